@@ -1,0 +1,267 @@
+#pragma once
+// Matrices and quaternions. All matrices are column-major (element index = column * rows + row),
+// vectors are columns, A * B applies B first. 4x4 translation lives in elements 12-14.
+// Rotations are right-handed; Euler angles (a, b, c) mean Rz(c) * Ry(b) * Rx(a).
+
+#include "engine/core/math/vx_vec.h"
+
+#include <cstdint>
+#include <type_traits>
+
+// ---------------------------------------------------------------------------
+// vx_mat3: 3x3 single precision.
+// ---------------------------------------------------------------------------
+struct vx_mat3
+{
+    float m[9] = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+
+    // Identity.
+    constexpr vx_mat3() = default;
+
+    constexpr float& operator[](int i) { return m[i]; }
+    constexpr float operator[](int i) const { return m[i]; }
+    constexpr float& at(int row, int col) { return m[col * 3 + row]; }
+    constexpr float at(int row, int col) const { return m[col * 3 + row]; }
+
+    constexpr vx_vec3 column(int i) const { return {m[i * 3], m[i * 3 + 1], m[i * 3 + 2]}; }
+    constexpr void set_column(int i, const vx_vec3& v)
+    {
+        m[i * 3] = v.x;
+        m[i * 3 + 1] = v.y;
+        m[i * 3 + 2] = v.z;
+    }
+
+    // this = this * b.
+    void multiply(const vx_mat3& b);
+    // Adjugate over the determinant; a determinant of exactly 0 gives the identity.
+    vx_mat3 inverse() const;
+    // inverse() * v, recomputing the inverse on each call.
+    vx_vec3 inverse_transform(const vx_vec3& v) const;
+
+    friend constexpr bool operator==(const vx_mat3&, const vx_mat3&) = default;
+};
+
+vx_mat3 vx_mat3_multiply(const vx_mat3& a, const vx_mat3& b);
+vx_vec3 vx_mat3_transform(const vx_mat3& m, const vx_vec3& v);
+vx_mat3 vx_mat3_rotation_x(float angle);
+vx_mat3 vx_mat3_rotation_y(float angle);
+vx_mat3 vx_mat3_rotation_z(float angle);
+// Rz(c) * Ry(b) * Rx(a).
+vx_mat3 vx_mat3_from_euler(float a, float b, float c);
+// Rotation by angle about a unit axis.
+vx_mat3 vx_mat3_from_axis_angle(float angle, const vx_vec3& axis);
+// Rotation that turns +z onto the unit direction d.
+vx_mat3 vx_mat3_rotation_z_to(const vx_vec3& d);
+vx_mat3 vx_mat3_scale_uniform(float s);
+vx_mat3 vx_mat3_scale(const vx_vec3& v);
+
+inline vx_mat3 operator*(const vx_mat3& a, const vx_mat3& b)
+{
+    return vx_mat3_multiply(a, b);
+}
+inline vx_vec3 operator*(const vx_mat3& m, const vx_vec3& v)
+{
+    return vx_mat3_transform(m, v);
+}
+
+// ---------------------------------------------------------------------------
+// vx_mat3i: 3x3 integer, the 24 axis-aligned orientations of blocks.
+// ---------------------------------------------------------------------------
+struct vx_mat3i
+{
+    std::int32_t m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+
+    // Identity.
+    constexpr vx_mat3i() = default;
+
+    constexpr std::int32_t& operator[](int i) { return m[i]; }
+    constexpr std::int32_t operator[](int i) const { return m[i]; }
+    constexpr std::int32_t& at(int row, int col) { return m[col * 3 + row]; }
+    constexpr std::int32_t at(int row, int col) const { return m[col * 3 + row]; }
+    constexpr vx_vec3i column(int i) const { return {m[i * 3], m[i * 3 + 1], m[i * 3 + 2]}; }
+
+    vx_mat3 to_mat3() const;
+    std::int32_t determinant() const;
+
+    friend constexpr bool operator==(const vx_mat3i&, const vx_mat3i&) = default;
+};
+
+vx_vec3i vx_mat3i_transform(const vx_mat3i& m, const vx_vec3i& v);
+vx_mat3i vx_mat3i_multiply(const vx_mat3i& a, const vx_mat3i& b);
+// Exact cosine and sine of k quarter turns.
+std::int32_t quarter_turn_cos(std::int32_t k);
+std::int32_t quarter_turn_sin(std::int32_t k);
+// Rx, Ry, Rz by k quarter turns, exact.
+vx_mat3i vx_mat3i_rotation_x(std::int32_t k);
+vx_mat3i vx_mat3i_rotation_y(std::int32_t k);
+vx_mat3i vx_mat3i_rotation_z(std::int32_t k);
+
+inline vx_mat3i operator*(const vx_mat3i& a, const vx_mat3i& b)
+{
+    return vx_mat3i_multiply(a, b);
+}
+inline vx_vec3i operator*(const vx_mat3i& m, const vx_vec3i& v)
+{
+    return vx_mat3i_transform(m, v);
+}
+
+// ---------------------------------------------------------------------------
+// vx_mat4: 4x4 single precision.
+// ---------------------------------------------------------------------------
+struct vx_mat4
+{
+    float m[16] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
+                   0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+
+    // Identity.
+    constexpr vx_mat4() = default;
+
+    constexpr float& operator[](int i) { return m[i]; }
+    constexpr float operator[](int i) const { return m[i]; }
+    constexpr float& at(int row, int col) { return m[col * 4 + row]; }
+    constexpr float at(int row, int col) const { return m[col * 4 + row]; }
+
+    // Elements 12-14.
+    constexpr vx_vec3 translation() const { return {m[12], m[13], m[14]}; }
+    constexpr void set_translation(const vx_vec3& t)
+    {
+        m[12] = t.x;
+        m[13] = t.y;
+        m[14] = t.z;
+    }
+
+    // The setters below write only the upper-left 3x3.
+    vx_mat3 to_mat3() const;
+    void set_rotation(const vx_mat3& r);
+    void set_rotation_euler(float a, float b, float c);
+    void set_scale(float x, float y, float z);
+    void set_scale_uniform(float s);
+    // Upper 3x3 * v, without translation.
+    vx_vec3 transform_direction(const vx_vec3& v) const;
+    // Full inverse by cofactors; a singular matrix gives infinite or not-a-number elements.
+    vx_mat4 inverse() const;
+
+    friend constexpr bool operator==(const vx_mat4&, const vx_mat4&) = default;
+};
+
+// Copies the upper 3x3 of src into dst.
+void vx_mat4_copy_rotation(vx_mat4& dst, const vx_mat4& src);
+vx_vec3 vx_mat4_transform_point(const vx_mat4& m, const vx_vec3& p);
+vx_mat4 vx_mat4_multiply(const vx_mat4& a, const vx_mat4& b);
+// View matrix: rows right, up, -forward; maps world points into a camera space looking along -z.
+vx_mat4 vx_mat4_view_from_axes(const vx_vec3& eye, const vx_vec3& forward, const vx_vec3& up,
+                               const vx_vec3& right);
+
+inline vx_mat4 operator*(const vx_mat4& a, const vx_mat4& b)
+{
+    return vx_mat4_multiply(a, b);
+}
+
+// ---------------------------------------------------------------------------
+// vx_mat4d: 4x4 double precision, world transforms.
+// ---------------------------------------------------------------------------
+struct vx_mat4d
+{
+    double m[16] = {1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0};
+
+    // Identity.
+    constexpr vx_mat4d() = default;
+
+    constexpr double& operator[](int i) { return m[i]; }
+    constexpr double operator[](int i) const { return m[i]; }
+    constexpr double& at(int row, int col) { return m[col * 4 + row]; }
+    constexpr double at(int row, int col) const { return m[col * 4 + row]; }
+
+    void set_identity() { *this = vx_mat4d(); }
+
+    // The i-th column: four writable values.
+    constexpr double* column(int i) { return m + i * 4; }
+    constexpr const double* column(int i) const { return m + i * 4; }
+    // The first three values of column i.
+    constexpr vx_vec3d column3(int i) const { return {m[i * 4], m[i * 4 + 1], m[i * 4 + 2]}; }
+    // Elements 12-14.
+    constexpr vx_vec3d translation() const { return {m[12], m[13], m[14]}; }
+    constexpr void set_translation(const vx_vec3d& t)
+    {
+        m[12] = t.x;
+        m[13] = t.y;
+        m[14] = t.z;
+    }
+
+    // The setters below write only the upper-left 3x3.
+    vx_mat3 to_mat3() const;
+    void set_rotation(const vx_mat3& r);
+    // Upper 3x3 = s * r, the product in single precision.
+    void set_rotation_scaled(const vx_mat3& r, float s);
+    // vx_mat3_from_euler of the angles in single precision.
+    void set_rotation_euler(float a, float b, float c);
+    void set_rotation_axis_angle(double angle, const vx_vec3d& axis);
+    void set_rotation_x(double angle);
+    void set_rotation_y(double angle);
+    void set_rotation_z(double angle);
+    // vx_mat3_rotation_z_to in single precision.
+    void set_rotation_z_to(const vx_vec3& d);
+    void set_scale(double x, double y, double z);
+    void set_scale_uniform(double s);
+
+    vx_vec3d transform_point(const vx_vec3d& p) const;
+    vx_vec3d transform_direction(const vx_vec3d& v) const;
+    // Full inverse by cofactors; a singular matrix gives infinite or not-a-number elements.
+    vx_mat4d inverse() const;
+    // True when any element differs; a not-a-number element always differs.
+    bool differs(const vx_mat4d& b) const;
+
+    friend constexpr bool operator==(const vx_mat4d&, const vx_mat4d&) = default;
+};
+
+vx_vec3d vx_mat4d_transform_point(const vx_mat4d& m, const vx_vec3d& p);
+vx_mat4d vx_mat4d_multiply(const vx_mat4d& a, const vx_mat4d& b);
+vx_mat4d vx_mat4d_sub(const vx_mat4d& a, const vx_mat4d& b);
+// inverse(m) * (p, 1), recomputing the inverse on each call.
+vx_vec3d vx_mat4d_inverse_transform_point(const vx_mat4d& m, const vx_vec3d& p);
+vx_mat4d vx_mat4d_view_from_axes(const vx_vec3d& eye, const vx_vec3d& forward, const vx_vec3d& up,
+                                 const vx_vec3d& right);
+vx_mat4 vx_mat4_from_mat4d(const vx_mat4d& m);
+vx_mat4d vx_mat4d_from_mat4(const vx_mat4& m);
+
+inline vx_mat4d operator*(const vx_mat4d& a, const vx_mat4d& b)
+{
+    return vx_mat4d_multiply(a, b);
+}
+
+// ---------------------------------------------------------------------------
+// vx_quat: {x, y, z, w}, identity (0, 0, 0, 1).
+// ---------------------------------------------------------------------------
+struct vx_quat
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    float w = 1.0f;
+
+    // Identity.
+    constexpr vx_quat() = default;
+    constexpr vx_quat(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+
+    constexpr float dot(const vx_quat& q) const { return x * q.x + y * q.y + z * q.z + w * q.w; }
+
+    // Rotation matrix of a unit quaternion (computed in single precision).
+    vx_mat3 to_mat3() const;
+    void to_mat4_rotation(vx_mat4& out) const;
+    void to_mat4d_rotation(vx_mat4d& out) const;
+
+    friend constexpr bool operator==(const vx_quat&, const vx_quat&) = default;
+};
+
+// Quaternion of a rotation matrix (not renormalised).
+vx_quat vx_quat_from_mat3(const vx_mat3& m);
+// Quaternion of the upper 3x3.
+vx_quat vx_quat_from_mat4(const vx_mat4& m);
+// Spherical interpolation along the shorter arc; plain linear weights when the two are within 1e-4.
+vx_quat vx_quat_slerp(const vx_quat& a, const vx_quat& b, float t);
+
+static_assert(sizeof(vx_mat3) == 36 && std::is_trivially_copyable_v<vx_mat3>);
+static_assert(sizeof(vx_mat3i) == 36 && std::is_trivially_copyable_v<vx_mat3i>);
+static_assert(sizeof(vx_mat4) == 64 && std::is_trivially_copyable_v<vx_mat4>);
+static_assert(sizeof(vx_mat4d) == 128 && std::is_trivially_copyable_v<vx_mat4d>);
+static_assert(sizeof(vx_quat) == 16 && std::is_trivially_copyable_v<vx_quat>);
