@@ -1,0 +1,54 @@
+#pragma once
+// Test fixture: a fresh temporary folder that serves as the user data folder (through the override,
+// as "+server_dir" sets it) and as the working root for data-root tests. Removed afterwards.
+
+#include "engine/core/file_lock.h"
+#include "engine/core/folders.h"
+#include "engine/platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+class temp_user_folder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_root = platform::make_temp_folder("mv_core_");
+        ASSERT_FALSE(m_root.empty());
+        m_user = m_root + "/user/";
+        user_data_folder_override() = vx_string(m_user.c_str());
+    }
+
+    void TearDown() override
+    {
+        platform::set_write_fault_for_tests(platform::e_write_fault::none);
+        user_data_folder_override().clear();
+        std::error_code ec;
+        std::filesystem::remove_all(m_root, ec);
+    }
+
+    // Full path of a path below the user data folder.
+    std::string user(const std::string& relative) const { return m_user + relative; }
+
+    static void put(const std::string& path, const std::string& bytes)
+    {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+
+    static std::string contents(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    static bool exists(const std::string& path) { return std::filesystem::exists(path); }
+
+    std::string m_root;
+    std::string m_user;
+};

@@ -1,0 +1,157 @@
+#pragma once
+// Threads, tasks and workers: the engine's building blocks for work off the main thread.
+//
+// Lock order: a worker's mutex may be held while a task's mutex is taken (posting), never the
+// reverse. No lock is held while a task runs, so a running task may post further tasks.
+
+#include "engine/core/vx_fair_mutex.h"
+#include "engine/core/vx_ring_array.h"
+#include "engine/core/vx_string.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+class vx_worker_thread;
+
+// Gives the calling thread its name; the system keeps at most 15 bytes of it. Never fails.
+void set_current_thread_name(const char* name);
+// The second way of naming, used when the first one is refused.
+void set_thread_name_by_exception(const char* name);
+
+// A named thread that runs its loop body until it is asked to stop.
+class vx_thread_object
+{
+public:
+    vx_thread_object() = default;
+    vx_thread_object(const vx_thread_object&) = delete;
+    vx_thread_object& operator=(const vx_thread_object&) = delete;
+    // A derived class stops its thread in its own destructor; this one only joins a thread that is
+    // still running, as a last resort.
+    virtual ~vx_thread_object();
+
+    // Clears the stop request and creates the thread. Throws std::system_error when the system cannot
+    // create a thread; the object then holds none. The thread must not be running.
+    void start();
+    // Requests the stop and joins the thread; the pass of the loop body that is running finishes first.
+    void stop();
+
+    [[nodiscard]] bool started() const { return m_started; }
+    [[nodiscard]] const vx_string& name() const { return m_name; }
+
+protected:
+    // Runs once on the new thread before the loop.
+    virtual void on_thread_start() {}
+    // The loop body; the base sleeps 1 ms.
+    virtual void on_thread_loop();
+    // Runs once on the thread after the stop request was seen.
+    virtual void on_thread_stop() {}
+
+    // Set by the derived class's constructor, before the thread starts.
+    vx_string m_name;
+
+private:
+    friend void vx_thread_object_main(vx_thread_object& object);
+
+    std::thread m_thread;
+    bool m_started = false;
+    std::mutex m_mutex;
+    bool m_stop_requested = false;
+};
+
+// The body of a thread object's thread.
+void vx_thread_object_main(vx_thread_object& object);
+
+enum class e_task_state : std::int32_t
+{
+    pending = 0, // constructed, or posted and not yet finished
+    done = 1,
+    cancelled = 2, // still queued when its worker was destroyed; never ran
+};
+
+// A unit of work with a state that other threads can wait for. The poster owns the task; a worker
+// never deletes it.
+class vx_thread_task
+{
+public:
+    vx_thread_task() = default;
+    vx_thread_task(const vx_thread_task&) = delete;
+    vx_thread_task& operator=(const vx_thread_task&) = delete;
+    // Waits until no worker holds the task any more. A derived task whose run() may still be called
+    // when it is deleted calls wait_while_in_flight() first in its own destructor, so that its
+    // members outlive the run.
+    virtual ~vx_thread_task();
+
+    // The work; runs on a worker thread with no lock held.
+    virtual void run() {}
+
+    // Stores the state under the task's mutex and wakes every waiter.
+    void set_state(e_task_state state);
+    // Waits while the state is pending.
+    void wait();
+    // Waits until no worker holds the task (run or cancelled).
+    void wait_while_in_flight();
+
+    // The state, read under the task's mutex.
+    [[nodiscard]] e_task_state state() const;
+    // True from posting until the worker has finished with the task.
+    [[nodiscard]] bool in_flight() const;
+
+private:
+    friend class vx_worker_thread;
+    friend void vx_worker_thread_main(vx_worker_thread& worker);
+
+    // Under the task's mutex: clears in flight, stores the state and wakes the waiters.
+    void finish(e_task_state state);
+
+    std::atomic<std::int32_t> m_state{static_cast<std::int32_t>(e_task_state::pending)};
+    mutable std::mutex m_mutex;
+    vx_signal m_signal;
+    bool m_in_flight = false;
+};
+
+// Raises the thread that runs it to the "above normal" level (best effort). An owner posts it first to
+// a worker that must run at that level.
+class vx_thread_task_set_priority : public vx_thread_task
+{
+public:
+    ~vx_thread_task_set_priority() override { wait_while_in_flight(); }
+    void run() override;
+};
+
+// A named thread that runs posted tasks one at a time, oldest first. Its thread runs from
+// construction to destruction; the destructor lets a running task finish and cancels the queued ones.
+class vx_worker_thread
+{
+public:
+    // Starts the thread; throws std::system_error when the system cannot create it.
+    explicit vx_worker_thread(const char* name);
+    vx_worker_thread(const vx_worker_thread&) = delete;
+    vx_worker_thread& operator=(const vx_worker_thread&) = delete;
+    ~vx_worker_thread();
+
+    // Queues the task, sets it pending and wakes the worker. The task must not be in flight.
+    void post(vx_thread_task* task);
+
+    [[nodiscard]] const vx_string& name() const { return m_name; }
+    [[nodiscard]] bool running() const { return m_running; }
+    // Tasks still queued (not counting the one running) and the queue's capacity.
+    [[nodiscard]] std::uint32_t queued() const;
+    [[nodiscard]] std::uint32_t queue_capacity() const;
+
+private:
+    friend void vx_worker_thread_main(vx_worker_thread& worker);
+
+    std::thread m_thread;
+    bool m_running = false;
+    vx_ring_array<vx_thread_task*> m_queue;
+    vx_thread_task* m_current = nullptr;
+    mutable std::mutex m_mutex;
+    vx_signal m_signal;
+    bool m_stop_requested = false;
+    vx_string m_name{"unnamed_thread"};
+};
+
+// The body of a worker's thread.
+void vx_worker_thread_main(vx_worker_thread& worker);

@@ -1,0 +1,107 @@
+#pragma once
+// Platform seam: files and folders. Paths are UTF-8 text with '/' separators.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform
+{
+
+// A file opened for reading bytes; closed by the destructor.
+class file_reader
+{
+public:
+    file_reader() = default;
+    ~file_reader();
+    file_reader(const file_reader&) = delete;
+    file_reader& operator=(const file_reader&) = delete;
+
+    // Opens a regular file (a folder does not open). Closes any file opened before.
+    bool open(const char* path);
+    bool is_open() const { return fd_ >= 0; }
+    // Size of the open file in bytes.
+    std::uint64_t size() const { return size_; }
+    // Reads up to n bytes; gives the number read (fewer only at the end or on an error).
+    std::size_t read(void* out, std::size_t n);
+    void close();
+
+private:
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+};
+
+// True when the path names a regular file that can be opened for reading.
+bool file_readable(const char* path);
+
+// True when anything (file, folder, link) exists at the path.
+bool path_exists(const char* path);
+
+// True when the path names a folder (or a link to one).
+bool is_folder(const char* path);
+
+// Replaces the whole file at path by n bytes: writes a temporary file in the same folder in pieces of at
+// most piece_size bytes, flushes it to disk, renames it over the target and syncs the folder. On any
+// failure the temporary file is removed, the old file stays as it was and the result is false.
+bool write_file_atomic(const char* path, const void* data, std::size_t n, std::size_t piece_size = 4096);
+
+// Test hook: the failure point that write_file_atomic simulates.
+enum class e_write_fault
+{
+    none,
+    before_rename, // the temporary file is complete but the rename fails
+    short_write,   // the first piece is written short
+};
+void set_write_fault_for_tests(e_write_fault fault);
+
+enum class e_make_folder_result
+{
+    created,
+    already_exists,
+    failed,
+};
+// Creates one folder (its parent must exist).
+e_make_folder_result make_folder(const char* path);
+
+// Deletes one file (or link). True on success.
+bool delete_file(const char* path);
+// Removes one empty folder. True on success.
+bool remove_empty_folder(const char* path);
+// Deletes a folder with everything below it, without following links. True when nothing is left.
+bool delete_folder_tree(const char* path);
+
+struct folder_entry
+{
+    std::string name;
+    bool is_directory = false;
+    // Last write time in whole seconds since 1970-01-01 UTC.
+    std::uint64_t modified = 0;
+};
+
+// Calls visit for every entry of the folder except "." and ".." in the order the system gives them.
+// A link is reported as what it points to (a broken link as a file). False when the folder cannot be
+// opened or the enumeration fails part-way.
+bool list_folder(const char* path, const std::function<void(const folder_entry&)>& visit);
+
+// Like list_folder, but a link is reported as a file (never as a folder), so a walk never leaves the tree.
+bool list_folder_no_follow(const char* path, const std::function<void(const folder_entry&)>& visit);
+
+// True when `path` names the same place as `folder` or a place below it (links and "." / ".." resolved
+// as far as the paths exist).
+bool path_is_same_or_below(const char* path, const char* folder);
+
+// Collects the paths of every entry below the folder that is not a folder, at every level, without
+// following links to folders. False when the walk could not start or failed part-way.
+bool walk_files(const char* path, std::vector<std::string>& out);
+
+// The current user's application-data folder ($XDG_DATA_HOME, else ~/.local/share), created when
+// missing, followed by "/Marlinvale/". Empty when it cannot be found or created.
+std::string default_user_data_folder();
+
+// Creates a fresh empty folder below the system's temporary folder; empty on failure.
+std::string make_temp_folder(std::string_view prefix);
+
+} // namespace platform

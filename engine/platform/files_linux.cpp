@@ -1,0 +1,453 @@
+#include "engine/platform/files.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace platform
+{
+
+namespace
+{
+
+std::atomic<e_write_fault> g_write_fault{e_write_fault::none};
+std::atomic<std::uint32_t> g_temp_counter{0};
+
+int open_retry(const char* path, int flags, mode_t mode = 0)
+{
+    int fd;
+    do
+    {
+        fd = ::open(path, flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+bool write_all(int fd, const unsigned char* data, std::size_t n)
+{
+    while (n > 0)
+    {
+        const ssize_t w = ::write(fd, data, n);
+        if (w < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (w == 0)
+            return false;
+        data += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+bool fsync_retry(int fd)
+{
+    int r;
+    do
+    {
+        r = ::fsync(fd);
+    } while (r != 0 && errno == EINTR);
+    return r == 0;
+}
+
+std::string parent_folder(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+std::uint64_t seconds_of(const struct stat& st)
+{
+    return st.st_mtim.tv_sec < 0 ? 0 : static_cast<std::uint64_t>(st.st_mtim.tv_sec);
+}
+
+bool list_folder_impl(const char* path, bool follow_links,
+                      const std::function<void(const folder_entry&)>& visit)
+{
+    DIR* dir = ::opendir(path);
+    if (dir == nullptr)
+        return false;
+    const int dir_fd = ::dirfd(dir);
+    bool ok = true;
+    for (;;)
+    {
+        errno = 0;
+        const dirent* d = ::readdir(dir);
+        if (d == nullptr)
+        {
+            ok = errno == 0;
+            break;
+        }
+        if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0)
+            continue;
+        folder_entry entry;
+        entry.name = d->d_name;
+        struct stat st
+        {
+        };
+        bool have_stat = ::fstatat(dir_fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (have_stat && S_ISLNK(st.st_mode) && follow_links)
+        {
+            struct stat target
+            {
+            };
+            if (::fstatat(dir_fd, d->d_name, &target, 0) == 0)
+                st = target;
+        }
+        if (have_stat)
+        {
+            entry.is_directory = S_ISDIR(st.st_mode);
+            entry.modified = seconds_of(st);
+        }
+        visit(entry);
+    }
+    ::closedir(dir);
+    return ok;
+}
+
+bool walk_files_impl(const std::string& folder, std::vector<std::string>& out, int depth)
+{
+    // Links are never followed, so the walk stays inside the tree; the depth bound guards the stack.
+    if (depth > 256)
+        return false;
+    std::vector<folder_entry> entries;
+    if (!list_folder_impl(folder.c_str(), false, [&](const folder_entry& e) { entries.push_back(e); }))
+        return false;
+    bool ok = true;
+    for (const auto& e : entries)
+    {
+        std::string child = folder + "/" + e.name;
+        if (e.is_directory)
+            ok = walk_files_impl(child, out, depth + 1) && ok;
+        else
+            out.push_back(std::move(child));
+    }
+    return ok;
+}
+
+bool make_folder_chain(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    struct stat st
+    {
+    };
+    if (::stat(path.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode);
+    const auto slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0)
+        make_folder_chain(path.substr(0, slash));
+    return ::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
+}
+
+} // namespace
+
+file_reader::~file_reader()
+{
+    close();
+}
+
+bool file_reader::open(const char* path)
+{
+    close();
+    const int fd = open_retry(path, O_RDONLY);
+    if (fd < 0)
+        return false;
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    size_ = static_cast<std::uint64_t>(st.st_size);
+    return true;
+}
+
+std::size_t file_reader::read(void* out, std::size_t n)
+{
+    if (fd_ < 0)
+        return 0;
+    auto* p = static_cast<unsigned char*>(out);
+    std::size_t done = 0;
+    while (done < n)
+    {
+        const ssize_t r = ::read(fd_, p + done, n - done);
+        if (r < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (r == 0)
+            break;
+        done += static_cast<std::size_t>(r);
+    }
+    return done;
+}
+
+void file_reader::close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    size_ = 0;
+}
+
+bool file_readable(const char* path)
+{
+    file_reader f;
+    return f.open(path);
+}
+
+bool path_exists(const char* path)
+{
+    struct stat st
+    {
+    };
+    return ::lstat(path, &st) == 0;
+}
+
+bool is_folder(const char* path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void set_write_fault_for_tests(e_write_fault fault)
+{
+    g_write_fault.store(fault);
+}
+
+bool write_file_atomic(const char* path, const void* data, std::size_t n, std::size_t piece_size)
+{
+    const std::string target = path;
+    if (target.empty() || target.back() == '/')
+        return false;
+    if (piece_size == 0)
+        piece_size = 4096;
+    const std::string folder = parent_folder(target);
+    const auto slash = target.find_last_of('/');
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+
+    // A hidden name with its own extension keeps the temporary out of filtered listings.
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt)
+    {
+        temp = (folder == "." && slash == std::string::npos ? std::string() : folder + "/") + "." + base +
+               "." + std::to_string(::getpid()) + "-" + std::to_string(g_temp_counter.fetch_add(1)) + ".tmp";
+        fd = open_retry(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+
+    // Keep the permissions of the file being replaced.
+    struct stat old
+    {
+    };
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(fd, old.st_mode & 07777);
+
+    const e_write_fault fault = g_write_fault.load();
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    bool ok = true;
+    std::size_t done = 0;
+    while (ok && done < n)
+    {
+        std::size_t piece = n - done < piece_size ? n - done : piece_size;
+        if (fault == e_write_fault::short_write && done == 0)
+        {
+            write_all(fd, bytes, piece / 2);
+            ok = false;
+            break;
+        }
+        ok = write_all(fd, bytes + done, piece);
+        done += piece;
+    }
+    ok = ok && fsync_retry(fd);
+    ok = (::close(fd) == 0) && ok;
+    if (ok && fault == e_write_fault::before_rename)
+        ok = false;
+    if (ok)
+        ok = ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok)
+    {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // The rename is durable once the folder is synced; a folder that cannot be synced keeps the new file.
+    const int dir_fd = open_retry(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir_fd >= 0)
+    {
+        fsync_retry(dir_fd);
+        ::close(dir_fd);
+    }
+    return true;
+}
+
+e_make_folder_result make_folder(const char* path)
+{
+    if (::mkdir(path, 0777) == 0)
+        return e_make_folder_result::created;
+    if (errno == EEXIST)
+        return e_make_folder_result::already_exists;
+    return e_make_folder_result::failed;
+}
+
+bool delete_file(const char* path)
+{
+    struct stat st
+    {
+    };
+    if (::lstat(path, &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    return ::unlink(path) == 0;
+}
+
+bool remove_empty_folder(const char* path)
+{
+    return ::rmdir(path) == 0;
+}
+
+bool delete_folder_tree(const char* path)
+{
+    struct stat st
+    {
+    };
+    if (::lstat(path, &st) != 0)
+        return false;
+    if (!S_ISDIR(st.st_mode))
+        return ::unlink(path) == 0;
+    std::vector<folder_entry> entries;
+    list_folder_impl(path, false, [&](const folder_entry& e) { entries.push_back(e); });
+    const std::string folder = path;
+    for (const auto& e : entries)
+    {
+        const std::string child = folder + "/" + e.name;
+        if (e.is_directory)
+            delete_folder_tree(child.c_str());
+        else
+            ::unlink(child.c_str());
+    }
+    return ::rmdir(path) == 0;
+}
+
+bool list_folder(const char* path, const std::function<void(const folder_entry&)>& visit)
+{
+    return list_folder_impl(path, true, visit);
+}
+
+bool list_folder_no_follow(const char* path, const std::function<void(const folder_entry&)>& visit)
+{
+    return list_folder_impl(path, false, visit);
+}
+
+bool path_is_same_or_below(const char* path, const char* folder)
+{
+    namespace fs = std::filesystem;
+    const auto normal = [](const char* text, std::error_code& ec)
+    {
+        fs::path x = fs::weakly_canonical(fs::absolute(text, ec), ec).lexically_normal();
+        if (!x.has_filename() && x != x.root_path())
+            x = x.parent_path();
+        return x;
+    };
+    std::error_code ec;
+    const fs::path p = normal(path, ec);
+    if (ec)
+        return false;
+    const fs::path f = normal(folder, ec);
+    if (ec)
+        return false;
+    auto pi = p.begin();
+    for (auto fi = f.begin(); fi != f.end(); ++fi, ++pi)
+        if (pi == p.end() || *pi != *fi)
+            return false;
+    return true;
+}
+
+bool walk_files(const char* path, std::vector<std::string>& out)
+{
+    struct stat st
+    {
+    };
+    if (::stat(path, &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    return walk_files_impl(path, out, 0);
+}
+
+std::string default_user_data_folder()
+{
+    std::string base;
+    // Relative values of XDG_DATA_HOME are to be ignored.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/')
+    {
+        base = xdg;
+    }
+    else
+    {
+        std::string home;
+        if (const char* h = std::getenv("HOME"); h != nullptr && h[0] == '/')
+        {
+            home = h;
+        }
+        else
+        {
+            passwd pw{};
+            passwd* found = nullptr;
+            std::vector<char> buffer(16384);
+            if (::getpwuid_r(::getuid(), &pw, buffer.data(), buffer.size(), &found) == 0 &&
+                found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] == '/')
+                home = found->pw_dir;
+        }
+        if (home.empty())
+            return {};
+        while (home.size() > 1 && home.back() == '/')
+            home.pop_back();
+        base = (home == "/" ? std::string() : home) + "/.local/share";
+    }
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    if (!make_folder_chain(base))
+        return {};
+    return (base == "/" ? std::string() : base) + "/Marlinvale/";
+}
+
+std::string make_temp_folder(std::string_view prefix)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = (tmp != nullptr && tmp[0] == '/') ? tmp : "/tmp";
+    while (pattern.size() > 1 && pattern.back() == '/')
+        pattern.pop_back();
+    pattern += "/";
+    pattern += prefix;
+    pattern += "XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (::mkdtemp(buffer.data()) == nullptr)
+        return {};
+    return buffer.data();
+}
+
+} // namespace platform

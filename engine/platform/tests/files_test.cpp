@@ -1,0 +1,214 @@
+#include "engine/platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+class PlatformFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root_ = platform::make_temp_folder("mv_files_");
+        ASSERT_FALSE(root_.empty());
+    }
+    void TearDown() override
+    {
+        platform::set_write_fault_for_tests(platform::e_write_fault::none);
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+
+    std::string path(const std::string& rel) const { return root_ + "/" + rel; }
+
+    static std::string contents(const std::string& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void put(const std::string& p, const std::string& text)
+    {
+        fs::create_directories(fs::path(p).parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+    }
+    std::vector<std::string> names_in_root() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(root_))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string root_;
+};
+
+TEST_F(PlatformFiles, AtomicWriteCreatesAndReplaces)
+{
+    const std::string target = path("config.xml");
+    ASSERT_TRUE(platform::write_file_atomic(target.c_str(), "first", 5));
+    EXPECT_EQ(contents(target), "first");
+
+    const std::string big(10000, 'x');
+    ASSERT_TRUE(platform::write_file_atomic(target.c_str(), big.data(), big.size()));
+    EXPECT_EQ(contents(target), big);
+    EXPECT_EQ(names_in_root(), std::vector<std::string>{"config.xml"}) << "no temporary file is left";
+
+    ASSERT_TRUE(platform::write_file_atomic(target.c_str(), nullptr, 0));
+    EXPECT_TRUE(fs::exists(target));
+    EXPECT_EQ(fs::file_size(target), 0u);
+}
+
+TEST_F(PlatformFiles, InterruptedWriteKeepsTheOldFile)
+{
+    const std::string target = path("save.xml");
+    put(target, "old contents");
+    for (auto fault : {platform::e_write_fault::before_rename, platform::e_write_fault::short_write})
+    {
+        platform::set_write_fault_for_tests(fault);
+        EXPECT_FALSE(platform::write_file_atomic(target.c_str(), "new contents!", 13));
+        EXPECT_EQ(contents(target), "old contents");
+        EXPECT_EQ(names_in_root(), std::vector<std::string>{"save.xml"});
+    }
+    platform::set_write_fault_for_tests(platform::e_write_fault::none);
+    EXPECT_TRUE(platform::write_file_atomic(target.c_str(), "new", 3));
+    EXPECT_EQ(contents(target), "new");
+}
+
+TEST_F(PlatformFiles, AtomicWriteFailsWithoutTouchingWhenTheFolderIsMissingOrTheTargetIsAFolder)
+{
+    EXPECT_FALSE(platform::write_file_atomic(path("missing/file.txt").c_str(), "a", 1));
+    fs::create_directory(path("folder"));
+    put(path("folder/inner.txt"), "keep");
+    EXPECT_FALSE(platform::write_file_atomic(path("folder").c_str(), "a", 1));
+    EXPECT_EQ(contents(path("folder/inner.txt")), "keep");
+    EXPECT_EQ(names_in_root(), std::vector<std::string>{"folder"});
+}
+
+TEST_F(PlatformFiles, ReaderOpensRegularFilesOnly)
+{
+    put(path("a.bin"), std::string("a\0b", 3));
+    platform::file_reader r;
+    ASSERT_TRUE(r.open(path("a.bin").c_str()));
+    EXPECT_EQ(r.size(), 3u);
+    char buf[8] = {};
+    EXPECT_EQ(r.read(buf, sizeof buf), 3u);
+    EXPECT_EQ(std::string(buf, 3), std::string("a\0b", 3));
+
+    fs::create_directory(path("dir"));
+    EXPECT_FALSE(r.open(path("dir").c_str()));
+    EXPECT_FALSE(r.is_open());
+    EXPECT_FALSE(platform::file_readable(path("dir").c_str()));
+    EXPECT_FALSE(platform::file_readable(path("none").c_str()));
+    EXPECT_TRUE(platform::file_readable(path("a.bin").c_str()));
+}
+
+TEST_F(PlatformFiles, MakeFolderReportsWhatHappened)
+{
+    EXPECT_EQ(platform::make_folder(path("a").c_str()), platform::e_make_folder_result::created);
+    EXPECT_EQ(platform::make_folder(path("a").c_str()), platform::e_make_folder_result::already_exists);
+    EXPECT_EQ(platform::make_folder(path("x/y").c_str()), platform::e_make_folder_result::failed);
+}
+
+TEST_F(PlatformFiles, ListingReportsNamesKindsAndTimes)
+{
+    put(path("d/file.txt"), "1");
+    fs::create_directory(path("d/sub"));
+    fs::last_write_time(path("d/file.txt"), fs::file_time_type::clock::now() - std::chrono::hours(48));
+    std::vector<platform::folder_entry> entries;
+    ASSERT_TRUE(platform::list_folder(path("d").c_str(), [&](const auto& e) { entries.push_back(e); }));
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, "file.txt");
+    EXPECT_FALSE(entries[0].is_directory);
+    EXPECT_EQ(entries[1].name, "sub");
+    EXPECT_TRUE(entries[1].is_directory);
+    EXPECT_LT(entries[0].modified + 47 * 3600, entries[1].modified);
+    EXPECT_FALSE(platform::list_folder(path("none").c_str(), [](const auto&) {}));
+}
+
+TEST_F(PlatformFiles, WalkAndTreeDeletionStayInsideTheTree)
+{
+    put(path("outside/precious.txt"), "keep");
+    put(path("tree/a.txt"), "a");
+    put(path("tree/sub/b.txt"), "b");
+    fs::create_directory_symlink(path("outside"), path("tree/link"));
+
+    std::vector<std::string> files;
+    ASSERT_TRUE(platform::walk_files(path("tree").c_str(), files));
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files,
+              (std::vector<std::string>{path("tree/a.txt"), path("tree/link"), path("tree/sub/b.txt")}));
+    EXPECT_FALSE(platform::walk_files(path("none").c_str(), files));
+
+    EXPECT_TRUE(platform::delete_folder_tree(path("tree").c_str()));
+    EXPECT_FALSE(fs::exists(path("tree")));
+    EXPECT_EQ(contents(path("outside/precious.txt")), "keep");
+    EXPECT_FALSE(platform::delete_folder_tree(path("tree").c_str()));
+}
+
+TEST_F(PlatformFiles, DeleteFileRefusesFolders)
+{
+    fs::create_directory(path("dir"));
+    put(path("f"), "x");
+    EXPECT_FALSE(platform::delete_file(path("dir").c_str()));
+    EXPECT_TRUE(platform::delete_file(path("f").c_str()));
+    EXPECT_FALSE(platform::delete_file(path("f").c_str()));
+    EXPECT_TRUE(platform::remove_empty_folder(path("dir").c_str()));
+}
+
+// Sets an environment variable for the life of the object.
+class scoped_env
+{
+public:
+    scoped_env(const char* name, const char* value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old, had_ = true;
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~scoped_env()
+    {
+        if (had_)
+            setenv(name_.c_str(), old_.c_str(), 1);
+        else
+            unsetenv(name_.c_str());
+    }
+
+private:
+    std::string name_;
+    std::string old_;
+    bool had_ = false;
+};
+
+TEST_F(PlatformFiles, DefaultUserDataFolderFollowsTheDataHome)
+{
+    {
+        scoped_env xdg("XDG_DATA_HOME", path("xdg/").c_str());
+        EXPECT_EQ(platform::default_user_data_folder(), path("xdg/Marlinvale/"));
+        EXPECT_TRUE(fs::is_directory(path("xdg"))) << "the data home is created";
+        EXPECT_FALSE(fs::exists(path("xdg/Marlinvale"))) << "the game's own folder waits for the first write";
+    }
+    {
+        scoped_env xdg("XDG_DATA_HOME", "relative/ignored");
+        scoped_env home("HOME", path("home").c_str());
+        EXPECT_EQ(platform::default_user_data_folder(), path("home/.local/share/Marlinvale/"));
+        EXPECT_TRUE(fs::is_directory(path("home/.local/share")));
+    }
+}
+
+} // namespace
