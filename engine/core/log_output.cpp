@@ -1,0 +1,11 @@
+#include "engine/core/log_output.h"
+
+#include <cstdio>
+
+void console_log_output::write(const char* text)
+{
+    if (text != nullptr)
+    {
+        std::printf("%s", text);
+    }
+}

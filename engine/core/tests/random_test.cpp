@@ -1,0 +1,132 @@
+#include "engine/core/random.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <set>
+#include <thread>
+
+namespace
+{
+
+TEST(RandomLcg, FirstValuesFromSeedZero)
+{
+    std::uint32_t seed = 0;
+    EXPECT_EQ(random_lcg_next(seed), 38u);
+    EXPECT_EQ(seed, 2531011u);
+    EXPECT_EQ(random_lcg_next(seed), 7719u);
+    EXPECT_EQ(random_lcg_next(seed), 21238u);
+}
+
+std::array<std::uint32_t, 3> first_three()
+{
+    return {random_next(), random_next(), random_next()};
+}
+
+TEST(RandomThread, EveryThreadStartsFromOne)
+{
+    const std::array<std::uint32_t, 3> expected = {41, 18467, 6334};
+    random_seed(777); // this thread's state must not leak into new threads
+    for (int i = 0; i < 2; ++i)
+    {
+        std::array<std::uint32_t, 3> values{};
+        std::thread thread([&values] { values = first_three(); });
+        thread.join();
+        EXPECT_EQ(values, expected);
+    }
+    random_seed(1);
+    EXPECT_EQ(first_three(), expected);
+}
+
+TEST(RandomThread, IntRange)
+{
+    struct Case
+    {
+        std::uint16_t lo;
+        std::uint16_t hi;
+        std::int32_t min;
+        std::int32_t max;
+    };
+    const Case cases[] = {
+        {0, 10, 0, 9},
+        {100, 103, 100, 102},
+        {5, 5, 5, 5}, // empty range: lo, no division by zero
+        {9, 4, 9, 9}, // reversed: lo
+        {0xFFFF, 0, 0xFFFF, 0xFFFF},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.lo) + ".." + std::to_string(c.hi));
+        random_seed(3);
+        std::set<std::int32_t> seen;
+        for (int i = 0; i < 2000; ++i)
+        {
+            seen.insert(random_int_range(c.lo, c.hi));
+        }
+        EXPECT_EQ(*seen.begin(), c.min);
+        EXPECT_EQ(*seen.rbegin(), c.max);
+    }
+}
+
+TEST(RandomThread, EveryCallDrawsOneValue)
+{
+    random_seed(11);
+    random_int_range(5, 5);
+    const std::uint32_t after_empty_range = random_next();
+    random_seed(11);
+    random_next();
+    EXPECT_EQ(random_next(), after_empty_range);
+}
+
+TEST(RandomLcg, InclusiveRanges)
+{
+    struct Case
+    {
+        bool is_signed;
+        std::int32_t lo;
+        std::int32_t hi;
+        std::int32_t min;
+        std::int32_t max;
+    };
+    const Case cases[] = {
+        {false, 5, 5, 5, 5},
+        {false, 0, 3, 0, 3},
+        {false, 7, 2, 7, 7},
+        {true, -3, 3, -3, 3},
+        {true, -5, -5, -5, -5},
+        {true, 2, -2, 2, 2},
+        {true, -32768, -32767, -32768, -32767},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.lo) + ".." + std::to_string(c.hi));
+        std::uint32_t seed = 0;
+        std::set<std::int32_t> seen;
+        for (int i = 0; i < 2000; ++i)
+        {
+            seen.insert(c.is_signed ? random_lcg_i16_range(seed, static_cast<std::int16_t>(c.lo),
+                                                           static_cast<std::int16_t>(c.hi))
+                                    : random_lcg_u16_range(seed, static_cast<std::uint16_t>(c.lo),
+                                                           static_cast<std::uint16_t>(c.hi)));
+        }
+        EXPECT_EQ(*seen.begin(), c.min);
+        EXPECT_EQ(*seen.rbegin(), c.max);
+    }
+}
+
+TEST(RandomLcg, FloatsStayBetweenTheirBounds)
+{
+    std::uint32_t seed = 0;
+    EXPECT_EQ(random_float_lcg(seed, 2.5f, 2.5f), 2.5f);
+    EXPECT_EQ(seed, 2531011u);
+    for (int i = 0; i < 1000; ++i)
+    {
+        const float value = random_float_lcg(seed, -1.0f, 4.0f);
+        EXPECT_GE(value, -1.0f);
+        EXPECT_LE(value, 4.0f);
+    }
+    random_seed(1);
+    EXPECT_EQ(random_float(0.0f, 32767.0f), 41.0f);
+}
+
+} // namespace

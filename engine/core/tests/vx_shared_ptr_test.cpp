@@ -1,0 +1,110 @@
+#include "engine/core/vx_ring_array.h"
+#include "engine/core/vx_shared_ptr.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+struct Tracked
+{
+    explicit Tracked(int& live_count, int tag = 0) : live(live_count), tag(tag) { ++live; }
+    ~Tracked() { --live; }
+    int& live;
+    int tag;
+};
+
+TEST(VxSharedPtr, CountsFollowTheHandles)
+{
+    int live = 0;
+    vx_shared_ptr<Tracked> first;
+    first.reset_new(new Tracked(live));
+    EXPECT_EQ(first.count(), 1u);
+
+    vx_shared_ptr<Tracked> second;
+    second.copy_from(first);
+    EXPECT_EQ(first.count(), 2u);
+    EXPECT_EQ(second.get(), first.get());
+
+    second.copy_from(first); // same block: nothing changes
+    second = second;
+    EXPECT_EQ(first.count(), 2u);
+
+    first.release();
+    EXPECT_EQ(first.get(), nullptr);
+    EXPECT_EQ(live, 1);
+    EXPECT_EQ(second.count(), 1u);
+
+    second.reset();
+    EXPECT_EQ(live, 0);
+    EXPECT_FALSE(second);
+}
+
+TEST(VxSharedPtr, ResetNewAndCopyFromEmpty)
+{
+    int live = 0;
+    vx_shared_ptr<Tracked> handle;
+    handle.reset_new(nullptr);
+    EXPECT_FALSE(handle);
+
+    handle.reset_new(new Tracked(live, 1));
+    handle.reset_new(new Tracked(live, 2)); // drops the first object
+    EXPECT_EQ(live, 1);
+    EXPECT_EQ(handle->tag, 2);
+
+    handle.reset_new(nullptr);
+    EXPECT_EQ(live, 0);
+    EXPECT_EQ(handle.get(), nullptr);
+
+    handle = vx_make_shared<Tracked>(live);
+    handle.copy_from(vx_shared_ptr<Tracked>());
+    EXPECT_EQ(live, 0);
+    EXPECT_EQ(handle.count(), 0u);
+}
+
+TEST(VxSharedPtr, MoveKeepsTheCount)
+{
+    int live = 0;
+    vx_shared_ptr<Tracked> a = vx_make_shared<Tracked>(live);
+    vx_shared_ptr<Tracked> b = a;
+    vx_shared_ptr<Tracked> c = std::move(a);
+    EXPECT_EQ(b.count(), 2u);
+    EXPECT_FALSE(a); // NOLINT(bugprone-use-after-move)
+    b = std::move(c);
+    EXPECT_EQ(b.count(), 1u);
+    EXPECT_EQ(live, 1);
+}
+
+TEST(VxSharedPtr, OwnerSweepDropsRecordsOnlyTheListHolds)
+{
+    int live = 0;
+    vx_ring_array<vx_shared_ptr<Tracked>> list;
+    vx_shared_ptr<Tracked> kept_by_user;
+    for (int tag = 0; tag < 4; ++tag)
+    {
+        vx_shared_ptr<Tracked> user = vx_make_shared<Tracked>(live, tag);
+        list.push_back(user);
+        if (tag == 2)
+        {
+            kept_by_user = user;
+        }
+    }
+    ASSERT_EQ(live, 4);
+
+    for (std::uint32_t i = 0; i < list.size();)
+    {
+        if (list.at(i).count() <= 1)
+        {
+            list.erase_at(i);
+        }
+        else
+        {
+            ++i;
+        }
+    }
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list.at(0)->tag, 2);
+    EXPECT_EQ(live, 1);
+}
+
+} // namespace
