@@ -60,3 +60,39 @@ function(mv_bench library)
   target_link_libraries(${library}_bench PRIVATE ${library} ${arg_LIBS} benchmark::benchmark
                                                  benchmark::benchmark_main)
 endfunction()
+
+# mv_fuzz(<library> [LIBS <extra>...])
+# Each fuzz/<name>.cpp defines a libFuzzer entry point (LLVMFuzzerTestOneInput) and may have seed
+# inputs in fuzz/<name>/. With MV_FUZZ (clang) the targets are real libFuzzer binaries
+# (<library>_fuzz_<name>, run by hand). In the test build each links the standalone driver
+# cmake/fuzz_driver.cpp instead and ctest runs it briefly: a fixed seed, the seed inputs, then
+# random and mutated inputs for a few seconds.
+option(MV_FUZZ "Build the fuzz targets as libFuzzer binaries (clang)" OFF)
+if(MV_FUZZ)
+  target_compile_options(mv_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+set(MV_FUZZ_DRIVER ${CMAKE_CURRENT_LIST_DIR}/fuzz_driver.cpp)
+set(MV_FUZZ_SECONDS 3 CACHE STRING "Seconds each fuzz target runs under ctest")
+
+function(mv_fuzz library)
+  if(NOT MV_FUZZ AND NOT MV_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(arg "" "" "LIBS" ${ARGN})
+  file(GLOB fuzz_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp)
+  foreach(source IN LISTS fuzz_sources)
+    get_filename_component(name ${source} NAME_WE)
+    set(target ${library}_fuzz_${name})
+    if(MV_FUZZ)
+      add_executable(${target} ${source})
+      target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+    else()
+      add_executable(${target} ${source} ${MV_FUZZ_DRIVER})
+      add_test(NAME ${target}
+               COMMAND ${target} --seed 1 --seconds ${MV_FUZZ_SECONDS} --runs 2000000
+                       ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name})
+      set_tests_properties(${target} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
+    endif()
+    target_link_libraries(${target} PRIVATE ${library} ${arg_LIBS})
+  endforeach()
+endfunction()

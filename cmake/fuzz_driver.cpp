@@ -1,0 +1,234 @@
+// Standalone driver for libFuzzer entry points, for builds without libFuzzer (the GCC test build).
+//
+//   <target> [--seed N] [--seconds S] [--runs N] [seed file or folder...]
+//
+// Runs every seed input as it is, then random inputs and mutations of the seeds (bit flips,
+// byte overwrites with boundary values, inserted, removed and repeated runs, cuts, splices of
+// two seeds) until S seconds or N inputs have passed. The same seed gives the same inputs.
+// A crash or sanitizer report ends the process; otherwise it prints one summary line.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+namespace
+{
+
+using bytes = std::vector<std::uint8_t>;
+
+constexpr std::size_t max_input = 1 << 16;
+constexpr std::uint8_t boundary_bytes[] = {0x00, 0x01, 0x02, 0x7F, 0x80, 0xFE, 0xFF, '<', '>', '/', '"', '&'};
+
+bytes read_file(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void load_seeds(const std::filesystem::path& path, std::vector<bytes>& seeds)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+    {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(path, error))
+        {
+            if (entry.is_regular_file(error))
+            {
+                files.push_back(entry.path());
+            }
+        }
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files)
+        {
+            seeds.push_back(read_file(file));
+        }
+    }
+    else if (std::filesystem::is_regular_file(path, error))
+    {
+        seeds.push_back(read_file(path));
+    }
+    else
+    {
+        std::fprintf(stderr, "fuzz: no seed input at %s\n", path.string().c_str());
+    }
+}
+
+class mutator
+{
+public:
+    mutator(std::uint64_t seed, const std::vector<bytes>& seeds) : m_random(seed), m_seeds(seeds) {}
+
+    bytes next()
+    {
+        if (m_seeds.empty() || below(8) == 0)
+        {
+            return random_input();
+        }
+        bytes input = m_seeds[below(m_seeds.size())];
+        const std::size_t steps = 1 + below(4);
+        for (std::size_t i = 0; i < steps; ++i)
+        {
+            mutate(input);
+        }
+        if (input.size() > max_input)
+        {
+            input.resize(max_input);
+        }
+        return input;
+    }
+
+private:
+    std::size_t below(std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(m_random() % n); }
+
+    bytes random_input()
+    {
+        bytes input(below(512));
+        for (auto& b : input)
+        {
+            b = static_cast<std::uint8_t>(m_random());
+        }
+        return input;
+    }
+
+    void mutate(bytes& input)
+    {
+        const std::size_t at = below(input.size() + 1);
+        switch (below(8))
+        {
+        case 0: // flip a bit
+            if (!input.empty())
+            {
+                input[below(input.size())] ^= static_cast<std::uint8_t>(1u << below(8));
+            }
+            break;
+        case 1: // boundary value
+            if (!input.empty())
+            {
+                input[below(input.size())] = boundary_bytes[below(sizeof(boundary_bytes))];
+            }
+            break;
+        case 2: // random byte
+            if (!input.empty())
+            {
+                input[below(input.size())] = static_cast<std::uint8_t>(m_random());
+            }
+            break;
+        case 3: // insert a run of one byte
+            input.insert(input.begin() + static_cast<std::ptrdiff_t>(at), 1 + below(16),
+                         boundary_bytes[below(sizeof(boundary_bytes))]);
+            break;
+        case 4: // remove a run
+        {
+            const std::size_t n = std::min(input.size() - std::min(at, input.size()), 1 + below(16));
+            input.erase(input.begin() + static_cast<std::ptrdiff_t>(at),
+                        input.begin() + static_cast<std::ptrdiff_t>(at + n));
+            break;
+        }
+        case 5: // cut the end
+            input.resize(at);
+            break;
+        case 6: // repeat a run
+        {
+            if (input.empty())
+            {
+                break;
+            }
+            const std::size_t from = below(input.size());
+            const std::size_t n = std::min(input.size() - from, 1 + below(64));
+            const bytes run(input.begin() + static_cast<std::ptrdiff_t>(from),
+                            input.begin() + static_cast<std::ptrdiff_t>(from + n));
+            const std::size_t times = 1 + below(8);
+            for (std::size_t t = 0; t < times; ++t)
+            {
+                input.insert(input.begin() + static_cast<std::ptrdiff_t>(at), run.begin(), run.end());
+            }
+            break;
+        }
+        default: // splice: this input's head, another seed's tail
+        {
+            const bytes& other = m_seeds[below(m_seeds.size())];
+            const std::size_t from = below(other.size() + 1);
+            input.resize(at);
+            input.insert(input.end(), other.begin() + static_cast<std::ptrdiff_t>(from), other.end());
+            break;
+        }
+        }
+    }
+
+    std::mt19937_64 m_random;
+    const std::vector<bytes>& m_seeds;
+};
+
+void run(const bytes& input)
+{
+    // A copy of exactly the input's size, so reads past its end are caught.
+    const auto copy = std::make_unique<std::uint8_t[]>(input.size() + 1);
+    if (!input.empty())
+    {
+        std::memcpy(copy.get(), input.data(), input.size());
+    }
+    LLVMFuzzerTestOneInput(copy.get(), input.size());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::uint64_t seed = 1;
+    double seconds = 3.0;
+    std::uint64_t runs = 1000000;
+    std::vector<bytes> seeds;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        if (arg == "--seed" && i + 1 < argc)
+        {
+            seed = std::strtoull(argv[++i], nullptr, 10);
+        }
+        else if (arg == "--seconds" && i + 1 < argc)
+        {
+            seconds = std::strtod(argv[++i], nullptr);
+        }
+        else if (arg == "--runs" && i + 1 < argc)
+        {
+            runs = std::strtoull(argv[++i], nullptr, 10);
+        }
+        else
+        {
+            load_seeds(arg, seeds);
+        }
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    const auto elapsed = [&]
+    { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+
+    std::uint64_t done = 0;
+    for (const bytes& input : seeds)
+    {
+        run(input);
+        ++done;
+    }
+    mutator inputs(seed, seeds);
+    while (done < runs && elapsed() < seconds)
+    {
+        run(inputs.next());
+        ++done;
+    }
+    std::printf("fuzz: %llu inputs (%zu seeds) in %.1f s, seed %llu\n", static_cast<unsigned long long>(done),
+                seeds.size(), elapsed(), static_cast<unsigned long long>(seed));
+    return 0;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Immediate debug drawing of outlines. The renderer implements it; the headless server uses
+// vx_debug_drawer_none, which draws nothing.
+
+#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_vec.h"
+
+class vx_debug_drawer
+{
+public:
+    virtual ~vx_debug_drawer() = default;
+
+    // The four edges of the quad a-b-c-d (in that order) under the transform.
+    virtual void draw_quad(const vx_mat4d& transform, const vx_vec3d& a, const vx_vec3d& b, const vx_vec3d& c,
+                           const vx_vec3d& d, const vx_color& colour) = 0;
+    // The twelve edges of the box [min, max] under the transform.
+    virtual void draw_box_min_max(const vx_mat4d& transform, const vx_vec3d& min, const vx_vec3d& max,
+                                  const vx_color& colour) = 0;
+};
+
+class vx_debug_drawer_none final : public vx_debug_drawer
+{
+public:
+    void draw_quad(const vx_mat4d&, const vx_vec3d&, const vx_vec3d&, const vx_vec3d&, const vx_vec3d&,
+                   const vx_color&) override
+    {
+    }
+    void draw_box_min_max(const vx_mat4d&, const vx_vec3d&, const vx_vec3d&, const vx_color&) override {}
+};

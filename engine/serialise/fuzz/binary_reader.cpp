@@ -1,0 +1,81 @@
+// Fuzz target: the binary reader. Any input must read without crashing, reading out of bounds
+// or allocating beyond the input; whatever was read must write out again and read back whole.
+
+#include "engine/serialise/tests/sample_record.h"
+#include "engine/serialise/vx_archive.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <vector>
+
+namespace
+{
+
+void require(bool condition)
+{
+    if (!condition)
+    {
+        std::abort();
+    }
+}
+
+// Every stream operation over the raw input, in a fixed order.
+void read_primitives(std::span<const std::uint8_t> input)
+{
+    vx_binary_stream stream(input);
+    vx_ring_array<vx_owned_ptr<vx_array<std::uint8_t>>> blocks;
+    stream.serialise_bytes_list(blocks);
+    vx_string text;
+    stream.serialise_string(text);
+    require(text.length() <= binary_string_max);
+    vx_aabbd bounds;
+    stream.serialise_bounds(bounds);
+    vx_mat4d transform;
+    stream.serialise_transform(transform);
+    vx_ring_array<vx_string> names;
+    stream.serialise_list(names, [&](vx_string& name) { stream.serialise_string(name); });
+    require(names.size() <= binary_list_max);
+    vx_array<std::uint8_t> raw;
+    stream.serialise_bytes(raw);
+    require(raw.size() <= input.size());
+    bool flag = false;
+    stream.serialise_bool(flag);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::span<const std::uint8_t> input(data, size);
+    read_primitives(input);
+
+    const vx_serialise_context context(nullptr, nullptr, serialise_flags_full);
+    sample_record record;
+    {
+        vx_archive reader(e_archive_mode::binary, false);
+        require(reader.load_input(input));
+        reader.serialise_child(context, reader.root(), "record", record);
+    }
+
+    // What was read writes out and reads back whole, with the same shape.
+    vx_array<std::uint8_t> output;
+    {
+        vx_archive writer(e_archive_mode::binary, true);
+        writer.serialise_child(context, writer.root(), "record", record);
+        require(writer.copy_output(output));
+    }
+    sample_record again;
+    vx_archive reader(e_archive_mode::binary, false);
+    require(reader.load_input(output));
+    reader.serialise_child(context, reader.root(), "record", again);
+    require(!reader.overrun());
+    require(reader.get_stream()->bytes_left() == 0);
+    require(again.name == record.name);
+    require(again.tags.size() == record.tags.size());
+    require(again.parts.size() == record.parts.size());
+    require(again.owned_parts.size() == record.owned_parts.size());
+    require(again.palette.size() == record.palette.size());
+    require(again.blocks.size() == record.blocks.size());
+    return 0;
+}

@@ -1,0 +1,268 @@
+#include "engine/core/file_lock.h"
+#include "engine/serialise/vx_xml_document.h"
+#include "engine/serialise/xml_nesting.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace
+{
+
+std::string nested(std::size_t depth)
+{
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i)
+    {
+        text += "<a>";
+    }
+    for (std::size_t i = 0; i < depth; ++i)
+    {
+        text += "</a>";
+    }
+    return text;
+}
+
+TEST(xml_document, writing_document_prints_declaration_then_tab_indented_elements)
+{
+    vx_xml_document document(true);
+    vx_xml_node* root = document.append_element(document.root(), "root");
+    vx_xml_node* child = document.append_element(root, "child");
+    document.append_attribute(child, "a", "1");
+    document.append_element(child, "leaf");
+    document.append_element(root, "empty");
+
+    EXPECT_EQ(document.print(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                "<root>\n"
+                                "\t<child a=\"1\">\n"
+                                "\t\t<leaf/>\n"
+                                "\t</child>\n"
+                                "\t<empty/>\n"
+                                "</root>\n"
+                                "\n");
+}
+
+TEST(xml_document, declaration_is_not_read_back_as_an_element)
+{
+    vx_xml_document writer(true);
+    writer.append_element(writer.root(), "root");
+    vx_xml_document reader(false);
+    ASSERT_TRUE(reader.parse_text(writer.print()));
+    const vx_xml_node* first = reader.root()->first_node();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(std::string(first->name()), "root");
+    EXPECT_EQ(first->next_sibling(), nullptr);
+}
+
+TEST(xml_document, byte_order_mark_is_skipped)
+{
+    vx_xml_document document(false);
+    ASSERT_TRUE(document.parse_text("\xEF\xBB\xBF<root x=\"1\"/>"));
+    EXPECT_NE(vx_xml_document::first_child(document.root(), "root"), nullptr);
+}
+
+TEST(xml_document, element_value_is_its_text)
+{
+    vx_xml_document document(false);
+    ASSERT_TRUE(document.parse_text("<r><a>x</a><b/><c> spaced </c></r>"));
+    const vx_xml_node* r = vx_xml_document::first_child(document.root(), "r");
+    EXPECT_EQ(vx_xml_document::value_of(vx_xml_document::first_child(r, "a")), "x");
+    EXPECT_EQ(vx_xml_document::value_of(vx_xml_document::first_child(r, "b")), "");
+    EXPECT_EQ(vx_xml_document::value_of(vx_xml_document::first_child(r, "c")), " spaced ");
+}
+
+TEST(xml_document, quotes_and_entities_round_trip)
+{
+    vx_xml_document writer(true);
+    vx_xml_node* root = writer.append_element(writer.root(), "r");
+    writer.append_attribute(root, "q", "say \"hi\"");
+    writer.append_attribute(root, "amp", "a&b<c>'");
+    const std::string text = writer.print();
+    EXPECT_NE(text.find("q='say \"hi\"'"), std::string::npos) << text;
+    EXPECT_NE(text.find("amp=\"a&amp;b&lt;c&gt;'\""), std::string::npos) << text;
+
+    vx_xml_document reader(false);
+    ASSERT_TRUE(reader.parse_text(text));
+    const vx_xml_node* r = vx_xml_document::first_child(reader.root(), "r");
+    EXPECT_EQ(vx_xml_document::value_of(vx_xml_document::first_attribute(r, "q")), "say \"hi\"");
+    EXPECT_EQ(vx_xml_document::value_of(vx_xml_document::first_attribute(r, "amp")), "a&b<c>'");
+}
+
+TEST(xml_document, character_references_are_expanded)
+{
+    vx_xml_document document(false);
+    ASSERT_TRUE(document.parse_text("<r v=\"&lt;&gt;&amp;&quot;&apos;&#65;&#x42;&#xE9;\"/>"));
+    const vx_xml_node* r = vx_xml_document::first_child(document.root(), "r");
+    EXPECT_EQ(vx_xml_document::value_of(vx_xml_document::first_attribute(r, "v")), "<>&\"'AB\xC3\xA9");
+}
+
+TEST(xml_document, lookups_are_case_sensitive_and_skip_text_nodes)
+{
+    vx_xml_document document(false);
+    ASSERT_TRUE(document.parse_text("<r>text<Name/><name/><name id=\"2\"/></r>"));
+    const vx_xml_node* r = vx_xml_document::first_child(document.root(), "r");
+    const vx_xml_node* first = vx_xml_document::first_child(r, "name");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->first_attribute(), nullptr);
+    const vx_xml_node* second = vx_xml_document::next_sibling(first, "name");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(vx_xml_document::value_of(vx_xml_document::first_attribute(second, "id")), "2");
+    EXPECT_EQ(vx_xml_document::next_sibling(second, "name"), nullptr);
+    EXPECT_EQ(vx_xml_document::first_child(r, "NAME"), nullptr);
+    EXPECT_EQ(vx_xml_document::first_child(r, "nam"), nullptr);
+}
+
+TEST(xml_document, two_attributes_of_one_name_are_both_printed_and_the_first_is_read)
+{
+    vx_xml_document writer(true);
+    vx_xml_node* r = writer.append_element(writer.root(), "r");
+    writer.append_attribute(r, "a", "1");
+    writer.append_attribute(r, "a", "2");
+    vx_xml_document reader(false);
+    ASSERT_TRUE(reader.parse_text(writer.print()));
+    const vx_xml_node* read = vx_xml_document::first_child(reader.root(), "r");
+    EXPECT_EQ(vx_xml_document::value_of(vx_xml_document::first_attribute(read, "a")), "1");
+    EXPECT_NE(writer.print().find("a=\"1\" a=\"2\""), std::string::npos);
+}
+
+TEST(xml_document, removing_the_last_child_unlinks_it)
+{
+    vx_xml_document document(true);
+    vx_xml_node* r = document.append_element(document.root(), "r");
+    document.append_element(r, "keep");
+    document.append_element(r, "drop");
+    vx_xml_document::remove_last_child(r);
+    EXPECT_EQ(document.print(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r>\n\t<keep/>\n</r>\n\n");
+}
+
+struct bad_text_case
+{
+    const char* name;
+    std::string text;
+};
+
+class xml_document_bad_text : public testing::TestWithParam<bad_text_case>
+{
+};
+
+TEST_P(xml_document_bad_text, fails_and_leaves_an_empty_tree)
+{
+    vx_xml_document document(false);
+    ASSERT_TRUE(document.parse_text("<old/>"));
+    EXPECT_FALSE(document.parse_text(GetParam().text));
+    EXPECT_EQ(document.root()->first_node(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, xml_document_bad_text,
+    testing::Values(bad_text_case{"ends_inside_element", "<r><a>"},
+                    bad_text_case{"ends_inside_tag", "<r a=\"1"}, bad_text_case{"missing_quote", "<r a=1/>"},
+                    bad_text_case{"text_at_top", "hello"}, bad_text_case{"bad_reference", "<r a=\"&#12\"/>"},
+                    bad_text_case{"closing_at_top", "</r>"}, bad_text_case{"unterminated_comment", "<!-- x"},
+                    bad_text_case{"too_deep", nested(xml_max_depth + 1)},
+                    bad_text_case{"far_too_deep", nested(200000)}),
+    [](const testing::TestParamInfo<bad_text_case>& info) { return info.param.name; });
+
+TEST(xml_document, nesting_up_to_the_limit_parses)
+{
+    vx_xml_document document(false);
+    EXPECT_TRUE(document.parse_text(nested(xml_max_depth)));
+}
+
+TEST(xml_document, empty_text_parses_to_an_empty_tree)
+{
+    vx_xml_document document(false);
+    EXPECT_TRUE(document.parse_text(""));
+    EXPECT_EQ(document.root()->first_node(), nullptr);
+}
+
+TEST(xml_document, text_after_a_nul_is_ignored)
+{
+    vx_xml_document document(false);
+    const std::string text("<r/>\0<<<", 8);
+    EXPECT_TRUE(document.parse_text(text));
+}
+
+TEST(xml_document, release_pool_drops_the_tree)
+{
+    vx_xml_document document(true);
+    vx_xml_node* r = document.append_element(document.root(), "r");
+    for (int i = 0; i < 200; ++i)
+    {
+        document.append_attribute(r, "attribute_with_a_long_name", "and a value that fills the pool quickly");
+    }
+    document.release_pool();
+    EXPECT_EQ(document.print(), "\n");
+}
+
+TEST(xml_document, load_file_reads_and_parses_a_data_file)
+{
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / "serialise_load_file_test.xml";
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << "<?xml version=\"1.0\"?>\n<root a=\"5\"/>\n";
+    }
+    vx_xml_document document(false);
+    ASSERT_TRUE(document.load_file(file_lock(), 2, path.string().c_str()));
+    const vx_xml_node* root = vx_xml_document::first_child(document.root(), "root");
+    EXPECT_EQ(vx_xml_document::value_of(vx_xml_document::first_attribute(root, "a")), "5");
+
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << "<root>";
+    }
+    EXPECT_FALSE(document.load_file(file_lock(), 2, path.string().c_str()));
+    EXPECT_EQ(document.root()->first_node(), nullptr);
+    std::filesystem::remove(path);
+    EXPECT_FALSE(document.load_file(file_lock(), 2, path.string().c_str()));
+}
+
+// ---- nesting scan -----------------------------------------------------------------------------
+
+struct nesting_case
+{
+    const char* text;
+    int depth; // -1: rejected
+};
+
+class xml_nesting : public testing::TestWithParam<nesting_case>
+{
+};
+
+TEST_P(xml_nesting, measures_what_the_parser_would_descend)
+{
+    const auto depth = xml_nesting_depth(GetParam().text, 1000);
+    if (GetParam().depth < 0)
+    {
+        EXPECT_FALSE(depth.has_value());
+    }
+    else
+    {
+        ASSERT_TRUE(depth.has_value());
+        EXPECT_EQ(static_cast<int>(*depth), GetParam().depth);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, xml_nesting,
+    testing::Values(nesting_case{"", 0}, nesting_case{"<a/>", 1}, nesting_case{"<a></a>", 1},
+                    nesting_case{"<a><b><c/></b></a>", 3},
+                    // Markup characters inside values, comments and sections open nothing.
+                    nesting_case{"<a v='<b><c>' w=\"/>\"><!-- <x><y> --><![CDATA[<p><q>]]></a>", 1},
+                    nesting_case{"<!DOCTYPE r [<!ELEMENT r ANY>]><?pi <z>?><r/>", 1},
+                    nesting_case{"<a>text /> more<b/></a>", 2}, nesting_case{"<a><b></a>", -1},
+                    nesting_case{"<a", -1}, nesting_case{"<a x=>", -1}, nesting_case{"x<a/>", -1}));
+
+TEST(xml_nesting, stops_counting_past_the_limit)
+{
+    const std::string text = nested(100000);
+    const auto depth = xml_nesting_depth(text.c_str(), 10);
+    ASSERT_TRUE(depth.has_value());
+    EXPECT_EQ(*depth, 11u);
+}
+
+} // namespace

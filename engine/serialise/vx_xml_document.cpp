@@ -1,0 +1,241 @@
+#include "engine/serialise/vx_xml_document.h"
+
+#include "engine/core/data_file.h"
+#include "engine/core/memory.h"
+#include "engine/serialise/xml_nesting.h"
+
+#include <cstring>
+#include <iterator>
+#include <new>
+#include <utility>
+
+namespace
+{
+
+void* pool_alloc(std::size_t bytes)
+{
+    return block_alloc(bytes);
+}
+
+void pool_free(void* block)
+{
+    block_free(block);
+}
+
+bool name_equals(const vx_xml_node* node, const char* name, std::size_t name_size)
+{
+    return node->name_size() == name_size && std::memcmp(node->name(), name, name_size) == 0;
+}
+
+// Text up to its first NUL (a character reference can put one inside a value).
+std::string_view up_to_nul(const char* text, std::size_t size)
+{
+    const void* nul = std::memchr(text, '\0', size);
+    return {text, nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - text) : size};
+}
+
+} // namespace
+
+vx_xml_document::vx_xml_document(bool is_writing) : m_is_writing(is_writing)
+{
+    m_tree.set_allocator(pool_alloc, pool_free);
+    if (m_is_writing)
+    {
+        add_declaration();
+    }
+}
+
+vx_xml_document::~vx_xml_document() = default;
+
+void vx_xml_document::add_declaration()
+{
+    vx_xml_node* declaration = m_tree.allocate_node(rapidxml::node_declaration);
+    m_tree.append_node(declaration);
+    append_attribute(declaration, "version", "1.0");
+    append_attribute(declaration, "encoding", "UTF-8");
+}
+
+void vx_xml_document::clear_tree()
+{
+    m_tree.clear();
+}
+
+void vx_xml_document::release_pool()
+{
+    clear_tree();
+}
+
+bool vx_xml_document::parse_text(std::string_view text)
+{
+    clear_tree();
+    text = up_to_nul(text.data(), text.size());
+    m_text.fit_capacity(static_cast<std::uint32_t>(text.size()) + 1);
+    if (!text.empty())
+    {
+        std::memcpy(m_text.data(), text.data(), text.size());
+    }
+    m_text.set_length(static_cast<std::uint32_t>(text.size()));
+    return parse_in_place();
+}
+
+bool vx_xml_document::load_file(vx_fair_mutex& file_lock, std::uint8_t kind, vx_string path)
+{
+    clear_tree();
+    m_text.clear();
+    if (read_data_text(file_lock, kind, std::move(path), m_text))
+    {
+        return false;
+    }
+    return parse_in_place();
+}
+
+bool vx_xml_document::parse_in_place()
+{
+    if (m_text.data() == nullptr)
+    {
+        m_text.clear();
+    }
+    const auto depth = xml_nesting_depth(m_text.c_str(), xml_max_depth);
+    if (!depth || *depth > xml_max_depth)
+    {
+        return false;
+    }
+    try
+    {
+        m_tree.parse<rapidxml::parse_default>(m_text.data());
+    }
+    catch (const rapidxml::parse_error&)
+    {
+        clear_tree();
+        return false;
+    }
+    catch (const std::bad_alloc&)
+    {
+        clear_tree();
+        return false;
+    }
+    return true;
+}
+
+std::string vx_xml_document::print() const
+{
+    std::string text;
+    rapidxml::print(std::back_inserter(text), m_tree, 0);
+    return text;
+}
+
+vx_xml_node* vx_xml_document::first_child(const vx_xml_node* node, const char* name)
+{
+    if (node == nullptr)
+    {
+        return nullptr;
+    }
+    const std::size_t name_size = std::strlen(name);
+    for (vx_xml_node* child = node->first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (child->type() == rapidxml::node_element && name_equals(child, name, name_size))
+        {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+vx_xml_node* vx_xml_document::next_sibling(const vx_xml_node* node, const char* name)
+{
+    if (node == nullptr || node->parent() == nullptr)
+    {
+        return nullptr;
+    }
+    const std::size_t name_size = std::strlen(name);
+    for (vx_xml_node* sibling = node->next_sibling(); sibling != nullptr; sibling = sibling->next_sibling())
+    {
+        if (sibling->type() == rapidxml::node_element && name_equals(sibling, name, name_size))
+        {
+            return sibling;
+        }
+    }
+    return nullptr;
+}
+
+vx_xml_attribute* vx_xml_document::first_attribute(const vx_xml_node* node, const char* name)
+{
+    if (node == nullptr)
+    {
+        return nullptr;
+    }
+    const std::size_t name_size = std::strlen(name);
+    for (vx_xml_attribute* attribute = node->first_attribute(); attribute != nullptr;
+         attribute = attribute->next_attribute())
+    {
+        if (attribute->name_size() == name_size && std::memcmp(attribute->name(), name, name_size) == 0)
+        {
+            return attribute;
+        }
+    }
+    return nullptr;
+}
+
+std::string_view vx_xml_document::value_of(const vx_xml_node* node)
+{
+    return node == nullptr ? std::string_view{} : up_to_nul(node->value(), node->value_size());
+}
+
+std::string_view vx_xml_document::value_of(const vx_xml_attribute* attribute)
+{
+    return attribute == nullptr ? std::string_view{} : up_to_nul(attribute->value(), attribute->value_size());
+}
+
+bool vx_xml_document::is_empty_element(const vx_xml_node* node)
+{
+    return node->first_attribute() == nullptr && node->first_node() == nullptr && node->value_size() == 0;
+}
+
+char* vx_xml_document::allocate_string(std::string_view text)
+{
+    char* copy = m_tree.allocate_string(nullptr, text.size() + 1);
+    if (!text.empty())
+    {
+        std::memcpy(copy, text.data(), text.size());
+    }
+    copy[text.size()] = '\0';
+    return copy;
+}
+
+vx_xml_node* vx_xml_document::make_element(const char* name)
+{
+    const std::size_t name_size = std::strlen(name);
+    char* pooled = allocate_string({name, name_size});
+    return m_tree.allocate_node(rapidxml::node_element, pooled, nullptr, name_size, 0);
+}
+
+vx_xml_node* vx_xml_document::append_element(vx_xml_node* parent, const char* name)
+{
+    if (parent == nullptr)
+    {
+        return nullptr;
+    }
+    vx_xml_node* element = make_element(name);
+    parent->append_node(element);
+    return element;
+}
+
+void vx_xml_document::append_attribute(vx_xml_node* node, const char* name, std::string_view value)
+{
+    if (node == nullptr)
+    {
+        return;
+    }
+    const std::size_t name_size = std::strlen(name);
+    char* pooled_name = allocate_string({name, name_size});
+    char* pooled_value = allocate_string(value);
+    node->append_attribute(m_tree.allocate_attribute(pooled_name, pooled_value, name_size, value.size()));
+}
+
+void vx_xml_document::remove_last_child(vx_xml_node* parent)
+{
+    if (parent != nullptr && parent->first_node() != nullptr)
+    {
+        parent->remove_last_node();
+    }
+}

@@ -1,0 +1,171 @@
+#include "engine/serialise/xml_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+namespace
+{
+
+bool is_space(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::string_view skip_space(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && is_space(text[i]))
+    {
+        ++i;
+    }
+    return text.substr(i);
+}
+
+} // namespace
+
+std::size_t xml_format_int(std::int64_t value, char* out)
+{
+    const auto result = std::to_chars(out, out + 24, value);
+    return static_cast<std::size_t>(result.ptr - out);
+}
+
+std::size_t xml_format_double(double value, char* out)
+{
+    std::size_t length = 0;
+    if (std::isnan(value))
+    {
+        const std::string_view text = std::signbit(value) ? "-nan" : "nan";
+        text.copy(out, text.size());
+        length = text.size();
+    }
+    else
+    {
+        const auto result = std::to_chars(out, out + xml_number_text_max, value, std::chars_format::fixed, 6);
+        length = static_cast<std::size_t>(result.ptr - out);
+    }
+    while (length > 1 && out[length - 1] == '0')
+    {
+        --length;
+    }
+    if (length > 0 && out[length - 1] == '.')
+    {
+        --length;
+    }
+    return length;
+}
+
+std::int64_t xml_parse_int(std::string_view text)
+{
+    text = skip_space(text);
+    bool negative = false;
+    if (!text.empty() && (text[0] == '+' || text[0] == '-'))
+    {
+        negative = text[0] == '-';
+        text.remove_prefix(1);
+    }
+    // Accumulate the magnitude without overflow; saturate once past the range.
+    constexpr std::uint64_t positive_limit = std::numeric_limits<std::int64_t>::max();
+    constexpr std::uint64_t negative_limit = positive_limit + 1;
+    const std::uint64_t limit = negative ? negative_limit : positive_limit;
+    std::uint64_t magnitude = 0;
+    bool saturated = false;
+    for (const char c : text)
+    {
+        if (c < '0' || c > '9')
+        {
+            break;
+        }
+        const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
+        if (!saturated)
+        {
+            if (magnitude > (limit - digit) / 10)
+            {
+                saturated = true;
+            }
+            else
+            {
+                magnitude = magnitude * 10 + digit;
+            }
+        }
+    }
+    if (saturated)
+    {
+        return negative ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+    }
+    if (negative)
+    {
+        return magnitude == negative_limit ? std::numeric_limits<std::int64_t>::min()
+                                           : -static_cast<std::int64_t>(magnitude);
+    }
+    return static_cast<std::int64_t>(magnitude);
+}
+
+double xml_parse_double(std::string_view text)
+{
+    text = skip_space(text);
+    bool negative = false;
+    if (!text.empty() && (text[0] == '+' || text[0] == '-'))
+    {
+        negative = text[0] == '-';
+        text.remove_prefix(1);
+    }
+    // A second sign is not part of a number.
+    if (!text.empty() && (text[0] == '+' || text[0] == '-'))
+    {
+        return 0.0;
+    }
+    double value = 0.0;
+    const auto result =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    if (result.ec == std::errc::invalid_argument)
+    {
+        return 0.0;
+    }
+    if (result.ec == std::errc::result_out_of_range)
+    {
+        // Overflow or underflow: the decimal exponent E of the value 0.d1d2... x 10^E decides.
+        std::int64_t digits_before_point = 0;
+        std::int64_t zeros_after_point = 0;
+        bool seen_digit = false;
+        bool after_point = false;
+        std::size_t i = 0;
+        for (; i < text.size(); ++i)
+        {
+            const char c = text[i];
+            if (c == '.')
+            {
+                after_point = true;
+                continue;
+            }
+            if (c < '0' || c > '9')
+            {
+                break;
+            }
+            if (c != '0')
+            {
+                seen_digit = true;
+            }
+            if (!after_point && seen_digit)
+            {
+                ++digits_before_point;
+            }
+            else if (after_point && !seen_digit)
+            {
+                ++zeros_after_point;
+            }
+        }
+        std::int64_t exponent = 0;
+        if (i < text.size() && (text[i] == 'e' || text[i] == 'E'))
+        {
+            exponent = xml_parse_int(text.substr(i + 1));
+            exponent = exponent > 1000000000 ? 1000000000 : (exponent < -1000000000 ? -1000000000 : exponent);
+        }
+        const std::int64_t decimal_exponent =
+            digits_before_point > 0 ? digits_before_point + exponent : exponent - zeros_after_point;
+        const bool overflow = decimal_exponent > 0;
+        value = overflow ? std::numeric_limits<double>::infinity() : 0.0;
+    }
+    return negative ? -value : value;
+}
