@@ -1,0 +1,444 @@
+// Target-driven bodies, ghosts, joints held by dying bodies, and create/destroy in every order.
+
+#include "engine/physics/tests/physics_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace
+{
+// ---- Target-driven ("no forces") bodies ----
+
+struct target_case
+{
+    const char* name;
+    std::uint32_t rate;
+    bool authority;
+};
+
+class physics_target_test : public physics_scene_fixture, public ::testing::WithParamInterface<target_case>
+{
+};
+
+btScalar angle_between(const btTransform& a, const btTransform& b)
+{
+    return a.getRotation().angleShortestPath(b.getRotation());
+}
+
+TEST_P(physics_target_test, no_forces_body_reaches_its_target_and_stays_there)
+{
+    const target_case& c = GetParam();
+    auto* box = scene.create_box({10, 5, 0}, {0.5f, 0.5f, 0.5f}, 1.0f, 0, 0, true, false);
+    scene.execute_events();
+    ASSERT_NE(box->body->getCollisionFlags() & physics_no_forces_flag, 0);
+    EXPECT_TRUE(box->body->get_target_transform() == box->body->getWorldTransform());
+
+    const btTransform target(btQuaternion(btVector3(0, 1, 0), 0.7), btVector3(12, 6, 1));
+    box->body->set_target_transform(target);
+    box->body->activate();
+    // One tick moves it there, whatever the substeps (gravity pulls it down by g h^2 per substep).
+    run_ticks(1, c.rate, c.authority);
+    EXPECT_LT(box->body->getWorldTransform().getOrigin().distance(target.getOrigin()), 0.005) << c.name;
+    EXPECT_LT(angle_between(box->body->getWorldTransform(), target), 1e-3) << c.name;
+
+    run_ticks(30, c.rate, c.authority);
+    EXPECT_NEAR(box->transform[12], 12.0, 0.005) << c.name;
+    EXPECT_NEAR(box->transform[13], 6.0, 0.005) << c.name;
+    EXPECT_NEAR(box->transform[14], 1.0, 0.005) << c.name;
+    EXPECT_LT(angle_between(mat4d_to_bt_transform(box->transform), target), 1e-3) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(rates, physics_target_test,
+                         ::testing::Values(target_case{"authority_60", 60, true},
+                                           target_case{"authority_180", 180, true},
+                                           target_case{"client_180", 180, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(physics_scene_fixture, no_forces_body_without_a_new_target_holds_its_creation_transform)
+{
+    auto* held = scene.create_box({10, 5, 0}, {0.5f, 0.5f, 0.5f}, 1.0f, 0, 0, true, true);
+    auto* free = scene.create_box({14, 5, 0}, {0.5f, 0.5f, 0.5f}, 1.0f, 0, 0, false, true);
+    run_ticks(120, 120);
+    EXPECT_NEAR(held->transform[13], 5.0, 0.005);
+    EXPECT_NEAR(held->transform[12], 10.0, 1e-6);
+    EXPECT_LT(free->transform[13], -10.0);
+}
+
+TEST_F(physics_scene_fixture, no_forces_body_holds_a_target_just_above_a_surface)
+{
+    // A target just above the default box's top: the body rests there, held by the target.
+    auto* box = scene.create_box({0, 3, 0}, {0.25f, 0.25f, 0.25f}, 1.0f, 0, 0, true, true);
+    scene.execute_events();
+    box->body->set_target_transform(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.76, 0)));
+    run_ticks(60);
+    EXPECT_NEAR(box->transform[13], 0.76, 0.01);
+}
+
+TEST_F(physics_scene_fixture, sleeping_no_forces_body_does_not_move)
+{
+    auto* box = scene.create_box({10, 5, 0}, {0.5f, 0.5f, 0.5f}, 1.0f, 0, 0, true, false);
+    scene.execute_events();
+    box->body->setActivationState(ISLAND_SLEEPING);
+    box->body->set_target_transform(btTransform(btQuaternion::getIdentity(), btVector3(20, 5, 0)));
+    run_ticks(10);
+    EXPECT_EQ(box->transform.translation(), vx_vec3d(10, 5, 0));
+}
+
+// ---- Ghosts ----
+
+class physics_ghost_test : public physics_scene_fixture
+{
+protected:
+    vx_physics_ghost_object* make_ghost(const vx_vec3d& at)
+    {
+        auto* ghost = scene.create_ghost(vx_make_owned<btSphereShape>(0.5), 1, 127);
+        vx_mat4d t;
+        t.set_translation(at);
+        scene.set_transform_ghost(ghost, t);
+        EXPECT_EQ(ghost->transform.translation(), at);
+        return ghost;
+    }
+
+    vx_ring_array<vx_physics_contact> contacts_of(const vx_physics_ghost_object& ghost)
+    {
+        vx_ring_array<vx_physics_contact> out;
+        ghost.get_contacts(out);
+        return out;
+    }
+};
+
+TEST_F(physics_ghost_test, ghosts_report_what_touches_them_and_forget_it_once_apart)
+{
+    auto* a = make_ghost({0, 0.8, 0});
+    auto* b = make_ghost({0.3, 0.8, 0});
+    run_ticks(1);
+    ASSERT_EQ(scene.ghosts.size(), 2u);
+    EXPECT_NE(a->ghost->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE, 0);
+    EXPECT_EQ(a->ghost->getUserPointer(), a);
+    EXPECT_FALSE(a->body);
+
+    for (vx_physics_ghost_object* ghost : {a, b})
+    {
+        const vx_ring_array<vx_physics_contact> contacts = contacts_of(*ghost);
+        ASSERT_FALSE(contacts.empty());
+        bool saw_box = false;
+        for (const vx_physics_contact& contact : contacts)
+        {
+            if (contact.other == default_box)
+            {
+                saw_box = true;
+                // From the box toward the ghost, on the box's top.
+                EXPECT_GT(contact.normal.y, 0.9f);
+                EXPECT_NEAR(contact.point.y, 0.5, 0.01);
+            }
+        }
+        EXPECT_TRUE(saw_box);
+    }
+    // A ghost does not push what it touches.
+    EXPECT_TRUE(default_box->body->isStaticObject());
+
+    vx_mat4d away;
+    away.set_translation({0, 5, 0});
+    scene.set_transform_ghost(a, away);
+    run_ticks(1);
+    EXPECT_TRUE(contacts_of(*a).empty());
+    EXPECT_FALSE(contacts_of(*b).empty());
+}
+
+TEST_F(physics_ghost_test, ignored_objects_are_not_reported_and_dying_bodies_leave_ignore_lists)
+{
+    auto* ghost = make_ghost({20, 0, 0});
+    auto* box = scene.create_box({20, 0, 0}, {1, 1, 1}, 0.0f, 0, 0, false, false);
+    auto* other = make_ghost({20.2, 0, 0});
+    scene.set_ghost_ignore_collisions(ghost, box, true);
+    scene.set_ghost_ignore_collisions_ghost(ghost, other, true);
+    scene.set_ghost_ignore_collisions(ghost, nullptr, true);
+    run_ticks(1);
+    EXPECT_TRUE(contacts_of(*ghost).empty());
+    EXPECT_EQ(ghost->ghost->getNumObjectsWithoutCollision(), 2);
+
+    scene.destroy_box(box);
+    scene.destroy_ghost(other);
+    scene.execute_events();
+    EXPECT_EQ(ghost->ghost->getNumObjectsWithoutCollision(), 0);
+    EXPECT_EQ(ghost->user_data.load(), nullptr);
+}
+
+// ---- Joints held by a dying body ----
+
+class physics_joint_test : public physics_scene_fixture
+{
+protected:
+    // A ball-socket built the way the constraint commands build one.
+    vx_physics_constraint* join(vx_physics_scene_object* a, vx_physics_scene_object* b)
+    {
+        vx_physics_constraint* handle =
+            scene.ball_socket_constraints.push_back(vx_make_owned<vx_physics_constraint>()).get();
+        handle->object_a = a;
+        handle->object_b = b;
+        handle->pivot_a = {0, -1, 0};
+        handle->pivot_b = {0, 1, 0};
+        handle->link_objects();
+        handle->constraint = vx_make_owned<btPoint2PointConstraint>(
+            *a->body, *b->body, to_bt(handle->pivot_a), to_bt(handle->pivot_b));
+        scene.world->addConstraint(handle->constraint.get(), false);
+        return handle;
+    }
+};
+
+TEST_F(physics_joint_test, destroying_a_jointed_body_first_takes_the_joint_out_of_the_world)
+{
+    auto* top = scene.create_box({30, 10, 0}, {0.5f, 0.5f, 0.5f}, 0.0f, 0, 0, false, false);
+    auto* hanging = scene.create_box({30, 8, 0}, {0.5f, 0.5f, 0.5f}, 1.0f, 0, 0, false, false);
+    scene.execute_events();
+    vx_physics_constraint* joint = join(top, hanging);
+    joint->constraint->enableFeedback(true);
+    joint->applied_impulse = 123.0f;
+    run_ticks(30);
+    EXPECT_NEAR(hanging->transform[13], 8.0, 0.05);
+    EXPECT_EQ(joint->applied_impulse, static_cast<float>(joint->constraint->getAppliedImpulse()));
+
+    scene.destroy_box(top);
+    scene.execute_events();
+    EXPECT_EQ(scene.world->getNumConstraints(), 0);
+    EXPECT_FALSE(joint->constraint);
+    EXPECT_EQ(joint->object_a, nullptr);
+    EXPECT_EQ(joint->object_b, hanging);
+    EXPECT_TRUE(hanging->constraints.empty());
+    EXPECT_EQ(hanging->body->getNumConstraintRefs(), 0);
+    // The handle stays listed until its own destroy; the freed body falls.
+    EXPECT_EQ(scene.ball_socket_constraints.size(), 1u);
+    run_ticks(30);
+    EXPECT_LT(hanging->transform[13], 7.0);
+}
+
+TEST_F(physics_joint_test, teardown_with_live_joints_and_ropes_is_clean)
+{
+    auto* a = scene.create_box({30, 10, 0}, {0.5f, 0.5f, 0.5f}, 0.0f, 0, 0, false, false);
+    auto* b = scene.create_sphere({30, 8, 0}, 0.5f, 1.0f, 0, 0, false);
+    scene.execute_events();
+    join(a, b);
+    vx_ring_array<vx_physics_rope_anchor> anchors;
+    anchors.push_back({0, a, {}});
+    anchors.push_back({3, b, {}});
+    scene.create_rope({30, 10, 0}, {}, {30, 8, 0}, {}, 2, 1.0f, anchors, 2.0f);
+    run_ticks(5);
+    SUCCEED();
+}
+
+TEST_F(physics_joint_test, hinge_angle_and_slider_position_are_read_back)
+{
+    auto* base = scene.create_box({40, 10, 0}, {0.5f, 0.5f, 0.5f}, 0.0f, 0, 0, false, false);
+    auto* wheel = scene.create_box({40, 10, 2}, {0.5f, 0.5f, 0.5f}, 1.0f, 0, 0, false, true);
+    auto* rail = scene.create_box({50, 10, 0}, {0.5f, 0.5f, 0.5f}, 0.0f, 0, 0, false, false);
+    auto* carriage = scene.create_box({50, 10, 2}, {0.5f, 0.5f, 0.5f}, 1.0f, 0, 0, false, true);
+    scene.execute_events();
+
+    vx_physics_constraint* hinge =
+        scene.hinge_constraints.push_back(vx_make_owned<vx_physics_constraint>()).get();
+    btTransform frame_a(btQuaternion::getIdentity(), btVector3(0, 0, 2));
+    btTransform frame_b;
+    frame_b.setIdentity();
+    auto hinge_constraint =
+        vx_make_owned<btHingeConstraint>(*base->body, *wheel->body, frame_a, frame_b, false);
+    hinge_constraint->enableAngularMotor(true, 1.0, 1000.0);
+    hinge->constraint = std::move(hinge_constraint);
+    scene.world->addConstraint(hinge->constraint.get(), true);
+
+    vx_physics_constraint* slider =
+        scene.slider_constraints.push_back(vx_make_owned<vx_physics_constraint>()).get();
+    auto slider_constraint =
+        vx_make_owned<btSliderConstraint>(*rail->body, *carriage->body, frame_a, frame_b, true);
+    slider_constraint->setLowerLinLimit(-5);
+    slider_constraint->setUpperLinLimit(5);
+    slider_constraint->setPoweredLinMotor(true);
+    slider_constraint->setMaxLinMotorForce(1000);
+    slider_constraint->setTargetLinMotorVelocity(1.0);
+    slider->constraint = std::move(slider_constraint);
+    scene.world->addConstraint(slider->constraint.get(), true);
+
+    run_ticks(30);
+    EXPECT_GT(std::fabs(hinge->get_position()), 0.2f);
+    EXPECT_FLOAT_EQ(
+        hinge->get_position(),
+        static_cast<float>(static_cast<btHingeConstraint*>(hinge->constraint.get())->getHingeAngle()));
+    EXPECT_GT(std::fabs(slider->get_position()), 0.2f);
+}
+
+// ---- Create and destroy in every order ----
+
+struct kind
+{
+    const char* name;
+    // Creates one object and gives back the call that queues its destruction.
+    std::function<std::function<void()>(vx_physics_scene&)> create;
+    std::function<std::uint32_t(const vx_physics_scene&)> count;
+};
+
+enum class e_order
+{
+    same_batch,
+    after_steps,
+    destroyed_twice,
+    never_executed,
+    never_destroyed,
+};
+
+struct order_case
+{
+    const char* name;
+    e_order order;
+};
+
+const kind kinds[] = {
+    {"box",
+     [](vx_physics_scene& s) -> std::function<void()>
+     {
+         auto* o = s.create_box({3, 2, 0}, {0.5f, 0.5f, 0.5f}, 1.0f, 0, 0, false, false);
+         return [&s, o] { s.destroy_box(o); };
+     },
+     [](const vx_physics_scene& s) { return s.boxes.size() - 1; }},
+    {"cylinder",
+     [](vx_physics_scene& s) -> std::function<void()>
+     {
+         auto* o = s.create_cylinder({3, 2, 0}, 1.0f, 0.5f, 1.0f, 0, 0, true, 1);
+         return [&s, o] { s.destroy_cylinder(o); };
+     },
+     [](const vx_physics_scene& s) { return s.cylinders.size(); }},
+    {"sphere",
+     [](vx_physics_scene& s) -> std::function<void()>
+     {
+         auto* o = s.create_sphere({3, 2, 0}, 0.5f, 1.0f, 0, 0, true);
+         return [&s, o] { s.destroy_sphere(o); };
+     },
+     [](const vx_physics_scene& s) { return s.spheres.size(); }},
+    {"capsule",
+     [](vx_physics_scene& s) -> std::function<void()>
+     {
+         auto* o = s.create_capsule({3, 2, 0}, 0.3f, 1.0f, 1.0f, 0, 0, false, false, 3);
+         return [&s, o] { s.destroy_capsule(o); };
+     },
+     [](const vx_physics_scene& s) { return s.capsules.size(); }},
+    {"capsule_tree",
+     [](vx_physics_scene& s) -> std::function<void()>
+     {
+         auto* o = s.create_capsule_tree({3, 2, 0}, 0.3f, 4.0f, 0.0f, 0, 0);
+         return [&s, o] { s.destroy_capsule_tree(o); };
+     },
+     [](const vx_physics_scene& s) { return s.capsule_trees.size(); }},
+    {"convex_mesh",
+     [](vx_physics_scene& s) -> std::function<void()>
+     {
+         auto mesh = vx_make_owned<vx_physics_scene_object_convex_mesh>(vx_vec3d(3, 2, 0), 1.0f, 0, 0);
+         mesh->pieces.set_count(1);
+         mesh->pieces.at(0) = make_cube_piece(0.5f);
+         mesh->build();
+         auto* o = mesh.get();
+         s.create_convex_mesh(std::move(mesh));
+         return [&s, o] { s.destroy_convex_mesh(o); };
+     },
+     [](const vx_physics_scene& s) { return s.convex_meshes.size(); }},
+    {"triangle_meshes",
+     [](vx_physics_scene& s) -> std::function<void()>
+     {
+         vx_physics_mesh_part a = make_floor_part(3, 0, 2, 0);
+         vx_physics_mesh_part b = make_floor_part(9, 0, 2, 0);
+         auto* group = s.create_triangle_meshes_prebuilt(make_mesh_group({&a, &b}));
+         return [&s, group] { s.destroy_triangle_meshes(group); };
+     },
+     [](const vx_physics_scene& s) { return s.triangle_meshes.size() / 2; }},
+    {"compound",
+     [](vx_physics_scene& s) -> std::function<void()>
+     {
+         auto* o = s.create_compound_shape({3, 2, 0}, 2.0f, 0, 0, false, false);
+         vx_mat4d at;
+         o->add_box(at, {0.5f, 0.5f, 0.5f});
+         at.set_translation({1, 0, 0});
+         o->add_sphere(at, 0.5f);
+         return [&s, o] { s.destroy_compound_shape(o); };
+     },
+     [](const vx_physics_scene& s) { return s.compound_shapes.size(); }},
+    {"ghost",
+     [](vx_physics_scene& s) -> std::function<void()>
+     {
+         auto* o = s.create_ghost(vx_make_owned<btBoxShape>(btVector3(1, 1, 1)), 1, 127);
+         return [&s, o] { s.destroy_ghost(o); };
+     },
+     [](const vx_physics_scene& s) { return s.ghosts.size(); }},
+    {"rope",
+     [](vx_physics_scene& s) -> std::function<void()>
+     {
+         vx_ring_array<vx_physics_rope_anchor> anchors;
+         auto* o = s.create_rope({3, 2, 0}, {}, {5, 2, 0}, {}, 4, 1.0f, anchors, 2.0f);
+         return [&s, o] { s.destroy_rope(o); };
+     },
+     [](const vx_physics_scene& s) { return s.ropes.size(); }},
+};
+
+const order_case orders[] = {
+    {"same_batch", e_order::same_batch},           {"after_steps", e_order::after_steps},
+    {"destroyed_twice", e_order::destroyed_twice}, {"never_executed", e_order::never_executed},
+    {"never_destroyed", e_order::never_destroyed},
+};
+
+using lifecycle_param = std::tuple<kind, order_case>;
+
+class physics_lifecycle_test : public ::testing::TestWithParam<lifecycle_param>
+{
+};
+
+TEST_P(physics_lifecycle_test, create_and_destroy_leave_no_trace)
+{
+    const auto& [k, o] = GetParam();
+    vx_physics_scene scene;
+    scene.init_world();
+    scene.execute_events();
+    const int objects_before = scene.world->getNumCollisionObjects();
+
+    const std::function<void()> destroy = k.create(scene);
+    switch (o.order)
+    {
+    case e_order::same_batch:
+        destroy();
+        scene.tick_synchronous(nullptr, 60, true);
+        EXPECT_EQ(k.count(scene), 0u);
+        EXPECT_EQ(scene.world->getNumCollisionObjects(), objects_before);
+        break;
+    case e_order::after_steps:
+        for (int i = 0; i < 3; ++i)
+        {
+            scene.tick_synchronous(nullptr, 180, true);
+        }
+        EXPECT_EQ(k.count(scene), 1u);
+        EXPECT_GT(scene.world->getNumCollisionObjects(), objects_before);
+        destroy();
+        scene.tick_synchronous(nullptr, 180, true);
+        EXPECT_EQ(k.count(scene), 0u);
+        EXPECT_EQ(scene.world->getNumCollisionObjects(), objects_before);
+        break;
+    case e_order::destroyed_twice:
+        // The second command finds nothing: the first one has taken the object.
+        scene.execute_events();
+        destroy();
+        destroy();
+        scene.tick_synchronous(nullptr, 60, true);
+        EXPECT_EQ(k.count(scene), 0u);
+        break;
+    case e_order::never_executed:
+        break;
+    case e_order::never_destroyed:
+        scene.tick_synchronous(nullptr, 60, true);
+        EXPECT_EQ(k.count(scene), 1u);
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(kinds, physics_lifecycle_test,
+                         ::testing::Combine(::testing::ValuesIn(kinds), ::testing::ValuesIn(orders)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
+} // namespace

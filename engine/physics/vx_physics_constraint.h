@@ -1,0 +1,45 @@
+#pragma once
+// Handle of one joint between two scene objects (fixed, ball-socket, cone-twist, slider or
+// hinge). It owns the Bullet constraint once its create command has built one.
+
+#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_vec.h"
+#include "engine/core/vx_owned_ptr.h"
+#include "engine/physics/vx_bullet.h"
+
+#include <cstdint>
+
+class vx_physics_scene_object;
+
+class vx_physics_constraint
+{
+public:
+    vx_physics_constraint() = default;
+    vx_physics_constraint(const vx_physics_constraint&) = delete;
+    vx_physics_constraint& operator=(const vx_physics_constraint&) = delete;
+
+    // When both objects are set: enters the handle in A's and then B's constraint list.
+    void link_objects();
+    // Takes the handle out of A's and then B's constraint list (first occurrence, order kept).
+    // The Bullet constraint is removed from the world and deleted by the caller beforehand.
+    void destroy();
+    // Slider position or hinge angle, as read back after the last step.
+    [[nodiscard]] float get_position() const { return position; }
+
+    vx_physics_scene_object* object_a = nullptr;
+    vx_physics_scene_object* object_b = nullptr;
+    // Non-zero: Bullet does not collide A and B.
+    std::int32_t disable_collisions = 0;
+    // Null until the create command has run with both objects set.
+    vx_owned_ptr<btTypedConstraint> constraint;
+    // Fixed, cone-twist, slider and hinge: the frames in the objects' own spaces.
+    vx_mat4d frame_a;
+    vx_mat4d frame_b;
+    // Ball-socket: the pivots in the objects' own spaces.
+    vx_vec3d pivot_a;
+    vx_vec3d pivot_b;
+    // Slider and hinge: read back after every step.
+    float position = 0.0f;
+    // Ball-socket with feedback on: read back after every step.
+    float applied_impulse = 0.0f;
+};

@@ -1,0 +1,33 @@
+#pragma once
+// Ghost sensors: overlap probes that report what touches them after every step.
+
+#include "engine/physics/vx_physics_scene_object.h"
+
+// One contact of a ghost, as handed to game code.
+struct vx_physics_contact
+{
+    // Contact point on the other object, world space.
+    vx_vec3d point;
+    // From the other object toward the ghost.
+    vx_vec3 normal;
+    // Null when the other Bullet object has no scene object (a rope).
+    vx_physics_scene_object* other = nullptr;
+};
+
+class vx_physics_ghost_object final : public vx_physics_scene_object
+{
+public:
+    // At the origin, mass 0, group and mask 0; the ghost owns `shape` and sets it on a new
+    // pair-caching ghost object whose user pointer is this handle.
+    explicit vx_physics_ghost_object(vx_owned_ptr<btConvexShape> shape);
+    ~vx_physics_ghost_object() override;
+
+    // Refills the contact records from the ghost's pairs in the world's pair cache.
+    void collect_contacts(btCollisionWorld& world);
+    // Appends copies of all contact records, in order.
+    void get_contacts(vx_ring_array<vx_physics_contact>& destination) const;
+
+    vx_owned_ptr<btPairCachingGhostObject> ghost;
+    vx_owned_ptr<btConvexShape> shape;
+    vx_ring_array<vx_physics_contact> contacts;
+};

@@ -1,0 +1,246 @@
+#include "engine/physics/vx_physics_scene_events.h"
+
+#include "engine/physics/vx_physics_convert.h"
+
+namespace
+{
+constexpr int disable_visualize_flag = btCollisionObject::CF_DISABLE_VISUALIZE_OBJECT;
+constexpr int custom_material_flag = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+
+void add_collision_flags(vx_physics_scene_object& object, int flags)
+{
+    object.body->setCollisionFlags(object.body->getCollisionFlags() | flags);
+}
+} // namespace
+
+// ---- Bodies ----
+
+void vx_physics_scene::event_create_box::execute(vx_physics_scene& scene)
+{
+    vx_physics_scene_object_box* box = adopt(scene.boxes);
+    box->drop_body(*scene.world);
+    box->shape = vx_make_owned<btBoxShape>(to_bt(box->half_extents));
+    box->create_rigid_body(*scene.world, box->shape.get(), box->no_forces, box->keep_awake);
+}
+
+void vx_physics_scene::event_create_cylinder::execute(vx_physics_scene& scene)
+{
+    adopt(scene.cylinders)->build_shape(*scene.world);
+}
+
+void vx_physics_scene::event_create_sphere::execute(vx_physics_scene& scene)
+{
+    vx_physics_scene_object_sphere* sphere = adopt(scene.spheres);
+    sphere->drop_body(*scene.world);
+    sphere->shape = vx_make_owned<btSphereShape>(sphere->radius);
+    sphere->create_rigid_body(*scene.world, sphere->shape.get(), false, sphere->keep_awake);
+}
+
+void vx_physics_scene::event_create_capsule::execute(vx_physics_scene& scene)
+{
+    adopt(scene.capsules)->build_shape(*scene.world);
+}
+
+void vx_physics_scene::event_create_capsule_tree::execute(vx_physics_scene& scene)
+{
+    adopt(scene.capsule_trees)->build_shape(*scene.world);
+}
+
+void vx_physics_scene::event_create_convex_mesh::execute(vx_physics_scene& scene)
+{
+    vx_physics_scene_object_convex_mesh* mesh = adopt(scene.convex_meshes);
+    mesh->drop_body(*scene.world);
+    mesh->build();
+    mesh->create_rigid_body(*scene.world, mesh->shape.get(), false, false);
+    add_collision_flags(*mesh, disable_visualize_flag);
+}
+
+void vx_physics_scene::event_create_triangle_mesh_prebuilt::execute(vx_physics_scene& scene)
+{
+    vx_physics_scene_object_triangle_mesh* mesh = adopt(scene.triangle_meshes);
+    // A part without a whole triangle has no shape: it stays listed, without a body.
+    if (!mesh->shape)
+    {
+        return;
+    }
+    mesh->create_rigid_body(*scene.world, mesh->shape.get(), false, false);
+    add_collision_flags(*mesh, disable_visualize_flag | custom_material_flag);
+}
+
+void vx_physics_scene::event_create_compound_shape::execute(vx_physics_scene& scene)
+{
+    vx_physics_scene_object_compound_shape* compound = adopt(scene.compound_shapes);
+    compound->create_rigid_body(*scene.world, compound->shape.get(), no_forces, keep_awake);
+}
+
+// ---- Ropes ----
+
+void vx_physics_scene::event_create_rope::execute(vx_physics_scene& scene)
+{
+    vx_physics_rope* rope = object.get();
+    for (const vx_physics_rope_anchor& anchor : rope->anchors)
+    {
+        if (anchor.object == nullptr)
+        {
+            continue;
+        }
+        // A node outside the rope or an object without a body gets no Bullet anchor.
+        const bool node_ok =
+            rope->body && anchor.node_index >= 0 && anchor.node_index < rope->body->m_nodes.size();
+        if (node_ok && anchor.object->body)
+        {
+            rope->body->appendAnchor(anchor.node_index, anchor.object->body.get(), to_bt(anchor.local_point),
+                                     false, 1.0);
+        }
+        anchor.object->anchored_ropes.push_back(rope);
+    }
+    if (rope->body)
+    {
+        scene.world->addSoftBody(rope->body.get(), physics_dynamic_group, physics_all_groups);
+    }
+    adopt(scene.ropes);
+}
+
+void vx_physics_scene::event_destroy_rope::execute(vx_physics_scene& scene)
+{
+    for (std::uint32_t i = 0; i < scene.ropes.size(); ++i)
+    {
+        if (scene.ropes.at(i).get() != rope)
+        {
+            continue;
+        }
+        for (const vx_physics_rope_anchor& anchor : rope->anchors)
+        {
+            if (anchor.object == nullptr)
+            {
+                continue;
+            }
+            vx_ring_array<vx_physics_rope*>& held = anchor.object->anchored_ropes;
+            for (std::uint32_t k = 0; k < held.size(); ++k)
+            {
+                if (held.at(k) == rope)
+                {
+                    held.erase_at(k);
+                    break;
+                }
+            }
+        }
+        rope->anchors.destroy();
+        if (rope->body)
+        {
+            scene.world->removeSoftBody(rope->body.get());
+            rope->body.destroy();
+        }
+        scene.ropes.erase_swap_last(i);
+        return;
+    }
+}
+
+void vx_physics_scene::event_set_object_rope_rest_length::execute(vx_physics_scene&)
+{
+    if (rope != nullptr)
+    {
+        rope->set_rest_length(length);
+    }
+}
+
+void vx_physics_scene::event_set_object_rope_node_impulse::execute(vx_physics_scene&)
+{
+    if (rope == nullptr || !rope->body || node < 0 || node >= rope->body->m_nodes.size())
+    {
+        return;
+    }
+    // Bullet adds it only to nodes that are not pinned (inverse mass > 0).
+    rope->body->addForce(to_bt(force), node);
+}
+
+void vx_physics_scene::event_set_object_rope_node_link_data::execute(vx_physics_scene&)
+{
+    if (rope == nullptr || !rope->body)
+    {
+        return;
+    }
+    btSoftBody& body = *rope->body;
+    if (nodes.size() > 0 && static_cast<std::uint32_t>(body.m_nodes.size()) == nodes.size())
+    {
+        for (std::uint32_t i = 0; i < nodes.size(); ++i)
+        {
+            btSoftBody::Node& node = body.m_nodes[static_cast<int>(i)];
+            const vx_physics_rope_node& saved = nodes.at(i);
+            node.m_x = to_bt(saved.position);
+            node.m_q = to_bt(saved.previous_position);
+            node.m_n = to_bt(saved.normal);
+            node.m_v = to_bt(saved.velocity);
+        }
+    }
+    if (links.size() > 0 && static_cast<std::uint32_t>(body.m_links.size()) == links.size())
+    {
+        for (std::uint32_t i = 0; i < links.size(); ++i)
+        {
+            btSoftBody::Link& link = body.m_links[static_cast<int>(i)];
+            const vx_physics_rope_link& saved = links.at(i);
+            link.m_rl = saved.rest_length;
+            link.m_c0 = saved.c0;
+            link.m_c1 = saved.c1;
+            link.m_c2 = saved.c2;
+            link.m_c3 = to_bt(saved.gradient);
+        }
+    }
+}
+
+// ---- Ghosts ----
+
+void vx_physics_scene::event_create_ghost::execute(vx_physics_scene& scene)
+{
+    vx_physics_ghost_object* ghost = object.get();
+    // The pair cache's ghost callback is installed by init_world, before any ghost exists.
+    scene.world->addCollisionObject(ghost->ghost.get(), group, mask);
+    ghost->ghost->setCollisionFlags(ghost->ghost->getCollisionFlags() |
+                                    btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    ghost->ghost->setUserPointer(static_cast<vx_physics_scene_object*>(ghost));
+    adopt(scene.ghosts);
+}
+
+void vx_physics_scene::event_destroy_ghost::execute(vx_physics_scene& scene)
+{
+    for (std::uint32_t i = 0; i < scene.ghosts.size(); ++i)
+    {
+        if (scene.ghosts.at(i).get() != ghost)
+        {
+            continue;
+        }
+        if (ghost->ghost)
+        {
+            scene.forget_in_ghosts(ghost->ghost.get());
+            scene.world->removeCollisionObject(ghost->ghost.get());
+            ghost->ghost.destroy();
+        }
+        ghost->shape.destroy();
+        scene.ghosts.erase_swap_last(i);
+        return;
+    }
+}
+
+void vx_physics_scene::event_set_transform_ghost::execute(vx_physics_scene&)
+{
+    if (ghost != nullptr && ghost->ghost)
+    {
+        ghost->ghost->setWorldTransform(mat4d_to_bt_transform(transform));
+    }
+}
+
+void vx_physics_scene::event_set_object_ghost_ignore_collisions::execute(vx_physics_scene&)
+{
+    if (ghost != nullptr && ghost->ghost && other != nullptr && other->body)
+    {
+        ghost->ghost->setIgnoreCollisionCheck(other->body.get(), on);
+    }
+}
+
+void vx_physics_scene::event_set_object_ghost_ignore_collisions_ghost::execute(vx_physics_scene&)
+{
+    if (ghost != nullptr && ghost->ghost && other != nullptr && other->ghost)
+    {
+        ghost->ghost->setIgnoreCollisionCheck(other->ghost.get(), on);
+    }
+}

@@ -1,0 +1,177 @@
+#pragma once
+// Handles of the bodies in the physics scene. Each owns its Bullet body and shapes and caches
+// what the game reads (transform, velocities), so that game code never reads Bullet while a
+// step may run. The user pointer of every body made here is its scene object.
+
+#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_vec.h"
+#include "engine/core/vx_owned_ptr.h"
+#include "engine/core/vx_ring_array.h"
+#include "engine/physics/vx_bullet.h"
+#include "engine/physics/vx_physics_world.h"
+
+#include <atomic>
+#include <cstdint>
+
+class vx_physics_scene;
+class vx_physics_scene_object;
+class vx_physics_constraint;
+class vx_physics_rope;
+
+// Default filtering of a body made with group 0 and mask 0; 127 stands for all groups.
+inline constexpr std::int32_t physics_all_groups = 127;
+inline constexpr std::int32_t physics_dynamic_group = 1;
+inline constexpr std::int32_t physics_dynamic_mask = 127;
+inline constexpr std::int32_t physics_static_group = 2;
+inline constexpr std::int32_t physics_static_mask = 125;
+
+// Called once when the object it is registered with is destroyed.
+struct vx_physics_destroy_listener
+{
+    using handler_fn = void (*)(void* user, vx_physics_scene& scene, vx_physics_scene_object& object);
+
+    void* user = nullptr;
+    handler_fn handler = nullptr;
+};
+
+class vx_physics_scene_object
+{
+public:
+    // Identity rotation at `position`; inverse mass 1 / mass for mass > 0, else 0; no body.
+    vx_physics_scene_object(const vx_vec3d& position, float mass, std::int32_t group, std::int32_t mask);
+    virtual ~vx_physics_scene_object();
+    vx_physics_scene_object(const vx_physics_scene_object&) = delete;
+    vx_physics_scene_object& operator=(const vx_physics_scene_object&) = delete;
+
+    // Makes `body` on `shape` (the object's shape, not taken over) and adds it to the world.
+    void create_rigid_body(btDynamicsWorld& world, btCollisionShape* shape, bool no_forces, bool keep_awake);
+    // Takes an existing body out of the world and deletes it.
+    void drop_body(btDynamicsWorld& world);
+    // Calls and clears the destroy listeners, then takes the body out of the world.
+    void notify_destroy(vx_physics_scene& scene, btDynamicsWorld& world);
+    void add_destroy_callback(void* user, vx_physics_destroy_listener::handler_fn handler);
+    // Removes the first listener registered with this user and handler.
+    void remove_destroy_callback(void* user, vx_physics_destroy_listener::handler_fn handler);
+
+    [[nodiscard]] const vx_mat4d& get_transform() const { return transform; }
+    [[nodiscard]] vx_vec3 get_angular_velocity() const { return angular_velocity; }
+    // The game's record behind a Bullet object, or null (ropes, objects of no scene).
+    [[nodiscard]] static vx_physics_scene_object* from_bullet(const btCollisionObject* object);
+
+    float mass = 0.0f;
+    float inverse_mass = 0.0f;
+    // The body's own gravity is (0, -gravity, 0).
+    float gravity = 10.0f;
+    // Cached world transform, refreshed by the read-back after every step.
+    vx_mat4d transform;
+    vx_vec3 linear_velocity;
+    vx_vec3 angular_velocity;
+    float linear_damping = 0.0f;
+    float angular_damping = 0.0f;
+    // Null until the create command has run; always null for ghosts.
+    vx_owned_ptr<vx_physics_rigid_body> body;
+    // The game's record. Cleared (on the logic thread) when the destroy is queued, read by the
+    // substep handler on the physics worker: one pointer-sized value, written and read whole.
+    std::atomic<void*> user_data = nullptr;
+    std::int32_t collision_group = 0;
+    std::int32_t collision_mask = 0;
+    // Collision flags as last set by the game (Bullet's flags plus physics_no_forces_flag).
+    std::int32_t collision_flags = 0;
+    vx_ring_array<vx_physics_destroy_listener> destroy_listeners;
+    // Bounds of the shape in the object's own frame, set when the body is made.
+    vx_vec3d local_aabb_min;
+    vx_vec3d local_aabb_max;
+    // Not owned: the joints and ropes that hold this object's body.
+    vx_ring_array<vx_physics_constraint*> constraints;
+    vx_ring_array<vx_physics_rope*> anchored_ropes;
+};
+
+class vx_physics_scene_object_box final : public vx_physics_scene_object
+{
+public:
+    vx_physics_scene_object_box(const vx_vec3d& position, const vx_vec3& half_extents, float mass,
+                                std::int32_t group, std::int32_t mask, bool no_forces, bool keep_awake);
+    ~vx_physics_scene_object_box() override;
+
+    vx_owned_ptr<btBoxShape> shape;
+    vx_vec3 half_extents;
+    bool no_forces = false;
+    bool keep_awake = false;
+};
+
+// Axis codes of cylinders and capsules: 1 = x, 3 = z, anything else y.
+inline constexpr std::int32_t physics_axis_x = 1;
+inline constexpr std::int32_t physics_axis_z = 3;
+
+class vx_physics_scene_object_cylinder final : public vx_physics_scene_object
+{
+public:
+    vx_physics_scene_object_cylinder(const vx_vec3d& position, float length, float radius, float mass,
+                                     std::int32_t group, std::int32_t mask, bool no_forces,
+                                     std::int32_t axis);
+    ~vx_physics_scene_object_cylinder() override;
+
+    // Shape by axis, then the body (never kept awake).
+    void build_shape(btDynamicsWorld& world);
+
+    vx_owned_ptr<btCylinderShape> shape;
+    float length = 0.0f;
+    float radius = 0.0f;
+    bool no_forces = false;
+    bool keep_awake = false;
+    std::int32_t axis = 0;
+};
+
+class vx_physics_scene_object_capsule final : public vx_physics_scene_object
+{
+public:
+    static constexpr float min_radius = 0.01f;
+    static constexpr float max_radius = 256000.0f;
+
+    vx_physics_scene_object_capsule(const vx_vec3d& position, float radius, float height, float mass,
+                                    std::int32_t group, std::int32_t mask, bool no_forces, bool keep_awake,
+                                    std::int32_t axis);
+    ~vx_physics_scene_object_capsule() override;
+
+    // Clamps the radius (and keeps the clamped value), makes the shape by axis, then the body.
+    void build_shape(btDynamicsWorld& world);
+
+    vx_owned_ptr<btCapsuleShape> shape;
+    float radius = 0.0f;
+    float height = 0.0f;
+    bool no_forces = false;
+    bool keep_awake = false;
+    std::int32_t axis = 0;
+};
+
+class vx_physics_scene_object_sphere final : public vx_physics_scene_object
+{
+public:
+    vx_physics_scene_object_sphere(const vx_vec3d& position, float radius, float mass, std::int32_t group,
+                                   std::int32_t mask, bool keep_awake);
+    ~vx_physics_scene_object_sphere() override;
+
+    vx_owned_ptr<btSphereShape> shape;
+    float radius = 0.0f;
+    // Spheres never follow a target transform.
+    bool no_forces = false;
+    bool keep_awake = false;
+};
+
+// A compound of box and sphere children. Children are added right after the create call,
+// before the queue next runs: the body's inertia comes from the children present then.
+class vx_physics_scene_object_compound_shape final : public vx_physics_scene_object
+{
+public:
+    vx_physics_scene_object_compound_shape(const vx_vec3d& position, float mass, std::int32_t group,
+                                           std::int32_t mask);
+    ~vx_physics_scene_object_compound_shape() override;
+
+    void add_box(const vx_mat4d& local_transform, const vx_vec3& half_extents);
+    void add_sphere(const vx_mat4d& local_transform, float radius);
+
+    // Dynamic child tree, no initial capacity.
+    vx_owned_ptr<btCompoundShape> shape;
+    vx_ring_array<vx_owned_ptr<btBoxShape>> box_children;
+    vx_ring_array<vx_owned_ptr<btSphereShape>> sphere_children;
+};

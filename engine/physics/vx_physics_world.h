@@ -1,0 +1,49 @@
+#pragma once
+// The scene's Bullet world: a soft-rigid world that also drives "no forces" bodies toward their
+// target transform by velocity before every substep.
+
+#include "engine/physics/vx_bullet.h"
+
+#include <cstdint>
+
+// Collision flag of this scene (not a Bullet flag): the body follows its target transform and
+// ignores force, impulse and torque commands.
+inline constexpr int physics_no_forces_flag = 0x800;
+
+// Rigid body of the scene: a Bullet body with a target transform and the velocities that lead to
+// it, saved once per step and restored before every substep.
+class vx_physics_rigid_body : public btRigidBody
+{
+public:
+    explicit vx_physics_rigid_body(const btRigidBodyConstructionInfo& info);
+
+    const btTransform& get_target_transform() const { return target_transform; }
+    // Used by the kinematic transform command; takes effect from the next step.
+    void set_target_transform(const btTransform& transform) { target_transform = transform; }
+
+    const btVector3& get_target_linear_velocity() const { return target_linear_velocity; }
+    const btVector3& get_target_angular_velocity() const { return target_angular_velocity; }
+
+private:
+    friend class vx_physics_world;
+
+    btTransform target_transform;
+    btVector3 target_linear_velocity{0, 0, 0};
+    btVector3 target_angular_velocity{0, 0, 0};
+};
+
+class vx_physics_world : public btSoftRigidDynamicsWorld
+{
+public:
+    vx_physics_world(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                     btCollisionConfiguration* configuration);
+
+    // The body of a collision object when it is one of the scene's rigid bodies, else null.
+    static vx_physics_rigid_body* scene_body(btCollisionObject* object);
+
+protected:
+    // Once per stepSimulation with n * h, before the substeps.
+    void saveKinematicState(btScalar time_step) override;
+    // Once per substep.
+    void internalSingleStepSimulation(btScalar time_step) override;
+};
