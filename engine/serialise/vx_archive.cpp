@@ -9,10 +9,25 @@
 namespace
 {
 
-// Element-valued binders: the raw value in binary; in XML the element binder, except when
-// writing a value equal to its default.
-template <typename T, typename Bind>
-void bind_element(vx_archive& archive, T& value, const T& default_value, Bind&& bind)
+// Scalar binders: the raw value in binary; in XML the document's attribute binder (with its
+// omit-default flag where it has one).
+template <typename T, typename... Flag>
+void bind_value(vx_archive& archive, void (vx_xml_document::*bind)(vx_xml_node*, const char*, T&, T, Flag...),
+                vx_xml_node* parent, const char* name, T& value, T default_value, Flag... flag)
+{
+    if (archive.is_binary())
+    {
+        archive.get_stream()->serialise_value(value);
+        return;
+    }
+    (archive.get_document()->*bind)(parent, name, value, default_value, flag...);
+}
+
+// Element-valued binders: the raw value in binary; in XML the document's element binder, except
+// when writing a value equal to its default.
+template <typename T>
+void bind_element(vx_archive& archive, void (vx_xml_document::*bind)(vx_xml_node*, const char*, T&, const T&),
+                  vx_xml_node* parent, const char* name, T& value, const T& default_value)
 {
     if (archive.is_binary())
     {
@@ -23,7 +38,7 @@ void bind_element(vx_archive& archive, T& value, const T& default_value, Bind&& 
     {
         return;
     }
-    bind(*archive.get_document());
+    (archive.get_document()->*bind)(parent, name, value, default_value);
 }
 
 const vx_color white{255, 255, 255, 255};
@@ -115,90 +130,41 @@ void vx_archive::serialise_bool(vx_xml_node* parent, const char* name, bool& val
 void vx_archive::serialise_u8(vx_xml_node* parent, const char* name, std::uint8_t& value,
                               std::uint8_t default_value)
 {
-    if (is_binary())
-    {
-        m_stream->serialise_value(value);
-    }
-    else
-    {
-        m_document->serialise_attr_u8(parent, name, value, default_value);
-    }
+    bind_value(*this, &vx_xml_document::serialise_attr_u8, parent, name, value, default_value);
 }
 
 void vx_archive::serialise_u16(vx_xml_node* parent, const char* name, std::uint16_t& value,
                                std::uint16_t default_value)
 {
-    if (is_binary())
-    {
-        m_stream->serialise_value(value);
-    }
-    else
-    {
-        m_document->serialise_attr_u16(parent, name, value, default_value);
-    }
+    bind_value(*this, &vx_xml_document::serialise_attr_u16, parent, name, value, default_value);
 }
 
 void vx_archive::serialise_u32(vx_xml_node* parent, const char* name, std::uint32_t& value,
                                std::uint32_t default_value)
 {
-    if (is_binary())
-    {
-        m_stream->serialise_value(value);
-    }
-    else
-    {
-        m_document->serialise_attr_u32(parent, name, value, default_value, true);
-    }
+    bind_value(*this, &vx_xml_document::serialise_attr_u32, parent, name, value, default_value, true);
 }
 
 void vx_archive::serialise_s32(vx_xml_node* parent, const char* name, std::int32_t& value,
                                std::int32_t default_value)
 {
-    if (is_binary())
-    {
-        m_stream->serialise_value(value);
-    }
-    else
-    {
-        m_document->serialise_attr_s32(parent, name, value, default_value);
-    }
+    bind_value(*this, &vx_xml_document::serialise_attr_s32, parent, name, value, default_value);
 }
 
 void vx_archive::serialise_u64(vx_xml_node* parent, const char* name, std::uint64_t& value,
                                std::uint64_t default_value)
 {
-    if (is_binary())
-    {
-        m_stream->serialise_value(value);
-    }
-    else
-    {
-        m_document->serialise_attr_u64(parent, name, value, default_value);
-    }
+    bind_value(*this, &vx_xml_document::serialise_attr_u64, parent, name, value, default_value);
 }
 
 void vx_archive::serialise_float(vx_xml_node* parent, const char* name, float& value, float default_value)
 {
-    if (is_binary())
-    {
-        m_stream->serialise_value(value);
-    }
-    else
-    {
-        m_document->serialise_attr_float(parent, name, value, default_value, true);
-    }
+    bind_value(*this, &vx_xml_document::serialise_attr_float, parent, name, value, default_value, true);
 }
 
 void vx_archive::serialise_double(vx_xml_node* parent, const char* name, double& value, double default_value)
 {
-    if (is_binary())
-    {
-        m_stream->serialise_value(value);
-    }
-    else
-    {
-        m_document->serialise_attr_double(parent, name, value, default_value);
-    }
+    bind_value(*this, &vx_xml_document::serialise_attr_double, parent, name, value, default_value);
 }
 
 void vx_archive::serialise_text(vx_xml_node* parent, const char* name, vx_string& value,
@@ -217,73 +183,55 @@ void vx_archive::serialise_text(vx_xml_node* parent, const char* name, vx_string
 void vx_archive::serialise_color(vx_xml_node* parent, const char* name, vx_color& value,
                                  const vx_color& default_value)
 {
-    bind_element(*this, value, default_value,
-                 [&](vx_xml_document& document)
-                 { document.serialise_elem_color(parent, name, value, default_value); });
+    bind_element(*this, &vx_xml_document::serialise_elem_color, parent, name, value, default_value);
 }
 
 void vx_archive::serialise_vec2(vx_xml_node* parent, const char* name, vx_vec2& value,
                                 const vx_vec2& default_value)
 {
-    bind_element(*this, value, default_value,
-                 [&](vx_xml_document& document)
-                 { document.serialise_elem_vec2(parent, name, value, default_value); });
+    bind_element(*this, &vx_xml_document::serialise_elem_vec2, parent, name, value, default_value);
 }
 
 void vx_archive::serialise_vec2i(vx_xml_node* parent, const char* name, vx_vec2i& value,
                                  const vx_vec2i& default_value)
 {
-    bind_element(*this, value, default_value,
-                 [&](vx_xml_document& document)
-                 { document.serialise_elem_vec2i(parent, name, value, default_value); });
+    bind_element(*this, &vx_xml_document::serialise_elem_vec2i, parent, name, value, default_value);
 }
 
 void vx_archive::serialise_vec3(vx_xml_node* parent, const char* name, vx_vec3& value,
                                 const vx_vec3& default_value)
 {
-    bind_element(*this, value, default_value,
-                 [&](vx_xml_document& document)
-                 { document.serialise_elem_vec3(parent, name, value, default_value); });
+    bind_element(*this, &vx_xml_document::serialise_elem_vec3, parent, name, value, default_value);
 }
 
 void vx_archive::serialise_vec3i(vx_xml_node* parent, const char* name, vx_vec3i& value,
                                  const vx_vec3i& default_value)
 {
-    bind_element(*this, value, default_value,
-                 [&](vx_xml_document& document)
-                 { document.serialise_elem_vec3i(parent, name, value, default_value); });
+    bind_element(*this, &vx_xml_document::serialise_elem_vec3i, parent, name, value, default_value);
 }
 
 void vx_archive::serialise_vec3d(vx_xml_node* parent, const char* name, vx_vec3d& value,
                                  const vx_vec3d& default_value)
 {
-    bind_element(*this, value, default_value,
-                 [&](vx_xml_document& document)
-                 { document.serialise_elem_vec3d(parent, name, value, default_value); });
+    bind_element(*this, &vx_xml_document::serialise_elem_vec3d, parent, name, value, default_value);
 }
 
 void vx_archive::serialise_vec4(vx_xml_node* parent, const char* name, vx_vec4& value,
                                 const vx_vec4& default_value)
 {
-    bind_element(*this, value, default_value,
-                 [&](vx_xml_document& document)
-                 { document.serialise_elem_vec4(parent, name, value, default_value); });
+    bind_element(*this, &vx_xml_document::serialise_elem_vec4, parent, name, value, default_value);
 }
 
 void vx_archive::serialise_mat4(vx_xml_node* parent, const char* name, vx_mat4& value,
                                 const vx_mat4& default_value)
 {
-    bind_element(*this, value, default_value,
-                 [&](vx_xml_document& document)
-                 { document.serialise_elem_mat4(parent, name, value, default_value); });
+    bind_element(*this, &vx_xml_document::serialise_elem_mat4, parent, name, value, default_value);
 }
 
 void vx_archive::serialise_mat4d(vx_xml_node* parent, const char* name, vx_mat4d& value,
                                  const vx_mat4d& default_value)
 {
-    bind_element(*this, value, default_value,
-                 [&](vx_xml_document& document)
-                 { document.serialise_elem_mat4d(parent, name, value, default_value); });
+    bind_element(*this, &vx_xml_document::serialise_elem_mat4d, parent, name, value, default_value);
 }
 
 void vx_archive::serialise_bounds(vx_xml_node* parent, const char* name, vx_aabbd& value,

@@ -22,9 +22,25 @@ void pool_free(void* block)
     block_free(block);
 }
 
-bool name_equals(const vx_xml_node* node, const char* name, std::size_t name_size)
+// A node or attribute named exactly `name`.
+template <typename Named>
+bool name_equals(const Named* named, const char* name, std::size_t name_size)
 {
-    return node->name_size() == name_size && std::memcmp(node->name(), name, name_size) == 0;
+    return named->name_size() == name_size && std::memcmp(named->name(), name, name_size) == 0;
+}
+
+// The first element of this name at or after `node` among its siblings, or null.
+vx_xml_node* element_from(vx_xml_node* node, const char* name)
+{
+    const std::size_t name_size = std::strlen(name);
+    for (; node != nullptr; node = node->next_sibling())
+    {
+        if (node->type() == rapidxml::node_element && name_equals(node, name, name_size))
+        {
+            return node;
+        }
+    }
+    return nullptr;
 }
 
 // Text up to its first NUL (a character reference can put one inside a value).
@@ -126,36 +142,12 @@ std::string vx_xml_document::print() const
 
 vx_xml_node* vx_xml_document::first_child(const vx_xml_node* node, const char* name)
 {
-    if (node == nullptr)
-    {
-        return nullptr;
-    }
-    const std::size_t name_size = std::strlen(name);
-    for (vx_xml_node* child = node->first_node(); child != nullptr; child = child->next_sibling())
-    {
-        if (child->type() == rapidxml::node_element && name_equals(child, name, name_size))
-        {
-            return child;
-        }
-    }
-    return nullptr;
+    return node == nullptr ? nullptr : element_from(node->first_node(), name);
 }
 
 vx_xml_node* vx_xml_document::next_sibling(const vx_xml_node* node, const char* name)
 {
-    if (node == nullptr || node->parent() == nullptr)
-    {
-        return nullptr;
-    }
-    const std::size_t name_size = std::strlen(name);
-    for (vx_xml_node* sibling = node->next_sibling(); sibling != nullptr; sibling = sibling->next_sibling())
-    {
-        if (sibling->type() == rapidxml::node_element && name_equals(sibling, name, name_size))
-        {
-            return sibling;
-        }
-    }
-    return nullptr;
+    return node == nullptr || node->parent() == nullptr ? nullptr : element_from(node->next_sibling(), name);
 }
 
 vx_xml_attribute* vx_xml_document::first_attribute(const vx_xml_node* node, const char* name)
@@ -168,7 +160,7 @@ vx_xml_attribute* vx_xml_document::first_attribute(const vx_xml_node* node, cons
     for (vx_xml_attribute* attribute = node->first_attribute(); attribute != nullptr;
          attribute = attribute->next_attribute())
     {
-        if (attribute->name_size() == name_size && std::memcmp(attribute->name(), name, name_size) == 0)
+        if (name_equals(attribute, name, name_size))
         {
             return attribute;
         }

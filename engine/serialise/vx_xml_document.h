@@ -222,9 +222,9 @@ private:
     [[nodiscard]] static bool find_text(const vx_xml_node* node, const char* name, std::string_view& text);
     void write_int(vx_xml_node* node, const char* name, std::int64_t value);
     void write_double(vx_xml_node* node, const char* name, double value);
-    // Reads an integer attribute into the low bits of T; true when it was present.
+    // The number binders' one body: integers keep the low bits of T, reals go through double.
     template <typename T>
-    void read_int(const vx_xml_node* node, const char* name, T& value, T default_value);
+    void bind_number(vx_xml_node* node, const char* name, T& value, T default_value, bool omit_default);
     // Parses m_text, after checking its nesting depth.
     [[nodiscard]] bool parse_in_place();
     void clear_tree();

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <type_traits>
 
 bool vx_xml_document::find_text(const vx_xml_node* node, const char* name, std::string_view& text)
 {
@@ -36,109 +37,79 @@ void vx_xml_document::write_double(vx_xml_node* node, const char* name, double v
 }
 
 template <typename T>
-void vx_xml_document::read_int(const vx_xml_node* node, const char* name, T& value, T default_value)
+void vx_xml_document::bind_number(vx_xml_node* node, const char* name, T& value, T default_value,
+                                  bool omit_default)
 {
-    std::string_view text;
-    if (!find_text(node, name, text))
+    if (!m_is_writing)
     {
-        value = default_value;
-        return;
+        std::string_view text;
+        if (!find_text(node, name, text))
+        {
+            value = default_value;
+        }
+        else if constexpr (std::is_floating_point_v<T>)
+        {
+            value = static_cast<T>(xml_parse_double(text));
+        }
+        else
+        {
+            // Keep the low bits of the field's width.
+            value = static_cast<T>(static_cast<std::uint64_t>(xml_parse_int(text)));
+        }
     }
-    // Keep the low bits of the field's width.
-    value = static_cast<T>(static_cast<std::uint64_t>(xml_parse_int(text)));
+    else if (!(value == default_value) || !omit_default)
+    {
+        if constexpr (std::is_floating_point_v<T>)
+        {
+            write_double(node, name, value);
+        }
+        else
+        {
+            write_int(node, name, static_cast<std::int64_t>(value));
+        }
+    }
 }
 
 void vx_xml_document::serialise_attr_u8(vx_xml_node* node, const char* name, std::uint8_t& value,
                                         std::uint8_t default_value)
 {
-    if (!m_is_writing)
-    {
-        read_int(node, name, value, default_value);
-    }
-    else if (value != default_value)
-    {
-        write_int(node, name, value);
-    }
+    bind_number(node, name, value, default_value, true);
 }
 
 void vx_xml_document::serialise_attr_u16(vx_xml_node* node, const char* name, std::uint16_t& value,
                                          std::uint16_t default_value)
 {
-    if (!m_is_writing)
-    {
-        read_int(node, name, value, default_value);
-    }
-    else if (value != default_value)
-    {
-        write_int(node, name, value);
-    }
+    bind_number(node, name, value, default_value, true);
 }
 
 void vx_xml_document::serialise_attr_u32(vx_xml_node* node, const char* name, std::uint32_t& value,
                                          std::uint32_t default_value, bool omit_default)
 {
-    if (!m_is_writing)
-    {
-        read_int(node, name, value, default_value);
-    }
-    else if (value != default_value || !omit_default)
-    {
-        write_int(node, name, value);
-    }
+    bind_number(node, name, value, default_value, omit_default);
 }
 
 void vx_xml_document::serialise_attr_s32(vx_xml_node* node, const char* name, std::int32_t& value,
                                          std::int32_t default_value)
 {
-    if (!m_is_writing)
-    {
-        read_int(node, name, value, default_value);
-    }
-    else if (value != default_value)
-    {
-        write_int(node, name, value);
-    }
+    bind_number(node, name, value, default_value, true);
 }
 
 void vx_xml_document::serialise_attr_u64(vx_xml_node* node, const char* name, std::uint64_t& value,
                                          std::uint64_t default_value)
 {
-    if (!m_is_writing)
-    {
-        read_int(node, name, value, default_value);
-    }
-    else if (value != default_value)
-    {
-        write_int(node, name, static_cast<std::int64_t>(value));
-    }
+    bind_number(node, name, value, default_value, true);
 }
 
 void vx_xml_document::serialise_attr_float(vx_xml_node* node, const char* name, float& value,
                                            float default_value, bool omit_default)
 {
-    if (!m_is_writing)
-    {
-        std::string_view text;
-        value = find_text(node, name, text) ? static_cast<float>(xml_parse_double(text)) : default_value;
-    }
-    else if (!(value == default_value) || !omit_default)
-    {
-        write_double(node, name, value);
-    }
+    bind_number(node, name, value, default_value, omit_default);
 }
 
 void vx_xml_document::serialise_attr_double(vx_xml_node* node, const char* name, double& value,
                                             double default_value)
 {
-    if (!m_is_writing)
-    {
-        std::string_view text;
-        value = find_text(node, name, text) ? xml_parse_double(text) : default_value;
-    }
-    else if (!(value == default_value))
-    {
-        write_double(node, name, value);
-    }
+    bind_number(node, name, value, default_value, true);
 }
 
 namespace
@@ -202,13 +173,91 @@ void vx_xml_document::serialise_attr_bool(vx_xml_node* node, const char* name, b
 namespace
 {
 
-// The element of an element binder: appended when writing, looked up when reading (null when
-// missing).
-vx_xml_node* binder_element(vx_xml_document& document, vx_xml_node* parent, const char* name)
+// The element of an element binder, appended when writing and looked up when reading: body(element)
+// binds the components; a missing element gives the whole default.
+template <typename V, typename Body>
+void bind_element(vx_xml_document& document, vx_xml_node* parent, const char* name, V& value,
+                  const V& default_value, Body&& body)
 {
-    return document.is_writing() ? document.append_element(parent, name)
-                                 : vx_xml_document::first_child(parent, name);
+    vx_xml_node* element = document.is_writing() ? document.append_element(parent, name)
+                                                 : vx_xml_document::first_child(parent, name);
+    if (element == nullptr)
+    {
+        value = default_value;
+        return;
+    }
+    body(element);
 }
+
+// One component by the attribute binder of its type.
+void bind_component(vx_xml_document& document, vx_xml_node* element, const char* name, float& value,
+                    float default_value)
+{
+    document.serialise_attr_float(element, name, value, default_value);
+}
+void bind_component(vx_xml_document& document, vx_xml_node* element, const char* name, double& value,
+                    double default_value)
+{
+    document.serialise_attr_double(element, name, value, default_value);
+}
+void bind_component(vx_xml_document& document, vx_xml_node* element, const char* name, std::int32_t& value,
+                    std::int32_t default_value)
+{
+    document.serialise_attr_s32(element, name, value, default_value);
+}
+void bind_component(vx_xml_document& document, vx_xml_node* element, const char* name, std::uint8_t& value,
+                    std::uint8_t default_value)
+{
+    document.serialise_attr_u8(element, name, value, default_value);
+}
+
+// A named member of a vector-like value, bound as one attribute.
+template <typename V, typename C>
+struct member_component
+{
+    const char* name;
+    C V::*member;
+};
+
+template <typename V, typename C, std::size_t N>
+void bind_members(vx_xml_document& document, vx_xml_node* parent, const char* name, V& value,
+                  const V& default_value, const std::array<member_component<V, C>, N>& components)
+{
+    bind_element(document, parent, name, value, default_value,
+                 [&](vx_xml_node* element)
+                 {
+                     for (const auto& [attribute, member] : components)
+                     {
+                         bind_component(document, element, attribute, value.*member, default_value.*member);
+                     }
+                 });
+}
+
+// The elements of a matrix in index order, one attribute each.
+template <typename M, std::size_t N>
+void bind_entries(vx_xml_document& document, vx_xml_node* parent, const char* name, M& value,
+                  const M& default_value, const std::array<const char*, N>& names)
+{
+    static_assert(std::extent_v<decltype(M::m)> == N);
+    bind_element(document, parent, name, value, default_value,
+                 [&](vx_xml_node* element)
+                 {
+                     for (std::size_t i = 0; i < N; ++i)
+                     {
+                         bind_component(document, element, names[i], value.m[i], default_value.m[i]);
+                     }
+                 });
+}
+
+template <typename V, typename C>
+constexpr auto xy = std::to_array<member_component<V, C>>({{"x", &V::x}, {"y", &V::y}});
+template <typename V, typename C>
+constexpr auto xyz = std::to_array<member_component<V, C>>({{"x", &V::x}, {"y", &V::y}, {"z", &V::z}});
+template <typename V, typename C>
+constexpr auto
+    xyzw = std::to_array<member_component<V, C>>({{"x", &V::x}, {"y", &V::y}, {"z", &V::z}, {"w", &V::w}});
+constexpr auto rgba = std::to_array<member_component<vx_color, std::uint8_t>>(
+    {{"r", &vx_color::r}, {"g", &vx_color::g}, {"b", &vx_color::b}, {"a", &vx_color::a}});
 
 constexpr std::array<const char*, 16> matrix_names = {"00", "01", "02", "03", "10", "11", "12", "13",
                                                       "20", "21", "22", "23", "30", "31", "32", "33"};
@@ -219,158 +268,66 @@ constexpr std::array<const char*, 9> matrix3_names = {"00", "01", "02", "10", "1
 void vx_xml_document::serialise_elem_vec2(vx_xml_node* parent, const char* name, vx_vec2& value,
                                           const vx_vec2& default_value)
 {
-    vx_xml_node* element = binder_element(*this, parent, name);
-    if (element == nullptr)
-    {
-        value = default_value;
-        return;
-    }
-    serialise_attr_float(element, "x", value.x, default_value.x);
-    serialise_attr_float(element, "y", value.y, default_value.y);
+    bind_members(*this, parent, name, value, default_value, xy<vx_vec2, float>);
 }
 
 void vx_xml_document::serialise_elem_vec2i(vx_xml_node* parent, const char* name, vx_vec2i& value,
                                            const vx_vec2i& default_value)
 {
-    vx_xml_node* element = binder_element(*this, parent, name);
-    if (element == nullptr)
-    {
-        value = default_value;
-        return;
-    }
-    serialise_attr_s32(element, "x", value.x, default_value.x);
-    serialise_attr_s32(element, "y", value.y, default_value.y);
+    bind_members(*this, parent, name, value, default_value, xy<vx_vec2i, std::int32_t>);
 }
 
 void vx_xml_document::serialise_elem_vec3(vx_xml_node* parent, const char* name, vx_vec3& value,
                                           const vx_vec3& default_value)
 {
-    vx_xml_node* element = binder_element(*this, parent, name);
-    if (element == nullptr)
-    {
-        value = default_value;
-        return;
-    }
-    serialise_attr_float(element, "x", value.x, default_value.x);
-    serialise_attr_float(element, "y", value.y, default_value.y);
-    serialise_attr_float(element, "z", value.z, default_value.z);
+    bind_members(*this, parent, name, value, default_value, xyz<vx_vec3, float>);
 }
 
 void vx_xml_document::serialise_elem_vec3d(vx_xml_node* parent, const char* name, vx_vec3d& value,
                                            const vx_vec3d& default_value)
 {
-    vx_xml_node* element = binder_element(*this, parent, name);
-    if (element == nullptr)
-    {
-        value = default_value;
-        return;
-    }
-    serialise_attr_double(element, "x", value.x, default_value.x);
-    serialise_attr_double(element, "y", value.y, default_value.y);
-    serialise_attr_double(element, "z", value.z, default_value.z);
+    bind_members(*this, parent, name, value, default_value, xyz<vx_vec3d, double>);
 }
 
 void vx_xml_document::serialise_elem_vec3i(vx_xml_node* parent, const char* name, vx_vec3i& value,
                                            const vx_vec3i& default_value)
 {
-    vx_xml_node* element = binder_element(*this, parent, name);
-    if (element == nullptr)
-    {
-        value = default_value;
-        return;
-    }
-    serialise_attr_s32(element, "x", value.x, default_value.x);
-    serialise_attr_s32(element, "y", value.y, default_value.y);
-    serialise_attr_s32(element, "z", value.z, default_value.z);
+    bind_members(*this, parent, name, value, default_value, xyz<vx_vec3i, std::int32_t>);
 }
 
 void vx_xml_document::serialise_elem_vec4(vx_xml_node* parent, const char* name, vx_vec4& value,
                                           const vx_vec4& default_value)
 {
-    vx_xml_node* element = binder_element(*this, parent, name);
-    if (element == nullptr)
-    {
-        value = default_value;
-        return;
-    }
-    serialise_attr_float(element, "x", value.x, default_value.x);
-    serialise_attr_float(element, "y", value.y, default_value.y);
-    serialise_attr_float(element, "z", value.z, default_value.z);
-    serialise_attr_float(element, "w", value.w, default_value.w);
+    bind_members(*this, parent, name, value, default_value, xyzw<vx_vec4, float>);
 }
 
 void vx_xml_document::serialise_elem_rot(vx_xml_node* parent, vx_quat& value, const vx_quat& default_value)
 {
-    vx_xml_node* element = binder_element(*this, parent, "rot");
-    if (element == nullptr)
-    {
-        value = default_value;
-        return;
-    }
-    serialise_attr_float(element, "x", value.x, default_value.x);
-    serialise_attr_float(element, "y", value.y, default_value.y);
-    serialise_attr_float(element, "z", value.z, default_value.z);
-    serialise_attr_float(element, "w", value.w, default_value.w);
+    bind_members(*this, parent, "rot", value, default_value, xyzw<vx_quat, float>);
 }
 
 void vx_xml_document::serialise_elem_color(vx_xml_node* parent, const char* name, vx_color& value,
                                            const vx_color& default_value)
 {
-    vx_xml_node* element = binder_element(*this, parent, name);
-    if (element == nullptr)
-    {
-        value = default_value;
-        return;
-    }
-    serialise_attr_u8(element, "r", value.r, default_value.r);
-    serialise_attr_u8(element, "g", value.g, default_value.g);
-    serialise_attr_u8(element, "b", value.b, default_value.b);
-    serialise_attr_u8(element, "a", value.a, default_value.a);
+    bind_members(*this, parent, name, value, default_value, rgba);
 }
 
 void vx_xml_document::serialise_elem_mat4(vx_xml_node* parent, const char* name, vx_mat4& value,
                                           const vx_mat4& default_value)
 {
-    vx_xml_node* element = binder_element(*this, parent, name);
-    if (element == nullptr)
-    {
-        value = default_value;
-        return;
-    }
-    for (std::size_t i = 0; i < matrix_names.size(); ++i)
-    {
-        serialise_attr_float(element, matrix_names[i], value.m[i], default_value.m[i]);
-    }
+    bind_entries(*this, parent, name, value, default_value, matrix_names);
 }
 
 void vx_xml_document::serialise_elem_mat4d(vx_xml_node* parent, const char* name, vx_mat4d& value,
                                            const vx_mat4d& default_value)
 {
-    vx_xml_node* element = binder_element(*this, parent, name);
-    if (element == nullptr)
-    {
-        value = default_value;
-        return;
-    }
-    for (std::size_t i = 0; i < matrix_names.size(); ++i)
-    {
-        serialise_attr_double(element, matrix_names[i], value.m[i], default_value.m[i]);
-    }
+    bind_entries(*this, parent, name, value, default_value, matrix_names);
 }
 
 void vx_xml_document::serialise_elem_mat3i(vx_xml_node* parent, const char* name, vx_mat3i& value,
                                            const vx_mat3i& default_value)
 {
-    vx_xml_node* element = binder_element(*this, parent, name);
-    if (element == nullptr)
-    {
-        value = default_value;
-        return;
-    }
-    for (std::size_t i = 0; i < matrix3_names.size(); ++i)
-    {
-        serialise_attr_s32(element, matrix3_names[i], value.m[i], default_value.m[i]);
-    }
+    bind_entries(*this, parent, name, value, default_value, matrix3_names);
 }
 
 void vx_xml_document::serialise_elem_empty_value(vx_xml_node* parent)

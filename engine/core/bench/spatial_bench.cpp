@@ -92,6 +92,35 @@ void fill(cell_map& map, const cell_set& s)
         map.emplace(pack(s.cells[i]), &s.records[i]);
 }
 
+// f(cell) for every cell of [lo, hi] (inclusive), x slowest.
+template <typename F>
+void for_each_cell(const vx_vec3i& lo, const vx_vec3i& hi, F&& f)
+{
+    for (std::int32_t x = lo.x; x <= hi.x; ++x)
+        for (std::int32_t y = lo.y; y <= hi.y; ++y)
+            for (std::int32_t z = lo.z; z <= hi.z; ++z)
+                f(vx_vec3i(x, y, z));
+}
+
+// One query per iteration, over the boxes in turn: query(result, box) fills the emptied result
+// list. Items processed: the results found.
+template <typename Result, typename Box, typename Query>
+void run_queries(benchmark::State& state, const std::vector<Box>& boxes, Query&& query)
+{
+    std::vector<Result> result;
+    std::size_t i = 0;
+    std::int64_t found = 0;
+    for (auto _ : state)
+    {
+        result.clear();
+        query(result, boxes[i]);
+        found += static_cast<std::int64_t>(result.size());
+        benchmark::DoNotOptimize(result.data());
+        i = (i + 1) % boxes.size();
+    }
+    state.SetItemsProcessed(found);
+}
+
 // ---- insert --------------------------------------------------------------------------------
 
 void BM_cell_tree_insert(benchmark::State& state)
@@ -126,12 +155,20 @@ void BM_hash_map_insert(benchmark::State& state)
 
 // ---- find (stored cells, in an order unrelated to their position) -----------------------
 
-std::vector<vx_vec3i> lookup_order(const cell_set& s)
+// One lookup per iteration, over the stored cells in a shuffled order: find(cell).
+template <typename Find>
+void run_lookups(benchmark::State& state, const cell_set& s, Find&& find)
 {
     std::vector<vx_vec3i> order = s.cells;
     std::mt19937 rng(99);
     std::shuffle(order.begin(), order.end(), rng);
-    return order;
+    std::size_t i = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(find(order[i]));
+        i = i + 1 == order.size() ? 0 : i + 1;
+    }
+    state.SetItemsProcessed(state.iterations());
 }
 
 void BM_cell_tree_find(benchmark::State& state)
@@ -139,14 +176,7 @@ void BM_cell_tree_find(benchmark::State& state)
     const cell_set& s = cells_of(static_cast<std::size_t>(state.range(0)));
     cell_tree tree;
     fill(tree, s);
-    const std::vector<vx_vec3i> order = lookup_order(s);
-    std::size_t i = 0;
-    for (auto _ : state)
-    {
-        benchmark::DoNotOptimize(tree.find(order[i]));
-        i = i + 1 == order.size() ? 0 : i + 1;
-    }
-    state.SetItemsProcessed(state.iterations());
+    run_lookups(state, s, [&](const vx_vec3i& cell) { return tree.find(cell); });
 }
 
 void BM_hash_map_find(benchmark::State& state)
@@ -154,15 +184,12 @@ void BM_hash_map_find(benchmark::State& state)
     const cell_set& s = cells_of(static_cast<std::size_t>(state.range(0)));
     cell_map map;
     fill(map, s);
-    const std::vector<vx_vec3i> order = lookup_order(s);
-    std::size_t i = 0;
-    for (auto _ : state)
-    {
-        const auto it = map.find(pack(order[i]));
-        benchmark::DoNotOptimize(it == map.end() ? nullptr : it->second);
-        i = i + 1 == order.size() ? 0 : i + 1;
-    }
-    state.SetItemsProcessed(state.iterations());
+    run_lookups(state, s,
+                [&](const vx_vec3i& cell)
+                {
+                    const auto it = map.find(pack(cell));
+                    return it == map.end() ? nullptr : it->second;
+                });
 }
 
 // ---- range query: boxes of 16^3 cells inside the occupied cube ---------------------------
@@ -174,19 +201,9 @@ void BM_cell_tree_range(benchmark::State& state)
     const cell_set& s = cells_of(static_cast<std::size_t>(state.range(0)));
     cell_tree tree;
     fill(tree, s);
-    const auto boxes = s.boxes(range_edge, 256);
-    std::vector<const cell_record*> result;
-    std::size_t i = 0;
-    std::int64_t found = 0;
-    for (auto _ : state)
-    {
-        result.clear();
-        tree.query_box(result, boxes[i].first, boxes[i].second);
-        found += static_cast<std::int64_t>(result.size());
-        benchmark::DoNotOptimize(result.data());
-        i = (i + 1) % boxes.size();
-    }
-    state.SetItemsProcessed(found);
+    run_queries<const cell_record*>(state, s.boxes(range_edge, 256),
+                                    [&](auto& result, const auto& box)
+                                    { tree.query_box(result, box.first, box.second); });
 }
 
 // Per-cell lookups over the box: the fair form for boxes far smaller than the stored set.
@@ -195,27 +212,17 @@ void BM_hash_map_range_lookup(benchmark::State& state)
     const cell_set& s = cells_of(static_cast<std::size_t>(state.range(0)));
     cell_map map;
     fill(map, s);
-    const auto boxes = s.boxes(range_edge, 256);
-    std::vector<const cell_record*> result;
-    std::size_t i = 0;
-    std::int64_t found = 0;
-    for (auto _ : state)
+    const auto query = [&](std::vector<const cell_record*>& result, const std::pair<vx_vec3i, vx_vec3i>& box)
     {
-        result.clear();
-        const auto& [lo, hi] = boxes[i];
-        for (std::int32_t x = lo.x; x <= hi.x; ++x)
-            for (std::int32_t y = lo.y; y <= hi.y; ++y)
-                for (std::int32_t z = lo.z; z <= hi.z; ++z)
-                {
-                    const auto it = map.find(pack({x, y, z}));
-                    if (it != map.end())
-                        result.push_back(it->second);
-                }
-        found += static_cast<std::int64_t>(result.size());
-        benchmark::DoNotOptimize(result.data());
-        i = (i + 1) % boxes.size();
-    }
-    state.SetItemsProcessed(found);
+        for_each_cell(box.first, box.second,
+                      [&](const vx_vec3i& cell)
+                      {
+                          const auto it = map.find(pack(cell));
+                          if (it != map.end())
+                              result.push_back(it->second);
+                      });
+    };
+    run_queries<const cell_record*>(state, s.boxes(range_edge, 256), query);
 }
 
 // A scan of every entry: the other way to answer a range on a hash map.
@@ -224,15 +231,10 @@ void BM_hash_map_range_scan(benchmark::State& state)
     const cell_set& s = cells_of(static_cast<std::size_t>(state.range(0)));
     cell_map map;
     fill(map, s);
-    const auto boxes = s.boxes(range_edge, 256);
-    std::vector<const cell_record*> result;
-    std::size_t i = 0;
-    std::int64_t found = 0;
-    for (auto _ : state)
+    const auto query = [&](std::vector<const cell_record*>& result, const std::pair<vx_vec3i, vx_vec3i>& box)
     {
-        result.clear();
-        const std::uint64_t lo = pack(boxes[i].first);
-        const std::uint64_t hi = pack(boxes[i].second);
+        const std::uint64_t lo = pack(box.first);
+        const std::uint64_t hi = pack(box.second);
         const std::uint64_t field = (std::uint64_t{1} << 21) - 1;
         for (const auto& [key, record] : map)
         {
@@ -245,11 +247,8 @@ void BM_hash_map_range_scan(benchmark::State& state)
             if (in)
                 result.push_back(record);
         }
-        found += static_cast<std::int64_t>(result.size());
-        benchmark::DoNotOptimize(result.data());
-        i = (i + 1) % boxes.size();
-    }
-    state.SetItemsProcessed(found);
+    };
+    run_queries<const cell_record*>(state, s.boxes(range_edge, 256), query);
 }
 
 BENCHMARK(BM_cell_tree_insert)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
@@ -291,6 +290,12 @@ const box_set& boxes()
     return set;
 }
 
+bool overlaps(const vx_aabbd& a, const vx_aabbd& b)
+{
+    return !(a.min.x > b.max.x || a.min.y > b.max.y || a.min.z > b.max.z || a.max.x < b.min.x ||
+             a.max.y < b.min.y || a.max.z < b.min.z);
+}
+
 void BM_bounds_octree_query(benchmark::State& state)
 {
     const box_set& b = boxes();
@@ -298,18 +303,8 @@ void BM_bounds_octree_query(benchmark::State& state)
     for (std::size_t i = 0; i < b.items.size(); ++i)
         tree.insert(b.items[i].min, b.items[i].max,
                     vx_make_owned<std::int32_t>(static_cast<std::int32_t>(i)));
-    std::vector<vx_bounds_octree<std::int32_t>::item*> result;
-    std::size_t i = 0;
-    std::int64_t found = 0;
-    for (auto _ : state)
-    {
-        result.clear();
-        tree.query(result, b.queries[i]);
-        found += static_cast<std::int64_t>(result.size());
-        benchmark::DoNotOptimize(result.data());
-        i = (i + 1) % b.queries.size();
-    }
-    state.SetItemsProcessed(found);
+    run_queries<vx_bounds_octree<std::int32_t>::item*>(
+        state, b.queries, [&](auto& result, const vx_aabbd& q) { tree.query(result, q); });
 }
 
 // The same boxes in a hash grid of 32 m cells keyed by packed cell coordinates: each box is
@@ -318,71 +313,55 @@ void BM_hash_grid_query(benchmark::State& state)
 {
     const box_set& b = boxes();
     constexpr double cell = 32.0;
-    const auto cell_of = [](double v) { return static_cast<std::int32_t>(std::floor(v / cell)); };
+    const auto cell_of = [](const vx_vec3d& v)
+    {
+        const auto axis = [](double c) { return static_cast<std::int32_t>(std::floor(c / cell)); };
+        return vx_vec3i(axis(v.x), axis(v.y), axis(v.z));
+    };
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> grid;
     for (std::uint32_t i = 0; i < b.items.size(); ++i)
     {
         const vx_aabbd& box = b.items[i];
-        for (std::int32_t x = cell_of(box.min.x); x <= cell_of(box.max.x); ++x)
-            for (std::int32_t y = cell_of(box.min.y); y <= cell_of(box.max.y); ++y)
-                for (std::int32_t z = cell_of(box.min.z); z <= cell_of(box.max.z); ++z)
-                    grid[pack({x, y, z})].push_back(i);
+        for_each_cell(cell_of(box.min), cell_of(box.max),
+                      [&](const vx_vec3i& c) { grid[pack(c)].push_back(i); });
     }
     std::vector<std::uint32_t> stamp(b.items.size(), 0);
     std::uint32_t query_stamp = 0;
-    std::vector<std::uint32_t> result;
-    std::size_t i = 0;
-    std::int64_t found = 0;
-    for (auto _ : state)
+    const auto query = [&](std::vector<std::uint32_t>& result, const vx_aabbd& q)
     {
-        result.clear();
         ++query_stamp;
-        const vx_aabbd& q = b.queries[i];
-        for (std::int32_t x = cell_of(q.min.x); x <= cell_of(q.max.x); ++x)
-            for (std::int32_t y = cell_of(q.min.y); y <= cell_of(q.max.y); ++y)
-                for (std::int32_t z = cell_of(q.min.z); z <= cell_of(q.max.z); ++z)
-                {
-                    const auto it = grid.find(pack({x, y, z}));
-                    if (it == grid.end())
-                        continue;
-                    for (std::uint32_t item : it->second)
-                    {
-                        if (stamp[item] == query_stamp)
-                            continue;
-                        stamp[item] = query_stamp;
-                        const vx_aabbd& box = b.items[item];
-                        if (!(box.min.x > q.max.x || box.min.y > q.max.y || box.min.z > q.max.z ||
-                              box.max.x < q.min.x || box.max.y < q.min.y || box.max.z < q.min.z))
-                            result.push_back(item);
-                    }
-                }
-        found += static_cast<std::int64_t>(result.size());
-        benchmark::DoNotOptimize(result.data());
-        i = (i + 1) % b.queries.size();
-    }
-    state.SetItemsProcessed(found);
+        for_each_cell(cell_of(q.min), cell_of(q.max),
+                      [&](const vx_vec3i& c)
+                      {
+                          const auto it = grid.find(pack(c));
+                          if (it == grid.end())
+                              return;
+                          for (std::uint32_t item : it->second)
+                          {
+                              if (stamp[item] == query_stamp)
+                                  continue;
+                              stamp[item] = query_stamp;
+                              if (overlaps(b.items[item], q))
+                                  result.push_back(item);
+                          }
+                      });
+    };
+    run_queries<std::uint32_t>(state, b.queries, query);
 }
 
 // Every box tested: what the index saves.
 void BM_linear_scan_query(benchmark::State& state)
 {
     const box_set& b = boxes();
-    std::vector<std::uint32_t> result;
-    std::size_t i = 0;
-    for (auto _ : state)
+    const auto query = [&](std::vector<std::uint32_t>& result, const vx_aabbd& q)
     {
-        result.clear();
-        const vx_aabbd& q = b.queries[i];
         for (std::uint32_t k = 0; k < b.items.size(); ++k)
         {
-            const vx_aabbd& box = b.items[k];
-            if (!(box.min.x > q.max.x || box.min.y > q.max.y || box.min.z > q.max.z || box.max.x < q.min.x ||
-                  box.max.y < q.min.y || box.max.z < q.min.z))
+            if (overlaps(b.items[k], q))
                 result.push_back(k);
         }
-        benchmark::DoNotOptimize(result.data());
-        i = (i + 1) % b.queries.size();
-    }
+    };
+    run_queries<std::uint32_t>(state, b.queries, query);
 }
 
 BENCHMARK(BM_bounds_octree_query)->Unit(benchmark::kMicrosecond);

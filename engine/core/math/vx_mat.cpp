@@ -92,6 +92,22 @@ M view_from_axes(const V& eye, const V& forward, const V& up, const V& right)
     return out;
 }
 
+// Column-major 4x4 times the point (p, 1).
+template <typename V, typename T>
+V transform_point4(const T* m, const V& p)
+{
+    return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+            m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
+}
+
+// Upper 3x3 of a column-major 4x4 times v, without translation.
+template <typename V, typename T>
+V transform_direction4(const T* m, const V& v)
+{
+    return {m[0] * v.x + m[4] * v.y + m[8] * v.z, m[1] * v.x + m[5] * v.y + m[9] * v.z,
+            m[2] * v.x + m[6] * v.y + m[10] * v.z};
+}
+
 template <typename T>
 void set_upper3(T* m4, const vx_mat3& r)
 {
@@ -418,8 +434,7 @@ void vx_mat4::set_scale_uniform(float s)
 
 vx_vec3 vx_mat4::transform_direction(const vx_vec3& v) const
 {
-    return {m[0] * v.x + m[4] * v.y + m[8] * v.z, m[1] * v.x + m[5] * v.y + m[9] * v.z,
-            m[2] * v.x + m[6] * v.y + m[10] * v.z};
+    return transform_direction4(m, v);
 }
 
 vx_mat4 vx_mat4::inverse() const
@@ -442,9 +457,7 @@ void vx_mat4_copy_rotation(vx_mat4& dst, const vx_mat4& src)
 
 vx_vec3 vx_mat4_transform_point(const vx_mat4& m, const vx_vec3& p)
 {
-    return {m.m[0] * p.x + m.m[4] * p.y + m.m[8] * p.z + m.m[12],
-            m.m[1] * p.x + m.m[5] * p.y + m.m[9] * p.z + m.m[13],
-            m.m[2] * p.x + m.m[6] * p.y + m.m[10] * p.z + m.m[14]};
+    return transform_point4(m.m, p);
 }
 
 vx_mat4 vx_mat4_multiply(const vx_mat4& a, const vx_mat4& b)
@@ -553,8 +566,7 @@ vx_vec3d vx_mat4d::transform_point(const vx_vec3d& p) const
 
 vx_vec3d vx_mat4d::transform_direction(const vx_vec3d& v) const
 {
-    return {m[0] * v.x + m[4] * v.y + m[8] * v.z, m[1] * v.x + m[5] * v.y + m[9] * v.z,
-            m[2] * v.x + m[6] * v.y + m[10] * v.z};
+    return transform_direction4(m, v);
 }
 
 vx_mat4d vx_mat4d::inverse() const
@@ -578,9 +590,7 @@ bool vx_mat4d::differs(const vx_mat4d& b) const
 
 vx_vec3d vx_mat4d_transform_point(const vx_mat4d& m, const vx_vec3d& p)
 {
-    return {m.m[0] * p.x + m.m[4] * p.y + m.m[8] * p.z + m.m[12],
-            m.m[1] * p.x + m.m[5] * p.y + m.m[9] * p.z + m.m[13],
-            m.m[2] * p.x + m.m[6] * p.y + m.m[10] * p.z + m.m[14]};
+    return transform_point4(m.m, p);
 }
 
 vx_mat4d vx_mat4d_multiply(const vx_mat4d& a, const vx_mat4d& b)

@@ -32,6 +32,23 @@ float clamp_unit(float v)
     return v;
 }
 
+// Unit length in place; a zero (or not-a-number) length gives (1, 0, 0).
+template <typename V>
+void normalise3(V& v)
+{
+    const auto len = v.length();
+    if (len > 0)
+    {
+        v.x /= len;
+        v.y /= len;
+        v.z /= len;
+    }
+    else
+    {
+        v = V(1, 0, 0);
+    }
+}
+
 } // namespace
 
 void vx_vec2::normalise()
@@ -73,17 +90,7 @@ float vx_vec3::distance(const vx_vec3& p) const
 
 void vx_vec3::normalise()
 {
-    const float len = length();
-    if (len > 0.0f)
-    {
-        x /= len;
-        y /= len;
-        z /= len;
-    }
-    else
-    {
-        *this = vx_vec3(1.0f, 0.0f, 0.0f);
-    }
+    normalise3(*this);
 }
 
 vx_vec3 vx_vec3_rotate_x(const vx_vec3& v, float angle)
@@ -124,17 +131,7 @@ double vx_vec3d::distance(const vx_vec3d& p) const
 
 void vx_vec3d::normalise()
 {
-    const double len = length();
-    if (len > 0.0)
-    {
-        x /= len;
-        y /= len;
-        z /= len;
-    }
-    else
-    {
-        *this = vx_vec3d(1.0, 0.0, 0.0);
-    }
+    normalise3(*this);
 }
 
 vx_color vx_color_lerp(const vx_color& a, const vx_color& b, float t)

@@ -35,6 +35,57 @@ inline float item_size(float edge, float min_item_size)
 {
     return edge > min_item_size ? edge : min_item_size;
 }
+
+// The node walks both trees share: a node has `child` (owned nodes) and `items` (owned items).
+
+template <typename Node, typename List>
+void collect_subtree(Node& n, List& result)
+{
+    for (auto& c : n.child)
+        if (c)
+            collect_subtree(*c, result);
+    for (auto& it : n.items)
+        result.push_back(it.get());
+}
+
+template <typename Tree>
+void free_children(typename Tree::node& n)
+{
+    for (auto& c : n.child)
+    {
+        if (c)
+        {
+            free_children<Tree>(*c);
+            Tree::delete_items(c->items);
+            c.destroy();
+        }
+    }
+    Tree::delete_items(n.items);
+    n.bounds_empty = 1;
+}
+
+// Appends every item at or below the node that `outside` does not reject: a node it rejects is
+// skipped whole, a node `inside` accepts is taken whole; otherwise children in index order, then
+// the node's own items.
+template <typename Node, typename List, typename Outside, typename Inside>
+void query_subtree(Node& n, List& result, const Outside& outside, const Inside& inside)
+{
+    if (outside(n))
+        return;
+    if (inside(n))
+    {
+        collect_subtree(n, result);
+        return;
+    }
+    for (auto& c : n.child)
+        if (c)
+            query_subtree(*c, result, outside, inside);
+    for (auto& it : n.items)
+    {
+        if (!outside(*it))
+            result.push_back(it.get());
+    }
+}
 } // namespace vx_bounds_detail
 
 template <typename T>
@@ -235,29 +286,12 @@ public:
     template <typename List>
     static void collect_subtree(node& n, List& result)
     {
-        for (auto& c : n.child)
-            if (c)
-                collect_subtree(*c, result);
-        for (auto& it : n.items)
-            result.push_back(it.get());
+        vx_bounds_detail::collect_subtree(n, result);
     }
 
     // Deletes every node below, with their items, and the node's own items. The node's box is
     // left as it was, flagged empty.
-    static void free_children(node& n)
-    {
-        for (auto& c : n.child)
-        {
-            if (c)
-            {
-                free_children(*c);
-                delete_items(c->items);
-                c.destroy();
-            }
-        }
-        delete_items(n.items);
-        n.bounds_empty = 1;
-    }
+    static void free_children(node& n) { vx_bounds_detail::free_children<vx_bounds_octree>(n); }
 
     // Deletes every item of the list with its data, then frees the list.
     static void delete_items(vx_ring_array<vx_owned_ptr<item>>& items) { items.destroy(); }
@@ -298,22 +332,13 @@ private:
     template <typename List>
     static void query_node(node& n, List& result, const vx_aabbd& q)
     {
-        if (apart(n.min, n.max, q.min, q.max))
-            return;
-        if (n.min.x >= q.min.x && n.min.y >= q.min.y && n.min.z >= q.min.z && n.max.x <= q.max.x &&
-            n.max.y <= q.max.y && n.max.z <= q.max.z)
-        {
-            collect_subtree(n, result);
-            return;
-        }
-        for (auto& c : n.child)
-            if (c)
-                query_node(*c, result, q);
-        for (auto& it : n.items)
-        {
-            if (!apart(it->min, it->max, q.min, q.max))
-                result.push_back(it.get());
-        }
+        vx_bounds_detail::query_subtree(
+            n, result, [&](const auto& box) { return apart(box.min, box.max, q.min, q.max); },
+            [&](const node& b)
+            {
+                return b.min.x >= q.min.x && b.min.y >= q.min.y && b.min.z >= q.min.z && b.max.x <= q.max.x &&
+                       b.max.y <= q.max.y && b.max.z <= q.max.z;
+            });
     }
 
     static bool behind_any(const vx_vec3d& min, const vx_vec3d& max, std::span<const vx_plane> planes)
@@ -328,16 +353,9 @@ private:
     template <typename List>
     static void query_planes_node(node& n, List& result, std::span<const vx_plane> planes)
     {
-        if (behind_any(n.min, n.max, planes))
-            return;
-        for (auto& c : n.child)
-            if (c)
-                query_planes_node(*c, result, planes);
-        for (auto& it : n.items)
-        {
-            if (!behind_any(it->min, it->max, planes))
-                result.push_back(it.get());
-        }
+        vx_bounds_detail::query_subtree(
+            n, result, [&](const auto& box) { return behind_any(box.min, box.max, planes); },
+            [](const node&) { return false; });
     }
 
     node root_;
@@ -466,27 +484,10 @@ public:
     template <typename List>
     static void collect_subtree(node& n, List& result)
     {
-        for (auto& c : n.child)
-            if (c)
-                collect_subtree(*c, result);
-        for (auto& it : n.items)
-            result.push_back(it.get());
+        vx_bounds_detail::collect_subtree(n, result);
     }
 
-    static void free_children(node& n)
-    {
-        for (auto& c : n.child)
-        {
-            if (c)
-            {
-                free_children(*c);
-                delete_items(c->items);
-                c.destroy();
-            }
-        }
-        delete_items(n.items);
-        n.bounds_empty = 1;
-    }
+    static void free_children(node& n) { vx_bounds_detail::free_children<vx_bounds_quadtree>(n); }
 
     static void delete_items(vx_ring_array<vx_owned_ptr<item>>& items) { items.destroy(); }
 
@@ -526,21 +527,10 @@ private:
     template <typename List>
     static void query_node(node& n, List& result, const vx_bounds_rect& q)
     {
-        if (apart(n, q))
-            return;
-        if (n.min_x >= q.min_x && n.min_y >= q.min_y && n.max_x <= q.max_x && n.max_y <= q.max_y)
-        {
-            collect_subtree(n, result);
-            return;
-        }
-        for (auto& c : n.child)
-            if (c)
-                query_node(*c, result, q);
-        for (auto& it : n.items)
-        {
-            if (!apart(*it, q))
-                result.push_back(it.get());
-        }
+        vx_bounds_detail::query_subtree(
+            n, result, [&](const auto& box) { return apart(box, q); },
+            [&](const node& b)
+            { return b.min_x >= q.min_x && b.min_y >= q.min_y && b.max_x <= q.max_x && b.max_y <= q.max_y; });
     }
 
     node root_;

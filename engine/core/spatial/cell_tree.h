@@ -384,11 +384,7 @@ public:
         std::array<std::uint32_t, D> hi;
         lo.fill(2u * E);
         hi.fill(0u);
-        for (int k : vx_cell_detail::range_order<D>)
-        {
-            if (root_[k])
-                bounds_node(root_[k], root_corner(k), log_e, lo, hi);
-        }
+        each_root([&](const void* p, const offset& m) { bounds_node(p, m, log_e, lo, hi); });
         out_min = vx_vec3i(to_cell(lo[0]), to_cell(lo[1]), to_cell(lo[2]));
         out_max = vx_vec3i(to_cell(hi[0]), to_cell(hi[1]), to_cell(hi[2]));
         return true;
@@ -402,14 +398,12 @@ public:
     {
         // The root level is a node of edge 2E; each child is tested against a box of twice its edge.
         const double e = 2.0 * E;
-        for (int k : vx_cell_detail::range_order<D>)
-        {
-            if (!root_[k])
-                continue;
-            const auto c = root_corner(k);
-            if (segment_hits(segment, c, e))
-                segment_node(root_[k], c, log_e, segment, hits, flag);
-        }
+        each_root(
+            [&](const void* p, const offset& c)
+            {
+                if (segment_hits(segment, c, e))
+                    segment_node(p, c, log_e, segment, hits, flag);
+            });
     }
 
     // ---- teardown and drawing ------------------------------------------------------------
@@ -489,6 +483,24 @@ private:
         for (int a = 0; a < D; ++a)
             c[a] = (k >> a) & 1 ? m[a] + h : m[a];
         return c;
+    }
+
+    // The walks of the range queries, in their child order (vx_cell_detail::range_order):
+    // f(child, corner) for each present child of an inner node of corner m and edge 2h, ...
+    template <typename F>
+    static void each_child(const inner* n, const offset& m, std::uint32_t h, F&& f)
+    {
+        for (int i : vx_cell_detail::range_order<D>)
+            if (n->child[i])
+                f(static_cast<const void*>(n->child[i]), child_corner(m, i, h));
+    }
+    // ... and for each present root child.
+    template <typename F>
+    void each_root(F&& f) const
+    {
+        for (int k : vx_cell_detail::range_order<D>)
+            if (root_[k])
+                f(static_cast<const void*>(root_[k]), root_corner(k));
     }
 
     const bottom* find_bottom(const offset& o) const
@@ -669,11 +681,7 @@ private:
             if (hi[a] < 0 || lo[a] >= 2 * E)
                 return;
         }
-        for (int k : vx_cell_detail::range_order<D>)
-        {
-            if (root_[k])
-                query_node(root_[k], root_corner(k), log_e, lo, hi, result);
-        }
+        each_root([&](const void* p, const offset& m) { query_node(p, m, log_e, lo, hi, result); });
     }
 
     // Node of edge 2^k and corner m, known to exist.
@@ -712,12 +720,8 @@ private:
             }
             return;
         }
-        const inner* n = static_cast<const inner*>(p);
-        for (int i : vx_cell_detail::range_order<D>)
-        {
-            if (n->child[i])
-                query_node(n->child[i], child_corner(m, i, e / 2), k - 1, lo, hi, result);
-        }
+        each_child(static_cast<const inner*>(p), m, e / 2,
+                   [&](const void* c, const offset& cm) { query_node(c, cm, k - 1, lo, hi, result); });
     }
 
     // Every payload below a node, in the range query's order.
@@ -766,12 +770,8 @@ private:
             }
             return;
         }
-        const inner* n = static_cast<const inner*>(p);
-        for (int i : vx_cell_detail::range_order<D>)
-        {
-            if (n->child[i])
-                bounds_node(n->child[i], child_corner(m, i, e / 2), k - 1, lo, hi);
-        }
+        each_child(static_cast<const inner*>(p), m, e / 2,
+                   [&](const void* c, const offset& cm) { bounds_node(c, cm, k - 1, lo, hi); });
     }
 
     // The segment against the box (corner - 0.5) .. (corner - 0.5 + e) on every axis.
@@ -800,15 +800,12 @@ private:
             }
             return;
         }
-        const inner* n = static_cast<const inner*>(p);
-        for (int i : vx_cell_detail::range_order<D>)
-        {
-            if (!n->child[i])
-                continue;
-            const offset c = child_corner(m, i, h);
-            if (segment_hits(segment, c, e))
-                segment_node(n->child[i], c, k - 1, segment, hits, flag);
-        }
+        each_child(static_cast<const inner*>(p), m, h,
+                   [&](const void* c, const offset& cm)
+                   {
+                       if (segment_hits(segment, cm, e))
+                           segment_node(c, cm, k - 1, segment, hits, flag);
+                   });
     }
 
     template <typename GroupBounds>

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,17 @@ sample_record filled_record()
     return r;
 }
 
+// The same number of entries, and each pair equal (through `entry`, for owned entries).
+template <typename List, typename Entry = std::identity>
+void expect_same_entries(const List& a, const List& b, Entry entry = {})
+{
+    ASSERT_EQ(a.size(), b.size());
+    for (std::uint32_t i = 0; i < a.size(); ++i)
+    {
+        EXPECT_EQ(entry(a.at(i)), entry(b.at(i))) << i;
+    }
+}
+
 void expect_equal(const sample_record& a, const sample_record& b, bool exact_rotation)
 {
     EXPECT_EQ(a.name, b.name);
@@ -139,31 +151,12 @@ void expect_equal(const sample_record& a, const sample_record& b, bool exact_rot
         EXPECT_NEAR(a.transform.m[i], b.transform.m[i], exact_rotation ? 1e-6 : 1e-5) << i;
     }
     EXPECT_EQ(a.part, b.part);
-    ASSERT_EQ(a.tags.size(), b.tags.size());
-    for (std::uint32_t i = 0; i < a.tags.size(); ++i)
-    {
-        EXPECT_EQ(a.tags.at(i), b.tags.at(i));
-    }
-    ASSERT_EQ(a.ids.size(), b.ids.size());
-    for (std::uint32_t i = 0; i < a.ids.size(); ++i)
-    {
-        EXPECT_EQ(a.ids.at(i), b.ids.at(i));
-    }
-    ASSERT_EQ(a.palette.size(), b.palette.size());
-    for (std::uint32_t i = 0; i < a.palette.size(); ++i)
-    {
-        EXPECT_EQ(a.palette.at(i), b.palette.at(i));
-    }
-    ASSERT_EQ(a.parts.size(), b.parts.size());
-    for (std::uint32_t i = 0; i < a.parts.size(); ++i)
-    {
-        EXPECT_EQ(a.parts.at(i), b.parts.at(i));
-    }
-    ASSERT_EQ(a.owned_parts.size(), b.owned_parts.size());
-    for (std::uint32_t i = 0; i < a.owned_parts.size(); ++i)
-    {
-        EXPECT_EQ(*a.owned_parts.at(i), *b.owned_parts.at(i));
-    }
+    expect_same_entries(a.tags, b.tags);
+    expect_same_entries(a.ids, b.ids);
+    expect_same_entries(a.palette, b.palette);
+    expect_same_entries(a.parts, b.parts);
+    expect_same_entries(a.owned_parts, b.owned_parts,
+                        [](const auto& part) -> const sample_part& { return *part; });
     ASSERT_EQ(a.blocks.size(), b.blocks.size());
     for (std::uint32_t i = 0; i < a.blocks.size(); ++i)
     {
