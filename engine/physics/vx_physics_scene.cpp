@@ -1,6 +1,7 @@
 #include "engine/physics/vx_physics_scene.h"
 
 #include "engine/physics/vx_physics_convert.h"
+#include "engine/physics/vx_physics_read_back.h"
 #include "engine/physics/vx_physics_scene_events.h"
 #include "engine/physics/vx_physics_step_task.h"
 
@@ -167,34 +168,15 @@ void vx_physics_scene::read_back()
     }
 }
 
-namespace
-{
-template <typename T>
-void read_back_list(vx_ring_array<vx_owned_ptr<T>>& list)
-{
-    for (vx_owned_ptr<T>& object : list)
-    {
-        if (!object->body)
-        {
-            continue;
-        }
-        const btRigidBody& body = *object->body;
-        object->transform = vx_mat4d_from_bt_transform(body.getWorldTransform());
-        object->linear_velocity = vx_vec3_from_bt(body.getLinearVelocity());
-        object->angular_velocity = vx_vec3_from_bt(body.getAngularVelocity());
-    }
-}
-} // namespace
-
 void vx_physics_scene::read_back_bodies()
 {
     // Tree capsules and triangle meshes are static.
-    read_back_list(boxes);
-    read_back_list(cylinders);
-    read_back_list(spheres);
-    read_back_list(capsules);
-    read_back_list(convex_meshes);
-    read_back_list(compound_shapes);
+    read_back_object_list(boxes);
+    read_back_object_list(cylinders);
+    read_back_object_list(spheres);
+    read_back_object_list(capsules);
+    read_back_object_list(convex_meshes);
+    read_back_object_list(compound_shapes);
 }
 
 void vx_physics_scene::read_back_ropes()
@@ -352,22 +334,14 @@ void vx_physics_scene::destroy()
                                      list.destroy();
                                  });
 
-        const auto destroy_objects = [this](auto& list)
-        {
-            for (auto& object : list)
-            {
-                object->notify_destroy(*this, *world);
-            }
-            list.destroy();
-        };
-        destroy_objects(boxes);
-        destroy_objects(cylinders);
-        destroy_objects(spheres);
-        destroy_objects(capsules);
-        destroy_objects(capsule_trees);
-        destroy_objects(convex_meshes);
-        destroy_objects(triangle_meshes);
-        destroy_objects(compound_shapes);
+        destroy_object_list(boxes);
+        destroy_object_list(cylinders);
+        destroy_object_list(spheres);
+        destroy_object_list(capsules);
+        destroy_object_list(capsule_trees);
+        destroy_object_list(convex_meshes);
+        destroy_object_list(triangle_meshes);
+        destroy_object_list(compound_shapes);
 
         for (vx_owned_ptr<vx_physics_rope>& rope : ropes)
         {

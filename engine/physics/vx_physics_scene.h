@@ -12,6 +12,7 @@
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
+#include "engine/core/vx_shared_ptr.h"
 #include "engine/physics/vx_bullet.h"
 #include "engine/physics/vx_physics_constraint.h"
 #include "engine/physics/vx_physics_ghost.h"
@@ -26,6 +27,18 @@
 
 class vx_worker_thread;
 class vx_physics_step_task;
+struct vx_physics_segment;
+struct vx_physics_ray_hit;
+
+// The joint kinds of the scene.
+enum class e_physics_constraint_kind
+{
+    fixed,
+    ball_socket,
+    cone_twist,
+    slider,
+    hinge,
+};
 
 // Called on the physics worker after every substep, with the owner given to init_world as the
 // world's user info (world->getWorldUserInfo()).
@@ -73,7 +86,58 @@ public:
     class event_set_transform_ghost;
     class event_set_object_ghost_ignore_collisions;
     class event_set_object_ghost_ignore_collisions_ghost;
-    // Constraint commands and body state commands are declared here as they are added.
+    // Constraint commands (vx_physics_commands_constraints.h).
+    class event_create_constraint_fixed;
+    class event_create_constraint_ball_socket;
+    class event_create_constraint_cone_twist;
+    class event_create_constraint_slider;
+    class event_create_constraint_hinge;
+    class event_destroy_constraint_fixed;
+    class event_destroy_constraint_ball_socket;
+    class event_destroy_constraint_cone_twist;
+    class event_destroy_constraint_slider;
+    class event_destroy_constraint_hinge;
+    class event_set_constraint_silder_linear_limits;
+    class event_set_constraint_silder_angular_limits;
+    class event_set_constraint_slider_power;
+    class event_set_constraint_slider_power_angular;
+    class event_set_constraint_cone_twist_limits;
+    class event_set_constraint_cone_twist_damping;
+    class event_set_constraint_cone_twist_power;
+    class event_set_constraint_fixed_set_frames;
+    class event_set_constraint_ball_socket_pivot_a;
+    class event_set_constraint_ball_socket_feedback;
+    class event_set_constraint_hinge_angular_limits;
+    class event_set_constraint_hinge_power;
+    class event_set_constraint_hinge_set_frames;
+    // Body state commands (vx_physics_commands_state.h).
+    class event_set_transform;
+    class event_set_transform_kinematic;
+    class event_set_friction;
+    class event_set_collision_flags;
+    class event_set_collision_masks;
+    class event_set_ignore_collision_check;
+    class event_set_clear_ignore_collision_checks;
+    class event_set_ccd;
+    class event_set_linear_velocity;
+    class event_set_angular_velocity;
+    class event_set_impulse;
+    class event_set_impulse_threshold;
+    class event_set_torque;
+    class event_set_damping;
+    class event_set_gravity;
+    class event_set_active;
+    class event_set_activate;
+    class event_set_activate_threshold;
+    class event_set_deactivation_time;
+    class event_set_sleeping_thresholds;
+    class event_set_angular_factor;
+    class event_set_angular_factor_axes;
+    class event_set_linear_factor;
+    class event_set_mass;
+
+    // One owned list per constraint kind.
+    using constraint_list = vx_ring_array<vx_owned_ptr<vx_physics_constraint>>;
 
     // Game ticks per second (one step each), and the cap on substeps per step.
     static constexpr std::uint32_t ticks_per_second = 60;
@@ -192,6 +256,129 @@ public:
     void set_ghost_ignore_collisions_ghost(vx_physics_ghost_object* ghost, vx_physics_ghost_object* other,
                                            bool on);
 
+    // ---- Constraints (vx_physics_commands_constraints.cpp) ----
+    // Each create call makes the record and returns it at once; the Bullet constraint is made
+    // when the command runs, between the bodies of both objects (none when either is missing).
+    vx_physics_constraint* create_constraint_fixed(vx_physics_scene_object* object_a,
+                                                   vx_physics_scene_object* object_b, const vx_mat4d& frame_a,
+                                                   const vx_mat4d& frame_b, std::int32_t disable_collisions);
+    vx_physics_constraint* create_constraint_ball_socket(vx_physics_scene_object* object_a,
+                                                         vx_physics_scene_object* object_b,
+                                                         const vx_vec3d& pivot_a, const vx_vec3d& pivot_b,
+                                                         std::int32_t disable_collisions);
+    // Never collides its two bodies.
+    vx_physics_constraint* create_constraint_cone_twist(vx_physics_scene_object* object_a,
+                                                        vx_physics_scene_object* object_b,
+                                                        const vx_mat4d& frame_a, const vx_mat4d& frame_b);
+    vx_physics_constraint* create_constraint_slider(vx_physics_scene_object* object_a,
+                                                    vx_physics_scene_object* object_b,
+                                                    const vx_mat4d& frame_a, const vx_mat4d& frame_b,
+                                                    std::int32_t disable_collisions);
+    vx_physics_constraint* create_constraint_hinge(vx_physics_scene_object* object_a,
+                                                   vx_physics_scene_object* object_b, const vx_mat4d& frame_a,
+                                                   const vx_mat4d& frame_b, std::int32_t disable_collisions);
+    void destroy_constraint_fixed(vx_physics_constraint* record);
+    void destroy_constraint_ball_socket(vx_physics_constraint* record);
+    void destroy_constraint_cone_twist(vx_physics_constraint* record);
+    void destroy_constraint_slider(vx_physics_constraint* record);
+    void destroy_constraint_hinge(vx_physics_constraint* record);
+    // Parameters: written into the Bullet constraint when the command runs; the record's own
+    // frames and pivots keep their creation values. Motors take the maximum first.
+    void set_constraint_slider_linear_limits(vx_physics_constraint* record, float lower, float upper);
+    void set_constraint_slider_angular_limits(vx_physics_constraint* record, float lower, float upper);
+    void set_constraint_slider_power(vx_physics_constraint* record, bool on, float maximum_force,
+                                     float target_velocity);
+    void set_constraint_slider_power_angular(vx_physics_constraint* record, bool on, float maximum_force,
+                                             float target_velocity);
+    void set_constraint_cone_twist_limits(vx_physics_constraint* record, float swing_span_1,
+                                          float swing_span_2, float twist_span, float softness,
+                                          float bias_factor);
+    void set_constraint_cone_twist_damping(vx_physics_constraint* record, float damping);
+    void set_constraint_cone_twist_power(vx_physics_constraint* record, bool on, float maximum_motor_impulse,
+                                         const vx_quat& target_rotation);
+    void set_constraint_fixed_frames(vx_physics_constraint* record, const vx_mat4d& frame_a,
+                                     const vx_mat4d& frame_b);
+    void set_constraint_ball_socket_pivot_a(vx_physics_constraint* record, const vx_vec3& pivot);
+    void set_constraint_ball_socket_feedback(vx_physics_constraint* record, bool on);
+    void set_constraint_hinge_angular_limits(vx_physics_constraint* record, float lower, float upper);
+    void set_constraint_hinge_power(vx_physics_constraint* record, bool on, float maximum_motor_impulse,
+                                    float target_velocity);
+    void set_constraint_hinge_frames(vx_physics_constraint* record, const vx_mat4d& frame_a,
+                                     const vx_mat4d& frame_b);
+
+    // ---- Body state, forces and activation (vx_physics_commands_state.cpp) ----
+    // Also stores the transform in the object at once.
+    void set_transform(vx_physics_scene_object* object, const vx_mat4d& transform);
+    // The target a no-forces body travels to from the next step on; wakes the body.
+    void set_transform_kinematic(vx_physics_scene_object* object, const vx_mat4d& transform);
+    void set_friction(vx_physics_scene_object* object, float friction);
+    // Also stores the flags in the object at once.
+    void set_collision_flags(vx_physics_scene_object* object, std::int32_t flags);
+    // The object's group and mask follow when the command runs.
+    void set_collision_masks(vx_physics_scene_object* object, std::int32_t group, std::int32_t mask);
+    void set_ignore_collision_check(vx_physics_scene_object* object, vx_physics_scene_object* other, bool on);
+    void clear_ignore_collision_checks(vx_physics_scene_object* object);
+    void set_ccd(vx_physics_scene_object* object, float swept_sphere_radius);
+    // Both also store the velocity in the object at once.
+    void set_linear_velocity(vx_physics_scene_object* object, const vx_vec3& velocity);
+    void set_angular_velocity(vx_physics_scene_object* object, const vx_vec3& velocity);
+    // A force at a point relative to the centre of mass (world axes) for the next step. An
+    // all-zero force queues nothing.
+    void apply_impulse(vx_physics_scene_object* object, const vx_vec3& force, const vx_vec3& point,
+                       bool activate);
+    // The force limited first (physics_clamp_force).
+    void apply_impulse_clamped(vx_physics_scene_object* object, const vx_vec3& force, const vx_vec3& point,
+                               bool activate, float maximum, float scale);
+    // The force limited first; wakes a sleeping body only when it differs enough from
+    // `last_force`, which the command holds a reference to.
+    void apply_impulse_threshold(vx_physics_scene_object* object, const vx_vec3& force,
+                                 const vx_shared_ptr<vx_vec3>& last_force, const vx_vec3& point,
+                                 float maximum, float scale);
+    void apply_torque(vx_physics_scene_object* object, const vx_vec3& torque);
+    // Nothing when both equal the object's dampings; else stores them in the object at once.
+    void set_damping(vx_physics_scene_object* object, float linear, float angular);
+    // Also stores the gravity in the object at once.
+    void set_gravity(vx_physics_scene_object* object, float gravity);
+    void set_active(vx_physics_scene_object* object);
+    void set_activate(vx_physics_scene_object* object);
+    // Wakes a sleeping body only when the value differs enough from `last_value`.
+    void set_activate_threshold(vx_physics_scene_object* object, float value,
+                                const vx_shared_ptr<float>& last_value);
+    void set_deactivation_time(vx_physics_scene_object* object, float seconds);
+    void set_sleeping_thresholds(vx_physics_scene_object* object, float linear, float angular);
+    void set_angular_factor(vx_physics_scene_object* object, float factor);
+    void set_angular_factor_axes(vx_physics_scene_object* object, const vx_vec3& factors);
+    void set_linear_factor(vx_physics_scene_object* object, const vx_vec3& factors);
+    // Also stores the mass and its inverse in the object at once.
+    void set_mass(vx_physics_scene_object* object, float mass);
+
+    // ---- Queries (vx_physics_query.cpp; no step may run) ----
+    // The closest hit: its point and its object (null for a rope). False, outputs untouched, when
+    // nothing is hit or the segment has no length.
+    bool ray_cast_closest(const vx_physics_segment& segment, vx_vec3d& point,
+                          vx_physics_scene_object*& object, std::int32_t group, std::int32_t mask);
+    // Appends every hit, the list kept nearest first. False when nothing is hit.
+    bool ray_cast_all(const vx_physics_segment& segment, vx_ring_array<vx_physics_ray_hit>& hits,
+                      std::int32_t group, std::int32_t mask);
+    // As ray_cast_all, passing over ghosts and objects without contact response.
+    bool ray_cast_all_solid(const vx_physics_segment& segment, vx_ring_array<vx_physics_ray_hit>& hits,
+                            std::int32_t group, std::int32_t mask);
+    // Appends the scene objects whose bounds overlap the sphere's box (filtered as a static
+    // object); true when the list holds anything afterwards.
+    bool overlap_sphere(const vx_vec3d& centre, float radius,
+                        vx_ring_array<vx_physics_scene_object*>& objects);
+
+    // ---- Constraint lists (vx_physics_lists.cpp) ----
+    // Forgets every overlapping pair of both bodies (and its contacts), when both are set and built.
+    void clear_contact_pairs(vx_physics_scene_object* object_a, vx_physics_scene_object* object_b);
+    // Appends the record; when both objects have a body, links it to them and adds a Bullet
+    // constraint of the kind to the world.
+    vx_physics_constraint* add_constraint(constraint_list& list, vx_owned_ptr<vx_physics_constraint> record,
+                                          e_physics_constraint_kind kind);
+    // Takes the record out of the list (the last record moves into its place), removes and
+    // deletes its Bullet constraint, unlinks it and deletes it; a record not in the list is left alone.
+    void remove_constraint(constraint_list& list, vx_physics_constraint* record);
+
     // Bullet's contact-added hook: mirrors a contact normal that points to the back of a mesh
     // triangle onto the triangle's face side. Always returns false.
     static bool on_contact_added(btManifoldPoint& point, const btCollisionObjectWrapper* object0, int part0,
@@ -205,8 +392,20 @@ public:
     void detach_joints(vx_physics_scene_object& object);
     // Takes a dying collision object out of every ghost's ignore list.
     void forget_in_ghosts(const btCollisionObject* object);
+    // ---- Object lists ----
+    // Appends the capsule (plain or tree) and builds its shape and body in the world.
+    vx_physics_scene_object_capsule*
+    add_capsule(vx_ring_array<vx_owned_ptr<vx_physics_scene_object_capsule>>& list,
+                vx_owned_ptr<vx_physics_scene_object_capsule> object);
+    // Finds the object in the list (nothing when it is not there), runs its destroy listeners,
+    // takes its body and joints out of the world and deletes it; the last object moves into its
+    // place.
     template <typename T>
-    void destroy_from_list(vx_ring_array<vx_owned_ptr<T>>& list, T* object);
+    void remove_object(vx_ring_array<vx_owned_ptr<T>>& list, T* object);
+    // Runs the destroy listeners of every object in list order and takes the bodies out of the
+    // world, then deletes every object and releases the list.
+    template <typename T>
+    void destroy_object_list(vx_ring_array<vx_owned_ptr<T>>& list);
 
     // ---- Members ----
     vx_owned_ptr<btDefaultCollisionConfiguration> collision_configuration;
@@ -262,7 +461,7 @@ void for_each_constraint_list(vx_physics_scene& scene, F&& f)
 }
 
 template <typename T>
-void vx_physics_scene::destroy_from_list(vx_ring_array<vx_owned_ptr<T>>& list, T* object)
+void vx_physics_scene::remove_object(vx_ring_array<vx_owned_ptr<T>>& list, T* object)
 {
     for (std::uint32_t i = 0; i < list.size(); ++i)
     {
@@ -274,4 +473,14 @@ void vx_physics_scene::destroy_from_list(vx_ring_array<vx_owned_ptr<T>>& list, T
             return;
         }
     }
+}
+
+template <typename T>
+void vx_physics_scene::destroy_object_list(vx_ring_array<vx_owned_ptr<T>>& list)
+{
+    for (vx_owned_ptr<T>& object : list)
+    {
+        object->notify_destroy(*this, *world);
+    }
+    list.delete_all();
 }

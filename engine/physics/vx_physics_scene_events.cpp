@@ -38,12 +38,12 @@ void vx_physics_scene::event_create_sphere::execute(vx_physics_scene& scene)
 
 void vx_physics_scene::event_create_capsule::execute(vx_physics_scene& scene)
 {
-    adopt(scene.capsules)->build_shape(*scene.world);
+    scene.add_capsule(scene.capsules, std::move(object));
 }
 
 void vx_physics_scene::event_create_capsule_tree::execute(vx_physics_scene& scene)
 {
-    adopt(scene.capsule_trees)->build_shape(*scene.world);
+    scene.add_capsule(scene.capsule_trees, std::move(object));
 }
 
 void vx_physics_scene::event_create_convex_mesh::execute(vx_physics_scene& scene)

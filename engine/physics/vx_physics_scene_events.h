@@ -32,7 +32,7 @@ class vx_physics_destroy_event : public vx_physics_scene::event
 {
 public:
     explicit vx_physics_destroy_event(T* object) : object(object) {}
-    void execute(vx_physics_scene& scene) override { scene.destroy_from_list(scene.*List, object); }
+    void execute(vx_physics_scene& scene) override { scene.remove_object(scene.*List, object); }
 
     T* object;
 };

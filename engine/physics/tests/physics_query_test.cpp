@@ -1,0 +1,275 @@
+#include "engine/physics/tests/physics_test_util.h"
+#include "engine/physics/vx_physics_commands_state.h"
+#include "engine/physics/vx_physics_query.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+namespace
+{
+
+constexpr std::int32_t all_groups = 127;
+constexpr std::int32_t all_masks = 255;
+
+class query_fixture : public physics_scene_fixture
+{
+protected:
+    // Three static unit boxes on the line y = 10, z = 0 at x = 5, 10 and 15.
+    void SetUp() override
+    {
+        physics_scene_fixture::SetUp();
+        for (double x : {10.0, 5.0, 15.0})
+        {
+            boxes.push_back(scene.create_box({x, 10, 0}, {0.5f, 0.5f, 0.5f}, 0.0f, 0, 0, false, false));
+        }
+        scene.execute_events();
+    }
+
+    [[nodiscard]] vx_physics_scene_object* box_at(double x) const
+    {
+        for (vx_physics_scene_object_box* box : boxes)
+        {
+            if (box->transform.translation().x == x)
+            {
+                return box;
+            }
+        }
+        return nullptr;
+    }
+
+    std::vector<vx_physics_scene_object_box*> boxes;
+};
+
+TEST_F(query_fixture, AllHitsComeNearestFirst)
+{
+    struct ray_case
+    {
+        const char* name;
+        vx_physics_segment segment;
+        std::vector<double> box_order;
+        std::vector<double> hit_x;
+    };
+    const std::vector<ray_case> cases = {
+        {"forward", {{0, 10, 0}, {20, 10, 0}}, {5, 10, 15}, {4.5, 9.5, 14.5}},
+        {"backward", {{20, 10, 0}, {0, 10, 0}}, {15, 10, 5}, {15.5, 10.5, 5.5}},
+        {"stops short", {{7, 10, 0}, {12, 10, 0}}, {10}, {9.5}},
+    };
+    for (const ray_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        vx_ring_array<vx_physics_ray_hit> hits;
+        ASSERT_TRUE(scene.ray_cast_all(c.segment, hits, all_groups, all_masks));
+        ASSERT_EQ(hits.size(), c.box_order.size());
+        for (std::uint32_t i = 0; i < hits.size(); ++i)
+        {
+            EXPECT_EQ(hits.at(i).object, box_at(c.box_order[i]));
+            EXPECT_NEAR(hits.at(i).point.x, c.hit_x[i], 1e-6);
+            const double d = hits.at(i).point.x - c.segment.start.x;
+            EXPECT_NEAR(hits.at(i).distance_squared, d * d, 1e-3);
+            EXPECT_NEAR(std::fabs(hits.at(i).normal.x), 1.0f, 1e-6f);
+        }
+
+        vx_ring_array<vx_physics_ray_hit> solid;
+        ASSERT_TRUE(scene.ray_cast_all_solid(c.segment, solid, all_groups, all_masks));
+        EXPECT_EQ(solid.size(), hits.size());
+
+        vx_vec3d point;
+        vx_physics_scene_object* object = nullptr;
+        ASSERT_TRUE(scene.ray_cast_closest(c.segment, point, object, all_groups, all_masks));
+        EXPECT_EQ(object, box_at(c.box_order[0]));
+        EXPECT_NEAR(point.x, c.hit_x[0], 1e-6);
+    }
+}
+
+TEST_F(query_fixture, HitsMergeIntoAnAlreadySortedList)
+{
+    vx_ring_array<vx_physics_ray_hit> hits;
+    vx_physics_ray_hit far_hit;
+    far_hit.distance_squared = 100.0f;
+    vx_physics_ray_hit near_hit;
+    near_hit.distance_squared = 1.0f;
+    hits.push_back(near_hit);
+    hits.push_back(far_hit);
+
+    ASSERT_TRUE(scene.ray_cast_all({{0, 10, 0}, {20, 10, 0}}, hits, all_groups, all_masks));
+    ASSERT_EQ(hits.size(), 5u);
+    const std::vector<float> expected = {1.0f, 4.5f * 4.5f, 9.5f * 9.5f, 100.0f, 14.5f * 14.5f};
+    for (std::uint32_t i = 0; i < hits.size(); ++i)
+    {
+        EXPECT_NEAR(hits.at(i).distance_squared, expected[i], 1e-3f) << i;
+    }
+}
+
+TEST_F(query_fixture, EqualDistancesKeepBulletsOrder)
+{
+    // Two boxes in the same place: both hit at the same distance.
+    auto* twin = scene.create_box({5, 10, 0}, {0.5f, 0.5f, 0.5f}, 0.0f, 0, 0, false, false);
+    scene.execute_events();
+    const vx_physics_segment segment{{0, 10, 0}, {7, 10, 0}};
+
+    btCollisionWorld::AllHitsRayResultCallback bullet(to_bt(segment.start), to_bt(segment.end));
+    scene.world->rayTest(to_bt(segment.start), to_bt(segment.end), bullet);
+    ASSERT_EQ(bullet.m_collisionObjects.size(), 2);
+
+    vx_ring_array<vx_physics_ray_hit> hits;
+    ASSERT_TRUE(scene.ray_cast_all(segment, hits, all_groups, all_masks));
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits.at(0).object, vx_physics_scene_object::from_bullet(bullet.m_collisionObjects[0]));
+    EXPECT_EQ(hits.at(1).object, vx_physics_scene_object::from_bullet(bullet.m_collisionObjects[1]));
+    EXPECT_TRUE(hits.at(0).object == twin || hits.at(1).object == twin);
+}
+
+TEST_F(query_fixture, NothingToCastLeavesTheOutputsAlone)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<vx_physics_segment> segments = {
+        {{5, 10, 0}, {5, 10, 0}},          // no length
+        {{0, 10, 0}, {nan, 10, 0}},        // not a number
+        {{0, 10, 0}, {1e308 * 10, 10, 0}}, // infinite
+        {{0, 50, 0}, {20, 50, 0}},         // misses everything
+    };
+    for (const vx_physics_segment& segment : segments)
+    {
+        vx_vec3d point(1, 2, 3);
+        vx_physics_scene_object* object = default_box;
+        EXPECT_FALSE(scene.ray_cast_closest(segment, point, object, all_groups, all_masks));
+        EXPECT_EQ(point, vx_vec3d(1, 2, 3));
+        EXPECT_EQ(object, default_box);
+
+        vx_ring_array<vx_physics_ray_hit> hits;
+        hits.push_back({});
+        EXPECT_FALSE(scene.ray_cast_all(segment, hits, all_groups, all_masks));
+        EXPECT_FALSE(scene.ray_cast_all_solid(segment, hits, all_groups, all_masks));
+        EXPECT_EQ(hits.size(), 1u);
+    }
+}
+
+TEST_F(query_fixture, GroupsAndMasksFilterTheRay)
+{
+    // Static boxes are group 2 with mask 125: a ray of group 2 passes, one that lacks group 2 in
+    // its mask passes too.
+    const vx_physics_segment segment{{0, 10, 0}, {20, 10, 0}};
+    vx_ring_array<vx_physics_ray_hit> hits;
+    EXPECT_FALSE(scene.ray_cast_all(segment, hits, 2, 255));
+    EXPECT_FALSE(scene.ray_cast_all(segment, hits, 1, 125));
+    EXPECT_TRUE(scene.ray_cast_all(segment, hits, 1, 2));
+}
+
+TEST_F(query_fixture, BodyIsFoundOnlyOnceItsCreateCommandRan)
+{
+    const vx_physics_segment segment{{30, 0, 0}, {30, 20, 0}};
+    auto* pending = scene.create_box({30, 10, 0}, {0.5f, 0.5f, 0.5f}, 0.0f, 0, 0, false, false);
+    vx_ring_array<vx_physics_ray_hit> hits;
+    EXPECT_FALSE(scene.ray_cast_all(segment, hits, all_groups, all_masks));
+    scene.execute_events();
+    ASSERT_TRUE(scene.ray_cast_all(segment, hits, all_groups, all_masks));
+    EXPECT_EQ(hits.at(0).object, pending);
+}
+
+TEST_F(query_fixture, BackFacesOfTrianglesAreNotHit)
+{
+    vx_physics_mesh_part floor = make_floor_part(100, 0, 5, 0);
+    scene.create_triangle_meshes_prebuilt(make_mesh_group({&floor}));
+    scene.execute_events();
+
+    vx_vec3d point;
+    vx_physics_scene_object* object = nullptr;
+    ASSERT_TRUE(scene.ray_cast_closest({{100, 5, 0}, {100, -5, 0}}, point, object, all_groups, all_masks));
+    EXPECT_NEAR(point.y, 0.0, 1e-6);
+    EXPECT_EQ(object, scene.triangle_meshes.at(0).get());
+
+    EXPECT_FALSE(scene.ray_cast_closest({{100, -5, 0}, {100, 5, 0}}, point, object, all_groups, all_masks));
+    vx_ring_array<vx_physics_ray_hit> hits;
+    EXPECT_FALSE(scene.ray_cast_all({{100, -5, 0}, {100, 5, 0}}, hits, all_groups, all_masks));
+}
+
+TEST_F(query_fixture, SolidCastSkipsSensorsAndNonSolidObjects)
+{
+    // On the line x = 0 .. 20, y = 20: a ghost sphere at 4, a box without contact response at 8,
+    // a solid box at 12.
+    vx_physics_ghost_object* ghost = scene.create_ghost(vx_make_owned<btSphereShape>(0.5), 2, 127);
+    vx_mat4d at;
+    at.set_translation({4, 20, 0});
+    scene.set_transform_ghost(ghost, at);
+    auto* soft = scene.create_box({8, 20, 0}, {0.5f, 0.5f, 0.5f}, 0.0f, 0, 0, false, false);
+    scene.set_collision_flags(soft, btCollisionObject::CF_STATIC_OBJECT |
+                                        btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    auto* solid = scene.create_box({12, 20, 0}, {0.5f, 0.5f, 0.5f}, 0.0f, 0, 0, false, false);
+    // The ghost's bounds follow its new place in the step.
+    run_ticks(1);
+
+    const vx_physics_segment segment{{0, 20, 0}, {20, 20, 0}};
+    vx_ring_array<vx_physics_ray_hit> all;
+    ASSERT_TRUE(scene.ray_cast_all(segment, all, all_groups, all_masks));
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all.at(0).object, ghost);
+    EXPECT_EQ(all.at(1).object, soft);
+    EXPECT_EQ(all.at(2).object, solid);
+
+    vx_ring_array<vx_physics_ray_hit> solid_hits;
+    ASSERT_TRUE(scene.ray_cast_all_solid(segment, solid_hits, all_groups, all_masks));
+    ASSERT_EQ(solid_hits.size(), 1u);
+    EXPECT_EQ(solid_hits.at(0).object, solid);
+    EXPECT_NEAR(solid_hits.at(0).point.x, 11.5, 1e-6);
+
+    // Only sensors on the way: nothing solid is hit.
+    EXPECT_FALSE(scene.ray_cast_all_solid({{0, 20, 0}, {9, 20, 0}}, solid_hits, all_groups, all_masks));
+}
+
+TEST_F(query_fixture, OverlapSphereReportsDynamicBodiesByTheirBounds)
+{
+    // The probe is filtered as a static object (group 2, mask 125): it finds dynamic bodies
+    // (group 1), not static ones.
+    auto* touching = scene.create_sphere({50, 10, 0}, 0.5f, 1.0f, 0, 0, true);
+    // Bounds corner reaches into the probe's box, the sphere itself stays outside the probe.
+    auto* corner = scene.create_sphere({51.8, 11.8, 0}, 1.0f, 1.0f, 0, 0, true);
+    auto* far = scene.create_sphere({60, 10, 0}, 0.5f, 1.0f, 0, 0, true);
+    auto* fixed = scene.create_box({50, 9, 0}, {0.5f, 0.5f, 0.5f}, 0.0f, 0, 0, false, false);
+    scene.execute_events();
+
+    vx_ring_array<vx_physics_scene_object*> found;
+    ASSERT_TRUE(scene.overlap_sphere({50, 10, 0}, 1.0f, found));
+    const auto has = [&](vx_physics_scene_object* o)
+    {
+        for (vx_physics_scene_object* f : found)
+        {
+            if (f == o)
+            {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(has(touching));
+    EXPECT_TRUE(has(corner));
+    EXPECT_FALSE(has(far));
+    EXPECT_FALSE(has(fixed));
+    EXPECT_EQ(found.size(), 2u);
+    // The probe is gone again.
+    const int objects = scene.world->getNumCollisionObjects();
+    scene.overlap_sphere({50, 10, 0}, 1.0f, found);
+    EXPECT_EQ(scene.world->getNumCollisionObjects(), objects);
+}
+
+TEST_F(query_fixture, OverlapSphereReportsOnTheWholeList)
+{
+    vx_ring_array<vx_physics_scene_object*> found;
+    EXPECT_FALSE(scene.overlap_sphere({200, 200, 200}, 1.0f, found));
+    found.push_back(default_box);
+    EXPECT_TRUE(scene.overlap_sphere({200, 200, 200}, 1.0f, found));
+    EXPECT_EQ(found.size(), 1u);
+    // A sphere without a finite place or size finds nothing.
+    found.destroy();
+    auto* near = scene.create_sphere({0, 30, 0}, 0.5f, 1.0f, 0, 0, true);
+    scene.execute_events();
+    EXPECT_TRUE(scene.overlap_sphere({0, 30, 0}, 1.0f, found));
+    found.destroy();
+    EXPECT_FALSE(scene.overlap_sphere({0, std::numeric_limits<double>::quiet_NaN(), 0}, 1.0f, found));
+    EXPECT_FALSE(scene.overlap_sphere({0, 30, 0}, std::numeric_limits<float>::infinity(), found));
+    EXPECT_FALSE(scene.overlap_sphere({0, 30, 0}, -1.0f, found));
+    (void)near;
+}
+
+} // namespace

@@ -1,0 +1,528 @@
+#include "engine/physics/tests/physics_test_util.h"
+#include "engine/physics/vx_physics_commands_state.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <vector>
+
+namespace
+{
+
+constexpr float nan_f = std::numeric_limits<float>::quiet_NaN();
+
+void expect_vec_eq(const vx_vec3& a, const vx_vec3& b)
+{
+    EXPECT_FLOAT_EQ(a.x, b.x);
+    EXPECT_FLOAT_EQ(a.y, b.y);
+    EXPECT_FLOAT_EQ(a.z, b.z);
+}
+
+void expect_bt_near(const btVector3& a, const btVector3& b, double tolerance = 1e-9)
+{
+    EXPECT_NEAR(a.x(), b.x(), tolerance);
+    EXPECT_NEAR(a.y(), b.y(), tolerance);
+    EXPECT_NEAR(a.z(), b.z(), tolerance);
+}
+
+// The last queued command, as the type it should be.
+template <typename E>
+E* last_command(vx_physics_scene& scene)
+{
+    if (scene.event_queue.empty())
+    {
+        return nullptr;
+    }
+    return dynamic_cast<E*>(scene.event_queue.back().get());
+}
+
+class state_fixture : public physics_scene_fixture
+{
+protected:
+    // A dynamic unit box (mass 2) well away from everything, made at once.
+    vx_physics_scene_object_box* make_box(const vx_vec3d& at = {0, 50, 0}, bool no_forces = false)
+    {
+        auto* box = scene.create_box(at, {0.5f, 0.5f, 0.5f}, 2.0f, 0, 0, no_forces, false);
+        scene.execute_events();
+        return box;
+    }
+
+    static void put_to_sleep(vx_physics_scene_object& object)
+    {
+        object.body->setActivationState(ISLAND_SLEEPING);
+    }
+    static bool asleep(const vx_physics_scene_object& object)
+    {
+        return object.body->getActivationState() == ISLAND_SLEEPING;
+    }
+};
+
+// ---- Force limit ----
+
+TEST(PhysicsForceClamp, LimitsScalesAndDropsNaN)
+{
+    struct clamp_case
+    {
+        vx_vec3 force;
+        float maximum;
+        float scale;
+        vx_vec3 expected;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<clamp_case> cases = {
+        {{300, 0, 0}, 100, 2, {200, 0, 0}},
+        {{300, 0, 0}, 100, 1, {100, 0, 0}},
+        {{-300, 0, 0}, 100, 2, {-200, 0, 0}},
+        // Within the limit, or exactly at it: unchanged.
+        {{30, -40, 0}, 100, 1, {30, -40, 0}},
+        {{60, 80, 0}, 100, 1, {60, 80, 0}},
+        // Cut along its own direction.
+        {{0, 600, 800}, 100, 1, {0, 60, 80}},
+        {{0, 600, 800}, 100, 4, {0, 240, 320}},
+        // NaN components become 0, the others stay.
+        {{nan_f, 5, 0}, 100, 1, {0, 5, 0}},
+        {{nan_f, nan_f, nan_f}, 100, 1, {0, 0, 0}},
+        // A zero scale leaves nothing usable.
+        {{1, 1, 1}, 100, 0, {0, 0, 0}},
+        {{0, 0, 0}, 100, 0, {0, 0, 0}},
+        {{inf, 0, 0}, 100, 1, {0, 0, 0}},
+    };
+    for (const clamp_case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.force.x << ", " << c.force.y << ", " << c.force.z << " max "
+                                        << c.maximum << " scale " << c.scale);
+        const vx_vec3 out = physics_clamp_force(c.force, c.maximum, c.scale);
+        EXPECT_NEAR(out.x, c.expected.x, 1e-3f);
+        EXPECT_NEAR(out.y, c.expected.y, 1e-3f);
+        EXPECT_NEAR(out.z, c.expected.z, 1e-3f);
+    }
+}
+
+TEST_F(state_fixture, ImpulsePushesQueueWhatTheyShould)
+{
+    auto* box = make_box();
+
+    // An all-zero force queues nothing at all.
+    scene.apply_impulse(box, {0, 0, 0}, {1, 0, 0}, true);
+    EXPECT_TRUE(scene.event_queue.empty());
+
+    scene.apply_impulse_clamped(box, {300, 0, 0}, {}, false, 100, 2);
+    auto* clamped = last_command<vx_physics_scene::event_set_impulse>(scene);
+    ASSERT_NE(clamped, nullptr);
+    expect_vec_eq(clamped->force, {200, 0, 0});
+
+    scene.apply_impulse_clamped(box, {nan_f, 3, 0}, {}, false, 100, 1);
+    expect_vec_eq(last_command<vx_physics_scene::event_set_impulse>(scene)->force, {0, 3, 0});
+
+    // A NaN force is not zero: queued, but never reaches the body.
+    scene.apply_impulse(box, {nan_f, 0, 0}, {}, false);
+    ASSERT_NE(last_command<vx_physics_scene::event_set_impulse>(scene), nullptr);
+    scene.execute_events();
+    EXPECT_TRUE(std::isfinite(box->body->getTotalForce().x()));
+    EXPECT_NEAR(box->body->getTotalForce().x(), 200.0, 1e-9);
+}
+
+TEST_F(state_fixture, ForcesAndTorqueAccumulateForTheNextStep)
+{
+    auto* box = make_box();
+    scene.apply_impulse(box, {0, 0, 10}, {1, 0, 0}, false);
+    scene.execute_events();
+    expect_bt_near(box->body->getTotalForce(), {0, 0, 10});
+    // point x force = (1, 0, 0) x (0, 0, 10) = (0, -10, 0)
+    expect_bt_near(box->body->getTotalTorque(), {0, -10, 0});
+
+    run_ticks(1);
+    expect_bt_near(box->body->getTotalForce(), {0, 0, 0});
+    EXPECT_GT(box->linear_velocity.z, 0.0f);
+}
+
+TEST_F(state_fixture, TorqueIsScaledByBothFactors)
+{
+    auto* box = make_box();
+    scene.set_linear_factor(box, {1, 0, 1});
+    scene.set_angular_factor_axes(box, {1, 1, 0.5f});
+    scene.apply_torque(box, {2, 3, 4});
+    scene.execute_events();
+    expect_bt_near(box->body->getTotalTorque(), {2, 0, 2});
+}
+
+TEST_F(state_fixture, NoForcesBodyIgnoresForcesAndTorque)
+{
+    auto* box = make_box({0, 50, 0}, true);
+    put_to_sleep(*box);
+    scene.apply_impulse(box, {10, 0, 0}, {}, true);
+    scene.apply_impulse_threshold(box, {50, 0, 0}, shared_vec3_create(), {}, 100, 1);
+    scene.apply_torque(box, {5, 5, 5});
+    scene.execute_events();
+    expect_bt_near(box->body->getTotalForce(), {0, 0, 0});
+    expect_bt_near(box->body->getTotalTorque(), {0, 0, 0});
+    EXPECT_TRUE(asleep(*box));
+
+    // With its flags cleared it is an ordinary body again.
+    scene.set_collision_flags(box, 0);
+    scene.apply_impulse(box, {10, 0, 0}, {}, true);
+    scene.execute_events();
+    expect_bt_near(box->body->getTotalForce(), {10, 0, 0});
+    EXPECT_FALSE(asleep(*box));
+}
+
+// ---- Threshold waking ----
+
+TEST_F(state_fixture, ThresholdForceWakesOnlyOnAChange)
+{
+    struct wake_case
+    {
+        const char* name;
+        vx_vec3 recorded;
+        vx_vec3 force;
+        bool wakes;
+    };
+    // Mass 2: inverse mass 0.5, so a change of length above 2 * sqrt(0.7) ~ 1.673 wakes.
+    const std::vector<wake_case> cases = {
+        {"same force", {10, 0, 0}, {10, 0, 0}, false},
+        {"small change", {10, 0, 0}, {11.6f, 0, 0}, false},
+        {"large change", {10, 0, 0}, {11.7f, 0, 0}, true},
+        {"sideways", {10, 0, 0}, {10, 0, -2}, true},
+    };
+    double x = 0;
+    for (const wake_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* box = make_box({x, 50, 0});
+        x += 5;
+        vx_shared_ptr<vx_vec3> last = shared_vec3_create();
+        // Recorded while awake.
+        scene.apply_impulse_threshold(box, c.recorded, last, {}, 1000, 1);
+        scene.execute_events();
+        expect_vec_eq(*last, c.recorded);
+
+        put_to_sleep(*box);
+        scene.apply_impulse_threshold(box, c.force, last, {}, 1000, 1);
+        scene.execute_events();
+        EXPECT_EQ(!asleep(*box), c.wakes);
+        // A sleeping body does not update the record.
+        expect_vec_eq(*last, c.recorded);
+    }
+}
+
+TEST_F(state_fixture, ThresholdValueWakesOnlyOnAChange)
+{
+    auto* box = make_box();
+    vx_shared_ptr<float> last = shared_float_create();
+    scene.set_activate_threshold(box, 0.5f, last);
+    scene.execute_events();
+    EXPECT_EQ(*last, 0.5f);
+
+    put_to_sleep(*box);
+    scene.set_activate_threshold(box, 0.505f, last);
+    scene.execute_events();
+    EXPECT_TRUE(asleep(*box));
+    EXPECT_EQ(*last, 0.5f);
+
+    scene.set_activate_threshold(box, 0.52f, last);
+    scene.execute_events();
+    EXPECT_FALSE(asleep(*box));
+}
+
+TEST_F(state_fixture, ThresholdCommandsHoldTheirRecord)
+{
+    auto* box = make_box();
+    vx_shared_ptr<vx_vec3> force_record = shared_vec3_create();
+    vx_shared_ptr<float> value_record = shared_float_create();
+    EXPECT_EQ(force_record.count(), 1u);
+    scene.apply_impulse_threshold(box, {1, 0, 0}, force_record, {}, 100, 1);
+    scene.apply_impulse_threshold(box, {2, 0, 0}, force_record, {}, 100, 1);
+    scene.set_activate_threshold(box, 1.0f, value_record);
+    EXPECT_EQ(force_record.count(), 3u);
+    EXPECT_EQ(value_record.count(), 2u);
+    scene.execute_events();
+    EXPECT_EQ(force_record.count(), 1u);
+    EXPECT_EQ(value_record.count(), 1u);
+    expect_vec_eq(*force_record, {2, 0, 0});
+
+    // Without a record the force is compared with none and nothing is stored.
+    put_to_sleep(*box);
+    scene.apply_impulse_threshold(box, {5, 0, 0}, vx_shared_ptr<vx_vec3>(), {}, 100, 1);
+    scene.execute_events();
+    EXPECT_FALSE(asleep(*box));
+}
+
+// ---- Push-time caches and their executes ----
+
+TEST_F(state_fixture, PushesUpdateTheCachedFieldsAtOnce)
+{
+    auto* box = make_box();
+    vx_mat4d moved;
+    moved.set_rotation_z(0.5);
+    moved.set_translation({1, 60, 2});
+
+    struct cache_case
+    {
+        const char* name;
+        std::function<void()> push;
+        std::function<bool()> cached;
+    };
+    const std::vector<cache_case> cases = {
+        {"transform", [&] { scene.set_transform(box, moved); }, [&] { return box->transform == moved; }},
+        {"linear velocity",
+         [&] {
+             scene.set_linear_velocity(box, {1, 2, 3});
+         },
+         [&] { return box->linear_velocity == vx_vec3(1, 2, 3); }},
+        {"angular velocity",
+         [&] {
+             scene.set_angular_velocity(box, {4, 5, 6});
+         },
+         [&] { return box->angular_velocity == vx_vec3(4, 5, 6); }},
+        {"collision flags", [&] { scene.set_collision_flags(box, 0x801); },
+         [&] { return box->collision_flags == 0x801; }},
+        {"gravity", [&] { scene.set_gravity(box, 5.0f); }, [&] { return box->gravity == 5.0f; }},
+        {"damping", [&] { scene.set_damping(box, 0.25f, 0.5f); },
+         [&] { return box->linear_damping == 0.25f && box->angular_damping == 0.5f; }},
+        {"mass", [&] { scene.set_mass(box, 4.0f); },
+         [&] { return box->mass == 4.0f && box->inverse_mass == 0.25f; }},
+        {"mass 0", [&] { scene.set_mass(box, 0.0f); }, [&] { return box->inverse_mass == 0.0f; }},
+    };
+    for (const cache_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::uint32_t queued = scene.event_queue.size();
+        c.push();
+        EXPECT_TRUE(c.cached());
+        EXPECT_EQ(scene.event_queue.size(), queued + 1);
+    }
+}
+
+TEST_F(state_fixture, DampingIsQueuedOnlyWhenItChangesAndClampedInTheBody)
+{
+    auto* box = make_box();
+    scene.set_damping(box, 0.0f, 0.0f);
+    EXPECT_TRUE(scene.event_queue.empty());
+
+    scene.set_damping(box, 2.0f, -1.0f);
+    scene.set_damping(box, 2.0f, -1.0f);
+    EXPECT_EQ(scene.event_queue.size(), 1u);
+    scene.execute_events();
+    EXPECT_EQ(box->linear_damping, 2.0f);
+    EXPECT_EQ(box->angular_damping, -1.0f);
+    EXPECT_EQ(box->body->getLinearDamping(), 1.0);
+    EXPECT_EQ(box->body->getAngularDamping(), 0.0);
+
+    // The execute reads the object when it runs: the latest values win.
+    scene.set_damping(box, 0.1f, 0.2f);
+    scene.set_damping(box, 0.3f, 0.4f);
+    scene.execute_events();
+    EXPECT_NEAR(box->body->getLinearDamping(), 0.3, 1e-7);
+    EXPECT_NEAR(box->body->getAngularDamping(), 0.4, 1e-7);
+}
+
+TEST_F(state_fixture, CollisionMasksKeepTheBodysOwnGravity)
+{
+    auto* box = make_box();
+    scene.set_gravity(box, 5.0f);
+    scene.execute_events();
+    expect_bt_near(box->body->getGravity(), {0, -5, 0});
+
+    scene.set_collision_masks(box, 4, 8);
+    scene.execute_events();
+    expect_bt_near(box->body->getGravity(), {0, -5, 0});
+    EXPECT_EQ(box->gravity, 5.0f);
+    EXPECT_EQ(box->collision_group, 4);
+    EXPECT_EQ(box->collision_mask, 8);
+    ASSERT_NE(box->body->getBroadphaseHandle(), nullptr);
+    EXPECT_EQ(box->body->getBroadphaseHandle()->m_collisionFilterGroup, 4);
+    EXPECT_EQ(box->body->getBroadphaseHandle()->m_collisionFilterMask, 8);
+
+    // And it falls at its own rate.
+    const double y0 = box->transform.translation().y;
+    run_ticks(60);
+    const double fallen = y0 - box->transform.translation().y;
+    EXPECT_NEAR(fallen, 0.5 * 5.0 * 1.0, 0.1);
+}
+
+TEST_F(state_fixture, CollisionMasksZeroCollideWithNothing)
+{
+    // A ball dropped on the default box falls through it once its group and mask are 0.
+    auto* ball = scene.create_sphere({0, 3, 0}, 0.4f, 1.0f, 0, 0, false);
+    auto* held = scene.create_sphere({0.2, 3, 0.2}, 0.4f, 1.0f, 0, 0, false);
+    scene.set_collision_masks(ball, 0, 0);
+    run_ticks(90);
+    EXPECT_LT(ball->transform.translation().y, -2.0);
+    EXPECT_GT(held->transform.translation().y, 0.5);
+    EXPECT_TRUE(scene.world->getCollisionObjectArray().findLinearSearch(ball->body.get()) <
+                scene.world->getCollisionObjectArray().size());
+}
+
+TEST_F(state_fixture, VelocitiesWakeAsSpecified)
+{
+    auto* box = make_box();
+    put_to_sleep(*box);
+    scene.set_linear_velocity(box, {1, 0, 0});
+    scene.execute_events();
+    EXPECT_TRUE(asleep(*box));
+    expect_bt_near(box->body->getLinearVelocity(), {1, 0, 0});
+
+    scene.set_angular_velocity(box, {0, 1, 0});
+    scene.execute_events();
+    EXPECT_FALSE(asleep(*box));
+}
+
+TEST_F(state_fixture, TransformOfAStaticBodyMovesItsBoundsAtOnce)
+{
+    auto* fixed = scene.create_box({0, 70, 0}, {0.5f, 0.5f, 0.5f}, 0.0f, 0, 0, false, false);
+    auto* loose = scene.create_box({10, 70, 0}, {0.5f, 0.5f, 0.5f}, 1.0f, 0, 0, false, false);
+    scene.execute_events();
+    vx_mat4d up;
+    up.set_translation({0, 80, 0});
+    scene.set_transform(fixed, up);
+    up.set_translation({10, 80, 0});
+    scene.set_transform(loose, up);
+    scene.execute_events();
+
+    EXPECT_NEAR(fixed->body->getBroadphaseHandle()->m_aabbMin.y(), 79.5, 0.1);
+    EXPECT_NEAR(loose->body->getBroadphaseHandle()->m_aabbMin.y(), 69.5, 0.1);
+    EXPECT_NEAR(loose->body->getWorldTransform().getOrigin().y(), 80.0, 1e-12);
+}
+
+TEST_F(state_fixture, KinematicTargetMovesOnlyNoForcesBodies)
+{
+    auto* driven = make_box({0, 50, 0}, true);
+    auto* plain = make_box({10, 50, 0});
+    put_to_sleep(*plain);
+    vx_mat4d target;
+    target.set_translation({0, 52, 0});
+    scene.set_transform_kinematic(driven, target);
+    target.set_translation({10, 52, 0});
+    scene.set_transform_kinematic(plain, target);
+    run_ticks(1);
+
+    EXPECT_NEAR(driven->transform.translation().y, 52.0, 0.05);
+    // The other body is only woken (and falls).
+    EXPECT_LT(plain->transform.translation().y, 50.0);
+    EXPECT_FALSE(asleep(*plain));
+}
+
+TEST_F(state_fixture, MassZeroMakesTheBodyStatic)
+{
+    auto* box = make_box();
+    scene.set_mass(box, 0.0f);
+    EXPECT_EQ(box->inverse_mass, 0.0f);
+    scene.execute_events();
+    EXPECT_TRUE(box->body->isStaticObject());
+    EXPECT_EQ(box->body->getInvMass(), 0.0);
+
+    scene.set_mass(box, 4.0f);
+    scene.execute_events();
+    EXPECT_FALSE(box->body->isStaticObject());
+    EXPECT_NEAR(box->body->getInvMass(), 0.25, 1e-12);
+    // A unit box of mass 4: inertia 4 / 6 about each axis.
+    EXPECT_NEAR(box->body->getInvInertiaDiagLocal().x(), 1.5, 1e-9);
+}
+
+TEST_F(state_fixture, IgnoreListsCountEntries)
+{
+    auto* a = make_box({0, 50, 0});
+    auto* b = make_box({5, 50, 0});
+    scene.set_ignore_collision_check(a, b, true);
+    scene.set_ignore_collision_check(a, b, true);
+    scene.set_ignore_collision_check(a, b, false);
+    scene.execute_events();
+    EXPECT_EQ(a->body->getNumObjectsWithoutCollision(), 1);
+    EXPECT_FALSE(a->body->checkCollideWithOverride(b->body.get()));
+    // The other body's list is its own.
+    EXPECT_EQ(b->body->getNumObjectsWithoutCollision(), 0);
+
+    scene.set_ignore_collision_check(a, default_box, true);
+    scene.clear_ignore_collision_checks(a);
+    scene.execute_events();
+    EXPECT_EQ(a->body->getNumObjectsWithoutCollision(), 0);
+    EXPECT_TRUE(a->body->checkCollideWithOverride(b->body.get()));
+}
+
+TEST_F(state_fixture, SimpleSettersReachTheBody)
+{
+    auto* box = make_box();
+    // Activation restarts the deactivation time: first.
+    scene.set_active(box);
+    scene.set_friction(box, 0.75f);
+    scene.set_ccd(box, 0.3f);
+    scene.set_gravity(box, 3.0f);
+    scene.set_deactivation_time(box, 1.5f);
+    scene.set_sleeping_thresholds(box, 0.2f, 0.3f);
+    scene.set_angular_factor(box, 0.5f);
+    scene.set_linear_factor(box, {1, 0, 1});
+    scene.execute_events();
+
+    const btRigidBody& body = *box->body;
+    EXPECT_EQ(body.getFriction(), 0.75);
+    EXPECT_EQ(body.getCcdMotionThreshold(), btScalar(0.08f));
+    EXPECT_NEAR(body.getCcdSweptSphereRadius(), 0.3, 1e-7);
+    expect_bt_near(body.getGravity(), {0, -3, 0});
+    EXPECT_EQ(body.getDeactivationTime(), 1.5);
+    EXPECT_NEAR(body.getLinearSleepingThreshold(), 0.2, 1e-7);
+    EXPECT_NEAR(body.getAngularSleepingThreshold(), 0.3, 1e-7);
+    expect_bt_near(body.getAngularFactor(), {0.5, 0.5, 0.5});
+    expect_bt_near(body.getLinearFactor(), {1, 0, 1});
+    // The per-axis inverse mass follows the linear factor.
+    expect_bt_near(body.getInvMass() * body.getLinearFactor(), {0.5, 0, 0.5});
+}
+
+// Every state command, pushed for one object.
+void push_every_state_command(vx_physics_scene& scene, vx_physics_scene_object* object,
+                              vx_physics_scene_object* other)
+{
+    vx_mat4d t;
+    t.set_translation({1, 2, 3});
+    const vx_shared_ptr<vx_vec3> last_force = shared_vec3_create();
+    const vx_shared_ptr<float> last_value = shared_float_create();
+    scene.set_transform(object, t);
+    scene.set_transform_kinematic(object, t);
+    scene.set_friction(object, 0.1f);
+    scene.set_collision_flags(object, 0);
+    scene.set_collision_masks(object, 1, 127);
+    scene.set_ignore_collision_check(object, other, true);
+    scene.set_ignore_collision_check(other, object, true);
+    scene.clear_ignore_collision_checks(object);
+    scene.set_ccd(object, 0.2f);
+    scene.set_linear_velocity(object, {1, 0, 0});
+    scene.set_angular_velocity(object, {0, 1, 0});
+    scene.apply_impulse(object, {1, 0, 0}, {}, true);
+    scene.apply_impulse_clamped(object, {1, 0, 0}, {}, true, 100, 1);
+    scene.apply_impulse_threshold(object, {1, 0, 0}, last_force, {}, 100, 1);
+    scene.apply_torque(object, {0, 0, 1});
+    scene.set_damping(object, 0.5f, 0.5f);
+    scene.set_gravity(object, 3.0f);
+    scene.set_active(object);
+    scene.set_activate(object);
+    scene.set_activate_threshold(object, 1.0f, last_value);
+    scene.set_deactivation_time(object, 1.0f);
+    scene.set_sleeping_thresholds(object, 0.1f, 0.1f);
+    scene.set_angular_factor(object, 1.0f);
+    scene.set_angular_factor_axes(object, {1, 1, 1});
+    scene.set_linear_factor(object, {1, 1, 1});
+    scene.set_mass(object, 3.0f);
+}
+
+TEST_F(state_fixture, CommandsForAnObjectWithoutABodyDoNothing)
+{
+    auto* live = make_box();
+    // Never built: a handle that no create command carried.
+    vx_physics_scene_object_box unbuilt({0, 0, 0}, {1, 1, 1}, 1.0f, 0, 0, false, false);
+    // Already taken down: its destroy command runs first.
+    auto* dying = scene.create_box({20, 50, 0}, {0.5f, 0.5f, 0.5f}, 1.0f, 0, 0, false, false);
+    scene.execute_events();
+    vx_owned_ptr<vx_physics_rigid_body> taken = std::move(dying->body);
+    scene.world->removeRigidBody(taken.get());
+
+    push_every_state_command(scene, &unbuilt, live);
+    push_every_state_command(scene, dying, live);
+    push_every_state_command(scene, nullptr, live);
+    push_every_state_command(scene, live, &unbuilt);
+    run_ticks(1);
+    EXPECT_EQ(unbuilt.body, nullptr);
+    EXPECT_EQ(live->body->getNumObjectsWithoutCollision(), 0);
+}
+
+} // namespace

@@ -1,0 +1,177 @@
+#include "engine/physics/vx_physics_query.h"
+
+#include "engine/physics/vx_physics_convert.h"
+#include "engine/physics/vx_physics_scene.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include <cmath>
+#include <utility>
+
+namespace
+{
+bool is_finite(const vx_vec3d& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// A segment worth casting: finite, of some length.
+bool is_castable(const vx_physics_segment& segment)
+{
+    if (!is_finite(segment.start) || !is_finite(segment.end))
+    {
+        return false;
+    }
+    const double dx = segment.end.x - segment.start.x;
+    const double dy = segment.end.y - segment.start.y;
+    const double dz = segment.end.z - segment.start.z;
+    return dx * dx + dy * dy + dz * dz > 0.0;
+}
+
+void set_filter(btCollisionWorld::RayResultCallback& callback, std::int32_t group, std::int32_t mask)
+{
+    callback.m_collisionFilterGroup = group;
+    callback.m_collisionFilterMask = mask;
+    // A triangle seen from behind is not hit.
+    callback.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+}
+
+// Appends the callback's hits, each sorted into place nearest first (equal distances keep
+// their order).
+void append_hits(const vx_physics_segment& segment,
+                 const btCollisionWorld::AllHitsRayResultCallback& callback,
+                 vx_ring_array<vx_physics_ray_hit>& hits)
+{
+    const vx_vec3d delta(segment.end.x - segment.start.x, segment.end.y - segment.start.y,
+                         segment.end.z - segment.start.z);
+    for (int i = 0; i < callback.m_collisionObjects.size(); ++i)
+    {
+        const double fraction = callback.m_hitFractions[i];
+        vx_physics_ray_hit hit;
+        hit.object = vx_physics_scene_object::from_bullet(callback.m_collisionObjects[i]);
+        hit.point = vx_vec3d(segment.start.x + delta.x * fraction, segment.start.y + delta.y * fraction,
+                             segment.start.z + delta.z * fraction);
+        hit.normal = vx_vec3_from_bt(callback.m_hitNormalWorld[i]);
+        const double ox = hit.point.x - segment.start.x;
+        const double oy = hit.point.y - segment.start.y;
+        const double oz = hit.point.z - segment.start.z;
+        hit.distance_squared = static_cast<float>(ox * ox + oy * oy + oz * oz);
+        hits.push_back(hit);
+        for (std::uint32_t j = hits.size() - 1;
+             j > 0 && hits.at(j - 1).distance_squared > hits.at(j).distance_squared; --j)
+        {
+            std::swap(hits.at(j - 1), hits.at(j));
+        }
+    }
+}
+} // namespace
+
+btScalar vx_raycast_result_callback::addSingleResult(btCollisionWorld::LocalRayResult& result,
+                                                     bool normal_in_world_space)
+{
+    const btCollisionObject* object = result.m_collisionObject;
+    if ((object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0 ||
+        object->getInternalType() == btCollisionObject::CO_GHOST_OBJECT)
+    {
+        return m_closestHitFraction;
+    }
+    return AllHitsRayResultCallback::addSingleResult(result, normal_in_world_space);
+}
+
+bool vx_physics_scene::ray_cast_closest(const vx_physics_segment& segment, vx_vec3d& point,
+                                        vx_physics_scene_object*& object, std::int32_t group,
+                                        std::int32_t mask)
+{
+    assert_no_step();
+    if (!is_castable(segment))
+    {
+        return false;
+    }
+    const btVector3 from = to_bt(segment.start);
+    const btVector3 to = to_bt(segment.end);
+    btCollisionWorld::ClosestRayResultCallback callback(from, to);
+    set_filter(callback, group, mask);
+    world->rayTest(from, to, callback);
+    if (!callback.hasHit())
+    {
+        return false;
+    }
+    point = vx_vec3d_from_bt(callback.m_hitPointWorld);
+    object = vx_physics_scene_object::from_bullet(callback.m_collisionObject);
+    return true;
+}
+
+bool vx_physics_scene::ray_cast_all(const vx_physics_segment& segment,
+                                    vx_ring_array<vx_physics_ray_hit>& hits, std::int32_t group,
+                                    std::int32_t mask)
+{
+    assert_no_step();
+    if (!is_castable(segment))
+    {
+        return false;
+    }
+    const btVector3 from = to_bt(segment.start);
+    const btVector3 to = to_bt(segment.end);
+    btCollisionWorld::AllHitsRayResultCallback callback(from, to);
+    set_filter(callback, group, mask);
+    world->rayTest(from, to, callback);
+    if (!callback.hasHit())
+    {
+        return false;
+    }
+    append_hits(segment, callback, hits);
+    return true;
+}
+
+bool vx_physics_scene::ray_cast_all_solid(const vx_physics_segment& segment,
+                                          vx_ring_array<vx_physics_ray_hit>& hits, std::int32_t group,
+                                          std::int32_t mask)
+{
+    assert_no_step();
+    if (!is_castable(segment))
+    {
+        return false;
+    }
+    const btVector3 from = to_bt(segment.start);
+    const btVector3 to = to_bt(segment.end);
+    vx_raycast_result_callback callback(from, to);
+    set_filter(callback, group, mask);
+    world->rayTest(from, to, callback);
+    if (!callback.hasHit())
+    {
+        return false;
+    }
+    append_hits(segment, callback, hits);
+    return true;
+}
+
+bool vx_physics_scene::overlap_sphere(const vx_vec3d& centre, float radius,
+                                      vx_ring_array<vx_physics_scene_object*>& objects)
+{
+    assert_no_step();
+    // A sphere without a finite place or size would give the broadphase a box it cannot sort.
+    if (is_finite(centre) && std::isfinite(radius) && radius >= 0.0f)
+    {
+        btSphereShape sphere(radius);
+        btPairCachingGhostObject probe;
+        btTransform place;
+        place.setIdentity();
+        place.setOrigin(to_bt(centre));
+        probe.setCollisionShape(&sphere);
+        probe.setWorldTransform(place);
+        probe.setInterpolationWorldTransform(place);
+        probe.setCollisionFlags(probe.getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        // The broadphase pairs the probe at once; the ghost pair callback hands the pairs to it.
+        world->addCollisionObject(&probe, physics_static_group, physics_static_mask);
+        for (int i = 0; i < probe.getNumOverlappingObjects(); ++i)
+        {
+            if (vx_physics_scene_object* object =
+                    vx_physics_scene_object::from_bullet(probe.getOverlappingObject(i)))
+            {
+                objects.push_back(object);
+            }
+        }
+        world->removeCollisionObject(&probe);
+    }
+    return objects.size() > 0;
+}
