@@ -21,9 +21,10 @@ std::uint32_t checked_size(std::uint64_t n)
     return static_cast<std::uint32_t>(n);
 }
 
+// The text and its NUL must fit the largest block.
 std::uint32_t text_length(const char* text)
 {
-    return text != nullptr ? checked_size(std::strlen(text)) : 0;
+    return text != nullptr ? checked_size(std::uint64_t{std::strlen(text)} + 1) - 1 : 0;
 }
 
 char* new_block(std::uint32_t capacity)

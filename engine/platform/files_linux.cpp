@@ -164,13 +164,16 @@ file_reader::~file_reader()
 bool file_reader::open(const char* path)
 {
     close();
-    const int fd = open_retry(path, O_RDONLY);
+    // Non-blocking, so that a FIFO or device at the path cannot hold the caller (and the file lock)
+    // in open(); only a regular file is kept, and it reads in blocking mode.
+    const int fd = open_retry(path, O_RDONLY | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat st
     {
     };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    const int flags = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::fcntl(fd, F_GETFL) : -1;
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
     {
         ::close(fd);
         return false;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 
@@ -14,9 +16,23 @@ TEST(Rounding, RoundToIntTakesHalvesUp)
         float x;
         std::int32_t expected;
     };
-    const Case cases[] = {{2.5f, 3},        {-2.5f, -2}, {1.5f, 2},
-                          {-1.5f, -1},      {0.4f, 0},   {-0.4f, 0},
-                          {0.49999997f, 0}, {-0.6f, -1}, {1'000'000.5f, 1'000'001}};
+    const Case cases[] = {
+        {2.5f, 3},
+        {-2.5f, -2},
+        {1.5f, 2},
+        {-1.5f, -1},
+        {0.4f, 0},
+        {-0.4f, 0},
+        {0.49999997f, 0},
+        {-0.6f, -1},
+        {1'000'000.5f, 1'000'001},
+        // The ends of 32 bits, and values without a 32-bit result.
+        {2147483520.0f, 2147483520},
+        {-2147483648.0f, std::numeric_limits<std::int32_t>::min()},
+        {3.0e9f, std::numeric_limits<std::int32_t>::min()},
+        {-3.0e9f, std::numeric_limits<std::int32_t>::min()},
+        {std::numeric_limits<float>::infinity(), std::numeric_limits<std::int32_t>::min()},
+        {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<std::int32_t>::min()}};
     for (const Case& c : cases)
     {
         EXPECT_EQ(round_to_int(c.x), c.expected) << c.x;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,32 @@ std::vector<std::string> pieces_of(const vx_ring_array<vx_string>& list)
     for (const auto& s : list)
         out.emplace_back(s.view());
     return out;
+}
+
+TEST(TextUtil, AssignBytesTakesItsOwnTextAndRefusesOverlongLengths)
+{
+    struct case_t
+    {
+        std::uint32_t length;
+        std::uint32_t offset;
+        std::uint32_t count;
+    };
+    // Bytes taken from the string's own block, into a block of another size and of the same size.
+    const case_t cases[] = {{100, 60, 20}, {100, 0, 100}, {20, 5, 10}, {40, 1, 39}};
+    for (const auto& c : cases)
+    {
+        std::string text;
+        for (std::uint32_t i = 0; i < c.length; ++i)
+            text += static_cast<char>('a' + i % 26);
+        vx_string s(text.c_str());
+        string_assign_bytes(s, s.c_str() + c.offset, c.count);
+        EXPECT_EQ(s.view(), text.substr(c.offset, c.count)) << c.length << " " << c.offset;
+        EXPECT_EQ(s.capacity(), string_capacity_for(c.count + 1));
+    }
+    vx_string kept("kept");
+    EXPECT_THROW(string_assign_bytes(kept, "x", 0x8000'0000u), std::length_error);
+    EXPECT_THROW(string_assign_bytes(kept, "x", 0xFFFF'FFFFu), std::length_error);
+    EXPECT_EQ(kept.view(), "kept");
 }
 
 TEST(TextUtil, AppendCodepointEncodesOneToFourBytes)

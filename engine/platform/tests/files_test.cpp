@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -112,6 +117,24 @@ TEST_F(PlatformFiles, ReaderOpensRegularFilesOnly)
     EXPECT_FALSE(platform::file_readable(path("dir").c_str()));
     EXPECT_FALSE(platform::file_readable(path("none").c_str()));
     EXPECT_TRUE(platform::file_readable(path("a.bin").c_str()));
+}
+
+TEST_F(PlatformFiles, ReaderRefusesAFifoWithoutWaitingForAWriter)
+{
+    const std::string fifo = path("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto opened = std::async(std::launch::async, [&] { return platform::file_readable(fifo.c_str()); });
+    bool blocked = false;
+    if (opened.wait_for(std::chrono::seconds(10)) == std::future_status::timeout)
+    {
+        // The reader hangs in open(): a writer end releases it so that the test can end.
+        blocked = true;
+        const int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+        opened.wait();
+        ::close(writer);
+    }
+    EXPECT_FALSE(blocked);
+    EXPECT_FALSE(opened.get());
 }
 
 TEST_F(PlatformFiles, MakeFolderReportsWhatHappened)
