@@ -27,14 +27,6 @@ vx_owned_ptr<vx_physics_constraint> make_framed_record(vx_physics_scene_object* 
     record->frame_b = frame_b;
     return record;
 }
-
-template <typename E>
-vx_physics_constraint* push_create(vx_physics_scene& scene, vx_owned_ptr<vx_physics_constraint> record)
-{
-    vx_physics_constraint* handle = record.get();
-    scene.push<E>(std::move(record));
-    return handle;
-}
 } // namespace
 
 std::pair<btScalar, btScalar> slider_angular_limits(float lower, float upper)
@@ -69,7 +61,7 @@ vx_physics_constraint* vx_physics_scene::create_constraint_fixed(vx_physics_scen
                                                                  std::int32_t disable_collisions)
 {
     return push_create<event_create_constraint_fixed>(
-        *this, make_framed_record(object_a, object_b, frame_a, frame_b, disable_collisions));
+        make_framed_record(object_a, object_b, frame_a, frame_b, disable_collisions));
 }
 
 vx_physics_constraint* vx_physics_scene::create_constraint_ball_socket(vx_physics_scene_object* object_a,
@@ -81,7 +73,7 @@ vx_physics_constraint* vx_physics_scene::create_constraint_ball_socket(vx_physic
     vx_owned_ptr<vx_physics_constraint> record = make_record(object_a, object_b, disable_collisions);
     record->pivot_a = pivot_a;
     record->pivot_b = pivot_b;
-    return push_create<event_create_constraint_ball_socket>(*this, std::move(record));
+    return push_create<event_create_constraint_ball_socket>(std::move(record));
 }
 
 vx_physics_constraint* vx_physics_scene::create_constraint_cone_twist(vx_physics_scene_object* object_a,
@@ -91,7 +83,7 @@ vx_physics_constraint* vx_physics_scene::create_constraint_cone_twist(vx_physics
 {
     // A cone-twist joint never collides its two bodies.
     return push_create<event_create_constraint_cone_twist>(
-        *this, make_framed_record(object_a, object_b, frame_a, frame_b, 1));
+        make_framed_record(object_a, object_b, frame_a, frame_b, 1));
 }
 
 vx_physics_constraint* vx_physics_scene::create_constraint_slider(vx_physics_scene_object* object_a,
@@ -101,7 +93,7 @@ vx_physics_constraint* vx_physics_scene::create_constraint_slider(vx_physics_sce
                                                                   std::int32_t disable_collisions)
 {
     return push_create<event_create_constraint_slider>(
-        *this, make_framed_record(object_a, object_b, frame_a, frame_b, disable_collisions));
+        make_framed_record(object_a, object_b, frame_a, frame_b, disable_collisions));
 }
 
 vx_physics_constraint* vx_physics_scene::create_constraint_hinge(vx_physics_scene_object* object_a,
@@ -111,7 +103,7 @@ vx_physics_constraint* vx_physics_scene::create_constraint_hinge(vx_physics_scen
                                                                  std::int32_t disable_collisions)
 {
     return push_create<event_create_constraint_hinge>(
-        *this, make_framed_record(object_a, object_b, frame_a, frame_b, disable_collisions));
+        make_framed_record(object_a, object_b, frame_a, frame_b, disable_collisions));
 }
 
 void vx_physics_scene::destroy_constraint_fixed(vx_physics_constraint* record)

@@ -53,8 +53,9 @@ vx_vec3 physics_clamp_force(const vx_vec3& force, float maximum, float scale)
     const float length2 = q.x * q.x + q.y * q.y + q.z * q.z;
     if (length2 > maximum * maximum)
     {
-        const float k = maximum / std::sqrt(length2);
-        q = {q.x * k, q.y * k, q.z * k};
+        // Unit direction first, then the maximum: the rounding of q / |q| * maximum.
+        const float length = std::sqrt(length2);
+        q = {q.x / length * maximum, q.y / length * maximum, q.z / length * maximum};
     }
     return zero_nan(vx_vec3(q.x * scale, q.y * scale, q.z * scale));
 }

@@ -1,21 +1,7 @@
 #include "engine/physics/vx_physics_constraint.h"
 
+#include "engine/physics/vx_physics_list.h"
 #include "engine/physics/vx_physics_scene_object.h"
-
-namespace
-{
-void remove_first(vx_ring_array<vx_physics_constraint*>& list, const vx_physics_constraint* handle)
-{
-    for (std::uint32_t i = 0; i < list.size(); ++i)
-    {
-        if (list.at(i) == handle)
-        {
-            list.erase_at(i);
-            return;
-        }
-    }
-}
-} // namespace
 
 void vx_physics_constraint::link_objects()
 {
@@ -31,10 +17,10 @@ void vx_physics_constraint::destroy()
 {
     if (object_a != nullptr)
     {
-        remove_first(object_a->constraints, this);
+        physics_list_erase_first(object_a->constraints, this);
     }
     if (object_b != nullptr)
     {
-        remove_first(object_b->constraints, this);
+        physics_list_erase_first(object_b->constraints, this);
     }
 }

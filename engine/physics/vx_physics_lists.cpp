@@ -74,19 +74,16 @@ vx_physics_constraint* vx_physics_scene::add_constraint(constraint_list& list,
 
 void vx_physics_scene::remove_constraint(constraint_list& list, vx_physics_constraint* record)
 {
-    for (std::uint32_t i = 0; i < list.size(); ++i)
+    const std::uint32_t i = physics_list_find(list, record);
+    if (i == list.size())
     {
-        if (list.at(i).get() != record)
-        {
-            continue;
-        }
-        if (record->constraint)
-        {
-            world->removeConstraint(record->constraint.get());
-            record->constraint.destroy();
-            record->destroy();
-        }
-        list.erase_swap_last(i);
         return;
     }
+    if (record->constraint)
+    {
+        world->removeConstraint(record->constraint.get());
+        record->constraint.destroy();
+        record->destroy();
+    }
+    list.erase_swap_last(i);
 }

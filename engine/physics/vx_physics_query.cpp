@@ -28,12 +28,17 @@ bool is_castable(const vx_physics_segment& segment)
     return dx * dx + dy * dy + dz * dz > 0.0;
 }
 
-void set_filter(btCollisionWorld::RayResultCallback& callback, std::int32_t group, std::int32_t mask)
+// Casts the segment with the group and mask of the caller (Bullet's own defaults replaced) and
+// back faces of triangles filtered out; true when the callback took a hit.
+bool cast(btCollisionWorld& world, const vx_physics_segment& segment,
+          btCollisionWorld::RayResultCallback& callback, std::int32_t group, std::int32_t mask)
 {
     callback.m_collisionFilterGroup = group;
     callback.m_collisionFilterMask = mask;
     // A triangle seen from behind is not hit.
     callback.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+    world.rayTest(to_bt(segment.start), to_bt(segment.end), callback);
+    return callback.hasHit();
 }
 
 // Appends the callback's hits, each sorted into place nearest first (equal distances keep
@@ -64,6 +69,20 @@ void append_hits(const vx_physics_segment& segment,
         }
     }
 }
+
+// Every hit the callback of type C takes, appended nearest first.
+template <typename C>
+bool cast_all(btCollisionWorld& world, const vx_physics_segment& segment,
+              vx_ring_array<vx_physics_ray_hit>& hits, std::int32_t group, std::int32_t mask)
+{
+    C callback(to_bt(segment.start), to_bt(segment.end));
+    if (!cast(world, segment, callback, group, mask))
+    {
+        return false;
+    }
+    append_hits(segment, callback, hits);
+    return true;
+}
 } // namespace
 
 btScalar vx_raycast_result_callback::addSingleResult(btCollisionWorld::LocalRayResult& result,
@@ -87,12 +106,8 @@ bool vx_physics_scene::ray_cast_closest(const vx_physics_segment& segment, vx_ve
     {
         return false;
     }
-    const btVector3 from = to_bt(segment.start);
-    const btVector3 to = to_bt(segment.end);
-    btCollisionWorld::ClosestRayResultCallback callback(from, to);
-    set_filter(callback, group, mask);
-    world->rayTest(from, to, callback);
-    if (!callback.hasHit())
+    btCollisionWorld::ClosestRayResultCallback callback(to_bt(segment.start), to_bt(segment.end));
+    if (!cast(*world, segment, callback, group, mask))
     {
         return false;
     }
@@ -106,21 +121,8 @@ bool vx_physics_scene::ray_cast_all(const vx_physics_segment& segment,
                                     std::int32_t mask)
 {
     assert_no_step();
-    if (!is_castable(segment))
-    {
-        return false;
-    }
-    const btVector3 from = to_bt(segment.start);
-    const btVector3 to = to_bt(segment.end);
-    btCollisionWorld::AllHitsRayResultCallback callback(from, to);
-    set_filter(callback, group, mask);
-    world->rayTest(from, to, callback);
-    if (!callback.hasHit())
-    {
-        return false;
-    }
-    append_hits(segment, callback, hits);
-    return true;
+    return is_castable(segment) &&
+           cast_all<btCollisionWorld::AllHitsRayResultCallback>(*world, segment, hits, group, mask);
 }
 
 bool vx_physics_scene::ray_cast_all_solid(const vx_physics_segment& segment,
@@ -128,21 +130,7 @@ bool vx_physics_scene::ray_cast_all_solid(const vx_physics_segment& segment,
                                           std::int32_t mask)
 {
     assert_no_step();
-    if (!is_castable(segment))
-    {
-        return false;
-    }
-    const btVector3 from = to_bt(segment.start);
-    const btVector3 to = to_bt(segment.end);
-    vx_raycast_result_callback callback(from, to);
-    set_filter(callback, group, mask);
-    world->rayTest(from, to, callback);
-    if (!callback.hasHit())
-    {
-        return false;
-    }
-    append_hits(segment, callback, hits);
-    return true;
+    return is_castable(segment) && cast_all<vx_raycast_result_callback>(*world, segment, hits, group, mask);
 }
 
 bool vx_physics_scene::overlap_sphere(const vx_vec3d& centre, float radius,

@@ -294,21 +294,24 @@ void vx_physics_scene::detach_joints(vx_physics_scene_object& object)
 
     if (object.body)
     {
-        forget_in_ghosts(object.body.get());
+        forget_in_ignore_lists(object.body.get());
     }
 }
 
-void vx_physics_scene::forget_in_ghosts(const btCollisionObject* object)
+void vx_physics_scene::forget_in_ignore_lists(const btCollisionObject* object)
 {
-    for (vx_owned_ptr<vx_physics_ghost_object>& ghost : ghosts)
+    btCollisionObjectArray& objects = world->getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i)
     {
-        if (!ghost->ghost || ghost->ghost.get() == object)
+        btCollisionObject& other = *objects[i];
+        int entries = 0;
+        for (int k = 0; k < other.getNumObjectsWithoutCollision(); ++k)
         {
-            continue;
+            entries += other.getObjectWithoutCollision(k) == object ? 1 : 0;
         }
-        while (!ghost->ghost->checkCollideWithOverride(object))
+        for (; entries > 0; --entries)
         {
-            ghost->ghost->setIgnoreCollisionCheck(object, false);
+            other.setIgnoreCollisionCheck(object, false);
         }
     }
 }
@@ -424,11 +427,8 @@ vx_physics_scene_object_box* vx_physics_scene::create_box(const vx_vec3d& positi
                                                           std::int32_t group, std::int32_t mask,
                                                           bool no_forces, bool keep_awake)
 {
-    auto object = vx_make_owned<vx_physics_scene_object_box>(position, half_extents, mass, group, mask,
-                                                             no_forces, keep_awake);
-    vx_physics_scene_object_box* handle = object.get();
-    push<event_create_box>(std::move(object));
-    return handle;
+    return push_create<event_create_box>(vx_make_owned<vx_physics_scene_object_box>(
+        position, half_extents, mass, group, mask, no_forces, keep_awake));
 }
 
 vx_physics_scene_object_cylinder* vx_physics_scene::create_cylinder(const vx_vec3d& position, float length,
@@ -436,22 +436,16 @@ vx_physics_scene_object_cylinder* vx_physics_scene::create_cylinder(const vx_vec
                                                                     std::int32_t group, std::int32_t mask,
                                                                     bool no_forces, std::int32_t axis)
 {
-    auto object = vx_make_owned<vx_physics_scene_object_cylinder>(position, length, radius, mass, group, mask,
-                                                                  no_forces, axis);
-    vx_physics_scene_object_cylinder* handle = object.get();
-    push<event_create_cylinder>(std::move(object));
-    return handle;
+    return push_create<event_create_cylinder>(vx_make_owned<vx_physics_scene_object_cylinder>(
+        position, length, radius, mass, group, mask, no_forces, axis));
 }
 
 vx_physics_scene_object_sphere* vx_physics_scene::create_sphere(const vx_vec3d& position, float radius,
                                                                 float mass, std::int32_t group,
                                                                 std::int32_t mask, bool keep_awake)
 {
-    auto object =
-        vx_make_owned<vx_physics_scene_object_sphere>(position, radius, mass, group, mask, keep_awake);
-    vx_physics_scene_object_sphere* handle = object.get();
-    push<event_create_sphere>(std::move(object));
-    return handle;
+    return push_create<event_create_sphere>(
+        vx_make_owned<vx_physics_scene_object_sphere>(position, radius, mass, group, mask, keep_awake));
 }
 
 vx_physics_scene_object_capsule* vx_physics_scene::create_capsule(const vx_vec3d& position, float radius,
@@ -460,22 +454,16 @@ vx_physics_scene_object_capsule* vx_physics_scene::create_capsule(const vx_vec3d
                                                                   bool no_forces, bool keep_awake,
                                                                   std::int32_t axis)
 {
-    auto object = vx_make_owned<vx_physics_scene_object_capsule>(position, radius, height, mass, group, mask,
-                                                                 no_forces, keep_awake, axis);
-    vx_physics_scene_object_capsule* handle = object.get();
-    push<event_create_capsule>(std::move(object));
-    return handle;
+    return push_create<event_create_capsule>(vx_make_owned<vx_physics_scene_object_capsule>(
+        position, radius, height, mass, group, mask, no_forces, keep_awake, axis));
 }
 
 vx_physics_scene_object_capsule* vx_physics_scene::create_capsule_tree(const vx_vec3d& position, float radius,
                                                                        float height, float mass,
                                                                        std::int32_t group, std::int32_t mask)
 {
-    auto object = vx_make_owned<vx_physics_scene_object_capsule>(position, radius, height, mass, group, mask,
-                                                                 false, false, 0);
-    vx_physics_scene_object_capsule* handle = object.get();
-    push<event_create_capsule_tree>(std::move(object));
-    return handle;
+    return push_create<event_create_capsule_tree>(vx_make_owned<vx_physics_scene_object_capsule>(
+        position, radius, height, mass, group, mask, false, false, 0));
 }
 
 void vx_physics_scene::create_convex_mesh(vx_owned_ptr<vx_physics_scene_object_convex_mesh> object)
@@ -498,10 +486,9 @@ vx_physics_scene_object_compound_shape*
 vx_physics_scene::create_compound_shape(const vx_vec3d& position, float mass, std::int32_t group,
                                         std::int32_t mask, bool no_forces, bool keep_awake)
 {
-    auto object = vx_make_owned<vx_physics_scene_object_compound_shape>(position, mass, group, mask);
-    vx_physics_scene_object_compound_shape* handle = object.get();
-    push<event_create_compound_shape>(std::move(object), no_forces, keep_awake);
-    return handle;
+    return push_create<event_create_compound_shape>(
+        vx_make_owned<vx_physics_scene_object_compound_shape>(position, mass, group, mask), no_forces,
+        keep_awake);
 }
 
 namespace
@@ -554,19 +541,16 @@ void vx_physics_scene::destroy_compound_shape(vx_physics_scene_object_compound_s
 
 void vx_physics_scene::destroy_triangle_meshes(vx_physics_mesh_group* group)
 {
-    for (std::uint32_t i = 0; i < mesh_groups.size(); ++i)
+    const std::uint32_t i = physics_list_find(mesh_groups, group);
+    if (i == mesh_groups.size())
     {
-        if (mesh_groups.at(i).get() != group)
-        {
-            continue;
-        }
-        for (vx_physics_scene_object_triangle_mesh* object : group->objects)
-        {
-            push_destroy<event_destroy_triangle_mesh>(*this, object);
-        }
-        mesh_groups.erase_at(i);
         return;
     }
+    for (vx_physics_scene_object_triangle_mesh* object : group->objects)
+    {
+        push_destroy<event_destroy_triangle_mesh>(*this, object);
+    }
+    mesh_groups.erase_at(i);
 }
 
 // ---- Push operations: ropes ----
@@ -581,9 +565,7 @@ vx_physics_rope* vx_physics_scene::create_rope(const vx_vec3d& start, const vx_v
     auto rope = vx_make_owned<vx_physics_rope>();
     rope->build(*soft_body_world_info, start, start_velocity, end, end_velocity, segments, mass, rest_length);
     rope->anchors.swap(anchors);
-    vx_physics_rope* handle = rope.get();
-    push<event_create_rope>(std::move(rope));
-    return handle;
+    return push_create<event_create_rope>(std::move(rope));
 }
 
 void vx_physics_scene::destroy_rope(vx_physics_rope* rope)
@@ -612,10 +594,8 @@ void vx_physics_scene::set_rope_node_link_data(vx_physics_rope* rope, vx_array<v
 vx_physics_ghost_object* vx_physics_scene::create_ghost(vx_owned_ptr<btConvexShape> shape, std::int32_t group,
                                                         std::int32_t mask)
 {
-    auto ghost = vx_make_owned<vx_physics_ghost_object>(std::move(shape));
-    vx_physics_ghost_object* handle = ghost.get();
-    push<event_create_ghost>(std::move(ghost), group, mask);
-    return handle;
+    return push_create<event_create_ghost>(vx_make_owned<vx_physics_ghost_object>(std::move(shape)), group,
+                                           mask);
 }
 
 void vx_physics_scene::destroy_ghost(vx_physics_ghost_object* ghost)

@@ -16,6 +16,7 @@
 #include "engine/physics/vx_bullet.h"
 #include "engine/physics/vx_physics_constraint.h"
 #include "engine/physics/vx_physics_ghost.h"
+#include "engine/physics/vx_physics_list.h"
 #include "engine/physics/vx_physics_mesh.h"
 #include "engine/physics/vx_physics_rope.h"
 #include "engine/physics/vx_physics_scene_object.h"
@@ -171,6 +172,14 @@ public:
     void push(Args&&... args)
     {
         push_event(vx_make_owned<E>(std::forward<Args>(args)...));
+    }
+    // Queues the create command E, which takes `object` over, and returns the object.
+    template <typename E, typename T, typename... Args>
+    T* push_create(vx_owned_ptr<T> object, Args&&... args)
+    {
+        T* handle = object.get();
+        push<E>(std::move(object), std::forward<Args>(args)...);
+        return handle;
     }
 
     // ---- Step protocol ----
@@ -390,8 +399,9 @@ public:
     // Shared create and destroy work of the commands. A destroyed body first loses the
     // constraints and rope anchors that still hold it, so that Bullet keeps no pointer to it.
     void detach_joints(vx_physics_scene_object& object);
-    // Takes a dying collision object out of every ghost's ignore list.
-    void forget_in_ghosts(const btCollisionObject* object);
+    // Takes a dying collision object, already out of the world, out of the ignore list of every
+    // body and ghost in the world, so that no list keeps its address for a later object to reuse.
+    void forget_in_ignore_lists(const btCollisionObject* object);
     // ---- Object lists ----
     // Appends the capsule (plain or tree) and builds its shape and body in the world.
     vx_physics_scene_object_capsule*
@@ -463,16 +473,14 @@ void for_each_constraint_list(vx_physics_scene& scene, F&& f)
 template <typename T>
 void vx_physics_scene::remove_object(vx_ring_array<vx_owned_ptr<T>>& list, T* object)
 {
-    for (std::uint32_t i = 0; i < list.size(); ++i)
+    const std::uint32_t i = physics_list_find(list, object);
+    if (i == list.size())
     {
-        if (list.at(i).get() == object)
-        {
-            object->notify_destroy(*this, *world);
-            detach_joints(*object);
-            list.erase_swap_last(i);
-            return;
-        }
+        return;
     }
+    object->notify_destroy(*this, *world);
+    detach_joints(*object);
+    list.erase_swap_last(i);
 }
 
 template <typename T>

@@ -2,6 +2,8 @@
 
 #include "engine/physics/vx_physics_convert.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr int disable_visualize_flag = btCollisionObject::CF_DISABLE_VISUALIZE_OBJECT;
@@ -10,6 +12,47 @@ constexpr int custom_material_flag = btCollisionObject::CF_CUSTOM_MATERIAL_CALLB
 void add_collision_flags(vx_physics_scene_object& object, int flags)
 {
     object.body->setCollisionFlags(object.body->getCollisionFlags() | flags);
+}
+
+bool finite(const vx_vec3d& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+bool finite(const vx_vec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Saved states come from files and peers; a value that is not a finite number would spread
+// through the soft body's solver and bounds.
+bool finite(const vx_physics_rope_node& node)
+{
+    return finite(node.position) && finite(node.previous_position) && finite(node.normal) &&
+           finite(node.velocity);
+}
+bool finite(const vx_physics_rope_link& link)
+{
+    return std::isfinite(link.rest_length) && std::isfinite(link.c0) && std::isfinite(link.c1) &&
+           std::isfinite(link.c2) && finite(link.gradient);
+}
+
+// True when `states` is as long as the soft body's array (and not empty) and holds only finite
+// values: only then is that half of a saved rope state restored.
+template <typename S>
+bool restorable(const vx_array<S>& states, int body_count)
+{
+    if (states.size() == 0 || static_cast<std::uint32_t>(body_count) != states.size())
+    {
+        return false;
+    }
+    for (const S& state : states)
+    {
+        if (!finite(state))
+        {
+            return false;
+        }
+    }
+    return true;
 }
 } // namespace
 
@@ -103,37 +146,25 @@ void vx_physics_scene::event_create_rope::execute(vx_physics_scene& scene)
 
 void vx_physics_scene::event_destroy_rope::execute(vx_physics_scene& scene)
 {
-    for (std::uint32_t i = 0; i < scene.ropes.size(); ++i)
+    const std::uint32_t i = physics_list_find(scene.ropes, rope);
+    if (i == scene.ropes.size())
     {
-        if (scene.ropes.at(i).get() != rope)
-        {
-            continue;
-        }
-        for (const vx_physics_rope_anchor& anchor : rope->anchors)
-        {
-            if (anchor.object == nullptr)
-            {
-                continue;
-            }
-            vx_ring_array<vx_physics_rope*>& held = anchor.object->anchored_ropes;
-            for (std::uint32_t k = 0; k < held.size(); ++k)
-            {
-                if (held.at(k) == rope)
-                {
-                    held.erase_at(k);
-                    break;
-                }
-            }
-        }
-        rope->anchors.destroy();
-        if (rope->body)
-        {
-            scene.world->removeSoftBody(rope->body.get());
-            rope->body.destroy();
-        }
-        scene.ropes.erase_swap_last(i);
         return;
     }
+    for (const vx_physics_rope_anchor& anchor : rope->anchors)
+    {
+        if (anchor.object != nullptr)
+        {
+            physics_list_erase_first(anchor.object->anchored_ropes, rope);
+        }
+    }
+    rope->anchors.destroy();
+    if (rope->body)
+    {
+        scene.world->removeSoftBody(rope->body.get());
+        rope->body.destroy();
+    }
+    scene.ropes.erase_swap_last(i);
 }
 
 void vx_physics_scene::event_set_object_rope_rest_length::execute(vx_physics_scene&)
@@ -161,7 +192,7 @@ void vx_physics_scene::event_set_object_rope_node_link_data::execute(vx_physics_
         return;
     }
     btSoftBody& body = *rope->body;
-    if (nodes.size() > 0 && static_cast<std::uint32_t>(body.m_nodes.size()) == nodes.size())
+    if (restorable(nodes, body.m_nodes.size()))
     {
         for (std::uint32_t i = 0; i < nodes.size(); ++i)
         {
@@ -173,7 +204,7 @@ void vx_physics_scene::event_set_object_rope_node_link_data::execute(vx_physics_
             node.m_v = to_bt(saved.velocity);
         }
     }
-    if (links.size() > 0 && static_cast<std::uint32_t>(body.m_links.size()) == links.size())
+    if (restorable(links, body.m_links.size()))
     {
         for (std::uint32_t i = 0; i < links.size(); ++i)
         {
@@ -203,22 +234,19 @@ void vx_physics_scene::event_create_ghost::execute(vx_physics_scene& scene)
 
 void vx_physics_scene::event_destroy_ghost::execute(vx_physics_scene& scene)
 {
-    for (std::uint32_t i = 0; i < scene.ghosts.size(); ++i)
+    const std::uint32_t i = physics_list_find(scene.ghosts, ghost);
+    if (i == scene.ghosts.size())
     {
-        if (scene.ghosts.at(i).get() != ghost)
-        {
-            continue;
-        }
-        if (ghost->ghost)
-        {
-            scene.forget_in_ghosts(ghost->ghost.get());
-            scene.world->removeCollisionObject(ghost->ghost.get());
-            ghost->ghost.destroy();
-        }
-        ghost->shape.destroy();
-        scene.ghosts.erase_swap_last(i);
         return;
     }
+    if (ghost->ghost)
+    {
+        scene.world->removeCollisionObject(ghost->ghost.get());
+        scene.forget_in_ignore_lists(ghost->ghost.get());
+        ghost->ghost.destroy();
+    }
+    ghost->shape.destroy();
+    scene.ghosts.erase_swap_last(i);
 }
 
 void vx_physics_scene::event_set_transform_ghost::execute(vx_physics_scene&)

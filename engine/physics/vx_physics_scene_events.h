@@ -208,7 +208,7 @@ public:
 };
 
 // Restores a saved simulation state of a rope; a half whose count differs from the soft
-// body's is skipped.
+// body's, or that holds a value that is not a finite number, is skipped.
 class vx_physics_scene::event_set_object_rope_node_link_data final : public vx_physics_scene::event
 {
 public:

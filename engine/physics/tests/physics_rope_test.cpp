@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <vector>
+
 namespace
 {
 struct rope_case
@@ -233,5 +237,70 @@ TEST_F(physics_scene_fixture, node_link_data_restores_each_half_only_when_its_co
     EXPECT_DOUBLE_EQ(rope->body->m_links[1].m_rl, 2.0);
     EXPECT_DOUBLE_EQ(rope->body->m_links[1].m_c0, 0.5);
     EXPECT_EQ(rope->body->m_links[1].m_c3, btVector3(0, 1, 0));
+}
+
+// Saved states come from files and peers: a half holding a value that is not a finite number is
+// not restored, the other half is.
+TEST_F(physics_scene_fixture, node_link_data_with_a_non_finite_value_skips_that_half)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct bad_case
+    {
+        const char* name;
+        bool bad_nodes;
+        vx_physics_rope_node node;
+        vx_physics_rope_link link;
+    };
+    const vx_physics_rope_node good_node{{1, 7, 0}, {1, 7, 0}, {0, 1, 0}, {0, 0, 0}};
+    const vx_physics_rope_link good_link{2.0f, 0.5f, 4.0f, 4.0f, {0, 1, 0}};
+    const std::vector<bad_case> cases = {
+        {"position", true, {{nan, 7, 0}, {1, 7, 0}, {0, 1, 0}, {}}, good_link},
+        {"previous position", true, {{1, 7, 0}, {1, nan, 0}, {0, 1, 0}, {}}, good_link},
+        {"velocity", true, {{1, 7, 0}, {1, 7, 0}, {0, 1, 0}, {0, 0, inf}}, good_link},
+        {"rest length", false, good_node, {static_cast<float>(nan), 0.5f, 4.0f, 4.0f, {0, 1, 0}}},
+        {"gradient", false, good_node, {2.0f, 0.5f, 4.0f, 4.0f, {inf, 1, 0}}},
+    };
+    for (const bad_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        vx_ring_array<vx_physics_rope_anchor> anchors;
+        vx_physics_rope* rope = scene.create_rope({0, 50, 0}, {}, {3, 50, 0}, {}, 2, 1.0f, anchors, 3.0f);
+        scene.execute_events();
+        vx_array<vx_physics_rope_node> nodes(4);
+        vx_array<vx_physics_rope_link> links(3);
+        for (vx_physics_rope_node& node : nodes)
+        {
+            node = good_node;
+        }
+        for (vx_physics_rope_link& link : links)
+        {
+            link = good_link;
+        }
+        if (c.bad_nodes)
+        {
+            nodes.at(3) = c.node;
+        }
+        else
+        {
+            links.at(2) = c.link;
+        }
+        scene.set_rope_node_link_data(rope, std::move(nodes), std::move(links));
+        scene.execute_events();
+        const btSoftBody& body = *rope->body;
+        EXPECT_EQ(body.m_nodes[0].m_x == btVector3(1, 7, 0), !c.bad_nodes);
+        EXPECT_EQ(body.m_links[0].m_rl == 2.0, c.bad_nodes);
+        for (int i = 0; i < body.m_nodes.size(); ++i)
+        {
+            EXPECT_TRUE(std::isfinite(body.m_nodes[i].m_x.x()) && std::isfinite(body.m_nodes[i].m_q.y()) &&
+                        std::isfinite(body.m_nodes[i].m_v.z()));
+        }
+        for (int i = 0; i < body.m_links.size(); ++i)
+        {
+            EXPECT_TRUE(std::isfinite(body.m_links[i].m_rl) && std::isfinite(body.m_links[i].m_c3.x()));
+        }
+        scene.destroy_rope(rope);
+        scene.execute_events();
+    }
 }
 } // namespace

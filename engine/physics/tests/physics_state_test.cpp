@@ -100,6 +100,30 @@ TEST(PhysicsForceClamp, LimitsScalesAndDropsNaN)
     }
 }
 
+// The cut rounds as q / |q| * maximum does, to the bit: forces that land one step of a float
+// apart under another order of the same operations.
+TEST(PhysicsForceClamp, CutRoundsAsDirectionTimesMaximum)
+{
+    struct clamp_case
+    {
+        vx_vec3 force;
+        float scale;
+        vx_vec3 expected;
+    };
+    const std::vector<clamp_case> cases = {
+        {{-165.955994f, 994.369629f, 440.649048f}, 1, {-15.0838928f, 90.3791656f, 40.0509949f}},
+        {{865.114746f, -999.77124f, -743.751099f}, 2, {114.059898f, -131.813507f, -98.058876f}},
+    };
+    for (const clamp_case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.force.x << ", " << c.force.y << ", " << c.force.z);
+        const vx_vec3 out = physics_clamp_force(c.force, 100.0f, c.scale);
+        EXPECT_EQ(out.x, c.expected.x);
+        EXPECT_EQ(out.y, c.expected.y);
+        EXPECT_EQ(out.z, c.expected.z);
+    }
+}
+
 TEST_F(state_fixture, ImpulsePushesQueueWhatTheyShould)
 {
     auto* box = make_box();
@@ -439,6 +463,27 @@ TEST_F(state_fixture, IgnoreListsCountEntries)
     scene.execute_events();
     EXPECT_EQ(a->body->getNumObjectsWithoutCollision(), 0);
     EXPECT_TRUE(a->body->checkCollideWithOverride(b->body.get()));
+}
+
+// A dying body leaves every other body's ignore list: the list would otherwise keep its address,
+// and a body made later at that address would be ignored too.
+TEST_F(state_fixture, DestroyedBodyLeavesOtherBodiesIgnoreLists)
+{
+    auto* a = make_box({0, 50, 0});
+    auto* b = make_box({5, 50, 0});
+    auto* c = make_box({10, 50, 0});
+    scene.set_ignore_collision_check(a, b, true);
+    scene.set_ignore_collision_check(a, b, true);
+    scene.set_ignore_collision_check(a, c, true);
+    scene.set_ignore_collision_check(c, b, true);
+    scene.execute_events();
+    const btCollisionObject* kept = c->body.get();
+
+    scene.destroy_box(b);
+    scene.execute_events();
+    ASSERT_EQ(a->body->getNumObjectsWithoutCollision(), 1);
+    EXPECT_EQ(a->body->getObjectWithoutCollision(0), kept);
+    EXPECT_EQ(c->body->getNumObjectsWithoutCollision(), 0);
 }
 
 TEST_F(state_fixture, SimpleSettersReachTheBody)
