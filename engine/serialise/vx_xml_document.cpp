@@ -4,6 +4,7 @@
 #include "engine/core/memory.h"
 #include "engine/serialise/xml_nesting.h"
 
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -85,6 +86,12 @@ bool vx_xml_document::parse_text(std::string_view text)
 {
     clear_tree();
     text = up_to_nul(text.data(), text.size());
+    if (text.size() >= UINT32_MAX)
+    {
+        // Longer than a string holds with its terminator.
+        m_text.clear();
+        return false;
+    }
     m_text.fit_capacity(static_cast<std::uint32_t>(text.size()) + 1);
     if (!text.empty())
     {

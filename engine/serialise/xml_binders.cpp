@@ -174,7 +174,8 @@ namespace
 {
 
 // The element of an element binder, appended when writing and looked up when reading: body(element)
-// binds the components; a missing element gives the whole default.
+// binds the components; a missing element gives the whole default when reading. Writing never
+// changes the value, even when there is no parent to append to.
 template <typename V, typename Body>
 void bind_element(vx_xml_document& document, vx_xml_node* parent, const char* name, V& value,
                   const V& default_value, Body&& body)
@@ -183,7 +184,10 @@ void bind_element(vx_xml_document& document, vx_xml_node* parent, const char* na
                                                  : vx_xml_document::first_child(parent, name);
     if (element == nullptr)
     {
-        value = default_value;
+        if (!document.is_writing())
+        {
+            value = default_value;
+        }
         return;
     }
     body(element);

@@ -64,6 +64,9 @@ INSTANTIATE_TEST_SUITE_P(cases, xml_float_text,
                                          float_text_case{-0.25, "-0.25"}, float_text_case{0.0000004, "0"},
                                          float_text_case{0.1234567, "0.123457"},
                                          float_text_case{100.0, "100"}, float_text_case{-0.0, "-0"},
+                                         float_text_case{1.0, "1"}, float_text_case{-0.5, "-0.5"},
+                                         float_text_case{0.1f, "0.1"}, float_text_case{-100.0, "-100"},
+                                         float_text_case{1e-6, "0.000001"}, float_text_case{0.0000005, "0"},
                                          float_text_case{1e20, "100000000000000000000"},
                                          float_text_case{std::numeric_limits<double>::infinity(), "inf"},
                                          float_text_case{-std::numeric_limits<double>::infinity(), "-inf"},
@@ -196,6 +199,22 @@ TEST_F(xml_writer, element_binders_append_the_element_even_when_every_component_
                               "\t<c g=\"0\"/>\n"
                               "\t<m 12=\"-1\"/>\n"
                               "</r>");
+}
+
+TEST_F(xml_writer, element_binders_never_change_the_value_they_write)
+{
+    // Without a parent nothing can be appended; the value must still be left as it is.
+    vx_vec3 v{1.0f, 2.0f, 3.0f};
+    vx_color c{1, 2, 3, 4};
+    vx_mat4 m;
+    m.m[0] = 7.0f;
+    document.serialise_elem_vec3(nullptr, "v", v, {});
+    document.serialise_elem_color(nullptr, "c", c, {255, 255, 255, 255});
+    document.serialise_elem_mat4(nullptr, "m", m, {});
+    EXPECT_EQ(v, (vx_vec3{1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(c, (vx_color{1, 2, 3, 4}));
+    EXPECT_EQ(m.m[0], 7.0f);
+    EXPECT_EQ(element_text(), "<r/>");
 }
 
 TEST_F(xml_writer, matrix_attributes_name_column_then_row)
