@@ -76,7 +76,7 @@ sample_record filled_record()
     r.port = 1;
     r.count = 4000000000u;
     r.offset = 17;
-    r.steam_id = 76561198000000001ull;
+    r.account_id = 76561198000000001ull;
     r.speed = 2.5f;
     r.distance = -1234.0625;
     r.enabled = false;
@@ -132,7 +132,7 @@ void expect_equal(const sample_record& a, const sample_record& b, bool exact_rot
     EXPECT_EQ(a.port, b.port);
     EXPECT_EQ(a.count, b.count);
     EXPECT_EQ(a.offset, b.offset);
-    EXPECT_EQ(a.steam_id, b.steam_id);
+    EXPECT_EQ(a.account_id, b.account_id);
     EXPECT_EQ(a.speed, b.speed);
     EXPECT_EQ(a.distance, b.distance);
     EXPECT_EQ(a.enabled, b.enabled);

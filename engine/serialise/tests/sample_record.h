@@ -90,7 +90,7 @@ struct sample_record
     std::uint16_t port = 25564;
     std::uint32_t count = 0;
     std::int32_t offset = -1;
-    std::uint64_t steam_id = 0;
+    std::uint64_t account_id = 0;
     float speed = 1.0f;
     double distance = 0.0;
     bool enabled = true;
@@ -119,7 +119,7 @@ struct sample_record
         archive.serialise_u16(node, "port", port, 25564);
         archive.serialise_u32(node, "count", count, 0);
         archive.serialise_s32(node, "offset", offset, -1);
-        archive.serialise_u64(node, "steam_id", steam_id, 0);
+        archive.serialise_u64(node, "account_id", account_id, 0);
         archive.serialise_float(node, "speed", speed, 1.0f);
         archive.serialise_double(node, "distance", distance, 0.0);
         archive.serialise_bool(node, "enabled", enabled, true);
