@@ -22,7 +22,8 @@ struct vx_aabbd
     constexpr vx_aabbd(const vx_vec3d& min_, const vx_vec3d& max_) : min(min_), max(max_) {}
 
     // Segment (min = start, max = end) against this box. The hit distance is the squared distance
-    // from the segment start (0 when the start lies inside). On a miss the hit is left as it was.
+    // from the segment start (0 when the start lies inside). On a miss the hit is left as it was,
+    // except that a miss in the face test leaves the largest float as its distance.
     bool intersect_segment(const vx_aabbd& segment, vx_ray_hit& hit) const;
     // The face test alone: the nearest face crossed strictly inside. Writes the initial distance
     // (the largest float) into the hit even on a miss.

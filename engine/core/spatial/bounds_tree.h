@@ -30,6 +30,12 @@ inline float usable_min_item_size(float size)
 {
     return size > 0.0f ? size : std::numeric_limits<float>::min();
 }
+// The descent goes on while the level size exceeds the item size. A level size that is not a
+// positive finite number (a hand-made description or start level) ends it, so it always stops.
+inline bool descend_further(float level_size, float item_size)
+{
+    return level_size > item_size && level_size > 0.0f && level_size <= std::numeric_limits<float>::max();
+}
 // Item size: the largest edge, at least the minimum (a box that is not a number counts as the minimum).
 inline float item_size(float edge, float min_item_size)
 {
@@ -170,7 +176,7 @@ public:
         node* n = &start;
         vx_vec3& l = level_centre;
         float a = level_size;
-        while (a > d.size)
+        while (vx_bounds_detail::descend_further(a, d.size))
         {
             widen(*n, d.min, d.max);
             const int k =
@@ -441,7 +447,7 @@ public:
         node* n = &start;
         vx_vec2& l = level_centre;
         float a = level_size;
-        while (a > d.size)
+        while (vx_bounds_detail::descend_further(a, d.size))
         {
             widen(*n, d.rect);
             const int k = (d.centre.x >= l.x ? 1 : 0) + (d.centre.y >= l.y ? 2 : 0);

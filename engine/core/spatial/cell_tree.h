@@ -174,9 +174,12 @@ private:
     };
 
     static constexpr std::size_t slot_align = alignof(Node) > 64 ? alignof(Node) : 64;
+    // Every slot holds either a node or a free-list link, so it is aligned for both.
+    static constexpr std::size_t item_align = alignof(Node) > alignof(free_slot) ? alignof(Node)
+                                                                                 : alignof(free_slot);
     static constexpr std::size_t slot_size =
-        ((sizeof(Node) > sizeof(free_slot) ? sizeof(Node) : sizeof(free_slot)) + alignof(Node) - 1) /
-        alignof(Node) * alignof(Node);
+        ((sizeof(Node) > sizeof(free_slot) ? sizeof(Node) : sizeof(free_slot)) + item_align - 1) /
+        item_align * item_align;
     static constexpr std::size_t header_size = slot_align;
     static constexpr std::uint32_t first_chunk = 16;
     static constexpr std::uint32_t last_chunk = 4096;

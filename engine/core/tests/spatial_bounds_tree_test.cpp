@@ -317,6 +317,42 @@ TEST(BoundsOctree, BoxesThatAreNotNumbersStillEndTheDescent)
     EXPECT_LE(depth_of(it->node), 6);
 }
 
+// The descent entered by hand with a level or item size that never ends the halving still stops.
+TEST(BoundsOctree, HandMadeDescentsEnd)
+{
+    struct descent_case
+    {
+        float item_size;
+        float level_size;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<descent_case> cases = {
+        {-1.0f, 256.0f}, // an item size below every level
+        {0.0f, 256.0f},  {4.0f, inf}, {4.0f, std::numeric_limits<float>::quiet_NaN()},
+        {4.0f, 256.0f}, // the ordinary case: down to a level size of 4
+    };
+    for (const descent_case& c : cases)
+    {
+        octree tree({0, 0, 0}, 1024, 4);
+        octree::item_description d;
+        d.min = vx_vec3d(1, 1, 1);
+        d.max = vx_vec3d(2, 2, 2);
+        d.centre = vx_vec3(1.5f, 1.5f, 1.5f);
+        d.size = c.item_size;
+        const octree::item* it =
+            octree::insert_at(d, vx_make_owned<record>(1), tree.root(), tree.centre(), c.level_size);
+        ASSERT_NE(it, nullptr);
+        EXPECT_EQ(it->data->id, 1);
+        if (c.item_size == 4.0f && c.level_size == 256.0f)
+        {
+            EXPECT_EQ(depth_of(it->node), 6);
+        }
+        vx_ring_array<octree::item*> result;
+        tree.query(result, vx_aabbd({0, 0, 0}, {3, 3, 3}));
+        EXPECT_EQ(result.size(), 1u);
+    }
+}
+
 // ---- quadtree -----------------------------------------------------------------------------
 
 TEST(BoundsQuadtree, QueriesMatchABruteForceScan)

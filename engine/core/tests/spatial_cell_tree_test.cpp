@@ -610,6 +610,29 @@ TEST(CellQuadtreeSet, InsertUniqueMarksOnce)
     EXPECT_TRUE(set.empty());
 }
 
+// A set-form octree: its bottom nodes are an odd number of bytes, and removed nodes are recycled.
+TEST(CellOctreeSet, RecycledNodesStayUsable)
+{
+    vx_cell_tree<3, void, 256, vx_cell_payload::none, false> set;
+    std::vector<vx_vec3i> cells;
+    for (int i = 0; i < 40; ++i)
+        cells.emplace_back(i * 3 - 60, 255 - i * 7, -256 + i * 11);
+    for (int round = 0; round < 3; ++round)
+    {
+        for (const vx_vec3i& c : cells)
+            EXPECT_TRUE(set.insert_unique(c));
+        for (const vx_vec3i& c : cells)
+            EXPECT_TRUE(set.contains(c));
+        for (std::size_t i = 0; i < cells.size(); i += 2)
+            set.remove(cells[i]);
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            EXPECT_EQ(set.contains(cells[i]), i % 2 == 1);
+        for (std::size_t i = 1; i < cells.size(); i += 2)
+            set.remove(cells[i]);
+        EXPECT_TRUE(set.empty());
+    }
+}
+
 struct recording_drawer final : vx_debug_drawer
 {
     struct call
