@@ -1,8 +1,6 @@
 #include "engine/core/text_util.h"
 
 #include <cstring>
-#include <functional>
-#include <stdexcept>
 #include <string_view>
 
 namespace
@@ -86,23 +84,7 @@ vx_string string_of(std::string_view bytes)
 
 void string_assign_bytes(vx_string& s, const void* bytes, std::uint32_t n)
 {
-    // n + 1 must not wrap: a text and its NUL fit a block of at most 2^31 bytes.
-    if (n >= 0x8000'0000u)
-        throw std::length_error("vx_string longer than 2^31 bytes");
-    const auto* source = static_cast<const char*>(bytes);
-    const auto* block = s.data();
-    if (n > 0 && block != nullptr && std::less_equal<>()(block, source) &&
-        std::less<>()(source, block + s.capacity()))
-    {
-        // The bytes lie in the string's own block, which fit_capacity may move.
-        const std::string copy(source, n);
-        string_assign_bytes(s, copy.data(), n);
-        return;
-    }
-    s.fit_capacity(n + 1);
-    if (n > 0)
-        std::memmove(s.data(), bytes, n);
-    s.set_length(n);
+    s.assign_bytes(static_cast<const char*>(bytes), n);
 }
 
 std::u16string to_wide(const vx_string& s)

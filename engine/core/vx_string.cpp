@@ -96,6 +96,12 @@ vx_string& vx_string::assign(const vx_string& other)
     return *this;
 }
 
+vx_string& vx_string::assign_bytes(const char* bytes, std::uint32_t n)
+{
+    replace_bytes(n > 0 ? bytes : "", n, string_capacity_for(checked_size(std::uint64_t{n} + 1)));
+    return *this;
+}
+
 vx_string& vx_string::assign_text(const char* text)
 {
     const std::uint32_t n = text_length(text);

@@ -41,6 +41,8 @@ public:
     // Null is taken as the empty text.
     vx_string& assign_text(const char* text);
     vx_string& append(const vx_string& other);
+    // n bytes (not NUL-terminated), which may lie in this string's own block; null when n is 0.
+    vx_string& assign_bytes(const char* bytes, std::uint32_t n);
 
     // Formats a number with a printf-style format holding one conversion. The text is
     // bounded: a float yields at most 63 bytes, an integer at most 31; longer output is cut.

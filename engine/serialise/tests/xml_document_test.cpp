@@ -1,4 +1,5 @@
 #include "engine/core/file_lock.h"
+#include "engine/platform/files.h"
 #include "engine/serialise/vx_xml_document.h"
 #include "engine/serialise/xml_nesting.h"
 
@@ -200,8 +201,9 @@ TEST(xml_document, release_pool_drops_the_tree)
 
 TEST(xml_document, load_file_reads_and_parses_a_data_file)
 {
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / "serialise_load_file_test.xml";
+    const std::string folder = platform::make_temp_folder("mv_xml_");
+    ASSERT_FALSE(folder.empty());
+    const std::filesystem::path path = std::filesystem::path(folder) / "load_file_test.xml";
     {
         std::ofstream file(path, std::ios::binary);
         file << "<?xml version=\"1.0\"?>\n<root a=\"5\"/>\n";
@@ -219,6 +221,7 @@ TEST(xml_document, load_file_reads_and_parses_a_data_file)
     EXPECT_EQ(document.root()->first_node(), nullptr);
     std::filesystem::remove(path);
     EXPECT_FALSE(document.load_file(file_lock(), 2, path.string().c_str()));
+    std::filesystem::remove_all(folder);
 }
 
 // ---- nesting scan -----------------------------------------------------------------------------
