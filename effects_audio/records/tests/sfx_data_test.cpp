@@ -1,0 +1,95 @@
+#include "effects_audio/records/sfx_data.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace
+{
+
+vx_array<std::uint8_t> array_of(std::string_view text)
+{
+    vx_array<std::uint8_t> bytes;
+    bytes.set_count(static_cast<std::uint32_t>(text.size()));
+    std::memcpy(bytes.data(), text.data(), text.size());
+    return bytes;
+}
+
+void read(std::string_view text, sfx_data& record)
+{
+    vx_archive archive(e_archive_mode::xml, false);
+    ASSERT_TRUE(archive.load_input(array_of(text)));
+    archive.serialise_child(archive.root(), "sfx_data", record);
+}
+
+std::string write(sfx_data& record)
+{
+    vx_archive archive(e_archive_mode::xml, true);
+    archive.serialise_child(archive.root(), "sfx_data", record, false);
+    vx_array<std::uint8_t> output;
+    EXPECT_TRUE(archive.copy_output(output));
+    return {reinterpret_cast<const char*>(output.data()), output.size()};
+}
+
+TEST(sfx_data, empty_elements_read_as_the_defaults)
+{
+    sfx_data data;
+    data.name = "old";
+    data.range_outer = 3.0f;
+    read("<sfx_data><sfx_layers><sfx_layer sfx_filename_loop=\"audio/hum.ogg\"/></sfx_layers></sfx_data>",
+         data);
+    EXPECT_TRUE(data.name.is_empty());
+    EXPECT_EQ(data.range_inner, 1.0f);
+    EXPECT_EQ(data.range_outer, 10.0f);
+    EXPECT_EQ(data.priority, 0.5f);
+    EXPECT_TRUE(data.is_underwater_affected);
+    ASSERT_EQ(data.layers.size(), 1u);
+    const sfx_layer& layer = data.layers.at(0);
+    EXPECT_EQ(layer.filename_loop, "audio/hum.ogg");
+    EXPECT_TRUE(layer.filename_start.is_empty());
+    EXPECT_EQ(layer.gain, 1.0f);
+    EXPECT_EQ(layer.loop_start_time, 0.75f);
+    EXPECT_EQ(layer.loop_blend_duration, 10.0f);
+    EXPECT_EQ(layer.volume_fade_speed, 1.0f);
+    EXPECT_EQ(layer.pitch_fade_speed, 1.0f);
+}
+
+TEST(sfx_data, underwater_flag_reads_true_only_for_the_exact_text)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"true", true}, {"TRUE", false}, {"1", false}, {"false", false}, {"", false}};
+    for (const auto& [text, expected] : cases)
+    {
+        sfx_data data;
+        read(std::string("<sfx_data sfx_is_underwater_affected=\"") + text + "\"/>", data);
+        EXPECT_EQ(data.is_underwater_affected, expected) << text;
+    }
+}
+
+TEST(sfx_data, defaults_write_no_attributes_and_an_empty_layer_list)
+{
+    sfx_data data;
+    EXPECT_EQ(write(data),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sfx_data>\n\t<sfx_layers/>\n</sfx_data>\n\n");
+
+    data.name = "engine";
+    data.priority = 0.25f;
+    sfx_layer& layer = data.layers.emplace_back();
+    layer.filename_start = "a.ogg";
+    layer.gain = 0.5f;
+    const std::string text = write(data);
+    sfx_data back;
+    read(text, back);
+    EXPECT_EQ(back.name, "engine");
+    EXPECT_EQ(back.priority, 0.25f);
+    ASSERT_EQ(back.layers.size(), 1u);
+    EXPECT_EQ(back.layers.at(0).filename_start, "a.ogg");
+    EXPECT_EQ(back.layers.at(0).gain, 0.5f);
+    // Reading appends layers to those already there.
+    read(text, back);
+    EXPECT_EQ(back.layers.size(), 2u);
+}
+
+} // namespace

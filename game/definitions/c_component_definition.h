@@ -1,0 +1,294 @@
+#pragma once
+// c_component_definition: one vehicle component kind as read from its definition file under
+// "rom/data/definitions/", in one of its eight mirror variants. Catalogue data, geometry in
+// voxels, collision data, sounds, mesh names and one group of parameters per component kind.
+//
+// A record is reset to its initial values, read once from its file and then left unchanged,
+// except `is_unlocked` and `tag_list`. The library owns it.
+
+#include "effects_audio/records/sfx_data.h"
+#include "engine/core/log_output.h"
+#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_vec.h"
+#include "engine/core/vx_fair_mutex.h"
+#include "engine/core/vx_owned_ptr.h"
+#include "engine/core/vx_ring_array.h"
+#include "engine/core/vx_string.h"
+#include "engine/serialise/formats/definition_lists.h"
+#include "engine/serialise/vx_archive.h"
+#include "vehicle/microcontroller/records/c_definition_logic_node.h"
+#include "vehicle/records/c_definition_coupling.h"
+#include "vehicle/records/c_definition_surface.h"
+
+#include <array>
+#include <cstdint>
+
+// Built and loaded objects that later stages attach to a definition. Until the GPU resources,
+// meshes and collision shapes exist the slots stay empty (null, not owned).
+class c_component_mesh;
+class vx_render_target;
+class vx_collision_shape;
+
+// One occupied voxel of a component ("voxel" element).
+struct c_definition_voxel
+{
+    vx_vec3i position;
+    // Bit 0 marks a physics voxel.
+    std::uint32_t flags = 0;
+    std::uint32_t physics_shape = 0;
+    vx_mat3i physics_shape_rotation;
+    // One bit per face: bit 0 +x, bit 3 -x, bit 1 +y, bit 4 -y, bit 2 +z, bit 5 -z.
+    std::uint32_t buoy_pipes = 0;
+
+    void serialise(vx_archive& archive, vx_xml_node* element);
+};
+
+// "position", "flags", "physics_shape", "physics_shape_rotation", "buoy_pipes".
+void definition_voxel_serialise(c_definition_voxel& voxel, vx_archive& archive, vx_xml_node* element);
+// The "tooltip_properties" element (always written) with "description" and "short_description".
+void definition_tooltip_properties_serialise(vx_string& description, vx_string& short_description,
+                                             vx_archive& archive, vx_xml_node* element);
+
+// The component kind (weapon) whose definitions read the weapon keys.
+inline constexpr std::int32_t definition_type_weapon = 44;
+
+class c_component_definition
+{
+public:
+    // Empty lists and slots, every field at its initial value.
+    c_component_definition() = default;
+    c_component_definition(c_component_definition&&) noexcept = default;
+    c_component_definition& operator=(c_component_definition&&) noexcept = default;
+
+    // Back to the initial values: lists emptied, bounds zeroed, build results dropped, every
+    // other field at its initial value; no mirror variants; unlocked.
+    void reset();
+    // The record's two-way operation under the "definition" element.
+    void serialise(vx_archive& archive, vx_xml_node* element);
+
+    // ---- library and build ------------------------------------------------------------------
+    std::array<c_component_definition*, 8> mirror_variants{};
+    // Bit 0 mirrors x, bit 1 y, bit 2 z.
+    std::uint8_t mirror_flags = 0;
+
+    // ---- geometry -----------------------------------------------------------------------------
+    vx_ring_array<vx_owned_ptr<c_definition_surface>> surfaces;
+    vx_ring_array<vx_owned_ptr<c_definition_surface>> buoyancy_surfaces;
+    vx_ring_array<c_definition_logic_node> logic_nodes;
+    vx_ring_array<c_definition_coupling> couplings;
+    vx_ring_array<c_definition_voxel> voxels;
+    vx_vec3i voxel_min;
+    vx_vec3i voxel_max;
+    vx_vec3i voxel_physics_min;
+    vx_vec3i voxel_physics_max;
+    // Collision shape of the build; empty until the build exists.
+    vx_collision_shape* physics_shape = nullptr;
+    vx_vec3 physics_centre;
+    vx_vec3 bb_physics_min;
+    vx_vec3 bb_physics_max;
+    float phys_collision_dampen = 0.0f;
+    vx_vec3i compartment_sample_pos;
+
+    // ---- sounds -------------------------------------------------------------------------------
+    vx_string audio_filename_start;
+    vx_string audio_filename_loop;
+    vx_string audio_filename_end;
+    vx_string audio_filename_start_b;
+    vx_string audio_filename_loop_b;
+    vx_string audio_filename_end_b;
+    // The names the sound bank returned for the six files above, in the same order.
+    std::array<vx_string, 6> registered_audio;
+    float audio_gain = 0.0f;
+    vx_ring_array<sfx_data> sfx_datas;
+
+    // ---- catalogue ----------------------------------------------------------------------------
+    std::uint8_t is_unlocked = 1;
+    vx_render_target* icon_target = nullptr;
+    // File name without folder and ".xml"; the key of text lookups.
+    vx_string file_name;
+    vx_string name;
+    std::int32_t category = 0;
+    // Component kind.
+    std::int32_t type = 0;
+    float mass = 1.0f;
+    std::uint32_t value = 100;
+    std::uint32_t flags = 0;
+    vx_string short_description;
+    vx_string description;
+    std::uint32_t reward_tier = 1;
+    vx_string tags;
+    vx_ring_array<vx_string> tag_list;
+    std::uint32_t revision = 0;
+
+    // ---- multi-part -------------------------------------------------------------------------
+    std::int32_t constraint_type = 0;
+    vx_vec3 constraint_pos_parent;
+    vx_vec3 constraint_pos_child;
+    vx_vec3i voxel_location_child;
+    vx_string child_name;
+    vx_string extender_name;
+    std::int32_t constraint_axis = 1;
+    float constraint_range_of_motion = 0.0f;
+    float max_motor_force = 100.0f;
+    float max_motor_speed = 10.0f;
+    float cable_radius = 0.02f;
+    float cable_length = 0.0f;
+
+    // ---- meshes -------------------------------------------------------------------------------
+    c_component_mesh* mesh_data = nullptr;
+    c_component_mesh* mesh_data_alternative = nullptr;
+    c_component_mesh* mesh_0 = nullptr;
+    c_component_mesh* mesh_1 = nullptr;
+    c_component_mesh* mesh_2 = nullptr;
+    c_component_mesh* mesh_editor_only = nullptr;
+    vx_string mesh_data_name;
+    vx_string mesh_0_name;
+    vx_string mesh_1_name;
+    vx_string mesh_2_name;
+    vx_string mesh_editor_only_name;
+    vx_mat4 part_matrix;
+    std::uint8_t mirror_parity = 0;
+
+    // ---- per kind -----------------------------------------------------------------------------
+    std::int32_t block_type = 0;
+
+    std::int32_t seat_pose = 0;
+    float seat_health_per_sec = 0.0f;
+    vx_vec3 seat_offset;
+    vx_vec3 seat_front{0.0f, 0.0f, 1.0f};
+    vx_vec3 seat_up{0.0f, 1.0f, 0.0f};
+    vx_vec3 seat_camera;
+    vx_vec3 seat_render;
+
+    float buoy_radius = 1.0f;
+    float buoy_factor = 1.0f;
+    float buoy_force = 100.0f;
+
+    float force_emitter_max_force = 1000.0f;
+    float force_emitter_max_vector = 1.0f;
+    vx_vec3 force_dir;
+    std::int32_t force_emitter_default_pitch = 0;
+    float force_emitter_blade_height = 0.0f;
+    float force_emitter_rotation_speed = 1.0f;
+    float force_emitter_blade_physics_length = 4.0f;
+    float force_emitter_blade_efficiency = 0.01f;
+    float force_emitter_efficiency = 1.0f;
+
+    float engine_max_force = 1000.0f;
+    float engine_frictionless_force = 0.0f;
+    std::int32_t trans_conn_type = 0;
+
+    float wheel_wishbone_length = 1.25f;
+    float wheel_suspension_height = 1.0f;
+    float wheel_wishbone_margin = 0.085f;
+    float wheel_suspension_offset = 0.25f;
+    float wheel_wishbone_offset = 0.0f;
+    float wheel_radius = 0.25f;
+    std::uint32_t wheel_type = 0;
+    std::int32_t button_type = 1;
+
+    vx_vec3i light_position;
+    vx_vec3 light_color{1.0f, 1.0f, 1.0f};
+    float light_intensity = 1.0f;
+    float light_range = 1.0f;
+    float light_fov = 1.0f;
+    vx_string light_ies_map{"graphics/ies/ies_default.txtr"};
+    std::int32_t light_type = 0;
+    vx_vec3i light_forward{0, 1, 0};
+
+    vx_vec3 door_size{1.0f, 1.0f, 1.0f};
+    float door_lower_limit = -1.0f;
+    float door_upper_limit = 1.0f;
+    bool door_flipped = false;
+    std::int32_t custom_door_type = 0;
+    vx_vec3i door_normal{0, 0, 1};
+    vx_vec3i door_side{1, 0, 0};
+    vx_vec3i door_up{0, 1, 0};
+    std::uint32_t door_side_dist = 1;
+    std::uint32_t door_up_dist = 1;
+    vx_vec3i door_base_pos;
+
+    vx_vec3i dynamic_body_position;
+    vx_vec3 dynamic_rotation_axes{0.0f, 1.0f, 0.0f};
+    vx_vec3 dynamic_side_axis{1.0f, 0.0f, 0.0f};
+    float dynamic_min_rotation = 0.0f;
+    float dynamic_max_rotation = 3.1415927f;
+
+    std::int32_t logic_gate_type = 0;
+    std::uint32_t logic_gate_subtype = 0;
+    std::int32_t indicator_type = 0;
+    std::int32_t connector_type = 0;
+    vx_vec3 magnet_offset;
+    float magnet_force = 1.0f;
+    vx_vec3 connector_axis{0.0f, 1.0f, 0.0f};
+    vx_vec3 connector_up{1.0f, 0.0f, 0.0f};
+    std::int32_t gyro_type = 0;
+    float rudder_surface_area = 1.0f;
+    float pump_pressure = 0.01f;
+    std::int32_t water_component_type = 0;
+    std::int32_t torque_component_type = 0;
+    std::int32_t jet_engine_component_type = 0;
+    vx_ring_array<jet_engine_connection> jet_engine_connections_prev;
+    vx_ring_array<jet_engine_connection> jet_engine_connections_next;
+
+    vx_vec3i particle_direction{0, 1, 0};
+    vx_vec3 particle_offset;
+    vx_vec3 particle_bounds{0.2f, 0.2f, 0.2f};
+    float particle_speed = 0.05f;
+
+    std::int32_t inventory_class = 0;
+    std::int32_t inventory_default_item = 0;
+
+    std::int32_t electric_type = 0;
+    float electric_charge_capacity = 0.0f;
+    float electric_magnitude = 0.0f;
+
+    std::int32_t composite_type = 0;
+
+    float camera_fov_min = 1.22f;
+    float camera_fov_max = 0.5f;
+    float monitor_border = 0.0f;
+    float monitor_inset = 0.0f;
+
+    // Read only for kind 44.
+    std::int32_t weapon_type = 0;
+    std::int32_t weapon_class = 1;
+    std::int32_t weapon_belt_type = 0;
+    std::uint32_t weapon_ammo_capacity = 0;
+    bool weapon_ammo_feed = false;
+    std::uint32_t weapon_barrel_length_voxels = 8;
+    vx_vec3i weapon_breech_position;
+    vx_vec3i weapon_breech_normal{0, 0, -1};
+    vx_vec3 weapon_cart_position{0.4f, 0.0f, 0.0f};
+    vx_vec3 weapon_cart_velocity{4.0f, 0.0f, 0.0f};
+
+    float rx_range = 10.0f;
+    float rx_length = 1.0f;
+    std::int32_t rocket_type = 1;
+    float radar_range = 20000.0f;
+    float radar_speed = 0.05f;
+    vx_vec3 rope_hook_offset;
+
+    std::int32_t engine_module_type = 0;
+    std::int32_t steam_component_type = 0;
+    std::int32_t nuclear_component_type = 0;
+    std::int32_t radar_type = 0;
+    std::int32_t tool_type = 0;
+    std::int32_t oil_component_type = 0;
+
+    float piston_len = 0.44f;
+    float piston_cam = 0.075f;
+
+private:
+    void serialise_weapon(vx_archive& archive, vx_xml_node* element);
+};
+
+// Reads a definition file: loads the file (location kind 1, below "rom/", unless another kind is
+// given) into a reading document and, when it parses, reads its "definition" element into the
+// record. True when the file was read and parsed, also without a "definition" element (the record
+// is then untouched). False when it is missing, unreadable or not well-formed; the record is then
+// untouched. Either failure, and a file without "definition", writes one line naming the file to
+// the log when one is given.
+bool component_definition_load_file(vx_fair_mutex& file_lock, const vx_string& path,
+                                    c_component_definition& definition, vx_log_output* log = nullptr,
+                                    std::uint8_t location_kind = 1);

@@ -1,0 +1,144 @@
+#include "game/definitions/c_component_definition.h"
+#include "game/definitions/definition_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+class captured_log final : public vx_log_output
+{
+public:
+    void write(const char* text) override { lines += text; }
+    [[nodiscard]] const char* name() const override { return "test"; }
+    std::string lines;
+};
+
+const std::string rom_folder = std::string(MV_SOURCE_DIR) + "/" + definition_folder_path;
+
+struct expected_definition
+{
+    const char* file;
+    std::int32_t type;
+    std::int32_t block_type;
+};
+
+// Every file of the project's own set, with its component kind and block type.
+const expected_definition expected[] = {
+    {"01_block", 0, 0},        {"02_wedge", 0, 1},       {"03_pyramid", 0, 2},
+    {"04_invpyramid", 0, 3},   {"05_wedge_2", 0, 4},     {"06_pyramid_2", 0, 5},
+    {"07_invpyramid_2", 0, 6}, {"08_wedge_4", 0, 7},     {"09_pyramid_4", 0, 8},
+    {"10_invpyramid_4", 0, 9}, {"battery_small", 31, 0}, {"button_push", 8, 0},
+    {"button_toggle", 8, 0},   {"gate_bool_and", 16, 0}, {"gate_bool_constant", 16, 0},
+    {"gate_bool_not", 16, 0},  {"gate_bool_or", 16, 0},  {"gate_float_constant", 16, 0},
+    {"indicator", 21, 0},      {"motor_small", 31, 0},   {"propeller", 2, 0},
+    {"rudder", 18, 0},         {"seat", 1, 0},           {"small_light", 10, 0},
+};
+
+TEST(rom_definitions, the_folder_holds_exactly_the_project_set_in_byte_order)
+{
+    vx_fair_mutex lock;
+    const vx_ring_array<vx_string> names = definition_file_names(lock, vx_string(rom_folder.c_str()));
+    ASSERT_EQ(names.size(), std::size(expected));
+    for (std::uint32_t i = 0; i < names.size(); ++i)
+    {
+        EXPECT_EQ(names.at(i), expected[i].file);
+    }
+}
+
+TEST(rom_definitions, every_file_loads_quietly_with_its_kind)
+{
+    vx_fair_mutex lock;
+    for (const expected_definition& e : expected)
+    {
+        SCOPED_TRACE(e.file);
+        captured_log log;
+        c_component_definition d;
+        const std::string path = rom_folder + e.file + ".xml";
+        ASSERT_TRUE(component_definition_load_file(lock, vx_string(path.c_str()), d, &log, 2));
+        EXPECT_TRUE(log.lines.empty()) << log.lines;
+        EXPECT_EQ(d.type, e.type);
+        EXPECT_EQ(d.block_type, e.block_type);
+        EXPECT_FALSE(d.name.is_empty());
+        EXPECT_FALSE(d.description.is_empty());
+        EXPECT_FALSE(d.short_description.is_empty());
+        EXPECT_GT(d.mass, 0.0f);
+        EXPECT_GT(d.value, 0u);
+        ASSERT_FALSE(d.voxels.empty());
+        for (const c_definition_voxel& voxel : d.voxels)
+        {
+            EXPECT_EQ(voxel.flags & 1u, 1u); // every voxel takes part in physics
+        }
+        EXPECT_FALSE(d.surfaces.empty());
+        if (e.type == 0)
+        {
+            // Blocks run along -z from their own voxel.
+            for (std::uint32_t i = 0; i < d.voxels.size(); ++i)
+            {
+                EXPECT_EQ(d.voxels.at(i).position, (vx_vec3i{0, 0, -static_cast<std::int32_t>(i)}));
+            }
+            EXPECT_TRUE(d.logic_nodes.empty());
+        }
+        else
+        {
+            EXPECT_FALSE(d.logic_nodes.empty());
+        }
+    }
+}
+
+// How many logic nodes of a kind and direction a definition has.
+std::uint32_t count_nodes(const c_component_definition& d, e_logic_node_type type, bool input)
+{
+    std::uint32_t n = 0;
+    for (const c_definition_logic_node& node : d.logic_nodes)
+    {
+        n += node.type == type && node.is_input() == input ? 1 : 0;
+    }
+    return n;
+}
+
+TEST(rom_definitions, components_carry_the_nodes_their_kinds_bind)
+{
+    struct node_need
+    {
+        const char* file;
+        e_logic_node_type type;
+        bool input;
+        std::uint32_t at_least;
+    };
+    const node_need needs[] = {
+        {"seat", e_logic_node_type::number, false, 2},
+        {"seat", e_logic_node_type::on_off, false, 2},
+        {"button_push", e_logic_node_type::on_off, false, 1},
+        {"button_toggle", e_logic_node_type::electric, true, 1},
+        {"battery_small", e_logic_node_type::electric, true, 1},
+        {"battery_small", e_logic_node_type::number, false, 1},
+        {"motor_small", e_logic_node_type::number, true, 1},
+        {"motor_small", e_logic_node_type::power, true, 1},
+        {"motor_small", e_logic_node_type::electric, true, 1},
+        {"propeller", e_logic_node_type::power, true, 1},
+        {"rudder", e_logic_node_type::number, true, 1},
+        {"rudder", e_logic_node_type::electric, true, 1},
+        {"small_light", e_logic_node_type::on_off, true, 1},
+        {"small_light", e_logic_node_type::electric, true, 1},
+        {"indicator", e_logic_node_type::on_off, true, 1},
+        {"gate_bool_and", e_logic_node_type::on_off, true, 2},
+        {"gate_bool_or", e_logic_node_type::on_off, true, 2},
+        {"gate_bool_not", e_logic_node_type::on_off, true, 1},
+        {"gate_bool_constant", e_logic_node_type::on_off, false, 1},
+        {"gate_float_constant", e_logic_node_type::number, false, 1},
+    };
+    vx_fair_mutex lock;
+    for (const node_need& need : needs)
+    {
+        SCOPED_TRACE(testing::Message() << need.file << " type " << static_cast<int>(need.type));
+        c_component_definition d;
+        const std::string path = rom_folder + need.file + ".xml";
+        ASSERT_TRUE(component_definition_load_file(lock, vx_string(path.c_str()), d, nullptr, 2));
+        EXPECT_GE(count_nodes(d, need.type, need.input), need.at_least);
+    }
+}
+
+} // namespace
