@@ -1,0 +1,93 @@
+#pragma once
+// transport_channel: one reliable, ordered channel of a connection. Pings, disconnects and
+// data fragments wait in the send list until acknowledged and are resent at 500, 1000,
+// 2000 ... ms; at most 256 of them are in flight. Received packets wait in the receive list,
+// in id order, until their message is complete and delivered.
+//
+// Ids are 16-bit and wrap; "window order" compares them within 256 of a base.
+
+#include "net/transport/transport_packet.h"
+
+#include "engine/core/vx_owned_ptr.h"
+#include "engine/core/vx_ring_array.h"
+
+#include <cstdint>
+
+inline constexpr std::uint32_t transport_window = 256;
+inline constexpr std::uint32_t transport_first_resend_ms = 500;
+// Most packets a receive list keeps: one largest message and a window ahead of it.
+inline constexpr std::uint32_t transport_receive_list_max = transport_max_fragment_count + transport_window;
+
+using transport_packet_list = vx_ring_array<vx_owned_ptr<transport_packet>>;
+
+class transport_channel
+{
+public:
+    transport_channel() = default;
+    transport_channel(transport_channel&&) noexcept = default;
+    transport_channel& operator=(transport_channel&&) noexcept = default;
+    ~transport_channel() = default;
+
+    // Deletes every packet waiting to be sent or acknowledged; receiving state stays.
+    void clear_send_list();
+    // Puts an acknowledgement of `id` on channel `channel_number` at the front of the send
+    // list, so that it leaves before anything else.
+    void queue_ack(std::uint16_t id, std::uint8_t channel_number);
+    // Deletes the first packet awaiting an acknowledgement (a ping, disconnect or data
+    // fragment) with this id; false when there is none.
+    bool remove_acked(std::uint16_t id);
+    // Appends a packet at the back of the send list.
+    void queue_packet(transport_packet packet);
+    // Appends a ping, disconnect or fragment with the next send id; gives the id.
+    std::uint16_t queue_numbered(transport_packet packet);
+
+    // Writes the due packets of the send list into a datagram. Every packet looked at adds
+    // its length to `running_total`; false once that passes `budget` or the datagram is
+    // full, true at the end of the list or of the window. Written packets add to
+    // `packet_count`.
+    bool write_packets(vx_binary_stream& stream, std::uint32_t now, std::uint32_t budget,
+                       std::uint32_t& running_total, std::uint32_t& packet_count);
+
+    // Stores a received ping, disconnect or fragment in id order when it lies inside the
+    // window, is no duplicate and has sound fragment fields; false when it was not taken.
+    bool take_received(transport_packet&& packet);
+    // Hands the next complete message (one packet, fragments joined) to the holder, whose
+    // previous packet is deleted; false when the next message is not complete yet.
+    bool take_message(vx_owned_ptr<transport_packet>& holder);
+
+    // The packet awaiting an acknowledgement with this id, or null.
+    [[nodiscard]] const transport_packet* find_awaiting(std::uint16_t id) const;
+
+    [[nodiscard]] const transport_packet_list& send_list() const { return m_send_list; }
+    [[nodiscard]] const transport_packet_list& receive_list() const { return m_receive_list; }
+    [[nodiscard]] std::uint16_t next_send_id() const { return m_next_send_id; }
+    [[nodiscard]] std::uint16_t next_expected_id() const { return m_next_expected_id; }
+    [[nodiscard]] std::uint16_t next_delivery_id() const { return m_next_delivery_id; }
+
+private:
+    transport_packet_list m_send_list;
+    transport_packet_list m_receive_list;
+    std::uint16_t m_next_send_id = 0;
+    std::uint16_t m_next_expected_id = 0;
+    std::uint16_t m_next_delivery_id = 0;
+};
+
+// Position of `id` counted from `base` in window terms: id itself when id >= base, else
+// id + 65536.
+[[nodiscard]] constexpr std::uint32_t transport_window_offset(std::uint16_t id, std::uint16_t base)
+{
+    return id >= base ? std::uint32_t{id} : std::uint32_t{id} + 65536u;
+}
+
+// Receive order: true when `b` comes before `a` (wrapping ids within 256 of each other).
+[[nodiscard]] constexpr bool transport_sorts_before(std::uint16_t b, std::uint16_t a)
+{
+    const std::uint32_t ua = a;
+    const std::uint32_t ub = b;
+    return (ua > ub && ua < ub + transport_window) || (ua <= ub && ua + transport_window < ub);
+}
+
+// True when a packet written `send_count` times, last at `last_send_time`, is due at `now`:
+// never written, or more than 500 * 2^(send_count - 1) ms ago (unsigned 32-bit difference).
+[[nodiscard]] bool transport_resend_due(std::uint32_t send_count, std::uint32_t last_send_time,
+                                        std::uint32_t now);

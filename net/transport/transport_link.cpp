@@ -1,0 +1,138 @@
+#include "net/transport/transport_link.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace
+{
+
+transport_packet packet_of_kind(e_transport_packet_kind kind, std::uint8_t channel)
+{
+    transport_packet packet;
+    packet.kind = static_cast<std::uint8_t>(kind);
+    packet.channel = channel;
+    return packet;
+}
+
+} // namespace
+
+transport_channel* transport_link::channel(std::uint8_t number)
+{
+    if (number == transport_control_channel)
+    {
+        return &m_channels[0];
+    }
+    return number < transport_sub_channel_count ? &m_channels[1 + number] : nullptr;
+}
+
+const transport_channel* transport_link::channel(std::uint8_t number) const
+{
+    return const_cast<transport_link*>(this)->channel(number);
+}
+
+void transport_link::queue_message(std::span<const std::uint8_t> block, std::uint32_t sub_channel)
+{
+    if (sub_channel >= transport_sub_channel_count)
+    {
+        return;
+    }
+    transport_channel& target = m_channels[1 + sub_channel];
+    const std::size_t size = block.size();
+    const auto count =
+        static_cast<std::uint32_t>((size + transport_fragment_size - 1) / transport_fragment_size);
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        transport_packet fragment =
+            packet_of_kind(e_transport_packet_kind::data_fragment, static_cast<std::uint8_t>(sub_channel));
+        fragment.fragment_index = i;
+        fragment.fragment_count = count;
+        const std::size_t begin = std::size_t{i} * transport_fragment_size;
+        const std::size_t end = std::min(begin + transport_fragment_size, size);
+        fragment.payload.set_count(static_cast<std::uint32_t>(end - begin));
+        std::copy(block.begin() + static_cast<std::ptrdiff_t>(begin),
+                  block.begin() + static_cast<std::ptrdiff_t>(end), fragment.payload.data());
+        target.queue_numbered(std::move(fragment));
+    }
+}
+
+void transport_link::queue_disconnect()
+{
+    control_channel().queue_numbered(
+        packet_of_kind(e_transport_packet_kind::disconnect, transport_control_channel));
+}
+
+std::uint16_t transport_link::queue_ping()
+{
+    return control_channel().queue_numbered(
+        packet_of_kind(e_transport_packet_kind::ping, transport_control_channel));
+}
+
+void transport_link::clear_send_lists()
+{
+    for (transport_channel& c : m_channels)
+    {
+        c.clear_send_list();
+    }
+}
+
+void transport_link::receive_packet(transport_packet&& packet)
+{
+    transport_channel* target = channel(packet.channel);
+    if (target == nullptr)
+    {
+        return;
+    }
+    if (packet.is(e_transport_packet_kind::acknowledgement))
+    {
+        target->remove_acked(packet.id);
+        return;
+    }
+    if (!packet.awaits_ack())
+    {
+        return;
+    }
+    const std::uint16_t id = packet.id;
+    const std::uint8_t number = packet.channel;
+    // The control channel keeps nothing: the connection acts on pings and disconnects.
+    if (number != transport_control_channel)
+    {
+        target->take_received(std::move(packet));
+    }
+    target->queue_ack(id, number);
+}
+
+std::uint32_t transport_link::write_datagram(transport_datagram& buffer, std::uint32_t now,
+                                             std::uint64_t token, std::uint32_t first, std::uint32_t last,
+                                             std::uint32_t budget)
+{
+    buffer.clear();
+    vx_binary_stream stream(vx_binary_output{buffer, transport_datagram_size});
+    if (stream.bytes_left() >= transport_token_size)
+    {
+        stream.serialise_value(token);
+    }
+    std::uint32_t running_total = 0;
+    std::uint32_t packet_count = 0;
+    for (std::uint32_t c = first; c <= last; ++c)
+    {
+        if (!m_channels[c].write_packets(stream, now, budget, running_total, packet_count))
+        {
+            break;
+        }
+    }
+    return packet_count > 0 ? stream.position() : 0;
+}
+
+std::uint32_t transport_link::write_control_datagram(transport_datagram& buffer, std::uint32_t now,
+                                                     std::uint64_t token)
+{
+    // The control channel, then sub-channel 0.
+    return write_datagram(buffer, now, token, 0, 1, transport_control_budget);
+}
+
+std::uint32_t transport_link::write_data_datagram(transport_datagram& buffer, std::uint32_t now,
+                                                  std::uint64_t token)
+{
+    // Sub-channels 1 to 7.
+    return write_datagram(buffer, now, token, 2, transport_sub_channel_count, transport_data_budget);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// transport_link: the nine reliable channels of one connection: the control channel
+// (number 255), then sub-channels 0 to 7. No socket, thread or clock: the caller passes
+// the time and the datagram buffer. Used by the network thread only.
+//
+// Datagrams: a control datagram carries the control channel and sub-channel 0 (a budget of
+// 32768 bytes of queued packets looked at per datagram); a data datagram carries
+// sub-channels 1 to 7 (131072 bytes). Callers write datagrams until 0 comes back.
+
+#include "net/transport/transport_channel.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+inline constexpr std::uint32_t transport_control_budget = 32768;
+inline constexpr std::uint32_t transport_data_budget = 131072;
+
+class transport_link
+{
+public:
+    transport_link() = default;
+    transport_link(transport_link&&) noexcept = default;
+    transport_link& operator=(transport_link&&) noexcept = default;
+    ~transport_link() = default;
+
+    // Cuts a message block into fragments of 256 bytes on sub-channel 0 to 7; an empty
+    // block or another channel queues nothing.
+    void queue_message(std::span<const std::uint8_t> block, std::uint32_t sub_channel);
+    // Queues a disconnect on the control channel. Callers empty the send lists first.
+    void queue_disconnect();
+    // Queues a ping on the control channel; gives its id.
+    std::uint16_t queue_ping();
+    void clear_send_lists();
+
+    // Takes in one received packet: acknowledgements remove what they acknowledge; pings,
+    // disconnects and fragments are acknowledged, and those of sub-channels stored for
+    // delivery. Other channels and kinds are ignored.
+    void receive_packet(transport_packet&& packet);
+
+    // Fill `buffer` with one datagram led by `token` and give its length, or 0 when no
+    // packet was due.
+    std::uint32_t write_control_datagram(transport_datagram& buffer, std::uint32_t now, std::uint64_t token);
+    std::uint32_t write_data_datagram(transport_datagram& buffer, std::uint32_t now, std::uint64_t token);
+
+    // The channel of a channel number (255 or 0 to 7), or null.
+    [[nodiscard]] transport_channel* channel(std::uint8_t number);
+    [[nodiscard]] const transport_channel* channel(std::uint8_t number) const;
+    [[nodiscard]] transport_channel& control_channel() { return m_channels[0]; }
+    [[nodiscard]] transport_channel& sub_channel(std::uint32_t s) { return m_channels[1 + s]; }
+
+private:
+    std::uint32_t write_datagram(transport_datagram& buffer, std::uint32_t now, std::uint64_t token,
+                                 std::uint32_t first, std::uint32_t last, std::uint32_t budget);
+
+    std::array<transport_channel, 1 + transport_sub_channel_count> m_channels;
+};

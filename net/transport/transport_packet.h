@@ -1,0 +1,104 @@
+#pragma once
+// transport_packet: one packet of the reliable transport, and the datagram it travels in.
+//
+// Wire form of a packet (little-endian, no padding):
+//   u16 length (payload size + 14), u8 kind, u8 channel, u16 id, u32 fragment index,
+//   u32 fragment count, then length - 14 payload bytes.
+// A datagram is a u64 token followed by packets back to back, at most 1200 bytes.
+
+#include "engine/core/vx_array.h"
+#include "engine/serialise/vx_binary_stream.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+enum class e_transport_packet_kind : std::uint8_t
+{
+    acknowledgement = 1,
+    connect_request = 2,
+    accept = 3,
+    ping = 4,
+    disconnect = 5,
+    data_fragment = 6,
+};
+
+inline constexpr std::uint8_t transport_control_channel = 255;
+inline constexpr std::uint32_t transport_sub_channel_count = 8;
+inline constexpr std::uint32_t transport_header_size = 14;
+inline constexpr std::uint32_t transport_datagram_size = 1200;
+inline constexpr std::uint32_t transport_token_size = 8;
+inline constexpr std::uint32_t transport_max_packet_size = transport_datagram_size - transport_token_size;
+// Room a write must leave behind the packet, so that a datagram stops early.
+inline constexpr std::uint32_t transport_write_spare = 256;
+inline constexpr std::uint32_t transport_fragment_size = 256;
+// The largest message block (the size of the message-list buffer) in whole fragments.
+inline constexpr std::uint32_t transport_max_message_size = 10485760;
+inline constexpr std::uint32_t transport_max_fragment_count =
+    transport_max_message_size / transport_fragment_size;
+inline constexpr std::uint32_t transport_connect_payload_size = 8;
+inline constexpr std::uint32_t transport_accept_payload_size = 10;
+
+// The bytes of one datagram; a writer fills it up to transport_datagram_size.
+using transport_datagram = std::vector<std::uint8_t>;
+
+struct transport_packet
+{
+    std::uint8_t kind = 0;
+    std::uint8_t channel = transport_control_channel;
+    std::uint16_t id = 0;
+    std::uint32_t fragment_index = 0;
+    std::uint32_t fragment_count = 1;
+    // Not on the wire: how often and when (time_now_ms) the packet was written.
+    std::uint32_t send_count = 0;
+    std::uint32_t last_send_time = 0;
+    vx_array<std::uint8_t> payload;
+
+    [[nodiscard]] bool is(e_transport_packet_kind k) const { return kind == static_cast<std::uint8_t>(k); }
+    // Pings, disconnects and data fragments stay queued until acknowledged.
+    [[nodiscard]] bool awaits_ack() const;
+    // Payload size plus header, kept to 16 bits as the length field holds it.
+    [[nodiscard]] std::uint16_t wire_length() const;
+
+    // Writes the packet when its length plus 256 spare bytes fit the room left; otherwise
+    // writes nothing and gives false.
+    bool write(vx_binary_stream& stream) const;
+    // Reads one packet into this record, which starts over from a new packet's values.
+    // False for a length above 1192 (the header is consumed, the bytes after it are the
+    // next packet) and for a packet cut by the end of the input (the rest of the input is
+    // consumed, so the datagram ends there).
+    bool read(vx_binary_stream& stream);
+
+    // Packets of the connection handshake: the client's token; the accepted connection's
+    // token and its channel base.
+    [[nodiscard]] static transport_packet connect_request(std::uint64_t token);
+    [[nodiscard]] static transport_packet accept(std::uint64_t token, std::uint16_t channel_base);
+    // The fields of a connect request or an accept; false when the payload is not that size.
+    [[nodiscard]] bool read_connect_request(std::uint64_t& token) const;
+    [[nodiscard]] bool read_accept(std::uint64_t& token, std::uint16_t& channel_base) const;
+};
+
+// The token a datagram starts with; 0 when it is shorter than a token.
+[[nodiscard]] std::uint64_t transport_datagram_token(std::span<const std::uint8_t> datagram);
+
+// Reads the packets behind the token of a datagram in order and hands each one that reads
+// to `on_packet` (a fresh record each time, to be moved from or dropped). on_packet gives
+// false to drop the rest of the datagram. A datagram with nothing after its token, or
+// longer than a datagram buffer, holds no packets.
+template <typename OnPacket>
+void transport_read_datagram(std::span<const std::uint8_t> datagram, OnPacket&& on_packet)
+{
+    if (datagram.size() <= transport_token_size || datagram.size() > transport_datagram_size)
+    {
+        return;
+    }
+    vx_binary_stream stream(datagram.subspan(transport_token_size));
+    while (stream.bytes_left() > 0)
+    {
+        transport_packet packet;
+        if (packet.read(stream) && !on_packet(packet))
+        {
+            return;
+        }
+    }
+}
