@@ -50,6 +50,28 @@ bool is_user_entry_path(const vx_string& path)
     return is_safe_relative_path(path) && !names_root_folder(path.view());
 }
 
+// Replaces the file at a full path atomically. Entered with the file lock held (guard), which covers the
+// folder chain and the creation of the temporary; the data is written and synced without it, and it is
+// taken again only for the rename. The folder sync runs after the lock is released again.
+bool write_file_outside_lock(vx_fair_mutex& lock, vx_fair_mutex::guard& guard, const vx_string& full,
+                             const void* data, std::size_t n, std::size_t piece_size)
+{
+    create_directories(full);
+    platform::atomic_file_write file;
+    if (!file.create(full.c_str()))
+        return false;
+    guard.unlock();
+    file.remove_stale_siblings();
+    if (!file.write(data, n, piece_size))
+        return false;
+    guard = lock.lock();
+    const bool published = file.publish();
+    guard.unlock();
+    if (published)
+        file.sync_folder();
+    return published;
+}
+
 } // namespace
 
 vx_string& user_data_folder_override()
@@ -119,9 +141,18 @@ bool write_user_file(vx_fair_mutex& lock, const vx_string& path, const vx_array<
     if (!is_user_entry_path(path))
         return false;
     auto guard = lock.lock();
-    const vx_string full = user_path(path);
-    create_directories(full);
-    return platform::write_file_atomic(full.c_str(), bytes.data(), bytes.size(), 4096);
+    return write_file_outside_lock(lock, guard, user_path(path), bytes.data(), bytes.size(), 4096);
+}
+
+std::uint32_t sweep_user_temporaries(vx_fair_mutex& lock)
+{
+    const vx_string folder = user_data_folder();
+    // Without a user data folder user paths resolve against the working directory, which is not ours
+    // to sweep.
+    if (folder.is_empty())
+        return 0;
+    auto guard = lock.lock();
+    return platform::remove_stale_temporaries(folder.c_str());
 }
 
 bool write_user_file_copy(vx_fair_mutex& lock, const vx_string& path, const vx_array<std::uint8_t>& bytes)
@@ -233,6 +264,9 @@ void list_directory(vx_fair_mutex& lock, vx_string folder, vx_ring_array<c_file_
                           {
                               if (e.is_directory && (!include_directories || e.name.starts_with('.')))
                                   return;
+                              // A write in progress is not an entry yet.
+                              if (!e.is_directory && platform::is_write_temporary_name(e.name))
+                                  return;
                               vx_string path = vx_string_concat_text(folder, e.name.c_str());
                               if (!extension.is_empty())
                               {
@@ -309,15 +343,16 @@ bool copy_directory_to_user_data(vx_fair_mutex& lock, const vx_string& source, c
     const std::string_view source_text = source_path.view();
     for (const auto& file : files)
     {
-        if (!std::string_view(file).starts_with(source_text))
+        if (!std::string_view(file).starts_with(source_text) ||
+            platform::is_write_temporary_name(std::string_view(file).substr(file.find_last_of('/') + 1)))
             continue;
         auto guard = lock.lock();
         const std::string target_file = std::string(target_path.view()) + file.substr(source_text.size());
         vx_array<std::uint8_t> bytes;
         if (read_file_bytes(file.c_str(), bytes) || bytes.empty())
             continue;
-        create_directories(vx_string(target_file.c_str()));
-        platform::write_file_atomic(target_file.c_str(), bytes.data(), bytes.size(), bytes.size());
+        write_file_outside_lock(lock, guard, vx_string(target_file.c_str()), bytes.data(), bytes.size(),
+                                bytes.size());
     }
     return walked;
 }

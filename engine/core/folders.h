@@ -59,10 +59,22 @@ enum class e_user_read_result
 // read_user_file as text, byte for byte. On failure the text is empty.
 [[nodiscard]] bool read_user_text(vx_fair_mutex& lock, const vx_string& path, vx_string& out);
 
-// Under the file lock: creates the missing folders of the path and replaces the whole file atomically
-// (written in pieces of at most 4096 bytes). On failure the old file is left as it was.
+// Creates the missing folders of the path and replaces the whole file atomically (written in pieces of
+// at most 4096 bytes). On failure the old file is left as it was.
+//
+// The file lock is held for the folder chain and the creation of a hidden temporary beside the file,
+// and again for the rename over the file; the data is written and synced to disk without it, so a
+// large save does not hold up every other file access. Stale temporaries of the file that interrupted
+// writes left are removed on the way. Writes of one file from several threads at once take effect in
+// the order in which they finish.
 [[nodiscard]] bool write_user_file(vx_fair_mutex& lock, const vx_string& path,
                                    const vx_array<std::uint8_t>& bytes);
+// Start-up: under the file lock, removes the temporaries that interrupted writes left anywhere below
+// the user data folder. A temporary that a live writer holds, in this process or another, is kept. The
+// server's start calls it once, after the user data folder override is set and before the world is
+// loaded. Does nothing without a user data folder. Gives the number removed.
+std::uint32_t sweep_user_temporaries(vx_fair_mutex& lock);
+
 [[nodiscard]] bool write_user_file_copy(vx_fair_mutex& lock, const vx_string& path,
                                         const vx_array<std::uint8_t>& bytes);
 
@@ -91,9 +103,10 @@ void remove_directory_tree_locked(vx_fair_mutex& lock, vx_string path);
 void delete_user_directory(vx_fair_mutex& lock, const vx_string& path);
 
 // Under the file lock: appends to `entries` the folder's entries that pass the filters, in the system's
-// order. Folders only with include_directories, and then not those whose names begin with '.'. A
-// non-empty extension ("xml", no dot) must equal the text after the last '.' of the entry's path
-// exactly. A folder path (with its appended '/') longer than 257 UTF-16 units lists nothing.
+// order. The temporaries of writes in progress are never listed. Folders only with include_directories, and
+// then not those whose names begin with '.'. A non-empty extension ("xml", no dot) must equal the text after
+// the last '.' of the entry's path exactly. A folder path (with its appended '/') longer than 257 UTF-16
+// units lists nothing.
 void list_directory(vx_fair_mutex& lock, vx_string folder, vx_ring_array<c_file_directory_entry>& entries,
                     const vx_string& extension, bool include_directories);
 // list_directory below the user data folder.

@@ -1,7 +1,26 @@
 #include "engine/core/thread.h"
 
+#include "engine/core/log_output.h"
 #include "engine/platform/threads.h"
 #include "engine/platform/time.h"
+
+#include <cassert>
+#include <cstdio>
+#include <typeinfo>
+
+namespace
+{
+
+void log_lifetime_fault(const char* what, const char* name)
+{
+    char line[256];
+    std::snprintf(line, sizeof line, "thread: %s \"%s\" %s\n", what, name,
+                  "was destroyed while its derived code could still run; its class must stop it in its own "
+                  "destructor");
+    console_log_output().write(line);
+}
+
+} // namespace
 
 void set_current_thread_name(const char* name)
 {
@@ -18,8 +37,14 @@ void set_thread_name_by_exception(const char* name)
 
 vx_thread_object::~vx_thread_object()
 {
-    if (m_thread.joinable())
-        stop();
+    if (!m_thread.joinable())
+        return;
+    if (m_derived)
+    {
+        log_lifetime_fault("thread object", m_name.c_str());
+        assert(!"a derived thread object must stop its thread in its own destructor");
+    }
+    stop();
 }
 
 void vx_thread_object::start()
@@ -28,6 +53,7 @@ void vx_thread_object::start()
         std::lock_guard lock(m_mutex);
         m_stop_requested = false;
     }
+    m_derived = typeid(*this) != typeid(vx_thread_object);
     m_thread = std::thread([this] { vx_thread_object_main(*this); });
     m_started = true;
 }
@@ -71,6 +97,17 @@ void vx_thread_object_main(vx_thread_object& object)
 
 vx_thread_task::~vx_thread_task()
 {
+    const std::type_info* derived_in_flight = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_in_flight && m_posted_type != nullptr && *m_posted_type != typeid(vx_thread_task))
+            derived_in_flight = m_posted_type;
+    }
+    if (derived_in_flight != nullptr)
+    {
+        log_lifetime_fault("task", derived_in_flight->name());
+        assert(!"a derived task must wait while it is in flight in its own destructor");
+    }
     wait_while_in_flight();
 }
 
@@ -144,16 +181,23 @@ vx_worker_thread::~vx_worker_thread()
         m_queue.pop_front()->finish(e_task_state::cancelled);
 }
 
-void vx_worker_thread::post(vx_thread_task* task)
+bool vx_worker_thread::post(vx_thread_task* task)
 {
+    if (task == nullptr)
+        return false;
     {
+        // Two posters racing for one task: the first marks it, the second sees the mark.
         std::lock_guard task_lock(task->m_mutex);
+        if (task->m_in_flight)
+            return false;
         task->m_in_flight = true;
+        task->m_posted_type = &typeid(*task);
     }
     std::lock_guard lock(m_mutex);
     m_queue.push_back(task);
     task->set_state(e_task_state::pending);
     m_signal.notify_all();
+    return true;
 }
 
 std::uint32_t vx_worker_thread::queued() const

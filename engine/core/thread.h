@@ -3,6 +3,12 @@
 //
 // Lock order: a worker's mutex may be held while a task's mutex is taken (posting), never the
 // reverse. No lock is held while a task runs, so a running task may post further tasks.
+//
+// Lifetimes: a thread may be running derived code (a loop body, a task's run) when its object is
+// destroyed. The base destructors run after the derived members are gone, so they cannot wait for
+// that code safely. Every derived thread object therefore calls stop(), and every derived task
+// wait_while_in_flight(), first thing in its own destructor; the base destructors check it, log the
+// fault and stop with an assertion when a derived class did not.
 
 #include "engine/core/vx_fair_mutex.h"
 #include "engine/core/vx_ring_array.h"
@@ -12,6 +18,7 @@
 #include <cstdint>
 #include <mutex>
 #include <thread>
+#include <typeinfo>
 
 class vx_worker_thread;
 
@@ -27,8 +34,9 @@ public:
     vx_thread_object() = default;
     vx_thread_object(const vx_thread_object&) = delete;
     vx_thread_object& operator=(const vx_thread_object&) = delete;
-    // A derived class stops its thread in its own destructor; this one only joins a thread that is
-    // still running, as a last resort.
+    // A derived class stops its thread in its own destructor. Reaching this one with the thread of
+    // a derived object still running is a fault: it is logged and asserted (release builds still
+    // join, as the least harm). A plain vx_thread_object is stopped here.
     virtual ~vx_thread_object();
 
     // Clears the stop request and creates the thread. Throws std::system_error when the system cannot
@@ -58,6 +66,8 @@ private:
     bool m_started = false;
     std::mutex m_mutex;
     bool m_stop_requested = false;
+    // The started object is of a derived class (its own destructor must stop the thread).
+    bool m_derived = false;
 };
 
 // The body of a thread object's thread.
@@ -78,9 +88,10 @@ public:
     vx_thread_task() = default;
     vx_thread_task(const vx_thread_task&) = delete;
     vx_thread_task& operator=(const vx_thread_task&) = delete;
-    // Waits until no worker holds the task any more. A derived task whose run() may still be called
-    // when it is deleted calls wait_while_in_flight() first in its own destructor, so that its
-    // members outlive the run.
+    // Waits until no worker holds the task any more. A derived task calls wait_while_in_flight()
+    // first in its own destructor, so that its members (and its run()) outlive the worker's use;
+    // reaching this one with a derived task still in flight is a fault that is logged and asserted
+    // (release builds still wait).
     virtual ~vx_thread_task();
 
     // The work; runs on a worker thread with no lock held.
@@ -109,6 +120,8 @@ private:
     mutable std::mutex m_mutex;
     vx_signal m_signal;
     bool m_in_flight = false;
+    // The dynamic type the task was last posted as; a derived type must wait in its own destructor.
+    const std::type_info* m_posted_type = nullptr;
 };
 
 // Raises the thread that runs it to the "above normal" level (best effort). An owner posts it first to
@@ -122,7 +135,9 @@ public:
 
 // A named thread that runs posted tasks one at a time, oldest first. Its thread runs from
 // construction to destruction; the destructor lets a running task finish and cancels the queued ones.
-class vx_worker_thread
+// Not a base class: an owner holds a worker as a member, so the worker is stopped before the rest of
+// the owner goes.
+class vx_worker_thread final
 {
 public:
     // Starts the thread; throws std::system_error when the system cannot create it.
@@ -131,8 +146,9 @@ public:
     vx_worker_thread& operator=(const vx_worker_thread&) = delete;
     ~vx_worker_thread();
 
-    // Queues the task, sets it pending and wakes the worker. The task must not be in flight.
-    void post(vx_thread_task* task);
+    // Queues the task, sets it pending and wakes the worker. A task that is still in flight (queued
+    // or running, here or on another worker) is refused: the result is false and nothing changes.
+    bool post(vx_thread_task* task);
 
     [[nodiscard]] const vx_string& name() const { return m_name; }
     [[nodiscard]] bool running() const { return m_running; }

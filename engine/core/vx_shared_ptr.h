@@ -9,6 +9,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 template <typename T>
@@ -34,7 +35,9 @@ public:
     }
     ~vx_shared_ptr() { release(); }
 
-    // Shares a newly created object, starting its count at 1; null only releases.
+    // Shares a newly created object, starting its count at 1; null only releases. The handle owns the
+    // object from the call on: when its control block cannot be allocated, the object is deleted, the
+    // allocation failure propagates and the handle keeps what it held.
     void reset_new(T* object)
     {
         if (object == nullptr)
@@ -42,7 +45,10 @@ public:
             release();
             return;
         }
-        assign(new control_block{object, 0});
+        std::unique_ptr<T> owned(object);
+        control_block* block = new control_block{owned.get(), 0};
+        owned.release();
+        assign(block);
     }
 
     // Shares the source's object; an empty source releases.
@@ -103,6 +109,8 @@ private:
     control_block* m_block = nullptr;
 };
 
+// Creates an object and its first handle. When the constructor throws, nothing was allocated that
+// outlives the call.
 template <typename T, typename... Args>
 [[nodiscard]] vx_shared_ptr<T> vx_make_shared(Args&&... args)
 {

@@ -43,10 +43,57 @@ bool path_exists(const char* path);
 // True when the path names a folder (or a link to one).
 bool is_folder(const char* path);
 
-// Replaces the whole file at path by n bytes: writes a temporary file in the same folder in pieces of at
-// most piece_size bytes, flushes it to disk, renames it over the target and syncs the folder. On any
-// failure the temporary file is removed, the old file stays as it was and the result is false.
+// One atomic replacement of a file, in steps, so that the slow part (writing the data and syncing it
+// to disk) can run outside a lock that only the quick parts (creating the temporary, the rename) need.
+//
+// The temporary is a hidden sibling of the target, ".<name>.<pid>-<n>.tmp". Its writer holds an
+// exclusive flock on it from creation until the rename (the system drops it when the writer dies), so a
+// sweep tells a live writer's temporary (locked) from one an interrupted write left behind (unlocked),
+// in this process or any other.
+class atomic_file_write
+{
+public:
+    atomic_file_write() = default;
+    // Removes a temporary that was not published.
+    ~atomic_file_write();
+    atomic_file_write(const atomic_file_write&) = delete;
+    atomic_file_write& operator=(const atomic_file_write&) = delete;
+
+    // Creates and locks the temporary beside the target (the folder must exist), with the permissions
+    // of the file it replaces. False when the path ends in '/' or the temporary cannot be created.
+    bool create(const char* path);
+    // Removes the temporaries of earlier writes to the same target that no live writer holds. Gives
+    // the number removed.
+    std::uint32_t remove_stale_siblings() const;
+    // Writes n bytes in pieces of at most piece_size bytes and syncs them to disk. On failure the
+    // temporary is removed and the result is false.
+    bool write(const void* data, std::size_t n, std::size_t piece_size = 4096);
+    // Renames the written temporary over the target. On failure the temporary is removed, the old
+    // file stays as it was and the result is false.
+    bool publish();
+    // Syncs the target's folder so that the rename survives a crash (after publish).
+    void sync_folder() const;
+
+private:
+    void discard();
+
+    std::string m_target;
+    std::string m_folder;
+    std::string m_temp;
+    int m_fd = -1;
+    bool m_written = false;
+};
+
+// Replaces the whole file at path by n bytes: all steps of atomic_file_write in turn, stale temporaries
+// of the target included. On any failure the old file stays as it was and the result is false.
 bool write_file_atomic(const char* path, const void* data, std::size_t n, std::size_t piece_size = 4096);
+
+// True for a name that atomic_file_write gives its temporaries.
+bool is_write_temporary_name(std::string_view name);
+
+// Removes every temporary of atomic_file_write below the folder, at every level (links not followed),
+// that no live writer holds. Gives the number removed.
+std::uint32_t remove_stale_temporaries(const char* folder);
 
 // Test hook: the failure point that write_file_atomic simulates.
 enum class e_write_fault
@@ -56,6 +103,10 @@ enum class e_write_fault
     short_write,   // the first piece is written short
 };
 void set_write_fault_for_tests(e_write_fault fault);
+// Test hook: called on the writing thread when atomic_file_write::write has written its data, before
+// the sync. Null for none.
+using write_hook = void (*)();
+void set_write_hook_for_tests(write_hook hook);
 
 enum class e_make_folder_result
 {

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@ namespace
 {
 
 std::atomic<e_write_fault> g_write_fault{e_write_fault::none};
+std::atomic<write_hook> g_write_hook{nullptr};
 std::atomic<std::uint32_t> g_temp_counter{0};
 
 int open_retry(const char* path, int flags, mode_t mode = 0)
@@ -240,72 +242,268 @@ void set_write_fault_for_tests(e_write_fault fault)
     g_write_fault.store(fault);
 }
 
-bool write_file_atomic(const char* path, const void* data, std::size_t n, std::size_t piece_size)
+void set_write_hook_for_tests(write_hook hook)
 {
-    const std::string target = path;
-    if (target.empty() || target.back() == '/')
-        return false;
-    if (piece_size == 0)
-        piece_size = 4096;
-    const std::string folder = parent_folder(target);
-    const auto slash = target.find_last_of('/');
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    g_write_hook.store(hook);
+}
 
-    // A hidden name with its own extension keeps the temporary out of filtered listings.
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt)
-    {
-        temp = (folder == "." && slash == std::string::npos ? std::string() : folder + "/") + "." + base +
-               "." + std::to_string(::getpid()) + "-" + std::to_string(g_temp_counter.fetch_add(1)) + ".tmp";
-        fd = open_retry(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-        if (fd < 0 && errno != EEXIST)
+// ---- atomic_file_write
+
+namespace
+{
+
+bool all_digits(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    for (const char c : text)
+        if (c < '0' || c > '9')
             return false;
-    }
+    return true;
+}
+
+// The "<pid>-<n>.tmp" tail of a temporary's name.
+bool is_temporary_tail(std::string_view tail)
+{
+    constexpr std::string_view suffix = ".tmp";
+    if (!tail.ends_with(suffix))
+        return false;
+    tail.remove_suffix(suffix.size());
+    const auto dash = tail.find('-');
+    return dash != std::string_view::npos && all_digits(tail.substr(0, dash)) &&
+           all_digits(tail.substr(dash + 1));
+}
+
+// Removes the temporary at path when no writer holds its lock. The identity check after locking
+// catches a name that was removed (and perhaps made again) between opening and locking.
+bool remove_if_stale(const std::string& path)
+{
+    const int fd = open_retry(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
+        return false;
+    bool removed = false;
+    struct stat held
+    {
+    };
+    struct stat named
+    {
+    };
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+        removed = ::unlink(path.c_str()) == 0;
+    ::close(fd);
+    return removed;
+}
+
+std::uint32_t remove_stale_temporaries_in(const std::string& folder, std::string_view prefix, bool recurse,
+                                          int depth)
+{
+    if (depth > 256)
+        return 0;
+    std::vector<folder_entry> entries;
+    list_folder_impl(folder.c_str(), false, [&](const folder_entry& e) { entries.push_back(e); });
+    std::uint32_t removed = 0;
+    for (const auto& e : entries)
+    {
+        const std::string child = folder + "/" + e.name;
+        if (e.is_directory)
+        {
+            if (recurse)
+                removed += remove_stale_temporaries_in(child, prefix, true, depth + 1);
+            continue;
+        }
+        const bool candidate = prefix.empty()
+                                   ? is_write_temporary_name(e.name)
+                                   : e.name.starts_with(prefix) &&
+                                         is_temporary_tail(std::string_view(e.name).substr(prefix.size()));
+        if (candidate && remove_if_stale(child))
+            ++removed;
+    }
+    return removed;
+}
+
+// ".<name>." : what the temporaries of a target begin with.
+std::string temporary_prefix(const std::string& target)
+{
+    const auto slash = target.find_last_of('/');
+    return "." + (slash == std::string::npos ? target : target.substr(slash + 1)) + ".";
+}
+
+} // namespace
+
+bool is_write_temporary_name(std::string_view name)
+{
+    // ".<name>.<pid>-<n>.tmp" with a non-empty name.
+    if (!name.starts_with('.') || !name.ends_with(".tmp"))
+        return false;
+    const std::string_view body = name.substr(0, name.size() - 4);
+    const auto dot = body.find_last_of('.');
+    return dot != std::string_view::npos && dot > 1 && is_temporary_tail(name.substr(dot + 1));
+}
+
+std::uint32_t remove_stale_temporaries(const char* folder)
+{
+    struct stat st
+    {
+    };
+    if (::stat(folder, &st) != 0 || !S_ISDIR(st.st_mode))
+        return 0;
+    std::string root = folder;
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    return remove_stale_temporaries_in(root, {}, true, 0);
+}
+
+atomic_file_write::~atomic_file_write()
+{
+    discard();
+}
+
+void atomic_file_write::discard()
+{
+    if (m_fd >= 0)
+    {
+        // Unlinked while still locked, so no sweep can take the name in between.
+        ::unlink(m_temp.c_str());
+        ::close(m_fd);
+    }
+    m_fd = -1;
+    m_written = false;
+}
+
+bool atomic_file_write::create(const char* path)
+{
+    discard();
+    m_target = path;
+    if (m_target.empty() || m_target.back() == '/')
+        return false;
+    const auto slash = m_target.find_last_of('/');
+    m_folder = parent_folder(m_target);
+    const std::string prefix =
+        (slash == std::string::npos ? std::string() : m_folder + "/") + temporary_prefix(m_target);
+
+    for (int attempt = 0; attempt < 16; ++attempt)
+    {
+        m_temp =
+            prefix + std::to_string(::getpid()) + "-" + std::to_string(g_temp_counter.fetch_add(1)) + ".tmp";
+        const int fd = open_retry(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd < 0)
+        {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        // A sweep may have opened the fresh file before it was locked: then it is locked by the
+        // sweep, or already gone, and this attempt takes the next name. Where the file system has no
+        // flock, sweeps cannot lock either and leave every temporary alone.
+        const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        const int lock_error = locked ? 0 : errno;
+        struct stat held
+        {
+        };
+        struct stat named
+        {
+        };
+        const bool same = ::fstat(fd, &held) == 0 && ::lstat(m_temp.c_str(), &named) == 0 &&
+                          named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+        if ((!locked && lock_error == EWOULDBLOCK) || !same)
+        {
+            ::close(fd);
+            continue;
+        }
+        m_fd = fd;
+        break;
+    }
+    if (m_fd < 0)
         return false;
 
     // Keep the permissions of the file being replaced.
     struct stat old
     {
     };
-    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        ::fchmod(fd, old.st_mode & 07777);
+    if (::stat(m_target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(m_fd, old.st_mode & 07777);
+    return true;
+}
 
+std::uint32_t atomic_file_write::remove_stale_siblings() const
+{
+    if (m_target.empty())
+        return 0;
+    return remove_stale_temporaries_in(m_folder, temporary_prefix(m_target), false, 0);
+}
+
+bool atomic_file_write::write(const void* data, std::size_t n, std::size_t piece_size)
+{
+    if (m_fd < 0 || m_written)
+        return false;
+    if (piece_size == 0)
+        piece_size = 4096;
     const e_write_fault fault = g_write_fault.load();
     const auto* bytes = static_cast<const unsigned char*>(data);
     bool ok = true;
     std::size_t done = 0;
     while (ok && done < n)
     {
-        std::size_t piece = n - done < piece_size ? n - done : piece_size;
+        const std::size_t piece = n - done < piece_size ? n - done : piece_size;
         if (fault == e_write_fault::short_write && done == 0)
         {
-            write_all(fd, bytes, piece / 2);
+            write_all(m_fd, bytes, piece / 2);
             ok = false;
             break;
         }
-        ok = write_all(fd, bytes + done, piece);
+        ok = write_all(m_fd, bytes + done, piece);
         done += piece;
     }
-    ok = ok && fsync_retry(fd);
-    ok = (::close(fd) == 0) && ok;
-    if (ok && fault == e_write_fault::before_rename)
-        ok = false;
-    if (ok)
-        ok = ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok)
+    if (const write_hook hook = g_write_hook.load(); ok && hook != nullptr)
+        hook();
+    if (!ok || !fsync_retry(m_fd))
     {
-        ::unlink(temp.c_str());
+        discard();
         return false;
     }
-    // The rename is durable once the folder is synced; a folder that cannot be synced keeps the new file.
-    const int dir_fd = open_retry(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    m_written = true;
+    return true;
+}
+
+bool atomic_file_write::publish()
+{
+    if (m_fd < 0 || !m_written)
+        return false;
+    if (g_write_fault.load() == e_write_fault::before_rename ||
+        ::rename(m_temp.c_str(), m_target.c_str()) != 0)
+    {
+        discard();
+        return false;
+    }
+    // The name now belongs to the target; closing drops the lock. A close error cannot lose data here:
+    // the bytes were synced before the rename.
+    ::close(m_fd);
+    m_fd = -1;
+    m_written = false;
+    return true;
+}
+
+void atomic_file_write::sync_folder() const
+{
+    // A folder that cannot be synced keeps the new file; only its durability across a crash is lost.
+    const int dir_fd = open_retry(m_folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (dir_fd >= 0)
     {
         fsync_retry(dir_fd);
         ::close(dir_fd);
     }
+}
+
+bool write_file_atomic(const char* path, const void* data, std::size_t n, std::size_t piece_size)
+{
+    atomic_file_write file;
+    if (!file.create(path))
+        return false;
+    file.remove_stale_siblings();
+    if (!file.write(data, n, piece_size) || !file.publish())
+        return false;
+    file.sync_folder();
     return true;
 }
 

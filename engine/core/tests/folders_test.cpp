@@ -1,5 +1,6 @@
 #include "engine/core/folders.h"
 
+#include "engine/core/data_file.h"
 #include "engine/core/text_util.h"
 #include "temp_user_folder.h"
 
@@ -352,6 +353,59 @@ TEST_F(UserFolder, OperationsWaitForTheFileLock)
     writer.join();
     EXPECT_TRUE(finished.load());
     EXPECT_EQ(contents(user("late.txt")), "late");
+}
+
+TEST_F(UserFolder, StartUpSweepRemovesWhatInterruptedWritesLeft)
+{
+    put(user("server_config.xml"), "config");
+    put(user(".server_config.xml.31337-4.tmp"), "half a config");
+    put(user("working_server/vehicles/.17.xml.bin.31337-5.tmp"), "half a vehicle");
+    put(user("working_server/vehicles/17.xml.bin"), "vehicle");
+    put(user("working_server/.notes.tmp"), "user file");
+    EXPECT_EQ(sweep_user_temporaries(file_lock()), 2u);
+    EXPECT_FALSE(exists(user(".server_config.xml.31337-4.tmp")));
+    EXPECT_FALSE(exists(user("working_server/vehicles/.17.xml.bin.31337-5.tmp")));
+    EXPECT_EQ(contents(user("server_config.xml")), "config");
+    EXPECT_EQ(contents(user("working_server/vehicles/17.xml.bin")), "vehicle");
+    EXPECT_TRUE(exists(user("working_server/.notes.tmp")));
+}
+
+TEST_F(UserFolder, WritingAFileRemovesItsStaleTemporaries)
+{
+    put(user("saves/.scene.xml.31337-1.tmp"), "interrupted");
+    put(user("saves/.other.xml.31337-2.tmp"), "another file's");
+    ASSERT_TRUE(write_user_file(file_lock(), vx_string("saves/scene.xml"), bytes_of("scene")));
+    EXPECT_FALSE(exists(user("saves/.scene.xml.31337-1.tmp")));
+    EXPECT_TRUE(exists(user("saves/.other.xml.31337-2.tmp")));
+    EXPECT_EQ(contents(user("saves/scene.xml")), "scene");
+}
+
+TEST_F(UserFolder, ListingsAndCopiesSkipWritesInProgress)
+{
+    put(user("saves/one/scene.xml"), "scene");
+    put(user("saves/one/.scene.xml.31337-1.tmp"), "half");
+    vx_ring_array<c_file_directory_entry> entries;
+    list_user_directory(file_lock(), vx_string("saves/one"), entries, vx_string(), false);
+    EXPECT_EQ(sorted_paths(entries), std::vector<std::string>{user("saves/one/scene.xml")});
+    ASSERT_TRUE(copy_directory_to_user_data(file_lock(), vx_string("saves/one"), vx_string("working_server"),
+                                            data_location_user));
+    EXPECT_TRUE(exists(user("working_server/scene.xml")));
+    EXPECT_FALSE(exists(user("working_server/.scene.xml.31337-1.tmp")));
+}
+
+std::atomic<std::int64_t> g_lock_queue_during_write{-1};
+
+// The data of a write is written and synced without the file lock: the hook runs on the writing thread
+// between the data and its sync.
+TEST_F(UserFolder, TheDataOfAWriteIsWrittenAndSyncedWithoutTheFileLock)
+{
+    g_lock_queue_during_write = -1;
+    platform::set_write_hook_for_tests([] { g_lock_queue_during_write = file_lock().queue_length(); });
+    const bool written = write_user_file(file_lock(), vx_string("saves/big.xml"), bytes_of("big"));
+    platform::set_write_hook_for_tests(nullptr);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(g_lock_queue_during_write.load(), 0);
+    EXPECT_EQ(contents(user("saves/big.xml")), "big");
 }
 
 // ---- copying a folder tree into the user data folder

@@ -41,6 +41,32 @@ private:
     bool m_open = false;
 };
 
+// Records events in order; a member whose destructor records when the object's members go.
+class event_log
+{
+public:
+    void add(const std::string& event)
+    {
+        std::lock_guard lock(m_mutex);
+        m_events.push_back(event);
+    }
+    std::vector<std::string> events()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_events;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_events;
+};
+
+struct members_gone_marker
+{
+    event_log& log;
+    ~members_gone_marker() { log.add("members gone"); }
+};
+
 // Records "start X" and "end X" around its run, optionally waiting at a gate in between.
 class log_task : public vx_thread_task
 {
@@ -274,6 +300,135 @@ TEST_F(Worker, PriorityTaskRaisesTheWorkerThread)
     EXPECT_LE(after, before);
 }
 
+TEST_F(Worker, ATaskInFlightIsRefused)
+{
+    gate g;
+    auto a = make("A", &g), b = make("B");
+    vx_worker_thread worker("physics");
+    vx_worker_thread other("vehicle_tick");
+    ASSERT_TRUE(worker.post(a.get()));
+    wait_until(a->started);
+    ASSERT_TRUE(worker.post(b.get()));
+
+    // Running (A) and queued (B), on this worker or another one.
+    EXPECT_FALSE(worker.post(a.get()));
+    EXPECT_FALSE(other.post(a.get()));
+    EXPECT_FALSE(worker.post(b.get()));
+    EXPECT_FALSE(other.post(b.get()));
+    EXPECT_FALSE(worker.post(nullptr));
+    EXPECT_EQ(worker.queued(), 1u);
+    EXPECT_EQ(other.queued(), 0u);
+
+    g.open();
+    b->wait();
+    EXPECT_EQ(a->runs.load(), 1);
+    EXPECT_EQ(b->runs.load(), 1);
+    // A finished task may be posted again.
+    EXPECT_TRUE(worker.post(b.get()));
+    b->wait();
+    EXPECT_EQ(b->runs.load(), 2);
+}
+
+TEST_F(Worker, PostersRacingForOneTaskQueueItOnce)
+{
+    gate g;
+    auto blocker = make("blocker", &g), second_blocker = make("second blocker", &g), shared = make("shared");
+    vx_worker_thread first("streaming");
+    vx_worker_thread second("http");
+    ASSERT_TRUE(first.post(blocker.get()));
+    ASSERT_TRUE(second.post(second_blocker.get()));
+    std::atomic<int> accepted{0};
+    std::vector<std::thread> posters;
+    for (int i = 0; i < 8; ++i)
+        posters.emplace_back([&, i]
+                             { accepted += (i % 2 == 0 ? first : second).post(shared.get()) ? 1 : 0; });
+    for (auto& t : posters)
+        t.join();
+    EXPECT_EQ(accepted.load(), 1);
+    EXPECT_EQ(first.queued() + second.queued(), 1u);
+    g.open();
+    shared->wait();
+    // Destroying the task after its one run is safe: no second queue entry points at it.
+    shared.reset();
+    EXPECT_EQ(blocker->runs.load(), 1);
+    second_blocker->wait();
+}
+
+// A derived task whose run is still using its members when another thread destroys it.
+class busy_task : public vx_thread_task
+{
+public:
+    busy_task(event_log& log, gate& wait_at) : m_marker{log}, m_log(log), m_gate(wait_at) {}
+    ~busy_task() override { wait_while_in_flight(); }
+
+    void run() override
+    {
+        started = true;
+        m_gate.pass();
+        m_values.assign(64, 7);
+        m_log.add("run end");
+    }
+
+    std::atomic<bool> started{false};
+
+private:
+    members_gone_marker m_marker;
+    event_log& m_log;
+    gate& m_gate;
+    std::vector<int> m_values;
+};
+
+TEST(WorkerLifetime, DerivedTaskDestroyedWhileRunningOutlivesItsRun)
+{
+    event_log log;
+    gate g;
+    vx_worker_thread worker("vehicle_save");
+    auto task = std::make_unique<busy_task>(log, g);
+    auto raise = std::make_unique<vx_thread_task_set_priority>();
+    ASSERT_TRUE(worker.post(task.get()));
+    ASSERT_TRUE(worker.post(raise.get()));
+    wait_until(task->started);
+
+    std::thread destroyer(
+        [&]
+        {
+            raise.reset();
+            task.reset();
+        });
+    std::this_thread::sleep_for(20ms);
+    log.add("opening");
+    g.open();
+    destroyer.join();
+    EXPECT_EQ(log.events(), (std::vector<std::string>{"opening", "run end", "members gone"}));
+}
+
+#ifndef NDEBUG
+// Forgets to wait in its own destructor.
+class forgetful_task : public vx_thread_task
+{
+public:
+    explicit forgetful_task(gate& wait_at) : m_gate(wait_at) {}
+    void run() override { m_gate.pass(); }
+
+private:
+    gate& m_gate;
+};
+
+TEST(WorkerLifetimeDeathTest, BaseDestructorRefusesADerivedTaskStillInFlight)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            gate g;
+            vx_worker_thread worker("forgetful");
+            auto task = std::make_unique<forgetful_task>(g);
+            worker.post(task.get());
+            task.reset();
+        },
+        "must wait while it is in flight");
+}
+#endif
+
 // ---- thread objects
 
 class counting_thread : public vx_thread_object
@@ -320,21 +475,108 @@ TEST(ThreadObject, RunsStartLoopAndStopHooks)
     EXPECT_EQ(t.stops.load(), 2);
 }
 
+// Runs the base loop body and counts its passes.
 class sleeping_thread : public vx_thread_object
 {
 public:
     sleeping_thread() { m_name = "ocean_waves"; }
     ~sleeping_thread() override { stop(); }
+
+    std::atomic<int> loops{0};
+
+protected:
+    void on_thread_loop() override
+    {
+        vx_thread_object::on_thread_loop();
+        ++loops;
+    }
 };
 
-TEST(ThreadObject, BaseLoopSleepsAndStops)
+TEST(ThreadObject, BaseLoopSleepsBetweenPassesAndStops)
 {
     sleeping_thread t;
+    const auto begin = std::chrono::steady_clock::now();
     t.start();
-    std::this_thread::sleep_for(5ms);
+    while (t.loops.load() < 3)
+        std::this_thread::sleep_for(1ms);
     t.stop();
-    SUCCEED();
+    const auto elapsed_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin)
+            .count();
+    // Every pass of the base body sleeps at least 1 ms, so the thread never spins.
+    EXPECT_LE(t.loops.load(), elapsed_ms + 1);
+    const int loops = t.loops.load();
+    std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(t.loops.load(), loops) << "stop joined the thread";
 }
+
+// A derived thread object whose loop body is still busy with its members when it is destroyed.
+class busy_thread : public vx_thread_object
+{
+public:
+    explicit busy_thread(event_log& log) : m_marker{log}, m_log(log) { m_name = "update"; }
+    ~busy_thread() override { stop(); }
+
+    std::atomic<bool> in_loop{false};
+
+protected:
+    void on_thread_loop() override
+    {
+        m_log.add("loop begin");
+        in_loop = true;
+        std::this_thread::sleep_for(20ms);
+        m_values.push_back(static_cast<int>(m_values.size()));
+        m_log.add("loop end");
+    }
+    void on_thread_stop() override { m_log.add("stop"); }
+
+private:
+    members_gone_marker m_marker;
+    event_log& m_log;
+    std::vector<int> m_values;
+};
+
+TEST(ThreadObject, DerivedObjectDestroyedWhileBusyStopsBeforeItsMembersGo)
+{
+    event_log log;
+    {
+        busy_thread t(log);
+        t.start();
+        while (!t.in_loop.load())
+            std::this_thread::sleep_for(1ms);
+    }
+    const auto events = log.events();
+    ASSERT_GE(events.size(), 4u);
+    EXPECT_EQ(events[events.size() - 3], "loop end") << "the busy pass finished first";
+    EXPECT_EQ(events[events.size() - 2], "stop");
+    EXPECT_EQ(events.back(), "members gone");
+}
+
+#ifndef NDEBUG
+// Forgets to stop its thread: the base destructor must not quietly join it after the members went.
+class forgetful_thread : public vx_thread_object
+{
+public:
+    forgetful_thread() { m_name = "forgetful"; }
+
+protected:
+    void on_thread_loop() override { m_values.push_back(1); }
+
+private:
+    std::vector<int> m_values;
+};
+
+TEST(ThreadObjectDeathTest, BaseDestructorRefusesADerivedObjectThatStillRuns)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            forgetful_thread t;
+            t.start();
+        },
+        "must stop its thread in its own destructor");
+}
+#endif
 
 TEST(ThreadNames, OverlongNamesAreAcceptedQuietly)
 {

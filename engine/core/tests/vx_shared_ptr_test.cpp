@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+
 namespace
 {
 
@@ -105,6 +108,33 @@ TEST(VxSharedPtr, OwnerSweepDropsRecordsOnlyTheListHolds)
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list.at(0)->tag, 2);
     EXPECT_EQ(live, 1);
+}
+
+// Holds heap memory of its own before its constructor fails.
+struct FailingRecord
+{
+    FailingRecord(int& live_count, bool fail) : inner(live_count, 1), name(64, 'x')
+    {
+        if (fail)
+        {
+            throw std::runtime_error("constructor failed");
+        }
+    }
+    Tracked inner;
+    std::string name;
+};
+
+TEST(VxSharedPtr, AThrowingConstructorLeavesNothingBehindAndTheHandleUnchanged)
+{
+    int live = 0;
+    vx_shared_ptr<FailingRecord> handle = vx_make_shared<FailingRecord>(live, false);
+    ASSERT_EQ(live, 1);
+    EXPECT_THROW(handle = vx_make_shared<FailingRecord>(live, true), std::runtime_error);
+    EXPECT_EQ(live, 1) << "the half-built record's members were destroyed";
+    ASSERT_NE(handle.get(), nullptr);
+    EXPECT_EQ(handle.count(), 1u) << "the handle keeps the record it held";
+    handle.release();
+    EXPECT_EQ(live, 0);
 }
 
 } // namespace

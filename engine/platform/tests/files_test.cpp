@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -11,7 +12,9 @@
 #include <future>
 #include <iterator>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -99,6 +102,122 @@ TEST_F(PlatformFiles, AtomicWriteFailsWithoutTouchingWhenTheFolderIsMissingOrThe
     EXPECT_FALSE(platform::write_file_atomic(path("folder").c_str(), "a", 1));
     EXPECT_EQ(contents(path("folder/inner.txt")), "keep");
     EXPECT_EQ(names_in_root(), std::vector<std::string>{"folder"});
+}
+
+TEST(PlatformFileNames, WriteTemporaryNames)
+{
+    struct named
+    {
+        const char* name;
+        bool temporary;
+    };
+    for (const named& c :
+         {named{".save.xml.120-0.tmp", true}, named{".a.1-22.tmp", true}, named{".x.y.z.9-9.tmp", true},
+          named{"save.xml.120-0.tmp", false}, named{"..120-0.tmp", false}, named{".save.xml.tmp", false},
+          named{".save.xml.1-.tmp", false}, named{".save.xml.-1.tmp", false},
+          named{".save.xml.1x-2.tmp", false}, named{".save.xml.1-2.tmp.bak", false},
+          named{".save.xml.12.tmp", false}})
+        EXPECT_EQ(platform::is_write_temporary_name(c.name), c.temporary) << c.name;
+}
+
+TEST_F(PlatformFiles, StaleTemporariesOfATargetGoWhenItIsNextWritten)
+{
+    put(path(".save.xml.999999-0.tmp"), "interrupted");
+    put(path(".save.xml.1-7.tmp"), "interrupted");
+    // Not temporaries of save.xml: another target's, user files, odd names.
+    for (const char* keep : {".other.xml.5-5.tmp", ".save.xml.tmp", "save.xml.1-2.tmp", ".save.xml.x-1.tmp",
+                             ".save.xml.bak.1-2.tmp"})
+        put(path(keep), "keep");
+    ASSERT_TRUE(platform::write_file_atomic(path("save.xml").c_str(), "new", 3));
+    EXPECT_EQ(names_in_root(),
+              (std::vector<std::string>{".other.xml.5-5.tmp", ".save.xml.bak.1-2.tmp", ".save.xml.tmp",
+                                        ".save.xml.x-1.tmp", "save.xml", "save.xml.1-2.tmp"}));
+}
+
+TEST_F(PlatformFiles, ALiveWritersTemporaryInThisProcessIsKept)
+{
+    const std::string target = path("world.xml");
+    platform::atomic_file_write slow;
+    ASSERT_TRUE(slow.create(target.c_str()));
+    ASSERT_EQ(names_in_root().size(), 1u);
+    const std::string temp = path(names_in_root()[0]);
+    EXPECT_TRUE(platform::is_write_temporary_name(names_in_root()[0]));
+
+    // Another write of the same target and a sweep both leave it alone.
+    ASSERT_TRUE(platform::write_file_atomic(target.c_str(), "quick", 5));
+    EXPECT_EQ(platform::remove_stale_temporaries(root_.c_str()), 0u);
+    EXPECT_TRUE(fs::exists(temp));
+
+    ASSERT_TRUE(slow.write("slow", 4));
+    ASSERT_TRUE(slow.publish());
+    EXPECT_EQ(contents(target), "slow");
+    EXPECT_EQ(names_in_root(), std::vector<std::string>{"world.xml"});
+}
+
+TEST_F(PlatformFiles, AnUnpublishedWriteRemovesItsTemporary)
+{
+    {
+        platform::atomic_file_write abandoned;
+        ASSERT_TRUE(abandoned.create(path("a.bin").c_str()));
+        ASSERT_TRUE(abandoned.write("data", 4));
+    }
+    EXPECT_TRUE(names_in_root().empty());
+}
+
+// A temporary held by a writer in another process stays while that process lives; once it is killed
+// mid-write the temporary is stale.
+TEST_F(PlatformFiles, ATemporaryOfAnotherProcessGoesOnlyWhenItsWriterIsDead)
+{
+    const std::string temp = path("vehicles/.17.xml.424242-0.tmp");
+    fs::create_directories(path("vehicles"));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        // Only system calls in the child: it locks the file as a writer does and waits to be killed.
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const char ok = (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ? 1 : 0;
+        [[maybe_unused]] const auto sent = ::write(ready[1], &ok, 1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ::close(ready[0]);
+
+    const std::size_t sweep_while_alive = platform::remove_stale_temporaries(root_.c_str());
+    const bool kept_while_alive = fs::exists(temp);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_EQ(ok, 1);
+    EXPECT_EQ(sweep_while_alive, 0u);
+    EXPECT_TRUE(kept_while_alive);
+
+    EXPECT_EQ(platform::remove_stale_temporaries(root_.c_str()), 1u);
+    EXPECT_FALSE(fs::exists(temp));
+}
+
+TEST_F(PlatformFiles, SweepReachesEveryLevelButNeverFollowsLinks)
+{
+    put(path(".top.1-1.tmp"), "");
+    put(path("a/b/c/.deep.bin.2-3.tmp"), "x");
+    put(path("a/b/.keep.tmp"), "user file");
+    const std::string outside = platform::make_temp_folder("mv_files_outside_");
+    ASSERT_FALSE(outside.empty());
+    put(outside + "/.elsewhere.1-1.tmp", "not ours");
+    fs::create_directory_symlink(outside, path("link"));
+
+    EXPECT_EQ(platform::remove_stale_temporaries(root_.c_str()), 2u);
+    EXPECT_FALSE(fs::exists(path(".top.1-1.tmp")));
+    EXPECT_FALSE(fs::exists(path("a/b/c/.deep.bin.2-3.tmp")));
+    EXPECT_TRUE(fs::exists(path("a/b/.keep.tmp")));
+    EXPECT_TRUE(fs::exists(outside + "/.elsewhere.1-1.tmp"));
+    EXPECT_EQ(platform::remove_stale_temporaries(path("missing").c_str()), 0u);
+    fs::remove_all(outside);
 }
 
 TEST_F(PlatformFiles, ReaderOpensRegularFilesOnly)
