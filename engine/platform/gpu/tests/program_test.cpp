@@ -86,7 +86,8 @@ TEST_F(ShaderProgram, IncludeLinesTakeTheFileFromTheTenthByte)
     for (const case_t& c : cases)
     {
         put("graphics/shaders/s.glslf", std::string("top\n") + c.line + "\nend");
-        EXPECT_EQ(compose("graphics/shaders/s.glslf"), std::string("#version 330\n\ntop\n") + c.expected + "end\n")
+        EXPECT_EQ(compose("graphics/shaders/s.glslf"),
+                  std::string("#version 330\n\ntop\n") + c.expected + "end\n")
             << c.line;
     }
 }
@@ -106,7 +107,8 @@ TEST_F(ShaderProgram, IncludedTextIsNotScannedAgainAndReadsStayBelowTheRoot)
     ASSERT_NE(getcwd(old_cwd, sizeof old_cwd), nullptr);
     ASSERT_EQ(chdir((m_root / "work").c_str()), 0);
     vx_string source;
-    const bool failed = vx_resource_program::compose_source(lock, 1, vx_string("graphics/shaders/s.glslv"), {}, source);
+    const bool failed =
+        vx_resource_program::compose_source(lock, 1, vx_string("graphics/shaders/s.glslv"), {}, source);
     ASSERT_EQ(chdir(old_cwd), 0);
     EXPECT_FALSE(failed);
     EXPECT_EQ(std::string(source.view()), "#version 330\n\n");
@@ -117,8 +119,6 @@ TEST_F(ShaderProgram, BasePathWithoutFolderIncludesFromTheRoot)
     // The folder of "s.glslv" is empty, so the include path is "/" + name.
     const std::string name = (m_root / "graphics/shaders/common.glsl").string().substr(1);
     put("graphics/shaders/common.glsl", "c");
-    vx_ring_array<vx_string> unused;
-    (void)unused;
     char old_cwd[4096] = {};
     ASSERT_NE(getcwd(old_cwd, sizeof old_cwd), nullptr);
     ASSERT_EQ(chdir((m_root / "graphics/shaders").c_str()), 0);

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -57,7 +57,7 @@ bytes make_txtr(const txtr_spec& s)
 std::vector<std::uint32_t> dxt5_chain(std::uint32_t side, int levels)
 {
     std::vector<std::uint32_t> out;
-    for (int i = 0; i < levels; ++i, side = side > 1 ? side / 2 : 1)
+    for (int i = 0; i<levels; ++i, side = side> 1 ? side / 2 : 1)
     {
         out.push_back(static_cast<std::uint32_t>(dxt5_level_size(side, side)));
     }
@@ -94,8 +94,10 @@ TEST(TextureFile, AcceptsAndRejectsFiles)
 
     const std::vector<case_t> cases = {
         {"4x4 rgba", make_txtr({}), false},
-        {"256x128", with([](txtr_spec& s) { s.width = 256, s.height = 128, s.blocks = {256 * 128 * 4}; }), true},
-        {"100x100", with([](txtr_spec& s) { s.width = 100, s.height = 100, s.blocks = {100 * 100 * 4}; }), true},
+        {"256x128", with([](txtr_spec& s) { s.width = 256, s.height = 128, s.blocks = {256 * 128 * 4}; }),
+         true},
+        {"100x100", with([](txtr_spec& s) { s.width = 100, s.height = 100, s.blocks = {100 * 100 * 4}; }),
+         true},
         {"0x0", with([](txtr_spec& s) { s.width = 0, s.height = 0; }), true},
         {"format 0", with([](txtr_spec& s) { s.format = 0; }), true},
         {"format 6", with([](txtr_spec& s) { s.format = 6; }), true},
@@ -110,8 +112,14 @@ TEST(TextureFile, AcceptsAndRejectsFiles)
         {"short first block r8", with([](txtr_spec& s) { s.format = 1, s.blocks = {15}; }), true},
         {"r8", with([](txtr_spec& s) { s.format = 1, s.blocks = {16}; }), false},
         {"short first block float", with([](txtr_spec& s) { s.format = 5, s.blocks = {255}; }), true},
-        {"float", with([](txtr_spec& s) { s.format = 5, s.blocks = {256, 1}; }), false},
-        {"dxt5 chain", with([](txtr_spec& s) { s.format = 3, s.width = s.height = 16, s.blocks = dxt5_chain(16, 5); }),
+        {"float",
+         with(
+             [](txtr_spec& s) {
+                 s.format = 5, s.blocks = {256, 1};
+             }),
+         false},
+        {"dxt5 chain",
+         with([](txtr_spec& s) { s.format = 3, s.width = s.height = 16, s.blocks = dxt5_chain(16, 5); }),
          false},
         {"dxt5 short mip",
          with(
@@ -121,8 +129,8 @@ TEST(TextureFile, AcceptsAndRejectsFiles)
                  s.blocks[2] -= 1;
              }),
          true},
-        {"dxt5 first level only", with([](txtr_spec& s) { s.format = 3, s.width = s.height = 8, s.blocks = {64}; }),
-         false},
+        {"dxt5 first level only",
+         with([](txtr_spec& s) { s.format = 3, s.width = s.height = 8, s.blocks = {64}; }), false},
     };
     for (const case_t& c : cases)
     {
@@ -174,7 +182,8 @@ TEST(TextureFile, HeaderReadsEachFieldOnlyWhenItsBytesAreThere)
 
 TEST(TextureFile, ReadsFromADataFile)
 {
-    const std::string path = (std::filesystem::temp_directory_path() / ("mv_txtr_" + std::to_string(getpid()))).string();
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("mv_txtr_" + std::to_string(getpid()))).string();
     {
         const bytes file = make_txtr({});
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
@@ -206,7 +215,8 @@ protected:
     // A file texture with the given options, created from the bytes through a temporary file.
     vx_resource_texture* create_from(const bytes& file, std::int32_t mag, std::int32_t min, std::int32_t wrap)
     {
-        std::ofstream(m_path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+        std::ofstream(m_path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), file.size());
         vx_resource_texture* texture = manager.get_texture(2, vx_string(m_path.c_str()), mag, min, wrap);
         manager.load_pending(lock);
         std::filesystem::remove(m_path);
@@ -270,12 +280,40 @@ TEST_F(TextureUpload, FiltersWrapAndFormats)
         std::size_t mipmaps;
     };
     const std::vector<case_t> cases = {
-        {2, 0, 1, 2, 0, {gl_const::linear}, {gl_const::linear_mipmap_linear}, {}, {gl_const::repeat},
-         gl_const::rgba, 1},
-        {2, 1, 1, 2, 1, {gl_const::linear}, {gl_const::linear_mipmap_linear}, {}, {gl_const::clamp_to_edge},
-         gl_const::srgb8_alpha8, 1},
+        {2,
+         0,
+         1,
+         2,
+         0,
+         {gl_const::linear},
+         {gl_const::linear_mipmap_linear},
+         {},
+         {gl_const::repeat},
+         gl_const::rgba,
+         1},
+        {2,
+         1,
+         1,
+         2,
+         1,
+         {gl_const::linear},
+         {gl_const::linear_mipmap_linear},
+         {},
+         {gl_const::clamp_to_edge},
+         gl_const::srgb8_alpha8,
+         1},
         {1, 0, 0, 1, 5, {gl_const::nearest}, {gl_const::linear}, {0}, {gl_const::repeat}, gl_const::red, 0},
-        {5, 0, 2, 0, 0, {gl_const::nearest}, {gl_const::nearest}, {0}, {gl_const::repeat}, gl_const::rgba16f, 0},
+        {5,
+         0,
+         2,
+         0,
+         0,
+         {gl_const::nearest},
+         {gl_const::nearest},
+         {0},
+         {gl_const::repeat},
+         gl_const::rgba16f,
+         0},
         {2, 0, 7, 7, 0, {}, {}, {0}, {gl_const::repeat}, gl_const::rgba, 0},
     };
     for (const case_t& c : cases)
