@@ -21,17 +21,17 @@ void put(bytes& out, T value)
     out.insert(out.end(), p, p + sizeof(T));
 }
 
-struct piece_spec
+struct piece_fields
 {
     std::vector<vx_vec3> vertices;
     std::vector<std::uint32_t> indices;
 };
 
-bytes make_file(const std::vector<piece_spec>& pieces)
+bytes make_file(const std::vector<piece_fields>& pieces)
 {
     bytes out(6, 0xEE);
     put(out, static_cast<std::uint16_t>(pieces.size()));
-    for (const piece_spec& piece : pieces)
+    for (const piece_fields& piece : pieces)
     {
         put(out, static_cast<std::uint16_t>(piece.vertices.size()));
         for (const vx_vec3& v : piece.vertices)
@@ -52,7 +52,7 @@ bool parse(vx_array<physics_mesh_piece>& pieces, const bytes& file)
     return physics_mesh_parse(pieces, {file.data(), file.size()});
 }
 
-const piece_spec triangle{{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, {0, 1, 2}};
+const piece_fields triangle{{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, {0, 1, 2}};
 
 } // namespace
 
@@ -123,8 +123,8 @@ TEST(FormatsPhysicsMesh, MissingIndicesReadZeroAndBadIndicesFail)
     EXPECT_EQ(pieces.at(0).indices.at(1), 0u);
     EXPECT_EQ(pieces.at(0).indices.at(2), 0u);
 
-    for (const piece_spec& bad :
-         {piece_spec{{{0, 0, 0}}, {1}}, piece_spec{{}, {0}}, piece_spec{{{0, 0, 0}}, {0xFFFFFFFFu}}})
+    for (const piece_fields& bad :
+         {piece_fields{{{0, 0, 0}}, {1}}, piece_fields{{}, {0}}, piece_fields{{{0, 0, 0}}, {0xFFFFFFFFu}}})
     {
         EXPECT_TRUE(parse(pieces, make_file({triangle, bad})));
         EXPECT_TRUE(pieces.empty());

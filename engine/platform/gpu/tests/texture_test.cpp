@@ -25,7 +25,7 @@ void put(bytes& out, T value)
     out.insert(out.end(), p, p + sizeof(T));
 }
 
-struct txtr_spec
+struct txtr_fields
 {
     std::uint32_t version = 3;
     std::int32_t format = texture_format_rgba8;
@@ -36,7 +36,7 @@ struct txtr_spec
     std::vector<std::uint32_t> blocks = {64};
 };
 
-bytes make_txtr(const txtr_spec& s)
+bytes make_txtr(const txtr_fields& s)
 {
     bytes out = {'T', 'X', 'T', 'R'};
     put(out, s.version);
@@ -81,7 +81,7 @@ TEST(TextureFile, AcceptsAndRejectsFiles)
     };
     const auto with = [](auto change)
     {
-        txtr_spec s;
+        txtr_fields s;
         change(s);
         return make_txtr(s);
     };
@@ -94,43 +94,43 @@ TEST(TextureFile, AcceptsAndRejectsFiles)
 
     const std::vector<case_t> cases = {
         {"4x4 rgba", make_txtr({}), false},
-        {"256x128", with([](txtr_spec& s) { s.width = 256, s.height = 128, s.blocks = {256 * 128 * 4}; }),
+        {"256x128", with([](txtr_fields& s) { s.width = 256, s.height = 128, s.blocks = {256 * 128 * 4}; }),
          true},
-        {"100x100", with([](txtr_spec& s) { s.width = 100, s.height = 100, s.blocks = {100 * 100 * 4}; }),
+        {"100x100", with([](txtr_fields& s) { s.width = 100, s.height = 100, s.blocks = {100 * 100 * 4}; }),
          true},
-        {"0x0", with([](txtr_spec& s) { s.width = 0, s.height = 0; }), true},
-        {"format 0", with([](txtr_spec& s) { s.format = 0; }), true},
-        {"format 6", with([](txtr_spec& s) { s.format = 6; }), true},
-        {"format 4 needs no bytes", with([](txtr_spec& s) { s.format = 4, s.blocks = {0}; }), false},
-        {"version 2", with([](txtr_spec& s) { s.version = 2; }), true},
+        {"0x0", with([](txtr_fields& s) { s.width = 0, s.height = 0; }), true},
+        {"format 0", with([](txtr_fields& s) { s.format = 0; }), true},
+        {"format 6", with([](txtr_fields& s) { s.format = 6; }), true},
+        {"format 4 needs no bytes", with([](txtr_fields& s) { s.format = 4, s.blocks = {0}; }), false},
+        {"version 2", with([](txtr_fields& s) { s.version = 2; }), true},
         {"bad magic", bad_magic, true},
-        {"zero blocks", with([](txtr_spec& s) { s.blocks = {}; }), true},
+        {"zero blocks", with([](txtr_fields& s) { s.blocks = {}; }), true},
         {"cut header", cut_header, true},
         {"empty file", bytes{}, true},
         {"block cut by the end of the file", cut_block, true},
-        {"short first block rgba", with([](txtr_spec& s) { s.blocks = {63}; }), true},
-        {"short first block r8", with([](txtr_spec& s) { s.format = 1, s.blocks = {15}; }), true},
-        {"r8", with([](txtr_spec& s) { s.format = 1, s.blocks = {16}; }), false},
-        {"short first block float", with([](txtr_spec& s) { s.format = 5, s.blocks = {255}; }), true},
+        {"short first block rgba", with([](txtr_fields& s) { s.blocks = {63}; }), true},
+        {"short first block r8", with([](txtr_fields& s) { s.format = 1, s.blocks = {15}; }), true},
+        {"r8", with([](txtr_fields& s) { s.format = 1, s.blocks = {16}; }), false},
+        {"short first block float", with([](txtr_fields& s) { s.format = 5, s.blocks = {255}; }), true},
         {"float",
          with(
-             [](txtr_spec& s) {
+             [](txtr_fields& s) {
                  s.format = 5, s.blocks = {256, 1};
              }),
          false},
         {"dxt5 chain",
-         with([](txtr_spec& s) { s.format = 3, s.width = s.height = 16, s.blocks = dxt5_chain(16, 5); }),
+         with([](txtr_fields& s) { s.format = 3, s.width = s.height = 16, s.blocks = dxt5_chain(16, 5); }),
          false},
         {"dxt5 short mip",
          with(
-             [](txtr_spec& s)
+             [](txtr_fields& s)
              {
                  s.format = 3, s.width = s.height = 16, s.blocks = dxt5_chain(16, 5);
                  s.blocks[2] -= 1;
              }),
          true},
         {"dxt5 first level only",
-         with([](txtr_spec& s) { s.format = 3, s.width = s.height = 8, s.blocks = {64}; }), false},
+         with([](txtr_fields& s) { s.format = 3, s.width = s.height = 8, s.blocks = {64}; }), false},
     };
     for (const case_t& c : cases)
     {
@@ -141,7 +141,7 @@ TEST(TextureFile, AcceptsAndRejectsFiles)
 
 TEST(TextureFile, ReadsTheHeaderFieldsAndBlocks)
 {
-    txtr_spec s;
+    txtr_fields s;
     s.format = texture_format_dxt5;
     s.srgb = 1;
     s.width = s.height = 256;
@@ -247,7 +247,7 @@ protected:
 
 TEST_F(TextureUpload, Dxt5ChainUploadsEveryLevelHalvingTheSides)
 {
-    txtr_spec s;
+    txtr_fields s;
     s.format = texture_format_dxt5;
     s.width = s.height = 256;
     s.blocks = dxt5_chain(256, 9);
@@ -320,7 +320,7 @@ TEST_F(TextureUpload, FiltersWrapAndFormats)
     {
         SCOPED_TRACE(testing::Message() << "format " << c.format << " mag " << c.mag << " min " << c.min);
         gl_calls.calls.clear();
-        txtr_spec s;
+        txtr_fields s;
         s.format = c.format;
         s.srgb = c.srgb;
         s.blocks = {4 * 4 * texture_format_pixel_size(c.format)};
@@ -374,4 +374,15 @@ TEST_F(TextureUpload, PixelsAreCopiedNeverSrgbAndDroppedAfterUpload)
     vx_resource_texture* compressed = manager.get_texture(1, vx_string(""), 1, 1, 1);
     compressed->set_pixels(texture_format_dxt5, 8, 8, pixels);
     EXPECT_TRUE(compressed->pending_image()->blocks.empty());
+}
+
+TEST_F(TextureUpload, FormatFourMakesATextureWithoutAnImage)
+{
+    txtr_fields s;
+    s.format = texture_format_unused;
+    s.blocks = {0};
+    vx_resource_texture* texture = create_from(make_txtr(s), 1, 2, 0);
+    EXPECT_NE(texture->name(), 0u);
+    EXPECT_EQ(gl_calls.count("glTexImage2D"), 0u);
+    EXPECT_EQ(gl_calls.count("glCompressedTexImage2D"), 0u);
 }
