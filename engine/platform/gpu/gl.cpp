@@ -1,0 +1,122 @@
+#include "engine/platform/gpu/gl.h"
+
+#include <atomic>
+
+namespace
+{
+
+void no_names(gl_sizei n, gl_uint* names)
+{
+    for (gl_sizei i = 0; names != nullptr && i < n; ++i)
+    {
+        names[i] = 0;
+    }
+}
+
+constexpr vx_gl_table no_op_table = {
+    .gen_buffers = no_names,
+    .delete_buffers = [](gl_sizei, const gl_uint*) {},
+    .bind_buffer = [](gl_enum, gl_uint) {},
+    .buffer_data = [](gl_enum, gl_sizeiptr, const void*, gl_enum) {},
+    .buffer_sub_data = [](gl_enum, gl_intptr, gl_sizeiptr, const void*) {},
+    .get_error = []() -> gl_enum { return gl_const::no_error; },
+    .gen_textures = no_names,
+    .delete_textures = [](gl_sizei, const gl_uint*) {},
+    .active_texture = [](gl_enum) {},
+    .bind_texture = [](gl_enum, gl_uint) {},
+    .tex_parameteri = [](gl_enum, gl_enum, gl_int) {},
+    .pixel_storei = [](gl_enum, gl_int) {},
+    .tex_image_2d = [](gl_enum, gl_int, gl_int, gl_sizei, gl_sizei, gl_int, gl_enum, gl_enum, const void*) {},
+    .compressed_tex_image_2d = [](gl_enum, gl_int, gl_enum, gl_sizei, gl_sizei, gl_int, gl_sizei,
+                                  const void*) {},
+    .generate_mipmap = [](gl_enum) {},
+    .create_shader = [](gl_enum) -> gl_uint { return 0; },
+    .delete_shader = [](gl_uint) {},
+    .shader_source = [](gl_uint, gl_sizei, const gl_char* const*, const gl_int*) {},
+    .compile_shader = [](gl_uint) {},
+    .get_shaderiv = [](gl_uint, gl_enum, gl_int* value) { *value = 0; },
+    .get_shader_info_log =
+        [](gl_uint, gl_sizei capacity, gl_sizei* length, gl_char* log)
+    {
+        if (length != nullptr)
+        {
+            *length = 0;
+        }
+        if (log != nullptr && capacity > 0)
+        {
+            log[0] = '\0';
+        }
+    },
+    .create_program = []() -> gl_uint { return 0; },
+    .delete_program = [](gl_uint) {},
+    .attach_shader = [](gl_uint, gl_uint) {},
+    .link_program = [](gl_uint) {},
+    .get_programiv = [](gl_uint, gl_enum, gl_int* value) { *value = 0; },
+    .get_program_info_log =
+        [](gl_uint, gl_sizei capacity, gl_sizei* length, gl_char* log)
+    {
+        if (length != nullptr)
+        {
+            *length = 0;
+        }
+        if (log != nullptr && capacity > 0)
+        {
+            log[0] = '\0';
+        }
+    },
+    .get_uniform_location = [](gl_uint, const gl_char*) -> gl_int { return -1; },
+    .get_attrib_location = [](gl_uint, const gl_char*) -> gl_int { return -1; },
+    .gen_framebuffers = no_names,
+    .delete_framebuffers = [](gl_sizei, const gl_uint*) {},
+    .bind_framebuffer = [](gl_enum, gl_uint) {},
+    .framebuffer_texture_2d = [](gl_enum, gl_enum, gl_enum, gl_uint, gl_int) {},
+    .check_framebuffer_status = [](gl_enum) -> gl_enum { return 0; },
+    .draw_buffer = [](gl_enum) {},
+    .read_buffer = [](gl_enum) {},
+    .draw_buffers = [](gl_sizei, const gl_enum*) {},
+    .blit_framebuffer = [](gl_int, gl_int, gl_int, gl_int, gl_int, gl_int, gl_int, gl_int, gl_bitfield,
+                           gl_enum) {},
+    .clear_color = [](gl_float, gl_float, gl_float, gl_float) {},
+    .color_mask = [](gl_boolean, gl_boolean, gl_boolean, gl_boolean) {},
+    .depth_mask = [](gl_boolean) {},
+    .stencil_mask = [](gl_uint) {},
+    .clear_stencil = [](gl_int) {},
+    .viewport = [](gl_int, gl_int, gl_sizei, gl_sizei) {},
+    .clear = [](gl_bitfield) {},
+};
+
+std::atomic<const vx_gl_table*> installed{&no_op_table};
+
+} // namespace
+
+const vx_gl_table& gl()
+{
+    return *installed.load(std::memory_order_acquire);
+}
+
+const vx_gl_table& gl_no_op_table()
+{
+    return no_op_table;
+}
+
+void gl_install(const vx_gl_table* table)
+{
+    installed.store(table != nullptr ? table : &no_op_table, std::memory_order_release);
+}
+
+gl_table_scope::gl_table_scope(const vx_gl_table& table) : m_previous(&gl())
+{
+    gl_install(&table);
+}
+
+gl_table_scope::~gl_table_scope()
+{
+    gl_install(m_previous);
+}
+
+void gl_drain_errors()
+{
+    for (int i = 0; i < 64 && gl().get_error() != gl_const::no_error; ++i)
+    {
+    }
+}

@@ -1,0 +1,179 @@
+#pragma once
+// The one seam between the engine and OpenGL: a table of the entry points the GPU resources call.
+//
+// Every resource calls GL through gl(), the installed table. The default table does nothing: names
+// come back 0, glGetError reports no error and look-ups give -1, so the dedicated server, which never
+// makes a graphics object, links no GL library. The client installs the table its GL loader filled;
+// tests install a recording fake.
+//
+// Members are named after the GL entry points in lower case (glBufferData: buffer_data), not after
+// the GL names themselves, so this header can sit beside a loader header that defines those as macros.
+
+#include <cstddef>
+#include <cstdint>
+
+using gl_enum = std::uint32_t;
+using gl_uint = std::uint32_t;
+using gl_int = std::int32_t;
+using gl_sizei = std::int32_t;
+using gl_sizeiptr = std::ptrdiff_t;
+using gl_intptr = std::ptrdiff_t;
+using gl_bitfield = std::uint32_t;
+using gl_boolean = std::uint8_t;
+using gl_float = float;
+using gl_char = char;
+
+// The GL constants the resources use.
+namespace gl_const
+{
+inline constexpr gl_enum no_error = 0;
+inline constexpr gl_enum none = 0;
+inline constexpr gl_boolean true_value = 1;
+
+inline constexpr gl_enum array_buffer = 0x8892;
+inline constexpr gl_enum element_array_buffer = 0x8893;
+inline constexpr gl_enum uniform_buffer = 0x8A11;
+inline constexpr gl_enum static_draw = 0x88E4;
+
+inline constexpr gl_enum texture_2d = 0x0DE1;
+inline constexpr gl_enum texture0 = 0x84C0;
+inline constexpr gl_enum texture_mag_filter = 0x2800;
+inline constexpr gl_enum texture_min_filter = 0x2801;
+inline constexpr gl_enum texture_wrap_s = 0x2802;
+inline constexpr gl_enum texture_wrap_t = 0x2803;
+inline constexpr gl_enum texture_max_level = 0x813D;
+inline constexpr gl_enum texture_compare_mode = 0x884C;
+inline constexpr gl_enum texture_compare_func = 0x884D;
+inline constexpr gl_enum compare_ref_to_texture = 0x884E;
+inline constexpr gl_enum lequal = 0x0203;
+inline constexpr gl_enum nearest = 0x2600;
+inline constexpr gl_enum linear = 0x2601;
+inline constexpr gl_enum linear_mipmap_nearest = 0x2701;
+inline constexpr gl_enum linear_mipmap_linear = 0x2703;
+inline constexpr gl_enum repeat = 0x2901;
+inline constexpr gl_enum clamp_to_edge = 0x812F;
+inline constexpr gl_enum unpack_alignment = 0x0CF5;
+
+inline constexpr gl_enum red = 0x1903;
+inline constexpr gl_enum rgba = 0x1908;
+inline constexpr gl_enum rg = 0x8227;
+inline constexpr gl_enum r8 = 0x8229;
+inline constexpr gl_enum r16f = 0x822D;
+inline constexpr gl_enum rg16f = 0x822F;
+inline constexpr gl_enum rgba16f = 0x881A;
+inline constexpr gl_enum rgba32f = 0x8814;
+inline constexpr gl_enum srgb8_alpha8 = 0x8C43;
+inline constexpr gl_enum depth_component = 0x1902;
+inline constexpr gl_enum depth_stencil = 0x84F9;
+inline constexpr gl_enum depth24_stencil8 = 0x88F0;
+inline constexpr gl_enum unsigned_byte = 0x1401;
+inline constexpr gl_enum unsigned_int = 0x1405;
+inline constexpr gl_enum unsigned_int_24_8 = 0x84FA;
+inline constexpr gl_enum float_type = 0x1406;
+inline constexpr gl_enum compressed_rgba_s3tc_dxt5 = 0x83F3;
+inline constexpr gl_enum compressed_srgb_alpha_s3tc_dxt5 = 0x8C4F;
+
+inline constexpr gl_enum vertex_shader = 0x8B31;
+inline constexpr gl_enum fragment_shader = 0x8B30;
+inline constexpr gl_enum geometry_shader = 0x8DD9;
+inline constexpr gl_enum compile_status = 0x8B81;
+inline constexpr gl_enum link_status = 0x8B82;
+
+inline constexpr gl_enum framebuffer = 0x8D40;
+inline constexpr gl_enum read_framebuffer = 0x8CA8;
+inline constexpr gl_enum draw_framebuffer = 0x8CA9;
+inline constexpr gl_enum color_attachment0 = 0x8CE0;
+inline constexpr gl_enum depth_attachment = 0x8D00;
+inline constexpr gl_enum depth_stencil_attachment = 0x821A;
+
+inline constexpr gl_bitfield depth_buffer_bit = 0x00000100;
+inline constexpr gl_bitfield stencil_buffer_bit = 0x00000400;
+inline constexpr gl_bitfield color_buffer_bit = 0x00004000;
+} // namespace gl_const
+
+struct vx_gl_table
+{
+    // Buffers and errors.
+    void (*gen_buffers)(gl_sizei n, gl_uint* names);
+    void (*delete_buffers)(gl_sizei n, const gl_uint* names);
+    void (*bind_buffer)(gl_enum target, gl_uint name);
+    void (*buffer_data)(gl_enum target, gl_sizeiptr size, const void* data, gl_enum usage);
+    void (*buffer_sub_data)(gl_enum target, gl_intptr offset, gl_sizeiptr size, const void* data);
+    gl_enum (*get_error)();
+
+    // Textures.
+    void (*gen_textures)(gl_sizei n, gl_uint* names);
+    void (*delete_textures)(gl_sizei n, const gl_uint* names);
+    void (*active_texture)(gl_enum unit);
+    void (*bind_texture)(gl_enum target, gl_uint name);
+    void (*tex_parameteri)(gl_enum target, gl_enum name, gl_int value);
+    void (*pixel_storei)(gl_enum name, gl_int value);
+    void (*tex_image_2d)(gl_enum target, gl_int level, gl_int internal_format, gl_sizei width,
+                         gl_sizei height, gl_int border, gl_enum format, gl_enum type, const void* pixels);
+    void (*compressed_tex_image_2d)(gl_enum target, gl_int level, gl_enum internal_format, gl_sizei width,
+                                    gl_sizei height, gl_int border, gl_sizei size, const void* data);
+    void (*generate_mipmap)(gl_enum target);
+
+    // Shaders and programs.
+    gl_uint (*create_shader)(gl_enum type);
+    void (*delete_shader)(gl_uint shader);
+    void (*shader_source)(gl_uint shader, gl_sizei count, const gl_char* const* texts, const gl_int* lengths);
+    void (*compile_shader)(gl_uint shader);
+    void (*get_shaderiv)(gl_uint shader, gl_enum name, gl_int* value);
+    void (*get_shader_info_log)(gl_uint shader, gl_sizei capacity, gl_sizei* length, gl_char* log);
+    gl_uint (*create_program)();
+    void (*delete_program)(gl_uint program);
+    void (*attach_shader)(gl_uint program, gl_uint shader);
+    void (*link_program)(gl_uint program);
+    void (*get_programiv)(gl_uint program, gl_enum name, gl_int* value);
+    void (*get_program_info_log)(gl_uint program, gl_sizei capacity, gl_sizei* length, gl_char* log);
+    gl_int (*get_uniform_location)(gl_uint program, const gl_char* name);
+    gl_int (*get_attrib_location)(gl_uint program, const gl_char* name);
+
+    // Framebuffers.
+    void (*gen_framebuffers)(gl_sizei n, gl_uint* names);
+    void (*delete_framebuffers)(gl_sizei n, const gl_uint* names);
+    void (*bind_framebuffer)(gl_enum target, gl_uint name);
+    void (*framebuffer_texture_2d)(gl_enum target, gl_enum attachment, gl_enum texture_target,
+                                   gl_uint texture, gl_int level);
+    gl_enum (*check_framebuffer_status)(gl_enum target);
+    void (*draw_buffer)(gl_enum buffer);
+    void (*read_buffer)(gl_enum buffer);
+    void (*draw_buffers)(gl_sizei n, const gl_enum* buffers);
+    void (*blit_framebuffer)(gl_int src_x0, gl_int src_y0, gl_int src_x1, gl_int src_y1, gl_int dst_x0,
+                             gl_int dst_y0, gl_int dst_x1, gl_int dst_y1, gl_bitfield mask, gl_enum filter);
+
+    // Clearing and viewport.
+    void (*clear_color)(gl_float r, gl_float g, gl_float b, gl_float a);
+    void (*color_mask)(gl_boolean r, gl_boolean g, gl_boolean b, gl_boolean a);
+    void (*depth_mask)(gl_boolean flag);
+    void (*stencil_mask)(gl_uint mask);
+    void (*clear_stencil)(gl_int value);
+    void (*viewport)(gl_int x, gl_int y, gl_sizei width, gl_sizei height);
+    void (*clear)(gl_bitfield mask);
+};
+
+// The installed table (the no-op table until one is installed).
+[[nodiscard]] const vx_gl_table& gl();
+// The table that does nothing.
+[[nodiscard]] const vx_gl_table& gl_no_op_table();
+// Installs a table the caller keeps alive while it is installed; null installs the no-op table.
+// Install on the thread that owns the GL context, before any resource is processed.
+void gl_install(const vx_gl_table* table);
+
+// Installs a table for its lifetime and puts the previous one back afterwards.
+class gl_table_scope
+{
+public:
+    explicit gl_table_scope(const vx_gl_table& table);
+    ~gl_table_scope();
+    gl_table_scope(const gl_table_scope&) = delete;
+    gl_table_scope& operator=(const gl_table_scope&) = delete;
+
+private:
+    const vx_gl_table* m_previous;
+};
+
+// Calls glGetError until it reports no error; errors are dropped. A table that keeps reporting
+// errors (no current context) is asked at most 64 times.
+void gl_drain_errors();

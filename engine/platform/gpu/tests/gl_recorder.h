@@ -1,0 +1,251 @@
+#pragma once
+// Test fake of the GL table: records every call with its integer arguments (and the text of shader
+// sources and look-up names), hands out names 1, 2, 3 ..., and answers status queries as set.
+
+#include "engine/platform/gpu/gl.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct gl_call
+{
+    std::string name;
+    std::vector<std::int64_t> args;
+    std::string text;
+};
+
+class gl_recorder
+{
+public:
+    gl_recorder() : m_scope(table()) { s_current = this; }
+    ~gl_recorder() { s_current = nullptr; }
+    gl_recorder(const gl_recorder&) = delete;
+    gl_recorder& operator=(const gl_recorder&) = delete;
+
+    std::vector<gl_call> calls;
+    gl_int compile_status = 1;
+    gl_int link_status = 1;
+    gl_uint next_name = 1;
+    // glGetError reports this many errors before GL_NO_ERROR.
+    int pending_errors = 0;
+
+    [[nodiscard]] std::vector<std::string> names() const
+    {
+        std::vector<std::string> out;
+        for (const gl_call& call : calls)
+        {
+            out.push_back(call.name);
+        }
+        return out;
+    }
+    [[nodiscard]] std::size_t count(const std::string& name) const
+    {
+        return static_cast<std::size_t>(
+            std::count_if(calls.begin(), calls.end(), [&](const gl_call& c) { return c.name == name; }));
+    }
+    [[nodiscard]] std::vector<gl_call> only(const std::string& name) const
+    {
+        std::vector<gl_call> out;
+        std::copy_if(calls.begin(), calls.end(), std::back_inserter(out),
+                     [&](const gl_call& c) { return c.name == name; });
+        return out;
+    }
+
+private:
+    static void add(const char* name, std::vector<std::int64_t> args, std::string text = {})
+    {
+        s_current->calls.push_back({name, std::move(args), std::move(text)});
+    }
+    static void gen(const char* name, gl_sizei n, gl_uint* out)
+    {
+        for (gl_sizei i = 0; i < n; ++i)
+        {
+            out[i] = s_current->next_name++;
+        }
+        add(name, {n, n > 0 ? out[0] : 0});
+    }
+    static void del(const char* name, gl_sizei n, const gl_uint* in) { add(name, {n, n > 0 ? in[0] : 0}); }
+
+    static const vx_gl_table& table()
+    {
+        static const vx_gl_table t = {
+            .gen_buffers = [](gl_sizei n, gl_uint* out) { gen("glGenBuffers", n, out); },
+            .delete_buffers = [](gl_sizei n, const gl_uint* in) { del("glDeleteBuffers", n, in); },
+            .bind_buffer =
+                [](gl_enum target, gl_uint name) {
+                    add("glBindBuffer", {target, name});
+                },
+            .buffer_data =
+                [](gl_enum target, gl_sizeiptr size, const void* data, gl_enum usage) {
+                    add("glBufferData", {target, size, data != nullptr, usage});
+                },
+            .buffer_sub_data =
+                [](gl_enum target, gl_intptr offset, gl_sizeiptr size, const void*) {
+                    add("glBufferSubData", {target, offset, size});
+                },
+            .get_error = []() -> gl_enum
+            {
+                add("glGetError", {});
+                if (s_current->pending_errors > 0)
+                {
+                    --s_current->pending_errors;
+                    return 0x0500;
+                }
+                return gl_const::no_error;
+            },
+            .gen_textures = [](gl_sizei n, gl_uint* out) { gen("glGenTextures", n, out); },
+            .delete_textures = [](gl_sizei n, const gl_uint* in) { del("glDeleteTextures", n, in); },
+            .active_texture = [](gl_enum unit) { add("glActiveTexture", {unit}); },
+            .bind_texture =
+                [](gl_enum target, gl_uint name) {
+                    add("glBindTexture", {target, name});
+                },
+            .tex_parameteri =
+                [](gl_enum target, gl_enum name, gl_int value) {
+                    add("glTexParameteri", {target, name, value});
+                },
+            .pixel_storei =
+                [](gl_enum name, gl_int value) {
+                    add("glPixelStorei", {name, value});
+                },
+            .tex_image_2d =
+                [](gl_enum target, gl_int level, gl_int internal, gl_sizei w, gl_sizei h, gl_int border,
+                   gl_enum format, gl_enum type, const void* pixels)
+            {
+                add("glTexImage2D", {target, level, internal, w, h, border, format, type, pixels != nullptr});
+            },
+            .compressed_tex_image_2d =
+                [](gl_enum target, gl_int level, gl_enum internal, gl_sizei w, gl_sizei h, gl_int border,
+                   gl_sizei size, const void*) {
+                    add("glCompressedTexImage2D", {target, level, internal, w, h, border, size});
+                },
+            .generate_mipmap = [](gl_enum target) { add("glGenerateMipmap", {target}); },
+            .create_shader = [](gl_enum type) -> gl_uint
+            {
+                const gl_uint name = s_current->next_name++;
+                add("glCreateShader", {type, name});
+                return name;
+            },
+            .delete_shader = [](gl_uint shader) { add("glDeleteShader", {shader}); },
+            .shader_source =
+                [](gl_uint shader, gl_sizei count, const gl_char* const* texts, const gl_int* lengths)
+            {
+                std::string text;
+                for (gl_sizei i = 0; i < count; ++i)
+                {
+                    text += lengths != nullptr ? std::string(texts[i], static_cast<std::size_t>(lengths[i]))
+                                               : std::string(texts[i]);
+                }
+                add("glShaderSource", {shader, count}, text);
+            },
+            .compile_shader = [](gl_uint shader) { add("glCompileShader", {shader}); },
+            .get_shaderiv =
+                [](gl_uint shader, gl_enum name, gl_int* value)
+            {
+                *value = s_current->compile_status;
+                add("glGetShaderiv", {shader, name});
+            },
+            .get_shader_info_log =
+                [](gl_uint shader, gl_sizei capacity, gl_sizei* length, gl_char* log)
+            {
+                *length = 0;
+                log[0] = '\0';
+                add("glGetShaderInfoLog", {shader, capacity});
+            },
+            .create_program = []() -> gl_uint
+            {
+                const gl_uint name = s_current->next_name++;
+                add("glCreateProgram", {name});
+                return name;
+            },
+            .delete_program = [](gl_uint program) { add("glDeleteProgram", {program}); },
+            .attach_shader =
+                [](gl_uint program, gl_uint shader) {
+                    add("glAttachShader", {program, shader});
+                },
+            .link_program = [](gl_uint program) { add("glLinkProgram", {program}); },
+            .get_programiv =
+                [](gl_uint program, gl_enum name, gl_int* value)
+            {
+                *value = s_current->link_status;
+                add("glGetProgramiv", {program, name});
+            },
+            .get_program_info_log =
+                [](gl_uint program, gl_sizei capacity, gl_sizei* length, gl_char* log)
+            {
+                *length = 0;
+                log[0] = '\0';
+                add("glGetProgramInfoLog", {program, capacity});
+            },
+            .get_uniform_location = [](gl_uint program, const gl_char* name) -> gl_int
+            {
+                add("glGetUniformLocation", {program}, name);
+                return static_cast<gl_int>(s_current->count("glGetUniformLocation")) + 100;
+            },
+            .get_attrib_location = [](gl_uint program, const gl_char* name) -> gl_int
+            {
+                add("glGetAttribLocation", {program}, name);
+                return static_cast<gl_int>(s_current->count("glGetAttribLocation"));
+            },
+            .gen_framebuffers = [](gl_sizei n, gl_uint* out) { gen("glGenFramebuffers", n, out); },
+            .delete_framebuffers = [](gl_sizei n, const gl_uint* in) { del("glDeleteFramebuffers", n, in); },
+            .bind_framebuffer =
+                [](gl_enum target, gl_uint name) {
+                    add("glBindFramebuffer", {target, name});
+                },
+            .framebuffer_texture_2d =
+                [](gl_enum target, gl_enum attachment, gl_enum texture_target, gl_uint texture, gl_int level)
+            {
+                add("glFramebufferTexture2D", {target, attachment, texture_target, texture, level});
+            },
+            .check_framebuffer_status = [](gl_enum target) -> gl_enum
+            {
+                add("glCheckFramebufferStatus", {target});
+                return 0x8CD5;
+            },
+            .draw_buffer = [](gl_enum buffer) { add("glDrawBuffer", {buffer}); },
+            .read_buffer = [](gl_enum buffer) { add("glReadBuffer", {buffer}); },
+            .draw_buffers =
+                [](gl_sizei n, const gl_enum* buffers)
+            {
+                std::vector<std::int64_t> args{n};
+                for (gl_sizei i = 0; i < n; ++i)
+                {
+                    args.push_back(buffers[i]);
+                }
+                add("glDrawBuffers", args);
+            },
+            .blit_framebuffer =
+                [](gl_int sx0, gl_int sy0, gl_int sx1, gl_int sy1, gl_int dx0, gl_int dy0, gl_int dx1,
+                   gl_int dy1, gl_bitfield mask, gl_enum filter) {
+                    add("glBlitFramebuffer", {sx0, sy0, sx1, sy1, dx0, dy0, dx1, dy1, mask, filter});
+                },
+            .clear_color =
+                [](gl_float r, gl_float g, gl_float b, gl_float a)
+            {
+                add("glClearColor", {static_cast<std::int64_t>(r * 255.0f + 0.5f),
+                                     static_cast<std::int64_t>(g * 255.0f + 0.5f),
+                                     static_cast<std::int64_t>(b * 255.0f + 0.5f),
+                                     static_cast<std::int64_t>(a * 255.0f + 0.5f)});
+            },
+            .color_mask =
+                [](gl_boolean r, gl_boolean g, gl_boolean b, gl_boolean a) {
+                    add("glColorMask", {r, g, b, a});
+                },
+            .depth_mask = [](gl_boolean flag) { add("glDepthMask", {flag}); },
+            .stencil_mask = [](gl_uint mask) { add("glStencilMask", {mask}); },
+            .clear_stencil = [](gl_int value) { add("glClearStencil", {value}); },
+            .viewport =
+                [](gl_int x, gl_int y, gl_sizei w, gl_sizei h) {
+                    add("glViewport", {x, y, w, h});
+                },
+            .clear = [](gl_bitfield mask) { add("glClear", {mask}); },
+        };
+        return t;
+    }
+
+    static inline gl_recorder* s_current = nullptr;
+    gl_table_scope m_scope;
+};

@@ -1,0 +1,103 @@
+#include "engine/serialise/formats/physics_mesh_file.h"
+
+#include "engine/core/data_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+
+// Cursor over the file. A value cut by the end of the file ends the reading: its partial bytes are
+// not taken for the next count.
+class mesh_reader
+{
+public:
+    explicit mesh_reader(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
+
+    void skip(std::size_t n) { m_position += std::min(n, left()); }
+
+    // False (and the end of the file reached) when fewer than sizeof(T) bytes are left.
+    template <typename T>
+    bool take(T& value)
+    {
+        if (left() < sizeof(T))
+        {
+            m_position = m_bytes.size();
+            return false;
+        }
+        std::memcpy(&value, m_bytes.data() + m_position, sizeof(T));
+        m_position += sizeof(T);
+        return true;
+    }
+
+    // A u16 count: 0 when its two bytes are missing.
+    std::uint16_t count()
+    {
+        std::uint16_t n = 0;
+        take(n);
+        return n;
+    }
+
+private:
+    [[nodiscard]] std::size_t left() const { return m_bytes.size() - m_position; }
+
+    std::span<const std::uint8_t> m_bytes;
+    std::size_t m_position = 0;
+};
+
+} // namespace
+
+bool physics_mesh_parse(vx_array<physics_mesh_piece>& pieces, std::span<const std::uint8_t> bytes)
+{
+    mesh_reader reader(bytes);
+    reader.skip(4);
+    reader.skip(2);
+
+    pieces.set_count(0);
+    pieces.set_count(reader.count());
+    for (std::uint32_t p = 0; p < pieces.size(); ++p)
+    {
+        physics_mesh_piece& piece = pieces.at(p);
+        // Vertices start zeroed; those the file does not hold stay (0, 0, 0).
+        piece.vertices.set_count(reader.count());
+        for (vx_vec3& vertex : piece.vertices)
+        {
+            if (!reader.take(vertex))
+            {
+                break;
+            }
+        }
+        piece.indices.set_count(reader.count());
+        std::fill(piece.indices.begin(), piece.indices.end(), 0u);
+        for (std::uint32_t& index : piece.indices)
+        {
+            if (!reader.take(index))
+            {
+                break;
+            }
+        }
+        for (const std::uint32_t index : piece.indices)
+        {
+            if (index >= piece.vertices.size())
+            {
+                std::printf("physics mesh: piece %u has index %u but %u vertices\n", p, index,
+                            piece.vertices.size());
+                pieces.set_count(0);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool physics_mesh_file_read(vx_array<physics_mesh_piece>& pieces, vx_fair_mutex& file_lock, vx_string path)
+{
+    vx_array<std::uint8_t> bytes;
+    if (read_data_file(file_lock, data_location_rom, std::move(path), bytes))
+    {
+        return true;
+    }
+    return physics_mesh_parse(pieces, {bytes.data(), bytes.size()});
+}
