@@ -60,8 +60,8 @@ TEST_P(physics_rope_layout_test, rope_of_n_segments_has_n_plus_2_nodes_resting_a
     }
 
     scene.execute_events();
-    ASSERT_EQ(scene.ropes.size(), 1u);
-    EXPECT_EQ(scene.world->getSoftBodyArray().size(), 1);
+    ASSERT_EQ(scene.registry().list<e_physics_list::ropes>().size(), 1u);
+    EXPECT_EQ(scene.simulation().world().getSoftBodyArray().size(), 1);
     const btBroadphaseProxy& proxy = *rope->body->getBroadphaseHandle();
     EXPECT_EQ(proxy.m_collisionFilterGroup, 1);
     EXPECT_EQ(proxy.m_collisionFilterMask, 127);
@@ -139,8 +139,8 @@ TEST_F(physics_rope_anchor_test, destroying_the_rope_unlists_it_from_its_objects
 {
     scene.destroy_rope(rope);
     scene.execute_events();
-    EXPECT_EQ(scene.ropes.size(), 0u);
-    EXPECT_EQ(scene.world->getSoftBodyArray().size(), 0);
+    EXPECT_EQ(scene.registry().list<e_physics_list::ropes>().size(), 0u);
+    EXPECT_EQ(scene.simulation().world().getSoftBodyArray().size(), 0);
     EXPECT_TRUE(left->anchored_ropes.empty());
     EXPECT_TRUE(right->anchored_ropes.empty());
 }
