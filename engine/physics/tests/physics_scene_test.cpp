@@ -223,6 +223,41 @@ TEST(physics_step_protocol, scene_teardown_waits_for_a_posted_step)
     EXPECT_EQ(substeps.load(), 3);
 }
 
+// A second post before the wait is refused in every build type: the worker would otherwise hold
+// the step task twice, and two steps of one world would overlap.
+TEST(physics_step_protocol, a_second_post_before_the_wait_is_refused)
+{
+    std::atomic<int> substeps = 0;
+    const auto count = [](btDynamicsWorld* world, btScalar)
+    { static_cast<std::atomic<int>*>(world->getWorldUserInfo())->fetch_add(1); };
+    physics_log_capture log;
+    vx_worker_thread worker("physics");
+    vx_physics_scene scene;
+    scene.init_world(&substeps, count);
+    scene.execute_events();
+
+    ASSERT_TRUE(scene.post_step(worker, 60, true));
+    EXPECT_FALSE(scene.post_step(worker, 60, true));
+    EXPECT_TRUE(scene.step_pending());
+    EXPECT_TRUE(scene.wait_for_step());
+    EXPECT_EQ(substeps.load(), 1);
+    EXPECT_EQ(log.lines.size(), 1u);
+    // Once waited for, the next post goes through.
+    EXPECT_TRUE(scene.post_step(worker, 60, true));
+    EXPECT_TRUE(scene.wait_for_step());
+    EXPECT_EQ(substeps.load(), 2);
+}
+
+TEST(physics_step_protocol, a_post_before_the_world_exists_is_refused)
+{
+    physics_log_capture log;
+    vx_worker_thread worker("physics");
+    vx_physics_scene scene;
+    EXPECT_FALSE(scene.post_step(worker, 60, true));
+    EXPECT_FALSE(scene.step_pending());
+    EXPECT_FALSE(scene.wait_for_step());
+}
+
 #ifndef NDEBUG
 using physics_step_protocol_death_test = ::testing::Test;
 

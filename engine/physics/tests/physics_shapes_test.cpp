@@ -276,9 +276,10 @@ TEST_P(physics_contact_hook_test, normal_is_mirrored_onto_the_triangle_face_side
 
     btManifoldPoint point;
     point.m_normalWorldOnB = c.normal;
-    const bool result = c.triangle_is_object0
-                            ? vx_physics_simulation::on_contact_added(point, &mesh_wrap, 0, 0, &other_wrap, 0, 0)
-                            : vx_physics_simulation::on_contact_added(point, &other_wrap, 0, 0, &mesh_wrap, 0, 0);
+    const bool result =
+        c.triangle_is_object0
+            ? vx_physics_simulation::on_contact_added(point, &mesh_wrap, 0, 0, &other_wrap, 0, 0)
+            : vx_physics_simulation::on_contact_added(point, &other_wrap, 0, 0, &mesh_wrap, 0, 0);
     EXPECT_FALSE(result);
     for (int i = 0; i < 3; ++i)
     {
