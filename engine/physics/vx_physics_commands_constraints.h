@@ -36,100 +36,100 @@ std::pair<btScalar, btScalar> slider_angular_limits(float lower, float upper);
 
 // Clears the contact pairs of the two bodies, lists the record and, when both objects have a
 // body, links it to them and adds the Bullet constraint of kind K.
-template <vx_physics_scene::constraint_list vx_physics_scene::*List, e_physics_constraint_kind K>
+template <e_physics_list L>
 class vx_physics_constraint_create_event : public vx_physics_create_event<vx_physics_constraint>
 {
 public:
     using vx_physics_create_event::vx_physics_create_event;
     void execute(vx_physics_scene& scene) override
     {
-        scene.clear_contact_pairs(object->object_a, object->object_b);
-        scene.add_constraint(scene.*List, std::move(object), K);
+        vx_physics_scene_object* a = object->object_a;
+        vx_physics_scene_object* b = object->object_b;
+        if (a != nullptr && b != nullptr && a->body && b->body)
+        {
+            scene.simulation().clear_contact_pairs(a->body.get(), b->body.get());
+        }
+        scene.registry().add_constraint<L>(std::move(object));
     }
 };
 
 // Removes the record from its list (with its Bullet constraint) and deletes it; a record that
 // is not in the list is left alone.
-template <vx_physics_scene::constraint_list vx_physics_scene::*List>
+template <e_physics_list L>
 class vx_physics_constraint_destroy_event : public vx_physics_scene::event
 {
 public:
     explicit vx_physics_constraint_destroy_event(vx_physics_constraint* record) : record(record) {}
-    void execute(vx_physics_scene& scene) override { scene.remove_constraint(scene.*List, record); }
+    void execute(vx_physics_scene& scene) override { scene.registry().remove_constraint<L>(record); }
 
     vx_physics_constraint* record;
 };
 
 class vx_physics_scene::event_create_constraint_fixed final
-    : public vx_physics_constraint_create_event<&vx_physics_scene::fixed_constraints,
-                                                e_physics_constraint_kind::fixed>
+    : public vx_physics_constraint_create_event<e_physics_list::fixed_constraints>
 {
 public:
     using vx_physics_constraint_create_event::vx_physics_constraint_create_event;
 };
 
 class vx_physics_scene::event_create_constraint_ball_socket final
-    : public vx_physics_constraint_create_event<&vx_physics_scene::ball_socket_constraints,
-                                                e_physics_constraint_kind::ball_socket>
+    : public vx_physics_constraint_create_event<e_physics_list::ball_socket_constraints>
 {
 public:
     using vx_physics_constraint_create_event::vx_physics_constraint_create_event;
 };
 
 class vx_physics_scene::event_create_constraint_cone_twist final
-    : public vx_physics_constraint_create_event<&vx_physics_scene::cone_twist_constraints,
-                                                e_physics_constraint_kind::cone_twist>
+    : public vx_physics_constraint_create_event<e_physics_list::cone_twist_constraints>
 {
 public:
     using vx_physics_constraint_create_event::vx_physics_constraint_create_event;
 };
 
 class vx_physics_scene::event_create_constraint_slider final
-    : public vx_physics_constraint_create_event<&vx_physics_scene::slider_constraints,
-                                                e_physics_constraint_kind::slider>
+    : public vx_physics_constraint_create_event<e_physics_list::slider_constraints>
 {
 public:
     using vx_physics_constraint_create_event::vx_physics_constraint_create_event;
 };
 
 class vx_physics_scene::event_create_constraint_hinge final
-    : public vx_physics_constraint_create_event<&vx_physics_scene::hinge_constraints,
-                                                e_physics_constraint_kind::hinge>
+    : public vx_physics_constraint_create_event<e_physics_list::hinge_constraints>
 {
 public:
     using vx_physics_constraint_create_event::vx_physics_constraint_create_event;
 };
 
 class vx_physics_scene::event_destroy_constraint_fixed final
-    : public vx_physics_constraint_destroy_event<&vx_physics_scene::fixed_constraints>
+    : public vx_physics_constraint_destroy_event<e_physics_list::fixed_constraints>
 {
 public:
     using vx_physics_constraint_destroy_event::vx_physics_constraint_destroy_event;
 };
 
 class vx_physics_scene::event_destroy_constraint_ball_socket final
-    : public vx_physics_constraint_destroy_event<&vx_physics_scene::ball_socket_constraints>
+    : public vx_physics_constraint_destroy_event<e_physics_list::ball_socket_constraints>
 {
 public:
     using vx_physics_constraint_destroy_event::vx_physics_constraint_destroy_event;
 };
 
 class vx_physics_scene::event_destroy_constraint_cone_twist final
-    : public vx_physics_constraint_destroy_event<&vx_physics_scene::cone_twist_constraints>
+    : public vx_physics_constraint_destroy_event<e_physics_list::cone_twist_constraints>
 {
 public:
     using vx_physics_constraint_destroy_event::vx_physics_constraint_destroy_event;
 };
 
 class vx_physics_scene::event_destroy_constraint_slider final
-    : public vx_physics_constraint_destroy_event<&vx_physics_scene::slider_constraints>
+    : public vx_physics_constraint_destroy_event<e_physics_list::slider_constraints>
 {
 public:
     using vx_physics_constraint_destroy_event::vx_physics_constraint_destroy_event;
 };
 
 class vx_physics_scene::event_destroy_constraint_hinge final
-    : public vx_physics_constraint_destroy_event<&vx_physics_scene::hinge_constraints>
+    : public vx_physics_constraint_destroy_event<e_physics_list::hinge_constraints>
 {
 public:
     using vx_physics_constraint_destroy_event::vx_physics_constraint_destroy_event;

@@ -250,7 +250,7 @@ void vx_physics_scene::event_set_transform::execute(vx_physics_scene& scene)
         // Static bounds are not refreshed by the step.
         if (object->mass == 0.0f)
         {
-            scene.world->updateSingleAabb(body);
+            scene.simulation().world().updateSingleAabb(body);
         }
     }
 }
@@ -289,30 +289,26 @@ void vx_physics_scene::event_set_collision_masks::execute(vx_physics_scene& scen
     }
     // Entering the world again gives a dynamic body the world's gravity; it keeps its own.
     const btVector3 own_gravity = body->getGravity();
-    scene.world->removeRigidBody(body);
+    scene.simulation().world().removeRigidBody(body);
     object->collision_group = first;
     object->collision_mask = second;
-    scene.world->addRigidBody(body, first, second);
+    scene.simulation().world().addRigidBody(body, first, second);
     body->setGravity(own_gravity);
 }
 
-void vx_physics_scene::event_set_ignore_collision_check::execute(vx_physics_scene&)
+void vx_physics_scene::event_set_ignore_collision_check::execute(vx_physics_scene& scene)
 {
-    vx_physics_rigid_body* body = target();
-    if (body != nullptr && other != nullptr && other->body)
+    if (target() != nullptr && other != nullptr && other->body)
     {
-        body->setIgnoreCollisionCheck(other->body.get(), on);
+        scene.registry().set_ignore_collision_check(*object, *other, on);
     }
 }
 
-void vx_physics_scene::event_set_clear_ignore_collision_checks::execute(vx_physics_scene&)
+void vx_physics_scene::event_set_clear_ignore_collision_checks::execute(vx_physics_scene& scene)
 {
-    if (vx_physics_rigid_body* body = target())
+    if (target() != nullptr)
     {
-        while (body->getNumObjectsWithoutCollision() > 0)
-        {
-            body->setIgnoreCollisionCheck(body->getObjectWithoutCollision(0), false);
-        }
+        scene.registry().clear_ignore_collision_checks(*object);
     }
 }
 

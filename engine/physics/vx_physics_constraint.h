@@ -6,12 +6,13 @@
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/physics/vx_bullet.h"
+#include "engine/physics/vx_physics_list.h"
 
 #include <cstdint>
 
 class vx_physics_scene_object;
 
-class vx_physics_constraint
+class vx_physics_constraint : public vx_physics_list_entry
 {
 public:
     vx_physics_constraint() = default;

@@ -22,6 +22,7 @@ public:
     explicit vx_physics_ghost_object(vx_owned_ptr<btConvexShape> shape);
     ~vx_physics_ghost_object() override;
 
+    [[nodiscard]] btCollisionObject* collision_object() const override { return ghost.get(); }
     // Refills the contact records from the ghost's pairs in the world's pair cache.
     void collect_contacts(btCollisionWorld& world);
     // Appends copies of all contact records, in order.

@@ -1,9 +1,9 @@
 #include "engine/physics/vx_physics_mesh.h"
 
 #include "engine/physics/vx_physics_convert.h"
+#include "engine/physics/vx_physics_log.h"
 
 #include <cmath>
-#include <cstdio>
 #include <utility>
 
 namespace
@@ -240,7 +240,7 @@ bool vx_physics_scene_object_triangle_mesh::build()
     const bool wide_indices = count > max_16bit_vertices;
     if (wide_indices)
     {
-        std::printf("physics: triangle mesh part of %u vertices is over the %u of 16-bit indices; "
+        physics_log("physics: triangle mesh part of %u vertices is over the %u of 16-bit indices; "
                     "storing it with 32-bit indices\n",
                     count, max_16bit_vertices);
     }

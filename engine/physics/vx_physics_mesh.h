@@ -3,6 +3,7 @@
 // groups in which prebuilt triangle meshes arrive.
 
 #include "engine/core/vx_array.h"
+#include "engine/physics/vx_physics_list.h"
 #include "engine/physics/vx_physics_scene_object.h"
 
 #include <cstdint>
@@ -85,7 +86,7 @@ public:
 
 // Prebuilt triangle meshes that enter the scene together. The group owns its objects until it
 // is handed to the scene (create_triangle_meshes_prebuilt), whose commands take them over.
-class vx_physics_mesh_group
+class vx_physics_mesh_group : public vx_physics_list_entry
 {
 public:
     vx_physics_mesh_group() = default;

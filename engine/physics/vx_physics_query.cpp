@@ -1,7 +1,8 @@
 #include "engine/physics/vx_physics_query.h"
 
 #include "engine/physics/vx_physics_convert.h"
-#include "engine/physics/vx_physics_scene.h"
+#include "engine/physics/vx_physics_scene_object.h"
+#include "engine/physics/vx_physics_simulation.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
@@ -97,17 +98,18 @@ btScalar vx_raycast_result_callback::addSingleResult(btCollisionWorld::LocalRayR
     return AllHitsRayResultCallback::addSingleResult(result, normal_in_world_space);
 }
 
-bool vx_physics_scene::ray_cast_closest(const vx_physics_segment& segment, vx_vec3d& point,
+bool vx_physics_query::ray_cast_closest(const vx_physics_segment& segment, vx_vec3d& point,
                                         vx_physics_scene_object*& object, std::int32_t group,
                                         std::int32_t mask)
 {
-    assert_no_step();
+    m_simulation.assert_no_step();
+    btCollisionWorld& world = m_simulation.world();
     if (!is_castable(segment))
     {
         return false;
     }
     btCollisionWorld::ClosestRayResultCallback callback(to_bt(segment.start), to_bt(segment.end));
-    if (!cast(*world, segment, callback, group, mask))
+    if (!cast(world, segment, callback, group, mask))
     {
         return false;
     }
@@ -116,27 +118,30 @@ bool vx_physics_scene::ray_cast_closest(const vx_physics_segment& segment, vx_ve
     return true;
 }
 
-bool vx_physics_scene::ray_cast_all(const vx_physics_segment& segment,
+bool vx_physics_query::ray_cast_all(const vx_physics_segment& segment,
                                     vx_ring_array<vx_physics_ray_hit>& hits, std::int32_t group,
                                     std::int32_t mask)
 {
-    assert_no_step();
+    m_simulation.assert_no_step();
+    btCollisionWorld& world = m_simulation.world();
     return is_castable(segment) &&
-           cast_all<btCollisionWorld::AllHitsRayResultCallback>(*world, segment, hits, group, mask);
+           cast_all<btCollisionWorld::AllHitsRayResultCallback>(world, segment, hits, group, mask);
 }
 
-bool vx_physics_scene::ray_cast_all_solid(const vx_physics_segment& segment,
+bool vx_physics_query::ray_cast_all_solid(const vx_physics_segment& segment,
                                           vx_ring_array<vx_physics_ray_hit>& hits, std::int32_t group,
                                           std::int32_t mask)
 {
-    assert_no_step();
-    return is_castable(segment) && cast_all<vx_raycast_result_callback>(*world, segment, hits, group, mask);
+    m_simulation.assert_no_step();
+    btCollisionWorld& world = m_simulation.world();
+    return is_castable(segment) && cast_all<vx_raycast_result_callback>(world, segment, hits, group, mask);
 }
 
-bool vx_physics_scene::overlap_sphere(const vx_vec3d& centre, float radius,
+bool vx_physics_query::overlap_sphere(const vx_vec3d& centre, float radius,
                                       vx_ring_array<vx_physics_scene_object*>& objects)
 {
-    assert_no_step();
+    m_simulation.assert_no_step();
+    btCollisionWorld& world = m_simulation.world();
     // A sphere without a finite place or size would give the broadphase a box it cannot sort.
     if (is_finite(centre) && std::isfinite(radius) && radius >= 0.0f)
     {
@@ -150,7 +155,7 @@ bool vx_physics_scene::overlap_sphere(const vx_vec3d& centre, float radius,
         probe.setInterpolationWorldTransform(place);
         probe.setCollisionFlags(probe.getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
         // The broadphase pairs the probe at once; the ghost pair callback hands the pairs to it.
-        world->addCollisionObject(&probe, physics_static_group, physics_static_mask);
+        world.addCollisionObject(&probe, physics_static_group, physics_static_mask);
         for (int i = 0; i < probe.getNumOverlappingObjects(); ++i)
         {
             if (vx_physics_scene_object* object =
@@ -159,7 +164,7 @@ bool vx_physics_scene::overlap_sphere(const vx_vec3d& centre, float radius,
                 objects.push_back(object);
             }
         }
-        world->removeCollisionObject(&probe);
+        world.removeCollisionObject(&probe);
     }
     return objects.size() > 0;
 }

@@ -4,9 +4,13 @@
 // reach into a sphere. They read Bullet's world: logic thread, no step running.
 
 #include "engine/core/math/vx_vec.h"
+#include "engine/core/vx_ring_array.h"
 #include "engine/physics/vx_bullet.h"
 
+#include <cstdint>
+
 class vx_physics_scene_object;
+class vx_physics_simulation;
 
 // From start to end.
 struct vx_physics_segment
@@ -35,4 +39,29 @@ class vx_raycast_result_callback final : public btCollisionWorld::AllHitsRayResu
 public:
     using AllHitsRayResultCallback::AllHitsRayResultCallback;
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normal_in_world_space) override;
+};
+
+// The queries of one scene's world. Each waits for nothing: no step may run (checked).
+class vx_physics_query
+{
+public:
+    explicit vx_physics_query(vx_physics_simulation& simulation) : m_simulation(simulation) {}
+
+    // The closest hit: its point and its object (null for a rope). False, outputs untouched, when
+    // nothing is hit or the segment has no length.
+    bool ray_cast_closest(const vx_physics_segment& segment, vx_vec3d& point,
+                          vx_physics_scene_object*& object, std::int32_t group, std::int32_t mask);
+    // Appends every hit, the list kept nearest first. False when nothing is hit.
+    bool ray_cast_all(const vx_physics_segment& segment, vx_ring_array<vx_physics_ray_hit>& hits,
+                      std::int32_t group, std::int32_t mask);
+    // As ray_cast_all, passing over ghosts and objects without contact response.
+    bool ray_cast_all_solid(const vx_physics_segment& segment, vx_ring_array<vx_physics_ray_hit>& hits,
+                            std::int32_t group, std::int32_t mask);
+    // Appends the scene objects whose bounds overlap the sphere's box (filtered as a static
+    // object); true when the list holds anything afterwards.
+    bool overlap_sphere(const vx_vec3d& centre, float radius,
+                        vx_ring_array<vx_physics_scene_object*>& objects);
+
+private:
+    vx_physics_simulation& m_simulation;
 };

@@ -25,10 +25,10 @@
 // For each object of the list that has a body, in list order: the cached transform becomes the
 // body's world transform (basis copied element for element, origin in elements 12 to 14), and
 // the cached velocities the body's, narrowed to single precision.
-template <typename T>
-void read_back_object_list(vx_ring_array<vx_owned_ptr<T>>& list)
+template <typename List>
+void read_back_object_list(const List& list)
 {
-    for (vx_owned_ptr<T>& object : list)
+    for (const auto& object : list)
     {
         if (!object->body)
         {

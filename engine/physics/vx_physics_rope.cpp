@@ -1,12 +1,19 @@
 #include "engine/physics/vx_physics_rope.h"
 
 #include "engine/physics/vx_physics_convert.h"
+#include "engine/physics/vx_physics_log.h"
 #include "engine/physics/vx_physics_scene_object.h"
 
 void vx_physics_rope::build(btSoftBodyWorldInfo& info, const vx_vec3d& from, const vx_vec3& v_from,
                             const vx_vec3d& to, const vx_vec3& v_to, std::uint32_t segments, float mass_,
                             float length)
 {
+    // Past this Bullet's node count would turn negative and the spacing divide by zero.
+    if (segments > max_segments)
+    {
+        physics_log("physics: a rope of %u segments is cut to %u\n", segments, max_segments);
+        segments = max_segments;
+    }
     mass = mass_;
     body.reset(btSoftBodyHelpers::CreateRope(info, to_bt(from), to_bt(to), static_cast<int>(segments), 0));
     body->setTotalMass(mass, false);

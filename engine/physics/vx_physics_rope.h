@@ -7,6 +7,7 @@
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/physics/vx_bullet.h"
+#include "engine/physics/vx_physics_list.h"
 
 #include <cstdint>
 
@@ -40,17 +41,19 @@ struct vx_physics_rope_anchor
     vx_vec3 local_point;
 };
 
-class vx_physics_rope
+class vx_physics_rope : public vx_physics_list_entry
 {
 public:
     static constexpr float default_mass = 20.0f;
+    // Longest rope the scene builds; a larger segment count is cut to this, with a log line.
+    static constexpr std::uint32_t max_segments = 4096;
 
     vx_physics_rope() = default;
     vx_physics_rope(const vx_physics_rope&) = delete;
     vx_physics_rope& operator=(const vx_physics_rope&) = delete;
 
     // Soft body of segments + 2 nodes evenly spaced from `from` to `to`, and the node and link
-    // states; `v_from` and `v_to` are the velocities of the anchored ends.
+    // states; `v_from` and `v_to` are the velocities of the anchored ends. At most max_segments.
     void build(btSoftBodyWorldInfo& info, const vx_vec3d& from, const vx_vec3& v_from, const vx_vec3d& to,
                const vx_vec3& v_to, std::uint32_t segments, float mass, float length);
     // Every link rests at length / link count; a sleeping rope is woken.

@@ -5,8 +5,11 @@
 // logic thread executes between two steps (execute_events). The step runs once per tick on the
 // "physics" worker; afterwards read_back copies the simulated state into the handles, which is
 // all game code reads. Only the logic thread touches the lists and the queue, and never while a
-// step runs: wait_for_step() ends a posted step, and debug builds assert when the scene's Bullet
-// side is touched between a post and its wait.
+// step runs: wait_for_step() ends a posted step.
+//
+// The scene is the one entry point of game code; its work is done by four parts: the Bullet
+// world and its step (simulation), the command queue (events), the lists of records with their
+// create and destroy work (registry), and the spatial questions (query).
 
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
@@ -14,51 +17,22 @@
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"
 #include "engine/physics/vx_bullet.h"
-#include "engine/physics/vx_physics_constraint.h"
-#include "engine/physics/vx_physics_ghost.h"
-#include "engine/physics/vx_physics_list.h"
-#include "engine/physics/vx_physics_mesh.h"
-#include "engine/physics/vx_physics_rope.h"
-#include "engine/physics/vx_physics_scene_object.h"
-#include "engine/physics/vx_physics_world.h"
+#include "engine/physics/vx_physics_event.h"
+#include "engine/physics/vx_physics_event_queue.h"
+#include "engine/physics/vx_physics_query.h"
+#include "engine/physics/vx_physics_registry.h"
+#include "engine/physics/vx_physics_simulation.h"
 
-#include <atomic>
 #include <cstdint>
 #include <utility>
 
 class vx_worker_thread;
-class vx_physics_step_task;
-struct vx_physics_segment;
-struct vx_physics_ray_hit;
-
-// The joint kinds of the scene.
-enum class e_physics_constraint_kind
-{
-    fixed,
-    ball_socket,
-    cone_twist,
-    slider,
-    hinge,
-};
-
-// Called on the physics worker after every substep, with the owner given to init_world as the
-// world's user info (world->getWorldUserInfo()).
-using vx_physics_substep_handler = btInternalTickCallback;
 
 class vx_physics_scene
 {
 public:
-    // A queued command. Commands are executed in push order by execute_events and deleted
-    // after the batch; a command deleted without having run releases what it still holds.
-    class event
-    {
-    public:
-        event() = default;
-        event(const event&) = delete;
-        event& operator=(const event&) = delete;
-        virtual ~event() = default;
-        virtual void execute(vx_physics_scene& scene);
-    };
+    // A queued command (vx_physics_event.h).
+    using event = vx_physics_event;
 
     // Commands of bodies, ropes and ghosts (vx_physics_scene_events.h).
     class event_create_box;
@@ -137,12 +111,9 @@ public:
     class event_set_linear_factor;
     class event_set_mass;
 
-    // One owned list per constraint kind.
-    using constraint_list = vx_ring_array<vx_owned_ptr<vx_physics_constraint>>;
-
     // Game ticks per second (one step each), and the cap on substeps per step.
-    static constexpr std::uint32_t ticks_per_second = 60;
-    static constexpr int max_substeps = 1000;
+    static constexpr std::uint32_t ticks_per_second = vx_physics_simulation::ticks_per_second;
+    static constexpr int max_substeps = vx_physics_simulation::max_substeps;
 
     // Empty: no Bullet world until init_world.
     vx_physics_scene();
@@ -163,11 +134,8 @@ public:
     // Copies the simulated state into the handles after a finished step: the body lists, the
     // ropes, the joint values, the ghosts' contacts.
     void read_back();
-    void read_back_bodies();
-    void read_back_ropes();
-    void read_back_constraints();
     // Appends a command at the back of the queue; the queue owns it. Never runs Bullet code.
-    void push_event(vx_owned_ptr<event> command);
+    void push_event(vx_owned_ptr<event> command) { m_events.push_event(std::move(command)); }
     template <typename E, typename... Args>
     void push(Args&&... args)
     {
@@ -182,22 +150,28 @@ public:
         return handle;
     }
 
-    // ---- Step protocol ----
-    // One stepSimulation: time step tick_count / 60 s, substeps of 1 / rate s on the authority,
-    // else of 1/60 s. Runs on the calling thread (the worker's task calls it). Gives the number
-    // of substeps run.
-    int step(std::uint32_t rate, std::uint32_t tick_count, bool authority);
-    // Posts one step to `worker` and returns at once (overlapped mode). No step may be pending.
-    void post_step(vx_worker_thread& worker, std::uint32_t rate, bool authority);
-    // Waits for the posted step, if any; true when there was one. The one call that ends the
-    // window in which commands, read-back and queries are not allowed.
-    bool wait_for_step();
-    // True between post_step and wait_for_step.
-    [[nodiscard]] bool step_pending() const { return stepping.load(std::memory_order_acquire); }
-    // Debug check for everything that reads or changes the Bullet world on the logic thread.
-    void assert_no_step() const;
-    // Substeps run by the last step that finished.
-    [[nodiscard]] int last_substeps() const { return last_step_substeps; }
+    // The parts. Their lists and Bullet objects are read-only outside the physics code.
+    [[nodiscard]] vx_physics_simulation& simulation() { return m_simulation; }
+    [[nodiscard]] const vx_physics_simulation& simulation() const { return m_simulation; }
+    [[nodiscard]] vx_physics_registry& registry() { return m_registry; }
+    [[nodiscard]] const vx_physics_registry& registry() const { return m_registry; }
+    [[nodiscard]] const vx_physics_event_queue& events() const { return m_events; }
+    // The static unit box made by init_world (held by the box list), or null.
+    [[nodiscard]] vx_physics_scene_object_box* default_box() const { return m_default_box; }
+
+    // ---- Step protocol (vx_physics_simulation) ----
+    int step(std::uint32_t rate, std::uint32_t tick_count, bool authority)
+    {
+        return m_simulation.step(rate, tick_count, authority);
+    }
+    bool post_step(vx_worker_thread& worker, std::uint32_t rate, bool authority)
+    {
+        return m_simulation.post_step(worker, rate, authority);
+    }
+    bool wait_for_step() { return m_simulation.wait_for_step(); }
+    [[nodiscard]] bool step_pending() const { return m_simulation.step_pending(); }
+    void assert_no_step() { m_simulation.assert_no_step(); }
+    [[nodiscard]] int last_substeps() const { return m_simulation.last_substeps(); }
 
     // Overlapped mode, start of the tick: ends a posted step, runs the commands queued while it
     // ran, and reads back.
@@ -361,134 +335,34 @@ public:
     // Also stores the mass and its inverse in the object at once.
     void set_mass(vx_physics_scene_object* object, float mass);
 
-    // ---- Queries (vx_physics_query.cpp; no step may run) ----
-    // The closest hit: its point and its object (null for a rope). False, outputs untouched, when
-    // nothing is hit or the segment has no length.
+    // ---- Queries (vx_physics_query; no step may run) ----
     bool ray_cast_closest(const vx_physics_segment& segment, vx_vec3d& point,
-                          vx_physics_scene_object*& object, std::int32_t group, std::int32_t mask);
-    // Appends every hit, the list kept nearest first. False when nothing is hit.
+                          vx_physics_scene_object*& object, std::int32_t group, std::int32_t mask)
+    {
+        return m_query.ray_cast_closest(segment, point, object, group, mask);
+    }
     bool ray_cast_all(const vx_physics_segment& segment, vx_ring_array<vx_physics_ray_hit>& hits,
-                      std::int32_t group, std::int32_t mask);
-    // As ray_cast_all, passing over ghosts and objects without contact response.
+                      std::int32_t group, std::int32_t mask)
+    {
+        return m_query.ray_cast_all(segment, hits, group, mask);
+    }
     bool ray_cast_all_solid(const vx_physics_segment& segment, vx_ring_array<vx_physics_ray_hit>& hits,
-                            std::int32_t group, std::int32_t mask);
-    // Appends the scene objects whose bounds overlap the sphere's box (filtered as a static
-    // object); true when the list holds anything afterwards.
+                            std::int32_t group, std::int32_t mask)
+    {
+        return m_query.ray_cast_all_solid(segment, hits, group, mask);
+    }
     bool overlap_sphere(const vx_vec3d& centre, float radius,
-                        vx_ring_array<vx_physics_scene_object*>& objects);
-
-    // ---- Constraint lists (vx_physics_lists.cpp) ----
-    // Forgets every overlapping pair of both bodies (and its contacts), when both are set and built.
-    void clear_contact_pairs(vx_physics_scene_object* object_a, vx_physics_scene_object* object_b);
-    // Appends the record; when both objects have a body, links it to them and adds a Bullet
-    // constraint of the kind to the world.
-    vx_physics_constraint* add_constraint(constraint_list& list, vx_owned_ptr<vx_physics_constraint> record,
-                                          e_physics_constraint_kind kind);
-    // Takes the record out of the list (the last record moves into its place), removes and
-    // deletes its Bullet constraint, unlinks it and deletes it; a record not in the list is left alone.
-    void remove_constraint(constraint_list& list, vx_physics_constraint* record);
-
-    // Bullet's contact-added hook: mirrors a contact normal that points to the back of a mesh
-    // triangle onto the triangle's face side. Always returns false.
-    static bool on_contact_added(btManifoldPoint& point, const btCollisionObjectWrapper* object0, int part0,
-                                 int index0, const btCollisionObjectWrapper* object1, int part1, int index1);
-    // Bullet's default near callback; the scene filters by groups, masks and ignore lists only.
-    static void near_callback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
-                              const btDispatcherInfo& info);
-
-    // Shared create and destroy work of the commands. A destroyed body first loses the
-    // constraints and rope anchors that still hold it, so that Bullet keeps no pointer to it.
-    void detach_joints(vx_physics_scene_object& object);
-    // Takes a dying collision object, already out of the world, out of the ignore list of every
-    // body and ghost in the world, so that no list keeps its address for a later object to reuse.
-    void forget_in_ignore_lists(const btCollisionObject* object);
-    // ---- Object lists ----
-    // Appends the capsule (plain or tree) and builds its shape and body in the world.
-    vx_physics_scene_object_capsule*
-    add_capsule(vx_ring_array<vx_owned_ptr<vx_physics_scene_object_capsule>>& list,
-                vx_owned_ptr<vx_physics_scene_object_capsule> object);
-    // Finds the object in the list (nothing when it is not there), runs its destroy listeners,
-    // takes its body and joints out of the world and deletes it; the last object moves into its
-    // place.
-    template <typename T>
-    void remove_object(vx_ring_array<vx_owned_ptr<T>>& list, T* object);
-    // Runs the destroy listeners of every object in list order and takes the bodies out of the
-    // world, then deletes every object and releases the list.
-    template <typename T>
-    void destroy_object_list(vx_ring_array<vx_owned_ptr<T>>& list);
-
-    // ---- Members ----
-    vx_owned_ptr<btDefaultCollisionConfiguration> collision_configuration;
-    vx_owned_ptr<btCollisionDispatcher> dispatcher;
-    vx_owned_ptr<btDbvtBroadphase> broadphase;
-    vx_owned_ptr<btSequentialImpulseConstraintSolver> solver;
-    vx_owned_ptr<vx_physics_world> world;
-    vx_owned_ptr<btSoftBodyWorldInfo> soft_body_world_info;
-    vx_ring_array<vx_owned_ptr<event>> event_queue;
-    vx_ring_array<vx_owned_ptr<vx_physics_scene_object_box>> boxes;
-    vx_ring_array<vx_owned_ptr<vx_physics_scene_object_cylinder>> cylinders;
-    vx_ring_array<vx_owned_ptr<vx_physics_scene_object_sphere>> spheres;
-    // Characters, birds, ragdoll bones.
-    vx_ring_array<vx_owned_ptr<vx_physics_scene_object_capsule>> capsules;
-    // Tree trunks (static).
-    vx_ring_array<vx_owned_ptr<vx_physics_scene_object_capsule>> capsule_trees;
-    vx_ring_array<vx_owned_ptr<vx_physics_scene_object_convex_mesh>> convex_meshes;
-    // Static terrain and mesh objects.
-    vx_ring_array<vx_owned_ptr<vx_physics_scene_object_triangle_mesh>> triangle_meshes;
-    // Vehicle bodies and other compounds.
-    vx_ring_array<vx_owned_ptr<vx_physics_scene_object_compound_shape>> compound_shapes;
-    vx_ring_array<vx_owned_ptr<vx_physics_rope>> ropes;
-    vx_ring_array<vx_owned_ptr<vx_physics_ghost_object>> ghosts;
-    vx_ring_array<vx_owned_ptr<vx_physics_mesh_group>> mesh_groups;
-    vx_ring_array<vx_owned_ptr<vx_physics_constraint>> fixed_constraints;
-    vx_ring_array<vx_owned_ptr<vx_physics_constraint>> ball_socket_constraints;
-    vx_ring_array<vx_owned_ptr<vx_physics_constraint>> cone_twist_constraints;
-    vx_ring_array<vx_owned_ptr<vx_physics_constraint>> slider_constraints;
-    vx_ring_array<vx_owned_ptr<vx_physics_constraint>> hinge_constraints;
-    // Not owned here: the static unit box made by init_world, held by `boxes`.
-    vx_physics_scene_object_box* default_box = nullptr;
+                        vx_ring_array<vx_physics_scene_object*>& objects)
+    {
+        return m_query.overlap_sphere(centre, radius, objects);
+    }
 
 private:
-    // The teardown of the destructor.
-    void destroy();
-
-    // One for the scene's lifetime; installed in the pair cache by init_world.
-    vx_owned_ptr<btGhostPairCallback> ghost_pair_callback;
-    vx_owned_ptr<vx_physics_step_task> step_task;
-    std::atomic<bool> stepping = false;
-    int last_step_substeps = 0;
+    // Declared first: the world outlives everything that refers to it.
+    vx_physics_simulation m_simulation;
+    vx_physics_registry m_registry{*this, m_simulation};
+    vx_physics_event_queue m_events;
+    vx_physics_query m_query{m_simulation};
+    // Not owned here: the static unit box made by init_world, held by the box list.
+    vx_physics_scene_object_box* m_default_box = nullptr;
 };
-
-// Every constraint list in teardown order, for code that walks all of them.
-template <typename F>
-void for_each_constraint_list(vx_physics_scene& scene, F&& f)
-{
-    f(scene.fixed_constraints);
-    f(scene.ball_socket_constraints);
-    f(scene.cone_twist_constraints);
-    f(scene.slider_constraints);
-    f(scene.hinge_constraints);
-}
-
-template <typename T>
-void vx_physics_scene::remove_object(vx_ring_array<vx_owned_ptr<T>>& list, T* object)
-{
-    const std::uint32_t i = physics_list_find(list, object);
-    if (i == list.size())
-    {
-        return;
-    }
-    object->notify_destroy(*this, *world);
-    detach_joints(*object);
-    list.erase_swap_last(i);
-}
-
-template <typename T>
-void vx_physics_scene::destroy_object_list(vx_ring_array<vx_owned_ptr<T>>& list)
-{
-    for (vx_owned_ptr<T>& object : list)
-    {
-        object->notify_destroy(*this, *world);
-    }
-    list.delete_all();
-}

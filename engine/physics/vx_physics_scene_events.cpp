@@ -60,60 +60,60 @@ bool restorable(const vx_array<S>& states, int body_count)
 
 void vx_physics_scene::event_create_box::execute(vx_physics_scene& scene)
 {
-    vx_physics_scene_object_box* box = adopt(scene.boxes);
-    box->drop_body(*scene.world);
+    vx_physics_scene_object_box* box = adopt<e_physics_list::boxes>(scene);
+    box->drop_body(scene.simulation().world());
     box->shape = vx_make_owned<btBoxShape>(to_bt(box->half_extents));
-    box->create_rigid_body(*scene.world, box->shape.get(), box->no_forces, box->keep_awake);
+    box->create_rigid_body(scene.simulation().world(), box->shape.get(), box->no_forces, box->keep_awake);
 }
 
 void vx_physics_scene::event_create_cylinder::execute(vx_physics_scene& scene)
 {
-    adopt(scene.cylinders)->build_shape(*scene.world);
+    adopt<e_physics_list::cylinders>(scene)->build_shape(scene.simulation().world());
 }
 
 void vx_physics_scene::event_create_sphere::execute(vx_physics_scene& scene)
 {
-    vx_physics_scene_object_sphere* sphere = adopt(scene.spheres);
-    sphere->drop_body(*scene.world);
+    vx_physics_scene_object_sphere* sphere = adopt<e_physics_list::spheres>(scene);
+    sphere->drop_body(scene.simulation().world());
     sphere->shape = vx_make_owned<btSphereShape>(sphere->radius);
-    sphere->create_rigid_body(*scene.world, sphere->shape.get(), false, sphere->keep_awake);
+    sphere->create_rigid_body(scene.simulation().world(), sphere->shape.get(), false, sphere->keep_awake);
 }
 
 void vx_physics_scene::event_create_capsule::execute(vx_physics_scene& scene)
 {
-    scene.add_capsule(scene.capsules, std::move(object));
+    scene.registry().add_capsule<e_physics_list::capsules>(std::move(object));
 }
 
 void vx_physics_scene::event_create_capsule_tree::execute(vx_physics_scene& scene)
 {
-    scene.add_capsule(scene.capsule_trees, std::move(object));
+    scene.registry().add_capsule<e_physics_list::capsule_trees>(std::move(object));
 }
 
 void vx_physics_scene::event_create_convex_mesh::execute(vx_physics_scene& scene)
 {
-    vx_physics_scene_object_convex_mesh* mesh = adopt(scene.convex_meshes);
-    mesh->drop_body(*scene.world);
+    vx_physics_scene_object_convex_mesh* mesh = adopt<e_physics_list::convex_meshes>(scene);
+    mesh->drop_body(scene.simulation().world());
     mesh->build();
-    mesh->create_rigid_body(*scene.world, mesh->shape.get(), false, false);
+    mesh->create_rigid_body(scene.simulation().world(), mesh->shape.get(), false, false);
     add_collision_flags(*mesh, disable_visualize_flag);
 }
 
 void vx_physics_scene::event_create_triangle_mesh_prebuilt::execute(vx_physics_scene& scene)
 {
-    vx_physics_scene_object_triangle_mesh* mesh = adopt(scene.triangle_meshes);
+    vx_physics_scene_object_triangle_mesh* mesh = adopt<e_physics_list::triangle_meshes>(scene);
     // A part without a whole triangle has no shape: it stays listed, without a body.
     if (!mesh->shape)
     {
         return;
     }
-    mesh->create_rigid_body(*scene.world, mesh->shape.get(), false, false);
+    mesh->create_rigid_body(scene.simulation().world(), mesh->shape.get(), false, false);
     add_collision_flags(*mesh, disable_visualize_flag | custom_material_flag);
 }
 
 void vx_physics_scene::event_create_compound_shape::execute(vx_physics_scene& scene)
 {
-    vx_physics_scene_object_compound_shape* compound = adopt(scene.compound_shapes);
-    compound->create_rigid_body(*scene.world, compound->shape.get(), no_forces, keep_awake);
+    vx_physics_scene_object_compound_shape* compound = adopt<e_physics_list::compound_shapes>(scene);
+    compound->create_rigid_body(scene.simulation().world(), compound->shape.get(), no_forces, keep_awake);
 }
 
 // ---- Ropes ----
@@ -139,32 +139,14 @@ void vx_physics_scene::event_create_rope::execute(vx_physics_scene& scene)
     }
     if (rope->body)
     {
-        scene.world->addSoftBody(rope->body.get(), physics_dynamic_group, physics_all_groups);
+        scene.simulation().world().addSoftBody(rope->body.get(), physics_dynamic_group, physics_all_groups);
     }
-    adopt(scene.ropes);
+    adopt<e_physics_list::ropes>(scene);
 }
 
 void vx_physics_scene::event_destroy_rope::execute(vx_physics_scene& scene)
 {
-    const std::uint32_t i = physics_list_find(scene.ropes, rope);
-    if (i == scene.ropes.size())
-    {
-        return;
-    }
-    for (const vx_physics_rope_anchor& anchor : rope->anchors)
-    {
-        if (anchor.object != nullptr)
-        {
-            physics_list_erase_first(anchor.object->anchored_ropes, rope);
-        }
-    }
-    rope->anchors.destroy();
-    if (rope->body)
-    {
-        scene.world->removeSoftBody(rope->body.get());
-        rope->body.destroy();
-    }
-    scene.ropes.erase_swap_last(i);
+    scene.registry().remove_rope(rope);
 }
 
 void vx_physics_scene::event_set_object_rope_rest_length::execute(vx_physics_scene&)
@@ -225,28 +207,16 @@ void vx_physics_scene::event_create_ghost::execute(vx_physics_scene& scene)
 {
     vx_physics_ghost_object* ghost = object.get();
     // The pair cache's ghost callback is installed by init_world, before any ghost exists.
-    scene.world->addCollisionObject(ghost->ghost.get(), group, mask);
+    scene.simulation().world().addCollisionObject(ghost->ghost.get(), group, mask);
     ghost->ghost->setCollisionFlags(ghost->ghost->getCollisionFlags() |
                                     btCollisionObject::CF_NO_CONTACT_RESPONSE);
     ghost->ghost->setUserPointer(static_cast<vx_physics_scene_object*>(ghost));
-    adopt(scene.ghosts);
+    adopt<e_physics_list::ghosts>(scene);
 }
 
 void vx_physics_scene::event_destroy_ghost::execute(vx_physics_scene& scene)
 {
-    const std::uint32_t i = physics_list_find(scene.ghosts, ghost);
-    if (i == scene.ghosts.size())
-    {
-        return;
-    }
-    if (ghost->ghost)
-    {
-        scene.world->removeCollisionObject(ghost->ghost.get());
-        scene.forget_in_ignore_lists(ghost->ghost.get());
-        ghost->ghost.destroy();
-    }
-    ghost->shape.destroy();
-    scene.ghosts.erase_swap_last(i);
+    scene.registry().remove_ghost(ghost);
 }
 
 void vx_physics_scene::event_set_transform_ghost::execute(vx_physics_scene&)
@@ -257,18 +227,18 @@ void vx_physics_scene::event_set_transform_ghost::execute(vx_physics_scene&)
     }
 }
 
-void vx_physics_scene::event_set_object_ghost_ignore_collisions::execute(vx_physics_scene&)
+void vx_physics_scene::event_set_object_ghost_ignore_collisions::execute(vx_physics_scene& scene)
 {
     if (ghost != nullptr && ghost->ghost && other != nullptr && other->body)
     {
-        ghost->ghost->setIgnoreCollisionCheck(other->body.get(), on);
+        scene.registry().set_ignore_collision_check(*ghost, *other, on);
     }
 }
 
-void vx_physics_scene::event_set_object_ghost_ignore_collisions_ghost::execute(vx_physics_scene&)
+void vx_physics_scene::event_set_object_ghost_ignore_collisions_ghost::execute(vx_physics_scene& scene)
 {
     if (ghost != nullptr && ghost->ghost && other != nullptr && other->ghost)
     {
-        ghost->ghost->setIgnoreCollisionCheck(other->ghost.get(), on);
+        scene.registry().set_ignore_collision_check(*ghost, *other, on);
     }
 }

@@ -19,22 +19,28 @@ public:
     [[nodiscard]] T* target() const { return object.get(); }
 
 protected:
-    // Takes the object out of the command and appends it to `list`.
-    T* adopt(vx_ring_array<vx_owned_ptr<T>>& list) { return list.push_back(std::move(object)).get(); }
+    // Takes the object out of the command and appends it to the scene's list L.
+    template <e_physics_list L>
+    T* adopt(vx_physics_scene& scene)
+    {
+        return scene.registry().adopt<L>(std::move(object));
+    }
 
     vx_owned_ptr<T> object;
 };
 
-// Base of the destroy commands of bodies: removes the object from the list its kind lives in
-// (a member of the scene) and deletes it; an object not in that list is left alone.
-template <typename T, vx_ring_array<vx_owned_ptr<T>> vx_physics_scene::*List>
+// Base of the destroy commands of bodies: removes the object from the scene's list L and
+// deletes it; an object not in that list is left alone.
+template <e_physics_list L>
 class vx_physics_destroy_event : public vx_physics_scene::event
 {
 public:
-    explicit vx_physics_destroy_event(T* object) : object(object) {}
-    void execute(vx_physics_scene& scene) override { scene.remove_object(scene.*List, object); }
+    using record_type = physics_record_t<L>;
 
-    T* object;
+    explicit vx_physics_destroy_event(record_type* object) : object(object) {}
+    void execute(vx_physics_scene& scene) override { scene.registry().remove_object<L>(object); }
+
+    record_type* object;
 };
 
 class vx_physics_scene::event_create_box final : public vx_physics_create_event<vx_physics_scene_object_box>
@@ -107,59 +113,55 @@ public:
     bool keep_awake;
 };
 
-class vx_physics_scene::event_destroy_box final
-    : public vx_physics_destroy_event<vx_physics_scene_object_box, &vx_physics_scene::boxes>
+class vx_physics_scene::event_destroy_box final : public vx_physics_destroy_event<e_physics_list::boxes>
 {
 public:
     using vx_physics_destroy_event::vx_physics_destroy_event;
 };
 
 class vx_physics_scene::event_destroy_cylinder final
-    : public vx_physics_destroy_event<vx_physics_scene_object_cylinder, &vx_physics_scene::cylinders>
+    : public vx_physics_destroy_event<e_physics_list::cylinders>
 {
 public:
     using vx_physics_destroy_event::vx_physics_destroy_event;
 };
 
-class vx_physics_scene::event_destroy_sphere final
-    : public vx_physics_destroy_event<vx_physics_scene_object_sphere, &vx_physics_scene::spheres>
+class vx_physics_scene::event_destroy_sphere final : public vx_physics_destroy_event<e_physics_list::spheres>
 {
 public:
     using vx_physics_destroy_event::vx_physics_destroy_event;
 };
 
 class vx_physics_scene::event_destroy_capsule final
-    : public vx_physics_destroy_event<vx_physics_scene_object_capsule, &vx_physics_scene::capsules>
+    : public vx_physics_destroy_event<e_physics_list::capsules>
 {
 public:
     using vx_physics_destroy_event::vx_physics_destroy_event;
 };
 
 class vx_physics_scene::event_destroy_capsule_tree final
-    : public vx_physics_destroy_event<vx_physics_scene_object_capsule, &vx_physics_scene::capsule_trees>
+    : public vx_physics_destroy_event<e_physics_list::capsule_trees>
 {
 public:
     using vx_physics_destroy_event::vx_physics_destroy_event;
 };
 
 class vx_physics_scene::event_destroy_convex_mesh final
-    : public vx_physics_destroy_event<vx_physics_scene_object_convex_mesh, &vx_physics_scene::convex_meshes>
+    : public vx_physics_destroy_event<e_physics_list::convex_meshes>
 {
 public:
     using vx_physics_destroy_event::vx_physics_destroy_event;
 };
 
 class vx_physics_scene::event_destroy_compound_shape final
-    : public vx_physics_destroy_event<vx_physics_scene_object_compound_shape,
-                                      &vx_physics_scene::compound_shapes>
+    : public vx_physics_destroy_event<e_physics_list::compound_shapes>
 {
 public:
     using vx_physics_destroy_event::vx_physics_destroy_event;
 };
 
 class vx_physics_scene::event_destroy_triangle_mesh final
-    : public vx_physics_destroy_event<vx_physics_scene_object_triangle_mesh,
-                                      &vx_physics_scene::triangle_meshes>
+    : public vx_physics_destroy_event<e_physics_list::triangle_meshes>
 {
 public:
     using vx_physics_destroy_event::vx_physics_destroy_event;

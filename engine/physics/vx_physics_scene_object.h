@@ -8,12 +8,14 @@
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/physics/vx_bullet.h"
+#include "engine/physics/vx_physics_list.h"
 #include "engine/physics/vx_physics_world.h"
 
 #include <atomic>
 #include <cstdint>
 
 class vx_physics_scene;
+class vx_physics_registry;
 class vx_physics_scene_object;
 class vx_physics_constraint;
 class vx_physics_rope;
@@ -34,7 +36,7 @@ struct vx_physics_destroy_listener
     handler_fn handler = nullptr;
 };
 
-class vx_physics_scene_object
+class vx_physics_scene_object : public vx_physics_list_entry
 {
 public:
     // Identity rotation at `position`; inverse mass 1 / mass for mass > 0, else 0; no body.
@@ -57,6 +59,8 @@ public:
     [[nodiscard]] vx_vec3 get_angular_velocity() const { return angular_velocity; }
     // The game's record behind a Bullet object, or null (ropes, objects of no scene).
     [[nodiscard]] static vx_physics_scene_object* from_bullet(const btCollisionObject* object);
+    // The object's Bullet collision object (its body; a ghost's ghost object), or null.
+    [[nodiscard]] virtual btCollisionObject* collision_object() const { return body.get(); }
 
     float mass = 0.0f;
     float inverse_mass = 0.0f;
@@ -84,6 +88,13 @@ public:
     // Not owned: the joints and ropes that hold this object's body.
     vx_ring_array<vx_physics_constraint*> constraints;
     vx_ring_array<vx_physics_rope*> anchored_ropes;
+
+private:
+    friend class vx_physics_registry;
+
+    // The objects whose ignore lists name this one, once per entry, so that a dying object is
+    // taken out of exactly those lists.
+    vx_ring_array<vx_physics_scene_object*> m_ignored_by;
 };
 
 class vx_physics_scene_object_box final : public vx_physics_scene_object

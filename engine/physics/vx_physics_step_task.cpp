@@ -1,8 +1,8 @@
 #include "engine/physics/vx_physics_step_task.h"
 
-#include "engine/physics/vx_physics_scene.h"
+#include "engine/physics/vx_physics_simulation.h"
 
 void vx_physics_step_task::run()
 {
-    scene.step(rate, tick_count, authority);
+    simulation.step(rate, tick_count, authority);
 }

@@ -1,21 +1,23 @@
 #pragma once
-// The physics step as a task of the "physics" worker: one stepSimulation of a scene per tick.
+// The physics step as a task of the "physics" worker: one stepSimulation per tick.
 
 #include "engine/core/thread.h"
 
 #include <cstdint>
 
-class vx_physics_scene;
+class vx_physics_simulation;
 
 class vx_physics_step_task final : public vx_thread_task
 {
 public:
-    explicit vx_physics_step_task(vx_physics_scene& scene) : scene(scene) {}
+    explicit vx_physics_step_task(vx_physics_simulation& simulation) : simulation(simulation) {}
+    // Never leaves a worker holding the task: waits until its run is over (or it was cancelled)
+    // while this object is still whole.
     ~vx_physics_step_task() override { wait_while_in_flight(); }
 
     void run() override;
 
-    vx_physics_scene& scene;
+    vx_physics_simulation& simulation;
     // 60, 120 or 180 substeps per second on the authority.
     std::uint32_t rate = 60;
     // Ticks to step; always 1.

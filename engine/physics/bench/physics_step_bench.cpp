@@ -86,7 +86,7 @@ void step_world(benchmark::State& state, bool keep_awake)
         const double ms = std::chrono::duration<double, std::milli>(end - start).count();
         total_ms += ms;
         state.SetIterationTime(ms / 1000.0);
-        benchmark::DoNotOptimize(scene->compound_shapes.at(0)->transform);
+        benchmark::DoNotOptimize(scene->registry().list<e_physics_list::compound_shapes>().at(0)->transform);
     }
     state.counters["ms_per_step"] = total_ms / (static_cast<double>(state.iterations()) * steps);
 }

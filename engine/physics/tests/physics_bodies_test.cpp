@@ -114,7 +114,7 @@ TEST_F(physics_ghost_test, ghosts_report_what_touches_them_and_forget_it_once_ap
     auto* a = make_ghost({0, 0.8, 0});
     auto* b = make_ghost({0.3, 0.8, 0});
     run_ticks(1);
-    ASSERT_EQ(scene.ghosts.size(), 2u);
+    ASSERT_EQ(scene.registry().list<e_physics_list::ghosts>().size(), 2u);
     EXPECT_NE(a->ghost->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE, 0);
     EXPECT_EQ(a->ghost->getUserPointer(), a);
     EXPECT_FALSE(a->body);
@@ -171,19 +171,11 @@ TEST_F(physics_ghost_test, ignored_objects_are_not_reported_and_dying_bodies_lea
 class physics_joint_test : public physics_scene_fixture
 {
 protected:
-    // A ball-socket built the way the constraint commands build one.
+    // A ball-socket between two live bodies, made by its command.
     vx_physics_constraint* join(vx_physics_scene_object* a, vx_physics_scene_object* b)
     {
-        vx_physics_constraint* handle =
-            scene.ball_socket_constraints.push_back(vx_make_owned<vx_physics_constraint>()).get();
-        handle->object_a = a;
-        handle->object_b = b;
-        handle->pivot_a = {0, -1, 0};
-        handle->pivot_b = {0, 1, 0};
-        handle->link_objects();
-        handle->constraint = vx_make_owned<btPoint2PointConstraint>(
-            *a->body, *b->body, to_bt(handle->pivot_a), to_bt(handle->pivot_b));
-        scene.world->addConstraint(handle->constraint.get(), false);
+        vx_physics_constraint* handle = scene.create_constraint_ball_socket(a, b, {0, -1, 0}, {0, 1, 0}, 0);
+        scene.execute_events();
         return handle;
     }
 };
@@ -194,7 +186,7 @@ TEST_F(physics_joint_test, destroying_a_jointed_body_first_takes_the_joint_out_o
     auto* hanging = scene.create_box({30, 8, 0}, {0.5f, 0.5f, 0.5f}, 1.0f, 0, 0, false, false);
     scene.execute_events();
     vx_physics_constraint* joint = join(top, hanging);
-    joint->constraint->enableFeedback(true);
+    scene.set_constraint_ball_socket_feedback(joint, true);
     joint->applied_impulse = 123.0f;
     run_ticks(30);
     EXPECT_NEAR(hanging->transform[13], 8.0, 0.05);
@@ -202,14 +194,14 @@ TEST_F(physics_joint_test, destroying_a_jointed_body_first_takes_the_joint_out_o
 
     scene.destroy_box(top);
     scene.execute_events();
-    EXPECT_EQ(scene.world->getNumConstraints(), 0);
+    EXPECT_EQ(scene.simulation().world().getNumConstraints(), 0);
     EXPECT_FALSE(joint->constraint);
     EXPECT_EQ(joint->object_a, nullptr);
     EXPECT_EQ(joint->object_b, hanging);
     EXPECT_TRUE(hanging->constraints.empty());
     EXPECT_EQ(hanging->body->getNumConstraintRefs(), 0);
     // The handle stays listed until its own destroy; the freed body falls.
-    EXPECT_EQ(scene.ball_socket_constraints.size(), 1u);
+    EXPECT_EQ(scene.registry().list<e_physics_list::ball_socket_constraints>().size(), 1u);
     run_ticks(30);
     EXPECT_LT(hanging->transform[13], 7.0);
 }
@@ -225,7 +217,18 @@ TEST_F(physics_joint_test, teardown_with_live_joints_and_ropes_is_clean)
     anchors.push_back({3, b, {}});
     scene.create_rope({30, 10, 0}, {}, {30, 8, 0}, {}, 2, 1.0f, anchors, 2.0f);
     run_ticks(5);
-    SUCCEED();
+    vx_physics_world& world = scene.simulation().world();
+    ASSERT_EQ(world.getNumConstraints(), 1);
+    ASSERT_EQ(world.getSoftBodyArray().size(), 1);
+
+    // Joints leave before the bodies they hold, and nothing is left in the world or the lists.
+    scene.registry().destroy();
+    EXPECT_EQ(world.getNumConstraints(), 0);
+    EXPECT_EQ(world.getNumCollisionObjects(), 0);
+    EXPECT_EQ(world.getSoftBodyArray().size(), 0);
+    EXPECT_TRUE(scene.registry().list<e_physics_list::ball_socket_constraints>().empty());
+    EXPECT_TRUE(scene.registry().list<e_physics_list::ropes>().empty());
+    EXPECT_TRUE(scene.registry().list<e_physics_list::boxes>().empty());
 }
 
 TEST_F(physics_joint_test, hinge_angle_and_slider_position_are_read_back)
@@ -236,28 +239,14 @@ TEST_F(physics_joint_test, hinge_angle_and_slider_position_are_read_back)
     auto* carriage = scene.create_box({50, 10, 2}, {0.5f, 0.5f, 0.5f}, 1.0f, 0, 0, false, true);
     scene.execute_events();
 
-    vx_physics_constraint* hinge =
-        scene.hinge_constraints.push_back(vx_make_owned<vx_physics_constraint>()).get();
-    btTransform frame_a(btQuaternion::getIdentity(), btVector3(0, 0, 2));
-    btTransform frame_b;
-    frame_b.setIdentity();
-    auto hinge_constraint =
-        vx_make_owned<btHingeConstraint>(*base->body, *wheel->body, frame_a, frame_b, false);
-    hinge_constraint->enableAngularMotor(true, 1.0, 1000.0);
-    hinge->constraint = std::move(hinge_constraint);
-    scene.world->addConstraint(hinge->constraint.get(), true);
-
-    vx_physics_constraint* slider =
-        scene.slider_constraints.push_back(vx_make_owned<vx_physics_constraint>()).get();
-    auto slider_constraint =
-        vx_make_owned<btSliderConstraint>(*rail->body, *carriage->body, frame_a, frame_b, true);
-    slider_constraint->setLowerLinLimit(-5);
-    slider_constraint->setUpperLinLimit(5);
-    slider_constraint->setPoweredLinMotor(true);
-    slider_constraint->setMaxLinMotorForce(1000);
-    slider_constraint->setTargetLinMotorVelocity(1.0);
-    slider->constraint = std::move(slider_constraint);
-    scene.world->addConstraint(slider->constraint.get(), true);
+    vx_mat4d frame_a;
+    frame_a.set_translation(vx_vec3d(0, 0, 2));
+    const vx_mat4d frame_b;
+    vx_physics_constraint* hinge = scene.create_constraint_hinge(base, wheel, frame_a, frame_b, 1);
+    scene.set_constraint_hinge_power(hinge, true, 1000.0f, 1.0f);
+    vx_physics_constraint* slider = scene.create_constraint_slider(rail, carriage, frame_a, frame_b, 1);
+    scene.set_constraint_slider_linear_limits(slider, -5.0f, 5.0f);
+    scene.set_constraint_slider_power(slider, true, 1000.0f, 1.0f);
 
     run_ticks(30);
     EXPECT_GT(std::fabs(hinge->get_position()), 0.2f);
@@ -299,35 +288,35 @@ const kind kinds[] = {
          auto* o = s.create_box({3, 2, 0}, {0.5f, 0.5f, 0.5f}, 1.0f, 0, 0, false, false);
          return [&s, o] { s.destroy_box(o); };
      },
-     [](const vx_physics_scene& s) { return s.boxes.size() - 1; }},
+     [](const vx_physics_scene& s) { return s.registry().list<e_physics_list::boxes>().size() - 1; }},
     {"cylinder",
      [](vx_physics_scene& s) -> std::function<void()>
      {
          auto* o = s.create_cylinder({3, 2, 0}, 1.0f, 0.5f, 1.0f, 0, 0, true, 1);
          return [&s, o] { s.destroy_cylinder(o); };
      },
-     [](const vx_physics_scene& s) { return s.cylinders.size(); }},
+     [](const vx_physics_scene& s) { return s.registry().list<e_physics_list::cylinders>().size(); }},
     {"sphere",
      [](vx_physics_scene& s) -> std::function<void()>
      {
          auto* o = s.create_sphere({3, 2, 0}, 0.5f, 1.0f, 0, 0, true);
          return [&s, o] { s.destroy_sphere(o); };
      },
-     [](const vx_physics_scene& s) { return s.spheres.size(); }},
+     [](const vx_physics_scene& s) { return s.registry().list<e_physics_list::spheres>().size(); }},
     {"capsule",
      [](vx_physics_scene& s) -> std::function<void()>
      {
          auto* o = s.create_capsule({3, 2, 0}, 0.3f, 1.0f, 1.0f, 0, 0, false, false, 3);
          return [&s, o] { s.destroy_capsule(o); };
      },
-     [](const vx_physics_scene& s) { return s.capsules.size(); }},
+     [](const vx_physics_scene& s) { return s.registry().list<e_physics_list::capsules>().size(); }},
     {"capsule_tree",
      [](vx_physics_scene& s) -> std::function<void()>
      {
          auto* o = s.create_capsule_tree({3, 2, 0}, 0.3f, 4.0f, 0.0f, 0, 0);
          return [&s, o] { s.destroy_capsule_tree(o); };
      },
-     [](const vx_physics_scene& s) { return s.capsule_trees.size(); }},
+     [](const vx_physics_scene& s) { return s.registry().list<e_physics_list::capsule_trees>().size(); }},
     {"convex_mesh",
      [](vx_physics_scene& s) -> std::function<void()>
      {
@@ -339,7 +328,7 @@ const kind kinds[] = {
          s.create_convex_mesh(std::move(mesh));
          return [&s, o] { s.destroy_convex_mesh(o); };
      },
-     [](const vx_physics_scene& s) { return s.convex_meshes.size(); }},
+     [](const vx_physics_scene& s) { return s.registry().list<e_physics_list::convex_meshes>().size(); }},
     {"triangle_meshes",
      [](vx_physics_scene& s) -> std::function<void()>
      {
@@ -348,7 +337,8 @@ const kind kinds[] = {
          auto* group = s.create_triangle_meshes_prebuilt(make_mesh_group({&a, &b}));
          return [&s, group] { s.destroy_triangle_meshes(group); };
      },
-     [](const vx_physics_scene& s) { return s.triangle_meshes.size() / 2; }},
+     [](const vx_physics_scene& s)
+     { return s.registry().list<e_physics_list::triangle_meshes>().size() / 2; }},
     {"compound",
      [](vx_physics_scene& s) -> std::function<void()>
      {
@@ -359,14 +349,14 @@ const kind kinds[] = {
          o->add_sphere(at, 0.5f);
          return [&s, o] { s.destroy_compound_shape(o); };
      },
-     [](const vx_physics_scene& s) { return s.compound_shapes.size(); }},
+     [](const vx_physics_scene& s) { return s.registry().list<e_physics_list::compound_shapes>().size(); }},
     {"ghost",
      [](vx_physics_scene& s) -> std::function<void()>
      {
          auto* o = s.create_ghost(vx_make_owned<btBoxShape>(btVector3(1, 1, 1)), 1, 127);
          return [&s, o] { s.destroy_ghost(o); };
      },
-     [](const vx_physics_scene& s) { return s.ghosts.size(); }},
+     [](const vx_physics_scene& s) { return s.registry().list<e_physics_list::ghosts>().size(); }},
     {"rope",
      [](vx_physics_scene& s) -> std::function<void()>
      {
@@ -374,7 +364,7 @@ const kind kinds[] = {
          auto* o = s.create_rope({3, 2, 0}, {}, {5, 2, 0}, {}, 4, 1.0f, anchors, 2.0f);
          return [&s, o] { s.destroy_rope(o); };
      },
-     [](const vx_physics_scene& s) { return s.ropes.size(); }},
+     [](const vx_physics_scene& s) { return s.registry().list<e_physics_list::ropes>().size(); }},
 };
 
 const order_case orders[] = {
@@ -395,7 +385,7 @@ TEST_P(physics_lifecycle_test, create_and_destroy_leave_no_trace)
     vx_physics_scene scene;
     scene.init_world();
     scene.execute_events();
-    const int objects_before = scene.world->getNumCollisionObjects();
+    const int objects_before = scene.simulation().world().getNumCollisionObjects();
 
     const std::function<void()> destroy = k.create(scene);
     switch (o.order)
@@ -404,7 +394,7 @@ TEST_P(physics_lifecycle_test, create_and_destroy_leave_no_trace)
         destroy();
         scene.tick_synchronous(nullptr, 60, true);
         EXPECT_EQ(k.count(scene), 0u);
-        EXPECT_EQ(scene.world->getNumCollisionObjects(), objects_before);
+        EXPECT_EQ(scene.simulation().world().getNumCollisionObjects(), objects_before);
         break;
     case e_order::after_steps:
         for (int i = 0; i < 3; ++i)
@@ -412,11 +402,11 @@ TEST_P(physics_lifecycle_test, create_and_destroy_leave_no_trace)
             scene.tick_synchronous(nullptr, 180, true);
         }
         EXPECT_EQ(k.count(scene), 1u);
-        EXPECT_GT(scene.world->getNumCollisionObjects(), objects_before);
+        EXPECT_GT(scene.simulation().world().getNumCollisionObjects(), objects_before);
         destroy();
         scene.tick_synchronous(nullptr, 180, true);
         EXPECT_EQ(k.count(scene), 0u);
-        EXPECT_EQ(scene.world->getNumCollisionObjects(), objects_before);
+        EXPECT_EQ(scene.simulation().world().getNumCollisionObjects(), objects_before);
         break;
     case e_order::destroyed_twice:
         // The second command finds nothing: the first one has taken the object.

@@ -23,9 +23,9 @@ int contact_points(vx_physics_scene& scene, const vx_physics_scene_object& a,
                    const vx_physics_scene_object& b)
 {
     int points = 0;
-    for (int i = 0; i < scene.dispatcher->getNumManifolds(); ++i)
+    for (int i = 0; i < scene.simulation().dispatcher().getNumManifolds(); ++i)
     {
-        const btPersistentManifold* manifold = scene.dispatcher->getManifoldByIndexInternal(i);
+        const btPersistentManifold* manifold = scene.simulation().dispatcher().getManifoldByIndexInternal(i);
         const bool ab = manifold->getBody0() == a.body.get() && manifold->getBody1() == b.body.get();
         const bool ba = manifold->getBody0() == b.body.get() && manifold->getBody1() == a.body.get();
         if (ab || ba)
@@ -446,23 +446,23 @@ TEST_F(constraint_fixture, ParametersWithoutAMatchingConstraintDoNothing)
 TEST_F(constraint_fixture, RecordWithAMissingObjectIsListedWithoutAConstraint)
 {
     make_pair({70, 50, 0});
-    const int constraints_before = scene.world->getNumConstraints();
+    const int constraints_before = scene.simulation().world().getNumConstraints();
     vx_physics_constraint* record =
         scene.create_constraint_slider(anchor, nullptr, vx_mat4d(), vx_mat4d(), 1);
     run_ticks(3);
-    ASSERT_EQ(scene.slider_constraints.size(), 1u);
-    EXPECT_EQ(scene.slider_constraints.at(0).get(), record);
+    ASSERT_EQ(scene.registry().list<e_physics_list::slider_constraints>().size(), 1u);
+    EXPECT_EQ(scene.registry().list<e_physics_list::slider_constraints>().at(0).get(), record);
     EXPECT_FALSE(record->constraint);
     EXPECT_TRUE(anchor->constraints.empty());
     EXPECT_EQ(record->get_position(), 0.0f);
-    EXPECT_EQ(scene.world->getNumConstraints(), constraints_before);
+    EXPECT_EQ(scene.simulation().world().getNumConstraints(), constraints_before);
 
     scene.destroy_constraint_slider(record);
     scene.execute_events();
-    EXPECT_EQ(scene.slider_constraints.size(), 0u);
+    EXPECT_EQ(scene.registry().list<e_physics_list::slider_constraints>().size(), 0u);
     // The only record gone: the list's block is released.
-    EXPECT_EQ(scene.slider_constraints.capacity(), 0u);
-    EXPECT_EQ(scene.world->getNumConstraints(), constraints_before);
+    EXPECT_EQ(scene.registry().list<e_physics_list::slider_constraints>().capacity(), 0u);
+    EXPECT_EQ(scene.simulation().world().getNumConstraints(), constraints_before);
 }
 
 TEST_F(constraint_fixture, DestroyRemovesTheJointEverywhere)
@@ -476,7 +476,7 @@ TEST_F(constraint_fixture, DestroyRemovesTheJointEverywhere)
         scene.create_constraint_hinge(anchor, body, frame_at(0, -2, 0), vx_mat4d(), 1),
     };
     scene.execute_events();
-    EXPECT_EQ(scene.world->getNumConstraints(), 5);
+    EXPECT_EQ(scene.simulation().world().getNumConstraints(), 5);
     EXPECT_EQ(anchor->constraints.size(), 5u);
     EXPECT_EQ(body->constraints.size(), 5u);
 
@@ -488,10 +488,15 @@ TEST_F(constraint_fixture, DestroyRemovesTheJointEverywhere)
     // A record not in its list (a hinge destroyed as a slider) is left alone.
     scene.destroy_constraint_slider(records[4]);
     scene.execute_events();
-    EXPECT_EQ(scene.world->getNumConstraints(), 0);
+    EXPECT_EQ(scene.simulation().world().getNumConstraints(), 0);
     EXPECT_TRUE(anchor->constraints.empty());
     EXPECT_TRUE(body->constraints.empty());
-    for_each_constraint_list(scene, [](auto& list) { EXPECT_EQ(list.size(), 0u); });
+    const vx_physics_registry& registry = scene.registry();
+    EXPECT_TRUE(registry.list<e_physics_list::fixed_constraints>().empty());
+    EXPECT_TRUE(registry.list<e_physics_list::ball_socket_constraints>().empty());
+    EXPECT_TRUE(registry.list<e_physics_list::cone_twist_constraints>().empty());
+    EXPECT_TRUE(registry.list<e_physics_list::slider_constraints>().empty());
+    EXPECT_TRUE(registry.list<e_physics_list::hinge_constraints>().empty());
 }
 
 TEST_F(constraint_fixture, DestroyingTheFirstOfThreeMovesTheLastIntoItsPlace)
@@ -503,9 +508,9 @@ TEST_F(constraint_fixture, DestroyingTheFirstOfThreeMovesTheLastIntoItsPlace)
     scene.execute_events();
     scene.destroy_constraint_hinge(first);
     scene.execute_events();
-    ASSERT_EQ(scene.hinge_constraints.size(), 2u);
-    EXPECT_EQ(scene.hinge_constraints.at(0).get(), third);
-    EXPECT_EQ(scene.hinge_constraints.at(1).get(), second);
+    ASSERT_EQ(scene.registry().list<e_physics_list::hinge_constraints>().size(), 2u);
+    EXPECT_EQ(scene.registry().list<e_physics_list::hinge_constraints>().at(0).get(), third);
+    EXPECT_EQ(scene.registry().list<e_physics_list::hinge_constraints>().at(1).get(), second);
 }
 
 TEST_F(constraint_fixture, UnrunCreateCommandDeletesItsRecord)
@@ -515,7 +520,7 @@ TEST_F(constraint_fixture, UnrunCreateCommandDeletesItsRecord)
     // Left in the queue when the scene goes: the leak checker sees the record and Bullet
     // constraint freed.
     scene.create_constraint_hinge(anchor, body, frame_at(0, -2, 0), vx_mat4d(), 1);
-    EXPECT_EQ(scene.event_queue.size(), 1u);
+    EXPECT_EQ(scene.events().size(), 1u);
 }
 
 } // namespace

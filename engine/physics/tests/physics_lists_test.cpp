@@ -18,7 +18,7 @@ void on_destroyed(void* user, vx_physics_scene& scene, vx_physics_scene_object& 
 {
     auto& log = *static_cast<listener_log*>(user);
     log.objects.push_back(&object);
-    const btCollisionObjectArray& all = scene.world->getCollisionObjectArray();
+    const btCollisionObjectArray& all = scene.simulation().world().getCollisionObjectArray();
     log.body_in_world.push_back(object.body && all.findLinearSearch(object.body.get()) < all.size());
 }
 
@@ -27,18 +27,18 @@ using lists_fixture = physics_scene_fixture;
 TEST_F(lists_fixture, AddCapsuleListsAndBuildsIt)
 {
     scene.execute_events();
-    const int before = scene.world->getNumCollisionObjects();
+    const int before = scene.simulation().world().getNumCollisionObjects();
     auto* first =
-        scene.add_capsule(scene.capsules, vx_make_owned<vx_physics_scene_object_capsule>(
-                                              vx_vec3d(0, 20, 0), 0.0f, 1.0f, 1.0f, 0, 0, false, false, 0));
-    auto* tree = scene.add_capsule(
-        scene.capsule_trees, vx_make_owned<vx_physics_scene_object_capsule>(vx_vec3d(5, 20, 0), 0.5f, 4.0f,
-                                                                            0.0f, 0, 0, false, false, 0));
-    ASSERT_EQ(scene.capsules.size(), 1u);
-    EXPECT_EQ(scene.capsules.at(0).get(), first);
-    ASSERT_EQ(scene.capsule_trees.size(), 1u);
-    EXPECT_EQ(scene.capsule_trees.at(0).get(), tree);
-    EXPECT_EQ(scene.world->getNumCollisionObjects(), before + 2);
+        scene.registry().add_capsule<e_physics_list::capsules>(vx_make_owned<vx_physics_scene_object_capsule>(
+            vx_vec3d(0, 20, 0), 0.0f, 1.0f, 1.0f, 0, 0, false, false, 0));
+    auto* tree = scene.registry().add_capsule<e_physics_list::capsule_trees>(
+        vx_make_owned<vx_physics_scene_object_capsule>(vx_vec3d(5, 20, 0), 0.5f, 4.0f, 0.0f, 0, 0, false,
+                                                       false, 0));
+    ASSERT_EQ(scene.registry().list<e_physics_list::capsules>().size(), 1u);
+    EXPECT_EQ(scene.registry().list<e_physics_list::capsules>().at(0).get(), first);
+    ASSERT_EQ(scene.registry().list<e_physics_list::capsule_trees>().size(), 1u);
+    EXPECT_EQ(scene.registry().list<e_physics_list::capsule_trees>().at(0).get(), tree);
+    EXPECT_EQ(scene.simulation().world().getNumCollisionObjects(), before + 2);
     // The radius is clamped when the shape is made.
     EXPECT_EQ(first->radius, vx_physics_scene_object_capsule::min_radius);
     ASSERT_TRUE(first->body);
@@ -53,24 +53,24 @@ TEST_F(lists_fixture, RemoveObjectRunsListenersBeforeTheBodyLeaves)
     listener_log log;
     a->add_destroy_callback(&log, &on_destroyed);
     a->add_destroy_callback(&log, &on_destroyed);
-    const int before = scene.world->getNumCollisionObjects();
+    const int before = scene.simulation().world().getNumCollisionObjects();
 
     // Not in this list: left alone.
-    scene.remove_object(scene.capsule_trees, a);
+    scene.registry().remove_object<e_physics_list::capsule_trees>(a);
     EXPECT_TRUE(log.objects.empty());
-    EXPECT_EQ(scene.world->getNumCollisionObjects(), before);
+    EXPECT_EQ(scene.simulation().world().getNumCollisionObjects(), before);
 
-    scene.remove_object(scene.capsules, a);
+    scene.registry().remove_object<e_physics_list::capsules>(a);
     EXPECT_EQ(log.objects, (std::vector<vx_physics_scene_object*>{a, a}));
     EXPECT_EQ(log.body_in_world, (std::vector<bool>{true, true}));
-    EXPECT_EQ(scene.world->getNumCollisionObjects(), before - 1);
-    ASSERT_EQ(scene.capsules.size(), 1u);
-    EXPECT_EQ(scene.capsules.at(0).get(), b);
+    EXPECT_EQ(scene.simulation().world().getNumCollisionObjects(), before - 1);
+    ASSERT_EQ(scene.registry().list<e_physics_list::capsules>().size(), 1u);
+    EXPECT_EQ(scene.registry().list<e_physics_list::capsules>().at(0).get(), b);
 
     // The only object gone: the list's block is released.
-    scene.remove_object(scene.capsules, b);
-    EXPECT_EQ(scene.capsules.size(), 0u);
-    EXPECT_EQ(scene.capsules.capacity(), 0u);
+    scene.registry().remove_object<e_physics_list::capsules>(b);
+    EXPECT_EQ(scene.registry().list<e_physics_list::capsules>().size(), 0u);
+    EXPECT_EQ(scene.registry().list<e_physics_list::capsules>().capacity(), 0u);
 }
 
 TEST_F(lists_fixture, DestroyObjectListEmptiesTheListInOrder)
@@ -84,13 +84,13 @@ TEST_F(lists_fixture, DestroyObjectListEmptiesTheListInOrder)
         made.push_back(sphere);
     }
     scene.execute_events();
-    const int before = scene.world->getNumCollisionObjects();
-    scene.destroy_object_list(scene.spheres);
+    const int before = scene.simulation().world().getNumCollisionObjects();
+    scene.registry().destroy_object_list<e_physics_list::spheres>();
     EXPECT_EQ(log.objects, made);
     EXPECT_EQ(log.body_in_world, (std::vector<bool>{true, true, true}));
-    EXPECT_EQ(scene.world->getNumCollisionObjects(), before - 3);
-    EXPECT_EQ(scene.spheres.size(), 0u);
-    EXPECT_EQ(scene.spheres.capacity(), 0u);
+    EXPECT_EQ(scene.simulation().world().getNumCollisionObjects(), before - 3);
+    EXPECT_EQ(scene.registry().list<e_physics_list::spheres>().size(), 0u);
+    EXPECT_EQ(scene.registry().list<e_physics_list::spheres>().capacity(), 0u);
 }
 
 } // namespace

@@ -110,7 +110,7 @@ TEST_F(query_fixture, EqualDistancesKeepBulletsOrder)
     const vx_physics_segment segment{{0, 10, 0}, {7, 10, 0}};
 
     btCollisionWorld::AllHitsRayResultCallback bullet(to_bt(segment.start), to_bt(segment.end));
-    scene.world->rayTest(to_bt(segment.start), to_bt(segment.end), bullet);
+    scene.simulation().world().rayTest(to_bt(segment.start), to_bt(segment.end), bullet);
     ASSERT_EQ(bullet.m_collisionObjects.size(), 2);
 
     vx_ring_array<vx_physics_ray_hit> hits;
@@ -178,7 +178,7 @@ TEST_F(query_fixture, BackFacesOfTrianglesAreNotHit)
     vx_physics_scene_object* object = nullptr;
     ASSERT_TRUE(scene.ray_cast_closest({{100, 5, 0}, {100, -5, 0}}, point, object, all_groups, all_masks));
     EXPECT_NEAR(point.y, 0.0, 1e-6);
-    EXPECT_EQ(object, scene.triangle_meshes.at(0).get());
+    EXPECT_EQ(object, scene.registry().list<e_physics_list::triangle_meshes>().at(0).get());
 
     EXPECT_FALSE(scene.ray_cast_closest({{100, -5, 0}, {100, 5, 0}}, point, object, all_groups, all_masks));
     vx_ring_array<vx_physics_ray_hit> hits;
@@ -248,9 +248,9 @@ TEST_F(query_fixture, OverlapSphereReportsDynamicBodiesByTheirBounds)
     EXPECT_FALSE(has(fixed));
     EXPECT_EQ(found.size(), 2u);
     // The probe is gone again.
-    const int objects = scene.world->getNumCollisionObjects();
+    const int objects = scene.simulation().world().getNumCollisionObjects();
     scene.overlap_sphere({50, 10, 0}, 1.0f, found);
-    EXPECT_EQ(scene.world->getNumCollisionObjects(), objects);
+    EXPECT_EQ(scene.simulation().world().getNumCollisionObjects(), objects);
 }
 
 TEST_F(query_fixture, OverlapSphereReportsOnTheWholeList)

@@ -29,7 +29,7 @@ TEST_F(read_back_fixture, BodyAtRestAtTheOriginReadsBackAsIdentity)
     scene.execute_events();
     box->transform.set_translation({9, 9, 9});
     box->linear_velocity = {1, 1, 1};
-    read_back_object_list(scene.boxes);
+    read_back_object_list(scene.registry().list<e_physics_list::boxes>());
     EXPECT_EQ(box->transform, vx_mat4d());
     EXPECT_EQ(box->linear_velocity, vx_vec3());
     EXPECT_EQ(box->angular_velocity, vx_vec3());
@@ -46,7 +46,7 @@ TEST_F(read_back_fixture, QuarterTurnAboutYReadsBackColumnForColumn)
     box->body->setWorldTransform(turned);
     box->body->setLinearVelocity({0.5, -1.25, 2});
     box->body->setAngularVelocity({0, 3, 0});
-    read_back_object_list(scene.boxes);
+    read_back_object_list(scene.registry().list<e_physics_list::boxes>());
 
     const vx_mat4d& m = box->get_transform();
     // The basis's first column (0, 0, -1) is the matrix's first column.
@@ -81,7 +81,7 @@ TEST_F(read_back_fixture, EveryPathGivesTheSameRotation)
         t.setRotation(rotation);
         t.setOrigin({0, 40, 0});
         box->body->setWorldTransform(t);
-        read_back_object_list(scene.boxes);
+        read_back_object_list(scene.registry().list<e_physics_list::boxes>());
 
         const vx_quat expected(static_cast<float>(rotation.x()), static_cast<float>(rotation.y()),
                                static_cast<float>(rotation.z()), static_cast<float>(rotation.w()));
@@ -113,7 +113,7 @@ TEST_F(read_back_fixture, StoredStateRestoresTheSameBodyRotation)
     source->body->setWorldTransform(t);
     source->body->setLinearVelocity({1, 2, 3});
     source->body->setAngularVelocity({0, 0.5, 0});
-    read_back_object_list(scene.boxes);
+    read_back_object_list(scene.registry().list<e_physics_list::boxes>());
 
     for (e_archive_mode mode : {e_archive_mode::binary, e_archive_mode::xml})
     {

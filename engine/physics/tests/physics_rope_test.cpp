@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace
@@ -60,8 +61,8 @@ TEST_P(physics_rope_layout_test, rope_of_n_segments_has_n_plus_2_nodes_resting_a
     }
 
     scene.execute_events();
-    ASSERT_EQ(scene.ropes.size(), 1u);
-    EXPECT_EQ(scene.world->getSoftBodyArray().size(), 1);
+    ASSERT_EQ(scene.registry().list<e_physics_list::ropes>().size(), 1u);
+    EXPECT_EQ(scene.simulation().world().getSoftBodyArray().size(), 1);
     const btBroadphaseProxy& proxy = *rope->body->getBroadphaseHandle();
     EXPECT_EQ(proxy.m_collisionFilterGroup, 1);
     EXPECT_EQ(proxy.m_collisionFilterMask, 127);
@@ -82,6 +83,57 @@ INSTANTIATE_TEST_SUITE_P(layouts, physics_rope_layout_test,
                              rope_case{14, 15.0f, {0, 20, 0}, {4, 20, 0}},
                              rope_case{0, 2.0f, {0, 20, 0}, {1, 20, 0}},
                              rope_case{3, 2.0f, {-1, 20, 0}, {7, 20, 0}}));
+
+// ---- Segment counts past what a rope can hold ----
+
+struct rope_segments_case
+{
+    const char* name;
+    std::uint32_t segments;
+    // Segments the built rope has.
+    std::uint32_t built;
+    bool logged;
+};
+
+class physics_rope_segments_test : public physics_scene_fixture,
+                                   public ::testing::WithParamInterface<rope_segments_case>
+{
+};
+
+// Counts of 2^31 and more would reach Bullet negative, and the largest would wrap the spacing's
+// divisor to 0: they are cut to the maximum, with one log line.
+TEST_P(physics_rope_segments_test, segment_count_is_cut_to_the_maximum_with_a_log_line)
+{
+    const rope_segments_case& c = GetParam();
+    physics_log_capture log;
+    vx_ring_array<vx_physics_rope_anchor> anchors;
+    vx_physics_rope* rope =
+        scene.create_rope({0, 20, 0}, {}, {10, 20, 0}, {}, c.segments, 2.0f, anchors, 12.0f);
+    ASSERT_TRUE(rope->body);
+    EXPECT_EQ(rope->body->m_nodes.size(), static_cast<int>(c.built + 2));
+    EXPECT_EQ(rope->body->m_links.size(), static_cast<int>(c.built + 1));
+    EXPECT_EQ(rope->nodes.size(), c.built + 2);
+    EXPECT_EQ(rope->links.size(), c.built + 1);
+    EXPECT_FLOAT_EQ(rope->links.at(0).rest_length, 12.0f / static_cast<float>(c.built + 1));
+    EXPECT_EQ(rope->nodes.at(c.built + 1).position.x, 10.0);
+    ASSERT_EQ(log.lines.size(), c.logged ? 1u : 0u);
+    if (c.logged)
+    {
+        EXPECT_NE(log.lines[0].find(std::to_string(c.segments)), std::string::npos) << log.lines[0];
+        EXPECT_EQ(log.lines[0].back(), '\n');
+    }
+}
+
+constexpr std::uint32_t max_segments = vx_physics_rope::max_segments;
+
+INSTANTIATE_TEST_SUITE_P(
+    counts, physics_rope_segments_test,
+    ::testing::Values(rope_segments_case{"at_the_maximum", max_segments, max_segments, false},
+                      rope_segments_case{"one_past", max_segments + 1, max_segments, true},
+                      rope_segments_case{"two_to_the_31", 1u << 31, max_segments, true},
+                      rope_segments_case{"largest", std::numeric_limits<std::uint32_t>::max(), max_segments,
+                                         true}),
+    [](const ::testing::TestParamInfo<rope_segments_case>& info) { return std::string(info.param.name); });
 
 TEST_F(physics_scene_fixture, rope_rest_length_command_and_read_back)
 {
@@ -139,8 +191,8 @@ TEST_F(physics_rope_anchor_test, destroying_the_rope_unlists_it_from_its_objects
 {
     scene.destroy_rope(rope);
     scene.execute_events();
-    EXPECT_EQ(scene.ropes.size(), 0u);
-    EXPECT_EQ(scene.world->getSoftBodyArray().size(), 0);
+    EXPECT_EQ(scene.registry().list<e_physics_list::ropes>().size(), 0u);
+    EXPECT_EQ(scene.simulation().world().getSoftBodyArray().size(), 0);
     EXPECT_TRUE(left->anchored_ropes.empty());
     EXPECT_TRUE(right->anchored_ropes.empty());
 }

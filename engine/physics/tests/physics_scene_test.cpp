@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <vector>
 
 namespace
@@ -17,25 +18,25 @@ const btBroadphaseProxy& proxy(const vx_physics_scene_object& object)
 
 TEST_F(physics_scene_fixture, world_is_set_up_as_the_game_expects)
 {
-    ASSERT_TRUE(scene.world);
-    EXPECT_EQ(scene.world->getGravity(), btVector3(0, -10, 0));
-    EXPECT_EQ(scene.world->getSolverInfo().m_linearSlop, btScalar(0.05f));
-    EXPECT_EQ(scene.soft_body_world_info->m_gravity, btVector3(0, -10, 0));
-    EXPECT_EQ(scene.soft_body_world_info->air_density, btScalar(1.2));
-    EXPECT_EQ(gContactAddedCallback, &vx_physics_scene::on_contact_added);
+    ASSERT_TRUE(scene.simulation().has_world());
+    EXPECT_EQ(scene.simulation().world().getGravity(), btVector3(0, -10, 0));
+    EXPECT_EQ(scene.simulation().world().getSolverInfo().m_linearSlop, btScalar(0.05f));
+    EXPECT_EQ(scene.simulation().soft_body_world_info().m_gravity, btVector3(0, -10, 0));
+    EXPECT_EQ(scene.simulation().soft_body_world_info().air_density, btScalar(1.2));
+    EXPECT_EQ(gContactAddedCallback, &vx_physics_simulation::on_contact_added);
 }
 
 TEST_F(physics_scene_fixture, default_box_is_a_static_unit_cube_filtered_as_static)
 {
     ASSERT_NE(default_box, nullptr);
-    EXPECT_EQ(scene.default_box, default_box);
+    EXPECT_EQ(scene.default_box(), default_box);
     // Queued by init_world: no body until the queue runs.
     EXPECT_FALSE(default_box->body);
-    EXPECT_EQ(scene.event_queue.size(), 1u);
+    EXPECT_EQ(scene.events().size(), 1u);
 
     scene.execute_events();
-    ASSERT_EQ(scene.boxes.size(), 1u);
-    EXPECT_EQ(scene.boxes.at(0).get(), default_box);
+    ASSERT_EQ(scene.registry().list<e_physics_list::boxes>().size(), 1u);
+    EXPECT_EQ(scene.registry().list<e_physics_list::boxes>().at(0).get(), default_box);
     ASSERT_TRUE(default_box->body);
     EXPECT_TRUE(default_box->body->isStaticObject());
     EXPECT_EQ(proxy(*default_box).m_collisionFilterGroup, 2);
@@ -203,18 +204,58 @@ TEST(physics_step_protocol, a_command_queued_during_a_step_is_read_back_after_it
 
 TEST(physics_step_protocol, scene_teardown_waits_for_a_posted_step)
 {
+    // Counts the substeps of the posted step, on the worker.
+    std::atomic<int> substeps = 0;
+    const auto count = [](btDynamicsWorld* world, btScalar)
+    { static_cast<std::atomic<int>*>(world->getWorldUserInfo())->fetch_add(1); };
     vx_worker_thread worker("physics");
     {
         vx_physics_scene scene;
-        scene.init_world();
+        scene.init_world(&substeps, count);
         for (int i = 0; i < 50; ++i)
         {
             scene.create_sphere({0, 2.0 + i, 0}, 0.4f, 1.0f, 0, 0, false);
         }
         scene.execute_events();
-        scene.post_step(worker, 180, true);
+        ASSERT_TRUE(scene.post_step(worker, 180, true));
     }
-    SUCCEED();
+    // The whole step (three substeps at 180) ran before the world was torn down.
+    EXPECT_EQ(substeps.load(), 3);
+}
+
+// A second post before the wait is refused in every build type: the worker would otherwise hold
+// the step task twice, and two steps of one world would overlap.
+TEST(physics_step_protocol, a_second_post_before_the_wait_is_refused)
+{
+    std::atomic<int> substeps = 0;
+    const auto count = [](btDynamicsWorld* world, btScalar)
+    { static_cast<std::atomic<int>*>(world->getWorldUserInfo())->fetch_add(1); };
+    physics_log_capture log;
+    vx_worker_thread worker("physics");
+    vx_physics_scene scene;
+    scene.init_world(&substeps, count);
+    scene.execute_events();
+
+    ASSERT_TRUE(scene.post_step(worker, 60, true));
+    EXPECT_FALSE(scene.post_step(worker, 60, true));
+    EXPECT_TRUE(scene.step_pending());
+    EXPECT_TRUE(scene.wait_for_step());
+    EXPECT_EQ(substeps.load(), 1);
+    EXPECT_EQ(log.lines.size(), 1u);
+    // Once waited for, the next post goes through.
+    EXPECT_TRUE(scene.post_step(worker, 60, true));
+    EXPECT_TRUE(scene.wait_for_step());
+    EXPECT_EQ(substeps.load(), 2);
+}
+
+TEST(physics_step_protocol, a_post_before_the_world_exists_is_refused)
+{
+    physics_log_capture log;
+    vx_worker_thread worker("physics");
+    vx_physics_scene scene;
+    EXPECT_FALSE(scene.post_step(worker, 60, true));
+    EXPECT_FALSE(scene.step_pending());
+    EXPECT_FALSE(scene.wait_for_step());
 }
 
 #ifndef NDEBUG
@@ -273,8 +314,8 @@ TEST_F(physics_scene_fixture, commands_run_in_push_order_including_those_queued_
     scene.execute_events();
     // 3 was queued by 1 and ran in the same pass; all are deleted after the batch.
     EXPECT_EQ(log, (std::vector<int>{1, 2, 3, -1, -2, -3}));
-    EXPECT_EQ(scene.event_queue.size(), 0u);
-    EXPECT_EQ(scene.event_queue.capacity(), 0u);
+    EXPECT_EQ(scene.events().size(), 0u);
+    EXPECT_EQ(scene.events().capacity(), 0u);
 }
 
 TEST(physics_scene_teardown, unexecuted_commands_are_deleted_without_running)
@@ -291,7 +332,7 @@ TEST(physics_scene_teardown, unexecuted_commands_are_deleted_without_running)
 TEST(physics_scene_teardown, a_scene_without_a_world_tears_down)
 {
     vx_physics_scene scene;
-    EXPECT_EQ(scene.default_box, nullptr);
+    EXPECT_EQ(scene.default_box(), nullptr);
 }
 
 TEST_F(physics_scene_fixture, destroying_the_first_of_three_boxes_moves_the_last_into_its_place)
@@ -301,7 +342,7 @@ TEST_F(physics_scene_fixture, destroying_the_first_of_three_boxes_moves_the_last
     auto* second = scene.create_box({7, 0, 0}, {0.5f, 0.5f, 0.5f}, 0.0f, 0, 0, false, false);
     auto* third = scene.create_box({9, 0, 0}, {0.5f, 0.5f, 0.5f}, 0.0f, 0, 0, false, false);
     scene.execute_events();
-    ASSERT_EQ(scene.boxes.size(), 4u);
+    ASSERT_EQ(scene.registry().list<e_physics_list::boxes>().size(), 4u);
 
     int calls = 0;
     first->user_data = &calls;
@@ -316,11 +357,11 @@ TEST_F(physics_scene_fixture, destroying_the_first_of_three_boxes_moves_the_last
     EXPECT_EQ(first->user_data.load(), nullptr);
     scene.execute_events();
     EXPECT_EQ(calls, 1);
-    ASSERT_EQ(scene.boxes.size(), 3u);
-    EXPECT_EQ(scene.boxes.at(0).get(), default_box);
-    EXPECT_EQ(scene.boxes.at(1).get(), third);
-    EXPECT_EQ(scene.boxes.at(2).get(), second);
-    EXPECT_EQ(scene.world->getNumCollisionObjects(), 3);
+    ASSERT_EQ(scene.registry().list<e_physics_list::boxes>().size(), 3u);
+    EXPECT_EQ(scene.registry().list<e_physics_list::boxes>().at(0).get(), default_box);
+    EXPECT_EQ(scene.registry().list<e_physics_list::boxes>().at(1).get(), third);
+    EXPECT_EQ(scene.registry().list<e_physics_list::boxes>().at(2).get(), second);
+    EXPECT_EQ(scene.simulation().world().getNumCollisionObjects(), 3);
 }
 
 TEST_F(physics_scene_fixture, destroying_a_box_this_scene_never_made_only_clears_its_user_data)
@@ -331,7 +372,7 @@ TEST_F(physics_scene_fixture, destroying_a_box_this_scene_never_made_only_clears
     scene.destroy_box(&stranger);
     EXPECT_EQ(stranger.user_data.load(), nullptr);
     scene.execute_events();
-    EXPECT_EQ(scene.boxes.size(), 1u);
+    EXPECT_EQ(scene.registry().list<e_physics_list::boxes>().size(), 1u);
 }
 
 TEST_F(physics_scene_fixture, removed_destroy_callback_is_not_called)
@@ -368,8 +409,8 @@ TEST_F(physics_scene_fixture, creation_flags_per_kind_and_capsule_radius_clamp)
     EXPECT_FALSE(tree->no_forces);
     EXPECT_FALSE(tree->keep_awake);
     EXPECT_EQ(tree->axis, 0);
-    EXPECT_EQ(scene.capsule_trees.size(), 1u);
-    EXPECT_EQ(scene.capsules.size(), 1u);
+    EXPECT_EQ(scene.registry().list<e_physics_list::capsule_trees>().size(), 1u);
+    EXPECT_EQ(scene.registry().list<e_physics_list::capsules>().size(), 1u);
 }
 
 struct cylinder_case
@@ -447,20 +488,20 @@ TEST_F(physics_scene_fixture, triangle_mesh_group_bookkeeping)
 {
     scene.execute_events();
     auto* empty = scene.create_triangle_meshes_prebuilt(vx_make_owned<vx_physics_mesh_group>());
-    EXPECT_EQ(scene.mesh_groups.size(), 1u);
-    EXPECT_EQ(scene.event_queue.size(), 0u);
+    EXPECT_EQ(scene.registry().list<e_physics_list::mesh_groups>().size(), 1u);
+    EXPECT_EQ(scene.events().size(), 0u);
 
     vx_physics_mesh_group unknown;
     scene.destroy_triangle_meshes(&unknown);
-    EXPECT_EQ(scene.event_queue.size(), 0u);
+    EXPECT_EQ(scene.events().size(), 0u);
 
     vx_physics_mesh_part a = make_floor_part(50, 0, 5, 0);
     vx_physics_mesh_part b = make_floor_part(70, 0, 5, 0);
     auto* group = scene.create_triangle_meshes_prebuilt(make_mesh_group({&a, &b}));
-    EXPECT_EQ(scene.event_queue.size(), 2u);
+    EXPECT_EQ(scene.events().size(), 2u);
     scene.execute_events();
-    ASSERT_EQ(scene.triangle_meshes.size(), 2u);
-    EXPECT_EQ(scene.triangle_meshes.at(0).get(), group->objects.at(0));
+    ASSERT_EQ(scene.registry().list<e_physics_list::triangle_meshes>().size(), 2u);
+    EXPECT_EQ(scene.registry().list<e_physics_list::triangle_meshes>().at(0).get(), group->objects.at(0));
     const int flags = group->objects.at(0)->body->getCollisionFlags();
     EXPECT_EQ(flags & (btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK |
                        btCollisionObject::CF_DISABLE_VISUALIZE_OBJECT),
@@ -472,10 +513,10 @@ TEST_F(physics_scene_fixture, triangle_mesh_group_bookkeeping)
     group->objects.at(1)->user_data = &record;
     scene.destroy_triangle_meshes(group);
     // The record goes at once, the objects when the queue runs.
-    EXPECT_EQ(scene.mesh_groups.size(), 1u);
-    EXPECT_EQ(scene.mesh_groups.at(0).get(), empty);
-    EXPECT_EQ(scene.triangle_meshes.at(1)->user_data.load(), nullptr);
+    EXPECT_EQ(scene.registry().list<e_physics_list::mesh_groups>().size(), 1u);
+    EXPECT_EQ(scene.registry().list<e_physics_list::mesh_groups>().at(0).get(), empty);
+    EXPECT_EQ(scene.registry().list<e_physics_list::triangle_meshes>().at(1)->user_data.load(), nullptr);
     scene.execute_events();
-    EXPECT_EQ(scene.triangle_meshes.size(), 0u);
+    EXPECT_EQ(scene.registry().list<e_physics_list::triangle_meshes>().size(), 0u);
 }
 } // namespace

@@ -208,8 +208,8 @@ TEST(physics_triangle_mesh, part_without_a_whole_triangle_gets_no_shape_and_no_b
     scene.init_world();
     scene.create_triangle_meshes_prebuilt(std::move(group));
     scene.execute_events();
-    EXPECT_EQ(scene.triangle_meshes.size(), 2u);
-    EXPECT_FALSE(scene.triangle_meshes.at(0)->body);
+    EXPECT_EQ(scene.registry().list<e_physics_list::triangle_meshes>().size(), 2u);
+    EXPECT_FALSE(scene.registry().list<e_physics_list::triangle_meshes>().at(0)->body);
     scene.tick_synchronous(nullptr, 60, true);
 }
 
@@ -276,9 +276,10 @@ TEST_P(physics_contact_hook_test, normal_is_mirrored_onto_the_triangle_face_side
 
     btManifoldPoint point;
     point.m_normalWorldOnB = c.normal;
-    const bool result = c.triangle_is_object0
-                            ? vx_physics_scene::on_contact_added(point, &mesh_wrap, 0, 0, &other_wrap, 0, 0)
-                            : vx_physics_scene::on_contact_added(point, &other_wrap, 0, 0, &mesh_wrap, 0, 0);
+    const bool result =
+        c.triangle_is_object0
+            ? vx_physics_simulation::on_contact_added(point, &mesh_wrap, 0, 0, &other_wrap, 0, 0)
+            : vx_physics_simulation::on_contact_added(point, &other_wrap, 0, 0, &mesh_wrap, 0, 0);
     EXPECT_FALSE(result);
     for (int i = 0; i < 3; ++i)
     {
@@ -343,7 +344,8 @@ TEST_F(physics_mesh_scene_test, box_rests_on_a_static_hull_and_a_sphere_off_the_
     auto* sphere = scene.create_sphere({25.5, 2, 0}, 0.25f, 1.0f, 0, 0, false);
     run_ticks(240);
 
-    const double hull_top = 1.0 + scene.convex_meshes.at(0)->hulls.at(0)->getMargin();
+    const double hull_top =
+        1.0 + scene.registry().list<e_physics_list::convex_meshes>().at(0)->hulls.at(0)->getMargin();
     EXPECT_NEAR(box->transform[13] - 0.25, hull_top - 0.05, 0.01);
     EXPECT_LT(sphere->transform[13], -5.0);
 }

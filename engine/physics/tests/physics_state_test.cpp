@@ -29,13 +29,9 @@ void expect_bt_near(const btVector3& a, const btVector3& b, double tolerance = 1
 
 // The last queued command, as the type it should be.
 template <typename E>
-E* last_command(vx_physics_scene& scene)
+const E* last_command(const vx_physics_scene& scene)
 {
-    if (scene.event_queue.empty())
-    {
-        return nullptr;
-    }
-    return dynamic_cast<E*>(scene.event_queue.back().get());
+    return dynamic_cast<const E*>(scene.events().back());
 }
 
 class state_fixture : public physics_scene_fixture
@@ -130,7 +126,7 @@ TEST_F(state_fixture, ImpulsePushesQueueWhatTheyShould)
 
     // An all-zero force queues nothing at all.
     scene.apply_impulse(box, {0, 0, 0}, {1, 0, 0}, true);
-    EXPECT_TRUE(scene.event_queue.empty());
+    EXPECT_TRUE(scene.events().empty());
 
     scene.apply_impulse_clamped(box, {300, 0, 0}, {}, false, 100, 2);
     auto* clamped = last_command<vx_physics_scene::event_set_impulse>(scene);
@@ -312,10 +308,10 @@ TEST_F(state_fixture, PushesUpdateTheCachedFieldsAtOnce)
     for (const cache_case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const std::uint32_t queued = scene.event_queue.size();
+        const std::uint32_t queued = scene.events().size();
         c.push();
         EXPECT_TRUE(c.cached());
-        EXPECT_EQ(scene.event_queue.size(), queued + 1);
+        EXPECT_EQ(scene.events().size(), queued + 1);
     }
 }
 
@@ -323,11 +319,11 @@ TEST_F(state_fixture, DampingIsQueuedOnlyWhenItChangesAndClampedInTheBody)
 {
     auto* box = make_box();
     scene.set_damping(box, 0.0f, 0.0f);
-    EXPECT_TRUE(scene.event_queue.empty());
+    EXPECT_TRUE(scene.events().empty());
 
     scene.set_damping(box, 2.0f, -1.0f);
     scene.set_damping(box, 2.0f, -1.0f);
-    EXPECT_EQ(scene.event_queue.size(), 1u);
+    EXPECT_EQ(scene.events().size(), 1u);
     scene.execute_events();
     EXPECT_EQ(box->linear_damping, 2.0f);
     EXPECT_EQ(box->angular_damping, -1.0f);
@@ -375,8 +371,8 @@ TEST_F(state_fixture, CollisionMasksZeroCollideWithNothing)
     run_ticks(90);
     EXPECT_LT(ball->transform.translation().y, -2.0);
     EXPECT_GT(held->transform.translation().y, 0.5);
-    EXPECT_TRUE(scene.world->getCollisionObjectArray().findLinearSearch(ball->body.get()) <
-                scene.world->getCollisionObjectArray().size());
+    EXPECT_TRUE(scene.simulation().world().getCollisionObjectArray().findLinearSearch(ball->body.get()) <
+                scene.simulation().world().getCollisionObjectArray().size());
 }
 
 TEST_F(state_fixture, VelocitiesWakeAsSpecified)
@@ -559,7 +555,7 @@ TEST_F(state_fixture, CommandsForAnObjectWithoutABodyDoNothing)
     auto* dying = scene.create_box({20, 50, 0}, {0.5f, 0.5f, 0.5f}, 1.0f, 0, 0, false, false);
     scene.execute_events();
     vx_owned_ptr<vx_physics_rigid_body> taken = std::move(dying->body);
-    scene.world->removeRigidBody(taken.get());
+    scene.simulation().world().removeRigidBody(taken.get());
 
     push_every_state_command(scene, &unbuilt, live);
     push_every_state_command(scene, dying, live);

@@ -2,6 +2,7 @@
 // Shared fixture of the physics tests: a scene with its world made and the default box queued.
 
 #include "engine/physics/vx_physics_convert.h"
+#include "engine/physics/vx_physics_log.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_events.h"
 
@@ -9,6 +10,8 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 class physics_scene_fixture : public ::testing::Test
 {
@@ -92,3 +95,18 @@ inline double body_bottom(const vx_physics_scene_object& object)
     object.body->getCollisionShape()->getAabb(object.body->getWorldTransform(), lo, hi);
     return lo.y();
 }
+
+// Collects the physics log lines while it lives.
+class physics_log_capture final : public vx_log_output
+{
+public:
+    physics_log_capture() { set_physics_log_output(this); }
+    ~physics_log_capture() override { set_physics_log_output(nullptr); }
+    physics_log_capture(const physics_log_capture&) = delete;
+    physics_log_capture& operator=(const physics_log_capture&) = delete;
+
+    void write(const char* text) override { lines.emplace_back(text); }
+    [[nodiscard]] const char* name() const override { return "test"; }
+
+    std::vector<std::string> lines;
+};

@@ -1,0 +1,49 @@
+#pragma once
+// The scene's queue of commands, oldest first. It owns each command until the batch that runs
+// it is over. Only the logic thread pushes and runs it; pushing never touches Bullet, so it is
+// allowed while a step runs.
+
+#include "engine/core/vx_owned_ptr.h"
+#include "engine/core/vx_ring_array.h"
+#include "engine/physics/vx_physics_event.h"
+
+#include <cstdint>
+
+class vx_physics_event_queue
+{
+public:
+    vx_physics_event_queue() = default;
+    vx_physics_event_queue(const vx_physics_event_queue&) = delete;
+    vx_physics_event_queue& operator=(const vx_physics_event_queue&) = delete;
+    // Commands still queued are deleted without running.
+    ~vx_physics_event_queue() = default;
+
+    // Appends the command at the back; the queue owns it.
+    void push_event(vx_owned_ptr<vx_physics_event> command) { m_events.push_back(std::move(command)); }
+    // Runs every command in push order (commands pushed meanwhile run in the same pass), then
+    // deletes them all and frees the storage.
+    void execute_events(vx_physics_scene& scene)
+    {
+        // The count is read again before every command.
+        for (std::uint32_t i = 0; i < m_events.size(); ++i)
+        {
+            m_events.at(i)->execute(scene);
+        }
+        m_events.destroy();
+    }
+    // Deletes every queued command without running it.
+    void clear() noexcept { m_events.destroy(); }
+
+    [[nodiscard]] std::uint32_t size() const { return m_events.size(); }
+    [[nodiscard]] std::uint32_t capacity() const { return m_events.capacity(); }
+    [[nodiscard]] bool empty() const { return m_events.empty(); }
+    // The command at position i (0 = oldest), or the newest one; null when there is none.
+    [[nodiscard]] const vx_physics_event* at(std::uint32_t i) const
+    {
+        return i < m_events.size() ? m_events.at(i).get() : nullptr;
+    }
+    [[nodiscard]] const vx_physics_event* back() const { return empty() ? nullptr : m_events.back().get(); }
+
+private:
+    vx_ring_array<vx_owned_ptr<vx_physics_event>> m_events;
+};

@@ -1,0 +1,461 @@
+#include "engine/physics/vx_physics_registry.h"
+
+#include "engine/physics/vx_physics_commands_constraints.h"
+#include "engine/physics/vx_physics_convert.h"
+#include "engine/physics/vx_physics_read_back.h"
+#include "engine/physics/vx_physics_simulation.h"
+
+#include <algorithm>
+
+namespace
+{
+vx_owned_ptr<btTypedConstraint> make_bullet_constraint(e_physics_constraint_kind kind,
+                                                       const vx_physics_constraint& record,
+                                                       btRigidBody& body_a, btRigidBody& body_b)
+{
+    const btTransform frame_a = mat4d_to_bt_transform(record.frame_a);
+    const btTransform frame_b = mat4d_to_bt_transform(record.frame_b);
+    switch (kind)
+    {
+    case e_physics_constraint_kind::fixed:
+        return vx_make_owned<btFixedConstraint>(body_a, body_b, frame_a, frame_b);
+    case e_physics_constraint_kind::ball_socket:
+        return vx_make_owned<btPoint2PointConstraint>(body_a, body_b, to_bt(record.pivot_a),
+                                                      to_bt(record.pivot_b));
+    case e_physics_constraint_kind::cone_twist:
+        return vx_make_owned<btConeTwistConstraint>(body_a, body_b, frame_a, frame_b);
+    case e_physics_constraint_kind::slider:
+        return vx_make_owned<vx_physics_slider_constraint>(body_a, body_b, frame_a, frame_b, true);
+    case e_physics_constraint_kind::hinge:
+        return vx_make_owned<btHingeConstraint>(body_a, body_b, frame_a, frame_b, false);
+    }
+    return {};
+}
+
+// Takes the record's Bullet constraint out of the world, deletes it and unlinks the record.
+void drop_constraint(btDynamicsWorld& world, vx_physics_constraint& record)
+{
+    if (record.constraint)
+    {
+        world.removeConstraint(record.constraint.get());
+        record.constraint.destroy();
+        record.destroy();
+    }
+}
+} // namespace
+
+vx_physics_registry::vx_physics_registry(vx_physics_scene& scene, vx_physics_simulation& simulation)
+    : m_scene(scene), m_simulation(simulation)
+{
+}
+
+vx_physics_registry::~vx_physics_registry()
+{
+    destroy();
+}
+
+// ---- Adding ----
+
+template <e_physics_list L>
+vx_physics_scene_object_capsule*
+vx_physics_registry::add_capsule(vx_owned_ptr<vx_physics_scene_object_capsule> object)
+{
+    vx_physics_scene_object_capsule* capsule = adopt<L>(std::move(object));
+    capsule->build_shape(m_simulation.world());
+    return capsule;
+}
+template vx_physics_scene_object_capsule*
+    vx_physics_registry::add_capsule<e_physics_list::capsules>(vx_owned_ptr<vx_physics_scene_object_capsule>);
+template vx_physics_scene_object_capsule* vx_physics_registry::add_capsule<e_physics_list::capsule_trees>(
+    vx_owned_ptr<vx_physics_scene_object_capsule>);
+
+template <e_physics_list L>
+vx_physics_constraint* vx_physics_registry::add_constraint(vx_owned_ptr<vx_physics_constraint> record)
+{
+    vx_physics_constraint* handle = adopt<L>(std::move(record));
+    vx_physics_scene_object* object_a = handle->object_a;
+    vx_physics_scene_object* object_b = handle->object_b;
+    // A joint needs both bodies; without them the record stays listed, holding nothing.
+    if (object_a == nullptr || object_b == nullptr || !object_a->body || !object_b->body)
+    {
+        return handle;
+    }
+    handle->link_objects();
+    handle->constraint =
+        make_bullet_constraint(physics_constraint_kind<L>(), *handle, *object_a->body, *object_b->body);
+    m_simulation.world().addConstraint(handle->constraint.get(), handle->disable_collisions != 0);
+    return handle;
+}
+
+// ---- Removing ----
+
+template <e_physics_list L>
+void vx_physics_registry::remove_object(physics_record_t<L>* object)
+{
+    vx_physics_list<physics_record_t<L>>& records = mutable_list<L>();
+    const std::uint32_t i = records.find(object);
+    if (i == records.size())
+    {
+        return;
+    }
+    object->notify_destroy(m_scene, m_simulation.world());
+    detach_joints(*object);
+    // The body goes now: nothing may reach it through the dying object.
+    object->body.destroy();
+    bury(records.take_swap_last(i));
+}
+
+template <e_physics_list L>
+void vx_physics_registry::remove_constraint(vx_physics_constraint* record)
+{
+    vx_physics_list<vx_physics_constraint>& records = mutable_list<L>();
+    const std::uint32_t i = records.find(record);
+    if (i == records.size())
+    {
+        return;
+    }
+    drop_constraint(m_simulation.world(), *record);
+    bury(records.take_swap_last(i));
+}
+
+template <e_physics_list L>
+void vx_physics_registry::destroy_object_list()
+{
+    vx_physics_list<physics_record_t<L>>& records = mutable_list<L>();
+    for (const vx_owned_ptr<physics_record_t<L>>& object : records)
+    {
+        object->notify_destroy(m_scene, m_simulation.world());
+    }
+    records.delete_all();
+}
+
+// Every list of objects and joints gets its operations made here.
+#define VX_PHYSICS_OBJECT_LIST(L)                                                                            \
+    template void vx_physics_registry::remove_object<L>(physics_record_t<L>*);                               \
+    template void vx_physics_registry::destroy_object_list<L>();
+#define VX_PHYSICS_CONSTRAINT_LIST(L)                                                                        \
+    template vx_physics_constraint* vx_physics_registry::add_constraint<L>(                                  \
+        vx_owned_ptr<vx_physics_constraint>);                                                                \
+    template void vx_physics_registry::remove_constraint<L>(vx_physics_constraint*);
+VX_PHYSICS_OBJECT_LIST(e_physics_list::boxes)
+VX_PHYSICS_OBJECT_LIST(e_physics_list::cylinders)
+VX_PHYSICS_OBJECT_LIST(e_physics_list::spheres)
+VX_PHYSICS_OBJECT_LIST(e_physics_list::capsules)
+VX_PHYSICS_OBJECT_LIST(e_physics_list::capsule_trees)
+VX_PHYSICS_OBJECT_LIST(e_physics_list::convex_meshes)
+VX_PHYSICS_OBJECT_LIST(e_physics_list::triangle_meshes)
+VX_PHYSICS_OBJECT_LIST(e_physics_list::compound_shapes)
+VX_PHYSICS_CONSTRAINT_LIST(e_physics_list::fixed_constraints)
+VX_PHYSICS_CONSTRAINT_LIST(e_physics_list::ball_socket_constraints)
+VX_PHYSICS_CONSTRAINT_LIST(e_physics_list::cone_twist_constraints)
+VX_PHYSICS_CONSTRAINT_LIST(e_physics_list::slider_constraints)
+VX_PHYSICS_CONSTRAINT_LIST(e_physics_list::hinge_constraints)
+#undef VX_PHYSICS_OBJECT_LIST
+#undef VX_PHYSICS_CONSTRAINT_LIST
+
+void vx_physics_registry::remove_rope(vx_physics_rope* rope)
+{
+    const std::uint32_t i = m_ropes.find(rope);
+    if (i == m_ropes.size())
+    {
+        return;
+    }
+    for (const vx_physics_rope_anchor& anchor : rope->anchors)
+    {
+        if (anchor.object != nullptr)
+        {
+            physics_list_erase_first(anchor.object->anchored_ropes, rope);
+        }
+    }
+    rope->anchors.destroy();
+    if (rope->body)
+    {
+        m_simulation.world().removeSoftBody(rope->body.get());
+        rope->body.destroy();
+    }
+    bury(m_ropes.take_swap_last(i));
+}
+
+void vx_physics_registry::remove_ghost(vx_physics_ghost_object* ghost)
+{
+    const std::uint32_t i = m_ghosts.find(ghost);
+    if (i == m_ghosts.size())
+    {
+        return;
+    }
+    if (ghost->ghost)
+    {
+        m_simulation.world().removeCollisionObject(ghost->ghost.get());
+        forget_in_ignore_lists(*ghost);
+        ghost->ghost.destroy();
+    }
+    ghost->shape.destroy();
+    bury(m_ghosts.take_swap_last(i));
+}
+
+bool vx_physics_registry::remove_mesh_group(vx_physics_mesh_group* group)
+{
+    const std::uint32_t i = m_mesh_groups.find(group);
+    if (i == m_mesh_groups.size())
+    {
+        return false;
+    }
+    bury(m_mesh_groups.take_keep_order(i));
+    return true;
+}
+
+// ---- Ignore lists ----
+
+void vx_physics_registry::set_ignore_collision_check(vx_physics_scene_object& object,
+                                                     vx_physics_scene_object& other, bool on)
+{
+    btCollisionObject* own = object.collision_object();
+    btCollisionObject* ignored = other.collision_object();
+    if (own == nullptr || ignored == nullptr)
+    {
+        return;
+    }
+    if (on)
+    {
+        own->setIgnoreCollisionCheck(ignored, true);
+        other.m_ignored_by.push_back(&object);
+        return;
+    }
+    const int before = own->getNumObjectsWithoutCollision();
+    own->setIgnoreCollisionCheck(ignored, false);
+    if (own->getNumObjectsWithoutCollision() < before)
+    {
+        physics_list_erase_first(other.m_ignored_by, &object);
+    }
+}
+
+void vx_physics_registry::clear_ignore_collision_checks(vx_physics_scene_object& object)
+{
+    btCollisionObject* own = object.collision_object();
+    if (own == nullptr)
+    {
+        return;
+    }
+    while (own->getNumObjectsWithoutCollision() > 0)
+    {
+        const btCollisionObject* ignored = own->getObjectWithoutCollision(0);
+        if (vx_physics_scene_object* other = vx_physics_scene_object::from_bullet(ignored))
+        {
+            physics_list_erase_first(other->m_ignored_by, &object);
+        }
+        own->setIgnoreCollisionCheck(ignored, false);
+    }
+}
+
+void vx_physics_registry::forget_in_ignore_lists(vx_physics_scene_object& object)
+{
+    btCollisionObject* own = object.collision_object();
+    vx_ring_array<vx_physics_scene_object*> ignorers(std::move(object.m_ignored_by));
+    if (own == nullptr)
+    {
+        return;
+    }
+    // Out of the lists that name it: one entry per record.
+    for (vx_physics_scene_object* ignorer : ignorers)
+    {
+        if (btCollisionObject* list_owner = ignorer->collision_object())
+        {
+            list_owner->setIgnoreCollisionCheck(own, false);
+        }
+    }
+    // Its own list goes with it: the objects it names no longer have it as an ignorer.
+    for (int k = 0; k < own->getNumObjectsWithoutCollision(); ++k)
+    {
+        if (vx_physics_scene_object* other =
+                vx_physics_scene_object::from_bullet(own->getObjectWithoutCollision(k)))
+        {
+            physics_list_erase_first(other->m_ignored_by, &object);
+        }
+    }
+}
+
+void vx_physics_registry::detach_joints(vx_physics_scene_object& object)
+{
+    vx_ring_array<vx_physics_constraint*> held(std::move(object.constraints));
+    for (vx_physics_constraint* handle : held)
+    {
+        if (handle->constraint)
+        {
+            m_simulation.world().removeConstraint(handle->constraint.get());
+            handle->constraint.destroy();
+        }
+        // The handle stays listed until its own destroy command; it no longer names this object.
+        handle->destroy();
+        if (handle->object_a == &object)
+        {
+            handle->object_a = nullptr;
+        }
+        if (handle->object_b == &object)
+        {
+            handle->object_b = nullptr;
+        }
+    }
+
+    vx_ring_array<vx_physics_rope*> anchored(std::move(object.anchored_ropes));
+    for (vx_physics_rope* rope : anchored)
+    {
+        for (std::uint32_t i = rope->anchors.size(); i-- > 0;)
+        {
+            if (rope->anchors.at(i).object == &object)
+            {
+                rope->anchors.erase_at(i);
+            }
+        }
+        if (!rope->body || !object.body)
+        {
+            continue;
+        }
+        // The rope stays in the world, no longer held at the nodes this body held.
+        btSoftBody& soft = *rope->body;
+        for (int a = soft.m_anchors.size(); a-- > 0;)
+        {
+            if (soft.m_anchors[a].m_body == object.body.get())
+            {
+                soft.m_anchors[a].m_node->m_battach = 0;
+                soft.m_anchors.removeAtIndex(a);
+            }
+        }
+        for (int a = 0; a < soft.m_anchors.size(); ++a)
+        {
+            soft.m_anchors[a].m_node->m_battach = 1;
+        }
+    }
+
+    forget_in_ignore_lists(object);
+}
+
+// ---- After a step ----
+
+void vx_physics_registry::read_back_bodies()
+{
+    // Tree capsules and triangle meshes are static.
+    read_back_object_list(m_boxes);
+    read_back_object_list(m_cylinders);
+    read_back_object_list(m_spheres);
+    read_back_object_list(m_capsules);
+    read_back_object_list(m_convex_meshes);
+    read_back_object_list(m_compound_shapes);
+}
+
+void vx_physics_registry::read_back_ropes()
+{
+    for (const vx_owned_ptr<vx_physics_rope>& rope : m_ropes)
+    {
+        if (!rope->body)
+        {
+            continue;
+        }
+        const btSoftBody& body = *rope->body;
+        const std::uint32_t node_count =
+            std::min(rope->nodes.size(), static_cast<std::uint32_t>(body.m_nodes.size()));
+        for (std::uint32_t j = 0; j < node_count; ++j)
+        {
+            const btSoftBody::Node& node = body.m_nodes[static_cast<int>(j)];
+            vx_physics_rope_node& state = rope->nodes.at(j);
+            state.position = vx_vec3d_from_bt(node.m_x);
+            state.previous_position = vx_vec3d_from_bt(node.m_q);
+            state.normal = vx_vec3_from_bt(node.m_n);
+            state.velocity = vx_vec3_from_bt(node.m_v);
+        }
+        const std::uint32_t link_count =
+            std::min(rope->links.size(), static_cast<std::uint32_t>(body.m_links.size()));
+        for (std::uint32_t j = 0; j < link_count; ++j)
+        {
+            const btSoftBody::Link& link = body.m_links[static_cast<int>(j)];
+            rope->links.at(j) = {static_cast<float>(link.m_rl), static_cast<float>(link.m_c0),
+                                 static_cast<float>(link.m_c1), static_cast<float>(link.m_c2),
+                                 vx_vec3_from_bt(link.m_c3)};
+        }
+    }
+}
+
+void vx_physics_registry::read_back_constraints()
+{
+    for (const vx_owned_ptr<vx_physics_constraint>& slider : m_slider_constraints)
+    {
+        if (slider->constraint)
+        {
+            slider->position = static_cast<float>(
+                static_cast<btSliderConstraint*>(slider->constraint.get())->getLinearPos());
+        }
+    }
+    for (const vx_owned_ptr<vx_physics_constraint>& hinge : m_hinge_constraints)
+    {
+        if (hinge->constraint)
+        {
+            hinge->position =
+                static_cast<float>(static_cast<btHingeConstraint*>(hinge->constraint.get())->getHingeAngle());
+        }
+    }
+    for (const vx_owned_ptr<vx_physics_constraint>& ball : m_ball_socket_constraints)
+    {
+        if (ball->constraint && ball->constraint->needsFeedback())
+        {
+            ball->applied_impulse = static_cast<float>(ball->constraint->getAppliedImpulse());
+        }
+    }
+}
+
+void vx_physics_registry::read_back_ghosts()
+{
+    for (const vx_owned_ptr<vx_physics_ghost_object>& ghost : m_ghosts)
+    {
+        ghost->collect_contacts(m_simulation.world());
+    }
+}
+
+// ---- Teardown ----
+
+void vx_physics_registry::destroy()
+{
+    release_dying();
+    if (m_simulation.has_world())
+    {
+        vx_physics_world& world = m_simulation.world();
+        for (vx_physics_list<vx_physics_constraint>* joints :
+             {&m_fixed_constraints, &m_ball_socket_constraints, &m_cone_twist_constraints,
+              &m_slider_constraints, &m_hinge_constraints})
+        {
+            for (const vx_owned_ptr<vx_physics_constraint>& handle : *joints)
+            {
+                drop_constraint(world, *handle);
+            }
+            joints->delete_all();
+        }
+
+        destroy_object_list<e_physics_list::boxes>();
+        destroy_object_list<e_physics_list::cylinders>();
+        destroy_object_list<e_physics_list::spheres>();
+        destroy_object_list<e_physics_list::capsules>();
+        destroy_object_list<e_physics_list::capsule_trees>();
+        destroy_object_list<e_physics_list::convex_meshes>();
+        destroy_object_list<e_physics_list::triangle_meshes>();
+        destroy_object_list<e_physics_list::compound_shapes>();
+
+        for (const vx_owned_ptr<vx_physics_rope>& rope : m_ropes)
+        {
+            if (rope->body)
+            {
+                world.removeSoftBody(rope->body.get());
+                rope->body.destroy();
+            }
+        }
+        for (const vx_owned_ptr<vx_physics_ghost_object>& ghost : m_ghosts)
+        {
+            if (ghost->ghost)
+            {
+                world.removeCollisionObject(ghost->ghost.get());
+                ghost->ghost.destroy();
+            }
+            ghost->shape.destroy();
+        }
+    }
+    m_ghosts.delete_all();
+    m_ropes.delete_all();
+    m_mesh_groups.delete_all();
+}

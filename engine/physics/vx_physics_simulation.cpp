@@ -1,0 +1,195 @@
+#include "engine/physics/vx_physics_simulation.h"
+
+#include "engine/physics/vx_physics_log.h"
+#include "engine/physics/vx_physics_step_task.h"
+
+#include <cassert>
+#include <type_traits>
+
+namespace
+{
+// Posts the task; false when the worker refused it.
+template <typename W>
+bool post_to(W& worker, vx_thread_task* task)
+{
+    if constexpr (std::is_void_v<decltype(worker.post(task))>)
+    {
+        worker.post(task);
+        return true;
+    }
+    else
+    {
+        return static_cast<bool>(worker.post(task));
+    }
+}
+} // namespace
+
+vx_physics_simulation::vx_physics_simulation() : m_step_task(vx_make_owned<vx_physics_step_task>(*this)) {}
+
+vx_physics_simulation::~vx_physics_simulation()
+{
+    wait_for_step();
+    // The task first: it may be held by a worker until its run is over.
+    m_step_task.destroy();
+    if (m_broadphase)
+    {
+        m_broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(nullptr);
+    }
+    m_soft_body_world_info.destroy();
+    m_world.destroy();
+    m_solver.destroy();
+    m_broadphase.destroy();
+    m_dispatcher.destroy();
+    m_collision_configuration.destroy();
+    m_ghost_pair_callback.destroy();
+}
+
+void vx_physics_simulation::init_world(void* owner, vx_physics_substep_handler substep_handler)
+{
+    assert(!m_world && "init_world runs once");
+    gContactAddedCallback = &vx_physics_simulation::on_contact_added;
+
+    btDefaultCollisionConstructionInfo info;
+    info.m_persistentManifoldPool = nullptr;
+    info.m_collisionAlgorithmPool = nullptr;
+    info.m_defaultMaxPersistentManifoldPoolSize = 4096;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 4096;
+    info.m_customCollisionAlgorithmMaxElementSize = 0;
+    info.m_useEpaPenetrationAlgorithm = 1;
+    m_collision_configuration = vx_make_owned<btDefaultCollisionConfiguration>(info);
+
+    m_dispatcher = vx_make_owned<btCollisionDispatcher>(m_collision_configuration.get());
+    m_dispatcher->setNearCallback(&vx_physics_simulation::near_callback);
+    m_solver = vx_make_owned<btSequentialImpulseConstraintSolver>();
+    m_broadphase = vx_make_owned<btDbvtBroadphase>(nullptr);
+    m_world = vx_make_owned<vx_physics_world>(m_dispatcher.get(), m_broadphase.get(), m_solver.get(),
+                                              m_collision_configuration.get());
+
+    const btVector3 gravity(0, -10, 0);
+    m_world->setGravity(gravity);
+    // Only active objects get their bounds refreshed by a step.
+    m_world->setForceUpdateAllAabbs(false);
+    m_world->getSolverInfo().m_linearSlop = btScalar(0.05f);
+    m_world->setInternalTickCallback(substep_handler, owner, false);
+    // Ghosts learn of their pairs through this callback; it must be in place before a ghost is
+    // added, or the pairs found when it enters the broadphase would never reach it.
+    m_ghost_pair_callback = vx_make_owned<btGhostPairCallback>();
+    m_broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(m_ghost_pair_callback.get());
+
+    m_soft_body_world_info = vx_make_owned<btSoftBodyWorldInfo>();
+    m_soft_body_world_info->air_density = 1.2;
+    m_soft_body_world_info->water_density = 0;
+    m_soft_body_world_info->water_offset = 0;
+    m_soft_body_world_info->m_maxDisplacement = 1000;
+    m_soft_body_world_info->water_normal = btVector3(0, 0, 0);
+    m_soft_body_world_info->m_broadphase = m_broadphase.get();
+    m_soft_body_world_info->m_dispatcher = m_dispatcher.get();
+    m_soft_body_world_info->m_gravity = gravity;
+    m_soft_body_world_info->m_sparsesdf.Initialize(2383, 256 * 1024);
+}
+
+void vx_physics_simulation::assert_no_step()
+{
+    assert(!step_pending() &&
+           "the physics scene was touched while a step may run; call wait_for_step() first");
+    wait_for_step();
+}
+
+int vx_physics_simulation::step(std::uint32_t rate, std::uint32_t tick_count, bool authority)
+{
+    const std::uint32_t substep_rate = rate != 0 ? rate : ticks_per_second;
+    const float time_step = static_cast<float>(tick_count) / static_cast<float>(ticks_per_second);
+    const float substep =
+        authority ? 1.0f / static_cast<float>(substep_rate) : 1.0f / static_cast<float>(ticks_per_second);
+    m_last_step_substeps = m_world->stepSimulation(time_step, max_substeps, substep);
+    return m_last_step_substeps;
+}
+
+bool vx_physics_simulation::post_step(vx_worker_thread& worker, std::uint32_t rate, bool authority)
+{
+    if (!m_world)
+    {
+        physics_log("physics: a step was posted before the world was made; not posted\n");
+        return false;
+    }
+    // Two posts of one task would free it while the worker still holds it, and two steps of one
+    // world must never overlap.
+    if (step_pending() || m_step_task->in_flight())
+    {
+        physics_log("physics: a step was posted while the last one was not waited for; not posted\n");
+        return false;
+    }
+    m_step_task->rate = rate;
+    m_step_task->tick_count = 1;
+    m_step_task->authority = authority;
+    m_stepping.store(true, std::memory_order_release);
+    if (!post_to(worker, m_step_task.get()))
+    {
+        m_stepping.store(false, std::memory_order_release);
+        physics_log("physics: the worker refused the step\n");
+        return false;
+    }
+    return true;
+}
+
+bool vx_physics_simulation::wait_for_step()
+{
+    if (!step_pending())
+    {
+        return false;
+    }
+    m_step_task->wait();
+    m_stepping.store(false, std::memory_order_release);
+    return true;
+}
+
+void vx_physics_simulation::clear_contact_pairs(btCollisionObject* object_a, btCollisionObject* object_b)
+{
+    if (object_a == nullptr || object_b == nullptr)
+    {
+        return;
+    }
+    btOverlappingPairCache* pairs = m_broadphase->getOverlappingPairCache();
+    for (btCollisionObject* object : {object_a, object_b})
+    {
+        if (btBroadphaseProxy* proxy = object->getBroadphaseHandle())
+        {
+            pairs->cleanProxyFromPairs(proxy, m_dispatcher.get());
+        }
+    }
+}
+
+bool vx_physics_simulation::on_contact_added(btManifoldPoint& point, const btCollisionObjectWrapper*, int,
+                                             int, const btCollisionObjectWrapper* object1, int, int)
+{
+    const btCollisionShape* shape = object1->getCollisionShape();
+    if (shape->getShapeType() != TRIANGLE_SHAPE_PROXYTYPE)
+    {
+        return false;
+    }
+    const btTriangleShape& triangle = *static_cast<const btTriangleShape*>(shape);
+    const btVector3& a = triangle.m_vertices1[0];
+    const btVector3& b = triangle.m_vertices1[1];
+    const btVector3& c = triangle.m_vertices1[2];
+    btVector3 face = (b - a).cross(c - a);
+    if (face.length2() == btScalar(0))
+    {
+        return false;
+    }
+    face.normalize();
+    face = object1->getWorldTransform().getBasis() * face;
+
+    btVector3& normal = point.m_normalWorldOnB;
+    const btScalar d = face.dot(normal);
+    if (d <= btScalar(0))
+    {
+        normal -= btScalar(2) * d * face;
+    }
+    return false;
+}
+
+void vx_physics_simulation::near_callback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                          const btDispatcherInfo& info)
+{
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The Bullet side of the physics scene: the double-precision soft-rigid world with its
+// collision configuration, dispatcher, broadphase and solver, and the step protocol that runs
+// one stepSimulation per tick, on the calling thread or as a task of the "physics" worker.
+//
+// Between post_step and wait_for_step the world belongs to the worker: nothing on the logic
+// thread may read or change it (assert_no_step checks this in every build type).
+
+#include "engine/core/vx_owned_ptr.h"
+#include "engine/physics/vx_bullet.h"
+#include "engine/physics/vx_physics_world.h"
+
+#include <atomic>
+#include <cstdint>
+
+class vx_worker_thread;
+class vx_physics_step_task;
+
+// Called on the physics worker after every substep, with the owner given to init_world as the
+// world's user info (world->getWorldUserInfo()).
+using vx_physics_substep_handler = btInternalTickCallback;
+
+class vx_physics_simulation
+{
+public:
+    // Game ticks per second (one step each), and the cap on substeps per step.
+    static constexpr std::uint32_t ticks_per_second = 60;
+    static constexpr int max_substeps = 1000;
+
+    vx_physics_simulation();
+    // Waits for a posted step, then deletes the Bullet world and its parts.
+    ~vx_physics_simulation();
+    vx_physics_simulation(const vx_physics_simulation&) = delete;
+    vx_physics_simulation& operator=(const vx_physics_simulation&) = delete;
+
+    // Makes the Bullet world once: contact hook, pools, dispatcher, solver, broadphase, gravity,
+    // substep handler, ghost pair callback and the soft-body world info.
+    void init_world(void* owner, vx_physics_substep_handler substep_handler);
+    [[nodiscard]] bool has_world() const { return static_cast<bool>(m_world); }
+
+    // One stepSimulation: time step tick_count / 60 s, substeps of 1 / rate s on the authority,
+    // else of 1/60 s. Runs on the calling thread. Gives the number of substeps run.
+    int step(std::uint32_t rate, std::uint32_t tick_count, bool authority);
+    // Posts one step to `worker` and returns at once. Refused (false, nothing posted) while a
+    // posted step has not been waited for, or before init_world.
+    bool post_step(vx_worker_thread& worker, std::uint32_t rate, bool authority);
+    // Waits for the posted step, if any; true when there was one.
+    bool wait_for_step();
+    // True between post_step and wait_for_step.
+    [[nodiscard]] bool step_pending() const { return m_stepping.load(std::memory_order_acquire); }
+    // Check for everything that reads or changes the world on the logic thread: asserts in debug
+    // builds; in every build a touch while a step may run ends the wait first, so the world is
+    // never used from two threads.
+    void assert_no_step();
+    // Substeps run by the last step that finished.
+    [[nodiscard]] int last_substeps() const { return m_last_step_substeps; }
+
+    // Forgets every overlapping pair of both bodies (and its contacts), when both are set.
+    void clear_contact_pairs(btCollisionObject* object_a, btCollisionObject* object_b);
+
+    // The world and its parts; only with init_world done and no step running.
+    [[nodiscard]] vx_physics_world& world() const { return *m_world; }
+    [[nodiscard]] btDbvtBroadphase& broadphase() const { return *m_broadphase; }
+    [[nodiscard]] btCollisionDispatcher& dispatcher() const { return *m_dispatcher; }
+    [[nodiscard]] btSoftBodyWorldInfo& soft_body_world_info() const { return *m_soft_body_world_info; }
+
+    // Bullet's contact-added hook: mirrors a contact normal that points to the back of a mesh
+    // triangle onto the triangle's face side. Always returns false.
+    static bool on_contact_added(btManifoldPoint& point, const btCollisionObjectWrapper* object0, int part0,
+                                 int index0, const btCollisionObjectWrapper* object1, int part1, int index1);
+    // Bullet's default near callback; the scene filters by groups, masks and ignore lists only.
+    static void near_callback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                              const btDispatcherInfo& info);
+
+private:
+    vx_owned_ptr<btDefaultCollisionConfiguration> m_collision_configuration;
+    vx_owned_ptr<btCollisionDispatcher> m_dispatcher;
+    vx_owned_ptr<btDbvtBroadphase> m_broadphase;
+    vx_owned_ptr<btSequentialImpulseConstraintSolver> m_solver;
+    vx_owned_ptr<vx_physics_world> m_world;
+    vx_owned_ptr<btSoftBodyWorldInfo> m_soft_body_world_info;
+    // One for the scene's lifetime; installed in the pair cache by init_world.
+    vx_owned_ptr<btGhostPairCallback> m_ghost_pair_callback;
+    // Declared last: destroyed first, after waiting for its run.
+    vx_owned_ptr<vx_physics_step_task> m_step_task;
+    std::atomic<bool> m_stepping = false;
+    int m_last_step_substeps = 0;
+};
