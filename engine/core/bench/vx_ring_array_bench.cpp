@@ -107,7 +107,7 @@ void vector_lower_bound_insert(benchmark::State& state)
 }
 BENCHMARK(vector_lower_bound_insert)->Arg(1000);
 
-// Appends to the back, then removes from the front: the ring's use as a queue.
+// 1,000 appends from empty, through every growth.
 void ring_array_push_back(benchmark::State& state)
 {
     for (auto _ : state)
