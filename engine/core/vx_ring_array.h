@@ -92,7 +92,9 @@ public:
 
     vx_ring_array() = default;
     // A copy has the source's capacity and its elements in order from slot 0.
-    vx_ring_array(const vx_ring_array& other) requires std::copy_constructible<T>
+    // An element copy that throws leaves nothing behind: the array is already constructed,
+    // so its destructor takes back the copies made so far.
+    vx_ring_array(const vx_ring_array& other) requires std::copy_constructible<T> : vx_ring_array()
     {
         if (other.m_capacity != 0)
         {
@@ -182,9 +184,9 @@ public:
         {
             // The new element is made before the old ones move: `args` may refer to them.
             const std::uint32_t capacity = grown_capacity();
-            T* block = block_alloc_array<T>(capacity);
-            element = std::construct_at(block + m_count, std::forward<Args>(args)...);
-            adopt_block(block, capacity);
+            pending_block block(capacity);
+            element = std::construct_at(block.get() + m_count, std::forward<Args>(args)...);
+            adopt_block(block.release(), capacity);
         }
         ++m_count;
         return *element;
@@ -204,9 +206,9 @@ public:
         else
         {
             const std::uint32_t capacity = grown_capacity();
-            T* block = block_alloc_array<T>(capacity);
-            element = std::construct_at(block + capacity - 1, std::forward<Args>(args)...);
-            adopt_block(block, capacity);
+            pending_block block(capacity);
+            element = std::construct_at(block.get() + capacity - 1, std::forward<Args>(args)...);
+            adopt_block(block.release(), capacity);
             m_head = capacity - 1;
         }
         ++m_count;
@@ -261,46 +263,51 @@ public:
     // unless it is already present.
     void insert_sorted(T p) requires std::is_pointer_v<T>
     {
-        if (m_count > 0)
+        // First position whose address is not below p's.
+        std::uint32_t lo = 0;
+        std::uint32_t hi = m_count;
+        while (lo < hi)
         {
-            std::uint32_t lo = 0;
-            std::uint32_t hi = m_count - 1;
-            while (hi >= lo)
+            const std::uint32_t mid = lo + (hi - lo) / 2;
+            if (address(at(mid)) < address(p))
             {
-                const std::uint32_t mid = (lo + hi) / 2;
-                if (at(mid) == p)
-                {
-                    return;
-                }
-                if (address(p) < address(at(mid)))
-                {
-                    if (mid <= lo)
-                    {
-                        break;
-                    }
-                    hi = mid - 1;
-                }
-                else
-                {
-                    if (mid >= hi)
-                    {
-                        break;
-                    }
-                    lo = mid + 1;
-                }
+                lo = mid + 1;
+            }
+            else
+            {
+                hi = mid;
             }
         }
+        if (lo < m_count && at(lo) == p)
+        {
+            return;
+        }
         push_back(p);
-        sink_last([&](const T& a, const T& b) { return address(a) > address(b); });
+        move_last_to(lo);
     }
 
     // A list in ascending key order: inserts the pair behind every pair whose key is not
-    // larger. Gives the value back.
+    // larger, so equal keys keep the order they came in. Gives the value back.
     std::uint32_t insert_sorted_by_key(std::uint32_t key,
                                        std::uint32_t value) requires std::same_as<T, vx_key_value>
     {
+        // First position whose key is larger.
+        std::uint32_t lo = 0;
+        std::uint32_t hi = m_count;
+        while (lo < hi)
+        {
+            const std::uint32_t mid = lo + (hi - lo) / 2;
+            if (at(mid).key > key)
+            {
+                hi = mid;
+            }
+            else
+            {
+                lo = mid + 1;
+            }
+        }
         push_back({key, value});
-        sink_last([](const T& a, const T& b) { return a.key > b.key; });
+        move_last_to(lo);
         return value;
     }
 
@@ -493,14 +500,30 @@ private:
         }
     }
 
-    // Moves the last element towards the front while `out_of_order(before, it)`.
-    template <typename OutOfOrder>
-    void sink_last(OutOfOrder out_of_order)
+    // Moves the last element to position `to`; the elements from `to` on move one position
+    // up, in runs of neighbouring slots.
+    void move_last_to(std::uint32_t to)
     {
-        for (std::uint32_t j = m_count - 1; j > 0 && out_of_order(at(j - 1), at(j)); --j)
+        std::uint32_t j = m_count - 1;
+        if (to >= j)
         {
-            swap_elements(j - 1, j);
+            return;
         }
+        T moving(std::move(at(j)));
+        while (j > to)
+        {
+            const std::uint32_t s = slot(j);
+            if (s == 0)
+            {
+                m_data[0] = std::move(m_data[m_capacity - 1]);
+                --j;
+                continue;
+            }
+            const std::uint32_t run = std::min(j - to, s);
+            std::move_backward(m_data + s - run, m_data + s, m_data + s + 1);
+            j -= run;
+        }
+        at(to) = std::move(moving);
     }
 
     static std::uintptr_t address(T p) requires std::is_pointer_v<T>
@@ -523,8 +546,26 @@ private:
         m_head = 0;
     }
 
+    // A block taken for growth, freed unless the array adopts it.
+    class pending_block
+    {
+    public:
+        explicit pending_block(std::uint32_t capacity) : m_block(block_alloc_array<T>(capacity)) {}
+        ~pending_block() { block_free(m_block); }
+        pending_block(const pending_block&) = delete;
+        pending_block& operator=(const pending_block&) = delete;
+        [[nodiscard]] T* get() const { return m_block; }
+        [[nodiscard]] T* release() { return std::exchange(m_block, nullptr); }
+
+    private:
+        T* m_block;
+    };
+
+    // Elements move between blocks without a way back, so their moves must not throw.
     static void relocate(T* from, std::uint32_t n, T* to) noexcept
     {
+        static_assert(std::is_nothrow_move_constructible_v<T>,
+                      "ring array elements move between blocks and must not throw while moving");
         std::uninitialized_move_n(from, n, to);
         std::destroy_n(from, n);
     }

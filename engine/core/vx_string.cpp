@@ -27,11 +27,6 @@ std::uint32_t text_length(const char* text)
     return text != nullptr ? checked_size(std::uint64_t{std::strlen(text)} + 1) - 1 : 0;
 }
 
-char* new_block(std::uint32_t capacity)
-{
-    return static_cast<char*>(block_alloc(capacity));
-}
-
 // The result of concatenation: a's bytes, then n bytes of `tail` and a NUL.
 vx_string concat_bytes(const vx_string& a, const char* tail, std::uint32_t n)
 {
@@ -46,33 +41,15 @@ vx_string concat_bytes(const vx_string& a, const char* tail, std::uint32_t n)
 
 } // namespace
 
-vx_string::vx_string() : m_data(new_block(32)), m_capacity(32)
-{
-    m_data[0] = '\0';
-}
-
-vx_string::vx_string(const char* text)
+vx_string::vx_string(const char* text) : vx_string()
 {
     const std::uint32_t n = text_length(text);
     replace_bytes(text != nullptr ? text : "", n, string_capacity_for(n + 1));
 }
 
-vx_string::vx_string(const vx_string& other)
+vx_string::vx_string(const vx_string& other) : vx_string()
 {
     replace_bytes(other.c_str(), other.m_length, string_capacity_for(other.m_length + 1));
-}
-
-vx_string::vx_string(vx_string&& other) noexcept
-    : m_data(other.m_data), m_length(other.m_length), m_capacity(other.m_capacity)
-{
-    other.m_data = nullptr;
-    other.m_length = 0;
-    other.m_capacity = 0;
-}
-
-vx_string::~vx_string()
-{
-    release();
 }
 
 vx_string& vx_string::operator=(vx_string&& other) noexcept
@@ -80,12 +57,10 @@ vx_string& vx_string::operator=(vx_string&& other) noexcept
     if (this != &other)
     {
         release();
-        m_data = other.m_data;
+        m_store = other.m_store;
         m_length = other.m_length;
         m_capacity = other.m_capacity;
-        other.m_data = nullptr;
-        other.m_length = 0;
-        other.m_capacity = 0;
+        other.forget();
     }
     return *this;
 }
@@ -109,14 +84,32 @@ vx_string& vx_string::assign_text(const char* text)
     return *this;
 }
 
-vx_string& vx_string::append(const vx_string& other)
+vx_string& vx_string::append_grow(const vx_string& other)
 {
     const std::uint32_t n = other.m_length;
     const std::uint32_t length = checked_size(std::uint64_t{m_length} + n);
-    const bool self = this == &other;
-    fit_capacity(checked_size(std::uint64_t{length} + 1));
-    // fit_capacity keeps the leading bytes, so a self-append copies from the new block.
-    std::memcpy(m_data + m_length, self ? m_data : other.c_str(), n);
+    const std::uint32_t capacity = string_capacity_for(checked_size(std::uint64_t{length} + 1));
+    if (capacity == m_capacity)
+    {
+        std::memmove(data() + m_length, other.c_str(), n);
+    }
+    else if (this == &other || capacity == local_capacity)
+    {
+        // The new block keeps the text (a self-append then reads it there); a block that
+        // shrinks into the object holds the whole result.
+        change_block(capacity, m_length);
+        std::memmove(data() + m_length, this == &other ? data() : other.c_str(), n);
+    }
+    else
+    {
+        // Both parts go straight into the new block: the old text is copied once.
+        char* block = static_cast<char*>(block_alloc(capacity));
+        std::memcpy(block, c_str(), m_length);
+        std::memcpy(block + m_length, other.c_str(), n);
+        release();
+        m_store.heap = block;
+        m_capacity = capacity;
+    }
     set_length(length);
     return *this;
 }
@@ -144,36 +137,45 @@ vx_string vx_string::construct_int(std::int32_t value, const char* format)
 
 void vx_string::clear()
 {
-    if (m_capacity != 32)
+    if (m_capacity != local_capacity)
     {
-        fit_capacity(1);
+        change_block(local_capacity, 0);
     }
     set_length(0);
-}
-
-void vx_string::release() noexcept
-{
-    block_free(m_data);
-    m_data = nullptr;
-    m_length = 0;
-    m_capacity = 0;
 }
 
 void vx_string::fit_capacity(std::uint32_t n)
 {
     const std::uint32_t capacity = string_capacity_for(checked_size(n));
-    if (capacity == m_capacity)
+    if (capacity != m_capacity)
     {
-        return;
+        change_block(capacity, m_capacity < capacity ? m_capacity : capacity);
     }
-    m_data = static_cast<char*>(block_resize(m_data, m_capacity, capacity));
-    m_capacity = capacity;
 }
 
-void vx_string::set_length(std::uint32_t length)
+void vx_string::change_block(std::uint32_t capacity, std::uint32_t keep)
 {
-    m_length = length;
-    m_data[length] = '\0';
+    if (capacity == local_capacity)
+    {
+        // From the heap (or from no block) into the object.
+        if (on_heap())
+        {
+            char* old = m_store.heap;
+            std::memcpy(m_store.local, old, keep);
+            block_free(old);
+        }
+    }
+    else
+    {
+        char* block = static_cast<char*>(block_alloc(capacity));
+        std::memcpy(block, c_str(), keep);
+        if (on_heap())
+        {
+            block_free(m_store.heap);
+        }
+        m_store.heap = block;
+    }
+    m_capacity = capacity;
 }
 
 bool vx_string::equals_text(const char* text) const
@@ -223,14 +225,25 @@ void vx_string::replace_bytes(const char* source, std::uint32_t n, std::uint32_t
 {
     if (capacity == m_capacity)
     {
-        std::memmove(m_data, source, n);
+        std::memmove(data(), source, n);
+    }
+    else if (capacity == local_capacity)
+    {
+        // The source may lie in the heap block that this frees: copy first.
+        char* old = on_heap() ? m_store.heap : nullptr;
+        std::memmove(m_store.local, source, n);
+        block_free(old);
+        m_capacity = capacity;
     }
     else
     {
-        char* block = new_block(capacity);
+        char* block = static_cast<char*>(block_alloc(capacity));
         std::memcpy(block, source, n);
-        block_free(m_data);
-        m_data = block;
+        if (on_heap())
+        {
+            block_free(m_store.heap);
+        }
+        m_store.heap = block;
         m_capacity = capacity;
     }
     set_length(n);

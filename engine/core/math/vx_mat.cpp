@@ -149,6 +149,42 @@ void set_diag3(T* m4, T x, T y, T z)
     m4[10] = z;
 }
 
+// The rotation about one axis (0 = x, 1 = y, 2 = z) by an angle of cosine c and sine s, as
+// the upper 3x3 of a column-major matrix whose columns are `stride` apart. With (u, v) the
+// next two axes in turn, column u gets +s in row v and column v gets -s in row u: Rx, Ry
+// and Rz alike.
+template <typename T>
+void write_axis_rotation(T* m, int stride, int axis, T c, T s)
+{
+    for (int col = 0; col < 3; ++col)
+    {
+        for (int row = 0; row < 3; ++row)
+        {
+            m[col * stride + row] = T(col == row ? 1 : 0);
+        }
+    }
+    const int u = (axis + 1) % 3;
+    const int v = (axis + 2) % 3;
+    m[u * stride + u] = c;
+    m[v * stride + v] = c;
+    m[u * stride + v] = s;
+    m[v * stride + u] = -s;
+}
+
+vx_mat3 mat3_about(int axis, float angle)
+{
+    vx_mat3 r;
+    write_axis_rotation(r.m, 3, axis, std::cos(angle), std::sin(angle));
+    return r;
+}
+
+vx_mat3i mat3i_about(int axis, std::int32_t k)
+{
+    vx_mat3i r;
+    write_axis_rotation(r.m, 3, axis, quarter_turn_cos(k), quarter_turn_sin(k));
+    return r;
+}
+
 std::int32_t quarter_turn_rem(std::int32_t k)
 {
     return k % 4;
@@ -217,35 +253,17 @@ vx_vec3 vx_mat3_transform(const vx_mat3& m, const vx_vec3& v)
 
 vx_mat3 vx_mat3_rotation_x(float angle)
 {
-    const float c = std::cos(angle);
-    const float s = std::sin(angle);
-    vx_mat3 r;
-    r.set_column(0, {1.0f, 0.0f, 0.0f});
-    r.set_column(1, {0.0f, c, s});
-    r.set_column(2, {0.0f, -s, c});
-    return r;
+    return mat3_about(0, angle);
 }
 
 vx_mat3 vx_mat3_rotation_y(float angle)
 {
-    const float c = std::cos(angle);
-    const float s = std::sin(angle);
-    vx_mat3 r;
-    r.set_column(0, {c, 0.0f, -s});
-    r.set_column(1, {0.0f, 1.0f, 0.0f});
-    r.set_column(2, {s, 0.0f, c});
-    return r;
+    return mat3_about(1, angle);
 }
 
 vx_mat3 vx_mat3_rotation_z(float angle)
 {
-    const float c = std::cos(angle);
-    const float s = std::sin(angle);
-    vx_mat3 r;
-    r.set_column(0, {c, s, 0.0f});
-    r.set_column(1, {-s, c, 0.0f});
-    r.set_column(2, {0.0f, 0.0f, 1.0f});
-    return r;
+    return mat3_about(2, angle);
 }
 
 vx_mat3 vx_mat3_from_euler(float a, float b, float c)
@@ -374,118 +392,36 @@ std::int32_t quarter_turn_sin(std::int32_t k)
 
 vx_mat3i vx_mat3i_rotation_x(std::int32_t k)
 {
-    const std::int32_t c = quarter_turn_cos(k);
-    const std::int32_t s = quarter_turn_sin(k);
-    vx_mat3i r;
-    r.m[4] = c;
-    r.m[5] = s;
-    r.m[7] = -s;
-    r.m[8] = c;
-    return r;
+    return mat3i_about(0, k);
 }
 
 vx_mat3i vx_mat3i_rotation_y(std::int32_t k)
 {
-    const std::int32_t c = quarter_turn_cos(k);
-    const std::int32_t s = quarter_turn_sin(k);
-    vx_mat3i r;
-    r.m[0] = c;
-    r.m[2] = -s;
-    r.m[6] = s;
-    r.m[8] = c;
-    return r;
+    return mat3i_about(1, k);
 }
 
 vx_mat3i vx_mat3i_rotation_z(std::int32_t k)
 {
-    const std::int32_t c = quarter_turn_cos(k);
-    const std::int32_t s = quarter_turn_sin(k);
-    vx_mat3i r;
-    r.m[0] = c;
-    r.m[1] = s;
-    r.m[3] = -s;
-    r.m[4] = c;
-    return r;
+    return mat3i_about(2, k);
 }
 
 // ---------------------------------------------------------------------------
-// vx_mat4
+// vx_mat4_of
 // ---------------------------------------------------------------------------
-vx_mat3 vx_mat4::to_mat3() const
+template <std::floating_point S>
+vx_mat3 vx_mat4_of<S>::to_mat3() const
 {
     return get_upper3(m);
 }
-void vx_mat4::set_rotation(const vx_mat3& r)
-{
-    set_upper3(m, r);
-}
-void vx_mat4::set_rotation_euler(float a, float b, float c)
-{
-    set_upper3(m, vx_mat3_from_euler(a, b, c));
-}
-void vx_mat4::set_scale(float x, float y, float z)
-{
-    set_diag3(m, x, y, z);
-}
-void vx_mat4::set_scale_uniform(float s)
-{
-    set_diag3(m, s, s, s);
-}
 
-vx_vec3 vx_mat4::transform_direction(const vx_vec3& v) const
-{
-    return transform_direction4(m, v);
-}
-
-vx_mat4 vx_mat4::inverse() const
-{
-    vx_mat4 out;
-    inverse4(m, out.m);
-    return out;
-}
-
-void vx_mat4_copy_rotation(vx_mat4& dst, const vx_mat4& src)
-{
-    for (int col = 0; col < 3; ++col)
-    {
-        for (int row = 0; row < 3; ++row)
-        {
-            dst.m[col * 4 + row] = src.m[col * 4 + row];
-        }
-    }
-}
-
-vx_vec3 vx_mat4_transform_point(const vx_mat4& m, const vx_vec3& p)
-{
-    return transform_point4(m.m, p);
-}
-
-vx_mat4 vx_mat4_multiply(const vx_mat4& a, const vx_mat4& b)
-{
-    vx_mat4 out;
-    multiply4(a.m, b.m, out.m);
-    return out;
-}
-
-vx_mat4 vx_mat4_view_from_axes(const vx_vec3& eye, const vx_vec3& forward, const vx_vec3& up,
-                               const vx_vec3& right)
-{
-    return view_from_axes<vx_mat4>(eye, forward, up, right);
-}
-
-// ---------------------------------------------------------------------------
-// vx_mat4d
-// ---------------------------------------------------------------------------
-vx_mat3 vx_mat4d::to_mat3() const
-{
-    return get_upper3(m);
-}
-void vx_mat4d::set_rotation(const vx_mat3& r)
+template <std::floating_point S>
+void vx_mat4_of<S>::set_rotation(const vx_mat3& r)
 {
     set_upper3(m, r);
 }
 
-void vx_mat4d::set_rotation_scaled(const vx_mat3& r, float s)
+template <std::floating_point S>
+void vx_mat4_of<S>::set_rotation_scaled(const vx_mat3& r, float s)
 {
     vx_mat3 scaled;
     for (int i = 0; i < 9; ++i)
@@ -495,19 +431,21 @@ void vx_mat4d::set_rotation_scaled(const vx_mat3& r, float s)
     set_upper3(m, scaled);
 }
 
-void vx_mat4d::set_rotation_euler(float a, float b, float c)
+template <std::floating_point S>
+void vx_mat4_of<S>::set_rotation_euler(float a, float b, float c)
 {
     set_upper3(m, vx_mat3_from_euler(a, b, c));
 }
 
-void vx_mat4d::set_rotation_axis_angle(double angle, const vx_vec3d& axis)
+template <std::floating_point S>
+void vx_mat4_of<S>::set_rotation_axis_angle(S angle, const vec3& axis)
 {
-    const double c = std::cos(angle);
-    const double s = std::sin(angle);
-    const double t = 1.0 - c;
-    const double x = axis.x;
-    const double y = axis.y;
-    const double z = axis.z;
+    const S c = std::cos(angle);
+    const S s = std::sin(angle);
+    const S t = 1 - c;
+    const S x = axis.x;
+    const S y = axis.y;
+    const S z = axis.z;
     m[0] = t * x * x + c;
     m[1] = t * x * y + s * z;
     m[2] = t * x * z - s * y;
@@ -519,64 +457,64 @@ void vx_mat4d::set_rotation_axis_angle(double angle, const vx_vec3d& axis)
     m[10] = t * z * z + c;
 }
 
-void vx_mat4d::set_rotation_x(double angle)
+template <std::floating_point S>
+void vx_mat4_of<S>::set_rotation_x(S angle)
 {
-    const double c = std::cos(angle);
-    const double s = std::sin(angle);
-    set_diag3(m, 1.0, c, c);
-    m[6] = s;
-    m[9] = -s;
+    write_axis_rotation(m, 4, 0, std::cos(angle), std::sin(angle));
 }
 
-void vx_mat4d::set_rotation_y(double angle)
+template <std::floating_point S>
+void vx_mat4_of<S>::set_rotation_y(S angle)
 {
-    const double c = std::cos(angle);
-    const double s = std::sin(angle);
-    set_diag3(m, c, 1.0, c);
-    m[2] = -s;
-    m[8] = s;
+    write_axis_rotation(m, 4, 1, std::cos(angle), std::sin(angle));
 }
 
-void vx_mat4d::set_rotation_z(double angle)
+template <std::floating_point S>
+void vx_mat4_of<S>::set_rotation_z(S angle)
 {
-    const double c = std::cos(angle);
-    const double s = std::sin(angle);
-    set_diag3(m, c, c, 1.0);
-    m[1] = s;
-    m[4] = -s;
+    write_axis_rotation(m, 4, 2, std::cos(angle), std::sin(angle));
 }
 
-void vx_mat4d::set_rotation_z_to(const vx_vec3& d)
+template <std::floating_point S>
+void vx_mat4_of<S>::set_rotation_z_to(const vx_vec3& d)
 {
     set_upper3(m, vx_mat3_rotation_z_to(d));
 }
-void vx_mat4d::set_scale(double x, double y, double z)
+
+template <std::floating_point S>
+void vx_mat4_of<S>::set_scale(S x, S y, S z)
 {
     set_diag3(m, x, y, z);
 }
-void vx_mat4d::set_scale_uniform(double s)
+
+template <std::floating_point S>
+void vx_mat4_of<S>::set_scale_uniform(S s)
 {
     set_diag3(m, s, s, s);
 }
 
-vx_vec3d vx_mat4d::transform_point(const vx_vec3d& p) const
+template <std::floating_point S>
+typename vx_mat4_of<S>::vec3 vx_mat4_of<S>::transform_point(const vec3& p) const
 {
-    return vx_mat4d_transform_point(*this, p);
+    return transform_point4(m, p);
 }
 
-vx_vec3d vx_mat4d::transform_direction(const vx_vec3d& v) const
+template <std::floating_point S>
+typename vx_mat4_of<S>::vec3 vx_mat4_of<S>::transform_direction(const vec3& v) const
 {
     return transform_direction4(m, v);
 }
 
-vx_mat4d vx_mat4d::inverse() const
+template <std::floating_point S>
+vx_mat4_of<S> vx_mat4_of<S>::inverse() const
 {
-    vx_mat4d out;
+    vx_mat4_of out;
     inverse4(m, out.m);
     return out;
 }
 
-bool vx_mat4d::differs(const vx_mat4d& b) const
+template <std::floating_point S>
+bool vx_mat4_of<S>::differs(const vx_mat4_of& b) const
 {
     for (int i = 0; i < 16; ++i)
     {
@@ -588,21 +526,30 @@ bool vx_mat4d::differs(const vx_mat4d& b) const
     return false;
 }
 
-vx_vec3d vx_mat4d_transform_point(const vx_mat4d& m, const vx_vec3d& p)
+template <std::floating_point S>
+vx_mat4_of<S> vx_mat4_of<S>::product(const vx_mat4_of& a, const vx_mat4_of& b)
 {
-    return transform_point4(m.m, p);
-}
-
-vx_mat4d vx_mat4d_multiply(const vx_mat4d& a, const vx_mat4d& b)
-{
-    vx_mat4d out;
+    vx_mat4_of out;
     multiply4(a.m, b.m, out.m);
     return out;
 }
 
-vx_mat4d vx_mat4d_sub(const vx_mat4d& a, const vx_mat4d& b)
+template <std::floating_point S>
+typename vx_mat4_of<S>::vec3 vx_mat4_of<S>::transformed_point(const vx_mat4_of& m, const vec3& p)
 {
-    vx_mat4d out;
+    return transform_point4(m.m, p);
+}
+
+template <std::floating_point S>
+typename vx_mat4_of<S>::vec3 vx_mat4_of<S>::inverse_transformed_point(const vx_mat4_of& m, const vec3& p)
+{
+    return transform_point4(m.inverse().m, p);
+}
+
+template <std::floating_point S>
+vx_mat4_of<S> vx_mat4_of<S>::difference(const vx_mat4_of& a, const vx_mat4_of& b)
+{
+    vx_mat4_of out;
     for (int i = 0; i < 16; ++i)
     {
         out.m[i] = a.m[i] - b.m[i];
@@ -610,15 +557,24 @@ vx_mat4d vx_mat4d_sub(const vx_mat4d& a, const vx_mat4d& b)
     return out;
 }
 
-vx_vec3d vx_mat4d_inverse_transform_point(const vx_mat4d& m, const vx_vec3d& p)
+template <std::floating_point S>
+vx_mat4_of<S> vx_mat4_of<S>::view(const vec3& eye, const vec3& forward, const vec3& up, const vec3& right)
 {
-    return vx_mat4d_transform_point(m.inverse(), p);
+    return view_from_axes<vx_mat4_of>(eye, forward, up, right);
 }
 
-vx_mat4d vx_mat4d_view_from_axes(const vx_vec3d& eye, const vx_vec3d& forward, const vx_vec3d& up,
-                                 const vx_vec3d& right)
+template struct vx_mat4_of<float>;
+template struct vx_mat4_of<double>;
+
+void vx_mat4_copy_rotation(vx_mat4& dst, const vx_mat4& src)
 {
-    return view_from_axes<vx_mat4d>(eye, forward, up, right);
+    for (int col = 0; col < 3; ++col)
+    {
+        for (int row = 0; row < 3; ++row)
+        {
+            dst.m[col * 4 + row] = src.m[col * 4 + row];
+        }
+    }
 }
 
 vx_mat4 vx_mat4_from_mat4d(const vx_mat4d& m)

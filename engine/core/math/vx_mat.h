@@ -5,6 +5,7 @@
 
 #include "engine/core/math/vx_vec.h"
 
+#include <concepts>
 #include <cstdint>
 #include <type_traits>
 
@@ -106,82 +107,35 @@ inline vx_vec3i operator*(const vx_mat3i& m, const vx_vec3i& v)
 }
 
 // ---------------------------------------------------------------------------
-// vx_mat4: 4x4 single precision.
+// vx_mat4_of<S>: 4x4 of a floating-point scalar. vx_mat4 (single precision, rendering) and
+// vx_mat4d (double precision, world transforms) follow the same rules.
 // ---------------------------------------------------------------------------
-struct vx_mat4
+template <std::floating_point S>
+struct vx_mat4_of
 {
-    float m[16] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
-                   0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    using scalar = S;
+    using vec3 = vx_vec3_of<S>;
+
+    S m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
     // Identity.
-    constexpr vx_mat4() = default;
+    constexpr vx_mat4_of() = default;
 
-    constexpr float& operator[](int i) { return m[i]; }
-    constexpr float operator[](int i) const { return m[i]; }
-    constexpr float& at(int row, int col) { return m[col * 4 + row]; }
-    constexpr float at(int row, int col) const { return m[col * 4 + row]; }
+    constexpr S& operator[](int i) { return m[i]; }
+    constexpr S operator[](int i) const { return m[i]; }
+    constexpr S& at(int row, int col) { return m[col * 4 + row]; }
+    constexpr S at(int row, int col) const { return m[col * 4 + row]; }
 
-    // Elements 12-14.
-    constexpr vx_vec3 translation() const { return {m[12], m[13], m[14]}; }
-    constexpr void set_translation(const vx_vec3& t)
-    {
-        m[12] = t.x;
-        m[13] = t.y;
-        m[14] = t.z;
-    }
-
-    // The setters below write only the upper-left 3x3.
-    vx_mat3 to_mat3() const;
-    void set_rotation(const vx_mat3& r);
-    void set_rotation_euler(float a, float b, float c);
-    void set_scale(float x, float y, float z);
-    void set_scale_uniform(float s);
-    // Upper 3x3 * v, without translation.
-    vx_vec3 transform_direction(const vx_vec3& v) const;
-    // Full inverse by cofactors; a singular matrix gives infinite or not-a-number elements.
-    vx_mat4 inverse() const;
-
-    friend constexpr bool operator==(const vx_mat4&, const vx_mat4&) = default;
-};
-
-// Copies the upper 3x3 of src into dst.
-void vx_mat4_copy_rotation(vx_mat4& dst, const vx_mat4& src);
-vx_vec3 vx_mat4_transform_point(const vx_mat4& m, const vx_vec3& p);
-vx_mat4 vx_mat4_multiply(const vx_mat4& a, const vx_mat4& b);
-// View matrix: rows right, up, -forward; maps world points into a camera space looking along -z.
-vx_mat4 vx_mat4_view_from_axes(const vx_vec3& eye, const vx_vec3& forward, const vx_vec3& up,
-                               const vx_vec3& right);
-
-inline vx_mat4 operator*(const vx_mat4& a, const vx_mat4& b)
-{
-    return vx_mat4_multiply(a, b);
-}
-
-// ---------------------------------------------------------------------------
-// vx_mat4d: 4x4 double precision, world transforms.
-// ---------------------------------------------------------------------------
-struct vx_mat4d
-{
-    double m[16] = {1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0};
-
-    // Identity.
-    constexpr vx_mat4d() = default;
-
-    constexpr double& operator[](int i) { return m[i]; }
-    constexpr double operator[](int i) const { return m[i]; }
-    constexpr double& at(int row, int col) { return m[col * 4 + row]; }
-    constexpr double at(int row, int col) const { return m[col * 4 + row]; }
-
-    void set_identity() { *this = vx_mat4d(); }
+    void set_identity() { *this = vx_mat4_of(); }
 
     // The i-th column: four writable values.
-    constexpr double* column(int i) { return m + i * 4; }
-    constexpr const double* column(int i) const { return m + i * 4; }
+    constexpr S* column(int i) { return m + i * 4; }
+    constexpr const S* column(int i) const { return m + i * 4; }
     // The first three values of column i.
-    constexpr vx_vec3d column3(int i) const { return {m[i * 4], m[i * 4 + 1], m[i * 4 + 2]}; }
+    constexpr vec3 column3(int i) const { return {m[i * 4], m[i * 4 + 1], m[i * 4 + 2]}; }
     // Elements 12-14.
-    constexpr vx_vec3d translation() const { return {m[12], m[13], m[14]}; }
-    constexpr void set_translation(const vx_vec3d& t)
+    constexpr vec3 translation() const { return {m[12], m[13], m[14]}; }
+    constexpr void set_translation(const vec3& t)
     {
         m[12] = t.x;
         m[13] = t.y;
@@ -195,38 +149,63 @@ struct vx_mat4d
     void set_rotation_scaled(const vx_mat3& r, float s);
     // vx_mat3_from_euler of the angles in single precision.
     void set_rotation_euler(float a, float b, float c);
-    void set_rotation_axis_angle(double angle, const vx_vec3d& axis);
-    void set_rotation_x(double angle);
-    void set_rotation_y(double angle);
-    void set_rotation_z(double angle);
+    void set_rotation_axis_angle(S angle, const vec3& axis);
+    void set_rotation_x(S angle);
+    void set_rotation_y(S angle);
+    void set_rotation_z(S angle);
     // vx_mat3_rotation_z_to in single precision.
     void set_rotation_z_to(const vx_vec3& d);
-    void set_scale(double x, double y, double z);
-    void set_scale_uniform(double s);
+    void set_scale(S x, S y, S z);
+    void set_scale_uniform(S s);
 
-    vx_vec3d transform_point(const vx_vec3d& p) const;
-    vx_vec3d transform_direction(const vx_vec3d& v) const;
+    vec3 transform_point(const vec3& p) const;
+    // Upper 3x3 * v, without translation.
+    vec3 transform_direction(const vec3& v) const;
     // Full inverse by cofactors; a singular matrix gives infinite or not-a-number elements.
-    vx_mat4d inverse() const;
+    vx_mat4_of inverse() const;
     // True when any element differs; a not-a-number element always differs.
-    bool differs(const vx_mat4d& b) const;
+    bool differs(const vx_mat4_of& b) const;
 
-    friend constexpr bool operator==(const vx_mat4d&, const vx_mat4d&) = default;
+    // a * b.
+    static vx_mat4_of product(const vx_mat4_of& a, const vx_mat4_of& b);
+    // m * (p, 1).
+    static vec3 transformed_point(const vx_mat4_of& m, const vec3& p);
+    // inverse(m) * (p, 1), recomputing the inverse on each call.
+    static vec3 inverse_transformed_point(const vx_mat4_of& m, const vec3& p);
+    // Element-wise a - b.
+    static vx_mat4_of difference(const vx_mat4_of& a, const vx_mat4_of& b);
+    // View matrix: rows right, up, -forward; maps world points into a camera space looking
+    // along -z.
+    static vx_mat4_of view(const vec3& eye, const vec3& forward, const vec3& up, const vec3& right);
+
+    friend constexpr bool operator==(const vx_mat4_of&, const vx_mat4_of&) = default;
 };
 
-vx_vec3d vx_mat4d_transform_point(const vx_mat4d& m, const vx_vec3d& p);
-vx_mat4d vx_mat4d_multiply(const vx_mat4d& a, const vx_mat4d& b);
-vx_mat4d vx_mat4d_sub(const vx_mat4d& a, const vx_mat4d& b);
-// inverse(m) * (p, 1), recomputing the inverse on each call.
-vx_vec3d vx_mat4d_inverse_transform_point(const vx_mat4d& m, const vx_vec3d& p);
-vx_mat4d vx_mat4d_view_from_axes(const vx_vec3d& eye, const vx_vec3d& forward, const vx_vec3d& up,
-                                 const vx_vec3d& right);
+extern template struct vx_mat4_of<float>;
+extern template struct vx_mat4_of<double>;
+
+using vx_mat4 = vx_mat4_of<float>;
+using vx_mat4d = vx_mat4_of<double>;
+
+inline constexpr auto& vx_mat4_multiply = vx_mat4::product;
+inline constexpr auto& vx_mat4_transform_point = vx_mat4::transformed_point;
+inline constexpr auto& vx_mat4_view_from_axes = vx_mat4::view;
+
+inline constexpr auto& vx_mat4d_multiply = vx_mat4d::product;
+inline constexpr auto& vx_mat4d_transform_point = vx_mat4d::transformed_point;
+inline constexpr auto& vx_mat4d_inverse_transform_point = vx_mat4d::inverse_transformed_point;
+inline constexpr auto& vx_mat4d_sub = vx_mat4d::difference;
+inline constexpr auto& vx_mat4d_view_from_axes = vx_mat4d::view;
+
+// Copies the upper 3x3 of src into dst.
+void vx_mat4_copy_rotation(vx_mat4& dst, const vx_mat4& src);
 vx_mat4 vx_mat4_from_mat4d(const vx_mat4d& m);
 vx_mat4d vx_mat4d_from_mat4(const vx_mat4& m);
 
-inline vx_mat4d operator*(const vx_mat4d& a, const vx_mat4d& b)
+template <typename S>
+vx_mat4_of<S> operator*(const vx_mat4_of<S>& a, const vx_mat4_of<S>& b)
 {
-    return vx_mat4d_multiply(a, b);
+    return vx_mat4_of<S>::product(a, b);
 }
 
 // ---------------------------------------------------------------------------

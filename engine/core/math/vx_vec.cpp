@@ -32,23 +32,6 @@ float clamp_unit(float v)
     return v;
 }
 
-// Unit length in place; a zero (or not-a-number) length gives (1, 0, 0).
-template <typename V>
-void normalise3(V& v)
-{
-    const auto len = v.length();
-    if (len > 0)
-    {
-        v.x /= len;
-        v.y /= len;
-        v.z /= len;
-    }
-    else
-    {
-        v = V(1, 0, 0);
-    }
-}
-
 } // namespace
 
 void vx_vec2::normalise()
@@ -83,16 +66,6 @@ float vx_vec2_signed_angle(const vx_vec2& a, const vx_vec2& b)
     return plus_dist < minus_dist ? theta : -theta;
 }
 
-float vx_vec3::distance(const vx_vec3& p) const
-{
-    return vx_vec3_sub(*this, p).length();
-}
-
-void vx_vec3::normalise()
-{
-    normalise3(*this);
-}
-
 vx_vec3 vx_vec3_rotate_x(const vx_vec3& v, float angle)
 {
     const float c = std::cos(angle);
@@ -122,16 +95,6 @@ vx_vec3i vx_vec3i_div_scalar(const vx_vec3i& v, std::int32_t k)
         return a / k;
     };
     return {div(v.x), div(v.y), div(v.z)};
-}
-
-double vx_vec3d::distance(const vx_vec3d& p) const
-{
-    return vx_vec3d_sub(*this, p).length();
-}
-
-void vx_vec3d::normalise()
-{
-    normalise3(*this);
 }
 
 vx_color vx_color_lerp(const vx_color& a, const vx_color& b, float t)

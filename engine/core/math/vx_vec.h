@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <type_traits>
 
@@ -107,135 +108,217 @@ constexpr vx_vec2i operator-(const vx_vec2i& a, const vx_vec2i& b)
 }
 
 // ---------------------------------------------------------------------------
-// vx_vec3
+// vx_vec3_of<S>: three components of a floating-point scalar. vx_vec3 (single precision:
+// local positions, directions, colours) and vx_vec3d (double precision: world positions)
+// follow the same rules.
 // ---------------------------------------------------------------------------
-struct vx_vec3
+template <std::floating_point S>
+struct vx_vec3_of
 {
-    float x = 0.0f;
-    float y = 0.0f;
-    float z = 0.0f;
+    using scalar = S;
 
-    constexpr vx_vec3() = default;
-    constexpr vx_vec3(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
+    S x = 0;
+    S y = 0;
+    S z = 0;
 
-    constexpr float& operator[](int i) { return i == 0 ? x : (i == 1 ? y : z); }
-    constexpr float operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }
+    constexpr vx_vec3_of() = default;
+    constexpr vx_vec3_of(S x_, S y_, S z_) : x(x_), y(y_), z(z_) {}
 
-    constexpr void add(const vx_vec3& v)
+    constexpr S& operator[](int i) { return i == 0 ? x : (i == 1 ? y : z); }
+    constexpr S operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }
+
+    constexpr void add(const vx_vec3_of& v)
     {
         x += v.x;
         y += v.y;
         z += v.z;
     }
-    constexpr void scale(float s)
+    constexpr void subtract(const vx_vec3_of& v)
+    {
+        x -= v.x;
+        y -= v.y;
+        z -= v.z;
+    }
+    constexpr void scale(S s)
     {
         x *= s;
         y *= s;
         z *= s;
     }
-    constexpr void divide(float s)
+    constexpr void divide(S s)
     {
         x /= s;
         y /= s;
         z /= s;
     }
 
-    float length() const { return std::sqrt(length_squared()); }
-    constexpr float length_squared() const { return x * x + y * y + z * z; }
-    float distance(const vx_vec3& p) const;
-    constexpr float dot(const vx_vec3& v) const { return x * v.x + y * v.y + z * v.z; }
+    S length() const { return std::sqrt(length_squared()); }
+    constexpr S length_squared() const { return x * x + y * y + z * z; }
+    S distance(const vx_vec3_of& p) const { return vx_vec3_of(x - p.x, y - p.y, z - p.z).length(); }
+    constexpr S dot(const vx_vec3_of& v) const { return x * v.x + y * v.y + z * v.z; }
     // Unit length in place; a zero (or not-a-number) length gives (1, 0, 0).
-    void normalise();
+    void normalise()
+    {
+        const S len = length();
+        if (len > 0)
+        {
+            divide(len);
+        }
+        else
+        {
+            *this = vx_vec3_of(1, 0, 0);
+        }
+    }
     // Projection onto the horizontal plane: (x, z).
-    constexpr vx_vec2 xz() const { return {x, z}; }
+    constexpr vx_vec2 xz() const requires std::same_as<S, float> { return {x, z}; }
     // a + (b - a) * t per component; t is not clamped.
-    constexpr vx_vec3 lerp(const vx_vec3& b, float t) const
+    constexpr vx_vec3_of lerp(const vx_vec3_of& b, S t) const
     {
         return {x + (b.x - x) * t, y + (b.y - y) * t, z + (b.z - z) * t};
     }
 
-    constexpr vx_vec3& operator+=(const vx_vec3& v)
+    constexpr vx_vec3_of& operator+=(const vx_vec3_of& v)
     {
         add(v);
         return *this;
     }
-    constexpr vx_vec3& operator-=(const vx_vec3& v)
+    constexpr vx_vec3_of& operator-=(const vx_vec3_of& v)
     {
-        x -= v.x;
-        y -= v.y;
-        z -= v.z;
+        subtract(v);
         return *this;
     }
-    constexpr vx_vec3& operator*=(float s)
+    constexpr vx_vec3_of& operator*=(S s)
     {
         scale(s);
         return *this;
     }
-    constexpr vx_vec3& operator/=(float s)
+    constexpr vx_vec3_of& operator/=(S s)
     {
         divide(s);
         return *this;
     }
-    friend constexpr bool operator==(const vx_vec3&, const vx_vec3&) = default;
+    friend constexpr bool operator==(const vx_vec3_of&, const vx_vec3_of&) = default;
 };
 
-constexpr vx_vec3 vx_vec3_add(const vx_vec3& a, const vx_vec3& b)
+using vx_vec3 = vx_vec3_of<float>;
+using vx_vec3d = vx_vec3_of<double>;
+
+template <typename S>
+constexpr vx_vec3_of<S> operator+(const vx_vec3_of<S>& a, const vx_vec3_of<S>& b)
 {
     return {a.x + b.x, a.y + b.y, a.z + b.z};
 }
-constexpr vx_vec3 vx_vec3_sub(const vx_vec3& a, const vx_vec3& b)
+template <typename S>
+constexpr vx_vec3_of<S> operator-(const vx_vec3_of<S>& a, const vx_vec3_of<S>& b)
 {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
-constexpr vx_vec3 vx_vec3_mul(const vx_vec3& a, const vx_vec3& b)
+// Flips each sign bit: a zero component becomes -0.
+template <typename S>
+constexpr vx_vec3_of<S> operator-(const vx_vec3_of<S>& v)
 {
-    return {a.x * b.x, a.y * b.y, a.z * b.z};
+    return {-v.x, -v.y, -v.z};
 }
-constexpr vx_vec3 vx_vec3_scale(const vx_vec3& v, float s)
+template <typename S>
+constexpr vx_vec3_of<S> operator*(const vx_vec3_of<S>& v, std::type_identity_t<S> s)
 {
     return {v.x * s, v.y * s, v.z * s};
 }
-constexpr vx_vec3 vx_vec3_scale_by(float s, const vx_vec3& v)
+template <typename S>
+constexpr vx_vec3_of<S> operator*(std::type_identity_t<S> s, const vx_vec3_of<S>& v)
 {
     return {s * v.x, s * v.y, s * v.z};
 }
-constexpr vx_vec3 vx_vec3_div_scalar(const vx_vec3& v, float s)
+template <typename S>
+constexpr vx_vec3_of<S> operator/(const vx_vec3_of<S>& v, std::type_identity_t<S> s)
 {
     return {v.x / s, v.y / s, v.z / s};
 }
-constexpr vx_vec3 vx_vec3_cross(const vx_vec3& a, const vx_vec3& b)
+
+// The operations of both precisions; each is named for its precision below.
+namespace vx_vec3_ops
+{
+template <typename S>
+constexpr vx_vec3_of<S> add(const vx_vec3_of<S>& a, const vx_vec3_of<S>& b)
+{
+    return a + b;
+}
+template <typename S>
+constexpr vx_vec3_of<S> sub(const vx_vec3_of<S>& a, const vx_vec3_of<S>& b)
+{
+    return a - b;
+}
+template <typename S>
+constexpr vx_vec3_of<S> mul(const vx_vec3_of<S>& a, const vx_vec3_of<S>& b)
+{
+    return {a.x * b.x, a.y * b.y, a.z * b.z};
+}
+template <typename S>
+constexpr vx_vec3_of<S> scale(const vx_vec3_of<S>& v, S s)
+{
+    return v * s;
+}
+template <typename S>
+constexpr vx_vec3_of<S> scale_by(S s, const vx_vec3_of<S>& v)
+{
+    return s * v;
+}
+template <typename S>
+constexpr vx_vec3_of<S> div_scalar(const vx_vec3_of<S>& v, S s)
+{
+    return v / s;
+}
+template <typename S>
+constexpr vx_vec3_of<S> negate(const vx_vec3_of<S>& v)
+{
+    return -v;
+}
+template <typename S>
+constexpr vx_vec3_of<S> cross(const vx_vec3_of<S>& a, const vx_vec3_of<S>& b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
+template <typename S>
+constexpr S distance_squared(const vx_vec3_of<S>& a, const vx_vec3_of<S>& b)
+{
+    return (a - b).length_squared();
+}
+// Component-wise a < b ? a : b (b's component when a's is not a number).
+template <typename S>
+constexpr vx_vec3_of<S> min(const vx_vec3_of<S>& a, const vx_vec3_of<S>& b)
+{
+    return {a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y, a.z < b.z ? a.z : b.z};
+}
+// Component-wise a > b ? a : b (b's component when a's is not a number).
+template <typename S>
+constexpr vx_vec3_of<S> max(const vx_vec3_of<S>& a, const vx_vec3_of<S>& b)
+{
+    return {a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y, a.z > b.z ? a.z : b.z};
+}
+} // namespace vx_vec3_ops
+
+inline constexpr auto& vx_vec3_add = vx_vec3_ops::add<float>;
+inline constexpr auto& vx_vec3_sub = vx_vec3_ops::sub<float>;
+inline constexpr auto& vx_vec3_mul = vx_vec3_ops::mul<float>;
+inline constexpr auto& vx_vec3_scale = vx_vec3_ops::scale<float>;
+inline constexpr auto& vx_vec3_scale_by = vx_vec3_ops::scale_by<float>;
+inline constexpr auto& vx_vec3_div_scalar = vx_vec3_ops::div_scalar<float>;
+inline constexpr auto& vx_vec3_cross = vx_vec3_ops::cross<float>;
+
+inline constexpr auto& vx_vec3d_add = vx_vec3_ops::add<double>;
+inline constexpr auto& vx_vec3d_sub = vx_vec3_ops::sub<double>;
+inline constexpr auto& vx_vec3d_scale = vx_vec3_ops::scale<double>;
+inline constexpr auto& vx_vec3d_div_scalar = vx_vec3_ops::div_scalar<double>;
+inline constexpr auto& vx_vec3d_negate = vx_vec3_ops::negate<double>;
+inline constexpr auto& vx_vec3d_cross = vx_vec3_ops::cross<double>;
+inline constexpr auto& vx_vec3d_distance_squared = vx_vec3_ops::distance_squared<double>;
+inline constexpr auto& vx_vec3d_min = vx_vec3_ops::min<double>;
+inline constexpr auto& vx_vec3d_max = vx_vec3_ops::max<double>;
+
 // x unchanged; y' = y cos - z sin; z' = z cos + y sin.
 vx_vec3 vx_vec3_rotate_x(const vx_vec3& v, float angle);
 // y unchanged; x' = x cos + z sin; z' = z cos - x sin.
 vx_vec3 vx_vec3_rotate_y(const vx_vec3& v, float angle);
-
-constexpr vx_vec3 operator+(const vx_vec3& a, const vx_vec3& b)
-{
-    return vx_vec3_add(a, b);
-}
-constexpr vx_vec3 operator-(const vx_vec3& a, const vx_vec3& b)
-{
-    return vx_vec3_sub(a, b);
-}
-constexpr vx_vec3 operator-(const vx_vec3& v)
-{
-    return {-v.x, -v.y, -v.z};
-}
-constexpr vx_vec3 operator*(const vx_vec3& v, float s)
-{
-    return vx_vec3_scale(v, s);
-}
-constexpr vx_vec3 operator*(float s, const vx_vec3& v)
-{
-    return vx_vec3_scale_by(s, v);
-}
-constexpr vx_vec3 operator/(const vx_vec3& v, float s)
-{
-    return vx_vec3_div_scalar(v, s);
-}
 
 // ---------------------------------------------------------------------------
 // vx_vec3i
@@ -302,117 +385,6 @@ constexpr vx_vec3i operator-(const vx_vec3i& a, const vx_vec3i& b)
     return vx_vec3i_sub(a, b);
 }
 
-// ---------------------------------------------------------------------------
-// vx_vec3d
-// ---------------------------------------------------------------------------
-struct vx_vec3d
-{
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-
-    constexpr vx_vec3d() = default;
-    constexpr vx_vec3d(double x_, double y_, double z_) : x(x_), y(y_), z(z_) {}
-
-    constexpr double& operator[](int i) { return i == 0 ? x : (i == 1 ? y : z); }
-    constexpr double operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }
-
-    constexpr void add(const vx_vec3d& v)
-    {
-        x += v.x;
-        y += v.y;
-        z += v.z;
-    }
-    constexpr void subtract(const vx_vec3d& v)
-    {
-        x -= v.x;
-        y -= v.y;
-        z -= v.z;
-    }
-    constexpr void scale(double s)
-    {
-        x *= s;
-        y *= s;
-        z *= s;
-    }
-    constexpr void divide(double s)
-    {
-        x /= s;
-        y /= s;
-        z /= s;
-    }
-
-    double length() const { return std::sqrt(x * x + y * y + z * z); }
-    double distance(const vx_vec3d& p) const;
-    constexpr double dot(const vx_vec3d& v) const { return x * v.x + y * v.y + z * v.z; }
-    // Unit length in place; a zero (or not-a-number) length gives (1, 0, 0).
-    void normalise();
-
-    constexpr vx_vec3d& operator+=(const vx_vec3d& v)
-    {
-        add(v);
-        return *this;
-    }
-    constexpr vx_vec3d& operator-=(const vx_vec3d& v)
-    {
-        subtract(v);
-        return *this;
-    }
-    constexpr vx_vec3d& operator*=(double s)
-    {
-        scale(s);
-        return *this;
-    }
-    constexpr vx_vec3d& operator/=(double s)
-    {
-        divide(s);
-        return *this;
-    }
-    friend constexpr bool operator==(const vx_vec3d&, const vx_vec3d&) = default;
-};
-
-constexpr vx_vec3d vx_vec3d_add(const vx_vec3d& a, const vx_vec3d& b)
-{
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-constexpr vx_vec3d vx_vec3d_sub(const vx_vec3d& a, const vx_vec3d& b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-constexpr vx_vec3d vx_vec3d_scale(const vx_vec3d& v, double s)
-{
-    return {v.x * s, v.y * s, v.z * s};
-}
-constexpr vx_vec3d vx_vec3d_div_scalar(const vx_vec3d& v, double s)
-{
-    return {v.x / s, v.y / s, v.z / s};
-}
-// -v by flipping each sign bit: a zero component becomes -0.
-constexpr vx_vec3d vx_vec3d_negate(const vx_vec3d& v)
-{
-    return {-v.x, -v.y, -v.z};
-}
-constexpr double vx_vec3d_distance_squared(const vx_vec3d& a, const vx_vec3d& b)
-{
-    const double dx = a.x - b.x;
-    const double dy = a.y - b.y;
-    const double dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
-constexpr vx_vec3d vx_vec3d_cross(const vx_vec3d& a, const vx_vec3d& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-// Component-wise a < b ? a : b (b's component when a's is not a number).
-constexpr vx_vec3d vx_vec3d_min(const vx_vec3d& a, const vx_vec3d& b)
-{
-    return {a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y, a.z < b.z ? a.z : b.z};
-}
-// Component-wise a > b ? a : b (b's component when a's is not a number).
-constexpr vx_vec3d vx_vec3d_max(const vx_vec3d& a, const vx_vec3d& b)
-{
-    return {a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y, a.z > b.z ? a.z : b.z};
-}
 constexpr vx_vec3d vx_vec3d_from_vec3(const vx_vec3& v)
 {
     return {v.x, v.y, v.z};
@@ -421,31 +393,6 @@ constexpr vx_vec3d vx_vec3d_from_vec3(const vx_vec3& v)
 constexpr vx_vec3 vx_vec3_from_vec3d(const vx_vec3d& v)
 {
     return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
-}
-
-constexpr vx_vec3d operator+(const vx_vec3d& a, const vx_vec3d& b)
-{
-    return vx_vec3d_add(a, b);
-}
-constexpr vx_vec3d operator-(const vx_vec3d& a, const vx_vec3d& b)
-{
-    return vx_vec3d_sub(a, b);
-}
-constexpr vx_vec3d operator-(const vx_vec3d& v)
-{
-    return vx_vec3d_negate(v);
-}
-constexpr vx_vec3d operator*(const vx_vec3d& v, double s)
-{
-    return vx_vec3d_scale(v, s);
-}
-constexpr vx_vec3d operator*(double s, const vx_vec3d& v)
-{
-    return vx_vec3d_scale(v, s);
-}
-constexpr vx_vec3d operator/(const vx_vec3d& v, double s)
-{
-    return vx_vec3d_div_scalar(v, s);
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,9 @@
 // queries prune by real bounds. The tree owns the items and their data.
 //
 // Child index: bit 0 = x, bit 1 = y, bit 2 = z (set on the upper side of the level centre).
+//
+// One tree serves both: vx_bounds_tree over a space that names the box fields of nodes and
+// items and the arithmetic of the descent.
 
 #include "engine/core/math/geometry.h"
 #include "engine/core/math/vx_vec.h"
@@ -42,81 +45,142 @@ inline float item_size(float edge, float min_item_size)
     return edge > min_item_size ? edge : min_item_size;
 }
 
-// The node walks both trees share: a node has `child` (owned nodes) and `items` (owned items).
-
-template <typename Node, typename List>
-void collect_subtree(Node& n, List& result)
-{
-    for (auto& c : n.child)
-        if (c)
-            collect_subtree(*c, result);
-    for (auto& it : n.items)
-        result.push_back(it.get());
-}
-
-template <typename Tree>
-void free_children(typename Tree::node& n)
-{
-    for (auto& c : n.child)
-    {
-        if (c)
-        {
-            free_children<Tree>(*c);
-            Tree::delete_items(c->items);
-            c.destroy();
-        }
-    }
-    Tree::delete_items(n.items);
-    n.bounds_empty = 1;
-}
-
-// Appends every item at or below the node that `outside` does not reject: a node it rejects is
-// skipped whole, a node `inside` accepts is taken whole; otherwise children in index order, then
-// the node's own items.
-template <typename Node, typename List, typename Outside, typename Inside>
-void query_subtree(Node& n, List& result, const Outside& outside, const Inside& inside)
-{
-    if (outside(n))
-        return;
-    if (inside(n))
-    {
-        collect_subtree(n, result);
-        return;
-    }
-    for (auto& c : n.child)
-        if (c)
-            query_subtree(*c, result, outside, inside);
-    for (auto& it : n.items)
-    {
-        if (!outside(*it))
-            result.push_back(it.get());
-    }
-}
 } // namespace vx_bounds_detail
 
-template <typename T>
-class vx_bounds_octree
+// A rectangle of the bounds quadtree.
+struct vx_bounds_rect
+{
+    float min_x = 0.0f;
+    float min_y = 0.0f;
+    float max_x = 0.0f;
+    float max_y = 0.0f;
+};
+
+// Boxes in double precision, descended with single-precision centres: the octree.
+struct vx_bounds_space_3d
+{
+    using box = vx_aabbd;
+    using point = vx_vec3;
+    static constexpr int children = 8;
+
+    // The largest edge, each difference in double precision then narrowed.
+    static float edge(const box& b)
+    {
+        const float ex = static_cast<float>(b.max.x - b.min.x);
+        const float ey = static_cast<float>(b.max.y - b.min.y);
+        const float ez = static_cast<float>(b.max.z - b.min.z);
+        const float exy = ex > ey ? ex : ey;
+        return exy > ez ? exy : ez;
+    }
+    // Each sum in double precision, narrowed, then halved.
+    static point centre(const box& b)
+    {
+        return {static_cast<float>(b.max.x + b.min.x) * 0.5f, static_cast<float>(b.max.y + b.min.y) * 0.5f,
+                static_cast<float>(b.max.z + b.min.z) * 0.5f};
+    }
+    static int child_index(const point& c, const point& l)
+    {
+        return (c.x >= l.x ? 1 : 0) + (c.y >= l.y ? 2 : 0) + (c.z >= l.z ? 4 : 0);
+    }
+    // The level centre moves a step towards the item centre on each axis.
+    static void step(point& l, const point& c, float a)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            l[i] = l[i] > c[i] ? l[i] - a : l[i] + a;
+        }
+    }
+    static void set(box& dst, const box& src)
+    {
+        dst.min = src.min;
+        dst.max = src.max;
+    }
+    static void widen(box& dst, const box& src)
+    {
+        dst.min = vx_vec3d_min(dst.min, src.min);
+        dst.max = vx_vec3d_max(dst.max, src.max);
+    }
+    // Boxes that touch overlap.
+    static bool apart(const box& a, const box& q)
+    {
+        return a.min.x > q.max.x || a.min.y > q.max.y || a.min.z > q.max.z || a.max.x < q.min.x ||
+               a.max.y < q.min.y || a.max.z < q.min.z;
+    }
+    static bool inside(const box& b, const box& q)
+    {
+        return b.min.x >= q.min.x && b.min.y >= q.min.y && b.min.z >= q.min.z && b.max.x <= q.max.x &&
+               b.max.y <= q.max.y && b.max.z <= q.max.z;
+    }
+};
+
+// Rectangles in single precision: the quadtree.
+struct vx_bounds_space_2d
+{
+    using box = vx_bounds_rect;
+    using point = vx_vec2;
+    static constexpr int children = 4;
+
+    static float edge(const box& b)
+    {
+        const float ex = b.max_x - b.min_x;
+        const float ey = b.max_y - b.min_y;
+        return ex > ey ? ex : ey;
+    }
+    static point centre(const box& b) { return {(b.max_x + b.min_x) * 0.5f, (b.max_y + b.min_y) * 0.5f}; }
+    static int child_index(const point& c, const point& l)
+    {
+        return (c.x >= l.x ? 1 : 0) + (c.y >= l.y ? 2 : 0);
+    }
+    static void step(point& l, const point& c, float a)
+    {
+        l.x = l.x > c.x ? l.x - a : l.x + a;
+        l.y = l.y > c.y ? l.y - a : l.y + a;
+    }
+    static void set(box& dst, const box& src)
+    {
+        dst.min_x = src.min_x;
+        dst.min_y = src.min_y;
+        dst.max_x = src.max_x;
+        dst.max_y = src.max_y;
+    }
+    static void widen(box& dst, const box& src)
+    {
+        dst.min_x = src.min_x < dst.min_x ? src.min_x : dst.min_x;
+        dst.min_y = src.min_y < dst.min_y ? src.min_y : dst.min_y;
+        dst.max_x = src.max_x > dst.max_x ? src.max_x : dst.max_x;
+        dst.max_y = src.max_y > dst.max_y ? src.max_y : dst.max_y;
+    }
+    static bool apart(const box& a, const box& q)
+    {
+        return a.min_x > q.max_x || a.min_y > q.max_y || a.max_x < q.min_x || a.max_y < q.min_y;
+    }
+    static bool inside(const box& b, const box& q)
+    {
+        return b.min_x >= q.min_x && b.min_y >= q.min_y && b.max_x <= q.max_x && b.max_y <= q.max_y;
+    }
+};
+
+template <typename T, typename Space>
+class vx_bounds_tree
 {
 public:
+    using box = typename Space::box;
+    using point = typename Space::point;
     struct node;
 
-    // An indexed item; its address is its handle until removal or clearing.
-    struct item
+    // An indexed item (its box first); its address is its handle until removal or clearing.
+    struct item : box
     {
-        vx_vec3d min;
-        vx_vec3d max;
-        typename vx_bounds_octree::node* node = nullptr;
+        typename vx_bounds_tree::node* node = nullptr;
         vx_owned_ptr<T> data;
     };
 
-    struct node
+    struct node : box // the union of every item box at or below the node
     {
-        vx_vec3d min; // union of every item box at or below the node
-        vx_vec3d max;
         node* parent = nullptr;
-        std::array<vx_owned_ptr<node>, 8> child{};
+        std::array<vx_owned_ptr<node>, Space::children> child{};
         vx_ring_array<vx_owned_ptr<item>> items; // insertion order
-        std::uint8_t bounds_empty = 1;           // 1 while min and max hold nothing valid
+        std::uint8_t bounds_empty = 1;           // 1 while the box holds nothing valid
 
         bool has_children() const
         {
@@ -127,85 +191,69 @@ public:
         }
     };
 
-    // The size, centre and minimum item size of an item on its way down.
-    struct item_description
+    // An item's box, centre and size on its way down.
+    struct item_description : box
     {
-        vx_vec3d min;
-        vx_vec3d max;
-        vx_vec3 centre;
+        point centre;
         float size = 0.0f;
     };
 
-    vx_bounds_octree(const vx_vec3& centre, float size, float min_item_size)
+    vx_bounds_tree(const point& centre, float size, float min_item_size)
         : centre_(centre), size_(vx_bounds_detail::usable_size(size)),
           min_item_size_(vx_bounds_detail::usable_min_item_size(min_item_size))
     {
     }
-    ~vx_bounds_octree() { free_children(root_); }
+    ~vx_bounds_tree() { free_children(root_); }
 
-    vx_bounds_octree(const vx_bounds_octree&) = delete;
-    vx_bounds_octree& operator=(const vx_bounds_octree&) = delete;
+    vx_bounds_tree(const vx_bounds_tree&) = delete;
+    vx_bounds_tree& operator=(const vx_bounds_tree&) = delete;
 
     node& root() { return root_; }
     const node& root() const { return root_; }
-    const vx_vec3& centre() const { return centre_; }
+    const point& centre() const { return centre_; }
     float size() const { return size_; }
     float min_item_size() const { return min_item_size_; }
 
-    // Stores an item with box [min, max] in the node chosen by its centre and size.
-    item* insert(const vx_vec3d& min, const vx_vec3d& max, vx_owned_ptr<T> data)
+    // Stores an item in the node chosen by its centre and size.
+    item* insert(const box& b, vx_owned_ptr<T> data)
     {
-        const float ex = static_cast<float>(max.x - min.x);
-        const float ey = static_cast<float>(max.y - min.y);
-        const float ez = static_cast<float>(max.z - min.z);
-        float edge = ex > ey ? ex : ey;
-        edge = edge > ez ? edge : ez;
         item_description d;
-        d.min = min;
-        d.max = max;
-        d.size = vx_bounds_detail::item_size(edge, min_item_size_);
-        d.centre = vx_vec3(static_cast<float>(max.x + min.x) * 0.5f, static_cast<float>(max.y + min.y) * 0.5f,
-                           static_cast<float>(max.z + min.z) * 0.5f);
+        Space::set(d, b);
+        d.size = vx_bounds_detail::item_size(Space::edge(b), min_item_size_);
+        d.centre = Space::centre(b);
         return insert_at(d, std::move(data), root_, centre_, size_ * 0.25f);
     }
 
     // The descent of insert from a node with its level centre and level size (a quarter of its edge).
-    static item* insert_at(const item_description& d, vx_owned_ptr<T> data, node& start, vx_vec3 level_centre,
+    static item* insert_at(const item_description& d, vx_owned_ptr<T> data, node& start, point level_centre,
                            float level_size)
     {
         node* n = &start;
-        vx_vec3& l = level_centre;
         float a = level_size;
         while (vx_bounds_detail::descend_further(a, d.size))
         {
-            widen(*n, d.min, d.max);
-            const int k =
-                (d.centre.x >= l.x ? 1 : 0) + (d.centre.y >= l.y ? 2 : 0) + (d.centre.z >= l.z ? 4 : 0);
-            vx_owned_ptr<node>& slot = n->child[k];
+            widen(*n, d);
+            vx_owned_ptr<node>& slot = n->child[Space::child_index(d.centre, level_centre)];
             if (!slot)
             {
                 slot = vx_make_owned<node>();
                 slot->parent = n;
-                slot->min = d.min;
-                slot->max = d.max;
+                Space::set(*slot, d);
             }
-            l.x = l.x > d.centre.x ? l.x - a : l.x + a;
-            l.y = l.y > d.centre.y ? l.y - a : l.y + a;
-            l.z = l.z > d.centre.z ? l.z - a : l.z + a;
+            Space::step(level_centre, d.centre, a);
             n->bounds_empty = 0;
             n = slot.get();
             a *= 0.5f;
         }
-        return node_add_item(*n, d.min, d.max, std::move(data));
+        return node_add_item(*n, d, std::move(data));
     }
 
     // Widens the node by the box and appends a new item to its list.
-    static item* node_add_item(node& n, const vx_vec3d& min, const vx_vec3d& max, vx_owned_ptr<T> data)
+    static item* node_add_item(node& n, const box& b, vx_owned_ptr<T> data)
     {
-        widen(n, min, max);
+        widen(n, b);
         auto& added = n.items.emplace_back(vx_make_owned<item>());
-        added->min = min;
-        added->max = max;
+        Space::set(*added, b);
         added->node = &n;
         added->data = std::move(data);
         return added.get();
@@ -255,49 +303,57 @@ public:
         if (n.bounds_empty)
             return;
         bool first = true;
-        const auto add = [&](const vx_vec3d& min, const vx_vec3d& max)
+        const auto add = [&](const box& b)
         {
             if (first)
-            {
-                n.min = min;
-                n.max = max;
-                first = false;
-                return;
-            }
-            n.min = vx_vec3d_min(n.min, min);
-            n.max = vx_vec3d_max(n.max, max);
+                Space::set(n, b);
+            else
+                Space::widen(n, b);
+            first = false;
         };
         for (const auto& c : n.child)
             if (c)
-                add(c->min, c->max);
+                add(*c);
         for (const auto& it : n.items)
-            add(it->min, it->max);
+            add(*it);
     }
 
     // Appends every item whose box overlaps the query box (boxes that touch overlap).
     template <typename List>
-    void query(List& result, const vx_aabbd& box)
+    void query(List& result, const box& q)
     {
-        query_node(root_, result, box);
-    }
-
-    // Appends every item whose box lies behind none of the planes (view culling).
-    template <typename List>
-    void query_planes(List& result, std::span<const vx_plane> planes)
-    {
-        query_planes_node(root_, result, planes);
+        query_subtree(
+            root_, result, [&](const box& b) { return Space::apart(b, q); },
+            [&](const node& b) { return Space::inside(b, q); });
     }
 
     // Appends every item at or below the node: children in index order first, then its own items.
     template <typename List>
     static void collect_subtree(node& n, List& result)
     {
-        vx_bounds_detail::collect_subtree(n, result);
+        for (auto& c : n.child)
+            if (c)
+                collect_subtree(*c, result);
+        for (auto& it : n.items)
+            result.push_back(it.get());
     }
 
     // Deletes every node below, with their items, and the node's own items. The node's box is
     // left as it was, flagged empty.
-    static void free_children(node& n) { vx_bounds_detail::free_children<vx_bounds_octree>(n); }
+    static void free_children(node& n)
+    {
+        for (auto& c : n.child)
+        {
+            if (c)
+            {
+                free_children(*c);
+                delete_items(c->items);
+                c.destroy();
+            }
+        }
+        delete_items(n.items);
+        n.bounds_empty = 1;
+    }
 
     // Deletes every item of the list with its data, then frees the list.
     static void delete_items(vx_ring_array<vx_owned_ptr<item>>& items) { items.destroy(); }
@@ -305,19 +361,37 @@ public:
     // Empties the tree: free_children of the root.
     void clear() { free_children(root_); }
 
+protected:
+    // Appends every item at or below the node that `outside` does not reject: a node it rejects is
+    // skipped whole, a node `inside` accepts is taken whole; otherwise children in index order, then
+    // the node's own items.
+    template <typename List, typename Outside, typename Inside>
+    static void query_subtree(node& n, List& result, const Outside& outside, const Inside& inside)
+    {
+        if (outside(n))
+            return;
+        if (inside(n))
+        {
+            collect_subtree(n, result);
+            return;
+        }
+        for (auto& c : n.child)
+            if (c)
+                query_subtree(*c, result, outside, inside);
+        for (auto& it : n.items)
+        {
+            if (!outside(*it))
+                result.push_back(it.get());
+        }
+    }
+
 private:
-    static void widen(node& n, const vx_vec3d& min, const vx_vec3d& max)
+    static void widen(node& n, const box& b)
     {
         if (n.bounds_empty)
-        {
-            n.min = min;
-            n.max = max;
-        }
+            Space::set(n, b);
         else
-        {
-            n.min = vx_vec3d_min(n.min, min);
-            n.max = vx_vec3d_max(n.max, max);
-        }
+            Space::widen(n, b);
         n.bounds_empty = 0;
     }
 
@@ -329,218 +403,50 @@ private:
         return p == &root_;
     }
 
-    static bool apart(const vx_vec3d& amin, const vx_vec3d& amax, const vx_vec3d& bmin, const vx_vec3d& bmax)
+    node root_;
+    point centre_;
+    float size_;
+    float min_item_size_;
+};
+
+// Items with boxes in double precision; the scene's object and path-edge indexes.
+template <typename T>
+class vx_bounds_octree : public vx_bounds_tree<T, vx_bounds_space_3d>
+{
+    using base = vx_bounds_tree<T, vx_bounds_space_3d>;
+
+public:
+    using base::base;
+    using base::insert;
+    using typename base::item;
+    using typename base::node;
+
+    // Stores an item with box [min, max].
+    item* insert(const vx_vec3d& min, const vx_vec3d& max, vx_owned_ptr<T> data)
     {
-        return amin.x > bmax.x || amin.y > bmax.y || amin.z > bmax.z || amax.x < bmin.x || amax.y < bmin.y ||
-               amax.z < bmin.z;
+        return base::insert(vx_aabbd(min, max), std::move(data));
     }
 
+    // Appends every item whose box lies behind none of the planes (view culling). There is no
+    // whole-subtree shortcut.
     template <typename List>
-    static void query_node(node& n, List& result, const vx_aabbd& q)
+    void query_planes(List& result, std::span<const vx_plane> planes)
     {
-        vx_bounds_detail::query_subtree(
-            n, result, [&](const auto& box) { return apart(box.min, box.max, q.min, q.max); },
-            [&](const node& b)
-            {
-                return b.min.x >= q.min.x && b.min.y >= q.min.y && b.min.z >= q.min.z && b.max.x <= q.max.x &&
-                       b.max.y <= q.max.y && b.max.z <= q.max.z;
-            });
+        base::query_subtree(
+            this->root(), result, [&](const vx_aabbd& b) { return behind_any(b, planes); },
+            [](const node&) { return false; });
     }
 
-    static bool behind_any(const vx_vec3d& min, const vx_vec3d& max, std::span<const vx_plane> planes)
+private:
+    static bool behind_any(const vx_aabbd& box, std::span<const vx_plane> planes)
     {
-        const vx_aabbd box(min, max);
         for (const vx_plane& p : planes)
             if (vx_aabbd_outside_plane(box, p))
                 return true;
         return false;
     }
-
-    template <typename List>
-    static void query_planes_node(node& n, List& result, std::span<const vx_plane> planes)
-    {
-        vx_bounds_detail::query_subtree(
-            n, result, [&](const auto& box) { return behind_any(box.min, box.max, planes); },
-            [](const node&) { return false; });
-    }
-
-    node root_;
-    vx_vec3 centre_;
-    float size_;
-    float min_item_size_;
 };
 
-// A rectangle of the bounds quadtree.
-struct vx_bounds_rect
-{
-    float min_x = 0.0f;
-    float min_y = 0.0f;
-    float max_x = 0.0f;
-    float max_y = 0.0f;
-};
-
+// Items with rectangles in single precision; the 2D indexes of the world tile grid and map.
 template <typename T>
-class vx_bounds_quadtree
-{
-public:
-    struct node;
-
-    struct item
-    {
-        float min_x = 0.0f;
-        float min_y = 0.0f;
-        float max_x = 0.0f;
-        float max_y = 0.0f;
-        typename vx_bounds_quadtree::node* node = nullptr;
-        vx_owned_ptr<T> data;
-    };
-
-    struct node
-    {
-        float min_x = 0.0f; // union of every item rectangle at or below the node
-        float min_y = 0.0f;
-        float max_x = 0.0f;
-        float max_y = 0.0f;
-        node* parent = nullptr;
-        std::array<vx_owned_ptr<node>, 4> child{};
-        vx_ring_array<vx_owned_ptr<item>> items;
-        std::uint8_t bounds_empty = 1;
-    };
-
-    struct item_description
-    {
-        vx_bounds_rect rect;
-        vx_vec2 centre;
-        float size = 0.0f;
-    };
-
-    vx_bounds_quadtree(const vx_vec2& centre, float size, float min_item_size)
-        : centre_(centre), size_(vx_bounds_detail::usable_size(size)),
-          min_item_size_(vx_bounds_detail::usable_min_item_size(min_item_size))
-    {
-    }
-    ~vx_bounds_quadtree() { free_children(root_); }
-
-    vx_bounds_quadtree(const vx_bounds_quadtree&) = delete;
-    vx_bounds_quadtree& operator=(const vx_bounds_quadtree&) = delete;
-
-    node& root() { return root_; }
-    const node& root() const { return root_; }
-    const vx_vec2& centre() const { return centre_; }
-    float size() const { return size_; }
-    float min_item_size() const { return min_item_size_; }
-
-    item* insert(const vx_bounds_rect& r, vx_owned_ptr<T> data)
-    {
-        const float ex = r.max_x - r.min_x;
-        const float ey = r.max_y - r.min_y;
-        item_description d;
-        d.rect = r;
-        d.size = vx_bounds_detail::item_size(ex > ey ? ex : ey, min_item_size_);
-        d.centre = vx_vec2((r.max_x + r.min_x) * 0.5f, (r.max_y + r.min_y) * 0.5f);
-        return insert_at(d, std::move(data), root_, centre_, size_ * 0.25f);
-    }
-
-    static item* insert_at(const item_description& d, vx_owned_ptr<T> data, node& start, vx_vec2 level_centre,
-                           float level_size)
-    {
-        node* n = &start;
-        vx_vec2& l = level_centre;
-        float a = level_size;
-        while (vx_bounds_detail::descend_further(a, d.size))
-        {
-            widen(*n, d.rect);
-            const int k = (d.centre.x >= l.x ? 1 : 0) + (d.centre.y >= l.y ? 2 : 0);
-            vx_owned_ptr<node>& slot = n->child[k];
-            if (!slot)
-            {
-                slot = vx_make_owned<node>();
-                slot->parent = n;
-                set_box(*slot, d.rect);
-            }
-            l.x = l.x > d.centre.x ? l.x - a : l.x + a;
-            l.y = l.y > d.centre.y ? l.y - a : l.y + a;
-            n->bounds_empty = 0;
-            n = slot.get();
-            a *= 0.5f;
-        }
-        return node_add_item(*n, d.rect, std::move(data));
-    }
-
-    static item* node_add_item(node& n, const vx_bounds_rect& r, vx_owned_ptr<T> data)
-    {
-        widen(n, r);
-        auto& added = n.items.emplace_back(vx_make_owned<item>());
-        added->min_x = r.min_x;
-        added->min_y = r.min_y;
-        added->max_x = r.max_x;
-        added->max_y = r.max_y;
-        added->node = &n;
-        added->data = std::move(data);
-        return added.get();
-    }
-
-    // Appends every item whose rectangle overlaps the query rectangle (touching counts).
-    template <typename List>
-    void query(List& result, const vx_bounds_rect& r)
-    {
-        query_node(root_, result, r);
-    }
-
-    template <typename List>
-    static void collect_subtree(node& n, List& result)
-    {
-        vx_bounds_detail::collect_subtree(n, result);
-    }
-
-    static void free_children(node& n) { vx_bounds_detail::free_children<vx_bounds_quadtree>(n); }
-
-    static void delete_items(vx_ring_array<vx_owned_ptr<item>>& items) { items.destroy(); }
-
-    void clear() { free_children(root_); }
-
-private:
-    static void set_box(node& n, const vx_bounds_rect& r)
-    {
-        n.min_x = r.min_x;
-        n.min_y = r.min_y;
-        n.max_x = r.max_x;
-        n.max_y = r.max_y;
-    }
-
-    static void widen(node& n, const vx_bounds_rect& r)
-    {
-        if (n.bounds_empty)
-        {
-            set_box(n, r);
-        }
-        else
-        {
-            n.min_x = r.min_x < n.min_x ? r.min_x : n.min_x;
-            n.min_y = r.min_y < n.min_y ? r.min_y : n.min_y;
-            n.max_x = r.max_x > n.max_x ? r.max_x : n.max_x;
-            n.max_y = r.max_y > n.max_y ? r.max_y : n.max_y;
-        }
-        n.bounds_empty = 0;
-    }
-
-    template <typename Box>
-    static bool apart(const Box& a, const vx_bounds_rect& q)
-    {
-        return a.min_x > q.max_x || a.min_y > q.max_y || a.max_x < q.min_x || a.max_y < q.min_y;
-    }
-
-    template <typename List>
-    static void query_node(node& n, List& result, const vx_bounds_rect& q)
-    {
-        vx_bounds_detail::query_subtree(
-            n, result, [&](const auto& box) { return apart(box, q); },
-            [&](const node& b)
-            { return b.min_x >= q.min_x && b.min_y >= q.min_y && b.max_x <= q.max_x && b.max_y <= q.max_y; });
-    }
-
-    node root_;
-    vx_vec2 centre_;
-    float size_;
-    float min_item_size_;
-};
+using vx_bounds_quadtree = vx_bounds_tree<T, vx_bounds_space_2d>;

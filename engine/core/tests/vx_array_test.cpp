@@ -1,6 +1,8 @@
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_string.h"
 
+#include "counted_blocks.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -83,13 +85,12 @@ TEST(VxArray, AssignBytesReallocatesOnlyWhenTheSizeChanges)
         const char* name;
         std::uint32_t target_size;
         std::uint32_t source_size;
-        bool same_block;
+        std::int64_t new_blocks;
     };
     const Case cases[] = {
-        {"equal sizes reuse the block", 10, 10, true},
-        {"larger target reallocates", 12, 10, false},
-        {"smaller target reallocates", 4, 10, false},
-        {"empty source empties", 12, 0, false},
+        {"equal sizes reuse the block", 10, 10, 0}, {"larger target reallocates", 12, 10, 1},
+        {"smaller target reallocates", 4, 10, 1},   {"empty target allocates", 0, 10, 1},
+        {"empty source empties", 12, 0, 0},
     };
     for (const Case& c : cases)
     {
@@ -102,8 +103,16 @@ TEST(VxArray, AssignBytesReallocatesOnlyWhenTheSizeChanges)
         const bytes source = make_bytes(values);
         bytes target(c.target_size);
         const std::uint8_t* block = target.data();
+        const counted_blocks before = counted_blocks::since_now();
         target.assign_bytes(source);
-        EXPECT_EQ(target.data() == block, c.same_block);
+        const counted_blocks made = before.delta();
+        EXPECT_EQ(made.allocated, c.new_blocks);
+        // The old block is given back exactly when a new one replaces it or the source is empty.
+        EXPECT_EQ(made.live, (c.source_size != 0 ? 1 : 0) - (c.target_size != 0 ? 1 : 0));
+        if (c.new_blocks == 0 && c.source_size != 0)
+        {
+            EXPECT_EQ(target.data(), block);
+        }
         EXPECT_EQ(target.size(), c.source_size);
         EXPECT_TRUE(target.equals_bytes(source));
         if (c.source_size == 0)

@@ -1,10 +1,15 @@
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 
+#include "counted_blocks.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
+#include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -311,6 +316,173 @@ TEST(VxRingArray, InsertSortedByKeyPutsEqualKeysInArrivalOrder)
     }
     const std::vector<std::pair<std::uint32_t, std::uint32_t>> expected = {{1, 3}, {3, 1}, {5, 0}, {5, 2}};
     EXPECT_EQ(pairs, expected);
+}
+
+// Sorted inserts on a list whose live range wraps past the end of its block, against the
+// standard library's search and insert.
+TEST(VxRingArray, SortedInsertsMatchTheStandardSearchAcrossTheWrap)
+{
+    std::mt19937 random(11);
+    for (const std::uint32_t skipped : {0u, 7u, 31u})
+    {
+        SCOPED_TRACE(skipped);
+        vx_ring_array<vx_key_value> list;
+        list.set_capacity(32); // a block of 32 never shrinks, so the head stays put
+        // Filler popped from the front so that the head sits late in the block; one stays, as
+        // the last removal would release the block.
+        for (std::uint32_t i = 0; i <= skipped; ++i)
+        {
+            list.push_back({0, 1000});
+        }
+        for (std::uint32_t i = 0; i < skipped; ++i)
+        {
+            list.pop_front();
+        }
+        std::vector<vx_key_value> expected = {{0, 1000}};
+        std::uniform_int_distribution<std::uint32_t> key(0, 5);
+        for (std::uint32_t value = 0; value < 31; ++value)
+        {
+            const std::uint32_t k = key(random);
+            list.insert_sorted_by_key(k, value);
+            const auto at =
+                std::upper_bound(expected.begin(), expected.end(), k,
+                                 [](std::uint32_t a, const vx_key_value& b) { return a < b.key; });
+            expected.insert(at, {k, value});
+        }
+        ASSERT_EQ(list.capacity(), 32u); // no growth: the wrap is still there
+        EXPECT_EQ(list.head(), skipped);
+        ASSERT_EQ(list.size(), expected.size());
+        for (std::uint32_t i = 0; i < list.size(); ++i)
+        {
+            EXPECT_EQ(list.at(i).key, expected[i].key) << i;
+            EXPECT_EQ(list.at(i).value, expected[i].value) << i;
+        }
+    }
+}
+
+TEST(VxRingArray, InsertSortedFindsItsPlaceAcrossTheWrap)
+{
+    std::vector<int> objects(31);
+    std::vector<int*> order;
+    for (int& o : objects)
+    {
+        order.push_back(&o);
+    }
+    std::shuffle(order.begin(), order.end(), std::mt19937(5));
+    vx_ring_array<int*> set;
+    set.set_capacity(32);
+    // The head moves late in the block; a null pointer stays in front of every address.
+    for (int i = 0; i <= 20; ++i)
+    {
+        set.push_back(nullptr);
+    }
+    for (int i = 0; i < 20; ++i)
+    {
+        set.pop_front();
+    }
+    for (int* p : order)
+    {
+        set.insert_sorted(p);
+        set.insert_sorted(p); // already present: no change
+    }
+    EXPECT_EQ(set.head(), 20u);
+    EXPECT_EQ(set.capacity(), 32u);
+    ASSERT_EQ(set.size(), objects.size() + 1);
+    EXPECT_EQ(set.at(0), nullptr);
+    for (std::uint32_t i = 0; i < objects.size(); ++i)
+    {
+        EXPECT_EQ(set.at(i + 1), &objects[i]);
+    }
+}
+
+// An element whose construction throws on demand, and which counts its living instances.
+struct fragile
+{
+    static inline int alive = 0;
+    static inline int copies_left = -1; // copies that may still succeed; -1: no limit
+
+    int value = 0;
+    explicit fragile(int v, bool fail = false) : value(v)
+    {
+        if (fail)
+        {
+            throw std::runtime_error("construction failed");
+        }
+        ++alive;
+    }
+    fragile(const fragile& other) : value(other.value)
+    {
+        if (copies_left == 0)
+        {
+            throw std::runtime_error("copy failed");
+        }
+        if (copies_left > 0)
+        {
+            --copies_left;
+        }
+        ++alive;
+    }
+    fragile(fragile&& other) noexcept : value(other.value) { ++alive; }
+    fragile& operator=(const fragile&) = default;
+    fragile& operator=(fragile&&) noexcept = default;
+    ~fragile() { --alive; }
+};
+
+TEST(VxRingArray, ElementThatThrowsDuringGrowthLeavesTheArrayAsItWas)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(vx_ring_array<fragile>&)> add;
+    };
+    const Case cases[] = {
+        {"emplace_back", [](vx_ring_array<fragile>& list) { list.emplace_back(99, true); }},
+        {"push_front", [](vx_ring_array<fragile>& list) { list.push_front(99, true); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        {
+            vx_ring_array<fragile> list;
+            for (int i = 0; i < 32; ++i)
+            {
+                list.emplace_back(i);
+            }
+            list.pop_front();      // a head other than 0 ...
+            list.emplace_back(32); // ... and a full block
+            ASSERT_EQ(list.capacity(), 32u);
+            const counted_blocks before = counted_blocks::since_now();
+            EXPECT_THROW(c.add(list), std::runtime_error);
+            EXPECT_EQ(before.delta().live, 0); // the new block was given back
+            EXPECT_EQ(list.size(), 32u);
+            EXPECT_EQ(list.capacity(), 32u);
+            EXPECT_EQ(list.head(), 1u);
+            for (std::uint32_t i = 0; i < list.size(); ++i)
+            {
+                EXPECT_EQ(list.at(i).value, static_cast<int>(i) + 1);
+            }
+            EXPECT_EQ(fragile::alive, 32);
+        }
+        EXPECT_EQ(fragile::alive, 0);
+    }
+}
+
+TEST(VxRingArray, CopyThatThrowsTakesBackWhatItMade)
+{
+    {
+        vx_ring_array<fragile> list;
+        for (int i = 0; i < 10; ++i)
+        {
+            list.emplace_back(i);
+        }
+        const counted_blocks before = counted_blocks::since_now();
+        fragile::copies_left = 4;
+        EXPECT_THROW(vx_ring_array<fragile> copy(list), std::runtime_error);
+        fragile::copies_left = -1;
+        EXPECT_EQ(before.delta().live, 0);
+        EXPECT_EQ(fragile::alive, 10);
+    }
+    EXPECT_EQ(fragile::alive, 0);
 }
 
 TEST(VxRingArray, EndIteratorKeepsItsCount)

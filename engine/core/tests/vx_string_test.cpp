@@ -1,5 +1,7 @@
 #include "engine/core/vx_string.h"
 
+#include "counted_blocks.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -56,6 +58,94 @@ TEST(VxString, ShorterTextGivesTheBlockBack)
     EXPECT_EQ(s.capacity(), 32u);
     EXPECT_TRUE(s.is_empty());
     EXPECT_STREQ(s.c_str(), "");
+}
+
+// The 32-byte block is part of the string: short texts never take a heap block, and a
+// text that shrinks to it gives its heap block back.
+TEST(VxString, ShortTextsTakeNoHeapBlock)
+{
+    const counted_blocks before = counted_blocks::since_now();
+    {
+        vx_string empty;
+        vx_string name("vehicle_12.xml");
+        vx_string copy(name);
+        copy.append(vx_string("0123456789abcdef")); // 30 bytes: still 32
+        copy = empty;
+        name.clear();
+        vx_string moved(std::move(copy));
+        EXPECT_EQ(moved.capacity(), 32u);
+        EXPECT_EQ(vx_string::construct_int(42, "id_%u"), "id_42");
+        EXPECT_EQ(vx_string_concat_text(name, "abc").capacity(), 32u);
+    }
+    EXPECT_EQ(before.delta().allocated, 0);
+
+    vx_string s(std::string(100, 'x').c_str());
+    const counted_blocks long_text = counted_blocks::since_now();
+    s.assign_text("short");
+    EXPECT_EQ(long_text.delta().allocated, 0);
+    EXPECT_EQ(long_text.delta().live, -1);
+    EXPECT_EQ(s.capacity(), 32u);
+    EXPECT_EQ(s, "short");
+}
+
+// Appends keep the block until the capacity rule changes it: growing one byte at a time
+// to 200 bytes takes exactly the blocks of 64, 128 and 256 bytes.
+TEST(VxString, AppendsTakeABlockOnlyWhenTheCapacityChanges)
+{
+    vx_string s;
+    const vx_string one("z");
+    const counted_blocks before = counted_blocks::since_now();
+    std::string expected;
+    for (int i = 0; i < 200; ++i)
+    {
+        s.append(one);
+        expected.push_back('z');
+    }
+    EXPECT_EQ(before.delta().allocated, 3);
+    EXPECT_EQ(before.delta().live, 1);
+    EXPECT_EQ(s.view(), expected);
+    EXPECT_EQ(s.capacity(), 256u);
+}
+
+TEST(VxString, SelfAppendAcrossEveryBlockChange)
+{
+    struct Case
+    {
+        std::uint32_t length;
+        std::uint32_t capacity; // of the doubled text
+    };
+    // Inside the object, from the object to the heap, from heap block to heap block.
+    const Case cases[] = {{0, 32}, {10, 32}, {15, 32}, {16, 64}, {20, 64}, {40, 128}, {100, 256}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.length);
+        std::string text;
+        for (std::uint32_t i = 0; i < c.length; ++i)
+        {
+            text.push_back(static_cast<char>('a' + i % 26));
+        }
+        vx_string s(text.c_str());
+        s.append(s);
+        EXPECT_EQ(s.view(), text + text);
+        EXPECT_EQ(s.capacity(), c.capacity);
+    }
+}
+
+// Appending to a string whose block is larger than its text fits the block to the result.
+TEST(VxString, AppendFitsAnOversizedBlock)
+{
+    vx_string s("abc");
+    s.fit_capacity(1000);
+    ASSERT_EQ(s.capacity(), 1024u);
+    s.append(vx_string("def"));
+    EXPECT_EQ(s, "abcdef");
+    EXPECT_EQ(s.capacity(), 32u);
+
+    vx_string wide(std::string(40, 'w').c_str());
+    wide.fit_capacity(500);
+    wide.append(wide);
+    EXPECT_EQ(wide.view(), std::string(80, 'w'));
+    EXPECT_EQ(wide.capacity(), 128u);
 }
 
 TEST(VxString, ClearKeepsA32ByteBlock)
