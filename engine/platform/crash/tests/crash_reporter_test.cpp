@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -143,6 +144,26 @@ TEST_F(crash_reporter_test, stack_overflow_reaches_the_handler_on_its_own_stack)
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);
     EXPECT_NE(dump().find("\nsignal: 11 (SIGSEGV)\n"), std::string::npos);
+}
+
+TEST_F(crash_reporter_test, prepared_thread_overflows_into_the_handler_too)
+{
+    const int status = run_child(true,
+                                 []
+                                 {
+                                     std::thread overflowing(
+                                         []
+                                         {
+                                             prctl(PR_SET_NAME, "deep_worker", 0, 0, 0);
+                                             if (!crash_reporter_prepare_thread())
+                                                 _exit(4);
+                                             g_depth_sink = overflow_stack(0);
+                                         });
+                                     overflowing.join();
+                                 });
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    EXPECT_NE(dump().find("\nthread: deep_worker ("), std::string::npos) << dump().substr(0, 300);
 }
 
 TEST_F(crash_reporter_test, real_fault_reports_its_address)
