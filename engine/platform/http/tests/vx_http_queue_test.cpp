@@ -190,8 +190,9 @@ TEST(http_queue, task_cancelled_by_the_worker_shutdown_stays_pending)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
     // The shutdown lets "/busy" finish (the server lets go of it) and cancels "/never".
+    // The stop request is not visible from outside; a generous pause lets it land first.
     std::thread shutdown([&] { worker.reset(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
     server.release();
     shutdown.join();
 
