@@ -76,8 +76,9 @@ public:
     vx_resource_target* resource = nullptr;
 };
 
-// Held by value by the owner of a drawable thing; empty while object is null. Moving leaves the
-// source empty; a handle is never copied, so one object never has two owners.
+// Held by value by the owner of a drawable thing; empty while object is null. A handle is never
+// copied, so one object never has two owners: move construction leaves the source empty, move
+// assignment swaps (an object the target held goes back to the source, never lost).
 struct c_resource_handle
 {
     c_resource_object_base* object = nullptr;

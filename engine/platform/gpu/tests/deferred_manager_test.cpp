@@ -62,7 +62,6 @@ struct create_case
 
 TEST_F(DeferredManager, EachCreateQueuesOneEventAndASecondCreateDoesNothing)
 {
-    vx_fair_mutex lock;
     const vx_array<std::uint8_t> pixels = byte_array(4);
     const std::vector<create_case> cases = {
         {"texture", [](deferred& d, c_resource_handle& h) { d.create_texture("graphics/a.txtr", h, 1); },
@@ -70,7 +69,8 @@ TEST_F(DeferredManager, EachCreateQueuesOneEventAndASecondCreateDoesNothing)
         {"texture from data",
          [&](deferred& d, c_resource_handle& h) { d.create_texture_from_data(2, 2, pixels, h, 2); },
          typeid(deferred::event_create_object_texture_from_data)},
-        {"atlas", [&](deferred& d, c_resource_handle& h) { d.create_atlas(lock, "graphics/none.xml", h); },
+        {"atlas",
+         [&](deferred& d, c_resource_handle& h) { d.create_atlas(file_lock, "graphics/none.xml", h); },
          typeid(deferred::event_create_object_atlas)},
         {"instance buffer", [](deferred& d, c_resource_handle& h) { d.create_instance_buffer(4, h); },
          typeid(deferred::event_create_object_instance_buffer)},

@@ -101,13 +101,11 @@ TEST_F(MeshCache, ReleasingTheLastHolderQueuesOneDestroyPerPartAndEmptiesTheEntr
     EXPECT_EQ(second.count(), 2u);
     EXPECT_FALSE(second->parts.at(0).geometry.empty());
 
-    c_resource_mesh* record = second.get();
     deferred_manager.release_mesh(second);
     EXPECT_FALSE(second);
     EXPECT_TRUE(deferred_manager.mesh_cache().empty());
     EXPECT_EQ(queued(typeid(c_resource_manager_deferred::event_destroy_object)), 2u);
     EXPECT_EQ(deferred_manager.queued_count(), 2u);
-    (void)record;
     deferred_manager.discard_all(resources);
     EXPECT_EQ(resources.store(e_resource_store::geometries).pending.size(), 0u);
 }
