@@ -1,7 +1,7 @@
 #pragma once
 // Messages of the physics code, on any thread, through the engine's log sink.
 
-#include "engine/core/log_output.h"
+#include "engine/core/vx_log_output.h"
 
 // The sink that receives physics messages; null restores the console. The sink must outlive
 // its use; set it while no physics work runs.

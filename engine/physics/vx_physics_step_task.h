@@ -1,7 +1,7 @@
 #pragma once
 // The physics step as a task of the "physics" worker: one stepSimulation per tick.
 
-#include "engine/core/thread.h"
+#include "engine/core/vx_worker_thread.h"
 
 #include <cstdint>
 

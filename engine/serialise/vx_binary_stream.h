@@ -19,7 +19,7 @@
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
-#include "engine/serialise/list_entry.h"
+#include "engine/serialise/vx_list_record.h"
 
 #include <bit>
 #include <concepts>

@@ -12,7 +12,7 @@
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_string.h"
-#include "engine/serialise/list_entry.h"
+#include "engine/serialise/vx_list_record.h"
 #include "engine/serialise/xml_library.h"
 
 #include <concepts>

@@ -1,8 +1,8 @@
 // Cell trees and the bounds octree against a hash map keyed by packed cell coordinates,
 // on the same data in the same run.
 
-#include "engine/core/spatial/bounds_tree.h"
-#include "engine/core/spatial/cell_tree.h"
+#include "engine/core/spatial/vx_bounds_tree.h"
+#include "engine/core/spatial/vx_cell_tree.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "engine/core/log_output.h"
+#include "engine/core/vx_log_output.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/core/spatial/bounds_tree.h"
+#include "engine/core/spatial/vx_bounds_tree.h"
 #include "engine/core/vx_ring_array.h"
 
 #include <gtest/gtest.h>

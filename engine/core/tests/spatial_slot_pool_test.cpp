@@ -1,4 +1,4 @@
-#include "engine/core/spatial/slot_block_pool.h"
+#include "engine/core/spatial/vx_slot_pool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/core/spatial/voxel_octree.h"
+#include "engine/core/spatial/vx_voxel_volume_octree.h"
 
 #include <gtest/gtest.h>
 

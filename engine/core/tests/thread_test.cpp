@@ -1,4 +1,4 @@
-#include "engine/core/thread.h"
+#include "engine/core/vx_worker_thread.h"
 
 #include "engine/platform/threads.h"
 

@@ -2,7 +2,7 @@
 // floor, stepped 600 times (ten seconds of game time at 60 ticks).
 
 #include "engine/physics/vx_physics_scene.h"
-#include "engine/physics/vx_physics_scene_events.h"
+#include "engine/physics/vx_physics_commands_create.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // The scene: world set-up, the default box, the command queue, the step protocol, read-back.
 
-#include "engine/core/thread.h"
+#include "engine/core/vx_worker_thread.h"
 #include "engine/physics/tests/physics_test_util.h"
 #include "engine/physics/vx_physics_step_task.h"
 

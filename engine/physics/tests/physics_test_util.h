@@ -4,7 +4,7 @@
 #include "engine/physics/vx_physics_convert.h"
 #include "engine/physics/vx_physics_log.h"
 #include "engine/physics/vx_physics_scene.h"
-#include "engine/physics/vx_physics_scene_events.h"
+#include "engine/physics/vx_physics_commands_create.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "engine/core/thread.h"
+#include "engine/core/vx_worker_thread.h"
 
-#include "engine/core/log_output.h"
+#include "engine/core/vx_log_output.h"
 #include "engine/platform/threads.h"
 #include "engine/platform/time.h"
 

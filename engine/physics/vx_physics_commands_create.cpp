@@ -1,4 +1,4 @@
-#include "engine/physics/vx_physics_scene_events.h"
+#include "engine/physics/vx_physics_commands_create.h"
 
 #include "engine/physics/vx_physics_convert.h"
 
