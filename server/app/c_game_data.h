@@ -1,0 +1,63 @@
+#pragma once
+// c_game_data: the part of a world save that belongs to the game rather than to the world's
+// objects: the player's position and look, calendar and clock, counters, the active add-ons, the
+// unlocked components and research, money, research points, missions and the rogue-mode save.
+// Stored as "game_data" inside "scene"; storing or loading it also stores or loads the
+// process-wide game settings and difficulty settings.
+
+#include "engine/core/math/vx_vec.h"
+#include "engine/core/vx_ring_array.h"
+#include "engine/core/vx_string.h"
+#include "engine/serialise/formats/c_character_visual_data.h"
+#include "engine/serialise/vx_archive.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+class c_application_data;
+
+// Components a new game starts with unlocked, in order.
+[[nodiscard]] std::span<const char* const> game_data_starting_components();
+
+class c_game_data
+{
+public:
+    std::uint32_t first_value = 0;
+    bool is_create_character = false;
+    c_character_visual_data character_visual_data = c_character_visual_data::construct_player_default();
+    vx_vec3d player_pos{0.0, 8.0, 0.0};
+    std::uint32_t mission_difficulty = 1;
+    std::int32_t minute = 55;
+    std::int32_t hour = 11;
+    // Day and month count from 0.
+    std::int32_t day = 0;
+    std::int32_t month = 5;
+    std::uint32_t year = 2032;
+    std::uint32_t weather = 0;
+    // Calls of the tick driver.
+    std::int32_t total_playtime = 0;
+    std::int32_t total_missions_completed = 0;
+    std::int32_t total_missions_failed = 0;
+    std::int32_t total_loot_found = 0;
+    vx_ring_array<vx_string> active_playlists;
+    // Component definition names, lower case.
+    vx_ring_array<vx_string> unlocked_components;
+    vx_ring_array<std::uint32_t> unlocked_research;
+    std::int32_t currency = 0;
+    std::int32_t research_points = 5;
+    vx_ring_array<vx_string> missions;
+    vx_string rogue_mode_save;
+
+    // A new game: start values, the application's add-ons, the starting components, and the
+    // difficulty's starting currency.
+    void reset_for_new_game(const c_application_data& application);
+
+    // Adds the name in lower case unless it is unlocked already (ASCII case ignored). A name no
+    // definition has does no harm: nothing looks it up.
+    void unlock_component(vx_string name);
+    [[nodiscard]] bool is_component_unlocked(const vx_string& name) const;
+
+    // Both directions, both modes. Reading empties the four lists first.
+    void serialise(vx_archive& archive, vx_xml_node* node);
+};

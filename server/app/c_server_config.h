@@ -1,0 +1,189 @@
+#pragma once
+// c_server_config: the dedicated server's settings, kept in "server_config.xml" in the user data
+// folder, and the key table that declares every setting once (XML name, type, read default,
+// clamp, when it is written) for loading, saving and the status panel.
+//
+// The file: one element "server_data" holding every key as an attribute, in table order (four
+// switches appear only when on, crash_report_url only when set), and the lists "admins",
+// "authorized", "blacklist", "whitelist" (one "id" per player id) and "playlists" (one "path"
+// per add-on folder).
+//
+// The password is a setting the admin types into the file. It is never printed; the file is
+// written with mode 0600.
+
+#include "engine/core/log_output.h"
+#include "engine/core/vx_fair_mutex.h"
+#include "engine/core/vx_ring_array.h"
+#include "engine/core/vx_string.h"
+#include "engine/serialise/vx_xml_document.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <variant>
+
+inline constexpr const char* server_config_file_name = "server_config.xml";
+
+// One add-on the world runs. The run-time values are zero when the entry is made and never stored.
+struct c_server_playlist
+{
+    vx_string path;
+    std::array<std::uint64_t, 3> run_time{};
+};
+
+class c_server_config
+{
+public:
+    // Every field at its read default, except seed (0 until load_server_config draws one) and
+    // lightning (on).
+    c_server_config();
+
+    vx_string password;
+    std::uint32_t max_players = 0;
+    vx_string save_name;
+    std::uint32_t port = 0;
+    vx_string name;
+    std::uint32_t seed = 0;
+    std::uint32_t day_night_length = 0;
+    float sunrise = 0.0f;
+    float sunset = 0.0f;
+    bool infinite_money = false;
+    bool infinite_resources = false;
+    bool unlock_all_islands = false;
+    bool settings_menu = false;
+    vx_string base_island;
+    bool settings_menu_lock = false;
+    bool infinite_batteries = false;
+    bool infinite_fuel = false;
+    bool engine_overheating = false;
+    bool ceasefire = false;
+    bool infinite_ammo = false;
+    bool no_clip = false;
+    bool map_teleport = false;
+    bool vehicle_spawn = false;
+    bool photo_mode = false;
+    bool respawning = false;
+    bool cleanup_vehicle = false;
+    bool clear_fow = false;
+    bool third_person = false;
+    bool third_person_vehicle = false;
+    bool vehicle_damage = false;
+    bool player_damage = false;
+    bool npc_damage = false;
+    bool sharks = false;
+    bool aggressive_animals = false;
+    bool megalodon = false;
+    bool sea_monsters = false;
+    bool lightning = false;
+    bool teleport_vehicle = false;
+    bool fast_travel = false;
+    bool auto_refuel = false;
+    std::uint32_t starting_currency = 0;
+    bool map_show_players = false;
+    bool map_show_vehicles = false;
+    bool show_3d_waypoints = false;
+    bool show_name_plates = false;
+    bool despawn_on_leave = false;
+    bool override_weather = false;
+    bool override_time = false;
+    bool override_wind = false;
+    // Physics steps per second: 60, 120 or 180; 0 for the default.
+    float physics_timestep = 0.0f;
+    bool wildlife_enabled = false;
+    std::uint32_t fish_spawn_rate = 0;
+    vx_ring_array<std::uint64_t> admins;
+    vx_ring_array<std::uint64_t> blacklist;
+    // When not empty, the only players that may join.
+    vx_ring_array<std::uint64_t> whitelist;
+    vx_ring_array<c_server_playlist> playlists;
+    vx_ring_array<std::uint64_t> authorized;
+    bool unlock_components = false;
+    // Where the crash reporter may upload its reports; empty: never.
+    vx_string crash_report_url;
+
+    // Both directions: the keys in table order, the five lists before "unlock_components", then
+    // the whitelist rule: every whitelisted id in neither admins nor authorized is appended to
+    // authorized. Reading takes each key's attribute, else its child element, else its read
+    // default; it does not clamp (load_server_config does).
+    void serialise(vx_xml_document& document, vx_xml_node* node);
+    // Brings every key within its clamp of the table.
+    void clamp_values();
+    // Replaces the playlists by the add-ons a new configuration runs.
+    void set_default_playlists();
+
+    // Appends the id to admins unless it is there already.
+    void add_admin(std::uint64_t steam_id);
+    [[nodiscard]] bool is_admin_or_authorized(std::uint64_t steam_id) const;
+};
+
+// The add-ons of a new configuration, in order.
+[[nodiscard]] std::span<const char* const> server_default_playlists();
+
+// ---- key table -------------------------------------------------------------------------------
+
+enum class e_server_config_write : std::uint8_t
+{
+    always,
+    only_when_true,      // a switch that is off leaves no attribute
+    only_when_not_empty, // a text that is empty leaves no attribute
+};
+
+enum class e_server_config_clamp : std::uint8_t
+{
+    none,
+    range,            // low to high; a value that is not a number becomes low
+    physics_timestep, // 60, 120 or 180, else 0
+};
+
+struct c_server_config_key
+{
+    using field = std::variant<std::uint32_t c_server_config::*, float c_server_config::*,
+                               bool c_server_config::*, vx_string c_server_config::*>;
+    using value = std::variant<std::uint32_t, float, bool, const char*>;
+
+    const char* name;
+    field member;
+    // Read default, of the member's type. Unused for a key with random_default.
+    value read_default;
+    e_server_config_clamp clamp = e_server_config_clamp::none;
+    double low = 0.0;
+    double high = 0.0;
+    e_server_config_write write = e_server_config_write::always;
+    // Read default drawn from the random generator (the seed).
+    bool random_default = false;
+    // Never shown: the panel and logs print only whether it is set.
+    bool is_secret = false;
+    // The five lists come just before this key.
+    bool lists_before = false;
+
+    // The value as the file writes it; a secret gives "(set)" or "(none)" instead.
+    [[nodiscard]] std::string display_text(const c_server_config& config) const;
+};
+
+// Every key of "server_data", in file order.
+[[nodiscard]] std::span<const c_server_config_key> server_config_keys();
+
+// ---- file --------------------------------------------------------------------------------------
+
+enum class e_server_config_load_result
+{
+    ok,           // read and normalised, or defaults because there was no file (or an empty one)
+    parse_failed, // the file is not well-formed XML; it is left as it is
+    read_failed,  // the file exists but cannot be read; it is left as it is and the reason printed
+};
+
+// Seeds the generator with the time and draws the seed, then reads the file below the user data
+// folder. No file or an empty one: the default playlists, written at once. A file that reads and
+// parses: its values, clamped, written back at once. Any other read failure prints
+// "[ERROR] Server settings could not be read: <reason>" and ">> Please repair the
+// server_config.xml and restart" and changes nothing on disk. The server starts only on ok; the
+// caller prints the parse failure.
+[[nodiscard]] e_server_config_load_result load_server_config(c_server_config& config,
+                                                             vx_fair_mutex& file_lock, vx_log_output& log,
+                                                             const char* file_name = server_config_file_name);
+
+// Writes the configuration atomically, mode 0600. On failure prints "[ERROR] Could not write
+// server_config.xml: <reason>", keeps the old file and returns false.
+bool save_server_config(c_server_config& config, vx_fair_mutex& file_lock, vx_log_output& log,
+                        const char* file_name = server_config_file_name);
