@@ -46,6 +46,7 @@ public:
     bool set_close_requested();
     [[nodiscard]] bool finished() const;
 
+    [[nodiscard]] std::uint32_t queued_commands() const { return m_commands.size(); }
     [[nodiscard]] e_state state() const { return m_state; }
     [[nodiscard]] std::uint64_t server_id() const { return m_server_id; }
     [[nodiscard]] std::uint64_t own_token() const { return m_own_token; }

@@ -95,6 +95,7 @@ public:
     bool set_close_requested();
     [[nodiscard]] bool finished() const;
 
+    [[nodiscard]] std::uint32_t queued_commands() const { return m_commands.size(); }
     [[nodiscard]] e_state state() const { return m_state; }
     // Connections not yet taken out (network thread, or tests between passes).
     [[nodiscard]] std::uint32_t connection_count() const;
