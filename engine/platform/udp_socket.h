@@ -35,6 +35,8 @@ public:
     // opened before. False when the socket cannot be made or bound.
     bool open(udp_address bind_to);
     void close();
+    // Asks for send and receive buffers of this many bytes (the system may give less).
+    void set_buffer_sizes(std::uint32_t bytes);
     [[nodiscard]] bool is_open() const { return m_fd >= 0; }
     // The bound address (with the port the system chose).
     [[nodiscard]] udp_address local_address() const;

@@ -74,6 +74,15 @@ void udp_socket::close()
         ::close(std::exchange(m_fd, -1));
 }
 
+void udp_socket::set_buffer_sizes(std::uint32_t bytes)
+{
+    if (m_fd < 0)
+        return;
+    const int size = static_cast<int>(bytes);
+    ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    ::setsockopt(m_fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+}
+
 udp_address udp_socket::local_address() const
 {
     sockaddr_in s{};

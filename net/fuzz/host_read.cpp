@@ -77,6 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)transport_packet::connect_request(42).write(stream);
     service.waiting.push_back({0, peer_id_of_client, request});
     host.update();
+    // The harness itself must have set up the connection.
+    if (host.connection_count() != 1)
+        std::abort();
     std::uint64_t token = 0;
     if (service.last_sent.size() >= 8 + transport_header_size + transport_accept_payload_size)
         std::memcpy(&token, service.last_sent.data() + 8 + transport_header_size, 8);

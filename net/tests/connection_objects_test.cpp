@@ -325,4 +325,28 @@ TEST(connection_objects, disconnect_after_pending_data)
     }
 }
 
+// A disconnect ends a connection only on the control channel.
+TEST(connection_objects, only_control_channel_disconnects_count)
+{
+    for (const std::uint8_t channel : {std::uint8_t{3}, transport_control_channel})
+    {
+        lossy_session s;
+        test_client& a = s.add_client();
+        connect_all(s);
+        const std::uint64_t token = s.host_events_of(e_host_event::connected)[0]->host_token;
+        transport_datagram datagram;
+        vx_binary_stream stream(vx_binary_output{datagram, transport_datagram_size});
+        std::uint64_t lead = token;
+        stream.serialise_value(lead);
+        transport_packet disconnect;
+        disconnect.kind = static_cast<std::uint8_t>(e_transport_packet_kind::disconnect);
+        disconnect.channel = channel;
+        disconnect.id = 0;
+        ASSERT_TRUE(disconnect.write(stream));
+        a.endpoint.send(8, std::span(datagram.data(), stream.position()), test_server_id);
+        s.run(200);
+        EXPECT_EQ(s.host.connection_count(), channel == transport_control_channel ? 0u : 1u) << int(channel);
+    }
+}
+
 } // namespace

@@ -231,4 +231,87 @@ TEST(udp_p2p_service, drops_bad_envelopes_and_foreign_ids)
     EXPECT_TRUE(c.alive);
 }
 
+class failure_log final : public p2p_service_listener
+{
+public:
+    void on_p2p_session_request(std::uint64_t id) override { requests.push_back(id); }
+    void on_p2p_session_connect_fail(std::uint64_t id) override { failures.push_back(id); }
+    std::vector<std::uint64_t> requests;
+    std::vector<std::uint64_t> failures;
+};
+
+// Sends from a raw socket and lets the service take in what has arrived.
+struct raw_sender
+{
+    platform::udp_socket socket;
+    raw_sender() { EXPECT_TRUE(socket.open({platform::udp_loopback, 0})); }
+    void send(udp_p2p_service& to, std::uint32_t channel, std::uint64_t sender, std::uint32_t count = 1)
+    {
+        for (std::uint32_t i = 0; i < count; ++i)
+            socket.send_to(to.local_address(), envelope_bytes(channel, sender, 20));
+    }
+};
+
+void settle(udp_p2p_service& service, std::uint64_t expected_total)
+{
+    transport_datagram buffer;
+    std::uint64_t sender = 0;
+    for (int i = 0; i < 1000; ++i)
+    {
+        const auto s = service.statistics();
+        if (s.received + s.dropped_binding + s.dropped_envelope + s.dropped_queue >= expected_total)
+            return;
+        (void)service.read(1000, buffer, sender); // drains the socket only
+        platform::sleep_ms(1);
+    }
+}
+
+TEST(udp_p2p_service, bindings_expire_after_120_s_and_report_a_failure)
+{
+    std::uint32_t now = 5000;
+    udp_p2p_service service([&now] { return now; });
+    ASSERT_TRUE(service.open({platform::udp_loopback, 0}, server_id));
+    raw_sender first;
+    raw_sender second;
+    transport_datagram buffer;
+    std::uint64_t sender = 0;
+    (void)service.read(0, buffer, sender); // channel 0 is read
+    first.send(service, 0, 300);
+    settle(service, 1);
+    second.send(service, 0, 300); // the id belongs to the first address
+    settle(service, 2);
+    EXPECT_EQ(service.statistics().dropped_binding, 1u);
+
+    now += udp_p2p_service::binding_idle_ms + 1;
+    (void)service.read(0, buffer, sender);
+    second.send(service, 0, 300);
+    settle(service, 3);
+    platform::udp_address bound;
+    ASSERT_TRUE(service.bound_address(300, bound));
+    EXPECT_EQ(bound, second.socket.local_address());
+    failure_log log;
+    service.run_callbacks(log);
+    EXPECT_EQ(log.requests, (std::vector<std::uint64_t>{300, 300}));
+    EXPECT_EQ(log.failures, (std::vector<std::uint64_t>{300}));
+}
+
+TEST(udp_p2p_service, receive_queues_are_bounded_and_unread_channels_dropped)
+{
+    udp_p2p_service service;
+    ASSERT_TRUE(service.open({platform::udp_loopback, 0}, server_id));
+    transport_datagram buffer;
+    std::uint64_t sender = 0;
+    (void)service.read(0, buffer, sender);
+    raw_sender raw;
+    const std::uint32_t sent = udp_p2p_service::queue_limit + 40;
+    raw.send(service, 0, 400, sent);
+    raw.send(service, 50, 400, 5); // nobody reads channel 50
+    settle(service, sent + 5);
+    std::uint32_t read = 0;
+    while (service.read(0, buffer, sender))
+        ++read;
+    EXPECT_EQ(read, udp_p2p_service::queue_limit);
+    EXPECT_EQ(service.statistics().dropped_queue, sent - udp_p2p_service::queue_limit + 5);
+}
+
 } // namespace

@@ -7,7 +7,13 @@ bool udp_p2p_service::open(platform::udp_address bind_to, std::uint64_t own_id)
 {
     std::lock_guard lock(m_mutex);
     m_own_id = own_id;
-    return m_socket.open(bind_to);
+    if (!m_socket.open(bind_to))
+    {
+        return false;
+    }
+    // Room for bursts of many connections: what overflows here is lost and resent late.
+    m_socket.set_buffer_sizes(socket_buffer_bytes);
+    return true;
 }
 
 void udp_p2p_service::add_route(std::uint64_t id, platform::udp_address address)

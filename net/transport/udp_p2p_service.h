@@ -38,6 +38,7 @@ public:
     static constexpr std::uint32_t binding_limit = 4096;
     // Datagrams taken from the socket per read at most.
     static constexpr std::uint32_t drain_limit = 512;
+    static constexpr std::uint32_t socket_buffer_bytes = 4u << 20;
 
     explicit udp_p2p_service(transport_clock clock = transport_default_clock()) : m_clock(std::move(clock)) {}
 

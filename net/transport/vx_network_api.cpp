@@ -98,6 +98,7 @@ void vx_network_api::update()
     }
     // Waiting on the socket instead of sleeping wakes the pass as soon as a datagram arrives.
     m_service.wait(1);
+    m_passes.fetch_add(1, std::memory_order_relaxed);
 }
 
 void vx_network_api::on_thread_stop()

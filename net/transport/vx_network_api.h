@@ -14,6 +14,7 @@
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -52,6 +53,8 @@ public:
     void on_p2p_session_connect_fail(std::uint64_t remote_id) override;
 
     [[nodiscard]] const client_handle& client() const { return m_client; }
+    // Passes of the network thread so far.
+    [[nodiscard]] std::uint64_t passes() const { return m_passes.load(std::memory_order_relaxed); }
     [[nodiscard]] std::uint32_t owned_host_count() const { return m_owned_hosts.size(); }
     [[nodiscard]] std::uint32_t owned_client_count() const { return m_owned_clients.size(); }
 
@@ -77,4 +80,5 @@ private:
     // Remote ids whose sessions failed; the network thread closes their connections.
     std::mutex m_failed_mutex;
     vx_ring_array<std::uint64_t> m_failed_sessions;
+    std::atomic<std::uint64_t> m_passes{0};
 };
