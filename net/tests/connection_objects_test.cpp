@@ -166,7 +166,9 @@ TEST(connection_objects, clock_wrap_keeps_pinging)
     test_client& a = s.add_client();
     connect_all(s);
     s.run(70000, 50);
+    // About one ping a second: neither stopped nor sent every pass across the wrap.
     EXPECT_GE(s.host_events_of(e_host_event::round_trip).size(), 60u);
+    EXPECT_LE(s.host_events_of(e_host_event::round_trip).size(), 72u);
     EXPECT_TRUE(s.host_events_of(e_host_event::disconnected).empty());
     EXPECT_FALSE(a.has(e_client_event::disconnected));
 }
