@@ -1,0 +1,60 @@
+#include "engine/platform/udp_socket.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace
+{
+
+TEST(udp_socket, loopback_round_trip_and_truncation)
+{
+    platform::udp_socket a;
+    platform::udp_socket b;
+    ASSERT_TRUE(a.open({platform::udp_loopback, 0}));
+    ASSERT_TRUE(b.open({platform::udp_loopback, 0}));
+    const platform::udp_address to_b = b.local_address();
+    ASSERT_NE(to_b.port, 0);
+
+    std::array<std::uint8_t, 64> buffer{};
+    platform::udp_address from;
+    EXPECT_EQ(b.receive(buffer, from), -1); // nothing waits, and it does not block
+
+    const std::vector<std::uint8_t> bytes{1, 2, 3, 4, 5};
+    ASSERT_TRUE(a.send_to(to_b, bytes));
+    ASSERT_TRUE(b.wait_readable(1000));
+    ASSERT_EQ(b.receive(buffer, from), 5);
+    EXPECT_EQ(from, a.local_address());
+    EXPECT_EQ(buffer[4], 5);
+
+    // A datagram longer than the buffer is reported longer, so the caller can drop it.
+    const std::vector<std::uint8_t> long_bytes(100, 7);
+    ASSERT_TRUE(a.send_to(to_b, long_bytes));
+    ASSERT_TRUE(b.wait_readable(1000));
+    EXPECT_EQ(b.receive(buffer, from), 100);
+}
+
+TEST(udp_socket, parse_ipv4_table)
+{
+    struct row
+    {
+        const char* text;
+        bool ok;
+        std::uint32_t ip;
+    };
+    for (const row& r :
+         {row{"127.0.0.1", true, 0x7F000001u}, row{"0.0.0.0", true, 0}, row{"10.1.2.3", true, 0x0A010203u},
+          row{"256.0.0.1", false, 0}, row{"", false, 0}, row{"1.2.3", false, 0}})
+    {
+        std::uint32_t ip = 0;
+        EXPECT_EQ(platform::parse_ipv4(r.text, ip), r.ok) << r.text;
+        if (r.ok)
+        {
+            EXPECT_EQ(ip, r.ip) << r.text;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,56 @@
+#pragma once
+// Platform seam: one non-blocking IPv4 UDP socket. Addresses and ports are in host order.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace platform
+{
+
+struct udp_address
+{
+    std::uint32_t ip = 0; // 0 = any; 0x7F000001 = loopback
+    std::uint16_t port = 0;
+
+    friend bool operator==(const udp_address&, const udp_address&) = default;
+};
+
+inline constexpr std::uint32_t udp_loopback = 0x7F000001u;
+
+// Parses a dotted IPv4 text; false when it is not one.
+bool parse_ipv4(const char* text, std::uint32_t& ip);
+
+class udp_socket
+{
+public:
+    udp_socket() = default;
+    ~udp_socket();
+    udp_socket(const udp_socket&) = delete;
+    udp_socket& operator=(const udp_socket&) = delete;
+    udp_socket(udp_socket&& other) noexcept;
+    udp_socket& operator=(udp_socket&& other) noexcept;
+
+    // Opens a socket bound to the address (port 0 = an ephemeral port). Closes any socket
+    // opened before. False when the socket cannot be made or bound.
+    bool open(udp_address bind_to);
+    void close();
+    // Asks for send and receive buffers of this many bytes (the system may give less).
+    void set_buffer_sizes(std::uint32_t bytes);
+    [[nodiscard]] bool is_open() const { return m_fd >= 0; }
+    // The bound address (with the port the system chose).
+    [[nodiscard]] udp_address local_address() const;
+
+    // Sends one datagram; false when the system refused it.
+    bool send_to(udp_address to, std::span<const std::uint8_t> bytes);
+    // Receives one waiting datagram into `buffer` without blocking. Gives its size (a longer
+    // datagram is cut to the buffer and reported longer than the buffer), or -1 when none waits.
+    std::ptrdiff_t receive(std::span<std::uint8_t> buffer, udp_address& from);
+    // Blocks up to `ms` milliseconds until a datagram waits; true when one does.
+    bool wait_readable(std::uint32_t ms);
+
+private:
+    int m_fd = -1;
+};
+
+} // namespace platform

@@ -1,0 +1,112 @@
+// The network thread's idle cost and the loopback rate of the UDP stand-in.
+// - BM_IdleNetworkThread: a listening host and no clients for 10 s; cpu_percent is the
+//   process CPU time over wall time (the network thread is the only busy thread). The idle
+//   budget is 2%.
+// - BM_LoopbackThroughput32: 32 clients over real UDP on loopback each send 64 KiB blocks to
+//   one host, all pumped on this thread; bytes_per_second is payload delivered at the host.
+
+#include "net/transport/udp_p2p_service.h"
+#include "net/transport/vx_network_api.h"
+
+#include "engine/platform/time.h"
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+void BM_IdleNetworkThread(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        udp_p2p_service service;
+        if (!service.open({platform::udp_loopback, 0}, 1))
+        {
+            state.SkipWithError("no socket");
+            return;
+        }
+        vx_network_api api(service);
+        vx_network_api::host_handle host = api.create_host();
+        const std::clock_t cpu_start = std::clock();
+        const std::uint64_t wall_start = platform::monotonic_ns();
+        platform::sleep_ms(static_cast<std::uint32_t>(state.range(0)));
+        const double cpu_s = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+        const double wall_s = static_cast<double>(platform::monotonic_ns() - wall_start) / 1e9;
+        state.counters["cpu_percent"] = 100.0 * cpu_s / wall_s;
+        state.counters["passes_per_s"] = static_cast<double>(api.passes()) / wall_s;
+        state.counters["cpu_us_per_pass"] = 1e6 * cpu_s / static_cast<double>(api.passes());
+    }
+}
+BENCHMARK(BM_IdleNetworkThread)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_LoopbackThroughput32(benchmark::State& state)
+{
+    constexpr int client_count = 32;
+    constexpr std::uint32_t block_size = 64 * 1024;
+    udp_p2p_service server;
+    server.open({platform::udp_loopback, 0}, 1);
+    // Every client shares the loopback address.
+    vx_network_object_host host(server, transport_default_clock(),
+                                {.max_connections = 256, .max_per_address = 64});
+    host.push_command(make_host_command(e_host_command::start_listening));
+    std::vector<std::unique_ptr<udp_p2p_service>> services;
+    std::vector<std::unique_ptr<vx_network_object_client>> clients;
+    for (int i = 0; i < client_count; ++i)
+    {
+        services.push_back(std::make_unique<udp_p2p_service>());
+        services.back()->open({platform::udp_loopback, 0}, 100 + static_cast<std::uint64_t>(i));
+        services.back()->add_route(0, server.local_address());
+        clients.push_back(
+            std::make_unique<vx_network_object_client>(*services.back(), transport_default_clock()));
+        clients.back()->push_command(make_client_command(e_client_command::connect, 0));
+    }
+    auto pump = [&](std::uint64_t& delivered)
+    {
+        host.update();
+        vx_owned_ptr<host_transport_event> event;
+        while (host.pop_transport_event(event))
+        {
+            delivered += event->kind == e_host_event::message ? event->data.size() : 0;
+        }
+        for (auto& c : clients)
+        {
+            c->update();
+            vx_owned_ptr<client_transport_event> ce;
+            while (c->pop_transport_event(ce))
+            {
+            }
+        }
+    };
+    std::uint64_t delivered = 0;
+    for (int i = 0; i < 2000 && host.connection_count() < client_count; ++i)
+    {
+        pump(delivered);
+    }
+    if (host.connection_count() < client_count)
+    {
+        state.SkipWithError("clients did not connect");
+        return;
+    }
+    delivered = 0;
+    std::uint64_t queued = 0;
+    for (auto _ : state)
+    {
+        for (auto& c : clients)
+        {
+            c->queue_send(vx_array<std::uint8_t>(block_size), 1);
+            queued += block_size;
+        }
+        for (int i = 0; i < 100000 && delivered < queued; ++i)
+        {
+            pump(delivered);
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(delivered));
+}
+BENCHMARK(BM_LoopbackThroughput32)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace

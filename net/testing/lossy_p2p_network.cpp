@@ -1,0 +1,134 @@
+#include "net/testing/lossy_p2p_network.h"
+
+#include <cstring>
+
+void lossy_p2p_endpoint::send(std::uint32_t channel, std::span<const std::uint8_t> bytes,
+                              std::uint64_t remote_id)
+{
+    ++m_sent[channel];
+    if (!m_muted)
+    {
+        m_network.deliver(m_id, remote_id, channel, bytes);
+    }
+}
+
+bool lossy_p2p_endpoint::read(std::uint32_t channel, transport_datagram& buffer, std::uint64_t& sender)
+{
+    m_network.collect(*this);
+    for (const std::uint32_t c : {channel, channel + 2})
+    {
+        const auto it = m_inbox.find(c);
+        if (it != m_inbox.end() && !it->second.empty())
+        {
+            arrival& first = it->second.front();
+            sender = first.sender;
+            buffer.assign(first.bytes.begin(), first.bytes.end());
+            it->second.pop_front();
+            return true;
+        }
+    }
+    return false;
+}
+
+void lossy_p2p_endpoint::run_callbacks(p2p_service_listener& listener)
+{
+    for (const std::uint64_t id : std::exchange(m_requests, {}))
+    {
+        listener.on_p2p_session_request(id);
+    }
+    for (const std::uint64_t id : std::exchange(m_failures, {}))
+    {
+        listener.on_p2p_session_connect_fail(id);
+    }
+}
+
+std::uint64_t lossy_p2p_endpoint::address_key(std::uint64_t remote_id) const
+{
+    const auto it = m_network.m_address_keys.find(remote_id);
+    return it == m_network.m_address_keys.end() ? 0 : it->second;
+}
+
+lossy_p2p_endpoint& lossy_p2p_network::add_endpoint(std::uint64_t id, std::uint64_t address_key)
+{
+    auto& slot = m_endpoints[id];
+    slot = std::make_unique<lossy_p2p_endpoint>(*this, id);
+    m_address_keys[id] = address_key != 0 ? address_key : id;
+    return *slot;
+}
+
+lossy_p2p_endpoint* lossy_p2p_network::endpoint(std::uint64_t id)
+{
+    const auto it = m_endpoints.find(id);
+    return it == m_endpoints.end() ? nullptr : it->second.get();
+}
+
+void lossy_p2p_network::advance(std::uint32_t ms)
+{
+    m_elapsed += ms;
+    for (auto& [key, p] : m_pipes)
+    {
+        p->advance(ms);
+    }
+}
+
+void lossy_p2p_network::set_settings(const lossy_pipe_settings& settings)
+{
+    m_settings = settings;
+    m_settings.max_datagram = transport_datagram_size + envelope_size;
+    for (auto& [key, p] : m_pipes)
+    {
+        p->set_settings(m_settings);
+    }
+}
+
+lossy_datagram_pipe& lossy_p2p_network::pipe(std::uint64_t a, std::uint64_t b)
+{
+    auto& slot = m_pipes[{a, b}];
+    if (!slot)
+    {
+        slot = std::make_unique<lossy_datagram_pipe>(m_seed ^ (a * 0x9E3779B97F4A7C15ull) ^ b, m_settings,
+                                                     now());
+    }
+    return *slot;
+}
+
+void lossy_p2p_network::deliver(std::uint64_t from, std::uint64_t to, std::uint32_t channel,
+                                std::span<const std::uint8_t> bytes)
+{
+    if (endpoint(to) == nullptr || bytes.size() > transport_datagram_size)
+    {
+        return;
+    }
+    std::vector<std::uint8_t> wrapped(envelope_size + bytes.size());
+    std::memcpy(wrapped.data(), &channel, 4);
+    std::memcpy(wrapped.data() + 4, &from, 8);
+    std::memcpy(wrapped.data() + envelope_size, bytes.data(), bytes.size());
+    const bool from_low = from < to;
+    pipe(from_low ? from : to, from_low ? to : from).send(from_low ? e_pipe_end::a : e_pipe_end::b, wrapped);
+}
+
+void lossy_p2p_network::collect(lossy_p2p_endpoint& at)
+{
+    std::vector<std::uint8_t> datagram;
+    for (auto& [key, p] : m_pipes)
+    {
+        if (key.first != at.m_id && key.second != at.m_id)
+        {
+            continue;
+        }
+        const e_pipe_end end = key.first == at.m_id ? e_pipe_end::a : e_pipe_end::b;
+        while (p->receive(end, datagram))
+        {
+            lossy_p2p_endpoint::arrival a;
+            std::uint32_t channel = 0;
+            std::memcpy(&channel, datagram.data(), 4);
+            std::memcpy(&a.sender, datagram.data() + 4, 8);
+            a.bytes.assign(datagram.begin() + envelope_size, datagram.end());
+            if (at.m_known.insert(a.sender).second)
+            {
+                at.m_requests.push_back(a.sender);
+            }
+            at.m_inbox[channel].push_back(std::move(a));
+        }
+    }
+}

@@ -1,0 +1,354 @@
+#include "connection_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+void connect_all(lossy_session& s, std::uint32_t max_ms = 2000)
+{
+    for (std::uint32_t t = 0; t < max_ms; t += 10)
+    {
+        bool all = true;
+        for (auto& c : s.clients)
+            all = all && c->has(e_client_event::connected);
+        if (all)
+            return;
+        s.step();
+    }
+}
+
+TEST(connection_objects, connect_exchange_blocks_and_disconnect_both_ways)
+{
+    lossy_session s;
+    test_client& a = s.add_client();
+    test_client& b = s.add_client();
+    connect_all(s);
+    ASSERT_TRUE(a.has(e_client_event::connected));
+    ASSERT_TRUE(b.has(e_client_event::connected));
+
+    // Peer 1 talks on channels 8 / 10 to the host and hears on 9 / 11; both events carry
+    // the same two tokens and the server's own id.
+    const auto accepted = s.host_events_of(e_host_event::connected);
+    ASSERT_EQ(accepted.size(), 2u);
+    EXPECT_EQ(accepted[0]->peer_id, 1);
+    EXPECT_EQ(accepted[1]->peer_id, 2);
+    EXPECT_EQ(accepted[0]->remote_id, a.endpoint.id());
+    EXPECT_EQ(accepted[0]->host_token, a.events[0].host_token);
+    EXPECT_EQ(accepted[0]->client_token, a.events[0].client_token);
+    EXPECT_EQ(a.events[0].server_id, test_server_id);
+
+    s.host.send_to_peer(1, test_block(300, 1), 0);
+    s.host.send_to_peer(1, test_block(5000, 2), 1);
+    a.object.queue_send(test_block(700, 3), 1);
+    a.object.queue_send(test_block(20, 4), 0);
+    s.run(500);
+    EXPECT_GT(a.endpoint.sent_on(8), 0u);
+    EXPECT_GT(a.endpoint.sent_on(10), 0u);
+    EXPECT_GT(s.server.sent_on(9), 0u);
+    EXPECT_GT(s.server.sent_on(11), 0u);
+    std::vector<const client_transport_event*> got;
+    for (const auto& e : a.events)
+        if (e.kind == e_client_event::message)
+            got.push_back(&e);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_TRUE(same_bytes(got[0]->data, test_block(300, 1)));
+    EXPECT_TRUE(same_bytes(got[1]->data, test_block(5000, 2)));
+    const auto from_a = s.host_events_of(e_host_event::message);
+    ASSERT_EQ(from_a.size(), 2u);
+    EXPECT_EQ(from_a[0]->peer_id, 1);
+    EXPECT_TRUE(same_bytes(from_a[0]->data, test_block(20, 4)) ||
+                same_bytes(from_a[1]->data, test_block(20, 4)));
+
+    // The server ends peer 2 (reason 6); client a ends itself (reason 0).
+    s.host.disconnect_peer(2, false);
+    a.object.request_disconnect();
+    s.run(1500);
+    EXPECT_EQ(a.reason(), client_reason_closed);
+    EXPECT_EQ(b.reason(), client_reason_server_disconnected);
+    EXPECT_EQ(s.host_events_of(e_host_event::disconnected).size(), 2u);
+    EXPECT_EQ(s.host.connection_count(), 0u);
+}
+
+TEST(connection_objects, lossy_pipe_still_delivers_in_order)
+{
+    lossy_session s({}, {.drop = 0.2,
+                         .duplicate = 0.2,
+                         .reorder = 0.2,
+                         .delay_ms = 10,
+                         .jitter_ms = 20,
+                         .reorder_delay_ms = 30});
+    test_client& a = s.add_client();
+    connect_all(s, 10000);
+    ASSERT_TRUE(a.has(e_client_event::connected));
+    for (std::uint8_t i = 0; i < 10; ++i)
+        s.host.send_to_peer(1, test_block(1000u + i * 400u, i), 0);
+    s.run(20000);
+    std::uint8_t next = 0;
+    for (const auto& e : a.events)
+    {
+        if (e.kind == e_client_event::message)
+        {
+            EXPECT_TRUE(same_bytes(e.data, test_block(1000u + next * 400u, next))) << int(next);
+            ++next;
+        }
+    }
+    EXPECT_EQ(next, 10);
+    EXPECT_EQ(s.host_events_of(e_host_event::connected).size(), 1u);
+}
+
+// Silence of exactly 60000 ms keeps a connection, 60001 ms ends it.
+TEST(connection_objects, time_out_bounds)
+{
+    for (const std::uint32_t extra : {0u, 1u})
+    {
+        // Host side: the client falls silent.
+        {
+            lossy_session s;
+            test_client& a = s.add_client();
+            connect_all(s);
+            s.run(1500);
+            a.endpoint.set_muted(true);
+            s.run(1500);
+            const std::uint32_t last = s.host.find_connection(1)->last_answer_time;
+            s.net.advance(last + 60000u + extra - s.net.now());
+            s.step(0);
+            EXPECT_EQ(s.host_events_of(e_host_event::disconnected).size(), extra) << extra;
+        }
+        // Client side: the server falls silent (reason 5).
+        {
+            lossy_session s;
+            test_client& a = s.add_client();
+            connect_all(s);
+            s.run(1500);
+            s.server.set_muted(true);
+            s.run(1500);
+            s.net.advance(a.object.time_mark() + 60000u + extra - s.net.now());
+            s.step(0);
+            EXPECT_EQ(a.reason(), extra == 0 ? 0xFFFFFFFFu : client_reason_timed_out) << extra;
+        }
+        // No accept at all (reason 4).
+        {
+            lossy_session s;
+            s.server.set_muted(true);
+            test_client& a = s.add_client();
+            s.step(0);
+            const std::uint32_t start = a.object.time_mark();
+            while (s.net.now() - start < 60000u + extra)
+                s.step(std::min<std::uint32_t>(1000, 60000u + extra - (s.net.now() - start)));
+            s.step(0);
+            EXPECT_EQ(a.reason(), extra == 0 ? 0xFFFFFFFFu : client_reason_no_accept) << extra;
+        }
+    }
+}
+
+TEST(connection_objects, ping_cadence_and_round_trip)
+{
+    lossy_session s({}, {.delay_ms = 20});
+    test_client& a = s.add_client();
+    connect_all(s);
+    ASSERT_TRUE(a.has(e_client_event::connected));
+    s.host_events.clear();
+    s.run(10000, 5);
+    const auto trips = s.host_events_of(e_host_event::round_trip);
+    EXPECT_GE(trips.size(), 9u);
+    EXPECT_LE(trips.size(), 10u);
+    for (const auto* e : trips)
+    {
+        EXPECT_GE(e->round_trip_ms, 40u);
+        EXPECT_LE(e->round_trip_ms, 50u);
+    }
+}
+
+TEST(connection_objects, clock_wrap_keeps_pinging)
+{
+    lossy_session s({}, {}, 0xFFFFF000u);
+    test_client& a = s.add_client();
+    connect_all(s);
+    s.run(70000, 50);
+    // About one ping a second: neither stopped nor sent every pass across the wrap.
+    EXPECT_GE(s.host_events_of(e_host_event::round_trip).size(), 60u);
+    EXPECT_LE(s.host_events_of(e_host_event::round_trip).size(), 72u);
+    EXPECT_TRUE(s.host_events_of(e_host_event::disconnected).empty());
+    EXPECT_FALSE(a.has(e_client_event::disconnected));
+}
+
+TEST(connection_objects, shutdown_reports_connections_before_close)
+{
+    lossy_session s;
+    s.add_client();
+    connect_all(s);
+    s.host.request_shutdown();
+    s.run(500);
+    EXPECT_FALSE(s.host_alive);
+    ASSERT_GE(s.host_events.size(), 2u);
+    EXPECT_EQ(s.host_events[s.host_events.size() - 2].kind, e_host_event::disconnected);
+    EXPECT_EQ(s.host_events.back().kind, e_host_event::closed);
+    EXPECT_EQ(s.clients[0]->reason(), client_reason_server_disconnected);
+
+    // Nobody connected: event 4 in the following pass, and no event 1.
+    lossy_session empty;
+    empty.step();
+    empty.host.request_shutdown();
+    empty.step();
+    EXPECT_TRUE(empty.host_alive);
+    EXPECT_TRUE(empty.host_events.empty());
+    empty.step();
+    EXPECT_FALSE(empty.host_alive);
+    ASSERT_EQ(empty.host_events.size(), 1u);
+    EXPECT_EQ(empty.host_events[0].kind, e_host_event::closed);
+}
+
+TEST(connection_objects, disconnect_waits_while_connecting_and_repeated_requests_reuse_the_connection)
+{
+    lossy_session s;
+    s.server.set_muted(true); // accepts are lost
+    test_client& a = s.add_client();
+    s.step();
+    a.object.request_disconnect();
+    s.run(3500);
+    EXPECT_EQ(a.object.state(), vx_network_object_client::e_state::connecting);
+    EXPECT_FALSE(a.has(e_client_event::disconnected));
+    // The requests were repeated, and every repeat met the same connection.
+    EXPECT_GE(a.endpoint.sent_on(0), 4u);
+    EXPECT_EQ(s.host.connection_count(), 1u);
+    EXPECT_EQ(s.host_events_of(e_host_event::connected).size(), 1u);
+
+    s.server.set_muted(false);
+    s.run(2500);
+    EXPECT_TRUE(a.has(e_client_event::connected));
+    EXPECT_EQ(a.reason(), client_reason_closed);
+    EXPECT_EQ(s.host_events_of(e_host_event::disconnected).size(), 1u);
+}
+
+TEST(connection_objects, duplicated_datagrams_make_one_connection)
+{
+    lossy_session s({}, {.duplicate = 1.0});
+    test_client& a = s.add_client();
+    connect_all(s);
+    s.run(300);
+    EXPECT_TRUE(a.has(e_client_event::connected));
+    EXPECT_EQ(s.host.connection_count(), 1u);
+    EXPECT_EQ(s.host_events_of(e_host_event::connected).size(), 1u);
+}
+
+TEST(connection_objects, peer_ids_wrap_skip_live_ids_and_never_give_zero)
+{
+    lossy_p2p_network net(1, {});
+    lossy_p2p_endpoint& ep = net.add_endpoint(1);
+    vx_network_object_host host(ep, [&net] { return net.now(); }, {.max_connections = 20000});
+    for (std::uint32_t i = 1; i <= transport_max_peer_id; ++i)
+        ASSERT_EQ(host.add_connection(100 + i, i, 0).peer_id, i);
+    const auto* last = host.find_connection(transport_max_peer_id);
+    EXPECT_EQ(last->receive_channel, 65532);
+    EXPECT_EQ(last->send_channel, 65533);
+    host.remove_connection(1);
+    host.remove_connection(3);
+    EXPECT_EQ(host.add_connection(9, 9, 0).peer_id, 1); // wraps to 1
+    EXPECT_EQ(host.add_connection(9, 9, 0).peer_id, 3); // skips 2, still live
+}
+
+TEST(connection_objects, live_and_per_address_caps_refuse_without_accept)
+{
+    struct row
+    {
+        host_settings settings;
+        std::vector<std::uint64_t> addresses;
+        std::vector<bool> admitted;
+    };
+    const row rows[] = {
+        {{.max_connections = 2, .max_per_address = 16}, {1, 2, 3}, {true, true, false}},
+        {{.max_connections = 8, .max_per_address = 2}, {7, 7, 7, 8}, {true, true, false, true}},
+    };
+    for (const row& r : rows)
+    {
+        lossy_session s(r.settings);
+        for (const std::uint64_t address : r.addresses)
+        {
+            s.add_client(address);
+            s.run(200); // in turn, so the order of arrival is known
+        }
+        s.run(1500);
+        for (std::size_t i = 0; i < r.addresses.size(); ++i)
+            EXPECT_EQ(s.clients[i]->has(e_client_event::connected), r.admitted[i]) << i;
+    }
+}
+
+TEST(connection_objects, disconnect_after_pending_data)
+{
+    const vx_array<std::uint8_t> notice = test_block(100 * 1024, 9);
+    // The block queued before the command arrives whole, then the connection ends.
+    {
+        lossy_session s({}, {.drop = 0.05, .delay_ms = 15});
+        test_client& a = s.add_client();
+        connect_all(s);
+        s.host.send_to_peer(1, test_block(100 * 1024, 9), 1);
+        s.host.disconnect_peer(1, true);
+        s.host.send_to_peer(1, test_block(10, 1), 0); // too late: dropped
+        s.run(10000);
+        std::uint32_t messages = 0;
+        for (const auto& e : a.events)
+        {
+            if (e.kind == e_client_event::message)
+            {
+                EXPECT_TRUE(same_bytes(e.data, notice));
+                ++messages;
+            }
+        }
+        EXPECT_EQ(messages, 1u);
+        EXPECT_EQ(a.reason(), client_reason_server_disconnected);
+        EXPECT_EQ(s.host.connection_count(), 0u);
+    }
+    // A silent client: the connection starts closing only after 3000 ms.
+    {
+        lossy_session s;
+        test_client& a = s.add_client();
+        connect_all(s);
+        a.endpoint.set_muted(true);
+        s.host.send_to_peer(1, test_block(100 * 1024, 9), 1);
+        s.host.disconnect_peer(1, true);
+        s.step(0);
+        const std::uint32_t start = s.net.now();
+        while (s.host.find_connection(1) != nullptr && s.host.find_connection(1)->closing == 0)
+            s.step(10);
+        EXPECT_GT(s.net.now() - start, transport_pending_data_ms);
+        EXPECT_LE(s.net.now() - start, transport_pending_data_ms + 20);
+    }
+    // The plain form drops what is queued.
+    {
+        lossy_session s;
+        test_client& a = s.add_client();
+        connect_all(s);
+        s.host.send_to_peer(1, test_block(100 * 1024, 9), 1);
+        s.host.disconnect_peer(1, false);
+        s.run(3000);
+        EXPECT_FALSE(a.has(e_client_event::message));
+        EXPECT_EQ(a.reason(), client_reason_server_disconnected);
+    }
+}
+
+// A disconnect ends a connection only on the control channel.
+TEST(connection_objects, only_control_channel_disconnects_count)
+{
+    for (const std::uint8_t channel : {std::uint8_t{3}, transport_control_channel})
+    {
+        lossy_session s;
+        test_client& a = s.add_client();
+        connect_all(s);
+        const std::uint64_t token = s.host_events_of(e_host_event::connected)[0]->host_token;
+        transport_datagram datagram;
+        vx_binary_stream stream(vx_binary_output{datagram, transport_datagram_size});
+        std::uint64_t lead = token;
+        stream.serialise_value(lead);
+        transport_packet disconnect;
+        disconnect.kind = static_cast<std::uint8_t>(e_transport_packet_kind::disconnect);
+        disconnect.channel = channel;
+        disconnect.id = 0;
+        ASSERT_TRUE(disconnect.write(stream));
+        a.endpoint.send(8, std::span(datagram.data(), stream.position()), test_server_id);
+        s.run(200);
+        EXPECT_EQ(s.host.connection_count(), channel == transport_control_channel ? 0u : 1u) << int(channel);
+    }
+}
+
+} // namespace

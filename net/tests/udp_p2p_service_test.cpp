@@ -1,0 +1,317 @@
+#include "net/transport/p2p_envelope.h"
+#include "net/transport/udp_p2p_service.h"
+#include "net/transport/vx_network_object_client.h"
+#include "net/transport/vx_network_object_host.h"
+
+#include "engine/platform/time.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+constexpr std::uint64_t server_id = 0xABCDEF0012345678ull;
+
+std::vector<std::uint8_t> envelope_bytes(std::uint32_t channel, std::uint64_t sender,
+                                         std::uint32_t payload_size)
+{
+    std::vector<std::uint8_t> out(p2p_envelope_max_size);
+    const std::vector<std::uint8_t> payload(payload_size, 0x42);
+    out.resize(p2p_envelope_write(out, channel, sender, payload));
+    return out;
+}
+
+TEST(p2p_envelope, only_well_formed_envelopes_parse)
+{
+    struct row
+    {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        bool ok;
+    };
+    std::vector<row> rows;
+    rows.push_back({"valid", envelope_bytes(8, 77, 20), true});
+    rows.push_back({"largest", envelope_bytes(8, 77, 1200), true});
+    auto short_one = envelope_bytes(8, 77, 20);
+    short_one.resize(p2p_envelope_header_size + transport_token_size - 1);
+    rows.push_back({"short", short_one, false});
+    auto bad_magic = envelope_bytes(8, 77, 20);
+    bad_magic[1] = 'X';
+    rows.push_back({"bad magic", bad_magic, false});
+    auto version = envelope_bytes(8, 77, 20);
+    version[2] = 2;
+    rows.push_back({"version 2", version, false});
+    auto reserved = envelope_bytes(8, 77, 20);
+    reserved[3] = 1;
+    rows.push_back({"reserved", reserved, false});
+    auto over_long = envelope_bytes(8, 77, 1200);
+    over_long.push_back(0);
+    rows.push_back({"1217 bytes", over_long, false});
+    for (const row& r : rows)
+    {
+        p2p_envelope e;
+        EXPECT_EQ(p2p_envelope_parse(r.bytes, e), r.ok) << r.what;
+        if (r.ok)
+        {
+            EXPECT_EQ(e.channel, 8u);
+            EXPECT_EQ(e.sender, 77u);
+        }
+    }
+    // Fields are little-endian at fixed places.
+    const auto b = envelope_bytes(0x01020304, 0x1122334455667788ull, 8);
+    EXPECT_EQ(b[0], 'M');
+    EXPECT_EQ(b[4], 0x04);
+    EXPECT_EQ(b[7], 0x01);
+    EXPECT_EQ(b[8], 0x88);
+    EXPECT_EQ(b[15], 0x11);
+}
+
+struct udp_client
+{
+    udp_p2p_service service;
+    std::unique_ptr<vx_network_object_client> object;
+    std::vector<client_transport_event> events;
+    bool alive = true;
+    [[nodiscard]] bool connected() const
+    {
+        return !events.empty() && events[0].kind == e_client_event::connected;
+    }
+    [[nodiscard]] std::uint32_t reason() const
+    {
+        for (const auto& e : events)
+            if (e.kind == e_client_event::disconnected)
+                return e.reason;
+        return 0xFFFFFFFFu;
+    }
+};
+
+struct udp_world
+{
+    udp_p2p_service server;
+    std::unique_ptr<vx_network_object_host> host;
+    std::vector<host_transport_event> host_events;
+    std::vector<std::unique_ptr<udp_client>> clients;
+
+    udp_world()
+    {
+        EXPECT_TRUE(server.open({platform::udp_loopback, 0}, server_id));
+        host = std::make_unique<vx_network_object_host>(server, transport_default_clock());
+        host->push_command(make_host_command(e_host_command::start_listening));
+    }
+    udp_client& add_client(std::uint64_t id)
+    {
+        auto c = std::make_unique<udp_client>();
+        EXPECT_TRUE(c->service.open({platform::udp_loopback, 0}, id));
+        c->service.add_route(0, server.local_address());
+        c->object = std::make_unique<vx_network_object_client>(c->service, transport_default_clock());
+        c->object->push_command(make_client_command(e_client_command::connect, 0));
+        clients.push_back(std::move(c));
+        return *clients.back();
+    }
+    void pump()
+    {
+        host->update();
+        vx_owned_ptr<host_transport_event> he;
+        while (host->pop_transport_event(he))
+            host_events.push_back(std::move(*he));
+        for (auto& c : clients)
+        {
+            if (c->alive)
+                c->alive = c->object->update();
+            vx_owned_ptr<client_transport_event> ce;
+            while (c->object->pop_transport_event(ce))
+                c->events.push_back(std::move(*ce));
+        }
+        platform::sleep_ms(1);
+    }
+    template <typename Done>
+    bool pump_until(Done done, std::uint32_t max_passes = 3000)
+    {
+        for (std::uint32_t i = 0; i < max_passes; ++i)
+        {
+            if (done())
+                return true;
+            pump();
+        }
+        return done();
+    }
+};
+
+TEST(udp_p2p_service, host_and_three_clients_over_loopback)
+{
+    udp_world w;
+    for (std::uint64_t id : {101u, 102u, 103u})
+    {
+        udp_client& c = w.add_client(id);
+        ASSERT_TRUE(w.pump_until([&] { return c.connected(); }));
+        EXPECT_EQ(c.events[0].server_id, server_id);
+    }
+    const auto* first = w.host->find_connection(1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->remote_id, 101u);
+    EXPECT_EQ(first->receive_channel, 8);
+    EXPECT_EQ(first->send_channel, 9);
+
+    auto block = [](std::uint32_t n, std::uint8_t seed)
+    {
+        vx_array<std::uint8_t> b(n);
+        for (std::uint32_t i = 0; i < n; ++i)
+            b.at(i) = static_cast<std::uint8_t>(seed + i);
+        return b;
+    };
+    w.host->send_to_peer(1, block(100, 1), 0);
+    w.host->send_to_peer(1, block(40000, 2), 1);
+    w.clients[0]->object->queue_send(block(3000, 3), 1);
+    w.clients[2]->object->queue_send(block(50, 4), 0);
+    ASSERT_TRUE(w.pump_until(
+        [&]
+        {
+            std::uint32_t to_client = 0;
+            for (const auto& e : w.clients[0]->events)
+                to_client += e.kind == e_client_event::message ? 1 : 0;
+            std::uint32_t to_host = 0;
+            for (const auto& e : w.host_events)
+                to_host += e.kind == e_host_event::message ? 1 : 0;
+            return to_client == 2 && to_host == 2;
+        }));
+    EXPECT_EQ(w.clients[0]->events[1].data.size(), 100u);
+    EXPECT_EQ(w.clients[0]->events[2].data.size(), 40000u);
+    EXPECT_EQ(w.clients[0]->events[2].data.at(39999), static_cast<std::uint8_t>(2 + 39999));
+
+    w.host->disconnect_peer(2, false);
+    w.clients[0]->object->request_disconnect();
+    ASSERT_TRUE(w.pump_until([&] { return !w.clients[0]->alive && !w.clients[1]->alive; }));
+    EXPECT_EQ(w.clients[0]->reason(), client_reason_closed);
+    EXPECT_EQ(w.clients[1]->reason(), client_reason_server_disconnected);
+    ASSERT_TRUE(w.pump_until([&] { return w.host->connection_count() == 1; }));
+}
+
+TEST(udp_p2p_service, drops_bad_envelopes_and_foreign_ids)
+{
+    udp_world w;
+    udp_client& c = w.add_client(201);
+    ASSERT_TRUE(w.pump_until([&] { return c.connected(); }));
+
+    platform::udp_socket raw;
+    ASSERT_TRUE(raw.open({platform::udp_loopback, 0}));
+    const auto to = w.server.local_address();
+    auto bad = [](std::size_t at, std::uint8_t value)
+    {
+        auto b = envelope_bytes(0, 555, 30);
+        b[at] = value;
+        return b;
+    };
+    auto over_long = envelope_bytes(0, 555, 1200);
+    over_long.push_back(1);
+    const std::vector<std::vector<std::uint8_t>> broken = {
+        std::vector<std::uint8_t>(10, 'M'), bad(0, 'X'), bad(2, 2), bad(3, 1), over_long,
+    };
+    const udp_service_statistics before = w.server.statistics();
+    for (const auto& b : broken)
+        raw.send_to(to, b);
+    // An id bound to another live address, then a new id, then another id from that address.
+    raw.send_to(to, envelope_bytes(0, 201, 30));
+    raw.send_to(to, envelope_bytes(0, 556, 30));
+    raw.send_to(to, envelope_bytes(0, 557, 30));
+    ASSERT_TRUE(w.pump_until(
+        [&]
+        {
+            const auto s = w.server.statistics();
+            return s.dropped_envelope - before.dropped_envelope == broken.size() &&
+                   s.dropped_binding - before.dropped_binding == 2;
+        },
+        1000));
+    platform::udp_address bound;
+    ASSERT_TRUE(w.server.bound_address(556, bound));
+    EXPECT_EQ(bound, raw.local_address());
+    EXPECT_EQ(w.host->connection_count(), 1u);
+    EXPECT_TRUE(c.alive);
+}
+
+class failure_log final : public p2p_service_listener
+{
+public:
+    void on_p2p_session_request(std::uint64_t id) override { requests.push_back(id); }
+    void on_p2p_session_connect_fail(std::uint64_t id) override { failures.push_back(id); }
+    std::vector<std::uint64_t> requests;
+    std::vector<std::uint64_t> failures;
+};
+
+// Sends from a raw socket and lets the service take in what has arrived.
+struct raw_sender
+{
+    platform::udp_socket socket;
+    raw_sender() { EXPECT_TRUE(socket.open({platform::udp_loopback, 0})); }
+    void send(udp_p2p_service& to, std::uint32_t channel, std::uint64_t sender, std::uint32_t count = 1)
+    {
+        for (std::uint32_t i = 0; i < count; ++i)
+            socket.send_to(to.local_address(), envelope_bytes(channel, sender, 20));
+    }
+};
+
+void settle(udp_p2p_service& service, std::uint64_t expected_total)
+{
+    transport_datagram buffer;
+    std::uint64_t sender = 0;
+    for (int i = 0; i < 1000; ++i)
+    {
+        const auto s = service.statistics();
+        if (s.received + s.dropped_binding + s.dropped_envelope + s.dropped_queue >= expected_total)
+            return;
+        (void)service.read(1000, buffer, sender); // drains the socket only
+        platform::sleep_ms(1);
+    }
+}
+
+TEST(udp_p2p_service, bindings_expire_after_120_s_and_report_a_failure)
+{
+    std::uint32_t now = 5000;
+    udp_p2p_service service([&now] { return now; });
+    ASSERT_TRUE(service.open({platform::udp_loopback, 0}, server_id));
+    raw_sender first;
+    raw_sender second;
+    transport_datagram buffer;
+    std::uint64_t sender = 0;
+    (void)service.read(0, buffer, sender); // channel 0 is read
+    first.send(service, 0, 300);
+    settle(service, 1);
+    second.send(service, 0, 300); // the id belongs to the first address
+    settle(service, 2);
+    EXPECT_EQ(service.statistics().dropped_binding, 1u);
+
+    now += udp_p2p_service::binding_idle_ms + 1;
+    (void)service.read(0, buffer, sender);
+    second.send(service, 0, 300);
+    settle(service, 3);
+    platform::udp_address bound;
+    ASSERT_TRUE(service.bound_address(300, bound));
+    EXPECT_EQ(bound, second.socket.local_address());
+    failure_log log;
+    service.run_callbacks(log);
+    EXPECT_EQ(log.requests, (std::vector<std::uint64_t>{300, 300}));
+    EXPECT_EQ(log.failures, (std::vector<std::uint64_t>{300}));
+}
+
+TEST(udp_p2p_service, receive_queues_are_bounded_and_unread_channels_dropped)
+{
+    udp_p2p_service service;
+    ASSERT_TRUE(service.open({platform::udp_loopback, 0}, server_id));
+    transport_datagram buffer;
+    std::uint64_t sender = 0;
+    (void)service.read(0, buffer, sender);
+    raw_sender raw;
+    const std::uint32_t sent = udp_p2p_service::queue_limit + 40;
+    raw.send(service, 0, 400, sent);
+    raw.send(service, 50, 400, 5); // nobody reads channel 50
+    settle(service, sent + 5);
+    std::uint32_t read = 0;
+    while (service.read(0, buffer, sender))
+        ++read;
+    EXPECT_EQ(read, udp_p2p_service::queue_limit);
+    EXPECT_EQ(service.statistics().dropped_queue, sent - udp_p2p_service::queue_limit + 5);
+}
+
+} // namespace

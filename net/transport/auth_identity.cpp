@@ -1,0 +1,242 @@
+#include "net/transport/auth_identity.h"
+
+#include "engine/platform/files.h"
+
+#include <sodium.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <utility>
+
+namespace
+{
+
+constexpr char ticket_tag[] = "MVAUTH1";
+constexpr std::size_t ticket_tag_size = sizeof(ticket_tag) - 1;
+constexpr std::size_t signed_size = ticket_tag_size + 24;
+
+bool sodium_ready()
+{
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+void put_u64(std::uint8_t* p, std::uint64_t v)
+{
+    for (int i = 0; i < 8; ++i)
+    {
+        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    }
+}
+
+std::array<std::uint8_t, signed_size> signed_message(std::uint64_t id, std::uint64_t host_token,
+                                                     std::uint64_t client_token)
+{
+    std::array<std::uint8_t, signed_size> m{};
+    std::memcpy(m.data(), ticket_tag, ticket_tag_size);
+    put_u64(m.data() + ticket_tag_size, id);
+    put_u64(m.data() + ticket_tag_size + 8, host_token);
+    put_u64(m.data() + ticket_tag_size + 16, client_token);
+    return m;
+}
+
+int hex_value(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// Creates the file empty and private before any secret is written into its place: the atomic
+// write keeps the permissions of the file it replaces.
+bool make_private_file(const char* path)
+{
+    std::error_code error;
+    if (!std::filesystem::exists(path, error))
+    {
+        std::ofstream create(path, std::ios::binary);
+        if (!create)
+        {
+            return false;
+        }
+    }
+    std::filesystem::permissions(path,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::replace, error);
+    return !error;
+}
+
+} // namespace
+
+std::uint64_t auth_id_of(const auth_public_key& public_key)
+{
+    std::array<std::uint8_t, 32> hash{};
+    if (!sodium_ready() ||
+        crypto_generichash(hash.data(), hash.size(), public_key.data(), public_key.size(), nullptr, 0) != 0)
+    {
+        return 0;
+    }
+    std::uint64_t id = 0;
+    for (int i = 7; i >= 0; --i)
+    {
+        id = (id << 8) | hash[static_cast<std::size_t>(i)];
+    }
+    return id;
+}
+
+e_auth_result auth_begin_session(std::string_view ticket_hex, std::uint64_t sender_id,
+                                 std::uint64_t host_token, std::uint64_t client_token)
+{
+    if (ticket_hex.empty())
+    {
+        return e_auth_result::empty;
+    }
+    if (ticket_hex.size() != 2 * auth_ticket_size || !sodium_ready())
+    {
+        return e_auth_result::malformed;
+    }
+    std::array<std::uint8_t, auth_ticket_size> ticket{};
+    for (std::size_t i = 0; i < ticket.size(); ++i)
+    {
+        const int hi = hex_value(ticket_hex[2 * i]);
+        const int lo = hex_value(ticket_hex[2 * i + 1]);
+        if (hi < 0 || lo < 0)
+        {
+            return e_auth_result::malformed;
+        }
+        ticket[i] = static_cast<std::uint8_t>(hi * 16 + lo);
+    }
+    auth_public_key public_key{};
+    std::memcpy(public_key.data(), ticket.data(), public_key.size());
+    if (auth_id_of(public_key) != sender_id)
+    {
+        return e_auth_result::id_mismatch;
+    }
+    const auto message = signed_message(sender_id, host_token, client_token);
+    if (crypto_sign_verify_detached(ticket.data() + auth_public_key_size, message.data(), message.size(),
+                                    public_key.data()) != 0)
+    {
+        return e_auth_result::bad_signature;
+    }
+    return e_auth_result::ok;
+}
+
+auth_identity::auth_identity(auth_identity&& other) noexcept
+    : m_secret_key(other.m_secret_key), m_public_key(other.m_public_key), m_id(other.m_id),
+      m_valid(other.m_valid)
+{
+    other.wipe();
+}
+
+auth_identity& auth_identity::operator=(auth_identity&& other) noexcept
+{
+    if (this != &other)
+    {
+        m_secret_key = other.m_secret_key;
+        m_public_key = other.m_public_key;
+        m_id = other.m_id;
+        m_valid = other.m_valid;
+        other.wipe();
+    }
+    return *this;
+}
+
+auth_identity::~auth_identity()
+{
+    wipe();
+}
+
+void auth_identity::wipe()
+{
+    sodium_memzero(m_secret_key.data(), m_secret_key.size());
+    m_valid = false;
+    m_id = 0;
+}
+
+void auth_identity::generate()
+{
+    wipe();
+    if (!sodium_ready())
+    {
+        return;
+    }
+    crypto_sign_keypair(m_public_key.data(), m_secret_key.data());
+    m_id = auth_id_of(m_public_key);
+    m_valid = true;
+}
+
+bool auth_identity::load_or_create(const char* path)
+{
+    wipe();
+    if (!sodium_ready())
+    {
+        return false;
+    }
+    if (platform::path_exists(path))
+    {
+        platform::file_reader file;
+        if (!file.open(path) || file.size() != auth_secret_key_size ||
+            file.read(m_secret_key.data(), m_secret_key.size()) != m_secret_key.size())
+        {
+            wipe();
+            return false;
+        }
+        // The stored public half must belong to the seed.
+        auth_public_key derived{};
+        std::array<std::uint8_t, auth_secret_key_size> check{};
+        crypto_sign_seed_keypair(derived.data(), check.data(), m_secret_key.data());
+        const bool sound = std::memcmp(derived.data(), m_secret_key.data() + 32, 32) == 0;
+        sodium_memzero(check.data(), check.size());
+        if (!sound)
+        {
+            wipe();
+            return false;
+        }
+        m_public_key = derived;
+        // A key file others can read is made private again.
+        std::error_code error;
+        std::filesystem::permissions(path,
+                                     std::filesystem::perms::group_all | std::filesystem::perms::others_all,
+                                     std::filesystem::perm_options::remove, error);
+        m_id = auth_id_of(m_public_key);
+        m_valid = true;
+        return true;
+    }
+    generate();
+    if (!make_private_file(path) ||
+        !platform::write_file_atomic(path, m_secret_key.data(), m_secret_key.size()))
+    {
+        wipe();
+        return false;
+    }
+    return true;
+}
+
+vx_string auth_identity::make_auth_ticket(std::uint64_t host_token, std::uint64_t client_token) const
+{
+    vx_string out;
+    if (!m_valid)
+    {
+        return out;
+    }
+    std::array<std::uint8_t, auth_ticket_size> ticket{};
+    std::memcpy(ticket.data(), m_public_key.data(), m_public_key.size());
+    const auto message = signed_message(m_id, host_token, client_token);
+    crypto_sign_detached(ticket.data() + auth_public_key_size, nullptr, message.data(), message.size(),
+                         m_secret_key.data());
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::array<char, 2 * auth_ticket_size> hex{};
+    for (std::size_t i = 0; i < ticket.size(); ++i)
+    {
+        hex[2 * i] = digits[ticket[i] >> 4];
+        hex[2 * i + 1] = digits[ticket[i] & 15];
+    }
+    out.assign_bytes(hex.data(), static_cast<std::uint32_t>(hex.size()));
+    return out;
+}

@@ -1,0 +1,112 @@
+#pragma once
+// The records between the game side and the network thread: send commands the game side
+// pushes to a transport object, and transport events the object's pump pushes back.
+
+#include "engine/core/vx_array.h"
+#include "engine/core/vx_locked_queue.h"
+
+#include <cstdint>
+
+enum class e_host_command : std::uint32_t
+{
+    start_listening = 0,
+    shut_down = 1,
+    send = 2,
+    disconnect = 3,
+};
+
+struct host_send_command
+{
+    e_host_command kind = e_host_command::start_listening;
+    std::uint16_t peer_id = 0;
+    vx_array<std::uint8_t> data;
+    std::uint32_t sub_channel = 0;
+    // Disconnect only: keep what is queued and close once it is acknowledged (or 3000 ms passed).
+    bool after_pending_data = false;
+};
+
+[[nodiscard]] inline host_send_command make_host_command(e_host_command kind, std::uint16_t peer_id = 0)
+{
+    host_send_command command;
+    command.kind = kind;
+    command.peer_id = peer_id;
+    return command;
+}
+
+enum class e_client_command : std::uint32_t
+{
+    connect = 0,
+    send = 1,
+    disconnect = 2,
+};
+
+struct client_send_command
+{
+    e_client_command kind = e_client_command::connect;
+    std::uint64_t remote_id = 0;
+    vx_array<std::uint8_t> data;
+    std::uint32_t sub_channel = 0;
+};
+
+[[nodiscard]] inline client_send_command make_client_command(e_client_command kind,
+                                                             std::uint64_t remote_id = 0)
+{
+    client_send_command command;
+    command.kind = kind;
+    command.remote_id = remote_id;
+    return command;
+}
+
+enum class e_host_event : std::uint32_t
+{
+    connected = 0,
+    disconnected = 1,
+    message = 2,
+    round_trip = 3,
+    closed = 4,
+};
+
+struct host_transport_event
+{
+    e_host_event kind = e_host_event::connected;
+    std::uint16_t peer_id = 0;
+    std::uint64_t remote_id = 0;
+    std::uint32_t value = 0;
+    vx_array<std::uint8_t> data;
+    std::uint32_t round_trip_ms = 0;
+    // Event 0: the tokens of the new connection, which an auth ticket signs.
+    std::uint64_t host_token = 0;
+    std::uint64_t client_token = 0;
+};
+
+enum class e_client_event : std::uint32_t
+{
+    connected = 0,
+    message = 1,
+    disconnected = 2,
+};
+
+// Reasons of client event 2.
+enum : std::uint32_t
+{
+    client_reason_closed = 0,
+    client_reason_no_accept = 4,
+    client_reason_timed_out = 5,
+    client_reason_server_disconnected = 6,
+};
+
+struct client_transport_event
+{
+    e_client_event kind = e_client_event::connected;
+    std::uint32_t reason = 0;
+    vx_array<std::uint8_t> data;
+    // Event 0: the server's id (from the accept's envelope) and the connection's tokens.
+    std::uint64_t server_id = 0;
+    std::uint64_t host_token = 0;
+    std::uint64_t client_token = 0;
+};
+
+using host_command_queue = vx_locked_queue<host_send_command>;
+using host_event_queue = vx_locked_queue<host_transport_event>;
+using client_command_queue = vx_locked_queue<client_send_command>;
+using client_event_queue = vx_locked_queue<client_transport_event>;

@@ -1,0 +1,302 @@
+#include "net/transport/vx_network_object_client.h"
+
+#include <utility>
+
+vx_network_object_client::vx_network_object_client(p2p_datagram_service& service, transport_clock clock)
+    : m_service(service), m_clock(std::move(clock))
+{
+}
+
+void vx_network_object_client::push_command(client_send_command command)
+{
+    m_commands.push(vx_make_owned<client_send_command>(std::move(command)));
+}
+
+void vx_network_object_client::queue_send(vx_array<std::uint8_t> block, std::uint32_t sub_channel)
+{
+    client_send_command command = make_client_command(e_client_command::send);
+    command.data = std::move(block);
+    command.sub_channel = sub_channel;
+    push_command(std::move(command));
+}
+
+void vx_network_object_client::request_disconnect()
+{
+    push_command(make_client_command(e_client_command::disconnect));
+}
+
+bool vx_network_object_client::close_requested() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_close_requested;
+}
+
+bool vx_network_object_client::set_close_requested()
+{
+    std::lock_guard lock(m_mutex);
+    return !std::exchange(m_close_requested, true);
+}
+
+bool vx_network_object_client::finished() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_finished;
+}
+
+void vx_network_object_client::set_finished()
+{
+    std::lock_guard lock(m_mutex);
+    m_finished = true;
+}
+
+void vx_network_object_client::begin_connect(std::uint64_t server_id, std::uint32_t now)
+{
+    m_server_id = server_id;
+    m_send_channel = 0;
+    m_receive_channel = 1;
+    m_own_token = transport_random_token();
+    m_link.control_channel().queue_packet(transport_packet::connect_request(m_own_token));
+    m_state = e_state::connecting;
+    m_time_mark = now;
+    m_last_request_time = now;
+    m_buffer.reserve(transport_datagram_size);
+}
+
+void vx_network_object_client::close(std::uint32_t reason)
+{
+    client_transport_event event;
+    event.kind = e_client_event::disconnected;
+    event.reason = reason;
+    m_events.push(vx_make_owned<client_transport_event>(std::move(event)));
+    m_service.close(m_server_id);
+    set_finished();
+}
+
+void vx_network_object_client::send_control(std::uint32_t now)
+{
+    if (const std::uint32_t length = m_link.write_control_datagram(m_buffer, now, m_remote_token))
+    {
+        m_service.send(m_send_channel, std::span(m_buffer.data(), length), m_server_id);
+    }
+}
+
+bool vx_network_object_client::update()
+{
+    const std::uint32_t now = m_clock();
+    switch (m_state)
+    {
+    case e_state::idle:
+    {
+        vx_owned_ptr<client_send_command> command;
+        while (pop_send_command(command))
+        {
+            if (command->kind == e_client_command::connect)
+            {
+                begin_connect(command->remote_id, now);
+                // Later commands wait for the connection.
+                return true;
+            }
+            if (command->kind == e_client_command::disconnect)
+            {
+                close(client_reason_closed);
+                return false;
+            }
+        }
+        return true;
+    }
+    case e_state::connecting:
+        return update_connecting(now);
+    case e_state::connected:
+        return update_connected(now);
+    case e_state::closing:
+        return update_closing(now);
+    }
+    return true;
+}
+
+template <typename OnPacket>
+bool vx_network_object_client::read_from_server(OnPacket&& on_packet)
+{
+    std::uint64_t sender = 0;
+    bool go_on = true;
+    while (go_on && m_service.read(m_receive_channel, m_buffer, sender))
+    {
+        if (sender != m_server_id || transport_datagram_token(m_buffer) != m_own_token)
+        {
+            continue;
+        }
+        transport_read_datagram(std::span<const std::uint8_t>(m_buffer),
+                                [&](transport_packet& packet)
+                                {
+                                    go_on = on_packet(packet);
+                                    return go_on;
+                                });
+    }
+    return go_on;
+}
+
+bool vx_network_object_client::update_connecting(std::uint32_t now)
+{
+    std::uint64_t sender = 0;
+    while (m_service.read(m_receive_channel, m_buffer, sender))
+    {
+        // The server's id is not known yet: the own token alone picks the accept out.
+        if (transport_datagram_token(m_buffer) != m_own_token)
+        {
+            continue;
+        }
+        bool accepted = false;
+        transport_read_datagram(std::span<const std::uint8_t>(m_buffer),
+                                [&](transport_packet& packet)
+                                {
+                                    std::uint64_t token = 0;
+                                    std::uint16_t base = 0;
+                                    accepted = packet.is(e_transport_packet_kind::accept) &&
+                                               packet.read_accept(token, base);
+                                    if (accepted)
+                                    {
+                                        m_remote_token = token;
+                                        m_send_channel = base;
+                                        m_receive_channel = static_cast<std::uint16_t>(base + 1u);
+                                    }
+                                    return false;
+                                });
+        if (accepted)
+        {
+            m_server_id = sender;
+            m_state = e_state::connected;
+            m_time_mark = now;
+            // What is left of the handshake is not for the connection.
+            m_link.control_channel().clear_send_list();
+            client_transport_event event;
+            event.kind = e_client_event::connected;
+            event.server_id = m_server_id;
+            event.host_token = m_remote_token;
+            event.client_token = m_own_token;
+            m_events.push(vx_make_owned<client_transport_event>(std::move(event)));
+            break;
+        }
+    }
+    if (m_state == e_state::connecting && now - m_last_request_time >= transport_connect_repeat_ms)
+    {
+        m_last_request_time = now;
+        m_link.control_channel().clear_send_list();
+        m_link.control_channel().queue_packet(transport_packet::connect_request(m_own_token));
+    }
+    send_control(now);
+    if (m_state == e_state::connecting && now - m_time_mark > transport_time_out_ms)
+    {
+        close(client_reason_no_accept);
+        return false;
+    }
+    return true;
+}
+
+bool vx_network_object_client::update_connected(std::uint32_t now)
+{
+    vx_owned_ptr<client_send_command> command;
+    while (pop_send_command(command))
+    {
+        if (command->kind == e_client_command::send)
+        {
+            m_link.queue_message(std::span(command->data.data(), command->data.size()), command->sub_channel);
+        }
+        else if (command->kind == e_client_command::disconnect && m_state == e_state::connected)
+        {
+            m_link.clear_send_lists();
+            m_link.queue_disconnect();
+            m_state = e_state::closing;
+            m_time_mark = now;
+        }
+    }
+
+    const bool open = read_from_server(
+        [&](transport_packet& packet)
+        {
+            const bool control = packet.channel == transport_control_channel;
+            if (packet.is(e_transport_packet_kind::disconnect) && control)
+            {
+                m_link.clear_send_lists();
+                m_link.control_channel().queue_ack(packet.id, transport_control_channel);
+                send_control(now);
+                close(client_reason_server_disconnected);
+                return false;
+            }
+            if (packet.is(e_transport_packet_kind::ping) && control)
+            {
+                m_time_mark = now;
+            }
+            m_link.receive_packet(std::move(packet));
+            return true;
+        });
+    if (!open)
+    {
+        return false;
+    }
+
+    while (const std::uint32_t length = m_link.write_control_datagram(m_buffer, now, m_remote_token))
+    {
+        m_service.send(m_send_channel, std::span(m_buffer.data(), length), m_server_id);
+    }
+    while (const std::uint32_t length = m_link.write_data_datagram(m_buffer, now, m_remote_token))
+    {
+        m_service.send(m_send_channel + 2u, std::span(m_buffer.data(), length), m_server_id);
+    }
+
+    vx_owned_ptr<transport_packet> holder;
+    for (std::uint32_t s = 0; s < transport_sub_channel_count; ++s)
+    {
+        while (m_link.sub_channel(s).take_message(holder))
+        {
+            if (!holder->is(e_transport_packet_kind::data_fragment))
+            {
+                continue;
+            }
+            client_transport_event event;
+            event.kind = e_client_event::message;
+            event.data = std::move(holder->payload);
+            m_events.push(vx_make_owned<client_transport_event>(std::move(event)));
+        }
+    }
+
+    if (m_state == e_state::connected && now - m_time_mark > transport_time_out_ms)
+    {
+        close(client_reason_timed_out);
+        return false;
+    }
+    return true;
+}
+
+bool vx_network_object_client::update_closing(std::uint32_t now)
+{
+    bool done = false;
+    read_from_server(
+        [&](transport_packet& packet)
+        {
+            if (packet.channel != transport_control_channel ||
+                !packet.is(e_transport_packet_kind::acknowledgement))
+            {
+                return true;
+            }
+            const transport_packet* acked = m_link.control_channel().find_awaiting(packet.id);
+            if (acked != nullptr && acked->is(e_transport_packet_kind::disconnect))
+            {
+                done = true;
+                return false;
+            }
+            m_link.control_channel().remove_acked(packet.id);
+            return true;
+        });
+    if (done)
+    {
+        close(client_reason_closed);
+        return false;
+    }
+    send_control(now);
+    if (now - m_time_mark > transport_closing_ms)
+    {
+        close(client_reason_closed);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,84 @@
+#pragma once
+// vx_network_object_client: one connection from a client to a server over a
+// p2p_datagram_service. Pumped once per pass of the network thread; the game side reaches it
+// only through its two queues and its two flags.
+
+#include "net/transport/vx_network_object_host.h"
+
+#include <cstdint>
+#include <mutex>
+
+// A repeated connect request while no accept has come, so that one lost datagram does not
+// cost the whole connect time.
+inline constexpr std::uint32_t transport_connect_repeat_ms = 1000;
+
+class vx_network_object_client
+{
+public:
+    enum class e_state : std::uint32_t
+    {
+        idle = 0,
+        connecting = 1,
+        connected = 2,
+        closing = 3,
+    };
+
+    vx_network_object_client(p2p_datagram_service& service, transport_clock clock);
+    vx_network_object_client(const vx_network_object_client&) = delete;
+    vx_network_object_client& operator=(const vx_network_object_client&) = delete;
+    ~vx_network_object_client() = default;
+
+    // One pump pass on the network thread; false once the object is finished.
+    bool update();
+    // `server_id` is where the connect request goes; the server's own id, taken from the
+    // envelope of its accept, replaces it.
+    void begin_connect(std::uint64_t server_id, std::uint32_t now);
+    void close(std::uint32_t reason);
+
+    // Game side.
+    void push_command(client_send_command command);
+    void queue_send(vx_array<std::uint8_t> block, std::uint32_t sub_channel);
+    void request_disconnect();
+    bool pop_transport_event(vx_owned_ptr<client_transport_event>& holder) { return m_events.pop(holder); }
+    bool pop_send_command(vx_owned_ptr<client_send_command>& holder) { return m_commands.pop(holder); }
+
+    [[nodiscard]] bool close_requested() const;
+    bool set_close_requested();
+    [[nodiscard]] bool finished() const;
+
+    [[nodiscard]] std::uint32_t queued_commands() const { return m_commands.size(); }
+    [[nodiscard]] e_state state() const { return m_state; }
+    [[nodiscard]] std::uint64_t server_id() const { return m_server_id; }
+    [[nodiscard]] std::uint64_t own_token() const { return m_own_token; }
+    [[nodiscard]] std::uint64_t remote_token() const { return m_remote_token; }
+    [[nodiscard]] std::uint32_t time_mark() const { return m_time_mark; }
+
+private:
+    bool update_connecting(std::uint32_t now);
+    bool update_connected(std::uint32_t now);
+    bool update_closing(std::uint32_t now);
+    // Reads the datagrams from the server that carry the own token; `on_packet` gives false
+    // to stop reading (the object has closed).
+    template <typename OnPacket>
+    bool read_from_server(OnPacket&& on_packet);
+    void send_control(std::uint32_t now);
+    void set_finished();
+
+    p2p_datagram_service& m_service;
+    transport_clock m_clock;
+    e_state m_state = e_state::idle;
+    std::uint32_t m_time_mark = 0;
+    std::uint32_t m_last_request_time = 0;
+    std::uint64_t m_remote_token = 0;
+    std::uint64_t m_own_token = 0;
+    std::uint64_t m_server_id = 0;
+    std::uint16_t m_send_channel = 0;
+    std::uint16_t m_receive_channel = 0;
+    transport_link m_link;
+    transport_datagram m_buffer;
+    mutable std::mutex m_mutex;
+    bool m_close_requested = false;
+    bool m_finished = false;
+    client_event_queue m_events;
+    client_command_queue m_commands;
+};

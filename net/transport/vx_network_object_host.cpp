@@ -1,0 +1,628 @@
+#include "net/transport/vx_network_object_host.h"
+
+#include "engine/core/clock.h"
+
+#include <random>
+#include <utility>
+
+transport_clock transport_default_clock()
+{
+    return [] { return time_now_ms(); };
+}
+
+std::uint64_t transport_random_token()
+{
+    for (;;)
+    {
+        std::random_device device;
+        std::mt19937_64 generator(device());
+        const std::uint64_t token = generator();
+        if (token != 0)
+        {
+            return token;
+        }
+    }
+}
+
+namespace
+{
+
+bool is_control(const transport_packet& packet)
+{
+    return packet.channel == transport_control_channel;
+}
+
+// True while a sub-channel still holds a packet the other side has not acknowledged.
+bool has_unacknowledged_data(transport_link& link)
+{
+    for (std::uint32_t s = 0; s < transport_sub_channel_count; ++s)
+    {
+        for (const vx_owned_ptr<transport_packet>& packet : link.sub_channel(s).send_list())
+        {
+            if (packet->awaits_ack())
+            {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+vx_network_object_host::vx_network_object_host(p2p_datagram_service& service, transport_clock clock,
+                                               host_settings settings)
+    : m_service(service), m_clock(std::move(clock)), m_settings(settings)
+{
+    if (m_settings.max_connections > transport_max_peer_id)
+    {
+        m_settings.max_connections = transport_max_peer_id;
+    }
+}
+
+// ---- game side ----
+
+void vx_network_object_host::push_command(host_send_command command)
+{
+    m_commands.push(vx_make_owned<host_send_command>(std::move(command)));
+}
+
+void vx_network_object_host::request_shutdown()
+{
+    push_command(make_host_command(e_host_command::shut_down));
+}
+
+void vx_network_object_host::send_to_peer(std::uint16_t peer_id, vx_array<std::uint8_t> block,
+                                          std::uint32_t sub_channel)
+{
+    host_send_command command = make_host_command(e_host_command::send, peer_id);
+    command.data = std::move(block);
+    command.sub_channel = sub_channel;
+    push_command(std::move(command));
+}
+
+void vx_network_object_host::disconnect_peer(std::uint16_t peer_id, bool after_pending_data)
+{
+    host_send_command command = make_host_command(e_host_command::disconnect, peer_id);
+    command.after_pending_data = after_pending_data;
+    push_command(std::move(command));
+}
+
+bool vx_network_object_host::close_requested() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_close_requested;
+}
+
+bool vx_network_object_host::set_close_requested()
+{
+    std::lock_guard lock(m_mutex);
+    return !std::exchange(m_close_requested, true);
+}
+
+bool vx_network_object_host::finished() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_finished;
+}
+
+void vx_network_object_host::set_finished()
+{
+    std::lock_guard lock(m_mutex);
+    m_finished = true;
+}
+
+// ---- connections ----
+
+std::uint32_t vx_network_object_host::connection_count() const
+{
+    std::uint32_t n = 0;
+    for (const host_connection& c : m_connections)
+    {
+        n += c.removed ? 0 : 1;
+    }
+    return n;
+}
+
+const vx_network_object_host::host_connection*
+vx_network_object_host::find_connection(std::uint16_t peer_id) const
+{
+    return const_cast<vx_network_object_host*>(this)->find_live(peer_id);
+}
+
+vx_network_object_host::host_connection* vx_network_object_host::find_live(std::uint16_t peer_id)
+{
+    for (host_connection& c : m_connections)
+    {
+        if (!c.removed && c.peer_id == peer_id)
+        {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+vx_network_object_host::host_connection* vx_network_object_host::find_by_token(std::uint64_t token)
+{
+    for (host_connection& c : m_connections)
+    {
+        if (!c.removed && c.own_token == token)
+        {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+std::uint16_t vx_network_object_host::next_peer_id()
+{
+    for (std::uint32_t tries = 0; tries < transport_max_peer_id; ++tries)
+    {
+        m_connection_counter = m_connection_counter >= transport_max_peer_id ? 1 : m_connection_counter + 1;
+        const auto id = static_cast<std::uint16_t>(m_connection_counter);
+        if (!m_ids_in_use[id])
+        {
+            return id;
+        }
+    }
+    return 0;
+}
+
+bool vx_network_object_host::admits(std::uint64_t remote_id) const
+{
+    const std::uint64_t address = m_service.address_key(remote_id);
+    std::uint32_t live = 0;
+    std::uint32_t same_address = 0;
+    for (const host_connection& c : m_connections)
+    {
+        if (c.removed)
+        {
+            continue;
+        }
+        ++live;
+        if (address != 0 && m_service.address_key(c.remote_id) == address)
+        {
+            ++same_address;
+        }
+    }
+    return live < m_settings.max_connections && same_address < m_settings.max_per_address;
+}
+
+vx_network_object_host::host_connection&
+vx_network_object_host::add_connection(std::uint64_t remote_id, std::uint64_t client_token, std::uint32_t now)
+{
+    host_connection c;
+    c.peer_id = next_peer_id();
+    m_ids_in_use[c.peer_id] = true;
+    c.client_token = client_token;
+    c.own_token = transport_random_token();
+    c.remote_id = remote_id;
+    c.last_answer_time = now;
+    c.send_channel = static_cast<std::uint16_t>(4u * c.peer_id + 5u);
+    c.receive_channel = static_cast<std::uint16_t>(4u * c.peer_id + 4u);
+    return m_connections.push_back(std::move(c));
+}
+
+void vx_network_object_host::remove_connection(std::uint16_t peer_id)
+{
+    push_event(e_host_event::disconnected, peer_id);
+    if (host_connection* c = find_live(peer_id))
+    {
+        m_service.close(c->remote_id);
+        c->removed = true;
+        m_ids_in_use[c->peer_id] = false;
+    }
+}
+
+void vx_network_object_host::take_out_removed()
+{
+    for (std::uint32_t i = 0; i < m_connections.size();)
+    {
+        if (m_connections.at(i).removed)
+        {
+            (void)m_connections.erase_at(i);
+        }
+        else
+        {
+            ++i;
+        }
+    }
+}
+
+void vx_network_object_host::close_connection(host_connection& c)
+{
+    c.link.clear_send_lists();
+    c.link.queue_disconnect();
+    c.closing = 1;
+    c.draining = false;
+}
+
+void vx_network_object_host::close_connection_of(std::uint64_t remote_id)
+{
+    for (host_connection& c : m_connections)
+    {
+        if (!c.removed && c.remote_id == remote_id)
+        {
+            close_connection(c);
+            return;
+        }
+    }
+}
+
+void vx_network_object_host::close(std::uint32_t value)
+{
+    for (const host_connection& c : m_connections)
+    {
+        m_service.close(c.remote_id);
+    }
+    host_transport_event event;
+    event.kind = e_host_event::closed;
+    event.value = value;
+    m_events.push(vx_make_owned<host_transport_event>(std::move(event)));
+    set_finished();
+}
+
+void vx_network_object_host::push_event(e_host_event kind, std::uint16_t peer_id)
+{
+    host_transport_event event;
+    event.kind = kind;
+    event.peer_id = peer_id;
+    m_events.push(vx_make_owned<host_transport_event>(std::move(event)));
+}
+
+void vx_network_object_host::send_control(host_connection& c, std::uint32_t now, std::uint16_t channel)
+{
+    if (const std::uint32_t length = c.link.write_control_datagram(m_buffer, now, c.client_token))
+    {
+        m_service.send(channel, std::span(m_buffer.data(), length), c.remote_id);
+    }
+}
+
+void vx_network_object_host::flush(host_connection& c, std::uint32_t now)
+{
+    while (const std::uint32_t length = c.link.write_control_datagram(m_buffer, now, c.client_token))
+    {
+        m_service.send(c.send_channel, std::span(m_buffer.data(), length), c.remote_id);
+    }
+    while (const std::uint32_t length = c.link.write_data_datagram(m_buffer, now, c.client_token))
+    {
+        m_service.send(c.send_channel + 2u, std::span(m_buffer.data(), length), c.remote_id);
+    }
+}
+
+// ---- the pump ----
+
+bool vx_network_object_host::update()
+{
+    const std::uint32_t now = m_clock();
+    switch (m_state)
+    {
+    case e_state::idle:
+    {
+        vx_owned_ptr<host_send_command> command;
+        while (pop_send_command(command))
+        {
+            if (command->kind == e_host_command::start_listening)
+            {
+                m_send_channel = 1;
+                m_receive_channel = 0;
+                m_buffer.reserve(transport_datagram_size);
+                m_state = e_state::listening;
+            }
+            else if (command->kind == e_host_command::shut_down)
+            {
+                set_finished();
+                return false;
+            }
+        }
+        return true;
+    }
+    case e_state::listening:
+        return update_listening(now);
+    case e_state::shutting_down:
+        return update_shutting_down(now);
+    }
+    return true;
+}
+
+bool vx_network_object_host::update_listening(std::uint32_t now)
+{
+    run_commands(now);
+    if (m_state != e_state::listening)
+    {
+        // The disconnects go out from the shut-down passes.
+        return true;
+    }
+    read_connect_requests(now);
+    read_connection_traffic(now);
+    send_and_deliver(now);
+    time_out(now);
+    take_out_removed();
+    return true;
+}
+
+void vx_network_object_host::run_commands(std::uint32_t now)
+{
+    vx_owned_ptr<host_send_command> command;
+    while (pop_send_command(command))
+    {
+        switch (command->kind)
+        {
+        case e_host_command::shut_down:
+            m_state = e_state::shutting_down;
+            for (host_connection& c : m_connections)
+            {
+                if (!c.removed && c.closing == 0)
+                {
+                    close_connection(c);
+                }
+            }
+            m_shut_down_time = now;
+            break;
+        case e_host_command::send:
+            // A connection waiting to close takes nothing new.
+            if (host_connection* c = find_live(command->peer_id); c != nullptr && !c->draining)
+            {
+                c->link.queue_message(std::span(command->data.data(), command->data.size()),
+                                      command->sub_channel);
+            }
+            break;
+        case e_host_command::disconnect:
+            if (host_connection* c = find_live(command->peer_id))
+            {
+                if (!command->after_pending_data)
+                {
+                    close_connection(*c);
+                }
+                else if (c->closing == 0 && !c->draining)
+                {
+                    c->draining = true;
+                    c->drain_start = now;
+                }
+            }
+            break;
+        case e_host_command::start_listening:
+            break;
+        }
+    }
+}
+
+void vx_network_object_host::read_connect_requests(std::uint32_t now)
+{
+    std::uint64_t sender = 0;
+    while (m_service.read(m_receive_channel, m_buffer, sender))
+    {
+        std::uint64_t client_token = 0;
+        bool is_request = false;
+        transport_read_datagram(std::span<const std::uint8_t>(m_buffer),
+                                [&](transport_packet& packet)
+                                {
+                                    is_request = packet.is(e_transport_packet_kind::connect_request) &&
+                                                 packet.id == 0 && packet.read_connect_request(client_token);
+                                    return false;
+                                });
+        if (!is_request)
+        {
+            continue;
+        }
+        // A repeated request of a live connection gets the same accept again.
+        host_connection* d = nullptr;
+        for (host_connection& c : m_connections)
+        {
+            if (!c.removed && c.remote_id == sender && c.client_token == client_token)
+            {
+                d = &c;
+                break;
+            }
+        }
+        bool is_new = false;
+        if (d == nullptr)
+        {
+            if (!admits(sender))
+            {
+                continue;
+            }
+            d = &add_connection(sender, client_token, now);
+            is_new = true;
+        }
+        else if (d->closing != 0 || d->draining)
+        {
+            continue;
+        }
+        d->link.control_channel().queue_packet(transport_packet::accept(d->own_token, d->receive_channel));
+        send_control(*d, now, m_send_channel);
+        if (is_new)
+        {
+            host_transport_event event;
+            event.kind = e_host_event::connected;
+            event.peer_id = d->peer_id;
+            event.remote_id = sender;
+            event.host_token = d->own_token;
+            event.client_token = d->client_token;
+            m_events.push(vx_make_owned<host_transport_event>(std::move(event)));
+        }
+    }
+}
+
+void vx_network_object_host::read_connection_traffic(std::uint32_t now)
+{
+    // Indices stay valid: removals only mark a connection until the end of the pass.
+    for (std::uint32_t i = 0; i < m_connections.size(); ++i)
+    {
+        if (m_connections.at(i).removed)
+        {
+            continue;
+        }
+        const std::uint16_t channel = m_connections.at(i).receive_channel;
+        std::uint64_t sender = 0;
+        while (m_service.read(channel, m_buffer, sender))
+        {
+            host_connection* c = find_by_token(transport_datagram_token(m_buffer));
+            // The token must come from the peer it was given to.
+            if (c == nullptr || c->remote_id != sender || m_buffer.size() <= transport_token_size)
+            {
+                continue;
+            }
+            bool drop_rest = false;
+            transport_read_datagram(std::span<const std::uint8_t>(m_buffer),
+                                    [&](transport_packet& packet)
+                                    {
+                                        handle_packet(*c, packet, now, drop_rest);
+                                        return !drop_rest && !c->removed;
+                                    });
+        }
+    }
+}
+
+void vx_network_object_host::handle_packet(host_connection& c, transport_packet& packet, std::uint32_t now,
+                                           bool& drop_rest)
+{
+    const bool control = is_control(packet);
+    if (c.closing != 0)
+    {
+        if (!control || !packet.is(e_transport_packet_kind::acknowledgement))
+        {
+            return;
+        }
+        const transport_packet* acked = c.link.control_channel().find_awaiting(packet.id);
+        if (acked != nullptr && acked->is(e_transport_packet_kind::disconnect))
+        {
+            remove_connection(c.peer_id);
+            drop_rest = true;
+        }
+        else if (acked != nullptr)
+        {
+            c.link.control_channel().remove_acked(packet.id);
+        }
+        return;
+    }
+    if (packet.is(e_transport_packet_kind::disconnect))
+    {
+        // Only the control channel ends a connection.
+        if (control)
+        {
+            c.link.clear_send_lists();
+            c.link.control_channel().queue_ack(packet.id, transport_control_channel);
+            send_control(c, now, c.send_channel);
+            remove_connection(c.peer_id);
+            drop_rest = true;
+        }
+        return;
+    }
+    if (control && packet.is(e_transport_packet_kind::acknowledgement))
+    {
+        const transport_packet* acked = c.link.control_channel().find_awaiting(packet.id);
+        if (acked != nullptr && acked->is(e_transport_packet_kind::ping))
+        {
+            c.round_trip = now - acked->last_send_time;
+            c.last_answer_time = now;
+            host_transport_event event;
+            event.kind = e_host_event::round_trip;
+            event.peer_id = c.peer_id;
+            event.round_trip_ms = c.round_trip;
+            m_events.push(vx_make_owned<host_transport_event>(std::move(event)));
+        }
+    }
+    c.link.receive_packet(std::move(packet));
+}
+
+void vx_network_object_host::send_and_deliver(std::uint32_t now)
+{
+    vx_owned_ptr<transport_packet> holder;
+    for (std::uint32_t i = 0; i < m_connections.size(); ++i)
+    {
+        host_connection& c = m_connections.at(i);
+        if (c.removed)
+        {
+            continue;
+        }
+        // Unsigned differences keep working across the wrap of the clock.
+        if (now - c.last_ping_time > transport_ping_interval_ms)
+        {
+            c.last_ping_time = now;
+            c.link.queue_ping();
+        }
+        if (c.draining &&
+            (!has_unacknowledged_data(c.link) || now - c.drain_start > transport_pending_data_ms))
+        {
+            close_connection(c);
+        }
+        flush(c, now);
+        for (std::uint32_t s = 0; s < transport_sub_channel_count; ++s)
+        {
+            while (c.link.sub_channel(s).take_message(holder))
+            {
+                if (!holder->is(e_transport_packet_kind::data_fragment))
+                {
+                    continue;
+                }
+                host_transport_event event;
+                event.kind = e_host_event::message;
+                event.peer_id = c.peer_id;
+                event.data = std::move(holder->payload);
+                m_events.push(vx_make_owned<host_transport_event>(std::move(event)));
+            }
+        }
+    }
+}
+
+void vx_network_object_host::time_out(std::uint32_t now)
+{
+    for (std::uint32_t i = 0; i < m_connections.size(); ++i)
+    {
+        host_connection& c = m_connections.at(i);
+        if (!c.removed && now - c.last_answer_time > transport_time_out_ms)
+        {
+            remove_connection(c.peer_id);
+        }
+    }
+}
+
+bool vx_network_object_host::update_shutting_down(std::uint32_t now)
+{
+    for (std::uint32_t i = 0; i < m_connections.size(); ++i)
+    {
+        host_connection& c = m_connections.at(i);
+        if (c.removed)
+        {
+            continue;
+        }
+        std::uint64_t sender = 0;
+        while (m_service.read(c.receive_channel, m_buffer, sender))
+        {
+            if (c.removed || transport_datagram_token(m_buffer) != c.own_token || sender != c.remote_id)
+            {
+                continue;
+            }
+            transport_read_datagram(
+                std::span<const std::uint8_t>(m_buffer),
+                [&](transport_packet& packet)
+                {
+                    if (!is_control(packet) || !packet.is(e_transport_packet_kind::acknowledgement))
+                    {
+                        return true;
+                    }
+                    const transport_packet* acked = c.link.control_channel().find_awaiting(packet.id);
+                    if (acked != nullptr && acked->is(e_transport_packet_kind::disconnect))
+                    {
+                        push_event(e_host_event::disconnected, c.peer_id);
+                        c.removed = true;
+                        m_ids_in_use[c.peer_id] = false;
+                        return false;
+                    }
+                    return true;
+                });
+        }
+    }
+    take_out_removed();
+    for (std::uint32_t i = 0; i < m_connections.size(); ++i)
+    {
+        send_control(m_connections.at(i), now, m_connections.at(i).send_channel);
+    }
+    if (!m_connections.empty() && now - m_shut_down_time <= transport_closing_ms)
+    {
+        return true;
+    }
+    close(0);
+    return false;
+}
