@@ -1,8 +1,8 @@
 #include "engine/physics/vx_physics_scene.h"
 
+#include "engine/physics/vx_physics_commands_create.h"
 #include "engine/physics/vx_physics_convert.h"
 #include "engine/physics/vx_physics_read_back.h"
-#include "engine/physics/vx_physics_commands_create.h"
 #include "engine/physics/vx_physics_step_task.h"
 
 #include <algorithm>

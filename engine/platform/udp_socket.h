@@ -1,6 +1,8 @@
 #pragma once
 // Platform seam: one non-blocking IPv4 UDP socket. Addresses and ports are in host order.
 
+#include "engine/platform/sockets.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -17,9 +19,6 @@ struct udp_address
 };
 
 inline constexpr std::uint32_t udp_loopback = 0x7F000001u;
-
-// Parses a dotted IPv4 text; false when it is not one.
-bool parse_ipv4(const char* text, std::uint32_t& ip);
 
 class udp_socket
 {

@@ -26,15 +26,6 @@ sockaddr_in to_sockaddr(udp_address a)
 
 } // namespace
 
-bool parse_ipv4(const char* text, std::uint32_t& ip)
-{
-    in_addr a{};
-    if (text == nullptr || ::inet_pton(AF_INET, text, &a) != 1)
-        return false;
-    ip = ntohl(a.s_addr);
-    return true;
-}
-
 udp_socket::~udp_socket()
 {
     close();

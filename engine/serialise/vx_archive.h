@@ -35,8 +35,8 @@
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
-#include "engine/serialise/vx_list_record.h"
 #include "engine/serialise/vx_binary_stream.h"
+#include "engine/serialise/vx_list_record.h"
 #include "engine/serialise/vx_serialise_context.h"
 #include "engine/serialise/vx_xml_document.h"
 

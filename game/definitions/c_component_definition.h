@@ -7,10 +7,10 @@
 // except `is_unlocked` and `tag_list`. The library owns it.
 
 #include "effects_audio/records/sfx_data.h"
-#include "engine/core/vx_log_output.h"
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_fair_mutex.h"
+#include "engine/core/vx_log_output.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"

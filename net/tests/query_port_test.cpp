@@ -19,7 +19,7 @@ std::vector<std::uint8_t> request(std::uint8_t kind, const std::string& body = "
 
 std::string info_body()
 {
-    return std::string("Source Engine Query\0", 20);
+    return std::string("Server Info Query\0", 18);
 }
 
 std::string le32(std::uint32_t v)
@@ -44,7 +44,9 @@ TEST(query_port, parses_only_well_formed_requests)
         {"rules", request(0x56, le32(9)), true, true},
         {"short header", {0xFF, 0xFF, 0xFF}, false, false},
         {"bad header", {0xFE, 0xFF, 0xFF, 0xFF, 0x54}, false, false},
-        {"info other text", request(0x54, std::string("Source Engine Querx\0", 20)), false, false},
+        {"info without terminator", request(0x54, "Server Info Query"), false, false},
+        {"info empty text", request(0x54, std::string(1, '\0')), false, false},
+        {"info text too long", request(0x54, std::string(80, 'q') + std::string(1, '\0')), false, false},
         {"info extra bytes", request(0x54, info_body() + "12345"), false, false},
         {"players short", request(0x55, "abc"), false, false},
         {"unknown kind", request(0x57, le32(1)), false, false},

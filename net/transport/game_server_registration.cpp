@@ -10,7 +10,9 @@ namespace
 {
 
 constexpr std::uint8_t header[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-constexpr std::string_view info_payload{"Source Engine Query\0", 20};
+// The info request carries a NUL-terminated query text; tools differ in nothing else, so the
+// text itself is not compared (the challenge gate keeps answers from being amplified).
+constexpr std::size_t max_info_text = 64;
 constexpr std::uint32_t no_challenge = 0xFFFFFFFFu;
 // Longest text an answer carries.
 constexpr std::size_t max_text = 200;
@@ -81,15 +83,24 @@ bool query_parse_request(std::span<const std::uint8_t> datagram, query_request& 
     switch (datagram[4])
     {
     case static_cast<std::uint8_t>(e_query_kind::info):
-        if ((body.size() != info_payload.size() && body.size() != info_payload.size() + 4) ||
-            std::memcmp(body.data(), info_payload.data(), info_payload.size()) != 0)
+    {
+        const std::size_t limit = std::min(body.size(), max_info_text);
+        const void* nul = std::memchr(body.data(), 0, limit);
+        if (nul == nullptr)
+        {
+            return false;
+        }
+        const std::size_t text =
+            static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - body.data()) + 1;
+        if (text < 2 || (body.size() != text && body.size() != text + 4))
         {
             return false;
         }
         out.kind = e_query_kind::info;
-        out.has_challenge = body.size() == info_payload.size() + 4;
-        out.challenge = out.has_challenge ? read_u32(body.data() + info_payload.size()) : 0;
+        out.has_challenge = body.size() == text + 4;
+        out.challenge = out.has_challenge ? read_u32(body.data() + text) : 0;
         return true;
+    }
     case static_cast<std::uint8_t>(e_query_kind::players):
     case static_cast<std::uint8_t>(e_query_kind::rules):
         if (body.size() != 4)

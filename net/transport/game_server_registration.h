@@ -8,7 +8,7 @@
 // a keyed hash of the asker's address and port and a 30 s period (the current and the last
 // period are accepted), so nothing is stored per asker. Main thread only.
 
-#include "engine/core/log_output.h"
+#include "engine/core/vx_log_output.h"
 #include "engine/platform/udp_socket.h"
 
 #include <array>

@@ -10,9 +10,9 @@
 #include "net/transport/vx_network_object_client.h"
 #include "net/transport/vx_network_object_host.h"
 
-#include "engine/core/thread.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"
+#include "engine/core/vx_worker_thread.h"
 
 #include <atomic>
 #include <cstdint>

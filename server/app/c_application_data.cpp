@@ -48,9 +48,9 @@ std::optional<std::uint64_t> parse_join_request(std::string_view connect_text)
 
 void c_application_data::on_join_request(std::string_view connect_text, std::uint64_t& join_target)
 {
-    if (const std::optional<std::uint64_t> steam_id = parse_join_request(connect_text))
+    if (const std::optional<std::uint64_t> player_id = parse_join_request(connect_text))
     {
-        join_target = *steam_id;
+        join_target = *player_id;
         join_requested = true;
     }
 }

@@ -100,7 +100,7 @@ public:
     void take_running_values(const c_server_config& config);
 
     // The join-request callback's handler (client only; the dedicated server registers none).
-    // A connect text "+connect <steam id>" stores the id (read as strtoull does, 0 when there are
+    // A connect text "+connect <player id>" stores the id (read as strtoull does, 0 when there are
     // no digits) in join_target and sets join_requested; any other text changes nothing.
     void on_join_request(std::string_view connect_text, std::uint64_t& join_target);
 
@@ -125,5 +125,5 @@ public:
     std::array<vx_string, 5> system_texts;
 };
 
-// The Steam id of a connect text, or nothing when it does not begin with "+connect ".
+// The player id of a connect text, or nothing when it does not begin with "+connect ".
 [[nodiscard]] std::optional<std::uint64_t> parse_join_request(std::string_view connect_text);

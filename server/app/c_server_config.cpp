@@ -439,17 +439,17 @@ void c_server_config::set_default_playlists()
     }
 }
 
-void c_server_config::add_admin(std::uint64_t steam_id)
+void c_server_config::add_admin(std::uint64_t player_id)
 {
-    if (!contains(admins, steam_id))
+    if (!contains(admins, player_id))
     {
-        admins.push_back(steam_id);
+        admins.push_back(player_id);
     }
 }
 
-bool c_server_config::is_admin_or_authorized(std::uint64_t steam_id) const
+bool c_server_config::is_admin_or_authorized(std::uint64_t player_id) const
 {
-    return contains(admins, steam_id) || contains(authorized, steam_id);
+    return contains(admins, player_id) || contains(authorized, player_id);
 }
 
 e_server_config_load_result load_server_config(c_server_config& config, vx_fair_mutex& file_lock,

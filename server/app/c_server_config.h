@@ -11,8 +11,8 @@
 // The password is a setting the admin types into the file. It is never printed; the file is
 // written with mode 0600.
 
-#include "engine/core/log_output.h"
 #include "engine/core/vx_fair_mutex.h"
+#include "engine/core/vx_log_output.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/vx_xml_document.h"
@@ -113,8 +113,8 @@ public:
     void set_default_playlists();
 
     // Appends the id to admins unless it is there already.
-    void add_admin(std::uint64_t steam_id);
-    [[nodiscard]] bool is_admin_or_authorized(std::uint64_t steam_id) const;
+    void add_admin(std::uint64_t player_id);
+    [[nodiscard]] bool is_admin_or_authorized(std::uint64_t player_id) const;
 };
 
 // The add-ons of a new configuration, in order.

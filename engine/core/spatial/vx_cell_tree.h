@@ -6,9 +6,9 @@
 // Child index: bit 0 = x, bit 1 = y, bit 2 = z (set on the upper half of the node).
 // Cells outside -E .. E-1 are refused by every operation that takes a cell.
 
-#include "engine/core/vx_debug_drawer.h"
 #include "engine/core/math/geometry.h"
 #include "engine/core/math/vx_vec.h"
+#include "engine/core/vx_debug_drawer.h"
 #include "engine/core/vx_owned_ptr.h"
 
 #include <array>

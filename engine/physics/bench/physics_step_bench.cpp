@@ -1,8 +1,8 @@
 // Step cost of a busy world: 200 compound bodies of 10 boxes each resting on a triangle-mesh
 // floor, stepped 600 times (ten seconds of game time at 60 ticks).
 
-#include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_commands_create.h"
+#include "engine/physics/vx_physics_scene.h"
 
 #include <benchmark/benchmark.h>
 

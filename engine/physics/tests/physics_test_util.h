@@ -1,10 +1,10 @@
 #pragma once
 // Shared fixture of the physics tests: a scene with its world made and the default box queued.
 
+#include "engine/physics/vx_physics_commands_create.h"
 #include "engine/physics/vx_physics_convert.h"
 #include "engine/physics/vx_physics_log.h"
 #include "engine/physics/vx_physics_scene.h"
-#include "engine/physics/vx_physics_commands_create.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 // "application_version", "steam_id" (the server's own 64-bit id as decimal text, empty while unknown)
 // and "file" (the dump, file name "crash.dmp", type "application/octet-stream").
 
-#include "engine/core/vx_worker_thread.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_string.h"
+#include "engine/core/vx_worker_thread.h"
 
 #include <cstdint>
 

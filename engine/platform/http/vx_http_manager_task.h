@@ -4,8 +4,8 @@
 // port the owner's policy allows, with a path that can be sent as it is; anything else fails before a
 // connection is made.
 
-#include "engine/core/vx_worker_thread.h"
 #include "engine/core/vx_string.h"
+#include "engine/core/vx_worker_thread.h"
 #include "engine/platform/http/vx_http_connection.h"
 
 #include <cstdint>

@@ -3,9 +3,9 @@
 // queue from its own thread: update posts waiting tasks to the "http" worker as the queue's policy
 // allows and collects the finished ones.
 
-#include "engine/core/vx_worker_thread.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
+#include "engine/core/vx_worker_thread.h"
 #include "engine/platform/http/vx_http_manager_task.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 
 #include "engine/core/file_lock.h"
 #include "engine/core/folders.h"
-#include "engine/core/log_output.h"
+#include "engine/core/vx_log_output.h"
 #include "engine/platform/files.h"
 #include "engine/serialise/vx_xml_document.h"
 
