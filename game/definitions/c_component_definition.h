@@ -23,11 +23,13 @@
 #include <array>
 #include <cstdint>
 
-// Built and loaded objects that later stages attach to a definition. Until the GPU resources,
-// meshes and collision shapes exist the slots stay empty (null, not owned).
+// Built and loaded objects that later stages attach to a definition. Until the GPU resources
+// and meshes exist those slots stay empty (null, not owned).
 class c_component_mesh;
 class vx_render_target;
-class vx_collision_shape;
+class btCollisionShape;
+class c_resource_manager_deferred;
+class c_sound_bank;
 
 // One occupied voxel of a component ("voxel" element).
 struct c_definition_voxel
@@ -56,9 +58,10 @@ class c_component_definition
 {
 public:
     // Empty lists and slots, every field at its initial value.
-    c_component_definition() = default;
-    c_component_definition(c_component_definition&&) noexcept = default;
-    c_component_definition& operator=(c_component_definition&&) noexcept = default;
+    c_component_definition();
+    c_component_definition(c_component_definition&&) noexcept;
+    c_component_definition& operator=(c_component_definition&&) noexcept;
+    ~c_component_definition();
 
     // Back to the initial values: lists emptied, bounds zeroed, build results dropped, every
     // other field at its initial value; no mirror variants; unlocked.
@@ -67,6 +70,24 @@ public:
     void serialise(vx_archive& archive, vx_xml_node* element);
 
     // ---- library and build ------------------------------------------------------------------
+    // Turns the record as read into this variant (`mirror_flags` set by the caller): voxel
+    // bounds, collision shape, meshes (variant 0 only, and only with a resource manager), the
+    // mirrored geometry, surface meshes, coupling rotations and registered sounds.
+    void build(vx_fair_mutex& file_lock, c_resource_manager_deferred* resources, c_sound_bank& sound_bank);
+    // The four voxel bounds from the voxels, starting at the origin.
+    void compute_voxel_bounds();
+    // The collision shape of a block (kind 0) by "block_type", in this variant's frame.
+    void build_block_shape();
+    // Mirrors the record along the one axis whose flag is set; does nothing unless exactly one is.
+    void mirror_axis(bool mirror_x, bool mirror_y, bool mirror_z);
+    // Voxel positions, bounds (restarted, so the origin is no longer forced in) and buoy pipes.
+    void mirror_voxels(const vx_vec3i& signs);
+    // Positions, faces, rotations and shapes of the surfaces and buoyancy surfaces.
+    void mirror_surfaces(const vx_vec3i& signs);
+    // Registers the six sound names and every sound layer's files with the bank, keeping the
+    // bank's copies.
+    void register_audio(c_sound_bank& sound_bank);
+
     std::array<c_component_definition*, 8> mirror_variants{};
     // Bit 0 mirrors x, bit 1 y, bit 2 z.
     std::uint8_t mirror_flags = 0;
@@ -82,7 +103,7 @@ public:
     vx_vec3i voxel_physics_min;
     vx_vec3i voxel_physics_max;
     // Collision shape of the build; empty until the build exists.
-    vx_collision_shape* physics_shape = nullptr;
+    vx_owned_ptr<btCollisionShape> physics_shape;
     vx_vec3 physics_centre;
     vx_vec3 bb_physics_min;
     vx_vec3 bb_physics_max;
