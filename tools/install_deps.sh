@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libbullet-dev librapidxml-dev
+  zlib1g-dev libbullet-dev librapidxml-dev libcpp-httplib-dev
 )
 
 missing=()

@@ -27,6 +27,8 @@ constexpr vx_gl_table no_op_table = {
     .tex_parameteri = [](gl_enum, gl_enum, gl_int) {},
     .pixel_storei = [](gl_enum, gl_int) {},
     .tex_image_2d = [](gl_enum, gl_int, gl_int, gl_sizei, gl_sizei, gl_int, gl_enum, gl_enum, const void*) {},
+    .tex_sub_image_2d = [](gl_enum, gl_int, gl_int, gl_int, gl_sizei, gl_sizei, gl_enum, gl_enum,
+                           const void*) {},
     .compressed_tex_image_2d = [](gl_enum, gl_int, gl_enum, gl_sizei, gl_sizei, gl_int, gl_sizei,
                                   const void*) {},
     .generate_mipmap = [](gl_enum) {},

@@ -110,6 +110,8 @@ struct vx_gl_table
     void (*pixel_storei)(gl_enum name, gl_int value);
     void (*tex_image_2d)(gl_enum target, gl_int level, gl_int internal_format, gl_sizei width,
                          gl_sizei height, gl_int border, gl_enum format, gl_enum type, const void* pixels);
+    void (*tex_sub_image_2d)(gl_enum target, gl_int level, gl_int x, gl_int y, gl_sizei width,
+                             gl_sizei height, gl_enum format, gl_enum type, const void* pixels);
     void (*compressed_tex_image_2d)(gl_enum target, gl_int level, gl_enum internal_format, gl_sizei width,
                                     gl_sizei height, gl_int border, gl_sizei size, const void* data);
     void (*generate_mipmap)(gl_enum target);

@@ -9,6 +9,20 @@ void vx_resource_geometry::swap_bytes(vx_array<std::uint8_t>& vertices, vx_array
     std::swap(m_index_bytes, indices);
 }
 
+void vx_resource_geometry::set_vertex_bytes(vx_array<std::uint8_t>& bytes, std::uint32_t vertex_count,
+                                            std::uint32_t vertex_size)
+{
+    std::swap(m_vertex_bytes, bytes);
+    m_vertex_count = vertex_count;
+    m_vertex_size = vertex_size;
+}
+
+void vx_resource_geometry::set_index_bytes(vx_array<std::uint8_t>& bytes, std::uint32_t index_count)
+{
+    std::swap(m_index_bytes, bytes);
+    m_index_count = index_count;
+}
+
 void vx_resource_geometry::create_gpu_object(vx_fair_mutex&)
 {
     gl().gen_buffers(1, &m_vertex_buffer);

@@ -31,6 +31,12 @@ public:
         m_index_count = data.index_count;
     }
 
+    // Vertex or index bytes alone: the caller's block is swapped with the waiting one (the caller gets
+    // the previous bytes back), and the counts are set.
+    void set_vertex_bytes(vx_array<std::uint8_t>& bytes, std::uint32_t vertex_count,
+                          std::uint32_t vertex_size);
+    void set_index_bytes(vx_array<std::uint8_t>& bytes, std::uint32_t index_count);
+
     [[nodiscard]] std::uint32_t vertex_size() const { return m_vertex_size; }
     [[nodiscard]] std::uint32_t vertex_count() const { return m_vertex_count; }
     [[nodiscard]] std::uint32_t index_count() const { return m_index_count; }

@@ -116,6 +116,11 @@ private:
             {
                 add("glTexImage2D", {target, level, internal, w, h, border, format, type, pixels != nullptr});
             },
+            .tex_sub_image_2d =
+                [](gl_enum target, gl_int level, gl_int x, gl_int y, gl_sizei w, gl_sizei h, gl_enum format,
+                   gl_enum type, const void* pixels) {
+                    add("glTexSubImage2D", {target, level, x, y, w, h, format, type, pixels != nullptr});
+                },
             .compressed_tex_image_2d =
                 [](gl_enum target, gl_int level, gl_enum internal, gl_sizei w, gl_sizei h, gl_int border,
                    gl_sizei size, const void*) {

@@ -1,0 +1,259 @@
+#include "engine/platform/http/vx_http_queue.h"
+
+#include "engine/platform/http/tests/test_http_server.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+// A clock the test sets by hand; with a step, every reading also moves it on.
+struct manual_clock
+{
+    std::atomic<std::uint32_t> now{0};
+    std::atomic<std::uint32_t> step{0};
+    vx_http_clock function()
+    {
+        return [this] { return now.fetch_add(step.load()); };
+    }
+};
+
+// A request that fails before connecting (no loopback host): it finishes as soon as it runs.
+void append_refused(vx_http_queue& queue, const char* path)
+{
+    queue.append_request(vx_string("192.0.2.1"), vx_string(path), 1000, 80);
+}
+
+// Pumps the queue until nothing runs any more (or 5 s passed).
+void drain(vx_http_queue& queue, vx_worker_thread& worker, const vx_http_queue::result_handler& handler = {})
+{
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (queue.running_count() > 0 && std::chrono::steady_clock::now() < give_up)
+    {
+        queue.update(worker, handler);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+TEST(http_queue, application_policy_posts_one_task_per_2000_ms)
+{
+    manual_clock clock;
+    clock.now = 1000;
+    vx_worker_thread worker(http_worker_name);
+    vx_http_queue queue(vx_http_queue_policy::application(), clock.function());
+    EXPECT_EQ(queue.last_dispatch_ms(), 1000u);
+    append_refused(queue, "/1");
+    append_refused(queue, "/2");
+    append_refused(queue, "/3");
+
+    struct step
+    {
+        std::uint32_t now;
+        std::uint32_t waiting;
+    };
+    const step steps[] = {
+        {1000, 3}, {2000, 3}, {3000, 3}, {3001, 2}, {3001, 2},
+        {5001, 2}, {5002, 1}, {7002, 1}, {7003, 0}, {9999, 0},
+    };
+    std::vector<std::string> finished;
+    const auto record = [&](const vx_http_manager_task& task) { finished.emplace_back(task.path().view()); };
+    for (const step& s : steps)
+    {
+        clock.now = s.now;
+        queue.update(worker, record);
+        EXPECT_EQ(queue.waiting_count(), s.waiting) << "at " << s.now;
+    }
+    drain(queue, worker, record);
+    EXPECT_EQ(finished, (std::vector<std::string>{"/1", "/2", "/3"}));
+}
+
+TEST(http_queue, cadence_survives_the_clock_wrap)
+{
+    manual_clock clock;
+    clock.now = 0xFFFFFF00u;
+    vx_worker_thread worker(http_worker_name);
+    vx_http_queue queue(vx_http_queue_policy::application(), clock.function());
+    append_refused(queue, "/1");
+    clock.now = 0xFFFFFF00u + 2000u; // wrapped
+    queue.update(worker);
+    EXPECT_EQ(queue.waiting_count(), 1u);
+    clock.now = 0xFFFFFF00u + 2001u;
+    queue.update(worker);
+    EXPECT_EQ(queue.waiting_count(), 0u);
+    drain(queue, worker);
+}
+
+TEST(http_queue, time_out_started_before_the_wrap_fires_on_time)
+{
+    test_http_server server("", true);
+    std::atomic<std::uint32_t> clock{0xFFFFFF00u};
+    std::atomic<bool> ticking{false};
+    std::atomic<std::uint32_t> last{0};
+    // Once ticking, every look at the clock moves it on by 20 ms.
+    vx_http_queue queue({0, 0, {}},
+                        [&]
+                        {
+                            const std::uint32_t now = ticking ? clock.fetch_add(20) : clock.load();
+                            last = now;
+                            return now;
+                        });
+    vx_worker_thread worker(http_worker_name);
+    queue.append_request(vx_string("127.0.0.1"), vx_string("/slow"), 500, server.port());
+    ticking = true;
+    std::string response;
+    queue.update(worker);
+    drain(queue, worker, [&](const vx_http_manager_task& task) { response = task.response().view(); });
+    EXPECT_EQ(response, "timeout");
+    // The queue's own looks move the clock too; the run saw at least the full 500 ms.
+    EXPECT_GE(last.load() - 0xFFFFFF00u, 500u);
+}
+
+// Holds its worker until the test opens it.
+class gate_task : public vx_thread_task
+{
+public:
+    ~gate_task() override { wait_while_in_flight(); }
+    void run() override
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_open; });
+    }
+    void open()
+    {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open = false;
+};
+
+TEST(http_queue, finished_task_in_the_middle_leaves_the_order)
+{
+    test_http_server server("", true);
+    // The clock stands still, so the silent requests wait until the end moves it on.
+    manual_clock clock;
+    vx_http_queue queue({0, 0, {}}, clock.function());
+    vx_worker_thread slow(http_worker_name);
+    vx_worker_thread quick(http_worker_name);
+    gate_task gate;
+    quick.post(&gate);
+
+    queue.append_request(vx_string("127.0.0.1"), vx_string("/first"), 1000, server.port());
+    queue.update(slow);
+    append_refused(queue, "/middle");
+    queue.update(quick); // waits behind the gate
+    queue.append_request(vx_string("127.0.0.1"), vx_string("/last"), 1000, server.port());
+    queue.update(slow); // queued behind "/first"
+    ASSERT_EQ(queue.running_count(), 3u);
+    gate.open();
+
+    std::vector<std::string> finished;
+    const auto record = [&](const vx_http_manager_task& task) { finished.emplace_back(task.path().view()); };
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (finished.empty() && std::chrono::steady_clock::now() < give_up)
+        queue.update(quick, record);
+    EXPECT_EQ(finished, std::vector<std::string>{"/middle"});
+    ASSERT_EQ(queue.running_count(), 2u);
+    EXPECT_EQ(queue.running_at(0).path(), "/first");
+    EXPECT_EQ(queue.running_at(1).path(), "/last");
+
+    // From now on time runs, however late the requests start.
+    clock.step = 100;
+    drain(queue, slow, record);
+    EXPECT_EQ(finished, (std::vector<std::string>{"/middle", "/first", "/last"}));
+}
+
+TEST(http_queue, task_cancelled_by_the_worker_shutdown_stays_pending)
+{
+    test_http_server server("", true);
+    vx_http_queue queue({0, 0, {}});
+    std::optional<vx_worker_thread> worker(std::in_place, http_worker_name);
+    queue.append_request(vx_string("127.0.0.1"), vx_string("/busy"), 10000, server.port());
+    append_refused(queue, "/never");
+    queue.update(*worker);
+    ASSERT_EQ(queue.running_count(), 2u);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!server.connected() && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    // The shutdown lets "/busy" finish (the server lets go of it) and cancels "/never".
+    // The stop request is not visible from outside; a generous pause lets it land first.
+    std::thread shutdown([&] { worker.reset(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    server.release();
+    shutdown.join();
+
+    vx_worker_thread other(http_worker_name);
+    std::vector<std::string> finished;
+    queue.update(other, [&](const vx_http_manager_task& task) { finished.emplace_back(task.path().view()); });
+    EXPECT_EQ(finished, std::vector<std::string>{"/busy"});
+    ASSERT_EQ(queue.running_count(), 1u);
+    const vx_http_manager_task& cancelled = queue.running_at(0);
+    EXPECT_EQ(cancelled.path(), "/never");
+    EXPECT_EQ(cancelled.state(), e_task_state::cancelled);
+    EXPECT_EQ(cancelled.status(), e_http_task_status::pending);
+    queue.update(other);
+    EXPECT_EQ(queue.running_count(), 1u);
+}
+
+TEST(http_queue, script_policy_limits_the_tasks_running)
+{
+    test_http_server server("", true);
+    vx_worker_thread worker(http_worker_name);
+    vx_http_queue queue({0, 2, {}});
+    queue.append_request(vx_string("127.0.0.1"), vx_string("/a"), 100, server.port());
+    queue.append_request(vx_string("127.0.0.1"), vx_string("/b"), 100, server.port());
+    append_refused(queue, "/c");
+    queue.update(worker);
+    EXPECT_EQ(queue.running_count(), 2u);
+    EXPECT_EQ(queue.waiting_count(), 1u);
+    std::vector<std::string> finished;
+    const auto record = [&](const vx_http_manager_task& task) { finished.emplace_back(task.path().view()); };
+    drain(queue, worker, record);
+    queue.update(worker, record);
+    EXPECT_EQ(queue.waiting_count(), 0u);
+    drain(queue, worker, record);
+    EXPECT_EQ(finished, (std::vector<std::string>{"/a", "/b", "/c"}));
+}
+
+TEST(http_queue, queue_port_policy_reaches_its_tasks)
+{
+    test_http_server server("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+    vx_worker_thread worker(http_worker_name);
+    vx_http_queue queue({0, 0, {1, 1023}});
+    queue.append_request(vx_string("127.0.0.1"), vx_string("/"), 2000, server.port());
+    queue.update(worker);
+    std::string response;
+    drain(queue, worker, [&](const vx_http_manager_task& task) { response = task.response().view(); });
+    EXPECT_EQ(response, "port not allowed");
+    server.release();
+    EXPECT_FALSE(server.connected());
+}
+
+TEST(http_queue, destroying_the_queue_waits_for_its_running_tasks)
+{
+    test_http_server server("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+    vx_worker_thread worker(http_worker_name);
+    {
+        vx_http_queue queue({0, 0, {}});
+        queue.append_request(vx_string("127.0.0.1"), vx_string("/"), 2000, server.port());
+        append_refused(queue, "/refused");
+        queue.update(worker);
+    }
+    EXPECT_TRUE(server.connected());
+}
+
+} // namespace

@@ -1,0 +1,82 @@
+#include "engine/platform/http/vx_http_queue.h"
+
+#include "engine/core/clock.h"
+
+vx_http_queue::vx_http_queue(vx_http_queue_policy policy, vx_http_clock clock)
+    : m_policy(policy), m_clock(std::move(clock))
+{
+    m_last_dispatch_ms = now();
+}
+
+vx_http_queue::~vx_http_queue()
+{
+    // Running tasks first: each waits for its run to end.
+    while (!m_running.empty())
+        m_running.pop_front();
+    while (!m_waiting.empty())
+        m_waiting.pop_front();
+}
+
+std::uint32_t vx_http_queue::now() const
+{
+    return m_clock ? m_clock() : time_now_ms();
+}
+
+void vx_http_queue::append(vx_owned_ptr<vx_http_manager_task> task)
+{
+    if (!task)
+        return;
+    task->set_port_policy(m_policy.ports);
+    if (m_clock)
+        task->set_clock(m_clock);
+    m_waiting.push_back(std::move(task));
+}
+
+void vx_http_queue::append_request(vx_string&& host, vx_string&& path, std::int32_t timeout_ms,
+                                   std::int32_t port)
+{
+    auto task = vx_make_owned<vx_http_manager_task>();
+    task->set_request(std::move(host), std::move(path), timeout_ms, port);
+    append(std::move(task));
+}
+
+bool vx_http_queue::may_post(std::uint32_t now_ms, bool posted_this_update) const
+{
+    if (m_waiting.empty())
+        return false;
+    if (m_policy.max_running != 0 && m_running.size() >= m_policy.max_running)
+        return false;
+    if (m_policy.dispatch_interval_ms == 0)
+        return true;
+    // Unsigned difference: correct across the clock's wrap.
+    return !posted_this_update && now_ms - m_last_dispatch_ms > m_policy.dispatch_interval_ms;
+}
+
+void vx_http_queue::update(vx_worker_thread& http_worker, const result_handler& on_finished)
+{
+    const std::uint32_t now_ms = now();
+    bool posted = false;
+    while (may_post(now_ms, posted))
+    {
+        vx_owned_ptr<vx_http_manager_task> task = m_waiting.pop_front();
+        http_worker.post(task.get());
+        m_running.push_back(std::move(task));
+        m_last_dispatch_ms = now_ms;
+        posted = true;
+    }
+
+    for (std::uint32_t i = 0; i < m_running.size();)
+    {
+        const vx_http_manager_task& task = *m_running.at(i);
+        const bool finished =
+            task.state() != e_task_state::pending && task.status() != e_http_task_status::pending;
+        if (!finished)
+        {
+            ++i;
+            continue;
+        }
+        if (on_finished)
+            on_finished(task);
+        m_running.erase_at(i);
+    }
+}
