@@ -74,9 +74,8 @@ void build_surface_meshes(c_definition_surface& /*surface*/, std::int32_t /*buoy
 
 } // namespace
 
-void c_component_definition::build([[maybe_unused]] vx_fair_mutex& file_lock,
-                                   [[maybe_unused]] c_resource_manager_deferred* resources,
-                                   c_sound_bank& sound_bank)
+void c_component_definition::build(vx_fair_mutex& file_lock, c_resource_manager_deferred* resources,
+                                   c_sound_bank& sound_bank, vx_log_output* log)
 {
     const vx_vec3i signs = signs_of(mirror_flags);
 
@@ -92,6 +91,11 @@ void c_component_definition::build([[maybe_unused]] vx_fair_mutex& file_lock,
         if (type == definition_type_unlock_gated && (flags & definition_flag_locked_unless) == 0)
         {
             is_unlocked = 0;
+        }
+        // Mirrored variants draw the meshes of variant 0.
+        if (mirror_flags == 0)
+        {
+            load_meshes(file_lock, resources, log);
         }
     }
 
