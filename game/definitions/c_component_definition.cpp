@@ -1,6 +1,7 @@
 #include "game/definitions/c_component_definition.h"
 
 #include "engine/core/data_file.h"
+#include "engine/physics/vx_bullet.h"
 #include "engine/serialise/formats/definition_enum_binders.h"
 
 #include <string>
@@ -39,6 +40,11 @@ void definition_tooltip_properties_serialise(vx_string& description, vx_string& 
         },
         false);
 }
+
+c_component_definition::c_component_definition() = default;
+c_component_definition::c_component_definition(c_component_definition&&) noexcept = default;
+c_component_definition& c_component_definition::operator=(c_component_definition&&) noexcept = default;
+c_component_definition::~c_component_definition() = default;
 
 void c_component_definition::reset()
 {

@@ -13,9 +13,13 @@
 #include "engine/core/vx_log_output.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
+#include "engine/core/vx_shared_ptr.h"
 #include "engine/core/vx_string.h"
+#include "engine/platform/gpu/c_resource_mesh.h"
 #include "engine/serialise/formats/definition_lists.h"
 #include "engine/serialise/vx_archive.h"
+#include "game/definitions/c_component_mesh.h"
+#include "game/definitions/component_mesh_sets.h"
 #include "vehicle/microcontroller/records/c_definition_logic_node.h"
 #include "vehicle/records/c_definition_coupling.h"
 #include "vehicle/records/c_definition_surface.h"
@@ -23,11 +27,11 @@
 #include <array>
 #include <cstdint>
 
-// Built and loaded objects that later stages attach to a definition. Until the GPU resources,
-// meshes and collision shapes exist the slots stay empty (null, not owned).
-class c_component_mesh;
+// Attached by later stages; empty (null, not owned) until then.
 class vx_render_target;
-class vx_collision_shape;
+class btCollisionShape;
+class c_resource_manager_deferred;
+class c_sound_bank;
 
 // One occupied voxel of a component ("voxel" element).
 struct c_definition_voxel
@@ -56,9 +60,10 @@ class c_component_definition
 {
 public:
     // Empty lists and slots, every field at its initial value.
-    c_component_definition() = default;
-    c_component_definition(c_component_definition&&) noexcept = default;
-    c_component_definition& operator=(c_component_definition&&) noexcept = default;
+    c_component_definition();
+    c_component_definition(c_component_definition&&) noexcept;
+    c_component_definition& operator=(c_component_definition&&) noexcept;
+    ~c_component_definition();
 
     // Back to the initial values: lists emptied, bounds zeroed, build results dropped, every
     // other field at its initial value; no mirror variants; unlocked.
@@ -67,6 +72,39 @@ public:
     void serialise(vx_archive& archive, vx_xml_node* element);
 
     // ---- library and build ------------------------------------------------------------------
+    // Turns the record as read into this variant (`mirror_flags` set by the caller): voxel
+    // bounds, collision shape, meshes (variant 0 only, and only with a resource manager), the
+    // mirrored geometry, surface meshes, coupling rotations and registered sounds.
+    void build(vx_fair_mutex& file_lock, c_resource_manager_deferred* resources, c_sound_bank& sound_bank,
+               vx_log_output* log = nullptr);
+    // The four voxel bounds from the voxels, starting at the origin.
+    void compute_voxel_bounds();
+    // The collision shape of a block (kind 0) by "block_type", in this variant's frame.
+    void build_block_shape();
+    // Mirrors the record along the one axis whose flag is set; does nothing unless exactly one is.
+    void mirror_axis(bool mirror_x, bool mirror_y, bool mirror_z);
+    // Voxel positions, bounds (restarted, so the origin is no longer forced in) and buoy pipes.
+    void mirror_voxels(const vx_vec3i& signs);
+    // Positions, faces, rotations and shapes of the surfaces and buoyancy surfaces.
+    void mirror_surfaces(const vx_vec3i& signs);
+    // Mesh loading of the build by kind (variant 0 only): the named meshes of the kind, then the
+    // fixed set of the kind. Shared sets need a resource manager.
+    void load_meshes(vx_fair_mutex& file_lock, c_resource_manager_deferred* resources, vx_log_output* log);
+    void load_meshes_microprocessor(vx_fair_mutex& file_lock, c_resource_manager_deferred* resources,
+                                    vx_log_output* log);
+    void load_meshes_composite(vx_fair_mutex& file_lock, c_resource_manager_deferred* resources,
+                               vx_log_output* log);
+    void load_meshes_weapon(vx_fair_mutex& file_lock, c_resource_manager_deferred* resources,
+                            vx_log_output* log);
+    void load_meshes_inventory(vx_fair_mutex& file_lock, c_resource_manager_deferred* resources);
+    void load_meshes_wheel_advanced(vx_fair_mutex& file_lock, c_resource_manager_deferred* resources);
+    // The slot of a named mesh and its name key.
+    [[nodiscard]] c_component_mesh& mesh_slot(e_definition_mesh mesh);
+    [[nodiscard]] const vx_string& mesh_name(e_definition_mesh mesh) const;
+    // Registers the six sound names and every sound layer's files with the bank, keeping the
+    // bank's copies.
+    void register_audio(c_sound_bank& sound_bank);
+
     std::array<c_component_definition*, 8> mirror_variants{};
     // Bit 0 mirrors x, bit 1 y, bit 2 z.
     std::uint8_t mirror_flags = 0;
@@ -82,7 +120,7 @@ public:
     vx_vec3i voxel_physics_min;
     vx_vec3i voxel_physics_max;
     // Collision shape of the build; empty until the build exists.
-    vx_collision_shape* physics_shape = nullptr;
+    vx_owned_ptr<btCollisionShape> physics_shape;
     vx_vec3 physics_centre;
     vx_vec3 bb_physics_min;
     vx_vec3 bb_physics_max;
@@ -135,12 +173,13 @@ public:
     float cable_length = 0.0f;
 
     // ---- meshes -------------------------------------------------------------------------------
-    c_component_mesh* mesh_data = nullptr;
-    c_component_mesh* mesh_data_alternative = nullptr;
-    c_component_mesh* mesh_0 = nullptr;
-    c_component_mesh* mesh_1 = nullptr;
-    c_component_mesh* mesh_2 = nullptr;
-    c_component_mesh* mesh_editor_only = nullptr;
+    c_component_mesh mesh_data;
+    // Never filled by the build; drawing falls back to `mesh_data` while it has no indices.
+    c_component_mesh mesh_data_alternative;
+    c_component_mesh mesh_0;
+    c_component_mesh mesh_1;
+    c_component_mesh mesh_2;
+    c_component_mesh mesh_editor_only;
     vx_string mesh_data_name;
     vx_string mesh_0_name;
     vx_string mesh_1_name;
@@ -184,6 +223,8 @@ public:
     float wheel_suspension_offset = 0.25f;
     float wheel_wishbone_offset = 0.0f;
     float wheel_radius = 0.25f;
+    // 0 base, 1 and 2 further wheels, 3 wishbone, 4 plate, 5 suspension base, 6 spring, 7 track.
+    std::array<vx_shared_ptr<c_resource_mesh>, wheel_mesh_count> wheel_meshes;
     std::uint32_t wheel_type = 0;
     std::int32_t button_type = 1;
 
@@ -238,12 +279,18 @@ public:
 
     std::int32_t inventory_class = 0;
     std::int32_t inventory_default_item = 0;
+    // By inventory item id.
+    std::array<vx_shared_ptr<c_resource_mesh>, inventory_item_count> inventory_item_meshes;
+    vx_shared_ptr<c_resource_mesh> speargun_unloaded_mesh;
 
     std::int32_t electric_type = 0;
     float electric_charge_capacity = 0.0f;
     float electric_magnitude = 0.0f;
 
+    std::array<c_component_mesh, microprocessor_mesh_count> microprocessor_meshes;
+
     std::int32_t composite_type = 0;
+    std::array<c_component_mesh, instrument_mesh_count> instrument_meshes;
 
     float camera_fov_min = 1.22f;
     float camera_fov_max = 0.5f;
@@ -255,6 +302,7 @@ public:
     std::int32_t weapon_class = 1;
     std::int32_t weapon_belt_type = 0;
     std::uint32_t weapon_ammo_capacity = 0;
+    std::array<c_component_mesh, weapon_mesh_count> weapon_meshes;
     bool weapon_ammo_feed = false;
     std::uint32_t weapon_barrel_length_voxels = 8;
     vx_vec3i weapon_breech_position;
