@@ -3,6 +3,7 @@
 
 #include "net/messages/c_server_to_client_event.h"
 
+#include <concepts>
 #include <cstdint>
 
 // Kind T with its type id and defaults.
