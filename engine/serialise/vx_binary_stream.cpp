@@ -170,8 +170,12 @@ void vx_binary_stream::serialise_transform(vx_mat4d& value)
         position = value.translation();
         rotation = vx_quat_from_bt_basis(vx_bt_basis_from_columns(value));
     }
-    transfer(&position, sizeof(position));
-    transfer(&rotation, sizeof(rotation));
+    // The rotation only follows a whole position: with fewer than 24 bytes left, the bytes
+    // there are part of the position and must not be taken for a quaternion.
+    if (transfer(&position, sizeof(position)))
+    {
+        transfer(&rotation, sizeof(rotation));
+    }
     if (!is_writing())
     {
         value.set_translation(position);

@@ -135,8 +135,9 @@ public:
     // always; a part that could not be read becomes (0, 0, 0).
     void serialise_bounds(vx_aabbd& value);
     // Translation as three doubles (24 bytes), then the rotation of the upper 3x3 as a vx_quat
-    // (16 bytes). Reading starts from the origin and the identity rotation, rebuilds the upper
-    // 3x3 from the quaternion and keeps elements 3, 7, 11 and 15.
+    // (16 bytes), which is attempted only after the whole translation. Reading starts from the
+    // origin and the identity rotation, rebuilds the upper 3x3 from the quaternion and keeps
+    // elements 3, 7, 11 and 15.
     void serialise_transform(vx_mat4d& value);
     // u16 count, then each array through serialise_bytes. Reading replaces the list.
     void serialise_bytes_list(vx_ring_array<vx_owned_ptr<vx_array<std::uint8_t>>>& list);

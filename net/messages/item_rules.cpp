@@ -1,0 +1,7 @@
+#include "net/messages/item_rules.h"
+
+std::uint32_t ore_lifespan_for_kind(std::int32_t ore_kind)
+{
+    const bool long_lived = ore_kind == 3 || (ore_kind >= 6 && ore_kind <= 11);
+    return long_lived ? 14400u : 3600u;
+}
