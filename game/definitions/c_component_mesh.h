@@ -7,10 +7,10 @@
 // ranges that do not fit 16 bits or leave the index block or the vertices are dropped, so every
 // kept range addresses loaded vertices.
 
-#include "engine/core/log_output.h"
 #include "engine/core/math/geometry.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_fair_mutex.h"
+#include "engine/core/vx_log_output.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 #include "engine/platform/gpu/c_resource_object.h"

@@ -1,7 +1,7 @@
 // Shared payload records: transforms, body states, rope states, the two input records, and the
 // process roles.
 
-#include "engine/physics/vx_physics_scene_events.h"
+#include "engine/physics/vx_physics_commands_create.h"
 #include "engine/serialise/formats/physics_object_state.h"
 #include "net/messages/character_input_state.h"
 #include "net/messages/item_rules.h"
