@@ -199,6 +199,33 @@ std::uint32_t vx_binary_stream::serialise_count(std::uint32_t count)
     return stored;
 }
 
+void vx_binary_stream::serialise_u32_array(vx_array<std::uint32_t>& values)
+{
+    if (is_writing())
+    {
+        std::uint32_t count = std::min(values.size(), binary_list_max);
+        if (transfer(&count, sizeof(count)) && count != 0)
+        {
+            transfer(values.data(), count * sizeof(std::uint32_t));
+        }
+        return;
+    }
+
+    values.set_count(0);
+    std::uint32_t count = 0;
+    if (!transfer(&count, sizeof(count)) || count == 0 || count > binary_list_max)
+    {
+        return;
+    }
+    if (count > bytes_left() / sizeof(std::uint32_t))
+    {
+        m_overrun = true;
+        return;
+    }
+    values.set_count(count);
+    transfer(values.data(), count * sizeof(std::uint32_t));
+}
+
 void vx_binary_stream::serialise_bytes_list(vx_ring_array<vx_owned_ptr<vx_array<std::uint8_t>>>& list)
 {
     serialise_list(list, [this](vx_array<std::uint8_t>& bytes) { serialise_bytes(bytes); });

@@ -139,6 +139,11 @@ public:
     // origin and the identity rotation, rebuilds the upper 3x3 from the quaternion and keeps
     // elements 3, 7, 11 and 15.
     void serialise_transform(vx_mat4d& value);
+    // u32 count, then 4 bytes per value; a writer stores at most 32768 values. Reading empties
+    // the array first; a count that is missing, 0 or above 32768 leaves it empty. A count of
+    // more values than the bytes left leaves it empty too, reads nothing more and marks the
+    // stream overrun: the count never sizes memory beyond the input.
+    void serialise_u32_array(vx_array<std::uint32_t>& values);
     // u16 count, then each array through serialise_bytes. Reading replaces the list.
     void serialise_bytes_list(vx_ring_array<vx_owned_ptr<vx_array<std::uint8_t>>>& list);
 

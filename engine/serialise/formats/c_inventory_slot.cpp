@@ -65,3 +65,14 @@ void c_inventory_slot::serialise_binary(vx_binary_stream& stream)
     }
     stream.serialise_bool(is_surpressed);
 }
+
+void serialise_child_character_item(vx_archive& archive, const vx_serialise_context& /*context*/,
+                                    vx_xml_node* parent, const char* name, c_inventory_slot& slot)
+{
+    archive.serialise_child(parent, name, slot);
+}
+
+void serialise_child_item_data(vx_archive& archive, vx_xml_node* parent, c_inventory_slot& slot)
+{
+    archive.serialise_child(parent, "item_data", slot);
+}

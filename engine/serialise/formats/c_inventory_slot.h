@@ -25,6 +25,14 @@ struct c_inventory_slot
     std::uint32_t vehicle_inventory_id = 0;
     bool is_surpressed = false;
 
+    // The empty slot with this item kind.
+    [[nodiscard]] static constexpr c_inventory_slot construct_item(std::int32_t kind)
+    {
+        c_inventory_slot slot;
+        slot.item = kind;
+        return slot;
+    }
+
     // Either archive mode, either direction; binary mode goes through serialise_binary.
     void serialise(vx_archive& archive, vx_xml_node* node);
     // Each field's bytes when they fit. Reading a slot whose item is cut off makes it empty
@@ -34,3 +42,12 @@ struct c_inventory_slot
 
     friend bool operator==(const c_inventory_slot&, const c_inventory_slot&) = default;
 };
+
+// A character's item under "character_item_1" to "character_item_10", or an object record's
+// under "item_data": a child element of that name, removed again when it ends empty; reading a
+// missing element leaves the slot as it was. The slot needs nothing from the context, which is
+// taken so that every record child of a character is called alike.
+void serialise_child_character_item(vx_archive& archive, const vx_serialise_context& context,
+                                    vx_xml_node* parent, const char* name, c_inventory_slot& slot);
+// An inventory component's stored item: the same under the element "item_data".
+void serialise_child_item_data(vx_archive& archive, vx_xml_node* parent, c_inventory_slot& slot);
