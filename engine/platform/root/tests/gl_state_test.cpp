@@ -1,0 +1,158 @@
+#include "engine/platform/gpu/tests/gl_recorder.h"
+#include "engine/platform/root/gl_state.h"
+#include "engine/platform/root/vx_platform_api.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// Records the render-state calls into the current gl_recorder, so the calls of both halves of the seam
+// appear in one list in call order. Float arguments are recorded in hundredths.
+class gl_state_recorder
+{
+public:
+    explicit gl_state_recorder(gl_recorder& recorder) : m_scope(table()) { s_recorder = &recorder; }
+    ~gl_state_recorder() { s_recorder = nullptr; }
+    gl_state_recorder(const gl_state_recorder&) = delete;
+    gl_state_recorder& operator=(const gl_state_recorder&) = delete;
+
+private:
+    static void add(const char* name, std::vector<std::int64_t> args)
+    {
+        s_recorder->calls.push_back({name, std::move(args), {}});
+    }
+    static std::int64_t hundredths(float value) { return std::lround(value * 100.0f); }
+
+    static const vx_gl_state_table& table()
+    {
+        static const vx_gl_state_table t = {
+            .enable = [](gl_enum cap) { add("glEnable", {cap}); },
+            .disable = [](gl_enum cap) { add("glDisable", {cap}); },
+            .cull_face = [](gl_enum mode) { add("glCullFace", {mode}); },
+            .depth_func = [](gl_enum func) { add("glDepthFunc", {func}); },
+            .stencil_func =
+                [](gl_enum func, gl_int ref, gl_uint mask) {
+                    add("glStencilFunc", {func, ref, mask});
+                },
+            .stencil_op_separate =
+                [](gl_enum face, gl_enum sfail, gl_enum dpfail, gl_enum dppass) {
+                    add("glStencilOpSeparate", {face, sfail, dpfail, dppass});
+                },
+            .blend_func =
+                [](gl_enum s, gl_enum d) {
+                    add("glBlendFunc", {s, d});
+                },
+            .polygon_offset =
+                [](gl_float factor, gl_float units) {
+                    add("glPolygonOffset", {hundredths(factor), hundredths(units)});
+                },
+        };
+        return t;
+    }
+
+    static inline gl_recorder* s_recorder = nullptr;
+    gl_state_table_scope m_scope;
+};
+
+struct expected_call
+{
+    std::string name;
+    std::vector<std::int64_t> args;
+};
+
+struct state_case
+{
+    const char* what;
+    std::function<void()> call;
+    std::vector<expected_call> expected;
+};
+
+} // namespace
+
+TEST(gl_state, wrappers_make_the_gl_calls_of_their_kinds)
+{
+    using api = vx_platform_api;
+    const state_case cases[] = {
+        {"cull front", [] { api::set_cull_face(0); }, {{"glCullFace", {0x0404}}}},
+        {"cull back", [] { api::set_cull_face(1); }, {{"glCullFace", {0x0405}}}},
+        {"cull other face", [] { api::set_cull_face(2); }, {}},
+        {"culling on", [] { api::set_culling(true); }, {{"glEnable", {0x0B44}}}},
+        {"culling off", [] { api::set_culling(false); }, {{"glDisable", {0x0B44}}}},
+        {"depth test without writes",
+         [] { api::set_depth(true, false); },
+         {{"glEnable", {0x0B71}}, {"glDepthMask", {0}}}},
+        {"depth writes without test",
+         [] { api::set_depth(false, true); },
+         {{"glDisable", {0x0B71}}, {"glDepthMask", {1}}}},
+        {"depth never", [] { api::set_depth_func(0); }, {{"glDepthFunc", {0x0200}}}},
+        {"depth less-or-equal", [] { api::set_depth_func(3); }, {{"glDepthFunc", {0x0203}}}},
+        {"depth always", [] { api::set_depth_func(7); }, {{"glDepthFunc", {0x0207}}}},
+        {"depth kind 8", [] { api::set_depth_func(8); }, {{"glDepthFunc", {0}}}},
+        {"depth kind 9", [] { api::set_depth_func(9); }, {{"glDepthFunc", {0}}}},
+        {"depth kind -1", [] { api::set_depth_func(-1); }, {{"glDepthFunc", {0}}}},
+        {"stencil test", [] { api::set_stencil_test(true); }, {{"glEnable", {0x0B90}}}},
+        {"stencil equal", [] { api::set_stencil_func(2, 7); }, {{"glStencilFunc", {0x0202, 7, 255}}}},
+        {"stencil ops front",
+         [] { api::set_stencil_op(0, 3, 1, 3); },
+         {{"glStencilOpSeparate", {0x0404, 0x1E00, 0x8507, 0x1E01}}}},
+        {"stencil ops back",
+         [] { api::set_stencil_op(1, 0, 2, 0); },
+         {{"glStencilOpSeparate", {0x0405, 0x1E00, 0x8508, 0x1E00}}}},
+        {"stencil op kind 4",
+         [] { api::set_stencil_op(1, 0, 4, 0); },
+         {{"glStencilOpSeparate", {0x0405, 0x1E00, 0, 0x1E00}}}},
+        {"stencil ops other face", [] { api::set_stencil_op(2, 0, 1, 1); }, {}},
+        {"depth clamp", [] { api::set_depth_clamp(true); }, {{"glEnable", {0x864F}}}},
+        {"blend", [] { api::set_blend(false); }, {{"glDisable", {0x0BE2}}}},
+        {"alpha blending", [] { api::set_blend_func(6, 8); }, {{"glBlendFunc", {0x0302, 0x0303}}}},
+        {"offset fill", [] { api::set_polygon_offset_fill(true); }, {{"glEnable", {0x8037}}}},
+        {"offset", [] { api::set_polygon_offset(1.5f, -2.0f); }, {{"glPolygonOffset", {150, -200}}}},
+        {"clear",
+         [] { clear_color_and_depth(0x80FF4020u); },
+         {{"glColorMask", {1, 1, 1, 1}},
+          {"glDepthMask", {1}},
+          {"glClearColor", {0x20, 0x40, 0xFF, 0x80}},
+          {"glClear", {0x4100}}}},
+    };
+    for (const state_case& c : cases)
+    {
+        gl_recorder recorder;
+        gl_state_recorder state(recorder);
+        c.call();
+        ASSERT_EQ(recorder.calls.size(), c.expected.size()) << c.what;
+        for (std::size_t i = 0; i < c.expected.size(); ++i)
+        {
+            EXPECT_EQ(recorder.calls[i].name, c.expected[i].name) << c.what;
+            EXPECT_EQ(recorder.calls[i].args, c.expected[i].args) << c.what;
+        }
+    }
+}
+
+TEST(gl_state, blend_factors_by_kind)
+{
+    const std::pair<std::int32_t, gl_enum> cases[] = {
+        {0, 0},      {1, 1},      {2, 0x0300}, {3, 0x0306}, {4, 0x0301}, {5, 0x0307},
+        {6, 0x0302}, {7, 0x0304}, {8, 0x0303}, {9, 0x0305}, {10, 0},     {-1, 0},
+    };
+    for (const auto& [kind, expected] : cases)
+    {
+        EXPECT_EQ(blend_factor_to_gl(kind), expected) << kind;
+    }
+}
+
+TEST(gl_state, headless_wrappers_go_to_the_no_op_tables)
+{
+    ASSERT_EQ(&gl_state(), &gl_state_no_op_table());
+    ASSERT_EQ(&gl(), &gl_no_op_table());
+    vx_platform_api::set_culling(true);
+    vx_platform_api::set_depth(true, true);
+    vx_platform_api::set_stencil_func(3, 1);
+    vx_platform_api::set_blend_func(6, 8);
+    clear_color_and_depth(0xFFFFFFFFu);
+}

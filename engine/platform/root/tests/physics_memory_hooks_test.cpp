@@ -1,0 +1,81 @@
+#include "engine/platform/root/physics_memory_hooks.h"
+
+#include "engine/physics/vx_bullet.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace
+{
+
+bool aligned_to(const void* block, std::size_t alignment)
+{
+    return reinterpret_cast<std::uintptr_t>(block) % alignment == 0;
+}
+
+} // namespace
+
+TEST(physics_memory_hooks, blocks_honour_the_asked_alignment_and_at_least_16)
+{
+    struct alignment_case
+    {
+        int asked;
+        std::size_t expected;
+    };
+    const alignment_case cases[] = {{0, 16},  {1, 16},  {4, 16},  {16, 16},
+                                    {24, 32}, {32, 32}, {64, 64}, {128, 128}};
+    const std::int64_t live = physics_blocks_live();
+    for (const alignment_case& c : cases)
+    {
+        for (const std::size_t bytes : {std::size_t{0}, std::size_t{1}, std::size_t{100}, std::size_t{4096}})
+        {
+            void* block = physics_block_alloc_aligned(bytes, c.asked);
+            ASSERT_NE(block, nullptr);
+            EXPECT_TRUE(aligned_to(block, c.expected)) << c.asked << " " << bytes;
+            std::memset(block, 0xAB, bytes);
+            EXPECT_EQ(physics_blocks_live(), live + 1);
+            physics_block_free(block);
+        }
+    }
+    void* plain = physics_block_alloc(40);
+    EXPECT_TRUE(aligned_to(plain, 16));
+    physics_block_free(plain);
+    physics_block_free(nullptr);
+    EXPECT_EQ(physics_blocks_live(), live);
+}
+
+TEST(physics_memory_hooks, bullet_allocates_through_the_hooks)
+{
+    install_physics_memory_hooks();
+    install_physics_memory_hooks();
+    ASSERT_TRUE(physics_memory_hooks_installed());
+    const std::int64_t live = physics_blocks_live();
+
+    for (const int alignment : {16, 32, 64})
+    {
+        void* block = btAlignedAlloc(100, alignment);
+        EXPECT_TRUE(aligned_to(block, static_cast<std::size_t>(alignment))) << alignment;
+        EXPECT_EQ(physics_blocks_live(), live + 1);
+        btAlignedFree(block);
+    }
+    EXPECT_EQ(physics_blocks_live(), live);
+
+    {
+        auto configuration = std::make_unique<btDefaultCollisionConfiguration>();
+        auto dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
+        auto broadphase = std::make_unique<btDbvtBroadphase>();
+        auto solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+        auto world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
+                                                               solver.get(), configuration.get());
+        btSphereShape sphere(1.0);
+        btRigidBody body(btRigidBody::btRigidBodyConstructionInfo(1.0, nullptr, &sphere));
+        world->addRigidBody(&body);
+        world->stepSimulation(1.0 / 60.0, 1);
+        EXPECT_GT(physics_blocks_live(), live);
+        world->removeRigidBody(&body);
+    }
+    EXPECT_EQ(physics_blocks_live(), live);
+}
