@@ -350,6 +350,8 @@ TEST_F(Worker, PostersRacingForOneTaskQueueItOnce)
     shared->wait();
     // Destroying the task after its one run is safe: no second queue entry points at it.
     shared.reset();
+    // The shared task may have run on either worker, so wait for the blocker before counting.
+    blocker->wait();
     EXPECT_EQ(blocker->runs.load(), 1);
     second_blocker->wait();
 }

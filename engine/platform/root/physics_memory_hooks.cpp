@@ -1,6 +1,6 @@
 #include "engine/platform/root/physics_memory_hooks.h"
 
-#include "engine/core/log_output.h"
+#include "engine/core/vx_log_output.h"
 
 #include <LinearMath/btAlignedAllocator.h>
 
