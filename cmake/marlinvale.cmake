@@ -28,7 +28,10 @@ function(mv_library target)
 endfunction()
 
 # mv_tests(<library> [LIBS <extra>...])
-# One GoogleTest executable of tests/*.cpp, registered with ctest.
+# One GoogleTest executable of tests/*.cpp, registered with ctest as one entry per test suite
+# ("<library>.<Suite>", labelled <library>); see gtest_suites.cmake.
+set(MV_GTEST_SUITES ${CMAKE_CURRENT_LIST_DIR}/gtest_suites.cmake)
+
 function(mv_tests library)
   if(NOT MV_TESTS)
     return()
@@ -38,11 +41,17 @@ function(mv_tests library)
   if(NOT test_sources)
     return()
   endif()
-  add_executable(${library}_tests ${test_sources})
-  target_link_libraries(${library}_tests PRIVATE ${library} ${arg_LIBS} GTest::gtest GTest::gmock
-                                                 GTest::gtest_main)
-  gtest_discover_tests(${library}_tests DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
+  set(target ${library}_tests)
+  add_executable(${target} ${test_sources})
+  target_link_libraries(${target} PRIVATE ${library} ${arg_LIBS} GTest::gtest GTest::gmock
+                                          GTest::gtest_main)
+  set(cache ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  file(GENERATE OUTPUT ${include_file}
+       CONTENT "include(\"${MV_GTEST_SUITES}\")
+mv_gtest_suites(\"$<TARGET_FILE:${target}>\" \"${library}\" \"${cache}\" \"${CMAKE_CURRENT_BINARY_DIR}\" \"${library}\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # mv_bench(<library> [LIBS <extra>...])

@@ -449,6 +449,58 @@ TEST(archive_lists, colour_list_binary_entries_past_the_input_stay_white)
     EXPECT_TRUE(reader.overrun());
 }
 
+// A binary colour list holds the entries its input holds, whatever count it claims.
+struct cut_colour_case
+{
+    const char* name;
+    std::string input;     // u16 count, then the colour bytes that are there
+    std::uint32_t entries; // list size after reading
+    bool overrun;          // the stream reports that the input ended inside the list
+};
+
+void PrintTo(const cut_colour_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ArchiveCutColourList : public testing::TestWithParam<cut_colour_case>
+{
+};
+
+TEST_P(ArchiveCutColourList, HoldsOnlyTheEntriesTheInputHolds)
+{
+    const cut_colour_case& c = GetParam();
+    vx_archive reader(e_archive_mode::binary, false);
+    ASSERT_TRUE(reader.load_input(array_of(c.input)));
+    vx_array<vx_color> palette(7);
+    reader.serialise_color_list(reader.root(), "palette", "c", palette);
+    ASSERT_EQ(palette.size(), c.entries);
+    for (std::uint32_t i = 0; i < palette.size(); ++i)
+    {
+        // A whole entry holds its bytes; one cut short by the end stays white.
+        const std::size_t at = 2 + 4 * std::size_t{i};
+        const bool whole = at + 4 <= c.input.size();
+        const auto byte = [&](std::size_t k)
+        { return whole ? static_cast<std::uint8_t>(c.input[at + k]) : std::uint8_t{255}; };
+        EXPECT_EQ(palette.at(i), (vx_color{byte(0), byte(1), byte(2), byte(3)})) << "entry " << i;
+    }
+    EXPECT_EQ(reader.overrun(), c.overrun);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ArchiveCutColourList,
+    testing::Values(
+        cut_colour_case{"LargestCountNoEntries", std::string("\x00\x80", 2), 0, true},
+        cut_colour_case{"CountAboveTheLimit", std::string("\x01\x80\x01\x02\x03\x04", 6), 0, false},
+        cut_colour_case{"CountThreeTwoWholeEntries",
+                        std::string("\x03\x00\x01\x02\x03\x04\x05\x06\x07\x08", 10), 2, true},
+        cut_colour_case{"CountThreeTwoEntriesAndOneByte",
+                        std::string("\x03\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09", 11), 3, true},
+        cut_colour_case{"CountTwoThreeEntriesThere",
+                        std::string("\x02\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09", 11), 2, false},
+        cut_colour_case{"NoCount", std::string(), 0, true}),
+    [](const testing::TestParamInfo<cut_colour_case>& info) { return std::string(info.param.name); });
+
 TEST(archive_lists, value_list_with_its_own_entry_binding)
 {
     vx_ring_array<std::uint32_t> indices;
