@@ -45,6 +45,14 @@ function(mv_tests library)
   add_executable(${target} ${test_sources})
   target_link_libraries(${target} PRIVATE ${library} ${arg_LIBS} GTest::gtest GTest::gmock
                                           GTest::gtest_main)
+  # GoogleTest's headers cost a few seconds in every test file: parse them once per executable.
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+  if(MV_SANITIZE)
+    # Under the sanitizers the optimiser takes two thirds of a test file's compile time (the
+    # assertion macros and case tables make long functions). Test files build unoptimised; the
+    # libraries under test keep their flags, and everything stays instrumented.
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
   set(cache ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
   file(GENERATE OUTPUT ${include_file}
