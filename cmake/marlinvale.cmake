@@ -12,6 +12,14 @@ if(MV_SANITIZE)
                                               -fno-sanitize-recover=undefined)
   target_link_options(mv_options INTERFACE -fsanitize=address,undefined)
 endif()
+option(MV_TSAN "Build with ThreadSanitizer" OFF)
+if(MV_TSAN)
+  if(MV_SANITIZE)
+    message(FATAL_ERROR "MV_TSAN and MV_SANITIZE cannot be combined")
+  endif()
+  target_compile_options(mv_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(mv_options INTERFACE -fsanitize=thread)
+endif()
 
 # mv_library(<target> [<child folder>...])
 # Static library of every source below the current folder, except tests/,
@@ -28,7 +36,10 @@ function(mv_library target)
 endfunction()
 
 # mv_tests(<library> [LIBS <extra>...])
-# One GoogleTest executable of tests/*.cpp, registered with ctest.
+# One GoogleTest executable of tests/*.cpp, registered with ctest as one entry per test suite
+# ("<library>.<Suite>", labelled <library>); see gtest_suites.cmake.
+set(MV_GTEST_SUITES ${CMAKE_CURRENT_LIST_DIR}/gtest_suites.cmake)
+
 function(mv_tests library)
   if(NOT MV_TESTS)
     return()
@@ -38,11 +49,25 @@ function(mv_tests library)
   if(NOT test_sources)
     return()
   endif()
-  add_executable(${library}_tests ${test_sources})
-  target_link_libraries(${library}_tests PRIVATE ${library} ${arg_LIBS} GTest::gtest GTest::gmock
-                                                 GTest::gtest_main)
-  gtest_discover_tests(${library}_tests DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
+  set(target ${library}_tests)
+  add_executable(${target} ${test_sources})
+  target_link_libraries(${target} PRIVATE ${library} ${arg_LIBS} GTest::gtest GTest::gmock
+                                          GTest::gtest_main)
+  # GoogleTest's headers cost a few seconds in every test file: parse them once per executable.
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+  if(MV_SANITIZE)
+    # Under the sanitizers the optimiser takes two thirds of a test file's compile time (the
+    # assertion macros and case tables make long functions). Test files build unoptimised; the
+    # libraries under test keep their flags, and everything stays instrumented.
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+  set(cache ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  file(GENERATE OUTPUT ${include_file}
+       CONTENT "include(\"${MV_GTEST_SUITES}\")
+mv_gtest_suites(\"$<TARGET_FILE:${target}>\" \"${library}\" \"${cache}\" \"${CMAKE_CURRENT_BINARY_DIR}\" \"${library}\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # mv_bench(<library> [LIBS <extra>...])

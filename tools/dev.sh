@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # One entry point for a fresh machine:
-#   tools/dev.sh test    install, build with sanitizers, check formatting, run every test
+#   tools/dev.sh test    install, check formatting, build with sanitizers, run every test,
+#                        then make the release build (what CI runs)
+#   tools/dev.sh tsan    install, build with ThreadSanitizer, run the thread and physics tests
 #   tools/dev.sh build   install and build the release configuration
 #   tools/dev.sh format  reformat the tree in place
 set -euo pipefail
@@ -8,15 +10,43 @@ cd "$(dirname "$0")/.."
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# Every C++ file of the tree, NUL-separated: the files git tracks or would track (files it
+# lists but that were deleted since are left out), or every file below the source folders
+# when this is not a git checkout.
 format_files() {
-  git ls-files -co --exclude-standard -- '*.cpp' '*.h' 2>/dev/null | while read -r f; do
-    [ -f "$f" ] && echo "$f"
-  done
+  if ! command -v git >/dev/null 2>&1; then
+    echo "format: git is not installed (tools/install_deps.sh installs it)" >&2
+    return 1
+  fi
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z -co --exclude-standard -- '*.cpp' '*.h' | while IFS= read -r -d '' f; do
+      if [ -f "$f" ]; then printf '%s\0' "$f"; fi
+    done
+  else
+    echo "format: not a git checkout; checking every .cpp and .h below engine/ and cmake/" >&2
+    find engine cmake -type f \( -name '*.cpp' -o -name '*.h' \) -print0
+  fi
 }
 
 check_format() {
   echo "== clang-format check"
-  format_files | xargs -r clang-format --dry-run --Werror
+  if ! command -v clang-format >/dev/null 2>&1; then
+    echo "format: clang-format is not installed (tools/install_deps.sh installs it)" >&2
+    return 1
+  fi
+  local list
+  list=$(mktemp)
+  if ! format_files >"$list"; then
+    rm -f "$list"
+    echo "format: could not list the files to check" >&2
+    return 1
+  fi
+  if ! xargs -0 -r clang-format --dry-run --Werror <"$list"; then
+    rm -f "$list"
+    echo "format: the files above differ from .clang-format; run: bash tools/dev.sh format" >&2
+    return 1
+  fi
+  rm -f "$list"
 }
 
 case "${1:-test}" in
@@ -28,6 +58,17 @@ case "${1:-test}" in
     cmake --build --preset test -j "$jobs"
     echo "== tests"
     ctest --preset test -j "$jobs"
+    echo "== release build (no tests)"
+    cmake --preset release >/dev/null
+    cmake --build --preset release -j "$jobs"
+    ;;
+  tsan)
+    tools/install_deps.sh
+    echo "== configure and build (ThreadSanitizer)"
+    cmake --preset tsan >/dev/null
+    cmake --build --preset tsan -j "$jobs"
+    echo "== thread and physics tests"
+    ctest --preset tsan -j "$jobs"
     ;;
   build)
     tools/install_deps.sh
@@ -40,10 +81,13 @@ case "${1:-test}" in
     cmake --build --preset bench -j "$jobs"
     ;;
   format)
-    format_files | xargs -r clang-format -i
+    list=$(mktemp)
+    format_files >"$list"
+    xargs -0 -r clang-format -i <"$list"
+    rm -f "$list"
     ;;
   *)
-    echo "usage: tools/dev.sh [test|build|bench|format]" >&2
+    echo "usage: tools/dev.sh [test|tsan|build|bench|format]" >&2
     exit 2
     ;;
 esac

@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the tree needs; skips those already present.
+# Needs root or sudo only when something is missing.
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config clang clang-format libclang-rt-14-dev
+  build-essential cmake ninja-build ccache pkg-config git clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libbullet-dev librapidxml-dev libcpp-httplib-dev libsodium-dev
+  zlib1g-dev libbullet-dev librapidxml-dev
+  liblua5.3-dev libsodium-dev libcpp-httplib-dev liblodepng-dev
 )
+
+if ! command -v dpkg-query >/dev/null 2>&1; then
+  echo "install_deps: dpkg-query not found; this script installs Debian packages (Debian 12)" >&2
+  exit 1
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -20,9 +27,16 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-echo "install_deps: installing ${missing[*]}"
 sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "install_deps: missing ${missing[*]}; run this script as root or install sudo" >&2
+    exit 1
+  fi
+  sudo_cmd=(sudo)
+fi
+
+echo "install_deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -qq
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

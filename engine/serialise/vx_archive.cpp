@@ -335,12 +335,24 @@ void vx_archive::serialise_color_list(vx_xml_node* parent, const char* list_name
             }
             return;
         }
+        // Like every other list, the stored count never sizes memory beyond the input: an
+        // entry is only made while bytes remain, and one cut short by the end stays white.
         list.set_count(0);
-        list.set_count(m_stream->serialise_count(0));
+        const std::uint32_t count = m_stream->serialise_count(0);
+        constexpr std::uint32_t entry_bytes = sizeof(vx_color);
+        const std::uint32_t room =
+            m_stream->bytes_left() / entry_bytes + (m_stream->bytes_left() % entry_bytes != 0 ? 1 : 0);
+        list.set_count(std::min(count, room));
         for (vx_color& colour : list)
         {
             colour = white;
             m_stream->serialise_value(colour);
+        }
+        if (count > room)
+        {
+            // The input ended inside the list: the stream reports the overrun as for any list.
+            vx_color missing = white;
+            m_stream->serialise_value(missing);
         }
         return;
     }

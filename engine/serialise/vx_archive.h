@@ -248,7 +248,9 @@ public:
     // A fixed-count array of colours: list element with u32 "size" (left out when 0), entries
     // holding a child element "value" (default white). Reading XML sizes the array by "size"
     // (every entry white) and fills entries in order; entries beyond "size" are ignored.
-    // Reading binary replaces the array: entries whose bytes are missing stay white.
+    // Reading binary replaces the array with the entries the input holds: the stored count
+    // never sizes it beyond the bytes left, an entry cut short by the end stays white, and a
+    // count larger than the input marks the stream overrun.
     void serialise_color_list(vx_xml_node* parent, const char* list_name, const char* entry_name,
                               vx_array<vx_color>& list);
     // Any value list: bind(document, entry_element, value, entry_default) stores a value in its

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <random>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -74,6 +75,16 @@ std::uint64_t index_key(const vx_vec3i& c)
     return key;
 }
 
+// Typed cases are named by their tree: "Octree256" is an octree of cells -256 .. 255.
+struct tree_names
+{
+    template <typename Tree>
+    static std::string GetName(int)
+    {
+        return (Tree::dimensions == 3 ? "Octree" : "Quadtree") + std::to_string(Tree::half_extent);
+    }
+};
+
 template <typename Tree>
 class CellTreeEdges : public ::testing::Test
 {
@@ -81,7 +92,7 @@ class CellTreeEdges : public ::testing::Test
 
 using edge_trees = ::testing::Types<vx_cell_octree<cell_record, 256>, vx_cell_octree<cell_record, 512>,
                                     vx_cell_quadtree<cell_record, 128>, vx_cell_quadtree<cell_record, 256>>;
-TYPED_TEST_SUITE(CellTreeEdges, edge_trees);
+TYPED_TEST_SUITE(CellTreeEdges, edge_trees, tree_names);
 
 struct edge_case
 {
@@ -313,7 +324,7 @@ class CellTreeRandom : public ::testing::Test
 };
 using random_trees = ::testing::Types<vx_cell_octree<cell_record, 512>, vx_cell_octree<cell_record, 256>,
                                       vx_cell_quadtree<cell_record, 128>>;
-TYPED_TEST_SUITE(CellTreeRandom, random_trees);
+TYPED_TEST_SUITE(CellTreeRandom, random_trees, tree_names);
 
 TYPED_TEST(CellTreeRandom, RangeQueriesMatchABruteForceScanInOrder)
 {

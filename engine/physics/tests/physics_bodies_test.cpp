@@ -18,6 +18,11 @@ struct target_case
     bool authority;
 };
 
+void PrintTo(const target_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class physics_target_test : public physics_scene_fixture, public ::testing::WithParamInterface<target_case>
 {
 };
@@ -50,7 +55,7 @@ TEST_P(physics_target_test, no_forces_body_reaches_its_target_and_stays_there)
     EXPECT_LT(angle_between(mat4d_to_bt_transform(box->transform), target), 1e-3) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(rates, physics_target_test,
+INSTANTIATE_TEST_SUITE_P(Rates, physics_target_test,
                          ::testing::Values(target_case{"authority_60", 60, true},
                                            target_case{"authority_180", 180, true},
                                            target_case{"client_180", 180, false}),
@@ -266,6 +271,11 @@ struct kind
     std::function<std::uint32_t(const vx_physics_scene&)> count;
 };
 
+void PrintTo(const kind& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 enum class e_order
 {
     same_batch,
@@ -280,6 +290,11 @@ struct order_case
     const char* name;
     e_order order;
 };
+
+void PrintTo(const order_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 const kind kinds[] = {
     {"box",
@@ -425,7 +440,7 @@ TEST_P(physics_lifecycle_test, create_and_destroy_leave_no_trace)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(kinds, physics_lifecycle_test,
+INSTANTIATE_TEST_SUITE_P(Kinds, physics_lifecycle_test,
                          ::testing::Combine(::testing::ValuesIn(kinds), ::testing::ValuesIn(orders)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" +

@@ -19,6 +19,11 @@ struct rope_case
     vx_vec3d to;
 };
 
+void PrintTo(const rope_case& c, std::ostream* out)
+{
+    *out << c.segments << " segments, length " << c.length;
+}
+
 class physics_rope_layout_test : public physics_scene_fixture, public ::testing::WithParamInterface<rope_case>
 {
 };
@@ -77,12 +82,14 @@ TEST_P(physics_rope_layout_test, rope_of_n_segments_has_n_plus_2_nodes_resting_a
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(layouts, physics_rope_layout_test,
+INSTANTIATE_TEST_SUITE_P(Layouts, physics_rope_layout_test,
                          ::testing::Values(
                              // Rests at 1.0 per link whatever the ends' distance.
                              rope_case{14, 15.0f, {0, 20, 0}, {4, 20, 0}},
                              rope_case{0, 2.0f, {0, 20, 0}, {1, 20, 0}},
-                             rope_case{3, 2.0f, {-1, 20, 0}, {7, 20, 0}}));
+                             rope_case{3, 2.0f, {-1, 20, 0}, {7, 20, 0}}),
+                         [](const ::testing::TestParamInfo<rope_case>& info)
+                         { return "Segments" + std::to_string(info.param.segments); });
 
 // ---- Segment counts past what a rope can hold ----
 

@@ -71,6 +71,11 @@ struct drop_case
     float size;
 };
 
+void PrintTo(const drop_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class physics_drop_test : public physics_scene_fixture, public ::testing::WithParamInterface<drop_case>
 {
 };
@@ -95,7 +100,7 @@ TEST_P(physics_drop_test, body_dropped_on_the_default_box_rests_on_its_top)
     EXPECT_EQ(body->transform, vx_mat4d_from_bt_transform(body->body->getWorldTransform()));
 }
 
-INSTANTIATE_TEST_SUITE_P(shapes, physics_drop_test,
+INSTANTIATE_TEST_SUITE_P(Shapes, physics_drop_test,
                          ::testing::Values(drop_case{"box", false, 0.25f}, drop_case{"sphere", true, 0.3f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -122,6 +127,11 @@ struct rate_case
     float substep;
 };
 
+void PrintTo(const rate_case& c, std::ostream* out)
+{
+    *out << c.rate << (c.authority ? " Hz with authority" : " Hz without authority");
+}
+
 class physics_rate_test : public ::testing::TestWithParam<rate_case>
 {
 };
@@ -146,10 +156,12 @@ TEST_P(physics_rate_test, each_tick_runs_rate_over_60_substeps_on_the_authority_
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    rates, physics_rate_test,
+    Rates, physics_rate_test,
     ::testing::Values(rate_case{60, true, 1, 1.0f / 60.0f}, rate_case{120, true, 2, 1.0f / 120.0f},
                       rate_case{180, true, 3, 1.0f / 180.0f}, rate_case{60, false, 1, 1.0f / 60.0f},
-                      rate_case{120, false, 1, 1.0f / 60.0f}, rate_case{180, false, 1, 1.0f / 60.0f}));
+                      rate_case{120, false, 1, 1.0f / 60.0f}, rate_case{180, false, 1, 1.0f / 60.0f}),
+    [](const ::testing::TestParamInfo<rate_case>& info)
+    { return "Rate" + std::to_string(info.param.rate) + (info.param.authority ? "Authority" : "Client"); });
 
 TEST(physics_step_protocol, overlapped_ticks_on_the_physics_worker_run_every_step_and_command)
 {
@@ -420,6 +432,11 @@ struct cylinder_case
     int up_axis;
 };
 
+void PrintTo(const cylinder_case& c, std::ostream* out)
+{
+    *out << "axis " << c.axis;
+}
+
 class physics_cylinder_test : public physics_scene_fixture,
                               public ::testing::WithParamInterface<cylinder_case>
 {
@@ -439,11 +456,13 @@ TEST_P(physics_cylinder_test, cylinder_shape_follows_its_axis_code)
     EXPECT_EQ(cylinder->shape->getUpAxis(), c.up_axis);
 }
 
-INSTANTIATE_TEST_SUITE_P(axes, physics_cylinder_test,
+INSTANTIATE_TEST_SUITE_P(Axes, physics_cylinder_test,
                          ::testing::Values(cylinder_case{1, btVector3(1.0, 0.5, 0.5), 0},
                                            cylinder_case{3, btVector3(0.5, 0.5, 1.0), 2},
                                            cylinder_case{7, btVector3(0.5, 1.0, 0.5), 1},
-                                           cylinder_case{0, btVector3(0.5, 1.0, 0.5), 1}));
+                                           cylinder_case{0, btVector3(0.5, 1.0, 0.5), 1}),
+                         [](const ::testing::TestParamInfo<cylinder_case>& info)
+                         { return "Axis" + std::to_string(info.param.axis); });
 
 TEST_F(physics_scene_fixture, compound_children_added_before_the_batch_enter_the_world_with_it)
 {

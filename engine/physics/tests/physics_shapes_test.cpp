@@ -255,6 +255,11 @@ struct hook_case
     bool triangle_is_object0;
 };
 
+void PrintTo(const hook_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class physics_contact_hook_test : public ::testing::TestWithParam<hook_case>
 {
 };
@@ -289,7 +294,7 @@ TEST_P(physics_contact_hook_test, normal_is_mirrored_onto_the_triangle_face_side
 
 const btScalar r = btSqrt(btScalar(0.5));
 INSTANTIATE_TEST_SUITE_P(
-    cases, physics_contact_hook_test,
+    Cases, physics_contact_hook_test,
     ::testing::Values(hook_case{"back_is_mirrored", {0, -1, 0}, {0, 1, 0}, 0, false, false},
                       hook_case{"slanted_back_is_mirrored", {r, -r, 0}, {r, r, 0}, 0, false, false},
                       hook_case{"face_side_is_kept", {r, r, 0}, {r, r, 0}, 0, false, false},

@@ -20,12 +20,21 @@ void require(bool condition)
     }
 }
 
+// A list read from `input_size` bytes whose entries take at least `entry_bytes` each holds at
+// most one entry per such run of bytes, plus one cut short by the end: a stored count never
+// grows a list beyond what the input could hold.
+void require_fits(std::uint32_t entries, std::size_t input_size, std::size_t entry_bytes)
+{
+    require(entries <= input_size / entry_bytes + 1);
+}
+
 // Every stream operation over the raw input, in a fixed order.
 void read_primitives(std::span<const std::uint8_t> input)
 {
     vx_binary_stream stream(input);
     vx_ring_array<vx_owned_ptr<vx_array<std::uint8_t>>> blocks;
     stream.serialise_bytes_list(blocks);
+    require_fits(blocks.size(), input.size(), 4);
     vx_string text;
     stream.serialise_string(text);
     require(text.length() <= binary_string_max);
@@ -36,6 +45,7 @@ void read_primitives(std::span<const std::uint8_t> input)
     vx_ring_array<vx_string> names;
     stream.serialise_list(names, [&](vx_string& name) { stream.serialise_string(name); });
     require(names.size() <= binary_list_max);
+    require_fits(names.size(), input.size(), 2);
     vx_array<std::uint8_t> raw;
     stream.serialise_bytes(raw);
     require(raw.size() <= input.size());
@@ -57,6 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(reader.load_input(input));
         reader.serialise_child(context, reader.root(), "record", record);
     }
+    // Smallest binary form of an entry of each list: a string's u16 length, a u32, four colour
+    // bytes, a part's u32 + three floats + bool, a block's u32 type.
+    require_fits(record.tags.size(), size, 2);
+    require_fits(record.ids.size(), size, 4);
+    require_fits(record.palette.size(), size, 4);
+    require_fits(record.parts.size(), size, 17);
+    require_fits(record.owned_parts.size(), size, 17);
+    require_fits(record.blocks.size(), size, 4);
 
     // What was read writes out and reads back whole, with the same shape.
     vx_array<std::uint8_t> output;

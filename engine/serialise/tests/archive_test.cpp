@@ -178,11 +178,11 @@ void expect_equal(const sample_record& a, const sample_record& b, bool exact_rot
 
 // ---- round trips of every binder in both modes ------------------------------------------------
 
-class archive_round_trip : public testing::TestWithParam<e_archive_mode>
+class ArchiveRoundTrip : public testing::TestWithParam<e_archive_mode>
 {
 };
 
-TEST_P(archive_round_trip, a_record_of_every_binder_and_list_form_reads_back_as_written)
+TEST_P(ArchiveRoundTrip, ARecordOfEveryBinderAndListFormReadsBackAsWritten)
 {
     sample_record written = filled_record();
     const vx_array<std::uint8_t> output = write_record(GetParam(), written);
@@ -191,7 +191,7 @@ TEST_P(archive_round_trip, a_record_of_every_binder_and_list_form_reads_back_as_
     expect_equal(written, read, GetParam() == e_archive_mode::binary);
 }
 
-TEST_P(archive_round_trip, values_at_their_defaults_read_back_as_the_defaults)
+TEST_P(ArchiveRoundTrip, ValuesAtTheirDefaultsReadBackAsTheDefaults)
 {
     sample_record written;
     const vx_array<std::uint8_t> output = write_record(GetParam(), written);
@@ -212,14 +212,14 @@ TEST_P(archive_round_trip, values_at_their_defaults_read_back_as_the_defaults)
     expect_equal(written, read, true);
 }
 
-INSTANTIATE_TEST_SUITE_P(modes, archive_round_trip,
+INSTANTIATE_TEST_SUITE_P(Modes, ArchiveRoundTrip,
                          testing::Values(e_archive_mode::xml, e_archive_mode::binary),
                          [](const testing::TestParamInfo<e_archive_mode>& info)
                          { return info.param == e_archive_mode::xml ? "xml" : "binary"; });
 
 // ---- XML text ---------------------------------------------------------------------------------
 
-TEST(archive_xml, small_record_is_written_exactly)
+TEST(ArchiveXml, SmallRecordIsWrittenExactly)
 {
     sample_record r;
     r.name = "tug";
@@ -251,7 +251,7 @@ TEST(archive_xml, small_record_is_written_exactly)
         "\n");
 }
 
-TEST(archive_xml, a_child_at_its_defaults_leaves_no_trace_unless_kept)
+TEST(ArchiveXml, AChildAtItsDefaultsLeavesNoTraceUnlessKept)
 {
     sample_part part;
     vx_archive dropped(e_archive_mode::xml, true);
@@ -266,7 +266,7 @@ TEST(archive_xml, a_child_at_its_defaults_leaves_no_trace_unless_kept)
     EXPECT_EQ(text_of(output), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<part/>\n\n");
 }
 
-TEST(archive_xml, empty_value_child_stores_nothing)
+TEST(ArchiveXml, EmptyValueChildStoresNothing)
 {
     vx_archive archive(e_archive_mode::xml, true);
     archive.serialise_child_empty_value(archive.root(), "value");
@@ -275,7 +275,7 @@ TEST(archive_xml, empty_value_child_stores_nothing)
     EXPECT_EQ(text_of(output), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n");
 }
 
-TEST(archive_xml, a_missing_child_leaves_the_record_as_it_was)
+TEST(ArchiveXml, AMissingChildLeavesTheRecordAsItWas)
 {
     sample_part part{5, {1.0f, 1.0f, 1.0f}, true};
     vx_archive archive(e_archive_mode::xml, false);
@@ -284,7 +284,7 @@ TEST(archive_xml, a_missing_child_leaves_the_record_as_it_was)
     EXPECT_EQ(part, (sample_part{5, {1.0f, 1.0f, 1.0f}, true}));
 }
 
-TEST(archive_xml, missing_attributes_of_a_present_child_give_the_defaults)
+TEST(ArchiveXml, MissingAttributesOfAPresentChildGiveTheDefaults)
 {
     sample_part part{5, {1.0f, 1.0f, 1.0f}, true};
     vx_archive archive(e_archive_mode::xml, false);
@@ -293,7 +293,7 @@ TEST(archive_xml, missing_attributes_of_a_present_child_give_the_defaults)
     EXPECT_EQ(part, sample_part{});
 }
 
-TEST(archive_xml, transform_identity_is_an_empty_element_and_reads_back_as_identity)
+TEST(ArchiveXml, TransformIdentityIsAnEmptyElementAndReadsBackAsIdentity)
 {
     vx_mat4d identity;
     vx_archive writer(e_archive_mode::xml, true);
@@ -317,7 +317,7 @@ TEST(archive_xml, transform_identity_is_an_empty_element_and_reads_back_as_ident
     EXPECT_EQ(untouched, before);
 }
 
-TEST(archive_xml, transform_writes_pos_and_rot_elements)
+TEST(ArchiveXml, TransformWritesPosAndRotElements)
 {
     vx_mat4d t;
     t.set_rotation_z(3.14159265358979 / 2.0);
@@ -334,7 +334,7 @@ TEST(archive_xml, transform_writes_pos_and_rot_elements)
                                "\n");
 }
 
-TEST(archive_xml, bounds_fall_back_to_min_and_max_in_the_parent)
+TEST(ArchiveXml, BoundsFallBackToMinAndMaxInTheParent)
 {
     vx_archive reader(e_archive_mode::xml, false);
     ASSERT_TRUE(reader.load_input(array_of("<r><min x=\"1\"/><max y=\"2\"/></r>")));
@@ -344,7 +344,7 @@ TEST(archive_xml, bounds_fall_back_to_min_and_max_in_the_parent)
     EXPECT_EQ(bounds, vx_aabbd({1.0, 5.0, 5.0}, {5.0, 2.0, 5.0}));
 }
 
-TEST(archive_xml, value_binders_skip_defaults_compare_ordered)
+TEST(ArchiveXml, ValueBindersSkipDefaultsCompareOrdered)
 {
     vx_archive writer(e_archive_mode::xml, true);
     vx_xml_node* node = writer.child_node(writer.root(), "r");
@@ -363,7 +363,7 @@ TEST(archive_xml, value_binders_skip_defaults_compare_ordered)
 
 // ---- lists ------------------------------------------------------------------------------------
 
-TEST(archive_lists, xml_reading_appends_binary_reading_replaces)
+TEST(ArchiveLists, XmlReadingAppendsBinaryReadingReplaces)
 {
     vx_ring_array<vx_string> written;
     written.push_back("x");
@@ -385,7 +385,7 @@ TEST(archive_lists, xml_reading_appends_binary_reading_replaces)
     }
 }
 
-TEST(archive_lists, empty_list_is_an_empty_element_or_two_zero_bytes)
+TEST(ArchiveLists, EmptyListIsAnEmptyElementOrTwoZeroBytes)
 {
     vx_ring_array<std::uint32_t> empty;
     vx_archive xml(e_archive_mode::xml, true);
@@ -402,7 +402,7 @@ TEST(archive_lists, empty_list_is_an_empty_element_or_two_zero_bytes)
     EXPECT_EQ(output.at(1), 0);
 }
 
-TEST(archive_lists, missing_list_element_leaves_the_list_unchanged)
+TEST(ArchiveLists, MissingListElementLeavesTheListUnchanged)
 {
     vx_ring_array<std::uint32_t> ids;
     ids.push_back(5);
@@ -413,7 +413,7 @@ TEST(archive_lists, missing_list_element_leaves_the_list_unchanged)
     EXPECT_EQ(ids.at(0), 5u);
 }
 
-TEST(archive_lists, colour_list_size_three_with_one_entry_reads_one_colour_and_two_whites)
+TEST(ArchiveLists, ColourListSizeThreeWithOneEntryReadsOneColourAndTwoWhites)
 {
     vx_array<vx_color> palette;
     vx_archive reader(e_archive_mode::xml, false);
@@ -425,7 +425,7 @@ TEST(archive_lists, colour_list_size_three_with_one_entry_reads_one_colour_and_t
     EXPECT_EQ(palette.at(2), (vx_color{255, 255, 255, 255}));
 }
 
-TEST(archive_lists, colour_list_ignores_entries_beyond_size_and_caps_a_huge_size)
+TEST(ArchiveLists, ColourListIgnoresEntriesBeyondSizeAndCapsAHugeSize)
 {
     vx_array<vx_color> palette;
     vx_archive reader(e_archive_mode::xml, false);
@@ -436,7 +436,7 @@ TEST(archive_lists, colour_list_ignores_entries_beyond_size_and_caps_a_huge_size
     EXPECT_EQ(palette.size(), binary_list_max);
 }
 
-TEST(archive_lists, colour_list_binary_entries_past_the_input_stay_white)
+TEST(ArchiveLists, ColourListBinaryEntriesPastTheInputStayWhite)
 {
     const vx_array<std::uint8_t> input = array_of(std::string("\x02\x00\x01\x02\x03\x04\x05", 7));
     vx_archive reader(e_archive_mode::binary, false);
@@ -449,7 +449,59 @@ TEST(archive_lists, colour_list_binary_entries_past_the_input_stay_white)
     EXPECT_TRUE(reader.overrun());
 }
 
-TEST(archive_lists, value_list_with_its_own_entry_binding)
+// A binary colour list holds the entries its input holds, whatever count it claims.
+struct cut_colour_case
+{
+    const char* name;
+    std::string input;     // u16 count, then the colour bytes that are there
+    std::uint32_t entries; // list size after reading
+    bool overrun;          // the stream reports that the input ended inside the list
+};
+
+void PrintTo(const cut_colour_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ArchiveCutColourList : public testing::TestWithParam<cut_colour_case>
+{
+};
+
+TEST_P(ArchiveCutColourList, HoldsOnlyTheEntriesTheInputHolds)
+{
+    const cut_colour_case& c = GetParam();
+    vx_archive reader(e_archive_mode::binary, false);
+    ASSERT_TRUE(reader.load_input(array_of(c.input)));
+    vx_array<vx_color> palette(7);
+    reader.serialise_color_list(reader.root(), "palette", "c", palette);
+    ASSERT_EQ(palette.size(), c.entries);
+    for (std::uint32_t i = 0; i < palette.size(); ++i)
+    {
+        // A whole entry holds its bytes; one cut short by the end stays white.
+        const std::size_t at = 2 + 4 * std::size_t{i};
+        const bool whole = at + 4 <= c.input.size();
+        const auto byte = [&](std::size_t k)
+        { return whole ? static_cast<std::uint8_t>(c.input[at + k]) : std::uint8_t{255}; };
+        EXPECT_EQ(palette.at(i), (vx_color{byte(0), byte(1), byte(2), byte(3)})) << "entry " << i;
+    }
+    EXPECT_EQ(reader.overrun(), c.overrun);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ArchiveCutColourList,
+    testing::Values(
+        cut_colour_case{"LargestCountNoEntries", std::string("\x00\x80", 2), 0, true},
+        cut_colour_case{"CountAboveTheLimit", std::string("\x01\x80\x01\x02\x03\x04", 6), 0, false},
+        cut_colour_case{"CountThreeTwoWholeEntries",
+                        std::string("\x03\x00\x01\x02\x03\x04\x05\x06\x07\x08", 10), 2, true},
+        cut_colour_case{"CountThreeTwoEntriesAndOneByte",
+                        std::string("\x03\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09", 11), 3, true},
+        cut_colour_case{"CountTwoThreeEntriesThere",
+                        std::string("\x02\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09", 11), 2, false},
+        cut_colour_case{"NoCount", std::string(), 0, true}),
+    [](const testing::TestParamInfo<cut_colour_case>& info) { return std::string(info.param.name); });
+
+TEST(ArchiveLists, ValueListWithItsOwnEntryBinding)
 {
     vx_ring_array<std::uint32_t> indices;
     indices.push_back(4294967295u);
@@ -473,7 +525,7 @@ TEST(archive_lists, value_list_with_its_own_entry_binding)
     EXPECT_EQ(read.at(1), 3u);
 }
 
-TEST(archive_lists, polymorphic_xml_skips_unknown_types_and_reads_the_rest)
+TEST(ArchiveLists, PolymorphicXmlSkipsUnknownTypesAndReadsTheRest)
 {
     sample_record r;
     r.blocks.push_back(vx_make_owned<sample_block_counter>());
@@ -489,7 +541,7 @@ TEST(archive_lists, polymorphic_xml_skips_unknown_types_and_reads_the_rest)
     EXPECT_EQ(r.blocks.at(1)->get_type(), 2u);
 }
 
-TEST(archive_lists, polymorphic_binary_stops_at_an_unknown_type_and_at_the_end_of_input)
+TEST(ArchiveLists, PolymorphicBinaryStopsAtAnUnknownTypeAndAtTheEndOfInput)
 {
     // Count 3: a counter (-2), an unknown type 7, then a counter that must not be read.
     const bytes body = {3, 0, 0, 0, 1, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 7, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0};
@@ -510,7 +562,7 @@ TEST(archive_lists, polymorphic_binary_stops_at_an_unknown_type_and_at_the_end_o
     EXPECT_TRUE(huge_reader.overrun());
 }
 
-TEST(archive_lists, context_flags_choose_what_a_record_stores)
+TEST(ArchiveLists, ContextFlagsChooseWhatARecordStores)
 {
     sample_block_counter counter;
     counter.count = 8;
@@ -526,7 +578,7 @@ TEST(archive_lists, context_flags_choose_what_a_record_stores)
 
 // ---- binary mode ------------------------------------------------------------------------------
 
-TEST(archive_binary, nesting_leaves_no_trace_in_the_bytes)
+TEST(ArchiveBinary, NestingLeavesNoTraceInTheBytes)
 {
     sample_part part{0x01020304, {}, true};
     vx_archive nested(e_archive_mode::binary, true);
@@ -540,7 +592,7 @@ TEST(archive_binary, nesting_leaves_no_trace_in_the_bytes)
     EXPECT_EQ(output.at(16), 0x01);
 }
 
-TEST(archive_binary, enumerations_are_four_bytes)
+TEST(ArchiveBinary, EnumerationsAreFourBytes)
 {
     e_sample_mode mode = e_sample_mode::hold;
     vx_archive archive(e_archive_mode::binary, true);
@@ -551,7 +603,7 @@ TEST(archive_binary, enumerations_are_four_bytes)
     EXPECT_EQ(output.at(0), 2);
 }
 
-TEST(archive_binary, a_second_load_starts_again_at_the_first_byte)
+TEST(ArchiveBinary, ASecondLoadStartsAgainAtTheFirstByte)
 {
     const bytes input = {7, 0, 0, 0};
     vx_archive reader(e_archive_mode::binary, false);
@@ -565,7 +617,7 @@ TEST(archive_binary, a_second_load_starts_again_at_the_first_byte)
     EXPECT_EQ(second, 7u);
 }
 
-TEST(archive_binary, every_cut_of_a_record_reads_without_harm_and_reports_it)
+TEST(ArchiveBinary, EveryCutOfARecordReadsWithoutHarmAndReportsIt)
 {
     sample_record written = filled_record();
     const vx_array<std::uint8_t> output = write_record(e_archive_mode::binary, written);
@@ -581,7 +633,7 @@ TEST(archive_binary, every_cut_of_a_record_reads_without_harm_and_reports_it)
     }
 }
 
-TEST(archive, load_input_fails_for_bad_xml_and_for_writing_archives)
+TEST(Archive, LoadInputFailsForBadXmlAndForWritingArchives)
 {
     vx_archive reader(e_archive_mode::xml, false);
     EXPECT_FALSE(reader.load_input(array_of("<record><unclosed>")));
@@ -590,7 +642,7 @@ TEST(archive, load_input_fails_for_bad_xml_and_for_writing_archives)
     EXPECT_FALSE(writer.load_input(array_of("abc")));
 }
 
-TEST(archive, get_document_and_stream_follow_the_mode)
+TEST(Archive, GetDocumentAndStreamFollowTheMode)
 {
     vx_archive xml(e_archive_mode::xml, false);
     vx_archive binary(e_archive_mode::binary, false);

@@ -37,17 +37,22 @@ struct encoding_case
     bytes expected;
 };
 
-class binary_encoding : public testing::TestWithParam<encoding_case>
+void PrintTo(const encoding_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class BinaryEncoding : public testing::TestWithParam<encoding_case>
 {
 };
 
-TEST_P(binary_encoding, is_raw_little_endian_in_call_order)
+TEST_P(BinaryEncoding, IsRawLittleEndianInCallOrder)
 {
     EXPECT_EQ(write_with(GetParam().write), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    table, binary_encoding,
+    Table, BinaryEncoding,
     testing::Values(encoding_case{"bool_true",
                                   [](vx_binary_stream& s)
                                   {
@@ -181,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3F}}),
     [](const testing::TestParamInfo<encoding_case>& info) { return info.param.name; });
 
-TEST(binary_stream, sizes_of_the_fixed_width_forms)
+TEST(BinaryStream, SizesOfTheFixedWidthForms)
 {
     vx_mat4 m4;
     vx_mat4d m4d;
@@ -197,7 +202,7 @@ TEST(binary_stream, sizes_of_the_fixed_width_forms)
 
 // ---- reading --------------------------------------------------------------------------------
 
-TEST(binary_stream, bool_reads_true_only_for_the_byte_1)
+TEST(BinaryStream, BoolReadsTrueOnlyForTheByte1)
 {
     const bytes input = {0x01, 0x02, 0xFF, 0x00};
     vx_binary_stream stream(input);
@@ -212,7 +217,7 @@ TEST(binary_stream, bool_reads_true_only_for_the_byte_1)
     EXPECT_FALSE(values[3]);
 }
 
-TEST(binary_stream, a_value_that_does_not_fit_is_left_unchanged_and_noted)
+TEST(BinaryStream, AValueThatDoesNotFitIsLeftUnchangedAndNoted)
 {
     const bytes input = {0x01, 0x02, 0x03};
     vx_binary_stream stream(input);
@@ -226,7 +231,7 @@ TEST(binary_stream, a_value_that_does_not_fit_is_left_unchanged_and_noted)
     EXPECT_EQ(w, 0x0201);
 }
 
-TEST(binary_stream, values_read_back_in_order)
+TEST(BinaryStream, ValuesReadBackInOrder)
 {
     std::uint8_t a = 250;
     std::int16_t b = -300;
@@ -280,7 +285,7 @@ TEST(binary_stream, values_read_back_in_order)
     EXPECT_FALSE(in.overrun());
 }
 
-TEST(binary_stream, string_of_8192_bytes_round_trips)
+TEST(BinaryStream, StringOf8192BytesRoundTrips)
 {
     vx_string s = string_of(binary_string_max, 'x');
     const bytes out = write_with([&](vx_binary_stream& stream) { stream.serialise_string(s); });
@@ -291,7 +296,7 @@ TEST(binary_stream, string_of_8192_bytes_round_trips)
     EXPECT_EQ(read, s);
 }
 
-TEST(binary_stream, longer_string_is_written_cut_to_8192_so_the_next_value_stays_in_place)
+TEST(BinaryStream, LongerStringIsWrittenCutTo8192SoTheNextValueStaysInPlace)
 {
     vx_string s = string_of(binary_string_max + 100, 'y');
     std::uint32_t after = 0xCAFEF00D;
@@ -311,7 +316,7 @@ TEST(binary_stream, longer_string_is_written_cut_to_8192_so_the_next_value_stays
     EXPECT_EQ(read_after, after);
 }
 
-TEST(binary_stream, a_stored_length_of_8193_reads_empty_and_consumes_only_the_length)
+TEST(BinaryStream, AStoredLengthOf8193ReadsEmptyAndConsumesOnlyTheLength)
 {
     bytes input = {0x01, 0x20, 'a', 'b'};
     vx_binary_stream in(input);
@@ -321,7 +326,7 @@ TEST(binary_stream, a_stored_length_of_8193_reads_empty_and_consumes_only_the_le
     EXPECT_EQ(in.bytes_left(), 2u);
 }
 
-TEST(binary_stream, string_cut_short_by_the_end_keeps_the_bytes_there)
+TEST(BinaryStream, StringCutShortByTheEndKeepsTheBytesThere)
 {
     const bytes input = {0x05, 0x00, 'a', 'b'};
     vx_binary_stream in(input);
@@ -332,7 +337,7 @@ TEST(binary_stream, string_cut_short_by_the_end_keeps_the_bytes_there)
     EXPECT_EQ(in.bytes_left(), 0u);
 }
 
-TEST(binary_stream, string_without_its_length_reads_empty)
+TEST(BinaryStream, StringWithoutItsLengthReadsEmpty)
 {
     const bytes input = {0x05};
     vx_binary_stream in(input);
@@ -342,7 +347,7 @@ TEST(binary_stream, string_without_its_length_reads_empty)
     EXPECT_TRUE(in.overrun());
 }
 
-TEST(binary_stream, byte_array_longer_than_the_input_allocates_nothing)
+TEST(BinaryStream, ByteArrayLongerThanTheInputAllocatesNothing)
 {
     // A size of 4 GiB - 1 from outside must not size an allocation.
     const bytes input = {0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3};
@@ -354,7 +359,7 @@ TEST(binary_stream, byte_array_longer_than_the_input_allocates_nothing)
     EXPECT_EQ(in.bytes_left(), 3u);
 }
 
-TEST(binary_stream, byte_array_round_trips_and_reuses_a_block_of_the_same_size)
+TEST(BinaryStream, ByteArrayRoundTripsAndReusesABlockOfTheSameSize)
 {
     vx_array<std::uint8_t> written(3);
     written.at(0) = 1;
@@ -375,11 +380,16 @@ struct bounds_case
     vx_aabbd expected;
 };
 
-class binary_bounds_read : public testing::TestWithParam<bounds_case>
+void PrintTo(const bounds_case& c, std::ostream* out)
+{
+    *out << c.bytes_present << " bytes";
+}
+
+class BinaryBoundsRead : public testing::TestWithParam<bounds_case>
 {
 };
 
-TEST_P(binary_bounds_read, stores_what_was_read_and_zero_for_the_rest)
+TEST_P(BinaryBoundsRead, StoresWhatWasReadAndZeroForTheRest)
 {
     vx_aabbd written({1.0, 2.0, 3.0}, {4.0, 5.0, 6.0});
     bytes out = write_with([&](vx_binary_stream& s) { s.serialise_bounds(written); });
@@ -390,13 +400,15 @@ TEST_P(binary_bounds_read, stores_what_was_read_and_zero_for_the_rest)
     EXPECT_EQ(read, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, binary_bounds_read,
+INSTANTIATE_TEST_SUITE_P(Cases, BinaryBoundsRead,
                          testing::Values(bounds_case{24, vx_aabbd({1.0, 2.0, 3.0}, {4.0, 5.0, 6.0})},
                                          bounds_case{12, vx_aabbd({1.0, 2.0, 3.0}, {})},
                                          bounds_case{23, vx_aabbd({1.0, 2.0, 3.0}, {})},
-                                         bounds_case{11, vx_aabbd({}, {})}));
+                                         bounds_case{11, vx_aabbd({}, {})}),
+                         [](const testing::TestParamInfo<bounds_case>& info)
+                         { return "Bytes" + std::to_string(info.param.bytes_present); });
 
-TEST(binary_stream, transform_keeps_position_exactly_and_rotation_to_float_precision)
+TEST(BinaryStream, TransformKeepsPositionExactlyAndRotationToFloatPrecision)
 {
     vx_mat4d written;
     written.set_rotation_z(0.7);
@@ -418,7 +430,7 @@ TEST(binary_stream, transform_keeps_position_exactly_and_rotation_to_float_preci
     EXPECT_EQ(read.m[15], 6.0);
 }
 
-TEST(binary_stream, transform_with_missing_bytes_falls_back_to_origin_and_identity)
+TEST(BinaryStream, TransformWithMissingBytesFallsBackToOriginAndIdentity)
 {
     vx_mat4d written;
     written.set_rotation_x(1.0);
@@ -442,11 +454,16 @@ struct count_case
     std::uint32_t bytes_left;
 };
 
-class binary_list_count : public testing::TestWithParam<count_case>
+void PrintTo(const count_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class BinaryListCount : public testing::TestWithParam<count_case>
 {
 };
 
-TEST_P(binary_list_count, bounds_what_a_reader_takes)
+TEST_P(BinaryListCount, BoundsWhatAReaderTakes)
 {
     vx_binary_stream in(GetParam().input);
     vx_ring_array<std::uint8_t> list;
@@ -456,7 +473,7 @@ TEST_P(binary_list_count, bounds_what_a_reader_takes)
     EXPECT_EQ(in.bytes_left(), GetParam().bytes_left);
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, binary_list_count,
+INSTANTIATE_TEST_SUITE_P(Cases, BinaryListCount,
                          testing::Values(count_case{"zero", {0x00, 0x00, 7}, 0, 1},
                                          count_case{"forty_thousand", {0x40, 0x9C, 7}, 0, 1},
                                          count_case{"limit", {0x00, 0x80, 7}, 2, 0},
@@ -465,7 +482,7 @@ INSTANTIATE_TEST_SUITE_P(cases, binary_list_count,
                                          count_case{"count_past_input", {0x00, 0x80, 1, 2, 3}, 4, 0}),
                          [](const testing::TestParamInfo<count_case>& info) { return info.param.name; });
 
-TEST(binary_stream, writer_stores_at_most_32768_entries_and_says_so_in_the_count)
+TEST(BinaryStream, WriterStoresAtMost32768EntriesAndSaysSoInTheCount)
 {
     vx_ring_array<std::uint8_t> list;
     for (std::uint32_t i = 0; i < binary_list_max + 10; ++i)
@@ -479,7 +496,7 @@ TEST(binary_stream, writer_stores_at_most_32768_entries_and_says_so_in_the_count
     EXPECT_EQ(out[1], 0x80);
 }
 
-TEST(binary_stream, bytes_list_round_trips_and_reading_replaces)
+TEST(BinaryStream, BytesListRoundTripsAndReadingReplaces)
 {
     vx_ring_array<vx_owned_ptr<vx_array<std::uint8_t>>> written;
     written.push_back(vx_make_owned<vx_array<std::uint8_t>>(2));
@@ -500,7 +517,7 @@ TEST(binary_stream, bytes_list_round_trips_and_reading_replaces)
 
 // ---- writing limits ---------------------------------------------------------------------------
 
-TEST(binary_stream, a_write_past_the_limit_is_dropped_and_reported)
+TEST(BinaryStream, AWritePastTheLimitIsDroppedAndReported)
 {
     bytes out;
     vx_binary_stream stream(vx_binary_output{out, 6});
@@ -515,7 +532,7 @@ TEST(binary_stream, a_write_past_the_limit_is_dropped_and_reported)
     EXPECT_EQ(out, (bytes{1, 0, 0, 0, 3, 0}));
 }
 
-TEST(binary_stream, writing_buffer_grows_with_what_is_written)
+TEST(BinaryStream, WritingBufferGrowsWithWhatIsWritten)
 {
     bytes out;
     vx_binary_stream stream(vx_binary_output{out});
@@ -525,7 +542,7 @@ TEST(binary_stream, writing_buffer_grows_with_what_is_written)
     EXPECT_EQ(stream.bytes_left(), binary_write_limit - 1);
 }
 
-TEST(binary_archive, output_past_15_mib_reports_failure)
+TEST(BinaryArchive, OutputPast15MibReportsFailure)
 {
     vx_archive archive(e_archive_mode::binary, true);
     // Fifteen arrays of 1 MiB with their 4-byte sizes fill the limit exactly.

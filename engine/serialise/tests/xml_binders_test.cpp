@@ -1,6 +1,8 @@
 #include "engine/serialise/vx_xml_document.h"
 #include "engine/serialise/xml_text.h"
 
+#include "engine/core/tests/case_name.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +14,7 @@ namespace
 {
 
 // A writing document with one element "r"; attributes() gives its printed attribute text.
-class xml_writer : public testing::Test
+class XmlWriter : public testing::Test
 {
 protected:
     vx_xml_document document{true};
@@ -47,32 +49,37 @@ struct float_text_case
     const char* text;
 };
 
-class xml_float_text : public testing::TestWithParam<float_text_case>
+void PrintTo(const float_text_case& c, std::ostream* out)
+{
+    *out << c.value << " as \"" << c.text << '"';
+}
+
+class XmlFloatText : public testing::TestWithParam<float_text_case>
 {
 };
 
-TEST_P(xml_float_text, is_six_decimals_with_trailing_zeros_trimmed)
+TEST_P(XmlFloatText, IsSixDecimalsWithTrailingZerosTrimmed)
 {
     char text[xml_number_text_max];
     const std::size_t length = xml_format_double(GetParam().value, text);
     EXPECT_EQ(std::string(text, length), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, xml_float_text,
-                         testing::Values(float_text_case{1.5, "1.5"}, float_text_case{2.0, "2"},
-                                         float_text_case{10.0, "10"}, float_text_case{0.0, "0"},
-                                         float_text_case{-0.25, "-0.25"}, float_text_case{0.0000004, "0"},
-                                         float_text_case{0.1234567, "0.123457"},
-                                         float_text_case{100.0, "100"}, float_text_case{-0.0, "-0"},
-                                         float_text_case{1.0, "1"}, float_text_case{-0.5, "-0.5"},
-                                         float_text_case{0.1f, "0.1"}, float_text_case{-100.0, "-100"},
-                                         float_text_case{1e-6, "0.000001"}, float_text_case{0.0000005, "0"},
-                                         float_text_case{1e20, "100000000000000000000"},
-                                         float_text_case{std::numeric_limits<double>::infinity(), "inf"},
-                                         float_text_case{-std::numeric_limits<double>::infinity(), "-inf"},
-                                         float_text_case{std::numeric_limits<double>::quiet_NaN(), "nan"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XmlFloatText,
+    testing::Values(float_text_case{1.5, "1.5"}, float_text_case{2.0, "2"}, float_text_case{10.0, "10"},
+                    float_text_case{0.0, "0"}, float_text_case{-0.25, "-0.25"},
+                    float_text_case{0.0000004, "0"}, float_text_case{0.1234567, "0.123457"},
+                    float_text_case{100.0, "100"}, float_text_case{-0.0, "-0"}, float_text_case{1.0, "1"},
+                    float_text_case{-0.5, "-0.5"}, float_text_case{0.1f, "0.1"},
+                    float_text_case{-100.0, "-100"}, float_text_case{1e-6, "0.000001"},
+                    float_text_case{0.0000005, "0"}, float_text_case{1e20, "100000000000000000000"},
+                    float_text_case{std::numeric_limits<double>::infinity(), "inf"},
+                    float_text_case{-std::numeric_limits<double>::infinity(), "-inf"},
+                    float_text_case{std::numeric_limits<double>::quiet_NaN(), "nan"}),
+    [](const testing::TestParamInfo<float_text_case>& info) { return case_name(info.param.value); });
 
-TEST(xml_float_text, largest_double_is_written_whole)
+TEST(XmlFloatText, LargestDoubleIsWrittenWhole)
 {
     char text[xml_number_text_max];
     const std::size_t length = xml_format_double(std::numeric_limits<double>::max(), text);
@@ -86,25 +93,30 @@ struct int_text_case
     std::int64_t value;
 };
 
-class xml_int_text : public testing::TestWithParam<int_text_case>
+void PrintTo(const int_text_case& c, std::ostream* out)
+{
+    *out << '"' << c.text << "\" as " << c.value;
+}
+
+class XmlIntText : public testing::TestWithParam<int_text_case>
 {
 };
 
-TEST_P(xml_int_text, converts_like_the_decimal_64_bit_conversion)
+TEST_P(XmlIntText, ConvertsLikeTheDecimal64BitConversion)
 {
     EXPECT_EQ(xml_parse_int(GetParam().text), GetParam().value);
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, xml_int_text,
-                         testing::Values(int_text_case{"12abc", 12}, int_text_case{"abc", 0},
-                                         int_text_case{" 7", 7}, int_text_case{"\t\n-3", -3},
-                                         int_text_case{"+8", 8}, int_text_case{"", 0}, int_text_case{"-", 0},
-                                         int_text_case{"0x1F", 0}, int_text_case{"010", 10},
-                                         int_text_case{"--1", 0},
-                                         int_text_case{"9223372036854775807", INT64_MAX},
-                                         int_text_case{"-9223372036854775808", INT64_MIN},
-                                         int_text_case{"99999999999999999999", INT64_MAX},
-                                         int_text_case{"-99999999999999999999", INT64_MIN}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XmlIntText,
+    testing::Values(int_text_case{"12abc", 12}, int_text_case{"abc", 0}, int_text_case{" 7", 7},
+                    int_text_case{"\t\n-3", -3}, int_text_case{"+8", 8}, int_text_case{"", 0},
+                    int_text_case{"-", 0}, int_text_case{"0x1F", 0}, int_text_case{"010", 10},
+                    int_text_case{"--1", 0}, int_text_case{"9223372036854775807", INT64_MAX},
+                    int_text_case{"-9223372036854775808", INT64_MIN},
+                    int_text_case{"99999999999999999999", INT64_MAX},
+                    int_text_case{"-99999999999999999999", INT64_MIN}),
+    [](const testing::TestParamInfo<int_text_case>& info) { return case_name(info.param.text); });
 
 struct double_text_case
 {
@@ -112,26 +124,33 @@ struct double_text_case
     double value;
 };
 
-class xml_double_text : public testing::TestWithParam<double_text_case>
+void PrintTo(const double_text_case& c, std::ostream* out)
+{
+    *out << '"' << c.text << "\" as " << c.value;
+}
+
+class XmlDoubleText : public testing::TestWithParam<double_text_case>
 {
 };
 
-TEST_P(xml_double_text, converts_decimal_text)
+TEST_P(XmlDoubleText, ConvertsDecimalText)
 {
     EXPECT_EQ(xml_parse_double(GetParam().text), GetParam().value);
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, xml_double_text,
+INSTANTIATE_TEST_SUITE_P(Cases, XmlDoubleText,
                          testing::Values(double_text_case{"1.5", 1.5}, double_text_case{" -2.25x", -2.25},
                                          double_text_case{"+3", 3.0}, double_text_case{"1e3", 1000.0},
                                          double_text_case{"junk", 0.0}, double_text_case{"", 0.0},
                                          double_text_case{".5", 0.5}, double_text_case{"1e999", INFINITY},
                                          double_text_case{"-1e999", -INFINITY},
-                                         double_text_case{"1e-999", 0.0}, double_text_case{"+-1", 0.0}));
+                                         double_text_case{"1e-999", 0.0}, double_text_case{"+-1", 0.0}),
+                         [](const testing::TestParamInfo<double_text_case>& info)
+                         { return case_name(info.param.text); });
 
 // ---- attribute binders, writing -------------------------------------------------------------
 
-TEST_F(xml_writer, integers_are_left_out_at_their_default)
+TEST_F(XmlWriter, IntegersAreLeftOutAtTheirDefault)
 {
     std::uint8_t u8 = 7;
     std::uint16_t u16 = 0;
@@ -144,7 +163,7 @@ TEST_F(xml_writer, integers_are_left_out_at_their_default)
     EXPECT_EQ(element_text(), "<r s32=\"-1\" u64=\"-9223372036854775808\"/>");
 }
 
-TEST_F(xml_writer, omit_default_flag_decides_for_u32_float_string_and_bool)
+TEST_F(XmlWriter, OmitDefaultFlagDecidesForU32FloatStringAndBool)
 {
     std::uint32_t u32 = 4;
     float f = 0.5f;
@@ -161,7 +180,7 @@ TEST_F(xml_writer, omit_default_flag_decides_for_u32_float_string_and_bool)
     EXPECT_EQ(element_text(), "<r a=\"4\" c=\"0.5\" e=\"x\" g=\"true\"/>");
 }
 
-TEST_F(xml_writer, float_equality_is_ordered)
+TEST_F(XmlWriter, FloatEqualityIsOrdered)
 {
     float negative_zero = -0.0f;
     float nan = std::numeric_limits<float>::quiet_NaN();
@@ -172,7 +191,7 @@ TEST_F(xml_writer, float_equality_is_ordered)
     EXPECT_EQ(element_text(), "<r n=\"nan\" d=\"2\"/>");
 }
 
-TEST_F(xml_writer, string_is_written_up_to_its_first_nul)
+TEST_F(XmlWriter, StringIsWrittenUpToItsFirstNul)
 {
     vx_string s;
     s.fit_capacity(6);
@@ -182,7 +201,7 @@ TEST_F(xml_writer, string_is_written_up_to_its_first_nul)
     EXPECT_EQ(element_text(), "<r s=\"ab\"/>");
 }
 
-TEST_F(xml_writer, element_binders_append_the_element_even_when_every_component_is_default)
+TEST_F(XmlWriter, ElementBindersAppendTheElementEvenWhenEveryComponentIsDefault)
 {
     vx_vec3 v{1.0f, 0.0f, 3.5f};
     vx_vec3 zero;
@@ -201,7 +220,7 @@ TEST_F(xml_writer, element_binders_append_the_element_even_when_every_component_
                               "</r>");
 }
 
-TEST_F(xml_writer, element_binders_never_change_the_value_they_write)
+TEST_F(XmlWriter, ElementBindersNeverChangeTheValueTheyWrite)
 {
     // Without a parent nothing can be appended; the value must still be left as it is.
     vx_vec3 v{1.0f, 2.0f, 3.0f};
@@ -217,7 +236,7 @@ TEST_F(xml_writer, element_binders_never_change_the_value_they_write)
     EXPECT_EQ(element_text(), "<r/>");
 }
 
-TEST_F(xml_writer, matrix_attributes_name_column_then_row)
+TEST_F(XmlWriter, MatrixAttributesNameColumnThenRow)
 {
     vx_mat4 m;
     m.m[4 * 3 + 1] = 5.0f; // column 3, row 1: the y translation
@@ -225,7 +244,7 @@ TEST_F(xml_writer, matrix_attributes_name_column_then_row)
     EXPECT_NE(element_text().find("<m 31=\"5\"/>"), std::string::npos) << element_text();
 }
 
-TEST_F(xml_writer, enum_binder_writes_the_decimal_value_unless_default)
+TEST_F(XmlWriter, EnumBinderWritesTheDecimalValueUnlessDefault)
 {
     enum class e_gear : std::int32_t
     {
@@ -247,11 +266,16 @@ struct u32_read_case
     std::uint32_t value;
 };
 
-class xml_read_u32 : public testing::TestWithParam<u32_read_case>
+void PrintTo(const u32_read_case& c, std::ostream* out)
+{
+    *out << c.element << " as " << c.value;
+}
+
+class XmlReadU32 : public testing::TestWithParam<u32_read_case>
 {
 };
 
-TEST_P(xml_read_u32, takes_attribute_else_child_text_else_default)
+TEST_P(XmlReadU32, TakesAttributeElseChildTextElseDefault)
 {
     xml_reader reader(GetParam().element);
     std::uint32_t value = 123;
@@ -260,13 +284,14 @@ TEST_P(xml_read_u32, takes_attribute_else_child_text_else_default)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    cases, xml_read_u32,
+    Cases, XmlReadU32,
     testing::Values(u32_read_case{"<r/>", 77}, u32_read_case{"<r v=\"5\"/>", 5},
                     u32_read_case{"<r v=\"\"/>", 0}, u32_read_case{"<r v=\"-1\"/>", 4294967295u},
                     u32_read_case{"<r V=\"5\"/>", 77}, u32_read_case{"<r><v>9</v></r>", 9},
-                    u32_read_case{"<r v=\"4\"><v>9</v></r>", 4}, u32_read_case{"<r v=\"4294967298\"/>", 2}));
+                    u32_read_case{"<r v=\"4\"><v>9</v></r>", 4}, u32_read_case{"<r v=\"4294967298\"/>", 2}),
+    [](const testing::TestParamInfo<u32_read_case>& info) { return case_name(info.param.element); });
 
-TEST(xml_read, integers_keep_the_low_bits_of_their_width)
+TEST(XmlRead, IntegersKeepTheLowBitsOfTheirWidth)
 {
     xml_reader reader("<r a=\"300\" b=\"70000\" c=\"-9223372036854775808\" d=\"4294967298\"/>");
     std::uint8_t a = 0;
@@ -283,7 +308,7 @@ TEST(xml_read, integers_keep_the_low_bits_of_their_width)
     EXPECT_EQ(d, 2);
 }
 
-TEST(xml_read, bool_is_true_only_for_the_exact_text_true)
+TEST(XmlRead, BoolIsTrueOnlyForTheExactTextTrue)
 {
     xml_reader reader("<r a=\"true\" b=\"TRUE\" c=\"1\" d=\"true \" e=\"false\"/>");
     bool values[5] = {false, true, true, true, true};
@@ -302,7 +327,7 @@ TEST(xml_read, bool_is_true_only_for_the_exact_text_true)
     EXPECT_TRUE(missing);
 }
 
-TEST(xml_read, text_that_is_not_a_number_gives_zero_not_the_default)
+TEST(XmlRead, TextThatIsNotANumberGivesZeroNotTheDefault)
 {
     xml_reader reader("<r f=\"abc\" d=\"\"/>");
     float f = 9.0f;
@@ -313,7 +338,7 @@ TEST(xml_read, text_that_is_not_a_number_gives_zero_not_the_default)
     EXPECT_EQ(d, 0.0);
 }
 
-TEST(xml_read, strings_are_cut_to_4096_bytes)
+TEST(XmlRead, StringsAreCutTo4096Bytes)
 {
     const std::string long_text(5000, 'q');
     xml_reader reader("<r s=\"" + long_text + "\"/>");
@@ -326,7 +351,7 @@ TEST(xml_read, strings_are_cut_to_4096_bytes)
     EXPECT_EQ(missing.length(), xml_string_read_max);
 }
 
-TEST(xml_read, vector_components_fall_back_to_the_default_one_by_one)
+TEST(XmlRead, VectorComponentsFallBackToTheDefaultOneByOne)
 {
     xml_reader reader("<r><v x=\"2\"/><q w=\"0.5\"/></r>");
     vx_vec3 v;
@@ -343,11 +368,16 @@ struct enum_read_case
     std::int32_t value;
 };
 
-class xml_read_enum : public testing::TestWithParam<enum_read_case>
+void PrintTo(const enum_read_case& c, std::ostream* out)
+{
+    *out << c.element << " as " << c.value;
+}
+
+class XmlReadEnum : public testing::TestWithParam<enum_read_case>
 {
 };
 
-TEST_P(xml_read_enum, stores_the_low_32_bits_without_range_check)
+TEST_P(XmlReadEnum, StoresTheLow32BitsWithoutRangeCheck)
 {
     enum class e_tire : std::int32_t
     {
@@ -361,7 +391,7 @@ TEST_P(xml_read_enum, stores_the_low_32_bits_without_range_check)
     EXPECT_EQ(static_cast<std::int32_t>(tire), GetParam().value);
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, xml_read_enum,
+INSTANTIATE_TEST_SUITE_P(Cases, XmlReadEnum,
                          testing::Values(enum_read_case{"<r/>", 1},
                                          enum_read_case{"<r tire_type=\"57\"/>", 57},
                                          enum_read_case{"<r><tire_type>3</tire_type></r>", 3},
@@ -369,11 +399,13 @@ INSTANTIATE_TEST_SUITE_P(cases, xml_read_enum,
                                          enum_read_case{"<r tire_type=\"99999999999999999999\"/>", -1},
                                          enum_read_case{"<r tire_type=\"-99999999999999999999\"/>", 0},
                                          enum_read_case{"<r tire_type=\"0x5\"/>", 0},
-                                         enum_read_case{"<r tire_type=\"010\"/>", 10}));
+                                         enum_read_case{"<r tire_type=\"010\"/>", 10}),
+                         [](const testing::TestParamInfo<enum_read_case>& info)
+                         { return case_name(info.param.element); });
 
 // ---- round trips --------------------------------------------------------------------------------
 
-TEST(xml_round_trip, every_attribute_and_element_binder_reads_back_what_it_wrote)
+TEST(XmlRoundTrip, EveryAttributeAndElementBinderReadsBackWhatItWrote)
 {
     struct values
     {
@@ -458,7 +490,7 @@ TEST(xml_round_trip, every_attribute_and_element_binder_reads_back_what_it_wrote
     EXPECT_EQ(read.m3i, written.m3i);
 }
 
-TEST(xml_document_list, writes_an_element_per_entry_and_reading_appends)
+TEST(XmlDocumentList, WritesAnElementPerEntryAndReadingAppends)
 {
     struct entry
     {
@@ -482,7 +514,7 @@ TEST(xml_document_list, writes_an_element_per_entry_and_reading_appends)
     EXPECT_EQ(list.at(3).v, 0u);
 }
 
-TEST(xml_document_elements, element_on_the_document_is_kept_even_when_empty)
+TEST(XmlDocumentElements, ElementOnTheDocumentIsKeptEvenWhenEmpty)
 {
     vx_xml_document writer(true);
     writer.serialise_elem(writer.root(), "value", [](vx_xml_node*) {});

@@ -3,6 +3,8 @@
 #include "engine/serialise/vx_xml_document.h"
 #include "engine/serialise/xml_nesting.h"
 
+#include "engine/core/tests/case_name.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -27,7 +29,7 @@ std::string nested(std::size_t depth)
     return text;
 }
 
-TEST(xml_document, writing_document_prints_declaration_then_tab_indented_elements)
+TEST(XmlDocument, WritingDocumentPrintsDeclarationThenTabIndentedElements)
 {
     vx_xml_document document(true);
     vx_xml_node* root = document.append_element(document.root(), "root");
@@ -46,7 +48,7 @@ TEST(xml_document, writing_document_prints_declaration_then_tab_indented_element
                                 "\n");
 }
 
-TEST(xml_document, declaration_is_not_read_back_as_an_element)
+TEST(XmlDocument, DeclarationIsNotReadBackAsAnElement)
 {
     vx_xml_document writer(true);
     writer.append_element(writer.root(), "root");
@@ -58,14 +60,14 @@ TEST(xml_document, declaration_is_not_read_back_as_an_element)
     EXPECT_EQ(first->next_sibling(), nullptr);
 }
 
-TEST(xml_document, byte_order_mark_is_skipped)
+TEST(XmlDocument, ByteOrderMarkIsSkipped)
 {
     vx_xml_document document(false);
     ASSERT_TRUE(document.parse_text("\xEF\xBB\xBF<root x=\"1\"/>"));
     EXPECT_NE(vx_xml_document::first_child(document.root(), "root"), nullptr);
 }
 
-TEST(xml_document, element_value_is_its_text)
+TEST(XmlDocument, ElementValueIsItsText)
 {
     vx_xml_document document(false);
     ASSERT_TRUE(document.parse_text("<r><a>x</a><b/><c> spaced </c></r>"));
@@ -75,7 +77,7 @@ TEST(xml_document, element_value_is_its_text)
     EXPECT_EQ(vx_xml_document::value_of(vx_xml_document::first_child(r, "c")), " spaced ");
 }
 
-TEST(xml_document, quotes_and_entities_round_trip)
+TEST(XmlDocument, QuotesAndEntitiesRoundTrip)
 {
     vx_xml_document writer(true);
     vx_xml_node* root = writer.append_element(writer.root(), "r");
@@ -92,7 +94,7 @@ TEST(xml_document, quotes_and_entities_round_trip)
     EXPECT_EQ(vx_xml_document::value_of(vx_xml_document::first_attribute(r, "amp")), "a&b<c>'");
 }
 
-TEST(xml_document, character_references_are_expanded)
+TEST(XmlDocument, CharacterReferencesAreExpanded)
 {
     vx_xml_document document(false);
     ASSERT_TRUE(document.parse_text("<r v=\"&lt;&gt;&amp;&quot;&apos;&#65;&#x42;&#xE9;\"/>"));
@@ -100,7 +102,7 @@ TEST(xml_document, character_references_are_expanded)
     EXPECT_EQ(vx_xml_document::value_of(vx_xml_document::first_attribute(r, "v")), "<>&\"'AB\xC3\xA9");
 }
 
-TEST(xml_document, lookups_are_case_sensitive_and_skip_text_nodes)
+TEST(XmlDocument, LookupsAreCaseSensitiveAndSkipTextNodes)
 {
     vx_xml_document document(false);
     ASSERT_TRUE(document.parse_text("<r>text<Name/><name/><name id=\"2\"/></r>"));
@@ -116,7 +118,7 @@ TEST(xml_document, lookups_are_case_sensitive_and_skip_text_nodes)
     EXPECT_EQ(vx_xml_document::first_child(r, "nam"), nullptr);
 }
 
-TEST(xml_document, two_attributes_of_one_name_are_both_printed_and_the_first_is_read)
+TEST(XmlDocument, TwoAttributesOfOneNameAreBothPrintedAndTheFirstIsRead)
 {
     vx_xml_document writer(true);
     vx_xml_node* r = writer.append_element(writer.root(), "r");
@@ -129,7 +131,7 @@ TEST(xml_document, two_attributes_of_one_name_are_both_printed_and_the_first_is_
     EXPECT_NE(writer.print().find("a=\"1\" a=\"2\""), std::string::npos);
 }
 
-TEST(xml_document, removing_the_last_child_unlinks_it)
+TEST(XmlDocument, RemovingTheLastChildUnlinksIt)
 {
     vx_xml_document document(true);
     vx_xml_node* r = document.append_element(document.root(), "r");
@@ -145,11 +147,16 @@ struct bad_text_case
     std::string text;
 };
 
-class xml_document_bad_text : public testing::TestWithParam<bad_text_case>
+void PrintTo(const bad_text_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class XmlDocumentBadText : public testing::TestWithParam<bad_text_case>
 {
 };
 
-TEST_P(xml_document_bad_text, fails_and_leaves_an_empty_tree)
+TEST_P(XmlDocumentBadText, FailsAndLeavesAnEmptyTree)
 {
     vx_xml_document document(false);
     ASSERT_TRUE(document.parse_text("<old/>"));
@@ -158,7 +165,7 @@ TEST_P(xml_document_bad_text, fails_and_leaves_an_empty_tree)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    cases, xml_document_bad_text,
+    Cases, XmlDocumentBadText,
     testing::Values(bad_text_case{"ends_inside_element", "<r><a>"},
                     bad_text_case{"ends_inside_tag", "<r a=\"1"}, bad_text_case{"missing_quote", "<r a=1/>"},
                     bad_text_case{"text_at_top", "hello"}, bad_text_case{"bad_reference", "<r a=\"&#12\"/>"},
@@ -167,27 +174,27 @@ INSTANTIATE_TEST_SUITE_P(
                     bad_text_case{"far_too_deep", nested(200000)}),
     [](const testing::TestParamInfo<bad_text_case>& info) { return info.param.name; });
 
-TEST(xml_document, nesting_up_to_the_limit_parses)
+TEST(XmlDocument, NestingUpToTheLimitParses)
 {
     vx_xml_document document(false);
     EXPECT_TRUE(document.parse_text(nested(xml_max_depth)));
 }
 
-TEST(xml_document, empty_text_parses_to_an_empty_tree)
+TEST(XmlDocument, EmptyTextParsesToAnEmptyTree)
 {
     vx_xml_document document(false);
     EXPECT_TRUE(document.parse_text(""));
     EXPECT_EQ(document.root()->first_node(), nullptr);
 }
 
-TEST(xml_document, text_after_a_nul_is_ignored)
+TEST(XmlDocument, TextAfterANulIsIgnored)
 {
     vx_xml_document document(false);
     const std::string text("<r/>\0<<<", 8);
     EXPECT_TRUE(document.parse_text(text));
 }
 
-TEST(xml_document, release_pool_drops_the_tree)
+TEST(XmlDocument, ReleasePoolDropsTheTree)
 {
     vx_xml_document document(true);
     vx_xml_node* r = document.append_element(document.root(), "r");
@@ -199,7 +206,7 @@ TEST(xml_document, release_pool_drops_the_tree)
     EXPECT_EQ(document.print(), "\n");
 }
 
-TEST(xml_document, load_file_reads_and_parses_a_data_file)
+TEST(XmlDocument, LoadFileReadsAndParsesADataFile)
 {
     const std::string folder = platform::make_temp_folder("mv_xml_");
     ASSERT_FALSE(folder.empty());
@@ -232,11 +239,16 @@ struct nesting_case
     int depth; // -1: rejected
 };
 
-class xml_nesting : public testing::TestWithParam<nesting_case>
+void PrintTo(const nesting_case& c, std::ostream* out)
+{
+    *out << '"' << c.text << "\" at depth " << c.depth;
+}
+
+class XmlNesting : public testing::TestWithParam<nesting_case>
 {
 };
 
-TEST_P(xml_nesting, measures_what_the_parser_would_descend)
+TEST_P(XmlNesting, MeasuresWhatTheParserWouldDescend)
 {
     const auto depth = xml_nesting_depth(GetParam().text, 1000);
     if (GetParam().depth < 0)
@@ -251,16 +263,18 @@ TEST_P(xml_nesting, measures_what_the_parser_would_descend)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    cases, xml_nesting,
+    Cases, XmlNesting,
     testing::Values(nesting_case{"", 0}, nesting_case{"<a/>", 1}, nesting_case{"<a></a>", 1},
                     nesting_case{"<a><b><c/></b></a>", 3},
                     // Markup characters inside values, comments and sections open nothing.
                     nesting_case{"<a v='<b><c>' w=\"/>\"><!-- <x><y> --><![CDATA[<p><q>]]></a>", 1},
                     nesting_case{"<!DOCTYPE r [<!ELEMENT r ANY>]><?pi <z>?><r/>", 1},
                     nesting_case{"<a>text /> more<b/></a>", 2}, nesting_case{"<a><b></a>", -1},
-                    nesting_case{"<a", -1}, nesting_case{"<a x=>", -1}, nesting_case{"x<a/>", -1}));
+                    nesting_case{"<a", -1}, nesting_case{"<a x=>", -1}, nesting_case{"x<a/>", -1}),
+    [](const testing::TestParamInfo<nesting_case>& info)
+    { return case_name(info.param.text) + "_Depth" + case_name(info.param.depth); });
 
-TEST(xml_nesting, stops_counting_past_the_limit)
+TEST(XmlNesting, StopsCountingPastTheLimit)
 {
     const std::string text = nested(100000);
     const auto depth = xml_nesting_depth(text.c_str(), 10);

@@ -1,0 +1,57 @@
+# Registers a GoogleTest executable with ctest as one entry per test suite, when ctest starts
+# (included through the folder's TEST_INCLUDE_FILES). Starting one process per test case costs
+# far more than the tests themselves; one process per suite keeps the parallelism ctest needs
+# while the entry name still says which suite failed and the output names the failing test.
+#
+# mv_gtest_suites(<executable> <prefix> <cache file> <working folder> <label>)
+# Entries are named "<prefix>.<suite>" (a parameterised or typed suite keeps its instance
+# prefix or index: "<prefix>.Cases/XmlIntText", "<prefix>.CellTreeEdges/0") and run the
+# executable with --gtest_filter=<suite>.*. The list is cached beside the executable and made
+# again whenever the executable is newer.
+
+function(mv_gtest_suites executable prefix cache workdir label)
+  set(properties ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1" WORKING_DIRECTORY "${workdir}"
+                 LABELS "${label}")
+  set(quoted "ENVIRONMENT \"ASAN_OPTIONS=detect_leaks=1\" WORKING_DIRECTORY \"${workdir}\" LABELS \"${label}\"")
+  if(NOT EXISTS "${executable}")
+    # Not built: one entry that fails and says so, instead of silently running nothing.
+    add_test("${prefix}.NOT_BUILT" "${executable}")
+    set_tests_properties("${prefix}.NOT_BUILT" PROPERTIES ${properties})
+    return()
+  endif()
+
+  if(NOT EXISTS "${cache}" OR "${executable}" IS_NEWER_THAN "${cache}")
+    set(listing "${cache}.json")
+    file(REMOVE "${listing}")
+    execute_process(COMMAND "${executable}" --gtest_list_tests "--gtest_output=json:${listing}"
+                    WORKING_DIRECTORY "${workdir}"
+                    RESULT_VARIABLE result OUTPUT_QUIET ERROR_QUIET TIMEOUT 120)
+    set(suites "")
+    if(result EQUAL 0 AND EXISTS "${listing}")
+      file(READ "${listing}" json)
+      string(JSON count ERROR_VARIABLE json_error LENGTH "${json}" testsuites)
+      if(NOT json_error AND count GREATER 0)
+        math(EXPR last "${count} - 1")
+        foreach(i RANGE ${last})
+          string(JSON suite GET "${json}" testsuites ${i} name)
+          list(APPEND suites "${suite}")
+        endforeach()
+      endif()
+    endif()
+    if(suites STREQUAL "")
+      # The listing failed (the executable crashed or printed nothing usable): run it whole,
+      # so the failure shows under its own name.
+      set(content "add_test(\"${prefix}.ALL\" \"${executable}\")\n")
+      string(APPEND content "set_tests_properties(\"${prefix}.ALL\" PROPERTIES ${quoted})\n")
+    else()
+      set(content "")
+      foreach(suite IN LISTS suites)
+        set(name "${prefix}.${suite}")
+        string(APPEND content "add_test(\"${name}\" \"${executable}\" \"--gtest_filter=${suite}.*\")\n")
+        string(APPEND content "set_tests_properties(\"${name}\" PROPERTIES ${quoted})\n")
+      endforeach()
+    endif()
+    file(WRITE "${cache}" "${content}")
+  endif()
+  include("${cache}")
+endfunction()
