@@ -39,6 +39,7 @@ endfunction()
 # One GoogleTest executable of tests/*.cpp, registered with ctest as one entry per test suite
 # ("<library>.<Suite>", labelled <library>); see gtest_suites.cmake.
 set(MV_GTEST_SUITES ${CMAKE_CURRENT_LIST_DIR}/gtest_suites.cmake)
+option(MV_TEST_PCH "Precompile GoogleTest's header for each test executable" ON)
 
 function(mv_tests library)
   if(NOT MV_TESTS)
@@ -54,7 +55,10 @@ function(mv_tests library)
   target_link_libraries(${target} PRIVATE ${library} ${arg_LIBS} GTest::gtest GTest::gmock
                                           GTest::gtest_main)
   # GoogleTest's headers cost a few seconds in every test file: parse them once per executable.
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+  # ccache does not reuse test objects built with it; turn it off where a warm cache matters more.
+  if(MV_TEST_PCH)
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+  endif()
   if(MV_SANITIZE)
     # Under the sanitizers the optimiser takes two thirds of a test file's compile time (the
     # assertion macros and case tables make long functions). Test files build unoptimised; the
