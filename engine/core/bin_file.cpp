@@ -4,11 +4,10 @@
 #include "engine/core/md5.h"
 #include "engine/core/safe_path.h"
 #include "engine/core/text_util.h"
+#include "engine/core/zlib_codec.h"
 #include "engine/platform/files.h"
 
 #include <cstring>
-#include <vector>
-#include <zlib.h>
 
 namespace
 {
@@ -30,18 +29,14 @@ bool write_user_file_compressed(vx_fair_mutex& lock, const vx_string& name, cons
     // A text that no reader would accept is not written (and the plain file is kept).
     if (n > bin_file_max_size)
         return false;
-    uLongf compressed_size = compressBound(n);
-    std::vector<Bytef> compressed(compressed_size);
-    if (compress(compressed.data(), &compressed_size, reinterpret_cast<const Bytef*>(text.c_str()), n) !=
-        Z_OK)
+    // The stream is written behind the room left for the header.
+    vx_array<std::uint8_t> block;
+    if (!zlib_deflate({reinterpret_cast<const std::uint8_t*>(text.c_str()), n}, block, header_size))
         return false;
-
-    vx_array<std::uint8_t> block(static_cast<std::uint32_t>(compressed_size) + header_size);
     std::uint8_t* out = block.data();
-    md5_digest(compressed.data(), static_cast<std::uint32_t>(compressed_size), out);
+    md5_digest(out + header_size, block.size() - header_size, out);
     for (int i = 0; i < 4; ++i)
         out[16 + i] = static_cast<std::uint8_t>(n >> (8 * i));
-    std::memcpy(out + header_size, compressed.data(), compressed_size);
 
     if (!write_user_file(lock, compressed_name(name), block))
         return false;
@@ -88,12 +83,8 @@ bool read_user_file_compressed(vx_fair_mutex& lock, const vx_string& name, vx_st
     if (expected > bin_file_max_size)
         return false;
 
-    // One spare byte keeps the buffer non-empty for an empty text.
-    std::vector<Bytef> inflated(static_cast<std::size_t>(expected) + 1);
-    uLongf inflated_size = expected;
-    uLong consumed = size - header_size;
-    if (uncompress2(inflated.data(), &inflated_size, bytes + header_size, &consumed) != Z_OK ||
-        inflated_size != expected || consumed != size - header_size)
+    vx_array<std::uint8_t> inflated;
+    if (!zlib_inflate_exact({bytes + header_size, size - header_size}, expected, inflated))
         return false;
     string_assign_bytes(text, inflated.data(), expected);
     return true;

@@ -1,6 +1,6 @@
 #include "net/messages/byte_array_compression.h"
 
-#include "net/messages/zlib_codec.h"
+#include "engine/core/zlib_codec.h"
 
 namespace
 {

@@ -389,4 +389,25 @@ TEST(item_rules, ore_lifespan_by_kind)
     }
 }
 
+TEST(item_rules, inventory_slot_label_is_empty_only_for_ore)
+{
+    struct label_case
+    {
+        std::int32_t item;
+        const char* text;
+        const char* expected;
+    };
+    const label_case cases[] = {
+        {28, "Iron ore", ""},   {28, "", ""},        {0, "Empty", "Empty"}, {27, "Torch", "Torch"},
+        {29, "Flare", "Flare"}, {-28, "Odd", "Odd"}, {2, "", ""},
+    };
+    for (const auto& c : cases)
+    {
+        const vx_string text(c.text);
+        const vx_string label = inventory_slot_label(c_inventory_slot::construct_item(c.item), text);
+        EXPECT_STREQ(label.c_str(), c.expected) << c.item << " " << c.text;
+        EXPECT_STREQ(text.c_str(), c.text);
+    }
+}
+
 } // namespace

@@ -85,6 +85,14 @@ constexpr vx_gl_table no_op_table = {
     .clear_stencil = [](gl_int) {},
     .viewport = [](gl_int, gl_int, gl_sizei, gl_sizei) {},
     .clear = [](gl_bitfield) {},
+    .enable = [](gl_enum) {},
+    .disable = [](gl_enum) {},
+    .cull_face = [](gl_enum) {},
+    .depth_func = [](gl_enum) {},
+    .stencil_func = [](gl_enum, gl_int, gl_uint) {},
+    .stencil_op_separate = [](gl_enum, gl_enum, gl_enum, gl_enum) {},
+    .blend_func = [](gl_enum, gl_enum) {},
+    .polygon_offset = [](gl_float, gl_float) {},
 };
 
 std::atomic<const vx_gl_table*> installed{&no_op_table};

@@ -89,6 +89,35 @@ inline constexpr gl_enum depth_stencil_attachment = 0x821A;
 inline constexpr gl_bitfield depth_buffer_bit = 0x00000100;
 inline constexpr gl_bitfield stencil_buffer_bit = 0x00000400;
 inline constexpr gl_bitfield color_buffer_bit = 0x00004000;
+
+inline constexpr gl_enum cull_face = 0x0B44;
+inline constexpr gl_enum depth_test = 0x0B71;
+inline constexpr gl_enum stencil_test = 0x0B90;
+inline constexpr gl_enum blend = 0x0BE2;
+inline constexpr gl_enum polygon_offset_fill = 0x8037;
+inline constexpr gl_enum depth_clamp = 0x864F;
+
+inline constexpr gl_enum front = 0x0404;
+inline constexpr gl_enum back = 0x0405;
+
+inline constexpr gl_enum never = 0x0200;
+inline constexpr gl_enum always = 0x0207;
+
+inline constexpr gl_enum keep = 0x1E00;
+inline constexpr gl_enum replace = 0x1E01;
+inline constexpr gl_enum incr_wrap = 0x8507;
+inline constexpr gl_enum decr_wrap = 0x8508;
+
+inline constexpr gl_enum zero = 0;
+inline constexpr gl_enum one = 1;
+inline constexpr gl_enum src_color = 0x0300;
+inline constexpr gl_enum one_minus_src_color = 0x0301;
+inline constexpr gl_enum src_alpha = 0x0302;
+inline constexpr gl_enum one_minus_src_alpha = 0x0303;
+inline constexpr gl_enum dst_alpha = 0x0304;
+inline constexpr gl_enum one_minus_dst_alpha = 0x0305;
+inline constexpr gl_enum dst_color = 0x0306;
+inline constexpr gl_enum one_minus_dst_color = 0x0307;
 } // namespace gl_const
 
 struct vx_gl_table
@@ -153,6 +182,16 @@ struct vx_gl_table
     void (*clear_stencil)(gl_int value);
     void (*viewport)(gl_int x, gl_int y, gl_sizei width, gl_sizei height);
     void (*clear)(gl_bitfield mask);
+
+    // Render state: capabilities, face culling, depth, stencil, blending and polygon offset.
+    void (*enable)(gl_enum capability);
+    void (*disable)(gl_enum capability);
+    void (*cull_face)(gl_enum mode);
+    void (*depth_func)(gl_enum func);
+    void (*stencil_func)(gl_enum func, gl_int reference, gl_uint mask);
+    void (*stencil_op_separate)(gl_enum face, gl_enum stencil_fail, gl_enum depth_fail, gl_enum pass);
+    void (*blend_func)(gl_enum source, gl_enum destination);
+    void (*polygon_offset)(gl_float factor, gl_float units);
 };
 
 // The installed table (the no-op table until one is installed).

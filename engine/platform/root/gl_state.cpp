@@ -1,23 +1,9 @@
 #include "engine/platform/root/gl_state.h"
 
 #include <array>
-#include <atomic>
 
 namespace
 {
-
-constexpr vx_gl_state_table no_op_table = {
-    .enable = [](gl_enum) {},
-    .disable = [](gl_enum) {},
-    .cull_face = [](gl_enum) {},
-    .depth_func = [](gl_enum) {},
-    .stencil_func = [](gl_enum, gl_int, gl_uint) {},
-    .stencil_op_separate = [](gl_enum, gl_enum, gl_enum, gl_enum) {},
-    .blend_func = [](gl_enum, gl_enum) {},
-    .polygon_offset = [](gl_float, gl_float) {},
-};
-
-std::atomic<const vx_gl_state_table*> installed{&no_op_table};
 
 template <std::size_t N>
 gl_enum lookup(const std::array<gl_enum, N>& values, std::int32_t kind)
@@ -31,40 +17,15 @@ gl_enum lookup(const std::array<gl_enum, N>& values, std::int32_t kind)
 
 } // namespace
 
-const vx_gl_state_table& gl_state()
-{
-    return *installed.load(std::memory_order_acquire);
-}
-
-const vx_gl_state_table& gl_state_no_op_table()
-{
-    return no_op_table;
-}
-
-void gl_state_install(const vx_gl_state_table* table)
-{
-    installed.store(table != nullptr ? table : &no_op_table, std::memory_order_release);
-}
-
-gl_state_table_scope::gl_state_table_scope(const vx_gl_state_table& table) : m_previous(&gl_state())
-{
-    gl_state_install(&table);
-}
-
-gl_state_table_scope::~gl_state_table_scope()
-{
-    gl_state_install(m_previous);
-}
-
 void gl_set_capability(gl_enum capability, bool on)
 {
     if (on)
     {
-        gl_state().enable(capability);
+        gl().enable(capability);
     }
     else
     {
-        gl_state().disable(capability);
+        gl().disable(capability);
     }
 }
 

@@ -88,7 +88,7 @@ void vx_platform_api::set_cull_face(std::int32_t face)
     const gl_enum mode = face_to_gl(face);
     if (mode != gl_const::none)
     {
-        gl_state().cull_face(mode);
+        gl().cull_face(mode);
     }
 }
 
@@ -105,7 +105,7 @@ void vx_platform_api::set_depth(bool test, bool write)
 
 void vx_platform_api::set_depth_func(std::int32_t kind)
 {
-    gl_state().depth_func(compare_func_to_gl(kind));
+    gl().depth_func(compare_func_to_gl(kind));
 }
 
 void vx_platform_api::set_stencil_test(bool on)
@@ -115,7 +115,7 @@ void vx_platform_api::set_stencil_test(bool on)
 
 void vx_platform_api::set_stencil_func(std::int32_t kind, std::int32_t reference)
 {
-    gl_state().stencil_func(compare_func_to_gl(kind), reference, 255);
+    gl().stencil_func(compare_func_to_gl(kind), reference, 255);
 }
 
 void vx_platform_api::set_stencil_op(std::int32_t face, std::int32_t, std::int32_t depth_fail,
@@ -124,8 +124,8 @@ void vx_platform_api::set_stencil_op(std::int32_t face, std::int32_t, std::int32
     const gl_enum gl_face = face_to_gl(face);
     if (gl_face != gl_const::none)
     {
-        gl_state().stencil_op_separate(gl_face, gl_const::keep, stencil_op_to_gl(depth_fail),
-                                       stencil_op_to_gl(pass));
+        gl().stencil_op_separate(gl_face, gl_const::keep, stencil_op_to_gl(depth_fail),
+                                 stencil_op_to_gl(pass));
     }
 }
 
@@ -141,7 +141,7 @@ void vx_platform_api::set_blend(bool on)
 
 void vx_platform_api::set_blend_func(std::int32_t source, std::int32_t destination)
 {
-    gl_state().blend_func(blend_factor_to_gl(source), blend_factor_to_gl(destination));
+    gl().blend_func(blend_factor_to_gl(source), blend_factor_to_gl(destination));
 }
 
 void vx_platform_api::set_polygon_offset_fill(bool on)
@@ -151,7 +151,7 @@ void vx_platform_api::set_polygon_offset_fill(bool on)
 
 void vx_platform_api::set_polygon_offset(float factor, float units)
 {
-    gl_state().polygon_offset(factor, units);
+    gl().polygon_offset(factor, units);
 }
 
 void clear_color_and_depth(std::uint32_t rgba)

@@ -1,10 +1,12 @@
 #pragma once
 // Test fake of the GL table: records every call with its integer arguments (and the text of shader
 // sources and look-up names), hands out names 1, 2, 3 ..., and answers status queries as set.
+// Polygon offset arguments are recorded in hundredths.
 
 #include "engine/platform/gpu/gl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -247,6 +249,26 @@ private:
                     add("glViewport", {x, y, w, h});
                 },
             .clear = [](gl_bitfield mask) { add("glClear", {mask}); },
+            .enable = [](gl_enum cap) { add("glEnable", {cap}); },
+            .disable = [](gl_enum cap) { add("glDisable", {cap}); },
+            .cull_face = [](gl_enum mode) { add("glCullFace", {mode}); },
+            .depth_func = [](gl_enum func) { add("glDepthFunc", {func}); },
+            .stencil_func =
+                [](gl_enum func, gl_int ref, gl_uint mask) {
+                    add("glStencilFunc", {func, ref, mask});
+                },
+            .stencil_op_separate =
+                [](gl_enum face, gl_enum sfail, gl_enum dpfail, gl_enum dppass) {
+                    add("glStencilOpSeparate", {face, sfail, dpfail, dppass});
+                },
+            .blend_func =
+                [](gl_enum s, gl_enum d) {
+                    add("glBlendFunc", {s, d});
+                },
+            .polygon_offset =
+                [](gl_float factor, gl_float units) {
+                    add("glPolygonOffset", {std::lround(factor * 100.0f), std::lround(units * 100.0f)});
+                },
         };
         return t;
     }

@@ -4,61 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace
 {
-
-// Records the render-state calls into the current gl_recorder, so the calls of both halves of the seam
-// appear in one list in call order. Float arguments are recorded in hundredths.
-class gl_state_recorder
-{
-public:
-    explicit gl_state_recorder(gl_recorder& recorder) : m_scope(table()) { s_recorder = &recorder; }
-    ~gl_state_recorder() { s_recorder = nullptr; }
-    gl_state_recorder(const gl_state_recorder&) = delete;
-    gl_state_recorder& operator=(const gl_state_recorder&) = delete;
-
-private:
-    static void add(const char* name, std::vector<std::int64_t> args)
-    {
-        s_recorder->calls.push_back({name, std::move(args), {}});
-    }
-    static std::int64_t hundredths(float value) { return std::lround(value * 100.0f); }
-
-    static const vx_gl_state_table& table()
-    {
-        static const vx_gl_state_table t = {
-            .enable = [](gl_enum cap) { add("glEnable", {cap}); },
-            .disable = [](gl_enum cap) { add("glDisable", {cap}); },
-            .cull_face = [](gl_enum mode) { add("glCullFace", {mode}); },
-            .depth_func = [](gl_enum func) { add("glDepthFunc", {func}); },
-            .stencil_func =
-                [](gl_enum func, gl_int ref, gl_uint mask) {
-                    add("glStencilFunc", {func, ref, mask});
-                },
-            .stencil_op_separate =
-                [](gl_enum face, gl_enum sfail, gl_enum dpfail, gl_enum dppass) {
-                    add("glStencilOpSeparate", {face, sfail, dpfail, dppass});
-                },
-            .blend_func =
-                [](gl_enum s, gl_enum d) {
-                    add("glBlendFunc", {s, d});
-                },
-            .polygon_offset =
-                [](gl_float factor, gl_float units) {
-                    add("glPolygonOffset", {hundredths(factor), hundredths(units)});
-                },
-        };
-        return t;
-    }
-
-    static inline gl_recorder* s_recorder = nullptr;
-    gl_state_table_scope m_scope;
-};
 
 struct expected_call
 {
@@ -123,7 +74,6 @@ TEST(gl_state, wrappers_make_the_gl_calls_of_their_kinds)
     for (const state_case& c : cases)
     {
         gl_recorder recorder;
-        gl_state_recorder state(recorder);
         c.call();
         ASSERT_EQ(recorder.calls.size(), c.expected.size()) << c.what;
         for (std::size_t i = 0; i < c.expected.size(); ++i)
@@ -146,9 +96,8 @@ TEST(gl_state, blend_factors_by_kind)
     }
 }
 
-TEST(gl_state, headless_wrappers_go_to_the_no_op_tables)
+TEST(gl_state, headless_wrappers_go_to_the_no_op_table)
 {
-    ASSERT_EQ(&gl_state(), &gl_state_no_op_table());
     ASSERT_EQ(&gl(), &gl_no_op_table());
     vx_platform_api::set_culling(true);
     vx_platform_api::set_depth(true, true);

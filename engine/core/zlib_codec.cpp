@@ -1,4 +1,4 @@
-#include "net/messages/zlib_codec.h"
+#include "engine/core/zlib_codec.h"
 
 #include <cstring>
 #include <limits>
