@@ -11,8 +11,8 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 
 # Every C++ file of the tree, NUL-separated: the files git tracks or would track (files it
-# lists but that were deleted since are left out), or every file below the source folders
-# when this is not a git checkout.
+# lists but that were deleted since are left out), or every file outside build/ when this is
+# not a git checkout.
 format_files() {
   if ! command -v git >/dev/null 2>&1; then
     echo "format: git is not installed (tools/install_deps.sh installs it)" >&2
@@ -23,8 +23,8 @@ format_files() {
       if [ -f "$f" ]; then printf '%s\0' "$f"; fi
     done
   else
-    echo "format: not a git checkout; checking every .cpp and .h below engine/ and cmake/" >&2
-    find engine cmake -type f \( -name '*.cpp' -o -name '*.h' \) -print0
+    echo "format: not a git checkout; checking every .cpp and .h outside build/" >&2
+    find . -path ./build -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -print0
   fi
 }
 

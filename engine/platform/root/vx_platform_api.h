@@ -10,8 +10,8 @@
 // On the dedicated server there is no window: the window layer is the headless one, sizes stay 1,
 // the polls find nothing and the render-state wrappers go to the GL seam's no-op tables.
 
-#include "engine/core/vx_worker_thread.h"
 #include "engine/core/vx_fair_mutex.h"
+#include "engine/core/vx_worker_thread.h"
 #include "engine/platform/gpu/vertex_formats.h"
 #include "engine/platform/gpu/vx_resource_buffer.h"
 #include "engine/platform/gpu/vx_resource_program.h"
