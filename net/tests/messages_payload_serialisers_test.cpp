@@ -8,6 +8,8 @@
 #include "net/messages/network_roles.h"
 #include "net/messages/physics_payloads.h"
 
+#include "engine/serialise/tests/fake_physics_state_scene.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -99,34 +101,6 @@ INSTANTIATE_TEST_SUITE_P(payload, transform_reading,
                          { return std::to_string(info.param.bytes_left) + "_bytes_left"; });
 
 // ---- body state -------------------------------------------------------------------------------
-
-struct fake_object
-{
-    vx_mat4d transform;
-    vx_vec3 linear_velocity;
-    vx_vec3 angular_velocity;
-};
-
-struct fake_scene
-{
-    std::vector<std::string> calls;
-
-    void set_transform(fake_object* object, const vx_mat4d& t)
-    {
-        calls.emplace_back("transform");
-        object->transform = t;
-    }
-    void set_linear_velocity(fake_object* object, const vx_vec3& v)
-    {
-        calls.emplace_back("linear");
-        object->linear_velocity = v;
-    }
-    void set_angular_velocity(fake_object* object, const vx_vec3& v)
-    {
-        calls.emplace_back("angular");
-        object->angular_velocity = v;
-    }
-};
 
 fake_object moving_object()
 {

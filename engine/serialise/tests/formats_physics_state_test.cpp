@@ -1,5 +1,7 @@
 #include "engine/serialise/formats/physics_object_state.h"
 
+#include "engine/serialise/tests/fake_physics_state_scene.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,35 +10,6 @@
 
 namespace
 {
-
-struct fake_object
-{
-    vx_mat4d transform;
-    vx_vec3 linear_velocity;
-    vx_vec3 angular_velocity;
-};
-
-// Records the order of the setters, and applies them as the physics scene does at push time.
-struct fake_scene
-{
-    std::vector<std::string> calls;
-
-    void set_transform(fake_object* object, const vx_mat4d& t)
-    {
-        calls.emplace_back("transform");
-        object->transform = t;
-    }
-    void set_linear_velocity(fake_object* object, const vx_vec3& v)
-    {
-        calls.emplace_back("linear");
-        object->linear_velocity = v;
-    }
-    void set_angular_velocity(fake_object* object, const vx_vec3& v)
-    {
-        calls.emplace_back("angular");
-        object->angular_velocity = v;
-    }
-};
 
 fake_object moving_object()
 {
