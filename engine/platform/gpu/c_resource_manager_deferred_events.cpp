@@ -102,38 +102,46 @@ void c_resource_manager_deferred::event_update_object_instance_buffer_subdata::e
     }
 }
 
-void c_resource_manager_deferred::event_update_object_texture::execute(vx_resource_manager&)
+namespace
 {
-    vx_resource_texture* texture = object_as<c_resource_object_texture>(object()).resource;
-    // A texture without its GL object has nothing to replace (texture 0 is never written).
+
+// Runs one pixel upload on a texture that has its GL object (texture 0 is never written). Rows of
+// one-byte pixels are packed, so GL must not read a padded row past the last pixel.
+template <typename Upload>
+void upload_texture_pixels(vx_resource_texture* texture, Upload&& upload)
+{
     if (texture == nullptr || texture->name() == 0)
     {
         return;
     }
     const vx_gl_table& g = gl();
-    // Rows of one-byte pixels are packed: GL must not read a padded row past the last pixel.
     g.pixel_storei(gl_const::unpack_alignment, 1);
     g.bind_texture(gl_const::texture_2d, texture->name());
-    g.tex_image_2d(gl_const::texture_2d, 0, internal_format, width, height, border, gl_enum(format),
-                   gl_enum(type), pixels.data());
+    upload(g);
     g.bind_texture(gl_const::texture_2d, 0);
     g.pixel_storei(gl_const::unpack_alignment, 4);
 }
 
+} // namespace
+
+void c_resource_manager_deferred::event_update_object_texture::execute(vx_resource_manager&)
+{
+    upload_texture_pixels(object_as<c_resource_object_texture>(object()).resource,
+                          [&](const vx_gl_table& g)
+                          {
+                              g.tex_image_2d(gl_const::texture_2d, 0, internal_format, width, height, border,
+                                             gl_enum(format), gl_enum(type), pixels.data());
+                          });
+}
+
 void c_resource_manager_deferred::event_update_object_texture_region::execute(vx_resource_manager&)
 {
-    vx_resource_texture* texture = object_as<c_resource_object_texture>(object()).resource;
-    if (texture == nullptr || texture->name() == 0)
-    {
-        return;
-    }
-    const vx_gl_table& g = gl();
-    g.pixel_storei(gl_const::unpack_alignment, 1);
-    g.bind_texture(gl_const::texture_2d, texture->name());
-    g.tex_sub_image_2d(gl_const::texture_2d, 0, x, y, width, height, gl_enum(format), gl_enum(type),
-                       pixels.data());
-    g.bind_texture(gl_const::texture_2d, 0);
-    g.pixel_storei(gl_const::unpack_alignment, 4);
+    upload_texture_pixels(object_as<c_resource_object_texture>(object()).resource,
+                          [&](const vx_gl_table& g)
+                          {
+                              g.tex_sub_image_2d(gl_const::texture_2d, 0, x, y, width, height,
+                                                 gl_enum(format), gl_enum(type), pixels.data());
+                          });
 }
 
 void c_resource_manager_deferred::event_destroy_object::execute(vx_resource_manager& manager)
