@@ -105,6 +105,38 @@ public:
     // bank's copies.
     void register_audio(c_sound_bank& sound_bank);
 
+    // ---- queries -----------------------------------------------------------------------------
+    // The localised texts of the definition's keys "def_<file name>_name", "_s_desc" and "_desc";
+    // a key missing from the text table reads as the key itself.
+    [[nodiscard]] vx_string get_display_name() const;
+    [[nodiscard]] vx_string get_short_description() const;
+    // The short description, one blank and the long description.
+    [[nodiscard]] vx_string get_full_description() const;
+    // The n-th (from 0) logic node of the type; power, fluid and electric nodes match whatever
+    // the mode, the others only in that mode. With the face test (power and fluid only) the
+    // node's face, taken back through this variant's mirroring, must equal `face`.
+    [[nodiscard]] c_definition_logic_node* find_logic_node(std::uint32_t n, e_logic_node_mode mode,
+                                                           e_logic_node_type type, bool face_test,
+                                                           std::int32_t face);
+    [[nodiscard]] c_definition_logic_node* find_logic_node_by_index(std::uint32_t n, e_logic_node_mode mode,
+                                                                    e_logic_node_type type);
+    [[nodiscard]] c_definition_logic_node* find_logic_node_on_face(e_logic_node_mode mode,
+                                                                   e_logic_node_type type, std::int32_t face);
+    // Appends a copy of every on/off, number, composite, video and audio node of the mode.
+    void collect_signal_nodes(vx_ring_array<c_definition_logic_node>& out, e_logic_node_mode mode) const;
+    // Exact (byte for byte) type and name, and the gender.
+    [[nodiscard]] c_definition_coupling* find_coupling(const vx_string& coupling_type,
+                                                       const vx_string& coupling_name, std::int32_t gender);
+    // Rotation from the coupling's alignment, translation to the centre of the voxel face the
+    // coupling faces, in metres.
+    [[nodiscard]] static vx_mat4 get_coupling_transform(const c_definition_coupling& coupling);
+    [[nodiscard]] sfx_data* find_sfx_data(const vx_string& sfx_name);
+    [[nodiscard]] vx_vec3i get_mirror_scale() const;
+    // The microcontroller component: variant 0 is named "microprocessor" exactly.
+    [[nodiscard]] bool is_microprocessor() const;
+    // Flag bit 6 or 7.
+    [[nodiscard]] bool is_multibody_part() const;
+
     std::array<c_component_definition*, 8> mirror_variants{};
     // Bit 0 mirrors x, bit 1 y, bit 2 z.
     std::uint8_t mirror_flags = 0;
@@ -340,3 +372,26 @@ private:
 bool component_definition_load_file(vx_fair_mutex& file_lock, const vx_string& path,
                                     c_component_definition& definition, vx_log_output* log = nullptr,
                                     std::uint8_t location_kind = 1);
+
+// The fixed English name of a catalogue category; "Uncategorised" outside 0 to 15.
+[[nodiscard]] vx_string component_category_name(std::int32_t category);
+inline constexpr std::int32_t component_category_count = 16;
+
+// -1 on each axis whose mirror bit is set (bit 0 x, bit 1 y, bit 2 z), +1 on the others.
+[[nodiscard]] vx_vec3i mirror_flags_to_scale(std::uint8_t mirror_flags);
+
+// The localised name of a logic node type; empty for a value outside the known types.
+[[nodiscard]] vx_string logic_node_type_name(e_logic_node_type type);
+
+// A component and the vehicle body it sits on, queued for the damage step.
+class c_vehicle_component;
+class c_vehicle_body;
+struct component_event
+{
+    c_vehicle_component* component = nullptr;
+    c_vehicle_body* body = nullptr;
+};
+
+// Appends the pair when vehicle damage is on and the caller does not suppress it.
+void component_event_list_add(vx_ring_array<component_event>& list, c_vehicle_component* component,
+                              c_vehicle_body* body, bool suppress, bool vehicle_damage);

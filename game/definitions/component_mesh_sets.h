@@ -4,6 +4,7 @@
 // weapon shells, wheel parts, inventory items). Names only; loading them is the meshes' job.
 
 #include "engine/core/vx_string.h"
+#include "game/definitions/inventory_item_table.h"
 
 #include <array>
 #include <cstdint>
@@ -27,7 +28,6 @@ inline constexpr std::size_t microprocessor_mesh_count = 5;
 inline constexpr std::size_t instrument_mesh_count = 27;
 inline constexpr std::size_t weapon_mesh_count = 5;
 inline constexpr std::size_t wheel_mesh_count = 8;
-inline constexpr std::size_t inventory_item_count = 79;
 
 [[nodiscard]] const std::array<const char*, microprocessor_mesh_count>& microprocessor_mesh_names();
 [[nodiscard]] const std::array<const char*, weapon_mesh_count>& weapon_mesh_names();

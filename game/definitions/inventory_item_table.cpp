@@ -1,5 +1,7 @@
 #include "game/definitions/inventory_item_table.h"
 
+#include "game/definitions/c_component_definition_library.h"
+
 #include <array>
 
 namespace
@@ -301,4 +303,12 @@ vx_string inventory_item_get_name(std::int32_t kind)
 vx_string inventory_item_get_description(std::int32_t kind)
 {
     return inventory_item_get_definition(kind).hint;
+}
+
+void inventory_item_table_resolve_definitions(const c_component_definition_library& library)
+{
+    for (inventory_item_info& row : table_instance())
+    {
+        row.definition = row.name.is_empty() ? nullptr : library.find_by_name(row.name);
+    }
 }

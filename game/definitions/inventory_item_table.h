@@ -13,6 +13,7 @@
 #include <span>
 
 class c_component_definition;
+class c_component_definition_library;
 
 inline constexpr std::int32_t inventory_item_count = 79;
 
@@ -90,3 +91,9 @@ struct inventory_item_info
 [[nodiscard]] vx_string inventory_item_get_name(std::int32_t kind);
 // A copy of the row's usage hint.
 [[nodiscard]] vx_string inventory_item_get_description(std::int32_t kind);
+
+// Looks up every row's name in the library (ignoring case) and keeps the result in the row;
+// a row with an empty name or without a definition file keeps null. Resolving again replaces
+// every row's definition, so a library that is about to go away is forgotten by resolving
+// against an empty one.
+void inventory_item_table_resolve_definitions(const c_component_definition_library& library);

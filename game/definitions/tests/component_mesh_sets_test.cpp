@@ -121,7 +121,7 @@ TEST(component_mesh_sets, inventory_items_get_the_mesh_of_their_own_name_in_requ
     for (const inventory_item_mesh& mesh : meshes)
     {
         EXPECT_TRUE(seen.insert(mesh.item).second) << mesh.item;
-        EXPECT_LT(static_cast<std::size_t>(mesh.item), inventory_item_count);
+        EXPECT_LT(static_cast<std::int32_t>(mesh.item), inventory_item_count);
     }
     EXPECT_EQ(std::string(meshes[5 + 32].file_name), "meshes/component_inventory_equipment_speargun.mesh");
 }

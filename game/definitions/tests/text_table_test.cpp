@@ -203,9 +203,10 @@ std::string by_key(const char* key)
     return std::string(text_table_get_by_key(out, vx_string(key)).view());
 }
 
-// Runs first in the process (ctest starts one process per test).
 TEST(text_table, lookups_before_the_fill_give_empty_texts_and_keys_give_themselves)
 {
+    // Other tests of the process may have filled the table: start from a fresh one.
+    text_table_get_instance() = text_table{};
     EXPECT_EQ(get(0), "");
     EXPECT_EQ(get(5), "");
     EXPECT_EQ(by_key("def_01_block_name"), "def_01_block_name");
