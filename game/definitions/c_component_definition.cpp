@@ -241,9 +241,9 @@ void c_component_definition::serialise_weapon(vx_archive& archive, vx_xml_node* 
     archive.serialise_vec3(element, "weapon_cart_velocity", weapon_cart_velocity, {4.0f, 0.0f, 0.0f});
 }
 
-bool component_definition_load_file(vx_fair_mutex& file_lock, const vx_string& path,
-                                    c_component_definition& definition, vx_log_output* log,
-                                    std::uint8_t location_kind)
+vx_xml_node* component_definition_open_file(vx_fair_mutex& file_lock, const vx_string& path,
+                                            vx_archive& archive, bool& read, vx_log_output* log,
+                                            std::uint8_t location_kind)
 {
     const auto report = [&](const char* what)
     {
@@ -253,18 +253,30 @@ bool component_definition_load_file(vx_fair_mutex& file_lock, const vx_string& p
                 (std::string("[ERROR] Component definition ") + what + ": " + path.c_str() + "\n").c_str());
         }
     };
-    vx_archive archive(e_archive_mode::xml, false);
-    if (!archive.get_document()->load_file(file_lock, location_kind, path))
+    read = archive.get_document()->load_file(file_lock, location_kind, path);
+    if (!read)
     {
         report("could not be read or parsed");
-        return false;
+        return nullptr;
     }
     vx_xml_node* element = vx_xml_document::first_child(archive.root(), "definition");
     if (element == nullptr)
     {
         report("has no \"definition\" element");
-        return true;
     }
-    definition.serialise(archive, element);
-    return true;
+    return element;
+}
+
+bool component_definition_load_file(vx_fair_mutex& file_lock, const vx_string& path,
+                                    c_component_definition& definition, vx_log_output* log,
+                                    std::uint8_t location_kind)
+{
+    vx_archive archive(e_archive_mode::xml, false);
+    bool read = false;
+    if (vx_xml_node* element =
+            component_definition_open_file(file_lock, path, archive, read, log, location_kind))
+    {
+        definition.serialise(archive, element);
+    }
+    return read;
 }

@@ -369,6 +369,14 @@ private:
 // is then untouched). False when it is missing, unreadable or not well-formed; the record is then
 // untouched. Either failure, and a file without "definition", writes one line naming the file to
 // the log when one is given.
+// Loads a definition file into a reading archive once, so several records can be read from it:
+// the file's "definition" element, or nullptr when the file is missing, unreadable, not well-formed
+// or has no such element (each writes one line naming the file to the log when one is given).
+// `read` tells whether the file was read and parsed.
+vx_xml_node* component_definition_open_file(vx_fair_mutex& file_lock, const vx_string& path,
+                                            vx_archive& archive, bool& read, vx_log_output* log,
+                                            std::uint8_t location_kind = 1);
+
 bool component_definition_load_file(vx_fair_mutex& file_lock, const vx_string& path,
                                     c_component_definition& definition, vx_log_output* log = nullptr,
                                     std::uint8_t location_kind = 1);

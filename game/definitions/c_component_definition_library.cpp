@@ -77,6 +77,12 @@ c_component_definition* c_component_definition_library::load_definition(
     path.append(name);
     path.append(vx_string(".xml"));
 
+    // The file is read and parsed once; each variant reads its record from the same document.
+    // Path kind 2: the folder is already a full relative path.
+    vx_archive archive(e_archive_mode::xml, false);
+    bool read = false;
+    vx_xml_node* element = component_definition_open_file(file_lock, path, archive, read, log, 2);
+
     std::array<c_component_definition*, 8> variants{};
     for (std::uint8_t v = 0; v < 8; ++v)
     {
@@ -84,8 +90,10 @@ c_component_definition* c_component_definition_library::load_definition(
             *all_definitions.emplace_back(vx_make_owned<c_component_definition>());
         variants[v] = &definition;
         definition.reset();
-        // Path kind 2: the folder is already a full relative path. Only the first read reports.
-        (void)component_definition_load_file(file_lock, path, definition, v == 0 ? log : nullptr, 2);
+        if (element != nullptr)
+        {
+            definition.serialise(archive, element);
+        }
         definition.mirror_flags = v;
         definition.build(file_lock, resources, sound_bank, v == 0 ? log : nullptr);
         definition.file_name = name;
