@@ -4,25 +4,6 @@
 #include "engine/physics/vx_physics_step_task.h"
 
 #include <cassert>
-#include <type_traits>
-
-namespace
-{
-// Posts the task; false when the worker refused it.
-template <typename W>
-bool post_to(W& worker, vx_thread_task* task)
-{
-    if constexpr (std::is_void_v<decltype(worker.post(task))>)
-    {
-        worker.post(task);
-        return true;
-    }
-    else
-    {
-        return static_cast<bool>(worker.post(task));
-    }
-}
-} // namespace
 
 vx_physics_simulation::vx_physics_simulation() : m_step_task(vx_make_owned<vx_physics_step_task>(*this)) {}
 
@@ -123,7 +104,7 @@ bool vx_physics_simulation::post_step(vx_worker_thread& worker, std::uint32_t ra
     m_step_task->tick_count = 1;
     m_step_task->authority = authority;
     m_stepping.store(true, std::memory_order_release);
-    if (!post_to(worker, m_step_task.get()))
+    if (!worker.post(m_step_task.get()))
     {
         m_stepping.store(false, std::memory_order_release);
         physics_log("physics: the worker refused the step\n");
