@@ -32,3 +32,10 @@ bool is_dedicated_server()
 {
     return g_is_dedicated_server.load();
 }
+
+void network_roles_reset_for_tests()
+{
+    g_is_authority.store(false);
+    g_is_dedicated_server.store(false);
+    g_roles_set.store(false);
+}

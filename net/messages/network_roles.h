@@ -10,3 +10,6 @@ bool set_network_roles(bool is_authority, bool is_dedicated_server);
 [[nodiscard]] bool network_is_authority();
 // True when this process is a dedicated server.
 [[nodiscard]] bool is_dedicated_server();
+
+// Clears both roles, so a test can set them again in the same process.
+void network_roles_reset_for_tests();

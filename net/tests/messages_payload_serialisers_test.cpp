@@ -344,6 +344,7 @@ TEST(ai_input_state, is_49_bytes_and_only_the_byte_1_reads_true)
 
 TEST(network_roles, are_set_once_and_read_false_before)
 {
+    network_roles_reset_for_tests();
     EXPECT_FALSE(network_is_authority());
     EXPECT_FALSE(is_dedicated_server());
     EXPECT_TRUE(set_network_roles(true, true));
@@ -352,6 +353,7 @@ TEST(network_roles, are_set_once_and_read_false_before)
     EXPECT_FALSE(set_network_roles(false, false));
     EXPECT_TRUE(network_is_authority());
     EXPECT_TRUE(is_dedicated_server());
+    network_roles_reset_for_tests();
 }
 
 TEST(item_rules, ore_lifespan_by_kind)
