@@ -2,25 +2,13 @@
 // messages are taken from every sub-channel, and the answers are written. Nothing may crash,
 // read out of bounds, deliver more than the largest message or write past a datagram.
 
+#include "cmake/fuzz_require.h"
 #include "net/transport/transport_link.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
-
-namespace
-{
-
-void require(bool condition)
-{
-    if (!condition)
-    {
-        std::abort();
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -40,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         transport_read_datagram(datagram,
                                 [&](transport_packet& packet)
                                 {
-                                    require(packet.payload.size() <= transport_max_packet_size);
+                                    fuzz_require(packet.payload.size() <= transport_max_packet_size);
                                     link.receive_packet(std::move(packet));
                                     return true;
                                 });
@@ -48,21 +36,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::uint32_t s = 0; s < transport_sub_channel_count; ++s)
         {
             transport_channel& channel = link.sub_channel(s);
-            require(channel.receive_list().size() <= transport_receive_list_max);
+            fuzz_require(channel.receive_list().size() <= transport_receive_list_max);
             while (channel.take_message(holder))
             {
-                require(holder->payload.size() <= transport_max_message_size);
-                require(holder->fragment_count == 1);
+                fuzz_require(holder->payload.size() <= transport_max_message_size);
+                fuzz_require(holder->fragment_count == 1);
             }
         }
         const std::uint32_t now = pass * 600;
         while (const std::uint32_t n = link.write_control_datagram(buffer, now, 1))
         {
-            require(n <= transport_datagram_size && n == buffer.size());
+            fuzz_require(n <= transport_datagram_size && n == buffer.size());
         }
         while (const std::uint32_t n = link.write_data_datagram(buffer, now, 1))
         {
-            require(n <= transport_datagram_size && n == buffer.size());
+            fuzz_require(n <= transport_datagram_size && n == buffer.size());
         }
     }
     return 0;

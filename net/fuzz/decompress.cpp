@@ -1,6 +1,7 @@
 // Fuzz target: a compressed block from any bytes. It is refused with an empty result, or it
 // inflates to exactly its declared size, which then compresses and inflates back the same.
 
+#include "cmake/fuzz_require.h"
 #include "net/messages/byte_array_compression.h"
 
 #include <cstdint>
@@ -9,14 +10,6 @@
 
 namespace
 {
-
-void require(bool condition)
-{
-    if (!condition)
-    {
-        std::abort();
-    }
-}
 
 // Small, so that declared sizes near it are reached.
 constexpr std::uint32_t fuzz_limit = 1u << 20;
@@ -29,17 +22,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vx_array<std::uint8_t> out;
     if (!byte_array_decompress(block, out, fuzz_limit))
     {
-        require(out.empty());
+        fuzz_require(out.empty());
         return 0;
     }
     const std::uint32_t declared = std::uint32_t{data[0]} | std::uint32_t{data[1]} << 8 |
                                    std::uint32_t{data[2]} << 16 | std::uint32_t{data[3]} << 24;
-    require(out.size() == declared && declared <= fuzz_limit);
+    fuzz_require(out.size() == declared && declared <= fuzz_limit);
 
     vx_array<std::uint8_t> again;
-    require(byte_array_compress(out, again));
+    fuzz_require(byte_array_compress(out, again));
     vx_array<std::uint8_t> back;
-    require(byte_array_decompress(again, back, fuzz_limit));
-    require(back.equals_bytes(out));
+    fuzz_require(byte_array_decompress(again, back, fuzz_limit));
+    fuzz_require(back.equals_bytes(out));
     return 0;
 }

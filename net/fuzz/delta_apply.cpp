@@ -1,6 +1,7 @@
 // Fuzz target: a run delta from any bytes applied to an array. The result keeps the array's
 // length, and a delta encoded between the array and the result applies back to the result.
 
+#include "cmake/fuzz_require.h"
 #include "net/messages/byte_array_delta.h"
 
 #include <algorithm>
@@ -8,19 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
-
-namespace
-{
-
-void require(bool condition)
-{
-    if (!condition)
-    {
-        std::abort();
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -39,12 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     vx_array<std::uint8_t> result;
     byte_array_delta_apply(previous, delta, result);
-    require(result.size() == length);
+    fuzz_require(result.size() == length);
 
     vx_array<std::uint8_t> encoded;
-    require(byte_array_delta_encode(previous, result, encoded));
+    fuzz_require(byte_array_delta_encode(previous, result, encoded));
     vx_array<std::uint8_t> rebuilt;
     byte_array_delta_apply(previous, std::span<const std::uint8_t>(encoded.data(), encoded.size()), rebuilt);
-    require(rebuilt.equals_bytes(result));
+    fuzz_require(rebuilt.equals_bytes(result));
     return 0;
 }

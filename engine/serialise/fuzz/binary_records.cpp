@@ -4,6 +4,7 @@
 // out of bounds or letting a count size memory beyond the input; what was read must write out
 // again and read back the same.
 
+#include "cmake/fuzz_require.h"
 #include "engine/serialise/formats/c_character_attach_state.h"
 #include "engine/serialise/formats/c_inventory_slot.h"
 #include "engine/serialise/formats/map_label_record.h"
@@ -17,14 +18,6 @@
 
 namespace
 {
-
-void require(bool condition)
-{
-    if (!condition)
-    {
-        std::abort();
-    }
-}
 
 struct binary_records
 {
@@ -69,51 +62,52 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     binary_records records;
     {
         vx_archive reader(e_archive_mode::binary, false);
-        require(reader.load_input(std::span<const std::uint8_t>(data, size)));
+        fuzz_require(reader.load_input(std::span<const std::uint8_t>(data, size)));
         records.serialise(reader);
     }
     // Every label takes at least 26 bytes and every bone 58; only the entry being read when
     // the input ran out may be incomplete.
-    require(records.map_labels.size() <= size / 26 + 1);
-    require(records.bones.size() <= size / 58 + 1);
+    fuzz_require(records.map_labels.size() <= size / 26 + 1);
+    fuzz_require(records.bones.size() <= size / 58 + 1);
     std::size_t values = 0;
     for (const skinned_mesh_data_entry& bone : records.bones)
     {
         values += bone.values.size();
     }
-    require(values <= size / 4);
+    fuzz_require(values <= size / 4);
 
     vx_array<std::uint8_t> output;
     {
         vx_archive writer(e_archive_mode::binary, true);
         records.serialise(writer);
-        require(writer.copy_output(output));
+        fuzz_require(writer.copy_output(output));
     }
     binary_records back;
     {
         vx_archive reader(e_archive_mode::binary, false);
-        require(reader.load_input(output));
+        fuzz_require(reader.load_input(output));
         back.serialise(reader);
-        require(!reader.overrun());
-        require(reader.get_stream()->bytes_left() == 0);
+        fuzz_require(!reader.overrun());
+        fuzz_require(reader.get_stream()->bytes_left() == 0);
     }
     // NaN charges compare unequal; compare the slot by its bytes.
-    require(std::memcmp(&back.slot.item, &records.slot.item, 4) == 0 && back.slot.uses == records.slot.uses &&
-            back.slot.color == records.slot.color && back.slot.is_active == records.slot.is_active &&
-            back.slot.vehicle_inventory_id == records.slot.vehicle_inventory_id &&
-            back.slot.is_surpressed == records.slot.is_surpressed &&
-            std::memcmp(&back.slot.oxygen, &records.slot.oxygen, 4) == 0);
-    require(back.attachments == records.attachments);
-    require(same_label(back.label, records.label, true));
-    require(back.map_labels.size() == records.map_labels.size());
+    fuzz_require(std::memcmp(&back.slot.item, &records.slot.item, 4) == 0 &&
+                 back.slot.uses == records.slot.uses && back.slot.color == records.slot.color &&
+                 back.slot.is_active == records.slot.is_active &&
+                 back.slot.vehicle_inventory_id == records.slot.vehicle_inventory_id &&
+                 back.slot.is_surpressed == records.slot.is_surpressed &&
+                 std::memcmp(&back.slot.oxygen, &records.slot.oxygen, 4) == 0);
+    fuzz_require(back.attachments == records.attachments);
+    fuzz_require(same_label(back.label, records.label, true));
+    fuzz_require(back.map_labels.size() == records.map_labels.size());
     for (std::uint32_t i = 0; i < back.map_labels.size(); ++i)
     {
-        require(same_label(back.map_labels.at(i), records.map_labels.at(i), false));
+        fuzz_require(same_label(back.map_labels.at(i), records.map_labels.at(i), false));
     }
-    require(back.bones.size() == records.bones.size());
+    fuzz_require(back.bones.size() == records.bones.size());
     for (std::uint32_t i = 0; i < back.bones.size(); ++i)
     {
-        require(same_bone(back.bones.at(i), records.bones.at(i)));
+        fuzz_require(same_bone(back.bones.at(i), records.bones.at(i)));
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 // out again and read back with the same entry counts.
 
 #include "engine/serialise/formats/network_lists.h"
+#include "cmake/fuzz_require.h"
 #include "engine/serialise/formats/attachment_records.h"
 
 #include <array>
@@ -13,14 +14,6 @@
 
 namespace
 {
-
-void require(bool condition)
-{
-    if (!condition)
-    {
-        std::abort();
-    }
-}
 
 struct network_lists
 {
@@ -67,26 +60,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // be incomplete.
     for (std::uint32_t count : lists.counts())
     {
-        require(count <= size / 4 + 1);
+        fuzz_require(count <= size / 4 + 1);
     }
 
     std::vector<std::uint8_t> output;
     {
         vx_binary_stream writer(vx_binary_output{output});
         lists.serialise(writer);
-        require(!writer.overrun());
+        fuzz_require(!writer.overrun());
     }
     network_lists back;
     {
         vx_binary_stream reader{std::span<const std::uint8_t>(output)};
         back.serialise(reader);
-        require(!reader.overrun());
-        require(reader.bytes_left() == 0);
+        fuzz_require(!reader.overrun());
+        fuzz_require(reader.bytes_left() == 0);
     }
-    require(back.counts() == lists.counts());
+    fuzz_require(back.counts() == lists.counts());
 
     vx_archive archive(e_archive_mode::binary, false);
-    require(archive.load_input(input));
+    fuzz_require(archive.load_input(input));
     c_object_attachment object;
     c_vehicle_attachment vehicle;
     serialise_child_attachment_object(archive, archive.root(), "a", object);

@@ -2,6 +2,7 @@
 // exception, no stack exhaustion); a loaded tree stays within the nesting limit; a record read
 // from it writes text that loads again, and a second round gives the same text.
 
+#include "cmake/fuzz_require.h"
 #include "engine/serialise/tests/sample_record.h"
 #include "engine/serialise/vx_archive.h"
 #include "engine/serialise/xml_nesting.h"
@@ -15,14 +16,6 @@
 
 namespace
 {
-
-void require(bool condition)
-{
-    if (!condition)
-    {
-        std::abort();
-    }
-}
 
 std::uint32_t tree_depth(const vx_xml_node* root)
 {
@@ -49,14 +42,15 @@ std::string write_text(sample_record& record, const vx_serialise_context& contex
     vx_archive writer(e_archive_mode::xml, true);
     writer.serialise_child(context, writer.root(), "record", record);
     vx_array<std::uint8_t> output;
-    require(writer.copy_output(output));
+    fuzz_require(writer.copy_output(output));
     return {reinterpret_cast<const char*>(output.data()), output.size()};
 }
 
 sample_record read_text(std::string_view text, const vx_serialise_context& context)
 {
     vx_archive reader(e_archive_mode::xml, false);
-    require(reader.load_input(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
+    fuzz_require(
+        reader.load_input(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
     sample_record record;
     reader.serialise_child(context, reader.root(), "record", record);
     // A quaternion read from outside need not be a unit one; its matrix does not give it back.
@@ -73,11 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         vx_xml_document document(false);
         if (document.parse_text(text))
         {
-            require(tree_depth(document.root()) <= xml_max_depth);
+            fuzz_require(tree_depth(document.root()) <= xml_max_depth);
         }
         else
         {
-            require(document.root()->first_node() == nullptr);
+            fuzz_require(document.root()->first_node() == nullptr);
         }
     }
 
@@ -95,6 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sample_record second_record = read_text(first, context);
     const std::string second = write_text(second_record, context);
     sample_record third_record = read_text(second, context);
-    require(write_text(third_record, context) == second);
+    fuzz_require(write_text(third_record, context) == second);
     return 0;
 }

@@ -3,6 +3,7 @@
 // out of bounds; the inventory must write out and read back unchanged, and sorting must never
 // lose an item.
 
+#include "cmake/fuzz_require.h"
 #include "world/characters/c_character_inventory.h"
 
 #include <algorithm>
@@ -14,14 +15,6 @@
 
 namespace
 {
-
-void require(bool condition)
-{
-    if (!condition)
-    {
-        std::abort();
-    }
-}
 
 // The item kinds held, in order, for comparing what sorting kept.
 std::array<std::int32_t, c_character_inventory::slot_count>
@@ -59,13 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     c_character_inventory inventory;
     {
         vx_archive reader(e_archive_mode::binary, false);
-        require(reader.load_input(std::span<const std::uint8_t>(data, size)));
+        fuzz_require(reader.load_input(std::span<const std::uint8_t>(data, size)));
         inventory.serialise(reader, nullptr);
         // What follows the inventory, if anything, is an item to place.
         c_inventory_slot extra;
         extra.serialise(reader, nullptr);
         const c_character_inventory::slot_search found = inventory.find_slot_for_item(extra);
-        require(!found.found || (found.index >= 1 && found.index < c_character_inventory::slot_count));
+        fuzz_require(!found.found || (found.index >= 1 && found.index < c_character_inventory::slot_count));
         set_full_item(extra, extra.uses);
     }
 
@@ -73,21 +66,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         vx_archive writer(e_archive_mode::binary, true);
         inventory.serialise(writer, nullptr);
-        require(writer.copy_output(output));
-        require(output.size() == c_character_inventory::binary_size);
+        fuzz_require(writer.copy_output(output));
+        fuzz_require(output.size() == c_character_inventory::binary_size);
     }
     c_character_inventory back;
     {
         vx_archive reader(e_archive_mode::binary, false);
-        require(reader.load_input(output));
+        fuzz_require(reader.load_input(output));
         back.serialise(reader, nullptr);
-        require(!reader.overrun());
+        fuzz_require(!reader.overrun());
     }
-    require(same_bytes(back, inventory));
+    fuzz_require(same_bytes(back, inventory));
 
     (void)inventory.get_active_slot(true);
     const auto kinds = sorted_kinds(inventory);
     inventory.sort_into_slots();
-    require(sorted_kinds(inventory) == kinds);
+    fuzz_require(sorted_kinds(inventory) == kinds);
     return 0;
 }

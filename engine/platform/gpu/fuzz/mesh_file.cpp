@@ -4,23 +4,11 @@
 // count.
 
 #include "engine/platform/gpu/mesh_file.h"
+#include "cmake/fuzz_require.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <span>
-
-namespace
-{
-
-void require(bool condition)
-{
-    if (!condition)
-    {
-        std::abort();
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -32,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         kept += std::uint64_t{array.vertices.size()} * 28;
     }
-    require(kept <= size);
-    require(std::uint64_t{mesh.vertex_arrays.size()} * 6 <= size);
-    require(std::uint64_t{mesh.sub_meshes.size()} * 36 <= size);
+    fuzz_require(kept <= size);
+    fuzz_require(std::uint64_t{mesh.vertex_arrays.size()} * 6 <= size);
+    fuzz_require(std::uint64_t{mesh.sub_meshes.size()} * 36 <= size);
 
     for (const mesh_file_sub_mesh& sub_mesh : mesh.sub_meshes)
     {
@@ -45,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto& vertices = mesh.vertex_arrays.at(sub_mesh.vertex_array).vertices;
         for (std::uint32_t i = 0; i < sub_mesh.index_count; ++i)
         {
-            require(mesh.indices.at(sub_mesh.first_index + i) < vertices.size());
+            fuzz_require(mesh.indices.at(sub_mesh.first_index + i) < vertices.size());
         }
     }
     return 0;

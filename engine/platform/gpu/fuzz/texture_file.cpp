@@ -3,25 +3,13 @@
 // uploading it through the no-op GL table must stay inside those blocks.
 
 #include "engine/platform/gpu/texture_file.h"
+#include "cmake/fuzz_require.h"
 #include "engine/platform/gpu/vx_resource_texture.h"
 
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
-
-namespace
-{
-
-void require(bool condition)
-{
-    if (!condition)
-    {
-        std::abort();
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -30,18 +18,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         return 0;
     }
-    require(image.format >= 1 && image.format <= 5);
-    require(image.width == image.height && std::has_single_bit(image.width));
-    require(!image.blocks.empty());
+    fuzz_require(image.format >= 1 && image.format <= 5);
+    fuzz_require(image.width == image.height && std::has_single_bit(image.width));
+    fuzz_require(!image.blocks.empty());
     std::uint64_t total = 0;
     for (const vx_byte_block& block : image.blocks)
     {
         total += block->size();
     }
-    require(total <= size);
+    fuzz_require(total <= size);
     const std::uint64_t needed =
         std::uint64_t{image.width} * image.height * texture_format_pixel_size(image.format);
-    require(image.blocks.at(0)->size() >= needed);
+    fuzz_require(image.blocks.at(0)->size() >= needed);
 
     vx_resource_texture texture(1, vx_string("fuzz.txtr"), 1, 2, 0);
     texture.upload(image);

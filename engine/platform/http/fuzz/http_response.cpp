@@ -3,6 +3,7 @@
 // nothing is delivered after the response has ended. Cutting the input differently must not change
 // the outcome.
 
+#include "cmake/fuzz_require.h"
 #include "engine/platform/http/vx_http_response_decoder.h"
 
 #include <cstddef>
@@ -13,12 +14,6 @@
 namespace
 {
 
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 struct recorder final : vx_http_response_decoder::listener
 {
     std::string body;
@@ -26,7 +21,7 @@ struct recorder final : vx_http_response_decoder::listener
 
     void on_data(const char* bytes, std::size_t n) override
     {
-        require(completions == 0);
+        fuzz_require(completions == 0);
         body.append(bytes, n);
     }
     void on_complete() override { ++completions; }
@@ -52,10 +47,10 @@ outcome decode(const std::uint8_t* data, std::size_t size, std::size_t piece, st
         decoder.feed(bytes + at, n);
     }
     decoder.feed_end();
-    require(decoder.complete() != decoder.failed());
-    require(r.body.size() <= max_body);
-    require(r.body.size() == decoder.body_bytes());
-    require(r.completions == (decoder.complete() ? 1 : 0));
+    fuzz_require(decoder.complete() != decoder.failed());
+    fuzz_require(r.body.size() <= max_body);
+    fuzz_require(r.body.size() == decoder.body_bytes());
+    fuzz_require(r.completions == (decoder.complete() ? 1 : 0));
     return {decoder.complete(), decoder.failed(), decoder.error(),
             decoder.complete() ? r.body : std::string()};
 }
@@ -71,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t max_body = 16u << (data[0] >> 4);
     const outcome whole = decode(data + 1, size - 1, size, max_body);
     const outcome cut = decode(data + 1, size - 1, piece, max_body);
-    require(whole.complete == cut.complete);
-    require(whole.error == cut.error);
-    require(whole.body == cut.body);
+    fuzz_require(whole.complete == cut.complete);
+    fuzz_require(whole.error == cut.error);
+    fuzz_require(whole.body == cut.body);
     return 0;
 }
