@@ -1,6 +1,6 @@
 #include "net/messages/c_server_to_client_event.h"
 
-#include "net/messages/server_to_client_event_kinds.h"
+#include "net/messages/server_to_client_events.h"
 
 #include <array>
 
@@ -11,34 +11,43 @@ using event_maker = vx_owned_ptr<c_server_to_client_event> (*)();
 
 struct event_row
 {
+    std::uint32_t type_id = 0;
     const char* label = "";
     event_maker make = nullptr;
 };
 
-template <server_to_client_event_kind T>
+using event_table = std::array<event_row, server_to_client_event_type_count + 1>;
+
+template <typename Kind>
 vx_owned_ptr<c_server_to_client_event> make_event()
 {
-    return vx_make_owned<T>();
+    return vx_make_owned<Kind>();
 }
 
-template <server_to_client_event_kind T>
-constexpr void add_row(std::array<event_row, server_to_client_event_type_count + 1>& rows, const char* label)
+// Indexed by type id; row 0 stays empty. Each id has exactly one kind.
+constexpr event_table make_rows()
 {
-    static_assert(T::kind_id >= 1 && T::kind_id <= server_to_client_event_type_count);
-    rows[T::kind_id] = {label, &make_event<T>};
-}
-
-// Indexed by type id; row 0 and the ids without a kind stay empty.
-constexpr std::array<event_row, server_to_client_event_type_count + 1> make_rows()
-{
-    std::array<event_row, server_to_client_event_type_count + 1> rows{};
-    add_row<c_server_to_client_event_chat_message>(rows, "chat_message");
-    add_row<c_server_to_client_event_notify_ready_to_spawn>(rows, "notify_ready_to_spawn");
-    add_row<c_server_to_client_event_remove_vehicle>(rows, "remove_vehicle");
+    event_table rows{};
+    server_to_client_events::for_each(
+        [&rows]<typename Kind>() {
+            rows[Kind::kind_id] = {Kind::kind_id, Kind::label, &make_event<Kind>};
+        });
     return rows;
 }
 
-constexpr std::array<event_row, server_to_client_event_type_count + 1> event_rows = make_rows();
+constexpr event_table event_rows = make_rows();
+
+constexpr std::size_t filled_rows()
+{
+    std::size_t filled = 0;
+    for (const event_row& row : event_rows)
+    {
+        filled += row.type_id != 0 ? 1 : 0;
+    }
+    return filled;
+}
+// Two kinds with one id would leave a row short.
+static_assert(filled_rows() == server_to_client_events::size, "each type id names one kind");
 
 } // namespace
 

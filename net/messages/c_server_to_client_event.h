@@ -11,6 +11,7 @@
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/vx_binary_stream.h"
+#include "net/messages/message_body.h"
 
 #include <cstdint>
 
@@ -48,30 +49,28 @@ void serialise_event_list(c_server_to_client_event_list& list, vx_binary_stream&
 // The traffic label of a type id ("chat_message"); empty for an id without one.
 [[nodiscard]] const char* server_to_client_event_label(std::uint32_t type_id);
 
-// ---- body fields ----------------------------------------------------------------------------
-// Each field by its primitive, in the order given: numbers and vectors as raw little-endian
-// values, bools as one byte (true only for 1), strings as u16 length and bytes, byte arrays as
-// u32 length and bytes.
-inline void serialise_event_field(vx_binary_stream& stream, vx_string& value)
+// A kind: `Kind` derives from c_server_to_client_event_body<Kind, id>, declares its fields as
+// public members in wire order with their defaults, names them once in `fields()` and gives its
+// traffic label:
+//
+//     class c_server_to_client_event_remove_vehicle final
+//         : public c_server_to_client_event_body<c_server_to_client_event_remove_vehicle, 42>
+//     {
+//     public:
+//         static constexpr const char* label = "remove_vehicle";
+//         auto fields() { return body_fields(vehicle_id); }
+//         std::uint32_t vehicle_id = 0;
+//     };
+template <typename Kind, std::uint32_t Id>
+class c_server_to_client_event_body : public c_server_to_client_event
 {
-    stream.serialise_string(value);
-}
-inline void serialise_event_field(vx_binary_stream& stream, bool& value)
-{
-    stream.serialise_bool(value);
-}
-inline void serialise_event_field(vx_binary_stream& stream, vx_array<std::uint8_t>& value)
-{
-    stream.serialise_bytes(value);
-}
-template <vx_raw_value T>
-void serialise_event_field(vx_binary_stream& stream, T& value)
-{
-    stream.serialise_value(value);
-}
+public:
+    static_assert(Id >= 1 && Id <= server_to_client_event_type_count);
+    static constexpr std::uint32_t kind_id = Id;
 
-template <typename... Fields>
-void serialise_event_fields(vx_binary_stream& stream, Fields&... fields)
-{
-    (serialise_event_field(stream, fields), ...);
-}
+    c_server_to_client_event_body() : c_server_to_client_event(Id) {}
+    void serialise(vx_binary_stream& stream) final
+    {
+        serialise_body(stream, static_cast<Kind&>(*this).fields());
+    }
+};

@@ -1,7 +1,7 @@
 // The event list block: count, then type id and body per event.
 
 #include "net/messages/c_server_to_client_event.h"
-#include "net/messages/server_to_client_event_kinds.h"
+#include "net/messages/server_to_client_events.h"
 
 #include <gtest/gtest.h>
 

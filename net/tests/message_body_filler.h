@@ -1,0 +1,132 @@
+#pragma once
+// Test support: fills every field of a message record with a value that differs from its default
+// and from the other fields, from a seeded generator, and writes a record's body to bytes.
+
+#include "net/messages/message_body.h"
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+class message_body_filler
+{
+public:
+    explicit message_body_filler(std::uint32_t seed) : m_random(seed) {}
+
+    template <body_record T>
+    void fill(T& record)
+    {
+        visit_body_fields(record, [this](auto& field) { (*this)(field); });
+    }
+
+    void operator()(bool& value) { value = true; }
+    void operator()(vx_string& value) { value = ("text " + std::to_string(m_random())).c_str(); }
+    void operator()(vx_array<std::uint8_t>& value)
+    {
+        value.set_count(1 + m_random() % 7);
+        for (std::uint8_t& byte : value)
+        {
+            byte = static_cast<std::uint8_t>(m_random());
+        }
+    }
+    // Only translations: a rotation would come back through a quaternion, not bit for bit.
+    void operator()(body_transform value)
+    {
+        value.matrix = vx_mat4d{};
+        value.matrix.m[12] = next_nonzero<double>();
+        value.matrix.m[13] = next_nonzero<double>();
+        value.matrix.m[14] = next_nonzero<double>();
+    }
+    void operator()(c_inventory_slot& slot)
+    {
+        slot.item = static_cast<std::int32_t>(1 + m_random() % 1000);
+        slot.oxygen = next_nonzero<float>();
+        slot.uses = static_cast<std::int32_t>(1 + m_random() % 1000);
+        slot.is_active = true;
+        slot.color = vx_color{1, 2, 3, 4};
+        slot.vehicle_inventory_id = 1 + m_random();
+        slot.is_surpressed = true;
+    }
+    template <typename T>
+    void operator()(vx_ring_array<T>& list)
+    {
+        list.destroy();
+        for (int i = 0; i < 2; ++i)
+        {
+            T element{};
+            (*this)(element);
+            list.push_back(std::move(element));
+        }
+    }
+    template <body_record T>
+    void operator()(T& record)
+    {
+        fill(record);
+    }
+    // Numbers, enumerations, vectors and other raw layouts: random bytes, never all zero, and
+    // floating values kept finite so that they compare equal after a round trip.
+    template <vx_raw_value T>
+    void operator()(T& value)
+    {
+        if constexpr (std::is_floating_point_v<T>)
+        {
+            value = next_nonzero<T>();
+        }
+        else
+        {
+            std::uint8_t bytes[sizeof(T)];
+            do
+            {
+                for (std::uint8_t& byte : bytes)
+                {
+                    // Small bytes keep every float inside a raw layout finite.
+                    byte = static_cast<std::uint8_t>(m_random() % 0x3F);
+                }
+            } while (std::all_of(std::begin(bytes), std::end(bytes), [](std::uint8_t b) { return b == 0; }));
+            std::memcpy(&value, bytes, sizeof(T));
+        }
+    }
+    void operator()(c_character_input_state& input)
+    {
+        for (std::uint64_t& word : input.buttons)
+        {
+            word = (std::uint64_t{m_random()} << 32) | m_random();
+        }
+        for (float& axis : input.axes)
+        {
+            axis = next_nonzero<float>();
+        }
+        input.move = {next_nonzero<float>(), next_nonzero<float>()};
+        input.look = {next_nonzero<float>(), next_nonzero<float>()};
+        input.mode = true;
+    }
+    void operator()(c_character_ai_input_state& input)
+    {
+        for (bool& value : input.values)
+        {
+            value = m_random() % 2 == 0;
+        }
+        input.values[0] = true;
+    }
+
+private:
+    template <typename T>
+    T next_nonzero()
+    {
+        return static_cast<T>(1 + m_random() % 100000) / static_cast<T>(8);
+    }
+
+    std::mt19937 m_random;
+};
+
+// The bytes a record's body writes.
+template <body_record T>
+std::vector<std::uint8_t> body_bytes(T& record)
+{
+    std::vector<std::uint8_t> out;
+    vx_binary_stream stream(vx_binary_output{out});
+    serialise_body(stream, record.fields());
+    return out;
+}
