@@ -124,9 +124,10 @@ TEST(SceneLifecycle, WorkerlessConstructionStartsNoThread)
     auto scene = vx_make_owned<c_scene>(c_scene::without_workers);
     EXPECT_FALSE(scene->has_workers());
     EXPECT_FALSE(scene->streaming_worker.has_value());
-    EXPECT_EQ(thread_count(), before);
+    // Threads of earlier tests may still be leaving the task list; none may be added.
+    EXPECT_LE(thread_count(), before);
     scene.destroy();
-    EXPECT_EQ(thread_count(), before);
+    EXPECT_LE(thread_count(), before);
 }
 
 TEST(SceneLifecycle, DestructionCancelsAQueuedPhysicsStep)
