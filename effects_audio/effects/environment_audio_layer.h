@@ -1,0 +1,12 @@
+#pragma once
+// environment_audio_layer: one ambience layer of the world (wind, sea, distant sea).
+
+#include <array>
+#include <cstdint>
+
+struct environment_audio_layer
+{
+    // Range and fade parameters, set by the world's build step.
+    std::array<float, 7> parameters{};
+    std::uint32_t entry_count = 0;
+};

@@ -1,0 +1,7 @@
+#include "vehicle/components/projectile_list.h"
+
+void projectile_list::clear()
+{
+    projectiles.destroy();
+    debris.destroy();
+}

@@ -1,0 +1,36 @@
+#pragma once
+// c_scene_weather: the weather grid, tornadoes, zones and overrides, and its two noise textures.
+
+#include "engine/core/math/vx_vec.h"
+#include "engine/core/vx_fair_mutex.h"
+#include "engine/core/vx_ring_array.h"
+#include "engine/platform/gpu/c_resource_object.h"
+
+#include <array>
+#include <cstdint>
+
+class c_resource_manager_deferred;
+
+struct weather_zone
+{
+    vx_vec3d position;
+    float radius = 0.0f;
+};
+
+class c_scene_weather
+{
+public:
+    static constexpr const char* noise_texture_names[2] = {"graphics/noise/weather_1.txtr",
+                                                           "graphics/noise/weather_2.txtr"};
+
+    // Reads the two noise textures from "rom/". They are client assets: one that is absent
+    // leaves its handle empty, which is no error.
+    void load_noise_textures(vx_fair_mutex& file_lock, c_resource_manager_deferred& resources);
+
+    std::uint32_t grid_size = 256;
+    vx_ring_array<float> grid;
+    vx_ring_array<weather_zone> tornadoes;
+    vx_ring_array<weather_zone> zones;
+    vx_ring_array<weather_zone> overrides;
+    std::array<c_resource_handle, 2> noise_textures;
+};

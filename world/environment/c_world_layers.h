@@ -1,0 +1,29 @@
+#pragma once
+// c_world_layers: transponders, fires, heat and radiation sources, oil deposits and tsunami
+// impacts ("env_data").
+
+#include "engine/core/math/vx_vec.h"
+#include "engine/core/vx_ring_array.h"
+
+#include <cstdint>
+
+class c_tree_manager;
+
+struct world_layer_source
+{
+    vx_vec3d position;
+    float strength = 0.0f;
+};
+
+class c_world_layers
+{
+public:
+    vx_ring_array<world_layer_source> transponders;
+    vx_ring_array<world_layer_source> fires;
+    vx_ring_array<world_layer_source> heat_sources;
+    vx_ring_array<world_layer_source> radiation_sources;
+    vx_ring_array<world_layer_source> oil_deposits;
+    vx_ring_array<world_layer_source> tsunami_impacts;
+    // Set by the world's build step.
+    c_tree_manager* trees = nullptr;
+};

@@ -1,0 +1,29 @@
+#pragma once
+// explosion_queue: explosions waiting to be applied, and the lights and tree effects of recent ones.
+
+#include "engine/core/math/vx_vec.h"
+#include "engine/core/vx_ring_array.h"
+
+#include <cstdint>
+
+struct explosion_request
+{
+    vx_vec3d position;
+    float magnitude = 0.0f;
+};
+
+struct explosion_queue
+{
+    vx_ring_array<explosion_request> pending;
+};
+
+struct explosion_effect
+{
+    vx_vec3d position;
+    std::int32_t ticks_left = 0;
+};
+
+struct explosion_effect_list
+{
+    vx_ring_array<explosion_effect> effects;
+};

@@ -1,0 +1,155 @@
+#include "world/scene/c_scene.h"
+
+#include "engine/platform/gpu/c_resource_manager_deferred.h"
+#include "engine/platform/root/vx_platform.h"
+#include "game/definitions/inventory_item_table.h"
+#include "server/app/c_game_settings.h"
+
+namespace
+{
+
+// A started worker, or none.
+std::optional<vx_worker_thread> start_worker(bool start, const char* name)
+{
+    if (!start)
+        return std::nullopt;
+    return std::optional<vx_worker_thread>(std::in_place, name);
+}
+
+} // namespace
+
+c_scene::c_scene() : c_scene(true) {}
+
+c_scene::c_scene(without_workers_t) : c_scene(false) {}
+
+c_scene::c_scene(bool with_workers)
+    : physics_worker(start_worker(with_workers, "physics")),
+      streaming_worker(start_worker(with_workers, "streaming"))
+{
+}
+
+c_scene::~c_scene()
+{
+    // The item table must not keep pointers into a library that is about to go.
+    if (m_item_table_resolved)
+    {
+        const c_component_definition_library empty;
+        inventory_item_table_resolve_definitions(empty);
+    }
+}
+
+void c_scene::on_physics_substep(btDynamicsWorld*, btScalar)
+{
+    // Contacts are not reported to the world yet.
+}
+
+void c_scene::build(vx_platform& platform, c_resource_manager_deferred& resources,
+                    const c_scene_build_settings& settings)
+{
+    vx_fair_mutex& file_lock = platform.file_lock();
+
+    // 1-2: the local player, the sounds and the audio layers.
+    local_player = nullptr;
+    creature_sounds.load(platform.audio_state());
+    creature_sounds_ptr = &creature_sounds;
+    const float layer_gains[3] = {-20.0f, -30.0f, -80.0f};
+    for (std::size_t i = 0; i < environment_audio.size(); ++i)
+    {
+        environment_audio[i].parameters = {100.0f, 10.0f, layer_gains[i], 0.33f, 0.66f, 1.0f, 0.1f};
+        environment_audio[i].entry_count = 256;
+    }
+    audio.audio = &platform.audio_state();
+    audio.blend_audio = &platform.audio_state();
+
+    // 3-4: the clock of a new world, the physics world.
+    clock.configure(game_settings_get().day_night_length, settings.headless);
+    physics.init_world(this, &c_scene::on_physics_substep);
+
+    // 5-6: ocean and weather.
+    ocean.set_up(objects, {208.0f, 0.00005f, 0.00005f, 1.0f, 0.0f, 5.0f, 5.0f}, resources,
+                 {3.0f / 255.0f, 5.0f / 255.0f, 6.0f / 255.0f, 2.0f / 255.0f, 0.0f, 3.0f / 255.0f});
+    weather.load_noise_textures(file_lock, resources);
+
+    // 7-9: sky, sun and moon, weather particles, lightning and clouds.
+    settings_flag = settings.headless ? 1u : 0u;
+    sky_weather.audio = &audio;
+    sky_weather.sounds = &creature_sounds;
+    sun_moon.build({88.0f / 255.0f, 50.0f / 255.0f, 28.0f / 255.0f}, {53.0f / 255.0f, 138.0f / 255.0f, 0.8f});
+    weather_particles.build(settings.headless, resources);
+    // Lightning meshes and sounds are client assets; the server loads none.
+    clouds.built = true;
+
+    // 10-12: definitions and designs, the systems that refer to each other, particles.
+    definitions.load_all(file_lock, &resources, game_data.unlocked_components, creature_sounds.list);
+    microprocessors.list_designs(file_lock);
+    trees.sounds = &creature_sounds;
+    trees.audio = &audio;
+    trees.ambience_name = creature_sounds.ambience_name;
+    missions.definitions = &definitions;
+    missions.game_data = &game_data;
+    layers.trees = &trees;
+    particles.load_definitions(file_lock);
+
+    // 13-16: map mask, oil map, ropes, particle quads and geometries, bird meshes.
+    map_data.create_mask(resources);
+    oil.build(resources);
+    ropes.vehicles = &vehicles;
+    resources.create_instance_buffer(4096, lightning.quads);
+    resources.create_instance_buffer(1024, spray_strips.quads);
+    resources.create_geometry(wind_particles.geometry);
+    resources.create_geometry(phase_layers.geometry);
+    if (settings.meshes)
+        wildlife.load_meshes();
+
+    // 17: the item table's definitions.
+    inventory_item_table_resolve_definitions(definitions);
+    m_item_table_resolved = true;
+}
+
+void c_scene::release(c_resource_manager_deferred& resources, const c_scene_build_settings& settings)
+{
+    // The world is not touched while a step may run.
+    physics.wait_for_step();
+    physics_pending = 0;
+
+    scripts.close_all();
+    objects.clear(physics);
+    local_player = nullptr;
+    if (settings.meshes)
+        wildlife.release();
+    tiles.release(physics, resources);
+    vehicle_registry.records.destroy();
+    vehicles.detach_all();
+
+    // Every GPU object the build step made, the ones named by the world's own parts included.
+    for (c_resource_handle* handle :
+         {&wind_particles.texture, &wind_particles.geometry, &phase_layers.geometry, &map_data.mask_texture,
+          &spray_strips.quads, &lightning.quads, &ocean.mesh})
+        resources.queue_destroy_object(*handle);
+    for (vx_owned_ptr<volcano_record>& volcano : volcanoes)
+    {
+        for (c_resource_handle& map : volcano->maps)
+            resources.queue_destroy_object(map);
+    }
+    for (c_resource_handle& geometry : weather_particles.geometries)
+        resources.queue_destroy_object(geometry);
+    for (c_resource_handle& texture : weather.noise_textures)
+        resources.queue_destroy_object(texture);
+    oil.release(resources);
+    trees.release_meshes();
+    radios.destroy();
+
+    // The bodies given up above leave the physics world now.
+    if (physics.simulation().has_world())
+        physics.execute_events();
+}
+
+void c_scene::spawn_tile_birds(const c_world_tile& tile)
+{
+    wildlife.spawn_tile_birds(tile);
+}
+
+c_scene_object* c_scene::get_local_player_character() const
+{
+    return local_player != nullptr ? local_player->live_object.get() : nullptr;
+}

@@ -1,0 +1,237 @@
+#pragma once
+// c_scene: the world container. It owns every world system of a running game, the physics scene,
+// the parameters of the physics step and the two workers "physics" and "streaming".
+//
+// Members are built in declaration order and destroyed in reverse; the workers start inside
+// construction ("physics" right after the step parameters, "streaming" right after the
+// definition library), so destruction stops "streaming" before the definitions go and "physics"
+// before the physics scene goes, cancelling a step that is still queued. A worker that cannot be
+// started ends construction with the worker's std::system_error; the members built so far are
+// destroyed in reverse order and no thread is left running.
+//
+// The application state constructs one scene, builds it once after its game states and releases
+// it when the world is torn down. The save task constructs a temporary one without workers that
+// is never built.
+//
+// Only the tick thread touches the scene, apart from the physics step on "physics", the tasks on
+// "streaming" (their own data only) and script requests into the oil map (under its mutex).
+
+#include "effects_audio/effects/c_audio_positional_manager.h"
+#include "effects_audio/effects/c_creature_sound_bank.h"
+#include "effects_audio/effects/c_particle_manager.h"
+#include "effects_audio/effects/c_water_effects.h"
+#include "effects_audio/effects/effect_object_list.h"
+#include "effects_audio/effects/environment_audio_layer.h"
+#include "effects_audio/effects/particle_strip_set.h"
+#include "engine/core/math/vx_vec.h"
+#include "engine/core/vx_ring_array.h"
+#include "engine/core/vx_string.h"
+#include "engine/core/vx_worker_thread.h"
+#include "engine/physics/vx_physics_scene.h"
+#include "game/definitions/c_component_definition_library.h"
+#include "scripting/c_addon_script_set.h"
+#include "scripting/c_mission_state.h"
+#include "server/app/c_game_data.h"
+#include "vehicle/components/projectile_list.h"
+#include "vehicle/microcontroller/library/c_microprocessor_library.h"
+#include "world/environment/c_bird_manager.h"
+#include "world/environment/c_clouds.h"
+#include "world/environment/c_scene_ocean.h"
+#include "world/environment/c_scene_weather.h"
+#include "world/environment/c_storm.h"
+#include "world/environment/c_tree_manager.h"
+#include "world/environment/c_weather_particles.h"
+#include "world/environment/c_world_clock.h"
+#include "world/environment/c_world_layers.h"
+#include "world/environment/c_world_oil_map.h"
+#include "world/environment/explosion_queue.h"
+#include "world/environment/lightning_record.h"
+#include "world/environment/sun_moon_record.h"
+#include "world/environment/volcano_record.h"
+#include "world/environment/wind_particle_record.h"
+#include "world/objects/c_mineral_manager.h"
+#include "world/objects/c_object_registry.h"
+#include "world/objects/c_scene_ropes.h"
+#include "world/objects/ladder_segment.h"
+#include "world/scene/c_scene_sky.h"
+#include "world/scene/c_scene_streaming.h"
+#include "world/scene/c_vehicle_local_container.h"
+#include "world/scene/phase_layer_record.h"
+#include "world/scene/radio_link_record.h"
+#include "world/scene/scene_pending_records.h"
+#include "world/scene/test_location_record.h"
+#include "world/scene/vehicle_registry.h"
+#include "world/tiles/c_path_graph.h"
+#include "world/tiles/c_world_tiles.h"
+#include "world/tiles/world_map_data.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+class vx_platform;
+class c_resource_manager_deferred;
+class c_scene_peer;
+class c_scene_peer_session;
+
+// The running settings the build and release steps take.
+struct c_scene_build_settings
+{
+    // No window: nothing is drawn or played.
+    bool headless = true;
+    float audio_volume = 1.0f;
+    // Meshes are wanted (a client).
+    bool meshes = false;
+};
+
+// The interface the tiles reach the world through.
+class c_scene_base
+{
+public:
+    // Places birds on the tile.
+    virtual void spawn_tile_birds(const c_world_tile& tile) = 0;
+
+protected:
+    c_scene_base() = default;
+    ~c_scene_base() = default;
+    c_scene_base(const c_scene_base&) = default;
+    c_scene_base& operator=(const c_scene_base&) = default;
+};
+
+class alignas(32) c_scene final : public c_scene_base
+{
+public:
+    // The parameters of the physics step posted each tick; the step task itself is the physics
+    // scene's.
+    struct update_thread_task
+    {
+        float rate = 180.0f;
+        std::uint32_t step_count = 1;
+    };
+
+    // Selects the construction without workers.
+    struct without_workers_t
+    {
+    };
+    static constexpr without_workers_t without_workers{};
+
+    // Builds every member; starts "physics" and "streaming". Loads nothing.
+    c_scene();
+    // The same without the two workers: for a scene that is only loaded and written.
+    explicit c_scene(without_workers_t);
+    ~c_scene();
+    c_scene(const c_scene&) = delete;
+    c_scene& operator=(const c_scene&) = delete;
+
+    // Once, after the game states exist. Headless on the server: GPU work is queued on the
+    // deferred manager (whose GL table does nothing there), audio is state only, meshes are not
+    // loaded, and absent client assets leave their members empty.
+    void build(vx_platform& platform, c_resource_manager_deferred& resources,
+               const c_scene_build_settings& settings);
+    // Once, when the world is torn down: scripts closed, objects, tiles and vehicles gone, every
+    // body out of the physics world, GPU objects queued for destruction.
+    void release(c_resource_manager_deferred& resources, const c_scene_build_settings& settings);
+
+    void spawn_tile_birds(const c_world_tile& tile) override;
+
+    // ---- players and their characters
+    // Authority: binds the peer to a character record and returns it; null (and nothing changed)
+    // when the session has no such peer. On a dedicated server a record kept for the peer's
+    // verified player id is given back; elsewhere the first record that nobody connected plays
+    // and that is not kept for an absent player. Otherwise a new record is made at the spawn
+    // position, kept for the verified id (0 without one).
+    c_object_record* attach_peer_character(c_scene_peer_session& session, std::uint16_t peer_id,
+                                           const vx_vec3d& spawn_position);
+    // Client: binds the peer of the server's event to the record with the object id, made when
+    // absent, and spawns its live object. Null, with nothing changed, for an unknown peer or an
+    // object id that belongs to something other than a character.
+    c_object_record* apply_peer_character(c_scene_peer_session& session, std::uint16_t peer_id,
+                                          std::uint32_t object_id, std::span<const std::uint8_t> spawn_data);
+
+    // The live object of the local player's record, or null.
+    [[nodiscard]] c_scene_object* get_local_player_character() const;
+    [[nodiscard]] bool has_workers() const { return physics_worker.has_value(); }
+
+    // Members, in construction order.
+    std::uint32_t version = 4;
+    ::vehicle_registry vehicle_registry;
+    c_scene_streaming streaming;
+    vx_ring_array<vehicle_contact_record> pending_vehicle_contacts;
+    vx_ring_array<character_damage_record> pending_character_damage;
+    vx_ring_array<pending_effect_record> pending_effects;
+    c_addon_script_set scripts;
+    std::uint32_t script_ui_id_counter = 0;
+    test_location_record test_location;
+    sun_moon_record sun_moon;
+    c_weather_particles weather_particles;
+    c_clouds clouds;
+    lightning_record lightning;
+    wind_particle_record wind_particles;
+    c_water_effects water_effects;
+    phase_layer_record phase_layers;
+    c_bird_manager wildlife;
+    c_audio_positional_manager audio;
+    c_creature_sound_bank* creature_sounds_ptr = nullptr;
+    float audio_gain = 1.0f;
+    std::array<environment_audio_layer, 3> environment_audio;
+    c_creature_sound_bank creature_sounds;
+    c_scene_sky sky_weather;
+    std::uint32_t settings_flag = 0;
+    c_vehicle_local_container vehicles;
+    c_particle_manager particles;
+    world_map_data map_data;
+    projectile_list projectiles;
+    explosion_queue explosions;
+    particle_strip_set spray_strips;
+    // Not owned.
+    vx_ring_array<radio_link_record*> radios;
+    c_scene_ropes ropes;
+    vx_ring_array<c_storm> storms;
+    c_object_registry objects;
+    c_world_tiles tiles;
+    vx_physics_scene physics;
+    update_thread_task update_task;
+    std::optional<vx_worker_thread> physics_worker;
+    std::uint8_t physics_pending = 0;
+    c_scene_ocean ocean;
+    c_tree_manager trees;
+    c_scene_weather weather;
+    c_world_clock clock;
+    // Not owned.
+    vx_ring_array<ladder_segment*> ladders;
+    c_world_layers layers;
+    effect_object_list fires;
+    explosion_effect_list explosion_effects;
+    c_path_graph paths;
+    vx_ring_array<vx_owned_ptr<volcano_record>> volcanoes;
+    c_mineral_manager minerals;
+    std::int32_t mineral_regrow_ticks = 18000;
+    c_world_oil_map oil;
+    c_mission_state missions;
+    vx_ring_array<cargo_zone_record> cargo_zones;
+    c_microprocessor_library microprocessors;
+    c_component_definition_library definitions;
+    std::optional<vx_worker_thread> streaming_worker;
+    c_object_record* local_player = nullptr;
+    c_game_data game_data;
+    bool reload_scripts_after_save = false;
+    bool copy_save_after_save = false;
+    vx_string save_name;
+
+private:
+    explicit c_scene(bool with_workers);
+
+    // Called on "physics" after every substep, with the scene as the world's user info.
+    static void on_physics_substep(btDynamicsWorld* world, btScalar time_step);
+
+    // A record that the peer may take over, or null.
+    [[nodiscard]] c_object_record* find_reusable_character(const c_scene_peer_session& session,
+                                                           const c_scene_peer& peer, bool dedicated,
+                                                           std::uint64_t player_id) const;
+    // Makes the record the local player's: the scene's, the session's and its own flag.
+    void bind_local_player(c_scene_peer_session& session, c_object_record& record);
+
+    // The build step pointed the item table at `definitions`; forgotten again on destruction.
+    bool m_item_table_resolved = false;
+};

@@ -1,0 +1,135 @@
+// Binding players to their character records.
+
+#include "net/messages/network_roles.h"
+#include "world/scene/c_scene.h"
+#include "world/scene/c_scene_peer_session.h"
+
+namespace
+{
+
+// Whether a connected peer other than `self` plays the record.
+bool played_by_other_peer(const c_scene_peer_session& session, const c_scene_peer& self,
+                          const c_object_record& record)
+{
+    for (std::uint32_t i = 0; i < session.peer_count(); ++i)
+    {
+        const c_scene_peer& peer = session.peer_at(i);
+        if (&peer != &self && peer.is_connected() && peer.character() == &record)
+            return true;
+    }
+    return false;
+}
+
+// Frees the live character of a record that a player takes over.
+void wake_live_character(vx_physics_scene& physics, c_object_record& record)
+{
+    if (record.live_object)
+    {
+        record.live_object->without_player = 0;
+        character_detach_all(physics, *record.live_object);
+    }
+}
+
+} // namespace
+
+c_object_record* find_peer_character(c_scene_peer_session& session, std::uint16_t peer_id)
+{
+    const c_scene_peer* peer = session.find_peer(peer_id);
+    return peer != nullptr ? peer->character() : nullptr;
+}
+
+c_object_record* find_peer_character_alt(c_scene_peer_session& session, std::uint16_t peer_id)
+{
+    const c_scene_peer* peer = session.find_peer_alt(peer_id);
+    return peer != nullptr ? peer->character() : nullptr;
+}
+
+c_object_record* c_scene::find_reusable_character(const c_scene_peer_session& session,
+                                                  const c_scene_peer& peer, bool dedicated,
+                                                  std::uint64_t player_id) const
+{
+    for (const vx_owned_ptr<c_object_record>& record : objects.records())
+    {
+        if (!record->is_character() || played_by_other_peer(session, peer, *record))
+            continue;
+        if (dedicated)
+        {
+            // Only a verified id reclaims, and only a record kept for exactly that id.
+            if (player_id != 0 && record->without_player != 0 && record->owner_player_id == player_id)
+                return record.get();
+        }
+        else if (record->without_player == 0)
+        {
+            return record.get();
+        }
+    }
+    return nullptr;
+}
+
+void c_scene::bind_local_player(c_scene_peer_session& session, c_object_record& record)
+{
+    local_player = &record;
+    session.set_local_character(&record);
+    record.local_player_flag = true;
+}
+
+c_object_record* c_scene::attach_peer_character(c_scene_peer_session& session, std::uint16_t peer_id,
+                                                const vx_vec3d& spawn_position)
+{
+    c_scene_peer* peer = session.find_peer(peer_id);
+    if (peer == nullptr)
+        return nullptr;
+
+    const bool dedicated = is_dedicated_server();
+    const std::uint64_t player_id = peer->verified_player_id().value_or(0);
+    c_object_record* record = find_reusable_character(session, *peer, dedicated, player_id);
+    if (record == nullptr)
+    {
+        vx_mat4d transform;
+        transform[12] = spawn_position.x;
+        transform[13] = spawn_position.y;
+        transform[14] = spawn_position.z;
+        record = &objects.create_character_record(transform);
+        record->outfit = 0;
+        record->owner_player_id = player_id;
+    }
+    record->owner_peer_id = peer_id;
+    if (dedicated)
+    {
+        record->visit_state = {};
+        record->without_player = 0;
+        wake_live_character(physics, *record);
+    }
+    if (peer_id == session.local_peer_id())
+        bind_local_player(session, *record);
+    peer->set_character(record);
+    record->name = peer->name();
+    if (peer->is_host())
+        record->second_flag = false;
+    return record;
+}
+
+c_object_record* c_scene::apply_peer_character(c_scene_peer_session& session, std::uint16_t peer_id,
+                                               std::uint32_t object_id,
+                                               std::span<const std::uint8_t> spawn_data)
+{
+    c_scene_peer* peer = session.find_peer_alt(peer_id);
+    if (peer == nullptr)
+        return nullptr;
+    // An id the server gave to something else never becomes a player's character.
+    if (const c_object_record* existing = objects.find_record(object_id);
+        existing && !existing->is_character())
+        return nullptr;
+
+    c_object_record& record = objects.get_or_create_record(object_id, spawn_data);
+    record.owner_peer_id = peer_id;
+    record.without_player = 0;
+    wake_live_character(physics, record);
+    if (peer_id == session.local_peer_id())
+        bind_local_player(session, record);
+    if (!record.live_object)
+        objects.spawn_object_client(record);
+    record.name = peer->name();
+    peer->set_character(&record);
+    return &record;
+}

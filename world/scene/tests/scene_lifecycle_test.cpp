@@ -1,0 +1,222 @@
+#include "engine/platform/gpu/c_resource_manager_deferred.h"
+#include "engine/platform/root/vx_platform.h"
+#include "game/definitions/inventory_item_table.h"
+#include "server/app/c_game_settings.h"
+#include "world/scene/c_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
+
+namespace
+{
+
+// Threads of this process whose name is `name`.
+int threads_named(const std::string& name)
+{
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+    {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name)
+            ++count;
+    }
+    return count;
+}
+
+// The count of threads named `name` once it reaches `expected`: a new worker names itself on its
+// own thread, and a joined thread leaves the task list a moment after the join. Gives up after
+// five seconds and returns what it saw last.
+int threads_named_once(const std::string& name, int expected)
+{
+    int seen = threads_named(name);
+    for (int i = 0; i < 500 && seen != expected; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        seen = threads_named(name);
+    }
+    return seen;
+}
+
+int thread_count()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+// Holds its worker for a while, so that what is posted behind it is still queued.
+class blocking_task final : public vx_thread_task
+{
+public:
+    ~blocking_task() override { wait_while_in_flight(); }
+    void run() override { std::this_thread::sleep_for(std::chrono::milliseconds(200)); }
+};
+
+int substeps_run = 0;
+void count_substep(btDynamicsWorld*, btScalar)
+{
+    ++substeps_run;
+}
+
+// A fresh working folder holding one definition file, the compass's; the previous working folder
+// comes back at the end.
+class definitions_folder
+{
+public:
+    definitions_folder()
+        : m_previous(std::filesystem::current_path()),
+          m_root(std::filesystem::temp_directory_path() / ("scene_test_" + std::to_string(::getpid())))
+    {
+        std::filesystem::create_directories(m_root / "rom/data/definitions");
+        std::ofstream(m_root / "rom/data/definitions/inventory_equipment_compass.xml") << "<definition/>\n";
+        std::filesystem::current_path(m_root);
+    }
+    ~definitions_folder()
+    {
+        std::filesystem::current_path(m_previous);
+        std::filesystem::remove_all(m_root);
+    }
+
+private:
+    std::filesystem::path m_previous;
+    std::filesystem::path m_root;
+};
+
+} // namespace
+
+TEST(SceneLifecycle, WorkersLiveExactlyAsLongAsTheScene)
+{
+    const int physics_before = threads_named("physics");
+    const int streaming_before = threads_named("streaming");
+    for (int round = 0; round < 4; ++round)
+    {
+        auto scene = vx_make_owned<c_scene>();
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(scene.get()) % 32, 0u);
+        EXPECT_TRUE(scene->has_workers());
+        EXPECT_EQ(threads_named_once("physics", physics_before + 1), physics_before + 1);
+        EXPECT_EQ(threads_named_once("streaming", streaming_before + 1), streaming_before + 1);
+        EXPECT_EQ(scene->version, 4u);
+        EXPECT_EQ(scene->mineral_regrow_ticks, 18000);
+        EXPECT_EQ(scene->update_task.rate, 180.0f);
+        EXPECT_EQ(scene->update_task.step_count, 1u);
+        EXPECT_TRUE(scene->objects.records().empty());
+        EXPECT_TRUE(scene->save_name.is_empty());
+        scene.destroy();
+        EXPECT_EQ(threads_named_once("physics", physics_before), physics_before);
+        EXPECT_EQ(threads_named_once("streaming", streaming_before), streaming_before);
+    }
+}
+
+TEST(SceneLifecycle, WorkerlessConstructionStartsNoThread)
+{
+    const int before = thread_count();
+    auto scene = vx_make_owned<c_scene>(c_scene::without_workers);
+    EXPECT_FALSE(scene->has_workers());
+    EXPECT_FALSE(scene->streaming_worker.has_value());
+    // Threads of earlier tests may still be leaving the task list; none may be added.
+    EXPECT_LE(thread_count(), before);
+    scene.destroy();
+    EXPECT_LE(thread_count(), before);
+}
+
+TEST(SceneLifecycle, DestructionCancelsAQueuedPhysicsStep)
+{
+    blocking_task gate;
+    substeps_run = 0;
+    auto scene = vx_make_owned<c_scene>();
+    scene->physics.init_world(nullptr, &count_substep);
+    ASSERT_TRUE(scene->physics_worker->post(&gate));
+    ASSERT_TRUE(scene->physics.post_step(*scene->physics_worker, 180, true));
+    scene.destroy();
+    EXPECT_EQ(substeps_run, 0);
+    EXPECT_EQ(gate.state(), e_task_state::done);
+}
+
+class SceneBuild : public ::testing::Test
+{
+protected:
+    void SetUp() override { game_settings_get().day_night_length = 60; }
+
+    vx_platform platform;
+    c_resource_manager_deferred resources;
+    c_scene_build_settings settings;
+};
+
+TEST_F(SceneBuild, NewWorldClockStartsAtFiveToNoonOnTheFirstOfJune2032)
+{
+    auto scene = vx_make_owned<c_scene>();
+    scene->build(platform, resources, settings);
+    const c_world_clock& clock = scene->clock;
+    EXPECT_EQ(clock.day_length, 216000u);
+    EXPECT_EQ(clock.hour(), 11u);
+    EXPECT_EQ(clock.minute(), 55u);
+    EXPECT_EQ(clock.day, 0);
+    EXPECT_EQ(clock.month, 5);
+    EXPECT_EQ(clock.year, 2032);
+    EXPECT_TRUE(clock.headless);
+    EXPECT_TRUE(scene->physics.simulation().has_world());
+    EXPECT_EQ(scene->creature_sounds_ptr, &scene->creature_sounds);
+    EXPECT_EQ(scene->environment_audio[2].parameters[2], -80.0f);
+    // No client assets on the server: the noise textures stay empty, without error.
+    EXPECT_TRUE(scene->weather.noise_textures[0].empty());
+    EXPECT_FALSE(scene->map_data.mask_texture.empty());
+    scene->release(resources, settings);
+}
+
+TEST_F(SceneBuild, ItemTablePointsAtTheSceneDefinitionsUntilTheSceneGoes)
+{
+    {
+        const definitions_folder folder;
+        auto scene = vx_make_owned<c_scene>();
+        scene->build(platform, resources, settings);
+        const c_component_definition* compass =
+            scene->definitions.find_by_name(vx_string("inventory_equipment_compass"));
+        ASSERT_NE(compass, nullptr);
+        for (std::int32_t kind = 0; kind < inventory_item_count; ++kind)
+            EXPECT_EQ(inventory_item_get_definition(kind).definition, kind == 8 ? compass : nullptr) << kind;
+        scene->release(resources, settings);
+    }
+    for (const inventory_item_info& row : inventory_item_table())
+        EXPECT_EQ(row.definition, nullptr) << row.name.c_str();
+}
+
+TEST_F(SceneBuild, ReleaseEmptiesPhysicsObjectsAndVehicles)
+{
+    auto scene = vx_make_owned<c_scene>();
+    scene->build(platform, resources, settings);
+
+    c_object_record& record = scene->objects.create_character_record(vx_mat4d{});
+    record.live_object = vx_make_owned<c_scene_object>();
+    record.live_object->physics_object =
+        scene->physics.create_capsule({0, 10, 0}, 0.5f, 1.0f, 80.0f, 0, 0, false, true, 0);
+    scene->local_player = &record;
+    scene->vehicle_registry.records.push_back(vx_make_owned<vehicle_registry_record>());
+    scene->vehicles.entries.push_back(vx_make_owned<vehicle_local_entry>());
+    scene->volcanoes.push_back(vx_make_owned<volcano_record>());
+    scene->physics.execute_events();
+    const vx_physics_world& world = scene->physics.simulation().world();
+    ASSERT_EQ(world.getNumCollisionObjects(), 2);
+
+    scene->release(resources, settings);
+    EXPECT_TRUE(scene->objects.records().empty());
+    EXPECT_TRUE(scene->objects.records_by_id().empty());
+    EXPECT_EQ(scene->local_player, nullptr);
+    EXPECT_TRUE(scene->vehicle_registry.records.empty());
+    EXPECT_TRUE(scene->vehicles.entries.empty());
+    EXPECT_TRUE(scene->radios.empty());
+    // Only the physics scene's own static box is left.
+    ASSERT_EQ(world.getNumCollisionObjects(), 1);
+    EXPECT_TRUE(scene->map_data.mask_texture.empty());
+    scene.destroy();
+}

@@ -1,0 +1,293 @@
+#include "net/messages/network_roles.h"
+#include "world/scene/c_scene.h"
+#include "world/scene/c_scene_peer_session.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <ostream>
+#include <sstream>
+
+namespace
+{
+
+class fake_peer final : public c_scene_peer
+{
+public:
+    fake_peer(std::uint16_t id_, const char* name_, std::optional<std::uint64_t> player_id_)
+        : id(id_), peer_name(name_), player_id(player_id_)
+    {
+    }
+
+    std::uint16_t peer_id() const override { return id; }
+    const vx_string& name() const override { return peer_name; }
+    std::optional<std::uint64_t> verified_player_id() const override { return player_id; }
+    bool is_connected() const override { return connected; }
+    bool is_host() const override { return host; }
+    c_object_record* character() const override { return record; }
+    void set_character(c_object_record* r) override { record = r; }
+
+    std::uint16_t id;
+    vx_string peer_name;
+    std::optional<std::uint64_t> player_id;
+    bool connected = true;
+    bool host = false;
+    c_object_record* record = nullptr;
+};
+
+class fake_session final : public c_scene_peer_session
+{
+public:
+    fake_peer& add(std::uint16_t id, const char* name, std::optional<std::uint64_t> player_id)
+    {
+        return peers.emplace_back(id, name, player_id);
+    }
+
+    c_scene_peer* find_peer(std::uint16_t id) override { return find(peers, id); }
+    c_scene_peer* find_peer_alt(std::uint16_t id) override { return find(known_players, id); }
+    std::uint32_t peer_count() const override { return static_cast<std::uint32_t>(peers.size()); }
+    const c_scene_peer& peer_at(std::uint32_t index) const override { return peers[index]; }
+    std::uint16_t local_peer_id() const override { return local_id; }
+    void set_local_character(c_object_record* record) override { local_character = record; }
+
+    static c_scene_peer* find(std::deque<fake_peer>& list, std::uint16_t id)
+    {
+        for (fake_peer& peer : list)
+        {
+            if (peer.id == id)
+                return &peer;
+        }
+        return nullptr;
+    }
+
+    std::deque<fake_peer> peers;
+    std::deque<fake_peer> known_players;
+    std::uint16_t local_id = 0;
+    c_object_record* local_character = nullptr;
+};
+
+constexpr std::uint64_t player_id = 76561190000000777ull;
+constexpr std::uint16_t joiner_id = 5;
+const vx_vec3d spawn{10.0, 2.0, -4.0};
+
+// What the world holds before the player joins.
+enum class e_existing
+{
+    none,
+    // Kept for an absent player with the joiner's id.
+    offline_record,
+    // Played by another connected peer (with the joiner's id on it, the worst case).
+    connected_peer_record,
+    // Not kept, not played by anyone.
+    free_record,
+};
+
+struct binding_case
+{
+    bool dedicated;
+    bool verified;
+    e_existing existing;
+    bool reused;
+};
+
+void PrintTo(const binding_case& c, std::ostream* out)
+{
+    const char* existing[] = {"none", "offline", "connected", "free"};
+    *out << (c.dedicated ? "dedicated" : "listen") << '_' << (c.verified ? "verified" : "unverified") << '_'
+         << existing[static_cast<int>(c.existing)];
+}
+
+class SceneCharacterBinding : public ::testing::TestWithParam<binding_case>
+{
+protected:
+    void SetUp() override
+    {
+        network_roles_reset_for_tests();
+        set_network_roles(true, GetParam().dedicated);
+    }
+    void TearDown() override { network_roles_reset_for_tests(); }
+
+    c_scene scene{c_scene::without_workers};
+    fake_session session;
+};
+
+TEST_P(SceneCharacterBinding, ReusesOrMakesTheRecord)
+{
+    const binding_case& c = GetParam();
+    c_object_record* existing = nullptr;
+    if (c.existing != e_existing::none)
+    {
+        existing = &scene.objects.create_character_record(vx_mat4d{});
+        existing->owner_player_id = c.existing == e_existing::free_record ? 0 : player_id;
+        existing->visit_state[3] = 9;
+        existing->live_object = vx_make_owned<c_scene_object>();
+        existing->live_object->attachment = existing;
+    }
+    if (c.existing == e_existing::offline_record)
+    {
+        existing->without_player = 1;
+        existing->live_object->without_player = 1;
+    }
+    if (c.existing == e_existing::connected_peer_record)
+        session.add(3, "Bea", player_id).record = existing;
+    fake_peer& joiner = session.add(joiner_id, "Ann", c.verified ? std::optional(player_id) : std::nullopt);
+
+    c_object_record* record = scene.attach_peer_character(session, joiner_id, spawn);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record == existing, c.reused);
+    const std::uint64_t stored = c.reused ? existing->owner_player_id : (c.verified ? player_id : 0);
+    EXPECT_EQ(record->owner_player_id, stored);
+    EXPECT_EQ(record->owner_peer_id, joiner_id);
+    EXPECT_EQ(record->without_player, 0u);
+    EXPECT_EQ(joiner.record, record);
+    EXPECT_STREQ(record->name.c_str(), "Ann");
+    EXPECT_EQ(scene.local_player, nullptr);
+    EXPECT_EQ(session.local_character, nullptr);
+    EXPECT_FALSE(record->local_player_flag);
+    if (!c.reused)
+    {
+        EXPECT_EQ(record->position(), spawn);
+        EXPECT_TRUE(record->is_character());
+    }
+    if (c.reused && c.dedicated)
+    {
+        EXPECT_EQ(record->visit_state[3], 0);
+        EXPECT_EQ(record->live_object->without_player, 0u);
+        EXPECT_EQ(record->live_object->attachment, nullptr);
+    }
+    if (c.existing == e_existing::connected_peer_record)
+    {
+        EXPECT_EQ(existing->owner_peer_id, 0u) << "the other player's record was taken";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SceneCharacterBinding,
+    ::testing::Values(binding_case{true, true, e_existing::offline_record, true},
+                      binding_case{true, true, e_existing::connected_peer_record, false},
+                      binding_case{true, true, e_existing::free_record, false},
+                      binding_case{true, true, e_existing::none, false},
+                      binding_case{true, false, e_existing::offline_record, false},
+                      binding_case{true, false, e_existing::connected_peer_record, false},
+                      binding_case{true, false, e_existing::none, false},
+                      binding_case{false, true, e_existing::offline_record, false},
+                      binding_case{false, true, e_existing::connected_peer_record, false},
+                      binding_case{false, true, e_existing::free_record, true},
+                      binding_case{false, true, e_existing::none, false},
+                      binding_case{false, false, e_existing::offline_record, false},
+                      binding_case{false, false, e_existing::connected_peer_record, false},
+                      binding_case{false, false, e_existing::free_record, true},
+                      binding_case{false, false, e_existing::none, false}),
+    [](const ::testing::TestParamInfo<binding_case>& info)
+    {
+        std::ostringstream name;
+        PrintTo(info.param, &name);
+        return name.str();
+    });
+
+class ScenePeerCharacters : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        network_roles_reset_for_tests();
+        set_network_roles(true, true);
+    }
+    void TearDown() override { network_roles_reset_for_tests(); }
+
+    c_scene scene{c_scene::without_workers};
+    fake_session session;
+};
+
+TEST_F(ScenePeerCharacters, PlayerWhoLeavesAndReturnsGetsTheSameRecord)
+{
+    fake_peer& first_visit = session.add(4, "Ann", player_id);
+    c_object_record* record = scene.attach_peer_character(session, 4, spawn);
+    ASSERT_NE(record, nullptr);
+    record->inventory.slots[2].item = 15;
+    const std::uint32_t object_id = record->object_id;
+
+    // Leaving: the record is kept for the player, the peer goes.
+    record->without_player = 1;
+    first_visit.connected = false;
+    first_visit.record = nullptr;
+    session.add(8, "Ann", player_id);
+    c_object_record* again = scene.attach_peer_character(session, 8, {0.0, 0.0, 0.0});
+    EXPECT_EQ(again, record);
+    EXPECT_EQ(again->object_id, object_id);
+    EXPECT_EQ(again->inventory.slots[2].item, 15);
+    EXPECT_EQ(again->owner_peer_id, 8u);
+    EXPECT_EQ(scene.objects.records().size(), 1u);
+    EXPECT_EQ(find_peer_character(session, 8), record);
+    EXPECT_EQ(find_peer_character(session, 9), nullptr);
+}
+
+TEST_F(ScenePeerCharacters, UnknownPeerChangesNothing)
+{
+    EXPECT_EQ(scene.attach_peer_character(session, 7, spawn), nullptr);
+    const std::uint8_t data[4] = {1, 2, 3, 4};
+    EXPECT_EQ(scene.apply_peer_character(session, 7, 40, data), nullptr);
+    EXPECT_TRUE(scene.objects.records().empty());
+    EXPECT_EQ(scene.local_player, nullptr);
+}
+
+TEST_F(ScenePeerCharacters, OnlyTheLocalPeerBecomesTheLocalPlayer)
+{
+    session.local_id = 2;
+    fake_peer& local = session.add(2, "Me", player_id);
+    local.host = true;
+    session.add(6, "Other", std::nullopt);
+
+    c_object_record* other = scene.attach_peer_character(session, 6, spawn);
+    EXPECT_EQ(scene.local_player, nullptr);
+    EXPECT_FALSE(other->local_player_flag);
+    EXPECT_TRUE(other->second_flag);
+
+    c_object_record* mine = scene.attach_peer_character(session, 2, spawn);
+    EXPECT_EQ(scene.local_player, mine);
+    EXPECT_EQ(session.local_character, mine);
+    EXPECT_TRUE(mine->local_player_flag);
+    EXPECT_FALSE(mine->second_flag);
+    EXPECT_NE(mine, other);
+}
+
+TEST_F(ScenePeerCharacters, ClientBindsTheRecordOfTheServerEvent)
+{
+    session.local_id = 3;
+    fake_peer& remote = session.known_players.emplace_back(9, "Zed", std::nullopt);
+    session.known_players.emplace_back(3, "Me", std::nullopt);
+    scene.objects.get_or_create_record(50, {});
+    c_object_record& kept = scene.objects.get_or_create_record(20, {});
+    kept.without_player = 1;
+
+    c_object_record* record = scene.apply_peer_character(session, 9, 20, {});
+    EXPECT_EQ(record, &kept);
+    EXPECT_EQ(record->without_player, 0u);
+    EXPECT_EQ(record->owner_peer_id, 9u);
+    ASSERT_TRUE(record->live_object);
+    EXPECT_STREQ(record->name.c_str(), "Zed");
+    EXPECT_EQ(remote.record, record);
+    EXPECT_EQ(find_peer_character_alt(session, 9), record);
+    EXPECT_EQ(scene.local_player, nullptr);
+
+    c_object_record* mine = scene.apply_peer_character(session, 3, 35, {});
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(mine->object_id, 35u);
+    EXPECT_EQ(scene.local_player, mine);
+    EXPECT_EQ(scene.get_local_player_character(), mine->live_object.get());
+    EXPECT_EQ(scene.objects.records().size(), 3u);
+}
+
+TEST_F(ScenePeerCharacters, ClientNeverTurnsAnotherObjectIntoACharacter)
+{
+    session.known_players.emplace_back(9, "Zed", std::nullopt);
+    c_object_record& creature = scene.objects.get_or_create_record(20, {});
+    creature.record_type = 72;
+    EXPECT_EQ(scene.apply_peer_character(session, 9, 20, {}), nullptr);
+    EXPECT_EQ(creature.owner_peer_id, 0u);
+    EXPECT_FALSE(creature.live_object);
+}
+
+} // namespace
