@@ -72,7 +72,7 @@ const std::map<std::uint32_t, std::size_t> default_body_sizes = {
     {81, 9},  {82, 27}, {83, 29}, {84, 8},  {85, 12}, {86, 1},
 };
 
-TEST(events_1_86, default_bodies_have_their_catalogue_sizes)
+TEST(events_1_86, default_bodies_have_their_wire_sizes)
 {
     for (std::uint32_t id = 1; id <= 86; ++id)
     {
@@ -88,7 +88,7 @@ TEST(events_1_86, default_bodies_have_their_catalogue_sizes)
 
 // List elements at their defaults: island 20 bytes; map island 23 (empty name and lists); full map
 // label 34 and map data label 30 (empty text); marker 33; revealed tile 8.
-TEST(events_1_86, list_elements_have_their_catalogue_sizes)
+TEST(events_1_86, list_elements_have_their_wire_sizes)
 {
     c_server_to_client_event_initialise_island_positions islands;
     islands.islands.push_back({});
