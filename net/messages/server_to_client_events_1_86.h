@@ -1,44 +1,53 @@
 #pragma once
-// Server-to-client event kinds with type ids 1 to 86, each with its fields in wire order and the
-// defaults it reads short with.
+// Server-to-client event kinds with type ids 1 to 86.
 
-#include "net/messages/c_server_to_client_event.h"
-
-#include <cstdint>
-
-// 1: a chat line.
-class c_server_to_client_event_chat_message final
-    : public c_server_to_client_event_body<c_server_to_client_event_chat_message, 1>
-{
-public:
-    static constexpr const char* label = "chat_message";
-    auto fields() { return body_fields(message, sender_name); }
-
-    vx_string message;
-    vx_string sender_name;
-};
-
-// 9: the client may spawn its character now. No body.
-class c_server_to_client_event_notify_ready_to_spawn final
-    : public c_server_to_client_event_body<c_server_to_client_event_notify_ready_to_spawn, 9>
-{
-public:
-    static constexpr const char* label = "notify_ready_to_spawn";
-    auto fields() { return body_fields(); }
-};
-
-// 42: a vehicle left the world.
-class c_server_to_client_event_remove_vehicle final
-    : public c_server_to_client_event_body<c_server_to_client_event_remove_vehicle, 42>
-{
-public:
-    static constexpr const char* label = "remove_vehicle";
-    auto fields() { return body_fields(vehicle_id); }
-
-    std::uint32_t vehicle_id = 0;
-};
+#include "net/messages/server_to_client_events_1_40.h"
+#include "net/messages/server_to_client_events_41_86.h"
 
 // In type id order.
-using server_to_client_events_1_86 =
-    message_kind_list<c_server_to_client_event_chat_message, c_server_to_client_event_notify_ready_to_spawn,
-                      c_server_to_client_event_remove_vehicle>;
+using server_to_client_events_1_86 = message_kind_list<
+    c_server_to_client_event_chat_message, c_server_to_client_event_voice_message,
+    c_server_to_client_event_player_connected, c_server_to_client_event_player_disconnected,
+    c_server_to_client_event_set_net_stats, c_server_to_client_event_spawn_player,
+    c_server_to_client_event_set_input, c_server_to_client_event_set_camera_position,
+    c_server_to_client_event_notify_ready_to_spawn, c_server_to_client_event_set_sleep,
+    c_server_to_client_event_set_peer_transform, c_server_to_client_event_set_animation_state,
+    c_server_to_client_event_character_follow_character,
+    c_server_to_client_event_attach_character_to_character,
+    c_server_to_client_event_attach_character_to_ladder,
+    c_server_to_client_event_detach_character_from_ladder, c_server_to_client_event_attach_to_handle,
+    c_server_to_client_event_attach_character_to_seat, c_server_to_client_event_detach_character_from_seat,
+    c_server_to_client_event_use_interactable, c_server_to_client_event_pickup_movable_object,
+    c_server_to_client_event_set_throwing, c_server_to_client_event_repair_vehicle,
+    c_server_to_client_event_use_vehicle_button, c_server_to_client_event_set_vehicle_button_float_input,
+    c_server_to_client_event_set_vehicle_tank_level, c_server_to_client_event_set_vehicle_hopper_level,
+    c_server_to_client_event_set_vehicle_battery_level, c_server_to_client_event_set_vehicle_gun,
+    c_server_to_client_event_use_vehicle_inventory, c_server_to_client_event_set_parachute_open,
+    c_server_to_client_event_use_rope_hook, c_server_to_client_event_reload_ammo_belt,
+    c_server_to_client_event_load_coal, c_server_to_client_event_transponder_locator_pulse,
+    c_server_to_client_event_set_inventory_item, c_server_to_client_event_set_active_inventory_slot,
+    c_server_to_client_event_on_use_inventory_equipment, c_server_to_client_event_play_equipment_sfx,
+    c_server_to_client_event_set_character_data, c_server_to_client_event_add_vehicle,
+    c_server_to_client_event_remove_vehicle, c_server_to_client_event_set_initial_vehicle_state,
+    c_server_to_client_event_delta_update_vehicle_state, c_server_to_client_event_sync_vehicle_physics,
+    c_server_to_client_event_create_connection, c_server_to_client_event_destroy_connection,
+    c_server_to_client_event_set_train_connector_state, c_server_to_client_event_handle_force,
+    c_server_to_client_event_add_vehicle_physics_contact, c_server_to_client_event_purchase_fuel_from_vehicle,
+    c_server_to_client_event_add_map_vehicle, c_server_to_client_event_remove_map_vehicle,
+    c_server_to_client_event_update_map_vehicle, c_server_to_client_event_add_map_object,
+    c_server_to_client_event_remove_map_object, c_server_to_client_event_add_map_line,
+    c_server_to_client_event_remove_map_line, c_server_to_client_event_load_tree_states,
+    c_server_to_client_event_update_tree, c_server_to_client_event_update_tree_dynamic,
+    c_server_to_client_event_load_env_state, c_server_to_client_event_load_oil_spill_states,
+    c_server_to_client_event_initialise_island_positions, c_server_to_client_event_init_tile,
+    c_server_to_client_event_add_tile, c_server_to_client_event_remove_tile,
+    c_server_to_client_event_update_tile_state, c_server_to_client_event_initialise_map_data,
+    c_server_to_client_event_reveal_tile, c_server_to_client_event_purchase_island,
+    c_server_to_client_event_set_map_label, c_server_to_client_event_remove_map_label,
+    c_server_to_client_event_add_object, c_server_to_client_event_update_object,
+    c_server_to_client_event_remove_object, c_server_to_client_event_sync_object_physics,
+    c_server_to_client_event_set_flare_lit, c_server_to_client_event_set_fire_lit,
+    c_server_to_client_event_set_fire_explode, c_server_to_client_event_sync_fire_magnitude,
+    c_server_to_client_event_teleport_player, c_server_to_client_event_teleport_dynamic_object,
+    c_server_to_client_event_set_time_of_day, c_server_to_client_event_set_game_date,
+    c_server_to_client_event_set_time_of_day_stepping>;

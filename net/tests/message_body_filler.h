@@ -3,6 +3,7 @@
 // and from the other fields, from a seeded generator, and writes a record's body to bytes.
 
 #include "net/messages/message_body.h"
+#include "net/messages/server_to_client_event_records_1_86.h"
 
 #include <cstdint>
 #include <cstring>
@@ -109,6 +110,53 @@ public:
             value = m_random() % 2 == 0;
         }
         input.values[0] = true;
+    }
+
+    void operator()(island_position_list_field field)
+    {
+        field.list.destroy();
+        for (int i = 0; i < 2; ++i)
+        {
+            c_island_position_entry entry;
+            (*this)(entry.tile_x);
+            (*this)(entry.tile_z);
+            (*this)(entry.value_a);
+            (*this)(entry.value_b);
+            (*this)(entry.value_c);
+            field.list.push_back(entry);
+        }
+    }
+    void operator()(map_label_list_field field) { fill_labels(field.list, true); }
+    // The second value is not carried, so it stays at its default.
+    void operator()(map_data_label_list_field field) { fill_labels(field.list, false); }
+    void operator()(map_marker_list_field field)
+    {
+        field.list.destroy();
+        for (int i = 0; i < 2; ++i)
+        {
+            map_data_position_entry entry;
+            (*this)(entry.position);
+            (*this)(entry.value_a);
+            entry.flag = true;
+            (*this)(entry.value_b);
+            field.list.push_back(entry);
+        }
+    }
+    void fill_labels(vx_ring_array<map_label_record>& list, bool with_second_value)
+    {
+        list.destroy();
+        for (int i = 0; i < 2; ++i)
+        {
+            map_label_record label;
+            (*this)(label.position);
+            (*this)(label.text);
+            (*this)(label.first_value);
+            if (with_second_value)
+            {
+                (*this)(label.second_value);
+            }
+            list.push_back(std::move(label));
+        }
     }
 
 private:

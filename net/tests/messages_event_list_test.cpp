@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -194,7 +197,11 @@ TEST(event_list, table_makes_the_kinds_it_has_and_nothing_else)
         if (event)
         {
             EXPECT_EQ(event->type_id, id);
-            EXPECT_STRNE(server_to_client_event_label(id), "") << id;
+            // Sixteen kinds keep an empty traffic label.
+            static constexpr std::array<std::uint32_t, 16> unlabelled{29,  40,  57,  58,  73,  108, 109, 110,
+                                                                      111, 112, 119, 122, 123, 124, 125, 155};
+            const bool has_label = std::find(unlabelled.begin(), unlabelled.end(), id) == unlabelled.end();
+            EXPECT_EQ(std::string_view(server_to_client_event_label(id)).empty(), !has_label) << id;
         }
     }
     EXPECT_STREQ(server_to_client_event_label(1), "chat_message");
