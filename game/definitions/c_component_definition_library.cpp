@@ -165,25 +165,26 @@ void c_component_definition_library::rebuild_category_lists()
     }
 }
 
-void c_component_definition_library::refresh_unlocks(const vx_ring_array<vx_string>& unlocked_components)
+void c_component_definition_library::refresh_unlocks(const vx_ring_array<vx_string>& unlocked_components,
+                                                     const vx_ring_array<std::uint32_t>& unlocked_research)
 {
     for (vx_owned_ptr<c_component_definition>& definition : all_definitions)
     {
         apply_unlock(unlocked_components, *definition);
     }
+    tech_tree_root.state = e_research_state::researched;
+    for (research_item* child : tech_tree_root.children)
+    {
+        refresh_item_state(*child, unlocked_components, unlocked_research);
+    }
     rebuild_category_lists();
-}
-
-void c_component_definition_library::build_tech_tree()
-{
-    tech_tree_root.depth = -1;
 }
 
 research_item* c_component_definition_library::find_tech_by_component_name(const vx_string& name)
 {
     for (vx_owned_ptr<research_item>& item : tech_tree_items)
     {
-        if (item->component_name == name)
+        if (item->kind == e_research_item_kind::component && item->name == name)
         {
             return item.get();
         }
@@ -194,11 +195,8 @@ research_item* c_component_definition_library::find_tech_by_component_name(const
 research_item& c_component_definition_library::research_tree_add_component(research_item& parent,
                                                                            const vx_string& name, bool hidden)
 {
-    research_item& item = *tech_tree_items.emplace_back(vx_make_owned<research_item>());
-    item.component_name = name;
-    item.parent = &parent;
-    item.depth = parent.depth + 1;
-    item.hidden = hidden;
-    parent.children.push_back(&item);
+    research_item& item = research_item_create(parent, tech_tree_items, e_research_item_kind::component, 0,
+                                               name, vx_string(), vx_string(), -1);
+    item.is_hidden = hidden;
     return item;
 }

@@ -29,6 +29,9 @@ public:
     std::string lines;
 };
 
+// Items of the built-in research tree: 59 techs and 653 components.
+constexpr std::uint32_t builtin_research_items = 712;
+
 std::string definition_text(const std::string& attributes, const std::string& body = "")
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<definition " + attributes + ">\n" + body +
@@ -121,7 +124,7 @@ TEST_F(definition_library, a_name_equal_to_an_earlier_one_ignoring_case_is_refus
     EXPECT_EQ(found("foo").file_name, "FOO");
     EXPECT_EQ(found("foo").category, 3);
     EXPECT_EQ(log.count("refused"), 2u) << log.lines;
-    EXPECT_EQ(library.tech_tree_items.size(), 1u);
+    EXPECT_EQ(library.tech_tree_items.size(), builtin_research_items + 1);
 }
 
 TEST_F(definition_library, hidden_and_out_of_range_categories_stay_out_of_the_lists)
@@ -149,8 +152,8 @@ TEST_F(definition_library, hidden_and_out_of_range_categories_stay_out_of_the_li
 
     // The hidden definition is found and its research item is hidden.
     ASSERT_NE(library.find_tech_by_component_name(vx_string("b_hidden")), nullptr);
-    EXPECT_TRUE(library.find_tech_by_component_name(vx_string("b_hidden"))->hidden);
-    EXPECT_FALSE(library.find_tech_by_component_name(vx_string("a_listed"))->hidden);
+    EXPECT_TRUE(library.find_tech_by_component_name(vx_string("b_hidden"))->is_hidden);
+    EXPECT_FALSE(library.find_tech_by_component_name(vx_string("a_listed"))->is_hidden);
 
     // A rebuild neither duplicates nor loses entries.
     library.rebuild_category_lists();
@@ -168,9 +171,9 @@ TEST_F(definition_library, reward_tier_is_the_research_depth_unless_bit_7_or_11)
     EXPECT_EQ(found("child").reward_tier, 7u);
     EXPECT_EQ(found("special").reward_tier, 9u);
     EXPECT_EQ(found("plain").reward_tier, 0u);
-    ASSERT_EQ(library.tech_tree_items.size(), 1u);
-    const research_item& item = *library.tech_tree_items.at(0);
-    EXPECT_EQ(item.component_name, "plain");
+    ASSERT_EQ(library.tech_tree_items.size(), builtin_research_items + 1);
+    const research_item& item = *library.tech_tree_items.at(builtin_research_items);
+    EXPECT_EQ(item.name, "plain");
     EXPECT_EQ(item.parent, &library.tech_tree_root);
     EXPECT_EQ(item.depth, 0);
     EXPECT_EQ(library.find_tech_by_component_name(vx_string("PLAIN")), nullptr);
@@ -233,7 +236,7 @@ TEST_F(definition_library, unlocks_follow_the_unlock_list_ignoring_case)
 
     unlocked.push_back(vx_string("pump"));
     unlocked.erase_at(0);
-    library.refresh_unlocks(unlocked);
+    library.refresh_unlocks(unlocked, {});
     EXPECT_EQ(found("engine").is_unlocked, 0);
     for (std::uint8_t v = 0; v < 8; ++v)
     {
