@@ -92,8 +92,8 @@ TEST(ServerLoop, AfterASlowIterationItRunsWithoutSleepUntilTheAnchorLeadsAgain)
 TEST(ServerLoop, TheAnchorNeverLeadsTheClockByMoreThanAHundredMilliseconds)
 {
     loop_fixture f;
-    // Sleeps that return after half the time let the anchor run ahead of the clock.
-    f.clock.sleep_percent = 50;
+    // Sleeps that return at once let the anchor run ahead of the clock.
+    f.clock.sleep_percent = 0;
     f.hooks.work_ms = 0;
     std::uint64_t largest_lead = 0;
     for (int i = 0; i < 100; ++i)
@@ -106,6 +106,9 @@ TEST(ServerLoop, TheAnchorNeverLeadsTheClockByMoreThanAHundredMilliseconds)
         }
     }
     EXPECT_EQ(largest_lead, c_server_loop::max_lead_ms);
+    // So no sleep asks for more than the lead and one frame.
+    EXPECT_EQ(*std::max_element(f.clock.sleeps.begin(), f.clock.sleeps.end()),
+              c_server_loop::max_lead_ms + c_server_loop::frame_ms);
 }
 
 TEST(ServerLoop, MeasuresTheLoopRateOnceASecond)
@@ -115,10 +118,9 @@ TEST(ServerLoop, MeasuresTheLoopRateOnceASecond)
     {
         f.loop.step();
     }
-    // The grid gives 62 or 63 iterations in the first second.
+    // The 16 ms grid: the second is noticed at the 64th iteration, which began at 1008 ms.
     ASSERT_EQ(f.hooks.rates.size(), 1u);
-    EXPECT_GE(f.hooks.rates[0], 62u);
-    EXPECT_LE(f.hooks.rates[0], 63u);
+    EXPECT_EQ(f.hooks.rates[0], 64u);
     EXPECT_EQ(f.loop.loop_rate(), f.hooks.rates[0]);
 }
 
