@@ -87,7 +87,9 @@ public:
     {
         auto application = vx_make_owned<c_application_data>();
         m_application = application.get();
-        // Built stopped: its thread starts once the service has its socket.
+        // Built stopped: its thread starts once the service has its socket. The default host
+        // settings allow 256 live connections, far above the 32 players at most, so players over
+        // the limit still reach the session and hear why they are refused.
         m_application->network =
             c_application_slot<vx_network_api>(new vx_network_api(m_service, transport_default_clock(),
                                                                   host_settings{}, e_network_thread::manual),
