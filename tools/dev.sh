@@ -4,6 +4,9 @@
 #                        then make the release build (what CI runs)
 #   tools/dev.sh tsan    install, build with ThreadSanitizer, run the thread and physics tests
 #   tools/dev.sh build   install and build the release configuration
+#   tools/dev.sh run [server options...]
+#                        install, build the release configuration and start the server (on its
+#                        default folder unless "+server_dir" is given); Ctrl-C ends it
 #   tools/dev.sh format  reformat the tree in place
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -75,6 +78,14 @@ case "${1:-test}" in
     cmake --preset release >/dev/null
     cmake --build --preset release -j "$jobs"
     ;;
+  run)
+    tools/install_deps.sh
+    cmake --preset release >/dev/null
+    cmake --build --preset release -j "$jobs"
+    shift
+    # From the checkout's root, where the read-only game data ("rom/") lies.
+    exec build/release/server/app/marlinvale_server "$@"
+    ;;
   bench)
     tools/install_deps.sh
     cmake --preset bench >/dev/null
@@ -87,7 +98,7 @@ case "${1:-test}" in
     rm -f "$list"
     ;;
   *)
-    echo "usage: tools/dev.sh [test|tsan|build|bench|format]" >&2
+    echo "usage: tools/dev.sh [test|tsan|build|run|bench|format]" >&2
     exit 2
     ;;
 esac

@@ -6,6 +6,7 @@
 
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
+#include "engine/platform/root/vx_platform.h"
 #include "engine/serialise/formats/c_character_visual_data.h"
 #include "server/app/c_server_config.h"
 
@@ -22,19 +23,6 @@ class vx_http_queue;
 // function with it.
 template <typename T>
 using c_application_slot = std::unique_ptr<T, void (*)(T*)>;
-
-// Base of the application's root data: only the destructor is virtual.
-class vx_application_data
-{
-public:
-    vx_application_data() = default;
-    virtual ~vx_application_data() = default;
-    vx_application_data(const vx_application_data&) = delete;
-    vx_application_data& operator=(const vx_application_data&) = delete;
-
-    // Set to 1, with leave_values, when the local player leaves the running game.
-    std::uint32_t leave_request = 0;
-};
 
 // Hotbars of the vehicle editor (component definition names) and of the microcontroller editor
 // (node numbers as decimal text).
@@ -95,6 +83,9 @@ class c_application_data final : public vx_application_data
 public:
     c_application_data() = default;
     ~c_application_data() override;
+
+    // Set to 1, with leave_value, when the local player leaves the running game.
+    std::uint32_t leave_request = 0;
 
     // Copies the configuration's running values; the playlists are appended.
     void take_running_values(const c_server_config& config);

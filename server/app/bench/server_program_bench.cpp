@@ -1,0 +1,123 @@
+// The server program as an administrator sees it: start-up time on an empty folder, and the CPU
+// an idle server takes. Each figure is also reported as a share of its goal (start-up 1 s, idle
+// 2% of one core). The idle window is MV_IDLE_SECONDS seconds (default 60).
+
+#include "engine/platform/files.h"
+#include "tests/server_process.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+
+using server_test::clock_type;
+using server_test::server_process;
+
+constexpr double start_goal_ms = 1000.0;
+constexpr double idle_goal_percent = 2.0;
+
+struct server_folder
+{
+    server_folder() : path(platform::make_temp_folder("mv_server_bench_") + "/") {}
+    ~server_folder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string path;
+};
+
+// An empty folder but for a configuration that names a free port.
+std::vector<std::string> start_in(const server_folder& folder)
+{
+    std::ofstream(folder.path + "server_config.xml")
+        << "<server_data port=\"" << server_test::free_port_pair() << "\"/>";
+    return {"+server_dir", folder.path, "+bind_ip", "127.0.0.1"};
+}
+
+// User and system CPU time of a process, in seconds.
+double cpu_seconds(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    unsigned long long user = 0;
+    unsigned long long system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+    {
+        if (i == 14)
+            user = std::stoull(field);
+        if (i == 15)
+            system = std::stoull(field);
+    }
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+void ServerStartUpToCreated(benchmark::State& state)
+{
+    double total_ms = 0.0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        server_folder folder;
+        const std::vector<std::string> arguments = start_in(folder);
+        state.ResumeTiming();
+        const auto start = clock_type::now();
+        server_process server(MV_SERVER_BINARY, arguments);
+        if (!server.wait_for_output("Server created.\n", std::chrono::milliseconds(10000)))
+        {
+            state.SkipWithError("the server did not start");
+            break;
+        }
+        total_ms += std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
+        state.PauseTiming();
+        server.signal(SIGTERM);
+        (void)server.wait_exit(std::chrono::milliseconds(3000));
+        state.ResumeTiming();
+    }
+    const double mean_ms = total_ms / static_cast<double>(state.iterations());
+    state.counters["start_ms"] = mean_ms;
+    state.counters["percent_of_goal"] = 100.0 * mean_ms / start_goal_ms;
+}
+BENCHMARK(ServerStartUpToCreated)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void ServerIdleCpu(benchmark::State& state)
+{
+    const char* text = std::getenv("MV_IDLE_SECONDS");
+    const int seconds = text != nullptr ? std::atoi(text) : 60;
+    for (auto _ : state)
+    {
+        server_folder folder;
+        server_process server(MV_SERVER_BINARY, start_in(folder));
+        if (!server.wait_for_output("Server created.\n", std::chrono::milliseconds(10000)))
+        {
+            state.SkipWithError("the server did not start");
+            break;
+        }
+        // Let start-up work settle before measuring.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const double before = cpu_seconds(server.pid());
+        const auto start = clock_type::now();
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        const double used = cpu_seconds(server.pid()) - before;
+        const double wall = std::chrono::duration<double>(clock_type::now() - start).count();
+        const double percent = 100.0 * used / wall;
+        state.counters["idle_cpu_percent"] = percent;
+        state.counters["percent_of_goal"] = 100.0 * percent / idle_goal_percent;
+        server.signal(SIGTERM);
+        (void)server.wait_exit(std::chrono::milliseconds(3000));
+    }
+}
+BENCHMARK(ServerIdleCpu)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace

@@ -1,0 +1,342 @@
+#include "server/app/c_application_state_game.h"
+
+#include "engine/core/clock.h"
+#include "engine/core/file_lock.h"
+#include "engine/platform/root/vx_platform.h"
+#include "engine/platform/time.h"
+#include "game/definitions/text_table.h"
+#include "game/states/c_event_game_to_logic.h"
+#include "game/states/c_event_logic_to_game.h"
+#include "net/messages/network_roles.h"
+#include "net/transport/vx_network_api.h"
+#include "server/app/c_application_data.h"
+#include "server/app/c_game_settings.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <utility>
+
+namespace
+{
+
+constexpr std::int32_t state_count = 5;
+// A tick's interval is reported as at most this.
+constexpr std::uint32_t max_tick_interval_ms = 100;
+
+} // namespace
+
+c_application_state_game::update_thread::update_thread(c_application_state_game& owner) : m_owner(owner)
+{
+    m_name = vx_string("update");
+}
+
+c_application_state_game::update_thread::~update_thread()
+{
+    stop();
+}
+
+void c_application_state_game::update_thread::update()
+{
+    const std::uint32_t start = m_owner.now();
+    {
+        auto step = m_step_lock.lock();
+        m_owner.step_session();
+    }
+    // Sleep to the end of the period instead of spinning.
+    const std::uint32_t spent = m_owner.now() - start;
+    if (spent < update_thread_period_ms)
+    {
+        platform::sleep_ms(update_thread_period_ms - spent);
+    }
+}
+
+c_application_state_game::c_application_state_game(c_application_state_game_parts parts)
+    : m_scene(parts.scene ? std::move(parts.scene) : std::make_unique<c_scene_stand_in>()),
+      m_session(parts.session ? std::move(parts.session) : std::make_unique<c_session_stand_in>()),
+      m_states(parts.states ? std::move(parts.states) : std::make_unique<c_game_state_stand_in_provider>()),
+      m_network(parts.network),
+      m_clock(parts.clock ? std::move(parts.clock) : std::function<std::uint32_t()>(time_now_ms))
+{
+}
+
+c_application_state_game::~c_application_state_game()
+{
+    stop_update_thread();
+    // Game states first: they may hold handles queued into the deferred lists.
+    m_current_state = nullptr;
+    m_game_states.destroy();
+    deferred_events.destroy();
+    deferred_events_b.destroy();
+}
+
+c_game_state* c_application_state_game::game_state(e_game_state_index index) const
+{
+    const auto i = static_cast<std::uint32_t>(index);
+    return i < m_game_states.size() ? m_game_states.at(i).get() : nullptr;
+}
+
+void c_application_state_game::set_tick_rate(std::uint32_t rate)
+{
+    auto guard = m_tick_rate_lock.lock();
+    m_tick_rate = rate;
+}
+
+std::uint32_t c_application_state_game::tick_rate()
+{
+    auto guard = m_tick_rate_lock.lock();
+    return m_tick_rate;
+}
+
+std::uint32_t c_application_state_game::measured_tick_rate()
+{
+    auto guard = m_measured_rate_lock.lock();
+    return m_measured_tick_rate;
+}
+
+void c_application_state_game::build(vx_platform* platform, c_application_data& application)
+{
+    m_platform = platform;
+    m_application = &application;
+    text_table_fill(platform != nullptr ? platform->file_lock() : file_lock());
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+
+    set_loaded_sent = false;
+    application.view_flags = {1, static_cast<std::uint8_t>(game_settings_get().infinite_money), 0,
+                              static_cast<std::uint8_t>(is_dedicated_server())};
+    m_scene->build(platform, deferred_events, application);
+
+    // The states, in index order; each is built once all exist.
+    m_game_states.destroy();
+    for (std::int32_t i = 0; i < state_count; ++i)
+    {
+        m_game_states.push_back(
+            m_states->make_state(static_cast<e_game_state_index>(i), deferred_events, deferred_events_b));
+    }
+    for (std::unique_ptr<c_game_state>& state : m_game_states)
+    {
+        if (state)
+        {
+            state->build(platform, nullptr, &application, nullptr, logic_to_game_events);
+        }
+    }
+
+    queue_game_event_set_audio_volumes(game_to_logic_events, application.preferences.volumes);
+    m_switch.request(e_game_state_index::spawning);
+
+    door_sound_a = sound_bank_get_or_add(m_scene->sound_bank(), vx_string(door_sound_a_file));
+    door_sound_b = sound_bank_get_or_add(m_scene->sound_bank(), vx_string(door_sound_b_file));
+
+    deferred_events.execute_all(m_resource_manager);
+}
+
+void c_application_state_game::release(vx_platform* platform, c_application_data& application)
+{
+    stop_update_thread();
+    m_scene->reset_session_caches();
+    if (m_current_state != nullptr)
+    {
+        m_current_state->on_leave(platform, &application, m_switch);
+    }
+    for (std::unique_ptr<c_game_state>& state : m_game_states)
+    {
+        if (state)
+        {
+            state->release(platform, &application);
+        }
+    }
+    m_scene->release();
+    m_session->close_session();
+    if (host_after_release && m_network != nullptr)
+    {
+        // The roles are fixed for the process; a new hosted session keeps them.
+        m_session->reset_host(*m_network);
+        m_session->start_server_session();
+    }
+}
+
+void c_application_state_game::shutdown()
+{
+    stop_update_thread();
+    flush_deferred_events();
+}
+
+void c_application_state_game::flush_deferred_events()
+{
+    deferred_events.execute_all(m_resource_manager);
+    deferred_events_b.execute_all(m_resource_manager);
+}
+
+void c_application_state_game::update(vx_platform* platform, c_application_data& application)
+{
+    m_platform = platform;
+    m_application = &application;
+    if (application.join_requested || application.connection_failed)
+    {
+        application.leave_request = 1;
+        application.leave_value = 1;
+        application.leave_flag = 1;
+    }
+
+    c_game_state* simulation = game_state(e_game_state_index::simulation);
+    const bool simulation_current = m_current_state != nullptr && m_current_state == simulation;
+    if (!(simulation_current && m_update_thread_running))
+    {
+        step_session();
+        if (m_current_state != nullptr)
+        {
+            m_current_state->update_frame(platform, &application, m_switch);
+        }
+    }
+
+    drain_logic_events();
+
+    if (simulation_current)
+    {
+        const bool running = m_states->simulation_running();
+        if (m_update_thread_running && !running)
+        {
+            stop_update_thread();
+        }
+        else if (!m_update_thread_running && running && use_update_thread)
+        {
+            start_update_thread();
+        }
+    }
+
+    switch_state(platform, application);
+
+    // Nothing is drawn here: drop what the frame queued, carrying out its destroys.
+    deferred_events_b.discard_all(m_resource_manager);
+    deferred_events.discard_all(m_resource_manager);
+}
+
+void c_application_state_game::drain_logic_events()
+{
+    vx_owned_ptr<c_event_logic_to_game> event;
+    while (logic_to_game_events.pop(event))
+    {
+        m_states->handle_logic_event(*event);
+    }
+}
+
+void c_application_state_game::on_char(std::uint32_t character)
+{
+    if (m_current_state != nullptr)
+    {
+        m_current_state->on_char(m_switch, game_to_logic_events, character);
+    }
+}
+
+void c_application_state_game::step_session()
+{
+    ++m_scene->game_data().total_playtime;
+    if (network_is_authority())
+    {
+        const std::uint32_t time = now();
+        const std::uint32_t period = 1000u / std::max(tick_rate(), 1u);
+        // A backlog never exceeds two periods (unsigned differences: the clock wraps).
+        if (time - last_tick_time > 2 * period)
+        {
+            last_tick_time = time - 2 * period;
+        }
+        if (time - last_tick_time > period)
+        {
+            server_tick();
+            last_tick_time += period;
+            if (tick_times.size() > 1)
+            {
+                const float average =
+                    static_cast<float>(tick_times.back().arrival_ms - tick_times.at(0).arrival_ms) /
+                    static_cast<float>(tick_times.size() - 1);
+                auto guard = m_measured_rate_lock.lock();
+                m_measured_tick_rate = static_cast<std::uint32_t>(1000.0f / average);
+            }
+        }
+    }
+    if (is_dedicated_server() && m_states->player_list_refresh_requested())
+    {
+        auto event = vx_make_owned<c_event_logic_to_game_refresh_player_list_ui>();
+        event->server_tick_rate = tick_rate();
+        logic_to_game_events.push(std::move(event));
+    }
+}
+
+void c_application_state_game::server_tick()
+{
+    const std::uint32_t time = now();
+    tick_interval = std::min(time - previous_tick_start, max_tick_interval_ms);
+    previous_tick_start = time;
+
+    m_session->take_transport_events();
+    if (m_network != nullptr)
+    {
+        m_network->collect_closed_objects();
+    }
+    // The logic's share of the tick: the presentation's events.
+    vx_owned_ptr<c_event_game_to_logic> event;
+    while (game_to_logic_events.pop(event))
+    {
+        m_states->handle_game_event(*event);
+    }
+    m_session->send_peer_messages();
+    ++m_server_ticks;
+}
+
+void c_application_state_game::start_update_thread()
+{
+    flush_deferred_events();
+    m_update_thread_running = true;
+    m_update_thread.start();
+}
+
+void c_application_state_game::stop_update_thread()
+{
+    if (m_update_thread.started())
+    {
+        m_update_thread.stop();
+    }
+    m_update_thread_running = false;
+}
+
+void c_application_state_game::switch_state(vx_platform* platform, c_application_data& application)
+{
+    if (m_switch.requested == m_switch.current)
+    {
+        return;
+    }
+    c_game_state* simulation = game_state(e_game_state_index::simulation);
+    if (m_current_state != nullptr)
+    {
+        if (m_current_state == simulation && m_update_thread_running)
+        {
+            stop_update_thread();
+        }
+        m_current_state->on_leave(platform, &application, m_switch);
+    }
+    m_current_state = game_state(static_cast<e_game_state_index>(m_switch.requested));
+    if (m_current_state != nullptr)
+    {
+        m_current_state->on_enter(platform, &application, m_switch);
+    }
+    m_switch.current = m_switch.requested;
+
+    // Engine and environment sounds only in the simulation.
+    std::array<float, audio_volume_count> volumes = application.preferences.volumes;
+    const float in_simulation = m_switch.current == static_cast<std::int32_t>(e_game_state_index::simulation);
+    volumes[1] *= in_simulation;
+    volumes[2] *= in_simulation;
+    queue_game_event_set_audio_volumes(game_to_logic_events, volumes);
+
+    application.view_flags[2] =
+        m_current_state != nullptr && m_current_state == game_state(e_game_state_index::vehicle_editor);
+    if (m_current_state != nullptr && m_current_state == simulation && use_update_thread)
+    {
+        start_update_thread();
+    }
+}
+
+void c_application_state_game::queue_save_scene()
+{
+    game_to_logic_events.push(vx_make_owned<c_event_game_to_logic_save_scene>());
+}

@@ -1,0 +1,159 @@
+#pragma once
+// c_application_state_game: the one application state of the process. It owns the five game
+// states, the world (through c_scene_hooks), the two event queues between presentation and logic,
+// the two deferred resource queues and the update thread "update", and it drives the server ticks.
+//
+// The server builds it once the session has started, then calls update() once per main-loop
+// iteration. The tick driver step_session runs at most one server tick per call at tick_rate ticks
+// per second; it runs on the main thread, or on the update thread while the simulation state is
+// current and running.
+//
+// Headless: no UI, atlas, sprite, version label, material or game resource is made; the deferred
+// resource events are executed at build and shutdown, and discarded (destroys carried out) every
+// frame. The ticks run only the transport intake, the drain of the logic's events and the sends
+// until the world and its logic exist.
+
+#include "engine/core/vx_fair_mutex.h"
+#include "engine/core/vx_ring_array.h"
+#include "engine/core/vx_string.h"
+#include "engine/core/vx_worker_thread.h"
+#include "engine/platform/gpu/c_resource_manager_deferred.h"
+#include "engine/platform/gpu/vx_resource_manager.h"
+#include "game/states/c_game_state.h"
+#include "game/states/event_queues.h"
+#include "server/app/c_game_state_provider.h"
+#include "server/app/c_scene_hooks.h"
+#include "server/app/c_session_hooks.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class vx_network_api;
+
+// The objects the application state works with. Each null hook gets its stand-in.
+struct c_application_state_game_parts
+{
+    std::unique_ptr<c_scene_hooks> scene;
+    std::unique_ptr<c_session_hooks> session;
+    std::unique_ptr<c_game_state_provider> states;
+    // The api whose closed objects the ticks collect; may be null.
+    vx_network_api* network = nullptr;
+    // Milliseconds, wrapping at 2^32; time_now_ms when empty.
+    std::function<std::uint32_t()> clock;
+};
+
+class c_application_state_game
+{
+public:
+    static constexpr const char* door_sound_a_file = "audio/fx2/marlinvale_door_open_03.ogg";
+    static constexpr const char* door_sound_b_file = "audio/fx2/marlinvale_door_open_02.ogg";
+    static constexpr std::uint32_t update_thread_period_ms = 16;
+
+    // An entry of tick_times: when a server update arrived and its network tick.
+    struct tick_time
+    {
+        std::uint32_t arrival_ms = 0;
+        std::uint64_t network_tick = 0;
+    };
+
+    // The thread "update": runs the tick driver every 16 ms under its own step lock, sleeping for
+    // the rest of each period.
+    class update_thread final : public vx_thread_object
+    {
+    public:
+        explicit update_thread(c_application_state_game& owner);
+        ~update_thread() override;
+
+        void update();
+
+    protected:
+        void on_thread_loop() override { update(); }
+
+    private:
+        c_application_state_game& m_owner;
+        vx_fair_mutex m_step_lock;
+    };
+
+    explicit c_application_state_game(c_application_state_game_parts parts = {});
+    ~c_application_state_game();
+    c_application_state_game(const c_application_state_game&) = delete;
+    c_application_state_game& operator=(const c_application_state_game&) = delete;
+
+    void build(vx_platform* platform, c_application_data& application);
+    void release(vx_platform* platform, c_application_data& application);
+    void shutdown();
+    // Once per main-loop iteration.
+    void update(vx_platform* platform, c_application_data& application);
+    void on_char(std::uint32_t character);
+
+    // The tick driver.
+    void step_session();
+    void server_tick();
+    void start_update_thread();
+    void stop_update_thread();
+    void switch_state(vx_platform* platform, c_application_data& application);
+    // Asks the logic to save the world.
+    void queue_save_scene();
+
+    // Authority ticks per second (0 acts as 1).
+    void set_tick_rate(std::uint32_t rate);
+    [[nodiscard]] std::uint32_t tick_rate();
+    [[nodiscard]] std::uint32_t measured_tick_rate();
+    // Server ticks run so far.
+    [[nodiscard]] std::uint64_t server_tick_count() const { return m_server_ticks; }
+
+    [[nodiscard]] c_scene_hooks& scene() { return *m_scene; }
+    [[nodiscard]] c_session_hooks& session() { return *m_session; }
+    [[nodiscard]] c_game_state* current_state() const { return m_current_state; }
+    [[nodiscard]] std::int32_t current_state_index() const { return m_switch.current; }
+    [[nodiscard]] c_game_state* game_state(e_game_state_index index) const;
+    [[nodiscard]] bool update_thread_running() const { return m_update_thread_running; }
+
+    // 1: the update thread may run the ticks while the simulation state is current.
+    bool use_update_thread = true;
+    // When set, release starts a new hosted session.
+    bool host_after_release = false;
+    bool set_loaded_sent = false;
+    // The state a step asks for; switch_state applies it.
+    game_state_switch& state_switch() { return m_switch; }
+    vx_ring_array<tick_time> tick_times;
+    std::uint32_t last_tick_time = 0;
+    std::uint32_t previous_tick_start = 0;
+    // Milliseconds between this tick and the previous one, at most 100.
+    std::uint32_t tick_interval = 0;
+    vx_string door_sound_a;
+    vx_string door_sound_b;
+    game_to_logic_queue game_to_logic_events;
+    logic_to_game_queue logic_to_game_events;
+    c_resource_manager_deferred deferred_events;
+    c_resource_manager_deferred deferred_events_b;
+
+private:
+    [[nodiscard]] std::uint32_t now() const { return m_clock(); }
+    void drain_logic_events();
+    void flush_deferred_events();
+
+    vx_resource_manager m_resource_manager;
+    std::unique_ptr<c_scene_hooks> m_scene;
+    std::unique_ptr<c_session_hooks> m_session;
+    std::unique_ptr<c_game_state_provider> m_states;
+    vx_network_api* m_network = nullptr;
+    std::function<std::uint32_t()> m_clock;
+    vx_platform* m_platform = nullptr;
+    c_application_data* m_application = nullptr;
+
+    bool m_update_thread_running = false;
+    vx_ring_array<std::unique_ptr<c_game_state>> m_game_states;
+    c_game_state* m_current_state = nullptr;
+    game_state_switch m_switch;
+    std::uint64_t m_server_ticks = 0;
+    std::uint32_t m_tick_rate = 60;
+    vx_fair_mutex m_tick_rate_lock;
+    std::uint32_t m_measured_tick_rate = 60;
+    vx_fair_mutex m_measured_rate_lock;
+    // Built last, stopped first.
+    update_thread m_update_thread{*this};
+};

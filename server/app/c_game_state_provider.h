@@ -1,0 +1,45 @@
+#pragma once
+// c_game_state_provider: what the game application state needs of the game states and the game
+// logic: the five states it builds, the simulation state's running flag, and the two event
+// handlers (the logic's for game-to-logic events, the simulation state's for logic-to-game ones).
+// The caller owns each event and deletes it after the handler returns.
+//
+// c_game_state_stand_in_provider makes five base states that do nothing (the vehicle editor is
+// only constructed and destroyed); its logic deletes its events and does nothing else. The
+// simulation never runs, so the spawning state stays current and the ticks run on the main thread.
+
+#include "game/states/c_game_state.h"
+
+#include <memory>
+
+class c_event_game_to_logic;
+class c_event_logic_to_game;
+
+class c_game_state_provider
+{
+public:
+    virtual ~c_game_state_provider() = default;
+
+    // The state of this index, or null when it cannot be made (the mission editor may be missing).
+    [[nodiscard]] virtual std::unique_ptr<c_game_state>
+    make_state(e_game_state_index index, c_resource_manager_deferred& deferred_events,
+               c_resource_manager_deferred& deferred_events_b) = 0;
+    // The simulation state's running flag: the update thread runs the ticks only while it is set.
+    [[nodiscard]] virtual bool simulation_running() const = 0;
+    // The simulation state's player-list refresh flag (set when network statistics arrive).
+    [[nodiscard]] virtual bool player_list_refresh_requested() const = 0;
+    virtual void handle_game_event(c_event_game_to_logic& event) = 0;
+    virtual void handle_logic_event(c_event_logic_to_game& event) = 0;
+};
+
+class c_game_state_stand_in_provider final : public c_game_state_provider
+{
+public:
+    [[nodiscard]] std::unique_ptr<c_game_state>
+    make_state(e_game_state_index index, c_resource_manager_deferred& deferred_events,
+               c_resource_manager_deferred& deferred_events_b) override;
+    [[nodiscard]] bool simulation_running() const override { return false; }
+    [[nodiscard]] bool player_list_refresh_requested() const override { return false; }
+    void handle_game_event(c_event_game_to_logic&) override {}
+    void handle_logic_event(c_event_logic_to_game&) override {}
+};

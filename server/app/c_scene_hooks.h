@@ -1,0 +1,70 @@
+#pragma once
+// c_scene_hooks: what the game application state needs of the world. The world container plugs
+// in here; until it does, c_scene_stand_in holds a new game's data, an empty sound bank, no
+// vehicles, objects or tiles, and the new game's clock (11:55, 1 June 2032).
+
+#include "effects_audio/sound_bank/c_sound_bank.h"
+#include "server/app/c_game_data.h"
+
+#include <cstdint>
+
+class vx_platform;
+class c_application_data;
+class c_resource_manager_deferred;
+
+struct c_scene_counts
+{
+    std::uint32_t active_vehicles = 0;
+    std::uint32_t inactive_vehicles = 0;
+    std::uint32_t active_objects = 0;
+    std::uint32_t inactive_objects = 0;
+    std::uint32_t tiles = 0;
+};
+
+// The world clock as the status panel shows it; day and month count from 0.
+struct c_scene_clock
+{
+    std::int32_t minute = 0;
+    std::int32_t hour = 0;
+    std::int32_t day = 0;
+    std::int32_t month = 0;
+    std::int32_t year = 0;
+};
+
+class c_scene_hooks
+{
+public:
+    virtual ~c_scene_hooks() = default;
+
+    // Build of the application state: the world, with the queue its render resources go to.
+    virtual void build(vx_platform* platform, c_resource_manager_deferred& deferred_events,
+                       c_application_data& application) = 0;
+    // Release of the application state: the per-session caches first, then the world.
+    virtual void reset_session_caches() = 0;
+    virtual void release() = 0;
+
+    [[nodiscard]] virtual c_game_data& game_data() = 0;
+    [[nodiscard]] virtual c_sound_bank& sound_bank() = 0;
+    [[nodiscard]] virtual c_scene_counts counts() const = 0;
+    [[nodiscard]] virtual c_scene_clock clock() const = 0;
+};
+
+class c_scene_stand_in final : public c_scene_hooks
+{
+public:
+    // A new game for the application's add-ons.
+    void build(vx_platform* platform, c_resource_manager_deferred& deferred_events,
+               c_application_data& application) override;
+    void reset_session_caches() override {}
+    void release() override {}
+
+    [[nodiscard]] c_game_data& game_data() override { return m_game_data; }
+    [[nodiscard]] c_sound_bank& sound_bank() override { return m_sound_bank; }
+    [[nodiscard]] c_scene_counts counts() const override { return {}; }
+    // The game data's calendar and time.
+    [[nodiscard]] c_scene_clock clock() const override;
+
+private:
+    c_game_data m_game_data;
+    c_sound_bank m_sound_bank;
+};

@@ -1,0 +1,395 @@
+#include "server/app/server_main.h"
+
+#include "engine/core/clock.h"
+#include "engine/core/file_lock.h"
+#include "engine/core/folders.h"
+#include "engine/core/vx_log_output.h"
+#include "engine/physics/vx_physics_log.h"
+#include "engine/platform/crash/crash_report_upload.h"
+#include "engine/platform/crash/crash_reporter.h"
+#include "engine/platform/root/vx_platform.h"
+#include "engine/platform/threads.h"
+#include "engine/platform/time.h"
+#include "net/messages/byte_rate_text.h"
+#include "net/messages/network_roles.h"
+#include "net/transport/auth_identity.h"
+#include "net/transport/game_server_registration.h"
+#include "net/transport/udp_p2p_service.h"
+#include "net/transport/vx_network_api.h"
+#include "server/app/c_application_data.h"
+#include "server/app/c_application_state_game.h"
+#include "server/app/c_server_command_line.h"
+#include "server/app/c_server_config.h"
+#include "server/app/c_server_loop.h"
+#include "server/app/c_status_panel.h"
+#include "server/app/server_config_settings.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+volatile std::sig_atomic_t g_stop_requested = 0;
+
+// The first SIGINT or SIGTERM asks the main loop to end; a second one ends the process at once.
+extern "C" void on_stop_signal(int signal_number)
+{
+    if (g_stop_requested != 0)
+    {
+        _exit(128 + signal_number);
+    }
+    g_stop_requested = 1;
+}
+
+void install_stop_signals()
+{
+    struct sigaction action = {};
+    action.sa_handler = on_stop_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// Callback ids of the game-server service.
+constexpr std::uint32_t callback_servers_connected = 101;
+constexpr std::uint32_t callback_servers_connect_failure = 102;
+constexpr std::uint32_t callback_servers_disconnected = 103;
+
+constexpr std::uint32_t host_shutdown_wait_ms = 2000;
+constexpr std::uint32_t max_valid_port = 65534;
+
+std::string game_tags(std::uint32_t loop_rate)
+{
+    return std::string(server_version_text) + "-" + std::to_string(loop_rate);
+}
+
+void print(vx_log_output& log, const std::string& text)
+{
+    log.write(text.c_str());
+}
+
+} // namespace
+
+namespace marlinvale_server
+{
+
+// The server's root object and main-loop state.
+class data final : public c_server_loop_hooks
+{
+public:
+    data(vx_log_output& log, e_console_mode console_mode, std::uint32_t bind_ip)
+        : m_log(log), m_console_mode(console_mode), m_bind_ip(bind_ip)
+    {
+        auto application = vx_make_owned<c_application_data>();
+        m_application = application.get();
+        // Built stopped: its thread starts once the service has its socket. The default host
+        // settings allow 256 live connections, far above the 32 players at most, so players over
+        // the limit still reach the session and hear why they are refused.
+        m_application->network =
+            c_application_slot<vx_network_api>(new vx_network_api(m_service, transport_default_clock(),
+                                                                  host_settings{}, e_network_thread::manual),
+                                               [](vx_network_api* api) { delete api; });
+        m_platform.set_application_data(std::move(application));
+
+        c_application_state_game_parts parts;
+        parts.network = m_application->network.get();
+        m_state = std::make_unique<c_application_state_game>(std::move(parts));
+        m_out_rate = format_byte_rate(0);
+        m_in_rate = format_byte_rate(0);
+    }
+
+    ~data() override
+    {
+        m_crash_upload.destroy();
+        m_state.reset();
+        if (m_application->network && m_application->network->started())
+        {
+            m_application->network->stop();
+        }
+    }
+
+    data(const data&) = delete;
+    data& operator=(const data&) = delete;
+
+    // Start-up after the root object: the configuration, registration, session and state.
+    // EXIT_SUCCESS when the loop may run.
+    int start()
+    {
+        switch (load_server_config(m_config, m_platform.file_lock(), m_log))
+        {
+        case e_server_config_load_result::ok:
+            break;
+        case e_server_config_load_result::parse_failed:
+            print(m_log, "[ERROR] Server settings failed to parse correctly\n>> Please repair the "
+                         "server_config.xml and restart\n");
+            return EXIT_FAILURE;
+        case e_server_config_load_result::read_failed:
+            return EXIT_FAILURE;
+        }
+        if (m_config.port < 1 || m_config.port > max_valid_port)
+        {
+            print(m_log, "[ERROR] Port " + std::to_string(m_config.port) + " is outside 1-" +
+                             std::to_string(max_valid_port) + "; set \"port\" in server_config.xml\n");
+            return EXIT_FAILURE;
+        }
+        const std::string key_path = std::string(user_data_folder().c_str()) + auth_server_key_file;
+        if (!m_identity.load_or_create(key_path.c_str()))
+        {
+            print(m_log, "[ERROR] The server identity key " + key_path + " cannot be used\n");
+            return EXIT_FAILURE;
+        }
+        m_crash_upload =
+            crash_report_upload_start(m_platform.http_worker(), m_config.crash_report_url,
+                                      vx_string(std::to_string(m_identity.id()).c_str()), user_data_folder());
+
+        m_application->save_name = m_config.save_name;
+        m_state->host_after_release = true;
+
+        const auto game_port = static_cast<std::uint16_t>(m_config.port);
+        if (!m_service.open({m_bind_ip, game_port}, m_identity.id()))
+        {
+            print(m_log, "[ERROR] Could not bind port " + std::to_string(m_config.port) + "\n");
+            return EXIT_FAILURE;
+        }
+        if (!m_registration.open_query_port(m_bind_ip, game_port))
+        {
+            print(m_log, "[ERROR] Could not bind query port " + std::to_string(m_config.port + 1) + "\n");
+            return EXIT_FAILURE;
+        }
+        m_registration.set_version(server_registration_version);
+        print(m_log, "Please forward ports: " + std::to_string(m_config.port) + ", " +
+                         std::to_string(m_config.port + 1) + "\n");
+        m_registration.set_mod_dir(server_product);
+        m_registration.set_product(server_product);
+        m_registration.set_server_name(m_config.name.c_str());
+        m_registration.set_game_description(server_product);
+        m_registration.set_max_player_count(m_config.max_players);
+        m_registration.set_dedicated_server(true);
+        m_registration.set_game_tags(game_tags(0));
+        m_registration.log_on_anonymous(m_log);
+        m_pending_callbacks.push_back(callback_servers_connected);
+
+        m_application->take_running_values(m_config);
+        m_state->session().set_limits(m_config.max_players, m_config.password);
+        server_config_to_game_settings(m_config, game_settings_get());
+
+        set_network_roles(true, true);
+        vx_network_api& api = *m_application->network;
+        api.start();
+        m_state->session().reset_host(api);
+        m_state->session().start_server_session();
+        print(m_log, "Starting server on ports " + std::to_string(m_config.port) + ", " +
+                         std::to_string(m_config.port + 1) + "...\n");
+        m_state->build(&m_platform, *m_application);
+        print(m_log, "Server created.\n");
+        return EXIT_SUCCESS;
+    }
+
+    // The main loop, until a stop signal.
+    void run()
+    {
+        c_server_loop loop(server_loop_system_clock(), *this);
+        m_loop = &loop;
+        while (g_stop_requested == 0)
+        {
+            loop.step();
+        }
+        m_loop = nullptr;
+    }
+
+    // The ordered end: release and shut down the state (the session ends and its host tells its
+    // clients), wait a while for the host object, then stop the threads. Nothing is saved.
+    void end()
+    {
+        m_state->host_after_release = false;
+        m_state->release(&m_platform, *m_application);
+        m_state->shutdown();
+        vx_network_api& api = *m_application->network;
+        const std::uint64_t start = platform::monotonic_ns();
+        while (true)
+        {
+            api.collect_closed_objects();
+            if (api.owned_host_count() == 0 ||
+                platform::monotonic_ns() - start >= std::uint64_t{host_shutdown_wait_ms} * 1'000'000u)
+            {
+                break;
+            }
+            platform::sleep_ms(5);
+        }
+        api.stop();
+    }
+
+    void iterate() override
+    {
+        m_application->network->run_callbacks();
+        m_registration.run_callbacks(time_now_ms());
+        run_service_callbacks();
+        update_server_browser_info(!m_config.password.is_empty(), m_config.max_players, m_config.name,
+                                   m_config.infinite_money);
+        const std::uint32_t peers = m_state->session().peer_count();
+        m_registration.set_player_count(peers > 0 ? peers - 1 : 0);
+        m_state->update(&m_platform, *m_application);
+    }
+
+    void second_passed(std::uint32_t) override
+    {
+        const c_session_hooks& session = m_state->session();
+        const std::uint32_t out = session.bytes_out();
+        const std::uint32_t in = session.bytes_in();
+        m_out_rate = format_byte_rate(out - m_previous_out);
+        m_in_rate = format_byte_rate(in - m_previous_in);
+        m_previous_out = out;
+        m_previous_in = in;
+    }
+
+    void periodic_save() override
+    {
+        save_server_config(m_config, m_platform.file_lock(), m_log);
+        m_state->queue_save_scene();
+    }
+
+    void panel_moment(std::uint64_t iteration_count) override
+    {
+        m_registration.set_game_tags(game_tags(m_loop->loop_rate()));
+        if (server_panel_due(m_console_mode, iteration_count))
+        {
+            print(m_log, panel().text(m_console_mode));
+        }
+    }
+
+private:
+    // The game-server service's callbacks raised since the last iteration.
+    void run_service_callbacks()
+    {
+        std::vector<std::uint32_t> callbacks;
+        callbacks.swap(m_pending_callbacks);
+        for (const std::uint32_t id : callbacks)
+        {
+            switch (id)
+            {
+            case callback_servers_connected:
+                on_servers_connected();
+                break;
+            case callback_servers_connect_failure:
+            case callback_servers_disconnected:
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    void on_servers_connected()
+    {
+        print(m_log, "Connected to steam\n");
+        update_server_browser_info(false, 32, vx_string(server_application_name), false);
+    }
+
+    void update_server_browser_info(bool password_protected, std::uint32_t max_players, vx_string server_name,
+                                    bool infinite_money)
+    {
+        m_registration.set_map_name(infinite_money ? "Custom" : "Career");
+        m_registration.set_password_protected(password_protected);
+        m_registration.set_server_name(server_name.c_str());
+        m_registration.set_game_description(server_product);
+        m_registration.set_max_player_count(max_players);
+    }
+
+    [[nodiscard]] c_status_panel panel() const
+    {
+        c_status_panel panel;
+        panel.version = vx_string(server_version_text);
+        panel.server_name = m_config.name;
+        panel.port = m_config.port;
+        panel.config_folder = user_data_folder();
+        panel.uptime_ms = m_loop->uptime_ms();
+        panel.iteration_count = m_loop->iteration_count();
+        panel.loop_rate = m_loop->loop_rate();
+        panel.out_rate = m_out_rate;
+        panel.in_rate = m_in_rate;
+        const std::uint32_t peers = m_state->session().peer_count();
+        panel.players = peers > 0 ? peers - 1 : 0;
+        panel.seed = m_application->seed;
+        const c_scene_counts counts = m_state->scene().counts();
+        panel.active_vehicles = counts.active_vehicles;
+        panel.inactive_vehicles = counts.inactive_vehicles;
+        panel.active_objects = counts.active_objects;
+        panel.inactive_objects = counts.inactive_objects;
+        panel.tiles = counts.tiles;
+        const c_scene_clock clock = m_state->scene().clock();
+        panel.minute = clock.minute;
+        panel.hour = clock.hour;
+        panel.day = clock.day;
+        panel.month = clock.month;
+        panel.year = clock.year;
+        const c_game_settings& settings = game_settings_get();
+        panel.override_time = settings.override_time;
+        panel.override_weather = settings.override_weather;
+        return panel;
+    }
+
+    vx_log_output& m_log;
+    e_console_mode m_console_mode;
+    std::uint32_t m_bind_ip;
+    // The service outlives the network api, which lives in the application data.
+    udp_p2p_service m_service;
+    game_server_registration m_registration;
+    auth_identity m_identity;
+    c_server_config m_config;
+    vx_platform m_platform;
+    c_application_data* m_application = nullptr;
+    std::unique_ptr<c_application_state_game> m_state;
+    vx_owned_ptr<crash_report_upload_task> m_crash_upload;
+    std::vector<std::uint32_t> m_pending_callbacks;
+    c_server_loop* m_loop = nullptr;
+    vx_string m_out_rate;
+    vx_string m_in_rate;
+    std::uint32_t m_previous_out = 0;
+    std::uint32_t m_previous_in = 0;
+};
+
+} // namespace marlinvale_server
+
+int server_main(int argc, char** argv)
+{
+    // Lines reach a log file or a pipe as they are printed.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    crash_reporter_install(server_application_name, server_version_text);
+    // Best effort: the threads made from here on inherit the level.
+    (void)platform::raise_current_thread_priority();
+    install_stop_signals();
+
+    const c_server_command_line command_line =
+        c_server_command_line::parse(std::span<const char* const>(argv, static_cast<std::size_t>(argc)));
+    console_log_output log;
+    if (command_line.bind_ip_invalid)
+    {
+        print(log, std::string(server_bind_ip_error) + "\n");
+        return EXIT_FAILURE;
+    }
+    if (command_line.has_server_dir)
+    {
+        user_data_folder_override() = command_line.server_dir;
+    }
+    crash_reporter_set_folder(user_data_folder().c_str());
+    sweep_user_temporaries(file_lock());
+    set_physics_log_output(&log);
+
+    const e_console_mode console_mode =
+        isatty(STDOUT_FILENO) ? e_console_mode::terminal : e_console_mode::plain;
+    auto server = std::make_unique<marlinvale_server::data>(log, console_mode, command_line.bind_ip);
+    const int status = server->start();
+    if (status != EXIT_SUCCESS)
+    {
+        return status;
+    }
+    server->run();
+    server->end();
+    server.reset();
+    return EXIT_SUCCESS;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// server_main: the dedicated server's process entry. Prepares the process, reads "+server_dir" and
+// "+bind_ip", builds the root object, loads "server_config.xml", registers the server, starts the
+// host session and the game application state, and runs the main loop until SIGINT or SIGTERM.
+//
+// Exit status 0 after an ordered end; failure when start-up fails (bad "+bind_ip", a port outside
+// 1-65534 or one that cannot be bound, a configuration that does not parse or cannot be read, an
+// unusable identity key). A second SIGINT or SIGTERM ends the process at once.
+
+inline constexpr const char* server_application_name = "Marlinvale Server";
+inline constexpr const char* server_version_text = "v1.8.8";
+// The version the game-server registration is given.
+inline constexpr const char* server_registration_version = "1.0.0.0";
+inline constexpr const char* server_product = "Marlinvale";
+
+int server_main(int argc, char** argv);

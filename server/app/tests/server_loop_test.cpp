@@ -1,0 +1,141 @@
+#include "server/app/c_server_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace
+{
+
+class fake_clock final : public c_server_loop_clock
+{
+public:
+    std::uint64_t now_ms() override { return time; }
+    void sleep_ms(std::uint32_t ms) override
+    {
+        sleeps.push_back(ms);
+        time += ms * sleep_percent / 100;
+    }
+
+    std::uint64_t time = 5000;
+    // A sleep that returns early passes only this share of what was asked.
+    std::uint32_t sleep_percent = 100;
+    std::vector<std::uint32_t> sleeps;
+};
+
+// Each iteration takes `work_ms` of the fake clock (the next entry of `work_plan` when there is one).
+class recording_hooks final : public c_server_loop_hooks
+{
+public:
+    explicit recording_hooks(fake_clock& clock) : m_clock(clock) {}
+
+    void iterate() override
+    {
+        m_clock.time += next < work_plan.size() ? work_plan[next] : work_ms;
+        ++next;
+    }
+    void second_passed(std::uint32_t loop_rate) override { rates.push_back(loop_rate); }
+    void periodic_save() override { saves.push_back(iteration()); }
+    void panel_moment(std::uint64_t iteration_count) override { panels.push_back(iteration_count); }
+
+    [[nodiscard]] std::uint64_t iteration() const { return next; }
+
+    std::uint32_t work_ms = 1;
+    std::vector<std::uint32_t> work_plan;
+    std::size_t next = 0;
+    std::vector<std::uint32_t> rates;
+    std::vector<std::uint64_t> saves;
+    std::vector<std::uint64_t> panels;
+
+private:
+    fake_clock& m_clock;
+};
+
+struct loop_fixture
+{
+    fake_clock clock;
+    recording_hooks hooks{clock};
+    c_server_loop loop{clock, hooks};
+};
+
+TEST(ServerLoop, QuickIterationsSleepToTheSixteenMillisecondGrid)
+{
+    loop_fixture f;
+    for (int i = 0; i < 5; ++i)
+    {
+        f.loop.step();
+    }
+    EXPECT_EQ(f.clock.sleeps, (std::vector<std::uint32_t>{15, 15, 15, 15, 15}));
+    EXPECT_EQ(f.clock.time, 5000u + 5 * 16);
+}
+
+TEST(ServerLoop, AfterASlowIterationItRunsWithoutSleepUntilTheAnchorLeadsAgain)
+{
+    loop_fixture f;
+    f.hooks.work_plan = {40};
+    f.hooks.work_ms = 0;
+    std::vector<bool> slept;
+    for (int i = 0; i < 5; ++i)
+    {
+        const std::size_t before = f.clock.sleeps.size();
+        f.loop.step();
+        slept.push_back(f.clock.sleeps.size() > before);
+    }
+    // 40 ms of work: the anchor is 24 ms behind; one iteration catches up 16 ms, the next sleeps 8.
+    EXPECT_EQ(slept, (std::vector<bool>{false, false, true, true, true}));
+    EXPECT_EQ(f.clock.sleeps.front(), 8u);
+    EXPECT_EQ(f.clock.time, 5000u + 5 * 16);
+}
+
+TEST(ServerLoop, TheAnchorNeverLeadsTheClockByMoreThanAHundredMilliseconds)
+{
+    loop_fixture f;
+    // Sleeps that return at once let the anchor run ahead of the clock.
+    f.clock.sleep_percent = 0;
+    f.hooks.work_ms = 0;
+    std::uint64_t largest_lead = 0;
+    for (int i = 0; i < 100; ++i)
+    {
+        f.loop.step();
+        ASSERT_LE(f.loop.frame_anchor(), f.clock.time + c_server_loop::max_lead_ms);
+        if (f.loop.frame_anchor() > f.clock.time)
+        {
+            largest_lead = std::max(largest_lead, f.loop.frame_anchor() - f.clock.time);
+        }
+    }
+    EXPECT_EQ(largest_lead, c_server_loop::max_lead_ms);
+    // So no sleep asks for more than the lead and one frame.
+    EXPECT_EQ(*std::max_element(f.clock.sleeps.begin(), f.clock.sleeps.end()),
+              c_server_loop::max_lead_ms + c_server_loop::frame_ms);
+}
+
+TEST(ServerLoop, MeasuresTheLoopRateOnceASecond)
+{
+    loop_fixture f;
+    while (f.hooks.rates.empty())
+    {
+        f.loop.step();
+    }
+    // The 16 ms grid: the second is noticed at the 64th iteration, which began at 1008 ms.
+    ASSERT_EQ(f.hooks.rates.size(), 1u);
+    EXPECT_EQ(f.hooks.rates[0], 64u);
+    EXPECT_EQ(f.loop.loop_rate(), f.hooks.rates[0]);
+}
+
+TEST(ServerLoop, PanelEverySixtyAndOneSaveAtThirtySixThousand)
+{
+    loop_fixture f;
+    for (int i = 0; i < 36000; ++i)
+    {
+        f.loop.step();
+    }
+    ASSERT_EQ(f.hooks.panels.size(), 600u);
+    EXPECT_EQ(f.hooks.panels.front(), 60u);
+    EXPECT_EQ(f.hooks.panels.back(), 36000u);
+    EXPECT_EQ(f.hooks.saves, (std::vector<std::uint64_t>{36000}));
+    EXPECT_EQ(f.loop.uptime_ms(), 36000u * 16);
+}
+
+} // namespace
