@@ -22,7 +22,7 @@ public:
     bool flag_b = false;
 };
 
-// a magnet component holds or lets go: the held flag, then the holding force
+// 131: a magnet component holds or lets go: the held flag, then the holding force
 // as the sender's 32 bits (25 bytes).
 class c_server_to_client_event_update_magall_state final
     : public c_server_to_client_event_body<c_server_to_client_event_update_magall_state, 131>
@@ -51,7 +51,7 @@ public:
     std::uint32_t body_id = 0;
 };
 
-// the 33 creative-menu switches of the game and difficulty settings,
+// 133: the 33 creative-menu switches of the game and difficulty settings,
 // in their fixed order.
 class c_server_to_client_event_sync_creative_menu_settings final
     : public c_server_to_client_event_body<c_server_to_client_event_sync_creative_menu_settings, 133>
@@ -235,7 +235,7 @@ public:
     vx_string tooltip;
 };
 
-// one of three vehicle flags: `value` (0, 1 or 2) selects which one
+// 147: one of three vehicle flags: `value` (0, 1 or 2) selects which one
 // `flag` sets.
 class c_server_to_client_event_set_vehicle_data final
     : public c_server_to_client_event_body<c_server_to_client_event_set_vehicle_data, 147>
@@ -296,7 +296,7 @@ public:
     std::uint32_t object_id = 0;
 };
 
-// a projectile: `value_a` and `value_b` are its kind and variant,
+// 152: a projectile: `value_a` and `value_b` are its kind and variant,
 // `value_c` the owner's peer id (65535 for none).
 class c_server_to_client_event_spawn_projectile final
     : public c_server_to_client_event_body<c_server_to_client_event_spawn_projectile, 152>
@@ -454,7 +454,7 @@ public:
     float value = 0.0f;
 };
 
-// the two movement values, then the two look angles of a peer's character
+// 164: the two movement values, then the two look angles of a peer's character
 // input block.
 class c_server_to_client_event_set_input_move final
     : public c_server_to_client_event_body<c_server_to_client_event_set_input_move, 164>
@@ -467,7 +467,7 @@ public:
     fixed_body_values<float, 4> move;
 };
 
-// the four values of the tile inventory with key `inventory_key` (one
+// 165: the four values of the tile inventory with key `inventory_key` (one
 // little-endian u64; the client finds or adds that inventory).
 class c_server_to_client_event_update_workbench_inventory final
     : public c_server_to_client_event_body<c_server_to_client_event_update_workbench_inventory, 165>
@@ -564,7 +564,7 @@ public:
     vx_mat4d transform;
 };
 
-// a drill rod constraint of a rig component: `id_a` is the mode (0
+// 172: a drill rod constraint of a rig component: `id_a` is the mode (0
 // makes it for a new rod, 1 attaches an existing one to a rod, 2 detaches it), `id_b` the rod,
 // `id_c` and `id_d` the vehicle and body of the component at `voxel`, `state` the direction.
 class c_server_to_client_event_component_drill_rod_constraint final

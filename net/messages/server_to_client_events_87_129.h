@@ -180,7 +180,7 @@ public:
     float value_c = 0.0f;
 };
 
-// a fish appears: `value_a` is its kind, `vector` its direction and `value_b` its
+// 101: a fish appears: `value_a` is its kind, `vector` its direction and `value_b` its
 // size.
 class c_server_to_client_event_spawn_fish final
     : public c_server_to_client_event_body<c_server_to_client_event_spawn_fish, 101>
@@ -269,7 +269,7 @@ public:
     bool is_dragging = false;
 };
 
-// a rogue wave: its centre, timer, state, current and target magnitude, start
+// 107: a rogue wave: its centre, timer, state, current and target magnitude, start
 // value and kind, which the applier copies as they are.
 class c_server_to_client_event_spawn_rogue_wave final
     : public c_server_to_client_event_body<c_server_to_client_event_spawn_rogue_wave, 107>
@@ -334,7 +334,7 @@ public:
     bool flag = false;
 };
 
-// a volcano erupts; `volcano_key` is the first two values of its record,
+// 112: a volcano erupts; `volcano_key` is the first two values of its record,
 // by which the applier finds it.
 class c_server_to_client_event_spawn_volcanic_eruption final
     : public c_server_to_client_event_body<c_server_to_client_event_spawn_volcanic_eruption, 112>
@@ -506,7 +506,7 @@ public:
     vx_ring_array<c_named_flag_entry> items;
 };
 
-// the motion of a vehicle's bodies at the authority tick `sequence`. The
+// 126: the motion of a vehicle's bodies at the authority tick `sequence`. The
 // list holds what was read, whatever the vehicle's body count: an applier checks each index
 // against its size.
 class c_server_to_client_event_set_vehicle_body_motion_state final
@@ -521,7 +521,7 @@ public:
     vx_ring_array<c_body_motion_state> bodies;
 };
 
-// the motion of a dynamic object at the authority tick `sequence`;
+// 127: the motion of a dynamic object at the authority tick `sequence`;
 // `rotation` reads short as the identity.
 class c_server_to_client_event_set_dynamic_motion_state final
     : public c_server_to_client_event_body<c_server_to_client_event_set_dynamic_motion_state, 127>
@@ -536,7 +536,7 @@ public:
     vx_quat rotation;
 };
 
-// the motion of a dynamic object that stands on a
+// 128: the motion of a dynamic object that stands on a
 // vehicle body; `rotation` reads short as the identity.
 class c_server_to_client_event_set_dynamic_motion_state_grounded_vehicle final
     : public c_server_to_client_event_body<c_server_to_client_event_set_dynamic_motion_state_grounded_vehicle,
@@ -558,7 +558,7 @@ public:
     vx_vec3 local_position;
 };
 
-// the motion of a bird (`object_id`) at the authority tick
+// 129: the motion of a bird (`object_id`) at the authority tick
 // `sequence`; `rotation` reads short as the identity.
 class c_server_to_client_event_set_wildlife_motion_state final
     : public c_server_to_client_event_body<c_server_to_client_event_set_wildlife_motion_state, 129>
