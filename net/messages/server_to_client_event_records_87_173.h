@@ -10,8 +10,10 @@
 #include "net/messages/message_body.h"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 // N values of one type sent one after another, each by the rule of its type (a bool is one byte
@@ -72,6 +74,16 @@ struct c_body_motion_state
 inline constexpr std::uint8_t body_motion_full = 1;
 inline constexpr std::uint8_t body_motion_narrow = 2;
 
+// The nearest f32; a value beyond the f32 range becomes an infinity of its sign.
+[[nodiscard]] inline float narrow_coordinate(double value)
+{
+    if (std::abs(value) > static_cast<double>(std::numeric_limits<float>::max()))
+    {
+        return value > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    }
+    return static_cast<float>(value);
+}
+
 inline void serialise_body_field(vx_binary_stream& stream, c_body_motion_state& state)
 {
     stream.serialise_value(state.kind);
@@ -85,8 +97,8 @@ inline void serialise_body_field(vx_binary_stream& stream, c_body_motion_state& 
         stream.serialise_value(state.position);
         return;
     }
-    vx_vec3 narrow(static_cast<float>(state.position.x), static_cast<float>(state.position.y),
-                   static_cast<float>(state.position.z));
+    vx_vec3 narrow(narrow_coordinate(state.position.x), narrow_coordinate(state.position.y),
+                   narrow_coordinate(state.position.z));
     if (stream.is_writing())
     {
         stream.serialise_value(narrow);

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 #include <typeinfo>
@@ -244,10 +245,14 @@ TEST_F(BodyMotion, NarrowPositionComesBackRoundedToSinglePrecision)
 {
     c_server_to_client_event_set_vehicle_body_motion_state e;
     e.bodies.push_back({2, turn, {0.1, 1e-3, 16777217.0}});
+    e.bodies.push_back({2, turn, {1e300, -1e300, 0.0}});
     c_server_to_client_event_set_vehicle_body_motion_state back;
     read_body(back, body_bytes(e));
-    ASSERT_EQ(back.bodies.size(), 1u);
+    ASSERT_EQ(back.bodies.size(), 2u);
     EXPECT_EQ(back.bodies.at(0).position, vx_vec3d(double(0.1f), double(1e-3f), 16777216.0));
+    // Beyond the f32 range: an infinity of the same sign.
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(back.bodies.at(1).position, vx_vec3d(inf, -inf, 0.0));
 }
 
 TEST_F(BodyMotion, NarrowPositionCutShortIsTheOrigin)
