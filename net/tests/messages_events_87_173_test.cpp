@@ -43,7 +43,7 @@ void read_body(T& record, const bytes& block)
     serialise_body(stream, record.fields());
 }
 
-// The bytes of each body with its defaults, counted from the field types of the catalogue: a
+// The bytes of each body with its defaults, counted by hand from each field type: a
 // string or list adds its 2-byte count, a byte array its 4-byte length, a transform 40 bytes.
 const std::map<std::uint32_t, std::size_t> default_body_sizes = {
     {87, 16},  {88, 16},  {89, 0},   {90, 1},   {91, 25},  {92, 6},   {93, 2},   {94, 6},   {95, 8},
