@@ -1,10 +1,53 @@
 #pragma once
-// Server-to-client event kinds with type ids 87 to 173, each with its fields in wire order and the
-// defaults it reads short with.
+// Server-to-client event kinds with type ids 87 to 173.
 
-#include "net/messages/c_server_to_client_event.h"
-
-#include <cstdint>
+#include "net/messages/server_to_client_events_130_173.h"
+#include "net/messages/server_to_client_events_87_129.h"
 
 // In type id order.
-using server_to_client_events_87_173 = message_kind_list<>;
+using server_to_client_events_87_173 = message_kind_list<
+    c_server_to_client_event_set_weather_parameters, c_server_to_client_event_set_weather_gust_offset,
+    c_server_to_client_event_clear_fow, c_server_to_client_event_set_weather_stepping,
+    c_server_to_client_event_fast_travel, c_server_to_client_event_play_emote_index,
+    c_server_to_client_event_use_wardrobe, c_server_to_client_event_leave_wardrobe,
+    c_server_to_client_event_set_currency, c_server_to_client_event_respawn_character,
+    c_server_to_client_event_kill_character, c_server_to_client_event_recover_character,
+    c_server_to_client_event_damage_character, c_server_to_client_event_sync_character_health,
+    c_server_to_client_event_spawn_fish, c_server_to_client_event_despawn_fish,
+    c_server_to_client_event_sync_fish, c_server_to_client_event_damage_fish,
+    c_server_to_client_event_set_shark_state, c_server_to_client_event_set_animal_dragging,
+    c_server_to_client_event_spawn_rogue_wave, c_server_to_client_event_spawn_tornado,
+    c_server_to_client_event_despawn_tornado, c_server_to_client_event_spawn_meteor,
+    c_server_to_client_event_meteor_impact, c_server_to_client_event_spawn_volcanic_eruption,
+    c_server_to_client_event_spawn_emp, c_server_to_client_event_spawn_explosion,
+    c_server_to_client_event_spawn_chaff, c_server_to_client_event_set_master_data,
+    c_server_to_client_event_strike_lightning, c_server_to_client_event_launch_animal_from_perch,
+    c_server_to_client_event_set_unlocked_research, c_server_to_client_event_add_hud_notification,
+    c_server_to_client_event_give_rewards, c_server_to_client_event_add_local_research,
+    c_server_to_client_event_remove_local_research, c_server_to_client_event_unlock_research,
+    c_server_to_client_event_set_inventory, c_server_to_client_event_set_vehicle_body_motion_state,
+    c_server_to_client_event_set_dynamic_motion_state,
+    c_server_to_client_event_set_dynamic_motion_state_grounded_vehicle,
+    c_server_to_client_event_set_wildlife_motion_state, c_server_to_client_event_update_door_seal_state,
+    c_server_to_client_event_update_magall_state, c_server_to_client_event_update_transponder_locator,
+    c_server_to_client_event_sync_creative_menu_settings, c_server_to_client_event_set_wind_direction,
+    c_server_to_client_event_set_wind_direction_stepping, c_server_to_client_event_set_daylight_hours,
+    c_server_to_client_event_update_map_addon_zone, c_server_to_client_event_update_peer_data,
+    c_server_to_client_event_set_popup, c_server_to_client_event_remove_popup,
+    c_server_to_client_event_create_popup, c_server_to_client_event_set_manual_door,
+    c_server_to_client_event_launch_flare, c_server_to_client_event_set_map_vehicle_popup,
+    c_server_to_client_event_activate_radar_detector, c_server_to_client_event_set_vehicle_tooltip,
+    c_server_to_client_event_set_vehicle_data, c_server_to_client_event_extinguish_vehicle_body_fire,
+    c_server_to_client_event_place_bomb, c_server_to_client_event_detonate_bomb,
+    c_server_to_client_event_detonate_grenade, c_server_to_client_event_spawn_projectile,
+    c_server_to_client_event_spawn_impact, c_server_to_client_event_reload_handheld_equipment,
+    c_server_to_client_event_clear_radiation, c_server_to_client_event_set_input_ai,
+    c_server_to_client_event_remove_map_addon_zone, c_server_to_client_event_play_sfx,
+    c_server_to_client_event_pfx_play_once, c_server_to_client_event_set_wildlife_enabled,
+    c_server_to_client_event_vehicle_weapon_detonate, c_server_to_client_event_set_input_buttons,
+    c_server_to_client_event_set_input_axis, c_server_to_client_event_set_input_move,
+    c_server_to_client_event_update_workbench_inventory, c_server_to_client_event_sync_creature_state,
+    c_server_to_client_event_play_creature_sfx, c_server_to_client_event_sync_mineral_deposit,
+    c_server_to_client_event_sync_tree_velocity, c_server_to_client_event_set_audio_mood,
+    c_server_to_client_event_update_drill_rod_constraints,
+    c_server_to_client_event_component_drill_rod_constraint, c_server_to_client_event_remove_drill_rod_data>;

@@ -4,6 +4,7 @@
 
 #include "net/messages/message_body.h"
 #include "net/messages/server_to_client_event_records_1_86.h"
+#include "net/messages/server_to_client_event_records_87_173.h"
 
 #include <cstdint>
 #include <cstring>
@@ -110,6 +111,20 @@ public:
             value = m_random() % 2 == 0;
         }
         input.values[0] = true;
+    }
+    void operator()(c_reward_entry& reward)
+    {
+        (*this)(reward.name);
+        reward.amount = 1 + m_random() % 1000;
+        reward.type = 1 + m_random() % 2;
+    }
+    // Mode 1, 2 or 3; positions stay exact in f32 so that mode 2 comes back whole.
+    void operator()(c_body_motion_state& state)
+    {
+        state.kind = static_cast<std::uint8_t>(1 + m_random() % 3);
+        state.rotation = vx_quat{next_nonzero<float>(), next_nonzero<float>(), next_nonzero<float>(),
+                                 next_nonzero<float>()};
+        state.position = {next_nonzero<float>(), next_nonzero<float>(), next_nonzero<float>()};
     }
 
     void operator()(island_position_list_field field)
