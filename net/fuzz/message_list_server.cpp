@@ -24,7 +24,8 @@ void check_requests(c_client_to_server_request_queue& requests)
         {
             for (const auto& request : list)
             {
-                fuzz_require(request && request->type >= 1 && request->type <= client_to_server_request_type_count);
+                fuzz_require(request && request->type >= 1 &&
+                             request->type <= client_to_server_request_type_count);
                 if (request->type == c_client_to_server_request_set_master_data::kind_id)
                 {
                     fuzz_require(static_cast<c_client_to_server_request_set_master_data&>(*request).peer_id ==
@@ -52,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz_require(request->peer_id == sender_peer_id);
             check_requests(request->requests);
         }
-        if (auto* upload = dynamic_cast<c_network_message_client_to_server_request_spawn_vehicle*>(message.get()))
+        if (auto* upload =
+                dynamic_cast<c_network_message_client_to_server_request_spawn_vehicle*>(message.get()))
         {
             fuzz_require(upload->peer_id == sender_peer_id);
         }
