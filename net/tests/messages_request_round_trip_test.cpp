@@ -1,5 +1,5 @@
 // Every client-to-server request kind: filled, written in one list, read back and compared; and
-// the size of every body as the catalogue gives it.
+// the size of every body summed from its field list.
 
 #include "net/messages/client_to_server_requests.h"
 #include "net/tests/message_body_filler.h"
@@ -81,7 +81,7 @@ TEST(RequestRoundTrip, EveryTypeIdMakesItsKindWithItsName)
 // Body sizes of requests at their defaults (texts empty: 2 bytes; byte arrays empty: 4 bytes),
 // summed by hand from the field lists: bool 1, byte 1, u16/i16 2, u32/i32/f32 4, u64 8, vec3f and
 // vec3i 12, vec3d 24, transform 40, mat4d 128, slot 22, input block 65.
-const std::map<std::uint32_t, std::uint32_t> catalogue_sizes = {
+const std::map<std::uint32_t, std::uint32_t> field_list_sizes = {
     {1, 65 + 4},
     {2, 2},
     {3, 4 + 4},
@@ -190,12 +190,12 @@ const std::map<std::uint32_t, std::uint32_t> catalogue_sizes = {
 
 TEST(RequestRoundTrip, EveryBodyHasTheSizeOfItsFieldList)
 {
-    ASSERT_EQ(catalogue_sizes.size(), client_to_server_request_type_count);
+    ASSERT_EQ(field_list_sizes.size(), client_to_server_request_type_count);
     client_to_server_requests::for_each(
         [&]<typename Kind>()
         {
             Kind request;
-            EXPECT_EQ(body_bytes(request).size(), catalogue_sizes.at(Kind::kind_id)) << Kind::kind_id;
+            EXPECT_EQ(body_bytes(request).size(), field_list_sizes.at(Kind::kind_id)) << Kind::kind_id;
             // A body read from exactly its own bytes uses them all.
             const bytes body = body_bytes(request);
             vx_binary_stream reader(body);
