@@ -1,0 +1,51 @@
+#pragma once
+// c_network_peer: one connection of the session: a player record followed by the connection part.
+// The record owns its three message lists and every message in them.
+
+#include "net/messages/c_network_message.h"
+#include "server/session/c_network_player.h"
+
+#include <array>
+#include <cstdint>
+
+class c_network_message_server_to_client_update;
+
+enum class e_peer_state : std::uint32_t
+{
+    // Connected, no handshake admitted.
+    pending = 0,
+    // Handshake admitted, loading.
+    loading = 1,
+    joined = 2,
+};
+
+class c_network_peer final : public c_network_player
+{
+public:
+    // Received from this connection and not yet consumed.
+    c_network_message_list incoming;
+    // This tick's messages, sent as one block.
+    c_network_message_list outgoing;
+    // Large messages, each sent as a block of its own.
+    c_network_message_list large_outgoing;
+    // This tick's update in the outgoing list (not owned); null outside the server tick.
+    c_network_message_server_to_client_update* update_message = nullptr;
+    e_peer_state state = e_peer_state::pending;
+    std::uint32_t bytes_received = 0;
+    std::uint32_t last_block_received = 0;
+    std::uint32_t bytes_sent = 0;
+    std::uint32_t last_block_sent = 0;
+    // Milliseconds, from the transport.
+    std::uint32_t round_trip = 0;
+    // The remote player's id; 0 for peer 0.
+    std::uint64_t steam_id = 0;
+    // The transport tokens of this connection, which the player's auth ticket must sign.
+    std::uint64_t host_token = 0;
+    std::uint64_t client_token = 0;
+    // Set by the handshake once the ticket check has bound steam_id to this connection.
+    bool player_id_verified = false;
+    // The first is 1 at creation; then waiting-to-spawn, asleep and map-open.
+    std::array<std::uint8_t, 4> request_flags{1, 0, 0, 0};
+    // Set on the local client record.
+    std::uint8_t local_connection_flag = 0;
+};

@@ -1,0 +1,164 @@
+// Player administration: kick, ban and the four flag changes, acting on a joined player during a
+// server tick. Each tells every joined peer through its update of the tick.
+
+#include "net/messages/network_messages.h"
+#include "net/messages/server_to_client_events.h"
+#include "server/session/c_network_session.h"
+
+#include <algorithm>
+
+namespace
+{
+
+constexpr const char* server_sender_name = "[Server]";
+
+bool contains(const vx_ring_array<std::uint64_t>& ids, std::uint64_t id)
+{
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+void remove_every(vx_ring_array<std::uint64_t>& ids, std::uint64_t id)
+{
+    for (std::uint32_t i = 0; i < ids.size();)
+    {
+        if (ids.at(i) == id)
+        {
+            (void)ids.erase_at(i);
+        }
+        else
+        {
+            ++i;
+        }
+    }
+}
+
+} // namespace
+
+c_network_peer* c_network_session::admin_target(std::uint16_t peer_id) const
+{
+    // Peer 0 is the server's own player.
+    return peer_id == 0 ? nullptr : find_peer(peer_id);
+}
+
+void c_network_session::notify_joined(std::string_view prefix, const vx_string& name)
+{
+    vx_string text;
+    text.assign_bytes(prefix.data(), static_cast<std::uint32_t>(prefix.size()));
+    text.append(name);
+    for (c_network_peer* peer : m_joined)
+    {
+        if (peer->update_message == nullptr)
+        {
+            continue;
+        }
+        auto event = vx_make_owned<c_server_to_client_event_chat_message>();
+        event->message = text;
+        event->sender_name = server_sender_name;
+        peer->update_message->events.push_back(std::move(event));
+    }
+}
+
+void c_network_session::announce_flags(const c_network_peer& target, bool admin, bool authorised)
+{
+    for (c_network_peer* peer : m_joined)
+    {
+        if (peer->update_message == nullptr)
+        {
+            continue;
+        }
+        auto event = vx_make_owned<c_server_to_client_event_update_peer_data>();
+        event->peer_id = target.peer_id;
+        event->is_admin = admin;
+        event->is_auth = authorised;
+        peer->update_message->events.push_back(std::move(event));
+    }
+}
+
+void c_network_session::save_config(vx_fair_mutex& file_lock)
+{
+    // A failed write is reported by the save itself and keeps the old file.
+    (void)save_server_config(m_config, file_lock, m_log);
+}
+
+void c_network_session::kick_peer(std::uint16_t peer_id) noexcept
+{
+    c_network_peer* target = admin_target(peer_id);
+    if (target == nullptr || contains(m_config.admins, target->steam_id))
+    {
+        return;
+    }
+    queue_removal(peer_id, e_peer_close::after_pending_data);
+    notify_joined("Kicked ", target->name());
+}
+
+void c_network_session::ban_peer(vx_fair_mutex& file_lock, std::uint16_t peer_id) noexcept
+{
+    c_network_peer* target = admin_target(peer_id);
+    if (target == nullptr || contains(m_config.admins, target->steam_id))
+    {
+        return;
+    }
+    queue_removal(peer_id, e_peer_close::after_pending_data);
+    m_config.blacklist.push_back(target->steam_id);
+    save_config(file_lock);
+    notify_joined("[Server] Banned ", target->name());
+}
+
+void c_network_session::add_admin(vx_fair_mutex& file_lock, std::uint16_t peer_id) noexcept
+{
+    c_network_peer* target = admin_target(peer_id);
+    if (target == nullptr)
+    {
+        return;
+    }
+    target->admin_flag = 1;
+    m_config.add_admin(target->steam_id);
+    save_config(file_lock);
+    announce_flags(*target, true, m_config.is_admin_or_authorized(target->steam_id));
+    notify_joined("Admin ", target->name());
+}
+
+void c_network_session::remove_admin(vx_fair_mutex& file_lock, std::uint16_t peer_id) noexcept
+{
+    c_network_peer* target = admin_target(peer_id);
+    if (target == nullptr)
+    {
+        return;
+    }
+    target->admin_flag = 0;
+    remove_every(m_config.admins, target->steam_id);
+    save_config(file_lock);
+    announce_flags(*target, false, m_config.is_admin_or_authorized(target->steam_id));
+    notify_joined("De-Admin ", target->name());
+}
+
+void c_network_session::add_auth(vx_fair_mutex& file_lock, std::uint16_t peer_id) noexcept
+{
+    c_network_peer* target = admin_target(peer_id);
+    if (target == nullptr)
+    {
+        return;
+    }
+    target->authorised_flag = 1;
+    if (!m_config.is_admin_or_authorized(target->steam_id))
+    {
+        m_config.authorized.push_back(target->steam_id);
+    }
+    save_config(file_lock);
+    announce_flags(*target, contains(m_config.admins, target->steam_id), true);
+    notify_joined("Authed ", target->name());
+}
+
+void c_network_session::remove_auth(vx_fair_mutex& file_lock, std::uint16_t peer_id) noexcept
+{
+    c_network_peer* target = admin_target(peer_id);
+    if (target == nullptr)
+    {
+        return;
+    }
+    target->authorised_flag = 0;
+    remove_every(m_config.authorized, target->steam_id);
+    save_config(file_lock);
+    announce_flags(*target, contains(m_config.admins, target->steam_id), false);
+    notify_joined("De-Authed ", target->name());
+}

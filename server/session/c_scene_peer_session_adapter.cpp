@@ -1,0 +1,108 @@
+#include "server/session/c_scene_peer_session_adapter.h"
+
+class c_scene_peer_session_adapter::view final : public c_scene_peer
+{
+public:
+    view(const c_network_session& session, e_list list, std::uint16_t peer_id)
+        : m_session(session), m_list(list), m_peer_id(peer_id)
+    {
+    }
+    ~view() = default;
+
+    [[nodiscard]] std::uint16_t peer_id() const override { return m_peer_id; }
+    [[nodiscard]] const vx_string& name() const override
+    {
+        static const vx_string none;
+        const c_network_player* player = record();
+        return player != nullptr ? player->name() : none;
+    }
+    [[nodiscard]] std::optional<std::uint64_t> verified_player_id() const override
+    {
+        if (m_list != e_list::joined)
+        {
+            return std::nullopt;
+        }
+        const c_network_peer* peer = m_session.find_peer(m_peer_id);
+        if (peer == nullptr || !peer->player_id_verified)
+        {
+            return std::nullopt;
+        }
+        return peer->steam_id;
+    }
+    [[nodiscard]] bool is_connected() const override { return record() != nullptr; }
+    [[nodiscard]] bool is_host() const override
+    {
+        const c_network_player* player = record();
+        return player != nullptr && player->host_flag != 0;
+    }
+    [[nodiscard]] c_object_record* character() const override
+    {
+        const c_network_player* player = record();
+        return player != nullptr ? player->character : nullptr;
+    }
+    void set_character(c_object_record* character) override
+    {
+        if (c_network_player* player = record())
+        {
+            player->character = character;
+        }
+    }
+
+private:
+    [[nodiscard]] c_network_player* record() const
+    {
+        return m_list == e_list::joined ? static_cast<c_network_player*>(m_session.find_peer(m_peer_id))
+                                        : m_session.find_player(m_peer_id);
+    }
+
+    const c_network_session& m_session;
+    e_list m_list;
+    std::uint16_t m_peer_id;
+};
+
+c_scene_peer_session_adapter::~c_scene_peer_session_adapter() = default;
+
+c_scene_peer_session_adapter::view& c_scene_peer_session_adapter::view_of(e_list list,
+                                                                          std::uint16_t peer_id) const
+{
+    const std::uint32_t key = (static_cast<std::uint32_t>(list) << 16) | peer_id;
+    std::unique_ptr<view>& slot = m_views[key];
+    if (!slot)
+    {
+        slot = std::make_unique<view>(m_session, list, peer_id);
+    }
+    return *slot;
+}
+
+c_scene_peer* c_scene_peer_session_adapter::find_peer(std::uint16_t peer_id)
+{
+    return m_session.find_peer(peer_id) != nullptr ? &view_of(e_list::joined, peer_id) : nullptr;
+}
+
+c_scene_peer* c_scene_peer_session_adapter::find_peer_alt(std::uint16_t peer_id)
+{
+    return m_session.find_player(peer_id) != nullptr ? &view_of(e_list::players, peer_id) : nullptr;
+}
+
+std::uint32_t c_scene_peer_session_adapter::peer_count() const
+{
+    return m_session.joined().size();
+}
+
+const c_scene_peer& c_scene_peer_session_adapter::peer_at(std::uint32_t index) const
+{
+    return view_of(e_list::joined, m_session.joined().at(index)->peer_id);
+}
+
+std::uint16_t c_scene_peer_session_adapter::local_peer_id() const
+{
+    return m_session.local_peer_id();
+}
+
+void c_scene_peer_session_adapter::set_local_character(c_object_record* record)
+{
+    if (c_network_player* local = m_session.local_peer())
+    {
+        local->character = record;
+    }
+}
