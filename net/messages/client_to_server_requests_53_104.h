@@ -9,18 +9,6 @@
 #include <cstdint>
 #include <utility>
 
-// The elements of an array as separate fields, in order.
-template <typename T, std::size_t N, std::size_t... I>
-[[nodiscard]] auto body_array_fields(std::array<T, N>& values, std::index_sequence<I...>)
-{
-    return body_fields(values[I]...);
-}
-template <typename T, std::size_t N>
-[[nodiscard]] auto body_array_fields(std::array<T, N>& values)
-{
-    return body_array_fields(values, std::make_index_sequence<N>{});
-}
-
 // The fields of requests 80 to 82: a hand item used on a vehicle voxel.
 struct c_vehicle_slot_use_fields
 {
@@ -237,7 +225,7 @@ class c_client_to_server_request_sync_creative_menu_settings final
 public:
     static constexpr const char* label = "sync_creative_menu_settings";
     static constexpr std::size_t setting_count = 33;
-    auto fields() { return body_array_fields(settings); }
+    auto fields() { return body_fields(settings); }
 
     std::array<bool, setting_count> settings{};
 };
@@ -581,7 +569,7 @@ class c_client_to_server_request_set_input_buttons final
 {
 public:
     static constexpr const char* label = "set_input_buttons";
-    auto fields() { return body_array_fields(buttons); }
+    auto fields() { return body_fields(buttons); }
 
     std::array<std::uint64_t, 2> buttons{};
 };
@@ -604,7 +592,7 @@ class c_client_to_server_request_set_input_move final
 {
 public:
     static constexpr const char* label = "set_input_move";
-    auto fields() { return body_array_fields(movement); }
+    auto fields() { return body_fields(movement); }
 
     std::array<std::uint64_t, 2> movement{};
 };
