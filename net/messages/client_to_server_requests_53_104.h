@@ -60,16 +60,22 @@ public:
     float value_b = 0.0f;
 };
 
-// 56: spawn rogue wave.
-class c_client_to_server_request_spawn_rogue_wave final
-    : public c_client_to_server_request_body<c_client_to_server_request_spawn_rogue_wave, 56>
+// Requests 56, 58 and 61: a world event made at a position with a magnitude.
+struct c_world_event_spawn_fields
 {
-public:
-    static constexpr const char* label = "spawn_rogue_wave";
     auto fields() { return body_fields(position, magnitude); }
 
     vx_vec3d position;
     float magnitude = 0.0f;
+};
+
+// 56: spawn rogue wave.
+class c_client_to_server_request_spawn_rogue_wave final
+    : public c_client_to_server_request_body<c_client_to_server_request_spawn_rogue_wave, 56>,
+      public c_world_event_spawn_fields
+{
+public:
+    static constexpr const char* label = "spawn_rogue_wave";
 };
 
 // 57: cancel rogue wave. No body.
@@ -83,14 +89,11 @@ public:
 
 // 58: spawn whirlpool.
 class c_client_to_server_request_spawn_whirlpool final
-    : public c_client_to_server_request_body<c_client_to_server_request_spawn_whirlpool, 58>
+    : public c_client_to_server_request_body<c_client_to_server_request_spawn_whirlpool, 58>,
+      public c_world_event_spawn_fields
 {
 public:
     static constexpr const char* label = "spawn_whirlpool";
-    auto fields() { return body_fields(position, magnitude); }
-
-    vx_vec3d position;
-    float magnitude = 0.0f;
 };
 
 // 59: spawn tornado.
@@ -115,14 +118,11 @@ public:
 
 // 61: spawn meteor.
 class c_client_to_server_request_spawn_meteor final
-    : public c_client_to_server_request_body<c_client_to_server_request_spawn_meteor, 61>
+    : public c_client_to_server_request_body<c_client_to_server_request_spawn_meteor, 61>,
+      public c_world_event_spawn_fields
 {
 public:
     static constexpr const char* label = "spawn_meteor";
-    auto fields() { return body_fields(position, magnitude); }
-
-    vx_vec3d position;
-    float magnitude = 0.0f;
 };
 
 // 62: the volcano nearest to the position erupts.

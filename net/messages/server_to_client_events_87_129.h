@@ -521,19 +521,25 @@ public:
     vx_ring_array<c_body_motion_state> bodies;
 };
 
-// 127: the motion of a dynamic object at the authority tick `sequence`;
-// `rotation` reads short as the identity.
-class c_server_to_client_event_set_dynamic_motion_state final
-    : public c_server_to_client_event_body<c_server_to_client_event_set_dynamic_motion_state, 127>
+// Events 127 and 129: the motion state of one world object.
+struct c_object_motion_fields
 {
-public:
-    static constexpr const char* label = "set_dynamic_motion_state";
     auto fields() { return body_fields(object_id, sequence, position, rotation); }
 
     std::uint32_t object_id = 0;
     std::uint32_t sequence = 0;
     vx_vec3d position;
     vx_quat rotation;
+};
+
+// 127: the motion of a dynamic object at the authority tick `sequence`;
+// `rotation` reads short as the identity.
+class c_server_to_client_event_set_dynamic_motion_state final
+    : public c_server_to_client_event_body<c_server_to_client_event_set_dynamic_motion_state, 127>,
+      public c_object_motion_fields
+{
+public:
+    static constexpr const char* label = "set_dynamic_motion_state";
 };
 
 // 128: the motion of a dynamic object that stands on a
@@ -561,14 +567,9 @@ public:
 // 129: the motion of a bird (`object_id`) at the authority tick
 // `sequence`; `rotation` reads short as the identity.
 class c_server_to_client_event_set_wildlife_motion_state final
-    : public c_server_to_client_event_body<c_server_to_client_event_set_wildlife_motion_state, 129>
+    : public c_server_to_client_event_body<c_server_to_client_event_set_wildlife_motion_state, 129>,
+      public c_object_motion_fields
 {
 public:
     static constexpr const char* label = "set_wildlife_motion_state";
-    auto fields() { return body_fields(object_id, sequence, position, rotation); }
-
-    std::uint32_t object_id = 0;
-    std::uint32_t sequence = 0;
-    vx_vec3d position;
-    vx_quat rotation;
 };
