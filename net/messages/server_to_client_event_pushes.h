@@ -32,6 +32,7 @@ struct x32_3_argument
 {
     vx_x32_3 values{};
 
+    x32_3_argument() = default;
     x32_3_argument(const vx_x32_3& carried) : values(carried) {}
     x32_3_argument(const vx_vec3& vector)
         : values{vx_x32::of(vector.x), vx_x32::of(vector.y), vx_x32::of(vector.z)}

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -433,6 +434,141 @@ TEST(event_pushes, each_push_appends_its_event_with_the_arguments_in_their_field
         vx_owned_ptr<c_server_to_client_event> expected = test.expected();
         EXPECT_EQ(list.at(0)->type_id, expected->type_id);
         EXPECT_EQ(body_of(*list.at(0)), body_of(*expected));
+    }
+}
+
+// Pushes with every argument at its default and gives the type id of what it appended.
+template <typename Row, typename... Arguments>
+std::uint32_t pushed_kind_of(const Row& push,
+                             void (Row::*)(c_server_to_client_event_list&, Arguments...) const)
+{
+    c_server_to_client_event_list list;
+    push(list, std::remove_cvref_t<Arguments>{}...);
+    return list.size() == 1 ? list.at(0)->type_id : 0;
+}
+
+template <typename Row>
+std::uint32_t pushed_kind(const Row& push)
+{
+    return pushed_kind_of(push, &Row::operator());
+}
+
+TEST(event_pushes, each_operation_makes_the_event_of_its_name)
+{
+    struct row
+    {
+        const char* name;
+        std::uint32_t expected;
+        std::uint32_t pushed;
+    };
+    const row rows[] = {
+        {"chat_message", 1, pushed_kind(queue_event_chat_message)},
+        {"set_popup", 139, pushed_kind(queue_event_set_popup)},
+        {"remove_popup", 140, pushed_kind(queue_event_remove_popup)},
+        {"update_peer_data", 138, pushed_kind(queue_event_update_peer_data)},
+        {"activate_radar_detector", 145, pushed_kind(queue_event_activate_radar_detector)},
+        {"voice_message", 2, pushed_kind(queue_event_voice_message)},
+        {"player_connected", 3, pushed_kind(queue_event_player_connected)},
+        {"spawn_player", 6, pushed_kind(queue_event_spawn_player)},
+        {"set_input", 7, pushed_kind(queue_event_set_input)},
+        {"set_input_buttons", 162, pushed_kind(queue_event_set_input_buttons)},
+        {"set_input_axis", 163, pushed_kind(queue_event_set_input_axis)},
+        {"set_input_move", 164, pushed_kind(queue_event_set_input_move)},
+        {"use_interactable", 20, pushed_kind(queue_event_use_interactable)},
+        {"pickup_movable_object", 21, pushed_kind(queue_event_pickup_movable_object)},
+        {"set_throwing", 22, pushed_kind(queue_event_set_throwing)},
+        {"repair_vehicle", 23, pushed_kind(queue_event_repair_vehicle)},
+        {"use_vehicle_button", 24, pushed_kind(queue_event_use_vehicle_button)},
+        {"set_vehicle_button_float_input", 25, pushed_kind(queue_event_set_vehicle_button_float_input)},
+        {"set_vehicle_tank_level", 26, pushed_kind(queue_event_set_vehicle_tank_level)},
+        {"set_vehicle_hopper_level", 27, pushed_kind(queue_event_set_vehicle_hopper_level)},
+        {"set_vehicle_battery_level", 28, pushed_kind(queue_event_set_vehicle_battery_level)},
+        {"set_vehicle_gun", 29, pushed_kind(queue_event_set_vehicle_gun)},
+        {"attach_character_to_seat", 18, pushed_kind(queue_event_attach_character_to_seat)},
+        {"detach_character_from_seat", 19, pushed_kind(queue_event_detach_character_from_seat)},
+        {"detach_character_from_ladder", 16, pushed_kind(queue_event_detach_character_from_ladder)},
+        {"attach_character_to_character", 14, pushed_kind(queue_event_attach_character_to_character)},
+        {"character_follow_character", 13, pushed_kind(queue_event_character_follow_character)},
+        {"add_vehicle", 41, pushed_kind(queue_event_add_vehicle)},
+        {"remove_vehicle", 42, pushed_kind(queue_event_remove_vehicle)},
+        {"use_wardrobe", 93, pushed_kind(queue_event_use_wardrobe)},
+        {"set_currency", 95, pushed_kind(queue_event_set_currency)},
+        {"update_workbench_inventory", 165, pushed_kind(queue_event_update_workbench_inventory)},
+        {"set_initial_vehicle_state", 43, pushed_kind(queue_event_set_initial_vehicle_state)},
+        {"sync_vehicle_physics", 45, pushed_kind(queue_event_sync_vehicle_physics)},
+        {"add_object", 74, pushed_kind(queue_event_add_object)},
+        {"update_object", 75, pushed_kind(queue_event_update_object)},
+        {"remove_object", 76, pushed_kind(queue_event_remove_object)},
+        {"teleport_player", 82, pushed_kind(queue_event_teleport_player)},
+        {"purchase_island", 71, pushed_kind(queue_event_purchase_island)},
+        {"reveal_tile", 70, pushed_kind(queue_event_reveal_tile)},
+        {"set_time_of_day", 84, pushed_kind(queue_event_set_time_of_day)},
+        {"add_hud_notification", 120, pushed_kind(queue_event_add_hud_notification)},
+        {"set_weather_parameters", 87, pushed_kind(queue_event_set_weather_parameters)},
+        {"fast_travel", 91, pushed_kind(queue_event_fast_travel)},
+        {"play_emote_index", 92, pushed_kind(queue_event_play_emote_index)},
+        {"notify_ready_to_spawn", 9, pushed_kind(queue_event_notify_ready_to_spawn)},
+        {"set_sleep", 10, pushed_kind(queue_event_set_sleep)},
+        {"remove_map_label", 73, pushed_kind(queue_event_remove_map_label)},
+        {"update_tree", 60, pushed_kind(queue_event_update_tree)},
+        {"add_tile", 66, pushed_kind(queue_event_add_tile)},
+        {"clear_radiation", 155, pushed_kind(queue_event_clear_radiation)},
+        {"clear_fow", 89, pushed_kind(queue_event_clear_fow)},
+        {"set_weather_stepping", 90, pushed_kind(queue_event_set_weather_stepping)},
+        {"set_time_of_day_stepping", 86, pushed_kind(queue_event_set_time_of_day_stepping)},
+        {"set_wind_direction_stepping", 135, pushed_kind(queue_event_set_wind_direction_stepping)},
+        {"set_wind_direction", 134, pushed_kind(queue_event_set_wind_direction)},
+        {"set_daylight_hours", 136, pushed_kind(queue_event_set_daylight_hours)},
+        {"create_connection", 46, pushed_kind(queue_event_create_connection)},
+        {"set_train_connector_state", 48, pushed_kind(queue_event_set_train_connector_state)},
+        {"kill_character", 97, pushed_kind(queue_event_kill_character)},
+        {"recover_character", 98, pushed_kind(queue_event_recover_character)},
+        {"add_vehicle_physics_contact", 50, pushed_kind(queue_event_add_vehicle_physics_contact)},
+        {"spawn_fish", 101, pushed_kind(queue_event_spawn_fish)},
+        {"despawn_fish", 102, pushed_kind(queue_event_despawn_fish)},
+        {"set_animal_dragging", 106, pushed_kind(queue_event_set_animal_dragging)},
+        {"spawn_rogue_wave", 107, pushed_kind(queue_event_spawn_rogue_wave)},
+        {"spawn_tornado", 108, pushed_kind(queue_event_spawn_tornado)},
+        {"despawn_tornado", 109, pushed_kind(queue_event_despawn_tornado)},
+        {"spawn_meteor", 110, pushed_kind(queue_event_spawn_meteor)},
+        {"spawn_volcanic_eruption", 112, pushed_kind(queue_event_spawn_volcanic_eruption)},
+        {"sync_creative_menu_settings", 133, pushed_kind(queue_event_sync_creative_menu_settings)},
+        {"spawn_emp", 113, pushed_kind(queue_event_spawn_emp)},
+        {"spawn_explosion", 114, pushed_kind(queue_event_spawn_explosion)},
+        {"set_master_data", 116, pushed_kind(queue_event_set_master_data)},
+        {"set_parachute_open", 31, pushed_kind(queue_event_set_parachute_open)},
+        {"purchase_fuel_from_vehicle", 51, pushed_kind(queue_event_purchase_fuel_from_vehicle)},
+        {"add_map_object", 55, pushed_kind(queue_event_add_map_object)},
+        {"remove_map_object", 56, pushed_kind(queue_event_remove_map_object)},
+        {"remove_map_line", 58, pushed_kind(queue_event_remove_map_line)},
+        {"add_local_research", 122, pushed_kind(queue_event_add_local_research)},
+        {"set_inventory_item", 36, pushed_kind(queue_event_set_inventory_item)},
+        {"set_active_inventory_slot", 37, pushed_kind(queue_event_set_active_inventory_slot)},
+        {"on_use_inventory_equipment", 38, pushed_kind(queue_event_on_use_inventory_equipment)},
+        {"play_equipment_sfx", 39, pushed_kind(queue_event_play_equipment_sfx)},
+        {"use_rope_hook", 32, pushed_kind(queue_event_use_rope_hook)},
+        {"reload_ammo_belt", 33, pushed_kind(queue_event_reload_ammo_belt)},
+        {"load_coal", 34, pushed_kind(queue_event_load_coal)},
+        {"set_manual_door", 142, pushed_kind(queue_event_set_manual_door)},
+        {"launch_flare", 143, pushed_kind(queue_event_launch_flare)},
+        {"set_map_vehicle_popup", 144, pushed_kind(queue_event_set_map_vehicle_popup)},
+        {"set_vehicle_data", 147, pushed_kind(queue_event_set_vehicle_data)},
+        {"extinguish_vehicle_body_fire", 148, pushed_kind(queue_event_extinguish_vehicle_body_fire)},
+        {"spawn_projectile", 152, pushed_kind(queue_event_spawn_projectile)},
+        {"spawn_impact", 153, pushed_kind(queue_event_spawn_impact)},
+        {"reload_handheld_equipment", 154, pushed_kind(queue_event_reload_handheld_equipment)},
+        {"play_sfx", 158, pushed_kind(queue_event_play_sfx)},
+        {"set_wildlife_enabled", 160, pushed_kind(queue_event_set_wildlife_enabled)},
+        {"sync_creature_state", 166, pushed_kind(queue_event_sync_creature_state)},
+        {"play_creature_sfx", 167, pushed_kind(queue_event_play_creature_sfx)},
+        {"sync_mineral_deposit", 168, pushed_kind(queue_event_sync_mineral_deposit)},
+        {"sync_tree_velocity", 169, pushed_kind(queue_event_sync_tree_velocity)},
+        {"update_drill_rod_constraints", 171, pushed_kind(queue_event_update_drill_rod_constraints)},
+        {"component_drill_rod_constraint", 172, pushed_kind(queue_event_component_drill_rod_constraint)},
+    };
+    for (const row& r : rows)
+    {
+        EXPECT_EQ(r.pushed, r.expected) << r.name;
     }
 }
 
