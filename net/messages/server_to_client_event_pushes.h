@@ -6,8 +6,9 @@
 //
 // Arguments: numbers, flags and texts by value (a text moves into its field, so the argument's
 // buffer is gone when the push returns); byte arrays, vectors, positions, transforms, the input
-// record and inventory slots by reference, copied. Nothing is checked: ids, positions and values
-// go into the event unchanged.
+// record and inventory slots by reference, copied. A field of carried 32-bit values takes a vx_x32
+// (vx_x32::of(value)), or for three of them a vx_vec3, vx_vec3i or vx_x32_3, bit for bit. Nothing
+// is checked: ids, positions and values go into the event unchanged.
 //
 // A push owns its event until the append, so a push that fails leaves the list as it was. The
 // engine's allocations raise std::bad_alloc when memory runs out, which no game code catches: the
