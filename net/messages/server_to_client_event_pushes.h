@@ -83,11 +83,6 @@ struct argument_for<vx_x32_3>
 {
     using type = x32_3_argument;
 };
-template <typename T, std::size_t N>
-struct argument_for<fixed_body_values<T, N>>
-{
-    using type = const std::array<T, N>&;
-};
 
 inline void store(vx_string& field, vx_string& text)
 {
@@ -100,11 +95,6 @@ inline void store(vx_array<std::uint8_t>& field, const vx_array<std::uint8_t>& b
 inline void store(vx_x32_3& field, const x32_3_argument& argument)
 {
     field = argument.values;
-}
-template <typename T, std::size_t N>
-void store(fixed_body_values<T, N>& field, const std::array<T, N>& values)
-{
-    field.values = values;
 }
 template <typename T>
 void store(T& field, const T& value)
@@ -217,9 +207,10 @@ struct event_push;
 template <typename Kind, auto... Targets, typename... Fixed>
 struct event_push<Kind, arguments<Targets...>, Fixed...>
 {
-    static_assert((std::is_same_v<typename event_push_detail::target<Targets>::kind, Kind> && ...),
+    // A field may sit in a field record the kind shares with others.
+    static_assert((std::is_base_of_v<typename event_push_detail::target<Targets>::kind, Kind> && ...),
                   "every argument goes into a field of the row's kind");
-    static_assert((std::is_same_v<typename Fixed::kind, Kind> && ...));
+    static_assert((std::is_base_of_v<typename Fixed::kind, Kind> && ...));
 
     // Appends the event; it belongs to the list from then on.
     void operator()(c_server_to_client_event_list& list,

@@ -215,7 +215,7 @@ const std::vector<push_case>& representative_cases()
              [](auto& e)
              {
                  e.peer_id = 3;
-                 e.buttons.values = {0x1122334455667788u, 9};
+                 e.buttons = {0x1122334455667788u, 9};
              })},
         {"set_input_move: movement, then look angles",
          [](auto& list) {
@@ -225,7 +225,7 @@ const std::vector<push_case>& representative_cases()
              [](auto& e)
              {
                  e.peer_id = 2;
-                 e.move.values = {1, 2, 3, 4};
+                 e.move = {1, 2, 3, 4};
              })},
         {"pickup_movable_object keeps a float vector's bits",
          [](auto& list) {
@@ -330,7 +330,7 @@ const std::vector<push_case>& representative_cases()
          event_with<c_server_to_client_event_spawn_rogue_wave>(
              [](auto& e)
              {
-                 e.origin.values = {vx_x32{1}, vx_x32{2}};
+                 e.origin = {vx_x32{1}, vx_x32{2}};
                  e.value_a = 3;
                  e.value_b = 4;
                  e.value_c = 5.0f;
@@ -344,7 +344,7 @@ const std::vector<push_case>& representative_cases()
          },
          event_with<c_server_to_client_event_spawn_volcanic_eruption>(
              [](auto& e) {
-                 e.volcano_key.values = {-3, 4};
+                 e.volcano_key = {-3, 4};
              })},
         {"set_master_data: one argument spans peer_id and value",
          [](auto& list) {
