@@ -81,6 +81,8 @@ private:
     std::uint16_t m_peer_id;
 };
 
+c_scene_peer_session_adapter::c_scene_peer_session_adapter(c_network_session& session) : m_session(session) {}
+
 c_scene_peer_session_adapter::~c_scene_peer_session_adapter() = default;
 
 c_scene_peer_session_adapter::view& c_scene_peer_session_adapter::view_of(e_list list,

@@ -17,7 +17,7 @@
 class c_scene_peer_session_adapter final : public c_scene_peer_session
 {
 public:
-    explicit c_scene_peer_session_adapter(c_network_session& session) : m_session(session) {}
+    explicit c_scene_peer_session_adapter(c_network_session& session);
     ~c_scene_peer_session_adapter();
 
     [[nodiscard]] c_scene_peer* find_peer(std::uint16_t peer_id) override;
