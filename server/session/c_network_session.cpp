@@ -18,6 +18,26 @@ void print_line(vx_log_output& log, const std::string& text)
     log.write((text + "\n").c_str());
 }
 
+// Deletes the first record with the id; the last record takes its place. A local record pointer
+// to it is cleared.
+template <typename Record>
+void swap_remove_first(vx_ring_array<vx_owned_ptr<Record>>& list, std::uint16_t peer_id,
+                       c_network_player*& local)
+{
+    for (std::uint32_t i = 0; i < list.size(); ++i)
+    {
+        if (list.at(i)->peer_id == peer_id)
+        {
+            if (local == list.at(i).get())
+            {
+                local = nullptr;
+            }
+            list.erase_swap_last(i);
+            return;
+        }
+    }
+}
+
 } // namespace
 
 const char* connect_error_text(std::uint32_t reason)
@@ -317,18 +337,7 @@ c_network_player& c_network_session::add_player(std::uint16_t peer_id, std::stri
 
 void c_network_session::remove_player(std::uint16_t peer_id) noexcept
 {
-    for (std::uint32_t i = 0; i < m_players.size(); ++i)
-    {
-        if (m_players.at(i)->peer_id == peer_id)
-        {
-            if (m_local_peer == m_players.at(i).get())
-            {
-                m_local_peer = nullptr;
-            }
-            m_players.erase_swap_last(i);
-            return;
-        }
-    }
+    swap_remove_first(m_players, peer_id, m_local_peer);
 }
 
 std::uint32_t c_network_session::count_remote_connections() const
@@ -431,18 +440,7 @@ void c_network_session::delete_peer(std::uint16_t peer_id) noexcept
             ++i;
         }
     }
-    for (std::uint32_t i = 0; i < m_peers.size(); ++i)
-    {
-        if (m_peers.at(i)->peer_id == peer_id)
-        {
-            if (m_local_peer == m_peers.at(i).get())
-            {
-                m_local_peer = nullptr;
-            }
-            m_peers.erase_swap_last(i);
-            return;
-        }
-    }
+    swap_remove_first(m_peers, peer_id, m_local_peer);
 }
 
 // ---- sends ---------------------------------------------------------------------------------------

@@ -62,6 +62,13 @@ enum class e_peer_close : std::uint8_t
     at_once,
 };
 
+// A player's rights as a flag update announces them.
+struct c_peer_rights
+{
+    bool admin = false;
+    bool authorised = false;
+};
+
 struct c_peer_removal
 {
     std::uint16_t peer_id = 0;
@@ -223,6 +230,11 @@ private:
     // Appends the flag update to every joined peer's update of this tick.
     void announce_flags(const c_network_peer& peer, bool admin, bool authorised);
     void save_config(vx_fair_mutex& file_lock);
+    // The common course of the four flag changes: `change` updates the record and the lists and
+    // gives the rights to announce; then the file is saved and every joined peer is told.
+    template <typename Change>
+    void change_rights(vx_fair_mutex& file_lock, std::uint16_t peer_id, std::string_view prefix,
+                       Change&& change);
 
     c_server_config& m_config;
     vx_log_output& m_log;
