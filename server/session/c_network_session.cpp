@@ -156,11 +156,7 @@ void c_network_session::handle_host_event(host_transport_event& event) noexcept
         {
             return;
         }
-        const std::uint32_t size = event.data.size();
-        peer->bytes_received += size;
-        m_bytes_received += size;
-        peer->last_block_received = size;
-        vx_binary_stream stream(std::span<const std::uint8_t>(event.data.data(), size));
+        vx_binary_stream stream = count_received(*peer, event.data);
         read_client_message_list(peer->incoming, stream, peer->peer_id);
         return;
     }
@@ -244,11 +240,7 @@ void c_network_session::handle_client_event(client_transport_event& event) noexc
         {
             return;
         }
-        const std::uint32_t size = event.data.size();
-        m_local_client->bytes_received += size;
-        m_bytes_received += size;
-        m_local_client->last_block_received = size;
-        vx_binary_stream stream(std::span<const std::uint8_t>(event.data.data(), size));
+        vx_binary_stream stream = count_received(*m_local_client, event.data);
         serialise_message_list(m_local_client->incoming, stream);
         m_state = e_session_state::active;
         return;
@@ -444,6 +436,15 @@ void c_network_session::delete_peer(std::uint16_t peer_id) noexcept
 }
 
 // ---- sends ---------------------------------------------------------------------------------------
+
+vx_binary_stream c_network_session::count_received(c_network_peer& peer, const vx_array<std::uint8_t>& block)
+{
+    const std::uint32_t size = block.size();
+    peer.bytes_received += size;
+    m_bytes_received += size;
+    peer.last_block_received = size;
+    return vx_binary_stream(std::span<const std::uint8_t>(block.data(), size));
+}
 
 void c_network_session::count_sent(c_network_peer& peer, std::uint32_t size)
 {

@@ -211,6 +211,8 @@ public:
     [[nodiscard]] c_server_config& config() { return m_config; }
 
 private:
+    // Counts a block received from or over a record; the stream reads it.
+    vx_binary_stream count_received(c_network_peer& peer, const vx_array<std::uint8_t>& block);
     // Counts a block sent to or over a record.
     void count_sent(c_network_peer& peer, std::uint32_t size);
     // Serialises and hands over a remote peer's lists; false when one does not fit a block, in
