@@ -56,6 +56,15 @@ public:
         return true;
     }
 
+    // Runs visit(ring) on the queued records under the lock and gives its result: for the owner
+    // of a queue that walks or fills it in place (a message writing or reading its list).
+    template <typename Visit>
+    decltype(auto) visit_items(Visit&& visit)
+    {
+        auto lock = acquire();
+        return visit(m_items);
+    }
+
     // Snapshot values under the lock, for tests and statistics.
     [[nodiscard]] std::uint32_t size() const
     {

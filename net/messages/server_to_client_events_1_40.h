@@ -74,16 +74,12 @@ class c_server_to_client_event_set_net_stats final
 {
 public:
     static constexpr const char* label = "set_net_stats";
-    auto fields()
-    {
-        return body_fields(tick_rate, peer_id, stats[0], stats[1], stats[2], stats[3], stats[4],
-                           round_trip_time);
-    }
+    auto fields() { return body_fields(tick_rate, peer_id, stats, round_trip_time); }
 
     std::uint32_t tick_rate = 0;
     std::uint16_t peer_id = 0;
     // Five statistics, each sent on its own.
-    std::array<vx_x32, 5> stats;
+    std::array<vx_x32, 5> stats{};
     std::uint32_t round_trip_time = 0;
 };
 

@@ -29,7 +29,7 @@ public:
     static constexpr const char* label = "set_weather_gust_offset";
     auto fields() { return body_fields(values); }
 
-    fixed_body_values<vx_x32, 4> values;
+    std::array<vx_x32, 4> values{};
 };
 
 // 89: the fog of war is lifted. No body.
@@ -278,7 +278,7 @@ public:
     static constexpr const char* label = "spawn_rogue_wave";
     auto fields() { return body_fields(origin, value_a, value_b, value_c, value_d, value_e, value_f); }
 
-    fixed_body_values<vx_x32, 2> origin;
+    std::array<vx_x32, 2> origin{};
     std::uint32_t value_a = 0;
     std::uint32_t value_b = 0;
     float value_c = 0.0f;
@@ -343,7 +343,7 @@ public:
     static constexpr const char* label = "";
     auto fields() { return body_fields(volcano_key); }
 
-    fixed_body_values<std::int32_t, 2> volcano_key;
+    std::array<std::int32_t, 2> volcano_key{};
 };
 
 // 113: an electromagnetic pulse; `value_b` is its radius.

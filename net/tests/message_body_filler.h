@@ -2,7 +2,9 @@
 // Test support: fills every field of a message record with a value that differs from its default
 // and from the other fields, from a seeded generator, and writes a record's body to bytes.
 
+#include "net/messages/client_to_server_requests.h"
 #include "net/messages/message_body.h"
+#include "net/messages/network_messages.h"
 #include "net/messages/server_to_client_event_records_1_86.h"
 #include "net/messages/server_to_client_event_records_87_173.h"
 
@@ -60,6 +62,14 @@ public:
             T element{};
             (*this)(element);
             list.push_back(std::move(element));
+        }
+    }
+    template <typename T, std::size_t N>
+    requires(!vx_raw_value<std::array<T, N>>) void operator()(std::array<T, N>& values)
+    {
+        for (T& value : values)
+        {
+            (*this)(value);
         }
     }
     template <body_record T>
@@ -171,6 +181,49 @@ public:
                 (*this)(label.second_value);
             }
             list.push_back(std::move(label));
+        }
+    }
+
+    // Reserved words carry nothing.
+    void operator()(body_reserved_word) {}
+    template <std::uint32_t Words>
+    void operator()(body_reserved_words<Words>)
+    {
+    }
+    void operator()(c_named_value_entry& entry)
+    {
+        (*this)(entry.name);
+        (*this)(entry.value);
+    }
+    void operator()(c_connected_player_entry& entry)
+    {
+        (*this)(entry.peer_id);
+        (*this)(entry.name);
+        entry.is_host = true;
+        entry.is_admin = true;
+        entry.is_authorised = true;
+    }
+    // Two filled requests, one with a text.
+    void operator()(c_client_to_server_request_queue& requests)
+    {
+        auto chat = vx_make_owned<c_client_to_server_request_send_chat_message>();
+        fill(*chat);
+        requests.push(std::move(chat));
+        auto slot = vx_make_owned<c_client_to_server_request_sync_item_slot>();
+        fill(*slot);
+        requests.push(std::move(slot));
+    }
+    // The first two event kinds, with their defaults.
+    void operator()(c_server_to_client_event_list& events)
+    {
+        events.destroy();
+        for (std::uint32_t id = 1; id <= server_to_client_event_type_count && events.size() < 2; ++id)
+        {
+            vx_binary_stream nothing(std::span<const std::uint8_t>{});
+            if (auto event = make_server_to_client_event(id, nothing))
+            {
+                events.push_back(std::move(event));
+            }
         }
     }
 

@@ -61,6 +61,31 @@ TYPED_TEST(VxLockedQueue, EmptyPopKeepsTheHoldersRecord)
     EXPECT_EQ(this->live.load(), 1);
 }
 
+TYPED_TEST(VxLockedQueue, VisitWalksAndFillsTheRingInPlace)
+{
+    typename TestFixture::queue_type queue;
+    this->push_values(queue, 0, 3);
+    const int sum = queue.visit_items(
+        [this](vx_ring_array<vx_owned_ptr<counted_record>>& records)
+        {
+            int total = 0;
+            for (const auto& record : records)
+            {
+                total = total * 10 + record->value;
+            }
+            records.push_back(vx_make_owned<counted_record>(3, this->live));
+            return total;
+        });
+    EXPECT_EQ(sum, 12);
+    EXPECT_EQ(queue.size(), 4u);
+    vx_owned_ptr<counted_record> holder;
+    for (int i = 0; i < 4; ++i)
+    {
+        ASSERT_TRUE(queue.pop(holder));
+        EXPECT_EQ(holder->value, i);
+    }
+}
+
 TYPED_TEST(VxLockedQueue, RingGrowsAndShrinksByHalvesAndIsFreedWhenEmpty)
 {
     typename TestFixture::queue_type queue;
