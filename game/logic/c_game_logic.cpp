@@ -124,10 +124,9 @@ void c_game_logic::finish_physics_step(c_logic_peer_session& session)
     {
         return;
     }
-    physics_wait_times.push_back(m_world.wait_physics_step());
-    while (physics_wait_times.size() > max_wait_times)
+    if (const std::optional<std::uint64_t> waited = m_world.wait_physics_step())
     {
-        physics_wait_times.pop_front();
+        physics_rate_chooser.add_wait_sample(*waited);
     }
     m_world.execute_physics_commands();
     m_world.read_back_physics();
@@ -267,7 +266,7 @@ void c_game_logic::advance_fade(logic_to_game_queue& events)
 
 void c_game_logic::post_physics_step(std::uint64_t, const logic_tick_settings& settings)
 {
-    physics_rate = m_world.choose_physics_rate(settings.physics_time_step, physics_wait_times);
+    physics_rate = physics_rate_chooser.choose(static_cast<float>(settings.physics_time_step));
     m_world.post_physics_step(physics_rate);
 }
 

@@ -15,6 +15,7 @@
 #include "game/logic/c_logic_peer_session.h"
 #include "game/logic/c_logic_world.h"
 #include "game/states/event_queues.h"
+#include "world/scene/c_physics_rate_chooser.h"
 #include "world/scene/latching_swarm.h"
 
 #include <cstdint>
@@ -60,14 +61,17 @@ struct view_limits
 class c_game_logic
 {
 public:
-    static constexpr std::uint32_t max_wait_times = 120;
-
     c_game_logic(c_logic_world& world, logic_role role);
     c_game_logic(const c_game_logic&) = delete;
     c_game_logic& operator=(const c_game_logic&) = delete;
 
     void tick(c_logic_peer_session& session, logic_to_game_queue& events,
               const logic_tick_settings& settings);
+    // The wait of a server tick that ended the step before the tick's requests.
+    void add_physics_wait_sample(std::uint64_t nanoseconds)
+    {
+        physics_rate_chooser.add_wait_sample(nanoseconds);
+    }
 
     // ---- motion states and view
     void broadcast_vehicle_body_motion_states(c_logic_peer_session& session);
@@ -128,9 +132,9 @@ public:
     float fade_to = 0.0f;
     float fade_from = 0.0f;
     float camera_shake_volcano = 0.0f;
-    // Nanoseconds waited for each physics step, at most max_wait_times kept.
-    vx_ring_array<std::uint64_t> physics_wait_times;
-    float physics_rate = 180.0f;
+    // Keeps the waits for the physics step (the newest 120) and chooses the next step's rate.
+    c_physics_rate_chooser physics_rate_chooser;
+    std::uint32_t physics_rate = c_physics_rate_chooser::start_rate;
     latching_swarm swarm;
 
 private:

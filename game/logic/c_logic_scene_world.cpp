@@ -2,10 +2,8 @@
 
 #include "world/scene/c_scene.h"
 
-#include <chrono>
-
-c_logic_scene_world::c_logic_scene_world(c_scene& scene, bool is_authority)
-    : m_scene(scene), m_is_authority(is_authority)
+c_logic_scene_world::c_logic_scene_world(c_scene& scene, c_scene_peer_session* session)
+    : m_scene(scene), m_session(session)
 {
 }
 
@@ -23,27 +21,26 @@ bool c_logic_scene_world::all_vehicles_ready()
 
 bool c_logic_scene_world::physics_step_pending()
 {
-    return m_scene.physics_pending != 0;
+    return m_scene.physics_pending != 0 || m_scene.physics_step_unread();
 }
 
-std::uint64_t c_logic_scene_world::wait_physics_step()
+std::optional<std::uint64_t> c_logic_scene_world::wait_physics_step()
 {
-    const auto start = std::chrono::steady_clock::now();
-    m_scene.physics.wait_for_step();
-    m_scene.physics_pending = 0;
-    return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
-            .count());
+    return m_scene.wait_physics_step();
 }
 
 void c_logic_scene_world::execute_physics_commands()
 {
-    m_scene.physics.execute_events();
+    // Never while a step runs, and only once the world exists.
+    if (m_scene.physics_pending == 0 && m_scene.physics.simulation().has_world())
+    {
+        m_scene.physics.execute_events();
+    }
 }
 
 void c_logic_scene_world::read_back_physics()
 {
-    m_scene.physics.read_back();
+    m_scene.read_back_physics_step();
 }
 
 logic_currency c_logic_scene_world::currency()
@@ -77,56 +74,31 @@ vx_vec3d c_logic_scene_world::seat_body_position(const c_live_character&)
     return {};
 }
 
-float c_logic_scene_world::choose_physics_rate(std::uint32_t setting,
-                                               const vx_ring_array<std::uint64_t>& wait_times)
+void c_logic_scene_world::post_physics_step(std::uint32_t rate)
 {
-    if (setting != 0)
-    {
-        return static_cast<float>(setting);
-    }
-    if (--m_countdown > 0)
-    {
-        return m_rate;
-    }
-    m_countdown = 900;
-    double mean_ms = 0.0;
-    if (!wait_times.empty())
-    {
-        double sum = 0.0;
-        for (std::uint64_t ns : wait_times)
-        {
-            sum += static_cast<double>(ns);
-        }
-        mean_ms = sum / wait_times.size() / 1.0e6;
-    }
-    if (m_rate == 180.0f && mean_ms > 1.0)
-    {
-        m_rate = 120.0f;
-    }
-    else if (m_rate == 120.0f && mean_ms > 1.0)
-    {
-        m_rate = 60.0f;
-    }
-    else if (m_rate == 120.0f && mean_ms < 0.5)
-    {
-        m_rate = 180.0f;
-    }
-    else if (m_rate == 60.0f && mean_ms < 0.5)
-    {
-        m_rate = 120.0f;
-    }
-    return m_rate;
+    m_scene.post_physics_step(rate);
 }
 
-void c_logic_scene_world::post_physics_step(float rate)
+void c_logic_scene_world::world_tick(const logic_world_tick_args& args)
 {
-    if (!m_scene.physics_worker.has_value())
-    {
-        return;
-    }
-    m_scene.physics_pending = 1;
-    m_scene.update_task.rate = rate;
-    m_scene.physics.post_step(*m_scene.physics_worker, static_cast<std::uint32_t>(rate), m_is_authority);
+    c_scene_tick_arguments arguments;
+    arguments.session = m_session;
+    arguments.viewer_position = args.view_position;
+    arguments.view_distance = args.view_distance;
+    arguments.paused = args.is_simulation_paused;
+    arguments.reference_tick = args.last_tick;
+    arguments.network_tick = args.network_tick;
+    m_scene.tick(arguments);
+}
+
+void c_logic_scene_world::prepare_physics_step(std::uint64_t network_tick)
+{
+    m_scene.prepare_physics_step(network_tick);
+}
+
+void c_logic_scene_world::apply_physics_results()
+{
+    m_scene.apply_physics_results();
 }
 
 bool c_logic_scene_world::local_player_transform(vx_mat4d& transform)

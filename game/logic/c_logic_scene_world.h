@@ -1,8 +1,8 @@
 #pragma once
-// c_logic_scene_world: c_logic_world over the world container. Physics wait, commands, read-back
-// and posting go to the scene's physics scene and its "physics" worker; the currency, clock and
-// local player come from the scene. Steps whose subsystem the scene does not carry yet do nothing
-// here (scripts, world tick, tiles, trees, weather, characters, vehicles in the broadcasts).
+// c_logic_scene_world: c_logic_world over the world container. The physics wait, read-back and
+// post, the results, the world tick and the step preparation are the scene's own; the currency,
+// clock and local player come from the scene. Steps whose subsystem the scene does not carry yet
+// do nothing here (scripts, tiles, trees, weather, characters, vehicles in the broadcasts).
 
 #include "game/logic/c_logic_motion_view.h"
 #include "game/logic/c_logic_world.h"
@@ -10,20 +10,22 @@
 #include "world/characters/c_live_character.h"
 
 class c_scene;
+class c_scene_peer_session;
 
 class c_logic_scene_world final : public c_logic_world, public c_logic_motion_view
 {
 public:
-    c_logic_scene_world(c_scene& scene, bool is_authority);
+    // The session, when given, receives the world tick's events.
+    c_logic_scene_world(c_scene& scene, c_scene_peer_session* session);
 
     [[nodiscard]] bool all_vehicles_ready() override;
     void start_save() override {}
     void run_scripts() override {}
     [[nodiscard]] bool physics_step_pending() override;
-    std::uint64_t wait_physics_step() override;
+    std::optional<std::uint64_t> wait_physics_step() override;
     void execute_physics_commands() override;
     void read_back_physics() override;
-    void apply_physics_results() override {}
+    void apply_physics_results() override;
     [[nodiscard]] logic_currency currency() override;
     [[nodiscard]] c_live_character* local_character() override { return nullptr; }
     void character_actions(c_live_character&) override {}
@@ -39,11 +41,9 @@ public:
     [[nodiscard]] float third_person_hit_distance(const vx_vec3d& origin, const vx_vec3& direction,
                                                   float length, bool is_seated) override;
     [[nodiscard]] vx_vec3d seat_body_position(const c_live_character& character) override;
-    void world_tick(const logic_world_tick_args&) override {}
-    void prepare_physics_step(std::uint64_t) override {}
-    [[nodiscard]] float choose_physics_rate(std::uint32_t setting,
-                                            const vx_ring_array<std::uint64_t>& wait_times) override;
-    void post_physics_step(float rate) override;
+    void world_tick(const logic_world_tick_args& args) override;
+    void prepare_physics_step(std::uint64_t network_tick) override;
+    void post_physics_step(std::uint32_t rate) override;
     void place_sky_layer(const vx_vec3d&) override {}
     void update_weather_for_time_of_day() override {}
     [[nodiscard]] bool local_player_transform(vx_mat4d& transform) override;
@@ -87,10 +87,7 @@ private:
     };
 
     c_scene& m_scene;
+    c_scene_peer_session* m_session;
     c_live_character m_no_character;
     no_vehicle m_no_vehicle;
-    bool m_is_authority;
-    // The adaptive rate: re-evaluated first after 1800 ticks, then every 900.
-    float m_rate = 180.0f;
-    std::int32_t m_countdown = 1800;
 };

@@ -10,6 +10,7 @@
 #include "game/states/event_queues.h"
 
 #include <cstdint>
+#include <optional>
 
 class c_live_character;
 class c_logic_motion_view;
@@ -41,8 +42,9 @@ public:
     // ---- the stepping part of the tick, in its order
     virtual void run_scripts() = 0;
     [[nodiscard]] virtual bool physics_step_pending() = 0;
-    // Waits for the posted step; the nanoseconds waited.
-    virtual std::uint64_t wait_physics_step() = 0;
+    // Waits for the posted step; the nanoseconds waited, none when the server tick already
+    // waited for it.
+    virtual std::optional<std::uint64_t> wait_physics_step() = 0;
     virtual void execute_physics_commands() = 0;
     virtual void read_back_physics() = 0;
     virtual void apply_physics_results() = 0;
@@ -72,10 +74,7 @@ public:
     [[nodiscard]] virtual vx_vec3d seat_body_position(const c_live_character& character) = 0;
     virtual void world_tick(const logic_world_tick_args& args) = 0;
     virtual void prepare_physics_step(std::uint64_t network_tick) = 0;
-    // The rate of the next step: the setting when it is not 0, else the adaptive choice.
-    [[nodiscard]] virtual float choose_physics_rate(std::uint32_t setting,
-                                                    const vx_ring_array<std::uint64_t>& wait_times) = 0;
-    virtual void post_physics_step(float rate) = 0;
+    virtual void post_physics_step(std::uint32_t rate) = 0;
 
     // ---- every tick
     virtual void place_sky_layer(const vx_vec3d& view_position) = 0;

@@ -190,12 +190,13 @@ TEST_F(logic_tick_test, wait_time_list_keeps_the_newest_120)
     {
         world.wait_ns = i;
         tick();
-        ASSERT_LE(logic.physics_wait_times.size(), c_game_logic::max_wait_times);
+        ASSERT_LE(logic.physics_rate_chooser.samples().size(), 120u);
     }
     // The first tick had no step to wait for; ticks 2 to 130 waited, the oldest 9 are gone.
-    EXPECT_EQ(logic.physics_wait_times.size(), 120u);
-    EXPECT_EQ(logic.physics_wait_times.at(0), 11u);
-    EXPECT_EQ(logic.physics_wait_times.back(), 130u);
+    const vx_ring_array<std::uint64_t>& samples = logic.physics_rate_chooser.samples();
+    EXPECT_EQ(samples.size(), 120u);
+    EXPECT_EQ(samples.at(0), 11u);
+    EXPECT_EQ(samples.back(), 130u);
 }
 
 TEST_F(logic_tick_test, pending_autosave_waits_for_the_vehicles_on_the_authority_and_is_dropped_on_a_client)

@@ -82,7 +82,7 @@ public:
     void start_save() override { calls.push_back("start_save"); }
     void run_scripts() override { calls.push_back("run_scripts"); }
     bool physics_step_pending() override { return step_pending; }
-    std::uint64_t wait_physics_step() override
+    std::optional<std::uint64_t> wait_physics_step() override
     {
         calls.push_back("wait_physics_step");
         step_pending = false;
@@ -120,12 +120,9 @@ public:
         last_world_tick = args;
     }
     void prepare_physics_step(std::uint64_t) override { calls.push_back("prepare_physics_step"); }
-    float choose_physics_rate(std::uint32_t setting, const vx_ring_array<std::uint64_t>&) override
+    void post_physics_step(std::uint32_t rate) override
     {
-        return setting != 0 ? static_cast<float>(setting) : 180.0f;
-    }
-    void post_physics_step(float) override
-    {
+        posted_rate = rate;
         calls.push_back("post_physics_step");
         step_pending = true;
     }
@@ -186,6 +183,7 @@ public:
 
     std::vector<std::string> calls;
     bool step_pending = false;
+    std::uint32_t posted_rate = 0;
     std::uint64_t wait_ns = 500000;
     bool vehicles_ready = true;
     c_live_character* local = nullptr;
