@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -24,17 +25,28 @@ constexpr float seat_pitch_limit = 1.2566371f;
 constexpr float narrow_yaw_limit = 1.8849558f;
 constexpr float narrow_pitch_limit = 0.62831855f;
 
-bool has_peer(c_logic_peer_session& session, std::uint16_t peer_id)
+// The ids of the session's peers, sorted, for the departed-peer test.
+class peer_id_set
 {
-    for (std::uint32_t i = 0; i < session.peer_count(); ++i)
+public:
+    explicit peer_id_set(c_logic_peer_session& session)
     {
-        if (session.peer_at(i).peer_id() == peer_id)
+        m_ids.reserve(session.peer_count());
+        for (std::uint32_t i = 0; i < session.peer_count(); ++i)
         {
-            return true;
+            m_ids.push_back(session.peer_at(i).peer_id());
         }
+        std::sort(m_ids.begin(), m_ids.end());
     }
-    return false;
-}
+
+    [[nodiscard]] bool contains(std::uint16_t id) const
+    {
+        return std::binary_search(m_ids.begin(), m_ids.end(), id);
+    }
+
+private:
+    std::vector<std::uint16_t> m_ids;
+};
 
 // A peer that receives motion states: not the host, and with an update this tick.
 c_server_to_client_event_list* receiving_events(c_logic_peer& peer)
@@ -127,7 +139,8 @@ void c_game_logic::broadcast_vehicle_body_motion_states(c_logic_peer_session& se
     }
     c_logic_motion_view& view = m_world.motion_view();
     const std::uint32_t tick = static_cast<std::uint32_t>(session.network_tick());
-    const auto present = [&](std::uint16_t id) { return has_peer(session, id); };
+    const peer_id_set peers(session);
+    const auto present = [&](std::uint16_t id) { return peers.contains(id); };
     vx_ring_array<body_decision> decisions;
 
     for (std::uint32_t v = 0; v < view.vehicle_count(); ++v)
@@ -258,6 +271,7 @@ void c_game_logic::broadcast_dynamic_motion_states(c_logic_peer_session& session
     }
     c_logic_motion_view& view = m_world.motion_view();
     const std::uint32_t tick = static_cast<std::uint32_t>(session.network_tick());
+    const peer_id_set peers(session);
     for (std::uint32_t i = 0; i < view.dynamic_count(); ++i)
     {
         const logic_motion_source source = view.dynamic_at(i);
@@ -267,7 +281,7 @@ void c_game_logic::broadcast_dynamic_motion_states(c_logic_peer_session& session
         }
         motion_record& record = *source.record;
         record.state.tick = tick;
-        record.keep_peers([&](std::uint16_t id) { return has_peer(session, id); });
+        record.keep_peers([&](std::uint16_t id) { return peers.contains(id); });
         for (std::uint32_t p = 0; p < session.peer_count(); ++p)
         {
             c_logic_peer& peer = session.peer_at(p);
@@ -313,6 +327,7 @@ void c_game_logic::broadcast_wildlife_motion_states(c_logic_peer_session& sessio
     }
     c_logic_motion_view& view = m_world.motion_view();
     const std::uint32_t tick = static_cast<std::uint32_t>(session.network_tick());
+    const peer_id_set peers(session);
     for (std::uint32_t i = 0; i < view.animal_count(); ++i)
     {
         const logic_motion_source source = view.animal_at(i);
@@ -322,7 +337,7 @@ void c_game_logic::broadcast_wildlife_motion_states(c_logic_peer_session& sessio
         }
         motion_record& record = *source.record;
         record.state.tick = tick;
-        record.keep_peers([&](std::uint16_t id) { return has_peer(session, id); });
+        record.keep_peers([&](std::uint16_t id) { return peers.contains(id); });
         for (std::uint32_t p = 0; p < session.peer_count(); ++p)
         {
             c_logic_peer& peer = session.peer_at(p);
