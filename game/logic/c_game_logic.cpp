@@ -1,0 +1,369 @@
+#include "game/logic/c_game_logic.h"
+
+#include "game/logic/character_item_steps.h"
+#include "game/states/c_event_logic_to_game.h"
+#include "world/characters/c_live_character.h"
+
+#include <algorithm>
+
+namespace
+{
+
+constexpr std::int32_t character_editor_state = 2;
+
+template <typename Event, typename Fill>
+void push(logic_to_game_queue& events, Fill fill)
+{
+    auto event = vx_make_owned<Event>();
+    fill(*event);
+    events.push(std::move(event));
+}
+
+} // namespace
+
+c_game_logic::c_game_logic(c_logic_world& world, logic_role role) : m_world(world), m_role(role) {}
+
+bool c_game_logic::world_steps() const
+{
+    if (is_photo_mode && is_photo_mode_paused && !m_role.is_dedicated_server)
+    {
+        return false;
+    }
+    return !is_simulation_paused && !(is_scene_paused && !is_scene_step);
+}
+
+void c_game_logic::tick(c_logic_peer_session& session, logic_to_game_queue& events,
+                        const logic_tick_settings& settings)
+{
+    const std::uint64_t network_tick = session.network_tick();
+    take_first_tick(network_tick);
+    supervise_saves(events);
+    if (world_steps())
+    {
+        run_scripts();
+        finish_physics_step(session);
+        push_currency(events);
+        update_local_player(events, settings);
+        update_characters(events);
+        update_character_attachments();
+        if (is_tooltips_enabled)
+        {
+            m_world.update_tooltips();
+        }
+        update_object_records();
+        update_local_view();
+        run_world_tick(network_tick);
+        advance_fade(events);
+        m_world.prepare_physics_step(network_tick);
+        m_world.execute_physics_commands();
+        post_physics_step(network_tick, settings);
+        is_scene_step = false;
+    }
+    else
+    {
+        update_paused_sky();
+    }
+    update_photo_mode();
+    push_map_camera_transforms(events);
+    update_tiles_and_trees();
+    // A single step was used up above.
+    if (world_steps())
+    {
+        after_step(events);
+    }
+    release_distant_controls(events);
+    count_use_hold();
+    shake_volcano(events);
+    update_listener();
+    if (world_steps())
+    {
+        update_breathing();
+    }
+    push_every_tick_events(events);
+    last_tick = network_tick;
+}
+
+void c_game_logic::take_first_tick(std::uint64_t network_tick)
+{
+    if (last_tick == 0)
+    {
+        last_tick = network_tick;
+    }
+}
+
+void c_game_logic::supervise_saves(logic_to_game_queue& events)
+{
+    // Pending autosave: a client drops it; the authority starts it once every vehicle is ready.
+    if (is_autosave_pending)
+    {
+        if (!m_role.is_authority)
+        {
+            is_autosave_pending = false;
+        }
+        else if (m_world.all_vehicles_ready())
+        {
+            m_world.start_save();
+            is_autosave_pending = false;
+        }
+    }
+    push<c_event_logic_to_game_set_is_saving_game>(events,
+                                                   [&](auto& e) { e.is_saving = is_autosave_pending; });
+}
+
+void c_game_logic::run_scripts()
+{
+    if (is_session_started)
+    {
+        m_world.run_scripts();
+    }
+}
+
+void c_game_logic::finish_physics_step(c_logic_peer_session& session)
+{
+    if (!m_world.physics_step_pending())
+    {
+        return;
+    }
+    if (const std::optional<std::uint64_t> waited = m_world.wait_physics_step())
+    {
+        physics_rate_chooser.add_wait_sample(*waited);
+    }
+    m_world.execute_physics_commands();
+    m_world.read_back_physics();
+    broadcast_vehicle_body_motion_states(session);
+    broadcast_dynamic_motion_states(session);
+    broadcast_wildlife_motion_states(session);
+    m_world.apply_physics_results();
+}
+
+void c_game_logic::push_currency(logic_to_game_queue& events)
+{
+    const logic_currency currency = m_world.currency();
+    push<c_event_logic_to_game_set_currency_display>(events,
+                                                     [&](auto& e)
+                                                     {
+                                                         e.money = currency.money;
+                                                         e.research_points = currency.research_points;
+                                                     });
+}
+
+void c_game_logic::update_local_player(logic_to_game_queue& events, const logic_tick_settings& settings)
+{
+    c_live_character* local = m_world.local_character();
+    if (local != nullptr)
+    {
+        m_world.character_actions(*local);
+        if (!local->is_seated)
+        {
+            push<c_event_logic_to_game_update_pilot_seat_labels>(events, [](auto& e) { e.is_shown = 0; });
+        }
+    }
+    use_left_ticks = is_use_left_held ? use_left_ticks + 1 : 0;
+    use_right_ticks = is_use_right_held ? use_right_ticks + 1 : 0;
+    if (local == nullptr)
+    {
+        return;
+    }
+    local->is_first_person = !local->is_third_person && view_distance < 0.5f && !is_photo_mode &&
+                             settings.current_game_state != character_editor_state;
+}
+
+void c_game_logic::update_characters(logic_to_game_queue& events)
+{
+    const bool has_local = m_world.local_character() != nullptr;
+    const std::uint32_t count = m_world.character_count();
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        c_live_character& character = m_world.character_at(i);
+        const bool changed = update_item_suppression(
+            character, [&](std::uint32_t slot) { m_world.on_item_suppression_changed(character, slot); });
+        if (changed && character.is_local_player)
+        {
+            push<c_event_logic_to_game_update_inventory_ui>(
+                events,
+                [&](auto& e)
+                {
+                    e.active_slot = character.inventory.get_active_index(false);
+                    std::copy(character.inventory.slots.begin(), character.inventory.slots.end(),
+                              e.slots.begin());
+                });
+        }
+        m_world.update_rope_end(character);
+        decay_item_sway(character);
+        if (!is_photo_mode)
+        {
+            const bool own = character.is_local_player && has_local;
+            update_held_item_aim(character, own ? view_yaw : character.look_yaw,
+                                 own ? view_pitch : character.look_pitch,
+                                 aim_reference_for(has_local, character), own ? &held_item_aim : nullptr);
+        }
+        character.reload_blend.update();
+        update_hold_pose(character);
+        character.raise_blend.set_target(raise_blend_target(character));
+        character.raise_blend.update();
+        m_world.add_fire_exposure(character);
+    }
+}
+
+void c_game_logic::update_character_attachments()
+{
+    const std::uint32_t count = m_world.character_count();
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        c_live_character& character = m_world.character_at(i);
+        if (character.is_physics_attach_pending)
+        {
+            m_world.reattach_character(character);
+            character.is_physics_attach_pending = false;
+        }
+        if (character.is_visual_rebuild_pending)
+        {
+            m_world.rebuild_character_visuals(character);
+        }
+    }
+}
+
+void c_game_logic::update_object_records()
+{
+    m_world.update_object_records(m_role.is_authority);
+}
+
+void c_game_logic::run_world_tick(std::uint64_t network_tick)
+{
+    logic_world_tick_args args;
+    args.view_position = view_position;
+    args.view_distance = static_cast<float>(view_distance_setting);
+    args.is_simulation_paused = is_simulation_paused;
+    args.last_tick = last_tick;
+    args.network_tick = network_tick;
+    m_world.world_tick(args);
+}
+
+void c_game_logic::advance_fade(logic_to_game_queue& events)
+{
+    if (!is_fading)
+    {
+        return;
+    }
+    if (fade_tick < fade_ticks)
+    {
+        ++fade_tick;
+    }
+    if (fade_tick >= fade_ticks)
+    {
+        fade_tick = fade_ticks;
+        is_fading = false;
+    }
+    const float progress =
+        fade_ticks == 0 ? 1.0f : static_cast<float>(fade_tick) / static_cast<float>(fade_ticks);
+    const float alpha = std::clamp(fade_from + (fade_to - fade_from) * progress, 0.0f, 1.0f);
+    push<c_event_logic_to_game_set_fade>(
+        events,
+        [&](auto& e) {
+            e.colour = vx_color{0, 0, 0, static_cast<std::uint8_t>(alpha * 255.0f)};
+        });
+}
+
+void c_game_logic::post_physics_step(std::uint64_t, const logic_tick_settings& settings)
+{
+    physics_rate = physics_rate_chooser.choose(static_cast<float>(settings.physics_time_step));
+    m_world.post_physics_step(physics_rate);
+}
+
+void c_game_logic::update_paused_sky()
+{
+    m_world.place_sky_layer(view_position);
+}
+
+void c_game_logic::update_photo_mode()
+{
+    if (is_photo_mode && !world_steps())
+    {
+        m_world.update_weather_for_time_of_day();
+    }
+}
+
+void c_game_logic::update_tiles_and_trees()
+{
+    if (m_role.is_authority)
+    {
+        m_world.tile_activity_step();
+        m_world.tree_update();
+    }
+    if (c_live_character* local = m_world.local_character())
+    {
+        m_world.trees_near(local->transform.translation());
+    }
+    m_world.tile_and_tree_view_update(view_transform, static_cast<float>(view_distance_setting));
+}
+
+void c_game_logic::after_step(logic_to_game_queue& events)
+{
+    m_world.after_step_updates(m_world.local_character(), events);
+}
+
+void c_game_logic::release_distant_controls(logic_to_game_queue& events)
+{
+    if (c_live_character* local = m_world.local_character())
+    {
+        m_world.release_distant_controls(*local, events);
+    }
+}
+
+void c_game_logic::count_use_hold()
+{
+    use_hold_ticks = is_use_held ? use_hold_ticks + 1 : 0;
+}
+
+void c_game_logic::shake_volcano(logic_to_game_queue& events)
+{
+    if (camera_shake_volcano <= 0.0f)
+    {
+        return;
+    }
+    push<c_event_logic_to_game_add_camera_shake>(events,
+                                                 [&](auto& e)
+                                                 {
+                                                     e.amount = camera_shake_volcano;
+                                                     e.is_additive = false;
+                                                 });
+    camera_shake_volcano = std::max(camera_shake_volcano - 0.0025f, 0.0f);
+}
+
+void c_game_logic::update_listener()
+{
+    c_live_character* local = m_world.local_character();
+    const bool use_eye = local != nullptr && !is_photo_mode && !local->is_third_person;
+    m_world.set_listener(use_eye ? local->eye_position : view_position, view_rotation);
+}
+
+void c_game_logic::update_breathing()
+{
+    if (c_live_character* local = m_world.local_character())
+    {
+        m_world.update_breathing(*local);
+    }
+}
+
+void c_game_logic::push_every_tick_events(logic_to_game_queue& events)
+{
+    c_live_character* local = m_world.local_character();
+    push<c_event_logic_to_game_set_is_face_mask_visible>(events, [](auto& e) { e.is_visible = false; });
+    push<c_event_logic_to_game_set_weather_ui>(events, [&](auto& e) { m_world.fill_weather_ui(e); });
+    push<c_event_logic_to_game_update_wave_data_ui>(events, [&](auto& e) { m_world.fill_wave_data_ui(e); });
+    push<c_event_logic_to_game_set_time_and_date>(events, [&](auto& e) { m_world.fill_time_and_date(e); });
+    m_world.test_listener_interior();
+    // Hand 1, then hand 0: no handle is grabbed without the handle forces.
+    for (std::int32_t hand = 1; hand >= 0; --hand)
+    {
+        push<c_event_logic_to_game_set_handle_visible>(events,
+                                                       [&](auto& e)
+                                                       {
+                                                           e.hand = hand;
+                                                           e.is_visible = false;
+                                                       });
+    }
+    push<c_event_logic_to_game_set_trim_ui>(
+        events,
+        [&](auto& e) { e.is_visible = local != nullptr && local->is_seated && local->seat_has_trim; });
+}

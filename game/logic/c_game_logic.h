@@ -1,0 +1,170 @@
+#pragma once
+// c_game_logic: the simulation's game logic. One logic tick per server tick (per applied server
+// update on a client): save supervision, then, while the world steps, the scripts, the wait for
+// the physics step posted by the previous tick, the motion-state broadcasts, the local player and
+// every character, the world tick and the next physics step; then the per-tick work that runs
+// while paused too (map camera, tiles and trees, listener and the presentation's events).
+//
+// The world is driven through c_logic_world; the peers are reached through
+// c_logic_peer_session. The tick runs on the tick thread only.
+
+#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_vec.h"
+#include "engine/core/vx_ring_array.h"
+#include "game/logic/c_logic_motion_view.h"
+#include "game/logic/c_logic_peer_session.h"
+#include "game/logic/c_logic_world.h"
+#include "game/states/event_queues.h"
+#include "world/scene/c_physics_rate_chooser.h"
+#include "world/scene/latching_swarm.h"
+
+#include <cstdint>
+
+class c_live_character;
+
+// Which process runs the logic.
+struct logic_role
+{
+    // Host or dedicated server.
+    bool is_authority = true;
+    bool is_dedicated_server = true;
+};
+
+// What the tick reads besides the world and the session.
+struct logic_tick_settings
+{
+    // 60, 120 or 180 fixes the physics rate; 0 lets it adapt.
+    std::uint32_t physics_time_step = 0;
+    // The current game state's index (2: character editor).
+    std::int32_t current_game_state = 0;
+};
+
+// The seat and attachment limits of the local view.
+struct view_limits
+{
+    bool is_on = false;
+    bool is_seat = false;
+    float yaw_min = 0.0f;
+    float yaw_max = 0.0f;
+    float pitch_min = 0.0f;
+    float pitch_max = 0.0f;
+};
+
+// True when the translation moved more than 0.002 x interval, or any of the three rotation axes
+// changed by more than 0.001 x interval (both compared squared).
+[[nodiscard]] bool motion_state_has_moved(const vx_mat4d& current, const vx_mat4d& last_sent,
+                                          std::uint32_t interval);
+
+// The send interval of a body or part at distance d from the peer: min(int(d / 10) + 5, 720).
+[[nodiscard]] std::uint32_t motion_state_interval(double distance);
+
+class c_game_logic
+{
+public:
+    c_game_logic(c_logic_world& world, logic_role role);
+    c_game_logic(const c_game_logic&) = delete;
+    c_game_logic& operator=(const c_game_logic&) = delete;
+
+    void tick(c_logic_peer_session& session, logic_to_game_queue& events,
+              const logic_tick_settings& settings);
+    // The wait of a server tick that ended the step before the tick's requests.
+    void add_physics_wait_sample(std::uint64_t nanoseconds)
+    {
+        physics_rate_chooser.add_wait_sample(nanoseconds);
+    }
+
+    // ---- motion states and view
+    void broadcast_vehicle_body_motion_states(c_logic_peer_session& session);
+    void broadcast_dynamic_motion_states(c_logic_peer_session& session);
+    void broadcast_wildlife_motion_states(c_logic_peer_session& session);
+    void push_map_camera_transforms(logic_to_game_queue& events);
+    void update_local_view();
+
+    // The swarm's step for the presentation's swarm event: only while its switch is on and
+    // there is a local character, whose position is the target.
+    void step_latching_swarm(vx_physics_scene& physics, bool is_on,
+                             const latching_swarm::owner_id_fn& owner_id);
+
+    // True unless photo mode is paused (not on a dedicated server), the simulation is paused, or
+    // the scene is paused without a pending single step.
+    [[nodiscard]] bool world_steps() const;
+
+    [[nodiscard]] const logic_role& role() const { return m_role; }
+
+    std::uint64_t last_tick = 0;
+    bool is_photo_mode = false;
+    bool is_photo_mode_paused = false;
+    bool is_roll_with_player = false;
+    bool is_simulation_paused = false;
+    bool is_scene_paused = false;
+    bool is_scene_step = false;
+    bool is_render_player = false;
+    std::int32_t vehicle_render_mode = 0;
+    bool is_autosave_pending = false;
+    // The two hand-use inputs and how many ticks each has been held.
+    bool is_use_left_held = false;
+    bool is_use_right_held = false;
+    std::int32_t use_left_ticks = 0;
+    std::int32_t use_right_ticks = 0;
+    bool is_use_held = false;
+    std::int32_t use_hold_ticks = 0;
+    bool is_tooltips_enabled = true;
+    bool is_session_started = false;
+    // The presentation's camera as last reported.
+    vx_vec3d view_position;
+    vx_mat3 view_rotation;
+    float view_yaw = 0.0f;
+    float view_pitch = 0.0f;
+    float view_distance = 0.0f;
+    float view_mode_distance = 0.0f;
+    float view_zoom_progress = 0.0f;
+    // The local view of the last stepping tick; identity without a local character.
+    vx_mat4d view_transform;
+    vx_mat4d previous_view_transform;
+    view_limits limits;
+    float third_person_distance = 0.0f;
+    bool is_cinematic_camera = false;
+    vx_mat3 held_item_aim;
+    std::uint32_t view_distance_setting = 0;
+    bool is_fading = false;
+    std::uint32_t fade_tick = 0;
+    std::uint32_t fade_ticks = 0;
+    float fade_to = 0.0f;
+    float fade_from = 0.0f;
+    float camera_shake_volcano = 0.0f;
+    // Keeps the waits for the physics step (the newest 120) and chooses the next step's rate.
+    c_physics_rate_chooser physics_rate_chooser;
+    std::uint32_t physics_rate = c_physics_rate_chooser::start_rate;
+    latching_swarm swarm;
+
+private:
+    // ---- steps of the tick, in order
+    void take_first_tick(std::uint64_t network_tick);
+    void supervise_saves(logic_to_game_queue& events);
+    void run_scripts();
+    void finish_physics_step(c_logic_peer_session& session);
+    void push_currency(logic_to_game_queue& events);
+    void update_local_player(logic_to_game_queue& events, const logic_tick_settings& settings);
+    void update_characters(logic_to_game_queue& events);
+    void update_character_attachments();
+    void update_object_records();
+    void run_world_tick(std::uint64_t network_tick);
+    void advance_fade(logic_to_game_queue& events);
+    void post_physics_step(std::uint64_t network_tick, const logic_tick_settings& settings);
+    void update_paused_sky();
+    void update_photo_mode();
+    void update_tiles_and_trees();
+    void after_step(logic_to_game_queue& events);
+    void release_distant_controls(logic_to_game_queue& events);
+    void count_use_hold();
+    void shake_volcano(logic_to_game_queue& events);
+    void update_listener();
+    void update_breathing();
+    void push_every_tick_events(logic_to_game_queue& events);
+
+    [[nodiscard]] vx_vec3d peer_position(c_logic_peer& peer);
+
+    c_logic_world& m_world;
+    logic_role m_role;
+    bool m_was_limited = false;
+};

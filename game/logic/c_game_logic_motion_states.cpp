@@ -1,0 +1,442 @@
+// The motion-state broadcasts, the local view and the map camera of c_game_logic.
+
+#include "game/logic/c_game_logic.h"
+
+#include "game/states/c_event_logic_to_game.h"
+#include "net/messages/server_to_client_events.h"
+#include "world/characters/c_live_character.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace
+{
+
+constexpr std::uint32_t max_body_interval = 720;
+constexpr std::uint32_t dynamic_min_ticks = 6;
+constexpr double dynamic_near_distance = 20.0;
+constexpr std::uint32_t wildlife_min_ticks = 11;
+constexpr double wildlife_near_distance = 25.0;
+
+constexpr float seat_yaw_limit = 2.1991148f;
+constexpr float seat_pitch_limit = 1.2566371f;
+constexpr float narrow_yaw_limit = 1.8849558f;
+constexpr float narrow_pitch_limit = 0.62831855f;
+
+// The ids of the session's peers, sorted, for the departed-peer test.
+class peer_id_set
+{
+public:
+    explicit peer_id_set(c_logic_peer_session& session)
+    {
+        m_ids.reserve(session.peer_count());
+        for (std::uint32_t i = 0; i < session.peer_count(); ++i)
+        {
+            m_ids.push_back(session.peer_at(i).peer_id());
+        }
+        std::sort(m_ids.begin(), m_ids.end());
+    }
+
+    [[nodiscard]] bool contains(std::uint16_t id) const
+    {
+        return std::binary_search(m_ids.begin(), m_ids.end(), id);
+    }
+
+private:
+    std::vector<std::uint16_t> m_ids;
+};
+
+// A peer that receives motion states: not the host, and with an update this tick.
+c_server_to_client_event_list* receiving_events(c_logic_peer& peer)
+{
+    return peer.is_host() ? nullptr : peer.update_events();
+}
+
+vx_quat rotation_of(const vx_mat4d& m)
+{
+    return vx_quat_from_mat3(m.to_mat3());
+}
+
+c_body_motion_state body_entry(std::uint8_t kind, const vx_mat4d& transform)
+{
+    c_body_motion_state entry;
+    entry.kind = kind;
+    entry.rotation = rotation_of(transform);
+    entry.position = transform.translation();
+    return entry;
+}
+
+// What one peer is due for of one vehicle.
+struct body_decision
+{
+    bool is_due = false;
+    bool has_moved = false;
+    vx_mat4d relative;
+};
+
+template <typename Event>
+void append_motion(c_server_to_client_event_list& list, std::uint32_t id, const motion_state& state,
+                   Event*& made)
+{
+    auto event = vx_make_owned<Event>();
+    event->object_id = id;
+    event->sequence = state.tick;
+    event->position = state.position;
+    event->rotation = vx_quat_from_mat3(state.rotation);
+    made = event.get();
+    list.push_back(std::move(event));
+}
+
+} // namespace
+
+bool motion_state_has_moved(const vx_mat4d& current, const vx_mat4d& last_sent, std::uint32_t interval)
+{
+    const double t = static_cast<float>(interval);
+    const double move = 0.002 * t;
+    if (vx_vec3d_distance_squared(current.translation(), last_sent.translation()) > move * move)
+    {
+        return true;
+    }
+    const double turn = 0.001 * t;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        if ((current.column3(axis) - last_sent.column3(axis)).length_squared() > turn * turn)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::uint32_t motion_state_interval(double distance)
+{
+    const double steps = std::max(distance, 0.0) / 10.0;
+    if (!(steps < static_cast<double>(max_body_interval)))
+    {
+        return max_body_interval;
+    }
+    return std::min(static_cast<std::uint32_t>(steps) + 5, max_body_interval);
+}
+
+vx_vec3d c_game_logic::peer_position(c_logic_peer& peer)
+{
+    logic_peer_ride ride;
+    vx_mat4d body;
+    if (peer.ride(ride) && m_world.motion_view().find_body_transform(ride.vehicle_id, ride.body_index, body))
+    {
+        return body.transform_point(ride.local_position);
+    }
+    return peer.reported_position();
+}
+
+void c_game_logic::broadcast_vehicle_body_motion_states(c_logic_peer_session& session)
+{
+    if (!m_role.is_authority)
+    {
+        return;
+    }
+    c_logic_motion_view& view = m_world.motion_view();
+    const std::uint32_t tick = static_cast<std::uint32_t>(session.network_tick());
+    const peer_id_set peers(session);
+    const auto present = [&](std::uint16_t id) { return peers.contains(id); };
+    vx_ring_array<body_decision> decisions;
+
+    for (std::uint32_t v = 0; v < view.vehicle_count(); ++v)
+    {
+        c_logic_vehicle& vehicle = view.vehicle_at(v);
+        const std::uint32_t body_count = vehicle.body_count();
+        if (vehicle.state() != vehicle_entry_ready || body_count == 0)
+        {
+            continue;
+        }
+        const std::uint32_t main = std::min(vehicle.main_body_index(), body_count - 1);
+        for (std::uint32_t j = 0; j < body_count; ++j)
+        {
+            c_scene_vehicle_body& body = vehicle.body(j);
+            body.keep_peer_entries(present);
+            for (vehicle_moving_part* part : body.moving_parts)
+            {
+                if (part != nullptr)
+                {
+                    for (std::uint32_t i = part->peer_entries.size(); i-- > 0;)
+                    {
+                        if (!present(part->peer_entries.at(i).peer_id))
+                        {
+                            part->peer_entries.erase_at(i);
+                        }
+                    }
+                }
+            }
+            body.transform = vehicle.body_physics_transform(j);
+        }
+        const vx_mat4d main_transform = vehicle.body(main).transform;
+        const vx_mat4d main_inverse = main_transform.inverse();
+
+        for (std::uint32_t p = 0; p < session.peer_count(); ++p)
+        {
+            c_logic_peer& peer = session.peer_at(p);
+            c_server_to_client_event_list* list = receiving_events(peer);
+            if (list == nullptr)
+            {
+                continue;
+            }
+            const std::uint16_t peer_id = peer.peer_id();
+            const vx_vec3d position = peer_position(peer);
+            decisions.destroy();
+            std::uint32_t vehicle_interval = std::numeric_limits<std::uint32_t>::max();
+            bool any_due = false;
+            bool any_moved = false;
+            for (std::uint32_t j = 0; j < body_count; ++j)
+            {
+                c_scene_vehicle_body& body = vehicle.body(j);
+                body_peer_entry& entry = find_or_add_peer_entry(body.peer_entries, peer_id);
+                body_decision& decision = decisions.push_back({});
+                decision.relative = j == main ? body.transform : main_inverse * body.transform;
+                if (tick < entry.next_tick)
+                {
+                    continue;
+                }
+                const double distance = std::max(
+                    body.transform.translation().distance(position) - body.largest_half_extent(), 0.0);
+                const std::uint32_t interval =
+                    std::max(motion_state_interval(distance), entry.interval * 3 / 4);
+                vehicle_interval = std::min(vehicle_interval, interval);
+                decision.is_due = true;
+                decision.has_moved = motion_state_has_moved(decision.relative, entry.last_sent, interval);
+                any_due = true;
+                any_moved = any_moved || decision.has_moved;
+            }
+            if (!any_due || !any_moved)
+            {
+                continue;
+            }
+
+            auto event = vx_make_owned<c_server_to_client_event_set_vehicle_body_motion_state>();
+            event->vehicle_id = vehicle.vehicle_id();
+            event->sequence = tick + vehicle_interval;
+            for (std::uint32_t j = 0; j < body_count; ++j)
+            {
+                body_peer_entry& entry = find_or_add_peer_entry(vehicle.body(j).peer_entries, peer_id);
+                const body_decision& decision = decisions.at(j);
+                std::uint8_t kind = 0;
+                if (j == main)
+                {
+                    kind = body_motion_full;
+                    entry.last_sent = decision.relative;
+                }
+                else if (decision.is_due && decision.has_moved)
+                {
+                    kind = body_motion_narrow;
+                    entry.last_sent = decision.relative;
+                }
+                entry.interval = vehicle_interval;
+                entry.next_tick = tick + vehicle_interval;
+                event->bodies.push_back(body_entry(kind, entry.last_sent));
+            }
+            for (std::uint32_t j = 0; j < body_count; ++j)
+            {
+                for (vehicle_moving_part* part : vehicle.body(j).moving_parts)
+                {
+                    if (part == nullptr)
+                    {
+                        continue;
+                    }
+                    body_peer_entry& entry = find_or_add_peer_entry(part->peer_entries, peer_id);
+                    const std::uint32_t interval =
+                        motion_state_interval(part->transform.translation().distance(position));
+                    const vx_mat4d relative = main_inverse * part->transform;
+                    std::uint8_t kind = 0;
+                    if (motion_state_has_moved(relative, entry.last_sent, interval))
+                    {
+                        kind = body_motion_narrow;
+                        entry.last_sent = relative;
+                        entry.interval = interval;
+                        entry.next_tick = tick + interval;
+                    }
+                    event->bodies.push_back(body_entry(kind, entry.last_sent));
+                }
+            }
+            list->push_back(std::move(event));
+        }
+    }
+}
+
+void c_game_logic::broadcast_dynamic_motion_states(c_logic_peer_session& session)
+{
+    if (!m_role.is_authority)
+    {
+        return;
+    }
+    c_logic_motion_view& view = m_world.motion_view();
+    const std::uint32_t tick = static_cast<std::uint32_t>(session.network_tick());
+    const peer_id_set peers(session);
+    for (std::uint32_t i = 0; i < view.dynamic_count(); ++i)
+    {
+        const logic_motion_source source = view.dynamic_at(i);
+        if (source.record == nullptr)
+        {
+            continue;
+        }
+        motion_record& record = *source.record;
+        record.state.tick = tick;
+        record.keep_peers([&](std::uint16_t id) { return peers.contains(id); });
+        for (std::uint32_t p = 0; p < session.peer_count(); ++p)
+        {
+            c_logic_peer& peer = session.peer_at(p);
+            c_server_to_client_event_list* list = receiving_events(peer);
+            if (list == nullptr)
+            {
+                continue;
+            }
+            motion_peer_record& sent = record.find_or_add_peer(peer.peer_id());
+            const std::uint32_t elapsed = tick - sent.sent.tick;
+            if (elapsed <= dynamic_min_ticks)
+            {
+                continue;
+            }
+            const double h = record.state.position.distance(peer_position(peer)) - source.radius;
+            if (h >= dynamic_near_distance && static_cast<double>(elapsed) <= std::floor(h / 10.0) + 5.0)
+            {
+                continue;
+            }
+            sent.sent = record.state;
+            if (record.state.ground_vehicle_id != 0)
+            {
+                c_server_to_client_event_set_dynamic_motion_state_grounded_vehicle* event = nullptr;
+                append_motion(*list, source.id, record.state, event);
+                event->vehicle_id = static_cast<std::uint32_t>(record.state.ground_vehicle_id);
+                event->body_index = static_cast<std::uint32_t>(record.state.ground_value);
+                event->local_position = record.state.ground_offset;
+            }
+            else
+            {
+                c_server_to_client_event_set_dynamic_motion_state* event = nullptr;
+                append_motion(*list, source.id, record.state, event);
+            }
+        }
+    }
+}
+
+void c_game_logic::broadcast_wildlife_motion_states(c_logic_peer_session& session)
+{
+    if (!m_role.is_authority)
+    {
+        return;
+    }
+    c_logic_motion_view& view = m_world.motion_view();
+    const std::uint32_t tick = static_cast<std::uint32_t>(session.network_tick());
+    const peer_id_set peers(session);
+    for (std::uint32_t i = 0; i < view.animal_count(); ++i)
+    {
+        const logic_motion_source source = view.animal_at(i);
+        if (source.record == nullptr)
+        {
+            continue;
+        }
+        motion_record& record = *source.record;
+        record.state.tick = tick;
+        record.keep_peers([&](std::uint16_t id) { return peers.contains(id); });
+        for (std::uint32_t p = 0; p < session.peer_count(); ++p)
+        {
+            c_logic_peer& peer = session.peer_at(p);
+            c_server_to_client_event_list* list = receiving_events(peer);
+            if (list == nullptr)
+            {
+                continue;
+            }
+            motion_peer_record& sent = record.find_or_add_peer(peer.peer_id());
+            const std::uint32_t elapsed = tick - sent.sent.tick;
+            if (elapsed < wildlife_min_ticks)
+            {
+                continue;
+            }
+            const double m = record.state.position.distance(peer_position(peer)) - source.radius;
+            if (m >= wildlife_near_distance && std::floor(10.0 * m) >= static_cast<double>(elapsed))
+            {
+                continue;
+            }
+            sent.sent = record.state;
+            c_server_to_client_event_set_wildlife_motion_state* event = nullptr;
+            append_motion(*list, source.id, record.state, event);
+        }
+    }
+}
+
+void c_game_logic::push_map_camera_transforms(logic_to_game_queue& events)
+{
+    vx_vec2 forward = view_rotation.column(2).xz();
+    if (forward.length_squared() > 1e-12f)
+    {
+        forward.normalise();
+    }
+    const float angle = vx_vec2_signed_angle({0.0f, 1.0f}, forward);
+    vx_mat4d player;
+    if (!m_world.local_player_transform(player))
+    {
+        return;
+    }
+    auto event = vx_make_owned<c_event_logic_to_game_set_map_camera_transforms>();
+    event->player_transform = player;
+    event->heading_rotation = vx_mat3_rotation_y(angle);
+    events.push(std::move(event));
+}
+
+void c_game_logic::update_local_view()
+{
+    c_live_character* character = m_world.local_character();
+    if (character == nullptr || is_photo_mode)
+    {
+        return;
+    }
+    const vx_quat previous = vx_quat_from_mat3(view_rotation);
+    view_transform.set_identity();
+    view_position = character->eye_position;
+    third_person_distance = std::numeric_limits<float>::max();
+    limits = {};
+
+    if (character->is_third_person)
+    {
+        const vx_vec3d origin =
+            character->is_seated ? m_world.seat_body_position(*character) : character->eye_position;
+        vx_vec3 back = view_rotation.column(2);
+        back *= -1.0f;
+        third_person_distance =
+            m_world.third_person_hit_distance(origin, back, 1.1f * view_distance, character->is_seated);
+    }
+    const bool third_person = character->is_third_person || is_cinematic_camera;
+    if (character->is_seated)
+    {
+        limits = {true, true, -seat_yaw_limit, seat_yaw_limit, -seat_pitch_limit, seat_pitch_limit};
+        if (character->seat_view_kind == 4)
+        {
+            limits.yaw_min = -narrow_yaw_limit;
+            limits.yaw_max = narrow_yaw_limit;
+            limits.pitch_max = narrow_pitch_limit;
+        }
+        else if (character->seat_view_kind == 3)
+        {
+            limits.yaw_min = -narrow_yaw_limit;
+            limits.yaw_max = narrow_yaw_limit;
+            limits.pitch_min = -narrow_pitch_limit;
+            limits.pitch_max = narrow_pitch_limit;
+        }
+        view_rotation =
+            third_person
+                ? vx_quat_slerp(previous, vx_quat_from_mat3(character->parent_rotation), 0.06f).to_mat3()
+                : character->parent_rotation;
+    }
+    else if (character->is_physics_attached && !third_person)
+    {
+        limits = {true, false, -seat_yaw_limit, seat_yaw_limit, -seat_pitch_limit, seat_pitch_limit};
+        view_rotation = character->parent_rotation;
+    }
+    view_transform.set_rotation(view_rotation);
+    view_transform.set_translation(view_position);
+    if (limits.is_on != m_was_limited)
+    {
+        previous_view_transform = view_transform;
+    }
+    m_was_limited = limits.is_on;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// What the motion-state broadcasts need of the network session: its tick, its peers with their
+// reported positions, and the event list of each peer's update of this tick. The session
+// implements it over its peer table.
+
+#include "engine/core/math/vx_vec.h"
+#include "net/messages/c_server_to_client_event.h"
+
+#include <cstdint>
+
+// The vehicle body a peer's character rides on, and its position there.
+struct logic_peer_ride
+{
+    std::uint32_t vehicle_id = 0;
+    std::uint32_t body_index = 0;
+    vx_vec3d local_position;
+};
+
+class c_logic_peer
+{
+public:
+    [[nodiscard]] virtual std::uint16_t peer_id() const = 0;
+    // The server's own client, peer 0.
+    [[nodiscard]] virtual bool is_host() const = 0;
+    // Its character's or camera's position as the peer last sent it.
+    [[nodiscard]] virtual vx_vec3d reported_position() const = 0;
+    // True, with the ride filled in, while its character is attached to a vehicle body.
+    [[nodiscard]] virtual bool ride(logic_peer_ride& ride) const = 0;
+    // The event list of the peer's update of this tick; null when the peer gets no update (not
+    // yet joined).
+    [[nodiscard]] virtual c_server_to_client_event_list* update_events() = 0;
+
+protected:
+    ~c_logic_peer() = default;
+};
+
+class c_logic_peer_session
+{
+public:
+    [[nodiscard]] virtual std::uint64_t network_tick() const = 0;
+    [[nodiscard]] virtual std::uint32_t peer_count() const = 0;
+    [[nodiscard]] virtual c_logic_peer& peer_at(std::uint32_t index) = 0;
+
+protected:
+    ~c_logic_peer_session() = default;
+};

@@ -1,0 +1,93 @@
+#pragma once
+// c_logic_scene_world: c_logic_world over the world container. The physics wait, read-back and
+// post, the results, the world tick and the step preparation are the scene's own; the currency,
+// clock and local player come from the scene. Steps whose subsystem the scene does not carry yet
+// do nothing here (scripts, tiles, trees, weather, characters, vehicles in the broadcasts).
+
+#include "game/logic/c_logic_motion_view.h"
+#include "game/logic/c_logic_world.h"
+
+#include "world/characters/c_live_character.h"
+
+class c_scene;
+class c_scene_peer_session;
+
+class c_logic_scene_world final : public c_logic_world, public c_logic_motion_view
+{
+public:
+    // The session, when given, receives the world tick's events.
+    c_logic_scene_world(c_scene& scene, c_scene_peer_session* session);
+
+    [[nodiscard]] bool all_vehicles_ready() override;
+    void start_save() override {}
+    void run_scripts() override {}
+    [[nodiscard]] bool physics_step_pending() override;
+    std::optional<std::uint64_t> wait_physics_step() override;
+    void execute_physics_commands() override;
+    void read_back_physics() override;
+    void apply_physics_results() override;
+    [[nodiscard]] logic_currency currency() override;
+    [[nodiscard]] c_live_character* local_character() override { return nullptr; }
+    void character_actions(c_live_character&) override {}
+    [[nodiscard]] std::uint32_t character_count() override { return 0; }
+    [[nodiscard]] c_live_character& character_at(std::uint32_t index) override;
+    void on_item_suppression_changed(c_live_character&, std::uint32_t) override {}
+    void update_rope_end(c_live_character&) override {}
+    void add_fire_exposure(c_live_character&) override {}
+    void reattach_character(c_live_character&) override {}
+    void rebuild_character_visuals(c_live_character&) override {}
+    void update_tooltips() override {}
+    void update_object_records(bool) override {}
+    [[nodiscard]] float third_person_hit_distance(const vx_vec3d& origin, const vx_vec3& direction,
+                                                  float length, bool is_seated) override;
+    [[nodiscard]] vx_vec3d seat_body_position(const c_live_character& character) override;
+    void world_tick(const logic_world_tick_args& args) override;
+    void prepare_physics_step(std::uint64_t network_tick) override;
+    void post_physics_step(std::uint32_t rate) override;
+    void place_sky_layer(const vx_vec3d&) override {}
+    void update_weather_for_time_of_day() override {}
+    [[nodiscard]] bool local_player_transform(vx_mat4d& transform) override;
+    void tile_activity_step() override {}
+    void tree_update() override {}
+    void trees_near(const vx_vec3d&) override {}
+    void tile_and_tree_view_update(const vx_mat4d&, float) override {}
+    void after_step_updates(c_live_character*, logic_to_game_queue&) override {}
+    void release_distant_controls(c_live_character&, logic_to_game_queue&) override {}
+    void set_listener(const vx_vec3d&, const vx_mat3&) override {}
+    void update_breathing(c_live_character&) override {}
+    void fill_weather_ui(c_event_logic_to_game_set_weather_ui&) override {}
+    void fill_wave_data_ui(c_event_logic_to_game_update_wave_data_ui&) override {}
+    void fill_time_and_date(c_event_logic_to_game_set_time_and_date& event) override;
+    void test_listener_interior() override {}
+    [[nodiscard]] c_logic_motion_view& motion_view() override { return *this; }
+
+    // ---- c_logic_motion_view: the container's entries carry no bodies yet.
+    [[nodiscard]] std::uint32_t vehicle_count() override { return 0; }
+    [[nodiscard]] c_logic_vehicle& vehicle_at(std::uint32_t index) override;
+    [[nodiscard]] bool find_body_transform(std::uint32_t, std::uint32_t, vx_mat4d&) override { return false; }
+    [[nodiscard]] std::uint32_t dynamic_count() override { return 0; }
+    [[nodiscard]] logic_motion_source dynamic_at(std::uint32_t) override { return {}; }
+    [[nodiscard]] std::uint32_t animal_count() override { return 0; }
+    [[nodiscard]] logic_motion_source animal_at(std::uint32_t) override { return {}; }
+
+private:
+    // Stands for a vehicle entry that is never ready.
+    class no_vehicle final : public c_logic_vehicle
+    {
+    public:
+        [[nodiscard]] std::uint32_t vehicle_id() const override { return 0; }
+        [[nodiscard]] std::int32_t state() const override { return 0; }
+        [[nodiscard]] std::uint32_t body_count() const override { return 0; }
+        [[nodiscard]] c_scene_vehicle_body& body(std::uint32_t) override { return m_body; }
+        [[nodiscard]] std::uint32_t main_body_index() const override { return 0; }
+        [[nodiscard]] vx_mat4d body_physics_transform(std::uint32_t) const override { return {}; }
+
+    private:
+        c_scene_vehicle_body m_body;
+    };
+
+    c_scene& m_scene;
+    c_scene_peer_session* m_session;
+    c_live_character m_no_character;
+    no_vehicle m_no_vehicle;
+};

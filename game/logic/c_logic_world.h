@@ -1,0 +1,106 @@
+#pragma once
+// What the logic tick drives in the world, one call per step of the tick. The world container
+// implements it (c_logic_scene_world); steps whose subsystem does not exist yet do nothing there.
+// Tests record the calls.
+
+#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_vec.h"
+#include "engine/core/vx_ring_array.h"
+#include "game/states/c_event_logic_to_game.h"
+#include "game/states/event_queues.h"
+
+#include <cstdint>
+#include <optional>
+
+class c_live_character;
+class c_logic_motion_view;
+
+// The values the world tick takes from the logic.
+struct logic_world_tick_args
+{
+    vx_vec3d view_position;
+    float view_distance = 0.0f;
+    bool is_simulation_paused = false;
+    std::uint64_t last_tick = 0;
+    std::uint64_t network_tick = 0;
+};
+
+struct logic_currency
+{
+    std::int32_t money = 0;
+    std::int32_t research_points = 0;
+};
+
+class c_logic_world
+{
+public:
+    // ---- saves
+    // Every vehicle entry is ready (also when there is none).
+    [[nodiscard]] virtual bool all_vehicles_ready() = 0;
+    virtual void start_save() = 0;
+
+    // ---- the stepping part of the tick, in its order
+    virtual void run_scripts() = 0;
+    [[nodiscard]] virtual bool physics_step_pending() = 0;
+    // Waits for the posted step; the nanoseconds waited, none when the server tick already
+    // waited for it.
+    virtual std::optional<std::uint64_t> wait_physics_step() = 0;
+    virtual void execute_physics_commands() = 0;
+    virtual void read_back_physics() = 0;
+    virtual void apply_physics_results() = 0;
+    [[nodiscard]] virtual logic_currency currency() = 0;
+    // The live character of the local player's record, or null (always on a dedicated server).
+    [[nodiscard]] virtual c_live_character* local_character() = 0;
+    // The character's own per-tick actions.
+    virtual void character_actions(c_live_character& character) = 0;
+    // Every live character, in the world's object order.
+    [[nodiscard]] virtual std::uint32_t character_count() = 0;
+    [[nodiscard]] virtual c_live_character& character_at(std::uint32_t index) = 0;
+    virtual void on_item_suppression_changed(c_live_character& character, std::uint32_t slot) = 0;
+    // The rope end held by the character follows its hand, or is let go.
+    virtual void update_rope_end(c_live_character& character) = 0;
+    // Adds the fire exposure of nearby burning vehicle bodies.
+    virtual void add_fire_exposure(c_live_character& character) = 0;
+    virtual void reattach_character(c_live_character& character) = 0;
+    virtual void rebuild_character_visuals(c_live_character& character) = 0;
+    virtual void update_tooltips() = 0;
+    // Per object record: seat pilots and sea creatures (authority only), rain shelter and ground
+    // placement, other live objects' updates.
+    virtual void update_object_records(bool is_authority) = 0;
+    // Distance to the nearest hit behind the view origin, up to `length`; `length` when none.
+    [[nodiscard]] virtual float third_person_hit_distance(const vx_vec3d& origin, const vx_vec3& direction,
+                                                          float length, bool is_seated) = 0;
+    // The position of the vehicle body of the character's seat.
+    [[nodiscard]] virtual vx_vec3d seat_body_position(const c_live_character& character) = 0;
+    virtual void world_tick(const logic_world_tick_args& args) = 0;
+    virtual void prepare_physics_step(std::uint64_t network_tick) = 0;
+    virtual void post_physics_step(std::uint32_t rate) = 0;
+
+    // ---- every tick
+    virtual void place_sky_layer(const vx_vec3d& view_position) = 0;
+    // Photo mode while the world does not step.
+    virtual void update_weather_for_time_of_day() = 0;
+    // The transform of the local player's record; false when there is none.
+    [[nodiscard]] virtual bool local_player_transform(vx_mat4d& transform) = 0;
+    virtual void tile_activity_step() = 0;
+    virtual void tree_update() = 0;
+    virtual void trees_near(const vx_vec3d& position) = 0;
+    virtual void tile_and_tree_view_update(const vx_mat4d& view_transform, float view_distance) = 0;
+    // After a stepping tick: explosion, meteor and volcano shakes, per-character animation,
+    // equipment and handle forces.
+    virtual void after_step_updates(c_live_character* local_character, logic_to_game_queue& events) = 0;
+    // The keypad and held buttons too far from the eye are let go.
+    virtual void release_distant_controls(c_live_character& character, logic_to_game_queue& events) = 0;
+    virtual void set_listener(const vx_vec3d& position, const vx_mat3& rotation) = 0;
+    virtual void update_breathing(c_live_character& character) = 0;
+    virtual void fill_weather_ui(c_event_logic_to_game_set_weather_ui& event) = 0;
+    virtual void fill_wave_data_ui(c_event_logic_to_game_update_wave_data_ui& event) = 0;
+    virtual void fill_time_and_date(c_event_logic_to_game_set_time_and_date& event) = 0;
+    virtual void test_listener_interior() = 0;
+
+    // The broadcasts' view of the world.
+    [[nodiscard]] virtual c_logic_motion_view& motion_view() = 0;
+
+protected:
+    ~c_logic_world() = default;
+};

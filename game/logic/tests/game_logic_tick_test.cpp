@@ -1,0 +1,270 @@
+// The logic tick's order by role and pause state, single steps, the first tick and the wait list.
+
+#include "game/logic/tests/logic_test_fakes.h"
+#include "game/states/c_event_logic_to_game.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace
+{
+
+using call_list = std::vector<std::string>;
+
+std::vector<std::uint32_t> drain_types(logic_to_game_queue& queue)
+{
+    std::vector<std::uint32_t> types;
+    vx_owned_ptr<c_event_logic_to_game> event;
+    while (queue.pop(event))
+    {
+        types.push_back(event->get_type());
+    }
+    return types;
+}
+
+constexpr std::uint32_t saving = c_event_logic_to_game_set_is_saving_game::type_id;
+constexpr std::uint32_t currency = c_event_logic_to_game_set_currency_display::type_id;
+constexpr std::uint32_t face_mask = c_event_logic_to_game_set_is_face_mask_visible::type_id;
+constexpr std::uint32_t weather = c_event_logic_to_game_set_weather_ui::type_id;
+constexpr std::uint32_t waves = c_event_logic_to_game_update_wave_data_ui::type_id;
+constexpr std::uint32_t time_date = c_event_logic_to_game_set_time_and_date::type_id;
+constexpr std::uint32_t handle = c_event_logic_to_game_set_handle_visible::type_id;
+constexpr std::uint32_t trim = c_event_logic_to_game_set_trim_ui::type_id;
+
+const call_list stepping_authority = {"run_scripts",
+                                      "wait_physics_step",
+                                      "execute_physics_commands",
+                                      "read_back_physics",
+                                      "apply_physics_results",
+                                      "update_tooltips",
+                                      "update_object_records authority",
+                                      "world_tick",
+                                      "prepare_physics_step",
+                                      "execute_physics_commands",
+                                      "post_physics_step",
+                                      "tile_activity_step",
+                                      "tree_update",
+                                      "tile_and_tree_view_update",
+                                      "after_step_updates",
+                                      "set_listener",
+                                      "test_listener_interior"};
+
+const call_list stepping_client = {"run_scripts",
+                                   "wait_physics_step",
+                                   "execute_physics_commands",
+                                   "read_back_physics",
+                                   "apply_physics_results",
+                                   "update_tooltips",
+                                   "update_object_records",
+                                   "world_tick",
+                                   "prepare_physics_step",
+                                   "execute_physics_commands",
+                                   "post_physics_step",
+                                   "tile_and_tree_view_update",
+                                   "after_step_updates",
+                                   "set_listener",
+                                   "test_listener_interior"};
+
+const call_list paused_authority = {"place_sky_layer", "tile_activity_step",
+                                    "tree_update",     "tile_and_tree_view_update",
+                                    "set_listener",    "test_listener_interior"};
+
+const std::vector<std::uint32_t> stepping_events = {saving,    currency, face_mask, weather, waves,
+                                                    time_date, handle,   handle,    trim};
+const std::vector<std::uint32_t> paused_events = {saving,    face_mask, weather, waves,
+                                                  time_date, handle,    handle,  trim};
+
+struct order_case
+{
+    const char* name;
+    logic_role role;
+    bool paused;
+    const call_list* calls;
+    const std::vector<std::uint32_t>* events;
+};
+
+void PrintTo(const order_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class logic_tick_order_test : public ::testing::TestWithParam<order_case>
+{
+};
+
+TEST_P(logic_tick_order_test, calls_the_world_and_pushes_events_in_order)
+{
+    const order_case& c = GetParam();
+    fake_world world;
+    fake_session session;
+    logic_to_game_queue events;
+    c_game_logic logic(world, c.role);
+    logic.is_session_started = true;
+    logic.is_simulation_paused = c.paused;
+    world.step_pending = true;
+
+    logic.tick(session, events, {});
+
+    EXPECT_EQ(world.calls, *c.calls);
+    EXPECT_EQ(drain_types(events), *c.events);
+    // Stepping waits for the pending step and posts the next; paused leaves the old one pending.
+    EXPECT_TRUE(world.step_pending);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    roles, logic_tick_order_test,
+    ::testing::Values(order_case{"authority", {true, true}, false, &stepping_authority, &stepping_events},
+                      order_case{"client", {false, false}, false, &stepping_client, &stepping_events},
+                      order_case{"paused", {true, true}, true, &paused_authority, &paused_events}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class logic_tick_test : public ::testing::Test
+{
+protected:
+    void tick() { logic.tick(session, events, {}); }
+
+    fake_world world;
+    fake_session session;
+    logic_to_game_queue events;
+    c_game_logic logic{world, {true, true}};
+};
+
+TEST_F(logic_tick_test, first_tick_takes_last_tick_from_the_network_tick_and_the_world_tick_sees_it)
+{
+    session.tick = 777;
+    tick();
+    EXPECT_EQ(world.last_world_tick.last_tick, 777u);
+    EXPECT_EQ(logic.last_tick, 777u);
+    session.tick = 778;
+    tick();
+    // The previous tick's value reaches the world tick; then it moves on.
+    EXPECT_EQ(world.last_world_tick.last_tick, 777u);
+    EXPECT_EQ(logic.last_tick, 778u);
+}
+
+TEST_F(logic_tick_test, debug_single_step_runs_once_and_clears_the_step_flag)
+{
+    logic.is_scene_paused = true;
+    logic.is_scene_step = true;
+    tick();
+    EXPECT_FALSE(logic.is_scene_step);
+    EXPECT_EQ(std::count(world.calls.begin(), world.calls.end(), "world_tick"), 1);
+    // The single step is used up: the post-step work of the same tick does not run.
+    EXPECT_EQ(std::count(world.calls.begin(), world.calls.end(), "after_step_updates"), 0);
+    world.calls.clear();
+    tick();
+    EXPECT_EQ(std::count(world.calls.begin(), world.calls.end(), "world_tick"), 0);
+    EXPECT_EQ(std::count(world.calls.begin(), world.calls.end(), "wait_physics_step"), 0);
+}
+
+TEST_F(logic_tick_test, photo_mode_pause_stops_the_world_except_on_a_dedicated_server)
+{
+    logic.is_photo_mode = true;
+    logic.is_photo_mode_paused = true;
+    tick();
+    EXPECT_EQ(std::count(world.calls.begin(), world.calls.end(), "world_tick"), 1);
+
+    fake_world host_world;
+    c_game_logic host(host_world, {true, false});
+    host.is_photo_mode = true;
+    host.is_photo_mode_paused = true;
+    host.tick(session, events, {});
+    EXPECT_EQ(std::count(host_world.calls.begin(), host_world.calls.end(), "world_tick"), 0);
+    EXPECT_EQ(std::count(host_world.calls.begin(), host_world.calls.end(), "update_weather_for_time_of_day"),
+              1);
+}
+
+TEST_F(logic_tick_test, scripts_run_only_once_the_session_started)
+{
+    tick();
+    EXPECT_EQ(std::count(world.calls.begin(), world.calls.end(), "run_scripts"), 0);
+    logic.is_session_started = true;
+    tick();
+    EXPECT_EQ(std::count(world.calls.begin(), world.calls.end(), "run_scripts"), 1);
+}
+
+TEST_F(logic_tick_test, wait_time_list_keeps_the_newest_120)
+{
+    for (std::uint64_t i = 1; i <= 130; ++i)
+    {
+        world.wait_ns = i;
+        tick();
+        ASSERT_LE(logic.physics_rate_chooser.samples().size(), 120u);
+    }
+    // The first tick had no step to wait for; ticks 2 to 130 waited, the oldest 9 are gone.
+    const vx_ring_array<std::uint64_t>& samples = logic.physics_rate_chooser.samples();
+    EXPECT_EQ(samples.size(), 120u);
+    EXPECT_EQ(samples.at(0), 11u);
+    EXPECT_EQ(samples.back(), 130u);
+}
+
+TEST_F(logic_tick_test, pending_autosave_waits_for_the_vehicles_on_the_authority_and_is_dropped_on_a_client)
+{
+    logic.is_autosave_pending = true;
+    world.vehicles_ready = false;
+    tick();
+    EXPECT_TRUE(logic.is_autosave_pending);
+    auto types = drain_types(events);
+    ASSERT_FALSE(types.empty());
+    world.vehicles_ready = true;
+    tick();
+    EXPECT_FALSE(logic.is_autosave_pending);
+    EXPECT_EQ(std::count(world.calls.begin(), world.calls.end(), "start_save"), 1);
+
+    fake_world client_world;
+    c_game_logic client(client_world, {false, false});
+    client.is_autosave_pending = true;
+    client.tick(session, events, {});
+    EXPECT_FALSE(client.is_autosave_pending);
+    EXPECT_EQ(std::count(client_world.calls.begin(), client_world.calls.end(), "start_save"), 0);
+}
+
+TEST_F(logic_tick_test, saving_indicator_reports_a_waiting_autosave)
+{
+    logic.is_autosave_pending = true;
+    world.vehicles_ready = false;
+    tick();
+    vx_owned_ptr<c_event_logic_to_game> event;
+    ASSERT_TRUE(events.pop(event));
+    ASSERT_EQ(event->get_type(), saving);
+    EXPECT_TRUE(static_cast<c_event_logic_to_game_set_is_saving_game&>(*event).is_saving);
+}
+
+TEST_F(logic_tick_test, fade_runs_to_its_end_and_stops)
+{
+    logic.is_fading = true;
+    logic.fade_from = 1.0f;
+    logic.fade_to = 0.0f;
+    logic.fade_ticks = 2;
+    std::vector<std::uint8_t> alphas;
+    for (int i = 0; i < 3; ++i)
+    {
+        tick();
+        vx_owned_ptr<c_event_logic_to_game> event;
+        while (events.pop(event))
+        {
+            if (event->get_type() == c_event_logic_to_game_set_fade::type_id)
+            {
+                alphas.push_back(static_cast<c_event_logic_to_game_set_fade&>(*event).colour.a);
+            }
+        }
+    }
+    EXPECT_EQ(alphas, (std::vector<std::uint8_t>{127, 0}));
+    EXPECT_FALSE(logic.is_fading);
+}
+
+TEST_F(logic_tick_test, volcano_shake_decays_by_a_fixed_step_each_tick)
+{
+    logic.camera_shake_volcano = 0.004f;
+    tick();
+    EXPECT_FLOAT_EQ(logic.camera_shake_volcano, 0.0015f);
+    tick();
+    EXPECT_EQ(logic.camera_shake_volcano, 0.0f);
+    drain_types(events);
+    tick();
+    const auto types = drain_types(events);
+    EXPECT_EQ(std::count(types.begin(), types.end(), c_event_logic_to_game_add_camera_shake::type_id), 0);
+}
+
+} // namespace

@@ -1,0 +1,197 @@
+#pragma once
+// Fakes of the logic's world and session: the world records the calls of the tick by name and
+// serves a fixture of vehicles, objects and animals; the session holds peers with event lists.
+
+#include "game/logic/c_game_logic.h"
+#include "world/characters/c_live_character.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+class fake_vehicle final : public c_logic_vehicle
+{
+public:
+    fake_vehicle(std::uint32_t id, std::uint32_t bodies) : m_id(id), m_bodies(bodies), transforms(bodies) {}
+
+    std::uint32_t vehicle_id() const override { return m_id; }
+    std::int32_t state() const override { return entry_state; }
+    std::uint32_t body_count() const override { return static_cast<std::uint32_t>(m_bodies.size()); }
+    c_scene_vehicle_body& body(std::uint32_t index) override { return m_bodies[index]; }
+    std::uint32_t main_body_index() const override { return 0; }
+    vx_mat4d body_physics_transform(std::uint32_t index) const override { return transforms[index]; }
+
+    // Moves body j to the position (rotation kept).
+    void place(std::uint32_t j, const vx_vec3d& position) { transforms[j].set_translation(position); }
+
+    std::int32_t entry_state = vehicle_entry_ready;
+
+private:
+    std::uint32_t m_id;
+    std::deque<c_scene_vehicle_body> m_bodies;
+
+public:
+    std::vector<vx_mat4d> transforms;
+};
+
+class fake_peer final : public c_logic_peer
+{
+public:
+    fake_peer(std::uint16_t id_, bool host_) : id(id_), host(host_) {}
+
+    std::uint16_t peer_id() const override { return id; }
+    bool is_host() const override { return host; }
+    vx_vec3d reported_position() const override { return position; }
+    bool ride(logic_peer_ride& r) const override
+    {
+        r = riding;
+        return is_riding;
+    }
+    c_server_to_client_event_list* update_events() override { return has_update ? &events : nullptr; }
+
+    std::uint16_t id;
+    bool host;
+    vx_vec3d position;
+    bool is_riding = false;
+    logic_peer_ride riding;
+    bool has_update = true;
+    c_server_to_client_event_list events;
+};
+
+class fake_session final : public c_logic_peer_session
+{
+public:
+    fake_peer& add(std::uint16_t id, bool host = false) { return peers.emplace_back(id, host); }
+    void remove(std::uint16_t id)
+    {
+        std::erase_if(peers, [&](const fake_peer& p) { return p.id == id; });
+    }
+
+    std::uint64_t network_tick() const override { return tick; }
+    std::uint32_t peer_count() const override { return static_cast<std::uint32_t>(peers.size()); }
+    c_logic_peer& peer_at(std::uint32_t index) override { return peers[index]; }
+
+    std::uint64_t tick = 1000;
+    std::deque<fake_peer> peers;
+};
+
+class fake_world final : public c_logic_world, public c_logic_motion_view
+{
+public:
+    bool all_vehicles_ready() override { return note("all_vehicles_ready", vehicles_ready); }
+    void start_save() override { calls.push_back("start_save"); }
+    void run_scripts() override { calls.push_back("run_scripts"); }
+    bool physics_step_pending() override { return step_pending; }
+    std::optional<std::uint64_t> wait_physics_step() override
+    {
+        calls.push_back("wait_physics_step");
+        step_pending = false;
+        return wait_ns;
+    }
+    void execute_physics_commands() override { calls.push_back("execute_physics_commands"); }
+    void read_back_physics() override { calls.push_back("read_back_physics"); }
+    void apply_physics_results() override { calls.push_back("apply_physics_results"); }
+    logic_currency currency() override { return {1234, 56}; }
+    c_live_character* local_character() override { return local; }
+    void character_actions(c_live_character&) override { calls.push_back("character_actions"); }
+    std::uint32_t character_count() override { return static_cast<std::uint32_t>(characters.size()); }
+    c_live_character& character_at(std::uint32_t index) override { return *characters[index]; }
+    void on_item_suppression_changed(c_live_character&, std::uint32_t slot) override
+    {
+        calls.push_back("suppression_changed " + std::to_string(slot));
+    }
+    void update_rope_end(c_live_character&) override {}
+    void add_fire_exposure(c_live_character&) override {}
+    void reattach_character(c_live_character&) override { calls.push_back("reattach_character"); }
+    void rebuild_character_visuals(c_live_character&) override {}
+    void update_tooltips() override { calls.push_back("update_tooltips"); }
+    void update_object_records(bool authority) override
+    {
+        calls.push_back(authority ? "update_object_records authority" : "update_object_records");
+    }
+    float third_person_hit_distance(const vx_vec3d&, const vx_vec3&, float length, bool) override
+    {
+        return length;
+    }
+    vx_vec3d seat_body_position(const c_live_character&) override { return {}; }
+    void world_tick(const logic_world_tick_args& args) override
+    {
+        calls.push_back("world_tick");
+        last_world_tick = args;
+    }
+    void prepare_physics_step(std::uint64_t) override { calls.push_back("prepare_physics_step"); }
+    void post_physics_step(std::uint32_t rate) override
+    {
+        posted_rate = rate;
+        calls.push_back("post_physics_step");
+        step_pending = true;
+    }
+    void place_sky_layer(const vx_vec3d&) override { calls.push_back("place_sky_layer"); }
+    void update_weather_for_time_of_day() override { calls.push_back("update_weather_for_time_of_day"); }
+    bool local_player_transform(vx_mat4d& transform) override
+    {
+        transform = player_transform;
+        return has_player;
+    }
+    void tile_activity_step() override { calls.push_back("tile_activity_step"); }
+    void tree_update() override { calls.push_back("tree_update"); }
+    void trees_near(const vx_vec3d&) override { calls.push_back("trees_near"); }
+    void tile_and_tree_view_update(const vx_mat4d&, float) override
+    {
+        calls.push_back("tile_and_tree_view_update");
+    }
+    void after_step_updates(c_live_character*, logic_to_game_queue&) override
+    {
+        calls.push_back("after_step_updates");
+    }
+    void release_distant_controls(c_live_character&, logic_to_game_queue&) override
+    {
+        calls.push_back("release_distant_controls");
+    }
+    void set_listener(const vx_vec3d&, const vx_mat3&) override { calls.push_back("set_listener"); }
+    void update_breathing(c_live_character&) override { calls.push_back("update_breathing"); }
+    void fill_weather_ui(c_event_logic_to_game_set_weather_ui&) override {}
+    void fill_wave_data_ui(c_event_logic_to_game_update_wave_data_ui&) override {}
+    void fill_time_and_date(c_event_logic_to_game_set_time_and_date&) override {}
+    void test_listener_interior() override { calls.push_back("test_listener_interior"); }
+    c_logic_motion_view& motion_view() override { return *this; }
+
+    std::uint32_t vehicle_count() override { return static_cast<std::uint32_t>(vehicles.size()); }
+    c_logic_vehicle& vehicle_at(std::uint32_t index) override { return vehicles[index]; }
+    bool find_body_transform(std::uint32_t vehicle_id, std::uint32_t body_index, vx_mat4d& transform) override
+    {
+        for (fake_vehicle& vehicle : vehicles)
+        {
+            if (vehicle.vehicle_id() == vehicle_id && body_index < vehicle.body_count())
+            {
+                transform = vehicle.transforms[body_index];
+                return true;
+            }
+        }
+        return false;
+    }
+    std::uint32_t dynamic_count() override { return static_cast<std::uint32_t>(dynamics.size()); }
+    logic_motion_source dynamic_at(std::uint32_t index) override { return dynamics[index]; }
+    std::uint32_t animal_count() override { return static_cast<std::uint32_t>(animals.size()); }
+    logic_motion_source animal_at(std::uint32_t index) override { return animals[index]; }
+
+    bool note(const char* name, bool value)
+    {
+        calls.push_back(name);
+        return value;
+    }
+
+    std::vector<std::string> calls;
+    bool step_pending = false;
+    std::uint32_t posted_rate = 0;
+    std::uint64_t wait_ns = 500000;
+    bool vehicles_ready = true;
+    c_live_character* local = nullptr;
+    std::vector<c_live_character*> characters;
+    logic_world_tick_args last_world_tick;
+    bool has_player = false;
+    vx_mat4d player_transform;
+    std::deque<fake_vehicle> vehicles;
+    std::vector<logic_motion_source> dynamics;
+    std::vector<logic_motion_source> animals;
+};

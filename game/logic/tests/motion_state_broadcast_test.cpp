@@ -1,0 +1,407 @@
+// Motion-state broadcasts: intervals, the moved-enough test, peers joining and leaving, and the
+// per-object send rules of dynamic objects and animals.
+
+#include "game/logic/tests/logic_test_fakes.h"
+#include "net/messages/server_to_client_events.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+
+using body_event = c_server_to_client_event_set_vehicle_body_motion_state;
+
+std::vector<const body_event*> body_events(const fake_peer& peer)
+{
+    std::vector<const body_event*> found;
+    for (const vx_owned_ptr<c_server_to_client_event>& event : peer.events)
+    {
+        if (event->type_id == body_event::kind_id)
+        {
+            found.push_back(static_cast<const body_event*>(event.get()));
+        }
+    }
+    return found;
+}
+
+std::vector<std::uint32_t> types(const fake_peer& peer)
+{
+    std::vector<std::uint32_t> ids;
+    for (const vx_owned_ptr<c_server_to_client_event>& event : peer.events)
+    {
+        ids.push_back(event->type_id);
+    }
+    return ids;
+}
+
+// ---- pure rules
+
+struct interval_case
+{
+    double distance;
+    std::uint32_t interval;
+};
+
+class motion_interval_test : public ::testing::TestWithParam<interval_case>
+{
+};
+
+TEST_P(motion_interval_test, grows_by_a_tick_per_ten_metres_up_to_720)
+{
+    EXPECT_EQ(motion_state_interval(GetParam().distance), GetParam().interval);
+}
+
+INSTANTIATE_TEST_SUITE_P(distances, motion_interval_test,
+                         ::testing::Values(interval_case{0.0, 5}, interval_case{9.99, 5},
+                                           interval_case{10.0, 6}, interval_case{95.0, 14},
+                                           interval_case{7149.0, 719}, interval_case{7150.0, 720},
+                                           interval_case{1.0e9, 720}, interval_case{-3.0, 5}));
+
+struct moved_case
+{
+    const char* name;
+    std::uint32_t interval;
+    double translation;
+    float rotation_x_axis_change;
+    bool moved;
+};
+
+void PrintTo(const moved_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class motion_moved_test : public ::testing::TestWithParam<moved_case>
+{
+};
+
+TEST_P(motion_moved_test, compares_against_a_threshold_that_grows_with_the_interval)
+{
+    const moved_case& c = GetParam();
+    vx_mat4d sent;
+    vx_mat4d now;
+    now.set_translation({c.translation, 0.0, 0.0});
+    now.m[1] = static_cast<double>(c.rotation_x_axis_change);
+    EXPECT_EQ(motion_state_has_moved(now, sent, c.interval), c.moved);
+}
+
+INSTANTIATE_TEST_SUITE_P(thresholds, motion_moved_test,
+                         ::testing::Values(moved_case{"translation_below", 10, 0.0199, 0.0f, false},
+                                           moved_case{"translation_above", 10, 0.0201, 0.0f, true},
+                                           moved_case{"translation_long_interval_below", 100, 0.199, 0.0f,
+                                                      false},
+                                           moved_case{"rotation_below", 10, 0.0, 0.0099f, false},
+                                           moved_case{"rotation_above", 10, 0.0, 0.0101f, true},
+                                           moved_case{"nothing", 5, 0.0, 0.0f, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- vehicle bodies
+
+class vehicle_broadcast_test : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        session.add(0, true);
+        peer = &session.add(1);
+        peer->position = {0.0, 0.0, 0.0};
+    }
+
+    fake_vehicle& add_vehicle(std::uint32_t id, std::uint32_t bodies, const vx_vec3d& at)
+    {
+        fake_vehicle& v = world.vehicles.emplace_back(id, bodies);
+        for (std::uint32_t j = 0; j < bodies; ++j)
+        {
+            v.place(j, {at.x + j, at.y, at.z});
+        }
+        return v;
+    }
+
+    void broadcast() { logic.broadcast_vehicle_body_motion_states(session); }
+
+    fake_world world;
+    fake_session session;
+    fake_peer* peer = nullptr;
+    c_game_logic logic{world, {true, true}};
+};
+
+TEST_F(vehicle_broadcast_test, first_broadcast_sends_every_body_with_the_distance_interval)
+{
+    fake_vehicle& v = add_vehicle(7, 3, {95.0, 0.0, 0.0});
+    broadcast();
+    const auto sent = body_events(*peer);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]->vehicle_id, 7u);
+    // The nearest body is 95 m away: interval 14.
+    EXPECT_EQ(sent[0]->sequence, 1000u + 14u);
+    ASSERT_EQ(sent[0]->bodies.size(), 3u);
+    EXPECT_EQ(sent[0]->bodies.at(0).kind, body_motion_full);
+    EXPECT_EQ(sent[0]->bodies.at(0).position.x, 95.0);
+    EXPECT_EQ(sent[0]->bodies.at(1).kind, body_motion_narrow);
+    // Relative to the main body.
+    EXPECT_EQ(sent[0]->bodies.at(1).position.x, 1.0);
+    const body_peer_entry& entry = v.body(2).peer_entries.at(0);
+    EXPECT_EQ(entry.interval, 14u);
+    EXPECT_EQ(entry.next_tick, 1014u);
+    EXPECT_TRUE(session.peers[0].events.empty());
+}
+
+TEST_F(vehicle_broadcast_test, interval_shrinks_at_most_to_three_quarters_per_send)
+{
+    fake_vehicle& v = add_vehicle(7, 1, {5000.0, 0.0, 0.0});
+    broadcast();
+    EXPECT_EQ(v.body(0).peer_entries.at(0).interval, 505u);
+    // The peer jumps next to the vehicle; the body moves so that it is sent.
+    peer->position = {5000.0, 0.0, 0.0};
+    session.tick = 1505;
+    v.place(0, {5010.0, 0.0, 0.0});
+    broadcast();
+    EXPECT_EQ(v.body(0).peer_entries.at(0).interval, 378u);
+    EXPECT_EQ(body_events(*peer).back()->sequence, 1505u + 378u);
+}
+
+TEST_F(vehicle_broadcast_test, unmoved_due_bodies_send_nothing_and_keep_next_tick)
+{
+    fake_vehicle& v = add_vehicle(7, 2, {0.0, 0.0, 0.0});
+    broadcast();
+    peer->events.destroy();
+    const std::uint32_t next = v.body(0).peer_entries.at(0).next_tick;
+    session.tick = next + 3;
+    broadcast();
+    EXPECT_TRUE(peer->events.empty());
+    EXPECT_EQ(v.body(0).peer_entries.at(0).next_tick, next);
+}
+
+TEST_F(vehicle_broadcast_test, bodies_not_yet_due_are_not_sent)
+{
+    fake_vehicle& v = add_vehicle(7, 1, {0.5, 0.0, 0.0});
+    broadcast();
+    ASSERT_EQ(body_events(*peer).size(), 1u);
+    peer->events.destroy();
+    v.place(0, {3.0, 0.0, 0.0});
+    session.tick = 1004;
+    broadcast();
+    EXPECT_TRUE(peer->events.empty());
+    session.tick = 1005;
+    broadcast();
+    EXPECT_EQ(body_events(*peer).size(), 1u);
+}
+
+TEST_F(vehicle_broadcast_test, only_the_moved_body_is_marked_moved)
+{
+    fake_vehicle& v = add_vehicle(7, 3, {0.0, 0.0, 0.0});
+    broadcast();
+    peer->events.destroy();
+    v.place(2, {2.0, 0.5, 0.0});
+    session.tick = 1100;
+    broadcast();
+    const auto sent = body_events(*peer);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]->bodies.at(0).kind, body_motion_full);
+    EXPECT_EQ(sent[0]->bodies.at(1).kind, 0);
+    EXPECT_EQ(sent[0]->bodies.at(2).kind, body_motion_narrow);
+    EXPECT_EQ(sent[0]->bodies.at(2).position.y, 0.5);
+}
+
+TEST_F(vehicle_broadcast_test, departed_peer_loses_its_records_and_new_peer_gets_everything)
+{
+    fake_vehicle& v = add_vehicle(7, 2, {0.0, 0.0, 0.0});
+    broadcast();
+    session.remove(1);
+    fake_peer& late = session.add(2);
+    session.tick = 1001;
+    broadcast();
+    for (std::uint32_t j = 0; j < 2; ++j)
+    {
+        ASSERT_EQ(v.body(j).peer_entries.size(), 1u);
+        EXPECT_EQ(v.body(j).peer_entries.at(0).peer_id, 2u);
+    }
+    EXPECT_EQ(body_events(late).size(), 1u);
+}
+
+TEST_F(vehicle_broadcast_test, vehicles_not_ready_or_without_bodies_and_peers_without_update_are_skipped)
+{
+    add_vehicle(7, 2, {0.0, 0.0, 0.0}).entry_state = 2;
+    add_vehicle(8, 0, {0.0, 0.0, 0.0});
+    broadcast();
+    EXPECT_TRUE(peer->events.empty());
+
+    add_vehicle(9, 1, {1.0, 0.0, 0.0});
+    peer->has_update = false;
+    broadcast();
+    EXPECT_TRUE(peer->events.empty());
+}
+
+TEST_F(vehicle_broadcast_test, a_client_broadcasts_nothing)
+{
+    add_vehicle(7, 1, {5.0, 0.0, 0.0});
+    c_game_logic client(world, {false, false});
+    client.broadcast_vehicle_body_motion_states(session);
+    client.broadcast_dynamic_motion_states(session);
+    client.broadcast_wildlife_motion_states(session);
+    EXPECT_TRUE(peer->events.empty());
+}
+
+TEST_F(vehicle_broadcast_test, peer_riding_a_vehicle_is_placed_by_that_body)
+{
+    add_vehicle(3, 1, {3000.0, 0.0, 0.0});
+    fake_vehicle& far = add_vehicle(7, 1, {3000.0, 0.0, 200.0});
+    peer->is_riding = true;
+    peer->riding = {3, 0, {0.0, 0.0, 0.0}};
+    broadcast();
+    // 200 m from the carrier: interval 25, not the 300+ of the reported origin.
+    EXPECT_EQ(far.body(0).peer_entries.at(0).interval, 25u);
+}
+
+TEST_F(vehicle_broadcast_test, two_vehicles_two_peers_each_get_their_own_events)
+{
+    session.tick = 20000;
+    fake_peer& second = session.add(2);
+    second.position = {1000.0, 0.0, 0.0};
+    add_vehicle(7, 2, {0.0, 0.0, 0.0});
+    add_vehicle(8, 3, {1000.0, 0.0, 0.0});
+    world.dynamics.clear();
+    motion_record crate;
+    crate.state.position = {10.0, 0.0, 0.0};
+    crate.state.ground_vehicle_id = 7;
+    world.dynamics.push_back({40, &crate, 0.0f});
+    motion_record gull;
+    gull.state.position = {1000.0, 5.0, 0.0};
+    world.animals.push_back({50, &gull, 0.5f});
+
+    logic.broadcast_vehicle_body_motion_states(session);
+    logic.broadcast_dynamic_motion_states(session);
+    logic.broadcast_wildlife_motion_states(session);
+
+    EXPECT_EQ(types(*peer), (std::vector<std::uint32_t>{126, 126, 128, 129}));
+    EXPECT_EQ(types(second), (std::vector<std::uint32_t>{126, 126, 128, 129}));
+    const auto first_bodies = body_events(*peer);
+    EXPECT_EQ(first_bodies[0]->sequence, 20005u);
+    EXPECT_EQ(first_bodies[1]->sequence, 20105u);
+    const auto second_bodies = body_events(second);
+    EXPECT_EQ(second_bodies[0]->sequence, 20104u);
+    EXPECT_EQ(second_bodies[1]->sequence, 20005u);
+    EXPECT_TRUE(session.peers[0].events.empty());
+}
+
+// ---- dynamic objects and animals
+
+struct object_case
+{
+    const char* name;
+    double distance;
+    float radius;
+    std::uint32_t elapsed;
+    bool sent;
+};
+
+void PrintTo(const object_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class object_broadcast_test : public ::testing::TestWithParam<object_case>
+{
+protected:
+    void SetUp() override
+    {
+        session.add(0, true);
+        peer = &session.add(1);
+    }
+
+    // Sends once at tick 1000, then broadcasts again `elapsed` ticks later.
+    bool sent_again(motion_record& record, std::vector<logic_motion_source>& list, bool wildlife)
+    {
+        list.push_back({9, &record, GetParam().radius});
+        record.state.position = {GetParam().distance, 0.0, 0.0};
+        run(wildlife);
+        peer->events.destroy();
+        session.tick = 1000 + GetParam().elapsed;
+        run(wildlife);
+        return !peer->events.empty();
+    }
+
+    void run(bool wildlife)
+    {
+        if (wildlife)
+        {
+            logic.broadcast_wildlife_motion_states(session);
+        }
+        else
+        {
+            logic.broadcast_dynamic_motion_states(session);
+        }
+    }
+
+    fake_world world;
+    fake_session session;
+    fake_peer* peer = nullptr;
+    c_game_logic logic{world, {true, true}};
+};
+
+class dynamic_broadcast_test : public object_broadcast_test
+{
+};
+
+TEST_P(dynamic_broadcast_test, sends_by_elapsed_ticks_and_distance)
+{
+    motion_record record;
+    EXPECT_EQ(sent_again(record, world.dynamics, false), GetParam().sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(rules, dynamic_broadcast_test,
+                         ::testing::Values(object_case{"near_after_6", 5.0, 0.0f, 6, false},
+                                           object_case{"near_after_7", 5.0, 0.0f, 7, true},
+                                           object_case{"within_20_after_7", 19.9, 0.0f, 7, true},
+                                           object_case{"at_20_after_7", 20.0, 0.0f, 7, false},
+                                           object_case{"at_20_after_8", 20.0, 0.0f, 8, true},
+                                           object_case{"at_100_after_15", 100.0, 0.0f, 15, false},
+                                           object_case{"at_100_after_16", 100.0, 0.0f, 16, true},
+                                           object_case{"creature_radius_makes_it_near", 22.0, 3.0f, 7, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class wildlife_broadcast_test : public object_broadcast_test
+{
+};
+
+TEST_P(wildlife_broadcast_test, sends_by_elapsed_ticks_and_distance)
+{
+    motion_record record;
+    EXPECT_EQ(sent_again(record, world.animals, true), GetParam().sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(rules, wildlife_broadcast_test,
+                         ::testing::Values(object_case{"near_after_10", 5.0, 0.0f, 10, false},
+                                           object_case{"near_after_11", 5.0, 0.0f, 11, true},
+                                           object_case{"at_30_after_300", 30.0, 0.0f, 300, false},
+                                           object_case{"at_30_after_301", 30.0, 0.0f, 301, true},
+                                           object_case{"radius_brings_it_under_25", 26.0, 2.0f, 11, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(dynamic_broadcast, grounded_object_sends_its_ground_link)
+{
+    fake_world world;
+    fake_session session;
+    fake_peer& peer = session.add(4);
+    c_game_logic logic(world, {true, true});
+    motion_record record;
+    record.state.ground_vehicle_id = 12;
+    record.state.ground_value = 2;
+    record.state.ground_offset = {1.0f, 2.0f, 3.0f};
+    world.dynamics.push_back({77, &record, 0.0f});
+    logic.broadcast_dynamic_motion_states(session);
+    ASSERT_EQ(peer.events.size(), 1u);
+    const auto& event =
+        static_cast<const c_server_to_client_event_set_dynamic_motion_state_grounded_vehicle&>(
+            *peer.events.at(0));
+    EXPECT_EQ(event.object_id, 77u);
+    EXPECT_EQ(event.sequence, 1000u);
+    EXPECT_EQ(event.vehicle_id, 12u);
+    EXPECT_EQ(event.body_index, 2u);
+    EXPECT_EQ(event.local_position, (vx_vec3{1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(event.rotation, vx_quat());
+}
+
+} // namespace

@@ -1,0 +1,15 @@
+// The ocean's triangle buckets.
+
+#include "world/environment/ocean_triangle_bucket.h"
+
+#include <gtest/gtest.h>
+
+TEST(ocean_triangle_bucket, construct_gives_256_default_triangles_and_a_zero_counter)
+{
+    ocean_triangle_bucket bucket;
+    bucket.counter = 9;
+    EXPECT_EQ(&bucket.construct(), &bucket);
+    EXPECT_EQ(bucket.counter, 0u);
+    ASSERT_EQ(bucket.triangles.size(), 256u);
+    EXPECT_EQ(bucket.triangles.begin()[255].v[2].normal.z, -1.0f);
+}
