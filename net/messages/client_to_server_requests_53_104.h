@@ -9,18 +9,6 @@
 #include <cstdint>
 #include <utility>
 
-// The elements of an array as separate fields, in order.
-template <typename T, std::size_t N, std::size_t... I>
-[[nodiscard]] auto body_array_fields(std::array<T, N>& values, std::index_sequence<I...>)
-{
-    return body_fields(values[I]...);
-}
-template <typename T, std::size_t N>
-[[nodiscard]] auto body_array_fields(std::array<T, N>& values)
-{
-    return body_array_fields(values, std::make_index_sequence<N>{});
-}
-
 // The fields of requests 80 to 82: a hand item used on a vehicle voxel.
 struct c_vehicle_slot_use_fields
 {
@@ -72,16 +60,22 @@ public:
     float value_b = 0.0f;
 };
 
-// 56: spawn rogue wave.
-class c_client_to_server_request_spawn_rogue_wave final
-    : public c_client_to_server_request_body<c_client_to_server_request_spawn_rogue_wave, 56>
+// Requests 56, 58 and 61: a world event made at a position with a magnitude.
+struct c_world_event_spawn_fields
 {
-public:
-    static constexpr const char* label = "spawn_rogue_wave";
     auto fields() { return body_fields(position, magnitude); }
 
     vx_vec3d position;
     float magnitude = 0.0f;
+};
+
+// 56: spawn rogue wave.
+class c_client_to_server_request_spawn_rogue_wave final
+    : public c_client_to_server_request_body<c_client_to_server_request_spawn_rogue_wave, 56>,
+      public c_world_event_spawn_fields
+{
+public:
+    static constexpr const char* label = "spawn_rogue_wave";
 };
 
 // 57: cancel rogue wave. No body.
@@ -95,14 +89,11 @@ public:
 
 // 58: spawn whirlpool.
 class c_client_to_server_request_spawn_whirlpool final
-    : public c_client_to_server_request_body<c_client_to_server_request_spawn_whirlpool, 58>
+    : public c_client_to_server_request_body<c_client_to_server_request_spawn_whirlpool, 58>,
+      public c_world_event_spawn_fields
 {
 public:
     static constexpr const char* label = "spawn_whirlpool";
-    auto fields() { return body_fields(position, magnitude); }
-
-    vx_vec3d position;
-    float magnitude = 0.0f;
 };
 
 // 59: spawn tornado.
@@ -127,14 +118,11 @@ public:
 
 // 61: spawn meteor.
 class c_client_to_server_request_spawn_meteor final
-    : public c_client_to_server_request_body<c_client_to_server_request_spawn_meteor, 61>
+    : public c_client_to_server_request_body<c_client_to_server_request_spawn_meteor, 61>,
+      public c_world_event_spawn_fields
 {
 public:
     static constexpr const char* label = "spawn_meteor";
-    auto fields() { return body_fields(position, magnitude); }
-
-    vx_vec3d position;
-    float magnitude = 0.0f;
 };
 
 // 62: the volcano nearest to the position erupts.
@@ -237,7 +225,7 @@ class c_client_to_server_request_sync_creative_menu_settings final
 public:
     static constexpr const char* label = "sync_creative_menu_settings";
     static constexpr std::size_t setting_count = 33;
-    auto fields() { return body_array_fields(settings); }
+    auto fields() { return body_fields(settings); }
 
     std::array<bool, setting_count> settings{};
 };
@@ -581,7 +569,7 @@ class c_client_to_server_request_set_input_buttons final
 {
 public:
     static constexpr const char* label = "set_input_buttons";
-    auto fields() { return body_array_fields(buttons); }
+    auto fields() { return body_fields(buttons); }
 
     std::array<std::uint64_t, 2> buttons{};
 };
@@ -604,7 +592,7 @@ class c_client_to_server_request_set_input_move final
 {
 public:
     static constexpr const char* label = "set_input_move";
-    auto fields() { return body_array_fields(movement); }
+    auto fields() { return body_fields(movement); }
 
     std::array<std::uint64_t, 2> movement{};
 };

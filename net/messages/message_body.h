@@ -120,6 +120,18 @@ inline void serialise_body_field(vx_binary_stream& stream, c_character_ai_input_
 template <body_record T>
 void serialise_body_field(vx_binary_stream& stream, T& record);
 
+// A fixed run of values that is not one raw layout: each element by the rule of its type, so a
+// bool element is one byte that reads true only for 1.
+template <typename T, std::size_t N>
+requires(!vx_raw_value<std::array<T, N>>) void serialise_body_field(vx_binary_stream& stream,
+                                                                    std::array<T, N>& values)
+{
+    for (T& value : values)
+    {
+        serialise_body_field(stream, value);
+    }
+}
+
 template <typename T>
 void serialise_body_field(vx_binary_stream& stream, vx_ring_array<T>& list)
 {

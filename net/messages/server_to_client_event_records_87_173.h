@@ -16,26 +16,6 @@
 #include <limits>
 #include <utility>
 
-// N values of one type sent one after another, each by the rule of its type (a bool is one byte
-// that reads true only for 1).
-template <typename T, std::size_t N>
-struct fixed_body_values
-{
-    std::array<T, N> values{};
-
-    auto fields()
-    {
-        return [this]<std::size_t... I>(std::index_sequence<I...>)
-        {
-            return body_fields(values[I]...);
-        }
-        (std::make_index_sequence<N>{});
-    }
-    T& operator[](std::size_t i) { return values[i]; }
-    const T& operator[](std::size_t i) const { return values[i]; }
-    friend bool operator==(const fixed_body_values&, const fixed_body_values&) = default;
-};
-
 // One inventory entry of a name and a flag: string, bool.
 struct c_named_flag_entry
 {

@@ -60,7 +60,7 @@ public:
     static constexpr const char* label = "sync_creative_menu_settings";
     auto fields() { return body_fields(settings); }
 
-    fixed_body_values<bool, 33> settings;
+    std::array<bool, 33> settings{};
 };
 
 // 134: the wind direction.
@@ -438,7 +438,7 @@ public:
     auto fields() { return body_fields(peer_id, buttons); }
 
     std::uint16_t peer_id = 0;
-    fixed_body_values<std::uint64_t, 2> buttons;
+    std::array<std::uint64_t, 2> buttons{};
 };
 
 // 163: axis `axis_index` (0 to 7) of a peer's character input block.
@@ -464,7 +464,7 @@ public:
     auto fields() { return body_fields(peer_id, move); }
 
     std::uint16_t peer_id = 0;
-    fixed_body_values<float, 4> move;
+    std::array<float, 4> move{};
 };
 
 // 165: the four values of the tile inventory with key `inventory_key` (one

@@ -74,16 +74,12 @@ class c_server_to_client_event_set_net_stats final
 {
 public:
     static constexpr const char* label = "set_net_stats";
-    auto fields()
-    {
-        return body_fields(tick_rate, peer_id, stats[0], stats[1], stats[2], stats[3], stats[4],
-                           round_trip_time);
-    }
+    auto fields() { return body_fields(tick_rate, peer_id, stats, round_trip_time); }
 
     std::uint32_t tick_rate = 0;
     std::uint16_t peer_id = 0;
     // Five statistics, each sent on its own.
-    std::array<vx_x32, 5> stats;
+    std::array<vx_x32, 5> stats{};
     std::uint32_t round_trip_time = 0;
 };
 
@@ -370,12 +366,9 @@ public:
     std::uint32_t index = 0;
 };
 
-// 26: a tank level.
-class c_server_to_client_event_set_vehicle_tank_level final
-    : public c_server_to_client_event_body<c_server_to_client_event_set_vehicle_tank_level, 26>
+// Events 26 and 27: a level of a vehicle component, by the keypad index.
+struct c_vehicle_level_fields
 {
-public:
-    static constexpr const char* label = "set_vehicle_tank_level";
     auto fields() { return body_fields(peer_id, vehicle_id, body_index, voxel, level, index); }
 
     std::uint16_t peer_id = 0;
@@ -386,20 +379,22 @@ public:
     std::uint32_t index = 0;
 };
 
+// 26: a tank level.
+class c_server_to_client_event_set_vehicle_tank_level final
+    : public c_server_to_client_event_body<c_server_to_client_event_set_vehicle_tank_level, 26>,
+      public c_vehicle_level_fields
+{
+public:
+    static constexpr const char* label = "set_vehicle_tank_level";
+};
+
 // 27: a hopper level.
 class c_server_to_client_event_set_vehicle_hopper_level final
-    : public c_server_to_client_event_body<c_server_to_client_event_set_vehicle_hopper_level, 27>
+    : public c_server_to_client_event_body<c_server_to_client_event_set_vehicle_hopper_level, 27>,
+      public c_vehicle_level_fields
 {
 public:
     static constexpr const char* label = "set_vehicle_hopper_level";
-    auto fields() { return body_fields(peer_id, vehicle_id, body_index, voxel, level, index); }
-
-    std::uint16_t peer_id = 0;
-    std::uint32_t vehicle_id = 0;
-    std::uint32_t body_index = 0;
-    vx_vec3i voxel;
-    float level = 0.0f;
-    std::uint32_t index = 0;
 };
 
 // 28: a battery level.
@@ -460,12 +455,9 @@ public:
     bool is_open = false;
 };
 
-// 32: a rope hook is used.
-class c_server_to_client_event_use_rope_hook final
-    : public c_server_to_client_event_body<c_server_to_client_event_use_rope_hook, 32>
+// Events 32 to 34: a held item used on a vehicle component.
+struct c_vehicle_slot_event_fields
 {
-public:
-    static constexpr const char* label = "use_rope_hook";
     auto fields() { return body_fields(peer_id, vehicle_id, body_index, voxel, value, slot, flag); }
 
     std::uint16_t peer_id = 0;
@@ -476,42 +468,33 @@ public:
     std::uint32_t value = 0;
     c_inventory_slot slot;
     bool flag = false;
+};
+
+// 32: a rope hook is used.
+class c_server_to_client_event_use_rope_hook final
+    : public c_server_to_client_event_body<c_server_to_client_event_use_rope_hook, 32>,
+      public c_vehicle_slot_event_fields
+{
+public:
+    static constexpr const char* label = "use_rope_hook";
 };
 
 // 33: an ammo belt is reloaded.
 class c_server_to_client_event_reload_ammo_belt final
-    : public c_server_to_client_event_body<c_server_to_client_event_reload_ammo_belt, 33>
+    : public c_server_to_client_event_body<c_server_to_client_event_reload_ammo_belt, 33>,
+      public c_vehicle_slot_event_fields
 {
 public:
     static constexpr const char* label = "reload_ammo_belt";
-    auto fields() { return body_fields(peer_id, vehicle_id, body_index, voxel, value, slot, flag); }
-
-    std::uint16_t peer_id = 0;
-    std::uint32_t vehicle_id = 0;
-    std::uint32_t body_index = 0;
-    vx_vec3i voxel;
-    // The inventory slot index of slot.
-    std::uint32_t value = 0;
-    c_inventory_slot slot;
-    bool flag = false;
 };
 
 // 34: coal is loaded.
 class c_server_to_client_event_load_coal final
-    : public c_server_to_client_event_body<c_server_to_client_event_load_coal, 34>
+    : public c_server_to_client_event_body<c_server_to_client_event_load_coal, 34>,
+      public c_vehicle_slot_event_fields
 {
 public:
     static constexpr const char* label = "load_coal";
-    auto fields() { return body_fields(peer_id, vehicle_id, body_index, voxel, value, slot, flag); }
-
-    std::uint16_t peer_id = 0;
-    std::uint32_t vehicle_id = 0;
-    std::uint32_t body_index = 0;
-    vx_vec3i voxel;
-    // The inventory slot index of slot.
-    std::uint32_t value = 0;
-    c_inventory_slot slot;
-    bool flag = false;
 };
 
 // 35: a transponder locator pulses.

@@ -113,16 +113,13 @@ class c_server_to_client_event_set_train_connector_state final
 {
 public:
     static constexpr const char* label = "set_train_connector_state";
-    auto fields()
-    {
-        return body_fields(vehicle_id, voxel, position, value_pair[0], value_pair[1], value, state);
-    }
+    auto fields() { return body_fields(vehicle_id, voxel, position, value_pair, value, state); }
 
     std::uint32_t vehicle_id = 0;
     vx_vec3i voxel;
     vx_vec3d position;
     // Two values, each sent on its own.
-    std::array<vx_x32, 2> value_pair;
+    std::array<vx_x32, 2> value_pair{};
     vx_x32 value;
     bool state = false;
 };

@@ -29,7 +29,7 @@ public:
     static constexpr const char* label = "set_weather_gust_offset";
     auto fields() { return body_fields(values); }
 
-    fixed_body_values<vx_x32, 4> values;
+    std::array<vx_x32, 4> values{};
 };
 
 // 89: the fog of war is lifted. No body.
@@ -278,7 +278,7 @@ public:
     static constexpr const char* label = "spawn_rogue_wave";
     auto fields() { return body_fields(origin, value_a, value_b, value_c, value_d, value_e, value_f); }
 
-    fixed_body_values<vx_x32, 2> origin;
+    std::array<vx_x32, 2> origin{};
     std::uint32_t value_a = 0;
     std::uint32_t value_b = 0;
     float value_c = 0.0f;
@@ -343,7 +343,7 @@ public:
     static constexpr const char* label = "";
     auto fields() { return body_fields(volcano_key); }
 
-    fixed_body_values<std::int32_t, 2> volcano_key;
+    std::array<std::int32_t, 2> volcano_key{};
 };
 
 // 113: an electromagnetic pulse; `value_b` is its radius.
@@ -521,19 +521,25 @@ public:
     vx_ring_array<c_body_motion_state> bodies;
 };
 
-// 127: the motion of a dynamic object at the authority tick `sequence`;
-// `rotation` reads short as the identity.
-class c_server_to_client_event_set_dynamic_motion_state final
-    : public c_server_to_client_event_body<c_server_to_client_event_set_dynamic_motion_state, 127>
+// Events 127 and 129: the motion state of one world object.
+struct c_object_motion_fields
 {
-public:
-    static constexpr const char* label = "set_dynamic_motion_state";
     auto fields() { return body_fields(object_id, sequence, position, rotation); }
 
     std::uint32_t object_id = 0;
     std::uint32_t sequence = 0;
     vx_vec3d position;
     vx_quat rotation;
+};
+
+// 127: the motion of a dynamic object at the authority tick `sequence`;
+// `rotation` reads short as the identity.
+class c_server_to_client_event_set_dynamic_motion_state final
+    : public c_server_to_client_event_body<c_server_to_client_event_set_dynamic_motion_state, 127>,
+      public c_object_motion_fields
+{
+public:
+    static constexpr const char* label = "set_dynamic_motion_state";
 };
 
 // 128: the motion of a dynamic object that stands on a
@@ -561,14 +567,9 @@ public:
 // 129: the motion of a bird (`object_id`) at the authority tick
 // `sequence`; `rotation` reads short as the identity.
 class c_server_to_client_event_set_wildlife_motion_state final
-    : public c_server_to_client_event_body<c_server_to_client_event_set_wildlife_motion_state, 129>
+    : public c_server_to_client_event_body<c_server_to_client_event_set_wildlife_motion_state, 129>,
+      public c_object_motion_fields
 {
 public:
     static constexpr const char* label = "set_wildlife_motion_state";
-    auto fields() { return body_fields(object_id, sequence, position, rotation); }
-
-    std::uint32_t object_id = 0;
-    std::uint32_t sequence = 0;
-    vx_vec3d position;
-    vx_quat rotation;
 };

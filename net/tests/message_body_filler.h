@@ -64,6 +64,14 @@ public:
             list.push_back(std::move(element));
         }
     }
+    template <typename T, std::size_t N>
+    requires(!vx_raw_value<std::array<T, N>>) void operator()(std::array<T, N>& values)
+    {
+        for (T& value : values)
+        {
+            (*this)(value);
+        }
+    }
     template <body_record T>
     void operator()(T& record)
     {

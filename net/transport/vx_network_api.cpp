@@ -97,8 +97,28 @@ void vx_network_api::update()
         m_failed_sessions.destroy();
     }
     // Waiting on the socket instead of sleeping wakes the pass as soon as a datagram arrives.
-    m_service.wait(1);
+    // With no connection and no client there are no timers to serve, so an idle server waits
+    // longer between passes.
+    m_service.wait(has_live_traffic() ? active_pass_wait_ms : idle_pass_wait_ms);
     m_passes.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool vx_network_api::has_live_traffic()
+{
+    std::lock_guard lock(m_list_mutex);
+    if (m_client_pump_list.size() != 0)
+    {
+        return true;
+    }
+    for (const vx_network_object_host* host : m_host_pump_list)
+    {
+        if (host->connection_count() != 0 || host->queued_commands() != 0 ||
+            host->state() == vx_network_object_host::e_state::shutting_down)
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 void vx_network_api::on_thread_stop()

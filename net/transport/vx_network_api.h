@@ -25,6 +25,11 @@ enum class e_network_thread : std::uint8_t
     manual,
 };
 
+// Longest wait of a network thread pass on the socket: 1 ms while connections have timers to
+// serve, longer when nothing is connected (a datagram still wakes the pass at once).
+inline constexpr std::uint32_t active_pass_wait_ms = 1;
+inline constexpr std::uint32_t idle_pass_wait_ms = 10;
+
 class vx_network_api final : public vx_thread_object, public p2p_service_listener
 {
 public:
@@ -48,6 +53,8 @@ public:
 
     // One pass of the network thread.
     void update();
+    // Whether any object has connections, queued commands or a shut-down under way.
+    bool has_live_traffic();
 
     void on_p2p_session_request(std::uint64_t remote_id) override;
     void on_p2p_session_connect_fail(std::uint64_t remote_id) override;

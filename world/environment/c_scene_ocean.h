@@ -6,6 +6,7 @@
 #include "engine/platform/gpu/c_resource_object.h"
 
 #include <array>
+#include <cstdint>
 #include <mutex>
 
 class c_object_registry;
@@ -31,7 +32,20 @@ public:
     void set_up(c_object_registry& objects_, const ocean_parameters& parameters_,
                 c_resource_manager_deferred& resources, const std::array<float, 6>& colours_);
 
+    // Height of the surface at the position. Until the wave field is computed the sea is flat at 0.
+    [[nodiscard]] double surface_height_at(const vx_vec3d&) const { return 0.0; }
+    // Scale of the waves at the position; until the wave field is computed the open sea's.
+    [[nodiscard]] float wave_scale_at(const vx_vec3d&) const { return 0.3f; }
+    // One step of the waves, numbered by the caller.
+    void update(std::uint64_t step_number) { last_step = step_number; }
+
     c_object_registry* objects = nullptr;
+    // The point the ocean's height value is taken at, and that value.
+    vx_vec3d focus;
+    float height_value = 0.0f;
+    // Counts the steps of a process that is not a dedicated server.
+    std::uint64_t step_counter = 0;
+    std::uint64_t last_step = 0;
     ocean_parameters parameters;
     std::array<float, 6> colours{};
     c_resource_handle mesh;

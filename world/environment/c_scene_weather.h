@@ -17,6 +17,24 @@ struct weather_zone
     float radius = 0.0f;
 };
 
+// What the weather field gives at one position.
+struct weather_field_sample
+{
+    // 0..1 each.
+    float rain = 0.0f;
+    float fog = 0.0f;
+    // Radians.
+    float wind_direction = 0.0f;
+    // 0..1, tornadoes included.
+    float wind_strength = 0.0f;
+    // Degrees.
+    float air_temperature = 15.0f;
+    // 0..1, before the sky raises it to the tenth power.
+    float volcanic_heat = 0.0f;
+    // The strongest world-layer source at the position.
+    float world_layer_strength = 0.0f;
+};
+
 class c_scene_weather
 {
 public:
@@ -27,6 +45,13 @@ public:
     // leaves its handle empty, which is no error.
     void load_noise_textures(vx_fair_mutex& file_lock, c_resource_manager_deferred& resources);
 
+    // The field at a position. Until the grid is computed every position gets `current`.
+    [[nodiscard]] weather_field_sample sample_at(const vx_vec3d&) const { return current; }
+    // Strength of the first tornado; 0 without one.
+    [[nodiscard]] float first_tornado_strength() const { return tornado_strength; }
+
+    weather_field_sample current;
+    float tornado_strength = 0.0f;
     std::uint32_t grid_size = 256;
     vx_ring_array<float> grid;
     vx_ring_array<weather_zone> tornadoes;

@@ -15,6 +15,20 @@ struct world_layer_source
     float strength = 0.0f;
 };
 
+// A meteor in flight.
+struct meteor_record
+{
+    vx_vec3d position;
+    // Per tick.
+    vx_vec3d velocity;
+    float size = 0.0f;
+    bool trail = false;
+    // The two trail emitters and one further handle; -1 for none.
+    std::int32_t trail_emitter_a = -1;
+    std::int32_t trail_emitter_b = -1;
+    std::int32_t handle = -1;
+};
+
 class c_world_layers
 {
 public:
@@ -24,6 +38,9 @@ public:
     vx_ring_array<world_layer_source> radiation_sources;
     vx_ring_array<world_layer_source> oil_deposits;
     vx_ring_array<world_layer_source> tsunami_impacts;
+    vx_ring_array<meteor_record> meteors;
+    // Emptied once per world tick.
+    vx_ring_array<world_layer_source> tick_list;
     // Set by the world's build step.
     c_tree_manager* trees = nullptr;
 };

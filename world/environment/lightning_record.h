@@ -1,10 +1,12 @@
 #pragma once
 // lightning_record: lightning meshes, sounds and the counters of the flash sequence.
 
+#include "engine/core/math/vx_mat.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 #include "engine/platform/gpu/c_resource_object.h"
 
+#include <array>
 #include <cstdint>
 
 struct lightning_record
@@ -14,4 +16,18 @@ struct lightning_record
     c_resource_handle quads;
     std::int32_t flash_ticks = 0;
     std::int32_t flash_count = 0;
+
+    // The flash sequence of the last strike: a step counter running up to its total.
+    std::int32_t step_counter = 0;
+    std::int32_t step_total = 0;
+    // Brightness values of the flash: the first, then three further ones.
+    std::array<float, 4> values{};
+    std::int32_t variant = 0;
+    vx_mat3 rotation;
+    float fade = 0.0f;
+    // Both set while a flash shows; cleared once it has faded out.
+    bool active = false;
+    bool visible = false;
+
+    [[nodiscard]] bool fading() const { return active || visible; }
 };

@@ -111,6 +111,7 @@ void c_scene::release(c_resource_manager_deferred& resources, const c_scene_buil
     // The world is not touched while a step may run.
     physics.wait_for_step();
     physics_pending = 0;
+    physics_unread = 0;
 
     scripts.close_all();
     objects.clear(physics);

@@ -74,6 +74,40 @@ class vx_platform;
 class c_resource_manager_deferred;
 class c_scene_peer;
 class c_scene_peer_session;
+class c_scene_script_operations;
+class c_research_listener;
+
+// The arguments of one world tick, filled by the game logic.
+struct c_scene_tick_arguments
+{
+    // Null: no peer gets anything.
+    c_scene_peer_session* session = nullptr;
+    // Null: the oil map's requests are dropped.
+    c_scene_script_operations* script_operations = nullptr;
+    // Told of research begun and completed on the authority; null: research does not advance.
+    c_research_listener* research_listener = nullptr;
+    vx_vec3d viewer_position;
+    // The game logic's view distance, passed through.
+    float view_distance = 0.0f;
+    bool paused = false;
+    // The logic's tick at the end of its previous tick; elapsed ticks = network tick - this.
+    std::uint64_t reference_tick = 0;
+    std::uint64_t network_tick = 0;
+    bool wildlife_enabled = true;
+    // The application's state value; 1 pauses the particles.
+    std::uint32_t app_state_value = 0;
+};
+
+// The state one world tick carries from step to step.
+struct c_scene_tick_state
+{
+    const c_scene_tick_arguments& arguments;
+    // The viewer, replaced by the local player's position when there is one.
+    vx_vec3d viewer;
+    std::uint64_t elapsed_ticks = 0;
+    bool authority = false;
+    bool dedicated = false;
+};
 
 // The running settings the build and release steps take.
 struct c_scene_build_settings
@@ -109,6 +143,24 @@ public:
         float rate = 180.0f;
         std::uint32_t step_count = 1;
     };
+
+    // Marks of a world tick step: skipped while paused (running), run only on the authority.
+    enum e_tick_mark : std::uint8_t
+    {
+        tick_always = 0,
+        tick_running = 1,
+        tick_authority = 2,
+    };
+    struct tick_step
+    {
+        std::uint8_t marks;
+        void (c_scene::*run)(c_scene_tick_state& state);
+    };
+    static constexpr std::uint32_t tick_step_count = 35;
+    // The steps of the world tick in their order; step n is entry n - 1.
+    [[nodiscard]] static std::span<const tick_step, tick_step_count> tick_steps();
+    // Whether a step with the marks runs.
+    [[nodiscard]] static bool tick_step_runs(std::uint8_t marks, bool paused, bool authority);
 
     // Selects the construction without workers.
     struct without_workers_t
@@ -148,6 +200,39 @@ public:
     // object id that belongs to something other than a character.
     c_object_record* apply_peer_character(c_scene_peer_session& session, std::uint16_t peer_id,
                                           std::uint32_t object_id, std::span<const std::uint8_t> spawn_data);
+
+    // ---- the world tick (c_scene_tick.cpp)
+    // Every world system once, in the fixed order of tick_steps(). On the tick thread, after the
+    // finished step was read back and applied and before prepare_physics_step.
+    void tick(const c_scene_tick_arguments& arguments);
+    // Runs one step of the table (1 to 35) with the tick's state.
+    void run_tick_step(std::uint32_t step, c_scene_tick_state& state);
+
+    // ---- the physics step around the tick (c_scene_physics_step.cpp)
+    // The explicit wait: the server tick calls it first (before transport events and requests),
+    // the client tick first (before the server's events). Ends the step posted by the last logic
+    // tick, so that requests may query and change the physics world. Gives the nanoseconds
+    // waited, the wait sample, or none when no step was posted. The step then stays marked as
+    // finished and not yet read back.
+    std::optional<std::uint64_t> wait_physics_step();
+    // True from the wait of a posted step until its read-back.
+    [[nodiscard]] bool physics_step_unread() const { return physics_unread != 0; }
+    // Logic tick: when a finished step is not yet read back, waits for it if still needed, runs
+    // the commands queued since its post (those queued by requests after the early wait
+    // included), copies the simulated state into the handles and clears the mark. True when it
+    // read back; once per posted step.
+    bool read_back_physics_step();
+    // Copies the read-back state into the vehicles, objects and fish.
+    void apply_physics_results();
+    // Moves the kinematic bodies of a client toward their received targets (tick number n).
+    void prepare_physics_step(std::uint64_t tick_number);
+    // Runs the queued commands and posts the next step with the rate. False, with nothing posted,
+    // without a "physics" worker or world, while a step is still pending or while a
+    // finished one is not yet read back.
+    bool post_physics_step(std::uint32_t rate);
+
+    // Steps run by the last world tick: bit n - 1 for step n.
+    std::uint64_t last_tick_steps = 0;
 
     // The live object of the local player's record, or null.
     [[nodiscard]] c_scene_object* get_local_player_character() const;
@@ -193,7 +278,10 @@ public:
     vx_physics_scene physics;
     update_thread_task update_task;
     std::optional<vx_worker_thread> physics_worker;
+    // A step is posted and not yet waited for.
     std::uint8_t physics_pending = 0;
+    // A step was waited for and is not yet read back.
+    std::uint8_t physics_unread = 0;
     c_scene_ocean ocean;
     c_tree_manager trees;
     c_scene_weather weather;
@@ -221,6 +309,43 @@ public:
 
 private:
     explicit c_scene(bool with_workers);
+
+    // The world tick's own steps.
+    void tick_vehicle_body_tasks(c_scene_tick_state& state);
+    void tick_tile_streaming(c_scene_tick_state& state);
+    void tick_map_data(c_scene_tick_state& state);
+    void tick_local_player(c_scene_tick_state& state);
+    void tick_clock(c_scene_tick_state& state);
+    void tick_mineral_regrowth(c_scene_tick_state& state);
+    void tick_weather_particles_and_clouds(c_scene_tick_state& state);
+    void tick_lightning_flash(c_scene_tick_state& state);
+    void tick_trees(c_scene_tick_state& state);
+    void tick_sky(c_scene_tick_state& state);
+    void tick_volcanoes(c_scene_tick_state& state);
+    void tick_volcanic_bombs(c_scene_tick_state& state);
+    void tick_oil_requests(c_scene_tick_state& state);
+    void tick_weather_and_ocean(c_scene_tick_state& state);
+    void tick_phase_layers(c_scene_tick_state& state);
+    void tick_explosion_effects(c_scene_tick_state& state);
+    void tick_objects(c_scene_tick_state& state);
+    void tick_wildlife(c_scene_tick_state& state);
+    void tick_storms(c_scene_tick_state& state);
+    void tick_drill_rods_and_fires(c_scene_tick_state& state);
+    void tick_spray_strips(c_scene_tick_state& state);
+    void tick_missions_and_research(c_scene_tick_state& state);
+    void tick_research_items(c_scene_tick_state& state);
+    void tick_layer_list(c_scene_tick_state& state);
+    void tick_world_fires(c_scene_tick_state& state);
+    void tick_tree_dousing(c_scene_tick_state& state);
+    void tick_fire_ignition(c_scene_tick_state& state);
+    void tick_meteors(c_scene_tick_state& state);
+    void tick_projectiles(c_scene_tick_state& state);
+    void tick_debris(c_scene_tick_state& state);
+    void tick_explosion_queue(c_scene_tick_state& state);
+    void tick_particles(c_scene_tick_state& state);
+    void tick_vehicles(c_scene_tick_state& state);
+    void tick_ropes(c_scene_tick_state& state);
+    void tick_pending_announcements(c_scene_tick_state& state);
 
     // Called on "physics" after every substep, with the scene as the world's user info.
     static void on_physics_substep(btDynamicsWorld* world, btScalar time_step);

@@ -1,8 +1,11 @@
 #pragma once
-// What the world container needs of the network session to bind players to their characters.
-// The session implements it over its peer table; the world never reaches the peers otherwise.
+// What the world container needs of the network session: binding players to their characters
+// and appending the world's events to the peers' updates of the tick. The session implements it
+// over its peer table; the world never reaches the peers otherwise.
 
+#include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_string.h"
+#include "net/messages/c_server_to_client_event.h"
 
 #include <cstdint>
 #include <optional>
@@ -25,6 +28,13 @@ public:
     [[nodiscard]] virtual c_object_record* character() const = 0;
     virtual void set_character(c_object_record* record) = 0;
 
+    // The peer has finished joining and takes part in the world.
+    [[nodiscard]] virtual bool is_joined() const = 0;
+    // The peer has an update message this tick, into which the world's events go.
+    [[nodiscard]] virtual bool has_update() const = 0;
+    // Appends the event to the peer's update of this tick. Only called while has_update() holds.
+    virtual void append_update_event(vx_owned_ptr<c_server_to_client_event> event) = 0;
+
 protected:
     ~c_scene_peer() = default;
 };
@@ -40,6 +50,7 @@ public:
     // The first list by index.
     [[nodiscard]] virtual std::uint32_t peer_count() const = 0;
     [[nodiscard]] virtual const c_scene_peer& peer_at(std::uint32_t index) const = 0;
+    [[nodiscard]] virtual c_scene_peer& peer_at(std::uint32_t index) = 0;
     // The peer id of this process's own client.
     [[nodiscard]] virtual std::uint16_t local_peer_id() const = 0;
     // Keeps the record as the local player's character.
@@ -53,3 +64,54 @@ protected:
 [[nodiscard]] c_object_record* find_peer_character(c_scene_peer_session& session, std::uint16_t peer_id);
 // The same over the second list.
 [[nodiscard]] c_object_record* find_peer_character_alt(c_scene_peer_session& session, std::uint16_t peer_id);
+
+// Calls `visit` with every joined peer that has an update this tick, the local peer 0 included.
+template <typename Visit>
+void for_each_peer(c_scene_peer_session& session, Visit&& visit)
+{
+    for (std::uint32_t i = 0; i < session.peer_count(); ++i)
+    {
+        c_scene_peer& peer = session.peer_at(i);
+        if (peer.is_joined() && peer.has_update())
+            visit(peer);
+    }
+}
+
+// The same for every remote peer: peer 0, the server's own client, already holds what the world
+// simulated and is left out.
+template <typename Visit>
+void for_each_remote_peer(c_scene_peer_session& session, Visit&& visit)
+{
+    for_each_peer(session,
+                  [&](c_scene_peer& peer)
+                  {
+                      if (peer.peer_id() != 0)
+                          visit(peer);
+                  });
+}
+
+// A new event of `Kind`, filled by `fill`, appended to the update of every peer (peer 0
+// included), or of every remote peer.
+template <typename Kind, typename Fill>
+void announce_to_every_peer(c_scene_peer_session& session, Fill&& fill)
+{
+    for_each_peer(session,
+                  [&](c_scene_peer& peer)
+                  {
+                      vx_owned_ptr<Kind> event = vx_make_owned<Kind>();
+                      fill(*event);
+                      peer.append_update_event(std::move(event));
+                  });
+}
+
+template <typename Kind, typename Fill>
+void announce_to_remote_peers(c_scene_peer_session& session, Fill&& fill)
+{
+    for_each_remote_peer(session,
+                         [&](c_scene_peer& peer)
+                         {
+                             vx_owned_ptr<Kind> event = vx_make_owned<Kind>();
+                             fill(*event);
+                             peer.append_update_event(std::move(event));
+                         });
+}

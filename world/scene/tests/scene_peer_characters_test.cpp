@@ -1,6 +1,7 @@
 #include "net/messages/network_roles.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/c_scene_peer_session.h"
+#include "world/scene/tests/fake_scene_session.h"
 
 #include <gtest/gtest.h>
 
@@ -12,61 +13,6 @@
 
 namespace
 {
-
-class fake_peer final : public c_scene_peer
-{
-public:
-    fake_peer(std::uint16_t id_, const char* name_, std::optional<std::uint64_t> player_id_)
-        : id(id_), peer_name(name_), player_id(player_id_)
-    {
-    }
-
-    std::uint16_t peer_id() const override { return id; }
-    const vx_string& name() const override { return peer_name; }
-    std::optional<std::uint64_t> verified_player_id() const override { return player_id; }
-    bool is_connected() const override { return connected; }
-    bool is_host() const override { return host; }
-    c_object_record* character() const override { return record; }
-    void set_character(c_object_record* r) override { record = r; }
-
-    std::uint16_t id;
-    vx_string peer_name;
-    std::optional<std::uint64_t> player_id;
-    bool connected = true;
-    bool host = false;
-    c_object_record* record = nullptr;
-};
-
-class fake_session final : public c_scene_peer_session
-{
-public:
-    fake_peer& add(std::uint16_t id, const char* name, std::optional<std::uint64_t> player_id)
-    {
-        return peers.emplace_back(id, name, player_id);
-    }
-
-    c_scene_peer* find_peer(std::uint16_t id) override { return find(peers, id); }
-    c_scene_peer* find_peer_alt(std::uint16_t id) override { return find(known_players, id); }
-    std::uint32_t peer_count() const override { return static_cast<std::uint32_t>(peers.size()); }
-    const c_scene_peer& peer_at(std::uint32_t index) const override { return peers[index]; }
-    std::uint16_t local_peer_id() const override { return local_id; }
-    void set_local_character(c_object_record* record) override { local_character = record; }
-
-    static c_scene_peer* find(std::deque<fake_peer>& list, std::uint16_t id)
-    {
-        for (fake_peer& peer : list)
-        {
-            if (peer.id == id)
-                return &peer;
-        }
-        return nullptr;
-    }
-
-    std::deque<fake_peer> peers;
-    std::deque<fake_peer> known_players;
-    std::uint16_t local_id = 0;
-    c_object_record* local_character = nullptr;
-};
 
 constexpr std::uint64_t player_id = 76561190000000777ull;
 constexpr std::uint16_t joiner_id = 5;

@@ -1,0 +1,59 @@
+// The physics step around the world tick. The step of one logic tick runs on "physics" while the
+// tick thread does the rest of the server tick; the next server (or client) tick waits for it
+// first, before anything may query or change the physics world, and the logic tick then reads it
+// back once.
+
+#include "engine/core/clock.h"
+#include "net/messages/network_roles.h"
+#include "world/scene/c_scene.h"
+
+std::optional<std::uint64_t> c_scene::wait_physics_step()
+{
+    if (physics_pending == 0)
+        return std::nullopt;
+    const std::uint64_t start = time_now_ns();
+    physics.wait_for_step();
+    const std::uint64_t waited = time_now_ns() - start;
+    physics_pending = 0;
+    physics_unread = 1;
+    return waited;
+}
+
+bool c_scene::read_back_physics_step()
+{
+    // A logic tick without an early wait still waits here; its time is then not sampled.
+    wait_physics_step();
+    if (physics_unread == 0)
+        return false;
+    physics_unread = 0;
+    if (!physics.simulation().has_world())
+        return false;
+    physics.execute_events();
+    physics.read_back();
+    return true;
+}
+
+void c_scene::apply_physics_results()
+{
+    // Vehicles, the object registry and fish copy their simulated transforms once their owners
+    // keep bodies.
+}
+
+void c_scene::prepare_physics_step(std::uint64_t)
+{
+    // A client's kinematic bodies move toward their received targets once vehicles and objects
+    // keep targets; the authority moves nothing here.
+}
+
+bool c_scene::post_physics_step(std::uint32_t rate)
+{
+    if (!physics_worker || !physics.simulation().has_world() || physics_pending != 0 || physics_unread != 0)
+        return false;
+    physics.execute_events();
+    update_task.rate = static_cast<float>(rate);
+    update_task.step_count = 1;
+    if (!physics.post_step(*physics_worker, rate, network_is_authority()))
+        return false;
+    physics_pending = 1;
+    return true;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// What the world tick hands to the add-on scripts' operations: the oil-spill requests that
+// scripts queued into the oil map. The game logic implements it over its script operations.
+
+class c_scene;
+struct oil_spill_request;
+
+class c_scene_script_operations
+{
+public:
+    // One queued request with its two coordinates; called under the oil map's mutex.
+    virtual void handle_oil_request(const oil_spill_request& request, float x, float z, c_scene& scene) = 0;
+
+protected:
+    ~c_scene_script_operations() = default;
+};

@@ -1,0 +1,440 @@
+// The world tick: every world system once per simulation tick, in a fixed order. Steps marked
+// running are skipped while the simulation is paused; steps marked authority run only on the
+// authority. Events for the peers go into the update of every remote peer (peer 0, the server's
+// own client, already holds the simulated values), lightning alone to every peer.
+
+#include "engine/core/random.h"
+#include "net/messages/network_roles.h"
+#include "net/messages/server_to_client_events.h"
+#include "server/app/c_game_settings.h"
+#include "world/scene/c_scene.h"
+#include "world/scene/c_scene_peer_session.h"
+#include "world/scene/c_scene_script_operations.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <mutex>
+#include <numbers>
+
+namespace
+{
+
+constexpr std::uint8_t always = c_scene::tick_always;
+constexpr std::uint8_t running = c_scene::tick_running;
+constexpr std::uint8_t running_authority = c_scene::tick_running | c_scene::tick_authority;
+
+vx_vec3 to_float(const vx_vec3d& v)
+{
+    return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
+}
+
+// A fraction of the calling thread's generator, 0 to 1.
+float random_fraction()
+{
+    return static_cast<float>(random_next() & 0x7fff) / 32767.0f;
+}
+
+} // namespace
+
+std::span<const c_scene::tick_step, c_scene::tick_step_count> c_scene::tick_steps()
+{
+    static constexpr std::array<tick_step, tick_step_count> steps{{
+        {running, &c_scene::tick_vehicle_body_tasks},              // 1
+        {always, &c_scene::tick_tile_streaming},                   // 2
+        {always, &c_scene::tick_map_data},                         // 3
+        {always, &c_scene::tick_local_player},                     // 4
+        {running, &c_scene::tick_clock},                           // 5
+        {running, &c_scene::tick_mineral_regrowth},                // 6
+        {running, &c_scene::tick_weather_particles_and_clouds},    // 7
+        {running, &c_scene::tick_lightning_flash},                 // 8
+        {running, &c_scene::tick_trees},                           // 9
+        {running, &c_scene::tick_sky},                             // 10
+        {running, &c_scene::tick_volcanoes},                       // 11
+        {running, &c_scene::tick_volcanic_bombs},                  // 12
+        {always, &c_scene::tick_oil_requests},                     // 13
+        {running, &c_scene::tick_weather_and_ocean},               // 14
+        {running, &c_scene::tick_phase_layers},                    // 15
+        {running, &c_scene::tick_explosion_effects},               // 16
+        {running, &c_scene::tick_objects},                         // 17
+        {running, &c_scene::tick_wildlife},                        // 18
+        {running, &c_scene::tick_storms},                          // 19
+        {running, &c_scene::tick_drill_rods_and_fires},            // 20
+        {running, &c_scene::tick_spray_strips},                    // 21
+        {running_authority, &c_scene::tick_missions_and_research}, // 22
+        {running, &c_scene::tick_research_items},                  // 23
+        {always, &c_scene::tick_layer_list},                       // 24
+        {running_authority, &c_scene::tick_world_fires},           // 25
+        {running_authority, &c_scene::tick_tree_dousing},          // 26
+        {running, &c_scene::tick_fire_ignition},                   // 27
+        {running, &c_scene::tick_meteors},                         // 28
+        {running, &c_scene::tick_projectiles},                     // 29
+        {running_authority, &c_scene::tick_debris},                // 30
+        {running, &c_scene::tick_explosion_queue},                 // 31
+        {running, &c_scene::tick_particles},                       // 32
+        {running, &c_scene::tick_vehicles},                        // 33
+        {running, &c_scene::tick_ropes},                           // 34
+        {running_authority, &c_scene::tick_pending_announcements}, // 35
+    }};
+    return steps;
+}
+
+bool c_scene::tick_step_runs(std::uint8_t marks, bool paused, bool authority)
+{
+    if ((marks & tick_running) != 0 && paused)
+        return false;
+    if ((marks & tick_authority) != 0 && !authority)
+        return false;
+    return true;
+}
+
+void c_scene::tick(const c_scene_tick_arguments& arguments)
+{
+    c_scene_tick_state state{arguments, arguments.viewer_position,
+                             arguments.network_tick >= arguments.reference_tick
+                                 ? arguments.network_tick - arguments.reference_tick
+                                 : 0,
+                             network_is_authority(), is_dedicated_server()};
+    const std::span<const tick_step, tick_step_count> steps = tick_steps();
+    last_tick_steps = 0;
+    for (std::uint32_t i = 0; i < tick_step_count; ++i)
+    {
+        if (tick_step_runs(steps[i].marks, arguments.paused, state.authority))
+        {
+            (this->*steps[i].run)(state);
+            last_tick_steps |= std::uint64_t{1} << i;
+        }
+    }
+}
+
+void c_scene::run_tick_step(std::uint32_t step, c_scene_tick_state& state)
+{
+    if (step >= 1 && step <= tick_step_count)
+        (this->*tick_steps()[step - 1].run)(state);
+}
+
+// ---- steps whose systems are stand-ins until their owners land
+
+void c_scene::tick_vehicle_body_tasks(c_scene_tick_state&) {}
+void c_scene::tick_tile_streaming(c_scene_tick_state&) {}
+void c_scene::tick_map_data(c_scene_tick_state&) {}
+void c_scene::tick_weather_particles_and_clouds(c_scene_tick_state&) {}
+void c_scene::tick_trees(c_scene_tick_state&) {}
+void c_scene::tick_volcanoes(c_scene_tick_state&) {}
+void c_scene::tick_explosion_effects(c_scene_tick_state&) {}
+void c_scene::tick_objects(c_scene_tick_state&) {}
+void c_scene::tick_wildlife(c_scene_tick_state&) {}
+void c_scene::tick_storms(c_scene_tick_state&) {}
+void c_scene::tick_drill_rods_and_fires(c_scene_tick_state&) {}
+void c_scene::tick_spray_strips(c_scene_tick_state&) {}
+void c_scene::tick_world_fires(c_scene_tick_state&) {}
+void c_scene::tick_tree_dousing(c_scene_tick_state&) {}
+void c_scene::tick_fire_ignition(c_scene_tick_state&) {}
+void c_scene::tick_projectiles(c_scene_tick_state&) {}
+void c_scene::tick_debris(c_scene_tick_state&) {}
+void c_scene::tick_explosion_queue(c_scene_tick_state&) {}
+void c_scene::tick_vehicles(c_scene_tick_state&) {}
+void c_scene::tick_ropes(c_scene_tick_state&) {}
+
+void c_scene::tick_clock(c_scene_tick_state& state)
+{
+    // Advances by rate × elapsed ticks once the clock keeps its own calendar.
+    (void)state;
+}
+
+void c_scene::tick_particles(c_scene_tick_state& state)
+{
+    particles.paused = state.arguments.app_state_value == 1;
+}
+
+// ---- steps built here
+
+namespace
+{
+
+// Research ticks for the elapsed ticks at the clock's rate.
+std::uint32_t research_ticks(const c_scene_tick_state& state, float clock_rate)
+{
+    const double ticks = static_cast<double>(state.elapsed_ticks) * static_cast<double>(clock_rate);
+    return ticks > 0.0 ? static_cast<std::uint32_t>(std::min(ticks, 4294967295.0)) : 0u;
+}
+
+} // namespace
+
+void c_scene::tick_missions_and_research(c_scene_tick_state& state)
+{
+    // The missions and add-on scripts tick once the mission state runs them.
+    if (state.arguments.research_listener != nullptr)
+        definitions.tick_research(*state.arguments.research_listener, research_ticks(state, clock.rate));
+}
+
+void c_scene::tick_research_items(c_scene_tick_state& state)
+{
+    definitions.advance_local_research(research_ticks(state, clock.rate));
+}
+
+void c_scene::tick_local_player(c_scene_tick_state& state)
+{
+    if (local_player == nullptr || !local_player->live_object)
+        return;
+    const vx_vec3d position = local_player->position();
+    game_data.player_pos = position;
+    state.viewer = position;
+}
+
+void c_scene::tick_mineral_regrowth(c_scene_tick_state& state)
+{
+    if (mineral_regrow_ticks-- != 1)
+        return;
+    mineral_regrow_ticks = 18000;
+    for (std::uint32_t i = 0; i < minerals.deposits.size(); ++i)
+    {
+        mineral_deposit& deposit = minerals.deposits.at(i);
+        if (deposit.amount >= 100)
+            continue;
+        ++deposit.amount;
+        if (state.arguments.session == nullptr)
+            continue;
+        announce_to_remote_peers<c_server_to_client_event_sync_mineral_deposit>(
+            *state.arguments.session,
+            [&](auto& event)
+            {
+                event.deposit_index = static_cast<std::uint16_t>(i);
+                event.value = static_cast<std::uint32_t>(deposit.amount);
+            });
+    }
+}
+
+void c_scene::tick_lightning_flash(c_scene_tick_state&)
+{
+    if (lightning.step_counter < lightning.step_total)
+    {
+        const float r = random_fraction() * 0.99999f + 0.00001f;
+        lightning.values = {r * 10000.0f, r * 90000.0f, r * 90000.0f, r * 90000.0f};
+        if (lightning.step_counter % 5 == 0)
+        {
+            lightning.variant = static_cast<std::int32_t>(random_next() % 3);
+            const float angle =
+                static_cast<float>(random_next() & 0x7fff) / 32768.0f * 2.0f * std::numbers::pi_v<float> -
+                std::numbers::pi_v<float>;
+            const float c = std::cos(angle);
+            const float s = std::sin(angle);
+            vx_mat3 rotation;
+            rotation.at(0, 0) = c;
+            rotation.at(0, 2) = -s;
+            rotation.at(2, 0) = s;
+            rotation.at(2, 2) = c;
+            lightning.rotation = rotation;
+        }
+        lightning.fade = 0.5f;
+        if (lightning.step_counter == lightning.step_total - 1)
+            lightning.values = {10000.0f, 90000.0f, 90000.0f, 90000.0f};
+        ++lightning.step_counter;
+    }
+    lightning.fade *= 0.85f;
+    if (lightning.fade < 0.0001f)
+    {
+        lightning.active = false;
+        lightning.visible = false;
+    }
+}
+
+void c_scene::tick_sky(c_scene_tick_state& state)
+{
+    const float day = clock.day_length != 0
+                          ? static_cast<float>(clock.time_of_day) / static_cast<float>(clock.day_length)
+                          : 0.0f;
+    const sky_update_context context{weather,
+                                     clouds,
+                                     vehicles,
+                                     game_settings_get(),
+                                     state.arguments.session,
+                                     state.authority,
+                                     lightning.fading(),
+                                     state.arguments.view_distance};
+    sky_weather.update(day, static_cast<std::int32_t>(state.elapsed_ticks), state.viewer, context);
+}
+
+void c_scene::tick_volcanic_bombs(c_scene_tick_state& state)
+{
+    for (vx_owned_ptr<volcano_record>& volcano : volcanoes)
+    {
+        // The tile under the volcano is looked up once the tile grid can be asked.
+        if (!state.authority || !volcano->erupting)
+            continue;
+        if (volcano->bomb_countdown > 0)
+        {
+            // The volcano's own update counts the countdown down.
+            continue;
+        }
+        const float s = std::clamp(1.0f - volcano->activity, 0.0f, 1.0f);
+        const auto base = static_cast<std::uint16_t>((1.0f - s) * 30.0f + 15.0f);
+        volcano->bomb_countdown = static_cast<std::uint16_t>(base + random_next() % (2u * base));
+        // The throw: direction, start and size. The bomb object itself is made once the object
+        // registry can make and snapshot objects of that kind.
+        vx_vec3 direction{random_fraction() * 1.4f - 0.7f, 1.0f, random_fraction() * 1.4f - 0.7f};
+        direction.normalise();
+        (void)direction;
+    }
+}
+
+void c_scene::tick_oil_requests(c_scene_tick_state& state)
+{
+    // Scripts append under this mutex from their calls.
+    const std::lock_guard<std::mutex> guard(oil.lock);
+    if (state.arguments.script_operations != nullptr)
+    {
+        for (const oil_spill_request& request : oil.pending_requests)
+            state.arguments.script_operations->handle_oil_request(request, request.x, request.z, *this);
+    }
+    oil.pending_requests.destroy();
+}
+
+void c_scene::tick_weather_and_ocean(c_scene_tick_state& state)
+{
+    // The terrain height of the tile at the focus when there is one; else from the waves. The
+    // tile grid answers no height yet.
+    ocean.height_value = -50.0f * ocean.wave_scale_at(ocean.focus) / 0.3f;
+    const std::uint64_t step = state.dedicated ? state.arguments.network_tick : ocean.step_counter + 1;
+    ocean.step_counter = step;
+    ocean.update(step);
+}
+
+void c_scene::tick_phase_layers(c_scene_tick_state&)
+{
+    const auto wrap = [](double value)
+    {
+        if (value > 1.0)
+            return value - 1.0;
+        if (value < 0.0)
+            return value + 1.0;
+        return value;
+    };
+    for (phase_triple& phase : phase_layers.phases)
+    {
+        phase.u = wrap(phase.u + phase.du);
+        phase.v = wrap(phase.v + phase.dv);
+        phase.w = wrap(phase.w + phase.dw);
+    }
+}
+
+void c_scene::tick_layer_list(c_scene_tick_state&)
+{
+    layers.tick_list.destroy();
+}
+
+void c_scene::tick_meteors(c_scene_tick_state& state)
+{
+    const bool can_cast = physics.simulation().has_world();
+    for (std::uint32_t i = 0; i < layers.meteors.size();)
+    {
+        meteor_record& meteor = layers.meteors.at(i);
+        meteor.handle = -1;
+        const vx_vec3d end = meteor.position + meteor.velocity;
+        bool hit = false;
+        if (can_cast)
+        {
+            vx_vec3d point;
+            vx_physics_scene_object* object = nullptr;
+            hit = physics.ray_cast_closest({meteor.position, end}, point, object, 127, 255);
+        }
+        if (!hit && !(meteor.position.y < ocean.surface_height_at(end)))
+        {
+            // Still flying; its trail emitters are made by the particles once they emit.
+            meteor.position = end;
+            ++i;
+            continue;
+        }
+        if (state.authority && state.arguments.session != nullptr)
+        {
+            announce_to_remote_peers<c_server_to_client_event_meteor_impact>(*state.arguments.session,
+                                                                             [&](auto& event)
+                                                                             {
+                                                                                 event.position =
+                                                                                     meteor.position;
+                                                                                 event.size = meteor.size;
+                                                                                 event.flag = meteor.trail;
+                                                                             });
+        }
+        layers.meteors.erase_at(i);
+    }
+}
+
+void c_scene::tick_pending_announcements(c_scene_tick_state& state)
+{
+    c_scene_peer_session* session = state.arguments.session;
+    if (session != nullptr)
+    {
+        for (const vehicle_contact_record& contact : pending_vehicle_contacts)
+        {
+            announce_to_remote_peers<c_server_to_client_event_add_vehicle_physics_contact>(
+                *session,
+                [&](auto& event)
+                {
+                    event.value_a = static_cast<std::uint32_t>(contact.kind);
+                    event.vehicle_id = contact.vehicle_id;
+                    event.body_index = static_cast<std::uint32_t>(contact.body_index);
+                    event.vector_a = to_float(contact.position);
+                    event.vector_b = contact.second;
+                    event.amount = contact.energy;
+                    event.flag = contact.burning;
+                    event.value_b = contact.damage_scale;
+                });
+        }
+        for (const character_damage_record& damage : pending_character_damage)
+        {
+            announce_to_remote_peers<c_server_to_client_event_damage_character>(
+                *session,
+                [&](auto& event)
+                {
+                    event.character_id = static_cast<std::uint32_t>(damage.object_id);
+                    event.amount = damage.amount;
+                    event.flag_a = damage.kind != 0;
+                    event.vector_a = {0.0f, 0.0f, 0.0f};
+                    event.vector_b = {0.0f, 1.0f, 0.0f};
+                });
+        }
+        for (const pending_effect_record& effect : pending_effects)
+        {
+            announce_to_remote_peers<c_server_to_client_event_pfx_play_once>(
+                *session,
+                [&](auto& event)
+                {
+                    event.effect_id = static_cast<std::uint32_t>(effect.effect_kind);
+                    event.position = effect.position;
+                    event.value_a = effect.parameter_a;
+                    event.value_b = vx_x32::of(effect.parameter_b);
+                });
+        }
+        for (const particle_explosion_request& explosion : particles.explosion_requests)
+        {
+            if (explosion.emp)
+            {
+                announce_to_remote_peers<c_server_to_client_event_spawn_emp>(
+                    *session,
+                    [&](auto& event)
+                    {
+                        event.position = explosion.position;
+                        event.value_a = 1;
+                        event.value_b = explosion.emp_magnitude * 0.5f;
+                        event.value_c = explosion.emp_magnitude;
+                    });
+            }
+            if (explosion.magnitude > 0.0f)
+            {
+                announce_to_remote_peers<c_server_to_client_event_spawn_explosion>(
+                    *session,
+                    [&](auto& event)
+                    {
+                        event.position = explosion.position;
+                        event.value_a = explosion.magnitude;
+                        event.value_b = 1.0f;
+                    });
+            }
+        }
+    }
+    pending_vehicle_contacts.destroy();
+    pending_character_damage.destroy();
+    pending_effects.destroy();
+    particles.explosion_requests.destroy();
+}

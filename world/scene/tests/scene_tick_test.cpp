@@ -1,0 +1,242 @@
+#include "engine/physics/vx_physics_scene_object.h"
+#include "net/messages/network_roles.h"
+#include "net/messages/server_to_client_events.h"
+#include "world/scene/c_scene.h"
+#include "world/scene/c_scene_script_operations.h"
+#include "world/scene/tests/fake_scene_session.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <set>
+#include <vector>
+
+namespace
+{
+
+// A world without workers, with its physics world, on a process of the given roles; peers 0
+// (the server's own client), 3 and 5 (no update this tick).
+class scene_tick_test : public testing::Test
+{
+protected:
+    scene_tick_test()
+    {
+        scene.physics.init_world();
+        scene.physics.execute_events();
+        session.add(0, "host");
+        session.add(3, "guest");
+        session.add(5, "between_updates").update = false;
+        arguments.session = &session;
+    }
+    ~scene_tick_test() override { network_roles_reset_for_tests(); }
+
+    static void roles(bool authority, bool dedicated)
+    {
+        network_roles_reset_for_tests();
+        set_network_roles(authority, dedicated);
+    }
+
+    void tick(int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            ++arguments.network_tick;
+            scene.tick(arguments);
+            arguments.reference_tick = arguments.network_tick;
+        }
+    }
+
+    std::vector<std::uint32_t> types(std::uint32_t peer) const { return session.peers[peer].types(); }
+
+    c_scene scene{c_scene::without_workers};
+    fake_session session;
+    c_scene_tick_arguments arguments;
+};
+
+struct gating_case
+{
+    const char* name;
+    bool authority;
+    bool paused;
+    std::set<std::uint32_t> steps;
+};
+
+std::ostream& operator<<(std::ostream& out, const gating_case& c)
+{
+    return out << c.name;
+}
+
+std::set<std::uint32_t> all_steps_but(const std::set<std::uint32_t>& left_out)
+{
+    std::set<std::uint32_t> steps;
+    for (std::uint32_t step = 1; step <= c_scene::tick_step_count; ++step)
+    {
+        if (!left_out.contains(step))
+            steps.insert(step);
+    }
+    return steps;
+}
+
+class scene_tick_gating_test : public scene_tick_test, public testing::WithParamInterface<gating_case>
+{
+};
+
+TEST_P(scene_tick_gating_test, runs_the_steps_of_its_role_and_state)
+{
+    roles(GetParam().authority, GetParam().authority);
+    arguments.paused = GetParam().paused;
+    tick();
+    std::set<std::uint32_t> ran;
+    for (std::uint32_t step = 1; step <= c_scene::tick_step_count; ++step)
+    {
+        if ((scene.last_tick_steps & (std::uint64_t{1} << (step - 1))) != 0)
+            ran.insert(step);
+    }
+    EXPECT_EQ(ran, GetParam().steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, scene_tick_gating_test,
+    testing::Values(gating_case{"authority_running", true, false, all_steps_but({})},
+                    gating_case{"client_running", false, false, all_steps_but({22, 25, 26, 30, 35})},
+                    // Step 24 carries no mark, so a paused world still empties the layers' list.
+                    gating_case{"authority_paused", true, true, {2, 3, 4, 13, 24}},
+                    gating_case{"client_paused", false, true, {2, 3, 4, 13, 24}}));
+
+TEST_F(scene_tick_test, minerals_regrow_every_18000_running_ticks_up_to_100)
+{
+    roles(true, true);
+    for (const std::int32_t amount : {99, 50, 100})
+        scene.minerals.deposits.push_back({{}, amount});
+
+    // Paused ticks do not count.
+    arguments.paused = true;
+    tick(500);
+    arguments.paused = false;
+    tick(17999);
+    EXPECT_EQ(scene.minerals.deposits.at(0).amount, 99);
+    tick();
+    EXPECT_EQ(scene.minerals.deposits.at(0).amount, 100);
+    EXPECT_EQ(scene.minerals.deposits.at(1).amount, 51);
+    EXPECT_EQ(scene.minerals.deposits.at(2).amount, 100);
+    EXPECT_EQ(types(1), (std::vector<std::uint32_t>{168, 168}));
+    const auto& first =
+        static_cast<const c_server_to_client_event_sync_mineral_deposit&>(*session.peers[1].events[0]);
+    EXPECT_EQ(first.deposit_index, 0);
+    EXPECT_EQ(first.value, 100u);
+
+    tick(18000);
+    EXPECT_EQ(scene.minerals.deposits.at(0).amount, 100);
+    EXPECT_EQ(scene.minerals.deposits.at(1).amount, 52);
+    EXPECT_EQ(types(1), (std::vector<std::uint32_t>{168, 168, 168}));
+    // The server's own client and a peer between updates get nothing.
+    EXPECT_TRUE(types(0).empty());
+    EXPECT_TRUE(types(2).empty());
+}
+
+TEST_F(scene_tick_test, meteors_land_below_the_sea_or_on_a_body_once)
+{
+    roles(true, true);
+    scene.physics.create_box({50, 100, 0}, {5, 5, 5}, 0.0f, 0, 0, false, false);
+    scene.physics.execute_events();
+    // Below the surface; flying high; about to hit the box.
+    scene.layers.meteors.push_back({{0, -5, 0}, {0, -1, 0}, 2.0f, true});
+    scene.layers.meteors.push_back({{0, 900, 0}, {1, -2, 0}, 1.0f, false});
+    scene.layers.meteors.push_back({{50, 110, 0}, {0, -8, 0}, 3.0f, false});
+
+    tick();
+    ASSERT_EQ(scene.layers.meteors.size(), 1u);
+    EXPECT_EQ(scene.layers.meteors.at(0).position, (vx_vec3d{1, 898, 0}));
+    EXPECT_EQ(types(1), (std::vector<std::uint32_t>{111, 111}));
+    const auto& impact =
+        static_cast<const c_server_to_client_event_meteor_impact&>(*session.peers[1].events[0]);
+    EXPECT_EQ(impact.position, (vx_vec3d{0, -5, 0}));
+    EXPECT_EQ(impact.size, 2.0f);
+    EXPECT_TRUE(impact.flag);
+
+    tick();
+    EXPECT_EQ(types(1).size(), 2u);
+    EXPECT_TRUE(types(0).empty());
+}
+
+TEST_F(scene_tick_test, pending_lists_are_announced_to_remote_peers_in_order_and_emptied)
+{
+    roles(true, true);
+    scene.pending_vehicle_contacts.push_back({2, 7, 1, {1, 2, 3}, {0, 1, 0}, 5.0f, true, 0.5f});
+    scene.pending_character_damage.push_back({11, 25.0f, 1});
+    scene.pending_effects.push_back({4, {9, 9, 9}, 0.25f, 2.0f});
+    scene.particles.explosion_requests.push_back({{1, 1, 1}, 3.0f, true, 40.0f});
+    scene.particles.explosion_requests.push_back({{2, 2, 2}, 0.0f, false, 0.0f});
+
+    tick();
+    EXPECT_EQ(types(1), (std::vector<std::uint32_t>{50, 99, 159, 113, 114}));
+    const auto& damage =
+        static_cast<const c_server_to_client_event_damage_character&>(*session.peers[1].events[1]);
+    EXPECT_EQ(damage.character_id, 11u);
+    EXPECT_EQ(damage.vector_b, (vx_vec3{0, 1, 0}));
+    const auto& emp = static_cast<const c_server_to_client_event_spawn_emp&>(*session.peers[1].events[3]);
+    EXPECT_EQ(emp.value_b, 20.0f);
+    EXPECT_EQ(emp.value_c, 40.0f);
+    EXPECT_TRUE(types(0).empty());
+    EXPECT_TRUE(scene.pending_vehicle_contacts.empty());
+    EXPECT_TRUE(scene.pending_character_damage.empty());
+    EXPECT_TRUE(scene.pending_effects.empty());
+    EXPECT_TRUE(scene.particles.explosion_requests.empty());
+}
+
+class recording_script_operations final : public c_scene_script_operations
+{
+public:
+    void handle_oil_request(const oil_spill_request& request, float x, float z, c_scene&) override
+    {
+        calls.push_back({x, z, request.amount});
+    }
+    std::vector<oil_spill_request> calls;
+};
+
+TEST_F(scene_tick_test, oil_requests_are_served_even_while_paused)
+{
+    roles(false, false);
+    recording_script_operations operations;
+    arguments.script_operations = &operations;
+    arguments.paused = true;
+    scene.oil.pending_requests.push_back({1.0f, 2.0f, 3.0f});
+    scene.oil.pending_requests.push_back({4.0f, 5.0f, 6.0f});
+    tick();
+    ASSERT_EQ(operations.calls.size(), 2u);
+    EXPECT_EQ(operations.calls[1].x, 4.0f);
+    EXPECT_EQ(operations.calls[1].z, 5.0f);
+    EXPECT_TRUE(scene.oil.pending_requests.empty());
+}
+
+TEST_F(scene_tick_test, phase_layers_stay_within_one_turn)
+{
+    roles(true, true);
+    scene.phase_layers.phases.push_back({0.95, 0.05, 0.5, 0.1f, -0.1f, 0.0f});
+    tick();
+    const phase_triple& phase = scene.phase_layers.phases.at(0);
+    EXPECT_NEAR(phase.u, 0.05, 1e-6);
+    EXPECT_NEAR(phase.v, 0.95, 1e-6);
+    EXPECT_EQ(phase.w, 0.5);
+}
+
+TEST_F(scene_tick_test, lightning_flash_runs_its_steps_then_fades_out)
+{
+    roles(false, false);
+    scene.lightning.step_total = 3;
+    scene.lightning.active = scene.lightning.visible = true;
+    tick(3);
+    EXPECT_EQ(scene.lightning.step_counter, 3);
+    // The last step shows the full values.
+    EXPECT_EQ(scene.lightning.values[0], 10000.0f);
+    EXPECT_EQ(scene.lightning.values[3], 90000.0f);
+    EXPECT_TRUE(scene.lightning.fading());
+    // The fade is 0.5 × 0.85 after the last step and falls below 0.0001 at 0.5 × 0.85^53.
+    tick(51);
+    EXPECT_TRUE(scene.lightning.fading());
+    tick();
+    EXPECT_FALSE(scene.lightning.fading());
+}
+
+} // namespace
