@@ -1,8 +1,10 @@
 #pragma once
-// c_network_peer: one connection of the session: a player record followed by the connection part.
-// The record owns its three message lists and every message in them.
+// c_network_peer: one connection of the session: a player record followed by the connection part,
+// with the memory of what was already sent to it. The record owns its three message lists and
+// every message in them.
 
 #include "net/messages/c_network_message.h"
+#include "server/app/c_peer_sent_state.h"
 #include "server/session/c_network_player.h"
 
 #include <array>
@@ -19,7 +21,7 @@ enum class e_peer_state : std::uint32_t
     joined = 2,
 };
 
-class c_network_peer final : public c_network_player
+class c_network_peer final : public c_network_player, public c_peer_sent_state
 {
 public:
     // Received from this connection and not yet consumed.

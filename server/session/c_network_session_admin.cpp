@@ -2,7 +2,7 @@
 // server tick. Each tells every joined peer through its update of the tick.
 
 #include "net/messages/network_messages.h"
-#include "net/messages/server_to_client_events.h"
+#include "net/messages/server_to_client_event_pushes.h"
 #include "server/session/c_network_session.h"
 
 #include <algorithm>
@@ -51,10 +51,7 @@ void c_network_session::notify_joined(std::string_view prefix, const vx_string& 
         {
             continue;
         }
-        auto event = vx_make_owned<c_server_to_client_event_chat_message>();
-        event->message = text;
-        event->sender_name = server_sender_name;
-        peer->update_message->events.push_back(std::move(event));
+        queue_event_chat_message(peer->update_message->events, vx_string(server_sender_name), text);
     }
 }
 
@@ -66,11 +63,7 @@ void c_network_session::announce_flags(const c_network_peer& target, bool admin,
         {
             continue;
         }
-        auto event = vx_make_owned<c_server_to_client_event_update_peer_data>();
-        event->peer_id = target.peer_id;
-        event->is_admin = admin;
-        event->is_auth = authorised;
-        peer->update_message->events.push_back(std::move(event));
+        queue_event_update_peer_data(peer->update_message->events, target.peer_id, admin, authorised);
     }
 }
 

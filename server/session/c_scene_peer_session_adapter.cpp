@@ -1,5 +1,7 @@
 #include "server/session/c_scene_peer_session_adapter.h"
 
+#include "net/messages/network_messages.h"
+
 class c_scene_peer_session_adapter::view final : public c_scene_peer
 {
 public:
@@ -48,7 +50,26 @@ public:
         }
     }
 
+    [[nodiscard]] bool is_joined() const override { return record() != nullptr; }
+    [[nodiscard]] bool has_update() const override
+    {
+        const c_network_peer* peer = joined_peer();
+        return peer != nullptr && peer->update_message != nullptr;
+    }
+    void append_update_event(vx_owned_ptr<c_server_to_client_event> event) override
+    {
+        c_network_peer* peer = joined_peer();
+        if (peer != nullptr && peer->update_message != nullptr)
+        {
+            peer->update_message->events.push_back(std::move(event));
+        }
+    }
+
 private:
+    [[nodiscard]] c_network_peer* joined_peer() const
+    {
+        return m_list == e_list::joined ? m_session.find_peer(m_peer_id) : nullptr;
+    }
     [[nodiscard]] c_network_player* record() const
     {
         return m_list == e_list::joined ? static_cast<c_network_player*>(m_session.find_peer(m_peer_id))
@@ -59,6 +80,8 @@ private:
     e_list m_list;
     std::uint16_t m_peer_id;
 };
+
+c_scene_peer_session_adapter::c_scene_peer_session_adapter(c_network_session& session) : m_session(session) {}
 
 c_scene_peer_session_adapter::~c_scene_peer_session_adapter() = default;
 
@@ -90,6 +113,11 @@ std::uint32_t c_scene_peer_session_adapter::peer_count() const
 }
 
 const c_scene_peer& c_scene_peer_session_adapter::peer_at(std::uint32_t index) const
+{
+    return view_of(e_list::joined, m_session.joined().at(index)->peer_id);
+}
+
+c_scene_peer& c_scene_peer_session_adapter::peer_at(std::uint32_t index)
 {
     return view_of(e_list::joined, m_session.joined().at(index)->peer_id);
 }
