@@ -246,9 +246,9 @@ void c_application_state_game::step_session()
             last_tick_time += period;
             if (rings.tick_times.size() > 1)
             {
-                const float average =
-                    static_cast<float>(rings.tick_times.back().arrival_ms - rings.tick_times.at(0).arrival_ms) /
-                    static_cast<float>(rings.tick_times.size() - 1);
+                const float average = static_cast<float>(rings.tick_times.back().arrival_ms -
+                                                         rings.tick_times.at(0).arrival_ms) /
+                                      static_cast<float>(rings.tick_times.size() - 1);
                 auto guard = m_measured_rate_lock.lock();
                 m_measured_tick_rate = static_cast<std::uint32_t>(1000.0f / average);
             }

@@ -387,7 +387,8 @@ int server_main(int argc, char** argv, const server_session_factory& make_sessio
 
     const e_console_mode console_mode =
         isatty(STDOUT_FILENO) ? e_console_mode::terminal : e_console_mode::plain;
-    auto server = std::make_unique<marlinvale_server::data>(log, console_mode, command_line.bind_ip, make_session);
+    auto server =
+        std::make_unique<marlinvale_server::data>(log, console_mode, command_line.bind_ip, make_session);
     const int status = server->start();
     if (status != EXIT_SUCCESS)
     {

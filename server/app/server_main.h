@@ -22,6 +22,7 @@ inline constexpr const char* server_registration_version = "1.0.0.0";
 inline constexpr const char* server_product = "Marlinvale";
 
 // Makes the host session over the server's configuration and log; the stand-in when empty.
-using server_session_factory = std::function<std::unique_ptr<c_session_hooks>(c_server_config&, vx_log_output&)>;
+using server_session_factory =
+    std::function<std::unique_ptr<c_session_hooks>(c_server_config&, vx_log_output&)>;
 
 int server_main(int argc, char** argv, const server_session_factory& make_session = {});
