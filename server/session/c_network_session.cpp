@@ -18,6 +18,26 @@ void print_line(vx_log_output& log, const std::string& text)
     log.write((text + "\n").c_str());
 }
 
+// Deletes the first record with the id; the last record takes its place. A local record pointer
+// to it is cleared.
+template <typename Record>
+void swap_remove_first(vx_ring_array<vx_owned_ptr<Record>>& list, std::uint16_t peer_id,
+                       c_network_player*& local)
+{
+    for (std::uint32_t i = 0; i < list.size(); ++i)
+    {
+        if (list.at(i)->peer_id == peer_id)
+        {
+            if (local == list.at(i).get())
+            {
+                local = nullptr;
+            }
+            list.erase_swap_last(i);
+            return;
+        }
+    }
+}
+
 } // namespace
 
 const char* connect_error_text(std::uint32_t reason)
@@ -136,11 +156,7 @@ void c_network_session::handle_host_event(host_transport_event& event) noexcept
         {
             return;
         }
-        const std::uint32_t size = event.data.size();
-        peer->bytes_received += size;
-        m_bytes_received += size;
-        peer->last_block_received = size;
-        vx_binary_stream stream(std::span<const std::uint8_t>(event.data.data(), size));
+        vx_binary_stream stream = count_received(*peer, event.data);
         read_client_message_list(peer->incoming, stream, peer->peer_id);
         return;
     }
@@ -224,11 +240,7 @@ void c_network_session::handle_client_event(client_transport_event& event) noexc
         {
             return;
         }
-        const std::uint32_t size = event.data.size();
-        m_local_client->bytes_received += size;
-        m_bytes_received += size;
-        m_local_client->last_block_received = size;
-        vx_binary_stream stream(std::span<const std::uint8_t>(event.data.data(), size));
+        vx_binary_stream stream = count_received(*m_local_client, event.data);
         serialise_message_list(m_local_client->incoming, stream);
         m_state = e_session_state::active;
         return;
@@ -317,18 +329,7 @@ c_network_player& c_network_session::add_player(std::uint16_t peer_id, std::stri
 
 void c_network_session::remove_player(std::uint16_t peer_id) noexcept
 {
-    for (std::uint32_t i = 0; i < m_players.size(); ++i)
-    {
-        if (m_players.at(i)->peer_id == peer_id)
-        {
-            if (m_local_peer == m_players.at(i).get())
-            {
-                m_local_peer = nullptr;
-            }
-            m_players.erase_swap_last(i);
-            return;
-        }
-    }
+    swap_remove_first(m_players, peer_id, m_local_peer);
 }
 
 std::uint32_t c_network_session::count_remote_connections() const
@@ -431,21 +432,19 @@ void c_network_session::delete_peer(std::uint16_t peer_id) noexcept
             ++i;
         }
     }
-    for (std::uint32_t i = 0; i < m_peers.size(); ++i)
-    {
-        if (m_peers.at(i)->peer_id == peer_id)
-        {
-            if (m_local_peer == m_peers.at(i).get())
-            {
-                m_local_peer = nullptr;
-            }
-            m_peers.erase_swap_last(i);
-            return;
-        }
-    }
+    swap_remove_first(m_peers, peer_id, m_local_peer);
 }
 
 // ---- sends ---------------------------------------------------------------------------------------
+
+vx_binary_stream c_network_session::count_received(c_network_peer& peer, const vx_array<std::uint8_t>& block)
+{
+    const std::uint32_t size = block.size();
+    peer.bytes_received += size;
+    m_bytes_received += size;
+    peer.last_block_received = size;
+    return vx_binary_stream(std::span<const std::uint8_t>(block.data(), size));
+}
 
 void c_network_session::count_sent(c_network_peer& peer, std::uint32_t size)
 {

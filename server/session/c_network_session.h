@@ -70,6 +70,13 @@ enum class e_peer_close : std::uint8_t
     at_once,
 };
 
+// A player's rights as a flag update announces them.
+struct c_peer_rights
+{
+    bool admin = false;
+    bool authorised = false;
+};
+
 struct c_peer_removal
 {
     std::uint16_t peer_id = 0;
@@ -280,6 +287,8 @@ public:
     [[nodiscard]] c_server_config& config() { return m_config; }
 
 private:
+    // Counts a block received from or over a record; the stream reads it.
+    vx_binary_stream count_received(c_network_peer& peer, const vx_array<std::uint8_t>& block);
     // Counts a block sent to or over a record.
     void count_sent(c_network_peer& peer, std::uint32_t size);
     // Serialises and hands over a remote peer's lists; false when one does not fit a block, in
@@ -299,6 +308,11 @@ private:
     // Appends the flag update to every joined peer's update of this tick.
     void announce_flags(const c_network_peer& peer, bool admin, bool authorised);
     void save_config(vx_fair_mutex& file_lock);
+    // The common course of the four flag changes: `change` updates the record and the lists and
+    // gives the rights to announce; then the file is saved and every joined peer is told.
+    template <typename Change>
+    void change_rights(vx_fair_mutex& file_lock, std::uint16_t peer_id, std::string_view prefix,
+                       Change&& change);
 
     c_server_config& m_config;
     vx_log_output& m_log;

@@ -97,61 +97,64 @@ void c_network_session::ban_peer(vx_fair_mutex& file_lock, std::uint16_t peer_id
     notify_joined("[Server] Banned ", target->name());
 }
 
-void c_network_session::add_admin(vx_fair_mutex& file_lock, std::uint16_t peer_id) noexcept
+template <typename Change>
+void c_network_session::change_rights(vx_fair_mutex& file_lock, std::uint16_t peer_id,
+                                      std::string_view prefix, Change&& change)
 {
     c_network_peer* target = admin_target(peer_id);
     if (target == nullptr)
     {
         return;
     }
-    target->admin_flag = 1;
-    m_config.add_admin(target->steam_id);
+    const c_peer_rights rights = change(*target);
     save_config(file_lock);
-    announce_flags(*target, true, m_config.is_admin_or_authorized(target->steam_id));
-    notify_joined("Admin ", target->name());
+    announce_flags(*target, rights.admin, rights.authorised);
+    notify_joined(prefix, target->name());
+}
+
+void c_network_session::add_admin(vx_fair_mutex& file_lock, std::uint16_t peer_id) noexcept
+{
+    change_rights(file_lock, peer_id, "Admin ",
+                  [this](c_network_peer& target)
+                  {
+                      target.admin_flag = 1;
+                      m_config.add_admin(target.steam_id);
+                      return c_peer_rights{true, m_config.is_admin_or_authorized(target.steam_id)};
+                  });
 }
 
 void c_network_session::remove_admin(vx_fair_mutex& file_lock, std::uint16_t peer_id) noexcept
 {
-    c_network_peer* target = admin_target(peer_id);
-    if (target == nullptr)
-    {
-        return;
-    }
-    target->admin_flag = 0;
-    remove_every(m_config.admins, target->steam_id);
-    save_config(file_lock);
-    announce_flags(*target, false, m_config.is_admin_or_authorized(target->steam_id));
-    notify_joined("De-Admin ", target->name());
+    change_rights(file_lock, peer_id, "De-Admin ",
+                  [this](c_network_peer& target)
+                  {
+                      target.admin_flag = 0;
+                      remove_every(m_config.admins, target.steam_id);
+                      return c_peer_rights{false, m_config.is_admin_or_authorized(target.steam_id)};
+                  });
 }
 
 void c_network_session::add_auth(vx_fair_mutex& file_lock, std::uint16_t peer_id) noexcept
 {
-    c_network_peer* target = admin_target(peer_id);
-    if (target == nullptr)
-    {
-        return;
-    }
-    target->authorised_flag = 1;
-    if (!m_config.is_admin_or_authorized(target->steam_id))
-    {
-        m_config.authorized.push_back(target->steam_id);
-    }
-    save_config(file_lock);
-    announce_flags(*target, contains(m_config.admins, target->steam_id), true);
-    notify_joined("Authed ", target->name());
+    change_rights(file_lock, peer_id, "Authed ",
+                  [this](c_network_peer& target)
+                  {
+                      target.authorised_flag = 1;
+                      if (!m_config.is_admin_or_authorized(target.steam_id))
+                      {
+                          m_config.authorized.push_back(target.steam_id);
+                      }
+                      return c_peer_rights{contains(m_config.admins, target.steam_id), true};
+                  });
 }
 
 void c_network_session::remove_auth(vx_fair_mutex& file_lock, std::uint16_t peer_id) noexcept
 {
-    c_network_peer* target = admin_target(peer_id);
-    if (target == nullptr)
-    {
-        return;
-    }
-    target->authorised_flag = 0;
-    remove_every(m_config.authorized, target->steam_id);
-    save_config(file_lock);
-    announce_flags(*target, contains(m_config.admins, target->steam_id), false);
-    notify_joined("De-Authed ", target->name());
+    change_rights(file_lock, peer_id, "De-Authed ",
+                  [this](c_network_peer& target)
+                  {
+                      target.authorised_flag = 0;
+                      remove_every(m_config.authorized, target.steam_id);
+                      return c_peer_rights{contains(m_config.admins, target.steam_id), false};
+                  });
 }
