@@ -254,6 +254,11 @@ void c_application_state_game::step_session()
             }
         }
     }
+    else
+    {
+        std::uint32_t update_rate = 0;
+        client_tick(update_rate);
+    }
     if (is_dedicated_server() && m_states->player_list_refresh_requested())
     {
         auto event = vx_make_owned<c_event_logic_to_game_refresh_player_list_ui>();

@@ -41,7 +41,9 @@ void c_network_session::process_peer_messages(c_game_message_rings& rings, const
             case c_network_message_client_to_server_handshake::kind_id:
                 // Peer 0 starts in the joined state, outside the joined list, until its own
                 // handshake is admitted.
-                if (peer.state == e_peer_state::pending || (peer.local_flag != 0 && peer.host_flag == 0))
+                // A connection on its way out is examined no further.
+                if (!peer.removal_queued &&
+                    (peer.state == e_peer_state::pending || (peer.local_flag != 0 && peer.host_flag == 0)))
                 {
                     (void)admit_handshake(
                         peer, static_cast<const c_network_message_client_to_server_handshake&>(*message),

@@ -204,3 +204,23 @@ TEST_F(ServerMessages, DeparturesOfOthersAndOfThisClient)
     EXPECT_EQ(session.local_client(), nullptr) << "the session ended";
     EXPECT_TRUE(rings.server_updates.empty()) << "nothing after the notice is taken";
 }
+
+TEST_F(ServerMessages, ClientSendsSetLoadedOnceAndARequestMessageEveryTick)
+{
+    session.set_local_peer_id(6);
+    bool set_loaded_sent = false;
+    session.queue_client_requests(set_loaded_sent, {});
+    c_network_message_list& outgoing = session.local_client()->outgoing;
+    EXPECT_EQ(kinds_of(outgoing), (std::vector<std::uint32_t>{2, 3}));
+    const auto first = messages_of<c_network_message_client_to_server_request>(outgoing);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0]->peer_id, 6);
+    EXPECT_EQ(first[0]->requests.size(), 0u) << "an empty request message goes all the same";
+    outgoing.destroy();
+
+    session.pending_large_messages.push(
+        vx_make_owned<c_network_message_client_to_server_request_spawn_vehicle>());
+    session.queue_client_requests(set_loaded_sent, {});
+    EXPECT_EQ(kinds_of(outgoing), (std::vector<std::uint32_t>{3}));
+    EXPECT_EQ(kinds_of(session.local_client()->large_outgoing), (std::vector<std::uint32_t>{14}));
+}
