@@ -21,8 +21,6 @@ namespace
 {
 
 constexpr std::int32_t state_count = 5;
-// A tick's interval is reported as at most this.
-constexpr std::uint32_t max_tick_interval_ms = 100;
 
 } // namespace
 
@@ -56,7 +54,9 @@ c_application_state_game::c_application_state_game(c_application_state_game_part
       m_session(parts.session ? std::move(parts.session) : std::make_unique<c_session_stand_in>()),
       m_states(parts.states ? std::move(parts.states) : std::make_unique<c_game_state_stand_in_provider>()),
       m_network(parts.network),
-      m_clock(parts.clock ? std::move(parts.clock) : std::function<std::uint32_t()>(time_now_ms))
+      m_clock(parts.clock ? std::move(parts.clock) : std::function<std::uint32_t()>(time_now_ms)),
+      m_addons(parts.addons ? std::move(parts.addons) : std::make_unique<c_addon_notifications_none>()),
+      m_request_handler(std::move(parts.request_handler))
 {
 }
 
@@ -244,15 +244,20 @@ void c_application_state_game::step_session()
         {
             server_tick();
             last_tick_time += period;
-            if (tick_times.size() > 1)
+            if (rings.tick_times.size() > 1)
             {
-                const float average =
-                    static_cast<float>(tick_times.back().arrival_ms - tick_times.at(0).arrival_ms) /
-                    static_cast<float>(tick_times.size() - 1);
+                const float average = static_cast<float>(rings.tick_times.back().arrival_ms -
+                                                         rings.tick_times.at(0).arrival_ms) /
+                                      static_cast<float>(rings.tick_times.size() - 1);
                 auto guard = m_measured_rate_lock.lock();
                 m_measured_tick_rate = static_cast<std::uint32_t>(1000.0f / average);
             }
         }
+    }
+    else
+    {
+        std::uint32_t update_rate = 0;
+        client_tick(update_rate);
     }
     if (is_dedicated_server() && m_states->player_list_refresh_requested())
     {
@@ -260,27 +265,6 @@ void c_application_state_game::step_session()
         event->server_tick_rate = tick_rate();
         logic_to_game_events.push(std::move(event));
     }
-}
-
-void c_application_state_game::server_tick()
-{
-    const std::uint32_t time = now();
-    tick_interval = std::min(time - previous_tick_start, max_tick_interval_ms);
-    previous_tick_start = time;
-
-    m_session->take_transport_events();
-    if (m_network != nullptr)
-    {
-        m_network->collect_closed_objects();
-    }
-    // The logic's share of the tick: the presentation's events.
-    vx_owned_ptr<c_event_game_to_logic> event;
-    while (game_to_logic_events.pop(event))
-    {
-        m_states->handle_game_event(*event);
-    }
-    m_session->send_peer_messages();
-    ++m_server_ticks;
 }
 
 void c_application_state_game::start_update_thread()

@@ -21,6 +21,9 @@
 #include "engine/platform/gpu/vx_resource_manager.h"
 #include "game/states/c_game_state.h"
 #include "game/states/event_queues.h"
+#include "net/messages/character_input_state.h"
+#include "server/app/c_addon_notifications.h"
+#include "server/app/c_game_message_rings.h"
 #include "server/app/c_game_state_provider.h"
 #include "server/app/c_scene_hooks.h"
 #include "server/app/c_session_hooks.h"
@@ -33,6 +36,30 @@
 
 class vx_network_api;
 
+// The pace of a client applying buffered server updates.
+struct c_update_pacing
+{
+    // Milliseconds per update.
+    std::uint32_t period_ms = 16;
+    // Updates to apply in this call.
+    std::uint32_t count = 0;
+};
+
+// `buffered` updates waiting, `elapsed_ms` since the last one applied (at most 100) and the
+// server's measured tick length: the period follows the server's tick length (1 to 100 ms) and
+// moves toward 16 ms while more than 4 updates wait, when the elapsed time is also stretched to
+// catch up; at most 10 updates per call.
+[[nodiscard]] c_update_pacing client_update_pacing(std::uint32_t buffered, std::uint32_t elapsed_ms,
+                                                   float server_tick_length);
+
+// The simulation state's input block: written by the presentation side, turned into requests
+// by collect_local_requests, both under its lock.
+struct c_local_input
+{
+    vx_fair_mutex lock;
+    c_character_input_state state;
+};
+
 // The objects the application state works with. Each null hook gets its stand-in.
 struct c_application_state_game_parts
 {
@@ -43,6 +70,11 @@ struct c_application_state_game_parts
     vx_network_api* network = nullptr;
     // Milliseconds, wrapping at 2^32; time_now_ms when empty.
     std::function<std::uint32_t()> clock;
+    // The add-ons told of players joining and leaving; none when null.
+    std::unique_ptr<c_addon_notifications> addons;
+    // The request handling of the tick, one request message at a time; the messages are dropped
+    // unhandled while it is empty.
+    std::function<void(c_network_message_client_to_server_request&)> request_handler;
 };
 
 class c_application_state_game
@@ -51,13 +83,6 @@ public:
     static constexpr const char* door_sound_a_file = "audio/fx2/marlinvale_door_open_03.ogg";
     static constexpr const char* door_sound_b_file = "audio/fx2/marlinvale_door_open_02.ogg";
     static constexpr std::uint32_t update_thread_period_ms = 16;
-
-    // An entry of tick_times: when a server update arrived and its network tick.
-    struct tick_time
-    {
-        std::uint32_t arrival_ms = 0;
-        std::uint64_t network_tick = 0;
-    };
 
     // The thread "update": runs the tick driver every 16 ms under its own step lock, sleeping for
     // the rest of each period.
@@ -91,7 +116,17 @@ public:
 
     // The tick driver.
     void step_session();
+    // One tick of the authority (server_tick.cpp).
     void server_tick();
+    // One tick of a client; `update_rate` takes the updates applied per second.
+    void client_tick(std::uint32_t& update_rate);
+    // Received vehicle data and workbench contents, front first, each deleted once handled.
+    void process_vehicle_messages();
+    // The local player's requests of this tick, pushed onto `target`.
+    void collect_local_requests(c_client_to_server_request_queue& target);
+    // The identity service's late verdict on a ticket: a refusal removes the player next tick.
+    // Any thread.
+    void auth_ticket_callback(std::uint64_t steam_id, std::int32_t response);
     void start_update_thread();
     void stop_update_thread();
     void switch_state(vx_platform* platform, c_application_data& application);
@@ -119,7 +154,32 @@ public:
     bool set_loaded_sent = false;
     // The state a step asks for; switch_state applies it.
     game_state_switch& state_switch() { return m_switch; }
-    vx_ring_array<tick_time> tick_times;
+    // The rings in which received messages wait for their step.
+    c_game_message_rings rings;
+    // Every 16th tick sends statistics, every transform_period-th the peers' transforms.
+    std::uint32_t stats_counter = 0;
+    std::uint32_t transform_counter = 0;
+    std::uint32_t transform_period = 10;
+    // Client tick pacing and rate.
+    std::uint32_t last_update_time = 0;
+    vx_ring_array<std::uint32_t> update_times;
+    std::uint32_t client_update_rate = 62;
+    // Local requests: the input block, chat lines and voice packets waiting to go, requests queued
+    // by other parts of the game, and the two periodic counters.
+    c_local_input local_input;
+    vx_ring_array<vx_string> chat_outbox;
+    struct voice_packet
+    {
+        vx_array<std::uint8_t> audio;
+        std::uint32_t value = 0;
+    };
+    vx_ring_array<voice_packet> voice_outbox;
+    c_client_to_server_request_queue outgoing_requests;
+    bool voice_state = false;
+    std::uint32_t voice_state_counter = 0;
+    std::uint32_t net_stats_counter = 0;
+    // Set once the revealed-map mask was cleared for the clear_fow setting.
+    bool fog_cleared = false;
     std::uint32_t last_tick_time = 0;
     std::uint32_t previous_tick_start = 0;
     // Milliseconds between this tick and the previous one, at most 100.
@@ -136,12 +196,22 @@ private:
     void drain_logic_events();
     void flush_deferred_events();
 
+    // The client world of the process: the scene's part of the server's messages.
+    [[nodiscard]] c_client_world_hooks& client_world();
+
     vx_resource_manager m_resource_manager;
+    // Ids whose ticket the identity service refused after admission; appended to by its
+    // callback on another thread.
+    vx_fair_mutex m_auth_failed_lock;
+    vx_ring_array<std::uint64_t> m_auth_failed_steam_ids;
     std::unique_ptr<c_scene_hooks> m_scene;
     std::unique_ptr<c_session_hooks> m_session;
     std::unique_ptr<c_game_state_provider> m_states;
     vx_network_api* m_network = nullptr;
     std::function<std::uint32_t()> m_clock;
+    std::unique_ptr<c_addon_notifications> m_addons;
+    std::function<void(c_network_message_client_to_server_request&)> m_request_handler;
+    std::unique_ptr<c_client_world_hooks> m_client_world;
     vx_platform* m_platform = nullptr;
     c_application_data* m_application = nullptr;
 

@@ -9,6 +9,7 @@
 // simulation never runs, so the spawning state stays current and the ticks run on the main thread.
 
 #include "game/states/c_game_state.h"
+#include "net/messages/network_messages.h"
 
 #include <memory>
 
@@ -30,6 +31,16 @@ public:
     [[nodiscard]] virtual bool player_list_refresh_requested() const = 0;
     virtual void handle_game_event(c_event_game_to_logic& event) = 0;
     virtual void handle_logic_event(c_event_logic_to_game& event) = 0;
+
+    // ---- the logic's steps of the ticks; each default does nothing, as there is no logic ----
+    // One logic tick at this network tick; `foreground` while the simulation state is current.
+    virtual void tick_simulation(std::uint64_t /*network_tick*/, bool /*foreground*/) {}
+    // The simulation state's logic takes the network tick without ticking.
+    virtual void set_network_tick(std::uint64_t /*network_tick*/) {}
+    virtual void open_workbench(c_network_message_server_to_client_use_workbench& /*message*/) {}
+    virtual void spawn_uploaded_vehicle(c_network_message_client_to_server_request_spawn_vehicle& /*message*/)
+    {
+    }
 };
 
 class c_game_state_stand_in_provider final : public c_game_state_provider

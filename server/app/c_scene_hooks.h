@@ -4,9 +4,13 @@
 // vehicles, objects or tiles, and the new game's clock (11:55, 1 June 2032).
 
 #include "effects_audio/sound_bank/c_sound_bank.h"
+#include "engine/core/math/vx_mat.h"
+#include "net/messages/network_messages.h"
 #include "server/app/c_game_data.h"
+#include "server/app/c_session_hooks.h"
 
 #include <cstdint>
+#include <optional>
 
 class vx_platform;
 class c_application_data;
@@ -31,7 +35,7 @@ struct c_scene_clock
     std::int32_t year = 0;
 };
 
-class c_scene_hooks
+class c_scene_hooks : public c_client_world_hooks
 {
 public:
     virtual ~c_scene_hooks() = default;
@@ -47,6 +51,33 @@ public:
     [[nodiscard]] virtual c_sound_bank& sound_bank() = 0;
     [[nodiscard]] virtual c_scene_counts counts() const = 0;
     [[nodiscard]] virtual c_scene_clock clock() const = 0;
+
+    // ---- the world's steps of the ticks; each default does nothing, as there is no world ----
+    // Ends the physics step the last logic tick posted; the ticks call it before anything else.
+    virtual void wait_physics_step() {}
+    // The world seed a handshake reply carries.
+    [[nodiscard]] virtual std::int32_t seed() const { return 0; }
+    // The world transform of a vehicle body, when the vehicle container has it.
+    [[nodiscard]] virtual std::optional<vx_mat4d> vehicle_body_transform(std::uint32_t /*vehicle_id*/,
+                                                                         std::uint32_t /*body*/) const
+    {
+        return std::nullopt;
+    }
+    // Received vehicle data for an entry that waits for it.
+    virtual void load_received_vehicle(c_network_message_server_to_client_set_vehicle_data& /*message*/) {}
+    // The registry records of loaded vehicles follow their vehicles.
+    virtual void update_vehicle_records() {}
+    virtual void vehicle_streaming_update() {}
+    // Loose ores inside hopper intakes are taken in; remote peers hear the new levels.
+    virtual void hopper_intake() {}
+    // Proximity watches, vehicle summaries and markers, radios.
+    virtual void maintain_registries() {}
+    // Player-attached objects follow their players.
+    virtual void place_player_attachments() {}
+    // A removed peer's character: removed when `despawn`, else left at rest.
+    virtual void settle_departed_character(c_object_record& /*character*/, bool /*despawn*/) {}
+    // The revealed-map mask is cleared (game setting clear_fow).
+    virtual void clear_map_mask() {}
 };
 
 class c_scene_stand_in final : public c_scene_hooks

@@ -6,11 +6,50 @@
 // The byte counters and the peer count are read by the main loop while the ticks (on the update
 // thread) change them: they are atomics.
 
+#include "engine/core/math/vx_mat.h"
 #include "engine/core/vx_string.h"
+#include "net/messages/c_client_to_server_request.h"
 #include "net/transport/vx_network_api.h"
+#include "server/app/c_addon_notifications.h"
+#include "server/app/c_game_message_rings.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+
+class c_object_record;
+
+// What a handshake reply tells an admitted client of the world.
+struct c_handshake_world
+{
+    std::int32_t seed = 0;
+    std::int32_t game_data_value = 0;
+};
+
+// The parts of the world the client side of the server's messages changes. Every default does
+// nothing: the world container implements what it holds.
+class c_client_world_hooks
+{
+public:
+    virtual ~c_client_world_hooks() = default;
+
+    // An admitted handshake's world seed; the day length and sky follow the received settings.
+    virtual void apply_handshake(std::int32_t /*seed*/) {}
+    // The world clock's running counter, from a set_network_tick.
+    virtual void set_clock_counter(std::uint32_t /*counter*/) {}
+    // A remote player left: its character stays behind, detached and at rest.
+    virtual void leave_character_behind(c_object_record& /*character*/, bool /*local_player*/) {}
+    // A player left: its name goes from the presentation, with a notice when `notify` is set.
+    virtual void player_left(std::uint16_t /*peer_id*/, const vx_string& /*name*/, bool /*notify*/) {}
+};
+
+// The local player's requests for this tick, pushed onto the queue.
+using local_request_collector = std::function<void(c_client_to_server_request_queue&)>;
+// The world transform of a vehicle body, when the vehicle container has it.
+using body_transform_lookup =
+    std::function<std::optional<vx_mat4d>(std::uint32_t vehicle_id, std::uint32_t body)>;
 
 class c_session_hooks
 {
@@ -38,6 +77,53 @@ public:
     [[nodiscard]] virtual std::uint32_t bytes_in() const = 0;
     [[nodiscard]] virtual std::uint32_t bytes_out() const = 0;
     [[nodiscard]] virtual std::uint64_t network_tick() const = 0;
+
+    // ---- the steps of the ticks that belong to the session; each default does nothing ----------
+
+    // Server tick, local client: once joined, set_loaded first; from the next tick on a request
+    // message when `collect` gave requests; then the pending large messages.
+    virtual void queue_local_client_messages(bool& /*set_loaded_sent*/,
+                                             const local_request_collector& /*collect*/)
+    {
+    }
+    // The local client's outgoing messages: to peer 0 in memory, or to the server.
+    virtual void flush_local_client() {}
+    // Server tick: every joined peer gets this tick's update.
+    virtual void open_updates(std::uint32_t /*interval_ms*/) {}
+    // Server tick: every joined peer's world position from its report.
+    virtual void update_peer_positions(const body_transform_lookup& /*lookup*/) {}
+    // Both ticks: the messages the local client received.
+    virtual void process_server_messages(c_game_message_rings& /*rings*/, c_client_world_hooks& /*world*/,
+                                         std::uint32_t /*now_ms*/)
+    {
+    }
+    // Server tick: handshakes, load completions and disconnects; requests and uploads to the rings.
+    virtual void process_peer_messages(c_game_message_rings& /*rings*/, const c_handshake_world& /*world*/,
+                                       c_addon_notifications& /*addons*/, std::uint32_t /*now_ms*/)
+    {
+    }
+    // Server tick: the statistics and transform broadcasts between joined peers.
+    virtual void broadcast(bool /*statistics*/, bool /*transforms*/, std::uint32_t /*measured_tick_rate*/) {}
+    // Server tick: the players whose ticket failed later, then the queued removals, each announced
+    // to the add-ons before it goes.
+    virtual void remove_departed(std::span<const std::uint64_t> /*auth_failed*/,
+                                 c_addon_notifications& /*addons*/)
+    {
+    }
+    // Server tick: the updates of the tick are closed.
+    virtual void clear_update_messages() {}
+    // Server tick: the character records of removed peers, each once, then forgotten.
+    virtual void take_departed_characters(const std::function<void(c_object_record&)>& /*settle*/) {}
+
+    // Client tick: whether the connection to the server exists.
+    [[nodiscard]] virtual bool has_server_connection() const { return false; }
+    // Client tick: set_loaded once, then one request message every tick (empty or not), then
+    // the pending large messages.
+    virtual void queue_client_requests(bool& /*set_loaded_sent*/, const local_request_collector& /*collect*/)
+    {
+    }
+    // Client tick: the tick of the update being applied.
+    virtual void set_network_tick(std::uint32_t /*tick*/) {}
 };
 
 class c_session_stand_in final : public c_session_hooks

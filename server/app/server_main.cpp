@@ -82,7 +82,8 @@ namespace marlinvale_server
 class data final : public c_server_loop_hooks
 {
 public:
-    data(vx_log_output& log, e_console_mode console_mode, std::uint32_t bind_ip)
+    data(vx_log_output& log, e_console_mode console_mode, std::uint32_t bind_ip,
+         const server_session_factory& make_session)
         : m_log(log), m_console_mode(console_mode), m_bind_ip(bind_ip)
     {
         auto application = vx_make_owned<c_application_data>();
@@ -98,6 +99,10 @@ public:
 
         c_application_state_game_parts parts;
         parts.network = m_application->network.get();
+        if (make_session)
+        {
+            parts.session = make_session(m_config, m_log);
+        }
         m_state = std::make_unique<c_application_state_game>(std::move(parts));
         m_out_rate = format_byte_rate(0);
         m_in_rate = format_byte_rate(0);
@@ -355,7 +360,7 @@ private:
 
 } // namespace marlinvale_server
 
-int server_main(int argc, char** argv)
+int server_main(int argc, char** argv, const server_session_factory& make_session)
 {
     // Lines reach a log file or a pipe as they are printed.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -382,7 +387,8 @@ int server_main(int argc, char** argv)
 
     const e_console_mode console_mode =
         isatty(STDOUT_FILENO) ? e_console_mode::terminal : e_console_mode::plain;
-    auto server = std::make_unique<marlinvale_server::data>(log, console_mode, command_line.bind_ip);
+    auto server =
+        std::make_unique<marlinvale_server::data>(log, console_mode, command_line.bind_ip, make_session);
     const int status = server->start();
     if (status != EXIT_SUCCESS)
     {

@@ -7,10 +7,22 @@
 // 1-65534 or one that cannot be bound, a configuration that does not parse or cannot be read, an
 // unusable identity key). A second SIGINT or SIGTERM ends the process at once.
 
+#include "server/app/c_session_hooks.h"
+
+#include <functional>
+#include <memory>
+
+class c_server_config;
+class vx_log_output;
+
 inline constexpr const char* server_application_name = "Marlinvale Server";
 inline constexpr const char* server_version_text = "v1.8.8";
 // The version the game-server registration is given.
 inline constexpr const char* server_registration_version = "1.0.0.0";
 inline constexpr const char* server_product = "Marlinvale";
 
-int server_main(int argc, char** argv);
+// Makes the host session over the server's configuration and log; the stand-in when empty.
+using server_session_factory =
+    std::function<std::unique_ptr<c_session_hooks>(c_server_config&, vx_log_output&)>;
+
+int server_main(int argc, char** argv, const server_session_factory& make_session = {});

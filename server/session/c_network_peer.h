@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class c_network_message_server_to_client_update;
 
@@ -50,4 +51,10 @@ public:
     std::array<std::uint8_t, 4> request_flags{1, 0, 0, 0};
     // Set on the local client record.
     std::uint8_t local_connection_flag = 0;
+    // Intake: when the connection was first seen without an admitted handshake, its refused
+    // handshakes, whether its removal is queued and whether it sent an upload this tick.
+    std::optional<std::uint32_t> pending_since_ms;
+    std::uint32_t refusals = 0;
+    bool removal_queued = false;
+    bool upload_taken = false;
 };

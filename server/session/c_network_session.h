@@ -22,14 +22,22 @@
 #include "engine/core/vx_string.h"
 #include "net/transport/auth_identity.h"
 #include "net/transport/vx_network_api.h"
+#include "server/app/c_addon_notifications.h"
+#include "server/app/c_game_message_rings.h"
+#include "server/app/c_game_settings.h"
 #include "server/app/c_server_config.h"
+#include "server/app/c_session_hooks.h"
 #include "server/session/c_auth_sessions.h"
 #include "server/session/c_network_peer.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
+
+class c_network_message_client_to_server_handshake;
 
 // One block holds at most this many bytes (10 MiB); a list that does not fit is never sent cut.
 inline constexpr std::uint32_t network_block_limit = 10485760;
@@ -83,6 +91,32 @@ struct c_peer_removal
 // network_block_limit bytes.
 bool network_message_list_serialise(vx_array<std::uint8_t>& block, c_network_message_list& list,
                                     std::vector<std::uint8_t>& scratch);
+
+// Fail reasons of a refused handshake.
+enum : std::int32_t
+{
+    refusal_password_missing = 0,
+    refusal_password_wrong = 1,
+    refusal_version = 2,
+    refusal_full = 3,
+    refusal_not_open = 4,
+    refusal_not_whitelisted = 5,
+    refusal_banned = 6,
+    refusal_account_connected = 8,
+    refusal_ticket = 9,
+};
+
+// A connection without an admitted handshake is removed after this long, or after this many
+// refusals.
+inline constexpr std::uint32_t pending_connection_limit_ms = 30000;
+inline constexpr std::uint32_t pending_refusal_limit = 5;
+
+// What a client shows for a refusal with this reason.
+[[nodiscard]] const char* handshake_refusal_text(std::int32_t reason);
+
+// The join settings of a handshake reply, in both directions: the difficulty settings, the game
+// settings, then the 32-bit seasonal flags (read only when 4 bytes are left).
+void serialise_join_settings(vx_archive& archive, c_game_settings& settings);
 
 class c_network_session
 {
@@ -177,6 +211,48 @@ public:
     void add_auth(vx_fair_mutex& file_lock, std::uint16_t peer_id) noexcept;
     void remove_auth(vx_fair_mutex& file_lock, std::uint16_t peer_id) noexcept;
 
+    // ---- handshakes and intake (authority) ------------------------------------------------------
+
+    // Every connection's received messages, in list and arrival order: handshakes of pending
+    // connections, set_loaded of admitted ones, requests and uploads of joined ones (one upload
+    // per peer and tick), disconnects from anyone; everything else is dropped. Connections that
+    // stay unadmitted too long, or are refused too often, are queued for removal.
+    void process_peer_messages(c_game_message_rings& rings, const c_handshake_world& world,
+                               c_addon_notifications& addons, std::uint32_t now_ms) noexcept;
+    // Examines one handshake: the reply, or one fail message per refusal, goes to the peer's
+    // outgoing list. True when admitted.
+    bool admit_handshake(c_network_peer& peer, const c_network_message_client_to_server_handshake& handshake,
+                         const c_handshake_world& world) noexcept;
+    // The peer joins: state 2, in the joined list, this tick's update opened with interval 0.
+    // The world's join snapshot plugs in here.
+    void send_join_state(c_network_peer& peer) noexcept;
+
+    // ---- server tick steps --------------------------------------------------------------------------
+
+    // Once the local client is joined: set_loaded first; from the next call on a request message
+    // when `collect` gave requests; then the pending large messages.
+    void queue_local_client_messages(bool& set_loaded_sent, const local_request_collector& collect) noexcept;
+    // Every joined peer gets this tick's update.
+    void open_updates(std::uint32_t interval_ms) noexcept;
+    void update_peer_positions(const body_transform_lookup& lookup) noexcept;
+    // Statistics about every joined peer, and the transforms of the others, to every joined peer.
+    void broadcast(bool statistics, bool transforms, std::uint32_t measured_tick_rate) noexcept;
+    // The first connection of each failed id (reason 4), then the queued removals (reason 0); each
+    // connection still there is announced to the add-ons first.
+    void remove_departed(std::span<const std::uint64_t> auth_failed, c_addon_notifications& addons) noexcept;
+
+    // ---- client side -----------------------------------------------------------------------------
+
+    // The local client's received messages, in order; the list is emptied.
+    void process_server_messages(c_game_message_rings& rings, c_client_world_hooks& world,
+                                 std::uint32_t now_ms) noexcept;
+    // Client tick: set_loaded once, then one request message, then the pending large messages.
+    void queue_client_requests(bool& set_loaded_sent, const local_request_collector& collect) noexcept;
+    [[nodiscard]] bool has_server_connection() const { return !m_is_authority && m_client && m_local_client; }
+    // The reason of the last refused handshake and its text; none while nothing was refused.
+    [[nodiscard]] std::optional<std::int32_t> last_refusal() const { return m_last_refusal; }
+    [[nodiscard]] const vx_string& last_refusal_text() const { return m_last_refusal_text; }
+
     // ---- state ----------------------------------------------------------------------------------
 
     std::uint32_t maximum_players = 10;
@@ -261,4 +337,12 @@ private:
     const auth_identity* m_identity = nullptr;
     // Reused by every serialisation; grows to the largest block written so far.
     std::vector<std::uint8_t> m_scratch;
+    std::optional<std::int32_t> m_last_refusal;
+    vx_string m_last_refusal_text;
+
+    // Admission and intake helpers.
+    void refuse(c_network_peer& peer, std::int32_t reason) noexcept;
+    void queue_removal_once(c_network_peer& peer) noexcept;
+    [[nodiscard]] std::uint32_t count_admitted_remote() const;
+    [[nodiscard]] bool password_matches(const vx_string& offered) const;
 };

@@ -31,6 +31,23 @@ public:
 
     [[nodiscard]] c_network_session& session() { return m_session; }
 
+    // The tick steps (c_session_hooks_adapter_tick.cpp).
+    void queue_local_client_messages(bool& set_loaded_sent, const local_request_collector& collect) override;
+    void flush_local_client() override;
+    void open_updates(std::uint32_t interval_ms) override;
+    void update_peer_positions(const body_transform_lookup& lookup) override;
+    void process_server_messages(c_game_message_rings& rings, c_client_world_hooks& world,
+                                 std::uint32_t now_ms) override;
+    void process_peer_messages(c_game_message_rings& rings, const c_handshake_world& world,
+                               c_addon_notifications& addons, std::uint32_t now_ms) override;
+    void broadcast(bool statistics, bool transforms, std::uint32_t measured_tick_rate) override;
+    void remove_departed(std::span<const std::uint64_t> auth_failed, c_addon_notifications& addons) override;
+    void clear_update_messages() override;
+    void take_departed_characters(const std::function<void(c_object_record&)>& settle) override;
+    [[nodiscard]] bool has_server_connection() const override;
+    void queue_client_requests(bool& set_loaded_sent, const local_request_collector& collect) override;
+    void set_network_tick(std::uint32_t tick) override;
+
 private:
     void publish();
 

@@ -1,0 +1,35 @@
+#pragma once
+// c_addon_notifications: the calls the ticks make into the loaded add-ons when players come and
+// go. The scripting layer implements it; until then c_addon_notifications_none drops the calls.
+
+#include "engine/core/vx_string.h"
+
+#include <cstdint>
+
+// Who a notification is about.
+struct c_addon_player
+{
+    std::uint64_t steam_id = 0;
+    vx_string name;
+    std::uint16_t peer_id = 0;
+    bool admin = false;
+    bool authorised = false;
+};
+
+class c_addon_notifications
+{
+public:
+    virtual ~c_addon_notifications() = default;
+
+    // Every loaded add-on's onPlayerJoin, in list order.
+    virtual void on_player_join(const c_addon_player& player) = 0;
+    // Every loaded add-on's onPlayerLeave, in list order.
+    virtual void on_player_leave(const c_addon_player& player) = 0;
+};
+
+class c_addon_notifications_none final : public c_addon_notifications
+{
+public:
+    void on_player_join(const c_addon_player&) override {}
+    void on_player_leave(const c_addon_player&) override {}
+};

@@ -1,0 +1,229 @@
+// Admission of handshakes: the checks in their fixed order, the refusals and the reply.
+
+#include "net/messages/network_messages.h"
+#include "net/messages/network_roles.h"
+#include "server/session/c_network_session.h"
+#include "server/session/hex_text.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <array>
+
+namespace
+{
+
+using password_digest = std::array<std::uint8_t, crypto_generichash_BYTES>;
+
+password_digest digest_of(const vx_string& text)
+{
+    password_digest digest{};
+    crypto_generichash(digest.data(), digest.size(), reinterpret_cast<const unsigned char*>(text.c_str()),
+                       text.length(), nullptr, 0);
+    return digest;
+}
+
+bool version_accepted(const vx_string& version)
+{
+    return version == network_version_text || network_version_text[0] == 'd' ||
+           (version.length() > 0 && version.c_str()[0] == 'd');
+}
+
+bool contains(const vx_ring_array<std::uint64_t>& ids, std::uint64_t id)
+{
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+} // namespace
+
+const char* handshake_refusal_text(std::int32_t reason)
+{
+    switch (reason)
+    {
+    case refusal_password_missing:
+    case refusal_password_wrong:
+        return "Invalid password";
+    case refusal_version:
+        return "Incompatible game version";
+    case refusal_full:
+        return "Server is full";
+    case refusal_not_open:
+        return "Server is not open to multiplayer";
+    case refusal_not_whitelisted:
+        return "You are not whitelisted on this server";
+    case refusal_banned:
+        return "You are banned from this server";
+    case refusal_account_connected:
+        return "Server already has your account connected - please retry";
+    default:
+        return "An unknown error occured";
+    }
+}
+
+void serialise_join_settings(vx_archive& archive, c_game_settings& settings)
+{
+    archive.serialise_child(archive.root(), "",
+                            [&](vx_xml_node* node) { settings.difficulty.serialise(archive, node); });
+    archive.serialise_child(archive.root(), "",
+                            [&](vx_xml_node* node) { settings.serialise(archive, node); });
+    vx_binary_stream* stream = archive.get_stream();
+    if (stream != nullptr && (archive.is_writing() || stream->bytes_left() >= 4))
+    {
+        stream->serialise_value(settings.seasonal_flags);
+    }
+}
+
+bool c_network_session::password_matches(const vx_string& offered) const
+{
+    // Digests of equal size, compared in constant time: the time taken tells nothing of the
+    // password.
+    const password_digest expected = digest_of(password);
+    const password_digest given = digest_of(offered);
+    return sodium_memcmp(expected.data(), given.data(), expected.size()) == 0;
+}
+
+std::uint32_t c_network_session::count_admitted_remote() const
+{
+    return static_cast<std::uint32_t>(std::count_if(
+        m_peers.begin(), m_peers.end(),
+        [](const vx_owned_ptr<c_network_peer>& peer)
+        { return peer->host_flag == 0 && peer->local_flag == 0 && peer->state != e_peer_state::pending; }));
+}
+
+void c_network_session::refuse(c_network_peer& peer, std::int32_t reason) noexcept
+{
+    network_message_list_add_fail_handshake(peer.outgoing, reason);
+}
+
+void c_network_session::queue_removal_once(c_network_peer& peer) noexcept
+{
+    if (!peer.removal_queued && peer.local_flag == 0)
+    {
+        peer.removal_queued = true;
+        queue_removal(peer.peer_id, e_peer_close::after_pending_data);
+    }
+}
+
+bool c_network_session::admit_handshake(c_network_peer& peer,
+                                        const c_network_message_client_to_server_handshake& handshake,
+                                        const c_handshake_world& world) noexcept
+{
+    const bool local = peer.local_flag != 0;
+    bool refused = false;
+    if (!local)
+    {
+        if (!version_accepted(handshake.version))
+        {
+            refuse(peer, refusal_version);
+            refused = true;
+        }
+        // Only admitted connections hold a slot: refused and idle ones never fill the server.
+        else if (count_admitted_remote() + 1 > maximum_players)
+        {
+            refuse(peer, refusal_full);
+            refused = true;
+        }
+        else if (!is_dedicated_server() && peer.peer_id >= 2)
+        {
+            refuse(peer, refusal_not_open);
+            refused = true;
+        }
+        else if (!m_config.whitelist.empty() && !contains(m_config.whitelist, peer.steam_id))
+        {
+            refuse(peer, refusal_not_whitelisted);
+            refused = true;
+        }
+        else
+        {
+            for (const std::uint64_t banned : m_config.blacklist)
+            {
+                if (banned == peer.steam_id)
+                {
+                    refuse(peer, refusal_banned);
+                    refused = true;
+                }
+            }
+        }
+    }
+
+    // The password, account and ticket checks run on every authority.
+    if (!refused && !password.is_empty())
+    {
+        if (handshake.password.is_empty())
+        {
+            refuse(peer, refusal_password_missing);
+            refused = true;
+        }
+        else if (!password_matches(handshake.password))
+        {
+            refuse(peer, refusal_password_wrong);
+            refused = true;
+        }
+    }
+    if (!refused)
+    {
+        for (c_network_peer* other : m_joined)
+        {
+            if (other != &peer && other->local_flag == 0 && other->steam_id == peer.steam_id)
+            {
+                queue_removal(other->peer_id, e_peer_close::after_pending_data);
+                refuse(peer, refusal_account_connected);
+                refused = true;
+            }
+        }
+    }
+    if (!refused && !local)
+    {
+        vx_array<std::uint8_t> ticket;
+        const bool digits = hex_text_to_bytes(handshake.auth_ticket.view(), ticket);
+        if (!digits ||
+            m_auth_sessions.begin_auth_session(handshake.auth_ticket.view(), peer.steam_id, peer.host_token,
+                                               peer.client_token) != e_auth_result::ok)
+        {
+            refuse(peer, refusal_ticket);
+            refused = true;
+        }
+        else
+        {
+            peer.player_id_verified = true;
+        }
+    }
+
+    if (refused)
+    {
+        ++peer.refusals;
+        if (peer.refusals >= pending_refusal_limit)
+        {
+            queue_removal_once(peer);
+        }
+        return false;
+    }
+
+    // The settings block grows to what is written; nothing larger is reserved.
+    vx_archive archive(e_archive_mode::binary, true);
+    serialise_join_settings(archive, game_settings_get());
+    auto reply = vx_make_owned<c_network_message_server_to_client_handshake>();
+    reply->seed = world.seed;
+    reply->peer_id = peer.peer_id;
+    reply->game_data_value = world.game_data_value;
+    reply->max_players = static_cast<std::int32_t>(maximum_players);
+    if (!archive.copy_output(reply->settings))
+    {
+        // An incomplete block would leave the client with wrong settings: refuse instead.
+        refuse(peer, -1);
+        ++peer.refusals;
+        return false;
+    }
+    peer.outgoing.push_back(std::move(reply));
+    peer.state = e_peer_state::loading;
+    peer.host_flag = peer.local_flag;
+    peer.set_name(handshake.name.view());
+    peer.pending_since_ms.reset();
+    if (local)
+    {
+        peer.admin_flag = 1;
+        peer.authorised_flag = 1;
+        peer.steam_id = 0;
+    }
+    return true;
+}

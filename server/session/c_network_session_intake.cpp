@@ -1,0 +1,114 @@
+// Intake of the messages peers sent: which kinds each connection state accepts, and the pending
+// connections that are let go.
+
+#include "net/messages/network_messages.h"
+#include "server/session/c_network_session.h"
+
+namespace
+{
+
+template <typename Kind>
+vx_owned_ptr<Kind> take_as(vx_owned_ptr<c_network_message>& message)
+{
+    return vx_owned_ptr<Kind>(static_cast<Kind*>(message.take()));
+}
+
+c_addon_player addon_player_of(const c_network_peer& peer)
+{
+    return {peer.steam_id, peer.name(), peer.peer_id, peer.admin_flag != 0, peer.authorised_flag != 0};
+}
+
+} // namespace
+
+void c_network_session::send_join_state(c_network_peer& peer) noexcept
+{
+    add_joined(peer);
+    peer.update_message = &network_message_list_add_update(peer.outgoing, network_tick, 0);
+}
+
+void c_network_session::process_peer_messages(c_game_message_rings& rings, const c_handshake_world& world,
+                                              c_addon_notifications& addons, std::uint32_t now_ms) noexcept
+{
+    // By index: a record is never deleted here, but a join appends nothing to this list either.
+    for (std::uint32_t index = 0; index < m_peers.size(); ++index)
+    {
+        c_network_peer& peer = *m_peers.at(index);
+        peer.upload_taken = false;
+        for (vx_owned_ptr<c_network_message>& message : peer.incoming)
+        {
+            switch (message->kind)
+            {
+            case c_network_message_client_to_server_handshake::kind_id:
+                // Peer 0 starts in the joined state, outside the joined list, until its own
+                // handshake is admitted.
+                // A connection on its way out is examined no further.
+                if (!peer.removal_queued &&
+                    (peer.state == e_peer_state::pending || (peer.local_flag != 0 && peer.host_flag == 0)))
+                {
+                    (void)admit_handshake(
+                        peer, static_cast<const c_network_message_client_to_server_handshake&>(*message),
+                        world);
+                }
+                break;
+            case c_network_message_client_to_server_set_loaded::kind_id:
+                if (peer.state == e_peer_state::loading)
+                {
+                    send_join_state(peer);
+                    addons.on_player_join(addon_player_of(peer));
+                }
+                break;
+            case c_network_message_client_to_server_request::kind_id:
+                if (peer.state == e_peer_state::joined)
+                {
+                    rings.pending_requests.push_back(
+                        take_as<c_network_message_client_to_server_request>(message));
+                }
+                break;
+            case c_network_message_client_to_server_disconnect::kind_id:
+                queue_removal(peer.peer_id, e_peer_close::at_once);
+                break;
+            case c_network_message_client_to_server_request_spawn_vehicle::kind_id:
+                if (peer.state == e_peer_state::joined && !peer.upload_taken)
+                {
+                    peer.upload_taken = true;
+                    rings.pending_uploads.push_back(
+                        take_as<c_network_message_client_to_server_request_spawn_vehicle>(message));
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        peer.incoming.destroy();
+
+        if (peer.state == e_peer_state::pending && peer.local_flag == 0)
+        {
+            if (!peer.pending_since_ms)
+            {
+                peer.pending_since_ms = now_ms;
+            }
+            else if (now_ms - *peer.pending_since_ms >= pending_connection_limit_ms)
+            {
+                queue_removal_once(peer);
+            }
+        }
+    }
+}
+
+void c_network_session::remove_departed(std::span<const std::uint64_t> auth_failed,
+                                        c_addon_notifications& addons) noexcept
+{
+    for (const std::uint64_t steam_id : auth_failed)
+    {
+        for (const vx_owned_ptr<c_network_peer>& peer : m_peers)
+        {
+            if (peer->local_flag == 0 && peer->steam_id == steam_id)
+            {
+                addons.on_player_leave(addon_player_of(*peer));
+                remove_peer(peer->peer_id, peer_auth_failed_reason);
+                break;
+            }
+        }
+    }
+    remove_queued_peers([&](c_network_peer& peer) { addons.on_player_leave(addon_player_of(peer)); });
+}

@@ -1,0 +1,58 @@
+#include "server/session/testing/c_server_test_client.h"
+
+#include "engine/core/clock.h"
+#include "engine/platform/time.h"
+
+c_server_test_client::c_server_test_client()
+{
+    m_identity.generate();
+}
+
+c_server_test_client::~c_server_test_client()
+{
+    // The session goes first; the api then stops its thread.
+    m_session.close_session();
+}
+
+bool c_server_test_client::connect(std::uint16_t port, std::string_view name, std::string_view password)
+{
+    if (!m_service.open({platform::udp_loopback, 0}, m_identity.id()))
+    {
+        return false;
+    }
+    // The server's id comes with its first datagram; until then id 0 routes to its address.
+    m_service.add_route(0, {platform::udp_loopback, port});
+    m_api = std::make_unique<vx_network_api>(m_service);
+    m_session.set_client_identity(name, &m_identity);
+    m_session.password.assign_bytes(password.data(), static_cast<std::uint32_t>(password.size()));
+    m_session.connect_to_server(*m_api, 0);
+    return true;
+}
+
+void c_server_test_client::pump()
+{
+    m_session.update_client();
+    m_session.process_server_messages(m_rings, m_world, time_now_ms());
+    if (m_join && admitted())
+    {
+        m_session.queue_client_requests(m_set_loaded_sent, {});
+    }
+    m_session.flush_local_client();
+}
+
+bool c_server_test_client::pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < end)
+    {
+        pump();
+        platform::sleep_ms(1);
+    }
+    return done();
+}
+
+bool c_server_test_client::admitted() const
+{
+    const c_network_peer* local = m_session.local_client();
+    return local != nullptr && local->state == e_peer_state::joined;
+}

@@ -1,0 +1,72 @@
+#pragma once
+// c_server_test_client: a player's client made of the project's own client code: the client
+// connection object over the UDP stand-in, a fresh key pair whose ticket signs the connection,
+// the session's client side with its message lists and the client-side message processing.
+// Tests drive it with pump(); it never starts a world.
+
+#include "engine/core/vx_log_output.h"
+#include "net/transport/auth_identity.h"
+#include "net/transport/udp_p2p_service.h"
+#include "net/transport/vx_network_api.h"
+#include "server/app/c_game_message_rings.h"
+#include "server/app/c_server_config.h"
+#include "server/session/c_network_session.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class c_server_test_client
+{
+public:
+    c_server_test_client();
+    ~c_server_test_client();
+    c_server_test_client(const c_server_test_client&) = delete;
+    c_server_test_client& operator=(const c_server_test_client&) = delete;
+
+    // Starts connecting to the server at the loopback port; the handshake carries the name,
+    // the password and the signed ticket. False when no local socket could be opened.
+    bool connect(std::uint16_t port, std::string_view name, std::string_view password);
+    // Once admitted, the client reports itself loaded and sends a request message every pump.
+    void join_when_admitted(bool join) { m_join = join; }
+
+    // One pass: transport events in, the server's messages processed, requests and the
+    // handshake out.
+    void pump();
+    // Pumps every millisecond until `done` holds or the time is up; gives `done()`.
+    bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit);
+
+    [[nodiscard]] bool admitted() const;
+    [[nodiscard]] std::optional<std::int32_t> refusal() const { return m_session.last_refusal(); }
+    [[nodiscard]] const vx_string& refusal_text() const { return m_session.last_refusal_text(); }
+    // The updates received and not yet consumed, in tick order.
+    [[nodiscard]] c_game_message_rings& rings() { return m_rings; }
+    [[nodiscard]] c_network_session& session() { return m_session; }
+    [[nodiscard]] std::uint64_t player_id() const { return m_identity.id(); }
+
+private:
+    class quiet_log final : public vx_log_output
+    {
+    public:
+        void write(const char* text) override { m_text += text; }
+        [[nodiscard]] const char* name() const override { return "test client"; }
+
+    private:
+        std::string m_text;
+    };
+
+    udp_p2p_service m_service;
+    std::unique_ptr<vx_network_api> m_api;
+    auth_identity m_identity;
+    c_server_config m_config;
+    quiet_log m_log;
+    c_network_session m_session{m_config, m_log};
+    c_game_message_rings m_rings;
+    c_client_world_hooks m_world;
+    bool m_join = false;
+    bool m_set_loaded_sent = false;
+};
