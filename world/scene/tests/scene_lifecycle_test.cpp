@@ -56,11 +56,25 @@ int thread_count()
 }
 
 // Holds its worker for a while, so that what is posted behind it is still queued.
+// Holds its worker for 200 ms once it runs, so that what is posted after it stays queued.
 class blocking_task final : public vx_thread_task
 {
 public:
     ~blocking_task() override { wait_while_in_flight(); }
-    void run() override { std::this_thread::sleep_for(std::chrono::milliseconds(200)); }
+    void run() override
+    {
+        started.store(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    void wait_until_started() const
+    {
+        while (!started.load())
+        {
+            std::this_thread::yield();
+        }
+    }
+
+    std::atomic<bool> started{false};
 };
 
 int substeps_run = 0;
@@ -137,6 +151,7 @@ TEST(SceneLifecycle, DestructionCancelsAQueuedPhysicsStep)
     auto scene = vx_make_owned<c_scene>();
     scene->physics.init_world(nullptr, &count_substep);
     ASSERT_TRUE(scene->physics_worker->post(&gate));
+    gate.wait_until_started();
     ASSERT_TRUE(scene->physics.post_step(*scene->physics_worker, 180, true));
     scene.destroy();
     EXPECT_EQ(substeps_run, 0);
