@@ -294,8 +294,9 @@ void c_scene::write_oil_spill_state(vx_array<std::uint8_t>& out)
     for (std::uint32_t a = 0; a < 2; ++a)
     {
         const vx_array<std::uint32_t>& cells = oil.cells[a];
-        std::memcpy(out.data() + a * oil_array_bytes, cells.data(),
-                    std::min(cells.size() * 4, oil_array_bytes));
+        if (!cells.empty())
+            std::memcpy(out.data() + a * oil_array_bytes, cells.data(),
+                        std::min(cells.size() * 4, oil_array_bytes));
     }
 }
 
