@@ -1,5 +1,7 @@
 #include "engine/core/safe_path.h"
 
+#include "engine/core/folder_replace.h"
+
 namespace
 {
 
@@ -58,4 +60,43 @@ bool is_safe_relative_path(const vx_string& path)
 bool names_root_folder(std::string_view path)
 {
     return each_component(path, [](std::string_view part) { return part.empty() || part == "."; });
+}
+
+e_save_name_check check_save_name(std::string_view name)
+{
+    if (name.empty())
+        return e_save_name_check::empty;
+    if (name.size() > save_name_max_bytes)
+        return e_save_name_check::too_long;
+    if (check_relative_path(name) != e_path_check::ok)
+        return e_save_name_check::unsafe;
+    if (names_root_folder(name))
+        return e_save_name_check::root_folder;
+    if (name.find_first_of("/\\") != std::string_view::npos)
+        return e_save_name_check::separator;
+    if (is_folder_replace_sibling_name(name))
+        return e_save_name_check::reserved;
+    return e_save_name_check::ok;
+}
+
+const char* save_name_check_text(e_save_name_check result)
+{
+    switch (result)
+    {
+    case e_save_name_check::ok:
+        return "valid";
+    case e_save_name_check::empty:
+        return "the save name is empty";
+    case e_save_name_check::too_long:
+        return "the save name is longer than 64 bytes";
+    case e_save_name_check::separator:
+        return "the save name holds a folder separator";
+    case e_save_name_check::unsafe:
+        return "the save name is not a safe relative path";
+    case e_save_name_check::root_folder:
+        return "the save name names the saves folder itself";
+    case e_save_name_check::reserved:
+        return "the save name is reserved for the save folder swap";
+    }
+    return "invalid";
 }

@@ -4,6 +4,7 @@
 
 #include "engine/core/vx_string.h"
 
+#include <cstddef>
 #include <string_view>
 
 enum class e_path_check
@@ -25,3 +26,24 @@ enum class e_path_check
 
 // True when a relative path names its root folder itself: "", ".", "./", ".\\." and the like.
 [[nodiscard]] bool names_root_folder(std::string_view path);
+
+// Longest save name, in bytes.
+inline constexpr std::size_t save_name_max_bytes = 64;
+
+enum class e_save_name_check
+{
+    ok,
+    empty,       // no name: the caller's default save
+    too_long,    // more than save_name_max_bytes bytes
+    separator,   // more than one path component
+    unsafe,      // check_relative_path refuses it
+    root_folder, // names the saves folder itself (".", ...)
+    reserved,    // a name the folder swap keeps for its own siblings
+};
+
+// The one check of a save name from outside (configuration, chat): a single path component that
+// check_relative_path accepts and names_root_folder does not flag, of at most 64 bytes, and not
+// a name of the folder swap's hidden siblings.
+[[nodiscard]] e_save_name_check check_save_name(std::string_view name);
+// A short text for the result, for console lines and chat answers.
+[[nodiscard]] const char* save_name_check_text(e_save_name_check result);

@@ -103,6 +103,9 @@ enum class e_write_fault
     short_write,   // the first piece is written short
 };
 void set_write_fault_for_tests(e_write_fault fault);
+// Test hook: the fault above strikes only writes whose target path contains this text (every write
+// when empty, the default).
+void set_write_fault_path_for_tests(std::string_view part);
 // Test hook: called on the writing thread when atomic_file_write::write has written its data, before
 // the sync. Null for none.
 using write_hook = void (*)();
@@ -116,6 +119,15 @@ enum class e_make_folder_result
 };
 // Creates one folder (its parent must exist).
 e_make_folder_result make_folder(const char* path);
+
+// Renames a file or folder within one file system, replacing an existing file (or empty folder) at
+// the new path. True on success; errno tells why not.
+bool rename_path(const char* from, const char* to);
+// Swaps two existing entries of one file system in one step. False, with errno, when either is
+// missing or the system cannot swap (ENOSYS or EINVAL where it is not supported).
+bool exchange_paths(const char* a, const char* b);
+// Syncs a folder's entries to disk. True on success.
+bool sync_folder(const char* path);
 
 // Deletes one file (or link). True on success.
 bool delete_file(const char* path);

@@ -2,11 +2,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -20,6 +22,20 @@ namespace
 {
 
 std::atomic<e_write_fault> g_write_fault{e_write_fault::none};
+std::mutex g_write_fault_path_lock;
+std::string g_write_fault_path;
+
+// The fault set for tests, when it strikes the target.
+e_write_fault write_fault_for(const std::string& target)
+{
+    const e_write_fault fault = g_write_fault.load();
+    if (fault == e_write_fault::none)
+        return fault;
+    std::lock_guard<std::mutex> guard(g_write_fault_path_lock);
+    if (!g_write_fault_path.empty() && target.find(g_write_fault_path) == std::string::npos)
+        return e_write_fault::none;
+    return fault;
+}
 std::atomic<write_hook> g_write_hook{nullptr};
 std::atomic<std::uint32_t> g_temp_counter{0};
 
@@ -242,6 +258,12 @@ void set_write_fault_for_tests(e_write_fault fault)
     g_write_fault.store(fault);
 }
 
+void set_write_fault_path_for_tests(std::string_view part)
+{
+    std::lock_guard<std::mutex> guard(g_write_fault_path_lock);
+    g_write_fault_path.assign(part);
+}
+
 void set_write_hook_for_tests(write_hook hook)
 {
     g_write_hook.store(hook);
@@ -439,7 +461,7 @@ bool atomic_file_write::write(const void* data, std::size_t n, std::size_t piece
         return false;
     if (piece_size == 0)
         piece_size = 4096;
-    const e_write_fault fault = g_write_fault.load();
+    const e_write_fault fault = write_fault_for(m_target);
     const auto* bytes = static_cast<const unsigned char*>(data);
     bool ok = true;
     std::size_t done = 0;
@@ -449,6 +471,7 @@ bool atomic_file_write::write(const void* data, std::size_t n, std::size_t piece
         if (fault == e_write_fault::short_write && done == 0)
         {
             write_all(m_fd, bytes, piece / 2);
+            errno = EIO;
             ok = false;
             break;
         }
@@ -459,7 +482,9 @@ bool atomic_file_write::write(const void* data, std::size_t n, std::size_t piece
         hook();
     if (!ok || !fsync_retry(m_fd))
     {
+        const int error = errno;
         discard();
+        errno = error;
         return false;
     }
     m_written = true;
@@ -470,10 +495,14 @@ bool atomic_file_write::publish()
 {
     if (m_fd < 0 || !m_written)
         return false;
-    if (g_write_fault.load() == e_write_fault::before_rename ||
-        ::rename(m_temp.c_str(), m_target.c_str()) != 0)
+    const bool faulted = write_fault_for(m_target) == e_write_fault::before_rename;
+    if (faulted)
+        errno = EIO;
+    if (faulted || ::rename(m_temp.c_str(), m_target.c_str()) != 0)
     {
+        const int error = errno;
         discard();
+        errno = error;
         return false;
     }
     // The name now belongs to the target; closing drops the lock. A close error cannot lose data here:
@@ -514,6 +543,26 @@ e_make_folder_result make_folder(const char* path)
     if (errno == EEXIST)
         return e_make_folder_result::already_exists;
     return e_make_folder_result::failed;
+}
+
+bool rename_path(const char* from, const char* to)
+{
+    return ::rename(from, to) == 0;
+}
+
+bool exchange_paths(const char* a, const char* b)
+{
+    return ::renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE) == 0;
+}
+
+bool sync_folder(const char* path)
+{
+    const int fd = open_retry(path, O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    const bool synced = fsync_retry(fd);
+    ::close(fd);
+    return synced;
 }
 
 bool delete_file(const char* path)

@@ -45,7 +45,8 @@ const vx_color white{255, 255, 255, 255};
 
 } // namespace
 
-vx_archive::vx_archive(e_archive_mode mode, bool is_writing) : m_mode(mode), m_is_writing(is_writing)
+vx_archive::vx_archive(e_archive_mode mode, bool is_writing, e_binary_format format)
+    : m_mode(mode), m_format(format), m_is_writing(is_writing)
 {
     if (m_mode == e_archive_mode::xml)
     {
@@ -53,11 +54,12 @@ vx_archive::vx_archive(e_archive_mode mode, bool is_writing) : m_mode(mode), m_i
     }
     else if (m_is_writing)
     {
-        m_stream = vx_make_owned<vx_binary_stream>(vx_binary_output{m_buffer});
+        const std::uint32_t limit = format == e_binary_format::snapshot ? UINT32_MAX : binary_write_limit;
+        m_stream = vx_make_owned<vx_binary_stream>(vx_binary_output{m_buffer, limit, format});
     }
     else
     {
-        m_stream = vx_make_owned<vx_binary_stream>(std::span<const std::uint8_t>(m_buffer));
+        m_stream = vx_make_owned<vx_binary_stream>(std::span<const std::uint8_t>(m_buffer), format);
     }
 }
 
@@ -109,7 +111,7 @@ bool vx_archive::load_input(std::span<const std::uint8_t> input)
         return m_document->parse_text({reinterpret_cast<const char*>(input.data()), input.size()});
     }
     m_buffer.assign(input.begin(), input.end());
-    m_stream = vx_make_owned<vx_binary_stream>(std::span<const std::uint8_t>(m_buffer));
+    m_stream = vx_make_owned<vx_binary_stream>(std::span<const std::uint8_t>(m_buffer), m_format);
     return true;
 }
 

@@ -26,6 +26,8 @@
 //
 // Writing: construct (mode, true); the top-level serialiser with root(); copy_output.
 // Reading: construct (mode, false); load_input; the top-level serialiser with root().
+// A binary archive built with e_binary_format::snapshot uses the stream's in-process format (u32
+// counts and lengths, no 15 MiB limit); both sides of a snapshot must use it.
 // An archive belongs to one thread for its whole life.
 
 #include "engine/core/math/geometry.h"
@@ -80,7 +82,7 @@ concept vx_typed_record = vx_context_record<R> && requires(const R& record)
 class vx_archive
 {
 public:
-    vx_archive(e_archive_mode mode, bool is_writing);
+    vx_archive(e_archive_mode mode, bool is_writing, e_binary_format format = e_binary_format::wire);
     ~vx_archive();
     vx_archive(const vx_archive&) = delete;
     vx_archive& operator=(const vx_archive&) = delete;
@@ -430,5 +432,6 @@ private:
     vx_owned_ptr<vx_binary_stream> m_stream;
     vx_owned_ptr<vx_xml_document> m_document;
     e_archive_mode m_mode;
+    e_binary_format m_format;
     bool m_is_writing;
 };

@@ -6,13 +6,15 @@
 #include <cstring>
 #include <new>
 
-vx_binary_stream::vx_binary_stream(std::span<const std::uint8_t> input)
+vx_binary_stream::vx_binary_stream(std::span<const std::uint8_t> input, e_binary_format format)
     : m_input(input.data()),
-      m_input_size(static_cast<std::uint32_t>(std::min<std::size_t>(input.size(), UINT32_MAX)))
+      m_input_size(static_cast<std::uint32_t>(std::min<std::size_t>(input.size(), UINT32_MAX))),
+      m_format(format)
 {
 }
 
-vx_binary_stream::vx_binary_stream(vx_binary_output output) : m_output(&output.bytes), m_limit(output.limit)
+vx_binary_stream::vx_binary_stream(vx_binary_output output)
+    : m_output(&output.bytes), m_limit(output.limit), m_format(output.format)
 {
 }
 
@@ -90,6 +92,11 @@ void vx_binary_stream::serialise_bool(bool& value)
 
 void vx_binary_stream::serialise_string(vx_string& value)
 {
+    if (m_format == e_binary_format::snapshot)
+    {
+        serialise_long_string(value);
+        return;
+    }
     if (is_writing())
     {
         auto length = static_cast<std::uint16_t>(std::min(value.length(), binary_string_max));
@@ -118,6 +125,34 @@ void vx_binary_stream::serialise_string(vx_string& value)
     }
     value.set_length(present);
     m_position += present;
+}
+
+void vx_binary_stream::serialise_long_string(vx_string& value)
+{
+    if (is_writing())
+    {
+        std::uint32_t length = value.length();
+        if (transfer(&length, sizeof(length)))
+        {
+            transfer(value.data(), length);
+        }
+        return;
+    }
+    value.clear();
+    std::uint32_t length = 0;
+    if (!transfer(&length, sizeof(length)) || length == 0)
+    {
+        return;
+    }
+    if (length > bytes_left())
+    {
+        m_overrun = true;
+        return;
+    }
+    value.fit_capacity(length + 1);
+    std::memcpy(value.data(), m_input + m_position, length);
+    value.set_length(length);
+    m_position += length;
 }
 
 void vx_binary_stream::serialise_bytes(vx_array<std::uint8_t>& value)
@@ -185,6 +220,24 @@ void vx_binary_stream::serialise_transform(vx_mat4d& value)
 
 std::uint32_t vx_binary_stream::serialise_count(std::uint32_t count)
 {
+    if (m_format == e_binary_format::snapshot)
+    {
+        if (is_writing())
+        {
+            return transfer(&count, sizeof(count)) ? count : 0;
+        }
+        std::uint32_t stored = 0;
+        if (!transfer(&stored, sizeof(stored)))
+        {
+            return 0;
+        }
+        if (stored > bytes_left())
+        {
+            m_overrun = true;
+            return 0;
+        }
+        return stored;
+    }
     if (is_writing())
     {
         auto stored = static_cast<std::uint16_t>(std::min(count, binary_list_max));

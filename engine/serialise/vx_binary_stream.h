@@ -12,6 +12,11 @@
 // - a list is a u16 count and the entries; a reader accepts counts 1 to 32768, a writer stores
 //   at most 32768 entries;
 // - a writing stream grows its buffer on demand up to its limit (15 MiB for an archive).
+//
+// The snapshot format (e_binary_format::snapshot) is for bytes that never leave the process, such
+// as the world snapshots a save hands to its worker: strings and lists carry u32 lengths and
+// counts without the caps above, and a writer has no limit short of 4 GiB. A reader still never
+// lets a length or count pass the bytes left (every list entry holds at least one byte).
 
 #include "engine/core/math/geometry.h"
 #include "engine/core/math/vx_mat.h"
@@ -74,25 +79,34 @@ template <typename T>
 concept vx_raw_value = (vx_raw_number<T> || std::is_enum_v<T> ||
                         vx_raw_layout<T>)&&std::is_trivially_copyable_v<T>;
 
+enum class e_binary_format : std::uint8_t
+{
+    wire,     // u16 lengths and counts, capped as above
+    snapshot, // u32 lengths and counts, no caps; in-process only
+};
+
 // Where a writing stream puts its bytes: appended to `bytes`, which grows as needed while it
 // stays within `limit` bytes.
 struct vx_binary_output
 {
     std::vector<std::uint8_t>& bytes;
     std::uint32_t limit = binary_write_limit;
+    e_binary_format format = e_binary_format::wire;
 };
 
 class vx_binary_stream
 {
 public:
     // Reads the bytes, which the caller keeps alive and unchanged while the stream is used.
-    explicit vx_binary_stream(std::span<const std::uint8_t> input);
+    explicit vx_binary_stream(std::span<const std::uint8_t> input,
+                              e_binary_format format = e_binary_format::wire);
     // Writes: vx_binary_stream stream(vx_binary_output{buffer});
     explicit vx_binary_stream(vx_binary_output output);
     vx_binary_stream(const vx_binary_stream&) = delete;
     vx_binary_stream& operator=(const vx_binary_stream&) = delete;
 
     [[nodiscard]] bool is_writing() const { return m_output != nullptr; }
+    [[nodiscard]] e_binary_format format() const { return m_format; }
     // Reading: bytes not yet read. Writing: room left before the limit.
     [[nodiscard]] std::uint32_t bytes_left() const;
     // Bytes read or written so far.
@@ -157,7 +171,8 @@ public:
     }
 
     // List count: writing stores min(count, 32768) and gives it; reading gives the stored count,
-    // or 0 for a count that is missing or above 32768.
+    // or 0 for a count that is missing or above 32768. Snapshot format: a u32 count, stored whole;
+    // a read count above the bytes left gives 0 and marks the stream overrun.
     std::uint32_t serialise_count(std::uint32_t count);
 
     // Stream list: u16 count, then body(record) for each entry (entries held by value or as
@@ -185,6 +200,8 @@ public:
     }
 
 private:
+    // The snapshot form of serialise_string: u32 length and the bytes.
+    void serialise_long_string(vx_string& value);
     // Copies n bytes to or from the cursor when n are left; false (and overrun) otherwise.
     bool transfer(void* value, std::uint32_t n);
     // Writing: room for n more bytes, growing the buffer; false (and overrun) when it cannot.
@@ -195,5 +212,6 @@ private:
     std::vector<std::uint8_t>* m_output = nullptr;
     std::uint32_t m_limit = 0;
     std::uint32_t m_position = 0;
+    e_binary_format m_format = e_binary_format::wire;
     bool m_overrun = false;
 };

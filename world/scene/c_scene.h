@@ -58,6 +58,7 @@
 #include "world/scene/c_vehicle_local_container.h"
 #include "world/scene/phase_layer_record.h"
 #include "world/scene/radio_link_record.h"
+#include "world/scene/scene_elements.h"
 #include "world/scene/scene_pending_records.h"
 #include "world/scene/test_location_record.h"
 #include "world/scene/vehicle_registry.h"
@@ -234,6 +235,31 @@ public:
     // Steps run by the last world tick: bit n - 1 for step n.
     std::uint64_t last_tick_steps = 0;
 
+    // ---- save and load (c_scene_serialise.cpp)
+    // The content of "scene": "version", the world's parts in their fixed order, then
+    // "script_ui_id_counter". Reading a version other than 4 stops at once.
+    void serialise(const vx_serialise_context& context, vx_archive& archive, vx_xml_node* node);
+    // Reads "working_server/scene.xml" into the built scene and rebuilds what depends on it.
+    // False, with the reason in `error` when given, for a file that is missing, empty,
+    // unreadable, unparsable or of another version; the scene is then as the read left it.
+    bool load_working_scene(vx_fair_mutex& file_lock, bool dedicated, vx_string* error = nullptr);
+    // Reads "working_server/tree_state.bin" into the trees; false when there was no data.
+    bool load_tree_state(vx_fair_mutex& file_lock);
+    // Reads "working_server/oil_spill_state.bin" into the oil map; false when there was no data.
+    bool load_oil_spill_state(vx_fair_mutex& file_lock);
+    // Finds or adds each of the record's transponders in the world layers.
+    void relink_vehicle_transponders(const vehicle_registry_record& record);
+    // The trees' state stream: u32 group count, then per group u64 tile key, u32 tree count and
+    // the u16 states. A tile's key is its index in the tree manager.
+    void write_tree_states(vx_array<std::uint8_t>& out) const;
+    // Reads that stream; a group whose count differs from its tile's is skipped. False for a
+    // stream cut short (the groups before the cut are kept).
+    bool read_tree_states(std::span<const std::uint8_t> bytes);
+    // The oil map's two cell arrays, first then second, 4 bytes per cell.
+    void write_oil_spill_state(vx_array<std::uint8_t>& out);
+    // Copies the first array when the bytes hold it, then the second when the rest holds it.
+    void read_oil_spill_state(std::span<const std::uint8_t> bytes);
+
     // The live object of the local player's record, or null.
     [[nodiscard]] c_scene_object* get_local_player_character() const;
     [[nodiscard]] bool has_workers() const { return physics_worker.has_value(); }
@@ -246,6 +272,8 @@ public:
     vx_ring_array<character_damage_record> pending_character_damage;
     vx_ring_array<pending_effect_record> pending_effects;
     c_addon_script_set scripts;
+    // The add-on scripts as the save keeps them ("scripts").
+    vx_ring_array<vx_owned_ptr<addon_script_record>> script_records;
     std::uint32_t script_ui_id_counter = 0;
     test_location_record test_location;
     sun_moon_record sun_moon;
@@ -275,6 +303,11 @@ public:
     vx_ring_array<c_storm> storms;
     c_object_registry objects;
     c_world_tiles tiles;
+    // The tile data a save keeps: seed, discovered and purchased tiles, add-on paths ("tiles").
+    world_tile_state tile_state;
+    // Two further copies of the world seed, taken by the game start.
+    std::uint32_t seed_a = 0;
+    std::uint32_t seed_b = 0;
     vx_physics_scene physics;
     update_thread_task update_task;
     std::optional<vx_worker_thread> physics_worker;
@@ -297,6 +330,8 @@ public:
     std::int32_t mineral_regrow_ticks = 18000;
     c_world_oil_map oil;
     c_mission_state missions;
+    // The fires the global mission state follows ("missions_global").
+    vx_ring_array<vx_owned_ptr<tracked_fire_record>> tracked_fires;
     vx_ring_array<cargo_zone_record> cargo_zones;
     c_microprocessor_library microprocessors;
     c_component_definition_library definitions;

@@ -566,3 +566,80 @@ TEST(BinaryArchive, OutputPast15MibReportsFailure)
 }
 
 } // namespace
+
+// ---- the in-process snapshot format -------------------------------------------------------------
+
+TEST(BinarySnapshotFormat, ListsAndStringsPastTheWireCapsRoundTrip)
+{
+    vx_ring_array<std::uint32_t> list;
+    for (std::uint32_t i = 0; i < 40000; ++i)
+        list.push_back(i * 3);
+    vx_string text = string_of(9000, 'q');
+
+    bytes out;
+    {
+        vx_binary_stream writer(vx_binary_output{out, UINT32_MAX, e_binary_format::snapshot});
+        writer.serialise_list(list, [&](std::uint32_t& v) { writer.serialise_value(v); });
+        writer.serialise_string(text);
+        ASSERT_FALSE(writer.overrun());
+    }
+    ASSERT_EQ(out.size(), 4u + 40000u * 4u + 4u + 9000u);
+
+    vx_ring_array<std::uint32_t> back;
+    vx_string text_back;
+    vx_binary_stream reader(out, e_binary_format::snapshot);
+    reader.serialise_list(back, [&](std::uint32_t& v) { reader.serialise_value(v); });
+    reader.serialise_string(text_back);
+    EXPECT_FALSE(reader.overrun());
+    ASSERT_EQ(back.size(), 40000u);
+    EXPECT_EQ(back.at(39999), 39999u * 3);
+    EXPECT_EQ(text_back.view(), text.view());
+}
+
+struct snapshot_read_case
+{
+    const char* name;
+    bytes input;
+    std::uint32_t entries;
+    bool overrun;
+};
+
+class BinarySnapshotRead : public testing::TestWithParam<snapshot_read_case>
+{
+};
+
+TEST_P(BinarySnapshotRead, CountsNeverPassTheBytesLeft)
+{
+    const snapshot_read_case& c = GetParam();
+    vx_ring_array<std::uint8_t> list;
+    list.push_back(9);
+    vx_binary_stream reader(c.input, e_binary_format::snapshot);
+    reader.serialise_list(list, [&](std::uint8_t& v) { reader.serialise_value(v); });
+    EXPECT_EQ(list.size(), c.entries);
+    EXPECT_EQ(reader.overrun(), c.overrun);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BinarySnapshotRead,
+    testing::Values(snapshot_read_case{"Empty", {0, 0, 0, 0}, 0, false},
+                    snapshot_read_case{"Two", {2, 0, 0, 0, 7, 8}, 2, false},
+                    snapshot_read_case{"CountBeyondInput", {3, 0, 0, 0, 7, 8}, 0, true},
+                    snapshot_read_case{"HugeCount", {0xff, 0xff, 0xff, 0xff, 1}, 0, true},
+                    snapshot_read_case{"NoCount", {1, 0}, 0, true}),
+    [](const testing::TestParamInfo<snapshot_read_case>& info) { return std::string(info.param.name); });
+
+TEST(BinarySnapshotFormat, ArchiveWritesPast15MibAndReadsItBack)
+{
+    vx_archive writer(e_archive_mode::binary, true, e_binary_format::snapshot);
+    vx_string big = string_of(16u * 1024u * 1024u, 'z');
+    writer.get_stream()->serialise_string(big);
+    vx_array<std::uint8_t> out;
+    ASSERT_TRUE(writer.copy_output(out));
+
+    vx_archive reader(e_archive_mode::binary, false, e_binary_format::snapshot);
+    ASSERT_TRUE(reader.load_input(out));
+    vx_string back;
+    reader.get_stream()->serialise_string(back);
+    EXPECT_FALSE(reader.overrun());
+    EXPECT_EQ(back.length(), big.length());
+}

@@ -1,0 +1,165 @@
+#include "engine/core/folder_replace.h"
+#include "engine/core/safe_path.h"
+#include "engine/core/tests/temp_user_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace
+{
+
+class FolderReplace : public temp_user_folder
+{
+protected:
+    void TearDown() override
+    {
+        platform::set_write_fault_path_for_tests("");
+        temp_user_folder::TearDown();
+    }
+
+    // Every file below the folder with its bytes, by path relative to it.
+    std::map<std::string, std::string> tree(const std::string& folder) const
+    {
+        std::map<std::string, std::string> files;
+        const std::filesystem::path root = user(folder);
+        if (!std::filesystem::exists(root))
+            return files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        {
+            if (entry.is_regular_file())
+                files[std::filesystem::relative(entry.path(), root).string()] =
+                    contents(entry.path().string());
+        }
+        return files;
+    }
+
+    std::vector<std::string> names_in(const std::string& folder) const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(user(folder)))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    void make_old_and_new()
+    {
+        put(user("saves/abc/scene.xml"), "old scene");
+        put(user("saves/abc/only_old.txt"), "gone afterwards");
+        put(user("working_server/scene.xml"), "new scene");
+        put(user("working_server/vehicles/1.xml.bin"), std::string(10000, 'v'));
+        put(user("working_server/empty.bin"), "");
+    }
+
+    vx_fair_mutex lock;
+};
+
+TEST_F(FolderReplace, ReplacesTheTargetWholeAndLeavesNoSibling)
+{
+    make_old_and_new();
+    // An interrupted write's temporary and an interrupted replace's sibling.
+    put(user("working_server/.scene.xml.123-4.tmp"), "half");
+    put(user("saves/.abc.replace-new/scene.xml"), "stale");
+    vx_string error;
+    ASSERT_TRUE(replace_user_folder_with_copy(lock, "working_server", "saves/abc/", &error)) << error.c_str();
+
+    const std::map<std::string, std::string> expected{
+        {"scene.xml", "new scene"}, {"vehicles/1.xml.bin", std::string(10000, 'v')}, {"empty.bin", ""}};
+    EXPECT_EQ(tree("saves/abc"), expected);
+    EXPECT_EQ(names_in("saves"), std::vector<std::string>{"abc"});
+}
+
+TEST_F(FolderReplace, CreatesAMissingTarget)
+{
+    put(user("working_server/scene.xml"), "new scene");
+    ASSERT_TRUE(replace_user_folder_with_copy(lock, "working_server", "saves/autosave_server"));
+    EXPECT_EQ(contents(user("saves/autosave_server/scene.xml")), "new scene");
+}
+
+struct fault_case
+{
+    const char* name;
+    platform::e_write_fault fault;
+    const char* path_part;
+};
+
+class FolderReplaceFault : public FolderReplace, public testing::WithParamInterface<fault_case>
+{
+};
+
+TEST_P(FolderReplaceFault, LeavesTheTargetByteIdenticalAndNamesTheFile)
+{
+    make_old_and_new();
+    const auto before = tree("saves/abc");
+    platform::set_write_fault_path_for_tests(GetParam().path_part);
+    platform::set_write_fault_for_tests(GetParam().fault);
+    vx_string error;
+    EXPECT_FALSE(replace_user_folder_with_copy(lock, "working_server", "saves/abc", &error));
+    EXPECT_NE(error.view().find(GetParam().path_part), std::string_view::npos) << error.c_str();
+    EXPECT_NE(error.view().find(':'), std::string_view::npos) << error.c_str();
+    EXPECT_EQ(tree("saves/abc"), before);
+    EXPECT_EQ(names_in("saves"), std::vector<std::string>{"abc"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FolderReplaceFault,
+    testing::Values(fault_case{"ShortWriteOfAVehicle", platform::e_write_fault::short_write, "1.xml.bin"},
+                    fault_case{"RenameOfTheScene", platform::e_write_fault::before_rename, "scene.xml"}),
+    [](const testing::TestParamInfo<fault_case>& info) { return std::string(info.param.name); });
+
+TEST_F(FolderReplace, MissingSourceOrUnsafeTargetTouchesNothing)
+{
+    put(user("saves/abc/scene.xml"), "old scene");
+    EXPECT_FALSE(replace_user_folder_with_copy(lock, "working_server", "saves/abc"));
+    EXPECT_FALSE(replace_user_folder_with_copy(lock, "saves/abc", "saves/../outside"));
+    EXPECT_FALSE(replace_user_folder_with_copy(lock, "saves/abc", "saves/.x.replace-old"));
+    EXPECT_EQ(contents(user("saves/abc/scene.xml")), "old scene");
+    EXPECT_FALSE(exists(m_root + "/outside"));
+}
+
+TEST_F(FolderReplace, LeftoversAreRemovedOnRequest)
+{
+    put(user("saves/.a.replace-new/x"), "1");
+    put(user("saves/.b.replace-old/x"), "2");
+    put(user("saves/keep/x"), "3");
+    EXPECT_EQ(remove_folder_replace_leftovers(lock, "saves"), 2u);
+    EXPECT_EQ(names_in("saves"), std::vector<std::string>{"keep"});
+}
+
+struct save_name_case
+{
+    const char* name;
+    std::string text;
+    e_save_name_check expected;
+};
+
+class SaveName : public testing::TestWithParam<save_name_case>
+{
+};
+
+TEST_P(SaveName, OneCheckForEveryName)
+{
+    EXPECT_EQ(check_save_name(GetParam().text), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveName,
+    testing::Values(save_name_case{"Plain", "my world", e_save_name_check::ok},
+                    save_name_case{"Exactly64", std::string(64, 'a'), e_save_name_check::ok},
+                    save_name_case{"HiddenIsAllowed", ".quiet", e_save_name_check::ok},
+                    save_name_case{"Empty", "", e_save_name_check::empty},
+                    save_name_case{"Long65", std::string(65, 'a'), e_save_name_check::too_long},
+                    save_name_case{"TwoComponents", "a/b", e_save_name_check::separator},
+                    save_name_case{"Backslash", "a\\b", e_save_name_check::separator},
+                    save_name_case{"Parent", "..", e_save_name_check::unsafe},
+                    save_name_case{"Absolute", "/etc", e_save_name_check::unsafe},
+                    save_name_case{"Drive", "C:x", e_save_name_check::unsafe},
+                    save_name_case{"Nul", std::string("a\0b", 3), e_save_name_check::unsafe},
+                    save_name_case{"Dot", ".", e_save_name_check::root_folder},
+                    save_name_case{"DotSlash", "./", e_save_name_check::root_folder},
+                    save_name_case{"SwapSibling", ".abc.replace-new", e_save_name_check::reserved}),
+    [](const testing::TestParamInfo<save_name_case>& info) { return std::string(info.param.name); });
+
+} // namespace

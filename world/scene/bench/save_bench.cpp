@@ -1,0 +1,94 @@
+// Tick-thread cost of a save start (the world's binary snapshot and the posting of the task) for
+// 500 registry records and a few thousand objects, as a share of one 60 Hz tick (16.7 ms); and
+// the save task's own time on its worker (XML, files, the verified folder copy).
+
+#include "engine/core/folders.h"
+#include "engine/platform/files.h"
+#include "game/states/event_queues.h"
+#include "server/app/c_application_data.h"
+#include "world/scene/c_save_supervisor.h"
+#include "world/scene/c_scene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace
+{
+
+constexpr double tick_budget_seconds = 1.0 / 60.0;
+
+// A world with 500 vehicle records, 3000 fish, 1000 mineral deposits and 1000 tracked fires.
+void fill_world(c_scene& scene)
+{
+    for (std::uint32_t i = 1; i <= 500; ++i)
+    {
+        auto& record = scene.vehicle_registry.records.push_back(vx_make_owned<vehicle_registry_record>());
+        record->vehicle_id = i;
+        record->transponders.emplace_back().vehicle_global_id = i;
+    }
+    for (int i = 0; i < 3000; ++i)
+        scene.wildlife.fish.push_back({{i * 1.0, -5.0, i * 2.0}, i % 4});
+    for (int i = 0; i < 1000; ++i)
+    {
+        scene.minerals.deposits.push_back({{i * 3.0, 0.0, 1.0}, 100});
+        scene.tracked_fires.push_back(vx_make_owned<tracked_fire_record>())->objective_id =
+            static_cast<std::uint32_t>(i);
+    }
+}
+
+struct save_fixture
+{
+    save_fixture()
+    {
+        folder = platform::make_temp_folder("mv_save_bench_");
+        user_data_folder_override() = vx_string((folder + "/").c_str());
+        fill_world(*scene);
+    }
+    ~save_fixture()
+    {
+        user_data_folder_override().clear();
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+
+    std::string folder;
+    std::unique_ptr<c_scene> scene = std::make_unique<c_scene>();
+    vx_fair_mutex lock;
+    logic_to_game_queue events;
+    c_application_data application;
+    c_save_supervisor saves;
+    c_save_supervisor_context context{*scene, lock, events, application, nullptr, nullptr, true};
+};
+
+void BM_StartSaveOnTheTickThread(benchmark::State& state)
+{
+    save_fixture fixture;
+    for (auto _ : state)
+    {
+        fixture.saves.start_save(fixture.context, vx_string());
+        state.PauseTiming();
+        fixture.saves.wait_for_save();
+        state.ResumeTiming();
+    }
+    state.counters["tick_percent"] =
+        benchmark::Counter(tick_budget_seconds / 100.0,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_StartSaveOnTheTickThread)->Unit(benchmark::kMillisecond);
+
+void BM_SaveTaskOnItsWorker(benchmark::State& state)
+{
+    save_fixture fixture;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        fixture.saves.start_save(fixture.context, vx_string());
+        state.ResumeTiming();
+        fixture.saves.wait_for_save();
+    }
+}
+BENCHMARK(BM_SaveTaskOnItsWorker)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,160 @@
+#include "world/scene/c_game_save_thread_task.h"
+
+#include "engine/core/bin_file.h"
+#include "engine/core/folder_replace.h"
+#include "engine/core/folders.h"
+#include "engine/core/safe_path.h"
+#include "world/scene/c_scene.h"
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace
+{
+
+vx_string text_of(const std::string& s)
+{
+    return vx_string(s.c_str());
+}
+
+std::string reason_of(int system_error)
+{
+    return system_error != 0 ? std::strerror(system_error) : "unknown error";
+}
+
+} // namespace
+
+c_game_save_thread_task::~c_game_save_thread_task()
+{
+    wait_while_in_flight();
+}
+
+bool c_game_save_thread_task::fail(e_save_task_result why, const vx_string& text)
+{
+    result = why;
+    succeeded = false;
+    error = text;
+    if (log != nullptr)
+    {
+        const std::string line = "[ERROR] Save \"" + std::string(save_name.view()) +
+                                 "\" failed: " + std::string(text.view()) + "\n";
+        log->write(line.c_str());
+    }
+    return false;
+}
+
+bool c_game_save_thread_task::write_file(const vx_string& path, const vx_array<std::uint8_t>& bytes)
+{
+    errno = 0;
+    if (write_user_file(*file_system, path, bytes))
+        return true;
+    return fail(e_save_task_result::write_failed,
+                text_of("cannot write " + std::string(path.view()) + ": " + reason_of(errno)));
+}
+
+void c_game_save_thread_task::run()
+{
+    if (file_system == nullptr)
+    {
+        fail(e_save_task_result::write_failed, vx_string("no file system"));
+        return;
+    }
+    if (check_save_name(save_name.view()) != e_save_name_check::ok)
+    {
+        fail(e_save_task_result::write_failed,
+             text_of(std::string("refused the name: ") +
+                     save_name_check_text(check_save_name(save_name.view()))));
+        return;
+    }
+
+    // 1-3: a temporary scene read from the snapshot and printed as XML.
+    vx_array<std::uint8_t> scene_text;
+    {
+        auto scene = std::make_unique<c_scene>(c_scene::without_workers);
+        const vx_serialise_context context(definitions, &scene->physics, serialise_flags_full);
+        vx_archive reader(e_archive_mode::binary, false, e_binary_format::snapshot);
+        if (!reader.load_input(scene_snapshot))
+        {
+            fail(e_save_task_result::write_failed, vx_string("the scene snapshot cannot be loaded"));
+            return;
+        }
+        serialise_child_scene(reader, context, reader.root(), "scene", *scene);
+        if (reader.overrun() || scene->version != 4)
+        {
+            fail(e_save_task_result::write_failed, vx_string("the scene snapshot is cut short"));
+            return;
+        }
+        vx_archive writer(e_archive_mode::xml, true);
+        serialise_child_scene(writer, context, writer.root(), "scene", *scene);
+        if (!writer.copy_output(scene_text))
+        {
+            fail(e_save_task_result::write_failed, vx_string("the scene cannot be printed"));
+            return;
+        }
+    }
+
+    // 4: the scene and its side files.
+    if (!write_file("working_server/scene.xml", scene_text) ||
+        !write_file("working_server/tree_state.bin", tree_state) ||
+        !write_file("working_server/oil_spill_state.bin", oil_spill_state))
+        return;
+
+    // 6-7: each vehicle's definition text, stored compressed.
+    for (const vx_owned_ptr<vehicle_snapshot_record>& snapshot : vehicle_snapshots)
+    {
+        vehicle_registry_record vehicle;
+        vx_archive reader(e_archive_mode::binary, false, e_binary_format::snapshot);
+        (void)reader.load_input(snapshot->bytes);
+        reader.serialise_child(reader.root(), "vehicle", vehicle);
+        vx_archive writer(e_archive_mode::xml, true);
+        writer.serialise_child(writer.root(), "vehicle", vehicle, false);
+        vx_array<std::uint8_t> text;
+        (void)writer.copy_output(text);
+        vx_string definition;
+        definition.fit_capacity(text.size() + 1);
+        if (!text.empty())
+            std::memcpy(definition.data(), text.data(), text.size());
+        definition.set_length(text.size());
+        const std::string path = "working_server/vehicles/" + std::to_string(snapshot->vehicle_id) + ".xml";
+        errno = 0;
+        if (!write_user_file_compressed(*file_system, text_of(path), definition))
+        {
+            fail(e_save_task_result::write_failed,
+                 text_of("cannot write " + path + ".bin: " + reason_of(errno)));
+            return;
+        }
+    }
+
+    // 8-9: vehicle states and script data as they are.
+    for (const vx_owned_ptr<vehicle_snapshot_record>& state : vehicle_states)
+    {
+        if (!write_file(
+                text_of("working_server/vehicles/" + std::to_string(state->vehicle_id) + "_state.xml"),
+                state->bytes))
+            return;
+    }
+    for (const vx_owned_ptr<script_data_record>& data : script_data)
+    {
+        if (!write_file(text_of("working_server/script_data/" + std::string(data->name.view()) + ".xml"),
+                        data->bytes))
+            return;
+    }
+
+    // 10: the save folder becomes a complete copy, or stays as it was.
+    vx_string copy_error;
+    if (!replace_user_folder_with_copy(*file_system, "working_server",
+                                       vx_string_concat(vx_string("saves/"), save_name), &copy_error))
+    {
+        fail(e_save_task_result::copy_failed, copy_error);
+        return;
+    }
+
+    // 11: what the worker no longer needs.
+    scene_snapshot.destroy();
+    vehicle_snapshots.destroy();
+    script_data.destroy();
+    succeeded = true;
+    result = e_save_task_result::succeeded;
+}

@@ -1,0 +1,104 @@
+#include "world/scene/c_game_session_start.h"
+
+#include "engine/core/data_file.h"
+#include "engine/core/folders.h"
+#include "engine/core/safe_path.h"
+#include "engine/platform/files.h"
+#include "server/app/c_application_data.h"
+#include "server/app/c_game_settings.h"
+#include "world/scene/c_scene.h"
+
+#include <string>
+
+namespace
+{
+
+e_session_start_result refuse(c_save_supervisor_context& context, const vx_string& name,
+                              const std::string& reason, vx_string* error)
+{
+    const std::string line = "[ERROR] Save \"" + std::string(name.view()) + "\" cannot be loaded: " + reason;
+    if (context.log != nullptr)
+        context.log->write((line + "\n").c_str());
+    if (error != nullptr)
+        *error = vx_string(line.c_str());
+    return e_session_start_result::refused;
+}
+
+} // namespace
+
+e_session_start_result start_session(c_save_supervisor_context& context, c_save_supervisor& saves,
+                                     const c_session_start_settings& settings, vx_string* error)
+{
+    c_scene& scene = context.scene;
+    c_application_data& application = context.application;
+    const vx_string name = application.save_name;
+    const e_save_name_check check = check_save_name(name.view());
+    if (check != e_save_name_check::ok && check != e_save_name_check::empty)
+        return refuse(context, name, save_name_check_text(check), error);
+
+    bool loaded = false;
+    if (settings.authority)
+    {
+        delete_user_directory(context.file_lock, "working_server");
+        const vx_string source =
+            vx_string_concat(vx_string(settings.benchmark ? "data/benchmark/" : "saves/"), name);
+        vx_string resolved;
+        if (settings.benchmark)
+            resolve_data_path(data_location_system, source, resolved);
+        else
+            resolved = vx_string_concat(user_data_folder(), source);
+        bool exists = false;
+        if (!name.is_empty())
+        {
+            auto guard = context.file_lock.lock();
+            exists = platform::is_folder(resolved.c_str());
+        }
+        if (exists)
+        {
+            const std::uint8_t kind = settings.benchmark ? data_location_system : data_location_user;
+            if (!copy_directory_to_user_data(context.file_lock, source, "working_server/", kind))
+            {
+                delete_user_directory(context.file_lock, "working_server");
+                return refuse(context, name, "the save folder cannot be copied", error);
+            }
+            vx_string reason;
+            if (!scene.load_working_scene(context.file_lock, settings.dedicated, &reason))
+            {
+                delete_user_directory(context.file_lock, "working_server");
+                return refuse(context, name, std::string(reason.view()), error);
+            }
+            application.seed = scene.tile_state.seed;
+            loaded = true;
+        }
+    }
+
+    scene.seed_a = application.seed;
+    scene.seed_b = application.seed;
+    scene.tile_state.seed = application.seed;
+    // World generation from the seed (tiles, objects, trees, volcanoes, paths) goes here.
+    if (loaded)
+        scene.load_tree_state(context.file_lock);
+
+    if (!loaded)
+    {
+        scene.game_data.reset_for_new_game(application);
+        // The configured add-ons are built, started and their locations spawned here.
+        if (settings.authority && !game_settings_difficulty().rogue_mode)
+        {
+            // The new world is on disk before anyone plays it.
+            if (!saves.start_save(context, vx_string()) ||
+                saves.wait_for_save() != e_save_task_result::succeeded)
+            {
+                if (context.log != nullptr)
+                    context.log->write("[ERROR] The new world could not be saved\n");
+            }
+        }
+    }
+
+    if (settings.debug_unlock)
+    {
+        scene.game_data.currency += 1000000;
+        scene.game_data.research_points += 1000;
+    }
+    return loaded ? e_session_start_result::loaded : e_session_start_result::new_world;
+}

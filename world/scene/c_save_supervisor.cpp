@@ -1,0 +1,260 @@
+#include "world/scene/c_save_supervisor.h"
+
+#include "engine/core/folder_replace.h"
+#include "engine/core/safe_path.h"
+#include "game/states/c_event_logic_to_game.h"
+#include "server/app/c_application_data.h"
+#include "server/app/c_game_settings.h"
+#include "world/scene/c_scene.h"
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+
+void push_notification(c_save_supervisor_context& context, const char* title)
+{
+    auto event = vx_make_owned<c_event_logic_to_game_notification>();
+    event->title = title;
+    event->text = "You may be out of disk space.";
+    event->kind = 10;
+    context.events.push(std::move(event));
+}
+
+void print(c_save_supervisor_context& context, const std::string& line)
+{
+    if (context.log != nullptr)
+        context.log->write((line + "\n").c_str());
+}
+
+// The binary snapshot of one record under its element name.
+template <typename Record>
+bool snapshot_of(Record& record, const char* name, vx_array<std::uint8_t>& out)
+{
+    vx_archive archive(e_archive_mode::binary, true, e_binary_format::snapshot);
+    archive.serialise_child(archive.root(), name, record);
+    return archive.copy_output(out);
+}
+
+} // namespace
+
+c_save_supervisor::~c_save_supervisor()
+{
+    // The task's own destructor waits while a worker holds it.
+    save_task.destroy();
+}
+
+bool c_save_supervisor::is_saving() const
+{
+    return is_autosave_pending || queued_name.has_value() ||
+           (save_task && save_task->state() == e_task_state::pending);
+}
+
+bool c_save_supervisor::start_save(c_save_supervisor_context& context, const vx_string& name)
+{
+    const e_save_name_check check = check_save_name(name.view());
+    if (check != e_save_name_check::ok && check != e_save_name_check::empty)
+    {
+        print(context,
+              "[ERROR] Save \"" + std::string(name.view()) + "\" refused: " + save_name_check_text(check));
+        return false;
+    }
+    if (save_task)
+    {
+        queued_name = name;
+        return true;
+    }
+    return post_save(context, name);
+}
+
+bool c_save_supervisor::post_save(c_save_supervisor_context& context, const vx_string& name)
+{
+    c_scene& scene = context.scene;
+    auto task = vx_make_owned<c_game_save_thread_task>();
+    task->file_system = &context.file_lock;
+    task->definitions = &scene.definitions;
+    task->log = context.log;
+    if (!name.is_empty())
+        task->save_name = name;
+
+    bool whole = true;
+    {
+        vx_archive archive(e_archive_mode::binary, true, e_binary_format::snapshot);
+        const vx_serialise_context serialise_context(&scene.definitions, &scene.physics,
+                                                     serialise_flags_full);
+        serialise_child_scene(archive, serialise_context, archive.root(), "scene", scene);
+        whole = archive.copy_output(task->scene_snapshot);
+    }
+    scene.write_tree_states(task->tree_state);
+    scene.write_oil_spill_state(task->oil_spill_state);
+    // Every loaded vehicle: its registry record as the vehicle and an empty state.
+    for (const vx_owned_ptr<vehicle_local_entry>& entry : scene.vehicles.entries)
+    {
+        for (const vx_owned_ptr<vehicle_registry_record>& record : scene.vehicle_registry.records)
+        {
+            if (record->vehicle_id != entry->vehicle_id)
+                continue;
+            auto snapshot = vx_make_owned<vehicle_snapshot_record>();
+            snapshot->vehicle_id = record->vehicle_id;
+            whole = snapshot_of(*record, "vehicle", snapshot->bytes) && whole;
+            task->vehicle_snapshots.push_back(std::move(snapshot));
+            auto state = vx_make_owned<vehicle_snapshot_record>();
+            state->vehicle_id = record->vehicle_id;
+            const char state_text[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<state/>\n";
+            state->bytes.set_count(sizeof(state_text) - 1);
+            std::memcpy(state->bytes.data(), state_text, sizeof(state_text) - 1);
+            task->vehicle_states.push_back(std::move(state));
+            break;
+        }
+    }
+    // Every add-on script's saved data; a name that is no single safe component is left out.
+    for (const vx_owned_ptr<addon_script>& script : scene.scripts.scripts)
+    {
+        if (check_save_name(script->name.view()) != e_save_name_check::ok)
+        {
+            print(context,
+                  "[ERROR] Save: script data of \"" + std::string(script->name.view()) + "\" left out");
+            continue;
+        }
+        script_table_snapshot root;
+        vx_archive archive(e_archive_mode::xml, true);
+        serialise_child_g_savedata(archive, vx_serialise_context(), archive.root(), root);
+        auto data = vx_make_owned<script_data_record>();
+        data->name = script->name;
+        (void)archive.copy_output(data->bytes);
+        task->script_data.push_back(std::move(data));
+    }
+    if (!whole)
+    {
+        print(context, "[ERROR] Save \"" + std::string(task->save_name.view()) +
+                           "\" failed: the world snapshot could not be taken whole");
+        push_notification(context, "SAVE FAILED");
+        return false;
+    }
+
+    // The after-save work asked for until now belongs to this save.
+    running_after_save = {scene.copy_save_after_save, scene.reload_scripts_after_save};
+    scene.copy_save_after_save = false;
+    scene.reload_scripts_after_save = false;
+
+    save_task = std::move(task);
+    if (!scene.streaming_worker || !scene.streaming_worker->post(save_task.get()))
+    {
+        save_task->run();
+        save_task->set_state(e_task_state::done);
+    }
+    return true;
+}
+
+e_save_task_result c_save_supervisor::wait_for_save()
+{
+    if (!save_task)
+        return e_save_task_result::pending;
+    save_task->wait();
+    const e_save_task_result result = save_task->result;
+    save_task.destroy();
+    return result;
+}
+
+void c_save_supervisor::tick(c_save_supervisor_context& context)
+{
+    // 1: the pending autosave, once every vehicle is ready.
+    if (is_autosave_pending)
+    {
+        if (save_task || !context.authority)
+        {
+            is_autosave_pending = false;
+        }
+        else
+        {
+            bool ready = true;
+            for (const vx_owned_ptr<vehicle_local_entry>& entry : context.scene.vehicles.entries)
+            {
+                if (entry->state != 5)
+                {
+                    ready = false;
+                    break;
+                }
+            }
+            if (ready)
+            {
+                start_save(context, vx_string());
+                is_autosave_pending = false;
+            }
+        }
+    }
+
+    // 2-3: the poll, and the completion of a finished save.
+    if (save_task && save_task->state() != e_task_state::pending)
+    {
+        complete(context);
+        if (queued_name)
+        {
+            const vx_string name = *queued_name;
+            queued_name.reset();
+            post_save(context, name);
+        }
+    }
+
+    // 4: the saving indicator.
+    auto indicator = vx_make_owned<c_event_logic_to_game_set_is_saving_game>();
+    indicator->is_saving = is_saving();
+    context.events.push(std::move(indicator));
+}
+
+void c_save_supervisor::complete(c_save_supervisor_context& context)
+{
+    c_scene& scene = context.scene;
+    const bool saved = save_task->succeeded;
+    if (!saved)
+        push_notification(context, "SAVE FAILED");
+
+    auto resume = vx_make_owned<c_event_logic_to_game_set_resume_save_name>();
+    if (game_settings_difficulty().rogue_mode && !scene.game_data.rogue_mode_save.is_empty())
+        resume->save_name = scene.game_data.rogue_mode_save;
+    else if (!save_task->save_name.is_empty())
+        resume->save_name = save_task->save_name;
+    else
+        resume->save_name = "autosave_server";
+    context.events.push(std::move(resume));
+
+    save_task.destroy();
+    context.events.push(vx_make_owned<c_event_logic_to_game_save_persistent_data>());
+
+    const after_save work = running_after_save;
+    running_after_save = {};
+    if (work.reload_scripts)
+    {
+        // The add-on scripts close here and start again with the script host.
+        scene.scripts.close_all();
+    }
+    if (!work.copy)
+        return;
+
+    // "?save": a failed save skips the copy; the current save name changes only on success.
+    const char* answer = save_chat_text_saved;
+    if (!saved)
+    {
+        answer = save_chat_text_failed;
+    }
+    else
+    {
+        const vx_string name = scene.save_name.is_empty() ? vx_string("autosave_server") : scene.save_name;
+        vx_string error;
+        if (replace_user_folder_with_copy(context.file_lock, "working_server",
+                                          vx_string_concat(vx_string("saves/"), name), &error))
+        {
+            context.application.save_name = scene.save_name;
+        }
+        else
+        {
+            print(context, "[ERROR] Save copy to \"" + std::string(name.view()) +
+                               "\" failed: " + std::string(error.view()));
+            push_notification(context, "SERVER SAVE FAILED");
+            answer = save_chat_text_copy_failed;
+        }
+    }
+    if (context.chat != nullptr)
+        context.chat->send_server_chat(save_chat_sender, answer);
+}

@@ -1,0 +1,314 @@
+#include "engine/core/folders.h"
+#include "game/definitions/research_entry.h"
+#include "server/app/c_game_settings.h"
+#include "world/scene/c_scene.h"
+#include "world/scene/world_state_lists.h"
+
+#include <cstring>
+
+namespace
+{
+
+constexpr std::uint32_t scene_version = 4;
+constexpr std::uint32_t oil_array_bytes =
+    c_world_oil_map::cells_per_side * c_world_oil_map::cells_per_side * 4;
+
+void bind_layer_source(vx_archive& archive, world_layer_source& source, vx_xml_node* node)
+{
+    archive.serialise_vec3d(node, "pos", source.position, {});
+    archive.serialise_float(node, "strength", source.strength, 0.0f);
+}
+
+template <typename T>
+void append_bytes(vx_array<std::uint8_t>& out, std::uint32_t& at, const T& value)
+{
+    std::memcpy(out.data() + at, &value, sizeof(T));
+    at += sizeof(T);
+}
+
+// Reads one value when the bytes hold it.
+template <typename T>
+bool take_bytes(std::span<const std::uint8_t> bytes, std::size_t& at, T& value)
+{
+    if (bytes.size() - at < sizeof(T))
+        return false;
+    std::memcpy(&value, bytes.data() + at, sizeof(T));
+    at += sizeof(T);
+    return true;
+}
+
+} // namespace
+
+void c_scene::serialise(const vx_serialise_context& context, vx_archive& archive, vx_xml_node* node)
+{
+    archive.serialise_u32(node, "version", version, 0);
+    if (version != scene_version)
+        return;
+
+    archive.serialise_child(node, "game_data", game_data);
+    archive.serialise_child(node, "tiles", tile_state);
+    serialise_child_vehicles(archive, node, vehicle_registry);
+    // The object registry keeps no saved state of its own yet.
+    archive.serialise_child(node, "dynamics", [](vx_xml_node*) {});
+    archive.serialise_child(node, "weather",
+                            [&](vx_xml_node* child)
+                            {
+                                archive.serialise_list(
+                                    child, "overrides", "o", weather.overrides,
+                                    [&](weather_zone& zone, vx_xml_node* item)
+                                    {
+                                        archive.serialise_vec3d(item, "pos", zone.position, {});
+                                        archive.serialise_float(item, "radius", zone.radius, 0.0f);
+                                    });
+                            });
+    archive.serialise_child(node, "missions_global",
+                            [&](vx_xml_node* child)
+                            { serialise_tracked_fire_list(archive, child, tracked_fires); });
+    // The ocean keeps no saved state of its own yet.
+    archive.serialise_child(node, "ocean", [](vx_xml_node*) {});
+    serialise_child_tech_tree(archive, node, definitions.active_research);
+    serialise_cargo_zone_list(archive, node, cargo_zones,
+                              [&](cargo_zone_record& zone, vx_xml_node* item)
+                              {
+                                  archive.serialise_vec3d(item, "pos", zone.position, {});
+                                  archive.serialise_float(item, "radius", zone.radius, 0.0f);
+                                  archive.serialise_string(item, "name", zone.name, "");
+                              });
+    // The cargo zones would be linked to the object and vehicle registries here; they hold no
+    // links yet.
+    archive.serialise_child(node, "ropes",
+                            [&](vx_xml_node* child)
+                            {
+                                const auto no_fields = [](rope_record&, vx_xml_node*) {};
+                                archive.serialise_list(child, "active_ropes", "r", ropes.active, no_fields);
+                                archive.serialise_list(child, "inactive_ropes", "r", ropes.inactive,
+                                                       no_fields);
+                            });
+    archive.serialise_child(node, "env_data",
+                            [&](vx_xml_node* child)
+                            {
+                                archive.serialise_list(child, "transponders", "t", layers.transponders,
+                                                       [&](world_layer_source& source, vx_xml_node* item)
+                                                       { bind_layer_source(archive, source, item); });
+                            });
+    archive.serialise_child(node, "volcano_manager",
+                            [&](vx_xml_node* child)
+                            {
+                                archive.serialise_list(
+                                    child, "volcanos", "volcano", volcanoes,
+                                    [&](volcano_record& volcano, vx_xml_node* item)
+                                    {
+                                        archive.serialise_vec3d(item, "pos", volcano.position, {});
+                                        archive.serialise_float(item, "radius", volcano.radius, 0.0f);
+                                        archive.serialise_bool(item, "erupting", volcano.erupting, false);
+                                        archive.serialise_float(item, "activity", volcano.activity, 1.0f);
+                                    });
+                            });
+    archive.serialise_child(node, "mineral_manager",
+                            [&](vx_xml_node* child)
+                            {
+                                archive.serialise_list(
+                                    child, "minerals", "r", minerals.deposits,
+                                    [&](mineral_deposit& deposit, vx_xml_node* item)
+                                    {
+                                        archive.serialise_vec3d(item, "pos", deposit.position, {});
+                                        archive.serialise_s32(item, "amount", deposit.amount, 0);
+                                    });
+                            });
+    serialise_child_wildlife(archive, node, wildlife.next_fish_id, wildlife.fish,
+                             [&](bird_record& fish, vx_xml_node* item)
+                             {
+                                 archive.serialise_vec3d(item, "pos", fish.position, {});
+                                 archive.serialise_s32(item, "kind", fish.kind, 0);
+                             });
+    archive.serialise_child(node, "oil_spill",
+                            [&](vx_xml_node* child)
+                            { archive.serialise_u32(child, "oil_chunk_index", oil.update_counter, 0); });
+    serialise_child_test_location(archive, node, test_location);
+    archive.serialise_child(node, "scripts",
+                            [&](vx_xml_node* child)
+                            { serialise_addon_script_list(archive, child, script_records); });
+    archive.serialise_u32(node, "script_ui_id_counter", script_ui_id_counter, 0);
+    (void)context;
+}
+
+bool c_scene::load_working_scene(vx_fair_mutex& file_lock, bool dedicated, vx_string* error)
+{
+    const auto fail = [&](const char* reason)
+    {
+        if (error != nullptr)
+            *error = vx_string(reason);
+        return false;
+    };
+
+    vx_array<std::uint8_t> text;
+    switch (read_user_file_checked(file_lock, vx_string("working_server/scene.xml"), text))
+    {
+    case e_user_read_result::ok:
+        break;
+    case e_user_read_result::missing:
+        return fail("scene.xml is missing");
+    case e_user_read_result::empty:
+        return fail("scene.xml is empty");
+    case e_user_read_result::failed:
+        return fail("scene.xml cannot be read");
+    }
+
+    vx_archive archive(e_archive_mode::xml, false);
+    if (!archive.load_input(text))
+        return fail("scene.xml does not parse");
+    if (vx_xml_document::first_child(archive.root(), "scene") == nullptr)
+        return fail("scene.xml has no scene element");
+    // An absent or foreign version must leave the scene as it was, so the version is checked
+    // before the body reads anything.
+    version = 0;
+    const vx_serialise_context context(&definitions, &physics, serialise_flags_full);
+    serialise_child_scene(archive, context, archive.root(), "scene", *this);
+    if (version != scene_version)
+    {
+        if (error != nullptr)
+            *error = vx_string_concat_text(
+                vx_string("scene.xml has version "),
+                vx_string::construct_int(static_cast<std::int32_t>(version), "%d").c_str());
+        version = scene_version;
+        return false;
+    }
+
+    load_oil_spill_state(file_lock);
+    for (const vx_owned_ptr<vehicle_registry_record>& record : vehicle_registry.records)
+        relink_vehicle_transponders(*record);
+
+    if (dedicated)
+    {
+        for (const vx_owned_ptr<c_object_record>& record : objects.records())
+        {
+            if (!record->is_character())
+                continue;
+            record->without_player = 1;
+            // The live object carries no mark of its own yet.
+        }
+    }
+
+    // The clock from the settings and the loaded calendar.
+    const c_game_settings& settings = game_settings_get();
+    clock.configure(settings.day_night_length, clock.headless);
+    clock.day = game_data.day;
+    clock.month = game_data.month;
+    clock.year = static_cast<std::int32_t>(game_data.year);
+    clock.value = game_data.weather;
+    clock.time_of_day = clock.day_length / 1440 * static_cast<std::uint32_t>(game_data.minute) +
+                        clock.day_length / 24 * static_cast<std::uint32_t>(game_data.hour);
+    sky_weather.rebuild_colour_keys(settings.sunrise, settings.sunset);
+    return true;
+}
+
+bool c_scene::load_tree_state(vx_fair_mutex& file_lock)
+{
+    vx_array<std::uint8_t> bytes;
+    if (!read_user_file(file_lock, vx_string("working_server/tree_state.bin"), bytes))
+        return false;
+    read_tree_states(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+    return true;
+}
+
+bool c_scene::load_oil_spill_state(vx_fair_mutex& file_lock)
+{
+    vx_array<std::uint8_t> bytes;
+    if (!read_user_file(file_lock, vx_string("working_server/oil_spill_state.bin"), bytes))
+        return false;
+    read_oil_spill_state(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+    return true;
+}
+
+void c_scene::relink_vehicle_transponders(const vehicle_registry_record& record)
+{
+    for (const transponder_record& transponder : record.transponders)
+    {
+        // The layers know a transponder by its place; a record's entry finds its own again.
+        world_layer_source* found = nullptr;
+        for (world_layer_source& source : layers.transponders)
+        {
+            if (source.position == transponder.position)
+            {
+                found = &source;
+                break;
+            }
+        }
+        if (found == nullptr)
+            found = &layers.transponders.emplace_back();
+        found->position = transponder.position;
+        found->strength = transponder.is_transmitting ? 1.0f : 0.0f;
+    }
+}
+
+void c_scene::write_tree_states(vx_array<std::uint8_t>& out) const
+{
+    std::uint32_t size = 4;
+    for (const vx_ring_array<tree_state>& group : trees.tiles)
+        size += 8 + 4 + group.size() * 2;
+    out.set_count(size);
+    std::uint32_t at = 0;
+    append_bytes(out, at, trees.tiles.size());
+    for (std::uint32_t key = 0; key < trees.tiles.size(); ++key)
+    {
+        const vx_ring_array<tree_state>& group = trees.tiles.at(key);
+        append_bytes(out, at, static_cast<std::uint64_t>(key));
+        append_bytes(out, at, group.size());
+        for (const tree_state& tree : group)
+            append_bytes(out, at, static_cast<std::uint16_t>(tree.state));
+    }
+}
+
+bool c_scene::read_tree_states(std::span<const std::uint8_t> bytes)
+{
+    std::size_t at = 0;
+    std::uint32_t groups = 0;
+    if (!take_bytes(bytes, at, groups))
+        return false;
+    for (std::uint32_t g = 0; g < groups; ++g)
+    {
+        std::uint64_t key = 0;
+        std::uint32_t count = 0;
+        if (!take_bytes(bytes, at, key) || !take_bytes(bytes, at, count))
+            return false;
+        if ((bytes.size() - at) / 2 < count)
+            return false;
+        const bool fits =
+            key < trees.tiles.size() && trees.tiles.at(static_cast<std::uint32_t>(key)).size() == count;
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            std::uint16_t state = 0;
+            take_bytes(bytes, at, state);
+            if (fits)
+                trees.tiles.at(static_cast<std::uint32_t>(key)).at(i).state =
+                    static_cast<std::uint8_t>(state);
+        }
+    }
+    return true;
+}
+
+void c_scene::write_oil_spill_state(vx_array<std::uint8_t>& out)
+{
+    out.set_count(2 * oil_array_bytes);
+    std::memset(out.data(), 0, out.size());
+    for (std::uint32_t a = 0; a < 2; ++a)
+    {
+        const vx_array<std::uint32_t>& cells = oil.cells[a];
+        if (!cells.empty())
+            std::memcpy(out.data() + a * oil_array_bytes, cells.data(),
+                        std::min(cells.size() * 4, oil_array_bytes));
+    }
+}
+
+void c_scene::read_oil_spill_state(std::span<const std::uint8_t> bytes)
+{
+    std::size_t at = 0;
+    for (vx_array<std::uint32_t>& cells : oil.cells)
+    {
+        if (bytes.size() - at < oil_array_bytes)
+            return;
+        cells.set_count(oil_array_bytes / 4);
+        std::memcpy(cells.data(), bytes.data() + at, oil_array_bytes);
+        at += oil_array_bytes;
+    }
+}

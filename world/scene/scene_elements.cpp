@@ -1,0 +1,104 @@
+#include "world/scene/scene_elements.h"
+
+#include "world/scene/c_scene.h"
+#include "world/scene/test_location_record.h"
+#include "world/scene/vehicle_registry.h"
+#include "world/scene/world_state_lists.h"
+
+void tracked_fire_record::serialise(vx_archive& archive, vx_xml_node* node)
+{
+    archive.serialise_vec2i(node, "pos", pos, {});
+    archive.serialise_vec3d(node, "world_pos", world_pos, {});
+    archive.serialise_u32(node, "objective_id", objective_id, 0);
+}
+
+void addon_script_record::serialise(vx_archive& archive, vx_xml_node* node)
+{
+    archive.serialise_u32(node, "script_id", script_id, 0);
+    archive.serialise_s32(node, "store", store, 0);
+    archive.serialise_string(node, "path", path, "data/missions/autosave");
+}
+
+void world_tile_state::serialise(vx_archive& archive, vx_xml_node* node)
+{
+    archive.serialise_u32(node, "seed", seed, 0);
+    serialise_tile_list(archive, node, "discovered_tiles", discovered_tiles);
+    serialise_tile_list(archive, node, "purchased_tiles", purchased_tiles);
+    serialise_addon_nodes(archive, node, addon_nodes);
+}
+
+void vehicle_registry_record::serialise(vx_archive& archive, vx_xml_node* node)
+{
+    archive.serialise_mat4d(node, "transform", transform, vx_mat4d{});
+    archive.serialise_u32(node, "id", vehicle_id, 0);
+    serialise_active_transponders(archive, node, transponders);
+}
+
+void serialise_child_scene(vx_archive& archive, const vx_serialise_context& context, vx_xml_node* parent,
+                           const char* name, c_scene& scene)
+{
+    archive.serialise_child(parent, name,
+                            [&](vx_xml_node* node) { scene.serialise(context, archive, node); });
+}
+
+void serialise_child_vehicles(vx_archive& archive, vx_xml_node* parent, vehicle_registry& registry)
+{
+    archive.serialise_child(parent, "vehicles",
+                            [&](vx_xml_node* node)
+                            {
+                                archive.serialise_u32(node, "vehicle_counter", registry.vehicle_counter, 0);
+                                serialise_vehicle_data(archive, node, registry.records);
+                            });
+}
+
+namespace
+{
+
+// XML reading of the n-th inner list: every item of the name appends its "value".
+void read_nth_id_list(vx_archive& archive, vx_xml_node* parent, std::uint32_t n, const char* entry_name,
+                      vx_ring_array<std::uint32_t>& list)
+{
+    vx_xml_node* inner = vx_xml_document::first_child(parent, "test_location");
+    for (std::uint32_t i = 0; i < n && inner != nullptr; ++i)
+        inner = vx_xml_document::next_sibling(inner, "test_location");
+    for (vx_xml_node* item = vx_xml_document::first_child(inner, entry_name); item != nullptr;
+         item = vx_xml_document::next_sibling(item, entry_name))
+    {
+        std::uint32_t id = 0;
+        archive.get_document()->serialise_attr_u32(item, "value", id, 0, true);
+        list.push_back(id);
+    }
+}
+
+} // namespace
+
+void serialise_child_test_location(vx_archive& archive, vx_xml_node* parent, test_location_record& location)
+{
+    archive.serialise_child(
+        parent, "test_location",
+        [&](vx_xml_node* node)
+        {
+            if (archive.is_xml() && !archive.is_writing())
+            {
+                read_nth_id_list(archive, node, 0, "vehicle", location.vehicle_ids);
+                read_nth_id_list(archive, node, 1, "object", location.object_ids);
+                read_nth_id_list(archive, node, 2, "zone", location.zone_ids);
+                return;
+            }
+            archive.serialise_u32_list(node, "test_location", "vehicle", location.vehicle_ids);
+            archive.serialise_u32_list(node, "test_location", "object", location.object_ids);
+            archive.serialise_u32_list(node, "test_location", "zone", location.zone_ids);
+        });
+}
+
+void serialise_tracked_fire_list(vx_archive& archive, vx_xml_node* parent,
+                                 vx_ring_array<vx_owned_ptr<tracked_fire_record>>& list)
+{
+    archive.serialise_list(parent, "tracked_fires", "f", list);
+}
+
+void serialise_addon_script_list(vx_archive& archive, vx_xml_node* parent,
+                                 vx_ring_array<vx_owned_ptr<addon_script_record>>& list)
+{
+    archive.serialise_list(parent, "scripts", "s", list);
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The elements through which the scene file reaches each part of the world: the "scene" element
+// itself, the counters that some child elements hold, and the element lists of tracked fires,
+// cargo zones and add-on scripts.
+//
+// A single child element is dropped again when it ends empty (XML writing), is left alone when
+// missing (XML reading) and leaves no trace in binary mode. A list element is always written.
+
+#include "engine/core/math/vx_vec.h"
+#include "engine/core/vx_owned_ptr.h"
+#include "engine/core/vx_ring_array.h"
+#include "engine/core/vx_string.h"
+#include "engine/serialise/vx_archive.h"
+#include "world/scene/world_state_records.h"
+
+#include <cstdint>
+
+class c_scene;
+class vehicle_registry;
+struct test_location_record;
+
+// A fire the global mission state follows.
+struct tracked_fire_record
+{
+    vx_vec2i pos;
+    vx_vec3d world_pos;
+    std::uint32_t objective_id = 0;
+
+    // "pos", "world_pos", "objective_id"; binary 8, 24 and 4 bytes.
+    void serialise(vx_archive& archive, vx_xml_node* node);
+};
+
+// One add-on script of the world: its id and where its host keeps its files.
+struct addon_script_record
+{
+    std::uint32_t script_id = 0;
+    vx_string text;
+    std::int32_t store = 4;
+    vx_string path{"data/missions/autosave"};
+
+    // "script_id" (default 0), "store" (default 0), "path" (default "data/missions/autosave").
+    void serialise(vx_archive& archive, vx_xml_node* node);
+};
+
+// The world tile data of a save: the seed, the discovered and purchased tiles and the add-on
+// path network.
+struct world_tile_state
+{
+    std::uint32_t seed = 0;
+    vx_ring_array<vx_vec2i> discovered_tiles;
+    vx_ring_array<vx_vec2i> purchased_tiles;
+    vx_ring_array<vx_owned_ptr<addon_node>> addon_nodes;
+
+    // "seed", "discovered_tiles", "purchased_tiles", "addon_nodes".
+    void serialise(vx_archive& archive, vx_xml_node* node);
+};
+
+// "scene" with c_scene::serialise as its body.
+void serialise_child_scene(vx_archive& archive, const vx_serialise_context& context, vx_xml_node* parent,
+                           const char* name, c_scene& scene);
+
+// "vehicles": attribute "vehicle_counter" (left out when 0), then the registry records.
+void serialise_child_vehicles(vx_archive& archive, vx_xml_node* parent, vehicle_registry& registry);
+
+// "wildlife": attribute "fish_uid", then the fish. Reading a present element (and every binary
+// read) first empties the fish list.
+template <typename Fish, typename Body>
+void serialise_child_wildlife(vx_archive& archive, vx_xml_node* parent, std::uint32_t& fish_uid,
+                              vx_ring_array<Fish>& fish, Body&& fish_body)
+{
+    archive.serialise_child(parent, "wildlife",
+                            [&](vx_xml_node* node)
+                            {
+                                if (!archive.is_writing())
+                                    fish.destroy();
+                                archive.serialise_u32(node, "fish_uid", fish_uid, 0);
+                                archive.serialise_list(node, "fish", "f", fish, fish_body);
+                            });
+}
+
+// "test_location": three inner "test_location" lists, in the order vehicles ("vehicle" items),
+// objects ("object"), zones ("zone"); the n-th inner element gives the n-th list.
+void serialise_child_test_location(vx_archive& archive, vx_xml_node* parent, test_location_record& location);
+
+// "tracked_fires" with items "f".
+void serialise_tracked_fire_list(vx_archive& archive, vx_xml_node* parent,
+                                 vx_ring_array<vx_owned_ptr<tracked_fire_record>>& list);
+// "scripts" with items "s".
+void serialise_addon_script_list(vx_archive& archive, vx_xml_node* parent,
+                                 vx_ring_array<vx_owned_ptr<addon_script_record>>& list);
+// "cargo" with items "zone", standing directly in "scene".
+template <typename Zone, typename Body>
+void serialise_cargo_zone_list(vx_archive& archive, vx_xml_node* parent, vx_ring_array<Zone>& list,
+                               Body&& body)
+{
+    archive.serialise_list(parent, "cargo", "zone", list, body);
+}

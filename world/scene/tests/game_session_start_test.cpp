@@ -1,0 +1,121 @@
+#include "engine/core/tests/temp_user_folder.h"
+#include "game/states/c_event_logic_to_game.h"
+#include "server/app/c_application_data.h"
+#include "world/scene/c_game_session_start.h"
+#include "world/scene/c_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+class SessionStart : public temp_user_folder
+{
+protected:
+    void SetUp() override
+    {
+        temp_user_folder::SetUp();
+        scene = std::make_unique<c_scene>(c_scene::without_workers);
+        context = std::make_unique<c_save_supervisor_context>(
+            c_save_supervisor_context{*scene, lock, events, application, nullptr, nullptr, true});
+    }
+
+    e_session_start_result start(const char* name, vx_string* error = nullptr)
+    {
+        application.save_name = name;
+        application.seed = 77;
+        return start_session(*context, saves, {}, error);
+    }
+
+    vx_fair_mutex lock;
+    logic_to_game_queue events;
+    c_application_data application;
+    std::unique_ptr<c_scene> scene;
+    std::unique_ptr<c_save_supervisor_context> context;
+    c_save_supervisor saves;
+};
+
+TEST_F(SessionStart, EmptyNameMakesANewWorldSavedAtOnce)
+{
+    put(user("working_server/stale.txt"), "from before");
+    EXPECT_EQ(start(""), e_session_start_result::new_world);
+    EXPECT_EQ(scene->tile_state.seed, 77u);
+    EXPECT_TRUE(exists(user("saves/autosave_server/scene.xml")));
+    EXPECT_FALSE(exists(user("working_server/stale.txt")));
+    EXPECT_FALSE(saves.has_task());
+}
+
+TEST_F(SessionStart, MissingSaveFolderMakesANewWorld)
+{
+    EXPECT_EQ(start("nowhere"), e_session_start_result::new_world);
+    EXPECT_FALSE(exists(user("saves/nowhere")));
+    EXPECT_TRUE(exists(user("saves/autosave_server/scene.xml")));
+}
+
+struct refused_case
+{
+    const char* name;
+    const char* save_name;
+    const char* scene_text; // null: no save folder is made
+    const char* reason;
+};
+
+class SessionStartRefused : public SessionStart, public testing::WithParamInterface<refused_case>
+{
+};
+
+TEST_P(SessionStartRefused, StopsWithTheSaveAndTheReasonAndKeepsTheFiles)
+{
+    const refused_case& c = GetParam();
+    if (c.scene_text != nullptr)
+    {
+        put(user(std::string("saves/") + c.save_name + "/scene.xml"), c.scene_text);
+        put(user(std::string("saves/") + c.save_name + "/tree_state.bin"), "trees");
+    }
+    vx_string error;
+    EXPECT_EQ(start(c.save_name, &error), e_session_start_result::refused);
+    EXPECT_TRUE(error.view().starts_with("[ERROR] Save \"")) << error.c_str();
+    EXPECT_NE(error.view().find(c.reason), std::string_view::npos) << error.c_str();
+    if (c.scene_text != nullptr)
+    {
+        EXPECT_EQ(contents(user(std::string("saves/") + c.save_name + "/scene.xml")), c.scene_text);
+        EXPECT_EQ(contents(user(std::string("saves/") + c.save_name + "/tree_state.bin")), "trees");
+    }
+    EXPECT_FALSE(exists(user("saves/autosave_server")));
+    EXPECT_FALSE(exists(user("working_server")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SessionStartRefused,
+    testing::Values(refused_case{"Garbage", "g", "<scene version=\"4\"><oops", "does not parse"},
+                    refused_case{"Version3", "v3", "<scene version=\"3\"/>", "version 3"},
+                    refused_case{"EmptySceneFile", "e", "", "missing"},
+                    refused_case{"UnsafeName", "../elsewhere", nullptr, "not a safe relative path"}),
+    [](const testing::TestParamInfo<refused_case>& info) { return std::string(info.param.name); });
+
+TEST_F(SessionStart, AGoodSaveComesBackWithSeedGameDataAndVehicleCounter)
+{
+    {
+        auto world = std::make_unique<c_scene>(c_scene::without_workers);
+        c_save_supervisor_context save_context{*world, lock, events, application, nullptr, nullptr, true};
+        world->tile_state.seed = 4242;
+        world->game_data.currency = 555;
+        world->vehicle_registry.vehicle_counter = 12;
+        c_save_supervisor writer;
+        ASSERT_TRUE(writer.start_save(save_context, vx_string("good")));
+        ASSERT_EQ(writer.wait_for_save(), e_save_task_result::succeeded);
+    }
+    delete_user_directory(lock, "working_server");
+    EXPECT_EQ(start("good"), e_session_start_result::loaded);
+    EXPECT_EQ(application.seed, 4242u);
+    EXPECT_EQ(scene->seed_a, 4242u);
+    EXPECT_EQ(scene->game_data.currency, 555);
+    EXPECT_EQ(scene->vehicle_registry.vehicle_counter, 12u);
+    EXPECT_FALSE(exists(user("saves/autosave_server")));
+}
+
+} // namespace

@@ -1,0 +1,261 @@
+#include "engine/core/tests/temp_user_folder.h"
+#include "game/states/c_event_logic_to_game.h"
+#include "server/app/c_application_data.h"
+#include "world/scene/c_save_supervisor.h"
+#include "world/scene/c_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+struct recording_chat final : c_save_chat_sink
+{
+    void send_server_chat(const char* sender, const char* text) override
+    {
+        lines.push_back(std::string(sender) + " " + text);
+    }
+    std::vector<std::string> lines;
+};
+
+struct recording_log final : vx_log_output
+{
+    void write(const char* text) override { lines.emplace_back(text); }
+    [[nodiscard]] const char* name() const override { return "test"; }
+    std::vector<std::string> lines;
+};
+
+class SaveSupervisor : public temp_user_folder
+{
+protected:
+    void SetUp() override
+    {
+        temp_user_folder::SetUp();
+        scene = std::make_unique<c_scene>(c_scene::without_workers);
+        context = std::make_unique<c_save_supervisor_context>(
+            c_save_supervisor_context{*scene, lock, events, application, &chat, &log, true});
+    }
+    void TearDown() override
+    {
+        platform::set_write_fault_path_for_tests("");
+        temp_user_folder::TearDown();
+    }
+
+    // Event type ids and, for notifications and resume names, their texts, in order.
+    std::vector<std::string> drain_events()
+    {
+        std::vector<std::string> seen;
+        vx_owned_ptr<c_event_logic_to_game> event;
+        while (events.pop(event))
+        {
+            std::string text = std::to_string(event->get_type());
+            if (auto* n = dynamic_cast<c_event_logic_to_game_notification*>(event.get()))
+                text += " " + std::string(n->title.view());
+            if (auto* r = dynamic_cast<c_event_logic_to_game_set_resume_save_name*>(event.get()))
+                text += " " + std::string(r->save_name.view());
+            if (auto* s = dynamic_cast<c_event_logic_to_game_set_is_saving_game*>(event.get()))
+                text += s->is_saving ? " saving" : " idle";
+            seen.push_back(text);
+        }
+        return seen;
+    }
+
+    std::map<std::string, std::string> tree(const std::string& folder) const
+    {
+        std::map<std::string, std::string> files;
+        if (!std::filesystem::exists(user(folder)))
+            return files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(user(folder)))
+        {
+            if (entry.is_regular_file())
+                files[std::filesystem::relative(entry.path(), user(folder)).string()] =
+                    contents(entry.path().string());
+        }
+        return files;
+    }
+
+    // One loaded vehicle and one add-on script, so that every kind of file is written.
+    void add_vehicle_and_script()
+    {
+        scene->vehicle_registry.records.push_back(vx_make_owned<vehicle_registry_record>());
+        scene->vehicle_registry.records.at(0)->vehicle_id = 6;
+        scene->vehicles.entries.push_back(vx_make_owned<vehicle_local_entry>());
+        scene->vehicles.entries.at(0)->vehicle_id = 6;
+        scene->vehicles.entries.at(0)->state = 5;
+        scene->scripts.scripts.push_back(vx_make_owned<addon_script>());
+        scene->scripts.scripts.at(0)->name = "mission";
+    }
+
+    vx_fair_mutex lock;
+    logic_to_game_queue events;
+    c_application_data application;
+    recording_chat chat;
+    recording_log log;
+    std::unique_ptr<c_scene> scene;
+    std::unique_ptr<c_save_supervisor_context> context;
+    c_save_supervisor supervisor;
+};
+
+const std::string notification = std::to_string(c_event_logic_to_game_notification::type_id);
+const std::string resume = std::to_string(c_event_logic_to_game_set_resume_save_name::type_id);
+const std::string persistent = std::to_string(c_event_logic_to_game_save_persistent_data::type_id);
+const std::string indicator = std::to_string(c_event_logic_to_game_set_is_saving_game::type_id);
+
+TEST_F(SaveSupervisor, AnEmptyWorldWritesThreeFilesAndCopiesThem)
+{
+    ASSERT_TRUE(supervisor.start_save(*context, vx_string()));
+    supervisor.tick(*context);
+    EXPECT_EQ(drain_events(),
+              (std::vector<std::string>{resume + " autosave_server", persistent, indicator + " idle"}));
+    const auto working = tree("working_server");
+    EXPECT_EQ(working.size(), 3u);
+    EXPECT_TRUE(working.contains("scene.xml") && working.contains("tree_state.bin") &&
+                working.contains("oil_spill_state.bin"));
+    EXPECT_EQ(tree("saves/autosave_server"), working);
+    EXPECT_TRUE(chat.lines.empty());
+}
+
+TEST_F(SaveSupervisor, AVehicleIsStoredCompressedWithItsState)
+{
+    add_vehicle_and_script();
+    ASSERT_TRUE(supervisor.start_save(*context, vx_string("abc")));
+    supervisor.tick(*context);
+    const auto saved = tree("saves/abc");
+    EXPECT_TRUE(saved.contains("vehicles/6.xml.bin"));
+    EXPECT_TRUE(saved.contains("vehicles/6_state.xml"));
+    EXPECT_FALSE(saved.contains("vehicles/6.xml"));
+    EXPECT_TRUE(saved.contains("script_data/mission.xml"));
+}
+
+struct fault_case
+{
+    const char* name;
+    const char* path_part;
+    const char* notification_title;
+    const char* chat_answer;
+};
+
+class SaveFault : public SaveSupervisor, public testing::WithParamInterface<fault_case>
+{
+};
+
+TEST_P(SaveFault, LeavesTheSaveFolderByteIdenticalAndSaysSo)
+{
+    add_vehicle_and_script();
+    put(user("saves/abc/scene.xml"), "old");
+    put(user("saves/abc/only_old.txt"), "old only");
+    const auto before = tree("saves/abc");
+    application.save_name = "previous";
+    scene->save_name = "abc";
+    scene->copy_save_after_save = true;
+    platform::set_write_fault_path_for_tests(GetParam().path_part);
+    platform::set_write_fault_for_tests(platform::e_write_fault::short_write);
+
+    ASSERT_TRUE(supervisor.start_save(*context, vx_string()));
+    supervisor.tick(*context);
+    EXPECT_EQ(tree("saves/abc"), before);
+    EXPECT_EQ(application.save_name.view(), "previous");
+    EXPECT_EQ(chat.lines, std::vector<std::string>{std::string("[Server] ") + GetParam().chat_answer});
+    const auto seen = drain_events();
+    EXPECT_NE(std::find(seen.begin(), seen.end(), notification + " " + GetParam().notification_title),
+              seen.end());
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_NE(log.lines.back().find(GetParam().path_part), std::string::npos) << log.lines.back();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveFault,
+    testing::Values(fault_case{"SceneFile", "scene.xml", "SAVE FAILED", "SAVE FAILED"},
+                    fault_case{"Vehicle", "6.xml.bin", "SAVE FAILED", "SAVE FAILED"},
+                    fault_case{"ScriptData", "mission.xml", "SAVE FAILED", "SAVE FAILED"},
+                    fault_case{"TaskCopy", "autosave_server.replace-new", "SAVE FAILED", "SAVE FAILED"},
+                    fault_case{"CommandCopy", "abc.replace-new", "SERVER SAVE FAILED", "SERVER SAVE FAILED"}),
+    [](const testing::TestParamInfo<fault_case>& info) { return std::string(info.param.name); });
+
+TEST_F(SaveSupervisor, ASuccessfulSaveCommandReplacesTheFolderWholeAndTakesTheName)
+{
+    put(user("saves/abc/only_old.txt"), "old only");
+    scene->save_name = "abc";
+    scene->copy_save_after_save = true;
+    ASSERT_TRUE(supervisor.start_save(*context, vx_string()));
+    supervisor.tick(*context);
+    EXPECT_EQ(tree("saves/abc"), tree("working_server"));
+    EXPECT_EQ(application.save_name.view(), "abc");
+    EXPECT_EQ(chat.lines, std::vector<std::string>{"[Server] Saving Game.."});
+}
+
+TEST_F(SaveSupervisor, ASaveAskedForDuringAnotherRunsNextAndAnswersTheCommand)
+{
+    ASSERT_TRUE(supervisor.start_save(*context, vx_string("first")));
+    // The command comes while the first save is still unfinished for the logic.
+    scene->save_name = "cmd";
+    scene->copy_save_after_save = true;
+    ASSERT_TRUE(supervisor.start_save(*context, vx_string()));
+    supervisor.tick(*context);
+    // The first save's completion does not answer the command; the second save has started.
+    EXPECT_TRUE(chat.lines.empty());
+    EXPECT_FALSE(scene->copy_save_after_save);
+    EXPECT_TRUE(supervisor.has_task());
+    supervisor.tick(*context);
+    EXPECT_EQ(chat.lines, std::vector<std::string>{"[Server] Saving Game.."});
+    EXPECT_TRUE(exists(user("saves/first/scene.xml")));
+    EXPECT_TRUE(exists(user("saves/cmd/scene.xml")));
+}
+
+TEST_F(SaveSupervisor, ARefusedNameStartsNothing)
+{
+    for (const char* name : {"../x", "a/b", ".abc.replace-new"})
+    {
+        EXPECT_FALSE(supervisor.start_save(*context, vx_string(name))) << name;
+    }
+    EXPECT_FALSE(supervisor.has_task());
+    EXPECT_FALSE(exists(user("working_server")));
+    EXPECT_EQ(log.lines.size(), 3u);
+}
+
+TEST_F(SaveSupervisor, PendingAutosaveWaitsForEveryVehicleAndReportsSaving)
+{
+    add_vehicle_and_script();
+    scene->vehicles.entries.at(0)->state = 2;
+    supervisor.is_autosave_pending = true;
+    supervisor.tick(*context);
+    supervisor.tick(*context);
+    EXPECT_EQ(drain_events(), (std::vector<std::string>{indicator + " saving", indicator + " saving"}));
+    EXPECT_FALSE(supervisor.has_task());
+    scene->vehicles.entries.at(0)->state = 5;
+    supervisor.tick(*context);
+    EXPECT_FALSE(supervisor.is_autosave_pending);
+    EXPECT_TRUE(exists(user("saves/autosave_server/scene.xml")));
+}
+
+TEST_F(SaveSupervisor, AClientDropsAPendingAutosave)
+{
+    context->authority = false;
+    supervisor.is_autosave_pending = true;
+    supervisor.tick(*context);
+    EXPECT_FALSE(supervisor.is_autosave_pending);
+    EXPECT_FALSE(exists(user("working_server")));
+}
+
+TEST_F(SaveSupervisor, MoreRegistryRecordsThanTheWireCarriesSurviveSaveAndLoad)
+{
+    constexpr std::uint32_t count = 33000;
+    for (std::uint32_t i = 1; i <= count; ++i)
+        scene->vehicle_registry.records.push_back(vx_make_owned<vehicle_registry_record>())->vehicle_id = i;
+    scene->vehicle_registry.vehicle_counter = count;
+    ASSERT_TRUE(supervisor.start_save(*context, vx_string()));
+    supervisor.tick(*context);
+
+    auto loaded = std::make_unique<c_scene>(c_scene::without_workers);
+    ASSERT_TRUE(loaded->load_working_scene(lock, true));
+    ASSERT_EQ(loaded->vehicle_registry.records.size(), count);
+    EXPECT_EQ(loaded->vehicle_registry.records.at(count - 1)->vehicle_id, count);
+}
+
+} // namespace

@@ -1,0 +1,205 @@
+#include "engine/core/tests/temp_user_folder.h"
+#include "world/scene/c_scene.h"
+#include "world/scene/tests/archive_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const vx_serialise_context full_context(nullptr, nullptr, serialise_flags_full);
+
+std::string scene_xml(c_scene& scene)
+{
+    return write_xml([&](vx_archive& a, vx_xml_node* root)
+                     { serialise_child_scene(a, full_context, root, "scene", scene); });
+}
+
+// Names of the child elements of "scene", in order.
+std::vector<std::string> child_names(const std::string& text)
+{
+    std::vector<std::string> names;
+    read_xml(text,
+             [&](vx_archive&, vx_xml_node* root)
+             {
+                 vx_xml_node* scene = vx_xml_document::first_child(root, "scene");
+                 for (vx_xml_node* child = scene ? scene->first_node() : nullptr; child != nullptr;
+                      child = child->next_sibling())
+                     names.emplace_back(child->name(), child->name_size());
+             });
+    return names;
+}
+
+TEST(SceneSerialise, FreshSceneWritesVersion4ItsPartsInOrderAndNoZeroCounter)
+{
+    auto scene = std::make_unique<c_scene>(c_scene::without_workers);
+    const std::string text = scene_xml(*scene);
+    EXPECT_NE(text.find("<scene version=\"4\">"), std::string::npos) << text;
+    EXPECT_EQ(text.find("script_ui_id_counter"), std::string::npos);
+    // Parts with nothing to store are left out; the others keep their order.
+    const std::vector<std::string> expected{
+        "game_data",       "tiles",    "vehicles",      "weather",  "missions_global",
+        "tech_tree",       "cargo",    "ropes",         "env_data", "volcano_manager",
+        "mineral_manager", "wildlife", "test_location", "scripts"};
+    std::vector<std::string> names = child_names(text);
+    EXPECT_EQ(names, expected);
+}
+
+TEST(SceneSerialise, PartsAndCountersSurviveXmlAndSnapshotRoundTrips)
+{
+    auto scene = std::make_unique<c_scene>(c_scene::without_workers);
+    scene->script_ui_id_counter = 17;
+    scene->tile_state.seed = 0xBEEF;
+    scene->vehicle_registry.vehicle_counter = 3;
+    scene->vehicle_registry.records.push_back(vx_make_owned<vehicle_registry_record>());
+    scene->vehicle_registry.records.at(0)->vehicle_id = 3;
+    scene->test_location.zone_ids.push_back(9);
+    scene->game_data.currency = 1234;
+
+    const auto write = [&](c_scene& s)
+    {
+        return [&s](vx_archive& a, vx_xml_node* root)
+        { serialise_child_scene(a, full_context, root, "scene", s); };
+    };
+    for (const e_archive_mode mode : {e_archive_mode::xml, e_archive_mode::binary})
+    {
+        const auto bytes = write_archive(mode, write(*scene), e_binary_format::snapshot);
+        auto back = std::make_unique<c_scene>(c_scene::without_workers);
+        read_archive(mode, bytes, write(*back), e_binary_format::snapshot);
+        EXPECT_EQ(back->script_ui_id_counter, 17u);
+        EXPECT_EQ(back->tile_state.seed, 0xBEEFu);
+        EXPECT_EQ(back->vehicle_registry.vehicle_counter, 3u);
+        ASSERT_EQ(back->vehicle_registry.records.size(), 1u);
+        EXPECT_EQ(back->test_location.zone_ids.size(), 1u);
+        EXPECT_EQ(back->game_data.currency, 1234);
+    }
+}
+
+class SceneLoad : public temp_user_folder
+{
+protected:
+    vx_fair_mutex lock;
+};
+
+struct bad_scene_case
+{
+    const char* name;
+    const char* text; // null: no file
+};
+
+class SceneLoadRefused : public SceneLoad, public testing::WithParamInterface<bad_scene_case>
+{
+};
+
+TEST_P(SceneLoadRefused, LoadsNothingAndSaysWhy)
+{
+    if (GetParam().text != nullptr)
+        put(user("working_server/scene.xml"), GetParam().text);
+    auto scene = std::make_unique<c_scene>(c_scene::without_workers);
+    scene->script_ui_id_counter = 5;
+    vx_string error;
+    EXPECT_FALSE(scene->load_working_scene(lock, true, &error));
+    EXPECT_FALSE(error.is_empty());
+    EXPECT_EQ(scene->script_ui_id_counter, 5u);
+    EXPECT_EQ(scene->version, 4u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SceneLoadRefused,
+    testing::Values(bad_scene_case{"Missing", nullptr}, bad_scene_case{"Empty", ""},
+                    bad_scene_case{"Garbage", "<scene version=\"4\"><unclosed"},
+                    bad_scene_case{"NoVersion", "<scene script_ui_id_counter=\"9\"/>"},
+                    bad_scene_case{"Version5", "<scene version=\"5\" script_ui_id_counter=\"9\"/>"},
+                    bad_scene_case{"Version3", "<scene version=\"3\" script_ui_id_counter=\"9\"/>"}),
+    [](const testing::TestParamInfo<bad_scene_case>& info) { return std::string(info.param.name); });
+
+TEST_F(SceneLoad, GoodSceneLoadsAndRebuildsClockAndTransponders)
+{
+    put(user("working_server/scene.xml"),
+        "<scene version=\"4\" script_ui_id_counter=\"9\">"
+        "<game_data/>"
+        "<vehicles vehicle_counter=\"2\"><vehicle_data><vehicle id=\"2\"><active_transponders>"
+        "<transponder is_transmitting=\"true\"><position x=\"10\"/></transponder>"
+        "</active_transponders></vehicle></vehicle_data></vehicles></scene>");
+    auto scene = std::make_unique<c_scene>(c_scene::without_workers);
+    ASSERT_TRUE(scene->load_working_scene(lock, true));
+    EXPECT_EQ(scene->script_ui_id_counter, 9u);
+    EXPECT_EQ(scene->vehicle_registry.vehicle_counter, 2u);
+    ASSERT_EQ(scene->layers.transponders.size(), 1u);
+    EXPECT_EQ(scene->layers.transponders.at(0).position.x, 10.0);
+    EXPECT_EQ(scene->clock.hour(), static_cast<std::uint32_t>(scene->game_data.hour));
+}
+
+TEST_F(SceneLoad, TreeGroupWithAnotherCountIsSkippedAndLaterGroupsRead)
+{
+    auto scene = std::make_unique<c_scene>(c_scene::without_workers);
+    for (std::uint32_t count : {2u, 3u})
+    {
+        auto& group = scene->trees.tiles.emplace_back();
+        for (std::uint32_t i = 0; i < count; ++i)
+            group.emplace_back();
+    }
+    // Group 0 says 3 trees (the world has 2), group 1 says 3 trees.
+    std::vector<std::uint8_t> file{2, 0, 0, 0};
+    const auto group = [&](std::uint64_t key, std::vector<std::uint16_t> states)
+    {
+        const auto n = static_cast<std::uint32_t>(states.size());
+        file.insert(file.end(), reinterpret_cast<std::uint8_t*>(&key),
+                    reinterpret_cast<std::uint8_t*>(&key) + 8);
+        file.insert(file.end(), reinterpret_cast<const std::uint8_t*>(&n),
+                    reinterpret_cast<const std::uint8_t*>(&n) + 4);
+        for (std::uint16_t s : states)
+            file.insert(file.end(), {static_cast<std::uint8_t>(s), 0});
+    };
+    group(0, {5, 5, 5});
+    group(1, {1, 2, 3});
+    put(user("working_server/tree_state.bin"), std::string(file.begin(), file.end()));
+    ASSERT_TRUE(scene->load_tree_state(lock));
+    EXPECT_EQ(scene->trees.tiles.at(0).at(0).state, 0);
+    EXPECT_EQ(scene->trees.tiles.at(1).at(2).state, 3);
+
+    vx_array<std::uint8_t> written;
+    scene->write_tree_states(written);
+    EXPECT_EQ(written.size(), 4u + (12 + 4) + (12 + 6));
+}
+
+struct oil_case
+{
+    const char* name;
+    std::uint32_t size;
+    bool first;
+    bool second;
+};
+
+class OilSpillFile : public SceneLoad, public testing::WithParamInterface<oil_case>
+{
+};
+
+TEST_P(OilSpillFile, CopiesTheArraysTheFileHoldsWhole)
+{
+    std::string bytes(GetParam().size, '\x01');
+    put(user("working_server/oil_spill_state.bin"), bytes);
+    auto scene = std::make_unique<c_scene>(c_scene::without_workers);
+    for (auto& cells : scene->oil.cells)
+    {
+        cells.set_count(65536);
+        std::memset(cells.data(), 0, 65536 * 4);
+    }
+    EXPECT_TRUE(scene->load_oil_spill_state(lock));
+    EXPECT_EQ(scene->oil.cells[0].at(65535) == 0x01010101u, GetParam().first);
+    EXPECT_EQ(scene->oil.cells[1].at(0) == 0x01010101u, GetParam().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OilSpillFile,
+                         testing::Values(oil_case{"Both", 524288, true, true},
+                                         oil_case{"FirstOnly", 262144, true, false},
+                                         oil_case{"Short", 262143, false, false}),
+                         [](const testing::TestParamInfo<oil_case>& info)
+                         { return std::string(info.param.name); });
+
+} // namespace

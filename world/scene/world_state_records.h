@@ -1,0 +1,96 @@
+#pragma once
+// World-state records whose layout the save fixes: a vehicle's transponder, an add-on path
+// node, the snapshot of a script's saved Lua data and a mineral rock. Each has one serialise
+// routine for both directions and both archive modes; a default-constructed record is the one a
+// list makes before reading it.
+
+#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_vec.h"
+#include "engine/core/vx_ring_array.h"
+#include "engine/core/vx_string.h"
+#include "engine/serialise/vx_archive.h"
+
+#include <cstdint>
+
+// A transponder on one body of a vehicle; kept by the vehicle's registry record so that it goes
+// on transmitting while the vehicle is not loaded.
+struct transponder_record
+{
+    std::uint32_t vehicle_global_id = 0;
+    std::uint32_t body_id = 0;
+    vx_vec3i voxel_position;
+    bool is_transmitting = true;
+    vx_vec3d position;
+
+    // "vehicle_global_id", "body_id", "voxel_position", "is_transmitting", "position"; each left
+    // out when zero. Binary 4, 4, 12, 1 and 24 bytes.
+    void serialise(vx_archive& archive, vx_xml_node* node);
+};
+
+// A node of the add-on path network of a tile.
+struct addon_node
+{
+    vx_vec2 position;
+    // Indices of the linked nodes; 0xFFFFFFFF is no node.
+    vx_ring_array<std::uint32_t> links;
+    vx_string tags;
+
+    // "position", "links" (items "l"), "tags".
+    void serialise(vx_archive& archive, vx_xml_node* node);
+};
+
+// One value of a saved Lua table.
+struct script_value_snapshot
+{
+    std::int32_t key_type = 2;
+    std::int32_t type = 0;
+    vx_string name;
+    vx_string value;
+
+    // "key_type" (default 2), "type", "name", "value".
+    void serialise(vx_archive& archive, vx_xml_node* node);
+};
+
+// A saved Lua table: its values and its child tables, nested to any depth.
+struct script_table_snapshot
+{
+    // Declared here and defaulted in the source: the member lists hold this type, so its copy
+    // must not be deduced from theirs.
+    script_table_snapshot();
+    ~script_table_snapshot();
+    script_table_snapshot(const script_table_snapshot& other);
+    script_table_snapshot(script_table_snapshot&& other) noexcept;
+    script_table_snapshot& operator=(const script_table_snapshot& other);
+    script_table_snapshot& operator=(script_table_snapshot&& other) noexcept;
+
+    vx_ring_array<script_value_snapshot> values;
+    vx_ring_array<script_table_snapshot> tables;
+    std::int32_t key_type = 2;
+    vx_string name;
+
+    // "key_type", "name", then "var" (items "v") and "table" (items "t", each a table again).
+    void serialise(const vx_serialise_context& context, vx_archive& archive, vx_xml_node* node);
+};
+
+// The root table of an add-on script's data file, in "g_savedata".
+void serialise_child_g_savedata(vx_archive& archive, const vx_serialise_context& context, vx_xml_node* parent,
+                                script_table_snapshot& root);
+
+// A rock that can be mined for ore.
+class c_mineral_rock
+{
+public:
+    c_mineral_rock() = default;
+    virtual ~c_mineral_rock() = default;
+    c_mineral_rock(const c_mineral_rock&) = default;
+    c_mineral_rock& operator=(const c_mineral_rock&) = default;
+
+    // "transform", "type", "count" (default 100), "cooldown" (default 120).
+    virtual void serialise(vx_archive& archive, vx_xml_node* node);
+
+    // Identity when made.
+    vx_mat4d transform;
+    std::int32_t type = 0;
+    std::int32_t count = 100;
+    float cooldown = 120.0f;
+};
