@@ -58,6 +58,7 @@ c_application_state_game::c_application_state_game(c_application_state_game_part
       m_addons(parts.addons ? std::move(parts.addons) : std::make_unique<c_addon_notifications_none>()),
       m_request_handler(std::move(parts.request_handler))
 {
+    m_states->bind_event_queues(game_to_logic_events, logic_to_game_events);
 }
 
 c_application_state_game::~c_application_state_game()
@@ -104,15 +105,14 @@ void c_application_state_game::build(vx_platform* platform, c_application_data& 
     set_loaded_sent = false;
     application.view_flags = {1, static_cast<std::uint8_t>(game_settings_get().infinite_money), 0,
                               static_cast<std::uint8_t>(is_dedicated_server())};
-    m_scene->build(platform, deferred_events, application);
-
-    // The states, in index order; each is built once all exist.
+    // The states, in index order; each is built once all exist, after the world.
     m_game_states.destroy();
     for (std::int32_t i = 0; i < state_count; ++i)
     {
         m_game_states.push_back(
             m_states->make_state(static_cast<e_game_state_index>(i), deferred_events, deferred_events_b));
     }
+    m_scene->build(platform, deferred_events, application);
     for (std::unique_ptr<c_game_state>& state : m_game_states)
     {
         if (state)

@@ -9,6 +9,7 @@
 // simulation never runs, so the spawning state stays current and the ticks run on the main thread.
 
 #include "game/states/c_game_state.h"
+#include "game/states/event_queues.h"
 #include "net/messages/network_messages.h"
 
 #include <memory>
@@ -33,6 +34,11 @@ public:
     virtual void handle_logic_event(c_event_logic_to_game& event) = 0;
 
     // ---- the logic's steps of the ticks; each default does nothing, as there is no logic ----
+    // The application state's two event queues, given once when the state is made.
+    virtual void bind_event_queues(game_to_logic_queue& /*game_events*/,
+                                   logic_to_game_queue& /*logic_events*/)
+    {
+    }
     // One logic tick at this network tick; `foreground` while the simulation state is current.
     virtual void tick_simulation(std::uint64_t /*network_tick*/, bool /*foreground*/) {}
     // The simulation state's logic takes the network tick without ticking.

@@ -7,7 +7,7 @@
 // 1-65534 or one that cannot be bound, a configuration that does not parse or cannot be read, an
 // unusable identity key). A second SIGINT or SIGTERM ends the process at once.
 
-#include "server/app/c_session_hooks.h"
+#include "server/app/c_application_state_game.h"
 
 #include <functional>
 #include <memory>
@@ -21,8 +21,10 @@ inline constexpr const char* server_version_text = "v1.8.8";
 inline constexpr const char* server_registration_version = "1.0.0.0";
 inline constexpr const char* server_product = "Marlinvale";
 
-// Makes the host session over the server's configuration and log; the stand-in when empty.
-using server_session_factory =
-    std::function<std::unique_ptr<c_session_hooks>(c_server_config&, vx_log_output&)>;
+// Fills the parts the game application state is made of (the host session over the server's
+// configuration and log, the world, the game states and logic); each part left empty gets its
+// stand-in.
+using server_parts_factory =
+    std::function<void(c_application_state_game_parts&, c_server_config&, vx_log_output&)>;
 
-int server_main(int argc, char** argv, const server_session_factory& make_session = {});
+int server_main(int argc, char** argv, const server_parts_factory& make_parts = {});

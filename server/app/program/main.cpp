@@ -1,9 +1,25 @@
+#include "game/logic/c_logic_state_provider.h"
 #include "server/app/server_main.h"
+#include "server/session/c_logic_peer_session_adapter.h"
+#include "server/session/c_scene_peer_session_adapter.h"
 #include "server/session/c_session_hooks_adapter.h"
+#include "world/scene/c_scene_server_hooks.h"
+
+#include <memory>
 
 int main(int argc, char** argv)
 {
     return server_main(argc, argv,
-                       [](c_server_config& config, vx_log_output& log) -> std::unique_ptr<c_session_hooks>
-                       { return std::make_unique<c_session_hooks_adapter>(config, log); });
+                       [](c_application_state_game_parts& parts, c_server_config& config, vx_log_output& log)
+                       {
+                           auto session = std::make_unique<c_session_hooks_adapter>(config, log);
+                           auto world = std::make_unique<c_scene_server_hooks>();
+                           // The states (and the logic with its views of the session) go before
+                           // the session and the world.
+                           parts.states = std::make_unique<c_logic_state_provider>(
+                               *world, std::make_shared<c_scene_peer_session_adapter>(session->session()),
+                               std::make_shared<c_logic_peer_session_adapter>(session->session()));
+                           parts.session = std::move(session);
+                           parts.scene = std::move(world);
+                       });
 }

@@ -1,0 +1,39 @@
+#pragma once
+// c_logic_peer_session_adapter: the game logic's view of the host session: its network tick and
+// its joined peers, each with its reported position, the vehicle body it rides and the event list
+// of its update of this tick.
+
+#include "game/logic/c_logic_peer_session.h"
+#include "server/session/c_network_session.h"
+
+#include <cstdint>
+#include <deque>
+
+class c_logic_peer_session_adapter final : public c_logic_peer_session
+{
+public:
+    explicit c_logic_peer_session_adapter(c_network_session& session) : m_session(session) {}
+    ~c_logic_peer_session_adapter() = default;
+
+    [[nodiscard]] std::uint64_t network_tick() const override { return m_session.network_tick; }
+    [[nodiscard]] std::uint32_t peer_count() const override { return m_session.joined().size(); }
+    // The index-th joined peer; valid until the joined list changes.
+    [[nodiscard]] c_logic_peer& peer_at(std::uint32_t index) override;
+
+private:
+    class peer_view final : public c_logic_peer
+    {
+    public:
+        [[nodiscard]] std::uint16_t peer_id() const override { return peer->peer_id; }
+        [[nodiscard]] bool is_host() const override { return peer->peer_id == 0; }
+        [[nodiscard]] vx_vec3d reported_position() const override { return peer->reported_world_position; }
+        [[nodiscard]] bool ride(logic_peer_ride& ride) const override;
+        [[nodiscard]] c_server_to_client_event_list* update_events() override;
+
+        c_network_peer* peer = nullptr;
+    };
+
+    c_network_session& m_session;
+    // Views keep their addresses while more are added.
+    std::deque<peer_view> m_views;
+};

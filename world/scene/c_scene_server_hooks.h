@@ -1,0 +1,47 @@
+#pragma once
+// c_scene_server_hooks: the server process's world. Owns the one c_scene (its "physics" and
+// "streaming" workers run from construction), builds it once the game states exist, starts a new
+// game on it and releases it on teardown. The wait sample of the physics step that each tick
+// ends first is kept for the logic's rate chooser.
+
+#include "effects_audio/sound_bank/c_sound_bank.h"
+#include "engine/core/vx_owned_ptr.h"
+#include "server/app/c_scene_hooks.h"
+#include "world/scene/c_scene.h"
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+class c_scene_server_hooks final : public c_scene_hooks
+{
+public:
+    c_scene_server_hooks();
+    ~c_scene_server_hooks() override;
+    c_scene_server_hooks(const c_scene_server_hooks&) = delete;
+    c_scene_server_hooks& operator=(const c_scene_server_hooks&) = delete;
+
+    void build(vx_platform* platform, c_resource_manager_deferred& deferred_events,
+               c_application_data& application) override;
+    void reset_session_caches() override {}
+    void release() override;
+
+    [[nodiscard]] c_game_data& game_data() override { return m_scene->game_data; }
+    [[nodiscard]] c_sound_bank& sound_bank() override { return m_sound_bank; }
+    [[nodiscard]] c_scene_counts counts() const override;
+    [[nodiscard]] c_scene_clock clock() const override;
+
+    void wait_physics_step() override;
+
+    [[nodiscard]] c_scene& scene() { return *m_scene; }
+    // The wait of the last tick's early step wait, once; empty when no step was pending.
+    [[nodiscard]] std::optional<std::uint64_t> take_wait_sample() { return std::exchange(m_wait_sample, {}); }
+
+private:
+    vx_owned_ptr<c_scene> m_scene;
+    c_sound_bank m_sound_bank;
+    c_scene_build_settings m_settings;
+    c_resource_manager_deferred* m_resources = nullptr;
+    bool m_built = false;
+    std::optional<std::uint64_t> m_wait_sample;
+};
