@@ -65,6 +65,22 @@ protected:
     std::string m_folder;
 };
 
+// The names of the process's threads, one per line.
+std::string thread_names(pid_t pid)
+{
+    std::string names;
+    const std::filesystem::path tasks = std::filesystem::path("/proc") / std::to_string(pid) / "task";
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error))
+    {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        names += name + "\n";
+    }
+    return names;
+}
+
 TEST_F(ServerProgram, StartsPrintsItsLinesWritesItsConfigAndEndsCleanlyOnSigterm)
 {
     const std::uint16_t port = free_port_pair();
@@ -90,6 +106,11 @@ TEST_F(ServerProgram, StartsPrintsItsLinesWritesItsConfigAndEndsCleanlyOnSigterm
     const std::string config = read_config();
     EXPECT_NE(config.find("port=\"" + std::to_string(port) + "\""), std::string::npos) << config;
     EXPECT_NE(config.find("max_players=\"32\""), std::string::npos) << config;
+
+    // The world container runs with its two workers.
+    const std::string threads = thread_names(server.pid());
+    EXPECT_NE(threads.find("physics\n"), std::string::npos) << threads;
+    EXPECT_NE(threads.find("streaming\n"), std::string::npos) << threads;
 
     const auto signalled = clock_type::now();
     server.signal(SIGTERM);
