@@ -1,13 +1,64 @@
 #include "game/logic/c_logic_state_provider.h"
 
+#include "engine/platform/root/vx_platform.h"
+#include "game/states/c_event_game_to_logic.h"
 #include "net/messages/network_roles.h"
+#include "world/scene/c_game_session_start.h"
 
 c_logic_state_provider::c_logic_state_provider(c_scene_server_hooks& world,
                                                std::shared_ptr<c_scene_peer_session> scene_peers,
-                                               std::shared_ptr<c_logic_peer_session> logic_peers)
+                                               std::shared_ptr<c_logic_peer_session> logic_peers,
+                                               vx_log_output& log)
     : m_world(world), m_scene_peers(std::move(scene_peers)), m_logic_peers(std::move(logic_peers)),
-      m_logic_world(world.scene(), m_scene_peers.get())
+      m_logic_world(world.scene(), m_scene_peers.get()), m_log(log)
 {
+}
+
+// A save still running finishes before the world goes.
+c_logic_state_provider::~c_logic_state_provider()
+{
+    if (m_saves.has_task())
+    {
+        (void)m_saves.wait_for_save();
+    }
+}
+
+std::optional<c_save_supervisor_context> c_logic_state_provider::save_context()
+{
+    if (m_platform == nullptr || m_application == nullptr || m_logic_events == nullptr)
+    {
+        return std::nullopt;
+    }
+    return c_save_supervisor_context{
+        m_world.scene(), m_platform->file_lock(), *m_logic_events, *m_application, nullptr,
+        &m_log,          network_is_authority()};
+}
+
+bool c_logic_state_provider::start_world(vx_platform* platform, c_application_data& application)
+{
+    m_platform = platform;
+    m_application = &application;
+    std::optional<c_save_supervisor_context> context = save_context();
+    if (!context)
+    {
+        return true;
+    }
+    c_session_start_settings settings;
+    settings.authority = network_is_authority();
+    settings.dedicated = is_dedicated_server();
+    return start_session(*context, m_saves, settings) != e_session_start_result::refused;
+}
+
+void c_logic_state_provider::handle_game_event(c_event_game_to_logic& event)
+{
+    if (event.get_type() != c_event_game_to_logic_save_scene::type_id)
+    {
+        return;
+    }
+    if (std::optional<c_save_supervisor_context> context = save_context())
+    {
+        (void)m_saves.start_save(*context, vx_string());
+    }
 }
 
 void c_logic_state_provider::bind_event_queues(game_to_logic_queue&, logic_to_game_queue& logic_events)
@@ -20,6 +71,10 @@ void c_logic_state_provider::tick_simulation(std::uint64_t, bool)
     if (m_logic_events == nullptr || !m_logic_peers)
     {
         return;
+    }
+    if (std::optional<c_save_supervisor_context> context = save_context())
+    {
+        m_saves.tick(*context);
     }
     if (!m_logic)
     {

@@ -108,6 +108,11 @@ public:
     c_application_state_game& operator=(const c_application_state_game&) = delete;
 
     void build(vx_platform* platform, c_application_data& application);
+    // After build: the world from its save or a new one; false when start-up must stop.
+    [[nodiscard]] bool start_world(vx_platform* platform, c_application_data& application)
+    {
+        return m_states->start_world(platform, application);
+    }
     void release(vx_platform* platform, c_application_data& application);
     void shutdown();
     // Once per main-loop iteration.

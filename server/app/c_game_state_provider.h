@@ -14,6 +14,8 @@
 
 #include <memory>
 
+class vx_platform;
+class c_application_data;
 class c_event_game_to_logic;
 class c_event_logic_to_game;
 
@@ -34,6 +36,12 @@ public:
     virtual void handle_logic_event(c_event_logic_to_game& event) = 0;
 
     // ---- the logic's steps of the ticks; each default does nothing, as there is no logic ----
+    // After the world is built: the world from the save the application data names, or a new
+    // one. False when a save exists but cannot be loaded; start-up must then stop.
+    [[nodiscard]] virtual bool start_world(vx_platform* /*platform*/, c_application_data& /*application*/)
+    {
+        return true;
+    }
     // The application state's two event queues, given once when the state is made.
     virtual void bind_event_queues(game_to_logic_queue& /*game_events*/,
                                    logic_to_game_queue& /*logic_events*/)

@@ -191,6 +191,13 @@ public:
         print(m_log, "Starting server on ports " + std::to_string(m_config.port) + ", " +
                          std::to_string(m_config.port + 1) + "...\n");
         m_state->build(&m_platform, *m_application);
+        if (!m_state->start_world(&m_platform, *m_application))
+        {
+            // The world that was built goes again; no new session is hosted.
+            m_state->host_after_release = false;
+            m_state->release(&m_platform, *m_application);
+            return EXIT_FAILURE;
+        }
         print(m_log, "Server created.\n");
         return EXIT_SUCCESS;
     }

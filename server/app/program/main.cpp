@@ -18,7 +18,7 @@ int main(int argc, char** argv)
                            // the session and the world.
                            parts.states = std::make_unique<c_logic_state_provider>(
                                *world, std::make_shared<c_scene_peer_session_adapter>(session->session()),
-                               std::make_shared<c_logic_peer_session_adapter>(session->session()));
+                               std::make_shared<c_logic_peer_session_adapter>(session->session()), log);
                            parts.session = std::move(session);
                            parts.scene = std::move(world);
                        });

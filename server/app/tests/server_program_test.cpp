@@ -191,4 +191,37 @@ TEST_F(ServerProgram, RefusesAPortItCannotBind)
         << server.output();
 }
 
+// A new world is saved at once as "autosave_server", the default save name, and loaded by the
+// next start; a save that cannot be loaded stops the start and is left as it was.
+TEST_F(ServerProgram, SavesANewWorldLoadsItAgainAndRefusesABrokenSave)
+{
+    const std::uint16_t port = free_port_pair();
+    ASSERT_NE(port, 0);
+    write_config("<server_data port=\"" + std::to_string(port) + "\"/>");
+    const std::string scene = m_folder + "saves/autosave_server/scene.xml";
+    {
+        server_process server(arguments());
+        ASSERT_TRUE(server.wait_for_output("Server created.\n", start_limit)) << server.output();
+        server.signal(SIGTERM);
+        EXPECT_EQ(server.wait_exit(std::chrono::milliseconds(3000)), 0) << server.output();
+    }
+    ASSERT_TRUE(std::filesystem::is_regular_file(scene));
+    {
+        server_process server(arguments());
+        ASSERT_TRUE(server.wait_for_output("Server created.\n", start_limit)) << server.output();
+        EXPECT_EQ(server.output().find("[ERROR]"), std::string::npos) << server.output();
+        server.signal(SIGTERM);
+        EXPECT_EQ(server.wait_exit(std::chrono::milliseconds(3000)), 0) << server.output();
+    }
+    std::ofstream(scene, std::ios::binary | std::ios::trunc) << "not a scene";
+    server_process server(arguments());
+    EXPECT_EQ(server.wait_exit(start_limit), 1) << server.output();
+    EXPECT_NE(server.output().find("[ERROR] Save \"autosave_server\" cannot be loaded"), std::string::npos)
+        << server.output();
+    EXPECT_EQ(server.output().find("Server created."), std::string::npos);
+    std::ifstream in(scene, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              "not a scene");
+}
+
 } // namespace
