@@ -3,6 +3,8 @@
 #include "net/messages/c_server_to_client_event.h"
 #include "net/messages/server_to_client_events.h"
 
+#include "net/tests/byte_block_builder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,22 +17,6 @@ namespace
 {
 
 using bytes = std::vector<std::uint8_t>;
-
-void add_u32(bytes& out, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-    {
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    }
-}
-
-void add_text(bytes& out, const char* text)
-{
-    const auto n = static_cast<std::uint16_t>(std::char_traits<char>::length(text));
-    out.push_back(static_cast<std::uint8_t>(n));
-    out.push_back(static_cast<std::uint8_t>(n >> 8));
-    out.insert(out.end(), text, text + n);
-}
 
 bytes write_list(c_server_to_client_event_list& list)
 {

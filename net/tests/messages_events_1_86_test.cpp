@@ -3,6 +3,8 @@
 #include "net/messages/server_to_client_events.h"
 #include "net/tests/message_body_filler.h"
 
+#include "net/tests/byte_block_builder.h"
+
 #include <gtest/gtest.h>
 
 #include <cxxabi.h>
@@ -43,14 +45,6 @@ void add_u16(bytes& out, std::uint16_t value)
 {
     out.push_back(static_cast<std::uint8_t>(value));
     out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-void add_u32(bytes& out, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-    {
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    }
 }
 
 void add_zeros(bytes& out, std::size_t count)

@@ -5,6 +5,8 @@
 #include "net/messages/network_messages.h"
 #include "net/tests/message_body_filler.h"
 
+#include "net/tests/byte_block_builder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -46,14 +48,6 @@ Kind& as(const vx_owned_ptr<c_network_message>& message)
     auto* kind = dynamic_cast<Kind*>(message.get());
     EXPECT_NE(kind, nullptr);
     return *kind;
-}
-
-void append_u32(bytes& out, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-    {
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    }
 }
 
 TEST(MessageList, WrittenAndReadBytes)
@@ -304,10 +298,10 @@ TEST(MessageList, ServerKeepsAtMostItsLimits)
 {
     // More set-loaded messages than the server keeps.
     bytes many;
-    append_u32(many, server_message_list_limit + 10);
+    add_u32(many, server_message_list_limit + 10);
     for (std::uint32_t i = 0; i < server_message_list_limit + 10; ++i)
     {
-        append_u32(many, 2);
+        add_u32(many, 2);
     }
     EXPECT_EQ(read_from_client(many, 1).size(), server_message_list_limit);
     EXPECT_EQ(read_list(many).size(), server_message_list_limit + 10);
@@ -316,16 +310,16 @@ TEST(MessageList, ServerKeepsAtMostItsLimits)
     // list is cut at the limit and the rest of the block is dropped.
     const std::uint32_t requests = server_request_list_limit + 100;
     bytes flood;
-    append_u32(flood, 2);
-    append_u32(flood, 3);
+    add_u32(flood, 2);
+    add_u32(flood, 3);
     flood.push_back(1);
     flood.push_back(0);
-    append_u32(flood, requests);
+    add_u32(flood, requests);
     for (std::uint32_t i = 0; i < requests; ++i)
     {
-        append_u32(flood, 20);
+        add_u32(flood, 20);
     }
-    append_u32(flood, 2);
+    add_u32(flood, 2);
 
     const auto on_server = read_from_client(flood, 1);
     ASSERT_EQ(on_server.size(), 1u);
@@ -339,16 +333,16 @@ TEST(MessageList, ServerKeepsAtMostItsLimits)
 TEST(MessageList, HugeCountOnAShortBlockStopsAtTheEnd)
 {
     bytes block;
-    append_u32(block, 0xFFFFFFFFu);
-    append_u32(block, 2);
+    add_u32(block, 0xFFFFFFFFu);
+    add_u32(block, 2);
     block.push_back(0);
     EXPECT_EQ(read_list(block).size(), 1u);
     EXPECT_EQ(read_from_client(block, 3).size(), 1u);
 
     // The same inside a request message.
     bytes requests = {1, 0, 0, 0, 3, 0, 0, 0, 0, 0};
-    append_u32(requests, 0xFFFFFFFFu);
-    append_u32(requests, 31);
+    add_u32(requests, 0xFFFFFFFFu);
+    add_u32(requests, 31);
     const auto list = read_from_client(requests, 3);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(as<c_network_message_client_to_server_request>(list.at(0)).requests.size(), 1u);

@@ -2,6 +2,8 @@
 
 #include "net/messages/client_to_server_requests.h"
 
+#include "net/tests/byte_block_builder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -43,14 +45,6 @@ Kind& as(const request_holder& request)
     auto* kind = dynamic_cast<Kind*>(request.get());
     EXPECT_NE(kind, nullptr);
     return *kind;
-}
-
-void append_u32(bytes& out, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-    {
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    }
 }
 
 TEST(RequestList, WrittenBytes)
@@ -97,7 +91,7 @@ TEST(RequestList, BoolReadsTrueOnlyForOneWhileAByteKeepsItsValue)
 {
     // unweld_drill_rods: object id, flag (bool), two bytes; then set_input_axis with axis byte 2.
     bytes block = {0x02, 0, 0, 0, 0x67, 0, 0, 0, 9, 0, 0, 0, 0x02, 0x02, 0x02, 0x62, 0, 0, 0, 0x02};
-    append_u32(block, 0x3F800000); // 1.0f
+    add_u32(block, 0x3F800000); // 1.0f
     const auto requests = read_list(block);
     ASSERT_EQ(requests.size(), 2u);
     auto& unweld = as<c_client_to_server_request_unweld_drill_rods>(requests[0]);
@@ -116,9 +110,9 @@ TEST(RequestList, ReservedWordsAreWrittenAsZeroAndSteppedOver)
     bytes block = {0x02, 0, 0, 0, 0x32, 0, 0, 0};
     for (std::uint32_t word : {11u, 0xDEADBEEFu, 33u, 44u, 55u})
     {
-        append_u32(block, word);
+        add_u32(block, word);
     }
-    append_u32(block, 0x08);
+    add_u32(block, 0x08);
     block.push_back(0x01);
     const auto requests = read_list(block);
     ASSERT_EQ(requests.size(), 2u);
@@ -161,9 +155,9 @@ TEST(RequestList, CountIsBoundedByTheInputAndTheLimit)
 {
     // A count of 0xFFFFFFFF over two empty requests and a stray byte: two requests, at once.
     bytes block;
-    append_u32(block, 0xFFFFFFFFu);
-    append_u32(block, 20);
-    append_u32(block, 24);
+    add_u32(block, 0xFFFFFFFFu);
+    add_u32(block, 20);
+    add_u32(block, 24);
     block.push_back(0x07);
     const auto requests = read_list(block);
     ASSERT_EQ(requests.size(), 2u);
@@ -171,10 +165,10 @@ TEST(RequestList, CountIsBoundedByTheInputAndTheLimit)
     EXPECT_EQ(requests[1]->type, 24u);
 
     bytes five;
-    append_u32(five, 5);
+    add_u32(five, 5);
     for (int i = 0; i < 5; ++i)
     {
-        append_u32(five, 31);
+        add_u32(five, 31);
     }
     struct limit_case
     {
