@@ -7,6 +7,7 @@
 // 1-65534 or one that cannot be bound, a configuration that does not parse or cannot be read, an
 // unusable identity key). A second SIGINT or SIGTERM ends the process at once.
 
+#include "net/messages/network_messages.h"
 #include "server/app/c_session_hooks.h"
 
 #include <functional>
@@ -25,4 +26,13 @@ inline constexpr const char* server_product = "Marlinvale";
 using server_session_factory =
     std::function<std::unique_ptr<c_session_hooks>(c_server_config&, vx_log_output&)>;
 
-int server_main(int argc, char** argv, const server_session_factory& make_session = {});
+class c_application_state_game;
+class vx_fair_mutex;
+using server_request_handler = std::function<void(c_network_message_client_to_server_request&)>;
+// Makes the request handling of the server tick over the session the factory above made, the
+// game state and the file lock; requests are dropped unhandled when empty.
+using server_request_factory = std::function<server_request_handler(
+    c_session_hooks& session, c_application_state_game& state, vx_fair_mutex& file_lock)>;
+
+int server_main(int argc, char** argv, const server_session_factory& make_session = {},
+                const server_request_factory& make_requests = {});

@@ -60,8 +60,10 @@ void c_network_session::process_peer_messages(c_game_message_rings& rings, const
             case c_network_message_client_to_server_request::kind_id:
                 if (peer.state == e_peer_state::joined)
                 {
-                    rings.pending_requests.push_back(
-                        take_as<c_network_message_client_to_server_request>(message));
+                    // The sender is the connection, whatever id the message claims.
+                    auto request = take_as<c_network_message_client_to_server_request>(message);
+                    request->peer_id = peer.peer_id;
+                    rings.pending_requests.push_back(std::move(request));
                 }
                 break;
             case c_network_message_client_to_server_disconnect::kind_id:
