@@ -4,6 +4,8 @@
 #include "net/messages/network_messages.h"
 #include "server/session/c_network_session.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -23,6 +25,16 @@ c_addon_player addon_player_of(const c_network_peer& peer)
 void c_network_session::send_join_state(c_network_peer& peer) noexcept
 {
     add_joined(peer);
+    // Rights from the lists; flags already set stay set.
+    if (peer.local_flag == 0 &&
+        std::find(m_config.admins.begin(), m_config.admins.end(), peer.steam_id) != m_config.admins.end())
+    {
+        peer.admin_flag = 1;
+    }
+    if (peer.local_flag == 0 && m_config.is_admin_or_authorized(peer.steam_id))
+    {
+        peer.authorised_flag = 1;
+    }
     peer.update_message = &network_message_list_add_update(peer.outgoing, network_tick, 0);
 }
 
