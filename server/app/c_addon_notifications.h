@@ -1,10 +1,13 @@
 #pragma once
 // c_addon_notifications: the calls the ticks make into the loaded add-ons when players come and
-// go. The scripting layer implements it; until then c_addon_notifications_none drops the calls.
+// go, chat and give chat commands. The scripting layer implements it; until then
+// c_addon_notifications_none drops the calls.
 
 #include "engine/core/vx_string.h"
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 // Who a notification is about.
 struct c_addon_player
@@ -25,6 +28,12 @@ public:
     virtual void on_player_join(const c_addon_player& player) = 0;
     // Every loaded add-on's onPlayerLeave, in list order.
     virtual void on_player_leave(const c_addon_player& player) = 0;
+    // Every loaded add-on's onChatMessage: the sender's peer id and name, and the line.
+    virtual void on_chat_message(std::uint16_t peer_id, const vx_string& name, const vx_string& text) = 0;
+    // Every loaded add-on's onCustomCommand: the whole line, the sender's peer id, admin and
+    // authorised flags, then every token of the line (the command word first).
+    virtual void on_custom_command(const vx_string& text, std::span<const std::string_view> tokens,
+                                   std::uint16_t peer_id, bool admin, bool authorised) = 0;
 };
 
 class c_addon_notifications_none final : public c_addon_notifications
@@ -32,4 +41,9 @@ class c_addon_notifications_none final : public c_addon_notifications
 public:
     void on_player_join(const c_addon_player&) override {}
     void on_player_leave(const c_addon_player&) override {}
+    void on_chat_message(std::uint16_t, const vx_string&, const vx_string&) override {}
+    void on_custom_command(const vx_string&, std::span<const std::string_view>, std::uint16_t, bool,
+                           bool) override
+    {
+    }
 };

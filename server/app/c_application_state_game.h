@@ -137,6 +137,13 @@ public:
     void switch_state(vx_platform* platform, c_application_data& application);
     // Asks the logic to save the world.
     void queue_save_scene();
+    // Replaces the request handling of the tick (before the ticks start).
+    void set_request_handler(std::function<void(c_network_message_client_to_server_request&)> handler)
+    {
+        m_request_handler = std::move(handler);
+    }
+    // The add-ons told of players and their chat.
+    [[nodiscard]] c_addon_notifications& addons() { return *m_addons; }
 
     // Authority ticks per second (0 acts as 1).
     void set_tick_rate(std::uint32_t rate);

@@ -83,7 +83,7 @@ class data final : public c_server_loop_hooks
 {
 public:
     data(vx_log_output& log, e_console_mode console_mode, std::uint32_t bind_ip,
-         const server_parts_factory& make_parts)
+         const server_parts_factory& make_parts, const server_request_factory& make_requests)
         : m_log(log), m_console_mode(console_mode), m_bind_ip(bind_ip)
     {
         auto application = vx_make_owned<c_application_data>();
@@ -103,7 +103,12 @@ public:
         {
             make_parts(parts, m_config, m_log);
         }
+        c_session_hooks* session = parts.session.get();
         m_state = std::make_unique<c_application_state_game>(std::move(parts));
+        if (session != nullptr && make_requests)
+        {
+            m_state->set_request_handler(make_requests(*session, *m_state, m_platform.file_lock()));
+        }
         m_out_rate = format_byte_rate(0);
         m_in_rate = format_byte_rate(0);
     }
@@ -367,7 +372,8 @@ private:
 
 } // namespace marlinvale_server
 
-int server_main(int argc, char** argv, const server_parts_factory& make_parts)
+int server_main(int argc, char** argv, const server_parts_factory& make_parts,
+                const server_request_factory& make_requests)
 {
     // Lines reach a log file or a pipe as they are printed.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -394,8 +400,8 @@ int server_main(int argc, char** argv, const server_parts_factory& make_parts)
 
     const e_console_mode console_mode =
         isatty(STDOUT_FILENO) ? e_console_mode::terminal : e_console_mode::plain;
-    auto server =
-        std::make_unique<marlinvale_server::data>(log, console_mode, command_line.bind_ip, make_parts);
+    auto server = std::make_unique<marlinvale_server::data>(log, console_mode, command_line.bind_ip,
+                                                            make_parts, make_requests);
     const int status = server->start();
     if (status != EXIT_SUCCESS)
     {

@@ -7,6 +7,7 @@
 // 1-65534 or one that cannot be bound, a configuration that does not parse or cannot be read, an
 // unusable identity key). A second SIGINT or SIGTERM ends the process at once.
 
+#include "net/messages/network_messages.h"
 #include "server/app/c_application_state_game.h"
 
 #include <functional>
@@ -27,4 +28,12 @@ inline constexpr const char* server_product = "Marlinvale";
 using server_parts_factory =
     std::function<void(c_application_state_game_parts&, c_server_config&, vx_log_output&)>;
 
-int server_main(int argc, char** argv, const server_parts_factory& make_parts = {});
+class vx_fair_mutex;
+using server_request_handler = std::function<void(c_network_message_client_to_server_request&)>;
+// Makes the request handling of the server tick over the session the parts factory made, the
+// game state and the file lock; requests are dropped unhandled when empty.
+using server_request_factory = std::function<server_request_handler(
+    c_session_hooks& session, c_application_state_game& state, vx_fair_mutex& file_lock)>;
+
+int server_main(int argc, char** argv, const server_parts_factory& make_parts = {},
+                const server_request_factory& make_requests = {});

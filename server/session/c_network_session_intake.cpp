@@ -4,6 +4,8 @@
 #include "net/messages/network_messages.h"
 #include "server/session/c_network_session.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -23,6 +25,16 @@ c_addon_player addon_player_of(const c_network_peer& peer)
 void c_network_session::send_join_state(c_network_peer& peer) noexcept
 {
     add_joined(peer);
+    // Rights from the lists; flags already set stay set.
+    if (peer.local_flag == 0 &&
+        std::find(m_config.admins.begin(), m_config.admins.end(), peer.steam_id) != m_config.admins.end())
+    {
+        peer.admin_flag = 1;
+    }
+    if (peer.local_flag == 0 && m_config.is_admin_or_authorized(peer.steam_id))
+    {
+        peer.authorised_flag = 1;
+    }
     peer.update_message = &network_message_list_add_update(peer.outgoing, network_tick, 0);
 }
 
@@ -60,8 +72,10 @@ void c_network_session::process_peer_messages(c_game_message_rings& rings, const
             case c_network_message_client_to_server_request::kind_id:
                 if (peer.state == e_peer_state::joined)
                 {
-                    rings.pending_requests.push_back(
-                        take_as<c_network_message_client_to_server_request>(message));
+                    // The sender is the connection, whatever id the message claims.
+                    auto request = take_as<c_network_message_client_to_server_request>(message);
+                    request->peer_id = peer.peer_id;
+                    rings.pending_requests.push_back(std::move(request));
                 }
                 break;
             case c_network_message_client_to_server_disconnect::kind_id:

@@ -2,6 +2,8 @@
 
 #include "engine/core/clock.h"
 #include "engine/platform/time.h"
+#include "net/messages/client_to_server_requests.h"
+#include "net/messages/network_messages.h"
 
 c_server_test_client::c_server_test_client()
 {
@@ -35,9 +37,36 @@ void c_server_test_client::pump()
     m_session.process_server_messages(m_rings, m_world, time_now_ms());
     if (m_join && admitted())
     {
-        m_session.queue_client_requests(m_set_loaded_sent, {});
+        m_session.queue_client_requests(
+            m_set_loaded_sent,
+            [this](c_client_to_server_request_queue& requests)
+            {
+                for (const std::string& line : m_chat)
+                {
+                    auto request = vx_make_owned<c_client_to_server_request_send_chat_message>();
+                    request->text.assign_bytes(line.data(), static_cast<std::uint32_t>(line.size()));
+                    requests.push(std::move(request));
+                }
+                m_chat.clear();
+            });
+        if (m_claimed_peer_id)
+        {
+            for (vx_owned_ptr<c_network_message>& message : m_session.local_client()->outgoing)
+            {
+                if (message->kind == c_network_message_client_to_server_request::kind_id)
+                {
+                    static_cast<c_network_message_client_to_server_request&>(*message).peer_id =
+                        *m_claimed_peer_id;
+                }
+            }
+        }
     }
     m_session.flush_local_client();
+}
+
+void c_server_test_client::say(std::string_view text)
+{
+    m_chat.emplace_back(text);
 }
 
 bool c_server_test_client::pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit)

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class c_server_test_client
 {
@@ -33,6 +34,11 @@ public:
     bool connect(std::uint16_t port, std::string_view name, std::string_view password);
     // Once admitted, the client reports itself loaded and sends a request message every pump.
     void join_when_admitted(bool join) { m_join = join; }
+
+    // Queues a chat line; it leaves with the next request message.
+    void say(std::string_view text);
+    // Requests of the next request message may claim this peer id instead of the client's own.
+    void claim_peer_id(std::optional<std::uint16_t> peer_id) { m_claimed_peer_id = peer_id; }
 
     // One pass: transport events in, the server's messages processed, requests and the
     // handshake out.
@@ -68,5 +74,7 @@ private:
     c_game_message_rings m_rings;
     c_client_world_hooks m_world;
     bool m_join = false;
+    std::vector<std::string> m_chat;
+    std::optional<std::uint16_t> m_claimed_peer_id;
     bool m_set_loaded_sent = false;
 };

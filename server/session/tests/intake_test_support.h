@@ -18,9 +18,28 @@ class recording_addons final : public c_addon_notifications
 public:
     void on_player_join(const c_addon_player& player) override { joins.push_back(player.peer_id); }
     void on_player_leave(const c_addon_player& player) override { leaves.push_back(player.peer_id); }
+    void on_chat_message(std::uint16_t peer_id, const vx_string& name, const vx_string& text) override
+    {
+        chats.push_back(std::to_string(peer_id) + " " + std::string(name.view()) + ": " +
+                        std::string(text.view()));
+    }
+    void on_custom_command(const vx_string& text, std::span<const std::string_view> tokens,
+                           std::uint16_t peer_id, bool admin, bool authorised) override
+    {
+        std::string call = std::to_string(peer_id) + (admin ? " admin" : "") + (authorised ? " auth" : "") +
+                           " '" + std::string(text.view()) + "'";
+        for (std::string_view token : tokens)
+        {
+            call += " [" + std::string(token) + "]";
+        }
+        commands.push_back(call);
+    }
 
     std::vector<std::uint16_t> joins;
     std::vector<std::uint16_t> leaves;
+    // "peer name: text" per chat line; "peer [admin] [auth] 'text' [token]..." per custom command.
+    std::vector<std::string> chats;
+    std::vector<std::string> commands;
 };
 
 class IntakeSession : public HostedSession

@@ -1,0 +1,251 @@
+#include "server/requests/c_client_request_handler.h"
+
+#include "engine/core/safe_path.h"
+#include "net/messages/server_to_client_event_pushes.h"
+#include "server/requests/client_request_table.h"
+#include "server/session/creative_menu_settings.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+
+constexpr std::string_view save_name_characters =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_ ";
+
+vx_string string_of(std::string_view text)
+{
+    vx_string out;
+    out.assign_bytes(text.data(), static_cast<std::uint32_t>(text.size()));
+    return out;
+}
+
+} // namespace
+
+std::vector<std::string_view> split_chat_tokens(std::string_view text)
+{
+    std::vector<std::string_view> tokens;
+    std::size_t start = 0;
+    for (std::size_t blank = text.find(' '); blank != std::string_view::npos; blank = text.find(' ', start))
+    {
+        tokens.push_back(text.substr(start, blank - start));
+        start = blank + 1;
+    }
+    tokens.push_back(text.substr(start));
+    return tokens;
+}
+
+std::uint16_t chat_command_target(std::string_view token)
+{
+    // strtoul itself: leading white space, a sign, the digits up to the first other character.
+    const std::string text(token);
+    return static_cast<std::uint16_t>(std::strtoul(text.c_str(), nullptr, 10) & 0xFFFFu);
+}
+
+vx_string filter_save_name(std::string_view name)
+{
+    std::string kept;
+    for (const char c : name)
+    {
+        if (save_name_characters.find(c) != std::string_view::npos)
+        {
+            kept.push_back(c);
+        }
+    }
+    while (!kept.empty() && kept.back() == ' ')
+    {
+        kept.pop_back();
+    }
+    return string_of(kept);
+}
+
+c_client_request_handler::c_client_request_handler(c_network_session& session, c_addon_notifications& addons,
+                                                   vx_fair_mutex& file_lock, std::function<void()> queue_save,
+                                                   c_game_settings& settings)
+    : m_session(session), m_addons(addons), m_file_lock(file_lock), m_queue_save(std::move(queue_save)),
+      m_settings(settings)
+{
+}
+
+void c_client_request_handler::handle_client_request(c_network_message_client_to_server_request& message)
+{
+    c_network_peer* sender = m_session.find_peer(message.peer_id);
+    if (sender == nullptr)
+    {
+        return;
+    }
+    const auto& table = client_request_table();
+    message.requests.visit_items(
+        [&](auto& requests)
+        {
+            for (auto& request : requests)
+            {
+                if (request->type < 1 || request->type > table.size())
+                {
+                    continue;
+                }
+                const c_client_request_row& row = table[request->type - 1];
+                // A kick or ban earlier in the message leaves the sender in the joined list until
+                // the removal step, so it stays valid for the rest of the message.
+                if (row.joined_sender && sender->state != e_peer_state::joined)
+                {
+                    continue;
+                }
+                if (!request_right_granted(row.right, *sender, m_settings))
+                {
+                    if (row.refused != nullptr)
+                    {
+                        row.refused(*this, *sender, *request);
+                    }
+                    continue;
+                }
+                if (row.handler != nullptr)
+                {
+                    row.handler(*this, *sender, *request);
+                }
+            }
+        });
+}
+
+bool c_client_request_handler::take_chat_allowance(std::uint16_t peer_id)
+{
+    if (m_allowance_tick != m_session.network_tick)
+    {
+        m_allowance_tick = m_session.network_tick;
+        m_allowances.clear();
+    }
+    for (chat_allowance& allowance : m_allowances)
+    {
+        if (allowance.peer_id == peer_id)
+        {
+            return allowance.used++ < chat_requests_per_tick;
+        }
+    }
+    m_allowances.push_back({peer_id, 1});
+    return true;
+}
+
+void c_client_request_handler::handle_chat(c_network_peer& sender,
+                                           c_client_to_server_request_send_chat_message& request)
+{
+    if (!take_chat_allowance(sender.peer_id))
+    {
+        return;
+    }
+    const vx_string& text = request.text;
+    if (text.length() == 0)
+    {
+        return;
+    }
+    if (text.c_str()[0] != '?')
+    {
+        relay_chat(sender, text);
+        return;
+    }
+    const std::vector<std::string_view> tokens = split_chat_tokens(text.view());
+    if (!run_command(sender, tokens))
+    {
+        m_addons.on_custom_command(text, tokens, sender.peer_id, sender.admin_flag != 0,
+                                   sender.authorised_flag != 0);
+    }
+}
+
+void c_client_request_handler::relay_chat(const c_network_peer& sender, const vx_string& text)
+{
+    const vx_string name = sender.name();
+    m_addons.on_chat_message(sender.peer_id, name, text);
+    for (c_network_peer* peer : m_session.joined())
+    {
+        if (peer->update_message != nullptr)
+        {
+            queue_event_chat_message(peer->update_message->events, vx_string(name), vx_string(text));
+        }
+    }
+}
+
+bool c_client_request_handler::run_command(c_network_peer& sender,
+                                           const std::vector<std::string_view>& tokens)
+{
+    const std::string_view word = tokens.front();
+    const std::size_t n = tokens.size();
+    const bool admin = sender.admin_flag != 0;
+    const std::uint16_t target = n >= 2 ? chat_command_target(tokens[1]) : 0;
+
+    if (n == 2 && word == "?kick" && admin)
+    {
+        m_session.kick_peer(target);
+        return true;
+    }
+    if (n == 2 && word == "?ban" && admin)
+    {
+        m_session.ban_peer(m_file_lock, target);
+        return true;
+    }
+    if ((n == 1 || n == 2) && word == "?save" && (admin || sender.local_flag != 0))
+    {
+        return run_save(tokens);
+    }
+    if (n == 2 && admin)
+    {
+        using change = void (c_network_session::*)(vx_fair_mutex&, std::uint16_t) noexcept;
+        struct rights_command
+        {
+            std::string_view word;
+            change operation;
+        };
+        static constexpr rights_command commands[] = {
+            {"?add_admin", &c_network_session::add_admin},
+            {"?remove_admin", &c_network_session::remove_admin},
+            {"?add_auth", &c_network_session::add_auth},
+            {"?remove_auth", &c_network_session::remove_auth},
+        };
+        for (const rights_command& command : commands)
+        {
+            if (word == command.word)
+            {
+                (m_session.*command.operation)(m_file_lock, target);
+                return true;
+            }
+        }
+    }
+    if (n == 1 && word == "?reload_scripts" && admin)
+    {
+        m_save.reload_scripts = true;
+        if (m_queue_save)
+        {
+            m_queue_save();
+        }
+        return true;
+    }
+    return false;
+}
+
+bool c_client_request_handler::run_save(const std::vector<std::string_view>& tokens)
+{
+    const vx_string name =
+        filter_save_name(tokens.size() == 2 ? tokens[1] : m_session.config().save_name.view());
+    // An emptied name stays empty: the save falls back to its own default name.
+    if (name.length() != 0 && check_save_name(name.view()) != e_save_name_check::ok)
+    {
+        return false;
+    }
+    m_save.save_name = name;
+    m_save.save_by_command = true;
+    if (m_queue_save)
+    {
+        m_queue_save();
+    }
+    return true;
+}
+
+void c_client_request_handler::sync_creative_menu_settings()
+{
+    for (c_network_peer* peer : m_session.joined())
+    {
+        if (peer->update_message != nullptr)
+        {
+            queue_creative_menu_settings(peer->update_message->events, m_settings);
+        }
+    }
+}

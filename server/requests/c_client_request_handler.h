@@ -1,0 +1,81 @@
+#pragma once
+// c_client_request_handler: the authority's handling of client request messages, one message at a
+// time during the server tick. The sender is the joined peer of the message's peer id, which
+// intake took from the connection; a request never names its own sender. Each request runs
+// through the row of its type (client_request_table): refused requests are dropped silently,
+// except where the row gives a refusal answer.
+
+#include "engine/core/vx_fair_mutex.h"
+#include "engine/core/vx_string.h"
+#include "net/messages/client_to_server_requests.h"
+#include "net/messages/network_messages.h"
+#include "server/app/c_addon_notifications.h"
+#include "server/app/c_game_settings.h"
+#include "server/session/c_network_session.h"
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+// At most this many chat requests of one peer are handled per server tick; the rest are dropped.
+inline constexpr std::uint32_t chat_requests_per_tick = 4;
+
+// What the chat commands ask of the world's save.
+struct c_save_request_state
+{
+    vx_string save_name;
+    // Set by "?save", by "?reload_scripts"; the logic clears them when it takes them.
+    bool save_by_command = false;
+    bool reload_scripts = false;
+};
+
+// Splits a chat line on single blanks; every piece counts, empty ones included.
+[[nodiscard]] std::vector<std::string_view> split_chat_tokens(std::string_view text);
+// The peer id a command's second token names: read as strtoul does in base 10, low 16 bits.
+[[nodiscard]] std::uint16_t chat_command_target(std::string_view token);
+// Keeps letters, digits, '-', '_' and blanks, then removes trailing blanks.
+[[nodiscard]] vx_string filter_save_name(std::string_view name);
+
+class c_client_request_handler
+{
+public:
+    // `file_lock` is what writing server_config.xml takes; `queue_save` asks the logic to save.
+    c_client_request_handler(c_network_session& session, c_addon_notifications& addons,
+                             vx_fair_mutex& file_lock, std::function<void()> queue_save,
+                             c_game_settings& settings = game_settings_get());
+
+    // Every request of the message, in list order. A message whose peer id names no joined peer
+    // is dropped whole; a type id outside 1 to 104 skips that request only.
+    void handle_client_request(c_network_message_client_to_server_request& message);
+
+    // Request type 2.
+    void handle_chat(c_network_peer& sender, c_client_to_server_request_send_chat_message& request);
+    // Every joined peer is sent the creative-menu switches in force.
+    void sync_creative_menu_settings();
+
+    [[nodiscard]] const c_save_request_state& save_state() const { return m_save; }
+    [[nodiscard]] c_save_request_state& save_state() { return m_save; }
+
+private:
+    // Whether the peer may have one more chat request handled in this tick.
+    bool take_chat_allowance(std::uint16_t peer_id);
+    void relay_chat(const c_network_peer& sender, const vx_string& text);
+    // True when the command acted; false sends it to the scripts as a custom command.
+    bool run_command(c_network_peer& sender, const std::vector<std::string_view>& tokens);
+    bool run_save(const std::vector<std::string_view>& tokens);
+
+    c_network_session& m_session;
+    c_addon_notifications& m_addons;
+    vx_fair_mutex& m_file_lock;
+    std::function<void()> m_queue_save;
+    c_game_settings& m_settings;
+    c_save_request_state m_save;
+    struct chat_allowance
+    {
+        std::uint16_t peer_id = 0;
+        std::uint32_t used = 0;
+    };
+    std::uint32_t m_allowance_tick = 0;
+    std::vector<chat_allowance> m_allowances;
+};

@@ -1,0 +1,83 @@
+#include "server/requests/client_request_table.h"
+
+#include "server/app/c_game_settings.h"
+#include "server/requests/c_client_request_handler.h"
+#include "server/session/c_network_peer.h"
+
+#include <initializer_list>
+
+namespace
+{
+
+using table_type = std::array<c_client_request_row, client_to_server_request_type_count>;
+
+void handle_chat(c_client_request_handler& handler, c_network_peer& sender,
+                 c_client_to_server_request& request)
+{
+    handler.handle_chat(sender, static_cast<c_client_to_server_request_send_chat_message&>(request));
+}
+
+// Accepted, with no effect.
+void ignore(c_client_request_handler&, c_network_peer&, c_client_to_server_request&) {}
+
+void resend_settings(c_client_request_handler& handler, c_network_peer&, c_client_to_server_request&)
+{
+    handler.sync_creative_menu_settings();
+}
+
+table_type make_table()
+{
+    table_type table{};
+    for (std::uint32_t type = 1; type <= table.size(); ++type)
+    {
+        table[type - 1].type = type;
+    }
+    const auto set_right = [&](std::initializer_list<std::uint32_t> types, e_request_right right)
+    {
+        for (const std::uint32_t type : types)
+        {
+            table[type - 1].right = right;
+        }
+    };
+    // A vehicle file named by the client, and a ban by player id.
+    set_right({33, 69}, e_request_right::admin);
+    set_right({70}, e_request_right::admin_or_unlocked);
+    set_right(
+        {24, 28, 31, 34, 35, 36, 37, 40, 41, 42, 47, 48, 56, 57, 58, 59, 60, 61, 62, 63, 65, 71, 72, 73, 94},
+        e_request_right::creative);
+    set_right({22}, e_request_right::admin_or_dev_goto);
+
+    table[2 - 1].handler = handle_chat;
+    table[30 - 1].handler = ignore;
+    // A refused settings change tells everyone the settings in force.
+    table[70 - 1].refused = resend_settings;
+    return table;
+}
+
+} // namespace
+
+bool request_right_granted(e_request_right right, const c_network_peer& sender,
+                           const c_game_settings& settings)
+{
+    const bool admin = sender.admin_flag != 0;
+    switch (right)
+    {
+    case e_request_right::any:
+        return true;
+    case e_request_right::admin:
+        return admin;
+    case e_request_right::admin_or_unlocked:
+        return admin || !settings.host_lock;
+    case e_request_right::creative:
+        return admin || (settings.creative_menu && !settings.host_lock);
+    case e_request_right::admin_or_dev_goto:
+        return admin || settings.dev_goto;
+    }
+    return false;
+}
+
+const table_type& client_request_table()
+{
+    static const table_type table = make_table();
+    return table;
+}

@@ -1,0 +1,134 @@
+// The request frame: who counts as the sender, which requests are looked at, and the rights of
+// each request class under the settings that open them.
+
+#include "server/requests/client_request_table.h"
+#include "server/requests/tests/request_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using RequestFrame = RequestSession;
+
+TEST_F(RequestFrame, MessagesFromPeersOutsideTheJoinedListAreDroppedWhole)
+{
+    c_network_peer& loading = connect(7, 1007);
+    loading.state = e_peer_state::loading;
+    say(7, "hello");
+    say(42, "hello");
+    EXPECT_TRUE(addons.chats.empty());
+    EXPECT_TRUE(lines_of(server_peer).empty());
+}
+
+TEST_F(RequestFrame, UnknownTypesAreSkippedAndTheRestRunInOrder)
+{
+    struct unknown_request final : c_client_to_server_request
+    {
+        explicit unknown_request(std::uint32_t type) : c_client_to_server_request(type) {}
+        void serialise(vx_binary_stream&) override {}
+    };
+    send(plain_peer, chat("one"), vx_make_owned<unknown_request>(0), chat("two"),
+         vx_make_owned<unknown_request>(105), chat("three"));
+    EXPECT_EQ(lines_of(other_peer), (std::vector<std::string>{"Diver: one", "Diver: two", "Diver: three"}));
+}
+
+TEST_F(RequestFrame, WeatherRequestChangesNothing)
+{
+    send(plain_peer, vx_make_owned<c_client_to_server_request_set_weather>());
+    EXPECT_TRUE(events_of(server_peer).empty());
+    EXPECT_TRUE(events_of(plain_peer).empty());
+}
+
+TEST_F(RequestFrame, RefusedSettingsChangeSendsEveryoneTheSettingsInForce)
+{
+    game_settings_get().host_lock = true;
+    send(plain_peer, vx_make_owned<c_client_to_server_request_sync_creative_menu_settings>());
+    for (const std::uint16_t peer : {server_peer, plain_peer, admin_peer, other_peer})
+    {
+        EXPECT_EQ(events_of(peer),
+                  std::vector<std::uint32_t>{c_server_to_client_event_sync_creative_menu_settings::kind_id})
+            << peer;
+    }
+}
+
+TEST(RequestTable, EveryTypeHasItsRow)
+{
+    const auto& table = client_request_table();
+    for (std::uint32_t i = 0; i < table.size(); ++i)
+    {
+        EXPECT_EQ(table[i].type, i + 1);
+        EXPECT_TRUE(table[i].joined_sender);
+    }
+    EXPECT_NE(table[2 - 1].handler, nullptr) << "chat";
+}
+
+// One type of each class; the settings: host_lock, creative_menu, dev_goto.
+struct rights_case
+{
+    std::uint32_t type;
+    bool host_lock;
+    bool creative_menu;
+    bool dev_goto;
+    // Granted to a plain player; admins and peer 0 are always granted.
+    bool plain;
+};
+
+TEST_F(RequestFrame, RightsOfEachClassForPlainPlayersAdminsAndPeerZero)
+{
+    const rights_case cases[] = {
+        // Any joined player.
+        {1, true, false, false, true},
+        {2, true, false, false, true},
+        {68, true, false, false, true},
+        // Admin only, whatever the settings.
+        {33, false, true, true, false},
+        {69, false, true, true, false},
+        // Settings change: admin, or the menu unlocked.
+        {70, true, true, true, false},
+        {70, false, false, false, true},
+        // Creative: admin, or the creative menu on and unlocked.
+        {24, false, true, false, true},
+        {94, false, true, false, true},
+        {34, true, true, true, false},
+        {56, false, false, true, false},
+        {65, true, false, false, false},
+        // Developer travel: admin, or dev_goto on.
+        {22, true, false, true, true},
+        {22, false, true, false, false},
+    };
+    const auto& table = client_request_table();
+    c_game_settings settings;
+    for (const rights_case& c : cases)
+    {
+        settings.host_lock = c.host_lock;
+        settings.creative_menu = c.creative_menu;
+        settings.dev_goto = c.dev_goto;
+        const e_request_right right = table[c.type - 1].right;
+        const std::string label = "type " + std::to_string(c.type) + " lock " + std::to_string(c.host_lock) +
+                                  " creative " + std::to_string(c.creative_menu) + " goto " +
+                                  std::to_string(c.dev_goto);
+        EXPECT_EQ(request_right_granted(right, *session.find_peer(plain_peer), settings), c.plain) << label;
+        EXPECT_TRUE(request_right_granted(right, *session.find_peer(admin_peer), settings)) << label;
+        EXPECT_TRUE(request_right_granted(right, *session.find_peer(server_peer), settings)) << label;
+    }
+}
+
+TEST_F(RequestFrame, ForgedPeerIdInTheMessageIsReplacedByTheConnection)
+{
+    // What intake does with a request message: the id is the connection's.
+    c_game_message_rings rings;
+    c_handshake_world world{};
+    c_network_peer& plain = *session.find_peer(plain_peer);
+    auto forged = vx_make_owned<c_network_message_client_to_server_request>();
+    forged->peer_id = admin_peer;
+    forged->requests.push(chat("?kick 3"));
+    plain.incoming.push_back(std::move(forged));
+    session.process_peer_messages(rings, world, addons, 0);
+    ASSERT_EQ(rings.pending_requests.size(), 1u);
+    handler.handle_client_request(*rings.pending_requests.at(0));
+    EXPECT_TRUE(removals().empty());
+    EXPECT_EQ(addons.commands, (std::vector<std::string>{"1 '?kick 3' [?kick] [3]"}));
+}
+
+} // namespace
