@@ -8,9 +8,10 @@
 c_logic_state_provider::c_logic_state_provider(c_scene_server_hooks& world,
                                                std::shared_ptr<c_scene_peer_session> scene_peers,
                                                std::shared_ptr<c_logic_peer_session> logic_peers,
-                                               vx_log_output& log)
+                                               vx_log_output& log,
+                                               std::shared_ptr<c_save_chat_sink> save_chat)
     : m_world(world), m_scene_peers(std::move(scene_peers)), m_logic_peers(std::move(logic_peers)),
-      m_logic_world(world.scene(), m_scene_peers.get()), m_log(log)
+      m_logic_world(world.scene(), m_scene_peers.get()), m_log(log), m_save_chat(std::move(save_chat))
 {
 }
 
@@ -29,9 +30,9 @@ std::optional<c_save_supervisor_context> c_logic_state_provider::save_context()
     {
         return std::nullopt;
     }
-    return c_save_supervisor_context{
-        m_world.scene(), m_platform->file_lock(), *m_logic_events, *m_application, nullptr,
-        &m_log,          network_is_authority()};
+    return c_save_supervisor_context{m_world.scene(),       m_platform->file_lock(), *m_logic_events,
+                                     *m_application,        m_save_chat.get(),       &m_log,
+                                     network_is_authority()};
 }
 
 bool c_logic_state_provider::start_world(vx_platform* platform, c_application_data& application)

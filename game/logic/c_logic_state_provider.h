@@ -21,7 +21,8 @@ class c_logic_state_provider final : public c_game_state_provider
 {
 public:
     c_logic_state_provider(c_scene_server_hooks& world, std::shared_ptr<c_scene_peer_session> scene_peers,
-                           std::shared_ptr<c_logic_peer_session> logic_peers, vx_log_output& log);
+                           std::shared_ptr<c_logic_peer_session> logic_peers, vx_log_output& log,
+                           std::shared_ptr<c_save_chat_sink> save_chat = {});
     ~c_logic_state_provider() override;
 
     [[nodiscard]] std::unique_ptr<c_game_state>
@@ -56,6 +57,8 @@ private:
     std::optional<c_game_logic> m_logic;
     logic_to_game_queue* m_logic_events = nullptr;
     vx_log_output& m_log;
+    // Where the answers of "?save" go; none when null.
+    std::shared_ptr<c_save_chat_sink> m_save_chat;
     c_save_supervisor m_saves;
     // Set by start_world; the save context needs both.
     vx_platform* m_platform = nullptr;

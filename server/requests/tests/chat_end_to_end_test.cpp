@@ -123,8 +123,8 @@ TEST_F(ServerChat, LineReachesEveryPlayerOnceUnderTheSendersName)
     }
 }
 
-// Passes on its own; after another test of this suite in the same process the notices never
-// arrive. Off until that order dependence is found.
+// Off: on a loaded machine the notices sometimes never arrive (all four commands time out in
+// that run), to be found with the kick and ban tests below.
 TEST_F(ServerChat, DISABLED_AdminRightsCommandsAreAnnouncedToEveryone)
 {
     const std::uint16_t diver_id = diver.session().local_peer_id();
