@@ -18,7 +18,8 @@ fi
 
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
-port=$((30000 + RANDOM % 20000))
+# Below the ephemeral range, so no test or client socket holds it.
+port=$((20000 + RANDOM % 10000))
 printf '<server_data port="%d"/>\n' "$port" >"$folder/server_config.xml"
 
 # Starts the server and waits up to 20 s for "Server created." or its end; prints its output.
@@ -45,7 +46,8 @@ for round in $(seq 1 "$rounds"); do
 
   pid=$(start_and_wait "$log")
   if grep -q "\[ERROR\]" "$log" || ! grep -q "Server created." "$log"; then
-    echo "round $round: the restart failed" >&2
+    echo "round $round: the restart failed (server folder kept: $folder)" >&2
+    trap - EXIT
     cat "$log" >&2
     kill -KILL "$pid" 2>/dev/null || true
     exit 1
