@@ -12,6 +12,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -58,8 +59,8 @@ protected:
         ASSERT_NE(m_port, 0);
         std::ofstream(m_folder + "server_config.xml", std::ios::binary)
             << "<server_data port=\"" << m_port
-            << "\" password=\"Harbour\" max_players=\"4\"><admins><id value=\"" << admin.player_id()
-            << "\"/></admins></server_data>";
+            << "\" password=\"Harbour\" max_players=\"4\"><admins><id value=\""
+            << static_cast<std::int64_t>(admin.player_id()) << "\"/></admins></server_data>";
         m_server = std::make_unique<server_test::server_process>(
             MV_SERVER_BINARY, std::vector<std::string>{"+server_dir", m_folder, "+bind_ip", "127.0.0.1"});
         ASSERT_TRUE(m_server->started());
@@ -123,9 +124,7 @@ TEST_F(ServerChat, LineReachesEveryPlayerOnceUnderTheSendersName)
     }
 }
 
-// Off: on a loaded machine the notices sometimes never arrive (all four commands time out in
-// that run), to be found with the kick and ban tests below.
-TEST_F(ServerChat, DISABLED_AdminRightsCommandsAreAnnouncedToEveryone)
+TEST_F(ServerChat, AdminRightsCommandsAreAnnouncedToEveryone)
 {
     const std::uint16_t diver_id = diver.session().local_peer_id();
     ASSERT_NE(diver_id, 0);
@@ -160,21 +159,37 @@ TEST_F(ServerChat, PlainPlayerCannotKickNorForgeTheAdminsId)
     }
 }
 
-// Off until the flaky target lookup is understood: passes alone, fails in sequence.
-TEST_F(ServerChat, DISABLED_KickTellsTheKickedPlayerBeforeItsDisconnect)
+TEST_F(ServerChat, KickTellsTheKickedPlayerBeforeItsDisconnect)
 {
     admin.say("?kick " + std::to_string(diver.session().local_peer_id()));
     ASSERT_TRUE(pump_both_until([&] { return has_line(diver, "[Server]: Kicked Diver"); }));
     EXPECT_TRUE(pump_both_until([&] { return diver.session().state() != e_session_state::active; }));
 }
 
-// Off with the kick test above, for the same reason.
-TEST_F(ServerChat, DISABLED_BanIsAnnouncedAndEndsTheConnection)
+TEST_F(ServerChat, BanIsAnnouncedAndEndsTheConnection)
 {
     admin.say("?ban " + std::to_string(diver.session().local_peer_id()));
     ASSERT_TRUE(pump_both_until([&] { return has_line(admin, "[Server]: [Server] Banned Diver"); }))
         << testing::PrintToString(chat_of(admin)) << m_server->output();
     ASSERT_TRUE(pump_both_until([&] { return diver.session().state() != e_session_state::active; }));
+    // The ban list in the file holds the id as the configuration writes 64-bit ids (signed).
+    std::ifstream in(m_folder + "server_config.xml", std::ios::binary);
+    const std::string config{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::size_t blacklist = config.find("<blacklist>");
+    ASSERT_NE(blacklist, std::string::npos) << config;
+    const std::string entry =
+        "<id value=\"" + std::to_string(static_cast<std::int64_t>(diver.player_id())) + "\"/>";
+    EXPECT_NE(config.find(entry, blacklist), std::string::npos) << config;
+}
+
+TEST_F(ServerChat, SaveCommandAnswersEveryoneAndCopiesTheWorldUnderItsName)
+{
+    admin.say("?save trip");
+    ASSERT_TRUE(pump_both_until(
+        [&]
+        { return has_line(admin, "[Server]: Saving Game..") && has_line(diver, "[Server]: Saving Game.."); }))
+        << testing::PrintToString(chat_of(admin)) << m_server->output();
+    EXPECT_TRUE(std::filesystem::is_regular_file(m_folder + "saves/trip/scene.xml"));
 }
 
 } // namespace
