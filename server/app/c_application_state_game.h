@@ -210,6 +210,8 @@ private:
 
     // The client world of the process: the scene's part of the server's messages.
     [[nodiscard]] c_client_world_hooks& client_world();
+    // What a join snapshot takes of the world this tick.
+    void fill_join_world(c_join_world& join);
 
     vx_resource_manager m_resource_manager;
     // Ids whose ticket the identity service refused after admission; appended to by its

@@ -7,12 +7,17 @@
 // thread) change them: they are atomics.
 
 #include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_vec.h"
+#include "engine/core/vx_array.h"
+#include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 #include "net/messages/c_client_to_server_request.h"
+#include "net/messages/message_body.h"
 #include "net/transport/vx_network_api.h"
 #include "server/app/c_addon_notifications.h"
 #include "server/app/c_game_message_rings.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -21,11 +26,54 @@
 
 class c_object_record;
 
-// What a handshake reply tells an admitted client of the world.
+// A joined player's character as a join snapshot sends it.
+struct c_join_character
+{
+    std::uint32_t object_id = 0;
+    vx_array<std::uint8_t> snapshot;
+};
+
+// What a join snapshot reads of the world. The defaults are an empty world at rest: each list
+// empty, so its event goes out empty, and no character binding.
+struct c_join_world
+{
+    std::uint32_t currency = 0;
+    std::uint32_t research_points = 0;
+    // The world clock: its running counter, the time of day and the date.
+    std::uint32_t clock_counter = 0;
+    std::uint32_t minute = 0;
+    std::uint32_t hour = 0;
+    std::uint32_t day = 0;
+    std::uint32_t month = 0;
+    std::uint32_t year = 0;
+    bool wildlife_enabled = false;
+    // The rogue wave, running or not.
+    std::array<vx_x32, 2> rogue_wave_origin{};
+    std::uint32_t rogue_wave_timer = 0;
+    std::uint32_t rogue_wave_state = 0;
+    float rogue_wave_magnitude = 0.0f;
+    float rogue_wave_target_magnitude = 0.0f;
+    std::uint32_t rogue_wave_start = 0;
+    std::uint32_t rogue_wave_kind = 0;
+    // The three weather override values, then the wind direction.
+    std::array<float, 4> weather_parameters{};
+    vx_ring_array<std::uint32_t> unlocked_research;
+    bool is_dedicated_server = true;
+    // Binds a character to a joining remote player (peer id, player id, name) and gives its world
+    // position; empty, or nothing given, while the world has no character for it.
+    std::function<std::optional<vx_vec3d>(std::uint16_t, std::uint64_t, const vx_string&)> attach_character;
+    // The player's name for the presentation (name, peer id, whether remote); empty: not told.
+    std::function<void(const vx_string&, std::uint16_t, bool)> add_peer_name;
+    // A joined player's character with its snapshot; empty, or nothing given: object id 0, no bytes.
+    std::function<std::optional<c_join_character>(std::uint16_t)> character_of;
+};
+
+// What a handshake reply tells an admitted client of the world, and what a join sends.
 struct c_handshake_world
 {
     std::int32_t seed = 0;
     std::int32_t game_data_value = 0;
+    c_join_world join{};
 };
 
 // The parts of the world the client side of the server's messages changes. Every default does

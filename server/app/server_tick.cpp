@@ -89,6 +89,26 @@ c_client_world_hooks& c_application_state_game::client_world()
     return *m_client_world;
 }
 
+void c_application_state_game::fill_join_world(c_join_world& join)
+{
+    const c_game_data& data = m_scene->game_data();
+    const c_scene_clock clock = m_scene->clock();
+    join.currency = static_cast<std::uint32_t>(data.currency);
+    join.research_points = static_cast<std::uint32_t>(data.research_points);
+    join.clock_counter = data.weather;
+    join.minute = static_cast<std::uint32_t>(clock.minute);
+    join.hour = static_cast<std::uint32_t>(clock.hour);
+    join.day = static_cast<std::uint32_t>(clock.day);
+    join.month = static_cast<std::uint32_t>(clock.month);
+    join.year = static_cast<std::uint32_t>(clock.year);
+    for (const std::uint32_t id : data.unlocked_research)
+    {
+        join.unlocked_research.push_back(id);
+    }
+    join.add_peer_name = [this](const vx_string& name, std::uint16_t peer_id, bool remote)
+    { queue_logic_event_add_peer_name(logic_to_game_events, name, peer_id, remote ? 1 : 0); };
+}
+
 void c_application_state_game::auth_ticket_callback(std::uint64_t steam_id, std::int32_t response)
 {
     if (response != 0)
@@ -134,8 +154,8 @@ void c_application_state_game::server_tick()
 
     // 9-10. The local client's received messages; the peers' messages.
     m_session->process_server_messages(rings, client_world(), time);
-    const c_handshake_world world{m_scene->seed(),
-                                  static_cast<std::int32_t>(m_scene->game_data().first_value)};
+    c_handshake_world world{m_scene->seed(), static_cast<std::int32_t>(m_scene->game_data().first_value)};
+    fill_join_world(world.join);
     m_session->process_peer_messages(rings, world, *m_addons, time);
 
     // 11. Requests in arrival order.

@@ -223,9 +223,10 @@ public:
     // outgoing list. True when admitted.
     bool admit_handshake(c_network_peer& peer, const c_network_message_client_to_server_handshake& handshake,
                          const c_handshake_world& world) noexcept;
-    // The peer joins: state 2, in the joined list, this tick's update opened with interval 0.
-    // The world's join snapshot plugs in here.
-    void send_join_state(c_network_peer& peer) noexcept;
+    // The peer joins: state 2, in the joined list, its rights from the lists; then the state of
+    // the world in one go (its update of this tick opened with interval 0 when it has none), and
+    // the announcements to the other joined peers. Every event goes out, empty lists included.
+    void send_join_state(c_network_peer& peer, const c_join_world& world) noexcept;
 
     // ---- server tick steps --------------------------------------------------------------------------
 

@@ -22,22 +22,6 @@ c_addon_player addon_player_of(const c_network_peer& peer)
 
 } // namespace
 
-void c_network_session::send_join_state(c_network_peer& peer) noexcept
-{
-    add_joined(peer);
-    // Rights from the lists; flags already set stay set.
-    if (peer.local_flag == 0 &&
-        std::find(m_config.admins.begin(), m_config.admins.end(), peer.steam_id) != m_config.admins.end())
-    {
-        peer.admin_flag = 1;
-    }
-    if (peer.local_flag == 0 && m_config.is_admin_or_authorized(peer.steam_id))
-    {
-        peer.authorised_flag = 1;
-    }
-    peer.update_message = &network_message_list_add_update(peer.outgoing, network_tick, 0);
-}
-
 void c_network_session::process_peer_messages(c_game_message_rings& rings, const c_handshake_world& world,
                                               c_addon_notifications& addons, std::uint32_t now_ms) noexcept
 {
@@ -65,7 +49,7 @@ void c_network_session::process_peer_messages(c_game_message_rings& rings, const
             case c_network_message_client_to_server_set_loaded::kind_id:
                 if (peer.state == e_peer_state::loading)
                 {
-                    send_join_state(peer);
+                    send_join_state(peer, world.join);
                     addons.on_player_join(addon_player_of(peer));
                 }
                 break;

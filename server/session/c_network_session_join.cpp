@@ -1,0 +1,231 @@
+// The join snapshot: what a peer that finished loading receives in one go, and what the others
+// hear of it. Every event is queued even when its list is empty, so a client always reads the
+// same sequence.
+
+#include "game/definitions/text_table.h"
+#include "net/messages/network_messages.h"
+#include "net/messages/server_to_client_event_pushes.h"
+#include "server/session/c_network_session.h"
+#include "server/session/creative_menu_settings.h"
+
+#include <algorithm>
+#include <string>
+
+namespace
+{
+
+constexpr const char* server_sender_name = "[Server]";
+
+enum : text_id
+{
+    text_joined = 2,
+    text_players_connected = 3,
+    text_player_joined = 4,
+    text_has_joined = 5,
+};
+
+enum : std::uint32_t
+{
+    notification_joined = 7,
+    notification_player_joined = 5,
+};
+
+vx_string text_of(std::string_view text)
+{
+    vx_string out;
+    out.assign_bytes(text.data(), static_cast<std::uint32_t>(text.size()));
+    return out;
+}
+
+vx_string decimal(std::uint32_t value)
+{
+    return text_of(std::to_string(value));
+}
+
+template <typename Event>
+Event& append_event(c_server_to_client_event_list& events)
+{
+    auto event = vx_make_owned<Event>();
+    Event& added = *event;
+    events.push_back(std::move(event));
+    return added;
+}
+
+c_join_character character_or_none(const c_join_world& world, std::uint16_t peer_id)
+{
+    if (world.character_of)
+    {
+        if (std::optional<c_join_character> character = world.character_of(peer_id))
+        {
+            return std::move(*character);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+void c_network_session::send_join_state(c_network_peer& peer, const c_join_world& world) noexcept
+{
+    const bool local = peer.local_flag != 0;
+    const c_game_settings& settings = game_settings_get();
+
+    // The events of a peer's update of this tick, opened when it has none.
+    auto events_of = [this](c_network_peer& to) -> c_server_to_client_event_list&
+    {
+        if (to.update_message == nullptr)
+        {
+            to.update_message = &network_message_list_add_update(to.outgoing, network_tick, 0);
+        }
+        return to.update_message->events;
+    };
+
+    add_joined(peer);
+    // Rights from the lists; flags already set stay set.
+    if (!local &&
+        std::find(m_config.admins.begin(), m_config.admins.end(), peer.steam_id) != m_config.admins.end())
+    {
+        peer.admin_flag = 1;
+    }
+    if (!local && m_config.is_admin_or_authorized(peer.steam_id))
+    {
+        peer.authorised_flag = 1;
+    }
+
+    if (peer.peer_id != 0 && world.attach_character)
+    {
+        if (const std::optional<vx_vec3d> position =
+                world.attach_character(peer.peer_id, peer.steam_id, peer.name()))
+        {
+            peer.reported_world_position = *position;
+        }
+    }
+    if (world.add_peer_name)
+    {
+        world.add_peer_name(peer.name(), peer.peer_id, peer.peer_id != m_local_peer_id);
+    }
+
+    auto tick = vx_make_owned<c_network_message_server_to_client_set_network_tick>();
+    tick->network_tick = network_tick - 1;
+    tick->logic_tick = world.clock_counter;
+    peer.outgoing.push_back(std::move(tick));
+
+    c_server_to_client_event_list& events = events_of(peer);
+    queue_event_set_currency(events, world.currency, world.research_points);
+
+    // Every joined player but peer 0, the joiner included.
+    auto players = vx_make_owned<c_network_message_server_to_client_connected_players>();
+    for (c_network_peer* joined : m_joined)
+    {
+        if (joined->peer_id == 0)
+        {
+            continue;
+        }
+        players->players.push_back(c_connected_player_entry{joined->peer_id, joined->name(),
+                                                            joined->host_flag != 0, joined->admin_flag != 0,
+                                                            joined->authorised_flag != 0});
+        c_join_character character = character_or_none(world, joined->peer_id);
+        queue_event_spawn_player(events, joined->peer_id, character.object_id, character.snapshot);
+    }
+    peer.outgoing.push_back(std::move(players));
+
+    queue_event_set_time_of_day(events, world.minute, world.hour);
+    auto& date = append_event<c_server_to_client_event_set_game_date>(events);
+    date.value_a = world.day;
+    date.value_b = world.month;
+    date.value_c = world.year;
+    queue_event_set_weather_stepping(events, !settings.override_weather);
+    queue_event_set_time_of_day_stepping(events, !settings.override_time);
+    queue_event_set_wildlife_enabled(events, world.wildlife_enabled);
+    auto& wave = append_event<c_server_to_client_event_spawn_rogue_wave>(events);
+    wave.origin = world.rogue_wave_origin;
+    wave.value_a = world.rogue_wave_timer;
+    wave.value_b = world.rogue_wave_state;
+    wave.value_c = world.rogue_wave_magnitude;
+    wave.value_d = world.rogue_wave_target_magnitude;
+    wave.value_e = world.rogue_wave_start;
+    wave.value_f = world.rogue_wave_kind;
+
+    // The world's tiles are not reached from here yet: the island list is empty.
+    if (!local)
+    {
+        (void)append_event<c_server_to_client_event_initialise_island_positions>(events);
+    }
+    if (world.is_dedicated_server && peer.host_flag == 0)
+    {
+        vx_string title;
+        vx_string text;
+        (void)text_table_get(title, text_joined);
+        (void)text_table_format(text, text_players_connected, decimal(count_remote_connections()));
+        queue_event_add_hud_notification(events, std::move(title), std::move(text),
+                                         vx_x32::of(std::uint32_t{notification_joined}));
+    }
+    // The map data: islands and revealed tiles, both empty until the tile grid is reached.
+    (void)append_event<c_server_to_client_event_initialise_map_data>(events);
+
+    if (!local)
+    {
+        // Tiles, vehicles and environment: no tiles or vehicles yet, empty environment blocks.
+        (void)append_event<c_server_to_client_event_load_tree_states>(events);
+        (void)append_event<c_server_to_client_event_load_oil_spill_states>(events);
+        (void)append_event<c_server_to_client_event_load_env_state>(events);
+    }
+
+    auto& unlocked = append_event<c_server_to_client_event_set_unlocked_research>(events);
+    for (const std::uint32_t id : world.unlocked_research)
+    {
+        unlocked.items.push_back(id);
+    }
+    (void)append_event<c_server_to_client_event_set_inventory>(events);
+
+    if (peer.peer_id != 0)
+    {
+        const c_join_character character = character_or_none(world, peer.peer_id);
+        for (c_network_peer* other : m_joined)
+        {
+            if (other == &peer)
+            {
+                continue;
+            }
+            c_server_to_client_event_list& to = events_of(*other);
+            queue_event_player_connected(to, peer.peer_id, peer.name(), peer.host_flag != 0,
+                                         peer.admin_flag != 0, peer.authorised_flag != 0);
+            if (peer.host_flag == 0)
+            {
+                vx_string title;
+                vx_string text;
+                (void)text_table_get(title, text_player_joined);
+                (void)text_table_format(text, text_has_joined, peer.name());
+                queue_event_add_hud_notification(to, std::move(title), std::move(text),
+                                                 vx_x32::of(std::uint32_t{notification_player_joined}));
+            }
+            queue_event_spawn_player(to, peer.peer_id, character.object_id, character.snapshot);
+        }
+    }
+
+    if (peer.authorised_flag == 0)
+    {
+        vx_string hint = text_of("To authorize ");
+        hint.append(peer.name());
+        hint.append(text_of(" to use workbenches and other tools, type: ?add_auth "));
+        hint.append(decimal(peer.peer_id));
+        for (c_network_peer* admin : m_joined)
+        {
+            if (admin->admin_flag != 0)
+            {
+                queue_event_chat_message(events_of(*admin), text_of(server_sender_name), hint);
+            }
+        }
+    }
+
+    for (c_network_peer* joined : m_joined)
+    {
+        queue_event_set_sleep(events_of(*joined), false);
+    }
+    for (c_network_peer* joined : m_joined)
+    {
+        queue_creative_menu_settings(events_of(*joined), settings);
+    }
+    queue_event_set_weather_parameters(events, world.weather_parameters[0], world.weather_parameters[1],
+                                       world.weather_parameters[2], world.weather_parameters[3]);
+}

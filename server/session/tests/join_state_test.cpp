@@ -1,0 +1,312 @@
+// The join snapshot: the sequence a joiner receives, what the server's own client skips, the
+// announcements to the others and the authorisation hint to the admins.
+
+#include "game/definitions/text_table.h"
+#include "server/session/tests/intake_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using update = c_network_message_server_to_client_update;
+
+// The event types of every update in the list, in order.
+std::vector<std::uint32_t> event_types(const c_network_message_list& list)
+{
+    std::vector<std::uint32_t> types;
+    for (const auto* message : messages_of<update>(list))
+    {
+        for (const vx_owned_ptr<c_server_to_client_event>& event : message->events)
+        {
+            types.push_back(event->type_id);
+        }
+    }
+    return types;
+}
+
+template <typename Kind>
+std::vector<const Kind*> events_of(const c_network_message_list& list)
+{
+    std::vector<const Kind*> found;
+    for (const auto* message : messages_of<update>(list))
+    {
+        for (const vx_owned_ptr<c_server_to_client_event>& event : message->events)
+        {
+            if (event->type_id == Kind::kind_id)
+            {
+                found.push_back(static_cast<const Kind*>(event.get()));
+            }
+        }
+    }
+    return found;
+}
+
+// "title|text" of every notification.
+std::vector<std::string> notifications(const c_network_message_list& list)
+{
+    std::vector<std::string> lines;
+    for (const auto* event : events_of<c_server_to_client_event_add_hud_notification>(list))
+    {
+        lines.push_back(std::string(event->title.view()) + "|" + std::string(event->text.view()));
+    }
+    return lines;
+}
+
+constexpr std::uint32_t set_currency = c_server_to_client_event_set_currency::kind_id;
+constexpr std::uint32_t spawn_player = c_server_to_client_event_spawn_player::kind_id;
+constexpr std::uint32_t time_of_day = c_server_to_client_event_set_time_of_day::kind_id;
+constexpr std::uint32_t game_date = c_server_to_client_event_set_game_date::kind_id;
+constexpr std::uint32_t weather_stepping = c_server_to_client_event_set_weather_stepping::kind_id;
+constexpr std::uint32_t clock_stepping = c_server_to_client_event_set_time_of_day_stepping::kind_id;
+constexpr std::uint32_t wildlife = c_server_to_client_event_set_wildlife_enabled::kind_id;
+constexpr std::uint32_t rogue_wave = c_server_to_client_event_spawn_rogue_wave::kind_id;
+constexpr std::uint32_t islands = c_server_to_client_event_initialise_island_positions::kind_id;
+constexpr std::uint32_t notification = c_server_to_client_event_add_hud_notification::kind_id;
+constexpr std::uint32_t map_data = c_server_to_client_event_initialise_map_data::kind_id;
+constexpr std::uint32_t trees = c_server_to_client_event_load_tree_states::kind_id;
+constexpr std::uint32_t oil = c_server_to_client_event_load_oil_spill_states::kind_id;
+constexpr std::uint32_t environment = c_server_to_client_event_load_env_state::kind_id;
+constexpr std::uint32_t research = c_server_to_client_event_set_unlocked_research::kind_id;
+constexpr std::uint32_t inventory = c_server_to_client_event_set_inventory::kind_id;
+constexpr std::uint32_t connected = c_server_to_client_event_player_connected::kind_id;
+constexpr std::uint32_t chat = c_server_to_client_event_chat_message::kind_id;
+constexpr std::uint32_t sleep = c_server_to_client_event_set_sleep::kind_id;
+constexpr std::uint32_t creative = c_server_to_client_event_sync_creative_menu_settings::kind_id;
+constexpr std::uint32_t weather = c_server_to_client_event_set_weather_parameters::kind_id;
+
+constexpr std::uint32_t set_network_tick = c_network_message_server_to_client_set_network_tick::kind_id;
+constexpr std::uint32_t connected_players = c_network_message_server_to_client_connected_players::kind_id;
+
+class JoinState : public IntakeSession
+{
+protected:
+    void SetUp() override
+    {
+        IntakeSession::SetUp();
+        // The built-in texts; no definition folder is needed for them.
+        vx_fair_mutex file_lock;
+        text_table_fill(file_lock, vx_string("missing_definitions"));
+        peer0 = session.find_connection(0);
+        ASSERT_NE(peer0, nullptr);
+    }
+
+    void load(c_network_peer& peer)
+    {
+        network_message_list_add_set_loaded(peer.incoming);
+        process();
+    }
+
+    // A remote player through its handshake and load; what it was sent before the join is dropped.
+    c_network_peer& join_remote(std::uint16_t peer_id, const char* name)
+    {
+        c_network_peer& peer = connect_player(peer_id);
+        send_handshake(peer, "", ticket_for(peer), network_version_text, name);
+        process();
+        peer.outgoing.destroy();
+        load(peer);
+        return peer;
+    }
+
+    // The end of a tick: every list sent, every update closed.
+    void next_tick()
+    {
+        session.clear_update_messages();
+        for (const vx_owned_ptr<c_network_peer>& peer : session.peers())
+        {
+            peer->outgoing.destroy();
+        }
+    }
+
+    c_network_peer* peer0 = nullptr;
+};
+
+TEST_F(JoinState, ServerOwnClientGetsTheSharedStepsOnly)
+{
+    load(*peer0);
+    ASSERT_EQ(peer0->state, e_peer_state::joined);
+    EXPECT_EQ(kinds_of(peer0->outgoing),
+              (std::vector<std::uint32_t>{set_network_tick, update::kind_id, connected_players}));
+    // No character, islands, environment, announcement or hint; no "Joined" notice for the host.
+    EXPECT_EQ(event_types(peer0->outgoing),
+              (std::vector<std::uint32_t>{set_currency, time_of_day, game_date, weather_stepping,
+                                          clock_stepping, wildlife, rogue_wave, map_data, research, inventory,
+                                          sleep, creative, weather}));
+    const auto players = messages_of<c_network_message_server_to_client_connected_players>(peer0->outgoing);
+    ASSERT_EQ(players.size(), 1u);
+    EXPECT_TRUE(players[0]->players.empty()) << "peer 0 is never listed";
+}
+
+TEST_F(JoinState, RemoteJoinerGetsEverythingInOrderAndTheOthersHearOfIt)
+{
+    load(*peer0);
+    next_tick();
+    c_network_peer& diver = join_remote(3, "Diver");
+    ASSERT_EQ(diver.state, e_peer_state::joined);
+    EXPECT_EQ(kinds_of(diver.outgoing),
+              (std::vector<std::uint32_t>{set_network_tick, update::kind_id, connected_players}));
+    EXPECT_EQ(
+        event_types(diver.outgoing),
+        (std::vector<std::uint32_t>{set_currency, spawn_player, time_of_day, game_date, weather_stepping,
+                                    clock_stepping, wildlife, rogue_wave, islands, notification, map_data,
+                                    trees, oil, environment, research, inventory, sleep, creative, weather}));
+    const auto players = messages_of<c_network_message_server_to_client_connected_players>(diver.outgoing);
+    ASSERT_EQ(players.size(), 1u);
+    ASSERT_EQ(players[0]->players.size(), 1u);
+    EXPECT_EQ(players[0]->players.at(0).peer_id, 3);
+    EXPECT_EQ(players[0]->players.at(0).name.view(), "Diver");
+
+    // Peer 0 is an admin: it also gets the hint for this plain player.
+    EXPECT_EQ(event_types(peer0->outgoing),
+              (std::vector<std::uint32_t>{connected, notification, spawn_player, chat, sleep, creative}));
+    EXPECT_EQ(notifications(peer0->outgoing),
+              (std::vector<std::string>{"Player Joined|Diver has joined the game"}));
+    const auto announced = events_of<c_server_to_client_event_player_connected>(peer0->outgoing);
+    ASSERT_EQ(announced.size(), 1u);
+    EXPECT_EQ(announced[0]->peer_id, 3);
+    EXPECT_EQ(announced[0]->name.view(), "Diver");
+}
+
+TEST_F(JoinState, JoinedNoticeCountsRemoteConnectionsPendingOnesIncluded)
+{
+    struct join_case
+    {
+        const char* name;
+        std::uint32_t pending;
+        const char* expected;
+    };
+    const join_case cases[] = {
+        {"alone", 0, "Joined|There are 1 players connected"},
+        {"two pending", 2, "Joined|There are 3 players connected"},
+    };
+    std::uint16_t next_id = 1;
+    for (const join_case& c : cases)
+    {
+        for (std::uint32_t i = 0; i < c.pending; ++i)
+        {
+            (void)connect_player(static_cast<std::uint16_t>(100 + next_id++));
+        }
+        c_network_peer& joiner = join_remote(next_id++, "Diver");
+        EXPECT_EQ(notifications(joiner.outgoing), (std::vector<std::string>{c.expected})) << c.name;
+        // Each case adds its own connections; the joiners of earlier cases stay counted.
+        next_tick();
+        if (c.pending == 0)
+        {
+            session.queue_removal(joiner.peer_id, e_peer_close::at_once);
+            session.remove_queued_peers();
+        }
+    }
+}
+
+TEST_F(JoinState, NotOnADedicatedServerNoJoinedNotice)
+{
+    world.join.is_dedicated_server = false;
+    c_network_peer& joiner = join_remote(3, "Diver");
+    EXPECT_TRUE(notifications(joiner.outgoing).empty());
+}
+
+TEST_F(JoinState, AuthorisationHintGoesToEveryAdminForAPlayerWithoutRights)
+{
+    struct hint_case
+    {
+        const char* name;
+        bool admin_listed;
+        bool authorised_listed;
+        bool hint;
+    };
+    const hint_case cases[] = {
+        {"plain player", false, false, true},
+        {"authorised player", false, true, false},
+        {"admin", true, false, false},
+    };
+    load(*peer0);
+    c_network_peer& admin = join_remote(5, "Skipper");
+    admin.admin_flag = 1;
+    c_network_peer& plain = join_remote(6, "Deckhand");
+    plain.authorised_flag = 1;
+    std::uint16_t diver_id = 10;
+    for (const hint_case& c : cases)
+    {
+        next_tick();
+        c_network_peer& diver = connect_player(diver_id);
+        if (c.admin_listed)
+        {
+            config.admins.push_back(diver.steam_id);
+        }
+        if (c.authorised_listed)
+        {
+            config.authorized.push_back(diver.steam_id);
+        }
+        send_handshake(diver, "", ticket_for(diver), network_version_text, "Diver");
+        process();
+        diver.outgoing.destroy();
+        load(diver);
+
+        EXPECT_EQ(diver.admin_flag != 0, c.admin_listed) << c.name;
+        EXPECT_EQ(diver.authorised_flag != 0, c.admin_listed || c.authorised_listed) << c.name;
+        std::vector<std::string> expected;
+        if (c.hint)
+        {
+            expected.push_back(
+                "[Server]: To authorize Diver to use workbenches and other tools, type: ?add_auth " +
+                std::to_string(diver_id));
+        }
+        EXPECT_EQ(chat_lines(peer0->outgoing), expected) << c.name;
+        EXPECT_EQ(chat_lines(admin.outgoing), expected) << c.name;
+        EXPECT_TRUE(chat_lines(plain.outgoing).empty()) << c.name;
+        EXPECT_TRUE(chat_lines(diver.outgoing).empty()) << c.name;
+        ++diver_id;
+    }
+}
+
+TEST_F(JoinState, CharacterOfTheWorldIsBoundForRemoteJoinersOnly)
+{
+    std::vector<std::string> attached;
+    world.join.attach_character = [&](std::uint16_t peer_id, std::uint64_t, const vx_string& name)
+    {
+        attached.push_back(std::to_string(peer_id) + " " + std::string(name.view()));
+        return std::optional<vx_vec3d>(vx_vec3d{1.0, 2.0, 3.0});
+    };
+    world.join.character_of = [](std::uint16_t peer_id) {
+        return std::optional<c_join_character>(c_join_character{1000u + peer_id, {}});
+    };
+
+    load(*peer0);
+    EXPECT_TRUE(attached.empty());
+    next_tick();
+    c_network_peer& diver = join_remote(3, "Diver");
+    EXPECT_EQ(attached, (std::vector<std::string>{"3 Diver"}));
+    EXPECT_EQ(diver.reported_world_position.y, 2.0);
+    const auto mine = events_of<c_server_to_client_event_spawn_player>(diver.outgoing);
+    const auto theirs = events_of<c_server_to_client_event_spawn_player>(peer0->outgoing);
+    ASSERT_EQ(mine.size(), 1u);
+    ASSERT_EQ(theirs.size(), 1u);
+    EXPECT_EQ(mine[0]->object_id, 1003u);
+    EXPECT_EQ(theirs[0]->object_id, 1003u);
+}
+
+TEST_F(JoinState, ClockAndDateOfTheWorld)
+{
+    world.join.clock_counter = 77;
+    world.join.minute = 55;
+    world.join.hour = 11;
+    world.join.day = 3;
+    world.join.month = 5;
+    world.join.year = 2032;
+    session.network_tick = 50;
+    load(*peer0);
+    const auto ticks = messages_of<c_network_message_server_to_client_set_network_tick>(peer0->outgoing);
+    ASSERT_EQ(ticks.size(), 1u);
+    EXPECT_EQ(ticks[0]->network_tick, 49u) << "the tick before this one";
+    EXPECT_EQ(ticks[0]->logic_tick, 77u);
+    const auto clock = events_of<c_server_to_client_event_set_time_of_day>(peer0->outgoing);
+    ASSERT_EQ(clock.size(), 1u);
+    EXPECT_EQ(clock[0]->value_a, 55u) << "minute first";
+    EXPECT_EQ(clock[0]->value_b, 11u);
+    const auto date = events_of<c_server_to_client_event_set_game_date>(peer0->outgoing);
+    ASSERT_EQ(date.size(), 1u);
+    EXPECT_EQ((std::array<std::uint32_t, 3>{date[0]->value_a, date[0]->value_b, date[0]->value_c}),
+              (std::array<std::uint32_t, 3>{3, 5, 2032}));
+}
+
+} // namespace
