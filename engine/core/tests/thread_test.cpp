@@ -337,6 +337,9 @@ TEST_F(Worker, PostersRacingForOneTaskQueueItOnce)
     vx_worker_thread second("http");
     ASSERT_TRUE(first.post(blocker.get()));
     ASSERT_TRUE(second.post(second_blocker.get()));
+    // Both workers hold their blocker, so their queues hold only what the posters add.
+    wait_until(blocker->started);
+    wait_until(second_blocker->started);
     std::atomic<int> accepted{0};
     std::vector<std::thread> posters;
     for (int i = 0; i < 8; ++i)
