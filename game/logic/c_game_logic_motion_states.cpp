@@ -263,18 +263,22 @@ void c_game_logic::broadcast_vehicle_body_motion_states(c_logic_peer_session& se
     }
 }
 
-void c_game_logic::broadcast_dynamic_motion_states(c_logic_peer_session& session)
+namespace
 {
-    if (!m_role.is_authority)
-    {
-        return;
-    }
-    c_logic_motion_view& view = m_world.motion_view();
+
+// The motion records of one kind of object, each sent to every receiving peer once `ready` (ticks
+// since the last send to that peer) and then `due` (those ticks, and the distance from the peer
+// less the object's radius) say so; `send` appends the event. The peer's position is looked up
+// only for a ready record. Records forget peers that left.
+template <typename SourceAt, typename Position, typename Ready, typename Due, typename Send>
+void broadcast_motion_records(c_logic_peer_session& session, std::uint32_t count, SourceAt source_at,
+                              Position position_of, Ready ready, Due due, Send send)
+{
     const std::uint32_t tick = static_cast<std::uint32_t>(session.network_tick());
     const peer_id_set peers(session);
-    for (std::uint32_t i = 0; i < view.dynamic_count(); ++i)
+    for (std::uint32_t i = 0; i < count; ++i)
     {
-        const logic_motion_source source = view.dynamic_at(i);
+        const logic_motion_source source = source_at(i);
         if (source.record == nullptr)
         {
             continue;
@@ -292,31 +296,52 @@ void c_game_logic::broadcast_dynamic_motion_states(c_logic_peer_session& session
             }
             motion_peer_record& sent = record.find_or_add_peer(peer.peer_id());
             const std::uint32_t elapsed = tick - sent.sent.tick;
-            if (elapsed <= dynamic_min_ticks)
+            if (!ready(elapsed))
             {
                 continue;
             }
-            const double h = record.state.position.distance(peer_position(peer)) - source.radius;
-            if (h >= dynamic_near_distance && static_cast<double>(elapsed) <= std::floor(h / 10.0) + 5.0)
+            const double distance = record.state.position.distance(position_of(peer)) - source.radius;
+            if (!due(elapsed, distance))
             {
                 continue;
             }
             sent.sent = record.state;
-            if (record.state.ground_vehicle_id != 0)
+            send(*list, source.id, record.state);
+        }
+    }
+}
+
+} // namespace
+
+void c_game_logic::broadcast_dynamic_motion_states(c_logic_peer_session& session)
+{
+    if (!m_role.is_authority)
+    {
+        return;
+    }
+    c_logic_motion_view& view = m_world.motion_view();
+    broadcast_motion_records(
+        session, view.dynamic_count(), [&view](std::uint32_t i) { return view.dynamic_at(i); },
+        [this](c_logic_peer& peer) { return peer_position(peer); },
+        [](std::uint32_t elapsed) { return elapsed > dynamic_min_ticks; },
+        [](std::uint32_t elapsed, double h)
+        { return h < dynamic_near_distance || static_cast<double>(elapsed) > std::floor(h / 10.0) + 5.0; },
+        [](c_server_to_client_event_list& list, std::uint32_t id, const motion_state& state)
+        {
+            if (state.ground_vehicle_id != 0)
             {
                 c_server_to_client_event_set_dynamic_motion_state_grounded_vehicle* event = nullptr;
-                append_motion(*list, source.id, record.state, event);
-                event->vehicle_id = static_cast<std::uint32_t>(record.state.ground_vehicle_id);
-                event->body_index = static_cast<std::uint32_t>(record.state.ground_value);
-                event->local_position = record.state.ground_offset;
+                append_motion(list, id, state, event);
+                event->vehicle_id = static_cast<std::uint32_t>(state.ground_vehicle_id);
+                event->body_index = static_cast<std::uint32_t>(state.ground_value);
+                event->local_position = state.ground_offset;
             }
             else
             {
                 c_server_to_client_event_set_dynamic_motion_state* event = nullptr;
-                append_motion(*list, source.id, record.state, event);
+                append_motion(list, id, state, event);
             }
-        }
-    }
+        });
 }
 
 void c_game_logic::broadcast_wildlife_motion_states(c_logic_peer_session& session)
@@ -326,42 +351,17 @@ void c_game_logic::broadcast_wildlife_motion_states(c_logic_peer_session& sessio
         return;
     }
     c_logic_motion_view& view = m_world.motion_view();
-    const std::uint32_t tick = static_cast<std::uint32_t>(session.network_tick());
-    const peer_id_set peers(session);
-    for (std::uint32_t i = 0; i < view.animal_count(); ++i)
-    {
-        const logic_motion_source source = view.animal_at(i);
-        if (source.record == nullptr)
+    broadcast_motion_records(
+        session, view.animal_count(), [&view](std::uint32_t i) { return view.animal_at(i); },
+        [this](c_logic_peer& peer) { return peer_position(peer); },
+        [](std::uint32_t elapsed) { return elapsed >= wildlife_min_ticks; },
+        [](std::uint32_t elapsed, double m)
+        { return m < wildlife_near_distance || std::floor(10.0 * m) < static_cast<double>(elapsed); },
+        [](c_server_to_client_event_list& list, std::uint32_t id, const motion_state& state)
         {
-            continue;
-        }
-        motion_record& record = *source.record;
-        record.state.tick = tick;
-        record.keep_peers([&](std::uint16_t id) { return peers.contains(id); });
-        for (std::uint32_t p = 0; p < session.peer_count(); ++p)
-        {
-            c_logic_peer& peer = session.peer_at(p);
-            c_server_to_client_event_list* list = receiving_events(peer);
-            if (list == nullptr)
-            {
-                continue;
-            }
-            motion_peer_record& sent = record.find_or_add_peer(peer.peer_id());
-            const std::uint32_t elapsed = tick - sent.sent.tick;
-            if (elapsed < wildlife_min_ticks)
-            {
-                continue;
-            }
-            const double m = record.state.position.distance(peer_position(peer)) - source.radius;
-            if (m >= wildlife_near_distance && std::floor(10.0 * m) >= static_cast<double>(elapsed))
-            {
-                continue;
-            }
-            sent.sent = record.state;
             c_server_to_client_event_set_wildlife_motion_state* event = nullptr;
-            append_motion(*list, source.id, record.state, event);
-        }
-    }
+            append_motion(list, id, state, event);
+        });
 }
 
 void c_game_logic::push_map_camera_transforms(logic_to_game_queue& events)
