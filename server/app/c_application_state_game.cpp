@@ -103,6 +103,7 @@ void c_application_state_game::build(vx_platform* platform, c_application_data& 
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 
     set_loaded_sent = false;
+    all_asleep = false;
     application.view_flags = {1, static_cast<std::uint8_t>(game_settings_get().infinite_money), 0,
                               static_cast<std::uint8_t>(is_dedicated_server())};
     // The states, in index order; each is built once all exist, after the world.

@@ -192,6 +192,11 @@ public:
     std::uint32_t net_stats_counter = 0;
     // Set once the revealed-map mask was cleared for the clear_fow setting.
     bool fog_cleared = false;
+    // Everyone joined is asleep (the world clock runs fast); a join wakes everyone.
+    bool all_asleep = false;
+    // Where new player characters appear. The start island's spawn point takes its place once
+    // the tile grid carries spawn entries.
+    vx_vec3d spawn_position{0.0, 8.0, 0.0};
     std::uint32_t last_tick_time = 0;
     std::uint32_t previous_tick_start = 0;
     // Milliseconds between this tick and the previous one, at most 100.

@@ -78,6 +78,18 @@ public:
     virtual void settle_departed_character(c_object_record& /*character*/, bool /*despawn*/) {}
     // The revealed-map mask is cleared (game setting clear_fow).
     virtual void clear_map_mask() {}
+    // Binds a character to a joining remote player: the one kept for its verified id, else a new
+    // one at `spawn_position`. Gives the character's world position; empty without a world.
+    virtual std::optional<vx_vec3d> attach_peer_character(std::uint16_t /*peer_id*/,
+                                                          const vx_vec3d& /*spawn_position*/)
+    {
+        return std::nullopt;
+    }
+    // A joined player's character with its snapshot; empty while the player has none.
+    [[nodiscard]] virtual std::optional<c_join_character> peer_character(std::uint16_t /*peer_id*/)
+    {
+        return std::nullopt;
+    }
 };
 
 class c_scene_stand_in final : public c_scene_hooks

@@ -66,6 +66,8 @@ struct c_join_world
     std::function<void(const vx_string&, std::uint16_t, bool)> add_peer_name;
     // A joined player's character with its snapshot; empty, or nothing given: object id 0, no bytes.
     std::function<std::optional<c_join_character>(std::uint16_t)> character_of;
+    // Wakes everyone: the everyone-asleep state ends with a join.
+    std::function<void()> clear_all_asleep;
 };
 
 // What a handshake reply tells an admitted client of the world, and what a join sends.

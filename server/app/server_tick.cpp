@@ -107,6 +107,10 @@ void c_application_state_game::fill_join_world(c_join_world& join)
     }
     join.add_peer_name = [this](const vx_string& name, std::uint16_t peer_id, bool remote)
     { queue_logic_event_add_peer_name(logic_to_game_events, name, peer_id, remote ? 1 : 0); };
+    join.attach_character = [this](std::uint16_t peer_id, std::uint64_t, const vx_string&)
+    { return m_scene->attach_peer_character(peer_id, spawn_position); };
+    join.character_of = [this](std::uint16_t peer_id) { return m_scene->peer_character(peer_id); };
+    join.clear_all_asleep = [this] { all_asleep = false; };
 }
 
 void c_application_state_game::auth_ticket_callback(std::uint64_t steam_id, std::int32_t response)

@@ -218,6 +218,10 @@ void c_network_session::send_join_state(c_network_peer& peer, const c_join_world
         }
     }
 
+    if (world.clear_all_asleep)
+    {
+        world.clear_all_asleep();
+    }
     for (c_network_peer* joined : m_joined)
     {
         queue_event_set_sleep(events_of(*joined), false);

@@ -52,3 +52,54 @@ void c_scene_server_hooks::wait_physics_step()
         m_wait_sample = sample;
     }
 }
+
+std::optional<vx_vec3d> c_scene_server_hooks::attach_peer_character(std::uint16_t peer_id,
+                                                                    const vx_vec3d& spawn_position)
+{
+    if (!m_built || !m_peers)
+    {
+        return std::nullopt;
+    }
+    const c_object_record* record = m_scene->attach_peer_character(*m_peers, peer_id, spawn_position);
+    if (record == nullptr)
+    {
+        return std::nullopt;
+    }
+    return record->position();
+}
+
+std::optional<c_join_character> c_scene_server_hooks::peer_character(std::uint16_t peer_id)
+{
+    if (!m_built || !m_peers)
+    {
+        return std::nullopt;
+    }
+    const c_object_record* record = find_peer_character(*m_peers, peer_id);
+    if (record == nullptr)
+    {
+        return std::nullopt;
+    }
+    c_join_character character;
+    character.object_id = record->object_id;
+    return character;
+}
+
+void c_scene_server_hooks::settle_departed_character(c_object_record& character, bool despawn)
+{
+    if (despawn)
+    {
+        // Only a character that exists goes; the record is removed with it.
+        if (character.live_object)
+        {
+            character_detach_all(m_scene->physics, *character.live_object);
+        }
+        return;
+    }
+    // Left behind, at rest, kept for its player's return.
+    if (character.live_object)
+    {
+        character_detach_all(m_scene->physics, *character.live_object);
+        character.live_object->without_player = 1;
+    }
+    character.without_player = 1;
+}

@@ -8,8 +8,10 @@
 #include "engine/core/vx_owned_ptr.h"
 #include "server/app/c_scene_hooks.h"
 #include "world/scene/c_scene.h"
+#include "world/scene/c_scene_peer_session.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -32,6 +34,13 @@ public:
     [[nodiscard]] c_scene_clock clock() const override;
 
     void wait_physics_step() override;
+    void settle_departed_character(c_object_record& character, bool despawn) override;
+    std::optional<vx_vec3d> attach_peer_character(std::uint16_t peer_id,
+                                                  const vx_vec3d& spawn_position) override;
+    [[nodiscard]] std::optional<c_join_character> peer_character(std::uint16_t peer_id) override;
+
+    // The session's peers, through which players are bound to their characters.
+    void bind_peers(std::shared_ptr<c_scene_peer_session> peers) { m_peers = std::move(peers); }
 
     [[nodiscard]] c_scene& scene() { return *m_scene; }
     // The wait of the last tick's early step wait, once; empty when no step was pending.
@@ -44,4 +53,5 @@ private:
     c_resource_manager_deferred* m_resources = nullptr;
     bool m_built = false;
     std::optional<std::uint64_t> m_wait_sample;
+    std::shared_ptr<c_scene_peer_session> m_peers;
 };

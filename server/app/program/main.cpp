@@ -44,11 +44,12 @@ int main(int argc, char** argv)
         {
             auto session = std::make_unique<c_session_hooks_adapter>(config, log);
             auto world = std::make_unique<c_scene_server_hooks>();
+            auto scene_peers = std::make_shared<c_scene_peer_session_adapter>(session->session());
+            world->bind_peers(scene_peers);
             // The states (and the logic with its views of the session) go before the session and
             // the world.
             parts.states = std::make_unique<c_logic_state_provider>(
-                *world, std::make_shared<c_scene_peer_session_adapter>(session->session()),
-                std::make_shared<c_logic_peer_session_adapter>(session->session()), log,
+                *world, scene_peers, std::make_shared<c_logic_peer_session_adapter>(session->session()), log,
                 std::make_shared<session_save_chat>(session->session()));
             parts.session = std::move(session);
             parts.scene = std::move(world);

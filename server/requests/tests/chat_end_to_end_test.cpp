@@ -182,6 +182,31 @@ TEST_F(ServerChat, BanIsAnnouncedAndEndsTheConnection)
     EXPECT_NE(config.find(entry, blacklist), std::string::npos) << config;
 }
 
+TEST_F(ServerChat, BannedPlayerComingBackIsRefused)
+{
+    const std::string key_file = m_folder + "sailor.key";
+    c_server_test_client sailor(key_file);
+    join(sailor, "Sailor");
+    admin.say("?ban " + std::to_string(sailor.session().local_peer_id()));
+    ASSERT_TRUE(sailor.pump_until(
+        [&]
+        {
+            admin.pump();
+            diver.pump();
+            return sailor.session().state() != e_session_state::active;
+        },
+        answer_limit))
+        << m_server->output();
+
+    c_server_test_client again(key_file);
+    ASSERT_EQ(again.player_id(), sailor.player_id());
+    again.join_when_admitted(true);
+    ASSERT_TRUE(again.connect(m_port, "Sailor", "Harbour"));
+    ASSERT_TRUE(again.pump_until([&] { return again.refusal().has_value(); }, answer_limit));
+    EXPECT_EQ(again.refusal(), 6);
+    EXPECT_FALSE(again.admitted());
+}
+
 TEST_F(ServerChat, SaveCommandAnswersEveryoneAndCopiesTheWorldUnderItsName)
 {
     admin.say("?save trip");

@@ -10,10 +10,29 @@ c_server_test_client::c_server_test_client()
     m_identity.generate();
 }
 
+c_server_test_client::c_server_test_client(const std::string& key_file)
+{
+    if (!m_identity.load_or_create(key_file.c_str()))
+    {
+        m_identity.generate();
+    }
+}
+
 c_server_test_client::~c_server_test_client()
 {
-    // The session goes first; the api then stops its thread.
+    // The session goes first; the client object then closes gracefully (the server hears of it
+    // at once) before the api stops its thread.
     m_session.close_session();
+    if (m_api)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        m_api->collect_closed_objects();
+        while (m_api->has_live_traffic() && std::chrono::steady_clock::now() < end)
+        {
+            platform::sleep_ms(1);
+            m_api->collect_closed_objects();
+        }
+    }
 }
 
 bool c_server_test_client::connect(std::uint16_t port, std::string_view name, std::string_view password)
@@ -25,7 +44,7 @@ bool c_server_test_client::connect(std::uint16_t port, std::string_view name, st
     // The server's id comes with its first datagram; until then id 0 routes to its address.
     m_service.add_route(0, {platform::udp_loopback, port});
     m_api = std::make_unique<vx_network_api>(m_service);
-    m_session.set_client_identity(name, &m_identity);
+    m_session.set_client_identity(name, m_send_ticket ? &m_identity : nullptr);
     m_session.password.assign_bytes(password.data(), static_cast<std::uint32_t>(password.size()));
     m_session.connect_to_server(*m_api, 0);
     return true;
@@ -34,6 +53,23 @@ bool c_server_test_client::connect(std::uint16_t port, std::string_view name, st
 void c_server_test_client::pump()
 {
     m_session.update_client();
+    if (const c_network_peer* local = m_session.local_client())
+    {
+        for (const vx_owned_ptr<c_network_message>& message : local->incoming)
+        {
+            m_message_kinds.push_back(message->kind);
+            if (message->kind == c_network_message_server_to_client_connected_players::kind_id)
+            {
+                m_connected_players.clear();
+                for (const c_connected_player_entry& entry :
+                     static_cast<const c_network_message_server_to_client_connected_players&>(*message)
+                         .players)
+                {
+                    m_connected_players.push_back(entry.peer_id);
+                }
+            }
+        }
+    }
     m_session.process_server_messages(m_rings, m_world, time_now_ms());
     if (m_join && admitted())
     {

@@ -25,6 +25,9 @@ class c_server_test_client
 {
 public:
     c_server_test_client();
+    // The player whose key pair the file holds (made there when missing): two clients made from
+    // one file are the same player.
+    explicit c_server_test_client(const std::string& key_file);
     ~c_server_test_client();
     c_server_test_client(const c_server_test_client&) = delete;
     c_server_test_client& operator=(const c_server_test_client&) = delete;
@@ -32,6 +35,8 @@ public:
     // Starts connecting to the server at the loopback port; the handshake carries the name,
     // the password and the signed ticket. False when no local socket could be opened.
     bool connect(std::uint16_t port, std::string_view name, std::string_view password);
+    // Without a ticket the handshake carries an empty one. Set before connect.
+    void send_ticket(bool send) { m_send_ticket = send; }
     // Once admitted, the client reports itself loaded and sends a request message every pump.
     void join_when_admitted(bool join) { m_join = join; }
 
@@ -53,6 +58,10 @@ public:
     [[nodiscard]] c_game_message_rings& rings() { return m_rings; }
     [[nodiscard]] c_network_session& session() { return m_session; }
     [[nodiscard]] std::uint64_t player_id() const { return m_identity.id(); }
+    // The kind of every message received so far, in arrival order.
+    [[nodiscard]] const std::vector<std::uint32_t>& message_kinds() const { return m_message_kinds; }
+    // The peer ids of the last list of connected players received.
+    [[nodiscard]] const std::vector<std::uint16_t>& connected_players() const { return m_connected_players; }
 
 private:
     class quiet_log final : public vx_log_output
@@ -74,7 +83,10 @@ private:
     c_game_message_rings m_rings;
     c_client_world_hooks m_world;
     bool m_join = false;
+    bool m_send_ticket = true;
     std::vector<std::string> m_chat;
     std::optional<std::uint16_t> m_claimed_peer_id;
     bool m_set_loaded_sent = false;
+    std::vector<std::uint32_t> m_message_kinds;
+    std::vector<std::uint16_t> m_connected_players;
 };

@@ -2,11 +2,13 @@
 // refused with the right reason, and once joined one update per server tick.
 
 #include "engine/platform/files.h"
+#include "net/messages/server_to_client_events.h"
 #include "server/app/tests/server_process.h"
 #include "server/session/testing/c_server_test_client.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -31,12 +33,28 @@ protected:
         m_folder += "/";
         m_port = server_test::free_port_pair();
         ASSERT_NE(m_port, 0);
+    }
+    // Starts the server with the password "Harbour", the player limit and the lists given as the
+    // configuration's child elements.
+    void start(std::uint32_t max_players, const std::string& lists = {})
+    {
         std::ofstream(m_folder + "server_config.xml", std::ios::binary)
-            << "<server_data port=\"" << m_port << "\" password=\"Harbour\" max_players=\"4\"/>";
+            << "<server_data port=\"" << m_port << "\" password=\"Harbour\" max_players=\"" << max_players
+            << "\">" << lists << "</server_data>";
         m_server = std::make_unique<server_test::server_process>(
             MV_SERVER_BINARY, std::vector<std::string>{"+server_dir", m_folder, "+bind_ip", "127.0.0.1"});
         ASSERT_TRUE(m_server->started());
         ASSERT_TRUE(m_server->wait_for_output("Server created.\n", start_limit)) << m_server->output();
+    }
+    // Connects, then pumps until the client is refused or has joined and holds an update.
+    static void connect(c_server_test_client& client, std::uint16_t port, const char* name,
+                        const char* password)
+    {
+        client.join_when_admitted(true);
+        ASSERT_TRUE(client.connect(port, name, password));
+        ASSERT_TRUE(client.pump_until(
+            [&] { return client.refusal().has_value() || !client.rings().server_updates.empty(); },
+            answer_limit));
     }
     void TearDown() override
     {
@@ -58,6 +76,7 @@ protected:
 
 TEST_F(ServerHandshake, WrongPasswordIsRefusedAndTheRightOneJoinsWithOneUpdatePerTick)
 {
+    ASSERT_NO_FATAL_FAILURE(start(4));
     c_server_test_client mistyped;
     ASSERT_TRUE(mistyped.connect(m_port, "Mistyped", "harbour"));
     ASSERT_TRUE(mistyped.pump_until([&] { return mistyped.refusal().has_value(); }, answer_limit));
@@ -77,4 +96,156 @@ TEST_F(ServerHandshake, WrongPasswordIsRefusedAndTheRightOneJoinsWithOneUpdatePe
     {
         EXPECT_EQ(updates.at(i)->tick, updates.at(i - 1)->tick + 1) << "one update per tick, none lost";
     }
+}
+
+TEST_F(ServerHandshake, RefusalsCarryTheirReason)
+{
+    c_server_test_client banned;
+    const std::string banned_id = std::to_string(static_cast<std::int64_t>(banned.player_id()));
+    ASSERT_NO_FATAL_FAILURE(start(1, "<blacklist><id value=\"" + banned_id + "\"/></blacklist>"));
+
+    c_server_test_client no_password;
+    c_server_test_client no_ticket;
+    no_ticket.send_ticket(false);
+    struct refusal_case
+    {
+        const char* what;
+        c_server_test_client& client;
+        const char* password;
+        std::int32_t reason;
+        const char* text;
+    };
+    const refusal_case cases[] = {
+        {"empty password", no_password, "", 0, "Invalid password"},
+        {"banned", banned, "Harbour", 6, "You are banned from this server"},
+        {"empty ticket", no_ticket, "Harbour", 9, "An unknown error occured"},
+    };
+    for (const refusal_case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        ASSERT_NO_FATAL_FAILURE(connect(test.client, m_port, test.what, test.password));
+        EXPECT_EQ(test.client.refusal(), test.reason);
+        EXPECT_EQ(test.client.refusal_text(), test.text);
+        EXPECT_FALSE(test.client.admitted());
+    }
+
+    // The one slot taken, the next player is told the server is full.
+    c_server_test_client first;
+    ASSERT_NO_FATAL_FAILURE(connect(first, m_port, "First", "Harbour"));
+    ASSERT_TRUE(first.admitted());
+    c_server_test_client second;
+    ASSERT_NO_FATAL_FAILURE(connect(second, m_port, "Second", "Harbour"));
+    EXPECT_EQ(second.refusal(), 3);
+    EXPECT_EQ(second.refusal_text(), "Server is full");
+}
+
+TEST_F(ServerHandshake, JoinSnapshotComesInItsOrderWithTheJoinersCharacter)
+{
+    ASSERT_NO_FATAL_FAILURE(start(4));
+    c_server_test_client diver;
+    ASSERT_NO_FATAL_FAILURE(connect(diver, m_port, "Diver", "Harbour"));
+    ASSERT_TRUE(diver.admitted());
+    const std::uint16_t diver_id = diver.session().local_peer_id();
+    ASSERT_NE(diver_id, 0);
+
+    // The network tick, the first update, then the players: nothing between them.
+    const std::vector<std::uint32_t>& kinds = diver.message_kinds();
+    const auto tick = std::find(kinds.begin(), kinds.end(), 9U);
+    ASSERT_NE(tick, kinds.end()) << testing::PrintToString(kinds);
+    ASSERT_GE(kinds.end() - tick, 3);
+    EXPECT_EQ(*(tick + 1), 8U);
+    EXPECT_EQ(*(tick + 2), 10U);
+    // The players list holds the joiner and never the server's own client.
+    EXPECT_EQ(diver.connected_players(), std::vector<std::uint16_t>{diver_id});
+
+    const auto& first = *diver.rings().server_updates.at(0);
+    ASSERT_FALSE(first.events.empty());
+    EXPECT_EQ(first.events.at(0)->type_id, c_server_to_client_event_set_currency::kind_id);
+    // The joiner's character came with the snapshot.
+    std::uint32_t own_character = 0;
+    for (const vx_owned_ptr<c_server_to_client_event>& event : first.events)
+    {
+        if (event->type_id == c_server_to_client_event_spawn_player::kind_id)
+        {
+            const auto& spawn = static_cast<const c_server_to_client_event_spawn_player&>(*event);
+            EXPECT_EQ(spawn.peer_id, diver_id);
+            own_character = spawn.object_id;
+        }
+    }
+    EXPECT_NE(own_character, 0U);
+
+    // A second player is announced to the first with a character of its own.
+    c_server_test_client keeper;
+    ASSERT_NO_FATAL_FAILURE(connect(keeper, m_port, "Keeper", "Harbour"));
+    const std::uint16_t keeper_id = keeper.session().local_peer_id();
+    std::uint32_t keeper_character = 0;
+    ASSERT_TRUE(diver.pump_until(
+        [&]
+        {
+            for (const auto& update : diver.rings().server_updates)
+            {
+                for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+                {
+                    if (event->type_id == c_server_to_client_event_spawn_player::kind_id &&
+                        static_cast<const c_server_to_client_event_spawn_player&>(*event).peer_id ==
+                            keeper_id)
+                    {
+                        keeper_character =
+                            static_cast<const c_server_to_client_event_spawn_player&>(*event).object_id;
+                    }
+                }
+            }
+            return keeper_character != 0;
+        },
+        answer_limit));
+    EXPECT_NE(keeper_character, own_character);
+}
+
+namespace
+{
+
+// The character object id the client's updates gave its own peer; 0 when none came yet.
+std::uint32_t own_character_of(c_server_test_client& client)
+{
+    const std::uint16_t self = client.session().local_peer_id();
+    for (const auto& update : client.rings().server_updates)
+    {
+        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+        {
+            if (event->type_id == c_server_to_client_event_spawn_player::kind_id)
+            {
+                const auto& spawn = static_cast<const c_server_to_client_event_spawn_player&>(*event);
+                if (spawn.peer_id == self)
+                {
+                    return spawn.object_id;
+                }
+            }
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST_F(ServerHandshake, ReturningPlayerGetsItsCharacterBack)
+{
+    ASSERT_NO_FATAL_FAILURE(start(4));
+    const std::string key_file = m_folder + "diver.key";
+    std::uint32_t first_character = 0;
+    {
+        c_server_test_client diver(key_file);
+        ASSERT_NO_FATAL_FAILURE(connect(diver, m_port, "Diver", "Harbour"));
+        ASSERT_TRUE(diver.admitted());
+        first_character = own_character_of(diver);
+        ASSERT_NE(first_character, 0U);
+    }
+    // A stranger in between takes a new character.
+    c_server_test_client stranger;
+    ASSERT_NO_FATAL_FAILURE(connect(stranger, m_port, "Stranger", "Harbour"));
+    EXPECT_NE(own_character_of(stranger), first_character);
+
+    c_server_test_client again(key_file);
+    ASSERT_NO_FATAL_FAILURE(connect(again, m_port, "Diver", "Harbour")) << m_server->output();
+    ASSERT_TRUE(again.admitted());
+    EXPECT_EQ(own_character_of(again), first_character);
 }
