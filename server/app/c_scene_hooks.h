@@ -85,8 +85,12 @@ public:
     {
         return std::nullopt;
     }
+    // Every object record of the world with its snapshot, in list order.
+    [[nodiscard]] virtual vx_ring_array<c_join_object> join_objects() { return {}; }
+    // The research in progress, in list order.
+    [[nodiscard]] virtual vx_ring_array<c_join_research> join_research() { return {}; }
     // A joined player's character with its snapshot; empty while the player has none.
-    [[nodiscard]] virtual std::optional<c_join_character> peer_character(std::uint16_t /*peer_id*/)
+    [[nodiscard]] virtual std::optional<c_join_object> peer_character(std::uint16_t /*peer_id*/)
     {
         return std::nullopt;
     }

@@ -26,11 +26,21 @@
 
 class c_object_record;
 
-// A joined player's character as a join snapshot sends it.
-struct c_join_character
+// An object of the world (a player's character among them) as a join snapshot sends it.
+struct c_join_object
 {
     std::uint32_t object_id = 0;
     vx_array<std::uint8_t> snapshot;
+};
+
+// A research in progress as a join snapshot sends it: its kind, tech id, component name and
+// ticks done.
+struct c_join_research
+{
+    std::uint32_t type = 0;
+    std::int32_t tech_id = 0;
+    vx_string name;
+    std::int32_t ticks = 0;
 };
 
 // What a join snapshot reads of the world. The defaults are an empty world at rest: each list
@@ -65,7 +75,11 @@ struct c_join_world
     // The player's name for the presentation (name, peer id, whether remote); empty: not told.
     std::function<void(const vx_string&, std::uint16_t, bool)> add_peer_name;
     // A joined player's character with its snapshot; empty, or nothing given: object id 0, no bytes.
-    std::function<std::optional<c_join_character>(std::uint16_t)> character_of;
+    std::function<std::optional<c_join_object>(std::uint16_t)> character_of;
+    // Every object of the world's record list, in list order; empty, or nothing given: none.
+    std::function<vx_ring_array<c_join_object>()> objects;
+    // The research in progress, in list order; empty, or nothing given: none.
+    std::function<vx_ring_array<c_join_research>()> local_research;
     // Wakes everyone: the everyone-asleep state ends with a join.
     std::function<void()> clear_all_asleep;
 };

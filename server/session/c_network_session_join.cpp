@@ -51,11 +51,11 @@ Event& append_event(c_server_to_client_event_list& events)
     return added;
 }
 
-c_join_character character_or_none(const c_join_world& world, std::uint16_t peer_id)
+c_join_object character_or_none(const c_join_world& world, std::uint16_t peer_id)
 {
     if (world.character_of)
     {
-        if (std::optional<c_join_character> character = world.character_of(peer_id))
+        if (std::optional<c_join_object> character = world.character_of(peer_id))
         {
             return std::move(*character);
         }
@@ -124,7 +124,7 @@ void c_network_session::send_join_state(c_network_peer& peer, const c_join_world
         players->players.push_back(c_connected_player_entry{joined->peer_id, joined->name(),
                                                             joined->host_flag != 0, joined->admin_flag != 0,
                                                             joined->authorised_flag != 0});
-        c_join_character character = character_or_none(world, joined->peer_id);
+        c_join_object character = character_or_none(world, joined->peer_id);
         queue_event_spawn_player(events, joined->peer_id, character.object_id, character.snapshot);
     }
     peer.outgoing.push_back(std::move(players));
@@ -169,6 +169,21 @@ void c_network_session::send_join_state(c_network_peer& peer, const c_join_world
         (void)append_event<c_server_to_client_event_load_tree_states>(events);
         (void)append_event<c_server_to_client_event_load_oil_spill_states>(events);
         (void)append_event<c_server_to_client_event_load_env_state>(events);
+        if (world.objects)
+        {
+            for (c_join_object& object : world.objects())
+            {
+                queue_event_add_object(events, object.object_id, std::move(object.snapshot));
+            }
+        }
+    }
+    if (world.local_research)
+    {
+        for (c_join_research& research : world.local_research())
+        {
+            queue_event_add_local_research(events, research.type, vx_x32::of(research.tech_id),
+                                           std::move(research.name), vx_x32::of(research.ticks));
+        }
     }
 
     auto& unlocked = append_event<c_server_to_client_event_set_unlocked_research>(events);
@@ -180,7 +195,7 @@ void c_network_session::send_join_state(c_network_peer& peer, const c_join_world
 
     if (peer.peer_id != 0)
     {
-        const c_join_character character = character_or_none(world, peer.peer_id);
+        const c_join_object character = character_or_none(world, peer.peer_id);
         for (c_network_peer* other : m_joined)
         {
             if (other == &peer)

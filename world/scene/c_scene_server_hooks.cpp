@@ -68,7 +68,7 @@ std::optional<vx_vec3d> c_scene_server_hooks::attach_peer_character(std::uint16_
     return record->position();
 }
 
-std::optional<c_join_character> c_scene_server_hooks::peer_character(std::uint16_t peer_id)
+std::optional<c_join_object> c_scene_server_hooks::peer_character(std::uint16_t peer_id)
 {
     if (!m_built || !m_peers)
     {
@@ -79,7 +79,7 @@ std::optional<c_join_character> c_scene_server_hooks::peer_character(std::uint16
     {
         return std::nullopt;
     }
-    c_join_character character;
+    c_join_object character;
     character.object_id = record->object_id;
     return character;
 }
@@ -102,4 +102,35 @@ void c_scene_server_hooks::settle_departed_character(c_object_record& character,
         character.live_object->without_player = 1;
     }
     character.without_player = 1;
+}
+
+vx_ring_array<c_join_object> c_scene_server_hooks::join_objects()
+{
+    vx_ring_array<c_join_object> objects;
+    if (!m_built)
+    {
+        return objects;
+    }
+    for (const vx_owned_ptr<c_object_record>& record : m_scene->objects.records())
+    {
+        c_join_object object;
+        object.object_id = record->object_id;
+        objects.push_back(std::move(object));
+    }
+    return objects;
+}
+
+vx_ring_array<c_join_research> c_scene_server_hooks::join_research()
+{
+    vx_ring_array<c_join_research> research;
+    if (!m_built)
+    {
+        return research;
+    }
+    for (const vx_owned_ptr<research_entry>& entry : m_scene->definitions.local_research)
+    {
+        research.push_back(c_join_research{static_cast<std::uint32_t>(entry->type), entry->tech_id,
+                                           entry->component_name, entry->ticks});
+    }
+    return research;
 }

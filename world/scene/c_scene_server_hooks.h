@@ -37,7 +37,9 @@ public:
     void settle_departed_character(c_object_record& character, bool despawn) override;
     std::optional<vx_vec3d> attach_peer_character(std::uint16_t peer_id,
                                                   const vx_vec3d& spawn_position) override;
-    [[nodiscard]] std::optional<c_join_character> peer_character(std::uint16_t peer_id) override;
+    [[nodiscard]] std::optional<c_join_object> peer_character(std::uint16_t peer_id) override;
+    [[nodiscard]] vx_ring_array<c_join_object> join_objects() override;
+    [[nodiscard]] vx_ring_array<c_join_research> join_research() override;
 
     // The session's peers, through which players are bound to their characters.
     void bind_peers(std::shared_ptr<c_scene_peer_session> peers) { m_peers = std::move(peers); }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -68,6 +70,8 @@ constexpr std::uint32_t trees = c_server_to_client_event_load_tree_states::kind_
 constexpr std::uint32_t oil = c_server_to_client_event_load_oil_spill_states::kind_id;
 constexpr std::uint32_t environment = c_server_to_client_event_load_env_state::kind_id;
 constexpr std::uint32_t research = c_server_to_client_event_set_unlocked_research::kind_id;
+constexpr std::uint32_t add_object = c_server_to_client_event_add_object::kind_id;
+constexpr std::uint32_t local_research = c_server_to_client_event_add_local_research::kind_id;
 constexpr std::uint32_t inventory = c_server_to_client_event_set_inventory::kind_id;
 constexpr std::uint32_t connected = c_server_to_client_event_player_connected::kind_id;
 constexpr std::uint32_t chat = c_server_to_client_event_chat_message::kind_id;
@@ -268,7 +272,7 @@ TEST_F(JoinState, CharacterOfTheWorldIsBoundForRemoteJoinersOnly)
         return std::optional<vx_vec3d>(vx_vec3d{1.0, 2.0, 3.0});
     };
     world.join.character_of = [](std::uint16_t peer_id) {
-        return std::optional<c_join_character>(c_join_character{1000u + peer_id, {}});
+        return std::optional<c_join_object>(c_join_object{1000u + peer_id, {}});
     };
 
     load(*peer0);
@@ -310,3 +314,60 @@ TEST_F(JoinState, ClockAndDateOfTheWorld)
 }
 
 } // namespace
+
+TEST_F(JoinState, ObjectsGoToRemoteJoinersAndResearchInProgressToEveryone)
+{
+    world.join.objects = []
+    {
+        vx_ring_array<c_join_object> objects;
+        objects.push_back(c_join_object{4, {}});
+        objects.push_back(c_join_object{9, {}});
+        objects.at(1).snapshot.set_count(1);
+        objects.at(1).snapshot.at(0) = 0xAB;
+        return objects;
+    };
+    world.join.local_research = []
+    {
+        vx_ring_array<c_join_research> entries;
+        entries.push_back(c_join_research{1, -1, vx_string("hull_plate"), 250});
+        return entries;
+    };
+
+    load(*peer0);
+    EXPECT_EQ(events_of<c_server_to_client_event_add_object>(peer0->outgoing).size(), 0u);
+    ASSERT_EQ(events_of<c_server_to_client_event_add_local_research>(peer0->outgoing).size(), 1u);
+    next_tick();
+
+    c_network_peer& diver = join_remote(3, "Diver");
+    const std::vector<std::uint32_t> types = event_types(diver.outgoing);
+    // After the environment blocks and before the unlocked research, in list order.
+    const auto env = std::find(types.begin(), types.end(), environment);
+    ASSERT_NE(env, types.end());
+    ASSERT_GE(types.end() - env, 5);
+    EXPECT_EQ((std::vector<std::uint32_t>(env + 1, env + 5)),
+              (std::vector<std::uint32_t>{add_object, add_object, local_research, research}));
+    const auto objects = events_of<c_server_to_client_event_add_object>(diver.outgoing);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0]->object_id, 4u);
+    EXPECT_EQ(objects[1]->object_id, 9u);
+    ASSERT_EQ(objects[1]->object_data.size(), 1u);
+    EXPECT_EQ(objects[1]->object_data.at(0), 0xAB);
+
+    const auto entries = events_of<c_server_to_client_event_add_local_research>(diver.outgoing);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0]->value_a, 1u);
+    EXPECT_EQ(entries[0]->value_b.as<std::int32_t>(), -1);
+    EXPECT_EQ(entries[0]->name.view(), "hull_plate");
+    EXPECT_EQ(entries[0]->value_c.as<std::int32_t>(), 250);
+}
+
+TEST_F(JoinState, JoinEndsTheEveryoneAsleepState)
+{
+    bool asleep = true;
+    world.join.clear_all_asleep = [&] { asleep = false; };
+    load(*peer0);
+    EXPECT_FALSE(asleep);
+    const auto sleeps = events_of<c_server_to_client_event_set_sleep>(peer0->outgoing);
+    ASSERT_EQ(sleeps.size(), 1u);
+    EXPECT_FALSE(sleeps[0]->all_asleep);
+}
