@@ -264,6 +264,11 @@ struct no_reclaim_case
     std::uint64_t kept_for;
 };
 
+void PrintTo(const no_reclaim_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class SceneCharacterNoReclaim : public ScenePeerCharacters,
                                 public ::testing::WithParamInterface<no_reclaim_case>
 {
