@@ -1,48 +1,227 @@
 #pragma once
-// c_object_record: one object of the world, spawned or not. Character records (type 1) carry
-// the player binding: who owns the character now and which player it is kept for.
+// c_object_record: one thing of the world that moves on its own or is carried around (a
+// character, animal, creature, loose object, flare, grenade, bomb, ore lump, drill rod or fire),
+// whether or not it is spawned. The record holds everything needed to rebuild the thing, is
+// saved with the world and replicated to clients; its live object exists only while spawned.
+//
+// The stored form (c_object_record_serialise.cpp) writes a record's fields by its `type`, in a
+// fixed order, as the "object" element of a save or as a binary block without names.
 
+#include "engine/core/math/geometry.h"
 #include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_vec.h"
+#include "engine/core/vx_array.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_string.h"
+#include "engine/serialise/formats/c_character_attach_state.h"
+#include "engine/serialise/formats/c_character_visual_data.h"
+#include "engine/serialise/formats/c_inventory_slot.h"
+#include "engine/serialise/vx_archive.h"
 #include "world/characters/c_character_inventory.h"
 #include "world/objects/c_scene_object.h"
 
 #include <array>
 #include <cstdint>
+#include <span>
 
-inline constexpr std::int32_t object_record_type_character = 1;
+// The type of a record. Values without a name here are dynamic objects (crates, barrels,
+// furniture ...) whose kind only the spawner and the display names tell apart.
+enum e_dynamic_object_type : std::int32_t
+{
+    dynamic_object_type_none = 0,
+    dynamic_object_type_character = 1,
+    dynamic_object_type_crate = 2,
+    dynamic_object_type_loot = 24,
+    dynamic_object_type_hand_flare = 57,
+    dynamic_object_type_fire = 58,
+    dynamic_object_type_animal = 59,
+    // Never saved; deleted as soon as the streaming pass sees it live.
+    dynamic_object_type_transient = 61,
+    dynamic_object_type_cartridge = 64,
+    dynamic_object_type_equipment = 65,
+    dynamic_object_type_bomb = 66,
+    dynamic_object_type_ore = 69,
+    dynamic_object_type_creature = 72,
+    dynamic_object_type_drill_rod = 73,
+};
+
+// `char_steam_id` of a record made for no player.
+inline constexpr std::uint64_t char_steam_id_none = ~std::uint64_t{0};
+
+// An id a character can be kept for and reclaimed by: neither 0 (no verified id) nor all bits
+// set (the id of a record made for no player).
+[[nodiscard]] constexpr bool is_reclaiming_player_id(std::uint64_t id)
+{
+    return id != 0 && id != char_steam_id_none;
+}
+
+// Navigation state that only the AI character logic reads and writes; not saved.
+struct c_ai_navigation_state
+{
+    vx_vec3d target;
+    std::int32_t first_index = -1;
+    std::int32_t second_index = -1;
+    std::int32_t first_state = 0;
+    std::int32_t second_state = 0;
+    std::uint64_t value = 0;
+    std::int32_t countdown_ticks = 0;
+    std::uint8_t flag = 0;
+};
 
 class c_object_record
 {
 public:
-    c_object_record(std::uint32_t id, const vx_mat4d& transform_, std::int32_t type)
-        : record_type(type), transform(transform_), object_id(id)
+    // A record made for reading: identity transform, id 0, type 0; the reader sets the rest.
+    c_object_record() = default;
+    c_object_record(std::uint32_t id_, const vx_mat4d& transform_, e_dynamic_object_type type_)
+        : type(type_), transform(transform_), id(id_)
     {
     }
     c_object_record(const c_object_record&) = delete;
     c_object_record& operator=(const c_object_record&) = delete;
 
-    [[nodiscard]] bool is_character() const { return record_type == object_record_type_character; }
+    [[nodiscard]] bool is_character() const { return type == dynamic_object_type_character; }
+    // Carries the health ("pseudo") values and the attachment set.
+    [[nodiscard]] bool has_health() const
+    {
+        return type == dynamic_object_type_character || type == dynamic_object_type_animal ||
+               type == dynamic_object_type_creature;
+    }
+    // Removed, or of the transient type: never saved, deleted by the streaming pass.
+    [[nodiscard]] bool is_removed_or_transient() const
+    {
+        return is_removed || type == dynamic_object_type_transient;
+    }
+    void mark_removed() { is_removed = true; }
+    void mark_discard() { is_discard = true; }
     [[nodiscard]] vx_vec3d position() const { return {transform[12], transform[13], transform[14]}; }
 
-    std::int32_t record_type = 0;
-    vx_mat4d transform;
-    std::uint32_t object_id = 0;
-    vx_owned_ptr<c_scene_object> live_object;
+    // Both directions, both archive modes: the record's fields by its type (the "object" element
+    // in XML, fixed widths in binary).
+    void serialise(const vx_serialise_context& context, vx_archive& archive, vx_xml_node* node);
+    // The binary form as one byte block. False (and the array empty) when it does not fit.
+    [[nodiscard]] bool write_binary_snapshot(vx_array<std::uint8_t>& bytes);
+    // Reads a binary form into this record. A block that ends early leaves the fields it does
+    // not reach as they were (a few become 0, see the serialiser); the result is then false.
+    bool read_binary_snapshot(std::span<const std::uint8_t> bytes);
 
-    // ---- character records
+    // ---- fields, in their stored meaning
+    // 0 stored, 4 live. Not saved.
+    std::int32_t state = 0;
+    // To be deleted by the streaming pass. Not saved.
+    bool is_removed = false;
+    // Deleted rather than kept when its live object unloads.
+    bool is_discard = false;
+    e_dynamic_object_type type = dynamic_object_type_none;
+    vx_mat4d transform;
+    // The live object while spawned; null while stored.
+    vx_owned_ptr<c_scene_object> live_object;
+    // Unique in the world; 0 is never given out.
+    std::uint32_t id = 0;
+    bool on_map = false;
+
+    vx_color flare_color{255, 0, 0, 255};
+    bool flare_smoke = true;
+    bool flare_parachute = false;
+    bool flare_infrared = false;
+    // Burn state of the flare effect; 5 is burnt out.
+    std::int32_t flare_state = 2;
+    std::int32_t loot_type = 0;
+    // The item of an equipment record or the charge of a bomb.
+    c_inventory_slot item_data;
+    std::int32_t weapon_cartridge_type = 7;
+    bool weapon_cartridge_spent = false;
+    std::int32_t bomb_vehicle_id = -1;
+    std::int32_t bomb_body_id = -1;
+    std::int32_t bomb_unique_id = -1;
+    vx_vec3 bomb_body_offset;
+    bool bomb_component = false;
+    vx_vec3i bomb_component_voxel;
+    // The one-shot behaviour of a chaff cartridge, impact explosive or grenade has fired. Not saved.
+    bool is_triggered = false;
+    std::int32_t drill_segments = 1;
+
+    // ---- characters
+    // Outfit category and seed of a generated appearance.
+    std::int32_t char_outfit = 0;
+    std::int32_t char_color_seed = 0;
+    // 0 a player's character, 1 one without a player, 2 one players cannot interact with.
+    std::int32_t char_type = 1;
+    // Look angles (yaw, pitch) and facing vector, read back from the live character.
+    vx_vec2 char_orientation;
+    vx_vec3 char_tail_offset;
+    c_character_visual_data visual_data;
+    // The appearance given to the live character when a seasonal costume applies. Not saved.
+    c_character_visual_data live_visual_data;
+    c_character_inventory inventory_data;
+    bool survivor_discovered = false;
+    bool is_ai = false;
+    c_ai_navigation_state ai_state;
+    bool is_parachute_open = false;
+    bool is_parachute_active = false;
+    float parachute_factor = 0.0f;
+
+    // ---- health of characters, animals and creatures
+    float pseudo_health = 100.0f;
+    float pseudo_max_health = 100.0f;
+    // Health at the end of the previous character tick. Not saved.
+    float pseudo_previous_health = 100.0f;
+    float pseudo_health_factor = 0.0f;
+    float pseudo_oxygen = 100.0f;
+    float pseudo_temp = 15.0f;
+    float pseudo_dryness = 100.0f;
+    float pseudo_radiation = 0.0f;
+    // 36000 well; 1 to 35999 incapacitated (ticks left); 0 dead.
+    std::int32_t pseudo_incapacitated_ticks = 36000;
+    bool pseudo_damaged = false;
+    std::int32_t pseudo_debuffs = 0;
+
+    // Ticks the record has been live, and after how many it removes itself (0 never).
+    std::int32_t time_alive = 0;
+    std::int32_t lifespan = 0;
+    // Peer that controls the character; 0xFFFF none.
+    std::uint16_t char_network_peer_id = 0xFFFF;
+    // The player the character belongs to; all bits set for none.
+    std::uint64_t char_steam_id = char_steam_id_none;
+    c_character_attach_state attach_state;
+    vx_string network_name;
+    // The character of this machine's player. Not saved.
+    bool is_local_player = false;
+    bool is_flashlight = false;
+    std::int32_t char_render_mode = 1;
+    // The add-on and mission component that spawned the record.
+    vx_string parent_mission_path;
+    std::int32_t parent_mission_component_id = -1;
+    float movable_scale = 1.0f;
+    vx_vec3 movable_velocity;
+
+    // ---- fire and explosion points
+    float fire_size = 1.0f;
+    float fire_magnitude = 0.0f;
+    bool is_fire_lit = true;
+    bool is_explosion = false;
+    bool is_explosion_detonated = false;
+    std::int32_t fire_vehicle_parent_id = 0;
+    vx_mat4 parent_relative_transform;
+    float explosion_ignition_point = 1.0f;
+    float explosion_magnitude = 1.0f;
+
+    // ---- animals and creatures
+    std::int32_t animal_type = 0;
+    float animal_scale = 1.0f;
+    bool is_animal_perch = false;
+    std::int32_t creature_type = 28;
+    float creature_scale = 1.0f;
+    // Belongs to a mission.
+    bool is_mission = false;
+    // Extent of the live object in its own frame.
+    vx_aabbd bounds;
+
+    // ---- player binding of character records (run-time only, not saved)
     // 1 while no connected player owns the character (kept for its player's return).
     std::uint32_t without_player = 0;
-    std::uint16_t owner_peer_id = 0;
-    // The verified player id the character is kept for; 0 for none.
-    std::uint64_t owner_player_id = 0;
-    vx_string name;
-    std::int32_t outfit = 0;
-    c_character_inventory inventory;
     // State of one visit of its player, cleared when a player takes the record over.
     std::array<std::int32_t, 26> visit_state{};
-    bool local_player_flag = false;
     // Cleared when the owning peer is the host's own client.
     bool second_flag = true;
 };

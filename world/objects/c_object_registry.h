@@ -1,10 +1,17 @@
 #pragma once
-// c_object_registry: every object record of the world (creation order), the same records sorted
-// by object id for lookups, and the parameters of the spatial index.
+// c_object_registry: every object record of the world (in the order they were added), the same
+// records sorted by object id for lookups, the records that are indexed for streaming, and the
+// counter that gives out object ids.
+//
+// Stored form, in the element the scene gives ("dynamics"): attribute "object_counter" (left out
+// when 0) and child "pseudo_data" with one "object" element per record in id order; removed and
+// transient records are left out. Binary: the counter (4 bytes), the record count in the
+// stream's list form and the records in id order, transient ones included, removed ones not.
 
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
+#include "engine/serialise/vx_archive.h"
 #include "world/objects/c_object_record.h"
 
 #include <cstdint>
@@ -23,11 +30,15 @@ public:
     c_object_registry(const c_object_registry&) = delete;
     c_object_registry& operator=(const c_object_registry&) = delete;
 
-    // A new character record with the next object id at the transform, appended and indexed.
+    // A new record with the next object id, appended and indexed.
+    c_object_record& create_object_record(const vx_mat4d& transform, e_dynamic_object_type type);
+    // The same without indexing, for things that are spawned at once.
+    c_object_record& create_record_unindexed(const vx_mat4d& transform, e_dynamic_object_type type);
+    // A new character record (type 1) with the next object id, appended and indexed.
     c_object_record& create_character_record(const vx_mat4d& transform);
-    // The record with the id; when there is none, a character record with that id is made at the
-    // origin, appended and indexed at its place. The serialised record is not read here: the
-    // record's own reader fills it.
+    // The record with the id, unchanged; when there is none, an empty record read from the
+    // snapshot bytes (a record's binary form) and appended at its place, not indexed. The new
+    // record keeps the id asked for, whatever id the bytes hold.
     c_object_record& get_or_create_record(std::uint32_t object_id, std::span<const std::uint8_t> data);
     // Binary search of the id-sorted list.
     [[nodiscard]] c_object_record* find_record(std::uint32_t object_id) const;
@@ -36,17 +47,40 @@ public:
     // Releases every live object's physics, deletes every record and empties the lists.
     void clear(vx_physics_scene& physics);
 
+    // Puts a record in the index; nothing when it is there already.
+    void index_record(c_object_record& record);
+    // Takes a record out of the index, keeping the order of the rest; nothing when it is not there.
+    void unindex_record(c_object_record& record);
+    [[nodiscard]] bool is_indexed(const c_object_record& record) const;
+    // After loading: indexes every stored record that is not indexed, not removed and not
+    // transient.
+    void index_stored_records();
+
+    // The stored form (see above) under `parent`, both directions and modes. Reading XML appends
+    // the records it finds; reading binary replaces the records (a registry whose records have
+    // live objects is cleared with clear() first). Loaded records are not indexed. A record
+    // whose id is already taken is dropped, and the counter never stays below a loaded id.
+    void serialise(vx_archive& archive, vx_xml_node* parent);
+
     [[nodiscard]] const vx_ring_array<vx_owned_ptr<c_object_record>>& records() const { return m_records; }
     [[nodiscard]] const vx_ring_array<c_object_record*>& records_by_id() const { return m_records_by_id; }
-    [[nodiscard]] std::uint32_t next_object_id() const { return m_next_object_id; }
+    [[nodiscard]] const vx_ring_array<c_object_record*>& indexed_records() const { return m_indexed_records; }
+    // The last id given out; the next record takes this plus one.
+    [[nodiscard]] std::uint32_t object_counter() const { return m_object_counter; }
 
 private:
-    c_object_record& append(std::uint32_t object_id, const vx_mat4d& transform, std::int32_t type);
+    c_object_record& append(std::uint32_t object_id, const vx_mat4d& transform, e_dynamic_object_type type);
+    // Adds a record made elsewhere at its place in the id order. Null (and the record dropped)
+    // when its id is taken.
+    c_object_record* adopt(vx_owned_ptr<c_object_record> record);
     // First position in the id-sorted list whose id is not below the given one.
     [[nodiscard]] std::uint32_t lower_bound(std::uint32_t object_id) const;
+    void serialise_xml(vx_archive& archive, vx_xml_node* parent);
+    void serialise_binary(vx_archive& archive);
+    void destroy_records();
 
-    // The last id handed out; the next record takes this plus one.
-    std::uint32_t m_next_object_id = 0;
+    std::uint32_t m_object_counter = 0;
     vx_ring_array<vx_owned_ptr<c_object_record>> m_records;
     vx_ring_array<c_object_record*> m_records_by_id;
+    vx_ring_array<c_object_record*> m_indexed_records;
 };

@@ -54,8 +54,10 @@ c_object_record* c_scene::find_reusable_character(const c_scene_peer_session& se
             continue;
         if (dedicated)
         {
-            // Only a verified id reclaims, and only a record kept for exactly that id.
-            if (player_id != 0 && record->without_player != 0 && record->owner_player_id == player_id)
+            // Only a verified id reclaims, and only a record kept for exactly that id; a record
+            // made for no player (all bits set) is never reclaimed.
+            if (is_reclaiming_player_id(player_id) && record->without_player != 0 &&
+                record->char_steam_id == player_id)
                 return record.get();
         }
         else if (record->without_player == 0)
@@ -70,7 +72,7 @@ void c_scene::bind_local_player(c_scene_peer_session& session, c_object_record& 
 {
     local_player = &record;
     session.set_local_character(&record);
-    record.local_player_flag = true;
+    record.is_local_player = true;
 }
 
 c_object_record* c_scene::attach_peer_character(c_scene_peer_session& session, std::uint16_t peer_id,
@@ -81,7 +83,10 @@ c_object_record* c_scene::attach_peer_character(c_scene_peer_session& session, s
         return nullptr;
 
     const bool dedicated = is_dedicated_server();
-    const std::uint64_t player_id = peer->verified_player_id().value_or(0);
+    // The verified id, or 0 when there is none (or it could not tell one player from another).
+    std::uint64_t player_id = peer->verified_player_id().value_or(0);
+    if (!is_reclaiming_player_id(player_id))
+        player_id = 0;
     c_object_record* record = find_reusable_character(session, *peer, dedicated, player_id);
     if (record == nullptr)
     {
@@ -90,10 +95,10 @@ c_object_record* c_scene::attach_peer_character(c_scene_peer_session& session, s
         transform[13] = spawn_position.y;
         transform[14] = spawn_position.z;
         record = &objects.create_character_record(transform);
-        record->outfit = 0;
-        record->owner_player_id = player_id;
+        record->char_outfit = 0;
+        record->char_steam_id = player_id;
     }
-    record->owner_peer_id = peer_id;
+    record->char_network_peer_id = peer_id;
     if (dedicated)
     {
         record->visit_state = {};
@@ -103,7 +108,7 @@ c_object_record* c_scene::attach_peer_character(c_scene_peer_session& session, s
     if (peer_id == session.local_peer_id())
         bind_local_player(session, *record);
     peer->set_character(record);
-    record->name = peer->name();
+    record->network_name = peer->name();
     if (peer->is_host())
         record->second_flag = false;
     return record;
@@ -122,14 +127,17 @@ c_object_record* c_scene::apply_peer_character(c_scene_peer_session& session, st
         return nullptr;
 
     c_object_record& record = objects.get_or_create_record(object_id, spawn_data);
-    record.owner_peer_id = peer_id;
+    // A record the event's bytes describe as something else is kept as that.
+    if (!record.is_character())
+        return nullptr;
+    record.char_network_peer_id = peer_id;
     record.without_player = 0;
     wake_live_character(physics, record);
     if (peer_id == session.local_peer_id())
         bind_local_player(session, record);
     if (!record.live_object)
         objects.spawn_object_client(record);
-    record.name = peer->name();
+    record.network_name = peer->name();
     peer->set_character(&record);
     return &record;
 }

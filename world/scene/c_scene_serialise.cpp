@@ -48,8 +48,7 @@ void c_scene::serialise(const vx_serialise_context& context, vx_archive& archive
     archive.serialise_child(node, "game_data", game_data);
     archive.serialise_child(node, "tiles", tile_state);
     serialise_child_vehicles(archive, node, vehicle_registry);
-    // The object registry keeps no saved state of its own yet.
-    archive.serialise_child(node, "dynamics", [](vx_xml_node*) {});
+    archive.serialise_child(node, "dynamics", [&](vx_xml_node* child) { objects.serialise(archive, child); });
     archive.serialise_child(node, "weather",
                             [&](vx_xml_node* child)
                             {
@@ -178,16 +177,17 @@ bool c_scene::load_working_scene(vx_fair_mutex& file_lock, bool dedicated, vx_st
     for (const vx_owned_ptr<vehicle_registry_record>& record : vehicle_registry.records)
         relink_vehicle_transponders(*record);
 
+    // Every loaded character is kept for its player (by its stored player id) until that player
+    // joins again; loaded records have no live object yet.
     if (dedicated)
     {
         for (const vx_owned_ptr<c_object_record>& record : objects.records())
         {
-            if (!record->is_character())
-                continue;
-            record->without_player = 1;
-            // The live object carries no mark of its own yet.
+            if (record->is_character())
+                record->without_player = 1;
         }
     }
+    objects.index_stored_records();
 
     // The clock from the settings and the loaded calendar.
     const c_game_settings& settings = game_settings_get();

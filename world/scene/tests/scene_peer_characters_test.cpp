@@ -10,6 +10,7 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <vector>
 
 namespace
 {
@@ -17,6 +18,15 @@ namespace
 constexpr std::uint64_t player_id = 76561190000000777ull;
 constexpr std::uint16_t joiner_id = 5;
 const vx_vec3d spawn{10.0, 2.0, -4.0};
+
+// The binary snapshot of a new record of the type, as a spawn event carries it.
+std::vector<std::uint8_t> snapshot_of(e_dynamic_object_type type)
+{
+    c_object_record record(77, vx_mat4d{}, type);
+    vx_array<std::uint8_t> bytes;
+    EXPECT_TRUE(record.write_binary_snapshot(bytes));
+    return {bytes.begin(), bytes.end()};
+}
 
 // What the world holds before the player joins.
 enum class e_existing
@@ -66,7 +76,7 @@ TEST_P(SceneCharacterBinding, ReusesOrMakesTheRecord)
     if (c.existing != e_existing::none)
     {
         existing = &scene.objects.create_character_record(vx_mat4d{});
-        existing->owner_player_id = c.existing == e_existing::free_record ? 0 : player_id;
+        existing->char_steam_id = c.existing == e_existing::free_record ? 0 : player_id;
         existing->visit_state[3] = 9;
         existing->live_object = vx_make_owned<c_scene_object>();
         existing->live_object->attachment = existing;
@@ -83,15 +93,15 @@ TEST_P(SceneCharacterBinding, ReusesOrMakesTheRecord)
     c_object_record* record = scene.attach_peer_character(session, joiner_id, spawn);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record == existing, c.reused);
-    const std::uint64_t stored = c.reused ? existing->owner_player_id : (c.verified ? player_id : 0);
-    EXPECT_EQ(record->owner_player_id, stored);
-    EXPECT_EQ(record->owner_peer_id, joiner_id);
+    const std::uint64_t stored = c.reused ? existing->char_steam_id : (c.verified ? player_id : 0);
+    EXPECT_EQ(record->char_steam_id, stored);
+    EXPECT_EQ(record->char_network_peer_id, joiner_id);
     EXPECT_EQ(record->without_player, 0u);
     EXPECT_EQ(joiner.record, record);
-    EXPECT_STREQ(record->name.c_str(), "Ann");
+    EXPECT_STREQ(record->network_name.c_str(), "Ann");
     EXPECT_EQ(scene.local_player, nullptr);
     EXPECT_EQ(session.local_character, nullptr);
-    EXPECT_FALSE(record->local_player_flag);
+    EXPECT_FALSE(record->is_local_player);
     if (!c.reused)
     {
         EXPECT_EQ(record->position(), spawn);
@@ -105,7 +115,7 @@ TEST_P(SceneCharacterBinding, ReusesOrMakesTheRecord)
     }
     if (c.existing == e_existing::connected_peer_record)
     {
-        EXPECT_EQ(existing->owner_peer_id, 0u) << "the other player's record was taken";
+        EXPECT_EQ(existing->char_network_peer_id, 0xFFFFu) << "the other player's record was taken";
     }
 }
 
@@ -152,8 +162,8 @@ TEST_F(ScenePeerCharacters, PlayerWhoLeavesAndReturnsGetsTheSameRecord)
     fake_peer& first_visit = session.add(4, "Ann", player_id);
     c_object_record* record = scene.attach_peer_character(session, 4, spawn);
     ASSERT_NE(record, nullptr);
-    record->inventory.slots[2].item = 15;
-    const std::uint32_t object_id = record->object_id;
+    record->inventory_data.slots[2].item = 15;
+    const std::uint32_t object_id = record->id;
 
     // Leaving: the record is kept for the player, the peer goes.
     record->without_player = 1;
@@ -162,9 +172,9 @@ TEST_F(ScenePeerCharacters, PlayerWhoLeavesAndReturnsGetsTheSameRecord)
     session.add(8, "Ann", player_id);
     c_object_record* again = scene.attach_peer_character(session, 8, {0.0, 0.0, 0.0});
     EXPECT_EQ(again, record);
-    EXPECT_EQ(again->object_id, object_id);
-    EXPECT_EQ(again->inventory.slots[2].item, 15);
-    EXPECT_EQ(again->owner_peer_id, 8u);
+    EXPECT_EQ(again->id, object_id);
+    EXPECT_EQ(again->inventory_data.slots[2].item, 15);
+    EXPECT_EQ(again->char_network_peer_id, 8u);
     EXPECT_EQ(scene.objects.records().size(), 1u);
     EXPECT_EQ(find_peer_character(session, 8), record);
     EXPECT_EQ(find_peer_character(session, 9), nullptr);
@@ -188,13 +198,13 @@ TEST_F(ScenePeerCharacters, OnlyTheLocalPeerBecomesTheLocalPlayer)
 
     c_object_record* other = scene.attach_peer_character(session, 6, spawn);
     EXPECT_EQ(scene.local_player, nullptr);
-    EXPECT_FALSE(other->local_player_flag);
+    EXPECT_FALSE(other->is_local_player);
     EXPECT_TRUE(other->second_flag);
 
     c_object_record* mine = scene.attach_peer_character(session, 2, spawn);
     EXPECT_EQ(scene.local_player, mine);
     EXPECT_EQ(session.local_character, mine);
-    EXPECT_TRUE(mine->local_player_flag);
+    EXPECT_TRUE(mine->is_local_player);
     EXPECT_FALSE(mine->second_flag);
     EXPECT_NE(mine, other);
 }
@@ -205,22 +215,24 @@ TEST_F(ScenePeerCharacters, ClientBindsTheRecordOfTheServerEvent)
     fake_peer& remote = session.known_players.emplace_back(9, "Zed", std::nullopt);
     session.known_players.emplace_back(3, "Me", std::nullopt);
     scene.objects.get_or_create_record(50, {});
-    c_object_record& kept = scene.objects.get_or_create_record(20, {});
+    c_object_record& kept =
+        scene.objects.get_or_create_record(20, snapshot_of(dynamic_object_type_character));
     kept.without_player = 1;
 
     c_object_record* record = scene.apply_peer_character(session, 9, 20, {});
     EXPECT_EQ(record, &kept);
     EXPECT_EQ(record->without_player, 0u);
-    EXPECT_EQ(record->owner_peer_id, 9u);
+    EXPECT_EQ(record->char_network_peer_id, 9u);
     ASSERT_TRUE(record->live_object);
-    EXPECT_STREQ(record->name.c_str(), "Zed");
+    EXPECT_STREQ(record->network_name.c_str(), "Zed");
     EXPECT_EQ(remote.record, record);
     EXPECT_EQ(find_peer_character_alt(session, 9), record);
     EXPECT_EQ(scene.local_player, nullptr);
 
-    c_object_record* mine = scene.apply_peer_character(session, 3, 35, {});
+    c_object_record* mine =
+        scene.apply_peer_character(session, 3, 35, snapshot_of(dynamic_object_type_character));
     ASSERT_NE(mine, nullptr);
-    EXPECT_EQ(mine->object_id, 35u);
+    EXPECT_EQ(mine->id, 35u);
     EXPECT_EQ(scene.local_player, mine);
     EXPECT_EQ(scene.get_local_player_character(), mine->live_object.get());
     EXPECT_EQ(scene.objects.records().size(), 3u);
@@ -230,10 +242,59 @@ TEST_F(ScenePeerCharacters, ClientNeverTurnsAnotherObjectIntoACharacter)
 {
     session.known_players.emplace_back(9, "Zed", std::nullopt);
     c_object_record& creature = scene.objects.get_or_create_record(20, {});
-    creature.record_type = 72;
+    creature.type = dynamic_object_type_creature;
     EXPECT_EQ(scene.apply_peer_character(session, 9, 20, {}), nullptr);
-    EXPECT_EQ(creature.owner_peer_id, 0u);
+    EXPECT_EQ(creature.char_network_peer_id, 0xFFFFu);
     EXPECT_FALSE(creature.live_object);
+
+    // A new id whose bytes describe a crate stays a crate.
+    EXPECT_EQ(scene.apply_peer_character(session, 9, 21, snapshot_of(dynamic_object_type_crate)), nullptr);
+    const c_object_record* crate = scene.objects.find_record(21);
+    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(crate->type, dynamic_object_type_crate);
+    EXPECT_FALSE(crate->live_object);
 }
+
+// Ids that never reclaim a kept record: no verified id, a "verified" 0, and all bits set (the
+// id of a record made for no player), against a kept record that holds the same value.
+struct no_reclaim_case
+{
+    const char* name;
+    std::optional<std::uint64_t> verified;
+    std::uint64_t kept_for;
+};
+
+void PrintTo(const no_reclaim_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class SceneCharacterNoReclaim : public ScenePeerCharacters,
+                                public ::testing::WithParamInterface<no_reclaim_case>
+{
+};
+
+TEST_P(SceneCharacterNoReclaim, KeptRecordStaysAndTheNewOneHoldsNoId)
+{
+    c_object_record& kept = scene.objects.create_character_record(vx_mat4d{});
+    kept.char_steam_id = GetParam().kept_for;
+    kept.without_player = 1;
+    session.add(4, "Ann", GetParam().verified);
+
+    c_object_record* record = scene.attach_peer_character(session, 4, spawn);
+    ASSERT_NE(record, nullptr);
+    EXPECT_NE(record, &kept);
+    EXPECT_EQ(kept.without_player, 1u);
+    EXPECT_EQ(kept.char_network_peer_id, 0xFFFFu);
+    EXPECT_EQ(record->char_steam_id, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SceneCharacterNoReclaim,
+    ::testing::Values(no_reclaim_case{"UnverifiedAgainstNone", std::nullopt, char_steam_id_none},
+                      no_reclaim_case{"UnverifiedAgainstZero", std::nullopt, 0},
+                      no_reclaim_case{"ZeroAgainstZero", std::uint64_t{0}, 0},
+                      no_reclaim_case{"AllBitsAgainstAllBits", char_steam_id_none, char_steam_id_none}),
+    [](const ::testing::TestParamInfo<no_reclaim_case>& info) { return std::string(info.param.name); });
 
 } // namespace

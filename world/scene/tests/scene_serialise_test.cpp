@@ -1,6 +1,8 @@
 #include "engine/core/tests/temp_user_folder.h"
+#include "net/messages/network_roles.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/tests/archive_helpers.h"
+#include "world/scene/tests/fake_scene_session.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +168,70 @@ TEST_F(SceneLoad, TreeGroupWithAnotherCountIsSkippedAndLaterGroupsRead)
     vx_array<std::uint8_t> written;
     scene->write_tree_states(written);
     EXPECT_EQ(written.size(), 4u + (12 + 4) + (12 + 6));
+}
+
+// The dedicated server's roles for one test.
+struct dedicated_roles
+{
+    dedicated_roles()
+    {
+        network_roles_reset_for_tests();
+        set_network_roles(true, true);
+    }
+    ~dedicated_roles() { network_roles_reset_for_tests(); }
+    dedicated_roles(const dedicated_roles&) = delete;
+    dedicated_roles& operator=(const dedicated_roles&) = delete;
+};
+
+TEST_F(SceneLoad, CharacterKeptForAPlayerIsReclaimedByThatPlayerAfterARestart)
+{
+    const dedicated_roles roles;
+    constexpr std::uint64_t player = 76561190000000777ull;
+    std::uint32_t kept_id = 0;
+    {
+        auto scene = std::make_unique<c_scene>(c_scene::without_workers);
+        fake_session session;
+        session.add(4, "Ann", player);
+        c_object_record* record = scene->attach_peer_character(session, 4, {1.0, 2.0, 3.0});
+        ASSERT_NE(record, nullptr);
+        record->inventory_data.slots[2].item = 15;
+        record->pseudo_health = 40.0f;
+        kept_id = record->id;
+        scene->objects.create_object_record(vx_mat4d{}, dynamic_object_type_crate);
+
+        // The save: a binary snapshot of the scene, read into a copy, printed as XML.
+        const auto body = [](c_scene& s)
+        {
+            return [&s](vx_archive& a, vx_xml_node* root)
+            { serialise_child_scene(a, full_context, root, "scene", s); };
+        };
+        const auto bytes = write_archive(e_archive_mode::binary, body(*scene), e_binary_format::snapshot);
+        auto copy = std::make_unique<c_scene>(c_scene::without_workers);
+        read_archive(e_archive_mode::binary, bytes, body(*copy), e_binary_format::snapshot);
+        put(user("working_server/scene.xml"), scene_xml(*copy));
+    }
+
+    auto scene = std::make_unique<c_scene>(c_scene::without_workers);
+    ASSERT_TRUE(scene->load_working_scene(lock, true));
+    ASSERT_EQ(scene->objects.records().size(), 2u);
+    EXPECT_EQ(scene->objects.indexed_records().size(), 2u) << "the loader indexes what it loaded";
+    EXPECT_EQ(scene->objects.find_record(kept_id)->without_player, 1u);
+
+    // Neither a player without a verified id nor another player takes the kept character.
+    fake_session session;
+    session.add(2, "Stranger", std::nullopt);
+    session.add(3, "Other", player + 1);
+    session.add(7, "Ann", player);
+    EXPECT_NE(scene->attach_peer_character(session, 2, {})->id, kept_id);
+    EXPECT_NE(scene->attach_peer_character(session, 3, {})->id, kept_id);
+    c_object_record* back = scene->attach_peer_character(session, 7, {});
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->id, kept_id);
+    EXPECT_EQ(back->inventory_data.slots[2].item, 15);
+    EXPECT_EQ(back->pseudo_health, 40.0f);
+    EXPECT_EQ(back->char_network_peer_id, 7u);
+    EXPECT_EQ(back->without_player, 0u);
+    EXPECT_EQ(scene->objects.object_counter(), 4u) << "the two new characters continue the saved counter";
 }
 
 struct oil_case
