@@ -74,13 +74,14 @@ std::optional<c_join_object> c_scene_server_hooks::peer_character(std::uint16_t 
     {
         return std::nullopt;
     }
-    const c_object_record* record = find_peer_character(*m_peers, peer_id);
+    c_object_record* record = find_peer_character(*m_peers, peer_id);
     if (record == nullptr)
     {
         return std::nullopt;
     }
     c_join_object character;
-    character.object_id = record->object_id;
+    character.object_id = record->id;
+    (void)record->write_binary_snapshot(character.snapshot);
     return character;
 }
 
@@ -92,6 +93,7 @@ void c_scene_server_hooks::settle_departed_character(c_object_record& character,
         if (character.live_object)
         {
             character_detach_all(m_scene->physics, *character.live_object);
+            character.mark_removed();
         }
         return;
     }
@@ -111,10 +113,16 @@ vx_ring_array<c_join_object> c_scene_server_hooks::join_objects()
     {
         return objects;
     }
+    // Removed records are gone for the world: the streaming pass deletes them.
     for (const vx_owned_ptr<c_object_record>& record : m_scene->objects.records())
     {
+        if (record->is_removed)
+        {
+            continue;
+        }
         c_join_object object;
-        object.object_id = record->object_id;
+        object.object_id = record->id;
+        (void)record->write_binary_snapshot(object.snapshot);
         objects.push_back(std::move(object));
     }
     return objects;

@@ -5,6 +5,7 @@
 #include "net/messages/server_to_client_events.h"
 #include "server/app/tests/server_process.h"
 #include "server/session/testing/c_server_test_client.h"
+#include "world/objects/c_object_record.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,14 @@ TEST_F(ServerHandshake, JoinSnapshotComesInItsOrderWithTheJoinersCharacter)
             const auto& spawn = static_cast<const c_server_to_client_event_spawn_player&>(*event);
             EXPECT_EQ(spawn.peer_id, diver_id);
             own_character = spawn.object_id;
+            // The snapshot is the character record itself, named after its player.
+            c_object_record record;
+            EXPECT_TRUE(record.read_binary_snapshot(
+                std::span<const std::uint8_t>(spawn.character_record.data(), spawn.character_record.size())));
+            EXPECT_TRUE(record.is_character());
+            EXPECT_EQ(record.id, spawn.object_id);
+            EXPECT_EQ(record.network_name.view(), "Diver");
+            EXPECT_EQ(record.char_network_peer_id, diver_id);
         }
     }
     EXPECT_NE(own_character, 0U);
