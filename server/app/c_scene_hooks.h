@@ -85,6 +85,8 @@ public:
     {
         return std::nullopt;
     }
+    // The trees' and the oil map's state for a joiner.
+    [[nodiscard]] virtual c_join_environment join_environment() { return {}; }
     // Every object record of the world with its snapshot, in list order.
     [[nodiscard]] virtual vx_ring_array<c_join_object> join_objects() { return {}; }
     // The research in progress, in list order.

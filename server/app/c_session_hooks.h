@@ -33,6 +33,14 @@ struct c_join_object
     vx_array<std::uint8_t> snapshot;
 };
 
+// The environment blocks a join snapshot sends: the trees' state stream and the oil map's two
+// cell arrays.
+struct c_join_environment
+{
+    vx_array<std::uint8_t> tree_states;
+    vx_array<std::uint8_t> oil_spill_states;
+};
+
 // A research in progress as a join snapshot sends it: its kind, tech id, component name and
 // ticks done.
 struct c_join_research
@@ -76,6 +84,8 @@ struct c_join_world
     std::function<void(const vx_string&, std::uint16_t, bool)> add_peer_name;
     // A joined player's character with its snapshot; empty, or nothing given: object id 0, no bytes.
     std::function<std::optional<c_join_object>(std::uint16_t)> character_of;
+    // The environment blocks; nothing given: empty blocks.
+    std::function<c_join_environment()> environment;
     // Every object of the world's record list, in list order; empty, or nothing given: none.
     std::function<vx_ring_array<c_join_object>()> objects;
     // The research in progress, in list order; empty, or nothing given: none.

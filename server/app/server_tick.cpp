@@ -110,6 +110,7 @@ void c_application_state_game::fill_join_world(c_join_world& join)
     join.attach_character = [this](std::uint16_t peer_id, std::uint64_t, const vx_string&)
     { return m_scene->attach_peer_character(peer_id, spawn_position); };
     join.character_of = [this](std::uint16_t peer_id) { return m_scene->peer_character(peer_id); };
+    join.environment = [this] { return m_scene->join_environment(); };
     join.objects = [this] { return m_scene->join_objects(); };
     join.local_research = [this] { return m_scene->join_research(); };
     join.clear_all_asleep = [this] { all_asleep = false; };

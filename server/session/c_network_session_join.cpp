@@ -165,9 +165,13 @@ void c_network_session::send_join_state(c_network_peer& peer, const c_join_world
 
     if (!local)
     {
-        // Tiles, vehicles and environment: no tiles or vehicles yet, empty environment blocks.
-        (void)append_event<c_server_to_client_event_load_tree_states>(events);
-        (void)append_event<c_server_to_client_event_load_oil_spill_states>(events);
+        // Tiles, vehicles and environment: no tiles or vehicles yet; the trees and the oil map,
+        // and empty blocks for the rest of the environment.
+        c_join_environment environment = world.environment ? world.environment() : c_join_environment{};
+        append_event<c_server_to_client_event_load_tree_states>(events).tree_states =
+            std::move(environment.tree_states);
+        append_event<c_server_to_client_event_load_oil_spill_states>(events).oil_spill_states =
+            std::move(environment.oil_spill_states);
         (void)append_event<c_server_to_client_event_load_env_state>(events);
         if (world.objects)
         {

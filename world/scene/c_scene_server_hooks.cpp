@@ -106,6 +106,17 @@ void c_scene_server_hooks::settle_departed_character(c_object_record& character,
     character.without_player = 1;
 }
 
+c_join_environment c_scene_server_hooks::join_environment()
+{
+    c_join_environment environment;
+    if (m_built)
+    {
+        m_scene->write_tree_states(environment.tree_states);
+        m_scene->write_oil_spill_state(environment.oil_spill_states);
+    }
+    return environment;
+}
+
 vx_ring_array<c_join_object> c_scene_server_hooks::join_objects()
 {
     vx_ring_array<c_join_object> objects;

@@ -315,8 +315,15 @@ TEST_F(JoinState, ClockAndDateOfTheWorld)
 
 } // namespace
 
-TEST_F(JoinState, ObjectsGoToRemoteJoinersAndResearchInProgressToEveryone)
+TEST_F(JoinState, EnvironmentAndObjectsGoToRemoteJoinersResearchInProgressToEveryone)
 {
+    world.join.environment = []
+    {
+        c_join_environment environment;
+        environment.tree_states.set_count(4);
+        environment.oil_spill_states.set_count(8);
+        return environment;
+    };
     world.join.objects = []
     {
         vx_ring_array<c_join_object> objects;
@@ -346,6 +353,12 @@ TEST_F(JoinState, ObjectsGoToRemoteJoinersAndResearchInProgressToEveryone)
     ASSERT_GE(types.end() - env, 5);
     EXPECT_EQ((std::vector<std::uint32_t>(env + 1, env + 5)),
               (std::vector<std::uint32_t>{add_object, add_object, local_research, research}));
+    const auto trees_sent = events_of<c_server_to_client_event_load_tree_states>(diver.outgoing);
+    const auto oil_sent = events_of<c_server_to_client_event_load_oil_spill_states>(diver.outgoing);
+    ASSERT_EQ(trees_sent.size(), 1u);
+    ASSERT_EQ(oil_sent.size(), 1u);
+    EXPECT_EQ(trees_sent[0]->tree_states.size(), 4u);
+    EXPECT_EQ(oil_sent[0]->oil_spill_states.size(), 8u);
     const auto objects = events_of<c_server_to_client_event_add_object>(diver.outgoing);
     ASSERT_EQ(objects.size(), 2u);
     EXPECT_EQ(objects[0]->object_id, 4u);
