@@ -79,6 +79,17 @@ protected:
         std::filesystem::remove_all(m_folder, ec);
     }
 
+    // Stops the server and starts it again on the same folder and ports.
+    void restart()
+    {
+        m_server->signal(SIGTERM);
+        ASSERT_EQ(m_server->wait_exit(start_limit), 0) << m_server->output();
+        m_server = std::make_unique<server_test::server_process>(
+            MV_SERVER_BINARY, std::vector<std::string>{"+server_dir", m_folder, "+bind_ip", "127.0.0.1"});
+        ASSERT_TRUE(m_server->started());
+        ASSERT_TRUE(m_server->wait_for_output("Server created.\n", start_limit)) << m_server->output();
+    }
+
     void join(c_server_test_client& client, const char* name)
     {
         client.join_when_admitted(true);
@@ -215,6 +226,65 @@ TEST_F(ServerChat, SaveCommandAnswersEveryoneAndCopiesTheWorldUnderItsName)
         { return has_line(admin, "[Server]: Saving Game..") && has_line(diver, "[Server]: Saving Game.."); }))
         << testing::PrintToString(chat_of(admin)) << m_server->output();
     EXPECT_TRUE(std::filesystem::is_regular_file(m_folder + "saves/trip/scene.xml"));
+}
+
+namespace
+{
+
+// The object id of the character the server gave the client's own peer; 0 before it came.
+std::uint32_t own_character_of(c_server_test_client& client)
+{
+    for (const auto& update : client.rings().server_updates)
+    {
+        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+        {
+            if (event->type_id == c_server_to_client_event_spawn_player::kind_id)
+            {
+                const auto& spawn = static_cast<const c_server_to_client_event_spawn_player&>(*event);
+                if (spawn.peer_id == client.session().local_peer_id())
+                {
+                    return spawn.object_id;
+                }
+            }
+        }
+    }
+    return 0;
+}
+
+std::string file_text(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+TEST_F(ServerChat, SavedCharacterIsGivenBackAfterARestart)
+{
+    const std::string key_file = m_folder + "sailor.key";
+    std::uint32_t character = 0;
+    {
+        c_server_test_client sailor(key_file);
+        join(sailor, "Sailor");
+        character = own_character_of(sailor);
+        ASSERT_NE(character, 0U);
+        admin.say("?save");
+        const std::string scene = m_folder + "saves/autosave_server/scene.xml";
+        ASSERT_TRUE(sailor.pump_until(
+            [&]
+            {
+                admin.pump();
+                diver.pump();
+                return file_text(scene).find("\"Sailor\"") != std::string::npos;
+            },
+            answer_limit))
+            << m_server->output();
+    }
+    ASSERT_NO_FATAL_FAILURE(restart());
+
+    c_server_test_client again(key_file);
+    join(again, "Sailor");
+    EXPECT_EQ(own_character_of(again), character) << m_server->output();
 }
 
 } // namespace
