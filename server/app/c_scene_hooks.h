@@ -89,6 +89,8 @@ public:
     [[nodiscard]] virtual c_join_environment join_environment() { return {}; }
     // Every object record of the world with its snapshot, in list order.
     [[nodiscard]] virtual vx_ring_array<c_join_object> join_objects() { return {}; }
+    // The component inventory a joiner is sent.
+    [[nodiscard]] virtual vx_ring_array<c_named_flag_entry> join_inventory() { return {}; }
     // The research in progress, in list order.
     [[nodiscard]] virtual vx_ring_array<c_join_research> join_research() { return {}; }
     // A joined player's character with its snapshot; empty while the player has none.

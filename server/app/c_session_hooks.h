@@ -13,6 +13,7 @@
 #include "engine/core/vx_string.h"
 #include "net/messages/c_client_to_server_request.h"
 #include "net/messages/message_body.h"
+#include "net/messages/server_to_client_event_records_87_173.h"
 #include "net/transport/vx_network_api.h"
 #include "server/app/c_addon_notifications.h"
 #include "server/app/c_game_message_rings.h"
@@ -88,6 +89,9 @@ struct c_join_world
     std::function<c_join_environment()> environment;
     // Every object of the world's record list, in list order; empty, or nothing given: none.
     std::function<vx_ring_array<c_join_object>()> objects;
+    // The component inventory: every listed component definition with its unlocked flag, in
+    // library order; empty, or nothing given: none.
+    std::function<vx_ring_array<c_named_flag_entry>()> inventory;
     // The research in progress, in list order; empty, or nothing given: none.
     std::function<vx_ring_array<c_join_research>()> local_research;
     // Wakes everyone: the everyone-asleep state ends with a join.

@@ -113,6 +113,7 @@ void c_application_state_game::fill_join_world(c_join_world& join)
     join.environment = [this] { return m_scene->join_environment(); };
     join.objects = [this] { return m_scene->join_objects(); };
     join.local_research = [this] { return m_scene->join_research(); };
+    join.inventory = [this] { return m_scene->join_inventory(); };
     join.clear_all_asleep = [this] { all_asleep = false; };
 }
 

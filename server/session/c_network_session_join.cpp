@@ -195,7 +195,11 @@ void c_network_session::send_join_state(c_network_peer& peer, const c_join_world
     {
         unlocked.items.push_back(id);
     }
-    (void)append_event<c_server_to_client_event_set_inventory>(events);
+    auto& inventory = append_event<c_server_to_client_event_set_inventory>(events);
+    if (world.inventory)
+    {
+        inventory.items = world.inventory();
+    }
 
     if (peer.peer_id != 0)
     {

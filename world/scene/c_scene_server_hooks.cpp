@@ -56,7 +56,7 @@ void c_scene_server_hooks::wait_physics_step()
 std::optional<vx_vec3d> c_scene_server_hooks::attach_peer_character(std::uint16_t peer_id,
                                                                     const vx_vec3d& spawn_position)
 {
-    if (!m_built || !m_peers)
+    if (!m_peers)
     {
         return std::nullopt;
     }
@@ -70,7 +70,7 @@ std::optional<vx_vec3d> c_scene_server_hooks::attach_peer_character(std::uint16_
 
 std::optional<c_join_object> c_scene_server_hooks::peer_character(std::uint16_t peer_id)
 {
-    if (!m_built || !m_peers)
+    if (!m_peers)
     {
         return std::nullopt;
     }
@@ -120,10 +120,6 @@ c_join_environment c_scene_server_hooks::join_environment()
 vx_ring_array<c_join_object> c_scene_server_hooks::join_objects()
 {
     vx_ring_array<c_join_object> objects;
-    if (!m_built)
-    {
-        return objects;
-    }
     // Removed records are gone for the world: the streaming pass deletes them.
     for (const vx_owned_ptr<c_object_record>& record : m_scene->objects.records())
     {
@@ -142,14 +138,25 @@ vx_ring_array<c_join_object> c_scene_server_hooks::join_objects()
 vx_ring_array<c_join_research> c_scene_server_hooks::join_research()
 {
     vx_ring_array<c_join_research> research;
-    if (!m_built)
-    {
-        return research;
-    }
     for (const vx_owned_ptr<research_entry>& entry : m_scene->definitions.local_research)
     {
         research.push_back(c_join_research{static_cast<std::uint32_t>(entry->type), entry->tech_id,
                                            entry->component_name, entry->ticks});
     }
     return research;
+}
+
+vx_ring_array<c_named_flag_entry> c_scene_server_hooks::join_inventory()
+{
+    // Multi-part children, items without research and hidden components are not listed.
+    constexpr std::uint32_t unlisted = 0x80 | 0x800 | 0x20000000;
+    vx_ring_array<c_named_flag_entry> inventory;
+    for (const c_component_definition* definition : m_scene->definitions.definitions)
+    {
+        if ((definition->flags & unlisted) == 0)
+        {
+            inventory.push_back(c_named_flag_entry{definition->file_name, definition->is_unlocked != 0});
+        }
+    }
+    return inventory;
 }

@@ -41,6 +41,7 @@ public:
     [[nodiscard]] c_join_environment join_environment() override;
     [[nodiscard]] vx_ring_array<c_join_object> join_objects() override;
     [[nodiscard]] vx_ring_array<c_join_research> join_research() override;
+    [[nodiscard]] vx_ring_array<c_named_flag_entry> join_inventory() override;
 
     // The session's peers, through which players are bound to their characters.
     void bind_peers(std::shared_ptr<c_scene_peer_session> peers) { m_peers = std::move(peers); }

@@ -315,7 +315,7 @@ TEST_F(JoinState, ClockAndDateOfTheWorld)
 
 } // namespace
 
-TEST_F(JoinState, EnvironmentAndObjectsGoToRemoteJoinersResearchInProgressToEveryone)
+TEST_F(JoinState, EnvironmentAndObjectsGoToRemoteJoinersResearchAndInventoryToEveryone)
 {
     world.join.environment = []
     {
@@ -332,6 +332,12 @@ TEST_F(JoinState, EnvironmentAndObjectsGoToRemoteJoinersResearchInProgressToEver
         objects.at(1).snapshot.set_count(1);
         objects.at(1).snapshot.at(0) = 0xAB;
         return objects;
+    };
+    world.join.inventory = []
+    {
+        vx_ring_array<c_named_flag_entry> items;
+        items.push_back(c_named_flag_entry{vx_string("hull_plate"), true});
+        return items;
     };
     world.join.local_research = []
     {
@@ -365,6 +371,12 @@ TEST_F(JoinState, EnvironmentAndObjectsGoToRemoteJoinersResearchInProgressToEver
     EXPECT_EQ(objects[1]->object_id, 9u);
     ASSERT_EQ(objects[1]->object_data.size(), 1u);
     EXPECT_EQ(objects[1]->object_data.at(0), 0xAB);
+
+    const auto inventories = events_of<c_server_to_client_event_set_inventory>(diver.outgoing);
+    ASSERT_EQ(inventories.size(), 1u);
+    ASSERT_EQ(inventories[0]->items.size(), 1u);
+    EXPECT_EQ(inventories[0]->items.at(0).name.view(), "hull_plate");
+    EXPECT_TRUE(inventories[0]->items.at(0).flag);
 
     const auto entries = events_of<c_server_to_client_event_add_local_research>(diver.outgoing);
     ASSERT_EQ(entries.size(), 1u);

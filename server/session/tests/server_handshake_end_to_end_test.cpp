@@ -182,6 +182,16 @@ TEST_F(ServerHandshake, JoinSnapshotComesInItsOrderWithTheJoinersCharacter)
         }
     }
     EXPECT_NE(own_character, 0U);
+    // The component inventory lists the definitions the server loaded.
+    std::uint32_t listed = 0;
+    for (const vx_owned_ptr<c_server_to_client_event>& event : first.events)
+    {
+        if (event->type_id == c_server_to_client_event_set_inventory::kind_id)
+        {
+            listed = static_cast<const c_server_to_client_event_set_inventory&>(*event).items.size();
+        }
+    }
+    EXPECT_GT(listed, 0U);
 
     // A second player is announced to the first with a character of its own.
     c_server_test_client keeper;

@@ -1,0 +1,116 @@
+// What the server's world gives a join snapshot: the characters bound to players, the objects,
+// the component inventory; and what becomes of a character whose player left.
+
+#include "world/scene/c_scene_server_hooks.h"
+#include "world/scene/tests/fake_scene_session.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+class SceneServerHooks : public ::testing::Test
+{
+protected:
+    void SetUp() override { hooks.bind_peers(peers); }
+
+    c_scene& scene() { return hooks.scene(); }
+
+    std::shared_ptr<fake_session> peers = std::make_shared<fake_session>();
+    c_scene_server_hooks hooks;
+};
+
+TEST_F(SceneServerHooks, JoinerIsBoundToACharacterWhoseSnapshotNamesIt)
+{
+    peers->add(3, "Diver", 42);
+    const std::optional<vx_vec3d> position = hooks.attach_peer_character(3, {1.0, 8.0, -2.0});
+    ASSERT_TRUE(position.has_value());
+    EXPECT_EQ(position->y, 8.0);
+
+    const std::optional<c_join_object> character = hooks.peer_character(3);
+    ASSERT_TRUE(character.has_value());
+    EXPECT_NE(character->object_id, 0u);
+    c_object_record read;
+    ASSERT_TRUE(read.read_binary_snapshot(
+        std::span<const std::uint8_t>(character->snapshot.data(), character->snapshot.size())));
+    EXPECT_TRUE(read.is_character());
+    EXPECT_EQ(read.id, character->object_id);
+    EXPECT_EQ(read.network_name.view(), "Diver");
+
+    EXPECT_FALSE(hooks.peer_character(4).has_value()) << "an unknown peer has no character";
+    EXPECT_FALSE(hooks.attach_peer_character(4, {}).has_value());
+}
+
+TEST_F(SceneServerHooks, RemovedObjectsAreNotSentToJoiners)
+{
+    c_object_record& crate =
+        scene().objects.create_object_record(vx_mat4d{}, static_cast<e_dynamic_object_type>(2));
+    c_object_record& gone =
+        scene().objects.create_object_record(vx_mat4d{}, static_cast<e_dynamic_object_type>(6));
+    gone.mark_removed();
+    const vx_ring_array<c_join_object> objects = hooks.join_objects();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects.at(0).object_id, crate.id);
+    EXPECT_FALSE(objects.at(0).snapshot.empty());
+}
+
+TEST_F(SceneServerHooks, InventoryListsVariantZeroDefinitionsButUnlistedKinds)
+{
+    struct definition_case
+    {
+        const char* name;
+        std::uint32_t flags;
+        std::uint8_t unlocked;
+        bool listed;
+    };
+    const definition_case cases[] = {
+        {"plain", 0, 1, true},           {"locked", 0, 0, true},           {"multi_parent", 0x40, 1, true},
+        {"multi_child", 0x80, 1, false}, {"no_research", 0x800, 1, false}, {"hidden", 0x20000000, 1, false},
+    };
+    for (const definition_case& c : cases)
+    {
+        auto& owned = scene().definitions.all_definitions.push_back(vx_make_owned<c_component_definition>());
+        owned->file_name = vx_string(c.name);
+        owned->flags = c.flags;
+        owned->is_unlocked = c.unlocked;
+        scene().definitions.definitions.push_back(owned.get());
+    }
+    std::vector<std::string> listed;
+    for (const c_named_flag_entry& entry : hooks.join_inventory())
+    {
+        listed.push_back(std::string(entry.name.view()) + (entry.flag ? "+" : "-"));
+    }
+    EXPECT_EQ(listed, (std::vector<std::string>{"plain+", "locked-", "multi_parent+"}));
+}
+
+TEST_F(SceneServerHooks, DepartedCharacterIsKeptOrRemoved)
+{
+    c_object_record& kept = scene().objects.create_character_record(vx_mat4d{});
+    hooks.settle_departed_character(kept, false);
+    EXPECT_EQ(kept.without_player, 1u);
+    EXPECT_FALSE(kept.is_removed);
+
+    // Despawning takes only a character that exists; a stored record stays as it is.
+    c_object_record& stored = scene().objects.create_character_record(vx_mat4d{});
+    hooks.settle_departed_character(stored, true);
+    EXPECT_EQ(stored.without_player, 0u);
+    EXPECT_FALSE(stored.is_removed);
+
+    c_object_record& live = scene().objects.create_character_record(vx_mat4d{});
+    live.live_object = vx_make_owned<c_scene_object>();
+    hooks.settle_departed_character(live, true);
+    EXPECT_TRUE(live.is_removed);
+
+    c_object_record& resting = scene().objects.create_character_record(vx_mat4d{});
+    resting.live_object = vx_make_owned<c_scene_object>();
+    hooks.settle_departed_character(resting, false);
+    EXPECT_EQ(resting.live_object->without_player, 1u);
+    EXPECT_EQ(resting.without_player, 1u);
+}
+
+} // namespace
