@@ -48,7 +48,10 @@ inline std::uint16_t free_port_pair()
 class server_process
 {
 public:
-    server_process(const char* binary, const std::vector<std::string>& arguments)
+    // Started in `working_folder` when one is given (the game data "rom/" is read from there),
+    // else in the test's own folder.
+    server_process(const char* binary, const std::vector<std::string>& arguments,
+                   const char* working_folder = nullptr)
     {
         int fds[2];
         if (pipe(fds) != 0)
@@ -60,6 +63,10 @@ public:
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
+        if (working_folder != nullptr)
+        {
+            posix_spawn_file_actions_addchdir_np(&actions, working_folder);
+        }
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(binary));
         for (const std::string& argument : arguments)

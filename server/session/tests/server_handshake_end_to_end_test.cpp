@@ -42,8 +42,10 @@ protected:
         std::ofstream(m_folder + "server_config.xml", std::ios::binary)
             << "<server_data port=\"" << m_port << "\" password=\"Harbour\" max_players=\"" << max_players
             << "\">" << lists << "</server_data>";
+        // From the checkout, whose "rom/" holds the game data, as the README starts it.
         m_server = std::make_unique<server_test::server_process>(
-            MV_SERVER_BINARY, std::vector<std::string>{"+server_dir", m_folder, "+bind_ip", "127.0.0.1"});
+            MV_SERVER_BINARY, std::vector<std::string>{"+server_dir", m_folder, "+bind_ip", "127.0.0.1"},
+            MV_SOURCE_FOLDER);
         ASSERT_TRUE(m_server->started());
         ASSERT_TRUE(m_server->wait_for_output("Server created.\n", start_limit)) << m_server->output();
     }
