@@ -101,6 +101,8 @@ void c_application_state_game::fill_join_world(c_join_world& join)
     join.day = static_cast<std::uint32_t>(clock.day);
     join.month = static_cast<std::uint32_t>(clock.month);
     join.year = static_cast<std::uint32_t>(clock.year);
+    // The world's wildlife follows the configuration.
+    join.wildlife_enabled = m_application == nullptr || m_application->preferences.wildlife_enabled;
     for (const std::uint32_t id : data.unlocked_research)
     {
         join.unlocked_research.push_back(id);

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -184,16 +185,22 @@ TEST_F(ServerHandshake, JoinSnapshotComesInItsOrderWithTheJoinersCharacter)
         }
     }
     EXPECT_NE(own_character, 0U);
-    // The component inventory lists the definitions the server loaded.
+    // The component inventory lists the definitions the server loaded; wildlife is on by default.
     std::uint32_t listed = 0;
+    std::optional<bool> wildlife;
     for (const vx_owned_ptr<c_server_to_client_event>& event : first.events)
     {
         if (event->type_id == c_server_to_client_event_set_inventory::kind_id)
         {
             listed = static_cast<const c_server_to_client_event_set_inventory&>(*event).items.size();
         }
+        if (event->type_id == c_server_to_client_event_set_wildlife_enabled::kind_id)
+        {
+            wildlife = static_cast<const c_server_to_client_event_set_wildlife_enabled&>(*event).enabled;
+        }
     }
     EXPECT_GT(listed, 0U);
+    EXPECT_EQ(wildlife, true);
 
     // A second player is announced to the first with a character of its own.
     c_server_test_client keeper;
