@@ -113,15 +113,13 @@ bool c_logic_scene_world::local_player_transform(vx_mat4d& transform)
 
 void c_logic_scene_world::fill_time_and_date(c_event_logic_to_game_set_time_and_date& event)
 {
-    const c_world_clock& clock = m_scene.clock;
-    event.minute = static_cast<std::int32_t>(clock.minute());
-    event.hour = static_cast<std::int32_t>(clock.hour());
-    event.day = clock.day;
-    event.month = clock.month;
-    event.year = clock.year;
-    event.time_of_day = clock.day_length == 0
-                            ? 0.0f
-                            : static_cast<float>(clock.time_of_day) / static_cast<float>(clock.day_length);
+    const c_world_clock_time time = m_scene.clock.get_time();
+    event.minute = time.minute;
+    event.hour = time.hour;
+    event.day = time.day;
+    event.month = time.month;
+    event.year = time.year;
+    event.time_of_day = m_scene.clock.time_of_day();
 }
 
 c_logic_vehicle& c_logic_scene_world::vehicle_at(std::uint32_t)

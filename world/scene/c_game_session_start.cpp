@@ -75,6 +75,7 @@ e_session_start_result start_session(c_save_supervisor_context& context, c_save_
     scene.seed_a = application.seed;
     scene.seed_b = application.seed;
     scene.tile_state.seed = application.seed;
+    scene.clock.world_seed = application.seed;
     // World generation from the seed (tiles, objects, trees, volcanoes, paths) goes here.
     if (loaded)
         scene.load_tree_state(context.file_lock);

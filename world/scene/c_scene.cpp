@@ -62,7 +62,7 @@ void c_scene::build(vx_platform& platform, c_resource_manager_deferred& resource
     audio.blend_audio = &platform.audio_state();
 
     // 3-4: the clock of a new world, the physics world.
-    clock.configure(game_settings_get().day_night_length, settings.headless);
+    clock.start_new_world(settings.headless);
     physics.init_world(this, &c_scene::on_physics_substep);
 
     // 5-6: ocean and weather.

@@ -191,13 +191,7 @@ bool c_scene::load_working_scene(vx_fair_mutex& file_lock, bool dedicated, vx_st
 
     // The clock from the settings and the loaded calendar.
     const c_game_settings& settings = game_settings_get();
-    clock.configure(settings.day_night_length, clock.headless);
-    clock.day = game_data.day;
-    clock.month = game_data.month;
-    clock.year = static_cast<std::int32_t>(game_data.year);
-    clock.value = game_data.weather;
-    clock.time_of_day = clock.day_length / 1440 * static_cast<std::uint32_t>(game_data.minute) +
-                        clock.day_length / 24 * static_cast<std::uint32_t>(game_data.hour);
+    clock.restore_from_game_data(game_data, settings);
     sky_weather.rebuild_colour_keys(settings.sunrise, settings.sunset);
     return true;
 }

@@ -40,9 +40,8 @@ c_scene_counts c_scene_server_hooks::counts() const
 
 c_scene_clock c_scene_server_hooks::clock() const
 {
-    const c_world_clock& clock = m_scene->clock;
-    return {static_cast<std::int32_t>(clock.minute()), static_cast<std::int32_t>(clock.hour()), clock.day,
-            clock.month, clock.year};
+    const c_world_clock_time time = m_scene->clock.get_time();
+    return {time.minute, time.hour, time.day, time.month, time.year};
 }
 
 void c_scene_server_hooks::wait_physics_step()

@@ -138,8 +138,10 @@ void c_scene::tick_ropes(c_scene_tick_state&) {}
 
 void c_scene::tick_clock(c_scene_tick_state& state)
 {
-    // Advances by rate × elapsed ticks once the clock keeps its own calendar.
-    (void)state;
+    // The clock takes its own difference of the ticks, in 32 bits and signed, times its rate; its
+    // listeners get the scene as the context.
+    clock.advance(nullptr, this, game_data, static_cast<std::uint32_t>(state.arguments.network_tick),
+                  static_cast<std::uint32_t>(state.arguments.reference_tick));
 }
 
 void c_scene::tick_particles(c_scene_tick_state& state)
@@ -153,7 +155,7 @@ namespace
 {
 
 // Research ticks for the elapsed ticks at the clock's rate.
-std::uint32_t research_ticks(const c_scene_tick_state& state, float clock_rate)
+std::uint32_t research_ticks(const c_scene_tick_state& state, std::int32_t clock_rate)
 {
     const double ticks = static_cast<double>(state.elapsed_ticks) * static_cast<double>(clock_rate);
     return ticks > 0.0 ? static_cast<std::uint32_t>(std::min(ticks, 4294967295.0)) : 0u;
@@ -241,9 +243,7 @@ void c_scene::tick_lightning_flash(c_scene_tick_state&)
 
 void c_scene::tick_sky(c_scene_tick_state& state)
 {
-    const float day = clock.day_length != 0
-                          ? static_cast<float>(clock.time_of_day) / static_cast<float>(clock.day_length)
-                          : 0.0f;
+    const float day = clock.time_of_day();
     const sky_update_context context{weather,
                                      clouds,
                                      vehicles,

@@ -44,6 +44,7 @@ TEST_F(SessionStart, EmptyNameMakesANewWorldSavedAtOnce)
     put(user("working_server/stale.txt"), "from before");
     EXPECT_EQ(start(""), e_session_start_result::new_world);
     EXPECT_EQ(scene->tile_state.seed, 77u);
+    EXPECT_EQ(scene->clock.world_seed, 77u);
     EXPECT_TRUE(exists(user("saves/autosave_server/scene.xml")));
     EXPECT_FALSE(exists(user("working_server/stale.txt")));
     EXPECT_FALSE(saves.has_task());
@@ -113,6 +114,7 @@ TEST_F(SessionStart, AGoodSaveComesBackWithSeedGameDataAndVehicleCounter)
     EXPECT_EQ(start("good"), e_session_start_result::loaded);
     EXPECT_EQ(application.seed, 4242u);
     EXPECT_EQ(scene->seed_a, 4242u);
+    EXPECT_EQ(scene->clock.world_seed, 4242u);
     EXPECT_EQ(scene->game_data.currency, 555);
     EXPECT_EQ(scene->vehicle_registry.vehicle_counter, 12u);
     EXPECT_FALSE(exists(user("saves/autosave_server")));

@@ -173,9 +173,11 @@ TEST_F(SceneBuild, NewWorldClockStartsAtFiveToNoonOnTheFirstOfJune2032)
     auto scene = vx_make_owned<c_scene>();
     scene->build(platform, resources, settings);
     const c_world_clock& clock = scene->clock;
-    EXPECT_EQ(clock.day_length, 216000u);
-    EXPECT_EQ(clock.hour(), 11u);
-    EXPECT_EQ(clock.minute(), 55u);
+    EXPECT_EQ(clock.day_length, 216000);
+    EXPECT_EQ(clock.tick, 107250);
+    EXPECT_EQ(clock.total_ticks, 0);
+    EXPECT_EQ(clock.get_time().hour, 11);
+    EXPECT_EQ(clock.get_time().minute, 55);
     EXPECT_EQ(clock.day, 0);
     EXPECT_EQ(clock.month, 5);
     EXPECT_EQ(clock.year, 2032);

@@ -1,5 +1,6 @@
 #include "engine/core/tests/temp_user_folder.h"
 #include "net/messages/network_roles.h"
+#include "server/app/c_game_settings.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/tests/archive_helpers.h"
 #include "world/scene/tests/fake_scene_session.h"
@@ -124,7 +125,7 @@ TEST_F(SceneLoad, GoodSceneLoadsAndRebuildsClockAndTransponders)
 {
     put(user("working_server/scene.xml"),
         "<scene version=\"4\" script_ui_id_counter=\"9\">"
-        "<game_data/>"
+        "<game_data minute=\"30\" hour=\"14\" day=\"3\" month=\"1\" year=\"2040\" weather=\"777\"/>"
         "<vehicles vehicle_counter=\"2\"><vehicle_data><vehicle id=\"2\"><active_transponders>"
         "<transponder is_transmitting=\"true\"><position x=\"10\"/></transponder>"
         "</active_transponders></vehicle></vehicle_data></vehicles></scene>");
@@ -134,7 +135,11 @@ TEST_F(SceneLoad, GoodSceneLoadsAndRebuildsClockAndTransponders)
     EXPECT_EQ(scene->vehicle_registry.vehicle_counter, 2u);
     ASSERT_EQ(scene->layers.transponders.size(), 1u);
     EXPECT_EQ(scene->layers.transponders.at(0).position.x, 10.0);
-    EXPECT_EQ(scene->clock.hour(), static_cast<std::uint32_t>(scene->game_data.hour));
+    const c_world_clock& clock = scene->clock;
+    EXPECT_EQ(clock.day_length, 3600 * static_cast<std::int32_t>(game_settings_get().day_night_length));
+    EXPECT_EQ(clock.tick, 30 * clock.minute_length() + 14 * clock.hour_length());
+    EXPECT_EQ(clock.get_time(), (c_world_clock_time{30, 14, 3, 1, 2040}));
+    EXPECT_EQ(clock.total_ticks, 777);
 }
 
 TEST_F(SceneLoad, TreeGroupWithAnotherCountIsSkippedAndLaterGroupsRead)

@@ -113,4 +113,28 @@ TEST_F(SceneServerHooks, DepartedCharacterIsKeptOrRemoved)
     EXPECT_EQ(resting.without_player, 1u);
 }
 
+TEST_F(SceneServerHooks, StatusPanelAndJoinSnapshotReadTheRunningClock)
+{
+    c_scene_tick_arguments arguments;
+    const c_scene_clock before = hooks.clock();
+    const std::int32_t start_tick = scene().clock.tick;
+    // Ten minutes of the dial in one world tick.
+    arguments.network_tick = static_cast<std::uint64_t>(10 * scene().clock.minute_length());
+    c_scene_tick_state state{arguments, {}, arguments.network_tick, false, true};
+    scene().run_tick_step(5, state);
+
+    const c_scene_clock after = hooks.clock();
+    const c_world_clock_time time = scene().clock.get_time();
+    EXPECT_EQ(scene().clock.tick, start_tick + 10 * scene().clock.minute_length());
+    EXPECT_NE(after.minute, before.minute);
+    EXPECT_EQ(after.minute, time.minute);
+    EXPECT_EQ(after.hour, time.hour);
+    EXPECT_EQ(after.day, time.day);
+    EXPECT_EQ(after.month, time.month);
+    EXPECT_EQ(after.year, time.year);
+    // The join snapshot's running counter is the game data's, which the tick keeps in step.
+    EXPECT_EQ(hooks.game_data().weather, static_cast<std::uint32_t>(scene().clock.total_ticks));
+    EXPECT_EQ(hooks.game_data().weather, arguments.network_tick);
+}
+
 } // namespace

@@ -135,6 +135,39 @@ TEST_F(scene_tick_test, minerals_regrow_every_18000_running_ticks_up_to_100)
     EXPECT_TRUE(types(2).empty());
 }
 
+TEST_F(scene_tick_test, clock_runs_with_the_simulation_and_publishes_into_the_game_data)
+{
+    roles(true, true);
+    const c_world_clock& clock = scene.clock;
+    ASSERT_EQ(clock.tick, 107250) << "11:55 of a 60-minute day";
+
+    arguments.paused = true;
+    tick(100);
+    EXPECT_EQ(clock.tick, 107250);
+    EXPECT_EQ(clock.total_ticks, 0);
+
+    // Five minutes of the dial (150 ticks each), one network tick per world tick, then one world
+    // tick that covers 150 network ticks.
+    arguments.paused = false;
+    tick(600);
+    arguments.network_tick += 149;
+    tick();
+    EXPECT_EQ(clock.tick, 108000);
+    EXPECT_EQ(scene.game_data.hour, 12);
+    EXPECT_EQ(scene.game_data.minute, 0);
+    EXPECT_EQ(scene.game_data.weather, 750u);
+
+    // Asleep: 400 ticks of the clock per network tick.
+    scene.clock.set_fast_forward(true);
+    tick(45);
+    EXPECT_EQ(clock.tick, 108000 + 18000);
+    EXPECT_EQ(scene.game_data.hour, 14);
+    EXPECT_EQ(scene.game_data.weather, 750u + 18000u);
+    EXPECT_EQ(scene.game_data.day, 0);
+    EXPECT_EQ(scene.game_data.month, 5);
+    EXPECT_EQ(scene.game_data.year, 2032u);
+}
+
 TEST_F(scene_tick_test, meteors_land_below_the_sea_or_on_a_body_once)
 {
     roles(true, true);
