@@ -44,6 +44,12 @@ c_scene_clock c_scene_server_hooks::clock() const
     return {time.minute, time.hour, time.day, time.month, time.year};
 }
 
+void c_scene_server_hooks::set_clock_counter(std::uint32_t counter)
+{
+    m_scene->clock.total_ticks = static_cast<std::int32_t>(counter);
+    m_scene->game_data.weather = counter;
+}
+
 void c_scene_server_hooks::wait_physics_step()
 {
     if (std::optional<std::uint64_t> sample = m_scene->wait_physics_step())

@@ -32,6 +32,8 @@ public:
     [[nodiscard]] c_sound_bank& sound_bank() override { return m_sound_bank; }
     [[nodiscard]] c_scene_counts counts() const override;
     [[nodiscard]] c_scene_clock clock() const override;
+    // The clock's running count, and the game data that carries it, take the server's.
+    void set_clock_counter(std::uint32_t counter) override;
 
     void wait_physics_step() override;
     void settle_departed_character(c_object_record& character, bool despawn) override;

@@ -135,6 +135,15 @@ TEST_F(SceneServerHooks, StatusPanelAndJoinSnapshotReadTheRunningClock)
     // The join snapshot's running counter is the game data's, which the tick keeps in step.
     EXPECT_EQ(hooks.game_data().weather, static_cast<std::uint32_t>(scene().clock.total_ticks));
     EXPECT_EQ(hooks.game_data().weather, arguments.network_tick);
+
+    // A client adopts the server's count, which keeps running from there.
+    hooks.set_clock_counter(0xfffffff0u);
+    EXPECT_EQ(hooks.game_data().weather, 0xfffffff0u);
+    arguments.reference_tick = arguments.network_tick;
+    arguments.network_tick += 0x20;
+    c_scene_tick_state next{arguments, {}, 0x20, false, true};
+    scene().run_tick_step(5, next);
+    EXPECT_EQ(hooks.game_data().weather, 0x10u);
 }
 
 } // namespace
