@@ -49,8 +49,14 @@ public:
 
     [[nodiscard]] virtual c_game_data& game_data() = 0;
     [[nodiscard]] virtual c_sound_bank& sound_bank() = 0;
+    // The counts and the clock as the last publish_status left them: the status panel reads them
+    // on the main thread while the ticks run on the update thread.
     [[nodiscard]] virtual c_scene_counts counts() const = 0;
     [[nodiscard]] virtual c_scene_clock clock() const = 0;
+    // Server tick, last: makes the world's current counts and clock the ones the panel reads.
+    virtual void publish_status() {}
+    // The clock as it is now; tick thread only.
+    [[nodiscard]] virtual c_scene_clock current_clock() const { return clock(); }
 
     // ---- the world's steps of the ticks; each default does nothing, as there is no world ----
     // Ends the physics step the last logic tick posted; the ticks call it before anything else.

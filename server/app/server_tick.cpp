@@ -92,7 +92,7 @@ c_client_world_hooks& c_application_state_game::client_world()
 void c_application_state_game::fill_join_world(c_join_world& join)
 {
     const c_game_data& data = m_scene->game_data();
-    const c_scene_clock clock = m_scene->clock();
+    const c_scene_clock clock = m_scene->current_clock();
     join.currency = static_cast<std::uint32_t>(data.currency);
     join.research_points = static_cast<std::uint32_t>(data.research_points);
     join.clock_counter = data.weather;
@@ -265,6 +265,7 @@ void c_application_state_game::server_tick()
 
     // 28. Sends.
     m_session->send_peer_messages();
+    m_scene->publish_status();
     ++m_server_ticks;
     // 29. The last event of step 8 goes with `event`.
 }

@@ -19,6 +19,7 @@ void c_scene_server_hooks::build(vx_platform* platform, c_resource_manager_defer
     m_scene->build(*platform, deferred_events, m_settings);
     m_scene->game_data.reset_for_new_game(application);
     m_built = true;
+    publish_status();
 }
 
 void c_scene_server_hooks::release()
@@ -33,15 +34,30 @@ void c_scene_server_hooks::release()
 
 c_scene_counts c_scene_server_hooks::counts() const
 {
-    c_scene_counts counts;
-    counts.active_objects = m_scene->objects.records().size();
-    return counts;
+    const std::lock_guard guard(m_status_lock);
+    return m_counts;
 }
 
 c_scene_clock c_scene_server_hooks::clock() const
 {
+    const std::lock_guard guard(m_status_lock);
+    return m_clock;
+}
+
+c_scene_clock c_scene_server_hooks::current_clock() const
+{
     const c_world_clock_time time = m_scene->clock.get_time();
     return {time.minute, time.hour, time.day, time.month, time.year};
+}
+
+void c_scene_server_hooks::publish_status()
+{
+    c_scene_counts counts;
+    counts.active_objects = m_scene->objects.records().size();
+    const c_scene_clock now = current_clock();
+    const std::lock_guard guard(m_status_lock);
+    m_counts = counts;
+    m_clock = now;
 }
 
 void c_scene_server_hooks::set_clock_counter(std::uint32_t counter)

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -32,6 +33,8 @@ public:
     [[nodiscard]] c_sound_bank& sound_bank() override { return m_sound_bank; }
     [[nodiscard]] c_scene_counts counts() const override;
     [[nodiscard]] c_scene_clock clock() const override;
+    void publish_status() override;
+    [[nodiscard]] c_scene_clock current_clock() const override;
     // The clock's running count, and the game data that carries it, take the server's.
     void set_clock_counter(std::uint32_t counter) override;
 
@@ -60,4 +63,8 @@ private:
     bool m_built = false;
     std::optional<std::uint64_t> m_wait_sample;
     std::shared_ptr<c_scene_peer_session> m_peers;
+    // What the main thread reads of the world, copied by publish_status on the tick thread.
+    mutable std::mutex m_status_lock;
+    c_scene_counts m_counts;
+    c_scene_clock m_clock;
 };

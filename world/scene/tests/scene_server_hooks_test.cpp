@@ -116,12 +116,17 @@ TEST_F(SceneServerHooks, DepartedCharacterIsKeptOrRemoved)
 TEST_F(SceneServerHooks, StatusPanelAndJoinSnapshotReadTheRunningClock)
 {
     c_scene_tick_arguments arguments;
+    hooks.publish_status();
     const c_scene_clock before = hooks.clock();
     const std::int32_t start_tick = scene().clock.tick;
     // Ten minutes of the dial in one world tick.
     arguments.network_tick = static_cast<std::uint64_t>(10 * scene().clock.minute_length());
     c_scene_tick_state state{arguments, {}, arguments.network_tick, false, true};
     scene().run_tick_step(5, state);
+    // The panel sees the tick once it is published; the tick thread sees it at once.
+    EXPECT_EQ(hooks.clock().minute, before.minute);
+    EXPECT_NE(hooks.current_clock().minute, before.minute);
+    hooks.publish_status();
 
     const c_scene_clock after = hooks.clock();
     const c_world_clock_time time = scene().clock.get_time();
