@@ -59,9 +59,10 @@ function(mv_tests library)
   if(MV_TEST_PCH)
     target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
   endif()
-  if(MV_SANITIZE)
+  if(MV_SANITIZE OR MV_TSAN)
     # Under the sanitizers the optimiser takes two thirds of a test file's compile time (the
-    # assertion macros and case tables make long functions). Test files build unoptimised; the
+    # assertion macros and case tables make long functions), and at -O1 the compiler's bounds
+    # warnings misread inlined string copies in test tables. Test files build unoptimised; the
     # libraries under test keep their flags, and everything stays instrumented.
     target_compile_options(${target} PRIVATE -O0)
   endif()

@@ -90,8 +90,9 @@ void c_game_data::unlock_component(vx_string name)
 
 void c_game_data::serialise(vx_archive& archive, vx_xml_node* node)
 {
-    serialise_child_difficulty_settings(archive, node, "difficulty_settings", game_settings_difficulty());
-    serialise_child_game_mode_settings(archive, node, "game_mode_settings", game_settings_get());
+    c_game_settings& rules = settings != nullptr ? *settings : game_settings_get();
+    serialise_child_difficulty_settings(archive, node, "difficulty_settings", rules.difficulty);
+    serialise_child_game_mode_settings(archive, node, "game_mode_settings", rules);
     archive.serialise_vec3d(node, "player_pos", player_pos, vx_vec3d{});
     serialise_int(archive, node, "mission_difficulty", mission_difficulty);
     serialise_int(archive, node, "minute", minute);

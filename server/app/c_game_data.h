@@ -16,6 +16,7 @@
 #include <span>
 
 class c_application_data;
+class c_game_settings;
 
 // Components a new game starts with unlocked, in order.
 [[nodiscard]] std::span<const char* const> game_data_starting_components();
@@ -48,6 +49,10 @@ public:
     std::int32_t research_points = 5;
     vx_ring_array<vx_string> missions;
     vx_string rogue_mode_save;
+    // The settings this record reads and writes with its own fields; null: the process-wide
+    // ones. A record read and written on another thread (the save's copy of the world) points
+    // at a copy of its own, so that thread never touches the running world's settings.
+    c_game_settings* settings = nullptr;
 
     // A new game: start values, the application's add-ons, the starting components, and the
     // difficulty's starting currency.

@@ -4,6 +4,7 @@
 #include "engine/core/folder_replace.h"
 #include "engine/core/folders.h"
 #include "engine/core/safe_path.h"
+#include "server/app/c_game_settings.h"
 #include "world/scene/c_scene.h"
 
 #include <cerrno>
@@ -73,6 +74,9 @@ void c_game_save_thread_task::run()
     vx_array<std::uint8_t> scene_text;
     {
         auto scene = std::make_unique<c_scene>(c_scene::without_workers);
+        // The snapshot's settings go into a copy of this thread's own.
+        c_game_settings settings;
+        scene->game_data.settings = &settings;
         const vx_serialise_context context(definitions, &scene->physics, serialise_flags_full);
         vx_archive reader(e_archive_mode::binary, false, e_binary_format::snapshot);
         if (!reader.load_input(scene_snapshot))

@@ -1,8 +1,11 @@
 #include "engine/core/tests/temp_user_folder.h"
 #include "game/states/c_event_logic_to_game.h"
 #include "server/app/c_application_data.h"
+#include "server/app/c_game_settings.h"
+#include "world/scene/c_game_save_thread_task.h"
 #include "world/scene/c_save_supervisor.h"
 #include "world/scene/c_scene.h"
+#include "world/scene/scene_elements.h"
 
 #include <gtest/gtest.h>
 
@@ -259,3 +262,28 @@ TEST_F(SaveSupervisor, MoreRegistryRecordsThanTheWireCarriesSurviveSaveAndLoad)
 }
 
 } // namespace
+
+TEST_F(SaveSupervisor, SaveTaskLeavesTheRunningWorldsSettingsAlone)
+{
+    c_game_settings& settings = game_settings_get();
+    const bool before = settings.infinite_money;
+    c_game_save_thread_task task;
+    task.file_system = &lock;
+    task.definitions = &scene->definitions;
+    {
+        vx_archive archive(e_archive_mode::binary, true, e_binary_format::snapshot);
+        const vx_serialise_context context(&scene->definitions, &scene->physics, serialise_flags_full);
+        serialise_child_scene(archive, context, archive.root(), "scene", *scene);
+        ASSERT_TRUE(archive.copy_output(task.scene_snapshot));
+    }
+    // A settings change after the snapshot, while the worker reads it.
+    settings.infinite_money = !before;
+    task.run();
+    const bool after = settings.infinite_money;
+    settings.infinite_money = before;
+    EXPECT_TRUE(task.succeeded) << task.error.c_str();
+    EXPECT_EQ(after, !before) << "the save put the snapshot's settings back into the running world";
+    // The file holds the world as the snapshot had it.
+    const std::string scene_xml = contents(user("working_server/scene.xml"));
+    EXPECT_EQ(scene_xml.find("infinite_money=\"true\"") != std::string::npos, before);
+}
