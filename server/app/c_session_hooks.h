@@ -76,7 +76,9 @@ struct c_join_world
     std::uint32_t rogue_wave_kind = 0;
     // The three weather override values, then the wind direction.
     std::array<float, 4> weather_parameters{};
-    vx_ring_array<std::uint32_t> unlocked_research;
+    // The unlocked research ids, in list order; nothing given: none. Read only by a join, so
+    // the tick copies nothing when nobody joins.
+    std::function<vx_ring_array<std::uint32_t>()> unlocked_research;
     bool is_dedicated_server = true;
     // Binds a character to a joining remote player (peer id, player id, name) and gives its world
     // position; empty, or nothing given, while the world has no character for it.

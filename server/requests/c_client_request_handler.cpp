@@ -155,13 +155,8 @@ void c_client_request_handler::relay_chat(const c_network_peer& sender, const vx
 {
     const vx_string name = sender.name();
     m_addons.on_chat_message(sender.peer_id, name, text);
-    for (c_network_peer* peer : m_session.joined())
-    {
-        if (peer->update_message != nullptr)
-        {
-            queue_event_chat_message(peer->update_message->events, vx_string(name), vx_string(text));
-        }
-    }
+    m_session.for_each_joined_update([&](c_server_to_client_event_list& events)
+                                     { queue_event_chat_message(events, vx_string(name), vx_string(text)); });
 }
 
 bool c_client_request_handler::run_command(c_network_peer& sender,
@@ -241,11 +236,6 @@ bool c_client_request_handler::run_save(const std::vector<std::string_view>& tok
 
 void c_client_request_handler::sync_creative_menu_settings()
 {
-    for (c_network_peer* peer : m_session.joined())
-    {
-        if (peer->update_message != nullptr)
-        {
-            queue_creative_menu_settings(peer->update_message->events, m_settings);
-        }
-    }
+    m_session.for_each_joined_update([&](c_server_to_client_event_list& events)
+                                     { queue_creative_menu_settings(events, m_settings); });
 }

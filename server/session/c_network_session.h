@@ -275,6 +275,19 @@ public:
 
     [[nodiscard]] const peer_list& peers() const { return m_peers; }
     [[nodiscard]] const vx_ring_array<c_network_peer*>& joined() const { return m_joined; }
+    // Calls `visit` with the events of every joined peer's update of this tick, peer 0 included;
+    // a peer without an update this tick is left out.
+    template <typename Visit>
+    void for_each_joined_update(Visit&& visit) const
+    {
+        for (c_network_peer* peer : m_joined)
+        {
+            if (peer->update_message != nullptr)
+            {
+                visit(peer->update_message->events);
+            }
+        }
+    }
     [[nodiscard]] const player_list& players() const { return m_players; }
     [[nodiscard]] const vx_ring_array<c_peer_removal>& removal_queue() const { return m_removals; }
     // On the authority peer 0's record; on a client its own player-list entry (set by the client

@@ -45,26 +45,14 @@ void c_network_session::notify_joined(std::string_view prefix, const vx_string& 
     vx_string text;
     text.assign_bytes(prefix.data(), static_cast<std::uint32_t>(prefix.size()));
     text.append(name);
-    for (c_network_peer* peer : m_joined)
-    {
-        if (peer->update_message == nullptr)
-        {
-            continue;
-        }
-        queue_event_chat_message(peer->update_message->events, vx_string(server_sender_name), text);
-    }
+    for_each_joined_update([&](c_server_to_client_event_list& events)
+                           { queue_event_chat_message(events, vx_string(server_sender_name), text); });
 }
 
 void c_network_session::announce_flags(const c_network_peer& target, bool admin, bool authorised)
 {
-    for (c_network_peer* peer : m_joined)
-    {
-        if (peer->update_message == nullptr)
-        {
-            continue;
-        }
-        queue_event_update_peer_data(peer->update_message->events, target.peer_id, admin, authorised);
-    }
+    for_each_joined_update([&](c_server_to_client_event_list& events)
+                           { queue_event_update_peer_data(events, target.peer_id, admin, authorised); });
 }
 
 void c_network_session::save_config(vx_fair_mutex& file_lock)

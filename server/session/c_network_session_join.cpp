@@ -191,9 +191,9 @@ void c_network_session::send_join_state(c_network_peer& peer, const c_join_world
     }
 
     auto& unlocked = append_event<c_server_to_client_event_set_unlocked_research>(events);
-    for (const std::uint32_t id : world.unlocked_research)
+    if (world.unlocked_research)
     {
-        unlocked.items.push_back(id);
+        unlocked.items = world.unlocked_research();
     }
     auto& inventory = append_event<c_server_to_client_event_set_inventory>(events);
     if (world.inventory)

@@ -21,13 +21,9 @@ public:
 
     void send_server_chat(const char* sender, const char* text) override
     {
-        for (c_network_peer* peer : m_session.joined())
-        {
-            if (peer->update_message != nullptr)
-            {
-                queue_event_chat_message(peer->update_message->events, vx_string(sender), vx_string(text));
-            }
-        }
+        m_session.for_each_joined_update(
+            [&](c_server_to_client_event_list& events)
+            { queue_event_chat_message(events, vx_string(sender), vx_string(text)); });
     }
 
 private:

@@ -231,26 +231,6 @@ TEST_F(ServerChat, SaveCommandAnswersEveryoneAndCopiesTheWorldUnderItsName)
 namespace
 {
 
-// The object id of the character the server gave the client's own peer; 0 before it came.
-std::uint32_t own_character_of(c_server_test_client& client)
-{
-    for (const auto& update : client.rings().server_updates)
-    {
-        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
-        {
-            if (event->type_id == c_server_to_client_event_spawn_player::kind_id)
-            {
-                const auto& spawn = static_cast<const c_server_to_client_event_spawn_player&>(*event);
-                if (spawn.peer_id == client.session().local_peer_id())
-                {
-                    return spawn.object_id;
-                }
-            }
-        }
-    }
-    return 0;
-}
-
 std::string file_text(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -266,7 +246,7 @@ TEST_F(ServerChat, SavedCharacterIsGivenBackAfterARestart)
     {
         c_server_test_client sailor(key_file);
         join(sailor, "Sailor");
-        character = own_character_of(sailor);
+        character = sailor.own_character();
         ASSERT_NE(character, 0U);
         admin.say("?save");
         const std::string scene = m_folder + "saves/autosave_server/scene.xml";
@@ -284,7 +264,7 @@ TEST_F(ServerChat, SavedCharacterIsGivenBackAfterARestart)
 
     c_server_test_client again(key_file);
     join(again, "Sailor");
-    EXPECT_EQ(own_character_of(again), character) << m_server->output();
+    EXPECT_EQ(again.own_character(), character) << m_server->output();
 }
 
 } // namespace

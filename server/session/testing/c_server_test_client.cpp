@@ -4,6 +4,7 @@
 #include "engine/platform/time.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/network_messages.h"
+#include "net/messages/server_to_client_events.h"
 
 c_server_test_client::c_server_test_client()
 {
@@ -73,18 +74,15 @@ void c_server_test_client::pump()
     m_session.process_server_messages(m_rings, m_world, time_now_ms());
     if (m_join && admitted())
     {
-        m_session.queue_client_requests(
-            m_set_loaded_sent,
-            [this](c_client_to_server_request_queue& requests)
-            {
-                for (const std::string& line : m_chat)
-                {
-                    auto request = vx_make_owned<c_client_to_server_request_send_chat_message>();
-                    request->text.assign_bytes(line.data(), static_cast<std::uint32_t>(line.size()));
-                    requests.push(std::move(request));
-                }
-                m_chat.clear();
-            });
+        m_session.queue_client_requests(m_set_loaded_sent,
+                                        [this](c_client_to_server_request_queue& requests)
+                                        {
+                                            for (const vx_string& line : m_chat)
+                                            {
+                                                queue_request_send_chat_message(requests, line);
+                                            }
+                                            m_chat.clear();
+                                        });
         if (m_claimed_peer_id)
         {
             for (vx_owned_ptr<c_network_message>& message : m_session.local_client()->outgoing)
@@ -100,9 +98,28 @@ void c_server_test_client::pump()
     m_session.flush_local_client();
 }
 
+std::uint32_t c_server_test_client::character_of(std::uint16_t peer_id)
+{
+    for (const auto& update : m_rings.server_updates)
+    {
+        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+        {
+            if (event->type_id == c_server_to_client_event_spawn_player::kind_id)
+            {
+                const auto& spawn = static_cast<const c_server_to_client_event_spawn_player&>(*event);
+                if (spawn.peer_id == peer_id)
+                {
+                    return spawn.object_id;
+                }
+            }
+        }
+    }
+    return 0;
+}
+
 void c_server_test_client::say(std::string_view text)
 {
-    m_chat.emplace_back(text);
+    m_chat.emplace_back().assign_bytes(text.data(), static_cast<std::uint32_t>(text.size()));
 }
 
 bool c_server_test_client::pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit)

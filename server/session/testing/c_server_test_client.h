@@ -60,6 +60,10 @@ public:
     [[nodiscard]] std::uint64_t player_id() const { return m_identity.id(); }
     // The kind of every message received so far, in arrival order.
     [[nodiscard]] const std::vector<std::uint32_t>& message_kinds() const { return m_message_kinds; }
+    // The object id of the character the received updates gave the peer; 0 while none came.
+    [[nodiscard]] std::uint32_t character_of(std::uint16_t peer_id);
+    // The same for this client's own peer.
+    [[nodiscard]] std::uint32_t own_character() { return character_of(m_session.local_peer_id()); }
     // The peer ids of the last list of connected players received.
     [[nodiscard]] const std::vector<std::uint16_t>& connected_players() const { return m_connected_players; }
 
@@ -84,7 +88,7 @@ private:
     c_client_world_hooks m_world;
     bool m_join = false;
     bool m_send_ticket = true;
-    std::vector<std::string> m_chat;
+    std::vector<vx_string> m_chat;
     std::optional<std::uint16_t> m_claimed_peer_id;
     bool m_set_loaded_sent = false;
     std::vector<std::uint32_t> m_message_kinds;

@@ -206,54 +206,9 @@ TEST_F(ServerHandshake, JoinSnapshotComesInItsOrderWithTheJoinersCharacter)
     c_server_test_client keeper;
     ASSERT_NO_FATAL_FAILURE(connect(keeper, m_port, "Keeper", "Harbour"));
     const std::uint16_t keeper_id = keeper.session().local_peer_id();
-    std::uint32_t keeper_character = 0;
-    ASSERT_TRUE(diver.pump_until(
-        [&]
-        {
-            for (const auto& update : diver.rings().server_updates)
-            {
-                for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
-                {
-                    if (event->type_id == c_server_to_client_event_spawn_player::kind_id &&
-                        static_cast<const c_server_to_client_event_spawn_player&>(*event).peer_id ==
-                            keeper_id)
-                    {
-                        keeper_character =
-                            static_cast<const c_server_to_client_event_spawn_player&>(*event).object_id;
-                    }
-                }
-            }
-            return keeper_character != 0;
-        },
-        answer_limit));
-    EXPECT_NE(keeper_character, own_character);
+    ASSERT_TRUE(diver.pump_until([&] { return diver.character_of(keeper_id) != 0; }, answer_limit));
+    EXPECT_NE(diver.character_of(keeper_id), own_character);
 }
-
-namespace
-{
-
-// The character object id the client's updates gave its own peer; 0 when none came yet.
-std::uint32_t own_character_of(c_server_test_client& client)
-{
-    const std::uint16_t self = client.session().local_peer_id();
-    for (const auto& update : client.rings().server_updates)
-    {
-        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
-        {
-            if (event->type_id == c_server_to_client_event_spawn_player::kind_id)
-            {
-                const auto& spawn = static_cast<const c_server_to_client_event_spawn_player&>(*event);
-                if (spawn.peer_id == self)
-                {
-                    return spawn.object_id;
-                }
-            }
-        }
-    }
-    return 0;
-}
-
-} // namespace
 
 TEST_F(ServerHandshake, ReturningPlayerGetsItsCharacterBack)
 {
@@ -264,16 +219,16 @@ TEST_F(ServerHandshake, ReturningPlayerGetsItsCharacterBack)
         c_server_test_client diver(key_file);
         ASSERT_NO_FATAL_FAILURE(connect(diver, m_port, "Diver", "Harbour"));
         ASSERT_TRUE(diver.admitted());
-        first_character = own_character_of(diver);
+        first_character = diver.own_character();
         ASSERT_NE(first_character, 0U);
     }
     // A stranger in between takes a new character.
     c_server_test_client stranger;
     ASSERT_NO_FATAL_FAILURE(connect(stranger, m_port, "Stranger", "Harbour"));
-    EXPECT_NE(own_character_of(stranger), first_character);
+    EXPECT_NE(stranger.own_character(), first_character);
 
     c_server_test_client again(key_file);
     ASSERT_NO_FATAL_FAILURE(connect(again, m_port, "Diver", "Harbour")) << m_server->output();
     ASSERT_TRUE(again.admitted());
-    EXPECT_EQ(own_character_of(again), first_character);
+    EXPECT_EQ(again.own_character(), first_character);
 }
