@@ -110,6 +110,8 @@ public:
     std::int32_t state = 0;
     // To be deleted by the streaming pass. Not saved.
     bool is_removed = false;
+    // Held in the registry's index. Not saved.
+    bool is_indexed = false;
     // Deleted rather than kept when its live object unloads.
     bool is_discard = false;
     e_dynamic_object_type type = dynamic_object_type_none;

@@ -72,12 +72,18 @@ void c_object_registry::clear(vx_physics_scene& physics)
 
 void c_object_registry::index_record(c_object_record& record)
 {
-    if (!is_indexed(record))
+    if (!record.is_indexed)
+    {
         m_indexed_records.push_back(&record);
+        record.is_indexed = true;
+    }
 }
 
 void c_object_registry::unindex_record(c_object_record& record)
 {
+    if (!record.is_indexed)
+        return;
+    record.is_indexed = false;
     for (std::uint32_t i = 0; i < m_indexed_records.size(); ++i)
     {
         if (m_indexed_records.at(i) == &record)
@@ -90,7 +96,7 @@ void c_object_registry::unindex_record(c_object_record& record)
 
 bool c_object_registry::is_indexed(const c_object_record& record) const
 {
-    return std::find(m_indexed_records.begin(), m_indexed_records.end(), &record) != m_indexed_records.end();
+    return record.is_indexed;
 }
 
 void c_object_registry::index_stored_records()
