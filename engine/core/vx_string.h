@@ -31,6 +31,11 @@ public:
     vx_string() noexcept : m_length(0), m_capacity(local_capacity) { m_store.local[0] = '\0'; }
     // Null gives the empty string.
     vx_string(const char* text);
+    // The bytes of the view, which need not end in a NUL.
+    explicit vx_string(std::string_view text) : vx_string()
+    {
+        assign_bytes(text.data(), static_cast<std::uint32_t>(text.size()));
+    }
     vx_string(const vx_string& other);
     vx_string(vx_string&& other) noexcept
         : m_store(other.m_store), m_length(other.m_length), m_capacity(other.m_capacity)

@@ -26,18 +26,11 @@ bool replace_first_mark(vx_string& out, const vx_string& arg)
     return true;
 }
 
-vx_string text_of(std::string_view view)
-{
-    vx_string text;
-    text.assign_bytes(view.data(), static_cast<std::uint32_t>(view.size()));
-    return text;
-}
-
 // An attribute's value, or the empty text when the element lacks it.
 vx_string attribute_text(const vx_xml_node* node, const char* name)
 {
     const vx_xml_attribute* attribute = vx_xml_document::first_attribute(node, name);
-    return attribute == nullptr ? vx_string() : text_of(vx_xml_document::value_of(attribute));
+    return attribute == nullptr ? vx_string() : vx_string(vx_xml_document::value_of(attribute));
 }
 
 vx_string definition_key(const vx_string& base, const char* suffix)
@@ -64,7 +57,7 @@ void add_definition_texts(const vx_string& base, vx_xml_document& document)
     if (const vx_xml_attribute* name = vx_xml_document::first_attribute(definition, "name"))
     {
         text_table_add_definition_text(definition_key(base, "_name"),
-                                       text_of(vx_xml_document::value_of(name)));
+                                       vx_string(vx_xml_document::value_of(name)));
     }
     if (const vx_xml_node* tooltip = vx_xml_document::first_child(definition, "tooltip_properties"))
     {

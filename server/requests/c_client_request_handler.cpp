@@ -14,13 +14,6 @@ namespace
 constexpr std::string_view save_name_characters =
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_ ";
 
-vx_string string_of(std::string_view text)
-{
-    vx_string out;
-    out.assign_bytes(text.data(), static_cast<std::uint32_t>(text.size()));
-    return out;
-}
-
 } // namespace
 
 std::vector<std::string_view> split_chat_tokens(std::string_view text)
@@ -57,7 +50,7 @@ vx_string filter_save_name(std::string_view name)
     {
         kept.pop_back();
     }
-    return string_of(kept);
+    return vx_string(kept);
 }
 
 c_client_request_handler::c_client_request_handler(c_network_session& session, c_addon_notifications& addons,

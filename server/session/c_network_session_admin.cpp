@@ -42,8 +42,7 @@ c_network_peer* c_network_session::admin_target(std::uint16_t peer_id) const
 
 void c_network_session::notify_joined(std::string_view prefix, const vx_string& name)
 {
-    vx_string text;
-    text.assign_bytes(prefix.data(), static_cast<std::uint32_t>(prefix.size()));
+    vx_string text(prefix);
     text.append(name);
     for_each_joined_update([&](c_server_to_client_event_list& events)
                            { queue_event_chat_message(events, vx_string(server_sender_name), text); });

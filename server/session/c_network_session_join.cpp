@@ -30,16 +30,9 @@ enum : std::uint32_t
     notification_player_joined = 5,
 };
 
-vx_string text_of(std::string_view text)
-{
-    vx_string out;
-    out.assign_bytes(text.data(), static_cast<std::uint32_t>(text.size()));
-    return out;
-}
-
 vx_string decimal(std::uint32_t value)
 {
-    return text_of(std::to_string(value));
+    return vx_string(std::to_string(value));
 }
 
 template <typename Event>
@@ -228,15 +221,15 @@ void c_network_session::send_join_state(c_network_peer& peer, const c_join_world
 
     if (peer.authorised_flag == 0)
     {
-        vx_string hint = text_of("To authorize ");
+        vx_string hint = vx_string("To authorize ");
         hint.append(peer.name());
-        hint.append(text_of(" to use workbenches and other tools, type: ?add_auth "));
+        hint.append(vx_string(" to use workbenches and other tools, type: ?add_auth "));
         hint.append(decimal(peer.peer_id));
         for (c_network_peer* admin : m_joined)
         {
             if (admin->admin_flag != 0)
             {
-                queue_event_chat_message(events_of(*admin), text_of(server_sender_name), hint);
+                queue_event_chat_message(events_of(*admin), vx_string(server_sender_name), hint);
             }
         }
     }

@@ -15,11 +15,6 @@
 namespace
 {
 
-vx_string text_of(const std::string& s)
-{
-    return vx_string(s.c_str());
-}
-
 std::string reason_of(int system_error)
 {
     return system_error != 0 ? std::strerror(system_error) : "unknown error";
@@ -52,7 +47,7 @@ bool c_game_save_thread_task::write_file(const vx_string& path, const vx_array<s
     if (write_user_file(*file_system, path, bytes))
         return true;
     return fail(e_save_task_result::write_failed,
-                text_of("cannot write " + std::string(path.view()) + ": " + reason_of(errno)));
+                vx_string("cannot write " + std::string(path.view()) + ": " + reason_of(errno)));
 }
 
 void c_game_save_thread_task::run()
@@ -65,8 +60,8 @@ void c_game_save_thread_task::run()
     if (check_save_name(save_name.view()) != e_save_name_check::ok)
     {
         fail(e_save_task_result::write_failed,
-             text_of(std::string("refused the name: ") +
-                     save_name_check_text(check_save_name(save_name.view()))));
+             vx_string(std::string("refused the name: ") +
+                       save_name_check_text(check_save_name(save_name.view()))));
         return;
     }
 
@@ -123,10 +118,10 @@ void c_game_save_thread_task::run()
         definition.set_length(text.size());
         const std::string path = "working_server/vehicles/" + std::to_string(snapshot->vehicle_id) + ".xml";
         errno = 0;
-        if (!write_user_file_compressed(*file_system, text_of(path), definition))
+        if (!write_user_file_compressed(*file_system, vx_string(path), definition))
         {
             fail(e_save_task_result::write_failed,
-                 text_of("cannot write " + path + ".bin: " + reason_of(errno)));
+                 vx_string("cannot write " + path + ".bin: " + reason_of(errno)));
             return;
         }
     }
@@ -135,13 +130,13 @@ void c_game_save_thread_task::run()
     for (const vx_owned_ptr<vehicle_snapshot_record>& state : vehicle_states)
     {
         if (!write_file(
-                text_of("working_server/vehicles/" + std::to_string(state->vehicle_id) + "_state.xml"),
+                vx_string("working_server/vehicles/" + std::to_string(state->vehicle_id) + "_state.xml"),
                 state->bytes))
             return;
     }
     for (const vx_owned_ptr<script_data_record>& data : script_data)
     {
-        if (!write_file(text_of("working_server/script_data/" + std::string(data->name.view()) + ".xml"),
+        if (!write_file(vx_string("working_server/script_data/" + std::string(data->name.view()) + ".xml"),
                         data->bytes))
             return;
     }

@@ -46,7 +46,7 @@ bool c_server_test_client::connect(std::uint16_t port, std::string_view name, st
     m_service.add_route(0, {platform::udp_loopback, port});
     m_api = std::make_unique<vx_network_api>(m_service);
     m_session.set_client_identity(name, m_send_ticket ? &m_identity : nullptr);
-    m_session.password.assign_bytes(password.data(), static_cast<std::uint32_t>(password.size()));
+    m_session.password = vx_string(password);
     m_session.connect_to_server(*m_api, 0);
     return true;
 }
@@ -119,7 +119,7 @@ std::uint32_t c_server_test_client::character_of(std::uint16_t peer_id)
 
 void c_server_test_client::say(std::string_view text)
 {
-    m_chat.emplace_back().assign_bytes(text.data(), static_cast<std::uint32_t>(text.size()));
+    m_chat.emplace_back(text);
 }
 
 bool c_server_test_client::pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit)
