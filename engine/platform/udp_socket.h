@@ -10,6 +10,25 @@
 namespace platform
 {
 
+// A signal one thread raises to end another's wait on a socket at once (an eventfd).
+class wake_signal
+{
+public:
+    wake_signal();
+    ~wake_signal();
+    wake_signal(const wake_signal&) = delete;
+    wake_signal& operator=(const wake_signal&) = delete;
+
+    // Raises the signal; any thread. A raised signal stays raised until cleared.
+    void raise();
+    // Lowers it again; gives whether it was raised.
+    bool clear();
+    [[nodiscard]] int native_handle() const { return m_fd; }
+
+private:
+    int m_fd = -1;
+};
+
 struct udp_address
 {
     std::uint32_t ip = 0; // 0 = any; 0x7F000001 = loopback
@@ -45,8 +64,9 @@ public:
     // Receives one waiting datagram into `buffer` without blocking. Gives its size (a longer
     // datagram is cut to the buffer and reported longer than the buffer), or -1 when none waits.
     std::ptrdiff_t receive(std::span<std::uint8_t> buffer, udp_address& from);
-    // Blocks up to `ms` milliseconds until a datagram waits; true when one does.
-    bool wait_readable(std::uint32_t ms);
+    // Blocks up to `ms` milliseconds until a datagram waits or `wake` is raised (which the call
+    // clears); true when a datagram waits.
+    bool wait_readable(std::uint32_t ms, wake_signal* wake = nullptr);
 
 private:
     int m_fd = -1;

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
@@ -120,13 +121,40 @@ std::ptrdiff_t udp_socket::receive(std::span<std::uint8_t> buffer, udp_address& 
     }
 }
 
-bool udp_socket::wait_readable(std::uint32_t ms)
+bool udp_socket::wait_readable(std::uint32_t ms, wake_signal* wake)
 {
     if (m_fd < 0)
         return false;
-    pollfd p{m_fd, POLLIN, 0};
-    const int r = ::poll(&p, 1, static_cast<int>(ms));
-    return r > 0 && (p.revents & POLLIN) != 0;
+    pollfd p[2] = {{m_fd, POLLIN, 0}, {wake != nullptr ? wake->native_handle() : -1, POLLIN, 0}};
+    const int r = ::poll(p, wake != nullptr ? 2 : 1, static_cast<int>(ms));
+    if (r > 0 && wake != nullptr && (p[1].revents & POLLIN) != 0)
+        (void)wake->clear();
+    return r > 0 && (p[0].revents & POLLIN) != 0;
+}
+
+wake_signal::wake_signal() : m_fd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+wake_signal::~wake_signal()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void wake_signal::raise()
+{
+    if (m_fd < 0)
+        return;
+    const std::uint64_t one = 1;
+    // A full counter is still raised; nothing else can fail here.
+    (void)!::write(m_fd, &one, sizeof one);
+}
+
+bool wake_signal::clear()
+{
+    if (m_fd < 0)
+        return false;
+    std::uint64_t count = 0;
+    return ::read(m_fd, &count, sizeof count) == static_cast<ssize_t>(sizeof count);
 }
 
 } // namespace platform

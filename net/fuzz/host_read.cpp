@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <string>
 #include <vector>
 
 namespace
@@ -24,19 +25,19 @@ public:
     struct datagram
     {
         std::uint32_t channel;
-        std::uint64_t sender;
+        p2p_peer sender;
         std::vector<std::uint8_t> bytes;
     };
     std::deque<datagram> waiting;
     std::vector<std::uint8_t> last_sent;
 
-    void send(std::uint32_t, std::span<const std::uint8_t> bytes, std::uint64_t) override
+    void send(std::uint32_t, std::span<const std::uint8_t> bytes, const p2p_peer&) override
     {
         if (bytes.size() > transport_datagram_size)
             std::abort();
         last_sent.assign(bytes.begin(), bytes.end());
     }
-    bool read(std::uint32_t channel, transport_datagram& buffer, std::uint64_t& sender) override
+    bool read(std::uint32_t channel, transport_datagram& buffer, p2p_peer& sender) override
     {
         for (auto it = waiting.begin(); it != waiting.end(); ++it)
         {
@@ -50,10 +51,13 @@ public:
         }
         return false;
     }
-    void close(std::uint64_t) override {}
+    void close(const p2p_peer&) override {}
+    void verify(const p2p_peer&) override {}
     void run_callbacks(p2p_service_listener&) override {}
-    [[nodiscard]] std::uint64_t address_key(std::uint64_t id) const override { return id; }
+    [[nodiscard]] std::uint64_t address_key(const p2p_peer& peer) const override { return peer.address; }
+    [[nodiscard]] std::string address_text(const p2p_peer&) const override { return "scripted"; }
     void wait(std::uint32_t) override {}
+    void wake() override {}
 };
 
 } // namespace
@@ -75,14 +79,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint64_t no_token = 0;
     stream.serialise_value(no_token);
     (void)transport_packet::connect_request(42).write(stream);
-    service.waiting.push_back({0, peer_id_of_client, request});
+    const p2p_peer client{peer_id_of_client, peer_id_of_client};
+    service.waiting.push_back({0, client, request});
+    host.update();
+    std::uint64_t token = 0;
+    if (service.last_sent.size() >= 8 + transport_header_size + transport_accept_payload_size)
+        std::memcpy(&token, service.last_sent.data() + 8 + transport_header_size, 8);
+    // The client proves its address with the token of the accept.
+    transport_datagram proof;
+    vx_binary_stream proof_stream(vx_binary_output{proof, transport_datagram_size});
+    proof_stream.serialise_value(token);
+    transport_packet ack;
+    ack.kind = static_cast<std::uint8_t>(e_transport_packet_kind::acknowledgement);
+    (void)ack.write(proof_stream);
+    service.waiting.push_back({8, client, proof});
     host.update();
     // The harness itself must have set up the connection.
     if (host.connection_count() != 1)
         std::abort();
-    std::uint64_t token = 0;
-    if (service.last_sent.size() >= 8 + transport_header_size + transport_accept_payload_size)
-        std::memcpy(&token, service.last_sent.data() + 8 + transport_header_size, 8);
 
     // The input, cut into datagrams at each 0xA5 0x5A pair; the first byte of each picks the
     // channel, the sender and whether the connection's token leads it.
@@ -98,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if ((how & 1) != 0 && bytes.size() >= 8)
                 std::memcpy(bytes.data(), &token, 8);
             const std::uint32_t channel = (how & 2) != 0 ? 8 : ((how & 4) != 0 ? 10 : 0);
-            const std::uint64_t sender = (how & 8) != 0 ? unknown_sender + (how >> 4) : peer_id_of_client;
+            const std::uint64_t id = (how & 8) != 0 ? unknown_sender + (how >> 4) : peer_id_of_client;
+            const p2p_peer sender{id, id};
             service.waiting.push_back({channel, sender, std::move(bytes)});
         }
         start = i + 2;
@@ -108,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         host.update();
         now += 700;
-        if (host.connection_count() > 4)
+        if (host.connection_count() > 4 || host.unproven_count() > 4)
             std::abort();
     }
     host.request_shutdown();

@@ -2,17 +2,16 @@
 
 #include <cstring>
 
-void lossy_p2p_endpoint::send(std::uint32_t channel, std::span<const std::uint8_t> bytes,
-                              std::uint64_t remote_id)
+void lossy_p2p_endpoint::send(std::uint32_t channel, std::span<const std::uint8_t> bytes, const p2p_peer& to)
 {
     ++m_sent[channel];
     if (!m_muted)
     {
-        m_network.deliver(m_id, remote_id, channel, bytes);
+        m_network.deliver(m_id, to.id, channel, bytes);
     }
 }
 
-bool lossy_p2p_endpoint::read(std::uint32_t channel, transport_datagram& buffer, std::uint64_t& sender)
+bool lossy_p2p_endpoint::read(std::uint32_t channel, transport_datagram& buffer, p2p_peer& from)
 {
     m_network.collect(*this);
     for (const std::uint32_t c : {channel, channel + 2})
@@ -21,7 +20,8 @@ bool lossy_p2p_endpoint::read(std::uint32_t channel, transport_datagram& buffer,
         if (it != m_inbox.end() && !it->second.empty())
         {
             arrival& first = it->second.front();
-            sender = first.sender;
+            // Every endpoint has an address of its own: its id.
+            from = {first.sender, first.sender};
             buffer.assign(first.bytes.begin(), first.bytes.end());
             it->second.pop_front();
             return true;
@@ -32,19 +32,19 @@ bool lossy_p2p_endpoint::read(std::uint32_t channel, transport_datagram& buffer,
 
 void lossy_p2p_endpoint::run_callbacks(p2p_service_listener& listener)
 {
-    for (const std::uint64_t id : std::exchange(m_requests, {}))
+    for (const p2p_peer& peer : std::exchange(m_requests, {}))
     {
-        listener.on_p2p_session_request(id);
+        listener.on_p2p_session_request(peer);
     }
-    for (const std::uint64_t id : std::exchange(m_failures, {}))
+    for (const p2p_peer& peer : std::exchange(m_failures, {}))
     {
-        listener.on_p2p_session_connect_fail(id);
+        listener.on_p2p_session_connect_fail(peer);
     }
 }
 
-std::uint64_t lossy_p2p_endpoint::address_key(std::uint64_t remote_id) const
+std::uint64_t lossy_p2p_endpoint::address_key(const p2p_peer& peer) const
 {
-    const auto it = m_network.m_address_keys.find(remote_id);
+    const auto it = m_network.m_address_keys.find(peer.id);
     return it == m_network.m_address_keys.end() ? 0 : it->second;
 }
 
@@ -126,7 +126,7 @@ void lossy_p2p_network::collect(lossy_p2p_endpoint& at)
             a.bytes.assign(datagram.begin() + envelope_size, datagram.end());
             if (at.m_known.insert(a.sender).second)
             {
-                at.m_requests.push_back(a.sender);
+                at.m_requests.push_back({a.sender, a.sender});
             }
             at.m_inbox[channel].push_back(std::move(a));
         }

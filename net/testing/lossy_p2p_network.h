@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -21,18 +22,26 @@ class lossy_p2p_endpoint final : public p2p_datagram_service
 public:
     lossy_p2p_endpoint(lossy_p2p_network& network, std::uint64_t id) : m_network(network), m_id(id) {}
 
-    void send(std::uint32_t channel, std::span<const std::uint8_t> bytes, std::uint64_t remote_id) override;
-    bool read(std::uint32_t channel, transport_datagram& buffer, std::uint64_t& sender) override;
-    void close(std::uint64_t remote_id) override { ++m_closes[remote_id]; }
+    void send(std::uint32_t channel, std::span<const std::uint8_t> bytes, const p2p_peer& to) override;
+    bool read(std::uint32_t channel, transport_datagram& buffer, p2p_peer& from) override;
+    void close(const p2p_peer& peer) override { ++m_closes[peer.id]; }
+    void verify(const p2p_peer& peer) override { m_verified.insert(peer.id); }
     void run_callbacks(p2p_service_listener& listener) override;
-    [[nodiscard]] std::uint64_t address_key(std::uint64_t remote_id) const override;
+    [[nodiscard]] std::uint64_t address_key(const p2p_peer& peer) const override;
+    [[nodiscard]] std::string address_text(const p2p_peer& peer) const override
+    {
+        return "endpoint " + std::to_string(peer.id);
+    }
     void wait(std::uint32_t) override {}
+    void wake() override {}
 
     [[nodiscard]] std::uint64_t id() const { return m_id; }
     // Drops every datagram this endpoint sends while set.
     void set_muted(bool muted) { m_muted = muted; }
     // Queues a connect failure for run_callbacks.
-    void fail_session(std::uint64_t remote_id) { m_failures.push_back(remote_id); }
+    void fail_session(std::uint64_t remote_id) { m_failures.push_back({remote_id, remote_id}); }
+    // Whether a peer's id was verified here.
+    [[nodiscard]] bool verified(std::uint64_t remote_id) const { return m_verified.contains(remote_id); }
     // Sessions closed per remote id.
     [[nodiscard]] std::uint32_t closes(std::uint64_t remote_id) const
     {
@@ -59,8 +68,9 @@ private:
     bool m_muted = false;
     std::map<std::uint32_t, std::deque<arrival>> m_inbox;
     std::set<std::uint64_t> m_known;
-    std::vector<std::uint64_t> m_requests;
-    std::vector<std::uint64_t> m_failures;
+    std::vector<p2p_peer> m_requests;
+    std::vector<p2p_peer> m_failures;
+    std::set<std::uint64_t> m_verified;
     std::map<std::uint64_t, std::uint32_t> m_closes;
     std::map<std::uint32_t, std::uint32_t> m_sent;
 };

@@ -9,7 +9,7 @@ void connect_all(lossy_session& s, std::uint32_t max_ms = 2000)
 {
     for (std::uint32_t t = 0; t < max_ms; t += 10)
     {
-        bool all = true;
+        bool all = s.host_events_of(e_host_event::connected).size() >= s.clients.size();
         for (auto& c : s.clients)
             all = all && c->has(e_client_event::connected);
         if (all)
@@ -209,15 +209,16 @@ TEST(connection_objects, disconnect_waits_while_connecting_and_repeated_requests
     s.run(3500);
     EXPECT_EQ(a.object.state(), vx_network_object_client::e_state::connecting);
     EXPECT_FALSE(a.has(e_client_event::disconnected));
-    // The requests were repeated, and every repeat met the same connection.
+    // The requests were repeated, and every repeat met the same unproven connection.
     EXPECT_GE(a.endpoint.sent_on(0), 4u);
-    EXPECT_EQ(s.host.connection_count(), 1u);
-    EXPECT_EQ(s.host_events_of(e_host_event::connected).size(), 1u);
+    EXPECT_EQ(s.host.unproven_count(), 1u);
+    EXPECT_EQ(s.host.connection_count(), 0u);
 
     s.server.set_muted(false);
     s.run(2500);
     EXPECT_TRUE(a.has(e_client_event::connected));
     EXPECT_EQ(a.reason(), client_reason_closed);
+    EXPECT_EQ(s.host_events_of(e_host_event::connected).size(), 1u);
     EXPECT_EQ(s.host_events_of(e_host_event::disconnected).size(), 1u);
 }
 
@@ -238,27 +239,29 @@ TEST(connection_objects, peer_ids_wrap_skip_live_ids_and_never_give_zero)
     lossy_p2p_endpoint& ep = net.add_endpoint(1);
     vx_network_object_host host(ep, [&net] { return net.now(); }, {.max_connections = 20000});
     for (std::uint32_t i = 1; i <= transport_max_peer_id; ++i)
-        ASSERT_EQ(host.add_connection(100 + i, i, 0).peer_id, i);
+        ASSERT_EQ(host.add_connection({100 + i, 100 + i}, i, 0).peer_id, i);
     const auto* last = host.find_connection(transport_max_peer_id);
     EXPECT_EQ(last->receive_channel, 65532);
     EXPECT_EQ(last->send_channel, 65533);
     host.remove_connection(1);
     host.remove_connection(3);
-    EXPECT_EQ(host.add_connection(9, 9, 0).peer_id, 1); // wraps to 1
-    EXPECT_EQ(host.add_connection(9, 9, 0).peer_id, 3); // skips 2, still live
+    EXPECT_EQ(host.add_connection({9, 9}, 9, 0).peer_id, 1); // wraps to 1
+    EXPECT_EQ(host.add_connection({9, 9}, 9, 0).peer_id, 3); // skips 2, still live
 }
 
-TEST(connection_objects, live_and_per_address_caps_refuse_without_accept)
+TEST(connection_objects, live_cap_counts_proven_connections_only)
 {
+    // Clients 1 and 2 take the two slots; client 3 is accepted but its proof is not taken, so it
+    // never becomes a connection. Many clients behind one address all get in.
     struct row
     {
         host_settings settings;
         std::vector<std::uint64_t> addresses;
-        std::vector<bool> admitted;
+        std::vector<bool> joined;
     };
     const row rows[] = {
-        {{.max_connections = 2, .max_per_address = 16}, {1, 2, 3}, {true, true, false}},
-        {{.max_connections = 8, .max_per_address = 2}, {7, 7, 7, 8}, {true, true, false, true}},
+        {{.max_connections = 2}, {1, 2, 3}, {true, true, false}},
+        {{.max_connections = 8, .max_per_address = 2}, {7, 7, 7, 8}, {true, true, true, true}},
     };
     for (const row& r : rows)
     {
@@ -269,8 +272,11 @@ TEST(connection_objects, live_and_per_address_caps_refuse_without_accept)
             s.run(200); // in turn, so the order of arrival is known
         }
         s.run(1500);
-        for (std::size_t i = 0; i < r.addresses.size(); ++i)
-            EXPECT_EQ(s.clients[i]->has(e_client_event::connected), r.admitted[i]) << i;
+        std::vector<bool> joined(r.addresses.size(), false);
+        for (const host_transport_event* e : s.host_events_of(e_host_event::connected))
+            for (std::size_t i = 0; i < s.clients.size(); ++i)
+                joined[i] = joined[i] || e->remote_id == s.clients[i]->endpoint.id();
+        EXPECT_EQ(joined, r.joined);
     }
 }
 
@@ -345,7 +351,7 @@ TEST(connection_objects, only_control_channel_disconnects_count)
         disconnect.channel = channel;
         disconnect.id = 0;
         ASSERT_TRUE(disconnect.write(stream));
-        a.endpoint.send(8, std::span(datagram.data(), stream.position()), test_server_id);
+        a.endpoint.send(8, std::span(datagram.data(), stream.position()), {test_server_id, test_server_id});
         s.run(200);
         EXPECT_EQ(s.host.connection_count(), channel == transport_control_channel ? 0u : 1u) << int(channel);
     }

@@ -12,6 +12,21 @@
 
 inline constexpr std::uint64_t test_server_id = 0x5E5E000000000001ull;
 
+// What proves a client's address to the host: a control datagram led by the host's token with an
+// acknowledgement of nothing (a game client proves it with its handshake).
+inline transport_datagram transport_proof_datagram(std::uint64_t host_token)
+{
+    transport_datagram datagram;
+    vx_binary_stream stream(vx_binary_output{datagram, transport_datagram_size});
+    stream.serialise_value(host_token);
+    transport_packet ack;
+    ack.kind = static_cast<std::uint8_t>(e_transport_packet_kind::acknowledgement);
+    ack.id = 0xFFFF;
+    (void)ack.write(stream);
+    datagram.resize(stream.position());
+    return datagram;
+}
+
 struct test_client
 {
     test_client(lossy_p2p_network& net, std::uint64_t id, std::uint64_t address)
@@ -21,6 +36,10 @@ struct test_client
     lossy_p2p_endpoint& endpoint;
     vx_network_object_client object;
     bool alive = true;
+    // Whether the harness proves the client's address once it is accepted, as the handshake a
+    // game client sends at once would; done once.
+    bool prove = true;
+    bool proven = false;
     std::vector<client_transport_event> events;
 
     [[nodiscard]] bool has(e_client_event kind) const
@@ -67,7 +86,12 @@ struct lossy_session
             host_alive = host.update();
         vx_owned_ptr<host_transport_event> he;
         while (host.pop_transport_event(he))
+        {
+            // As a session would once the handshake is admitted.
+            if (admit_on_connect && he->kind == e_host_event::connected)
+                host.admit_peer(he->peer_id);
             host_events.push_back(std::move(*he));
+        }
         for (auto& c : clients)
         {
             if (c->alive)
@@ -75,8 +99,19 @@ struct lossy_session
             vx_owned_ptr<client_transport_event> ce;
             while (c->object.pop_transport_event(ce))
                 c->events.push_back(std::move(*ce));
+            if (c->prove && !c->proven && c->object.state() == vx_network_object_client::e_state::connected)
+            {
+                c->proven = true;
+                prove_address(*c);
+            }
         }
         net.advance(ms);
+    }
+
+    void prove_address(test_client& c)
+    {
+        const transport_datagram proof = transport_proof_datagram(c.object.remote_token());
+        c.endpoint.send(c.object.send_channel(), proof, {test_server_id, test_server_id});
     }
     void run(std::uint32_t total_ms, std::uint32_t step_ms = 10)
     {
@@ -97,6 +132,7 @@ struct lossy_session
     lossy_p2p_endpoint& server;
     vx_network_object_host host;
     bool host_alive = true;
+    bool admit_on_connect = true;
     std::vector<host_transport_event> host_events;
     std::vector<std::unique_ptr<test_client>> clients;
 };

@@ -74,6 +74,9 @@ TEST(network_api, connect_failure_closes_the_first_matching_connection)
     {
         m.api.update();
         client.update();
+        if (i == 5)
+            ep.send(client.send_channel(), transport_proof_datagram(client.remote_token()),
+                    {test_server_id, test_server_id});
         m.net.advance(10);
     }
     ASSERT_EQ(host->connection_count(), 1u);

@@ -1,3 +1,4 @@
+#include "connection_test_support.h"
 #include "net/transport/p2p_envelope.h"
 #include "net/transport/udp_p2p_service.h"
 #include "net/transport/vx_network_object_client.h"
@@ -75,6 +76,7 @@ struct udp_client
     std::unique_ptr<vx_network_object_client> object;
     std::vector<client_transport_event> events;
     bool alive = true;
+    bool proven = false;
     [[nodiscard]] bool connected() const
     {
         return !events.empty() && events[0].kind == e_client_event::connected;
@@ -95,16 +97,16 @@ struct udp_world
     std::vector<host_transport_event> host_events;
     std::vector<std::unique_ptr<udp_client>> clients;
 
-    udp_world()
+    explicit udp_world(host_settings settings = {})
     {
         EXPECT_TRUE(server.open({platform::udp_loopback, 0}, server_id));
-        host = std::make_unique<vx_network_object_host>(server, transport_default_clock());
+        host = std::make_unique<vx_network_object_host>(server, transport_default_clock(), settings);
         host->push_command(make_host_command(e_host_command::start_listening));
     }
-    udp_client& add_client(std::uint64_t id)
+    udp_client& add_client(std::uint64_t id, std::uint32_t ip = platform::udp_loopback)
     {
         auto c = std::make_unique<udp_client>();
-        EXPECT_TRUE(c->service.open({platform::udp_loopback, 0}, id));
+        EXPECT_TRUE(c->service.open({ip, 0}, id));
         c->service.add_route(0, server.local_address());
         c->object = std::make_unique<vx_network_object_client>(c->service, transport_default_clock());
         c->object->push_command(make_client_command(e_client_command::connect, 0));
@@ -124,6 +126,13 @@ struct udp_world
             vx_owned_ptr<client_transport_event> ce;
             while (c->object->pop_transport_event(ce))
                 c->events.push_back(std::move(*ce));
+            if (!c->proven && c->connected())
+            {
+                c->proven = true;
+                c->service.send(c->object->send_channel(),
+                                transport_proof_datagram(c->object->remote_token()),
+                                {server_id, udp_p2p_service::key_of(server.local_address())});
+            }
         }
         platform::sleep_ms(1);
     }
@@ -149,9 +158,10 @@ TEST(udp_p2p_service, host_and_three_clients_over_loopback)
         ASSERT_TRUE(w.pump_until([&] { return c.connected(); }));
         EXPECT_EQ(c.events[0].server_id, server_id);
     }
+    ASSERT_TRUE(w.pump_until([&] { return w.host->connection_count() == 3; }));
     const auto* first = w.host->find_connection(1);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->remote_id, 101u);
+    EXPECT_EQ(first->remote.id, 101u);
     EXPECT_EQ(first->receive_channel, 8);
     EXPECT_EQ(first->send_channel, 9);
 
@@ -212,8 +222,8 @@ TEST(udp_p2p_service, drops_bad_envelopes_and_foreign_ids)
     const udp_service_statistics before = w.server.statistics();
     for (const auto& b : broken)
         raw.send_to(to, b);
-    // An id bound to another live address, then a new id, then another id from that address.
-    raw.send_to(to, envelope_bytes(0, 201, 30));
+    // The server's own id, a new id, then another id from that address.
+    raw.send_to(to, envelope_bytes(0, server_id, 30));
     raw.send_to(to, envelope_bytes(0, 556, 30));
     raw.send_to(to, envelope_bytes(0, 557, 30));
     ASSERT_TRUE(w.pump_until(
@@ -224,9 +234,9 @@ TEST(udp_p2p_service, drops_bad_envelopes_and_foreign_ids)
                    s.dropped_binding - before.dropped_binding == 2;
         },
         1000));
-    platform::udp_address bound;
-    ASSERT_TRUE(w.server.bound_address(556, bound));
-    EXPECT_EQ(bound, raw.local_address());
+    p2p_peer bound;
+    ASSERT_TRUE(w.server.bound_peer(556, bound));
+    EXPECT_EQ(bound.address, udp_p2p_service::key_of(raw.local_address()));
     EXPECT_EQ(w.host->connection_count(), 1u);
     EXPECT_TRUE(c.alive);
 }
@@ -234,28 +244,33 @@ TEST(udp_p2p_service, drops_bad_envelopes_and_foreign_ids)
 class failure_log final : public p2p_service_listener
 {
 public:
-    void on_p2p_session_request(std::uint64_t id) override { requests.push_back(id); }
-    void on_p2p_session_connect_fail(std::uint64_t id) override { failures.push_back(id); }
+    void on_p2p_session_request(const p2p_peer& peer) override { requests.push_back(peer.id); }
+    void on_p2p_session_connect_fail(const p2p_peer& peer) override { failures.push_back(peer.id); }
     std::vector<std::uint64_t> requests;
     std::vector<std::uint64_t> failures;
 };
 
-// Sends from a raw socket and lets the service take in what has arrived.
+// Sends from a raw socket (on any 127.x.y.z address, standing in for distinct hosts) and lets
+// the service take in what has arrived.
 struct raw_sender
 {
     platform::udp_socket socket;
-    raw_sender() { EXPECT_TRUE(socket.open({platform::udp_loopback, 0})); }
+    explicit raw_sender(std::uint32_t ip = platform::udp_loopback) { EXPECT_TRUE(socket.open({ip, 0})); }
     void send(udp_p2p_service& to, std::uint32_t channel, std::uint64_t sender, std::uint32_t count = 1)
     {
         for (std::uint32_t i = 0; i < count; ++i)
             socket.send_to(to.local_address(), envelope_bytes(channel, sender, 20));
+    }
+    [[nodiscard]] p2p_peer as(std::uint64_t id) const
+    {
+        return {id, udp_p2p_service::key_of(socket.local_address())};
     }
 };
 
 void settle(udp_p2p_service& service, std::uint64_t expected_total)
 {
     transport_datagram buffer;
-    std::uint64_t sender = 0;
+    p2p_peer sender;
     for (int i = 0; i < 1000; ++i)
     {
         const auto s = service.statistics();
@@ -266,33 +281,113 @@ void settle(udp_p2p_service& service, std::uint64_t expected_total)
     }
 }
 
-TEST(udp_p2p_service, bindings_expire_after_120_s_and_report_a_failure)
+// What the service delivers on channel 0, by sender.
+std::vector<p2p_peer> read_all(udp_p2p_service& service)
+{
+    std::vector<p2p_peer> out;
+    transport_datagram buffer;
+    p2p_peer from;
+    while (service.read(0, buffer, from))
+        out.push_back(from);
+    return out;
+}
+
+struct bindings : ::testing::Test
 {
     std::uint32_t now = 5000;
-    udp_p2p_service service([&now] { return now; });
-    ASSERT_TRUE(service.open({platform::udp_loopback, 0}, server_id));
-    raw_sender first;
-    raw_sender second;
-    transport_datagram buffer;
-    std::uint64_t sender = 0;
-    (void)service.read(0, buffer, sender); // channel 0 is read
-    first.send(service, 0, 300);
-    settle(service, 1);
-    second.send(service, 0, 300); // the id belongs to the first address
-    settle(service, 2);
-    EXPECT_EQ(service.statistics().dropped_binding, 1u);
+    udp_p2p_service service{[this] { return now; }, {.bindings = 8, .bindings_per_ip = 4}};
+    std::uint64_t sent = 0;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(service.open({platform::udp_loopback, 0}, server_id));
+        (void)read_all(service); // channel 0 is read
+    }
+    void send(raw_sender& from, std::uint64_t id)
+    {
+        from.send(service, 0, id);
+        settle(service, ++sent);
+    }
+};
+
+TEST_F(bindings, FullTableStillAdmitsANewcomer)
+{
+    // One host fills its share, others fill the table; every address is a one-off.
+    std::vector<std::unique_ptr<raw_sender>> flood;
+    for (std::uint32_t i = 0; i < 12; ++i)
+    {
+        flood.push_back(std::make_unique<raw_sender>(0x7F000100u + (i < 6 ? 1 : i)));
+        send(*flood.back(), 1000 + i);
+        now += 10;
+    }
+    EXPECT_EQ(service.binding_count(), 8u);
+    raw_sender player(0x7F000200u);
+    const udp_service_statistics before = service.statistics();
+    send(player, 42);
+    EXPECT_EQ(service.statistics().dropped_binding, before.dropped_binding);
+    p2p_peer bound;
+    ASSERT_TRUE(service.bound_peer(42, bound));
+    EXPECT_EQ(bound, player.as(42));
+    EXPECT_LE(service.binding_count(), 8u);
+}
+
+TEST_F(bindings, TentativeClaimOnAnIdDoesNotBlockItsOwner)
+{
+    raw_sender thief(0x7F000301u);
+    raw_sender owner(0x7F000302u);
+    send(thief, 77);
+    send(owner, 77);
+    const std::vector<p2p_peer> both = read_all(service);
+    EXPECT_EQ(both, (std::vector<p2p_peer>{thief.as(77), owner.as(77)}));
+
+    // Once the owner's ticket verifies, only the owner speaks for the id.
+    service.verify(owner.as(77));
+    send(thief, 77);
+    send(owner, 77);
+    EXPECT_EQ(read_all(service), (std::vector<p2p_peer>{owner.as(77)}));
+}
+
+TEST_F(bindings, VerifiedBindingIsNeverEvicted)
+{
+    raw_sender owner(0x7F000401u);
+    send(owner, 5);
+    service.verify(owner.as(5));
+    std::vector<std::unique_ptr<raw_sender>> flood;
+    for (std::uint32_t i = 0; i < 20; ++i)
+    {
+        flood.push_back(std::make_unique<raw_sender>(0x7F000410u + i));
+        send(*flood.back(), 2000 + i);
+    }
+    p2p_peer bound;
+    ASSERT_TRUE(service.bound_peer(5, bound));
+    EXPECT_EQ(bound, owner.as(5));
+}
+
+TEST_F(bindings, TentativeBindingsEndAfter30SAndVerifiedOnesAfter120SIdle)
+{
+    raw_sender tentative(0x7F000501u);
+    raw_sender verified(0x7F000502u);
+    send(tentative, 300);
+    send(verified, 301);
+    service.verify(verified.as(301));
+    (void)read_all(service);
+
+    now += udp_p2p_service::tentative_binding_ms + 1;
+    send(verified, 301);
+    p2p_peer bound;
+    EXPECT_FALSE(service.bound_peer(300, bound));
+    ASSERT_TRUE(service.bound_peer(301, bound));
 
     now += udp_p2p_service::binding_idle_ms + 1;
-    (void)service.read(0, buffer, sender);
-    second.send(service, 0, 300);
-    settle(service, 3);
-    platform::udp_address bound;
-    ASSERT_TRUE(service.bound_address(300, bound));
-    EXPECT_EQ(bound, second.socket.local_address());
+    (void)read_all(service);
+    raw_sender other(0x7F000503u);
+    send(other, 301); // the id is free again
+    ASSERT_TRUE(service.bound_peer(301, bound));
+    EXPECT_EQ(bound, other.as(301));
     failure_log log;
     service.run_callbacks(log);
-    EXPECT_EQ(log.requests, (std::vector<std::uint64_t>{300, 300}));
-    EXPECT_EQ(log.failures, (std::vector<std::uint64_t>{300}));
+    EXPECT_EQ(log.requests, (std::vector<std::uint64_t>{300, 301, 301}));
+    EXPECT_EQ(log.failures, (std::vector<std::uint64_t>{301}));
 }
 
 TEST(udp_p2p_service, receive_queues_are_bounded_and_unread_channels_dropped)
@@ -300,7 +395,7 @@ TEST(udp_p2p_service, receive_queues_are_bounded_and_unread_channels_dropped)
     udp_p2p_service service;
     ASSERT_TRUE(service.open({platform::udp_loopback, 0}, server_id));
     transport_datagram buffer;
-    std::uint64_t sender = 0;
+    p2p_peer sender;
     (void)service.read(0, buffer, sender);
     raw_sender raw;
     const std::uint32_t sent = udp_p2p_service::queue_limit + 40;

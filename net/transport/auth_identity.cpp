@@ -46,10 +46,9 @@ int hex_value(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
+    // Tickets travel in upper case; lower-case letters are not digits of a ticket.
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
     return -1;
 }
 

@@ -18,6 +18,11 @@ bool fragment_fields_sound(const transport_packet& packet)
 
 } // namespace
 
+std::uint32_t transport_stored_cost(const transport_packet& packet)
+{
+    return packet.payload.size() + transport_packet_overhead;
+}
+
 bool transport_resend_due(std::uint32_t send_count, std::uint32_t last_send_time, std::uint32_t now)
 {
     if (send_count == 0)
@@ -37,6 +42,25 @@ bool transport_resend_due(std::uint32_t send_count, std::uint32_t last_send_time
 void transport_channel::clear_send_list()
 {
     m_send_list.destroy();
+    m_send_bytes = 0;
+}
+
+void transport_channel::clear_receive_list()
+{
+    m_receive_list.destroy();
+    m_receive_bytes = 0;
+}
+
+std::uint32_t transport_channel::oldest_unacknowledged_time(std::uint32_t now) const
+{
+    for (const vx_owned_ptr<transport_packet>& packet : m_send_list)
+    {
+        if (packet->awaits_ack())
+        {
+            return packet->send_count == 0 ? now : packet->first_send_time;
+        }
+    }
+    return now;
 }
 
 void transport_channel::queue_ack(std::uint16_t id, std::uint8_t channel_number)
@@ -45,6 +69,7 @@ void transport_channel::queue_ack(std::uint16_t id, std::uint8_t channel_number)
     ack->kind = static_cast<std::uint8_t>(e_transport_packet_kind::acknowledgement);
     ack->channel = channel_number;
     ack->id = id;
+    m_send_bytes += transport_stored_cost(*ack);
     m_send_list.push_front(std::move(ack));
 }
 
@@ -55,6 +80,7 @@ bool transport_channel::remove_acked(std::uint16_t id)
         const transport_packet& packet = *m_send_list.at(i);
         if (packet.id == id && packet.awaits_ack())
         {
+            m_send_bytes -= transport_stored_cost(packet);
             if (i == 0)
             {
                 m_send_list.pop_front();
@@ -71,6 +97,7 @@ bool transport_channel::remove_acked(std::uint16_t id)
 
 void transport_channel::queue_packet(transport_packet packet)
 {
+    m_send_bytes += transport_stored_cost(packet);
     m_send_list.push_back(vx_make_owned<transport_packet>(std::move(packet)));
 }
 
@@ -134,14 +161,20 @@ bool transport_channel::write_packets(vx_binary_stream& stream, std::uint32_t no
         {
             return false;
         }
+        if (packet.send_count == 0)
+        {
+            packet.first_send_time = now;
+        }
         ++packet.send_count;
         packet.last_send_time = now;
         ++packet_count;
         if (packet.awaits_ack())
         {
             ++i;
+            continue;
         }
-        else if (i == 0)
+        m_send_bytes -= transport_stored_cost(packet);
+        if (i == 0)
         {
             m_send_list.pop_front();
         }
@@ -165,6 +198,7 @@ bool transport_channel::take_received(transport_packet&& packet)
         return false;
     }
 
+    m_receive_bytes += transport_stored_cost(packet);
     m_receive_list.push_back(vx_make_owned<transport_packet>(std::move(packet)));
     std::uint32_t position = m_receive_list.size() - 1;
     const std::uint16_t id = m_receive_list.at(position)->id;
@@ -176,6 +210,7 @@ bool transport_channel::take_received(transport_packet&& packet)
     }
     if (position > 0 && m_receive_list.at(position - 1)->id == id)
     {
+        m_receive_bytes -= transport_stored_cost(*m_receive_list.at(position));
         m_receive_list.erase_at(position);
         return false;
     }
@@ -204,6 +239,7 @@ bool transport_channel::take_message(vx_owned_ptr<transport_packet>& holder)
     if (first.fragment_count == 1)
     {
         ++m_next_delivery_id;
+        m_receive_bytes -= transport_stored_cost(first);
         holder = m_receive_list.pop_front();
         return true;
     }
@@ -247,6 +283,10 @@ bool transport_channel::take_message(vx_owned_ptr<transport_packet>& holder)
             std::memcpy(block.data() + offset, part.data(), part.size());
             offset += part.size();
         }
+    }
+    for (std::uint32_t j = 0; j < count; ++j)
+    {
+        m_receive_bytes -= transport_stored_cost(*m_receive_list.at(j));
     }
     vx_owned_ptr<transport_packet> message = m_receive_list.pop_front();
     for (std::uint32_t j = 1; j < count; ++j)

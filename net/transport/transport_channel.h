@@ -18,6 +18,11 @@ inline constexpr std::uint32_t transport_first_resend_ms = 500;
 // Most packets a receive list keeps: one largest message and a window ahead of it.
 inline constexpr std::uint32_t transport_receive_list_max = transport_max_fragment_count + transport_window;
 
+// Rough cost of one stored packet besides its payload, for the byte caps.
+inline constexpr std::uint32_t transport_packet_overhead = 64;
+// What a stored packet counts against a byte cap.
+[[nodiscard]] std::uint32_t transport_stored_cost(const transport_packet& packet);
+
 using transport_packet_list = vx_ring_array<vx_owned_ptr<transport_packet>>;
 
 class transport_channel
@@ -30,6 +35,8 @@ public:
 
     // Deletes every packet waiting to be sent or acknowledged; receiving state stays.
     void clear_send_list();
+    // Deletes every received packet not yet delivered (the channel takes no more after this).
+    void clear_receive_list();
     // Puts an acknowledgement of `id` on channel `channel_number` at the front of the send
     // list, so that it leaves before anything else.
     void queue_ack(std::uint16_t id, std::uint8_t channel_number);
@@ -63,6 +70,11 @@ public:
     [[nodiscard]] std::uint16_t next_send_id() const { return m_next_send_id; }
     [[nodiscard]] std::uint16_t next_expected_id() const { return m_next_expected_id; }
     [[nodiscard]] std::uint16_t next_delivery_id() const { return m_next_delivery_id; }
+    // Bytes the send and receive lists hold (payloads and a fixed cost per packet).
+    [[nodiscard]] std::uint64_t queued_bytes() const { return m_send_bytes; }
+    [[nodiscard]] std::uint64_t received_bytes() const { return m_receive_bytes; }
+    // When the oldest packet awaiting an acknowledgement was first sent; `now` when none was.
+    [[nodiscard]] std::uint32_t oldest_unacknowledged_time(std::uint32_t now) const;
 
 private:
     transport_packet_list m_send_list;
@@ -70,6 +82,8 @@ private:
     std::uint16_t m_next_send_id = 0;
     std::uint16_t m_next_expected_id = 0;
     std::uint16_t m_next_delivery_id = 0;
+    std::uint64_t m_send_bytes = 0;
+    std::uint64_t m_receive_bytes = 0;
 };
 
 // Position of `id` counted from `base` in window terms: id itself when id >= base, else

@@ -6,6 +6,7 @@
 #include "engine/core/vx_locked_queue.h"
 
 #include <cstdint>
+#include <string>
 
 enum class e_host_command : std::uint32_t
 {
@@ -13,6 +14,9 @@ enum class e_host_command : std::uint32_t
     shut_down = 1,
     send = 2,
     disconnect = 3,
+    // The peer's auth ticket verified; the peer's handshake was admitted.
+    verify = 4,
+    admit = 5,
 };
 
 struct host_send_command
@@ -77,6 +81,8 @@ struct host_transport_event
     // Event 0: the tokens of the new connection, which an auth ticket signs.
     std::uint64_t host_token = 0;
     std::uint64_t client_token = 0;
+    // Event 0: where the connection comes from, as a console text.
+    std::string address;
 };
 
 enum class e_client_event : std::uint32_t

@@ -75,6 +75,49 @@ void transport_link::clear_send_lists()
     }
 }
 
+void transport_link::clear_receive_lists()
+{
+    for (transport_channel& c : m_channels)
+    {
+        c.clear_receive_list();
+    }
+}
+
+std::uint64_t transport_link::queued_bytes() const
+{
+    std::uint64_t total = 0;
+    for (const transport_channel& c : m_channels)
+    {
+        total += c.queued_bytes();
+    }
+    return total;
+}
+
+std::uint64_t transport_link::received_bytes() const
+{
+    std::uint64_t total = 0;
+    for (const transport_channel& c : m_channels)
+    {
+        total += c.received_bytes();
+    }
+    return total;
+}
+
+std::uint32_t transport_link::oldest_unacknowledged_time(std::uint32_t now) const
+{
+    std::uint32_t oldest = now;
+    for (std::uint32_t s = 0; s < transport_sub_channel_count; ++s)
+    {
+        const std::uint32_t t = m_channels[1 + s].oldest_unacknowledged_time(now);
+        // Unsigned ages keep working across the wrap of the clock.
+        if (now - t > now - oldest)
+        {
+            oldest = t;
+        }
+    }
+    return oldest;
+}
+
 void transport_link::receive_packet(transport_packet&& packet)
 {
     transport_channel* target = channel(packet.channel);

@@ -32,6 +32,13 @@ public:
     // Queues a ping on the control channel; gives its id.
     std::uint16_t queue_ping();
     void clear_send_lists();
+    void clear_receive_lists();
+    // Bytes held by every channel's send lists, and by its receive lists (reassembly).
+    [[nodiscard]] std::uint64_t queued_bytes() const;
+    [[nodiscard]] std::uint64_t received_bytes() const;
+    // When the oldest data (sub-channel packet) still unacknowledged was first sent; `now` when
+    // none is.
+    [[nodiscard]] std::uint32_t oldest_unacknowledged_time(std::uint32_t now) const;
 
     // Takes in one received packet: acknowledgements remove what they acknowledge; pings,
     // disconnects and fragments are acknowledged, and those of sub-channels stored for

@@ -52,6 +52,7 @@ struct transport_packet
     // Not on the wire: how often and when (time_now_ms) the packet was written.
     std::uint32_t send_count = 0;
     std::uint32_t last_send_time = 0;
+    std::uint32_t first_send_time = 0;
     vx_array<std::uint8_t> payload;
 
     [[nodiscard]] bool is(e_transport_packet_kind k) const { return kind == static_cast<std::uint8_t>(k); }

@@ -29,12 +29,23 @@ udp_p2p_service::binding* udp_p2p_service::live_binding(std::uint64_t address_ke
     {
         return nullptr;
     }
-    if (now - it->second.last_traffic > binding_idle_ms)
+    const binding& b = it->second;
+    const bool verified = b.order == 0;
+    if ((verified && now - b.last_traffic > binding_idle_ms) ||
+        (!verified && now - b.created > tentative_binding_ms))
     {
-        end_binding(address_key, true);
+        end_binding(address_key, verified);
         return nullptr;
     }
     return &it->second;
+}
+
+void udp_p2p_service::note_failure(const p2p_peer& peer)
+{
+    if (m_connect_failures.size() < callback_limit)
+    {
+        m_connect_failures.push_back(peer);
+    }
 }
 
 void udp_p2p_service::end_binding(std::uint64_t address_key, bool failed)
@@ -44,35 +55,126 @@ void udp_p2p_service::end_binding(std::uint64_t address_key, bool failed)
     {
         return;
     }
+    const binding& b = it->second;
     if (failed)
     {
-        m_connect_failures.push_back(it->second.id);
+        note_failure({b.id, address_key});
     }
-    m_bound_ids.erase(it->second.id);
+    if (b.order == 0)
+    {
+        m_verified.erase(b.id);
+    }
+    else
+    {
+        m_tentative.erase(b.order);
+        const auto ip = m_tentative_by_ip.find(ip_of(address_key));
+        if (ip != m_tentative_by_ip.end())
+        {
+            ip->second.erase(b.order);
+            if (ip->second.empty())
+            {
+                m_tentative_by_ip.erase(ip);
+            }
+        }
+    }
     m_bindings.erase(it);
 }
 
-void udp_p2p_service::send(std::uint32_t channel, std::span<const std::uint8_t> bytes,
-                           std::uint64_t remote_id)
+void udp_p2p_service::expire_bindings(std::uint32_t now)
+{
+    // Tentative bindings end in the order they were made, so the oldest is always first.
+    while (!m_tentative.empty())
+    {
+        const auto [order, key] = *m_tentative.begin();
+        if (live_binding(key, now) != nullptr)
+        {
+            break;
+        }
+        if (!m_tentative.empty() && m_tentative.begin()->first == order)
+        {
+            m_tentative.erase(m_tentative.begin());
+        }
+    }
+    for (auto it = m_verified.begin(); it != m_verified.end();)
+    {
+        const std::uint64_t key = (it++)->second;
+        (void)live_binding(key, now);
+    }
+}
+
+udp_p2p_service::binding* udp_p2p_service::bind(std::uint64_t address_key, std::uint64_t id,
+                                                std::uint32_t now)
+{
+    if (binding* b = live_binding(address_key, now))
+    {
+        if (b->id != id)
+        {
+            return nullptr;
+        }
+        b->last_traffic = now;
+        return b;
+    }
+    if (id == m_own_id)
+    {
+        return nullptr;
+    }
+    if (const auto verified = m_verified.find(id);
+        verified != m_verified.end() && live_binding(verified->second, now) != nullptr)
+    {
+        return nullptr;
+    }
+    // Room for the newcomer: the address's share first, then the table, oldest tentative
+    // binding first. Verified bindings are never evicted.
+    const std::uint32_t ip = ip_of(address_key);
+    if (const auto share = m_tentative_by_ip.find(ip);
+        share != m_tentative_by_ip.end() && share->second.size() >= m_limits.bindings_per_ip)
+    {
+        ++m_statistics.evicted_bindings;
+        end_binding(share->second.begin()->second, false);
+    }
+    if (m_bindings.size() >= m_limits.bindings)
+    {
+        if (m_tentative.empty())
+        {
+            return nullptr;
+        }
+        ++m_statistics.evicted_bindings;
+        end_binding(m_tentative.begin()->second, false);
+    }
+    const std::uint64_t order = m_next_order++;
+    binding& b = m_bindings[address_key];
+    b = {id, now, now, order};
+    m_tentative[order] = address_key;
+    m_tentative_by_ip[ip][order] = address_key;
+    if (m_session_requests.size() < callback_limit)
+    {
+        m_session_requests.push_back({id, address_key});
+    }
+    return &b;
+}
+
+void udp_p2p_service::send(std::uint32_t channel, std::span<const std::uint8_t> bytes, const p2p_peer& to)
 {
     std::lock_guard lock(m_mutex);
-    const std::uint32_t now = m_clock();
-    platform::udp_address to;
-    if (const auto bound = m_bound_ids.find(remote_id);
-        bound != m_bound_ids.end() && live_binding(bound->second, now) != nullptr)
+    platform::udp_address address;
+    if (to.address != 0)
     {
-        to = address_of(bound->second);
+        address = address_of(to.address);
     }
-    else if (const auto route = m_routes.find(remote_id); route != m_routes.end())
+    else if (const auto verified = m_verified.find(to.id); verified != m_verified.end())
     {
-        to = route->second;
+        address = address_of(verified->second);
+    }
+    else if (const auto route = m_routes.find(to.id); route != m_routes.end())
+    {
+        address = route->second;
     }
     else
     {
         return;
     }
     const std::uint32_t length = p2p_envelope_write(m_out, channel, m_own_id, bytes);
-    if (length != 0 && m_socket.send_to(to, std::span(m_out.data(), length)))
+    if (length != 0 && m_socket.send_to(address, std::span(m_out.data(), length)))
     {
         ++m_statistics.sent;
     }
@@ -88,28 +190,10 @@ void udp_p2p_service::accept_datagram(platform::udp_address from, std::span<cons
         return;
     }
     const std::uint64_t key = key_of(from);
-    if (binding* b = live_binding(key, now))
+    if (bind(key, envelope.sender, now) == nullptr)
     {
-        if (b->id != envelope.sender)
-        {
-            ++m_statistics.dropped_binding;
-            return;
-        }
-        b->last_traffic = now;
-    }
-    else
-    {
-        const auto claimed = m_bound_ids.find(envelope.sender);
-        if (envelope.sender == m_own_id ||
-            (claimed != m_bound_ids.end() && live_binding(claimed->second, now) != nullptr) ||
-            m_bindings.size() >= binding_limit)
-        {
-            ++m_statistics.dropped_binding;
-            return;
-        }
-        m_bindings[key] = {envelope.sender, now};
-        m_bound_ids[envelope.sender] = key;
-        m_session_requests.push_back(envelope.sender);
+        ++m_statistics.dropped_binding;
+        return;
     }
     const auto queue = m_queues.find(envelope.channel);
     if (queue == m_queues.end() || now - queue->second.last_read > channel_idle_ms ||
@@ -118,12 +202,18 @@ void udp_p2p_service::accept_datagram(platform::udp_address from, std::span<cons
         ++m_statistics.dropped_queue;
         return;
     }
-    queue->second.datagrams.push_back({envelope.sender, {envelope.payload.begin(), envelope.payload.end()}});
+    queue->second.datagrams.push_back(
+        {{envelope.sender, key}, {envelope.payload.begin(), envelope.payload.end()}});
     ++m_statistics.received;
 }
 
 void udp_p2p_service::drain(std::uint32_t now)
 {
+    if (now - m_last_sweep >= 1000)
+    {
+        m_last_sweep = now;
+        expire_bindings(now);
+    }
     for (std::uint32_t i = 0; i < drain_limit; ++i)
     {
         platform::udp_address from;
@@ -139,7 +229,7 @@ void udp_p2p_service::drain(std::uint32_t now)
     }
 }
 
-bool udp_p2p_service::read(std::uint32_t channel, transport_datagram& buffer, std::uint64_t& sender)
+bool udp_p2p_service::read(std::uint32_t channel, transport_datagram& buffer, p2p_peer& from)
 {
     std::lock_guard lock(m_mutex);
     const std::uint32_t now = m_clock();
@@ -152,7 +242,7 @@ bool udp_p2p_service::read(std::uint32_t channel, transport_datagram& buffer, st
         std::deque<queued>& datagrams = m_queues[c].datagrams;
         if (!datagrams.empty())
         {
-            sender = datagrams.front().sender;
+            from = datagrams.front().sender;
             buffer.assign(datagrams.front().bytes.begin(), datagrams.front().bytes.end());
             datagrams.pop_front();
             return true;
@@ -166,40 +256,94 @@ bool udp_p2p_service::read(std::uint32_t channel, transport_datagram& buffer, st
     return false;
 }
 
-void udp_p2p_service::close(std::uint64_t remote_id)
+void udp_p2p_service::close(const p2p_peer& peer)
 {
     std::lock_guard lock(m_mutex);
-    if (const auto bound = m_bound_ids.find(remote_id); bound != m_bound_ids.end())
+    std::uint64_t key = peer.address;
+    if (key == 0)
     {
-        end_binding(bound->second, false);
+        const auto verified = m_verified.find(peer.id);
+        key = verified == m_verified.end() ? 0 : verified->second;
     }
+    const auto it = m_bindings.find(key);
+    if (it != m_bindings.end() && it->second.id == peer.id)
+    {
+        end_binding(key, false);
+    }
+}
+
+void udp_p2p_service::verify(const p2p_peer& peer)
+{
+    std::lock_guard lock(m_mutex);
+    const std::uint32_t now = m_clock();
+    binding* b = live_binding(peer.address, now);
+    if (b == nullptr || b->id != peer.id || b->order == 0)
+    {
+        return;
+    }
+    // Every other claim on the id ends: its datagrams are dropped from now on.
+    if (const auto old = m_verified.find(peer.id); old != m_verified.end())
+    {
+        end_binding(old->second, false);
+    }
+    std::vector<std::uint64_t> others;
+    for (const auto& [key, other] : m_bindings)
+    {
+        if (other.id == peer.id && key != peer.address)
+        {
+            others.push_back(key);
+        }
+    }
+    for (const std::uint64_t key : others)
+    {
+        end_binding(key, true);
+    }
+    const std::uint64_t order = b->order;
+    m_tentative.erase(order);
+    if (const auto ip = m_tentative_by_ip.find(ip_of(peer.address)); ip != m_tentative_by_ip.end())
+    {
+        ip->second.erase(order);
+        if (ip->second.empty())
+        {
+            m_tentative_by_ip.erase(ip);
+        }
+    }
+    b->order = 0;
+    b->last_traffic = now;
+    m_verified[peer.id] = peer.address;
 }
 
 void udp_p2p_service::run_callbacks(p2p_service_listener& listener)
 {
-    std::vector<std::uint64_t> requests;
-    std::vector<std::uint64_t> failures;
+    std::vector<p2p_peer> requests;
+    std::vector<p2p_peer> failures;
     {
         std::lock_guard lock(m_mutex);
         requests.swap(m_session_requests);
         failures.swap(m_connect_failures);
     }
-    for (const std::uint64_t id : requests)
+    for (const p2p_peer& peer : requests)
     {
-        listener.on_p2p_session_request(id);
+        listener.on_p2p_session_request(peer);
     }
-    for (const std::uint64_t id : failures)
+    for (const p2p_peer& peer : failures)
     {
-        listener.on_p2p_session_connect_fail(id);
+        listener.on_p2p_session_connect_fail(peer);
     }
 }
 
-std::uint64_t udp_p2p_service::address_key(std::uint64_t remote_id) const
+std::uint64_t udp_p2p_service::address_key(const p2p_peer& peer) const
 {
-    std::lock_guard lock(m_mutex);
-    const auto bound = m_bound_ids.find(remote_id);
     // The address without its port: players behind one address share it.
-    return bound == m_bound_ids.end() ? 0 : (bound->second >> 16) | (std::uint64_t{1} << 32);
+    return peer.address == 0 ? 0 : (peer.address >> 16) | (std::uint64_t{1} << 32);
+}
+
+std::string udp_p2p_service::address_text(const p2p_peer& peer) const
+{
+    const platform::udp_address a = address_of(peer.address);
+    return std::to_string(a.ip >> 24) + '.' + std::to_string((a.ip >> 16) & 0xFF) + '.' +
+           std::to_string((a.ip >> 8) & 0xFF) + '.' + std::to_string(a.ip & 0xFF) + ':' +
+           std::to_string(a.port);
 }
 
 void udp_p2p_service::wait(std::uint32_t ms)
@@ -214,19 +358,32 @@ void udp_p2p_service::wait(std::uint32_t ms)
             }
         }
     }
-    m_socket.wait_readable(ms);
+    m_socket.wait_readable(ms, &m_wake);
 }
 
-bool udp_p2p_service::bound_address(std::uint64_t id, platform::udp_address& out) const
+bool udp_p2p_service::bound_peer(std::uint64_t id, p2p_peer& out) const
 {
     std::lock_guard lock(m_mutex);
-    const auto bound = m_bound_ids.find(id);
-    if (bound == m_bound_ids.end())
+    if (const auto verified = m_verified.find(id); verified != m_verified.end())
     {
-        return false;
+        out = {id, verified->second};
+        return true;
     }
-    out = address_of(bound->second);
-    return true;
+    for (auto it = m_tentative.rbegin(); it != m_tentative.rend(); ++it)
+    {
+        if (m_bindings.at(it->second).id == id)
+        {
+            out = {id, it->second};
+            return true;
+        }
+    }
+    return false;
+}
+
+std::uint32_t udp_p2p_service::binding_count() const
+{
+    std::lock_guard lock(m_mutex);
+    return static_cast<std::uint32_t>(m_bindings.size());
 }
 
 udp_service_statistics udp_p2p_service::statistics() const

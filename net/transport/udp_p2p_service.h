@@ -2,11 +2,17 @@
 // udp_p2p_service: the peer-to-peer service over one UDP socket. Every datagram travels in an
 // envelope (p2p_envelope.h) that names its P2P channel and its sender id.
 //
-// Binding: an (address, port) is bound to the sender id of its first datagram. A later
-// datagram from that address with another id, or claiming an id bound to another live
-// address, is dropped. A binding ends when its session is closed or after 120 s without
-// traffic. Received datagrams wait in bounded per-channel queues; datagrams for channels
-// nobody has read lately are dropped.
+// Bindings: an (address, port) is bound to the sender id of its first datagram; a later datagram
+// from that address with another id is dropped. Nothing proves the id until the peer's auth
+// ticket verifies it (verify()), so a binding is tentative until then:
+// - tentative bindings never keep another address from claiming the same id; they end with
+//   their session, after 30 s without a verified ticket, or, when the table or the address's
+//   share of it is full, oldest first, to make room for a newcomer;
+// - a verified binding is the only one for its id: datagrams of other addresses claiming it are
+//   dropped and their tentative bindings end. It ends when its session is closed or after 120 s
+//   without traffic, and is never evicted.
+// Received datagrams wait in bounded per-channel queues; datagrams for channels nobody has read
+// lately are dropped.
 
 #include "engine/platform/udp_socket.h"
 #include "net/transport/p2p_datagram_service.h"
@@ -26,49 +32,77 @@ struct udp_service_statistics
     std::uint64_t dropped_envelope = 0;
     std::uint64_t dropped_binding = 0;
     std::uint64_t dropped_queue = 0;
+    std::uint64_t evicted_bindings = 0;
     std::uint64_t sent = 0;
+};
+
+struct udp_service_limits
+{
+    // Bindings at most, and the tentative ones one source IP may hold.
+    std::uint32_t bindings = 4096;
+    std::uint32_t bindings_per_ip = 64;
 };
 
 class udp_p2p_service final : public p2p_datagram_service
 {
 public:
     static constexpr std::uint32_t binding_idle_ms = 120000;
+    static constexpr std::uint32_t tentative_binding_ms = 30000;
     static constexpr std::uint32_t channel_idle_ms = 2000;
     static constexpr std::uint32_t queue_limit = 256;
-    static constexpr std::uint32_t binding_limit = 4096;
+    // Callbacks kept for the main thread at most; they are hints, the rest is dropped.
+    static constexpr std::uint32_t callback_limit = 256;
     // Datagrams taken from the socket per read at most.
     static constexpr std::uint32_t drain_limit = 512;
     static constexpr std::uint32_t socket_buffer_bytes = 4u << 20;
 
-    explicit udp_p2p_service(transport_clock clock = transport_default_clock()) : m_clock(std::move(clock)) {}
+    explicit udp_p2p_service(transport_clock clock = transport_default_clock(),
+                             udp_service_limits limits = {})
+        : m_clock(std::move(clock)), m_limits(limits)
+    {
+    }
 
     // Binds the socket (port 0 = ephemeral) and sets the id this side sends as.
     bool open(platform::udp_address bind_to, std::uint64_t own_id);
     [[nodiscard]] platform::udp_address local_address() const { return m_socket.local_address(); }
     [[nodiscard]] std::uint64_t own_id() const { return m_own_id; }
-    // Where datagrams for an id without a binding go (the server a client connects to).
+    // Where datagrams for an id without a known address go (the server a client connects to).
     void add_route(std::uint64_t id, platform::udp_address address);
 
-    void send(std::uint32_t channel, std::span<const std::uint8_t> bytes, std::uint64_t remote_id) override;
-    bool read(std::uint32_t channel, transport_datagram& buffer, std::uint64_t& sender) override;
-    void close(std::uint64_t remote_id) override;
+    void send(std::uint32_t channel, std::span<const std::uint8_t> bytes, const p2p_peer& to) override;
+    bool read(std::uint32_t channel, transport_datagram& buffer, p2p_peer& from) override;
+    void close(const p2p_peer& peer) override;
+    void verify(const p2p_peer& peer) override;
     void run_callbacks(p2p_service_listener& listener) override;
-    [[nodiscard]] std::uint64_t address_key(std::uint64_t remote_id) const override;
+    [[nodiscard]] std::uint64_t address_key(const p2p_peer& peer) const override;
+    [[nodiscard]] std::string address_text(const p2p_peer& peer) const override;
     void wait(std::uint32_t ms) override;
+    void wake() override { m_wake.raise(); }
 
-    // The address bound to an id; false when none is.
-    [[nodiscard]] bool bound_address(std::uint64_t id, platform::udp_address& out) const;
+    // The peer of the address an id is bound to (verified first, else the newest tentative
+    // binding); false when none is.
+    [[nodiscard]] bool bound_peer(std::uint64_t id, p2p_peer& out) const;
+    [[nodiscard]] std::uint32_t binding_count() const;
     [[nodiscard]] udp_service_statistics statistics() const;
+
+    static std::uint64_t key_of(platform::udp_address a) { return (std::uint64_t{a.ip} << 16) | a.port; }
+    static platform::udp_address address_of(std::uint64_t key)
+    {
+        return {static_cast<std::uint32_t>(key >> 16), static_cast<std::uint16_t>(key & 0xFFFF)};
+    }
 
 private:
     struct binding
     {
         std::uint64_t id = 0;
+        std::uint32_t created = 0;
         std::uint32_t last_traffic = 0;
+        // Order of creation among tentative bindings; 0 once verified.
+        std::uint64_t order = 0;
     };
     struct queued
     {
-        std::uint64_t sender = 0;
+        p2p_peer sender;
         std::vector<std::uint8_t> bytes;
     };
     struct channel_queue
@@ -77,28 +111,38 @@ private:
         std::deque<queued> datagrams;
     };
 
-    static std::uint64_t key_of(platform::udp_address a) { return (std::uint64_t{a.ip} << 16) | a.port; }
-    static platform::udp_address address_of(std::uint64_t key)
+    static std::uint32_t ip_of(std::uint64_t address_key)
     {
-        return {static_cast<std::uint32_t>(key >> 16), static_cast<std::uint16_t>(key & 0xFFFF)};
+        return static_cast<std::uint32_t>(address_key >> 16);
     }
     void drain(std::uint32_t now);
     void accept_datagram(platform::udp_address from, std::span<const std::uint8_t> datagram,
                          std::uint32_t now);
-    // The live binding of an address, ending it when it has been idle too long.
+    // Finds or makes the binding of an address for a datagram claiming `id`; null when the
+    // datagram is to be dropped.
+    binding* bind(std::uint64_t address_key, std::uint64_t id, std::uint32_t now);
+    // The live binding of an address, ending it when it has outlived its time.
     binding* live_binding(std::uint64_t address_key, std::uint32_t now);
     void end_binding(std::uint64_t address_key, bool failed);
+    void expire_bindings(std::uint32_t now);
+    void note_failure(const p2p_peer& peer);
 
     transport_clock m_clock;
+    udp_service_limits m_limits;
     platform::udp_socket m_socket;
+    platform::wake_signal m_wake;
     std::uint64_t m_own_id = 0;
     mutable std::mutex m_mutex;
     std::map<std::uint64_t, binding> m_bindings;        // address key -> binding
-    std::map<std::uint64_t, std::uint64_t> m_bound_ids; // id -> address key
+    std::map<std::uint64_t, std::uint64_t> m_verified;  // id -> address key of its verified binding
+    std::map<std::uint64_t, std::uint64_t> m_tentative; // creation order -> address key
+    std::map<std::uint32_t, std::map<std::uint64_t, std::uint64_t>> m_tentative_by_ip; // ip -> order -> key
+    std::uint64_t m_next_order = 1;
+    std::uint32_t m_last_sweep = 0;
     std::map<std::uint64_t, platform::udp_address> m_routes;
     std::map<std::uint32_t, channel_queue> m_queues;
-    std::vector<std::uint64_t> m_session_requests;
-    std::vector<std::uint64_t> m_connect_failures;
+    std::vector<p2p_peer> m_session_requests;
+    std::vector<p2p_peer> m_connect_failures;
     std::array<std::uint8_t, p2p_envelope_max_size + 1> m_in{};
     std::array<std::uint8_t, p2p_envelope_max_size> m_out{};
     udp_service_statistics m_statistics;

@@ -29,6 +29,9 @@ vx_network_api::host_handle vx_network_api::create_host()
 {
     host_handle handle = vx_make_shared<vx_network_object_host>(m_service, m_clock, m_settings);
     m_owned_hosts.push_back(handle);
+    // Commands from the game side end the network thread's idle wait.
+    p2p_datagram_service& service = m_service;
+    handle->set_command_signal([&service] { service.wake(); });
     handle->push_command(make_host_command(e_host_command::start_listening));
     {
         std::lock_guard lock(m_list_mutex);
@@ -46,6 +49,7 @@ vx_network_api::client_handle vx_network_api::create_client(std::uint64_t server
         std::lock_guard lock(m_list_mutex);
         m_client_pump_list.push_back(handle.get());
     }
+    m_service.wake();
     m_client = handle;
     return handle;
 }
@@ -87,18 +91,18 @@ void vx_network_api::update()
     {
         std::lock_guard lists(m_list_mutex);
         std::lock_guard failed(m_failed_mutex);
-        for (const std::uint64_t remote_id : m_failed_sessions)
+        for (const p2p_peer& peer : m_failed_sessions)
         {
             for (vx_network_object_host* host : m_host_pump_list)
             {
-                host->close_connection_of(remote_id);
+                host->close_connection_of(peer);
             }
         }
         m_failed_sessions.destroy();
     }
     // Waiting on the socket instead of sleeping wakes the pass as soon as a datagram arrives.
-    // With no connection and no client there are no timers to serve, so an idle server waits
-    // longer between passes.
+    // With no connection and no client there are no timers to serve: an idle server sleeps until
+    // a datagram or a command comes.
     m_service.wait(has_live_traffic() ? active_pass_wait_ms : idle_pass_wait_ms);
     m_passes.fetch_add(1, std::memory_order_relaxed);
 }
@@ -136,15 +140,15 @@ void vx_network_api::on_thread_stop()
     m_client_pump_list.destroy();
 }
 
-void vx_network_api::on_p2p_session_request(std::uint64_t)
+void vx_network_api::on_p2p_session_request(const p2p_peer&)
 {
     // Every request is accepted; the token handshake decides what becomes a connection.
 }
 
-void vx_network_api::on_p2p_session_connect_fail(std::uint64_t remote_id)
+void vx_network_api::on_p2p_session_connect_fail(const p2p_peer& peer)
 {
     std::lock_guard lock(m_failed_mutex);
-    m_failed_sessions.push_back(remote_id);
+    m_failed_sessions.push_back(peer);
 }
 
 template <typename Object>

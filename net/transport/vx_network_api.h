@@ -26,9 +26,10 @@ enum class e_network_thread : std::uint8_t
 };
 
 // Longest wait of a network thread pass on the socket: 1 ms while connections have timers to
-// serve, longer when nothing is connected (a datagram still wakes the pass at once).
+// serve; with nothing connected the pass sleeps until a datagram arrives or a command is pushed,
+// waking once a second to let unproven connections expire.
 inline constexpr std::uint32_t active_pass_wait_ms = 1;
-inline constexpr std::uint32_t idle_pass_wait_ms = 10;
+inline constexpr std::uint32_t idle_pass_wait_ms = 1000;
 
 class vx_network_api final : public vx_thread_object, public p2p_service_listener
 {
@@ -56,8 +57,8 @@ public:
     // Whether any object has connections, queued commands or a shut-down under way.
     bool has_live_traffic();
 
-    void on_p2p_session_request(std::uint64_t remote_id) override;
-    void on_p2p_session_connect_fail(std::uint64_t remote_id) override;
+    void on_p2p_session_request(const p2p_peer& peer) override;
+    void on_p2p_session_connect_fail(const p2p_peer& peer) override;
 
     [[nodiscard]] const client_handle& client() const { return m_client; }
     // Passes of the network thread so far.
@@ -84,8 +85,8 @@ private:
     vx_ring_array<host_handle> m_owned_hosts;
     vx_ring_array<client_handle> m_owned_clients;
     client_handle m_client;
-    // Remote ids whose sessions failed; the network thread closes their connections.
+    // Peers whose sessions failed; the network thread closes their connections.
     std::mutex m_failed_mutex;
-    vx_ring_array<std::uint64_t> m_failed_sessions;
+    vx_ring_array<p2p_peer> m_failed_sessions;
     std::atomic<std::uint64_t> m_passes{0};
 };

@@ -51,7 +51,7 @@ void vx_network_object_client::set_finished()
 
 void vx_network_object_client::begin_connect(std::uint64_t server_id, std::uint32_t now)
 {
-    m_server_id = server_id;
+    m_server = {server_id, 0};
     m_send_channel = 0;
     m_receive_channel = 1;
     m_own_token = transport_random_token();
@@ -68,7 +68,7 @@ void vx_network_object_client::close(std::uint32_t reason)
     event.kind = e_client_event::disconnected;
     event.reason = reason;
     m_events.push(vx_make_owned<client_transport_event>(std::move(event)));
-    m_service.close(m_server_id);
+    m_service.close(m_server);
     set_finished();
 }
 
@@ -76,7 +76,7 @@ void vx_network_object_client::send_control(std::uint32_t now)
 {
     if (const std::uint32_t length = m_link.write_control_datagram(m_buffer, now, m_remote_token))
     {
-        m_service.send(m_send_channel, std::span(m_buffer.data(), length), m_server_id);
+        m_service.send(m_send_channel, std::span(m_buffer.data(), length), m_server);
     }
 }
 
@@ -117,11 +117,11 @@ bool vx_network_object_client::update()
 template <typename OnPacket>
 bool vx_network_object_client::read_from_server(OnPacket&& on_packet)
 {
-    std::uint64_t sender = 0;
+    p2p_peer sender;
     bool go_on = true;
     while (go_on && m_service.read(m_receive_channel, m_buffer, sender))
     {
-        if (sender != m_server_id || transport_datagram_token(m_buffer) != m_own_token)
+        if (sender != m_server || transport_datagram_token(m_buffer) != m_own_token)
         {
             continue;
         }
@@ -137,7 +137,7 @@ bool vx_network_object_client::read_from_server(OnPacket&& on_packet)
 
 bool vx_network_object_client::update_connecting(std::uint32_t now)
 {
-    std::uint64_t sender = 0;
+    p2p_peer sender;
     while (m_service.read(m_receive_channel, m_buffer, sender))
     {
         // The server's id is not known yet: the own token alone picks the accept out.
@@ -163,14 +163,14 @@ bool vx_network_object_client::update_connecting(std::uint32_t now)
                                 });
         if (accepted)
         {
-            m_server_id = sender;
+            m_server = sender;
             m_state = e_state::connected;
             m_time_mark = now;
             // What is left of the handshake is not for the connection.
             m_link.control_channel().clear_send_list();
             client_transport_event event;
             event.kind = e_client_event::connected;
-            event.server_id = m_server_id;
+            event.server_id = m_server.id;
             event.host_token = m_remote_token;
             event.client_token = m_own_token;
             m_events.push(vx_make_owned<client_transport_event>(std::move(event)));
@@ -236,11 +236,11 @@ bool vx_network_object_client::update_connected(std::uint32_t now)
 
     while (const std::uint32_t length = m_link.write_control_datagram(m_buffer, now, m_remote_token))
     {
-        m_service.send(m_send_channel, std::span(m_buffer.data(), length), m_server_id);
+        m_service.send(m_send_channel, std::span(m_buffer.data(), length), m_server);
     }
     while (const std::uint32_t length = m_link.write_data_datagram(m_buffer, now, m_remote_token))
     {
-        m_service.send(m_send_channel + 2u, std::span(m_buffer.data(), length), m_server_id);
+        m_service.send(m_send_channel + 2u, std::span(m_buffer.data(), length), m_server);
     }
 
     vx_owned_ptr<transport_packet> holder;

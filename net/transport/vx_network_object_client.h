@@ -48,10 +48,12 @@ public:
 
     [[nodiscard]] std::uint32_t queued_commands() const { return m_commands.size(); }
     [[nodiscard]] e_state state() const { return m_state; }
-    [[nodiscard]] std::uint64_t server_id() const { return m_server_id; }
+    [[nodiscard]] std::uint64_t server_id() const { return m_server.id; }
     [[nodiscard]] std::uint64_t own_token() const { return m_own_token; }
     [[nodiscard]] std::uint64_t remote_token() const { return m_remote_token; }
     [[nodiscard]] std::uint32_t time_mark() const { return m_time_mark; }
+    // The channel the connection sends on (the accept's channel base); 0 before the accept.
+    [[nodiscard]] std::uint16_t send_channel() const { return m_send_channel; }
 
 private:
     bool update_connecting(std::uint32_t now);
@@ -71,7 +73,8 @@ private:
     std::uint32_t m_last_request_time = 0;
     std::uint64_t m_remote_token = 0;
     std::uint64_t m_own_token = 0;
-    std::uint64_t m_server_id = 0;
+    // The server: its id and, once its accept came, the address it answers from.
+    p2p_peer m_server;
     std::uint16_t m_send_channel = 0;
     std::uint16_t m_receive_channel = 0;
     transport_link m_link;

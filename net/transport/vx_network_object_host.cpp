@@ -2,7 +2,8 @@
 
 #include "engine/core/clock.h"
 
-#include <random>
+#include <sodium.h>
+
 #include <utility>
 
 transport_clock transport_default_clock()
@@ -14,9 +15,8 @@ std::uint64_t transport_random_token()
 {
     for (;;)
     {
-        std::random_device device;
-        std::mt19937_64 generator(device());
-        const std::uint64_t token = generator();
+        std::uint64_t token = 0;
+        randombytes_buf(&token, sizeof token);
         if (token != 0)
         {
             return token;
@@ -65,6 +65,10 @@ vx_network_object_host::vx_network_object_host(p2p_datagram_service& service, tr
 void vx_network_object_host::push_command(host_send_command command)
 {
     m_commands.push(vx_make_owned<host_send_command>(std::move(command)));
+    if (m_command_signal)
+    {
+        m_command_signal();
+    }
 }
 
 void vx_network_object_host::request_shutdown()
@@ -86,6 +90,16 @@ void vx_network_object_host::disconnect_peer(std::uint16_t peer_id, bool after_p
     host_send_command command = make_host_command(e_host_command::disconnect, peer_id);
     command.after_pending_data = after_pending_data;
     push_command(std::move(command));
+}
+
+void vx_network_object_host::verify_peer(std::uint16_t peer_id)
+{
+    push_command(make_host_command(e_host_command::verify, peer_id));
+}
+
+void vx_network_object_host::admit_peer(std::uint16_t peer_id)
+{
+    push_command(make_host_command(e_host_command::admit, peer_id));
 }
 
 bool vx_network_object_host::close_requested() const
@@ -168,36 +182,17 @@ std::uint16_t vx_network_object_host::next_peer_id()
     return 0;
 }
 
-bool vx_network_object_host::admits(std::uint64_t remote_id) const
-{
-    const std::uint64_t address = m_service.address_key(remote_id);
-    std::uint32_t live = 0;
-    std::uint32_t same_address = 0;
-    for (const host_connection& c : m_connections)
-    {
-        if (c.removed)
-        {
-            continue;
-        }
-        ++live;
-        if (address != 0 && m_service.address_key(c.remote_id) == address)
-        {
-            ++same_address;
-        }
-    }
-    return live < m_settings.max_connections && same_address < m_settings.max_per_address;
-}
-
 vx_network_object_host::host_connection&
-vx_network_object_host::add_connection(std::uint64_t remote_id, std::uint64_t client_token, std::uint32_t now)
+vx_network_object_host::add_connection(const p2p_peer& remote, std::uint64_t client_token, std::uint32_t now)
 {
     host_connection c;
     c.peer_id = next_peer_id();
     m_ids_in_use[c.peer_id] = true;
     c.client_token = client_token;
     c.own_token = transport_random_token();
-    c.remote_id = remote_id;
+    c.remote = remote;
     c.last_answer_time = now;
+    c.last_ping_time = now;
     c.send_channel = static_cast<std::uint16_t>(4u * c.peer_id + 5u);
     c.receive_channel = static_cast<std::uint16_t>(4u * c.peer_id + 4u);
     return m_connections.push_back(std::move(c));
@@ -208,7 +203,7 @@ void vx_network_object_host::remove_connection(std::uint16_t peer_id)
     push_event(e_host_event::disconnected, peer_id);
     if (host_connection* c = find_live(peer_id))
     {
-        m_service.close(c->remote_id);
+        m_service.close(c->remote);
         c->removed = true;
         m_ids_in_use[c->peer_id] = false;
     }
@@ -237,11 +232,19 @@ void vx_network_object_host::close_connection(host_connection& c)
     c.draining = false;
 }
 
-void vx_network_object_host::close_connection_of(std::uint64_t remote_id)
+void vx_network_object_host::close_connection_of(const p2p_peer& remote)
 {
+    for (std::uint32_t i = 0; i < m_unproven.size(); ++i)
+    {
+        if (m_unproven[i].remote == remote)
+        {
+            drop_unproven(i);
+            break;
+        }
+    }
     for (host_connection& c : m_connections)
     {
-        if (!c.removed && c.remote_id == remote_id)
+        if (!c.removed && c.closing == 0 && c.remote == remote)
         {
             close_connection(c);
             return;
@@ -249,11 +252,34 @@ void vx_network_object_host::close_connection_of(std::uint64_t remote_id)
     }
 }
 
+void vx_network_object_host::drop_unproven(std::uint32_t index)
+{
+    m_ids_in_use[m_unproven[index].peer_id] = false;
+    m_unproven.erase(m_unproven.begin() + index);
+}
+
+void vx_network_object_host::note(std::string_view topic, const std::string& line)
+{
+    if (m_settings.log != nullptr)
+    {
+        (void)m_settings.log->write(topic, line);
+    }
+}
+
+std::string vx_network_object_host::describe(std::uint16_t peer_id, const p2p_peer& remote) const
+{
+    return "peer " + std::to_string(peer_id) + " (" + m_service.address_text(remote) + ")";
+}
+
 void vx_network_object_host::close(std::uint32_t value)
 {
     for (const host_connection& c : m_connections)
     {
-        m_service.close(c.remote_id);
+        m_service.close(c.remote);
+    }
+    while (!m_unproven.empty())
+    {
+        drop_unproven(static_cast<std::uint32_t>(m_unproven.size() - 1));
     }
     host_transport_event event;
     event.kind = e_host_event::closed;
@@ -274,7 +300,7 @@ void vx_network_object_host::send_control(host_connection& c, std::uint32_t now,
 {
     if (const std::uint32_t length = c.link.write_control_datagram(m_buffer, now, c.client_token))
     {
-        m_service.send(channel, std::span(m_buffer.data(), length), c.remote_id);
+        m_service.send(channel, std::span(m_buffer.data(), length), c.remote);
     }
 }
 
@@ -282,11 +308,11 @@ void vx_network_object_host::flush(host_connection& c, std::uint32_t now)
 {
     while (const std::uint32_t length = c.link.write_control_datagram(m_buffer, now, c.client_token))
     {
-        m_service.send(c.send_channel, std::span(m_buffer.data(), length), c.remote_id);
+        m_service.send(c.send_channel, std::span(m_buffer.data(), length), c.remote);
     }
     while (const std::uint32_t length = c.link.write_data_datagram(m_buffer, now, c.client_token))
     {
-        m_service.send(c.send_channel + 2u, std::span(m_buffer.data(), length), c.remote_id);
+        m_service.send(c.send_channel + 2u, std::span(m_buffer.data(), length), c.remote);
     }
 }
 
@@ -334,6 +360,7 @@ bool vx_network_object_host::update_listening(std::uint32_t now)
         return true;
     }
     read_connect_requests(now);
+    read_unproven_traffic(now);
     read_connection_traffic(now);
     send_and_deliver(now);
     time_out(now);
@@ -357,11 +384,16 @@ void vx_network_object_host::run_commands(std::uint32_t now)
                     close_connection(c);
                 }
             }
+            while (!m_unproven.empty())
+            {
+                drop_unproven(static_cast<std::uint32_t>(m_unproven.size() - 1));
+            }
             m_shut_down_time = now;
             break;
         case e_host_command::send:
             // A connection waiting to close takes nothing new.
-            if (host_connection* c = find_live(command->peer_id); c != nullptr && !c->draining)
+            if (host_connection* c = find_live(command->peer_id);
+                c != nullptr && !c->draining && c->closing == 0)
             {
                 c->link.queue_message(std::span(command->data.data(), command->data.size()),
                                       command->sub_channel);
@@ -381,6 +413,38 @@ void vx_network_object_host::run_commands(std::uint32_t now)
                 }
             }
             break;
+        case e_host_command::verify:
+            if (host_connection* c = find_live(command->peer_id))
+            {
+                m_service.verify(c->remote);
+                // Only the verified peer speaks for the id now.
+                for (host_connection& other : m_connections)
+                {
+                    if (!other.removed && other.closing == 0 && &other != c &&
+                        other.remote.id == c->remote.id && other.remote.address != c->remote.address)
+                    {
+                        close_connection(other);
+                    }
+                }
+                for (std::uint32_t i = 0; i < m_unproven.size();)
+                {
+                    if (m_unproven[i].remote.id == c->remote.id)
+                    {
+                        drop_unproven(i);
+                    }
+                    else
+                    {
+                        ++i;
+                    }
+                }
+            }
+            break;
+        case e_host_command::admit:
+            if (host_connection* c = find_live(command->peer_id))
+            {
+                c->admitted = true;
+            }
+            break;
         case e_host_command::start_listening:
             break;
         }
@@ -389,11 +453,12 @@ void vx_network_object_host::run_commands(std::uint32_t now)
 
 void vx_network_object_host::read_connect_requests(std::uint32_t now)
 {
-    std::uint64_t sender = 0;
-    while (m_service.read(m_receive_channel, m_buffer, sender))
+    p2p_peer from;
+    while (m_service.read(m_receive_channel, m_buffer, from))
     {
         std::uint64_t client_token = 0;
         bool is_request = false;
+        // One datagram is one request at most, so it draws one answer at most.
         transport_read_datagram(std::span<const std::uint8_t>(m_buffer),
                                 [&](transport_packet& packet)
                                 {
@@ -401,46 +466,148 @@ void vx_network_object_host::read_connect_requests(std::uint32_t now)
                                                  packet.id == 0 && packet.read_connect_request(client_token);
                                     return false;
                                 });
-        if (!is_request)
+        if (is_request)
         {
+            take_connect_request(from, client_token, now);
+        }
+    }
+}
+
+void vx_network_object_host::send_accept(const p2p_peer& to, std::uint64_t client_token,
+                                         std::uint64_t own_token, std::uint16_t peer_id)
+{
+    transport_link once;
+    once.control_channel().queue_packet(
+        transport_packet::accept(own_token, static_cast<std::uint16_t>(4u * peer_id + 4u)));
+    if (const std::uint32_t length = once.write_control_datagram(m_buffer, m_clock(), client_token))
+    {
+        m_service.send(m_send_channel, std::span(m_buffer.data(), length), to);
+    }
+}
+
+void vx_network_object_host::take_connect_request(const p2p_peer& from, std::uint64_t client_token,
+                                                  std::uint32_t now)
+{
+    // A repeated request gets the same accept again, and only that.
+    for (const host_connection& c : m_connections)
+    {
+        if (!c.removed && c.remote == from && c.client_token == client_token)
+        {
+            if (c.closing == 0 && !c.draining)
+            {
+                send_accept(from, client_token, c.own_token, c.peer_id);
+            }
+            return;
+        }
+    }
+    for (const unproven_connection& u : m_unproven)
+    {
+        if (u.remote == from && u.client_token == client_token)
+        {
+            send_accept(from, client_token, u.own_token, u.peer_id);
+            return;
+        }
+    }
+
+    // A newcomer takes the place of the oldest unproven connection of its address, or of all,
+    // when the share or the table is full: an address that proves itself does so within a
+    // round trip, so only connections that never will are pushed out.
+    const std::uint64_t address = m_service.address_key(from);
+    std::uint32_t same_address = 0;
+    std::uint32_t oldest_of_address = 0;
+    for (std::uint32_t i = 0; i < m_unproven.size(); ++i)
+    {
+        if (address != 0 && m_service.address_key(m_unproven[i].remote) == address)
+        {
+            oldest_of_address = same_address == 0 ? i : oldest_of_address;
+            ++same_address;
+        }
+    }
+    if (same_address >= m_settings.max_per_address && same_address != 0)
+    {
+        note("unproven_share", "Connect requests from " + m_service.address_text(from) +
+                                   " over its share of unproven connections: the oldest was dropped");
+        drop_unproven(oldest_of_address);
+    }
+    if (m_unproven.size() >= m_settings.max_unproven && !m_unproven.empty())
+    {
+        note("unproven_table", "Unproven connections full: the oldest (" +
+                                   m_service.address_text(m_unproven.front().remote) + ") was dropped");
+        drop_unproven(0);
+    }
+    if (m_settings.max_unproven == 0 || m_settings.max_per_address == 0)
+    {
+        return;
+    }
+    const std::uint16_t peer_id = next_peer_id();
+    if (peer_id == 0)
+    {
+        note("peer_ids",
+             "No free peer id: a connect request from " + m_service.address_text(from) + " was dropped");
+        return;
+    }
+    m_ids_in_use[peer_id] = true;
+    unproven_connection u;
+    u.remote = from;
+    u.client_token = client_token;
+    u.own_token = transport_random_token();
+    u.peer_id = peer_id;
+    u.created = now;
+    m_unproven.push_back(u);
+    send_accept(from, client_token, u.own_token, u.peer_id);
+}
+
+void vx_network_object_host::read_unproven_traffic(std::uint32_t now)
+{
+    for (std::uint32_t i = 0; i < m_unproven.size();)
+    {
+        const unproven_connection u = m_unproven[i];
+        if (now - u.created > transport_unproven_ms)
+        {
+            drop_unproven(i);
             continue;
         }
-        // A repeated request of a live connection gets the same accept again.
-        host_connection* d = nullptr;
-        for (host_connection& c : m_connections)
+        const auto channel = static_cast<std::uint16_t>(4u * u.peer_id + 4u);
+        bool proven = false;
+        p2p_peer from;
+        while (!proven && m_service.read(channel, m_buffer, from))
         {
-            if (!c.removed && c.remote_id == sender && c.client_token == client_token)
-            {
-                d = &c;
-                break;
-            }
+            // The proof: the token chosen for the address comes back from it.
+            proven = from == u.remote && transport_datagram_token(m_buffer) == u.own_token &&
+                     m_buffer.size() > transport_token_size;
         }
-        bool is_new = false;
-        if (d == nullptr)
+        if (!proven)
         {
-            if (!admits(sender))
-            {
-                continue;
-            }
-            d = &add_connection(sender, client_token, now);
-            is_new = true;
-        }
-        else if (d->closing != 0 || d->draining)
-        {
+            ++i;
             continue;
         }
-        d->link.control_channel().queue_packet(transport_packet::accept(d->own_token, d->receive_channel));
-        send_control(*d, now, m_send_channel);
-        if (is_new)
+        if (connection_count() >= m_settings.max_connections)
         {
-            host_transport_event event;
-            event.kind = e_host_event::connected;
-            event.peer_id = d->peer_id;
-            event.remote_id = sender;
-            event.host_token = d->own_token;
-            event.client_token = d->client_token;
-            m_events.push(vx_make_owned<host_transport_event>(std::move(event)));
+            // No slot: the address stays unproven until it expires.
+            note("connections_full", "Connections full: " + describe(u.peer_id, u.remote) + " was not taken");
+            ++i;
+            continue;
         }
+        m_unproven.erase(m_unproven.begin() + i);
+        host_connection c;
+        c.peer_id = u.peer_id;
+        c.client_token = u.client_token;
+        c.own_token = u.own_token;
+        c.remote = u.remote;
+        c.last_answer_time = now;
+        c.last_ping_time = now;
+        c.send_channel = static_cast<std::uint16_t>(4u * c.peer_id + 5u);
+        c.receive_channel = static_cast<std::uint16_t>(4u * c.peer_id + 4u);
+        host_connection& d = m_connections.push_back(std::move(c));
+        host_transport_event event;
+        event.kind = e_host_event::connected;
+        event.peer_id = d.peer_id;
+        event.remote_id = d.remote.id;
+        event.host_token = d.own_token;
+        event.client_token = d.client_token;
+        event.address = m_service.address_text(d.remote);
+        m_events.push(vx_make_owned<host_transport_event>(std::move(event)));
+        take_datagram(d, now);
     }
 }
 
@@ -454,24 +621,91 @@ void vx_network_object_host::read_connection_traffic(std::uint32_t now)
             continue;
         }
         const std::uint16_t channel = m_connections.at(i).receive_channel;
-        std::uint64_t sender = 0;
-        while (m_service.read(channel, m_buffer, sender))
+        p2p_peer from;
+        while (m_service.read(channel, m_buffer, from))
         {
             host_connection* c = find_by_token(transport_datagram_token(m_buffer));
             // The token must come from the peer it was given to.
-            if (c == nullptr || c->remote_id != sender || m_buffer.size() <= transport_token_size)
+            if (c == nullptr || c->remote != from || m_buffer.size() <= transport_token_size)
             {
                 continue;
             }
-            bool drop_rest = false;
-            transport_read_datagram(std::span<const std::uint8_t>(m_buffer),
-                                    [&](transport_packet& packet)
-                                    {
-                                        handle_packet(*c, packet, now, drop_rest);
-                                        return !drop_rest && !c->removed;
-                                    });
+            take_datagram(*c, now);
         }
     }
+}
+
+void vx_network_object_host::take_datagram(host_connection& c, std::uint32_t now)
+{
+    bool drop_rest = false;
+    transport_read_datagram(std::span<const std::uint8_t>(m_buffer),
+                            [&](transport_packet& packet)
+                            {
+                                handle_packet(c, packet, now, drop_rest);
+                                return !drop_rest && !c.removed;
+                            });
+    if (!c.removed && c.closing == 0)
+    {
+        check_receive_caps(c);
+    }
+}
+
+void vx_network_object_host::check_receive_caps(host_connection& c)
+{
+    const std::uint64_t held = c.link.received_bytes();
+    const std::uint64_t cap =
+        c.admitted ? m_settings.admitted_receive_bytes : m_settings.pending_receive_bytes;
+    std::string reason;
+    if (held > cap)
+    {
+        reason = "message over " + std::to_string(cap) + " bytes" + (c.admitted ? "" : " before admission");
+    }
+    else
+    {
+        const std::uint64_t address = m_service.address_key(c.remote);
+        std::uint64_t total = 0;
+        for (const host_connection& other : m_connections)
+        {
+            if (!other.removed && address != 0 && m_service.address_key(other.remote) == address)
+            {
+                total += other.link.received_bytes();
+            }
+        }
+        if (total <= m_settings.address_receive_bytes)
+        {
+            return;
+        }
+        reason =
+            "messages of its address over " + std::to_string(m_settings.address_receive_bytes) + " bytes";
+    }
+    note("receive_cap", "Disconnected " + describe(c.peer_id, c.remote) + ": " + reason);
+    c.link.clear_receive_lists();
+    close_connection(c);
+}
+
+void vx_network_object_host::check_send_backlog(host_connection& c, std::uint32_t now)
+{
+    if (c.closing != 0)
+    {
+        return;
+    }
+    const std::uint64_t queued = c.link.queued_bytes();
+    const std::uint32_t age = now - c.link.oldest_unacknowledged_time(now);
+    std::string reason;
+    if (queued > m_settings.send_backlog_bytes)
+    {
+        reason = std::to_string(queued) + " bytes waiting to be sent";
+    }
+    else if (age > m_settings.send_backlog_ms)
+    {
+        reason = "data unacknowledged for " + std::to_string(age / 1000) + " s";
+    }
+    else
+    {
+        return;
+    }
+    note("send_backlog", "Disconnected " + describe(c.peer_id, c.remote) + ": " + reason);
+    close_connection(c);
 }
 
 void vx_network_object_host::handle_packet(host_connection& c, transport_packet& packet, std::uint32_t now,
@@ -547,6 +781,7 @@ void vx_network_object_host::send_and_deliver(std::uint32_t now)
         {
             close_connection(c);
         }
+        check_send_backlog(c, now);
         flush(c, now);
         for (std::uint32_t s = 0; s < transport_sub_channel_count; ++s)
         {
@@ -587,10 +822,10 @@ bool vx_network_object_host::update_shutting_down(std::uint32_t now)
         {
             continue;
         }
-        std::uint64_t sender = 0;
-        while (m_service.read(c.receive_channel, m_buffer, sender))
+        p2p_peer from;
+        while (m_service.read(c.receive_channel, m_buffer, from))
         {
-            if (c.removed || transport_datagram_token(m_buffer) != c.own_token || sender != c.remote_id)
+            if (c.removed || transport_datagram_token(m_buffer) != c.own_token || from != c.remote)
             {
                 continue;
             }

@@ -8,19 +8,22 @@
 #include "net/transport/transport_events.h"
 #include "net/transport/transport_link.h"
 
+#include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_ring_array.h"
 
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <vector>
 
 // Milliseconds of the engine clock (wrapping at 2^32); tests pass a virtual one.
 using transport_clock = std::function<std::uint32_t()>;
 [[nodiscard]] transport_clock transport_default_clock();
 
-// A 64-bit random token: the first output of an mt19937_64 seeded from the system's entropy
-// source. Never 0, which stands for "no token yet" on the wire.
+// A 64-bit random token, all of it drawn from the system's secure random source. Never 0, which
+// stands for "no token yet" on the wire.
 [[nodiscard]] std::uint64_t transport_random_token();
 
 inline constexpr std::uint32_t transport_ping_interval_ms = 1000;
@@ -30,12 +33,32 @@ inline constexpr std::uint32_t transport_pending_data_ms = 3000;
 // Peer ids run 1 .. 16382, so that the channels 4k + 4 .. 4k + 7 stay within 16 bits.
 inline constexpr std::uint16_t transport_max_peer_id = 16382;
 
+// An address is unproven until a datagram carrying the token the host chose for it comes back
+// from it. Toward an unproven address the host sends one accept per connect request and nothing
+// else; unproven connections wait in a small table of their own and are dropped after 10 s.
+inline constexpr std::uint32_t transport_unproven_ms = 10000;
+
 struct host_settings
 {
-    // Live connections at most; a connect request over it gets no accept.
+    // Proven connections at most; the proof of a connection over it is not taken.
     std::uint32_t max_connections = 256;
-    // Live connections from one address at most (players may share one address).
+    // Unproven connections at most; a newcomer over it takes the place of the oldest.
+    std::uint32_t max_unproven = 256;
+    // Unproven connections from one address at most; a newcomer over it takes the place of that
+    // address's oldest. Proven connections from one address are not limited (players may share one).
     std::uint32_t max_per_address = 16;
+    // Bytes a connection may keep for reassembly: before its handshake is admitted (a handshake
+    // fits in a few KiB), once admitted (one largest message and a window), and all connections
+    // of one address together. A connection over its cap is closed.
+    std::uint32_t pending_receive_bytes = 64u << 10;
+    std::uint32_t admitted_receive_bytes = transport_max_message_size + (2u << 20);
+    std::uint32_t address_receive_bytes = 2u * (transport_max_message_size + (2u << 20));
+    // A connection whose queued sends pass this many bytes, or whose oldest unacknowledged data
+    // was first sent this long ago, is closed.
+    std::uint32_t send_backlog_bytes = 16u << 20;
+    std::uint32_t send_backlog_ms = 30000;
+    // Where refusals, drops and disconnects for a cap are told; null: nowhere.
+    rate_limited_log* log = nullptr;
 };
 
 class vx_network_object_host
@@ -46,7 +69,8 @@ public:
         std::uint16_t peer_id = 0;
         std::uint64_t client_token = 0;
         std::uint64_t own_token = 0;
-        std::uint64_t remote_id = 0;
+        // Who the connection was made for: the claimed id and the address it came from.
+        p2p_peer remote;
         std::uint32_t last_ping_time = 0;
         std::uint32_t round_trip = 0;
         transport_link link;
@@ -59,6 +83,18 @@ public:
         // An "after pending data" disconnect is waiting since this time.
         bool draining = false;
         std::uint32_t drain_start = 0;
+        // The session admitted the peer's handshake: it may send messages up to the largest.
+        bool admitted = false;
+    };
+
+    // A connection whose address has not yet proven itself: no link, no slot, no event.
+    struct unproven_connection
+    {
+        p2p_peer remote;
+        std::uint64_t client_token = 0;
+        std::uint64_t own_token = 0;
+        std::uint16_t peer_id = 0;
+        std::uint32_t created = 0;
     };
 
     enum class e_state : std::uint32_t
@@ -76,17 +112,26 @@ public:
     // One pump pass on the network thread; false once the object is finished.
     bool update();
 
-    host_connection& add_connection(std::uint64_t remote_id, std::uint64_t client_token, std::uint32_t now);
+    // A proven connection (tests make them directly).
+    host_connection& add_connection(const p2p_peer& remote, std::uint64_t client_token, std::uint32_t now);
     void remove_connection(std::uint16_t peer_id);
     void close(std::uint32_t value);
-    // Puts the first live connection with this remote id into closing (a connect failure).
-    void close_connection_of(std::uint64_t remote_id);
+    // Puts the live connection of this peer into closing, or drops its unproven one (a connect
+    // failure).
+    void close_connection_of(const p2p_peer& remote);
 
     // Game side.
     void push_command(host_send_command command);
     void request_shutdown();
     void send_to_peer(std::uint16_t peer_id, vx_array<std::uint8_t> block, std::uint32_t sub_channel);
     void disconnect_peer(std::uint16_t peer_id, bool after_pending_data);
+    // The peer's auth ticket verified its id: the id's binding is verified and other connections
+    // claiming the id from elsewhere are closed.
+    void verify_peer(std::uint16_t peer_id);
+    // The peer's handshake was admitted: it may send messages up to the largest.
+    void admit_peer(std::uint16_t peer_id);
+    // Called whenever a command is pushed (the network thread's wake-up).
+    void set_command_signal(std::function<void()> signal) { m_command_signal = std::move(signal); }
     bool pop_transport_event(vx_owned_ptr<host_transport_event>& holder) { return m_events.pop(holder); }
     bool pop_send_command(vx_owned_ptr<host_send_command>& holder) { return m_commands.pop(holder); }
 
@@ -97,8 +142,12 @@ public:
 
     [[nodiscard]] std::uint32_t queued_commands() const { return m_commands.size(); }
     [[nodiscard]] e_state state() const { return m_state; }
-    // Connections not yet taken out (network thread, or tests between passes).
+    // Proven connections not yet taken out (network thread, or tests between passes).
     [[nodiscard]] std::uint32_t connection_count() const;
+    [[nodiscard]] std::uint32_t unproven_count() const
+    {
+        return static_cast<std::uint32_t>(m_unproven.size());
+    }
     [[nodiscard]] const host_connection* find_connection(std::uint16_t peer_id) const;
 
 private:
@@ -107,7 +156,18 @@ private:
     bool update_shutting_down(std::uint32_t now);
     void run_commands(std::uint32_t now);
     void read_connect_requests(std::uint32_t now);
+    void take_connect_request(const p2p_peer& from, std::uint64_t client_token, std::uint32_t now);
+    void read_unproven_traffic(std::uint32_t now);
     void read_connection_traffic(std::uint32_t now);
+    void take_datagram(host_connection& c, std::uint32_t now);
+    void check_receive_caps(host_connection& c);
+    void check_send_backlog(host_connection& c, std::uint32_t now);
+    // Sends the accept of a connection as one datagram, outside any send list.
+    void send_accept(const p2p_peer& to, std::uint64_t client_token, std::uint64_t own_token,
+                     std::uint16_t peer_id);
+    void drop_unproven(std::uint32_t index);
+    void note(std::string_view topic, const std::string& line);
+    [[nodiscard]] std::string describe(std::uint16_t peer_id, const p2p_peer& remote) const;
     void handle_packet(host_connection& c, transport_packet& packet, std::uint32_t now, bool& drop_rest);
     void send_and_deliver(std::uint32_t now);
     void time_out(std::uint32_t now);
@@ -116,7 +176,6 @@ private:
     void close_connection(host_connection& c);
     void send_control(host_connection& c, std::uint32_t now, std::uint16_t channel);
     void flush(host_connection& c, std::uint32_t now);
-    [[nodiscard]] bool admits(std::uint64_t remote_id) const;
     [[nodiscard]] std::uint16_t next_peer_id();
     host_connection* find_live(std::uint16_t peer_id);
     host_connection* find_by_token(std::uint64_t token);
@@ -131,6 +190,8 @@ private:
     // Peer ids of connections not yet removed.
     std::vector<bool> m_ids_in_use = std::vector<bool>(transport_max_peer_id + 1u, false);
     vx_ring_array<host_connection> m_connections;
+    std::vector<unproven_connection> m_unproven;
+    std::function<void()> m_command_signal;
     std::uint16_t m_send_channel = 0;
     std::uint16_t m_receive_channel = 0;
     transport_datagram m_buffer;

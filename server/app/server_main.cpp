@@ -3,6 +3,7 @@
 #include "engine/core/clock.h"
 #include "engine/core/file_lock.h"
 #include "engine/core/folders.h"
+#include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_log.h"
 #include "engine/platform/crash/crash_report_upload.h"
@@ -89,12 +90,12 @@ public:
         auto application = vx_make_owned<c_application_data>();
         m_application = application.get();
         // Built stopped: its thread starts once the service has its socket. The default host
-        // settings allow 256 live connections, far above the 32 players at most, so players over
+        // settings allow 256 proven connections, far above the 32 players at most, so players over
         // the limit still reach the session and hear why they are refused.
-        m_application->network =
-            c_application_slot<vx_network_api>(new vx_network_api(m_service, transport_default_clock(),
-                                                                  host_settings{}, e_network_thread::manual),
-                                               [](vx_network_api* api) { delete api; });
+        m_application->network = c_application_slot<vx_network_api>(
+            new vx_network_api(m_service, transport_default_clock(), host_settings{.log = &m_transport_log},
+                               e_network_thread::manual),
+            [](vx_network_api* api) { delete api; });
         m_platform.set_application_data(std::move(application));
 
         c_application_state_game_parts parts;
@@ -351,6 +352,8 @@ private:
     }
 
     vx_log_output& m_log;
+    // The transport's lines on drops and disconnects for a cap, a few per interval.
+    rate_limited_log m_transport_log{m_log};
     e_console_mode m_console_mode;
     std::uint32_t m_bind_ip;
     // The service outlives the network api, which lives in the application data.

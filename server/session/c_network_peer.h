@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 class c_network_message_server_to_client_update;
 
@@ -47,6 +48,8 @@ public:
     std::uint64_t client_token = 0;
     // Set by the handshake once the ticket check has bound steam_id to this connection.
     bool player_id_verified = false;
+    // Where the connection comes from, for console lines ("a.b.c.d:port"); empty for peer 0.
+    std::string address;
     // The first is 1 at creation; then waiting-to-spawn, asleep and map-open.
     std::array<std::uint8_t, 4> request_flags{1, 0, 0, 0};
     // Set on the local client record.

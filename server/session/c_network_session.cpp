@@ -140,6 +140,7 @@ void c_network_session::handle_host_event(host_transport_event& event) noexcept
         c_network_peer& peer = add_peer(event.peer_id, event.remote_id);
         peer.host_token = event.host_token;
         peer.client_token = event.client_token;
+        peer.address = std::move(event.address);
         return;
     }
     case e_host_event::disconnected:
@@ -397,7 +398,7 @@ void c_network_session::remove_peer(std::uint16_t peer_id, std::uint32_t reason,
     {
         m_host->disconnect_peer(peer_id, close == e_peer_close::after_pending_data);
     }
-    m_auth_sessions.end_auth_session(removed->steam_id);
+    m_auth_sessions.end_auth_session(peer_id);
     if (removed->character != nullptr)
     {
         departed_characters.push_back(removed->character);

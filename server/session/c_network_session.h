@@ -14,6 +14,7 @@
 // Everything runs on the game side. The pending large messages are a locked queue because the
 // presentation side pushes into it while the ticks drain it.
 
+#include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_event_queue.h"
 #include "engine/core/vx_fair_mutex.h"
 #include "engine/core/vx_log_output.h"
@@ -330,6 +331,8 @@ private:
 
     c_server_config& m_config;
     vx_log_output& m_log;
+    // Refusals and drops an outside peer can cause, a few lines per interval.
+    rate_limited_log m_refusal_log{m_log};
     vx_network_api* m_api = nullptr;
     vx_network_api::host_handle m_host;
     vx_network_api::client_handle m_client;
@@ -356,6 +359,7 @@ private:
 
     // Admission and intake helpers.
     void refuse(c_network_peer& peer, std::int32_t reason) noexcept;
+    void log_refusal(const c_network_peer& peer, std::int32_t reason);
     void queue_removal_once(c_network_peer& peer) noexcept;
     [[nodiscard]] std::uint32_t count_admitted_remote() const;
     [[nodiscard]] bool password_matches(const vx_string& offered) const;

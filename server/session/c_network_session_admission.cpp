@@ -3,12 +3,12 @@
 #include "net/messages/network_messages.h"
 #include "net/messages/network_roles.h"
 #include "server/session/c_network_session.h"
-#include "server/session/hex_text.h"
 
 #include <sodium.h>
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace
 {
@@ -104,93 +104,99 @@ void c_network_session::queue_removal_once(c_network_peer& peer) noexcept
     }
 }
 
+void c_network_session::log_refusal(const c_network_peer& peer, std::int32_t reason)
+{
+    (void)m_refusal_log.write("refusal", "Refused peer " + std::to_string(peer.peer_id) + " (" +
+                                             peer.address + ", id " + std::to_string(peer.steam_id) +
+                                             "): " + handshake_refusal_text(reason));
+}
+
 bool c_network_session::admit_handshake(c_network_peer& peer,
                                         const c_network_message_client_to_server_handshake& handshake,
                                         const c_handshake_world& world) noexcept
 {
     const bool local = peer.local_flag != 0;
-    bool refused = false;
+    // Reason 0 is a refusal too (no password): nullopt is "nothing refused".
+    std::optional<std::int32_t> refusal;
+    // Ban entries refuse once each.
+    std::uint32_t refusal_count = 1;
     if (!local)
     {
         if (!version_accepted(handshake.version))
         {
-            refuse(peer, refusal_version);
-            refused = true;
+            refusal = refusal_version;
         }
         // Only admitted connections hold a slot: refused and idle ones never fill the server.
         else if (count_admitted_remote() + 1 > maximum_players)
         {
-            refuse(peer, refusal_full);
-            refused = true;
+            refusal = refusal_full;
         }
         else if (!is_dedicated_server() && peer.peer_id >= 2)
         {
-            refuse(peer, refusal_not_open);
-            refused = true;
+            refusal = refusal_not_open;
         }
         else if (!m_config.whitelist.empty() && !contains(m_config.whitelist, peer.steam_id))
         {
-            refuse(peer, refusal_not_whitelisted);
-            refused = true;
+            refusal = refusal_not_whitelisted;
         }
-        else
+        else if (const auto bans = static_cast<std::uint32_t>(
+                     std::count(m_config.blacklist.begin(), m_config.blacklist.end(), peer.steam_id));
+                 bans != 0)
         {
-            for (const std::uint64_t banned : m_config.blacklist)
-            {
-                if (banned == peer.steam_id)
-                {
-                    refuse(peer, refusal_banned);
-                    refused = true;
-                }
-            }
+            refusal = refusal_banned;
+            refusal_count = bans;
         }
     }
 
-    // The password, account and ticket checks run on every authority.
-    if (!refused && !password.is_empty())
+    // The password, ticket and account checks run on every authority.
+    if (!refusal && !password.is_empty())
     {
         if (handshake.password.is_empty())
         {
-            refuse(peer, refusal_password_missing);
-            refused = true;
+            refusal = refusal_password_missing;
         }
         else if (!password_matches(handshake.password))
         {
-            refuse(peer, refusal_password_wrong);
-            refused = true;
+            refusal = refusal_password_wrong;
         }
     }
-    if (!refused)
+    // The ticket proves the id before anything may touch another peer holding it.
+    if (!refusal && !local)
+    {
+        if (m_auth_sessions.begin_auth_session(handshake.auth_ticket.view(), peer.steam_id, peer.host_token,
+                                               peer.client_token, peer.peer_id) != e_auth_result::ok)
+        {
+            refusal = refusal_ticket;
+        }
+        else
+        {
+            peer.player_id_verified = true;
+            if (m_host)
+            {
+                m_host->verify_peer(peer.peer_id);
+            }
+        }
+    }
+    if (!refusal)
     {
         for (c_network_peer* other : m_joined)
         {
             if (other != &peer && other->local_flag == 0 && other->steam_id == peer.steam_id)
             {
                 queue_removal(other->peer_id, e_peer_close::after_pending_data);
-                refuse(peer, refusal_account_connected);
-                refused = true;
+                refusal_count = refusal ? refusal_count + 1 : 1;
+                refusal = refusal_account_connected;
             }
         }
     }
-    if (!refused && !local)
-    {
-        vx_array<std::uint8_t> ticket;
-        const bool digits = hex_text_to_bytes(handshake.auth_ticket.view(), ticket);
-        if (!digits ||
-            m_auth_sessions.begin_auth_session(handshake.auth_ticket.view(), peer.steam_id, peer.host_token,
-                                               peer.client_token) != e_auth_result::ok)
-        {
-            refuse(peer, refusal_ticket);
-            refused = true;
-        }
-        else
-        {
-            peer.player_id_verified = true;
-        }
-    }
 
-    if (refused)
+    if (refusal)
     {
+        for (std::uint32_t i = 0; i < refusal_count; ++i)
+        {
+            refuse(peer, *refusal);
+        }
+        log_refusal(peer, *refusal);
         ++peer.refusals;
         if (peer.refusals >= pending_refusal_limit)
         {
@@ -224,6 +230,10 @@ bool c_network_session::admit_handshake(c_network_peer& peer,
         peer.admin_flag = 1;
         peer.authorised_flag = 1;
         peer.steam_id = 0;
+    }
+    else if (m_host)
+    {
+        m_host->admit_peer(peer.peer_id);
     }
     return true;
 }

@@ -36,6 +36,18 @@ TEST(udp_socket, loopback_round_trip_and_truncation)
     EXPECT_EQ(b.receive(buffer, from), 100);
 }
 
+TEST(UdpSocket, RaisedWakeSignalEndsAWaitWithoutADatagram)
+{
+    platform::udp_socket a;
+    ASSERT_TRUE(a.open({platform::udp_loopback, 0}));
+    platform::wake_signal wake;
+    wake.raise();
+    // Would block for a minute without the signal.
+    EXPECT_FALSE(a.wait_readable(60000, &wake));
+    // The wait cleared it.
+    EXPECT_FALSE(wake.clear());
+}
+
 TEST(udp_socket, parse_ipv4_table)
 {
     struct row

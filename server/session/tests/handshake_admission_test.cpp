@@ -161,7 +161,7 @@ TEST_F(Admission, SameAccountWhileJoinedRefusesTheNewcomerAndRemovesTheOldPeer)
     c_network_peer& old = connect_player(1);
     session.add_joined(old);
     c_network_peer& newcomer = connect(2, old.steam_id);
-    send_handshake(newcomer, "", ticket_for(old));
+    send_handshake(newcomer, "", ticket_for(newcomer));
     process();
     EXPECT_EQ(refusals_of(newcomer), (std::vector<std::int32_t>{8}));
     session.remove_departed({}, addons);
@@ -172,6 +172,35 @@ TEST_F(Admission, SameAccountWhileJoinedRefusesTheNewcomerAndRemovesTheOldPeer)
     send_handshake(retry, "", ticket_for(retry));
     process();
     EXPECT_TRUE(was_admitted(retry));
+}
+
+TEST_F(Admission, ClaimOnAJoinedPlayersIdWithoutItsKeyLeavesThatPlayerAlone)
+{
+    c_network_peer& old = connect_player(1);
+    session.add_joined(old);
+    // The id is visible to every joiner; the key is not. A ticket over another connection's
+    // tokens does not verify for this one.
+    c_network_peer& impostor = connect(2, old.steam_id);
+    send_handshake(impostor, "", ticket_for(old));
+    process();
+    EXPECT_EQ(refusals_of(impostor), (std::vector<std::int32_t>{9}));
+    session.remove_departed({}, addons);
+    EXPECT_EQ(session.find_connection(1), &old);
+    EXPECT_TRUE(addons.leaves.empty());
+}
+
+TEST_F(Admission, AuthSessionsBelongToTheirConnection)
+{
+    c_network_peer& first = connect_player(1);
+    c_network_peer& second = connect(2, first.steam_id);
+    send_handshake(first);
+    send_handshake(second, "", ticket_for(second));
+    process();
+    ASSERT_EQ(session.auth_sessions().count(), 2u);
+    // Removing one connection ends its own session only.
+    session.remove_peer(2, peer_left_reason);
+    EXPECT_EQ(session.auth_sessions().count(), 1u);
+    EXPECT_TRUE(session.auth_sessions().is_active(first.steam_id));
 }
 
 TEST_F(Admission, ServerPeerIsAdmittedAsAdminWithoutTicket)

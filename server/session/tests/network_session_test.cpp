@@ -153,7 +153,7 @@ TEST_F(SessionRemoval, OtherJoinedPeersHearOfAJoinedPeerLeaving)
     two.steam_id = identity.id();
     ASSERT_EQ(session.auth_sessions().begin_auth_session(
                   identity.make_auth_ticket(two.host_token, two.client_token).view(), two.steam_id,
-                  two.host_token, two.client_token),
+                  two.host_token, two.client_token, two.peer_id),
               e_auth_result::ok);
 
     session.remove_peer(2, peer_left_reason);
