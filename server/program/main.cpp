@@ -1,0 +1,78 @@
+#include "game/logic/c_logic_state_provider.h"
+#include "net/messages/server_to_client_event_pushes.h"
+#include "server/app/c_application_state_game.h"
+#include "server/app/server_main.h"
+#include "server/requests/c_client_request_handler.h"
+#include "server/session/c_logic_peer_session_adapter.h"
+#include "server/session/c_scene_peer_session_adapter.h"
+#include "server/session/c_session_hooks_adapter.h"
+#include "world/scene/c_scene_server_hooks.h"
+
+#include <memory>
+
+namespace
+{
+
+// The answers of "?save" reach every joined player in this tick's update.
+class session_save_chat final : public c_save_chat_sink
+{
+public:
+    explicit session_save_chat(c_network_session& session) : m_session(session) {}
+
+    void send_server_chat(const char* sender, const char* text) override
+    {
+        m_session.for_each_joined_update(
+            [&](c_server_to_client_event_list& events)
+            { queue_event_chat_message(events, vx_string(sender), vx_string(text)); });
+    }
+
+private:
+    c_network_session& m_session;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return server_main(
+        argc, argv,
+        [](c_application_state_game_parts& parts, c_server_config& config, vx_log_output& log)
+        {
+            auto session = std::make_unique<c_session_hooks_adapter>(config, log);
+            auto world = std::make_unique<c_scene_server_hooks>();
+            auto scene_peers = std::make_shared<c_scene_peer_session_adapter>(session->session());
+            world->bind_peers(scene_peers);
+            // The states (and the logic with its views of the session) go before the session and
+            // the world.
+            parts.states = std::make_unique<c_logic_state_provider>(
+                *world, scene_peers, std::make_shared<c_logic_peer_session_adapter>(session->session()), log,
+                std::make_shared<session_save_chat>(session->session()));
+            parts.session = std::move(session);
+            parts.scene = std::move(world);
+        },
+        [](c_session_hooks& session, c_application_state_game& state, vx_fair_mutex& file_lock)
+        {
+            // The parts factory above made the session and the world.
+            c_scene& scene = static_cast<c_scene_server_hooks&>(state.scene()).scene();
+            auto handler = std::make_shared<c_client_request_handler*>(nullptr);
+            auto requests = std::make_shared<c_client_request_handler>(
+                static_cast<c_session_hooks_adapter&>(session).session(), state.addons(), file_lock,
+                [&state, &scene, handler]
+                {
+                    // The save started by this event takes the commands' follow-up work with it.
+                    c_save_request_state& asked = (*handler)->save_state();
+                    if (asked.save_by_command)
+                    {
+                        scene.save_name = asked.save_name;
+                        scene.copy_save_after_save = true;
+                    }
+                    scene.reload_scripts_after_save = scene.reload_scripts_after_save || asked.reload_scripts;
+                    asked.save_by_command = false;
+                    asked.reload_scripts = false;
+                    state.queue_save_scene();
+                });
+            *handler = requests.get();
+            return [requests](c_network_message_client_to_server_request& message)
+            { requests->handle_client_request(message); };
+        });
+}
