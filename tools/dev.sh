@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # One entry point for a fresh machine:
-#   tools/dev.sh test    install, check formatting, build with sanitizers, run every test,
-#                        then make the release build (what CI runs)
+#   tools/dev.sh test    install, check formatting and the folders' link order, build with
+#                        sanitizers, run every test, then make the release build (what CI runs)
 #   tools/dev.sh tsan    install, build with ThreadSanitizer, run the thread and physics tests
 #   tools/dev.sh build   install and build the release configuration
 #   tools/dev.sh run [server options...]
@@ -58,6 +58,7 @@ case "${1:-test}" in
     check_format
     echo "== configure and build (sanitizers)"
     cmake --preset test >/dev/null
+    python3 tools/check_link_order.py build/test
     cmake --build --preset test -j "$jobs"
     echo "== tests"
     ctest --preset test -j "$jobs"
@@ -84,7 +85,7 @@ case "${1:-test}" in
     cmake --build --preset release -j "$jobs"
     shift
     # From the checkout's root, where the read-only game data ("rom/") lies.
-    exec build/release/server/app/marlinvale_server "$@"
+    exec build/release/server/program/marlinvale_server "$@"
     ;;
   bench)
     tools/install_deps.sh

@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 rounds=${1:-20}
-binary=${2:-build/release/server/app/marlinvale_server}
+binary=${2:-build/release/server/program/marlinvale_server}
 if [ ! -x "$binary" ]; then
   echo "save_durability: no server binary at $binary (bash tools/dev.sh build makes it)" >&2
   exit 1

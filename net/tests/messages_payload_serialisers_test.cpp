@@ -6,7 +6,7 @@
 #include "net/messages/character_input_state.h"
 #include "net/messages/item_rules.h"
 #include "net/messages/network_roles.h"
-#include "net/messages/physics_payloads.h"
+#include "net/physics/physics_payloads.h"
 
 #include "engine/serialise/tests/fake_physics_state_scene.h"
 

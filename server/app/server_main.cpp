@@ -413,5 +413,6 @@ int server_main(int argc, char** argv, const server_parts_factory& make_parts,
     server->run();
     server->end();
     server.reset();
+    print(log, "Server stopped\n");
     return EXIT_SUCCESS;
 }

@@ -3,9 +3,10 @@
 // "+bind_ip", builds the root object, loads "server_config.xml", registers the server, starts the
 // host session and the game application state, and runs the main loop until SIGINT or SIGTERM.
 //
-// Exit status 0 after an ordered end; failure when start-up fails (bad "+bind_ip", a port outside
-// 1-65534 or one that cannot be bound, a configuration that does not parse or cannot be read, an
-// unusable identity key). A second SIGINT or SIGTERM ends the process at once.
+// Exit status 0 after an ordered end, whose last line is "Server stopped"; failure when start-up
+// fails (bad "+bind_ip", a port outside 1-65534 or one that cannot be bound, a configuration that
+// does not parse or cannot be read, an unusable identity key). A second SIGINT or SIGTERM ends the
+// process at once.
 
 #include "net/messages/network_messages.h"
 #include "server/app/c_application_state_game.h"

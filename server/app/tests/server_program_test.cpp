@@ -116,6 +116,10 @@ TEST_F(ServerProgram, StartsPrintsItsLinesWritesItsConfigAndEndsCleanlyOnSigterm
     server.signal(SIGTERM);
     EXPECT_EQ(server.wait_exit(std::chrono::milliseconds(3000)), 0) << server.output();
     EXPECT_LT(clock_type::now() - signalled, std::chrono::milliseconds(3000));
+    // The last line says so.
+    const std::string& all = server.output();
+    const std::string stopped = "\nServer stopped\n";
+    EXPECT_TRUE(all.ends_with(stopped)) << all;
 }
 
 // A start that must fail: its arguments or configuration, and a line the output must hold.
@@ -155,6 +159,7 @@ TEST_P(ServerProgramRefuses, WithItsErrorLineAndAFailureStatus)
     EXPECT_NE(status, -1) << "still running";
     EXPECT_NE(server.output().find(c.expected_output), std::string::npos) << server.output();
     EXPECT_EQ(server.output().find("Server created."), std::string::npos);
+    EXPECT_EQ(server.output().find("Server stopped"), std::string::npos);
     if (c.config_untouched)
     {
         EXPECT_EQ(read_config(), config);
@@ -210,8 +215,10 @@ TEST_F(ServerProgram, SavesANewWorldLoadsItAgainAndRefusesABrokenSave)
         server_process server(arguments());
         ASSERT_TRUE(server.wait_for_output("Server created.\n", start_limit)) << server.output();
         EXPECT_EQ(server.output().find("[ERROR]"), std::string::npos) << server.output();
-        server.signal(SIGTERM);
+        // Ctrl-C ends it in the same orderly way as SIGTERM.
+        server.signal(SIGINT);
         EXPECT_EQ(server.wait_exit(std::chrono::milliseconds(3000)), 0) << server.output();
+        EXPECT_NE(server.output().find("Server stopped\n"), std::string::npos) << server.output();
     }
     std::ofstream(scene, std::ios::binary | std::ios::trunc) << "not a scene";
     server_process server(arguments());

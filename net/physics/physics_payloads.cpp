@@ -1,4 +1,4 @@
-#include "net/messages/physics_payloads.h"
+#include "net/physics/physics_payloads.h"
 
 #include <algorithm>
 #include <cstdio>
