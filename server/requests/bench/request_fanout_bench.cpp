@@ -5,7 +5,8 @@
 // - BM_ChatFlood/N: N chat lines of 8192 bytes in one message.
 // input_bytes is the size of the sender's request messages as they arrive; bystander_bytes what
 // they added to one bystander's update; bystander_per_input the second over the first, and
-// all_bystanders_per_input the same over every bystander together.
+// all_bystanders_per_input the same over every bystander together; sender_bytes what they added
+// to the sender's own update.
 
 #include "net/messages/network_messages.h"
 #include "net/testing/lossy_p2p_network.h"
@@ -65,11 +66,11 @@ struct fanout_fixture
         }
     }
 
-    // One bystander's update as it is sent.
-    std::uint64_t bystander_bytes()
+    // One peer's update as it is sent.
+    std::uint64_t update_bytes(std::uint16_t peer_id)
     {
         vx_array<std::uint8_t> block;
-        network_message_list_serialise(block, session.find_peer(sender_id + 1)->outgoing, scratch);
+        network_message_list_serialise(block, session.find_peer(peer_id)->outgoing, scratch);
         return block.size();
     }
 
@@ -105,8 +106,9 @@ void run_flood(benchmark::State& state, fanout_fixture& fixture)
 {
     const std::uint64_t input = fixture.input_bytes();
     fixture.open_updates();
-    const std::uint64_t empty = fixture.bystander_bytes();
+    const std::uint64_t empty = fixture.update_bytes(sender_id + 1);
     std::uint64_t added = 0;
+    std::uint64_t answered = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -118,7 +120,8 @@ void run_flood(benchmark::State& state, fanout_fixture& fixture)
                 static_cast<c_network_message_client_to_server_request&>(*message));
         }
         state.PauseTiming();
-        added = fixture.bystander_bytes() - empty;
+        added = fixture.update_bytes(sender_id + 1) - empty;
+        answered = fixture.update_bytes(sender_id) - empty;
         state.ResumeTiming();
     }
     const double ratio = static_cast<double>(added) / static_cast<double>(input);
@@ -126,6 +129,7 @@ void run_flood(benchmark::State& state, fanout_fixture& fixture)
     state.counters["bystander_bytes"] = static_cast<double>(added);
     state.counters["bystander_per_input"] = ratio;
     state.counters["all_bystanders_per_input"] = ratio * bystander_count;
+    state.counters["sender_bytes"] = static_cast<double>(answered);
 }
 
 void BM_RefusedSettingsFlood(benchmark::State& state)
