@@ -53,11 +53,28 @@ vx_string filter_save_name(std::string_view name)
     return vx_string(kept);
 }
 
+std::string_view cut_utf8(std::string_view text, std::size_t limit)
+{
+    if (text.size() <= limit)
+    {
+        return text;
+    }
+    const auto continuation = [&](std::size_t at)
+    { return (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80; };
+    // A sequence is at most four bytes: at most three continuation bytes are stepped back over.
+    std::size_t cut = limit;
+    for (int step = 0; step < 3 && cut > 0 && continuation(cut); ++step)
+    {
+        --cut;
+    }
+    return text.substr(0, continuation(cut) ? limit : cut);
+}
+
 c_client_request_handler::c_client_request_handler(c_network_session& session, c_addon_notifications& addons,
                                                    vx_fair_mutex& file_lock, std::function<void()> queue_save,
                                                    c_game_settings& settings)
     : m_session(session), m_addons(addons), m_file_lock(file_lock), m_queue_save(std::move(queue_save)),
-      m_settings(settings)
+      m_settings(settings), m_budget(session.log())
 {
 }
 
@@ -68,6 +85,7 @@ void c_client_request_handler::handle_client_request(c_network_message_client_to
     {
         return;
     }
+    m_budget.begin_tick(m_session.network_tick);
     const auto& table = client_request_table();
     message.requests.visit_items(
         [&](auto& requests)
@@ -101,28 +119,10 @@ void c_client_request_handler::handle_client_request(c_network_message_client_to
         });
 }
 
-bool c_client_request_handler::take_chat_allowance(std::uint16_t peer_id)
-{
-    if (m_allowance_tick != m_session.network_tick)
-    {
-        m_allowance_tick = m_session.network_tick;
-        m_allowances.clear();
-    }
-    for (chat_allowance& allowance : m_allowances)
-    {
-        if (allowance.peer_id == peer_id)
-        {
-            return allowance.used++ < chat_requests_per_tick;
-        }
-    }
-    m_allowances.push_back({peer_id, 1});
-    return true;
-}
-
 void c_client_request_handler::handle_chat(c_network_peer& sender,
                                            c_client_to_server_request_send_chat_message& request)
 {
-    if (!take_chat_allowance(sender.peer_id))
+    if (!m_budget.take_chat_request(sender))
     {
         return;
     }
@@ -144,9 +144,21 @@ void c_client_request_handler::handle_chat(c_network_peer& sender,
     }
 }
 
-void c_client_request_handler::relay_chat(const c_network_peer& sender, const vx_string& text)
+void c_client_request_handler::relay_chat(const c_network_peer& sender, const vx_string& line)
 {
     const vx_string name = sender.name();
+    // Every peer gets the name and the text: both count against the sender's relay bytes.
+    const std::uint32_t granted = m_budget.take_relay_bytes(sender, name.length() + line.length());
+    if (granted <= name.length())
+    {
+        return;
+    }
+    const std::string_view kept = cut_utf8(line.view(), granted - name.length());
+    if (kept.empty())
+    {
+        return;
+    }
+    const vx_string text(kept);
     m_addons.on_chat_message(sender.peer_id, name, text);
     m_session.for_each_joined_update([&](c_server_to_client_event_list& events)
                                      { queue_event_chat_message(events, vx_string(name), vx_string(text)); });
@@ -227,8 +239,11 @@ bool c_client_request_handler::run_save(const std::vector<std::string_view>& tok
     return true;
 }
 
-void c_client_request_handler::sync_creative_menu_settings()
+void c_client_request_handler::answer_refused_settings(c_network_peer& sender)
 {
-    m_session.for_each_joined_update([&](c_server_to_client_event_list& events)
-                                     { queue_creative_menu_settings(events, m_settings); });
+    if (sender.update_message == nullptr || !m_budget.take_settings_answer(sender))
+    {
+        return;
+    }
+    queue_creative_menu_settings(sender.update_message->events, m_settings);
 }

@@ -3,7 +3,8 @@
 // time during the server tick. The sender is the joined peer of the message's peer id, which
 // intake took from the connection; a request never names its own sender. Each request runs
 // through the row of its type (client_request_table): refused requests are dropped silently,
-// except where the row gives a refusal answer.
+// except where the row gives a refusal answer. What a sender's requests put on the peers' updates
+// in one tick is bounded by its c_request_budget.
 
 #include "engine/core/vx_fair_mutex.h"
 #include "engine/core/vx_string.h"
@@ -11,15 +12,13 @@
 #include "net/messages/network_messages.h"
 #include "server/app/c_addon_notifications.h"
 #include "server/app/c_game_settings.h"
+#include "server/requests/c_request_budget.h"
 #include "server/session/c_network_session.h"
 
 #include <cstdint>
 #include <functional>
 #include <string_view>
 #include <vector>
-
-// At most this many chat requests of one peer are handled per server tick; the rest are dropped.
-inline constexpr std::uint32_t chat_requests_per_tick = 4;
 
 // What the chat commands ask of the world's save.
 struct c_save_request_state
@@ -36,6 +35,9 @@ struct c_save_request_state
 [[nodiscard]] std::uint16_t chat_command_target(std::string_view token);
 // Keeps letters, digits, '-', '_' and blanks, then removes trailing blanks.
 [[nodiscard]] vx_string filter_save_name(std::string_view name);
+// The longest start of the text of at most `limit` bytes that does not split a UTF-8 sequence
+// (a plain byte cut where the bytes there are no sequence).
+[[nodiscard]] std::string_view cut_utf8(std::string_view text, std::size_t limit);
 
 class c_client_request_handler
 {
@@ -49,18 +51,19 @@ public:
     // is dropped whole; a type id outside 1 to 104 skips that request only.
     void handle_client_request(c_network_message_client_to_server_request& message);
 
-    // Request type 2.
+    // Request type 2: at most chat_requests_per_tick per sender and tick; a relayed line is cut
+    // to what is left of the sender's relay bytes, or dropped when nothing is.
     void handle_chat(c_network_peer& sender, c_client_to_server_request_send_chat_message& request);
-    // Every joined peer is sent the creative-menu switches in force.
-    void sync_creative_menu_settings();
+    // A refused settings change: the sender, and only the sender, is sent the creative-menu
+    // switches in force, once per tick however many it sent.
+    void answer_refused_settings(c_network_peer& sender);
 
     [[nodiscard]] const c_save_request_state& save_state() const { return m_save; }
     [[nodiscard]] c_save_request_state& save_state() { return m_save; }
+    [[nodiscard]] const c_request_budget& budget() const { return m_budget; }
 
 private:
-    // Whether the peer may have one more chat request handled in this tick.
-    bool take_chat_allowance(std::uint16_t peer_id);
-    void relay_chat(const c_network_peer& sender, const vx_string& text);
+    void relay_chat(const c_network_peer& sender, const vx_string& line);
     // True when the command acted; false sends it to the scripts as a custom command.
     bool run_command(c_network_peer& sender, const std::vector<std::string_view>& tokens);
     bool run_save(const std::vector<std::string_view>& tokens);
@@ -71,11 +74,5 @@ private:
     std::function<void()> m_queue_save;
     c_game_settings& m_settings;
     c_save_request_state m_save;
-    struct chat_allowance
-    {
-        std::uint16_t peer_id = 0;
-        std::uint32_t used = 0;
-    };
-    std::uint32_t m_allowance_tick = 0;
-    std::vector<chat_allowance> m_allowances;
+    c_request_budget m_budget;
 };

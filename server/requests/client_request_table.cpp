@@ -20,9 +20,10 @@ void handle_chat(c_client_request_handler& handler, c_network_peer& sender,
 // Accepted, with no effect.
 void ignore(c_client_request_handler&, c_network_peer&, c_client_to_server_request&) {}
 
-void resend_settings(c_client_request_handler& handler, c_network_peer&, c_client_to_server_request&)
+void answer_refused_settings(c_client_request_handler& handler, c_network_peer& sender,
+                             c_client_to_server_request&)
 {
-    handler.sync_creative_menu_settings();
+    handler.answer_refused_settings(sender);
 }
 
 table_type make_table()
@@ -49,8 +50,8 @@ table_type make_table()
 
     table[2 - 1].handler = handle_chat;
     table[30 - 1].handler = ignore;
-    // A refused settings change tells everyone the settings in force.
-    table[70 - 1].refused = resend_settings;
+    // A refused settings change tells its sender the settings in force.
+    table[70 - 1].refused = answer_refused_settings;
     return table;
 }
 

@@ -300,6 +300,7 @@ public:
     [[nodiscard]] const vx_network_api::client_handle& client() const { return m_client; }
     [[nodiscard]] c_auth_sessions& auth_sessions() { return m_auth_sessions; }
     [[nodiscard]] c_server_config& config() { return m_config; }
+    [[nodiscard]] vx_log_output& log() const { return m_log; }
 
 private:
     // Counts a block received from or over a record; the stream reads it.

@@ -3,6 +3,7 @@
 
 #include "server/requests/client_request_table.h"
 #include "server/requests/tests/request_test_support.h"
+#include "server/session/creative_menu_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -40,15 +41,27 @@ TEST_F(RequestFrame, WeatherRequestChangesNothing)
     EXPECT_TRUE(events_of(plain_peer).empty());
 }
 
-TEST_F(RequestFrame, RefusedSettingsChangeSendsEveryoneTheSettingsInForce)
+TEST_F(RequestFrame, RefusedSettingsChangeAnswersItsSenderOnlyWithTheSettingsInForce)
 {
-    game_settings_get().host_lock = true;
-    send(plain_peer, vx_make_owned<c_client_to_server_request_sync_creative_menu_settings>());
-    for (const std::uint16_t peer : {server_peer, plain_peer, admin_peer, other_peer})
+    c_game_settings& settings = game_settings_get();
+    settings.host_lock = true;
+    settings.creative_menu = false;
+    settings.difficulty.sharks = false;
+    auto request = vx_make_owned<c_client_to_server_request_sync_creative_menu_settings>();
+    request->settings.fill(true);
+    send(plain_peer, std::move(request));
+
+    c_server_to_client_event_list expected;
+    queue_creative_menu_settings(expected, settings);
+    const auto& events = session.find_peer(plain_peer)->update_message->events;
+    ASSERT_EQ(events.size(), 1u);
+    ASSERT_EQ(events.at(0)->type_id, c_server_to_client_event_sync_creative_menu_settings::kind_id);
+    EXPECT_EQ(
+        static_cast<const c_server_to_client_event_sync_creative_menu_settings&>(*events.at(0)).settings,
+        static_cast<const c_server_to_client_event_sync_creative_menu_settings&>(*expected.at(0)).settings);
+    for (const std::uint16_t peer : {server_peer, admin_peer, other_peer})
     {
-        EXPECT_EQ(events_of(peer),
-                  std::vector<std::uint32_t>{c_server_to_client_event_sync_creative_menu_settings::kind_id})
-            << peer;
+        EXPECT_TRUE(events_of(peer).empty()) << peer;
     }
 }
 

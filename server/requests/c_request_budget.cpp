@@ -1,0 +1,108 @@
+#include "server/requests/c_request_budget.h"
+
+#include "server/session/c_network_peer.h"
+
+#include <algorithm>
+#include <string>
+
+namespace
+{
+
+// The log topic of a budget and what the line says of it.
+struct budget_text
+{
+    std::string_view topic;
+    std::string what;
+};
+
+budget_text text_of(e_request_budget budget)
+{
+    switch (budget)
+    {
+    case e_request_budget::chat_requests:
+        return {"request budget: chat requests", "sent more than " + std::to_string(chat_requests_per_tick) +
+                                                     " chat requests in one tick; the rest are dropped"};
+    case e_request_budget::relay_bytes:
+        return {"request budget: relayed bytes", "went over its " + std::to_string(relay_bytes_per_tick) +
+                                                     " relayed bytes in one tick; chat is cut or dropped"};
+    case e_request_budget::settings_answer:
+        return {"request budget: settings answer",
+                "sent more than one refused settings change in one tick; it is answered once"};
+    case e_request_budget::count:
+        break;
+    }
+    return {"request budget", "went over a budget in one tick"};
+}
+
+} // namespace
+
+void c_request_budget::begin_tick(std::uint32_t tick)
+{
+    if (tick != m_tick)
+    {
+        m_tick = tick;
+        m_senders.clear();
+    }
+}
+
+c_request_budget::spending& c_request_budget::spending_of(std::uint16_t peer_id)
+{
+    // A tick has few senders: a short list searched from the front.
+    const auto found = std::find_if(m_senders.begin(), m_senders.end(),
+                                    [&](const spending& spent) { return spent.peer_id == peer_id; });
+    if (found != m_senders.end())
+    {
+        return *found;
+    }
+    return m_senders.emplace_back(spending{.peer_id = peer_id});
+}
+
+void c_request_budget::note_hit(const c_network_peer& sender, spending& spent, e_request_budget budget)
+{
+    const auto bit = static_cast<std::uint8_t>(1u << static_cast<unsigned>(budget));
+    if ((spent.hit & bit) != 0)
+    {
+        return;
+    }
+    spent.hit = static_cast<std::uint8_t>(spent.hit | bit);
+    ++m_hits;
+    const budget_text text = text_of(budget);
+    m_log.write(text.topic, "[WARNING] Peer " + std::to_string(sender.peer_id) + " (" +
+                                std::string(sender.name().view()) + ") " + text.what);
+}
+
+bool c_request_budget::take_chat_request(const c_network_peer& sender)
+{
+    spending& spent = spending_of(sender.peer_id);
+    if (spent.chat_requests >= chat_requests_per_tick)
+    {
+        note_hit(sender, spent, e_request_budget::chat_requests);
+        return false;
+    }
+    ++spent.chat_requests;
+    return true;
+}
+
+std::uint32_t c_request_budget::take_relay_bytes(const c_network_peer& sender, std::uint32_t wanted)
+{
+    spending& spent = spending_of(sender.peer_id);
+    const std::uint32_t granted = std::min(wanted, relay_bytes_per_tick - spent.relay_bytes);
+    spent.relay_bytes += granted;
+    if (granted < wanted)
+    {
+        note_hit(sender, spent, e_request_budget::relay_bytes);
+    }
+    return granted;
+}
+
+bool c_request_budget::take_settings_answer(const c_network_peer& sender)
+{
+    spending& spent = spending_of(sender.peer_id);
+    if (spent.settings_answered)
+    {
+        note_hit(sender, spent, e_request_budget::settings_answer);
+        return false;
+    }
+    spent.settings_answered = true;
+    return true;
+}

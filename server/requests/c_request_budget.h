@@ -1,0 +1,67 @@
+#pragma once
+// c_request_budget: what one peer's requests may put on the update lists of one server tick. Each
+// sender has, per tick, a number of chat requests, a number of bytes relayed to every peer, and
+// one answer of each kind to itself; requests past a budget are cut or dropped. The first time a
+// sender hits a budget in a tick is logged (rate-limited), with its peer id and name.
+
+#include "engine/core/rate_limited_log.h"
+#include "engine/core/vx_log_output.h"
+
+#include <cstdint>
+#include <vector>
+
+class c_network_peer;
+
+// At most this many chat requests (lines and commands) of one peer are handled per tick.
+inline constexpr std::uint32_t chat_requests_per_tick = 4;
+// At most this many bytes of one peer's requests (a chat line's name and text) are relayed to
+// every peer per tick: four lines of about 500 characters.
+inline constexpr std::uint32_t relay_bytes_per_tick = 2048;
+
+enum class e_request_budget : std::uint8_t
+{
+    chat_requests,
+    relay_bytes,
+    // The answer to a refused settings change, to the sender only.
+    settings_answer,
+    count,
+};
+
+class c_request_budget
+{
+public:
+    explicit c_request_budget(vx_log_output& log) : m_log(log) {}
+
+    // A tick number other than the last one gives every sender its whole budget again.
+    void begin_tick(std::uint32_t tick);
+
+    // Whether the sender may have one more chat request handled in this tick.
+    bool take_chat_request(const c_network_peer& sender);
+    // Up to `wanted` of the sender's relay bytes of this tick: what is granted, 0 once spent.
+    std::uint32_t take_relay_bytes(const c_network_peer& sender, std::uint32_t wanted);
+    // True once per tick: whether the sender may be answered a refused settings change.
+    bool take_settings_answer(const c_network_peer& sender);
+
+    // Budgets hit so far (each sender, budget and tick counts once).
+    [[nodiscard]] std::uint64_t hits() const { return m_hits; }
+
+private:
+    struct spending
+    {
+        std::uint16_t peer_id = 0;
+        std::uint32_t chat_requests = 0;
+        std::uint32_t relay_bytes = 0;
+        bool settings_answered = false;
+        // One bit per e_request_budget hit in this tick.
+        std::uint8_t hit = 0;
+    };
+
+    spending& spending_of(std::uint16_t peer_id);
+    // Logs the first hit of the budget by the sender in this tick.
+    void note_hit(const c_network_peer& sender, spending& spent, e_request_budget budget);
+
+    rate_limited_log m_log;
+    std::uint32_t m_tick = 0;
+    std::vector<spending> m_senders;
+    std::uint64_t m_hits = 0;
+};
