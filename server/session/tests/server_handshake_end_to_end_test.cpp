@@ -2,7 +2,9 @@
 // refused with the right reason, and once joined one update per server tick.
 
 #include "engine/platform/files.h"
+#include "engine/platform/udp_socket.h"
 #include "net/messages/server_to_client_events.h"
+#include "net/transport/p2p_envelope.h"
 #include "server/app/tests/server_process.h"
 #include "server/session/testing/c_server_test_client.h"
 #include "world/objects/c_object_record.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -231,4 +234,63 @@ TEST_F(ServerHandshake, ReturningPlayerGetsItsCharacterBack)
     ASSERT_NO_FATAL_FAILURE(connect(again, m_port, "Diver", "Harbour")) << m_server->output();
     ASSERT_TRUE(again.admitted());
     EXPECT_EQ(again.own_character(), first_character);
+}
+
+namespace
+{
+
+// A connect request as a client sends it, in its envelope, claiming `sender`.
+std::vector<std::uint8_t> spoofed_connect_request(std::uint64_t sender, std::uint64_t client_token)
+{
+    transport_datagram datagram;
+    vx_binary_stream stream(vx_binary_output{datagram, transport_datagram_size});
+    std::uint64_t no_token = 0;
+    stream.serialise_value(no_token);
+    (void)transport_packet::connect_request(client_token).write(stream);
+    std::vector<std::uint8_t> out(p2p_envelope_max_size);
+    out.resize(p2p_envelope_write(out, 0, sender, std::span(datagram.data(), stream.position())));
+    return out;
+}
+
+} // namespace
+
+TEST_F(ServerHandshake, PlayerJoinsAtOnceThroughBindingAndConnectFloods)
+{
+    ASSERT_NO_FATAL_FAILURE(start(4));
+    const platform::udp_address server{platform::udp_loopback, m_port};
+    // 5,000 one-off datagrams from 4,096 source ports of one host, each claiming its own id.
+    for (std::uint32_t i = 0; i < 5000; ++i)
+    {
+        platform::udp_socket once;
+        ASSERT_TRUE(once.open({0x7F000101u + (i % 4096 < 2048 ? 0u : 1u), 0}));
+        (void)once.send_to(server, spoofed_connect_request(0xF100000000000000ull + i, i + 1));
+    }
+    // 256 live connect requests from 16 addresses that never answer.
+    std::vector<platform::udp_socket> spoofers(256);
+    for (std::uint32_t i = 0; i < spoofers.size(); ++i)
+    {
+        ASSERT_TRUE(spoofers[i].open({0x7F000201u + i / 16, 0}));
+        (void)spoofers[i].send_to(server, spoofed_connect_request(0xF200000000000000ull + i, i + 1));
+    }
+
+    c_server_test_client diver;
+    ASSERT_NO_FATAL_FAILURE(connect(diver, m_port, "Diver", "Harbour"));
+    EXPECT_TRUE(diver.admitted());
+
+    // A spoofed request draws one answer of about its own size, and nothing after.
+    std::array<std::uint8_t, 2048> buffer{};
+    platform::udp_address from;
+    std::uint32_t answers = 0;
+    std::ptrdiff_t size = 0;
+    const std::vector<std::uint8_t> request = spoofed_connect_request(0xF200000000000000ull, 1);
+    for (int i = 0; i < 30; ++i)
+    {
+        while ((size = spoofers[0].receive(buffer, from)) >= 0)
+        {
+            ++answers;
+            EXPECT_LE(static_cast<std::size_t>(size), request.size() + 16);
+        }
+        (void)spoofers[0].wait_readable(100);
+    }
+    EXPECT_EQ(answers, 1u);
 }
