@@ -38,22 +38,111 @@ bool fail(vx_string* error, const char* what, const std::string& path, int syste
     return false;
 }
 
-// Reads a whole file; errno tells why not.
-bool read_whole(const std::string& path, std::vector<std::uint8_t>& out)
+// Bytes moved per step of a copy or a read-back; the file lock is held for one step at most.
+constexpr std::size_t copy_piece_bytes = std::size_t{1} << 20;
+
+using digest = std::array<std::uint8_t, 16>;
+
+// Reads a whole file piece by piece into a digest. False, with errno, when it cannot be read to
+// its end.
+bool digest_file(const std::string& path, std::vector<std::uint8_t>& piece, digest& out, std::uint64_t& size)
 {
     platform::file_reader file;
     if (!file.open(path.c_str()))
         return false;
-    out.resize(static_cast<std::size_t>(file.size()));
+    md5_state state;
+    size = 0;
+    while (const std::size_t got = file.read(piece.data(), piece.size()))
+    {
+        md5_update(state, piece.data(), got);
+        size += got;
+    }
+    md5_final(state, out.data());
     errno = EIO;
-    return file.read(out.data(), out.size()) == out.size();
+    return size == file.size();
 }
 
-std::array<std::uint8_t, 16> digest_of(const std::vector<std::uint8_t>& bytes)
+enum class e_copy_failure : std::uint8_t
 {
-    std::array<std::uint8_t, 16> digest{};
-    md5_digest(bytes.data(), static_cast<std::uint32_t>(bytes.size()), digest.data());
-    return digest;
+    none,
+    read,  // the source
+    write, // the copy
+};
+
+// Copies one source file into the staging folder piece by piece: the lock is held for the opening
+// and for each piece read from the source, never for the write or the sync of the copy, which only
+// this replace sees. Gives the digest and size of what was read; errno tells why a step failed.
+e_copy_failure copy_file(vx_fair_mutex& lock, const std::string& from, const std::string& to,
+                         std::vector<std::uint8_t>& piece, digest& out, std::uint64_t& size)
+{
+    platform::file_reader file;
+    {
+        auto guard = lock.lock();
+        if (!file.open(from.c_str()))
+            return e_copy_failure::read;
+    }
+    create_directories(vx_string(to.c_str()));
+    platform::atomic_file_write copy;
+    if (!copy.create(to.c_str()))
+        return e_copy_failure::write;
+    md5_state state;
+    size = 0;
+    for (;;)
+    {
+        std::size_t got = 0;
+        {
+            auto guard = lock.lock();
+            got = file.read(piece.data(), piece.size());
+        }
+        if (got == 0)
+            break;
+        md5_update(state, piece.data(), got);
+        size += got;
+        if (!copy.append(piece.data(), got, piece.size()))
+            return e_copy_failure::write;
+    }
+    md5_final(state, out.data());
+    if (size != file.size())
+    {
+        errno = EIO;
+        return e_copy_failure::read;
+    }
+    return copy.finish() && copy.publish() ? e_copy_failure::none : e_copy_failure::write;
+}
+
+// The hidden siblings of a target: its copy in progress and its old folder during a swap.
+struct sibling_paths
+{
+    std::string target;
+    std::string parent;
+    std::string name;
+    std::string staging;
+    std::string old;
+};
+
+sibling_paths siblings_of(const std::string& target_relative)
+{
+    const std::string root(user_data_folder().view());
+    const std::size_t slash = target_relative.find_last_of('/');
+    sibling_paths paths;
+    paths.name = slash == std::string::npos ? target_relative : target_relative.substr(slash + 1);
+    paths.target = root + target_relative;
+    paths.parent = slash == std::string::npos ? trim_slashes(root) : root + target_relative.substr(0, slash);
+    paths.staging = paths.parent + "/." + paths.name + std::string(new_suffix);
+    paths.old = paths.parent + "/." + paths.name + std::string(old_suffix);
+    return paths;
+}
+
+// With the lock held: a target missing while its old folder waits beside it (a swap by two renames
+// was cut between them) takes the old folder back.
+bool recover_locked(const sibling_paths& paths)
+{
+    if (platform::path_exists(paths.target.c_str()) || !platform::is_folder(paths.old.c_str()))
+        return false;
+    if (!platform::rename_path(paths.old.c_str(), paths.target.c_str()))
+        return false;
+    platform::sync_folder(paths.parent.c_str());
+    return true;
 }
 
 } // namespace
@@ -64,10 +153,23 @@ bool is_folder_replace_sibling_name(std::string_view name)
            (name.ends_with(new_suffix) || name.ends_with(old_suffix));
 }
 
+bool recover_folder_replace(vx_fair_mutex& lock, const vx_string& target)
+{
+    const std::string target_relative = trim_slashes(target.view());
+    if (!is_safe_relative_path(target) || names_root_folder(target_relative))
+        return false;
+    const sibling_paths paths = siblings_of(target_relative);
+    if (names_root_folder(paths.name) || is_folder_replace_sibling_name(paths.name))
+        return false;
+    auto guard = lock.lock();
+    return recover_locked(paths);
+}
+
 std::uint32_t remove_folder_replace_leftovers(vx_fair_mutex& lock, const vx_string& folder)
 {
     if (!is_safe_relative_path(folder))
         return 0;
+    const std::string relative = trim_slashes(folder.view());
     const std::string full = trim_slashes(vx_string_concat(user_data_folder(), folder).view());
     std::vector<std::string> leftovers;
     auto guard = lock.lock();
@@ -75,46 +177,53 @@ std::uint32_t remove_folder_replace_leftovers(vx_fair_mutex& lock, const vx_stri
                                     [&](const platform::folder_entry& entry)
                                     {
                                         if (is_folder_replace_sibling_name(entry.name))
-                                            leftovers.push_back(full + "/" + entry.name);
+                                            leftovers.push_back(entry.name);
                                     });
-    for (const std::string& path : leftovers)
-        platform::delete_folder_tree(path.c_str());
-    return static_cast<std::uint32_t>(leftovers.size());
+    std::uint32_t removed = 0;
+    for (const std::string& leftover : leftovers)
+    {
+        // An old folder whose target is missing is the save itself: it goes back, not away.
+        if (leftover.ends_with(old_suffix))
+        {
+            const std::string name = leftover.substr(1, leftover.size() - 1 - old_suffix.size());
+            if (recover_locked(siblings_of(relative.empty() ? name : relative + "/" + name)))
+                continue;
+        }
+        platform::delete_folder_tree((full + "/" + leftover).c_str());
+        ++removed;
+    }
+    return removed;
 }
 
 bool replace_user_folder_with_copy(vx_fair_mutex& lock, const vx_string& source, const vx_string& target,
                                    vx_string* error)
 {
     const std::string target_relative = trim_slashes(target.view());
-    const std::size_t slash = target_relative.find_last_of('/');
-    const std::string name = slash == std::string::npos ? target_relative : target_relative.substr(slash + 1);
+    const sibling_paths paths = siblings_of(target_relative);
     if (!is_safe_relative_path(source) || !is_safe_relative_path(target) ||
-        names_root_folder(target.view()) || names_root_folder(name) || is_folder_replace_sibling_name(name))
+        names_root_folder(target.view()) || names_root_folder(paths.name) ||
+        is_folder_replace_sibling_name(paths.name))
         return fail(error, "refused the folder", target_relative, 0);
 
-    const std::string root(user_data_folder().view());
-    const std::string source_path = root + trim_slashes(source.view());
-    const std::string target_path = root + target_relative;
-    const std::string parent_path =
-        slash == std::string::npos ? trim_slashes(root) : root + target_relative.substr(0, slash);
-    const std::string staging = parent_path + "/." + name + std::string(new_suffix);
-    const std::string old = parent_path + "/." + name + std::string(old_suffix);
-
+    const std::string source_path = std::string(user_data_folder().view()) + trim_slashes(source.view());
+    const std::string& staging = paths.staging;
     std::vector<std::string> files;
     {
         auto guard = lock.lock();
         if (!platform::is_folder(source_path.c_str()))
             return fail(error, "no folder at", source_path, ENOENT);
-        create_directory_recursive(vx_string(parent_path.c_str()));
-        if (!platform::is_folder(parent_path.c_str()))
-            return fail(error, "cannot create", parent_path, errno);
-        // Leftovers of interrupted replaces beside the target go first.
-        platform::list_folder_no_follow(parent_path.c_str(),
+        create_directory_recursive(vx_string(paths.parent.c_str()));
+        if (!platform::is_folder(paths.parent.c_str()))
+            return fail(error, "cannot create", paths.parent, errno);
+        // An old folder left between the two renames of a swap is the save: it goes back first.
+        recover_locked(paths);
+        // Other leftovers of interrupted replaces beside the target go.
+        platform::list_folder_no_follow(paths.parent.c_str(),
                                         [&](const platform::folder_entry& entry)
                                         {
                                             if (is_folder_replace_sibling_name(entry.name))
                                                 platform::delete_folder_tree(
-                                                    (parent_path + "/" + entry.name).c_str());
+                                                    (paths.parent + "/" + entry.name).c_str());
                                         });
         if (platform::make_folder(staging.c_str()) != platform::e_make_folder_result::created)
             return fail(error, "cannot create", staging, errno);
@@ -124,9 +233,10 @@ bool replace_user_folder_with_copy(vx_fair_mutex& lock, const vx_string& source,
             return fail(error, "cannot list", source_path, errno);
         }
     }
+    // The staging folder is this replace's own until the swap: it is filled, read back and
+    // removed without the lock.
     const auto abandon = [&](const char* what, const std::string& path, int system_error)
     {
-        auto guard = lock.lock();
         platform::delete_folder_tree(staging.c_str());
         return fail(error, what, path, system_error);
     };
@@ -135,39 +245,42 @@ bool replace_user_folder_with_copy(vx_fair_mutex& lock, const vx_string& source,
     struct copied_file
     {
         std::string path;
-        std::array<std::uint8_t, 16> digest;
-        std::size_t size;
+        digest sum;
+        std::uint64_t size;
     };
     std::vector<copied_file> copied;
     std::set<std::string> folders{staging};
+    std::vector<std::uint8_t> piece(copy_piece_bytes);
     for (const std::string& file : files)
     {
         const std::string_view leaf = std::string_view(file).substr(file.find_last_of('/') + 1);
         if (!file.starts_with(source_path + "/") || platform::is_write_temporary_name(leaf))
             continue;
         const std::string destination = staging + file.substr(source_path.size());
-        std::vector<std::uint8_t> bytes;
+        copied_file entry{destination, {}, 0};
+        switch (copy_file(lock, file, destination, piece, entry.sum, entry.size))
         {
-            auto guard = lock.lock();
-            if (!read_whole(file, bytes))
-                return abandon("cannot read", file, errno);
-            create_directories(vx_string(destination.c_str()));
-        }
-        if (!platform::write_file_atomic(destination.c_str(), bytes.data(), bytes.size()))
+        case e_copy_failure::none:
+            break;
+        case e_copy_failure::read:
+            return abandon("cannot read", file, errno);
+        case e_copy_failure::write:
             return abandon("cannot write", destination, errno);
+        }
         for (std::size_t at = destination.find_last_of('/'); at > staging.size();
              at = destination.find_last_of('/', at - 1))
             folders.insert(destination.substr(0, at));
-        copied.push_back({destination, digest_of(bytes), bytes.size()});
+        copied.push_back(std::move(entry));
     }
 
     // Every file must read back as it was written; every folder's entries must be on disk.
     for (const copied_file& file : copied)
     {
-        std::vector<std::uint8_t> bytes;
-        if (!read_whole(file.path, bytes))
+        digest sum{};
+        std::uint64_t size = 0;
+        if (!digest_file(file.path, piece, sum, size))
             return abandon("cannot read back", file.path, errno);
-        if (bytes.size() != file.size || digest_of(bytes) != file.digest)
+        if (size != file.size || sum != file.sum)
             return abandon("copy differs from its source:", file.path, 0);
     }
     for (auto it = folders.rbegin(); it != folders.rend(); ++it)
@@ -177,45 +290,52 @@ bool replace_user_folder_with_copy(vx_fair_mutex& lock, const vx_string& source,
     }
 
     // The swap: the complete copy takes the target's name in one step.
-    auto guard = lock.lock();
     std::string previous;
-    if (platform::is_folder(target_path.c_str()))
     {
-        if (platform::exchange_paths(staging.c_str(), target_path.c_str()))
+        auto guard = lock.lock();
+        const std::string& target_path = paths.target;
+        if (platform::is_folder(target_path.c_str()))
         {
-            previous = staging;
-        }
-        else if (errno == ENOSYS || errno == EINVAL || errno == ENOTSUP)
-        {
-            if (!platform::rename_path(target_path.c_str(), old.c_str()))
+            if (platform::exchange_paths(staging.c_str(), target_path.c_str()))
+            {
+                previous = staging;
+            }
+            else if (errno == ENOSYS || errno == EINVAL || errno == ENOTSUP)
+            {
+                // Until the second rename the save lives only under the old name; a start or the
+                // next replace takes it back from there (recover_folder_replace).
+                if (!platform::rename_path(target_path.c_str(), paths.old.c_str()))
+                {
+                    const int system_error = errno;
+                    platform::delete_folder_tree(staging.c_str());
+                    return fail(error, "cannot move aside", target_path, system_error);
+                }
+                if (!platform::rename_path(staging.c_str(), target_path.c_str()))
+                {
+                    const int system_error = errno;
+                    platform::rename_path(paths.old.c_str(), target_path.c_str());
+                    platform::delete_folder_tree(staging.c_str());
+                    return fail(error, "cannot rename into", target_path, system_error);
+                }
+                previous = paths.old;
+            }
+            else
             {
                 const int system_error = errno;
                 platform::delete_folder_tree(staging.c_str());
-                return fail(error, "cannot move aside", target_path, system_error);
+                return fail(error, "cannot swap into", target_path, system_error);
             }
-            if (!platform::rename_path(staging.c_str(), target_path.c_str()))
-            {
-                const int system_error = errno;
-                platform::rename_path(old.c_str(), target_path.c_str());
-                platform::delete_folder_tree(staging.c_str());
-                return fail(error, "cannot rename into", target_path, system_error);
-            }
-            previous = old;
         }
-        else
+        else if (!platform::rename_path(staging.c_str(), target_path.c_str()))
         {
             const int system_error = errno;
             platform::delete_folder_tree(staging.c_str());
-            return fail(error, "cannot swap into", target_path, system_error);
+            return fail(error, "cannot rename into", target_path, system_error);
         }
     }
-    else if (!platform::rename_path(staging.c_str(), target_path.c_str()))
-    {
-        const int system_error = errno;
-        platform::delete_folder_tree(staging.c_str());
-        return fail(error, "cannot rename into", target_path, system_error);
-    }
-    platform::sync_folder(parent_path.c_str());
+    // The new name is made durable before the old folder goes; both steps touch only the parent
+    // folder's entry and a sibling no one else reads.
+    platform::sync_folder(paths.parent.c_str());
     if (!previous.empty())
         platform::delete_folder_tree(previous.c_str());
     return true;

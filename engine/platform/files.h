@@ -68,6 +68,10 @@ public:
     // Writes n bytes in pieces of at most piece_size bytes and syncs them to disk. On failure the
     // temporary is removed and the result is false.
     bool write(const void* data, std::size_t n, std::size_t piece_size = 4096);
+    // write() in several calls: append() adds bytes without syncing, finish() syncs them. On failure
+    // the temporary is removed and the result is false.
+    bool append(const void* data, std::size_t n, std::size_t piece_size = 4096);
+    bool finish();
     // Renames the written temporary over the target. On failure the temporary is removed, the old
     // file stays as it was and the result is false.
     bool publish();
@@ -81,6 +85,7 @@ private:
     std::string m_folder;
     std::string m_temp;
     int m_fd = -1;
+    std::uint64_t m_appended = 0;
     bool m_written = false;
 };
 

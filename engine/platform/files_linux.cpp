@@ -390,6 +390,7 @@ void atomic_file_write::discard()
         ::close(m_fd);
     }
     m_fd = -1;
+    m_appended = 0;
     m_written = false;
 }
 
@@ -457,6 +458,11 @@ std::uint32_t atomic_file_write::remove_stale_siblings() const
 
 bool atomic_file_write::write(const void* data, std::size_t n, std::size_t piece_size)
 {
+    return append(data, n, piece_size) && finish();
+}
+
+bool atomic_file_write::append(const void* data, std::size_t n, std::size_t piece_size)
+{
     if (m_fd < 0 || m_written)
         return false;
     if (piece_size == 0)
@@ -468,7 +474,7 @@ bool atomic_file_write::write(const void* data, std::size_t n, std::size_t piece
     while (ok && done < n)
     {
         const std::size_t piece = n - done < piece_size ? n - done : piece_size;
-        if (fault == e_write_fault::short_write && done == 0)
+        if (fault == e_write_fault::short_write && m_appended == 0)
         {
             write_all(m_fd, bytes, piece / 2);
             errno = EIO;
@@ -477,10 +483,24 @@ bool atomic_file_write::write(const void* data, std::size_t n, std::size_t piece
         }
         ok = write_all(m_fd, bytes + done, piece);
         done += piece;
+        m_appended += piece;
     }
-    if (const write_hook hook = g_write_hook.load(); ok && hook != nullptr)
+    if (!ok)
+    {
+        const int error = errno;
+        discard();
+        errno = error;
+    }
+    return ok;
+}
+
+bool atomic_file_write::finish()
+{
+    if (m_fd < 0 || m_written)
+        return false;
+    if (const write_hook hook = g_write_hook.load(); hook != nullptr)
         hook();
-    if (!ok || !fsync_retry(m_fd))
+    if (!fsync_retry(m_fd))
     {
         const int error = errno;
         discard();

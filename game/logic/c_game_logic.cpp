@@ -37,7 +37,6 @@ void c_game_logic::tick(c_logic_peer_session& session, logic_to_game_queue& even
 {
     const std::uint64_t network_tick = session.network_tick();
     take_first_tick(network_tick);
-    supervise_saves(events);
     if (world_steps())
     {
         run_scripts();
@@ -89,25 +88,6 @@ void c_game_logic::take_first_tick(std::uint64_t network_tick)
     {
         last_tick = network_tick;
     }
-}
-
-void c_game_logic::supervise_saves(logic_to_game_queue& events)
-{
-    // Pending autosave: a client drops it; the authority starts it once every vehicle is ready.
-    if (is_autosave_pending)
-    {
-        if (!m_role.is_authority)
-        {
-            is_autosave_pending = false;
-        }
-        else if (m_world.all_vehicles_ready())
-        {
-            m_world.start_save();
-            is_autosave_pending = false;
-        }
-    }
-    push<c_event_logic_to_game_set_is_saving_game>(events,
-                                                   [&](auto& e) { e.is_saving = is_autosave_pending; });
 }
 
 void c_game_logic::run_scripts()

@@ -1,9 +1,10 @@
 #pragma once
 // c_game_logic: the simulation's game logic. One logic tick per server tick (per applied server
-// update on a client): save supervision, then, while the world steps, the scripts, the wait for
-// the physics step posted by the previous tick, the motion-state broadcasts, the local player and
-// every character, the world tick and the next physics step; then the per-tick work that runs
-// while paused too (map camera, tiles and trees, listener and the presentation's events).
+// update on a client), after the save supervision (c_save_supervisor, which the logic's owner
+// ticks first): while the world steps, the scripts, the wait for the physics step posted by the
+// previous tick, the motion-state broadcasts, the local player and every character, the world
+// tick and the next physics step; then the per-tick work that runs while paused too (map camera,
+// tiles and trees, listener and the presentation's events).
 //
 // The world is driven through c_logic_world; the peers are reached through
 // c_logic_peer_session. The tick runs on the tick thread only.
@@ -100,7 +101,6 @@ public:
     bool is_scene_step = false;
     bool is_render_player = false;
     std::int32_t vehicle_render_mode = 0;
-    bool is_autosave_pending = false;
     // The two hand-use inputs and how many ticks each has been held.
     bool is_use_left_held = false;
     bool is_use_right_held = false;
@@ -140,7 +140,6 @@ public:
 private:
     // ---- steps of the tick, in order
     void take_first_tick(std::uint64_t network_tick);
-    void supervise_saves(logic_to_game_queue& events);
     void run_scripts();
     void finish_physics_step(c_logic_peer_session& session);
     void push_currency(logic_to_game_queue& events);

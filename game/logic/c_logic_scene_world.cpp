@@ -7,18 +7,6 @@ c_logic_scene_world::c_logic_scene_world(c_scene& scene, c_scene_peer_session* s
 {
 }
 
-bool c_logic_scene_world::all_vehicles_ready()
-{
-    for (const vx_owned_ptr<vehicle_local_entry>& entry : m_scene.vehicles.entries)
-    {
-        if (entry->state != vehicle_entry_ready)
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool c_logic_scene_world::physics_step_pending()
 {
     return m_scene.physics_pending != 0 || m_scene.physics_step_unread();

@@ -18,8 +18,6 @@ public:
     // The session, when given, receives the world tick's events.
     c_logic_scene_world(c_scene& scene, c_scene_peer_session* session);
 
-    [[nodiscard]] bool all_vehicles_ready() override;
-    void start_save() override {}
     void run_scripts() override {}
     [[nodiscard]] bool physics_step_pending() override;
     std::optional<std::uint64_t> wait_physics_step() override;

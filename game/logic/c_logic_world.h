@@ -34,11 +34,6 @@ struct logic_currency
 class c_logic_world
 {
 public:
-    // ---- saves
-    // Every vehicle entry is ready (also when there is none).
-    [[nodiscard]] virtual bool all_vehicles_ready() = 0;
-    virtual void start_save() = 0;
-
     // ---- the stepping part of the tick, in its order
     virtual void run_scripts() = 0;
     [[nodiscard]] virtual bool physics_step_pending() = 0;

@@ -1,6 +1,7 @@
 #include "world/scene/c_game_session_start.h"
 
 #include "engine/core/data_file.h"
+#include "engine/core/folder_replace.h"
 #include "engine/core/folders.h"
 #include "engine/core/safe_path.h"
 #include "engine/platform/files.h"
@@ -13,12 +14,17 @@
 namespace
 {
 
+void print(c_save_supervisor_context& context, const std::string& line)
+{
+    if (context.log != nullptr)
+        context.log->write((line + "\n").c_str());
+}
+
 e_session_start_result refuse(c_save_supervisor_context& context, const vx_string& name,
                               const std::string& reason, vx_string* error)
 {
     const std::string line = "[ERROR] Save \"" + std::string(name.view()) + "\" cannot be loaded: " + reason;
-    if (context.log != nullptr)
-        context.log->write((line + "\n").c_str());
+    print(context, line);
     if (error != nullptr)
         *error = vx_string(line.c_str());
     return e_session_start_result::refused;
@@ -36,6 +42,8 @@ e_session_start_result start_session(c_save_supervisor_context& context, c_save_
     if (check != e_save_name_check::ok && check != e_save_name_check::empty)
         return refuse(context, name, save_name_check_text(check), error);
 
+    // The world's save: every later save without a name of its own goes there.
+    scene.save_name = name;
     bool loaded = false;
     if (settings.authority)
     {
@@ -50,6 +58,10 @@ e_session_start_result start_session(c_save_supervisor_context& context, c_save_
         bool exists = false;
         if (!name.is_empty())
         {
+            // A save cut between the two renames of its replace is still there under the old name.
+            if (!settings.benchmark && recover_folder_replace(context.file_lock, source))
+                print(context,
+                      "Save \"" + std::string(name.view()) + "\" taken back from an interrupted save");
             auto guard = context.file_lock.lock();
             exists = platform::is_folder(resolved.c_str());
         }

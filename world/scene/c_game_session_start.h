@@ -2,7 +2,10 @@
 // start_session: brings the world into a playable state when the simulation is built. On the
 // authority it rebuilds "working_server" from the chosen save ("saves/<name>", or
 // "data/benchmark/<name>" of the game data in benchmark mode) and loads the world from it; with
-// no name, or no folder of that name, it makes a new world and saves it at once.
+// no name, or no folder of that name, it makes a new world and saves it at once under that name
+// ("autosave_server" without one), never over another save. The name becomes the world's save
+// name, where later saves go. A save whose replace was cut between its two renames is taken back
+// from its old-folder sibling before the folder counts as missing.
 //
 // A save folder that exists but cannot be copied or whose "scene.xml" cannot be loaded
 // (unreadable, unparsable, version not 4) is never replaced by a new world: the start is

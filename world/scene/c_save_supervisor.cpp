@@ -1,6 +1,5 @@
 #include "world/scene/c_save_supervisor.h"
 
-#include "engine/core/folder_replace.h"
 #include "engine/core/safe_path.h"
 #include "game/states/c_event_logic_to_game.h"
 #include "server/app/c_application_data.h"
@@ -75,8 +74,11 @@ bool c_save_supervisor::post_save(c_save_supervisor_context& context, const vx_s
     task->file_system = &context.file_lock;
     task->definitions = &scene.definitions;
     task->log = context.log;
+    // The world's own save unless a name is given; the task's default without either.
     if (!name.is_empty())
         task->save_name = name;
+    else if (!scene.save_name.is_empty())
+        task->save_name = scene.save_name;
 
     bool whole = true;
     {
@@ -206,17 +208,22 @@ void c_save_supervisor::tick(c_save_supervisor_context& context)
 void c_save_supervisor::complete(c_save_supervisor_context& context)
 {
     c_scene& scene = context.scene;
-    const bool saved = save_task->succeeded;
-    if (!saved)
-        push_notification(context, "SAVE FAILED");
+    const e_save_task_result result = save_task->result;
+    // A failed copy leaves "working_server" whole; only the save folder is behind.
+    const char* failure = nullptr;
+    if (result == e_save_task_result::copy_failed)
+        failure = save_chat_text_copy_failed;
+    else if (result != e_save_task_result::succeeded)
+        failure = save_chat_text_failed;
+    if (failure != nullptr)
+        push_notification(context, failure);
 
+    const vx_string saved_name = save_task->save_name;
     auto resume = vx_make_owned<c_event_logic_to_game_set_resume_save_name>();
     if (game_settings_difficulty().rogue_mode && !scene.game_data.rogue_mode_save.is_empty())
         resume->save_name = scene.game_data.rogue_mode_save;
-    else if (!save_task->save_name.is_empty())
-        resume->save_name = save_task->save_name;
     else
-        resume->save_name = "autosave_server";
+        resume->save_name = saved_name;
     context.events.push(std::move(resume));
 
     save_task.destroy();
@@ -232,29 +239,10 @@ void c_save_supervisor::complete(c_save_supervisor_context& context)
     if (!work.copy)
         return;
 
-    // "?save": a failed save skips the copy; the current save name changes only on success.
-    const char* answer = save_chat_text_saved;
-    if (!saved)
-    {
-        answer = save_chat_text_failed;
-    }
-    else
-    {
-        const vx_string name = scene.save_name.is_empty() ? vx_string("autosave_server") : scene.save_name;
-        vx_string error;
-        if (replace_user_folder_with_copy(context.file_lock, "working_server",
-                                          vx_string_concat(vx_string("saves/"), name), &error))
-        {
-            context.application.save_name = scene.save_name;
-        }
-        else
-        {
-            print(context, "[ERROR] Save copy to \"" + std::string(name.view()) +
-                               "\" failed: " + std::string(error.view()));
-            push_notification(context, "SERVER SAVE FAILED");
-            answer = save_chat_text_copy_failed;
-        }
-    }
+    // "?save": the task already put the world into "saves/<name>/"; the current save name changes
+    // only on success.
+    if (failure == nullptr)
+        context.application.save_name = saved_name;
     if (context.chat != nullptr)
-        context.chat->send_server_chat(save_chat_sender, answer);
+        context.chat->send_server_chat(save_chat_sender, failure != nullptr ? failure : save_chat_text_saved);
 }

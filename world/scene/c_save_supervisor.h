@@ -7,7 +7,11 @@
 //   remembers the request and starts it when that one completes: it never waits;
 // - tick() first in every logic tick: the pending autosave, the poll of the running task, its
 //   completion (notifications, resume name, persistent data, the "?save" and
-//   "?reload_scripts" work) and the saving indicator.
+//   "?reload_scripts" work) and the saving indicator. With a "streaming" worker the tick does no
+//   file work: the task writes "working_server" and copies it into "saves/<name>/" there.
+//
+// Every save goes to the world's save (the scene's save_name, which the start sets from the
+// configured name and "?save <name>" changes), or to "autosave_server" while that is empty.
 //
 // The after-save work of "?save" and "?reload_scripts" (the scene's copy_save_after_save and
 // reload_scripts_after_save) belongs to the save started after the command: the flags are taken
@@ -61,7 +65,8 @@ public:
     c_save_supervisor(const c_save_supervisor&) = delete;
     c_save_supervisor& operator=(const c_save_supervisor&) = delete;
 
-    // Snapshots the world and posts the save under the name ("autosave_server" when empty). While
+    // Snapshots the world and posts the save under the name, else the world's save name, else
+    // "autosave_server" (the name is taken when the save is posted). While
     // a save runs, the request is kept (a later one replaces its name) and started by the tick
     // that completes the running save. False, with a console line, for a name the save-name check
     // refuses and for a snapshot that cannot be taken whole; nothing is posted then. Without a
@@ -76,7 +81,8 @@ public:
     [[nodiscard]] bool is_saving() const;
     [[nodiscard]] bool has_task() const { return static_cast<bool>(save_task); }
 
-    // Set by the simulation state's entry: a save once the world's vehicles are ready.
+    // Set by the simulation state's entry: a save once the world's vehicles are ready. The one
+    // pending-autosave flag of the process; the saving indicator reports it.
     bool is_autosave_pending = false;
 
 private:

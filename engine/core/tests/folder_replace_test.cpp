@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -119,13 +120,38 @@ TEST_F(FolderReplace, MissingSourceOrUnsafeTargetTouchesNothing)
     EXPECT_FALSE(exists(m_root + "/outside"));
 }
 
-TEST_F(FolderReplace, LeftoversAreRemovedOnRequest)
+TEST_F(FolderReplace, LeftoversAreRemovedOnRequestButAnOldFolderWithoutItsTargetComesBack)
 {
     put(user("saves/.a.replace-new/x"), "1");
     put(user("saves/.b.replace-old/x"), "2");
+    put(user("saves/.c.replace-old/x"), "old c");
+    put(user("saves/c/x"), "new c");
     put(user("saves/keep/x"), "3");
     EXPECT_EQ(remove_folder_replace_leftovers(lock, "saves"), 2u);
-    EXPECT_EQ(names_in("saves"), std::vector<std::string>{"keep"});
+    std::vector<std::string> names = names_in("saves");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"b", "c", "keep"}));
+    EXPECT_EQ(contents(user("saves/b/x")), "2");
+    EXPECT_EQ(contents(user("saves/c/x")), "new c");
+}
+
+TEST_F(FolderReplace, AnOldFolderCutFromItsTargetComesBackBeforeTheReplaceCanFail)
+{
+    make_old_and_new();
+    const auto old = tree("saves/abc");
+    // A swap by two renames was cut between them: only the old folder holds the save.
+    std::filesystem::rename(user("saves/abc"), user("saves/.abc.replace-old"));
+    put(user("saves/.abc.replace-new/scene.xml"), "a copy in progress");
+    platform::set_write_fault_path_for_tests("1.xml.bin");
+    platform::set_write_fault_for_tests(platform::e_write_fault::short_write);
+    EXPECT_FALSE(replace_user_folder_with_copy(lock, "working_server", "saves/abc"));
+    EXPECT_EQ(tree("saves/abc"), old);
+    EXPECT_EQ(names_in("saves"), std::vector<std::string>{"abc"});
+
+    std::filesystem::rename(user("saves/abc"), user("saves/.abc.replace-old"));
+    EXPECT_TRUE(recover_folder_replace(lock, "saves/abc"));
+    EXPECT_EQ(tree("saves/abc"), old);
+    EXPECT_FALSE(recover_folder_replace(lock, "saves/abc"));
 }
 
 struct save_name_case

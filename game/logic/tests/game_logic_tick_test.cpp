@@ -23,7 +23,6 @@ std::vector<std::uint32_t> drain_types(logic_to_game_queue& queue)
     return types;
 }
 
-constexpr std::uint32_t saving = c_event_logic_to_game_set_is_saving_game::type_id;
 constexpr std::uint32_t currency = c_event_logic_to_game_set_currency_display::type_id;
 constexpr std::uint32_t face_mask = c_event_logic_to_game_set_is_face_mask_visible::type_id;
 constexpr std::uint32_t weather = c_event_logic_to_game_set_weather_ui::type_id;
@@ -70,10 +69,10 @@ const call_list paused_authority = {"place_sky_layer", "tile_activity_step",
                                     "tree_update",     "tile_and_tree_view_update",
                                     "set_listener",    "test_listener_interior"};
 
-const std::vector<std::uint32_t> stepping_events = {saving,    currency, face_mask, weather, waves,
-                                                    time_date, handle,   handle,    trim};
-const std::vector<std::uint32_t> paused_events = {saving,    face_mask, weather, waves,
-                                                  time_date, handle,    handle,  trim};
+// The saving indicator is the save supervisor's, not the logic's.
+const std::vector<std::uint32_t> stepping_events = {currency,  face_mask, weather, waves,
+                                                    time_date, handle,    handle,  trim};
+const std::vector<std::uint32_t> paused_events = {face_mask, weather, waves, time_date, handle, handle, trim};
 
 struct order_case
 {
@@ -197,38 +196,6 @@ TEST_F(logic_tick_test, wait_time_list_keeps_the_newest_120)
     EXPECT_EQ(samples.size(), 120u);
     EXPECT_EQ(samples.at(0), 11u);
     EXPECT_EQ(samples.back(), 130u);
-}
-
-TEST_F(logic_tick_test, pending_autosave_waits_for_the_vehicles_on_the_authority_and_is_dropped_on_a_client)
-{
-    logic.is_autosave_pending = true;
-    world.vehicles_ready = false;
-    tick();
-    EXPECT_TRUE(logic.is_autosave_pending);
-    auto types = drain_types(events);
-    ASSERT_FALSE(types.empty());
-    world.vehicles_ready = true;
-    tick();
-    EXPECT_FALSE(logic.is_autosave_pending);
-    EXPECT_EQ(std::count(world.calls.begin(), world.calls.end(), "start_save"), 1);
-
-    fake_world client_world;
-    c_game_logic client(client_world, {false, false});
-    client.is_autosave_pending = true;
-    client.tick(session, events, {});
-    EXPECT_FALSE(client.is_autosave_pending);
-    EXPECT_EQ(std::count(client_world.calls.begin(), client_world.calls.end(), "start_save"), 0);
-}
-
-TEST_F(logic_tick_test, saving_indicator_reports_a_waiting_autosave)
-{
-    logic.is_autosave_pending = true;
-    world.vehicles_ready = false;
-    tick();
-    vx_owned_ptr<c_event_logic_to_game> event;
-    ASSERT_TRUE(events.pop(event));
-    ASSERT_EQ(event->get_type(), saving);
-    EXPECT_TRUE(static_cast<c_event_logic_to_game_set_is_saving_game&>(*event).is_saving);
 }
 
 TEST_F(logic_tick_test, fade_runs_to_its_end_and_stops)

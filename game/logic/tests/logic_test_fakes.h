@@ -78,8 +78,6 @@ public:
 class fake_world final : public c_logic_world, public c_logic_motion_view
 {
 public:
-    bool all_vehicles_ready() override { return note("all_vehicles_ready", vehicles_ready); }
-    void start_save() override { calls.push_back("start_save"); }
     void run_scripts() override { calls.push_back("run_scripts"); }
     bool physics_step_pending() override { return step_pending; }
     std::optional<std::uint64_t> wait_physics_step() override
@@ -175,17 +173,10 @@ public:
     std::uint32_t animal_count() override { return static_cast<std::uint32_t>(animals.size()); }
     logic_motion_source animal_at(std::uint32_t index) override { return animals[index]; }
 
-    bool note(const char* name, bool value)
-    {
-        calls.push_back(name);
-        return value;
-    }
-
     std::vector<std::string> calls;
     bool step_pending = false;
     std::uint32_t posted_rate = 0;
     std::uint64_t wait_ns = 500000;
-    bool vehicles_ready = true;
     c_live_character* local = nullptr;
     std::vector<c_live_character*> characters;
     logic_world_tick_args last_world_tick;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,21 @@ protected:
         return start_session(*context, saves, {}, error);
     }
 
+    // A save of a world with seed 4242, currency 555 and vehicle counter 12, made by another
+    // world than the one the test starts.
+    void write_save(const char* name)
+    {
+        auto world = std::make_unique<c_scene>(c_scene::without_workers);
+        c_save_supervisor_context save_context{*world, lock, events, application, nullptr, nullptr, true};
+        world->tile_state.seed = 4242;
+        world->game_data.currency = 555;
+        world->vehicle_registry.vehicle_counter = 12;
+        c_save_supervisor writer;
+        ASSERT_TRUE(writer.start_save(save_context, vx_string(name)));
+        ASSERT_EQ(writer.wait_for_save(), e_save_task_result::succeeded);
+        delete_user_directory(lock, "working_server");
+    }
+
     vx_fair_mutex lock;
     logic_to_game_queue events;
     c_application_data application;
@@ -50,11 +66,12 @@ TEST_F(SessionStart, EmptyNameMakesANewWorldSavedAtOnce)
     EXPECT_FALSE(saves.has_task());
 }
 
-TEST_F(SessionStart, MissingSaveFolderMakesANewWorld)
+TEST_F(SessionStart, MissingSaveFolderMakesANewWorldSavedUnderItsNameNotOverAnother)
 {
+    put(user("saves/autosave_server/scene.xml"), "another world");
     EXPECT_EQ(start("nowhere"), e_session_start_result::new_world);
-    EXPECT_FALSE(exists(user("saves/nowhere")));
-    EXPECT_TRUE(exists(user("saves/autosave_server/scene.xml")));
+    EXPECT_TRUE(exists(user("saves/nowhere/scene.xml")));
+    EXPECT_EQ(contents(user("saves/autosave_server/scene.xml")), "another world");
 }
 
 struct refused_case
@@ -100,17 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SessionStart, AGoodSaveComesBackWithSeedGameDataAndVehicleCounter)
 {
-    {
-        auto world = std::make_unique<c_scene>(c_scene::without_workers);
-        c_save_supervisor_context save_context{*world, lock, events, application, nullptr, nullptr, true};
-        world->tile_state.seed = 4242;
-        world->game_data.currency = 555;
-        world->vehicle_registry.vehicle_counter = 12;
-        c_save_supervisor writer;
-        ASSERT_TRUE(writer.start_save(save_context, vx_string("good")));
-        ASSERT_EQ(writer.wait_for_save(), e_save_task_result::succeeded);
-    }
-    delete_user_directory(lock, "working_server");
+    write_save("good");
     EXPECT_EQ(start("good"), e_session_start_result::loaded);
     EXPECT_EQ(application.seed, 4242u);
     EXPECT_EQ(scene->seed_a, 4242u);
@@ -118,6 +125,35 @@ TEST_F(SessionStart, AGoodSaveComesBackWithSeedGameDataAndVehicleCounter)
     EXPECT_EQ(scene->game_data.currency, 555);
     EXPECT_EQ(scene->vehicle_registry.vehicle_counter, 12u);
     EXPECT_FALSE(exists(user("saves/autosave_server")));
+}
+
+TEST_F(SessionStart, APeriodicSaveLandsInTheConfiguredSave)
+{
+    write_save("myworld");
+    ASSERT_EQ(start("myworld"), e_session_start_result::loaded);
+    scene->game_data.currency = 999;
+    // The periodic save asks for no name of its own.
+    ASSERT_TRUE(saves.start_save(*context, vx_string()));
+    saves.tick(*context);
+    EXPECT_FALSE(exists(user("saves/autosave_server")));
+
+    auto again = std::make_unique<c_scene>(c_scene::without_workers);
+    c_save_supervisor_context again_context{*again, lock, events, application, nullptr, nullptr, true};
+    c_save_supervisor again_saves;
+    ASSERT_EQ(start_session(again_context, again_saves, {}), e_session_start_result::loaded);
+    EXPECT_EQ(again->game_data.currency, 999);
+}
+
+TEST_F(SessionStart, ASaveCutBetweenTheRenamesOfItsReplaceIsTakenBackNotMadeAnew)
+{
+    write_save("myworld");
+    // The state a crash leaves where the system cannot swap folders in one step.
+    std::filesystem::rename(user("saves/myworld"), user("saves/.myworld.replace-old"));
+    put(user("saves/.myworld.replace-new/scene.xml"), "a copy in progress");
+    EXPECT_EQ(start("myworld"), e_session_start_result::loaded);
+    EXPECT_EQ(scene->game_data.currency, 555);
+    EXPECT_TRUE(exists(user("saves/myworld/scene.xml")));
+    EXPECT_FALSE(exists(user("saves/.myworld.replace-old")));
 }
 
 } // namespace

@@ -9,10 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -177,8 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(fault_case{"SceneFile", "scene.xml", "SAVE FAILED", "SAVE FAILED"},
                     fault_case{"Vehicle", "6.xml.bin", "SAVE FAILED", "SAVE FAILED"},
                     fault_case{"ScriptData", "mission.xml", "SAVE FAILED", "SAVE FAILED"},
-                    fault_case{"TaskCopy", "autosave_server.replace-new", "SAVE FAILED", "SAVE FAILED"},
-                    fault_case{"CommandCopy", "abc.replace-new", "SERVER SAVE FAILED", "SERVER SAVE FAILED"}),
+                    fault_case{"Copy", "abc.replace-new", "SERVER SAVE FAILED", "SERVER SAVE FAILED"}),
     [](const testing::TestParamInfo<fault_case>& info) { return std::string(info.param.name); });
 
 TEST_F(SaveSupervisor, ASuccessfulSaveCommandReplacesTheFolderWholeAndTakesTheName)
@@ -209,6 +213,98 @@ TEST_F(SaveSupervisor, ASaveAskedForDuringAnotherRunsNextAndAnswersTheCommand)
     EXPECT_EQ(chat.lines, std::vector<std::string>{"[Server] Saving Game.."});
     EXPECT_TRUE(exists(user("saves/first/scene.xml")));
     EXPECT_TRUE(exists(user("saves/cmd/scene.xml")));
+}
+
+// Holds every write into a staging folder until released, and notes the threads the writes ran
+// on. A write on the tick thread is noted and let through, so the fault fails the test instead
+// of hanging it.
+class copy_gate
+{
+public:
+    copy_gate(std::string staging, std::thread::id tick_thread)
+        : m_staging(std::move(staging)), m_tick_thread(tick_thread)
+    {
+        s_gate = this;
+        platform::set_write_hook_for_tests(&copy_gate::hook);
+    }
+    ~copy_gate()
+    {
+        release();
+        platform::set_write_hook_for_tests(nullptr);
+        s_gate = nullptr;
+    }
+    copy_gate(const copy_gate&) = delete;
+    copy_gate& operator=(const copy_gate&) = delete;
+
+    bool wait_until_held()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_held; });
+    }
+    void release()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    bool wrote_on(std::thread::id thread)
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_threads.contains(thread);
+    }
+
+private:
+    static void hook()
+    {
+        copy_gate& gate = *s_gate;
+        if (!std::filesystem::exists(gate.m_staging))
+            return;
+        std::unique_lock lock(gate.m_mutex);
+        gate.m_threads.insert(std::this_thread::get_id());
+        if (std::this_thread::get_id() == gate.m_tick_thread)
+            return;
+        gate.m_held = true;
+        gate.m_changed.notify_all();
+        gate.m_changed.wait(lock, [&] { return gate.m_open; });
+    }
+
+    static inline copy_gate* s_gate = nullptr;
+    std::string m_staging;
+    std::thread::id m_tick_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    bool m_open = false;
+    std::set<std::thread::id> m_threads;
+};
+
+TEST_F(SaveSupervisor, TheCopyRunsOnTheWorkerWhileTheTickGoesOnAndCompletesOnALaterPoll)
+{
+    auto world = std::make_unique<c_scene>();
+    ASSERT_TRUE(world->streaming_worker);
+    c_save_supervisor_context world_context{*world, lock, events, application, &chat, &log, true};
+    c_save_supervisor saves;
+    world->save_name = "abc";
+    world->copy_save_after_save = true;
+    copy_gate gate(user("saves/.abc.replace-new"), std::this_thread::get_id());
+
+    ASSERT_TRUE(saves.start_save(world_context, vx_string()));
+    ASSERT_TRUE(gate.wait_until_held()) << "no copy into saves/abc ran on a worker";
+    saves.tick(world_context);
+    EXPECT_TRUE(saves.has_task());
+    EXPECT_TRUE(chat.lines.empty());
+    EXPECT_FALSE(exists(user("saves/abc")));
+
+    gate.release();
+    for (int i = 0; i < 3000 && saves.has_task(); ++i)
+    {
+        saves.tick(world_context);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(saves.has_task());
+    EXPECT_EQ(chat.lines, std::vector<std::string>{"[Server] Saving Game.."});
+    EXPECT_EQ(tree("saves/abc"), tree("working_server"));
+    EXPECT_FALSE(gate.wrote_on(std::this_thread::get_id()));
 }
 
 TEST_F(SaveSupervisor, ARefusedNameStartsNothing)
