@@ -17,7 +17,8 @@ public:
     static constexpr std::uint32_t default_lines_per_interval = 5;
     static constexpr std::uint64_t default_interval_ms = 10000;
 
-    explicit rate_limited_log(vx_log_output& sink, std::uint32_t lines_per_interval = default_lines_per_interval,
+    explicit rate_limited_log(vx_log_output& sink,
+                              std::uint32_t lines_per_interval = default_lines_per_interval,
                               std::uint64_t interval_ms = default_interval_ms)
         : m_sink(sink), m_lines(lines_per_interval), m_interval_ms(interval_ms)
     {
