@@ -9,7 +9,7 @@
 namespace
 {
 
-TEST(udp_socket, loopback_round_trip_and_truncation)
+TEST(UdpSocket, LoopbackRoundTripAndTruncation)
 {
     platform::udp_socket a;
     platform::udp_socket b;
@@ -36,7 +36,7 @@ TEST(udp_socket, loopback_round_trip_and_truncation)
     EXPECT_EQ(b.receive(buffer, from), 100);
 }
 
-TEST(udp_socket, parse_ipv4_table)
+TEST(UdpSocket, ParseIpv4Table)
 {
     struct row
     {

@@ -74,13 +74,13 @@ void expect_defaults_written(const c_server_config& config, const attribute_list
     EXPECT_NE(text.find("<path path=\"rom/data/missions/default_oil_survey\"/>"), std::string::npos);
 }
 
-class server_config_file : public user_folder_test
+class ServerConfigFile : public user_folder_test
 {
 };
 
 } // namespace
 
-TEST_F(server_config_file, LoadsClampsAndRewritesAsTheTableSays)
+TEST_F(ServerConfigFile, LoadsClampsAndRewritesAsTheTableSays)
 {
     const std::vector<config_case> cases{
         {"no file", std::nullopt, expect_defaults_written},
@@ -225,7 +225,7 @@ TEST_F(server_config_file, LoadsClampsAndRewritesAsTheTableSays)
     }
 }
 
-TEST_F(server_config_file, PlayerIdsReadSignedOrUnsignedAndOtherValuesAreReportedWithTheirLine)
+TEST_F(ServerConfigFile, PlayerIdsReadSignedOrUnsignedAndOtherValuesAreReportedWithTheirLine)
 {
     // 16848231527368538711, above 2^63, is written signed as -1598512546341012905.
     const std::string path = user(server_config_file_name);
@@ -274,7 +274,7 @@ TEST_F(server_config_file, PlayerIdsReadSignedOrUnsignedAndOtherValuesAreReporte
     EXPECT_TRUE(again.admins.contains(id));
 }
 
-TEST_F(server_config_file, ALongValueIsQuotedShort)
+TEST_F(ServerConfigFile, ALongValueIsQuotedShort)
 {
     const std::string path = user(server_config_file_name);
     put(path, "<server_data><admins><id value=\"" + std::string(100, '7') + "\"/></admins></server_data>");
@@ -286,7 +286,7 @@ TEST_F(server_config_file, ALongValueIsQuotedShort)
                               "...\" is not a player id; left out\n");
 }
 
-TEST_F(server_config_file, MalformedXmlIsRefusedAndLeftAsItIs)
+TEST_F(ServerConfigFile, MalformedXmlIsRefusedAndLeftAsItIs)
 {
     const std::string path = user(server_config_file_name);
     const std::string broken =
@@ -299,7 +299,7 @@ TEST_F(server_config_file, MalformedXmlIsRefusedAndLeftAsItIs)
     EXPECT_EQ(log.text().find("hunter2"), std::string::npos);
 }
 
-TEST_F(server_config_file, AnUnreadableFileIsReportedAndNeverReplaced)
+TEST_F(ServerConfigFile, AnUnreadableFileIsReportedAndNeverReplaced)
 {
     // A directory in the file's place: unreadable even for root.
     const std::string path = user(server_config_file_name);
@@ -322,7 +322,7 @@ TEST_F(server_config_file, AnUnreadableFileIsReportedAndNeverReplaced)
     EXPECT_EQ(entries, 1u);
 }
 
-TEST_F(server_config_file, AFailedWriteIsReportedAndKeepsTheOldFileAndTheValues)
+TEST_F(ServerConfigFile, AFailedWriteIsReportedAndKeepsTheOldFileAndTheValues)
 {
     const std::string path = user(server_config_file_name);
     const std::string old =
@@ -354,7 +354,7 @@ TEST_F(server_config_file, AFailedWriteIsReportedAndKeepsTheOldFileAndTheValues)
     EXPECT_NE(contents(path).find("<id value=\"10\"/>"), std::string::npos);
 }
 
-TEST_F(server_config_file, TheFileIsOwnerOnly)
+TEST_F(ServerConfigFile, TheFileIsOwnerOnly)
 {
     const std::string path = user(server_config_file_name);
     constexpr auto owner_only = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
@@ -373,7 +373,7 @@ TEST_F(server_config_file, TheFileIsOwnerOnly)
     EXPECT_NE(contents(path).find("password=\"hunter2\""), std::string::npos);
 }
 
-TEST(server_config_keys_table, ShowsThePasswordOnlyAsSetOrNot)
+TEST(ServerConfigKeysTable, ShowsThePasswordOnlyAsSetOrNot)
 {
     c_server_config config;
     const c_server_config_key* password = nullptr;
@@ -396,7 +396,7 @@ TEST(server_config_keys_table, ShowsThePasswordOnlyAsSetOrNot)
     EXPECT_EQ(server_config_keys()[8].display_text(config), "0.791");
 }
 
-TEST(server_config_lists, AddAdminKeepsOneEntryPerId)
+TEST(ServerConfigLists, AddAdminKeepsOneEntryPerId)
 {
     c_server_config config;
     config.add_admin(5);
