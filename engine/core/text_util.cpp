@@ -1,5 +1,6 @@
 #include "engine/core/text_util.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -257,4 +258,53 @@ vx_string trim_right(const vx_string& s)
     while (!text.empty() && text.back() == ' ')
         text.remove_suffix(1);
     return string_of(text);
+}
+
+bool hex_text_to_bytes(std::string_view text, vx_array<std::uint8_t>& out)
+{
+    if (text.size() % 2 != 0 || text.size() / 2 > UINT32_MAX)
+    {
+        out.set_count(0);
+        return false;
+    }
+    out.set_count(static_cast<std::uint32_t>(text.size() / 2));
+    if (!hex_text_to_bytes(text, std::span<std::uint8_t>(out.data(), out.size())))
+    {
+        out.set_count(0);
+        return false;
+    }
+    return true;
+}
+
+bool hex_text_to_bytes(std::string_view text, std::span<std::uint8_t> out)
+{
+    if (text.size() != 2 * out.size())
+    {
+        std::fill(out.begin(), out.end(), std::uint8_t{0});
+        return false;
+    }
+    for (std::size_t i = 0; i < out.size(); ++i)
+    {
+        const int high = hex_digit_value(text[2 * i]);
+        const int low = hex_digit_value(text[2 * i + 1]);
+        if (high < 0 || low < 0)
+        {
+            std::fill(out.begin(), out.end(), std::uint8_t{0});
+            return false;
+        }
+        out[i] = static_cast<std::uint8_t>(high * 16 + low);
+    }
+    return true;
+}
+
+vx_string bytes_to_hex_text(std::span<const std::uint8_t> bytes)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string text(2 * bytes.size(), '0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+    {
+        text[2 * i] = digits[bytes[i] >> 4];
+        text[2 * i + 1] = digits[bytes[i] & 15];
+    }
+    return vx_string(std::string_view(text));
 }

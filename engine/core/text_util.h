@@ -1,11 +1,14 @@
 #pragma once
 // Text conversion and small string transforms on vx_string.
 
+#include "engine/core/vx_array.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 // Replaces the text with n bytes (zero bytes included); the capacity follows the new length.
 void string_assign_bytes(vx_string& s, const void* bytes, std::uint32_t n);
@@ -42,3 +45,31 @@ void split(const vx_string& s, const char* separator, vx_ring_array<vx_string>& 
 
 // Copy without trailing spaces (0x20 only; tabs and line ends stay).
 [[nodiscard]] vx_string trim_right(const vx_string& s);
+
+// Value of one hexadecimal digit of either case ("0"-"9", "A"-"F", "a"-"f"); -1 for any other byte.
+[[nodiscard]] constexpr int hex_digit_value(char c)
+{
+    if (c >= '0' && c <= '9')
+    {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F')
+    {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f')
+    {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
+// The bytes of a text of hexadecimal digit pairs, high digit first, digits of either case. A text
+// of odd length or with any other character gives false and no bytes; "" gives true and no bytes.
+[[nodiscard]] bool hex_text_to_bytes(std::string_view text, vx_array<std::uint8_t>& out);
+// The same into a block of fixed size: true only for exactly two digits per byte of `out`. On false
+// `out` is zeroed.
+[[nodiscard]] bool hex_text_to_bytes(std::string_view text, std::span<std::uint8_t> out);
+
+// Two upper-case hexadecimal digits per byte, high digit first.
+[[nodiscard]] vx_string bytes_to_hex_text(std::span<const std::uint8_t> bytes);

@@ -148,6 +148,12 @@ public:
     [[nodiscard]] T& back() { return at(m_count - 1); }
     [[nodiscard]] const T& back() const { return at(m_count - 1); }
 
+    // True when an element equals `value` (a scan from the front).
+    [[nodiscard]] bool contains(const T& value) const requires std::equality_comparable<T>
+    {
+        return std::find(begin(), end(), value) != end();
+    }
+
     [[nodiscard]] iterator begin() { return {this, 0}; }
     [[nodiscard]] iterator end() { return {this, m_count}; }
     [[nodiscard]] const_iterator begin() const { return {this, 0}; }

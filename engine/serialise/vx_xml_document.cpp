@@ -4,8 +4,10 @@
 #include "engine/core/memory.h"
 #include "engine/serialise/xml_nesting.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <new>
 #include <utility>
@@ -118,6 +120,7 @@ bool vx_xml_document::parse_in_place()
     {
         m_text.clear();
     }
+    m_line_ends.clear();
     const auto depth = xml_nesting_depth(m_text.c_str(), xml_max_depth);
     if (!depth || *depth > xml_max_depth)
     {
@@ -125,6 +128,10 @@ bool vx_xml_document::parse_in_place()
     }
     try
     {
+        for (const char* end = m_text.c_str(); (end = std::strchr(end, '\n')) != nullptr; ++end)
+        {
+            m_line_ends.push_back(static_cast<std::uint32_t>(end - m_text.c_str()));
+        }
         m_tree.parse<rapidxml::parse_default>(m_text.data());
     }
     catch (const rapidxml::parse_error&)
@@ -135,9 +142,23 @@ bool vx_xml_document::parse_in_place()
     catch (const std::bad_alloc&)
     {
         clear_tree();
+        m_line_ends.clear();
         return false;
     }
     return true;
+}
+
+std::uint32_t vx_xml_document::line_of(const char* position) const
+{
+    const char* text = m_text.c_str();
+    if (position == nullptr || std::less<>{}(position, text) ||
+        !std::less<>{}(position, text + m_text.length()))
+    {
+        return 0;
+    }
+    const auto offset = static_cast<std::uint32_t>(position - text);
+    const auto before = std::lower_bound(m_line_ends.begin(), m_line_ends.end(), offset);
+    return static_cast<std::uint32_t>(before - m_line_ends.begin()) + 1;
 }
 
 std::string vx_xml_document::print() const

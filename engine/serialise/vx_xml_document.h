@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 class vx_fair_mutex;
 
@@ -57,6 +58,9 @@ public:
     [[nodiscard]] bool load_file(vx_fair_mutex& file_lock, std::uint8_t kind, vx_string path);
     // Drops the tree and returns the pool to its inside area.
     void release_pool();
+    // The line (from 1) of the parsed text on which a name or value of the tree starts, given its
+    // pointer; 0 for a pointer outside the parsed text (text made by writing, for one).
+    [[nodiscard]] std::uint32_t line_of(const char* position) const;
 
     // The whole tree as text: one node per line, one tab per level; "&", "<", ">", quotes and
     // apostrophes written as character references.
@@ -232,5 +236,7 @@ private:
 
     rapidxml::xml_document<char> m_tree;
     vx_string m_text;
+    // Offsets of the line ends in m_text, noted before parsing writes into it.
+    std::vector<std::uint32_t> m_line_ends;
     bool m_is_writing;
 };

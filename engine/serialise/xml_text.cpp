@@ -102,6 +102,42 @@ std::int64_t xml_parse_int(std::string_view text)
     return static_cast<std::int64_t>(magnitude);
 }
 
+std::optional<std::uint64_t> xml_parse_id(std::string_view text)
+{
+    text = skip_space(text);
+    while (!text.empty() && is_space(text.back()))
+    {
+        text.remove_suffix(1);
+    }
+    bool negative = false;
+    if (!text.empty() && (text[0] == '+' || text[0] == '-'))
+    {
+        negative = text[0] == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty() || text[0] < '0' || text[0] > '9')
+    {
+        return std::nullopt;
+    }
+    std::uint64_t magnitude = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+    if (error != std::errc{} || end != text.data() + text.size())
+    {
+        return std::nullopt;
+    }
+    if (!negative)
+    {
+        return magnitude;
+    }
+    constexpr std::uint64_t negative_limit = std::uint64_t{1} << 63;
+    if (magnitude > negative_limit)
+    {
+        return std::nullopt;
+    }
+    // Two's complement: -m is the id 2^64 - m.
+    return std::uint64_t{0} - magnitude;
+}
+
 double xml_parse_double(std::string_view text)
 {
     text = skip_space(text);

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 // Largest text a number turns into: the fixed six-decimal form of the largest double.
@@ -21,6 +22,12 @@ std::size_t xml_format_double(double value, char* out);
 // Leading white space, an optional sign, then decimal digits up to the first other character.
 // No digits give 0; values beyond the 64-bit range give the largest or smallest value.
 std::int64_t xml_parse_int(std::string_view text);
+
+// A 64-bit id as either decimal form gives it: signed (negative from id 2^63 up, as the id
+// binders write it) or unsigned (as a player copies it), so any optionally signed value from
+// -9223372036854775808 to 18446744073709551615; a negative value m stands for 2^64 + m. White
+// space may surround it; any other text, an empty one or a value outside that range gives nothing.
+std::optional<std::uint64_t> xml_parse_id(std::string_view text);
 
 // Leading white space, then a decimal floating-point number (sign, digits, '.', exponent;
 // "inf" and "nan" too). Text that does not start with a number gives 0; a magnitude beyond

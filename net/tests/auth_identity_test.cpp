@@ -22,7 +22,7 @@ private:
     std::string m_path;
 };
 
-TEST(auth_identity, key_file_is_private_and_keeps_the_id)
+TEST(AuthIdentity, KeyFileIsPrivateAndKeepsTheId)
 {
     temp_folder folder;
     const std::string path = folder.file(auth_client_key_file);
@@ -51,7 +51,7 @@ TEST(auth_identity, key_file_is_private_and_keeps_the_id)
     EXPECT_EQ(again.id(), expected);
 }
 
-TEST(auth_identity, damaged_key_file_is_refused_and_kept)
+TEST(AuthIdentity, DamagedKeyFileIsRefusedAndKept)
 {
     temp_folder folder;
     const std::string path = folder.file(auth_server_key_file);
@@ -63,7 +63,7 @@ TEST(auth_identity, damaged_key_file_is_refused_and_kept)
     EXPECT_EQ(std::filesystem::file_size(path), sizeof junk);
 }
 
-TEST(auth_identity, only_the_valid_ticket_passes)
+TEST(AuthIdentity, OnlyTheValidTicketPasses)
 {
     auth_identity player;
     player.generate();

@@ -18,7 +18,7 @@ void connect_all(lossy_session& s, std::uint32_t max_ms = 2000)
     }
 }
 
-TEST(connection_objects, connect_exchange_blocks_and_disconnect_both_ways)
+TEST(ConnectionObjects, ConnectExchangeBlocksAndDisconnectBothWays)
 {
     lossy_session s;
     test_client& a = s.add_client();
@@ -70,7 +70,7 @@ TEST(connection_objects, connect_exchange_blocks_and_disconnect_both_ways)
     EXPECT_EQ(s.host.connection_count(), 0u);
 }
 
-TEST(connection_objects, lossy_pipe_still_delivers_in_order)
+TEST(ConnectionObjects, LossyPipeStillDeliversInOrder)
 {
     lossy_session s({}, {.drop = 0.2,
                          .duplicate = 0.2,
@@ -98,7 +98,7 @@ TEST(connection_objects, lossy_pipe_still_delivers_in_order)
 }
 
 // Silence of exactly 60000 ms keeps a connection, 60001 ms ends it.
-TEST(connection_objects, time_out_bounds)
+TEST(ConnectionObjects, TimeOutBounds)
 {
     for (const std::uint32_t extra : {0u, 1u})
     {
@@ -142,7 +142,7 @@ TEST(connection_objects, time_out_bounds)
     }
 }
 
-TEST(connection_objects, ping_cadence_and_round_trip)
+TEST(ConnectionObjects, PingCadenceAndRoundTrip)
 {
     lossy_session s({}, {.delay_ms = 20});
     test_client& a = s.add_client();
@@ -160,7 +160,7 @@ TEST(connection_objects, ping_cadence_and_round_trip)
     }
 }
 
-TEST(connection_objects, clock_wrap_keeps_pinging)
+TEST(ConnectionObjects, ClockWrapKeepsPinging)
 {
     lossy_session s({}, {}, 0xFFFFF000u);
     test_client& a = s.add_client();
@@ -173,7 +173,7 @@ TEST(connection_objects, clock_wrap_keeps_pinging)
     EXPECT_FALSE(a.has(e_client_event::disconnected));
 }
 
-TEST(connection_objects, shutdown_reports_connections_before_close)
+TEST(ConnectionObjects, ShutdownReportsConnectionsBeforeClose)
 {
     lossy_session s;
     s.add_client();
@@ -199,7 +199,7 @@ TEST(connection_objects, shutdown_reports_connections_before_close)
     EXPECT_EQ(empty.host_events[0].kind, e_host_event::closed);
 }
 
-TEST(connection_objects, disconnect_waits_while_connecting_and_repeated_requests_reuse_the_connection)
+TEST(ConnectionObjects, DisconnectWaitsWhileConnectingAndRepeatedRequestsReuseTheConnection)
 {
     lossy_session s;
     s.server.set_muted(true); // accepts are lost
@@ -222,7 +222,7 @@ TEST(connection_objects, disconnect_waits_while_connecting_and_repeated_requests
     EXPECT_EQ(s.host_events_of(e_host_event::disconnected).size(), 1u);
 }
 
-TEST(connection_objects, duplicated_datagrams_make_one_connection)
+TEST(ConnectionObjects, DuplicatedDatagramsMakeOneConnection)
 {
     lossy_session s({}, {.duplicate = 1.0});
     test_client& a = s.add_client();
@@ -233,7 +233,7 @@ TEST(connection_objects, duplicated_datagrams_make_one_connection)
     EXPECT_EQ(s.host_events_of(e_host_event::connected).size(), 1u);
 }
 
-TEST(connection_objects, peer_ids_wrap_skip_live_ids_and_never_give_zero)
+TEST(ConnectionObjects, PeerIdsWrapSkipLiveIdsAndNeverGiveZero)
 {
     lossy_p2p_network net(1, {});
     lossy_p2p_endpoint& ep = net.add_endpoint(1);
@@ -249,7 +249,7 @@ TEST(connection_objects, peer_ids_wrap_skip_live_ids_and_never_give_zero)
     EXPECT_EQ(host.add_connection({9, 9}, 9, 0).peer_id, 3); // skips 2, still live
 }
 
-TEST(connection_objects, live_cap_counts_proven_connections_only)
+TEST(ConnectionObjects, LiveCapCountsProvenConnectionsOnly)
 {
     // Clients 1 and 2 take the two slots; client 3 is accepted but its proof is not taken, so it
     // never becomes a connection. Many clients behind one address all get in.
@@ -280,7 +280,7 @@ TEST(connection_objects, live_cap_counts_proven_connections_only)
     }
 }
 
-TEST(connection_objects, disconnect_after_pending_data)
+TEST(ConnectionObjects, DisconnectAfterPendingData)
 {
     const vx_array<std::uint8_t> notice = test_block(100 * 1024, 9);
     // The block queued before the command arrives whole, then the connection ends.
@@ -334,7 +334,7 @@ TEST(connection_objects, disconnect_after_pending_data)
 }
 
 // A disconnect ends a connection only on the control channel.
-TEST(connection_objects, only_control_channel_disconnects_count)
+TEST(ConnectionObjects, OnlyControlChannelDisconnectsCount)
 {
     for (const std::uint8_t channel : {std::uint8_t{3}, transport_control_channel})
     {

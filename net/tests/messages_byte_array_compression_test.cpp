@@ -54,7 +54,7 @@ bool refused(const bytes& block, std::uint32_t limit = byte_array_decompress_lim
     return !ok && out.empty();
 }
 
-TEST(byte_array_compression, empty_array_has_a_zero_prefix_and_inflates_to_empty)
+TEST(ByteArrayCompression, EmptyArrayHasAZeroPrefixAndInflatesToEmpty)
 {
     const bytes block = compressed({});
     ASSERT_GT(block.size(), 4u);
@@ -64,7 +64,7 @@ TEST(byte_array_compression, empty_array_has_a_zero_prefix_and_inflates_to_empty
     EXPECT_TRUE(out.empty());
 }
 
-TEST(byte_array_compression, round_trips_with_the_size_in_the_prefix)
+TEST(ByteArrayCompression, RoundTripsWithTheSizeInThePrefix)
 {
     std::mt19937 random(7);
     bytes noise(70000);
@@ -83,7 +83,7 @@ TEST(byte_array_compression, round_trips_with_the_size_in_the_prefix)
     }
 }
 
-TEST(byte_array_compression, compress_may_write_over_its_source)
+TEST(ByteArrayCompression, CompressMayWriteOverItsSource)
 {
     vx_array<std::uint8_t> array(1000);
     std::fill(array.begin(), array.end(), std::uint8_t{5});
@@ -93,7 +93,7 @@ TEST(byte_array_compression, compress_may_write_over_its_source)
     EXPECT_EQ(to_bytes(out), bytes(1000, 5));
 }
 
-TEST(byte_array_compression, refuses_declared_sizes_above_the_limit_or_beyond_what_the_stream_can_hold)
+TEST(ByteArrayCompression, RefusesDeclaredSizesAboveTheLimitOrBeyondWhatTheStreamCanHold)
 {
     const bytes content(100, 1);
     // Above every limit: 4 GiB is never allocated.
@@ -107,7 +107,7 @@ TEST(byte_array_compression, refuses_declared_sizes_above_the_limit_or_beyond_wh
     EXPECT_TRUE(refused(block_with_prefix(byte_array_decompress_limit, content)));
 }
 
-TEST(byte_array_compression, refuses_blocks_that_do_not_inflate_to_exactly_the_declared_size)
+TEST(ByteArrayCompression, RefusesBlocksThatDoNotInflateToExactlyTheDeclaredSize)
 {
     const bytes content(5000, 3);
     EXPECT_TRUE(refused(block_with_prefix(4999, content)));
@@ -136,7 +136,7 @@ struct rate_case
     const char* text;
 };
 
-TEST(byte_rate_text, one_decimal_and_the_unit_after_each_division_by_1024)
+TEST(ByteRateText, OneDecimalAndTheUnitAfterEachDivisionBy1024)
 {
     for (const rate_case& c :
          {rate_case{0, "0.0B/s"}, rate_case{512, "512.0B/s"}, rate_case{1024, "1024.0B/s"},

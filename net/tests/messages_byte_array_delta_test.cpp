@@ -76,11 +76,11 @@ bytes element(std::uint8_t kind, std::uint32_t length, const std::string& run = 
     return out;
 }
 
-class byte_array_delta_encoding : public testing::TestWithParam<delta_case>
+class ByteArrayDeltaEncoding : public testing::TestWithParam<delta_case>
 {
 };
 
-TEST_P(byte_array_delta_encoding, gives_the_exact_runs_and_applies_back)
+TEST_P(ByteArrayDeltaEncoding, GivesTheExactRunsAndAppliesBack)
 {
     const delta_case& c = GetParam();
     const bytes previous = of_text(c.previous);
@@ -91,7 +91,7 @@ TEST_P(byte_array_delta_encoding, gives_the_exact_runs_and_applies_back)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    byte_array_delta, byte_array_delta_encoding,
+    ByteArrayDelta, ByteArrayDeltaEncoding,
     testing::Values(
         // {0, 2}, {1, 1, X}, {0, 3}: 16 bytes.
         delta_case{"one_change_in_the_middle", "abcdef", "abXdef", runs({{0, "ab"}, {1, "X"}, {0, "def"}})},
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         delta_case{"empty_arrays", "", "", bytes{}}),
     [](const testing::TestParamInfo<delta_case>& info) { return info.param.name; });
 
-TEST(byte_array_delta, the_middle_change_is_16_bytes_and_alternation_costs_5_and_6_per_byte)
+TEST(ByteArrayDelta, TheMiddleChangeIs16BytesAndAlternationCosts5And6PerByte)
 {
     EXPECT_EQ(encode_delta(of_text("abcdef"), of_text("abXdef")).size(), 16u);
     bytes previous(200, 0);
@@ -116,7 +116,7 @@ TEST(byte_array_delta, the_middle_change_is_16_bytes_and_alternation_costs_5_and
     EXPECT_EQ(encode_delta(previous, current).size(), 100u * 5 + 100u * 6);
 }
 
-TEST(byte_array_delta, round_trips_seeded_random_pairs)
+TEST(ByteArrayDelta, RoundTripsSeededRandomPairs)
 {
     std::mt19937 random(20);
     for (int round = 0; round < 200; ++round)
@@ -144,7 +144,7 @@ TEST(byte_array_delta, round_trips_seeded_random_pairs)
     }
 }
 
-TEST(byte_array_delta, encoder_refuses_unequal_lengths_and_deltas_over_1_mib_with_an_empty_result)
+TEST(ByteArrayDelta, EncoderRefusesUnequalLengthsAndDeltasOver1MibWithAnEmptyResult)
 {
     vx_array<std::uint8_t> delta;
     const bytes stale = of_text("stale");
@@ -181,11 +181,11 @@ struct hostile_case
     std::string expected;
 };
 
-class byte_array_delta_hostile : public testing::TestWithParam<hostile_case>
+class ByteArrayDeltaHostile : public testing::TestWithParam<hostile_case>
 {
 };
 
-TEST_P(byte_array_delta_hostile, never_writes_past_the_array)
+TEST_P(ByteArrayDeltaHostile, NeverWritesPastTheArray)
 {
     const hostile_case& c = GetParam();
     EXPECT_EQ(apply_delta(of_text("abcdef"), c.delta), of_text(c.expected));
@@ -202,7 +202,7 @@ bytes concat(std::initializer_list<bytes> parts)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    byte_array_delta, byte_array_delta_hostile,
+    ByteArrayDelta, ByteArrayDeltaHostile,
     testing::Values(
         // A changed run past the end is cut at the end.
         hostile_case{"run_past_the_end", runs({{0, "abcd"}, {1, "WXYZ"}}), "abcdWX"},
@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
         hostile_case{"empty_delta", bytes{}, "abcdef"}),
     [](const testing::TestParamInfo<hostile_case>& info) { return info.param.name; });
 
-TEST(byte_array_delta, apply_may_write_into_the_array_it_reads)
+TEST(ByteArrayDelta, ApplyMayWriteIntoTheArrayItReads)
 {
     const bytes delta = runs({{0, "ab"}, {1, "X"}});
     vx_array<std::uint8_t> array(4);

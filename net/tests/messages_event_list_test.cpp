@@ -43,7 +43,7 @@ T& event_at(c_server_to_client_event_list& list, std::uint32_t i)
     return *event;
 }
 
-TEST(event_list, empty_list_is_a_zero_count)
+TEST(EventList, EmptyListIsAZeroCount)
 {
     c_server_to_client_event_list list;
     const bytes block = write_list(list);
@@ -51,7 +51,7 @@ TEST(event_list, empty_list_is_a_zero_count)
     EXPECT_EQ(read_list(block).size(), 0u);
 }
 
-TEST(event_list, writes_each_event_as_its_id_and_body_and_reads_them_back_in_order)
+TEST(EventList, WritesEachEventAsItsIdAndBodyAndReadsThemBackInOrder)
 {
     c_server_to_client_event_list list;
     auto chat = vx_make_owned<c_server_to_client_event_chat_message>();
@@ -82,7 +82,7 @@ TEST(event_list, writes_each_event_as_its_id_and_body_and_reads_them_back_in_ord
     EXPECT_EQ(event_at<c_server_to_client_event_remove_vehicle>(read, 2).vehicle_id, 0x01020304u);
 }
 
-TEST(event_list, reading_replaces_what_the_list_held)
+TEST(EventList, ReadingReplacesWhatTheListHeld)
 {
     bytes block;
     add_u32(block, 1);
@@ -95,7 +95,7 @@ TEST(event_list, reading_replaces_what_the_list_held)
     EXPECT_EQ(list.at(0)->type_id, 9u);
 }
 
-TEST(event_list, count_of_3_with_one_body_gives_one_event)
+TEST(EventList, CountOf3WithOneBodyGivesOneEvent)
 {
     bytes block;
     add_u32(block, 3);
@@ -106,7 +106,7 @@ TEST(event_list, count_of_3_with_one_body_gives_one_event)
     EXPECT_EQ(list.at(0)->type_id, 42u);
 }
 
-TEST(event_list, unknown_ids_make_nothing_and_skip_nothing)
+TEST(EventList, UnknownIdsMakeNothingAndSkipNothing)
 {
     for (const std::uint32_t unknown : {0u, 174u, 0xFFFFFFFFu})
     {
@@ -122,7 +122,7 @@ TEST(event_list, unknown_ids_make_nothing_and_skip_nothing)
     }
 }
 
-TEST(event_list, huge_count_on_a_short_block_returns_at_once)
+TEST(EventList, HugeCountOnAShortBlockReturnsAtOnce)
 {
     bytes block;
     add_u32(block, 0xFFFFFFFF);
@@ -135,7 +135,7 @@ TEST(event_list, huge_count_on_a_short_block_returns_at_once)
     EXPECT_EQ(list.at(0)->type_id, 9u);
 }
 
-TEST(event_list, body_cut_short_keeps_its_defaults)
+TEST(EventList, BodyCutShortKeepsItsDefaults)
 {
     bytes block;
     add_u32(block, 1);
@@ -157,7 +157,7 @@ TEST(event_list, body_cut_short_keeps_its_defaults)
     EXPECT_EQ(event_at<c_server_to_client_event_remove_vehicle>(short_list, 0).vehicle_id, 0u);
 }
 
-TEST(event_list, writing_into_a_full_buffer_never_passes_its_limit)
+TEST(EventList, WritingIntoAFullBufferNeverPassesItsLimit)
 {
     c_server_to_client_event_list list;
     for (int i = 0; i < 10; ++i)
@@ -173,7 +173,7 @@ TEST(event_list, writing_into_a_full_buffer_never_passes_its_limit)
     EXPECT_EQ(read_list(out).size(), 3u);
 }
 
-TEST(event_list, table_makes_the_kinds_it_has_and_nothing_else)
+TEST(EventList, TableMakesTheKindsItHasAndNothingElse)
 {
     const bytes empty;
     for (std::uint32_t id = 0; id <= server_to_client_event_type_count + 1; ++id)

@@ -423,7 +423,7 @@ const std::vector<push_case>& representative_cases()
     return cases;
 }
 
-TEST(event_pushes, each_push_appends_its_event_with_the_arguments_in_their_fields)
+TEST(EventPushes, EachPushAppendsItsEventWithTheArgumentsInTheirFields)
 {
     for (const push_case& test : representative_cases())
     {
@@ -453,7 +453,7 @@ std::uint32_t pushed_kind(const Row& push)
     return pushed_kind_of(push, &Row::operator());
 }
 
-TEST(event_pushes, each_operation_makes_the_event_of_its_name)
+TEST(EventPushes, EachOperationMakesTheEventOfItsName)
 {
     struct row
     {
@@ -572,7 +572,7 @@ TEST(event_pushes, each_operation_makes_the_event_of_its_name)
     }
 }
 
-TEST(event_pushes, chat_takes_the_sender_first_and_sends_the_message_first)
+TEST(EventPushes, ChatTakesTheSenderFirstAndSendsTheMessageFirst)
 {
     c_server_to_client_event_list list;
     queue_event_chat_message(list, "Ann", "hi");
@@ -582,7 +582,7 @@ TEST(event_pushes, chat_takes_the_sender_first_and_sends_the_message_first)
     EXPECT_EQ(body_of(chat), (bytes{2, 0, 'h', 'i', 3, 0, 'A', 'n', 'n'}));
 }
 
-TEST(event_pushes, vehicle_level_events_come_from_no_peer)
+TEST(EventPushes, VehicleLevelEventsComeFromNoPeer)
 {
     const std::vector<std::function<std::uint16_t(c_server_to_client_event_list&)>> pushes = {
         [](auto& list)
@@ -613,7 +613,7 @@ TEST(event_pushes, vehicle_level_events_come_from_no_peer)
     }
 }
 
-TEST(event_pushes, hopper_amount_is_stored_as_a_float)
+TEST(EventPushes, HopperAmountIsStoredAsAFloat)
 {
     c_server_to_client_event_list list;
     queue_event_set_vehicle_hopper_level(list, 1, 2, vx_vec3i{3, 4, 5}, 7u, 6);
@@ -625,7 +625,7 @@ TEST(event_pushes, hopper_amount_is_stored_as_a_float)
     EXPECT_EQ(hopper.index, 6u);
 }
 
-TEST(event_pushes, impact_sends_a_zero_second_vector_and_no_peer)
+TEST(EventPushes, ImpactSendsAZeroSecondVectorAndNoPeer)
 {
     c_server_to_client_event_list list;
     queue_event_spawn_impact(list, 1, 2, vx_vec3d{3, 4, 5}, vx_vec3{0.5f, 1, 2}, 6.0f);
@@ -646,7 +646,7 @@ void push_creative_settings(c_server_to_client_event_list& list, const std::arra
     queue_event_sync_creative_menu_settings(list, switches[I]...);
 }
 
-TEST(event_pushes, creative_settings_send_name_plates_as_switch_24)
+TEST(EventPushes, CreativeSettingsSendNamePlatesAsSwitch24)
 {
     // Arguments 1-19 are switches 1-19, argument 20 is switch 24, arguments 21-24 are switches
     // 20-23 and arguments 25-33 are switches 25-33 (all 1-based).
@@ -677,7 +677,7 @@ TEST(event_pushes, creative_settings_send_name_plates_as_switch_24)
     }
 }
 
-TEST(event_pushes, list_grows_from_32_to_64_slots_keeping_the_order)
+TEST(EventPushes, ListGrowsFrom32To64SlotsKeepingTheOrder)
 {
     c_server_to_client_event_list list;
     queue_event_remove_object(list, 0);
@@ -698,7 +698,7 @@ TEST(event_pushes, list_grows_from_32_to_64_slots_keeping_the_order)
     }
 }
 
-TEST(event_pushes, push_whose_list_cannot_grow_leaves_the_list_as_it_was)
+TEST(EventPushes, PushWhoseListCannotGrowLeavesTheListAsItWas)
 {
     c_server_to_client_event_list list;
     for (std::uint32_t id = 0; id < 32; ++id)

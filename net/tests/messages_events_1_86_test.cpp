@@ -66,7 +66,7 @@ const std::map<std::uint32_t, std::size_t> default_body_sizes = {
     {81, 9},  {82, 27}, {83, 29}, {84, 8},  {85, 12}, {86, 1},
 };
 
-TEST(events_1_86, default_bodies_have_their_wire_sizes)
+TEST(Events1To86, DefaultBodiesHaveTheirWireSizes)
 {
     for (std::uint32_t id = 1; id <= 86; ++id)
     {
@@ -82,7 +82,7 @@ TEST(events_1_86, default_bodies_have_their_wire_sizes)
 
 // List elements at their defaults: island 20 bytes; map island 23 (empty name and lists); full map
 // label 34 and map data label 30 (empty text); marker 33; revealed tile 8.
-TEST(events_1_86, list_elements_have_their_wire_sizes)
+TEST(Events1To86, ListElementsHaveTheirWireSizes)
 {
     c_server_to_client_event_initialise_island_positions islands;
     islands.islands.push_back({});
@@ -105,7 +105,7 @@ TEST(events_1_86, list_elements_have_their_wire_sizes)
     EXPECT_EQ(write_event(map).size(), 2u + (23u + 24u + 24u + 30u + 33u) + 2u + 8u);
 }
 
-TEST(events_1_86, animation_state_sends_state_b_first)
+TEST(Events1To86, AnimationStateSendsStateBFirst)
 {
     c_server_to_client_event_set_animation_state event;
     event.peer_id = 0x0102;
@@ -116,7 +116,7 @@ TEST(events_1_86, animation_state_sends_state_b_first)
     EXPECT_EQ(write_event(event), (bytes{0x02, 0x01, 0x06, 0x05, 0x04, 0x03, 1, 0, 1, 0}));
 }
 
-TEST(events_1_86, handle_flags_go_second_third_first)
+TEST(Events1To86, HandleFlagsGoSecondThirdFirst)
 {
     c_server_to_client_event_attach_to_handle event;
     event.flag_1 = true;
@@ -135,7 +135,7 @@ TEST(events_1_86, handle_flags_go_second_third_first)
     EXPECT_FALSE(back->flag_1);
 }
 
-TEST(events_1_86, seat_sends_vehicle_before_peer)
+TEST(Events1To86, SeatSendsVehicleBeforePeer)
 {
     c_server_to_client_event_attach_character_to_seat event;
     event.vehicle_id = 0x0A0B0C0D;
@@ -176,7 +176,7 @@ bool is_white_and_empty(const c_inventory_slot& slot)
            slot.color.a == 255;
 }
 
-TEST(events_1_86, short_reads_keep_non_zero_defaults)
+TEST(Events1To86, ShortReadsKeepNonZeroDefaults)
 {
     const short_read_case cases[] = {
         {"8 without its rotation",
@@ -273,7 +273,7 @@ TEST(events_1_86, short_reads_keep_non_zero_defaults)
     }
 }
 
-TEST(events_1_86, map_island_with_no_labels_goes_on_with_its_markers)
+TEST(Events1To86, MapIslandWithNoLabelsGoesOnWithItsMarkers)
 {
     bytes body;
     add_u16(body, 1); // islands
@@ -312,7 +312,7 @@ TEST(events_1_86, map_island_with_no_labels_goes_on_with_its_markers)
     EXPECT_EQ(write_event(*event), body);
 }
 
-TEST(events_1_86, map_labels_carry_both_values_where_map_data_labels_carry_one)
+TEST(Events1To86, MapLabelsCarryBothValuesWhereMapDataLabelsCarryOne)
 {
     map_label_record label;
     label.text = "bay";
@@ -349,7 +349,7 @@ std::string demangled(const char* name)
     return result;
 }
 
-TEST(events_1_86, labels_are_the_class_name_but_for_the_exceptions)
+TEST(Events1To86, LabelsAreTheClassNameButForTheExceptions)
 {
     const std::map<std::uint32_t, std::string> exceptions = {
         {29, ""}, {40, ""}, {57, ""}, {58, ""}, {73, ""}, {83, "teleport_object"},

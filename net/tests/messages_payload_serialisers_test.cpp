@@ -58,11 +58,11 @@ struct transform_case
     bool has_rotation;
 };
 
-class transform_reading : public testing::TestWithParam<transform_case>
+class TransformReading : public testing::TestWithParam<transform_case>
 {
 };
 
-TEST_P(transform_reading, takes_the_rotation_only_after_a_whole_position)
+TEST_P(TransformReading, TakesTheRotationOnlyAfterAWholePosition)
 {
     const transform_case& c = GetParam();
     vx_mat4d written = turned_and_moved();
@@ -93,7 +93,7 @@ TEST_P(transform_reading, takes_the_rotation_only_after_a_whole_position)
     EXPECT_EQ(in.position(), c.has_rotation ? 40u : c.has_position ? 24u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(payload, transform_reading,
+INSTANTIATE_TEST_SUITE_P(Payload, TransformReading,
                          testing::Values(transform_case{0, false, false}, transform_case{16, false, false},
                                          transform_case{24, true, false}, transform_case{39, true, false},
                                          transform_case{40, true, true}),
@@ -115,7 +115,7 @@ bytes object_state_of(fake_object object)
     return out;
 }
 
-TEST(object_state, is_the_64_bytes_of_the_saved_physics_state)
+TEST(ObjectState, IsThe64BytesOfTheSavedPhysicsState)
 {
     fake_object object = moving_object();
     const bytes streamed = object_state_of(object);
@@ -129,7 +129,7 @@ TEST(object_state, is_the_64_bytes_of_the_saved_physics_state)
     EXPECT_EQ(streamed, bytes(saved.begin(), saved.end()));
 }
 
-TEST(object_state, a_whole_state_is_applied_in_order)
+TEST(ObjectState, AWholeStateIsAppliedInOrder)
 {
     const fake_object written = moving_object();
     const bytes block = object_state_of(written);
@@ -143,7 +143,7 @@ TEST(object_state, a_whole_state_is_applied_in_order)
     EXPECT_EQ(read.angular_velocity, written.angular_velocity);
 }
 
-TEST(object_state, a_cut_or_non_finite_state_changes_nothing)
+TEST(ObjectState, ACutOrNonFiniteStateChangesNothing)
 {
     bytes cut = object_state_of(moving_object());
     cut.pop_back();
@@ -160,7 +160,7 @@ TEST(object_state, a_cut_or_non_finite_state_changes_nothing)
     }
 }
 
-TEST(object_state, applies_through_the_physics_scene)
+TEST(ObjectState, AppliesThroughThePhysicsScene)
 {
     vx_physics_scene scene;
     scene.init_world();
@@ -179,7 +179,7 @@ TEST(object_state, applies_through_the_physics_scene)
 
 // ---- rope state -------------------------------------------------------------------------------
 
-class rope_state : public testing::Test
+class RopeState : public testing::Test
 {
 protected:
     void SetUp() override { scene.init_world(); }
@@ -217,7 +217,7 @@ protected:
     vx_physics_scene scene;
 };
 
-TEST_F(rope_state, binary_holds_72_bytes_per_node_and_28_per_link_and_reads_with_the_ropes_own_counts)
+TEST_F(RopeState, BinaryHolds72BytesPerNodeAnd28PerLinkAndReadsWithTheRopesOwnCounts)
 {
     vx_physics_rope* written = make_rope(3, 0.0);
     ASSERT_EQ(written->nodes.size(), 5u);
@@ -244,7 +244,7 @@ TEST_F(rope_state, binary_holds_72_bytes_per_node_and_28_per_link_and_reads_with
     EXPECT_EQ(read(e_archive_mode::binary, block, *longer), nullptr);
 }
 
-TEST_F(rope_state, xml_round_trip_restores_nodes_and_links_and_a_missing_element_changes_nothing)
+TEST_F(RopeState, XmlRoundTripRestoresNodesAndLinksAndAMissingElementChangesNothing)
 {
     vx_physics_rope* written = make_rope(2, 0.0);
     written->nodes.at(1).velocity = {0.5f, -1.0f, 2.0f};
@@ -274,7 +274,7 @@ TEST_F(rope_state, xml_round_trip_restores_nodes_and_links_and_a_missing_element
 
 // ---- input records ------------------------------------------------------------------------------
 
-TEST(input_state, is_65_bytes_in_wire_order_without_the_change_flags)
+TEST(InputState, Is65BytesInWireOrderWithoutTheChangeFlags)
 {
     c_character_input_state input;
     input.buttons = {0x0102030405060708u, 0x1112131415161718u};
@@ -318,7 +318,7 @@ TEST(input_state, is_65_bytes_in_wire_order_without_the_change_flags)
     EXPECT_EQ(read.axes_changed, 0);
 }
 
-TEST(ai_input_state, is_49_bytes_and_only_the_byte_1_reads_true)
+TEST(AiInputState, Is49BytesAndOnlyTheByte1ReadsTrue)
 {
     c_character_ai_input_state input;
     input.values[0] = true;
@@ -342,7 +342,7 @@ TEST(ai_input_state, is_49_bytes_and_only_the_byte_1_reads_true)
 
 // ---- small helpers --------------------------------------------------------------------------
 
-TEST(network_roles, are_set_once_and_read_false_before)
+TEST(NetworkRoles, AreSetOnceAndReadFalseBefore)
 {
     network_roles_reset_for_tests();
     EXPECT_FALSE(network_is_authority());
@@ -356,7 +356,7 @@ TEST(network_roles, are_set_once_and_read_false_before)
     network_roles_reset_for_tests();
 }
 
-TEST(item_rules, ore_lifespan_by_kind)
+TEST(ItemRules, OreLifespanByKind)
 {
     for (std::int32_t kind = -1; kind <= 12; ++kind)
     {
@@ -365,7 +365,7 @@ TEST(item_rules, ore_lifespan_by_kind)
     }
 }
 
-TEST(item_rules, inventory_slot_label_is_empty_only_for_ore)
+TEST(ItemRules, InventorySlotLabelIsEmptyOnlyForOre)
 {
     struct label_case
     {

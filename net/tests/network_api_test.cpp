@@ -17,7 +17,7 @@ struct manual_api
     vx_network_api api{server, [this] { return net.now(); }, {}, e_network_thread::manual};
 };
 
-TEST(network_api, unreferenced_host_gets_one_shutdown_and_is_freed_once_finished)
+TEST(NetworkApi, UnreferencedHostGetsOneShutdownAndIsFreedOnceFinished)
 {
     manual_api m;
     vx_network_object_host* raw = nullptr;
@@ -35,7 +35,7 @@ TEST(network_api, unreferenced_host_gets_one_shutdown_and_is_freed_once_finished
     EXPECT_EQ(m.api.owned_host_count(), 0u);
 }
 
-TEST(network_api, referenced_objects_are_never_closed)
+TEST(NetworkApi, ReferencedObjectsAreNeverClosed)
 {
     manual_api m;
     vx_network_api::host_handle host = m.api.create_host();
@@ -63,7 +63,7 @@ TEST(network_api, referenced_objects_are_never_closed)
     EXPECT_EQ(m.api.owned_client_count(), 1u); // the session's client handle still holds it
 }
 
-TEST(network_api, connect_failure_closes_the_first_matching_connection)
+TEST(NetworkApi, ConnectFailureClosesTheFirstMatchingConnection)
 {
     manual_api m;
     vx_network_api::host_handle host = m.api.create_host();
@@ -87,7 +87,7 @@ TEST(network_api, connect_failure_closes_the_first_matching_connection)
     EXPECT_EQ(host->find_connection(1)->closing, 1);
 }
 
-TEST(network_api, thread_carries_a_session_over_udp)
+TEST(NetworkApi, ThreadCarriesASessionOverUdp)
 {
     udp_p2p_service server_service;
     ASSERT_TRUE(server_service.open({platform::udp_loopback, 0}, test_server_id));

@@ -28,7 +28,7 @@ std::string le32(std::uint32_t v)
             static_cast<char>(v >> 24)};
 }
 
-TEST(query_port, parses_only_well_formed_requests)
+TEST(QueryPort, ParsesOnlyWellFormedRequests)
 {
     struct row
     {
@@ -62,10 +62,10 @@ TEST(query_port, parses_only_well_formed_requests)
     }
 }
 
-class query_port_answers : public ::testing::Test
+class QueryPortAnswers : public ::testing::Test
 {
 protected:
-    query_port_answers()
+    QueryPortAnswers()
     {
         reg.set_server_name("Harbour Test");
         reg.set_map_name("Career");
@@ -90,7 +90,7 @@ protected:
     platform::udp_address asker{0x0A000001, 27000};
 };
 
-TEST_F(query_port_answers, silent_without_a_valid_challenge)
+TEST_F(QueryPortAnswers, SilentWithoutAValidChallenge)
 {
     // A request without a challenge gets only a challenge, shorter than the request.
     const auto plain = request(0x54, info_body());
@@ -108,7 +108,7 @@ TEST_F(query_port_answers, silent_without_a_valid_challenge)
     EXPECT_GT(ask(request(0x54, info_body() + le32(challenge)), asker, 1000 + query_challenge_period_ms), 0u);
 }
 
-TEST_F(query_port_answers, info_carries_name_players_and_max_players)
+TEST_F(QueryPortAnswers, InfoCarriesNamePlayersAndMaxPlayers)
 {
     ASSERT_EQ(ask(request(0x54, info_body()), asker), 9u);
     const std::uint32_t challenge = challenge_from_answer();
@@ -140,7 +140,7 @@ TEST_F(query_port_answers, info_carries_name_players_and_max_players)
     EXPECT_EQ(out[4], 0x45);
 }
 
-TEST_F(query_port_answers, answers_on_the_query_port)
+TEST_F(QueryPortAnswers, AnswersOnTheQueryPort)
 {
     // Game port + 1 is the query port; find a free pair on loopback.
     bool opened = false;

@@ -25,7 +25,7 @@ std::vector<std::uint8_t> envelope_bytes(std::uint32_t channel, std::uint64_t se
     return out;
 }
 
-TEST(p2p_envelope, only_well_formed_envelopes_parse)
+TEST(P2pEnvelope, OnlyWellFormedEnvelopesParse)
 {
     struct row
     {
@@ -149,7 +149,7 @@ struct udp_world
     }
 };
 
-TEST(udp_p2p_service, host_and_three_clients_over_loopback)
+TEST(UdpP2pService, HostAndThreeClientsOverLoopback)
 {
     udp_world w;
     for (std::uint64_t id : {101u, 102u, 103u})
@@ -199,7 +199,7 @@ TEST(udp_p2p_service, host_and_three_clients_over_loopback)
     ASSERT_TRUE(w.pump_until([&] { return w.host->connection_count() == 1; }));
 }
 
-TEST(udp_p2p_service, drops_bad_envelopes_and_foreign_ids)
+TEST(UdpP2pService, DropsBadEnvelopesAndForeignIds)
 {
     udp_world w;
     udp_client& c = w.add_client(201);
@@ -292,7 +292,7 @@ std::vector<p2p_peer> read_all(udp_p2p_service& service)
     return out;
 }
 
-struct bindings : ::testing::Test
+struct Bindings : ::testing::Test
 {
     std::uint32_t now = 5000;
     udp_p2p_service service{[this] { return now; }, {.bindings = 8, .bindings_per_ip = 4}};
@@ -310,7 +310,7 @@ struct bindings : ::testing::Test
     }
 };
 
-TEST_F(bindings, FullTableStillAdmitsANewcomer)
+TEST_F(Bindings, FullTableStillAdmitsANewcomer)
 {
     // One host fills its share, others fill the table; every address is a one-off.
     std::vector<std::unique_ptr<raw_sender>> flood;
@@ -331,7 +331,7 @@ TEST_F(bindings, FullTableStillAdmitsANewcomer)
     EXPECT_LE(service.binding_count(), 8u);
 }
 
-TEST_F(bindings, TentativeClaimOnAnIdDoesNotBlockItsOwner)
+TEST_F(Bindings, TentativeClaimOnAnIdDoesNotBlockItsOwner)
 {
     raw_sender thief(0x7F000301u);
     raw_sender owner(0x7F000302u);
@@ -347,7 +347,7 @@ TEST_F(bindings, TentativeClaimOnAnIdDoesNotBlockItsOwner)
     EXPECT_EQ(read_all(service), (std::vector<p2p_peer>{owner.as(77)}));
 }
 
-TEST_F(bindings, VerifiedBindingIsNeverEvicted)
+TEST_F(Bindings, VerifiedBindingIsNeverEvicted)
 {
     raw_sender owner(0x7F000401u);
     send(owner, 5);
@@ -363,7 +363,7 @@ TEST_F(bindings, VerifiedBindingIsNeverEvicted)
     EXPECT_EQ(bound, owner.as(5));
 }
 
-TEST_F(bindings, TentativeBindingsEndAfter30SAndVerifiedOnesAfter120SIdle)
+TEST_F(Bindings, TentativeBindingsEndAfter30SAndVerifiedOnesAfter120SIdle)
 {
     raw_sender tentative(0x7F000501u);
     raw_sender verified(0x7F000502u);
@@ -390,7 +390,7 @@ TEST_F(bindings, TentativeBindingsEndAfter30SAndVerifiedOnesAfter120SIdle)
     EXPECT_EQ(log.failures, (std::vector<std::uint64_t>{301}));
 }
 
-TEST(udp_p2p_service, receive_queues_are_bounded_and_unread_channels_dropped)
+TEST(UdpP2pService, ReceiveQueuesAreBoundedAndUnreadChannelsDropped)
 {
     udp_p2p_service service;
     ASSERT_TRUE(service.open({platform::udp_loopback, 0}, server_id));

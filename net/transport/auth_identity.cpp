@@ -1,9 +1,12 @@
 #include "net/transport/auth_identity.h"
 
+#include "engine/core/text_util.h"
 #include "engine/platform/files.h"
 
 #include <sodium.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -40,16 +43,6 @@ std::array<std::uint8_t, signed_size> signed_message(std::uint64_t id, std::uint
     put_u64(m.data() + ticket_tag_size + 8, host_token);
     put_u64(m.data() + ticket_tag_size + 16, client_token);
     return m;
-}
-
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    // Tickets travel in upper case; lower-case letters are not digits of a ticket.
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Creates the file empty and private before any secret is written into its place: the atomic
@@ -100,16 +93,12 @@ e_auth_result auth_begin_session(std::string_view ticket_hex, std::uint64_t send
     {
         return e_auth_result::malformed;
     }
+    // Tickets travel in upper case: lower-case letters are not digits of a ticket.
     std::array<std::uint8_t, auth_ticket_size> ticket{};
-    for (std::size_t i = 0; i < ticket.size(); ++i)
+    if (std::any_of(ticket_hex.begin(), ticket_hex.end(), [](char c) { return c >= 'a' && c <= 'f'; }) ||
+        !hex_text_to_bytes(ticket_hex, ticket))
     {
-        const int hi = hex_value(ticket_hex[2 * i]);
-        const int lo = hex_value(ticket_hex[2 * i + 1]);
-        if (hi < 0 || lo < 0)
-        {
-            return e_auth_result::malformed;
-        }
-        ticket[i] = static_cast<std::uint8_t>(hi * 16 + lo);
+        return e_auth_result::malformed;
     }
     auth_public_key public_key{};
     std::memcpy(public_key.data(), ticket.data(), public_key.size());
@@ -219,23 +208,14 @@ bool auth_identity::load_or_create(const char* path)
 
 vx_string auth_identity::make_auth_ticket(std::uint64_t host_token, std::uint64_t client_token) const
 {
-    vx_string out;
     if (!m_valid)
     {
-        return out;
+        return {};
     }
     std::array<std::uint8_t, auth_ticket_size> ticket{};
     std::memcpy(ticket.data(), m_public_key.data(), m_public_key.size());
     const auto message = signed_message(m_id, host_token, client_token);
     crypto_sign_detached(ticket.data() + auth_public_key_size, nullptr, message.data(), message.size(),
                          m_secret_key.data());
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::array<char, 2 * auth_ticket_size> hex{};
-    for (std::size_t i = 0; i < ticket.size(); ++i)
-    {
-        hex[2 * i] = digits[ticket[i] >> 4];
-        hex[2 * i + 1] = digits[ticket[i] & 15];
-    }
-    out.assign_bytes(hex.data(), static_cast<std::uint32_t>(hex.size()));
-    return out;
+    return bytes_to_hex_text(ticket);
 }

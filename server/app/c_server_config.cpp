@@ -2,7 +2,6 @@
 
 #include "engine/core/folders.h"
 #include "engine/core/random.h"
-#include "engine/serialise/formats/config_lists.h"
 #include "engine/serialise/formats/server_data.h"
 
 #include <cerrno>
@@ -248,18 +247,6 @@ void clamp_key(const c_server_config_key& entry, c_server_config& config)
     }
 }
 
-bool contains(const vx_ring_array<std::uint64_t>& list, std::uint64_t id)
-{
-    for (const std::uint64_t entry : list)
-    {
-        if (entry == id)
-        {
-            return true;
-        }
-    }
-    return false;
-}
-
 std::string system_error_text(int error)
 {
     if (error == 0)
@@ -334,6 +321,28 @@ void print_line(vx_log_output& log, const std::string& text)
     log.write((text + "\n").c_str());
 }
 
+// The warning for a list entry that is no player id. The value is quoted as far as 64 bytes, with
+// control characters shown as '?'.
+std::string skipped_id_line(const char* file_name, const vx_skipped_id& id)
+{
+    constexpr std::size_t shown_max = 64;
+    std::string value;
+    for (const char c : id.text.substr(0, shown_max))
+    {
+        value += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+    }
+    if (id.text.size() > shown_max)
+    {
+        value += "...";
+    }
+    std::string line = std::string("[WARNING] ") + file_name;
+    if (id.line != 0)
+    {
+        line += " line " + std::to_string(id.line);
+    }
+    return line + ": " + id.list_name + " entry \"" + value + "\" is not a player id; left out";
+}
+
 } // namespace
 
 std::span<const c_server_config_key> server_config_keys()
@@ -399,23 +408,24 @@ c_server_config::c_server_config()
     lightning = true;
 }
 
-void c_server_config::serialise(vx_xml_document& document, vx_xml_node* node)
+void c_server_config::serialise(vx_xml_document& document, vx_xml_node* node,
+                                const vx_skipped_id_report& skipped)
 {
     for (const c_server_config_key& entry : keys)
     {
         if (entry.lists_before)
         {
-            serialise_id_list(document, node, "admins", admins);
-            serialise_id_list(document, node, "authorized", authorized);
-            serialise_id_list(document, node, "blacklist", blacklist);
-            serialise_id_list(document, node, "whitelist", whitelist);
+            serialise_id_list(document, node, "admins", admins, skipped);
+            serialise_id_list(document, node, "authorized", authorized, skipped);
+            serialise_id_list(document, node, "blacklist", blacklist, skipped);
+            serialise_id_list(document, node, "whitelist", whitelist, skipped);
             serialise_playlists(document, node, playlists);
         }
         bind_key(entry, *this, document, node);
     }
     for (const std::uint64_t id : whitelist)
     {
-        if (!contains(admins, id) && !contains(authorized, id))
+        if (!admins.contains(id) && !authorized.contains(id))
         {
             authorized.push_back(id);
         }
@@ -441,7 +451,7 @@ void c_server_config::set_default_playlists()
 
 void c_server_config::add_admin(std::uint64_t player_id)
 {
-    if (!contains(admins, player_id))
+    if (!admins.contains(player_id))
     {
         admins.push_back(player_id);
     }
@@ -449,7 +459,7 @@ void c_server_config::add_admin(std::uint64_t player_id)
 
 bool c_server_config::is_admin_or_authorized(std::uint64_t player_id) const
 {
-    return contains(admins, player_id) || contains(authorized, player_id);
+    return admins.contains(player_id) || authorized.contains(player_id);
 }
 
 e_server_config_load_result load_server_config(c_server_config& config, vx_fair_mutex& file_lock,
@@ -480,7 +490,9 @@ e_server_config_load_result load_server_config(c_server_config& config, vx_fair_
     {
         return e_server_config_load_result::parse_failed;
     }
-    serialise_server_data(document, document.root(), config);
+    const vx_skipped_id_report skipped = [&](const vx_skipped_id& id)
+    { print_line(log, skipped_id_line(file_name, id)); };
+    serialise_server_data(document, document.root(), config, skipped);
     config.clamp_values();
     save_server_config(config, file_lock, log, file_name);
     return e_server_config_load_result::ok;

@@ -15,6 +15,7 @@
 #include "engine/core/vx_log_output.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
+#include "engine/serialise/formats/config_lists.h"
 #include "engine/serialise/vx_xml_document.h"
 
 #include <array>
@@ -105,8 +106,9 @@ public:
     // Both directions: the keys in table order, the five lists before "unlock_components", then
     // the whitelist rule: every whitelisted id in neither admins nor authorized is appended to
     // authorized. Reading takes each key's attribute, else its child element, else its read
-    // default; it does not clamp (load_server_config does).
-    void serialise(vx_xml_document& document, vx_xml_node* node);
+    // default; it does not clamp (load_server_config does). A player id is read signed or
+    // unsigned; one that is neither is left out of its list and given to `skipped`.
+    void serialise(vx_xml_document& document, vx_xml_node* node, const vx_skipped_id_report& skipped = {});
     // Brings every key within its clamp of the table.
     void clamp_values();
     // Replaces the playlists by the add-ons a new configuration runs.
@@ -175,10 +177,11 @@ enum class e_server_config_load_result
 
 // Seeds the generator with the time and draws the seed, then reads the file below the user data
 // folder. No file or an empty one: the default playlists, written at once. A file that reads and
-// parses: its values, clamped, written back at once. Any other read failure prints
-// "[ERROR] Server settings could not be read: <reason>" and ">> Please repair the
-// server_config.xml and restart" and changes nothing on disk. The server starts only on ok; the
-// caller prints the parse failure.
+// parses: its values, clamped, written back at once; a list entry that is no player id is left
+// out with "[WARNING] <file> line <n>: <list> entry "<value>" is not a player id; left out". Any
+// other read failure prints "[ERROR] Server settings could not be read: <reason>" and ">> Please
+// repair the server_config.xml and restart" and changes nothing on disk. The server starts only
+// on ok; the caller prints the parse failure.
 [[nodiscard]] e_server_config_load_result load_server_config(c_server_config& config,
                                                              vx_fair_mutex& file_lock, vx_log_output& log,
                                                              const char* file_name = server_config_file_name);

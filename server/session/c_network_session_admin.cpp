@@ -5,17 +5,10 @@
 #include "net/messages/server_to_client_event_pushes.h"
 #include "server/session/c_network_session.h"
 
-#include <algorithm>
-
 namespace
 {
 
 constexpr const char* server_sender_name = "[Server]";
-
-bool contains(const vx_ring_array<std::uint64_t>& ids, std::uint64_t id)
-{
-    return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
 
 void remove_every(vx_ring_array<std::uint64_t>& ids, std::uint64_t id)
 {
@@ -63,7 +56,7 @@ void c_network_session::save_config(vx_fair_mutex& file_lock)
 void c_network_session::kick_peer(std::uint16_t peer_id) noexcept
 {
     c_network_peer* target = admin_target(peer_id);
-    if (target == nullptr || contains(m_config.admins, target->steam_id))
+    if (target == nullptr || m_config.admins.contains(target->steam_id))
     {
         return;
     }
@@ -74,7 +67,7 @@ void c_network_session::kick_peer(std::uint16_t peer_id) noexcept
 void c_network_session::ban_peer(vx_fair_mutex& file_lock, std::uint16_t peer_id) noexcept
 {
     c_network_peer* target = admin_target(peer_id);
-    if (target == nullptr || contains(m_config.admins, target->steam_id))
+    if (target == nullptr || m_config.admins.contains(target->steam_id))
     {
         return;
     }
@@ -131,7 +124,7 @@ void c_network_session::add_auth(vx_fair_mutex& file_lock, std::uint16_t peer_id
                       {
                           m_config.authorized.push_back(target.steam_id);
                       }
-                      return c_peer_rights{contains(m_config.admins, target.steam_id), true};
+                      return c_peer_rights{m_config.admins.contains(target.steam_id), true};
                   });
 }
 
@@ -142,6 +135,6 @@ void c_network_session::remove_auth(vx_fair_mutex& file_lock, std::uint16_t peer
                   {
                       target.authorised_flag = 0;
                       remove_every(m_config.authorized, target.steam_id);
-                      return c_peer_rights{contains(m_config.admins, target.steam_id), false};
+                      return c_peer_rights{m_config.admins.contains(target.steam_id), false};
                   });
 }

@@ -29,11 +29,6 @@ bool version_accepted(const vx_string& version)
            (version.length() > 0 && version.c_str()[0] == 'd');
 }
 
-bool contains(const vx_ring_array<std::uint64_t>& ids, std::uint64_t id)
-{
-    return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
-
 } // namespace
 
 const char* handshake_refusal_text(std::int32_t reason)
@@ -135,7 +130,7 @@ bool c_network_session::admit_handshake(c_network_peer& peer,
         {
             refusal = refusal_not_open;
         }
-        else if (!m_config.whitelist.empty() && !contains(m_config.whitelist, peer.steam_id))
+        else if (!m_config.whitelist.empty() && !m_config.whitelist.contains(peer.steam_id))
         {
             refusal = refusal_not_whitelisted;
         }

@@ -33,7 +33,7 @@ std::string write(sfx_data& record)
     return {reinterpret_cast<const char*>(output.data()), output.size()};
 }
 
-TEST(sfx_data, empty_elements_read_as_the_defaults)
+TEST(SfxData, EmptyElementsReadAsTheDefaults)
 {
     sfx_data data;
     data.name = "old";
@@ -56,7 +56,7 @@ TEST(sfx_data, empty_elements_read_as_the_defaults)
     EXPECT_EQ(layer.pitch_fade_speed, 1.0f);
 }
 
-TEST(sfx_data, underwater_flag_reads_true_only_for_the_exact_text)
+TEST(SfxData, UnderwaterFlagReadsTrueOnlyForTheExactText)
 {
     const std::pair<const char*, bool> cases[] = {
         {"true", true}, {"TRUE", false}, {"1", false}, {"false", false}, {"", false}};
@@ -68,7 +68,7 @@ TEST(sfx_data, underwater_flag_reads_true_only_for_the_exact_text)
     }
 }
 
-TEST(sfx_data, defaults_write_no_attributes_and_an_empty_layer_list)
+TEST(SfxData, DefaultsWriteNoAttributesAndAnEmptyLayerList)
 {
     sfx_data data;
     EXPECT_EQ(write(data),

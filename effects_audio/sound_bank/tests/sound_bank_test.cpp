@@ -5,7 +5,7 @@
 namespace
 {
 
-TEST(sound_bank, names_are_kept_once_in_first_seen_order)
+TEST(SoundBank, NamesAreKeptOnceInFirstSeenOrder)
 {
     c_sound_bank bank;
     EXPECT_EQ(sound_bank_get_or_add(bank, "audio/engine_loop.ogg"), "audio/engine_loop.ogg");
@@ -18,7 +18,7 @@ TEST(sound_bank, names_are_kept_once_in_first_seen_order)
     EXPECT_EQ(bank.find("audio/missing.ogg"), -1);
 }
 
-TEST(sound_bank, a_match_needs_the_same_length_and_bytes)
+TEST(SoundBank, AMatchNeedsTheSameLengthAndBytes)
 {
     c_sound_bank bank;
     sound_bank_get_or_add(bank, "audio/a.ogg");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -217,6 +219,76 @@ TEST(TextUtil, FilterCaseAndTrim)
     EXPECT_EQ(trim_right(vx_string("line \n")).view(), "line \n");
     const vx_string long_text(std::string(100, 'x').append(100, ' ').c_str());
     EXPECT_EQ(trim_right(long_text).capacity(), 128u) << "the copy's capacity follows its length";
+}
+
+TEST(TextUtil, HexTextReadsEitherCaseInPairs)
+{
+    struct case_t
+    {
+        std::string_view text;
+        bool ok;
+        std::vector<std::uint8_t> bytes;
+    };
+    const case_t cases[] = {
+        {"", true, {}},
+        {"0AF1", true, {0x0A, 0xF1}},
+        {"0af1", true, {0x0A, 0xF1}},
+        {"0aF1", true, {0x0A, 0xF1}},
+        {"00FF7f80", true, {0x00, 0xFF, 0x7F, 0x80}},
+        {"0AF1C", false, {}},
+        {"F", false, {}},
+        {"0G", false, {}},
+        {"g0", false, {}},
+        {"12 4", false, {}},
+        {"0x1F", false, {}},
+        {"-1", false, {}},
+        {"\xC3\xA9", false, {}},
+        {std::string_view("1\0", 2), false, {}},
+    };
+    for (const case_t& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+        vx_array<std::uint8_t> out(3);
+        EXPECT_EQ(hex_text_to_bytes(c.text, out), c.ok);
+        EXPECT_EQ(std::vector<std::uint8_t>(out.data(), out.data() + out.size()), c.bytes);
+
+        // A fixed block takes only a text of its own length.
+        std::array<std::uint8_t, 2> block{9, 9};
+        const bool fits = c.ok && c.bytes.size() == block.size();
+        EXPECT_EQ(hex_text_to_bytes(c.text, block), fits);
+        const std::vector<std::uint8_t> expected = fits ? c.bytes : std::vector<std::uint8_t>(2, 0);
+        EXPECT_EQ(std::vector<std::uint8_t>(block.begin(), block.end()), expected);
+    }
+}
+
+TEST(TextUtil, HexDigitsAreTheTwentyTwoCharacters)
+{
+    const std::string_view digits = "0123456789abcdefABCDEF";
+    for (int b = 0; b < 256; ++b)
+    {
+        const char c = static_cast<char>(b);
+        const std::size_t at = digits.find(c);
+        const int expected = at == std::string_view::npos ? -1 : static_cast<int>(at < 16 ? at : at - 6);
+        EXPECT_EQ(hex_digit_value(c), expected) << b;
+    }
+}
+
+TEST(TextUtil, HexTextIsWrittenUpperCaseAndReadsBack)
+{
+    std::array<std::uint8_t, 256> all{};
+    for (std::size_t i = 0; i < all.size(); ++i)
+    {
+        all[i] = static_cast<std::uint8_t>(i);
+    }
+    const vx_string text = bytes_to_hex_text(all);
+    ASSERT_EQ(text.length(), 512u);
+    EXPECT_EQ(text.view().substr(0, 8), "00010203");
+    EXPECT_EQ(text.view().substr(504), "FCFDFEFF");
+    EXPECT_EQ(text.view().find_first_not_of("0123456789ABCDEF"), std::string_view::npos);
+    vx_array<std::uint8_t> back;
+    ASSERT_TRUE(hex_text_to_bytes(text.view(), back));
+    EXPECT_TRUE(std::equal(all.begin(), all.end(), back.data(), back.data() + back.size()));
+    EXPECT_EQ(bytes_to_hex_text({}).view(), "");
 }
 
 } // namespace

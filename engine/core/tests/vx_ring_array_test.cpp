@@ -500,6 +500,21 @@ TEST(VxRingArray, EndIteratorKeepsItsCount)
     EXPECT_NE(list.end(), end);
 }
 
+TEST(VxRingArray, ContainsSeesEveryLiveElementAcrossTheWrap)
+{
+    int_list list;
+    push_range(list, 0, 32);
+    pop_fronts(list, 20);
+    push_range(list, 32, 44);
+    ASSERT_EQ(list.capacity(), 32u);
+    ASSERT_NE(list.head(), 0u) << "the elements wrap round the block's end";
+    for (int i = 0; i < 50; ++i)
+    {
+        EXPECT_EQ(list.contains(i), i >= 20 && i < 44) << i;
+    }
+    EXPECT_FALSE(int_list().contains(0));
+}
+
 TEST(VxRingArray, CopyIsDeepAndKeepsTheCapacity)
 {
     vx_ring_array<vx_string> list = wrapped_strings();

@@ -28,7 +28,7 @@ struct round_trip_case
     std::uint32_t reserve_front;
 };
 
-TEST(zlib_codec, deflates_behind_the_reserved_front_and_inflates_back)
+TEST(ZlibCodec, DeflatesBehindTheReservedFrontAndInflatesBack)
 {
     const round_trip_case cases[] = {
         {"empty", "", 0},
@@ -53,7 +53,7 @@ TEST(zlib_codec, deflates_behind_the_reserved_front_and_inflates_back)
     }
 }
 
-TEST(zlib_codec, refuses_damaged_streams_and_wrong_sizes_with_an_empty_output)
+TEST(ZlibCodec, RefusesDamagedStreamsAndWrongSizesWithAnEmptyOutput)
 {
     const auto input = bytes_of(std::string(300, 'a') + "tail");
     const auto stream = deflated(input);

@@ -23,7 +23,7 @@ void PrintTo(const target_case& c, std::ostream* out)
     *out << c.name;
 }
 
-class physics_target_test : public physics_scene_fixture, public ::testing::WithParamInterface<target_case>
+class PhysicsTargetTest : public PhysicsSceneFixture, public ::testing::WithParamInterface<target_case>
 {
 };
 
@@ -32,7 +32,7 @@ btScalar angle_between(const btTransform& a, const btTransform& b)
     return a.getRotation().angleShortestPath(b.getRotation());
 }
 
-TEST_P(physics_target_test, no_forces_body_reaches_its_target_and_stays_there)
+TEST_P(PhysicsTargetTest, NoForcesBodyReachesItsTargetAndStaysThere)
 {
     const target_case& c = GetParam();
     auto* box = scene.create_box({10, 5, 0}, {0.5f, 0.5f, 0.5f}, 1.0f, 0, 0, true, false);
@@ -55,13 +55,13 @@ TEST_P(physics_target_test, no_forces_body_reaches_its_target_and_stays_there)
     EXPECT_LT(angle_between(mat4d_to_bt_transform(box->transform), target), 1e-3) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, physics_target_test,
+INSTANTIATE_TEST_SUITE_P(Rates, PhysicsTargetTest,
                          ::testing::Values(target_case{"authority_60", 60, true},
                                            target_case{"authority_180", 180, true},
                                            target_case{"client_180", 180, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(physics_scene_fixture, no_forces_body_without_a_new_target_holds_its_creation_transform)
+TEST_F(PhysicsSceneFixture, NoForcesBodyWithoutANewTargetHoldsItsCreationTransform)
 {
     auto* held = scene.create_box({10, 5, 0}, {0.5f, 0.5f, 0.5f}, 1.0f, 0, 0, true, true);
     auto* free = scene.create_box({14, 5, 0}, {0.5f, 0.5f, 0.5f}, 1.0f, 0, 0, false, true);
@@ -71,7 +71,7 @@ TEST_F(physics_scene_fixture, no_forces_body_without_a_new_target_holds_its_crea
     EXPECT_LT(free->transform[13], -10.0);
 }
 
-TEST_F(physics_scene_fixture, no_forces_body_holds_a_target_just_above_a_surface)
+TEST_F(PhysicsSceneFixture, NoForcesBodyHoldsATargetJustAboveASurface)
 {
     // A target just above the default box's top: the body rests there, held by the target.
     auto* box = scene.create_box({0, 3, 0}, {0.25f, 0.25f, 0.25f}, 1.0f, 0, 0, true, true);
@@ -81,7 +81,7 @@ TEST_F(physics_scene_fixture, no_forces_body_holds_a_target_just_above_a_surface
     EXPECT_NEAR(box->transform[13], 0.76, 0.01);
 }
 
-TEST_F(physics_scene_fixture, sleeping_no_forces_body_does_not_move)
+TEST_F(PhysicsSceneFixture, SleepingNoForcesBodyDoesNotMove)
 {
     auto* box = scene.create_box({10, 5, 0}, {0.5f, 0.5f, 0.5f}, 1.0f, 0, 0, true, false);
     scene.execute_events();
@@ -93,7 +93,7 @@ TEST_F(physics_scene_fixture, sleeping_no_forces_body_does_not_move)
 
 // ---- Ghosts ----
 
-class physics_ghost_test : public physics_scene_fixture
+class PhysicsGhostTest : public PhysicsSceneFixture
 {
 protected:
     vx_physics_ghost_object* make_ghost(const vx_vec3d& at)
@@ -114,7 +114,7 @@ protected:
     }
 };
 
-TEST_F(physics_ghost_test, ghosts_report_what_touches_them_and_forget_it_once_apart)
+TEST_F(PhysicsGhostTest, GhostsReportWhatTouchesThemAndForgetItOnceApart)
 {
     auto* a = make_ghost({0, 0.8, 0});
     auto* b = make_ghost({0.3, 0.8, 0});
@@ -152,7 +152,7 @@ TEST_F(physics_ghost_test, ghosts_report_what_touches_them_and_forget_it_once_ap
     EXPECT_FALSE(contacts_of(*b).empty());
 }
 
-TEST_F(physics_ghost_test, ignored_objects_are_not_reported_and_dying_bodies_leave_ignore_lists)
+TEST_F(PhysicsGhostTest, IgnoredObjectsAreNotReportedAndDyingBodiesLeaveIgnoreLists)
 {
     auto* ghost = make_ghost({20, 0, 0});
     auto* box = scene.create_box({20, 0, 0}, {1, 1, 1}, 0.0f, 0, 0, false, false);
@@ -173,7 +173,7 @@ TEST_F(physics_ghost_test, ignored_objects_are_not_reported_and_dying_bodies_lea
 
 // ---- Joints held by a dying body ----
 
-class physics_joint_test : public physics_scene_fixture
+class PhysicsJointTest : public PhysicsSceneFixture
 {
 protected:
     // A ball-socket between two live bodies, made by its command.
@@ -185,7 +185,7 @@ protected:
     }
 };
 
-TEST_F(physics_joint_test, destroying_a_jointed_body_first_takes_the_joint_out_of_the_world)
+TEST_F(PhysicsJointTest, DestroyingAJointedBodyFirstTakesTheJointOutOfTheWorld)
 {
     auto* top = scene.create_box({30, 10, 0}, {0.5f, 0.5f, 0.5f}, 0.0f, 0, 0, false, false);
     auto* hanging = scene.create_box({30, 8, 0}, {0.5f, 0.5f, 0.5f}, 1.0f, 0, 0, false, false);
@@ -211,7 +211,7 @@ TEST_F(physics_joint_test, destroying_a_jointed_body_first_takes_the_joint_out_o
     EXPECT_LT(hanging->transform[13], 7.0);
 }
 
-TEST_F(physics_joint_test, teardown_with_live_joints_and_ropes_is_clean)
+TEST_F(PhysicsJointTest, TeardownWithLiveJointsAndRopesIsClean)
 {
     auto* a = scene.create_box({30, 10, 0}, {0.5f, 0.5f, 0.5f}, 0.0f, 0, 0, false, false);
     auto* b = scene.create_sphere({30, 8, 0}, 0.5f, 1.0f, 0, 0, false);
@@ -236,7 +236,7 @@ TEST_F(physics_joint_test, teardown_with_live_joints_and_ropes_is_clean)
     EXPECT_TRUE(scene.registry().list<e_physics_list::boxes>().empty());
 }
 
-TEST_F(physics_joint_test, hinge_angle_and_slider_position_are_read_back)
+TEST_F(PhysicsJointTest, HingeAngleAndSliderPositionAreReadBack)
 {
     auto* base = scene.create_box({40, 10, 0}, {0.5f, 0.5f, 0.5f}, 0.0f, 0, 0, false, false);
     auto* wheel = scene.create_box({40, 10, 2}, {0.5f, 0.5f, 0.5f}, 1.0f, 0, 0, false, true);
@@ -390,11 +390,11 @@ const order_case orders[] = {
 
 using lifecycle_param = std::tuple<kind, order_case>;
 
-class physics_lifecycle_test : public ::testing::TestWithParam<lifecycle_param>
+class PhysicsLifecycleTest : public ::testing::TestWithParam<lifecycle_param>
 {
 };
 
-TEST_P(physics_lifecycle_test, create_and_destroy_leave_no_trace)
+TEST_P(PhysicsLifecycleTest, CreateAndDestroyLeaveNoTrace)
 {
     const auto& [k, o] = GetParam();
     vx_physics_scene scene;
@@ -440,7 +440,7 @@ TEST_P(physics_lifecycle_test, create_and_destroy_leave_no_trace)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, physics_lifecycle_test,
+INSTANTIATE_TEST_SUITE_P(Kinds, PhysicsLifecycleTest,
                          ::testing::Combine(::testing::ValuesIn(kinds), ::testing::ValuesIn(orders)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" +

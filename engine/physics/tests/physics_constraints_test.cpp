@@ -36,7 +36,7 @@ int contact_points(vx_physics_scene& scene, const vx_physics_scene_object& a,
     return points;
 }
 
-class constraint_fixture : public physics_scene_fixture
+class ConstraintFixture : public PhysicsSceneFixture
 {
 protected:
     // A static unit box at `at` and a dynamic one (mass 1) 2 m below it, 1 m apart.
@@ -61,7 +61,7 @@ void expect_near(const vx_vec3d& a, const vx_vec3d& b, double tolerance)
 
 // ---- How each kind holds its two bodies ----
 
-TEST_F(constraint_fixture, FixedHoldsTheBodyInPlace)
+TEST_F(ConstraintFixture, FixedHoldsTheBodyInPlace)
 {
     make_pair({10, 20, 0});
     scene.create_constraint_fixed(anchor, body, frame_at(0, -2, 0), vx_mat4d(), 1);
@@ -75,7 +75,7 @@ TEST_F(constraint_fixture, FixedHoldsTheBodyInPlace)
     }
 }
 
-TEST_F(constraint_fixture, HingeTurnsAboutItsAxisOnly)
+TEST_F(ConstraintFixture, HingeTurnsAboutItsAxisOnly)
 {
     make_pair({20, 20, 0});
     vx_physics_constraint* hinge =
@@ -96,7 +96,7 @@ TEST_F(constraint_fixture, HingeTurnsAboutItsAxisOnly)
     EXPECT_NEAR(std::fabs(hinge->get_position()), std::fabs(std::atan2(x_axis.y, x_axis.x)), 0.02);
 }
 
-TEST_F(constraint_fixture, SliderMovesAlongItsAxisOnly)
+TEST_F(ConstraintFixture, SliderMovesAlongItsAxisOnly)
 {
     make_pair({30, 20, 0});
     vx_physics_constraint* slider =
@@ -118,7 +118,7 @@ TEST_F(constraint_fixture, SliderMovesAlongItsAxisOnly)
     EXPECT_NEAR(slider->get_position(), p.x - 30.0 - 0.05, 0.01);
 }
 
-TEST_F(constraint_fixture, BallSocketKeepsThePivotsTogether)
+TEST_F(ConstraintFixture, BallSocketKeepsThePivotsTogether)
 {
     make_pair({40, 20, 0});
     scene.create_constraint_ball_socket(anchor, body, {0, -1, 0}, {0, 1, 0}, 1);
@@ -131,7 +131,7 @@ TEST_F(constraint_fixture, BallSocketKeepsThePivotsTogether)
     EXPECT_GT(std::fabs(body_position().x - 40.0) + std::fabs(body_position().z), 0.2);
 }
 
-TEST_F(constraint_fixture, ConeTwistKeepsThePivotsTogether)
+TEST_F(ConstraintFixture, ConeTwistKeepsThePivotsTogether)
 {
     make_pair({50, 20, 0});
     scene.create_constraint_cone_twist(anchor, body, frame_at(0, -1, 0), frame_at(0, 1, 0));
@@ -140,7 +140,7 @@ TEST_F(constraint_fixture, ConeTwistKeepsThePivotsTogether)
     expect_near(body->get_transform().transform_point({0, 1, 0}), {50, 19, 0}, 0.05);
 }
 
-TEST_F(constraint_fixture, MotorsReachTheirTargetWithinTheirMaximum)
+TEST_F(ConstraintFixture, MotorsReachTheirTargetWithinTheirMaximum)
 {
     struct motor_case
     {
@@ -189,7 +189,7 @@ TEST_F(constraint_fixture, MotorsReachTheirTargetWithinTheirMaximum)
     }
 }
 
-TEST_F(constraint_fixture, DisabledCollisionsLeaveNoContactFromTheFirstStep)
+TEST_F(ConstraintFixture, DisabledCollisionsLeaveNoContactFromTheFirstStep)
 {
     struct joint_case
     {
@@ -231,7 +231,7 @@ TEST_F(constraint_fixture, DisabledCollisionsLeaveNoContactFromTheFirstStep)
 
 // ---- Parameter commands ----
 
-TEST_F(constraint_fixture, SliderParametersReachTheConstraint)
+TEST_F(ConstraintFixture, SliderParametersReachTheConstraint)
 {
     make_pair({0, 50, 0});
     vx_physics_constraint* record =
@@ -289,7 +289,7 @@ TEST(PhysicsSliderLimits, AngularLimitsStayARange)
     }
 }
 
-TEST_F(constraint_fixture, SliderAngularRangePastHalfTurnIsKept)
+TEST_F(ConstraintFixture, SliderAngularRangePastHalfTurnIsKept)
 {
     make_pair({10, 50, 0});
     vx_physics_constraint* record =
@@ -305,7 +305,7 @@ TEST_F(constraint_fixture, SliderAngularRangePastHalfTurnIsKept)
     EXPECT_GT(std::fabs(body->get_angular_velocity().x), 1.5f);
 }
 
-TEST_F(constraint_fixture, ConeTwistParametersReachTheConstraint)
+TEST_F(ConstraintFixture, ConeTwistParametersReachTheConstraint)
 {
     make_pair({20, 50, 0});
     vx_physics_constraint* record =
@@ -330,7 +330,7 @@ TEST_F(constraint_fixture, ConeTwistParametersReachTheConstraint)
     EXPECT_FALSE(cone->isMaxMotorImpulseNormalized());
 }
 
-TEST_F(constraint_fixture, HingeParametersReachTheConstraint)
+TEST_F(ConstraintFixture, HingeParametersReachTheConstraint)
 {
     make_pair({30, 50, 0});
     vx_physics_constraint* record =
@@ -351,7 +351,7 @@ TEST_F(constraint_fixture, HingeParametersReachTheConstraint)
     EXPECT_EQ(hinge->getMotorTargetVelocity(), 2.0);
 }
 
-TEST_F(constraint_fixture, FrameCommandsChangeOnlyTheBulletSide)
+TEST_F(ConstraintFixture, FrameCommandsChangeOnlyTheBulletSide)
 {
     make_pair({40, 50, 0});
     vx_physics_constraint* fixed =
@@ -373,7 +373,7 @@ TEST_F(constraint_fixture, FrameCommandsChangeOnlyTheBulletSide)
     EXPECT_EQ(bt_hinge->getFrameOffsetB().getOrigin(), btVector3(0, 0, 1));
 }
 
-TEST_F(constraint_fixture, BallSocketPivotAndFeedback)
+TEST_F(ConstraintFixture, BallSocketPivotAndFeedback)
 {
     make_pair({50, 50, 0});
     vx_physics_constraint* record =
@@ -411,7 +411,7 @@ void push_every_parameter(vx_physics_scene& scene, vx_physics_constraint* record
     scene.set_constraint_hinge_frames(record, vx_mat4d(), vx_mat4d());
 }
 
-TEST_F(constraint_fixture, ParametersWithoutAMatchingConstraintDoNothing)
+TEST_F(ConstraintFixture, ParametersWithoutAMatchingConstraintDoNothing)
 {
     make_pair({60, 50, 0});
     // Never built: object B missing.
@@ -443,7 +443,7 @@ TEST_F(constraint_fixture, ParametersWithoutAMatchingConstraintDoNothing)
 
 // ---- Lists ----
 
-TEST_F(constraint_fixture, RecordWithAMissingObjectIsListedWithoutAConstraint)
+TEST_F(ConstraintFixture, RecordWithAMissingObjectIsListedWithoutAConstraint)
 {
     make_pair({70, 50, 0});
     const int constraints_before = scene.simulation().world().getNumConstraints();
@@ -465,7 +465,7 @@ TEST_F(constraint_fixture, RecordWithAMissingObjectIsListedWithoutAConstraint)
     EXPECT_EQ(scene.simulation().world().getNumConstraints(), constraints_before);
 }
 
-TEST_F(constraint_fixture, DestroyRemovesTheJointEverywhere)
+TEST_F(ConstraintFixture, DestroyRemovesTheJointEverywhere)
 {
     make_pair({80, 50, 0});
     vx_physics_constraint* records[5] = {
@@ -499,7 +499,7 @@ TEST_F(constraint_fixture, DestroyRemovesTheJointEverywhere)
     EXPECT_TRUE(registry.list<e_physics_list::hinge_constraints>().empty());
 }
 
-TEST_F(constraint_fixture, DestroyingTheFirstOfThreeMovesTheLastIntoItsPlace)
+TEST_F(ConstraintFixture, DestroyingTheFirstOfThreeMovesTheLastIntoItsPlace)
 {
     vx_physics_constraint* first = scene.create_constraint_hinge(nullptr, nullptr, vx_mat4d(), vx_mat4d(), 0);
     vx_physics_constraint* second =
@@ -513,7 +513,7 @@ TEST_F(constraint_fixture, DestroyingTheFirstOfThreeMovesTheLastIntoItsPlace)
     EXPECT_EQ(scene.registry().list<e_physics_list::hinge_constraints>().at(1).get(), second);
 }
 
-TEST_F(constraint_fixture, UnrunCreateCommandDeletesItsRecord)
+TEST_F(ConstraintFixture, UnrunCreateCommandDeletesItsRecord)
 {
     make_pair({90, 50, 0});
     scene.execute_events();

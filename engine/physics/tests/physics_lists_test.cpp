@@ -22,9 +22,9 @@ void on_destroyed(void* user, vx_physics_scene& scene, vx_physics_scene_object& 
     log.body_in_world.push_back(object.body && all.findLinearSearch(object.body.get()) < all.size());
 }
 
-using lists_fixture = physics_scene_fixture;
+using ListsFixture = PhysicsSceneFixture;
 
-TEST_F(lists_fixture, AddCapsuleListsAndBuildsIt)
+TEST_F(ListsFixture, AddCapsuleListsAndBuildsIt)
 {
     scene.execute_events();
     const int before = scene.simulation().world().getNumCollisionObjects();
@@ -45,7 +45,7 @@ TEST_F(lists_fixture, AddCapsuleListsAndBuildsIt)
     EXPECT_EQ(first->body->getUserPointer(), first);
 }
 
-TEST_F(lists_fixture, RemoveObjectRunsListenersBeforeTheBodyLeaves)
+TEST_F(ListsFixture, RemoveObjectRunsListenersBeforeTheBodyLeaves)
 {
     auto* a = scene.create_capsule({0, 20, 0}, 0.5f, 1.0f, 1.0f, 0, 0, false, false, 0);
     auto* b = scene.create_capsule({2, 20, 0}, 0.5f, 1.0f, 1.0f, 0, 0, false, false, 0);
@@ -73,7 +73,7 @@ TEST_F(lists_fixture, RemoveObjectRunsListenersBeforeTheBodyLeaves)
     EXPECT_EQ(scene.registry().list<e_physics_list::capsules>().capacity(), 0u);
 }
 
-TEST_F(lists_fixture, DestroyObjectListEmptiesTheListInOrder)
+TEST_F(ListsFixture, DestroyObjectListEmptiesTheListInOrder)
 {
     listener_log log;
     std::vector<vx_physics_scene_object*> made;

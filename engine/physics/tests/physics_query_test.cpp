@@ -13,13 +13,13 @@ namespace
 constexpr std::int32_t all_groups = 127;
 constexpr std::int32_t all_masks = 255;
 
-class query_fixture : public physics_scene_fixture
+class QueryFixture : public PhysicsSceneFixture
 {
 protected:
     // Three static unit boxes on the line y = 10, z = 0 at x = 5, 10 and 15.
     void SetUp() override
     {
-        physics_scene_fixture::SetUp();
+        PhysicsSceneFixture::SetUp();
         for (double x : {10.0, 5.0, 15.0})
         {
             boxes.push_back(scene.create_box({x, 10, 0}, {0.5f, 0.5f, 0.5f}, 0.0f, 0, 0, false, false));
@@ -42,7 +42,7 @@ protected:
     std::vector<vx_physics_scene_object_box*> boxes;
 };
 
-TEST_F(query_fixture, AllHitsComeNearestFirst)
+TEST_F(QueryFixture, AllHitsComeNearestFirst)
 {
     struct ray_case
     {
@@ -83,7 +83,7 @@ TEST_F(query_fixture, AllHitsComeNearestFirst)
     }
 }
 
-TEST_F(query_fixture, HitsMergeIntoAnAlreadySortedList)
+TEST_F(QueryFixture, HitsMergeIntoAnAlreadySortedList)
 {
     vx_ring_array<vx_physics_ray_hit> hits;
     vx_physics_ray_hit far_hit;
@@ -102,7 +102,7 @@ TEST_F(query_fixture, HitsMergeIntoAnAlreadySortedList)
     }
 }
 
-TEST_F(query_fixture, EqualDistancesKeepBulletsOrder)
+TEST_F(QueryFixture, EqualDistancesKeepBulletsOrder)
 {
     // Two boxes in the same place: both hit at the same distance.
     auto* twin = scene.create_box({5, 10, 0}, {0.5f, 0.5f, 0.5f}, 0.0f, 0, 0, false, false);
@@ -121,7 +121,7 @@ TEST_F(query_fixture, EqualDistancesKeepBulletsOrder)
     EXPECT_TRUE(hits.at(0).object == twin || hits.at(1).object == twin);
 }
 
-TEST_F(query_fixture, NothingToCastLeavesTheOutputsAlone)
+TEST_F(QueryFixture, NothingToCastLeavesTheOutputsAlone)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<vx_physics_segment> segments = {
@@ -146,7 +146,7 @@ TEST_F(query_fixture, NothingToCastLeavesTheOutputsAlone)
     }
 }
 
-TEST_F(query_fixture, GroupsAndMasksFilterTheRay)
+TEST_F(QueryFixture, GroupsAndMasksFilterTheRay)
 {
     // Static boxes are group 2 with mask 125: a ray of group 2 passes, one that lacks group 2 in
     // its mask passes too.
@@ -157,7 +157,7 @@ TEST_F(query_fixture, GroupsAndMasksFilterTheRay)
     EXPECT_TRUE(scene.ray_cast_all(segment, hits, 1, 2));
 }
 
-TEST_F(query_fixture, BodyIsFoundOnlyOnceItsCreateCommandRan)
+TEST_F(QueryFixture, BodyIsFoundOnlyOnceItsCreateCommandRan)
 {
     const vx_physics_segment segment{{30, 0, 0}, {30, 20, 0}};
     auto* pending = scene.create_box({30, 10, 0}, {0.5f, 0.5f, 0.5f}, 0.0f, 0, 0, false, false);
@@ -168,7 +168,7 @@ TEST_F(query_fixture, BodyIsFoundOnlyOnceItsCreateCommandRan)
     EXPECT_EQ(hits.at(0).object, pending);
 }
 
-TEST_F(query_fixture, BackFacesOfTrianglesAreNotHit)
+TEST_F(QueryFixture, BackFacesOfTrianglesAreNotHit)
 {
     vx_physics_mesh_part floor = make_floor_part(100, 0, 5, 0);
     scene.create_triangle_meshes_prebuilt(make_mesh_group({&floor}));
@@ -185,7 +185,7 @@ TEST_F(query_fixture, BackFacesOfTrianglesAreNotHit)
     EXPECT_FALSE(scene.ray_cast_all({{100, -5, 0}, {100, 5, 0}}, hits, all_groups, all_masks));
 }
 
-TEST_F(query_fixture, SolidCastSkipsSensorsAndNonSolidObjects)
+TEST_F(QueryFixture, SolidCastSkipsSensorsAndNonSolidObjects)
 {
     // On the line x = 0 .. 20, y = 20: a ghost sphere at 4, a box without contact response at 8,
     // a solid box at 12.
@@ -218,7 +218,7 @@ TEST_F(query_fixture, SolidCastSkipsSensorsAndNonSolidObjects)
     EXPECT_FALSE(scene.ray_cast_all_solid({{0, 20, 0}, {9, 20, 0}}, solid_hits, all_groups, all_masks));
 }
 
-TEST_F(query_fixture, OverlapSphereReportsDynamicBodiesByTheirBounds)
+TEST_F(QueryFixture, OverlapSphereReportsDynamicBodiesByTheirBounds)
 {
     // The probe is filtered as a static object (group 2, mask 125): it finds dynamic bodies
     // (group 1), not static ones.
@@ -253,7 +253,7 @@ TEST_F(query_fixture, OverlapSphereReportsDynamicBodiesByTheirBounds)
     EXPECT_EQ(scene.simulation().world().getNumCollisionObjects(), objects);
 }
 
-TEST_F(query_fixture, OverlapSphereReportsOnTheWholeList)
+TEST_F(QueryFixture, OverlapSphereReportsOnTheWholeList)
 {
     vx_ring_array<vx_physics_scene_object*> found;
     EXPECT_FALSE(scene.overlap_sphere({200, 200, 200}, 1.0f, found));

@@ -21,9 +21,9 @@ void expect_quat_near(const vx_quat& a, const vx_quat& b, float tolerance = 1e-6
     EXPECT_NEAR(a.w, sign * b.w, tolerance);
 }
 
-using read_back_fixture = physics_scene_fixture;
+using ReadBackFixture = PhysicsSceneFixture;
 
-TEST_F(read_back_fixture, BodyAtRestAtTheOriginReadsBackAsIdentity)
+TEST_F(ReadBackFixture, BodyAtRestAtTheOriginReadsBackAsIdentity)
 {
     auto* box = scene.create_box({0, 0, 0}, {0.5f, 0.5f, 0.5f}, 1.0f, 0, 0, false, false);
     scene.execute_events();
@@ -35,7 +35,7 @@ TEST_F(read_back_fixture, BodyAtRestAtTheOriginReadsBackAsIdentity)
     EXPECT_EQ(box->angular_velocity, vx_vec3());
 }
 
-TEST_F(read_back_fixture, QuarterTurnAboutYReadsBackColumnForColumn)
+TEST_F(ReadBackFixture, QuarterTurnAboutYReadsBackColumnForColumn)
 {
     auto* box = scene.create_box({3, 40, -2}, {0.5f, 0.5f, 0.5f}, 1.0f, 0, 0, false, false);
     scene.execute_events();
@@ -64,7 +64,7 @@ TEST_F(read_back_fixture, QuarterTurnAboutYReadsBackColumnForColumn)
 
 // One Bullet rotation, one engine rotation: the read-back matrix, the direct conversion and the
 // archive's conversion of the read-back matrix all give the same quaternion.
-TEST_F(read_back_fixture, EveryPathGivesTheSameRotation)
+TEST_F(ReadBackFixture, EveryPathGivesTheSameRotation)
 {
     auto* box = scene.create_box({0, 40, 0}, {0.5f, 0.5f, 0.5f}, 1.0f, 0, 0, false, false);
     scene.execute_events();
@@ -100,7 +100,7 @@ TEST_F(read_back_fixture, EveryPathGivesTheSameRotation)
     }
 }
 
-TEST_F(read_back_fixture, StoredStateRestoresTheSameBodyRotation)
+TEST_F(ReadBackFixture, StoredStateRestoresTheSameBodyRotation)
 {
     // Written from the read-back, read into another body and applied through the scene.
     auto* source = scene.create_box({0, 40, 0}, {0.5f, 0.5f, 0.5f}, 1.0f, 0, 0, false, false);

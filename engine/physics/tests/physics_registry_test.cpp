@@ -9,7 +9,7 @@
 
 namespace
 {
-using registry_fixture = physics_scene_fixture;
+using RegistryFixture = PhysicsSceneFixture;
 
 const vx_physics_list<vx_physics_scene_object_box>& boxes(const vx_physics_scene& scene)
 {
@@ -27,7 +27,7 @@ void expect_positions_match(const vx_physics_list<T>& list)
     }
 }
 
-TEST_F(registry_fixture, PositionsFollowSwapRemovesInAnyOrder)
+TEST_F(RegistryFixture, PositionsFollowSwapRemovesInAnyOrder)
 {
     std::vector<vx_physics_scene_object_box*> made;
     for (int i = 0; i < 40; ++i)
@@ -53,7 +53,7 @@ TEST_F(registry_fixture, PositionsFollowSwapRemovesInAnyOrder)
     EXPECT_EQ(scene.simulation().world().getNumCollisionObjects(), static_cast<int>(boxes(scene).size()));
 }
 
-TEST_F(registry_fixture, ARecordOfAnotherSceneIsLeftAloneWhateverItsPosition)
+TEST_F(RegistryFixture, ARecordOfAnotherSceneIsLeftAloneWhateverItsPosition)
 {
     auto* mine = scene.create_box({0, 20, 0}, {0.5f, 0.5f, 0.5f}, 0.0f, 0, 0, false, false);
     vx_physics_scene other;
@@ -73,7 +73,7 @@ TEST_F(registry_fixture, ARecordOfAnotherSceneIsLeftAloneWhateverItsPosition)
 
 // A second destroy of a record in the same batch, or a destroy through the wrong kind first,
 // finds it unlisted and does nothing; the right one still takes it out.
-TEST_F(registry_fixture, DestroysThatNameARecordTwiceOrInTheWrongListDoNothing)
+TEST_F(RegistryFixture, DestroysThatNameARecordTwiceOrInTheWrongListDoNothing)
 {
     auto* box = scene.create_box({0, 20, 0}, {0.5f, 0.5f, 0.5f}, 1.0f, 0, 0, false, false);
     auto* sphere = scene.create_sphere({3, 20, 0}, 0.5f, 1.0f, 0, 0, false);
@@ -105,12 +105,12 @@ TEST_F(registry_fixture, DestroysThatNameARecordTwiceOrInTheWrongListDoNothing)
 
 // ---- Who ignores whom ----
 
-class ignore_fixture : public physics_scene_fixture
+class IgnoreFixture : public PhysicsSceneFixture
 {
 protected:
     void SetUp() override
     {
-        physics_scene_fixture::SetUp();
+        PhysicsSceneFixture::SetUp();
         a = scene.create_box({0, 50, 0}, {0.5f, 0.5f, 0.5f}, 1.0f, 0, 0, false, false);
         b = scene.create_box({5, 50, 0}, {0.5f, 0.5f, 0.5f}, 1.0f, 0, 0, false, false);
         c = scene.create_box({10, 50, 0}, {0.5f, 0.5f, 0.5f}, 1.0f, 0, 0, false, false);
@@ -135,7 +135,7 @@ protected:
     vx_physics_ghost_object* ghost = nullptr;
 };
 
-TEST_F(ignore_fixture, ADyingObjectLeavesExactlyTheListsThatNameIt)
+TEST_F(IgnoreFixture, ADyingObjectLeavesExactlyTheListsThatNameIt)
 {
     scene.set_ignore_collision_check(a, b, true);
     scene.set_ignore_collision_check(a, b, true);
@@ -156,7 +156,7 @@ TEST_F(ignore_fixture, ADyingObjectLeavesExactlyTheListsThatNameIt)
 
 // The ignorer dies first: the objects it named must forget it, so that their own death later
 // does not reach for its freed list.
-TEST_F(ignore_fixture, AnIgnorerThatDiesFirstIsForgottenByWhatItIgnored)
+TEST_F(IgnoreFixture, AnIgnorerThatDiesFirstIsForgottenByWhatItIgnored)
 {
     scene.set_ignore_collision_check(a, c, true);
     scene.set_ghost_ignore_collisions(ghost, c, true);
@@ -171,7 +171,7 @@ TEST_F(ignore_fixture, AnIgnorerThatDiesFirstIsForgottenByWhatItIgnored)
     EXPECT_EQ(b->body->getNumObjectsWithoutCollision(), 0);
 }
 
-TEST_F(ignore_fixture, EntriesTakenOffOrClearedAreNotTakenOffAgain)
+TEST_F(IgnoreFixture, EntriesTakenOffOrClearedAreNotTakenOffAgain)
 {
     scene.set_ignore_collision_check(a, c, true);
     scene.set_ignore_collision_check(b, c, true);

@@ -24,11 +24,11 @@ void PrintTo(const rope_case& c, std::ostream* out)
     *out << c.segments << " segments, length " << c.length;
 }
 
-class physics_rope_layout_test : public physics_scene_fixture, public ::testing::WithParamInterface<rope_case>
+class PhysicsRopeLayoutTest : public PhysicsSceneFixture, public ::testing::WithParamInterface<rope_case>
 {
 };
 
-TEST_P(physics_rope_layout_test, rope_of_n_segments_has_n_plus_2_nodes_resting_at_length_over_links)
+TEST_P(PhysicsRopeLayoutTest, RopeOfNSegmentsHasNPlus2NodesRestingAtLengthOverLinks)
 {
     const rope_case& c = GetParam();
     vx_ring_array<vx_physics_rope_anchor> anchors;
@@ -82,7 +82,7 @@ TEST_P(physics_rope_layout_test, rope_of_n_segments_has_n_plus_2_nodes_resting_a
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, physics_rope_layout_test,
+INSTANTIATE_TEST_SUITE_P(Layouts, PhysicsRopeLayoutTest,
                          ::testing::Values(
                              // Rests at 1.0 per link whatever the ends' distance.
                              rope_case{14, 15.0f, {0, 20, 0}, {4, 20, 0}},
@@ -102,14 +102,14 @@ struct rope_segments_case
     bool logged;
 };
 
-class physics_rope_segments_test : public physics_scene_fixture,
-                                   public ::testing::WithParamInterface<rope_segments_case>
+class PhysicsRopeSegmentsTest : public PhysicsSceneFixture,
+                                public ::testing::WithParamInterface<rope_segments_case>
 {
 };
 
 // Counts of 2^31 and more would reach Bullet negative, and the largest would wrap the spacing's
 // divisor to 0: they are cut to the maximum, with one log line.
-TEST_P(physics_rope_segments_test, segment_count_is_cut_to_the_maximum_with_a_log_line)
+TEST_P(PhysicsRopeSegmentsTest, SegmentCountIsCutToTheMaximumWithALogLine)
 {
     const rope_segments_case& c = GetParam();
     physics_log_capture log;
@@ -134,7 +134,7 @@ TEST_P(physics_rope_segments_test, segment_count_is_cut_to_the_maximum_with_a_lo
 constexpr std::uint32_t max_segments = vx_physics_rope::max_segments;
 
 INSTANTIATE_TEST_SUITE_P(
-    counts, physics_rope_segments_test,
+    Counts, PhysicsRopeSegmentsTest,
     ::testing::Values(rope_segments_case{"at_the_maximum", max_segments, max_segments, false},
                       rope_segments_case{"one_past", max_segments + 1, max_segments, true},
                       rope_segments_case{"two_to_the_31", 1u << 31, max_segments, true},
@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          true}),
     [](const ::testing::TestParamInfo<rope_segments_case>& info) { return std::string(info.param.name); });
 
-TEST_F(physics_scene_fixture, rope_rest_length_command_and_read_back)
+TEST_F(PhysicsSceneFixture, RopeRestLengthCommandAndReadBack)
 {
     vx_ring_array<vx_physics_rope_anchor> anchors;
     vx_physics_rope* rope = scene.create_rope({0, 20, 0}, {}, {10, 20, 0}, {}, 9, 1.0f, anchors, 10.0f);
@@ -158,12 +158,12 @@ TEST_F(physics_scene_fixture, rope_rest_length_command_and_read_back)
     EXPECT_LT(rope->nodes.at(5).velocity.y, 0.0f);
 }
 
-class physics_rope_anchor_test : public physics_scene_fixture
+class PhysicsRopeAnchorTest : public PhysicsSceneFixture
 {
 protected:
     void SetUp() override
     {
-        physics_scene_fixture::SetUp();
+        PhysicsSceneFixture::SetUp();
         left = scene.create_box({0, 10, 0}, {0.5f, 0.5f, 0.5f}, 0.0f, 0, 0, false, false);
         right = scene.create_box({6, 10, 0}, {0.5f, 0.5f, 0.5f}, 0.0f, 0, 0, false, false);
         vx_ring_array<vx_physics_rope_anchor> anchors;
@@ -179,7 +179,7 @@ protected:
     vx_physics_rope* rope = nullptr;
 };
 
-TEST_F(physics_rope_anchor_test, anchored_rope_hangs_between_its_anchors)
+TEST_F(PhysicsRopeAnchorTest, AnchoredRopeHangsBetweenItsAnchors)
 {
     EXPECT_EQ(rope->body->m_anchors.size(), 2);
     EXPECT_EQ(left->anchored_ropes.size(), 1u);
@@ -194,7 +194,7 @@ TEST_F(physics_rope_anchor_test, anchored_rope_hangs_between_its_anchors)
     EXPECT_LT(rope->nodes.at(3).position.y, 9.3);
 }
 
-TEST_F(physics_rope_anchor_test, destroying_the_rope_unlists_it_from_its_objects)
+TEST_F(PhysicsRopeAnchorTest, DestroyingTheRopeUnlistsItFromItsObjects)
 {
     scene.destroy_rope(rope);
     scene.execute_events();
@@ -204,8 +204,7 @@ TEST_F(physics_rope_anchor_test, destroying_the_rope_unlists_it_from_its_objects
     EXPECT_TRUE(right->anchored_ropes.empty());
 }
 
-TEST_F(physics_rope_anchor_test,
-       a_rope_anchored_twice_to_one_object_is_listed_twice_and_unlisted_once_destroyed)
+TEST_F(PhysicsRopeAnchorTest, ARopeAnchoredTwiceToOneObjectIsListedTwiceAndUnlistedOnceDestroyed)
 {
     vx_ring_array<vx_physics_rope_anchor> anchors;
     anchors.push_back({0, left, {0, -0.5f, 0}});
@@ -219,7 +218,7 @@ TEST_F(physics_rope_anchor_test,
     EXPECT_EQ(left->anchored_ropes.at(0), rope);
 }
 
-TEST_F(physics_rope_anchor_test, destroying_an_anchor_body_first_releases_the_rope_end_and_stays_clean)
+TEST_F(PhysicsRopeAnchorTest, DestroyingAnAnchorBodyFirstReleasesTheRopeEndAndStaysClean)
 {
     scene.destroy_box(right);
     scene.execute_events();
@@ -239,7 +238,7 @@ TEST_F(physics_rope_anchor_test, destroying_an_anchor_body_first_releases_the_ro
     EXPECT_TRUE(left->anchored_ropes.empty());
 }
 
-TEST_F(physics_rope_anchor_test, bad_anchor_node_gets_no_bullet_anchor)
+TEST_F(PhysicsRopeAnchorTest, BadAnchorNodeGetsNoBulletAnchor)
 {
     vx_ring_array<vx_physics_rope_anchor> anchors;
     anchors.push_back({-1, left, {}});
@@ -252,7 +251,7 @@ TEST_F(physics_rope_anchor_test, bad_anchor_node_gets_no_bullet_anchor)
     run_ticks(2);
 }
 
-TEST_F(physics_scene_fixture, node_impulse_moves_free_nodes_only)
+TEST_F(PhysicsSceneFixture, NodeImpulseMovesFreeNodesOnly)
 {
     vx_ring_array<vx_physics_rope_anchor> anchors;
     vx_physics_rope* rope = scene.create_rope({0, 50, 0}, {}, {2, 50, 0}, {}, 1, 3.0f, anchors, 2.0f);
@@ -265,7 +264,7 @@ TEST_F(physics_scene_fixture, node_impulse_moves_free_nodes_only)
     EXPECT_GT(rope->nodes.at(2).position.z, 0.0);
 }
 
-TEST_F(physics_scene_fixture, node_link_data_restores_each_half_only_when_its_count_matches)
+TEST_F(PhysicsSceneFixture, NodeLinkDataRestoresEachHalfOnlyWhenItsCountMatches)
 {
     vx_ring_array<vx_physics_rope_anchor> anchors;
     vx_physics_rope* rope = scene.create_rope({0, 50, 0}, {}, {3, 50, 0}, {}, 2, 1.0f, anchors, 3.0f);
@@ -300,7 +299,7 @@ TEST_F(physics_scene_fixture, node_link_data_restores_each_half_only_when_its_co
 
 // Saved states come from files and peers: a half holding a value that is not a finite number is
 // not restored, the other half is.
-TEST_F(physics_scene_fixture, node_link_data_with_a_non_finite_value_skips_that_half)
+TEST_F(PhysicsSceneFixture, NodeLinkDataWithANonFiniteValueSkipsThatHalf)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();

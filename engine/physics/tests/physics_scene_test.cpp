@@ -16,7 +16,7 @@ const btBroadphaseProxy& proxy(const vx_physics_scene_object& object)
     return *object.body->getBroadphaseHandle();
 }
 
-TEST_F(physics_scene_fixture, world_is_set_up_as_the_game_expects)
+TEST_F(PhysicsSceneFixture, WorldIsSetUpAsTheGameExpects)
 {
     ASSERT_TRUE(scene.simulation().has_world());
     EXPECT_EQ(scene.simulation().world().getGravity(), btVector3(0, -10, 0));
@@ -26,7 +26,7 @@ TEST_F(physics_scene_fixture, world_is_set_up_as_the_game_expects)
     EXPECT_EQ(gContactAddedCallback, &vx_physics_simulation::on_contact_added);
 }
 
-TEST_F(physics_scene_fixture, default_box_is_a_static_unit_cube_filtered_as_static)
+TEST_F(PhysicsSceneFixture, DefaultBoxIsAStaticUnitCubeFilteredAsStatic)
 {
     ASSERT_NE(default_box, nullptr);
     EXPECT_EQ(scene.default_box(), default_box);
@@ -46,7 +46,7 @@ TEST_F(physics_scene_fixture, default_box_is_a_static_unit_cube_filtered_as_stat
     EXPECT_EQ(default_box->body->getUserPointer(), default_box);
 }
 
-TEST_F(physics_scene_fixture, default_filtering_depends_on_mass_and_explicit_filters_are_kept)
+TEST_F(PhysicsSceneFixture, DefaultFilteringDependsOnMassAndExplicitFiltersAreKept)
 {
     auto* dynamic = scene.create_box({5, 5, 0}, {0.5f, 0.5f, 0.5f}, 1.0f, 0, 0, false, false);
     auto* fixed = scene.create_box({9, 5, 0}, {0.5f, 0.5f, 0.5f}, 0.0f, 0, 0, false, false);
@@ -76,11 +76,11 @@ void PrintTo(const drop_case& c, std::ostream* out)
     *out << c.name;
 }
 
-class physics_drop_test : public physics_scene_fixture, public ::testing::WithParamInterface<drop_case>
+class PhysicsDropTest : public PhysicsSceneFixture, public ::testing::WithParamInterface<drop_case>
 {
 };
 
-TEST_P(physics_drop_test, body_dropped_on_the_default_box_rests_on_its_top)
+TEST_P(PhysicsDropTest, BodyDroppedOnTheDefaultBoxRestsOnItsTop)
 {
     const drop_case& c = GetParam();
     vx_physics_scene_object* body = nullptr;
@@ -100,7 +100,7 @@ TEST_P(physics_drop_test, body_dropped_on_the_default_box_rests_on_its_top)
     EXPECT_EQ(body->transform, vx_mat4d_from_bt_transform(body->body->getWorldTransform()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, physics_drop_test,
+INSTANTIATE_TEST_SUITE_P(Shapes, PhysicsDropTest,
                          ::testing::Values(drop_case{"box", false, 0.25f}, drop_case{"sphere", true, 0.3f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -132,11 +132,11 @@ void PrintTo(const rate_case& c, std::ostream* out)
     *out << c.rate << (c.authority ? " Hz with authority" : " Hz without authority");
 }
 
-class physics_rate_test : public ::testing::TestWithParam<rate_case>
+class PhysicsRateTest : public ::testing::TestWithParam<rate_case>
 {
 };
 
-TEST_P(physics_rate_test, each_tick_runs_rate_over_60_substeps_on_the_authority_else_one)
+TEST_P(PhysicsRateTest, EachTickRunsRateOver60SubstepsOnTheAuthorityElseOne)
 {
     const rate_case& c = GetParam();
     substep_log log;
@@ -156,14 +156,14 @@ TEST_P(physics_rate_test, each_tick_runs_rate_over_60_substeps_on_the_authority_
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rates, physics_rate_test,
+    Rates, PhysicsRateTest,
     ::testing::Values(rate_case{60, true, 1, 1.0f / 60.0f}, rate_case{120, true, 2, 1.0f / 120.0f},
                       rate_case{180, true, 3, 1.0f / 180.0f}, rate_case{60, false, 1, 1.0f / 60.0f},
                       rate_case{120, false, 1, 1.0f / 60.0f}, rate_case{180, false, 1, 1.0f / 60.0f}),
     [](const ::testing::TestParamInfo<rate_case>& info)
     { return "Rate" + std::to_string(info.param.rate) + (info.param.authority ? "Authority" : "Client"); });
 
-TEST(physics_step_protocol, overlapped_ticks_on_the_physics_worker_run_every_step_and_command)
+TEST(PhysicsStepProtocol, OverlappedTicksOnThePhysicsWorkerRunEveryStepAndCommand)
 {
     substep_log log;
     vx_worker_thread worker("physics");
@@ -199,7 +199,7 @@ TEST(physics_step_protocol, overlapped_ticks_on_the_physics_worker_run_every_ste
     EXPECT_LT(late->linear_velocity.y, -1.0f);
 }
 
-TEST(physics_step_protocol, a_command_queued_during_a_step_is_read_back_after_it)
+TEST(PhysicsStepProtocol, ACommandQueuedDuringAStepIsReadBackAfterIt)
 {
     vx_worker_thread worker("physics");
     vx_physics_scene scene;
@@ -214,7 +214,7 @@ TEST(physics_step_protocol, a_command_queued_during_a_step_is_read_back_after_it
     EXPECT_EQ(box->transform[13], 20.0);
 }
 
-TEST(physics_step_protocol, scene_teardown_waits_for_a_posted_step)
+TEST(PhysicsStepProtocol, SceneTeardownWaitsForAPostedStep)
 {
     // Counts the substeps of the posted step, on the worker.
     std::atomic<int> substeps = 0;
@@ -237,7 +237,7 @@ TEST(physics_step_protocol, scene_teardown_waits_for_a_posted_step)
 
 // A second post before the wait is refused in every build type: the worker would otherwise hold
 // the step task twice, and two steps of one world would overlap.
-TEST(physics_step_protocol, a_second_post_before_the_wait_is_refused)
+TEST(PhysicsStepProtocol, ASecondPostBeforeTheWaitIsRefused)
 {
     std::atomic<int> substeps = 0;
     const auto count = [](btDynamicsWorld* world, btScalar)
@@ -260,7 +260,7 @@ TEST(physics_step_protocol, a_second_post_before_the_wait_is_refused)
     EXPECT_EQ(substeps.load(), 2);
 }
 
-TEST(physics_step_protocol, a_post_before_the_world_exists_is_refused)
+TEST(PhysicsStepProtocol, APostBeforeTheWorldExistsIsRefused)
 {
     physics_log_capture log;
     vx_worker_thread worker("physics");
@@ -271,9 +271,9 @@ TEST(physics_step_protocol, a_post_before_the_world_exists_is_refused)
 }
 
 #ifndef NDEBUG
-using physics_step_protocol_death_test = ::testing::Test;
+using PhysicsStepProtocolDeathTest = ::testing::Test;
 
-TEST_F(physics_step_protocol_death_test, touching_the_world_between_post_and_wait_asserts)
+TEST_F(PhysicsStepProtocolDeathTest, TouchingTheWorldBetweenPostAndWaitAsserts)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto touch = [](int what)
@@ -317,7 +317,7 @@ public:
     int spawn;
 };
 
-TEST_F(physics_scene_fixture, commands_run_in_push_order_including_those_queued_by_a_command)
+TEST_F(PhysicsSceneFixture, CommandsRunInPushOrderIncludingThoseQueuedByACommand)
 {
     scene.execute_events();
     std::vector<int> log;
@@ -330,7 +330,7 @@ TEST_F(physics_scene_fixture, commands_run_in_push_order_including_those_queued_
     EXPECT_EQ(scene.events().capacity(), 0u);
 }
 
-TEST(physics_scene_teardown, unexecuted_commands_are_deleted_without_running)
+TEST(PhysicsSceneTeardown, UnexecutedCommandsAreDeletedWithoutRunning)
 {
     std::vector<int> log;
     {
@@ -341,13 +341,13 @@ TEST(physics_scene_teardown, unexecuted_commands_are_deleted_without_running)
     EXPECT_EQ(log, (std::vector<int>{-7}));
 }
 
-TEST(physics_scene_teardown, a_scene_without_a_world_tears_down)
+TEST(PhysicsSceneTeardown, ASceneWithoutAWorldTearsDown)
 {
     vx_physics_scene scene;
     EXPECT_EQ(scene.default_box(), nullptr);
 }
 
-TEST_F(physics_scene_fixture, destroying_the_first_of_three_boxes_moves_the_last_into_its_place)
+TEST_F(PhysicsSceneFixture, DestroyingTheFirstOfThreeBoxesMovesTheLastIntoItsPlace)
 {
     scene.execute_events();
     auto* first = scene.create_box({5, 0, 0}, {0.5f, 0.5f, 0.5f}, 0.0f, 0, 0, false, false);
@@ -376,7 +376,7 @@ TEST_F(physics_scene_fixture, destroying_the_first_of_three_boxes_moves_the_last
     EXPECT_EQ(scene.simulation().world().getNumCollisionObjects(), 3);
 }
 
-TEST_F(physics_scene_fixture, destroying_a_box_this_scene_never_made_only_clears_its_user_data)
+TEST_F(PhysicsSceneFixture, DestroyingABoxThisSceneNeverMadeOnlyClearsItsUserData)
 {
     vx_physics_scene_object_box stranger({0, 0, 0}, {1, 1, 1}, 1.0f, 0, 0, false, false);
     int record = 0;
@@ -387,7 +387,7 @@ TEST_F(physics_scene_fixture, destroying_a_box_this_scene_never_made_only_clears
     EXPECT_EQ(scene.registry().list<e_physics_list::boxes>().size(), 1u);
 }
 
-TEST_F(physics_scene_fixture, removed_destroy_callback_is_not_called)
+TEST_F(PhysicsSceneFixture, RemovedDestroyCallbackIsNotCalled)
 {
     auto* box = scene.create_box({5, 5, 0}, {0.5f, 0.5f, 0.5f}, 1.0f, 0, 0, false, false);
     int calls = 0;
@@ -401,7 +401,7 @@ TEST_F(physics_scene_fixture, removed_destroy_callback_is_not_called)
     EXPECT_EQ(calls, 1);
 }
 
-TEST_F(physics_scene_fixture, creation_flags_per_kind_and_capsule_radius_clamp)
+TEST_F(PhysicsSceneFixture, CreationFlagsPerKindAndCapsuleRadiusClamp)
 {
     auto* sphere = scene.create_sphere({20, 0, 0}, 0.5f, 1.0f, 0, 0, true);
     auto* cylinder = scene.create_cylinder({24, 0, 0}, 2.0f, 0.5f, 1.0f, 0, 0, true, 2);
@@ -437,12 +437,11 @@ void PrintTo(const cylinder_case& c, std::ostream* out)
     *out << "axis " << c.axis;
 }
 
-class physics_cylinder_test : public physics_scene_fixture,
-                              public ::testing::WithParamInterface<cylinder_case>
+class PhysicsCylinderTest : public PhysicsSceneFixture, public ::testing::WithParamInterface<cylinder_case>
 {
 };
 
-TEST_P(physics_cylinder_test, cylinder_shape_follows_its_axis_code)
+TEST_P(PhysicsCylinderTest, CylinderShapeFollowsItsAxisCode)
 {
     const cylinder_case& c = GetParam();
     auto* cylinder = scene.create_cylinder({4, 4, 4}, 2.0f, 0.5f, 1.0f, 0, 0, false, c.axis);
@@ -456,7 +455,7 @@ TEST_P(physics_cylinder_test, cylinder_shape_follows_its_axis_code)
     EXPECT_EQ(cylinder->shape->getUpAxis(), c.up_axis);
 }
 
-INSTANTIATE_TEST_SUITE_P(Axes, physics_cylinder_test,
+INSTANTIATE_TEST_SUITE_P(Axes, PhysicsCylinderTest,
                          ::testing::Values(cylinder_case{1, btVector3(1.0, 0.5, 0.5), 0},
                                            cylinder_case{3, btVector3(0.5, 0.5, 1.0), 2},
                                            cylinder_case{7, btVector3(0.5, 1.0, 0.5), 1},
@@ -464,7 +463,7 @@ INSTANTIATE_TEST_SUITE_P(Axes, physics_cylinder_test,
                          [](const ::testing::TestParamInfo<cylinder_case>& info)
                          { return "Axis" + std::to_string(info.param.axis); });
 
-TEST_F(physics_scene_fixture, compound_children_added_before_the_batch_enter_the_world_with_it)
+TEST_F(PhysicsSceneFixture, CompoundChildrenAddedBeforeTheBatchEnterTheWorldWithIt)
 {
     auto* compound = scene.create_compound_shape({10, 5, 0}, 2.0f, 0, 0, false, true);
     vx_mat4d left;
@@ -486,7 +485,7 @@ TEST_F(physics_scene_fixture, compound_children_added_before_the_batch_enter_the
     EXPECT_EQ(compound->inverse_mass, 0.5f);
 }
 
-TEST_F(physics_scene_fixture, read_back_converts_the_basis_column_by_column)
+TEST_F(PhysicsSceneFixture, ReadBackConvertsTheBasisColumnByColumn)
 {
     auto* box = scene.create_box({0, 10, 0}, {0.5f, 0.5f, 0.5f}, 0.0f, 0, 0, false, false);
     scene.execute_events();
@@ -503,7 +502,7 @@ TEST_F(physics_scene_fixture, read_back_converts_the_basis_column_by_column)
     EXPECT_TRUE(back.getBasis() == turned.getBasis());
 }
 
-TEST_F(physics_scene_fixture, triangle_mesh_group_bookkeeping)
+TEST_F(PhysicsSceneFixture, TriangleMeshGroupBookkeeping)
 {
     scene.execute_events();
     auto* empty = scene.create_triangle_meshes_prebuilt(vx_make_owned<vx_physics_mesh_group>());

@@ -24,7 +24,7 @@ std::vector<double> to_doubles(const vx_physics_mesh_part& part)
     return points;
 }
 
-TEST(physics_convex_hull, cube_with_its_six_face_planes_has_twelve_edges_and_twelve_triangles)
+TEST(PhysicsConvexHull, CubeWithItsSixFacePlanesHasTwelveEdgesAndTwelveTriangles)
 {
     const vx_physics_mesh_part cube = make_cube_piece(1.0f);
     const std::vector<double> points = to_doubles(cube);
@@ -71,7 +71,7 @@ TEST(physics_convex_hull, cube_with_its_six_face_planes_has_twelve_edges_and_twe
     }
 }
 
-TEST(physics_convex_hull, without_planes_consecutive_points_pair_into_edges)
+TEST(PhysicsConvexHull, WithoutPlanesConsecutivePointsPairIntoEdges)
 {
     const double points[15] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 1};
     const convex_hull hull(points, 5, nullptr);
@@ -85,7 +85,7 @@ TEST(physics_convex_hull, without_planes_consecutive_points_pair_into_edges)
     EXPECT_EQ(hull.triangle_indices.size(), 0u);
 }
 
-TEST(physics_convex_hull, a_plane_touching_fewer_than_three_points_adds_nothing)
+TEST(PhysicsConvexHull, APlaneTouchingFewerThanThreePointsAddsNothing)
 {
     const vx_physics_mesh_part cube = make_cube_piece(1.0f);
     const std::vector<double> points = to_doubles(cube);
@@ -99,7 +99,7 @@ TEST(physics_convex_hull, a_plane_touching_fewer_than_three_points_adds_nothing)
     EXPECT_EQ(hull.triangle_indices.size(), 0u);
 }
 
-TEST(physics_convex_mesh, build_skips_empty_pieces_and_bounds_cover_the_rest)
+TEST(PhysicsConvexMesh, BuildSkipsEmptyPiecesAndBoundsCoverTheRest)
 {
     vx_physics_scene_object_convex_mesh mesh({0, 0, 0}, 0.0f, 0, 0);
     mesh.pieces.set_count(3);
@@ -167,7 +167,7 @@ btVector3 vertex_at(const mesh_layout& l, std::uint32_t index)
     return {v[0], v[1], v[2]};
 }
 
-TEST(physics_triangle_mesh, part_of_seven_vertices_makes_two_reversed_triangles)
+TEST(PhysicsTriangleMesh, PartOfSevenVerticesMakesTwoReversedTriangles)
 {
     vx_physics_mesh_part part;
     part.vertices.set_count(7);
@@ -192,7 +192,7 @@ TEST(physics_triangle_mesh, part_of_seven_vertices_makes_two_reversed_triangles)
     EXPECT_EQ(mesh.triangle_info_map->m_edgeDistanceThreshold, btScalar(0.1));
 }
 
-TEST(physics_triangle_mesh, part_without_a_whole_triangle_gets_no_shape_and_no_body)
+TEST(PhysicsTriangleMesh, PartWithoutAWholeTriangleGetsNoShapeAndNoBody)
 {
     vx_physics_mesh_part part;
     part.vertices.set_count(2);
@@ -213,7 +213,7 @@ TEST(physics_triangle_mesh, part_without_a_whole_triangle_gets_no_shape_and_no_b
     scene.tick_synchronous(nullptr, 60, true);
 }
 
-TEST(physics_triangle_mesh, part_over_65536_vertices_keeps_every_triangle_with_wide_indices)
+TEST(PhysicsTriangleMesh, PartOver65536VerticesKeepsEveryTriangleWithWideIndices)
 {
     // 21846 triangles: one more than 16-bit indices can address.
     const std::uint32_t triangles = 21846;
@@ -260,11 +260,11 @@ void PrintTo(const hook_case& c, std::ostream* out)
     *out << c.name;
 }
 
-class physics_contact_hook_test : public ::testing::TestWithParam<hook_case>
+class PhysicsContactHookTest : public ::testing::TestWithParam<hook_case>
 {
 };
 
-TEST_P(physics_contact_hook_test, normal_is_mirrored_onto_the_triangle_face_side)
+TEST_P(PhysicsContactHookTest, NormalIsMirroredOntoTheTriangleFaceSide)
 {
     const hook_case& c = GetParam();
     // (b - a) x (c - a) points to +y.
@@ -294,7 +294,7 @@ TEST_P(physics_contact_hook_test, normal_is_mirrored_onto_the_triangle_face_side
 
 const btScalar r = btSqrt(btScalar(0.5));
 INSTANTIATE_TEST_SUITE_P(
-    Cases, physics_contact_hook_test,
+    Cases, PhysicsContactHookTest,
     ::testing::Values(hook_case{"back_is_mirrored", {0, -1, 0}, {0, 1, 0}, 0, false, false},
                       hook_case{"slanted_back_is_mirrored", {r, -r, 0}, {r, r, 0}, 0, false, false},
                       hook_case{"face_side_is_kept", {r, r, 0}, {r, r, 0}, 0, false, false},
@@ -307,12 +307,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Hulls and triangle meshes in a tiny scene ----
 
-class physics_mesh_scene_test : public physics_scene_fixture
+class PhysicsMeshSceneTest : public PhysicsSceneFixture
 {
 protected:
     void SetUp() override
     {
-        physics_scene_fixture::SetUp();
+        PhysicsSceneFixture::SetUp();
         floor_part = make_floor_part(20, 0, 5, 0);
         floor = scene.create_triangle_meshes_prebuilt(make_mesh_group({&floor_part}));
     }
@@ -321,7 +321,7 @@ protected:
     vx_physics_mesh_group* floor = nullptr;
 };
 
-TEST_F(physics_mesh_scene_test, hull_falls_onto_the_triangle_floor_and_rests_on_it)
+TEST_F(PhysicsMeshSceneTest, HullFallsOntoTheTriangleFloorAndRestsOnIt)
 {
     auto hull = vx_make_owned<vx_physics_scene_object_convex_mesh>(vx_vec3d(20, 2, 0), 1.0f, 0, 0);
     hull->pieces.set_count(1);
@@ -338,7 +338,7 @@ TEST_F(physics_mesh_scene_test, hull_falls_onto_the_triangle_floor_and_rests_on_
     EXPECT_NEAR(handle->transform[12], 20.0, 0.05);
 }
 
-TEST_F(physics_mesh_scene_test, box_rests_on_a_static_hull_and_a_sphere_off_the_floor_falls_past_it)
+TEST_F(PhysicsMeshSceneTest, BoxRestsOnAStaticHullAndASphereOffTheFloorFallsPastIt)
 {
     auto hull = vx_make_owned<vx_physics_scene_object_convex_mesh>(vx_vec3d(-20, 0, 0), 0.0f, 0, 0);
     hull->pieces.set_count(1);
@@ -355,7 +355,7 @@ TEST_F(physics_mesh_scene_test, box_rests_on_a_static_hull_and_a_sphere_off_the_
     EXPECT_LT(sphere->transform[13], -5.0);
 }
 
-TEST_F(physics_mesh_scene_test, floor_stops_bodies_from_above_only_within_its_extent)
+TEST_F(PhysicsMeshSceneTest, FloorStopsBodiesFromAboveOnlyWithinItsExtent)
 {
     auto* on_floor = scene.create_sphere({18, 1, 2}, 0.25f, 1.0f, 0, 0, false);
     run_ticks(240);

@@ -34,7 +34,7 @@ const E* last_command(const vx_physics_scene& scene)
     return dynamic_cast<const E*>(scene.events().back());
 }
 
-class state_fixture : public physics_scene_fixture
+class StateFixture : public PhysicsSceneFixture
 {
 protected:
     // A dynamic unit box (mass 2) well away from everything, made at once.
@@ -120,7 +120,7 @@ TEST(PhysicsForceClamp, CutRoundsAsDirectionTimesMaximum)
     }
 }
 
-TEST_F(state_fixture, ImpulsePushesQueueWhatTheyShould)
+TEST_F(StateFixture, ImpulsePushesQueueWhatTheyShould)
 {
     auto* box = make_box();
 
@@ -144,7 +144,7 @@ TEST_F(state_fixture, ImpulsePushesQueueWhatTheyShould)
     EXPECT_NEAR(box->body->getTotalForce().x(), 200.0, 1e-9);
 }
 
-TEST_F(state_fixture, ForcesAndTorqueAccumulateForTheNextStep)
+TEST_F(StateFixture, ForcesAndTorqueAccumulateForTheNextStep)
 {
     auto* box = make_box();
     scene.apply_impulse(box, {0, 0, 10}, {1, 0, 0}, false);
@@ -158,7 +158,7 @@ TEST_F(state_fixture, ForcesAndTorqueAccumulateForTheNextStep)
     EXPECT_GT(box->linear_velocity.z, 0.0f);
 }
 
-TEST_F(state_fixture, TorqueIsScaledByBothFactors)
+TEST_F(StateFixture, TorqueIsScaledByBothFactors)
 {
     auto* box = make_box();
     scene.set_linear_factor(box, {1, 0, 1});
@@ -168,7 +168,7 @@ TEST_F(state_fixture, TorqueIsScaledByBothFactors)
     expect_bt_near(box->body->getTotalTorque(), {2, 0, 2});
 }
 
-TEST_F(state_fixture, NoForcesBodyIgnoresForcesAndTorque)
+TEST_F(StateFixture, NoForcesBodyIgnoresForcesAndTorque)
 {
     auto* box = make_box({0, 50, 0}, true);
     put_to_sleep(*box);
@@ -190,7 +190,7 @@ TEST_F(state_fixture, NoForcesBodyIgnoresForcesAndTorque)
 
 // ---- Threshold waking ----
 
-TEST_F(state_fixture, ThresholdForceWakesOnlyOnAChange)
+TEST_F(StateFixture, ThresholdForceWakesOnlyOnAChange)
 {
     struct wake_case
     {
@@ -227,7 +227,7 @@ TEST_F(state_fixture, ThresholdForceWakesOnlyOnAChange)
     }
 }
 
-TEST_F(state_fixture, ThresholdValueWakesOnlyOnAChange)
+TEST_F(StateFixture, ThresholdValueWakesOnlyOnAChange)
 {
     auto* box = make_box();
     vx_shared_ptr<float> last = shared_float_create();
@@ -246,7 +246,7 @@ TEST_F(state_fixture, ThresholdValueWakesOnlyOnAChange)
     EXPECT_FALSE(asleep(*box));
 }
 
-TEST_F(state_fixture, ThresholdCommandsHoldTheirRecord)
+TEST_F(StateFixture, ThresholdCommandsHoldTheirRecord)
 {
     auto* box = make_box();
     vx_shared_ptr<vx_vec3> force_record = shared_vec3_create();
@@ -271,7 +271,7 @@ TEST_F(state_fixture, ThresholdCommandsHoldTheirRecord)
 
 // ---- Push-time caches and their executes ----
 
-TEST_F(state_fixture, PushesUpdateTheCachedFieldsAtOnce)
+TEST_F(StateFixture, PushesUpdateTheCachedFieldsAtOnce)
 {
     auto* box = make_box();
     vx_mat4d moved;
@@ -315,7 +315,7 @@ TEST_F(state_fixture, PushesUpdateTheCachedFieldsAtOnce)
     }
 }
 
-TEST_F(state_fixture, DampingIsQueuedOnlyWhenItChangesAndClampedInTheBody)
+TEST_F(StateFixture, DampingIsQueuedOnlyWhenItChangesAndClampedInTheBody)
 {
     auto* box = make_box();
     scene.set_damping(box, 0.0f, 0.0f);
@@ -338,7 +338,7 @@ TEST_F(state_fixture, DampingIsQueuedOnlyWhenItChangesAndClampedInTheBody)
     EXPECT_NEAR(box->body->getAngularDamping(), 0.4, 1e-7);
 }
 
-TEST_F(state_fixture, CollisionMasksKeepTheBodysOwnGravity)
+TEST_F(StateFixture, CollisionMasksKeepTheBodysOwnGravity)
 {
     auto* box = make_box();
     scene.set_gravity(box, 5.0f);
@@ -362,7 +362,7 @@ TEST_F(state_fixture, CollisionMasksKeepTheBodysOwnGravity)
     EXPECT_NEAR(fallen, 0.5 * 5.0 * 1.0, 0.1);
 }
 
-TEST_F(state_fixture, CollisionMasksZeroCollideWithNothing)
+TEST_F(StateFixture, CollisionMasksZeroCollideWithNothing)
 {
     // A ball dropped on the default box falls through it once its group and mask are 0.
     auto* ball = scene.create_sphere({0, 3, 0}, 0.4f, 1.0f, 0, 0, false);
@@ -375,7 +375,7 @@ TEST_F(state_fixture, CollisionMasksZeroCollideWithNothing)
                 scene.simulation().world().getCollisionObjectArray().size());
 }
 
-TEST_F(state_fixture, VelocitiesWakeAsSpecified)
+TEST_F(StateFixture, VelocitiesWakeAsSpecified)
 {
     auto* box = make_box();
     put_to_sleep(*box);
@@ -389,7 +389,7 @@ TEST_F(state_fixture, VelocitiesWakeAsSpecified)
     EXPECT_FALSE(asleep(*box));
 }
 
-TEST_F(state_fixture, TransformOfAStaticBodyMovesItsBoundsAtOnce)
+TEST_F(StateFixture, TransformOfAStaticBodyMovesItsBoundsAtOnce)
 {
     auto* fixed = scene.create_box({0, 70, 0}, {0.5f, 0.5f, 0.5f}, 0.0f, 0, 0, false, false);
     auto* loose = scene.create_box({10, 70, 0}, {0.5f, 0.5f, 0.5f}, 1.0f, 0, 0, false, false);
@@ -406,7 +406,7 @@ TEST_F(state_fixture, TransformOfAStaticBodyMovesItsBoundsAtOnce)
     EXPECT_NEAR(loose->body->getWorldTransform().getOrigin().y(), 80.0, 1e-12);
 }
 
-TEST_F(state_fixture, KinematicTargetMovesOnlyNoForcesBodies)
+TEST_F(StateFixture, KinematicTargetMovesOnlyNoForcesBodies)
 {
     auto* driven = make_box({0, 50, 0}, true);
     auto* plain = make_box({10, 50, 0});
@@ -424,7 +424,7 @@ TEST_F(state_fixture, KinematicTargetMovesOnlyNoForcesBodies)
     EXPECT_FALSE(asleep(*plain));
 }
 
-TEST_F(state_fixture, MassZeroMakesTheBodyStatic)
+TEST_F(StateFixture, MassZeroMakesTheBodyStatic)
 {
     auto* box = make_box();
     scene.set_mass(box, 0.0f);
@@ -441,7 +441,7 @@ TEST_F(state_fixture, MassZeroMakesTheBodyStatic)
     EXPECT_NEAR(box->body->getInvInertiaDiagLocal().x(), 1.5, 1e-9);
 }
 
-TEST_F(state_fixture, IgnoreListsCountEntries)
+TEST_F(StateFixture, IgnoreListsCountEntries)
 {
     auto* a = make_box({0, 50, 0});
     auto* b = make_box({5, 50, 0});
@@ -463,7 +463,7 @@ TEST_F(state_fixture, IgnoreListsCountEntries)
 
 // A dying body leaves every other body's ignore list: the list would otherwise keep its address,
 // and a body made later at that address would be ignored too.
-TEST_F(state_fixture, DestroyedBodyLeavesOtherBodiesIgnoreLists)
+TEST_F(StateFixture, DestroyedBodyLeavesOtherBodiesIgnoreLists)
 {
     auto* a = make_box({0, 50, 0});
     auto* b = make_box({5, 50, 0});
@@ -482,7 +482,7 @@ TEST_F(state_fixture, DestroyedBodyLeavesOtherBodiesIgnoreLists)
     EXPECT_EQ(c->body->getNumObjectsWithoutCollision(), 0);
 }
 
-TEST_F(state_fixture, SimpleSettersReachTheBody)
+TEST_F(StateFixture, SimpleSettersReachTheBody)
 {
     auto* box = make_box();
     // Activation restarts the deactivation time: first.
@@ -546,7 +546,7 @@ void push_every_state_command(vx_physics_scene& scene, vx_physics_scene_object* 
     scene.set_mass(object, 3.0f);
 }
 
-TEST_F(state_fixture, CommandsForAnObjectWithoutABodyDoNothing)
+TEST_F(StateFixture, CommandsForAnObjectWithoutABodyDoNothing)
 {
     auto* live = make_box();
     // Never built: a handle that no create command carried.

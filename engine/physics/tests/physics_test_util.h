@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-class physics_scene_fixture : public ::testing::Test
+class PhysicsSceneFixture : public ::testing::Test
 {
 protected:
     void SetUp() override { default_box = scene.init_world(); }

@@ -1,5 +1,7 @@
 #include "engine/platform/http/vx_http_response_decoder.h"
 
+#include "engine/core/text_util.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -53,17 +55,6 @@ bool parse_decimal(std::string_view s, std::uint64_t& out)
     }
     out = value;
     return true;
-}
-
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -273,7 +264,7 @@ bool vx_http_response_decoder::on_chunk_size_line(const std::string& line)
     std::uint64_t size = 0;
     for (const char c : s)
     {
-        const int v = hex_value(c);
+        const int v = hex_digit_value(c);
         if (v < 0 || size > (std::uint64_t{1} << 40))
             return fail(error_malformed_response);
         size = size * 16 + static_cast<std::uint64_t>(v);

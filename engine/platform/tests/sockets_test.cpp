@@ -15,7 +15,7 @@ struct ipv4_case
     std::uint32_t address;
 };
 
-TEST(sockets, parse_ipv4_takes_only_four_decimal_parts)
+TEST(Sockets, ParseIpv4TakesOnlyFourDecimalParts)
 {
     const ipv4_case cases[] = {
         {"127.0.0.1", true, 0x7F000001u},
@@ -44,7 +44,7 @@ TEST(sockets, parse_ipv4_takes_only_four_decimal_parts)
     EXPECT_FALSE(platform::parse_ipv4(nullptr, address));
 }
 
-TEST(sockets, loopback_is_the_whole_127_block)
+TEST(Sockets, LoopbackIsTheWhole127Block)
 {
     EXPECT_TRUE(platform::is_loopback_ipv4(0x7F000001u));
     EXPECT_TRUE(platform::is_loopback_ipv4(0x7FFFFFFFu));
@@ -52,12 +52,12 @@ TEST(sockets, loopback_is_the_whole_127_block)
     EXPECT_FALSE(platform::is_loopback_ipv4(0x0A000001u));
 }
 
-TEST(sockets, error_text_names_the_call)
+TEST(Sockets, ErrorTextNamesTheCall)
 {
     EXPECT_EQ(platform::socket_error_text("connect", ECONNREFUSED), "connect: Connection refused");
 }
 
-TEST(sockets, bytes_travel_both_ways_over_loopback)
+TEST(Sockets, BytesTravelBothWaysOverLoopback)
 {
     platform::tcp_listener listener;
     std::string error;
@@ -94,7 +94,7 @@ TEST(sockets, bytes_travel_both_ways_over_loopback)
     EXPECT_EQ(error.rfind("send: ", 0), 0u) << error;
 }
 
-TEST(sockets, closed_port_fails_with_the_connect_text)
+TEST(Sockets, ClosedPortFailsWithTheConnectText)
 {
     std::uint16_t port = 0;
     {
@@ -114,7 +114,7 @@ TEST(sockets, closed_port_fails_with_the_connect_text)
     EXPECT_EQ(error, "connect: Connection refused");
 }
 
-TEST(sockets, accept_without_a_caller_gives_nothing)
+TEST(Sockets, AcceptWithoutACallerGivesNothing)
 {
     platform::tcp_listener listener;
     std::string error;

@@ -9,7 +9,7 @@
 namespace
 {
 
-TEST(udp_socket, loopback_round_trip_and_truncation)
+TEST(UdpSocket, LoopbackRoundTripAndTruncation)
 {
     platform::udp_socket a;
     platform::udp_socket b;
@@ -48,7 +48,7 @@ TEST(UdpSocket, RaisedWakeSignalEndsAWaitWithoutADatagram)
     EXPECT_FALSE(wake.clear());
 }
 
-TEST(udp_socket, parse_ipv4_table)
+TEST(UdpSocket, ParseIpv4Table)
 {
     struct row
     {

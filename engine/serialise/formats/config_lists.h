@@ -13,11 +13,25 @@
 
 #include <concepts>
 #include <cstdint>
+#include <functional>
+#include <string_view>
+
+// An "id" that reading left out because its value is no 64-bit id.
+struct vx_skipped_id
+{
+    const char* list_name;
+    std::uint32_t line; // in the parsed text; 0 when unknown
+    std::string_view text;
+};
+using vx_skipped_id_report = std::function<void(const vx_skipped_id&)>;
 
 // A list of 64-bit player ids under the given element name ("admins", "authorized", "blacklist",
-// "whitelist"); each id is attribute "value" of an "id" element, left out when 0.
+// "whitelist"); each id is attribute "value" of an "id" element, left out when 0 and written
+// signed (negative from 2^63 up). Reading takes the value in either decimal form, signed or
+// unsigned (xml_parse_id); an "id" without a value reads 0, and one whose value is no id is left
+// out and given to `skipped`.
 void serialise_id_list(vx_xml_document& document, vx_xml_node* parent, const char* list_name,
-                       vx_ring_array<std::uint64_t>& list);
+                       vx_ring_array<std::uint64_t>& list, const vx_skipped_id_report& skipped = {});
 
 // A playlist entry: anything that holds its add-on folder as `path`.
 template <typename T>

@@ -13,10 +13,11 @@ concept vx_server_data_record = requires(Config& config, vx_xml_document& docume
 };
 
 // Writing appends "server_data" to the parent and writes the configuration into it; reading
-// finds "server_data" and reads the configuration from it, and does nothing without one.
-template <vx_server_data_record Config>
-void serialise_server_data(vx_xml_document& document, vx_xml_node* parent, Config& config)
+// finds "server_data" and reads the configuration from it, and does nothing without one. Further
+// arguments go to the record's serialise.
+template <vx_server_data_record Config, typename... Extra>
+void serialise_server_data(vx_xml_document& document, vx_xml_node* parent, Config& config, Extra&&... extra)
 {
     document.serialise_elem(parent, "server_data",
-                            [&](vx_xml_node* element) { config.serialise(document, element); });
+                            [&](vx_xml_node* element) { config.serialise(document, element, extra...); });
 }

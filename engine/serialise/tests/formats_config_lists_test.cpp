@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -66,6 +67,59 @@ TEST(FormatsConfigLists, IdListsWriteEveryEntryAndAnEmptyElement)
     EXPECT_EQ(back.at(2), 0u);
     EXPECT_EQ(back.at(3), 18446744073709551615ull);
     EXPECT_TRUE(whitelist.empty());
+}
+
+TEST(FormatsConfigLists, IdsReadSignedOrUnsignedAndOtherValuesAreLeftOutWithTheirLine)
+{
+    // 16848231527368538711 is 2^64 - 1598512546341012905.
+    const std::string text = "<server_data>\n"
+                             "<admins>\n"
+                             "<id value=\"16848231527368538711\"/>\n"
+                             "<id value=\"-1598512546341012905\"/>\n"
+                             "<id value=\"captain\"/>\n"
+                             "<id/>\n"
+                             "<id><value>77</value></id>\n"
+                             "<id value=\"\"/>\n"
+                             "</admins>\n"
+                             "<blacklist><id value=\"18446744073709551616\"/></blacklist>\n"
+                             "</server_data>\n";
+    struct skipped_entry
+    {
+        std::string list;
+        std::uint32_t line;
+        std::string text;
+        bool operator==(const skipped_entry&) const = default;
+    };
+    std::vector<skipped_entry> skipped;
+    const vx_skipped_id_report report = [&](const vx_skipped_id& id) {
+        skipped.push_back({id.list_name, id.line, std::string(id.text)});
+    };
+    vx_ring_array<std::uint64_t> admins;
+    vx_ring_array<std::uint64_t> blacklist;
+    read_server_data(text,
+                     [&](vx_xml_document& d, vx_xml_node* node)
+                     {
+                         serialise_id_list(d, node, "admins", admins, report);
+                         serialise_id_list(d, node, "blacklist", blacklist, report);
+                     });
+    EXPECT_EQ(std::vector<std::uint64_t>(admins.begin(), admins.end()),
+              (std::vector<std::uint64_t>{16848231527368538711ull, 16848231527368538711ull, 0, 77}));
+    EXPECT_TRUE(blacklist.empty());
+    EXPECT_EQ(skipped,
+              (std::vector<skipped_entry>{
+                  {"admins", 5, "captain"}, {"admins", 8, ""}, {"blacklist", 10, "18446744073709551616"}}));
+
+    // Without a report they are left out all the same.
+    vx_ring_array<std::uint64_t> quiet;
+    read_server_data(text, [&](vx_xml_document& d, vx_xml_node* node)
+                     { serialise_id_list(d, node, "admins", quiet); });
+    EXPECT_EQ(quiet.size(), 4u);
+
+    // Written back in the signed form, as before.
+    const std::string written = write_server_data([&](vx_xml_document& d, vx_xml_node* node)
+                                                  { serialise_id_list(d, node, "admins", admins); });
+    EXPECT_NE(written.find("<id value=\"-1598512546341012905\"/>"), std::string::npos) << written;
+    EXPECT_EQ(written.find("16848231527368538711"), std::string::npos) << written;
 }
 
 TEST(FormatsConfigLists, PlaylistsKeepTheirPathsAndAMissingElementReadsNothing)

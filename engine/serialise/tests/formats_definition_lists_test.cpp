@@ -52,7 +52,7 @@ std::string xml_body(const vx_array<std::uint8_t>& output)
     return text.substr(start, text.find_last_not_of('\n') + 1 - start);
 }
 
-TEST(formats_definition_lists, vec3i_writes_only_non_zero_components)
+TEST(FormatsDefinitionLists, Vec3iWritesOnlyNonZeroComponents)
 {
     vx_vec3i value{0, 5, 0};
     const auto xml = write_with(e_archive_mode::xml,
@@ -76,7 +76,7 @@ TEST(formats_definition_lists, vec3i_writes_only_non_zero_components)
     EXPECT_EQ(partial, (vx_vec3i{1, 9, 9}));
 }
 
-TEST(formats_definition_lists, child_vec3i_is_one_child_element)
+TEST(FormatsDefinitionLists, ChildVec3iIsOneChildElement)
 {
     vx_vec3i value{2, 0, -1};
     const auto xml = write_with(e_archive_mode::xml, [&](vx_archive& a, vx_xml_node* n)
@@ -94,7 +94,7 @@ TEST(formats_definition_lists, child_vec3i_is_one_child_element)
     EXPECT_EQ(read, (vx_vec3i{3, 0, 0}));
 }
 
-TEST(formats_definition_lists, colour_list_size_without_entries_reads_white)
+TEST(FormatsDefinitionLists, ColourListSizeWithoutEntriesReadsWhite)
 {
     vx_array<vx_color> colors;
     read_with(e_archive_mode::xml, array_of("<r><surface_colors size=\"2\"/></r>"),
@@ -116,7 +116,7 @@ TEST(formats_definition_lists, colour_list_size_without_entries_reads_white)
     EXPECT_NE(text_of(xml).find("<col_extra size=\"1\">"), std::string::npos);
 }
 
-TEST(formats_definition_lists, jet_engine_connections_round_trip_in_both_modes)
+TEST(FormatsDefinitionLists, JetEngineConnectionsRoundTripInBothModes)
 {
     for (const e_archive_mode mode : {e_archive_mode::xml, e_archive_mode::binary})
     {
@@ -144,7 +144,7 @@ struct fake_entry
     void serialise(vx_archive& archive, vx_xml_node* node) { archive.serialise_s32(node, "v", value, 7); }
 };
 
-TEST(formats_definition_lists, lists_append_entries_of_their_name_only)
+TEST(FormatsDefinitionLists, ListsAppendEntriesOfTheirNameOnly)
 {
     vx_ring_array<vx_owned_ptr<fake_entry>> surfaces;
     surfaces.push_back(vx_make_owned<fake_entry>());
@@ -178,7 +178,7 @@ TEST(formats_definition_lists, lists_append_entries_of_their_name_only)
     EXPECT_EQ(xml_body(xml), "<r>\n\t<logic_nodes/>\n\t<couplings/>\n\t<voxels/>\n</r>");
 }
 
-TEST(formats_definition_lists, enum_binders_use_their_fixed_names_and_defaults)
+TEST(FormatsDefinitionLists, EnumBindersUseTheirFixedNamesAndDefaults)
 {
     struct binder_case
     {
@@ -250,7 +250,7 @@ struct fake_meteor
     }
 };
 
-TEST(formats_world_layer_lists, empty_list_is_an_empty_element_or_a_zero_count)
+TEST(FormatsWorldLayerLists, EmptyListIsAnEmptyElementOrAZeroCount)
 {
     vx_ring_array<fake_meteor> meteors;
     const auto xml = write_with(e_archive_mode::xml,
@@ -262,7 +262,7 @@ TEST(formats_world_layer_lists, empty_list_is_an_empty_element_or_a_zero_count)
               (std::vector<std::uint8_t>{0, 0}));
 }
 
-TEST(formats_world_layer_lists, list_element_names)
+TEST(FormatsWorldLayerLists, ListElementNames)
 {
     vx_ring_array<fake_meteor> list;
     list.emplace_back().size = 2.0f;
@@ -278,7 +278,7 @@ TEST(formats_world_layer_lists, list_element_names)
                              "\t</tornados>\n</r>");
 }
 
-TEST(formats_world_layer_lists, drill_rods_nest_their_constraints)
+TEST(FormatsWorldLayerLists, DrillRodsNestTheirConstraints)
 {
     const vx_serialise_context context;
     for (const e_archive_mode mode : {e_archive_mode::xml, e_archive_mode::binary})
@@ -311,7 +311,7 @@ TEST(formats_world_layer_lists, drill_rods_nest_their_constraints)
     }
 }
 
-TEST(formats_world_layer_lists, binary_reading_replaces_and_xml_reading_appends)
+TEST(FormatsWorldLayerLists, BinaryReadingReplacesAndXmlReadingAppends)
 {
     vx_ring_array<fake_meteor> source;
     source.emplace_back().size = 3.0f;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace
@@ -117,6 +118,44 @@ INSTANTIATE_TEST_SUITE_P(
                     int_text_case{"99999999999999999999", INT64_MAX},
                     int_text_case{"-99999999999999999999", INT64_MIN}),
     [](const testing::TestParamInfo<int_text_case>& info) { return case_name(info.param.text); });
+
+struct id_text_case
+{
+    const char* text;
+    std::optional<std::uint64_t> id;
+};
+
+void PrintTo(const id_text_case& c, std::ostream* out)
+{
+    *out << '"' << c.text << "\" as " << (c.id ? std::to_string(*c.id) : std::string("no id"));
+}
+
+class XmlIdText : public testing::TestWithParam<id_text_case>
+{
+};
+
+TEST_P(XmlIdText, TakesTheSignedAndTheUnsignedFormAndNothingElse)
+{
+    EXPECT_EQ(xml_parse_id(GetParam().text), GetParam().id);
+}
+
+// 16848231527368538711 is 2^64 - 1598512546341012905.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XmlIdText,
+    testing::Values(id_text_case{"16848231527368538711", 16848231527368538711ull},
+                    id_text_case{"-1598512546341012905", 16848231527368538711ull},
+                    id_text_case{"76561198000000001", 76561198000000001ull}, id_text_case{"0", 0},
+                    id_text_case{"-0", 0}, id_text_case{"+42", 42}, id_text_case{" 42\n", 42},
+                    id_text_case{"18446744073709551615", UINT64_MAX}, id_text_case{"-1", UINT64_MAX},
+                    id_text_case{"9223372036854775808", 9223372036854775808ull},
+                    id_text_case{"-9223372036854775808", 9223372036854775808ull},
+                    id_text_case{"18446744073709551616", std::nullopt},
+                    id_text_case{"-9223372036854775809", std::nullopt}, id_text_case{"", std::nullopt},
+                    id_text_case{"-", std::nullopt}, id_text_case{"--1", std::nullopt},
+                    id_text_case{"abc", std::nullopt}, id_text_case{"12abc", std::nullopt},
+                    id_text_case{"4 2", std::nullopt}, id_text_case{"0x1F", std::nullopt},
+                    id_text_case{"1e3", std::nullopt}, id_text_case{"7.0", std::nullopt}),
+    [](const testing::TestParamInfo<id_text_case>& info) { return case_name(info.param.text); });
 
 struct double_text_case
 {

@@ -194,6 +194,34 @@ TEST(XmlDocument, TextAfterANulIsIgnored)
     EXPECT_TRUE(document.parse_text(text));
 }
 
+TEST(XmlDocument, LineOfANameOrValueCountsTheLineEndsBeforeIt)
+{
+    // Parsing writes terminators over the line end after "a" and condenses "&amp;" in place;
+    // neither moves a line.
+    const std::string text = "<?xml version=\"1.0\"?>\n<a\n  b=\"x&amp;\n\ny\"\n  c=\"z\">\n"
+                             "<d>text</d>\n</a>\n";
+    vx_xml_document document(false);
+    ASSERT_TRUE(document.parse_text(text));
+    const vx_xml_node* a = vx_xml_document::first_child(document.root(), "a");
+    ASSERT_NE(a, nullptr);
+    const vx_xml_node* d = vx_xml_document::first_child(a, "d");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(document.line_of(a->name()), 2u);
+    EXPECT_EQ(document.line_of(vx_xml_document::first_attribute(a, "b")->value()), 3u);
+    EXPECT_EQ(document.line_of(vx_xml_document::first_attribute(a, "c")->value()), 6u);
+    EXPECT_EQ(document.line_of(d->name()), 7u);
+    EXPECT_EQ(document.line_of(vx_xml_document::value_of(d).data()), 7u);
+
+    EXPECT_EQ(document.line_of(nullptr), 0u);
+    EXPECT_EQ(document.line_of(text.c_str()), 0u) << "the caller's text is not the document's";
+    vx_xml_document writing(true);
+    EXPECT_EQ(writing.line_of(writing.append_element(writing.root(), "r")->name()), 0u);
+
+    // A second parse counts in its own text.
+    ASSERT_TRUE(document.parse_text("<e/>"));
+    EXPECT_EQ(document.line_of(vx_xml_document::first_child(document.root(), "e")->name()), 1u);
+}
+
 TEST(XmlDocument, ReleasePoolDropsTheTree)
 {
     vx_xml_document document(true);

@@ -39,7 +39,7 @@ std::string definition_text(const std::string& attributes, const std::string& bo
 }
 
 // A temporary definition folder, a library loaded from it and the log of the load.
-class definition_library : public testing::Test
+class DefinitionLibrary : public testing::Test
 {
 protected:
     void SetUp() override
@@ -83,7 +83,7 @@ protected:
     c_component_definition_library library;
 };
 
-TEST_F(definition_library, every_file_gives_eight_variants_sharing_one_set)
+TEST_F(DefinitionLibrary, EveryFileGivesEightVariantsSharingOneSet)
 {
     write_file("01_block.xml", definition_text("category=\"0\""));
     write_file("seat.xml", definition_text("category=\"1\" type=\"1\""));
@@ -111,7 +111,7 @@ TEST_F(definition_library, every_file_gives_eight_variants_sharing_one_set)
     EXPECT_TRUE(log.lines.empty()) << log.lines;
 }
 
-TEST_F(definition_library, a_name_equal_to_an_earlier_one_ignoring_case_is_refused)
+TEST_F(DefinitionLibrary, ANameEqualToAnEarlierOneIgnoringCaseIsRefused)
 {
     write_file("Foo.xml", definition_text("category=\"1\""));
     write_file("foo.xml", definition_text("category=\"2\""));
@@ -127,7 +127,7 @@ TEST_F(definition_library, a_name_equal_to_an_earlier_one_ignoring_case_is_refus
     EXPECT_EQ(library.tech_tree_items.size(), builtin_research_items + 1);
 }
 
-TEST_F(definition_library, hidden_and_out_of_range_categories_stay_out_of_the_lists)
+TEST_F(DefinitionLibrary, HiddenAndOutOfRangeCategoriesStayOutOfTheLists)
 {
     write_file("a_listed.xml", definition_text("category=\"3\""));
     write_file("b_hidden.xml", definition_text("category=\"3\" flags=\"536870912\""));
@@ -161,7 +161,7 @@ TEST_F(definition_library, hidden_and_out_of_range_categories_stay_out_of_the_li
     EXPECT_EQ(library.category_list(15).size(), 1u);
 }
 
-TEST_F(definition_library, reward_tier_is_the_research_depth_unless_bit_7_or_11)
+TEST_F(DefinitionLibrary, RewardTierIsTheResearchDepthUnlessBit7Or11)
 {
     write_file("child.xml", definition_text("flags=\"128\" reward_tier=\"7\""));
     write_file("plain.xml", definition_text("reward_tier=\"5\""));
@@ -181,7 +181,7 @@ TEST_F(definition_library, reward_tier_is_the_research_depth_unless_bit_7_or_11)
     EXPECT_EQ(library.local_research.size(), 0u);
 }
 
-TEST_F(definition_library, tags_are_the_split_text_then_each_node_type_once)
+TEST_F(DefinitionLibrary, TagsAreTheSplitTextThenEachNodeTypeOnce)
 {
     write_file("ports.xml", definition_text("tags=\"basic,,logic\"", "<logic_nodes>"
                                                                      "<logic_node mode=\"1\" type=\"0\"/>"
@@ -204,7 +204,7 @@ TEST_F(definition_library, tags_are_the_split_text_then_each_node_type_once)
     }
 }
 
-TEST_F(definition_library, a_file_that_does_not_parse_still_gives_defaults_and_is_logged)
+TEST_F(DefinitionLibrary, AFileThatDoesNotParseStillGivesDefaultsAndIsLogged)
 {
     write_file("broken.xml", "<definition category=\"4\"");
     write_file("fine.xml", definition_text("category=\"4\""));
@@ -219,7 +219,7 @@ TEST_F(definition_library, a_file_that_does_not_parse_still_gives_defaults_and_i
     EXPECT_EQ(log.count("fine"), 0u) << log.lines;
 }
 
-TEST_F(definition_library, unlocks_follow_the_unlock_list_ignoring_case)
+TEST_F(DefinitionLibrary, UnlocksFollowTheUnlockListIgnoringCase)
 {
     write_file("engine.xml", definition_text(""));
     write_file("pump.xml", definition_text(""));
@@ -244,7 +244,7 @@ TEST_F(definition_library, unlocks_follow_the_unlock_list_ignoring_case)
     }
 }
 
-TEST_F(definition_library, item_rows_resolve_by_name_and_absent_files_stay_null)
+TEST_F(DefinitionLibrary, ItemRowsResolveByNameAndAbsentFilesStayNull)
 {
     write_file("inventory_equipment_radio.xml", definition_text(""));
     write_file("INVENTORY_OUTFIT_DIVING.xml", definition_text(""));
@@ -268,7 +268,7 @@ TEST_F(definition_library, item_rows_resolve_by_name_and_absent_files_stay_null)
     EXPECT_EQ(rows[19].definition, nullptr);
 }
 
-TEST(rom_definition_library, the_project_set_loads_quietly)
+TEST(RomDefinitionLibrary, TheProjectSetLoadsQuietly)
 {
     vx_fair_mutex file_lock;
     c_sound_bank bank;

@@ -24,7 +24,7 @@ c_definition_logic_node node(e_logic_node_type type, e_logic_node_mode mode, std
 using type = e_logic_node_type;
 using mode = e_logic_node_mode;
 
-TEST(component_category_name, names_the_sixteen_and_nothing_else)
+TEST(ComponentCategoryName, NamesTheSixteenAndNothingElse)
 {
     const std::pair<std::int32_t, const char*> cases[] = {
         {0, "Blocks"},
@@ -41,7 +41,7 @@ TEST(component_category_name, names_the_sixteen_and_nothing_else)
     }
 }
 
-TEST(mirror_flags_to_scale, negates_the_mirrored_axes)
+TEST(MirrorFlagsToScale, NegatesTheMirroredAxes)
 {
     EXPECT_EQ(mirror_flags_to_scale(0), vx_vec3i(1, 1, 1));
     EXPECT_EQ(mirror_flags_to_scale(5), vx_vec3i(-1, 1, -1));
@@ -64,7 +64,7 @@ struct logic_case
     const char* expected;
 };
 
-TEST(find_logic_node, follows_type_mode_index_and_face)
+TEST(FindLogicNode, FollowsTypeModeIndexAndFace)
 {
     c_component_definition d;
     d.logic_nodes.push_back(node(type::on_off, mode::input, 0, "in a"));
@@ -116,7 +116,7 @@ TEST(find_logic_node, follows_type_mode_index_and_face)
     EXPECT_EQ(signals.at(1).orientation, 2);
 }
 
-TEST(find_coupling, compares_bytes_and_gender)
+TEST(FindCoupling, ComparesBytesAndGender)
 {
     c_component_definition d;
     c_definition_coupling first;
@@ -136,7 +136,7 @@ TEST(find_coupling, compares_bytes_and_gender)
     EXPECT_EQ(d.find_coupling(vx_string("rail"), vx_string("front"), 2), nullptr);
 }
 
-TEST(get_coupling_transform, rotates_by_alignment_and_moves_to_the_face_centre)
+TEST(GetCouplingTransform, RotatesByAlignmentAndMovesToTheFaceCentre)
 {
     c_definition_coupling coupling;
     coupling.orientation = 4;
@@ -163,7 +163,7 @@ TEST(get_coupling_transform, rotates_by_alignment_and_moves_to_the_face_centre)
               vx_vec3(0.625f, -0.25f, 0.0f));
 }
 
-TEST(definition_queries, names_flags_and_sounds)
+TEST(DefinitionQueries, NamesFlagsAndSounds)
 {
     c_component_definition first;
     first.file_name = "microprocessor";
@@ -189,7 +189,7 @@ TEST(definition_queries, names_flags_and_sounds)
     EXPECT_EQ(first.find_sfx_data(vx_string("loo")), nullptr);
 }
 
-TEST(definition_queries, texts_come_from_the_keys_and_missing_keys_join_themselves)
+TEST(DefinitionQueries, TextsComeFromTheKeysAndMissingKeysJoinThemselves)
 {
     text_table_get_instance() = text_table{};
     text_table_add_definition_text(vx_string("def_pump_name"), vx_string("Pump"));
@@ -205,7 +205,7 @@ TEST(definition_queries, texts_come_from_the_keys_and_missing_keys_join_themselv
     text_table_get_instance() = text_table{};
 }
 
-TEST(text_expand_key_hints, replaces_each_hint_by_its_key_text)
+TEST(TextExpandKeyHints, ReplacesEachHintByItsKeyText)
 {
     const std::pair<const char*, const char*> without_lookup[] = {
         {"press $[action_jump] now", "press  now"},
@@ -230,7 +230,7 @@ TEST(text_expand_key_hints, replaces_each_hint_by_its_key_text)
     text_set_key_text_lookup({});
 }
 
-TEST(logic_node_type_name, names_known_types_only)
+TEST(LogicNodeTypeName, NamesKnownTypesOnly)
 {
     vx_fair_mutex lock;
     text_table_fill(lock, vx_string("/nonexistent/"));
@@ -241,7 +241,7 @@ TEST(logic_node_type_name, names_known_types_only)
     EXPECT_EQ(logic_node_type_name(static_cast<type>(-1)), "");
 }
 
-TEST(component_event_list_add, appends_only_with_damage_on_and_not_suppressed)
+TEST(ComponentEventListAdd, AppendsOnlyWithDamageOnAndNotSuppressed)
 {
     vx_ring_array<component_event> list;
     auto* component = reinterpret_cast<c_vehicle_component*>(0x10);

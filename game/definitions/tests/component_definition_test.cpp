@@ -20,7 +20,7 @@ public:
 };
 
 // A temporary folder removed with the fixture.
-class definition_files : public testing::Test
+class DefinitionFiles : public testing::Test
 {
 protected:
     void SetUp() override
@@ -51,7 +51,7 @@ protected:
     captured_log log;
 };
 
-TEST_F(definition_files, empty_definition_gives_every_default)
+TEST_F(DefinitionFiles, EmptyDefinitionGivesEveryDefault)
 {
     c_component_definition d;
     ASSERT_TRUE(load("<definition/>", d));
@@ -87,7 +87,7 @@ TEST_F(definition_files, empty_definition_gives_every_default)
     EXPECT_EQ(d.is_unlocked, 1);
 }
 
-TEST_F(definition_files, unreadable_file_keeps_the_initial_values_and_names_the_file)
+TEST_F(DefinitionFiles, UnreadableFileKeepsTheInitialValuesAndNamesTheFile)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"missing", nullptr},
@@ -128,7 +128,7 @@ TEST_F(definition_files, unreadable_file_keeps_the_initial_values_and_names_the_
     EXPECT_NE(log.lines.find("d.xml"), std::string::npos);
 }
 
-TEST_F(definition_files, reading_rules_of_the_format)
+TEST_F(DefinitionFiles, ReadingRulesOfTheFormat)
 {
     struct format_case
     {
@@ -232,7 +232,7 @@ TEST_F(definition_files, reading_rules_of_the_format)
     }
 }
 
-TEST_F(definition_files, long_name_is_cut_to_4096_bytes)
+TEST_F(DefinitionFiles, LongNameIsCutTo4096Bytes)
 {
     const std::string name(5000, 'n');
     c_component_definition d;
@@ -240,7 +240,7 @@ TEST_F(definition_files, long_name_is_cut_to_4096_bytes)
     EXPECT_EQ(d.name.length(), 4096u);
 }
 
-TEST_F(definition_files, reset_returns_to_the_initial_values)
+TEST_F(DefinitionFiles, ResetReturnsToTheInitialValues)
 {
     c_component_definition d;
     ASSERT_TRUE(load("<definition mass=\"3\" type=\"9\"><voxels><voxel/></voxels></definition>", d));
@@ -254,7 +254,7 @@ TEST_F(definition_files, reset_returns_to_the_initial_values)
     EXPECT_EQ(d.is_unlocked, 1);
 }
 
-TEST_F(definition_files, folder_lists_only_xml_names_sorted_by_bytes)
+TEST_F(DefinitionFiles, FolderListsOnlyXmlNamesSortedByBytes)
 {
     for (const char* file : {"b.xml", "a.xml", "B.xml", "x.txt", "x.xml.bak", ".xml", "c.XML"})
     {

@@ -17,7 +17,7 @@ struct kind_case
     std::vector<e_definition_mesh> meshes;
 };
 
-TEST(component_mesh_sets, named_meshes_by_kind)
+TEST(ComponentMeshSets, NamedMeshesByKind)
 {
     const kind_case cases[] = {
         {0, {}},
@@ -49,7 +49,7 @@ TEST(component_mesh_sets, named_meshes_by_kind)
     }
 }
 
-TEST(component_mesh_sets, every_kind_up_to_59_but_the_listed_ones_has_a_data_mesh)
+TEST(ComponentMeshSets, EveryKindUpTo59ButTheListedOnesHasADataMesh)
 {
     const std::set<std::int32_t> without = {0, 3, 15, 23, 26, 28, 37};
     for (std::int32_t type = 0; type <= 59; ++type)
@@ -70,7 +70,7 @@ std::vector<std::string> texts(const std::array<vx_string, wheel_mesh_count>& na
     return out;
 }
 
-TEST(component_mesh_sets, wheel_meshes_by_type_and_suspension_flag)
+TEST(ComponentMeshSets, WheelMeshesByTypeAndSuspensionFlag)
 {
     const vx_string stem("meshes/wheel");
     EXPECT_EQ(texts(wheel_mesh_names(stem, 1u << 23, 0)),
@@ -94,7 +94,7 @@ TEST(component_mesh_sets, wheel_meshes_by_type_and_suspension_flag)
     EXPECT_TRUE(wheel_mesh_names(stem, 1u << 23, 5)[7].is_empty());
 }
 
-TEST(component_mesh_sets, inventory_items_get_the_mesh_of_their_own_name_in_request_order)
+TEST(ComponentMeshSets, InventoryItemsGetTheMeshOfTheirOwnNameInRequestOrder)
 {
     const auto meshes = inventory_item_mesh_names();
     ASSERT_EQ(meshes.size(), 48u);
@@ -126,7 +126,7 @@ TEST(component_mesh_sets, inventory_items_get_the_mesh_of_their_own_name_in_requ
     EXPECT_EQ(std::string(meshes[5 + 32].file_name), "meshes/component_inventory_equipment_speargun.mesh");
 }
 
-TEST(component_mesh_sets, fixed_sets)
+TEST(ComponentMeshSets, FixedSets)
 {
     EXPECT_EQ(instrument_mesh_name(0), "meshes/component_instrument_display_panel.mesh");
     EXPECT_EQ(instrument_mesh_name(18), "meshes/component_instrument_display_seven_segment_seg_7.mesh");

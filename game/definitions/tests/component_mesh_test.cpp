@@ -93,7 +93,7 @@ public:
 };
 
 // Each test runs in a fresh folder with its own "rom/".
-class component_mesh_files : public testing::Test
+class ComponentMeshFiles : public testing::Test
 {
 protected:
     void SetUp() override
@@ -127,7 +127,7 @@ protected:
     c_resource_manager_deferred resources;
 };
 
-TEST_F(component_mesh_files, key_colours_are_swapped_only_on_an_exact_match)
+TEST_F(ComponentMeshFiles, KeyColoursAreSwappedOnlyOnAnExactMatch)
 {
     mesh_writer writer;
     writer.colours = {rgba(255, 100, 49, 255), rgba(255, 100, 49, 254), rgba(0, 255, 0, 255)};
@@ -147,7 +147,7 @@ TEST_F(component_mesh_files, key_colours_are_swapped_only_on_an_exact_match)
     EXPECT_TRUE(log.lines.empty()) << log.lines;
 }
 
-TEST_F(component_mesh_files, sub_meshes_go_to_their_layer_and_layer_3_is_dropped)
+TEST_F(ComponentMeshFiles, SubMeshesGoToTheirLayerAndLayer3IsDropped)
 {
     mesh_writer writer;
     writer.indices = {0, 1, 2, 2, 1, 0};
@@ -165,7 +165,7 @@ TEST_F(component_mesh_files, sub_meshes_go_to_their_layer_and_layer_3_is_dropped
     EXPECT_TRUE(mesh.has_geometry());
 }
 
-TEST_F(component_mesh_files, ranges_outside_the_data_are_dropped_not_cut)
+TEST_F(ComponentMeshFiles, RangesOutsideTheDataAreDroppedNotCut)
 {
     mesh_writer writer;
     writer.indices = {0, 1, 2, 0, 1, 2};
@@ -186,7 +186,7 @@ TEST_F(component_mesh_files, ranges_outside_the_data_are_dropped_not_cut)
     EXPECT_NE(log.lines.find("meshes/ranges.mesh"), std::string::npos);
 }
 
-TEST_F(component_mesh_files, indices_past_the_vertices_make_no_geometry)
+TEST_F(ComponentMeshFiles, IndicesPastTheVerticesMakeNoGeometry)
 {
     mesh_writer writer;
     writer.indices = {0, 1, 2, 0, 1, 3};
@@ -203,7 +203,7 @@ TEST_F(component_mesh_files, indices_past_the_vertices_make_no_geometry)
     EXPECT_FALSE(log.lines.empty());
 }
 
-TEST_F(component_mesh_files, a_first_array_in_another_layout_loads_no_vertices)
+TEST_F(ComponentMeshFiles, AFirstArrayInAnotherLayoutLoadsNoVertices)
 {
     mesh_writer writer;
     writer.tag = 7;
@@ -218,7 +218,7 @@ TEST_F(component_mesh_files, a_first_array_in_another_layout_loads_no_vertices)
     EXPECT_NE(log.lines.find("meshes/tag.mesh"), std::string::npos);
 }
 
-TEST_F(component_mesh_files, cut_missing_and_unnamed_files)
+TEST_F(ComponentMeshFiles, CutMissingAndUnnamedFiles)
 {
     const bytes whole = mesh_writer().write();
     // Cut inside the vertices, inside the index block, inside the sub-mesh block.
@@ -250,7 +250,7 @@ TEST_F(component_mesh_files, cut_missing_and_unnamed_files)
     EXPECT_FALSE(unnamed.loaded);
 }
 
-TEST_F(component_mesh_files, release_queues_the_destroy_and_keeps_the_swaps)
+TEST_F(ComponentMeshFiles, ReleaseQueuesTheDestroyAndKeepsTheSwaps)
 {
     put_rom("meshes/a.mesh", mesh_writer().write());
     {
@@ -274,7 +274,7 @@ TEST_F(component_mesh_files, release_queues_the_destroy_and_keeps_the_swaps)
     EXPECT_EQ(resources.queued_count(), 12u);
 }
 
-TEST_F(component_mesh_files, without_a_manager_only_the_cpu_data_loads)
+TEST_F(ComponentMeshFiles, WithoutAManagerOnlyTheCpuDataLoads)
 {
     put_rom("meshes/a.mesh", mesh_writer().write());
     c_component_mesh mesh;
@@ -286,12 +286,12 @@ TEST_F(component_mesh_files, without_a_manager_only_the_cpu_data_loads)
 
 // ---- loading by kind --------------------------------------------------------------------------
 
-class definition_meshes : public component_mesh_files
+class DefinitionMeshes : public ComponentMeshFiles
 {
 protected:
     void SetUp() override
     {
-        component_mesh_files::SetUp();
+        ComponentMeshFiles::SetUp();
         for (const char* name :
              {"meshes/data.mesh", "meshes/m0.mesh", "meshes/m1.mesh", "meshes/m2.mesh", "meshes/editor.mesh",
               "meshes/component_instrument_display_panel.mesh", "meshes/fx_muzzle_flash.mesh"})
@@ -333,7 +333,7 @@ protected:
     c_sound_bank bank;
 };
 
-TEST_F(definition_meshes, named_slots_by_kind_in_variant_0_only)
+TEST_F(DefinitionMeshes, NamedSlotsByKindInVariant0Only)
 {
     const std::pair<std::int32_t, const char*> cases[] = {
         {0, ""}, {1, "d012e"}, {7, "d01e"}, {28, "e"}, {38, "d01"}, {41, "de"}, {44, "d01e"}, {60, ""},
@@ -353,7 +353,7 @@ TEST_F(definition_meshes, named_slots_by_kind_in_variant_0_only)
     }
 }
 
-TEST_F(definition_meshes, kind_7_without_flag_bit_6_is_locked)
+TEST_F(DefinitionMeshes, Kind7WithoutFlagBit6IsLocked)
 {
     c_component_definition d = named(7);
     build(d);
@@ -364,7 +364,7 @@ TEST_F(definition_meshes, kind_7_without_flag_bit_6_is_locked)
     EXPECT_EQ(unlocked.is_unlocked, 1);
 }
 
-TEST_F(definition_meshes, instrument_meshes_only_for_composite_type_2)
+TEST_F(DefinitionMeshes, InstrumentMeshesOnlyForCompositeType2)
 {
     c_component_definition plain = named(38);
     plain.composite_type = 1;
@@ -378,7 +378,7 @@ TEST_F(definition_meshes, instrument_meshes_only_for_composite_type_2)
     EXPECT_FALSE(panel.instrument_meshes[1].loaded); // no such file here
 }
 
-TEST_F(definition_meshes, weapon_meshes_only_for_weapon_types_2_and_3)
+TEST_F(DefinitionMeshes, WeaponMeshesOnlyForWeaponTypes2And3)
 {
     for (std::int32_t weapon_type : {0, 1, 2, 3, 4})
     {
@@ -389,7 +389,7 @@ TEST_F(definition_meshes, weapon_meshes_only_for_weapon_types_2_and_3)
     }
 }
 
-TEST_F(definition_meshes, wheel_meshes_through_the_cache)
+TEST_F(DefinitionMeshes, WheelMeshesThroughTheCache)
 {
     c_component_definition plain = named(41);
     plain.mesh_0_name = "meshes/wheel";
@@ -415,7 +415,7 @@ TEST_F(definition_meshes, wheel_meshes_through_the_cache)
     EXPECT_FALSE(track.wheel_meshes[1]);
 }
 
-TEST_F(definition_meshes, inventory_meshes_by_item_id_each_file_once)
+TEST_F(DefinitionMeshes, InventoryMeshesByItemIdEachFileOnce)
 {
     c_component_definition first = named(32);
     build(first);

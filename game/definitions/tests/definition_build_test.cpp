@@ -26,7 +26,7 @@ c_definition_voxel voxel_at(vx_vec3i position, std::uint32_t flags = 1)
 }
 
 // Builds variants of one definition; each test fills `source` and asks for a variant.
-class definition_build : public testing::Test
+class DefinitionBuild : public testing::Test
 {
 protected:
     c_component_definition variant(std::uint8_t mirror_flags)
@@ -101,7 +101,7 @@ const block_case block_cases[] = {
     {-1, COMPOUND_SHAPE_PROXYTYPE, 0, 0, 0},
 };
 
-TEST_F(definition_build, block_shapes_by_block_type_and_z_mirror)
+TEST_F(DefinitionBuild, BlockShapesByBlockTypeAndZMirror)
 {
     for (const block_case& c : block_cases)
     {
@@ -129,7 +129,7 @@ TEST_F(definition_build, block_shapes_by_block_type_and_z_mirror)
     }
 }
 
-TEST_F(definition_build, hull_points_keep_their_order_and_take_every_sign)
+TEST_F(DefinitionBuild, HullPointsKeepTheirOrderAndTakeEverySign)
 {
     fill = [](c_component_definition& d) { d.block_type = 2; };
     const btVector3 expected_unmirrored[] = {
@@ -149,7 +149,7 @@ TEST_F(definition_build, hull_points_keep_their_order_and_take_every_sign)
     }
 }
 
-TEST_F(definition_build, flag_bit_10_makes_the_box_whatever_the_kind)
+TEST_F(DefinitionBuild, FlagBit10MakesTheBoxWhateverTheKind)
 {
     struct kind
     {
@@ -184,7 +184,7 @@ TEST_F(definition_build, flag_bit_10_makes_the_box_whatever_the_kind)
     EXPECT_EQ(d.bb_physics_max, (vx_vec3{0.5f, 0.25f, 0.0f}));
 }
 
-TEST_F(definition_build, corners_given_in_the_wrong_order_still_make_a_proper_box)
+TEST_F(DefinitionBuild, CornersGivenInTheWrongOrderStillMakeAProperBox)
 {
     fill = [](c_component_definition& d)
     {
@@ -199,7 +199,7 @@ TEST_F(definition_build, corners_given_in_the_wrong_order_still_make_a_proper_bo
     EXPECT_DOUBLE_EQ(half.z(), 1.0);
 }
 
-TEST_F(definition_build, building_again_replaces_the_shape)
+TEST_F(DefinitionBuild, BuildingAgainReplacesTheShape)
 {
     fill = [](c_component_definition& d) { d.block_type = 3; };
     c_component_definition d = variant(0);
@@ -209,7 +209,7 @@ TEST_F(definition_build, building_again_replaces_the_shape)
     EXPECT_EQ(d.physics_shape->getShapeType(), BOX_SHAPE_PROXYTYPE);
 }
 
-TEST_F(definition_build, bounds_hold_the_origin_in_variant_0_only)
+TEST_F(DefinitionBuild, BoundsHoldTheOriginInVariant0Only)
 {
     fill = [](c_component_definition& d)
     {
@@ -236,7 +236,7 @@ TEST_F(definition_build, bounds_hold_the_origin_in_variant_0_only)
     EXPECT_EQ(all.voxel_max, (vx_vec3i{-1, -2, -3}));
 }
 
-TEST_F(definition_build, no_voxels_gives_empty_bounds_when_mirrored_and_a_zero_centre)
+TEST_F(DefinitionBuild, NoVoxelsGivesEmptyBoundsWhenMirroredAndAZeroCentre)
 {
     for (std::uint8_t flags = 0; flags < 8; ++flags)
     {
@@ -251,7 +251,7 @@ TEST_F(definition_build, no_voxels_gives_empty_bounds_when_mirrored_and_a_zero_c
     }
 }
 
-TEST_F(definition_build, physics_centre_is_the_mean_of_the_physics_voxels_after_mirroring)
+TEST_F(DefinitionBuild, PhysicsCentreIsTheMeanOfThePhysicsVoxelsAfterMirroring)
 {
     fill = [](c_component_definition& d)
     {
@@ -264,7 +264,7 @@ TEST_F(definition_build, physics_centre_is_the_mean_of_the_physics_voxels_after_
     EXPECT_EQ(variant(6).physics_centre, (vx_vec3{0.25f, -0.125f, 0.125f}));
 }
 
-TEST_F(definition_build, part_matrix_and_parity_follow_the_mirrored_axes)
+TEST_F(DefinitionBuild, PartMatrixAndParityFollowTheMirroredAxes)
 {
     for (std::uint8_t flags = 0; flags < 8; ++flags)
     {
@@ -280,7 +280,7 @@ TEST_F(definition_build, part_matrix_and_parity_follow_the_mirrored_axes)
     }
 }
 
-TEST_F(definition_build, buoy_pipes_swap_the_bits_of_the_mirrored_axis)
+TEST_F(DefinitionBuild, BuoyPipesSwapTheBitsOfTheMirroredAxis)
 {
     struct pipe_case
     {
@@ -318,7 +318,7 @@ c_definition_logic_node node_of(e_logic_node_type type, std::int32_t face, vx_ve
     return node;
 }
 
-TEST_F(definition_build, power_and_fluid_nodes_turn_with_the_mirror_other_nodes_keep_their_face)
+TEST_F(DefinitionBuild, PowerAndFluidNodesTurnWithTheMirrorOtherNodesKeepTheirFace)
 {
     fill = [](c_component_definition& d)
     {
@@ -341,7 +341,7 @@ TEST_F(definition_build, power_and_fluid_nodes_turn_with_the_mirror_other_nodes_
     EXPECT_EQ(z.logic_nodes.at(2).position, (vx_vec3i{0, 0, -1}));
 }
 
-TEST_F(definition_build, doors_flip_in_every_variant_that_mirrors_z)
+TEST_F(DefinitionBuild, DoorsFlipInEveryVariantThatMirrorsZ)
 {
     fill = [](c_component_definition& d)
     {
@@ -359,7 +359,7 @@ TEST_F(definition_build, doors_flip_in_every_variant_that_mirrors_z)
     }
 }
 
-TEST_F(definition_build, mirrored_values_take_the_signs_and_the_rest_stays)
+TEST_F(DefinitionBuild, MirroredValuesTakeTheSignsAndTheRestStays)
 {
     fill = [](c_component_definition& d)
     {
@@ -428,7 +428,7 @@ vx_owned_ptr<c_definition_surface> surface_of(vx_vec3i position, std::int32_t fa
     return surface;
 }
 
-TEST_F(definition_build, surfaces_move_turn_and_change_shape)
+TEST_F(DefinitionBuild, SurfacesMoveTurnAndChangeShape)
 {
     fill = [](c_component_definition& d)
     {
@@ -462,7 +462,7 @@ TEST_F(definition_build, surfaces_move_turn_and_change_shape)
     EXPECT_EQ(buoyancy.rotation, 3);
 }
 
-TEST_F(definition_build, coupling_rotation_is_the_tilt_of_its_face)
+TEST_F(DefinitionBuild, CouplingRotationIsTheTiltOfItsFace)
 {
     fill = [](c_component_definition& d)
     {
@@ -485,7 +485,7 @@ TEST_F(definition_build, coupling_rotation_is_the_tilt_of_its_face)
     }
 }
 
-TEST_F(definition_build, kind_7_is_locked_in_every_variant_without_flag_bit_6)
+TEST_F(DefinitionBuild, Kind7IsLockedInEveryVariantWithoutFlagBit6)
 {
     for (std::uint32_t flags : {0u, 1u << 6})
     {
@@ -503,7 +503,7 @@ TEST_F(definition_build, kind_7_is_locked_in_every_variant_without_flag_bit_6)
     EXPECT_EQ(variant(0).is_unlocked, 1);
 }
 
-TEST_F(definition_build, sounds_are_registered_once_and_replaced_by_the_bank_names)
+TEST_F(DefinitionBuild, SoundsAreRegisteredOnceAndReplacedByTheBankNames)
 {
     fill = [](c_component_definition& d)
     {
@@ -544,7 +544,7 @@ TEST_F(definition_build, sounds_are_registered_once_and_replaced_by_the_bank_nam
     EXPECT_EQ(bank.file_names.at(4), "audio/layer_end.ogg");
 }
 
-TEST_F(definition_build, mirror_axis_wants_exactly_one_axis)
+TEST_F(DefinitionBuild, MirrorAxisWantsExactlyOneAxis)
 {
     fill = [](c_component_definition& d) { d.voxels.push_back(voxel_at({1, 1, 1})); };
     c_component_definition d = variant(0);
@@ -555,7 +555,7 @@ TEST_F(definition_build, mirror_axis_wants_exactly_one_axis)
     EXPECT_EQ(d.voxels.at(0).position, (vx_vec3i{1, -1, 1}));
 }
 
-TEST(rom_definition_build, every_definition_builds_in_eight_variants)
+TEST(RomDefinitionBuild, EveryDefinitionBuildsInEightVariants)
 {
     const std::string folder = std::string(MV_SOURCE_DIR) + "/" + definition_folder_path;
     vx_fair_mutex lock;

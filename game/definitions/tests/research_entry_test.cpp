@@ -64,7 +64,7 @@ void read_binary(entry_list& list, const std::vector<std::uint8_t>& bytes)
     serialise_child_tech_tree(archive, archive.root(), list);
 }
 
-TEST(research_save, xml_leaves_defaults_out)
+TEST(ResearchSave, XmlLeavesDefaultsOut)
 {
     entry_list list;
     add_entry(list, 0, 5, "", 100);
@@ -94,13 +94,13 @@ TEST(research_save, xml_leaves_defaults_out)
     EXPECT_EQ(describe(back), (std::vector<std::string>{"0/5//100", "1/-1/seat/0", "1/0/seat/7", "0/-1//0"}));
 }
 
-TEST(research_save, an_empty_list_still_writes_its_element)
+TEST(ResearchSave, AnEmptyListStillWritesItsElement)
 {
     entry_list list;
     EXPECT_NE(write_xml(list).find("active_research"), std::string::npos);
 }
 
-TEST(research_save, xml_reading_appends_and_takes_defaults_for_what_is_missing)
+TEST(ResearchSave, XmlReadingAppendsAndTakesDefaultsForWhatIsMissing)
 {
     entry_list list;
     add_entry(list, 1, 0, "kept", 1);
@@ -110,7 +110,7 @@ TEST(research_save, xml_reading_appends_and_takes_defaults_for_what_is_missing)
     EXPECT_EQ(describe(list), (std::vector<std::string>{"1/0/kept/1", "0/-1//0", "1/-1/winch_a/-1"}));
 }
 
-TEST(research_save, binary_layout_is_count_then_type_id_name_and_ticks)
+TEST(ResearchSave, BinaryLayoutIsCountThenTypeIdNameAndTicks)
 {
     entry_list list;
     add_entry(list, 1, 0, "seat", 5);
@@ -131,7 +131,7 @@ TEST(research_save, binary_layout_is_count_then_type_id_name_and_ticks)
     EXPECT_EQ(describe(back), (std::vector<std::string>{"1/0/seat/5", "0/3//16909060"}));
 }
 
-TEST(research_save, binary_counts_outside_the_limit_read_nothing)
+TEST(ResearchSave, BinaryCountsOutsideTheLimitReadNothing)
 {
     for (const std::vector<std::uint8_t>& bytes :
          {std::vector<std::uint8_t>{0, 0, 1, 0, 0, 0}, std::vector<std::uint8_t>{0x01, 0x80, 1, 0, 0, 0}})
@@ -143,11 +143,11 @@ TEST(research_save, binary_counts_outside_the_limit_read_nothing)
     }
 }
 
-class saved_research : public research_folder
+class SavedResearch : public research_folder
 {
 };
 
-TEST_F(saved_research, a_reloaded_research_continues_from_its_ticks)
+TEST_F(SavedResearch, AReloadedResearchContinuesFromItsTicks)
 {
     write_definition("01_block");
     load();

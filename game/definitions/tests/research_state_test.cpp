@@ -60,7 +60,7 @@ constexpr std::int32_t component_type = 1;
 
 // A small world: two root components, three helicopter parts (gyro left out, so hidden), a
 // plane engine and a hidden root component.
-class research_world : public research_folder
+class ResearchWorld : public research_folder
 {
 protected:
     void SetUp() override
@@ -112,7 +112,7 @@ std::vector<std::string> names(const vx_ring_array<vx_string>& list)
     return out;
 }
 
-TEST(research_state_name, names_each_state)
+TEST(ResearchStateName, NamesEachState)
 {
     EXPECT_EQ(research_state_name(0), "Available");
     EXPECT_EQ(research_state_name(1), "Locked");
@@ -123,7 +123,7 @@ TEST(research_state_name, names_each_state)
 
 // ---- world start and refresh --------------------------------------------------------------------
 
-TEST_F(research_world, a_new_world_unlocks_the_visible_components_under_the_root)
+TEST_F(ResearchWorld, ANewWorldUnlocksTheVisibleComponentsUnderTheRoot)
 {
     EXPECT_EQ(names(unlocked_components), (std::vector<std::string>{"01_block", "seat"}));
     EXPECT_EQ(component("01_block").state, e_research_state::researched);
@@ -135,7 +135,7 @@ TEST_F(research_world, a_new_world_unlocks_the_visible_components_under_the_root
     EXPECT_EQ(library.find_by_name(vx_string("large_rotor"))->is_unlocked, 0);
 }
 
-TEST_F(research_world, a_tech_unlocks_its_id_and_visible_components_and_opens_its_child_techs)
+TEST_F(ResearchWorld, ATechUnlocksItsIdAndVisibleComponentsAndOpensItsChildTechs)
 {
     EXPECT_EQ(
         library.apply_unlock_research(tech_type, 0, vx_string(), unlocked_components, unlocked_research),
@@ -169,7 +169,7 @@ TEST_F(research_world, a_tech_unlocks_its_id_and_visible_components_and_opens_it
     EXPECT_EQ(unlocked_research.size(), 1u);
 }
 
-TEST_F(research_world, researched_survives_emptied_unlock_lists)
+TEST_F(ResearchWorld, ResearchedSurvivesEmptiedUnlockLists)
 {
     library.apply_unlock_research(tech_type, 0, vx_string(), unlocked_components, unlocked_research);
     library.refresh_unlocks({}, {});
@@ -182,7 +182,7 @@ TEST_F(research_world, researched_survives_emptied_unlock_lists)
     EXPECT_EQ(library.find_by_name(vx_string("01_block"))->is_unlocked, 0);
 }
 
-TEST_F(research_world, unlock_names_match_ignoring_case)
+TEST_F(ResearchWorld, UnlockNamesMatchIgnoringCase)
 {
     vx_ring_array<vx_string> listed;
     listed.push_back(vx_string("AIRCRAFT_ENGINE"));
@@ -192,7 +192,7 @@ TEST_F(research_world, unlock_names_match_ignoring_case)
 
 // ---- the host's tick --------------------------------------------------------------------------
 
-TEST_F(research_world, a_research_completes_only_when_its_ticks_would_pass_the_required)
+TEST_F(ResearchWorld, AResearchCompletesOnlyWhenItsTicksWouldPassTheRequired)
 {
     ASSERT_EQ(component("01_block").required_ticks, 54000);
     add_active(component_type, 0, "01_block", 0);
@@ -212,7 +212,7 @@ TEST_F(research_world, a_research_completes_only_when_its_ticks_would_pass_the_r
     EXPECT_EQ(peers.peers[2].events, expected);
 }
 
-TEST_F(research_world, one_call_advances_every_entry_and_drops_unknown_ones)
+TEST_F(ResearchWorld, OneCallAdvancesEveryEntryAndDropsUnknownOnes)
 {
     add_active(tech_type, 99, "", 5);
     add_active(component_type, 0, "01_block", 53999);
@@ -244,11 +244,11 @@ struct refused_case
     bool one_active;
 };
 
-class refused_research : public research_world, public testing::WithParamInterface<refused_case>
+class RefusedResearch : public ResearchWorld, public testing::WithParamInterface<refused_case>
 {
 };
 
-TEST_P(refused_research, changes_nothing_and_sends_nothing)
+TEST_P(RefusedResearch, ChangesNothingAndSendsNothing)
 {
     const refused_case& c = GetParam();
     if (c.one_active)
@@ -267,7 +267,7 @@ TEST_P(refused_research, changes_nothing_and_sends_nothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    research, refused_research,
+    Research, RefusedResearch,
     testing::Values(refused_case{"unknown_component", component_type, 0, "no_such_part", 100, false},
                     refused_case{"name_in_other_case", component_type, 0, "DIAL", 100, false},
                     refused_case{"unknown_tech", tech_type, 99, "", 100, false},
@@ -279,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
                     refused_case{"negative_points", component_type, 0, "dial", -5, false}),
     [](const testing::TestParamInfo<refused_case>& info) { return info.param.what; });
 
-TEST_F(research_world, a_begun_research_takes_its_cost_and_tells_each_joined_peer)
+TEST_F(ResearchWorld, ABegunResearchTakesItsCostAndTellsEachJoinedPeer)
 {
     std::int32_t points = 20;
     ASSERT_EQ(tech(0).cost, 15);
@@ -294,7 +294,7 @@ TEST_F(research_world, a_begun_research_takes_its_cost_and_tells_each_joined_pee
     EXPECT_EQ(peers.peers[2].events, expected);
 }
 
-TEST_F(research_world, a_begun_research_ticks_to_completion_and_unlocks_on_apply)
+TEST_F(ResearchWorld, ABegunResearchTicksToCompletionAndUnlocksOnApply)
 {
     std::int32_t points = 15;
     ASSERT_TRUE(library.begin_research(tech_type, 0, vx_string(), points, peers));
@@ -315,7 +315,7 @@ TEST_F(research_world, a_begun_research_ticks_to_completion_and_unlocks_on_apply
 
 // ---- the local mirror -------------------------------------------------------------------------
 
-TEST_F(research_world, the_mirror_tells_component_researches_apart_by_name)
+TEST_F(ResearchWorld, TheMirrorTellsComponentResearchesApartByName)
 {
     library.apply_add_local_research(component_type, 0, vx_string("seat"), 10);
     library.apply_add_local_research(component_type, 0, vx_string("01_block"), 20);
@@ -334,7 +334,7 @@ TEST_F(research_world, the_mirror_tells_component_researches_apart_by_name)
     EXPECT_EQ(names_of(library.local_research), (std::vector<std::string>{"1/0/seat/10", "0/0//30"}));
 }
 
-TEST_F(research_world, the_mirror_advances_up_to_the_required_ticks_and_drops_unknown_entries)
+TEST_F(ResearchWorld, TheMirrorAdvancesUpToTheRequiredTicksAndDropsUnknownEntries)
 {
     library.apply_add_local_research(component_type, 0, vx_string("seat"), 53990);
     library.apply_add_local_research(component_type, 0, vx_string("no_such_part"), 0);

@@ -152,7 +152,7 @@ std::uint64_t fnv1a(std::uint64_t hash, std::string_view bytes)
     return hash;
 }
 
-class built_tree : public testing::Test
+class BuiltTree : public testing::Test
 {
 protected:
     static void SetUpTestSuite()
@@ -172,7 +172,7 @@ protected:
     c_component_definition_library library;
 };
 
-TEST_F(built_tree, holds_59_techs_and_653_unique_components)
+TEST_F(BuiltTree, Holds59TechsAnd653UniqueComponents)
 {
     EXPECT_EQ(count(e_research_item_kind::tech), 59u);
     EXPECT_EQ(count(e_research_item_kind::component), 653u);
@@ -202,7 +202,7 @@ TEST_F(built_tree, holds_59_techs_and_653_unique_components)
     EXPECT_EQ(hash, component_names_hash);
 }
 
-TEST_F(built_tree, every_tech_node_matches_its_row)
+TEST_F(BuiltTree, EveryTechNodeMatchesItsRow)
 {
     ASSERT_EQ(std::size(expected_techs), 59u);
     std::uint32_t index = 0;
@@ -267,7 +267,7 @@ std::vector<std::int32_t> child_tech_ids(const research_item& item)
     return ids;
 }
 
-TEST_F(built_tree, the_root_keeps_creation_order)
+TEST_F(BuiltTree, TheRootKeepsCreationOrder)
 {
     const research_item& tree_root = library.tech_tree_root;
     ASSERT_EQ(tree_root.children.size(), 156u + 18u);
@@ -281,7 +281,7 @@ TEST_F(built_tree, the_root_keeps_creation_order)
                                                                     31, 35, 52, 40, 57, 58, 37}));
 }
 
-TEST_F(built_tree, child_techs_are_sorted_by_their_names)
+TEST_F(BuiltTree, ChildTechsAreSortedByTheirNames)
 {
     struct sorted_case
     {
@@ -306,7 +306,7 @@ TEST_F(built_tree, child_techs_are_sorted_by_their_names)
     }
 }
 
-TEST(research_item_order, compares_state_then_kind_then_unsigned_name_bytes)
+TEST(ResearchItemOrder, ComparesStateThenKindThenUnsignedNameBytes)
 {
     struct order_case
     {
@@ -345,7 +345,7 @@ TEST(research_item_order, compares_state_then_kind_then_unsigned_name_bytes)
     }
 }
 
-TEST(research_item_defaults, a_new_item_is_a_locked_component_of_60_ticks)
+TEST(ResearchItemDefaults, ANewItemIsALockedComponentOf60Ticks)
 {
     const research_item item;
     EXPECT_EQ(item.id, 0);
@@ -358,7 +358,7 @@ TEST(research_item_defaults, a_new_item_is_a_locked_component_of_60_ticks)
     EXPECT_FALSE(item.is_hidden);
 }
 
-TEST(rom_research_tree, every_project_definition_is_named_by_the_tree)
+TEST(RomResearchTree, EveryProjectDefinitionIsNamedByTheTree)
 {
     vx_fair_mutex file_lock;
     c_sound_bank bank;
@@ -378,7 +378,7 @@ TEST(rom_research_tree, every_project_definition_is_named_by_the_tree)
 
 // ---- linking ----------------------------------------------------------------------------------
 
-class linked_tree : public research_folder
+class LinkedTree : public research_folder
 {
 protected:
     void link()
@@ -388,7 +388,7 @@ protected:
     }
 };
 
-TEST_F(linked_tree, a_root_component_takes_54000_ticks_and_costs_1)
+TEST_F(LinkedTree, ARootComponentTakes54000TicksAndCosts1)
 {
     write_definition("01_block", "value=\"900\"");
     link();
@@ -409,11 +409,11 @@ struct formula_case
     std::int32_t cost;
 };
 
-class tech_formula : public linked_tree, public testing::WithParamInterface<formula_case>
+class TechFormula : public LinkedTree, public testing::WithParamInterface<formula_case>
 {
 };
 
-TEST_P(tech_formula, ticks_and_cost_follow_depth_and_visible_children)
+TEST_P(TechFormula, TicksAndCostFollowDepthAndVisibleChildren)
 {
     for (const auto& [name, attributes] : GetParam().files)
     {
@@ -433,7 +433,7 @@ const std::vector<std::pair<const char*, const char*>> helicopter_parts = {
 };
 
 INSTANTIATE_TEST_SUITE_P(
-    research, tech_formula,
+    Research, TechFormula,
     testing::Values(
         // Depth 0, three components and Planes visible: (4*1+2)*18000; the row's cost stays.
         formula_case{"table_cost_stays", helicopter_parts, 0, 108000, 15},
@@ -455,7 +455,7 @@ INSTANTIATE_TEST_SUITE_P(
                      15}),
     [](const testing::TestParamInfo<formula_case>& info) { return info.param.what; });
 
-TEST_F(linked_tree, without_definitions_every_item_is_hidden)
+TEST_F(LinkedTree, WithoutDefinitionsEveryItemIsHidden)
 {
     link();
     ASSERT_EQ(library.tech_tree_items.size(), 712u);
@@ -479,7 +479,7 @@ TEST_F(linked_tree, without_definitions_every_item_is_hidden)
     EXPECT_EQ(tech(48).cost, 5);
 }
 
-TEST_F(linked_tree, a_file_differing_in_case_gets_its_own_item_but_links_the_tree_item)
+TEST_F(LinkedTree, AFileDifferingInCaseGetsItsOwnItemButLinksTheTreeItem)
 {
     write_definition("01_Block");
     link();
@@ -497,7 +497,7 @@ TEST_F(linked_tree, a_file_differing_in_case_gets_its_own_item_but_links_the_tre
     EXPECT_EQ(component("01_block").display_name, "Name of 01_Block");
 }
 
-TEST_F(linked_tree, flags_and_the_microprocessor_hide)
+TEST_F(LinkedTree, FlagsAndTheMicroprocessorHide)
 {
     write_definition("seat", "flags=\"2048\"");
     write_definition("dial", "flags=\"536870912\"");

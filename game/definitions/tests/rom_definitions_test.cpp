@@ -37,7 +37,7 @@ const expected_definition expected[] = {
     {"rudder", 18, 0},         {"seat", 1, 0},           {"small_light", 10, 0},
 };
 
-TEST(rom_definitions, the_folder_holds_exactly_the_project_set_in_byte_order)
+TEST(RomDefinitions, TheFolderHoldsExactlyTheProjectSetInByteOrder)
 {
     vx_fair_mutex lock;
     const vx_ring_array<vx_string> names = definition_file_names(lock, vx_string(rom_folder.c_str()));
@@ -48,7 +48,7 @@ TEST(rom_definitions, the_folder_holds_exactly_the_project_set_in_byte_order)
     }
 }
 
-TEST(rom_definitions, every_file_loads_quietly_with_its_kind)
+TEST(RomDefinitions, EveryFileLoadsQuietlyWithItsKind)
 {
     vx_fair_mutex lock;
     for (const expected_definition& e : expected)
@@ -99,7 +99,7 @@ std::uint32_t count_nodes(const c_component_definition& d, e_logic_node_type typ
     return n;
 }
 
-TEST(rom_definitions, components_carry_the_nodes_their_kinds_bind)
+TEST(RomDefinitions, ComponentsCarryTheNodesTheirKindsBind)
 {
     struct node_need
     {

@@ -11,7 +11,7 @@ const vx_vec3i mirror_x{-1, 1, 1};
 const vx_vec3i mirror_y{1, -1, 1};
 const vx_vec3i mirror_z{1, 1, -1};
 
-TEST(surface_mirror, faces_flip_only_along_the_mirrored_axis)
+TEST(SurfaceMirror, FacesFlipOnlyAlongTheMirroredAxis)
 {
     // Rows: face 0..5; columns: mirrored x, y, z.
     const std::int32_t expected[6][3] = {{1, 0, 0}, {0, 1, 1}, {2, 3, 2}, {3, 2, 3}, {4, 4, 5}, {5, 5, 4}};
@@ -61,7 +61,7 @@ const std::int32_t class_a_shapes[] = {6, 21, 24, 26};
 const std::int32_t class_b_shapes[] = {7, 8, 27, 40, 66};
 const std::int32_t class_other_shapes[] = {0, 1, 5, 9, 20, 67, 100, -3};
 
-TEST(surface_mirror, rotation_by_axis_face_and_shape_class)
+TEST(SurfaceMirror, RotationByAxisFaceAndShapeClass)
 {
     for (const rotation_row& row : rotation_rows)
     {
@@ -92,7 +92,7 @@ TEST(surface_mirror, rotation_by_axis_face_and_shape_class)
     }
 }
 
-TEST(surface_mirror, rotation_outside_the_four_turns_counts_as_none)
+TEST(SurfaceMirror, RotationOutsideTheFourTurnsCountsAsNone)
 {
     for (std::int32_t rotation : {-1, 4, 7, 1000})
     {
@@ -164,7 +164,7 @@ const shape_case shape_cases[] = {
     {-9, -9, 0},
 };
 
-TEST(surface_mirror, shape_counterparts_and_their_turns)
+TEST(SurfaceMirror, ShapeCounterpartsAndTheirTurns)
 {
     for (const shape_case& c : shape_cases)
     {
@@ -176,7 +176,7 @@ TEST(surface_mirror, shape_counterparts_and_their_turns)
     }
 }
 
-TEST(surface_mirror, mirroring_twice_gives_back_the_shape)
+TEST(SurfaceMirror, MirroringTwiceGivesBackTheShape)
 {
     for (const shape_case& c : shape_cases)
     {

@@ -203,7 +203,7 @@ std::string by_key(const char* key)
     return std::string(text_table_get_by_key(out, vx_string(key)).view());
 }
 
-TEST(text_table, lookups_before_the_fill_give_empty_texts_and_keys_give_themselves)
+TEST(TextTable, LookupsBeforeTheFillGiveEmptyTextsAndKeysGiveThemselves)
 {
     // Other tests of the process may have filled the table: start from a fresh one.
     text_table_get_instance() = text_table{};
@@ -212,7 +212,7 @@ TEST(text_table, lookups_before_the_fill_give_empty_texts_and_keys_give_themselv
     EXPECT_EQ(by_key("def_01_block_name"), "def_01_block_name");
 }
 
-TEST(text_catalogue, holds_each_id_exactly_once)
+TEST(TextCatalogue, HoldsEachIdExactlyOnce)
 {
     std::vector<int> seen(text_id_count, 0);
     for (const text_catalogue_entry& entry : text_catalogue())
@@ -226,13 +226,13 @@ TEST(text_catalogue, holds_each_id_exactly_once)
     }
 }
 
-class filled_text_table : public ::testing::Test
+class FilledTextTable : public ::testing::Test
 {
 protected:
     void SetUp() override { fill_from(rom_folder); }
 };
 
-TEST_F(filled_text_table, exactly_the_listed_ids_are_empty)
+TEST_F(FilledTextTable, ExactlyTheListedIdsAreEmpty)
 {
     for (text_id id = 0; id < text_id_count; ++id)
     {
@@ -240,7 +240,7 @@ TEST_F(filled_text_table, exactly_the_listed_ids_are_empty)
     }
 }
 
-TEST_F(filled_text_table, every_quoted_text_stands_under_its_id_byte_for_byte)
+TEST_F(FilledTextTable, EveryQuotedTextStandsUnderItsIdByteForByte)
 {
     const auto quoted = read_text_list(source_dir + "/game/definitions/tests/text_catalogue_quoted.txt");
     ASSERT_GT(quoted.size(), 1300u);
@@ -250,7 +250,7 @@ TEST_F(filled_text_table, every_quoted_text_stands_under_its_id_byte_for_byte)
     }
 }
 
-TEST_F(filled_text_table, connection_refusals_stand_under_multiplayer_ids)
+TEST_F(FilledTextTable, ConnectionRefusalsStandUnderMultiplayerIds)
 {
     for (const char* text : connection_texts)
     {
@@ -263,7 +263,7 @@ TEST_F(filled_text_table, connection_refusals_stand_under_multiplayer_ids)
     }
 }
 
-TEST_F(filled_text_table, marks_and_key_hints_occur_only_where_listed)
+TEST_F(FilledTextTable, MarksAndKeyHintsOccurOnlyWhereListed)
 {
     for (text_id id = 0; id < text_id_count; ++id)
     {
@@ -273,7 +273,7 @@ TEST_F(filled_text_table, marks_and_key_hints_occur_only_where_listed)
     }
 }
 
-TEST_F(filled_text_table, key_hints_name_input_actions)
+TEST_F(FilledTextTable, KeyHintsNameInputActions)
 {
     const std::set<std::string> actions = known_action_names();
     ASSERT_EQ(actions.size(), 135u);
@@ -290,7 +290,7 @@ TEST_F(filled_text_table, key_hints_name_input_actions)
     }
 }
 
-TEST_F(filled_text_table, ids_outside_the_table_give_the_empty_text)
+TEST_F(FilledTextTable, IdsOutsideTheTableGiveTheEmptyText)
 {
     for (text_id id : {-1, text_id_count, INT_MIN, INT_MAX})
     {
@@ -308,7 +308,7 @@ struct format_case
     const char* expected;
 };
 
-TEST_F(filled_text_table, formatting_replaces_marks_in_order)
+TEST_F(FilledTextTable, FormattingReplacesMarksInOrder)
 {
     const format_case cases[] = {
         {1834, "anything", nullptr, "Vehicle editing is disabled by server settings."},
@@ -337,7 +337,7 @@ TEST_F(filled_text_table, formatting_replaces_marks_in_order)
     }
 }
 
-TEST_F(filled_text_table, a_second_fill_leaves_one_set_of_texts)
+TEST_F(FilledTextTable, ASecondFillLeavesOneSetOfTexts)
 {
     const std::uint32_t count = text_table_get_instance().definition_texts.size();
     ASSERT_GT(count, 0u);
@@ -347,7 +347,7 @@ TEST_F(filled_text_table, a_second_fill_leaves_one_set_of_texts)
     EXPECT_EQ(by_key("def_01_block_name"), "Block");
 }
 
-class definition_texts : public ::testing::Test
+class DefinitionTexts : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -367,7 +367,7 @@ protected:
     std::filesystem::path folder;
 };
 
-TEST_F(definition_texts, keys_follow_the_file_name_and_node_order)
+TEST_F(DefinitionTexts, KeysFollowTheFileNameAndNodeOrder)
 {
     write("a.xml", R"(<definition name="Alpha">
   <tooltip_properties/>
@@ -393,7 +393,7 @@ TEST_F(definition_texts, keys_follow_the_file_name_and_node_order)
     EXPECT_EQ(text_table_get_instance().definition_texts.size(), 9u);
 }
 
-TEST_F(definition_texts, only_xml_files_count_and_in_byte_order)
+TEST_F(DefinitionTexts, OnlyXmlFilesCountAndInByteOrder)
 {
     const char* other = R"(<definition name="Other"><tooltip_properties description="d"/></definition>)";
     write("a.xml", R"(<definition name="From xml"/>)");
@@ -415,7 +415,7 @@ TEST_F(definition_texts, only_xml_files_count_and_in_byte_order)
     EXPECT_EQ(texts.at(1).key.view(), "def_a_name");
 }
 
-TEST_F(definition_texts, broken_or_foreign_files_add_nothing)
+TEST_F(DefinitionTexts, BrokenOrForeignFilesAddNothing)
 {
     write("broken.xml", "<definition name=\"x\"");
     write("empty.xml", "");
@@ -431,7 +431,7 @@ TEST_F(definition_texts, broken_or_foreign_files_add_nothing)
     EXPECT_EQ(text_table_get_instance().definition_texts.size(), 2u);
 }
 
-TEST_F(definition_texts, a_missing_folder_leaves_no_texts)
+TEST_F(DefinitionTexts, AMissingFolderLeavesNoTexts)
 {
     load();
     fill_from(folder.string() + "/absent/");

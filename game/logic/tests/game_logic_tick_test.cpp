@@ -88,11 +88,11 @@ void PrintTo(const order_case& c, std::ostream* out)
     *out << c.name;
 }
 
-class logic_tick_order_test : public ::testing::TestWithParam<order_case>
+class LogicTickOrderTest : public ::testing::TestWithParam<order_case>
 {
 };
 
-TEST_P(logic_tick_order_test, calls_the_world_and_pushes_events_in_order)
+TEST_P(LogicTickOrderTest, CallsTheWorldAndPushesEventsInOrder)
 {
     const order_case& c = GetParam();
     fake_world world;
@@ -112,13 +112,13 @@ TEST_P(logic_tick_order_test, calls_the_world_and_pushes_events_in_order)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    roles, logic_tick_order_test,
+    Roles, LogicTickOrderTest,
     ::testing::Values(order_case{"authority", {true, true}, false, &stepping_authority, &stepping_events},
                       order_case{"client", {false, false}, false, &stepping_client, &stepping_events},
                       order_case{"paused", {true, true}, true, &paused_authority, &paused_events}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class logic_tick_test : public ::testing::Test
+class LogicTickTest : public ::testing::Test
 {
 protected:
     void tick() { logic.tick(session, events, {}); }
@@ -129,7 +129,7 @@ protected:
     c_game_logic logic{world, {true, true}};
 };
 
-TEST_F(logic_tick_test, first_tick_takes_last_tick_from_the_network_tick_and_the_world_tick_sees_it)
+TEST_F(LogicTickTest, FirstTickTakesLastTickFromTheNetworkTickAndTheWorldTickSeesIt)
 {
     session.tick = 777;
     tick();
@@ -142,7 +142,7 @@ TEST_F(logic_tick_test, first_tick_takes_last_tick_from_the_network_tick_and_the
     EXPECT_EQ(logic.last_tick, 778u);
 }
 
-TEST_F(logic_tick_test, debug_single_step_runs_once_and_clears_the_step_flag)
+TEST_F(LogicTickTest, DebugSingleStepRunsOnceAndClearsTheStepFlag)
 {
     logic.is_scene_paused = true;
     logic.is_scene_step = true;
@@ -157,7 +157,7 @@ TEST_F(logic_tick_test, debug_single_step_runs_once_and_clears_the_step_flag)
     EXPECT_EQ(std::count(world.calls.begin(), world.calls.end(), "wait_physics_step"), 0);
 }
 
-TEST_F(logic_tick_test, photo_mode_pause_stops_the_world_except_on_a_dedicated_server)
+TEST_F(LogicTickTest, PhotoModePauseStopsTheWorldExceptOnADedicatedServer)
 {
     logic.is_photo_mode = true;
     logic.is_photo_mode_paused = true;
@@ -174,7 +174,7 @@ TEST_F(logic_tick_test, photo_mode_pause_stops_the_world_except_on_a_dedicated_s
               1);
 }
 
-TEST_F(logic_tick_test, scripts_run_only_once_the_session_started)
+TEST_F(LogicTickTest, ScriptsRunOnlyOnceTheSessionStarted)
 {
     tick();
     EXPECT_EQ(std::count(world.calls.begin(), world.calls.end(), "run_scripts"), 0);
@@ -183,7 +183,7 @@ TEST_F(logic_tick_test, scripts_run_only_once_the_session_started)
     EXPECT_EQ(std::count(world.calls.begin(), world.calls.end(), "run_scripts"), 1);
 }
 
-TEST_F(logic_tick_test, wait_time_list_keeps_the_newest_120)
+TEST_F(LogicTickTest, WaitTimeListKeepsTheNewest120)
 {
     for (std::uint64_t i = 1; i <= 130; ++i)
     {
@@ -198,7 +198,7 @@ TEST_F(logic_tick_test, wait_time_list_keeps_the_newest_120)
     EXPECT_EQ(samples.back(), 130u);
 }
 
-TEST_F(logic_tick_test, fade_runs_to_its_end_and_stops)
+TEST_F(LogicTickTest, FadeRunsToItsEndAndStops)
 {
     logic.is_fading = true;
     logic.fade_from = 1.0f;
@@ -221,7 +221,7 @@ TEST_F(logic_tick_test, fade_runs_to_its_end_and_stops)
     EXPECT_FALSE(logic.is_fading);
 }
 
-TEST_F(logic_tick_test, volcano_shake_decays_by_a_fixed_step_each_tick)
+TEST_F(LogicTickTest, VolcanoShakeDecaysByAFixedStepEachTick)
 {
     logic.camera_shake_volcano = 0.004f;
     tick();

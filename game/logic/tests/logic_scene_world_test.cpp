@@ -12,10 +12,10 @@
 namespace
 {
 
-class logic_scene_world_test : public ::testing::Test
+class LogicSceneWorldTest : public ::testing::Test
 {
 protected:
-    logic_scene_world_test()
+    LogicSceneWorldTest()
     {
         network_roles_reset_for_tests();
         set_network_roles(true, true);
@@ -24,7 +24,7 @@ protected:
         scene.game_data.currency = 4321;
         scene.game_data.research_points = 12;
     }
-    ~logic_scene_world_test() override { network_roles_reset_for_tests(); }
+    ~LogicSceneWorldTest() override { network_roles_reset_for_tests(); }
 
     c_scene scene{c_scene::without_workers};
     c_logic_scene_world world{scene, nullptr};
@@ -33,7 +33,7 @@ protected:
     c_game_logic logic{world, {true, true}};
 };
 
-TEST_F(logic_scene_world_test, logic_tick_runs_the_world_tick_and_reports_currency_and_time)
+TEST_F(LogicSceneWorldTest, LogicTickRunsTheWorldTickAndReportsCurrencyAndTime)
 {
     for (int i = 0; i < 3; ++i)
     {

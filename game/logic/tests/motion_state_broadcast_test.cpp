@@ -44,16 +44,16 @@ struct interval_case
     std::uint32_t interval;
 };
 
-class motion_interval_test : public ::testing::TestWithParam<interval_case>
+class MotionIntervalTest : public ::testing::TestWithParam<interval_case>
 {
 };
 
-TEST_P(motion_interval_test, grows_by_a_tick_per_ten_metres_up_to_720)
+TEST_P(MotionIntervalTest, GrowsByATickPerTenMetresUpTo720)
 {
     EXPECT_EQ(motion_state_interval(GetParam().distance), GetParam().interval);
 }
 
-INSTANTIATE_TEST_SUITE_P(distances, motion_interval_test,
+INSTANTIATE_TEST_SUITE_P(Distances, MotionIntervalTest,
                          ::testing::Values(interval_case{0.0, 5}, interval_case{9.99, 5},
                                            interval_case{10.0, 6}, interval_case{95.0, 14},
                                            interval_case{7149.0, 719}, interval_case{7150.0, 720},
@@ -73,11 +73,11 @@ void PrintTo(const moved_case& c, std::ostream* out)
     *out << c.name;
 }
 
-class motion_moved_test : public ::testing::TestWithParam<moved_case>
+class MotionMovedTest : public ::testing::TestWithParam<moved_case>
 {
 };
 
-TEST_P(motion_moved_test, compares_against_a_threshold_that_grows_with_the_interval)
+TEST_P(MotionMovedTest, ComparesAgainstAThresholdThatGrowsWithTheInterval)
 {
     const moved_case& c = GetParam();
     vx_mat4d sent;
@@ -87,7 +87,7 @@ TEST_P(motion_moved_test, compares_against_a_threshold_that_grows_with_the_inter
     EXPECT_EQ(motion_state_has_moved(now, sent, c.interval), c.moved);
 }
 
-INSTANTIATE_TEST_SUITE_P(thresholds, motion_moved_test,
+INSTANTIATE_TEST_SUITE_P(Thresholds, MotionMovedTest,
                          ::testing::Values(moved_case{"translation_below", 10, 0.0199, 0.0f, false},
                                            moved_case{"translation_above", 10, 0.0201, 0.0f, true},
                                            moved_case{"translation_long_interval_below", 100, 0.199, 0.0f,
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(thresholds, motion_moved_test,
 
 // ---- vehicle bodies
 
-class vehicle_broadcast_test : public ::testing::Test
+class VehicleBroadcastTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -127,7 +127,7 @@ protected:
     c_game_logic logic{world, {true, true}};
 };
 
-TEST_F(vehicle_broadcast_test, first_broadcast_sends_every_body_with_the_distance_interval)
+TEST_F(VehicleBroadcastTest, FirstBroadcastSendsEveryBodyWithTheDistanceInterval)
 {
     fake_vehicle& v = add_vehicle(7, 3, {95.0, 0.0, 0.0});
     broadcast();
@@ -148,7 +148,7 @@ TEST_F(vehicle_broadcast_test, first_broadcast_sends_every_body_with_the_distanc
     EXPECT_TRUE(session.peers[0].events.empty());
 }
 
-TEST_F(vehicle_broadcast_test, interval_shrinks_at_most_to_three_quarters_per_send)
+TEST_F(VehicleBroadcastTest, IntervalShrinksAtMostToThreeQuartersPerSend)
 {
     fake_vehicle& v = add_vehicle(7, 1, {5000.0, 0.0, 0.0});
     broadcast();
@@ -162,7 +162,7 @@ TEST_F(vehicle_broadcast_test, interval_shrinks_at_most_to_three_quarters_per_se
     EXPECT_EQ(body_events(*peer).back()->sequence, 1505u + 378u);
 }
 
-TEST_F(vehicle_broadcast_test, unmoved_due_bodies_send_nothing_and_keep_next_tick)
+TEST_F(VehicleBroadcastTest, UnmovedDueBodiesSendNothingAndKeepNextTick)
 {
     fake_vehicle& v = add_vehicle(7, 2, {0.0, 0.0, 0.0});
     broadcast();
@@ -174,7 +174,7 @@ TEST_F(vehicle_broadcast_test, unmoved_due_bodies_send_nothing_and_keep_next_tic
     EXPECT_EQ(v.body(0).peer_entries.at(0).next_tick, next);
 }
 
-TEST_F(vehicle_broadcast_test, bodies_not_yet_due_are_not_sent)
+TEST_F(VehicleBroadcastTest, BodiesNotYetDueAreNotSent)
 {
     fake_vehicle& v = add_vehicle(7, 1, {0.5, 0.0, 0.0});
     broadcast();
@@ -189,7 +189,7 @@ TEST_F(vehicle_broadcast_test, bodies_not_yet_due_are_not_sent)
     EXPECT_EQ(body_events(*peer).size(), 1u);
 }
 
-TEST_F(vehicle_broadcast_test, only_the_moved_body_is_marked_moved)
+TEST_F(VehicleBroadcastTest, OnlyTheMovedBodyIsMarkedMoved)
 {
     fake_vehicle& v = add_vehicle(7, 3, {0.0, 0.0, 0.0});
     broadcast();
@@ -205,7 +205,7 @@ TEST_F(vehicle_broadcast_test, only_the_moved_body_is_marked_moved)
     EXPECT_EQ(sent[0]->bodies.at(2).position.y, 0.5);
 }
 
-TEST_F(vehicle_broadcast_test, departed_peer_loses_its_records_and_new_peer_gets_everything)
+TEST_F(VehicleBroadcastTest, DepartedPeerLosesItsRecordsAndNewPeerGetsEverything)
 {
     fake_vehicle& v = add_vehicle(7, 2, {0.0, 0.0, 0.0});
     broadcast();
@@ -221,7 +221,7 @@ TEST_F(vehicle_broadcast_test, departed_peer_loses_its_records_and_new_peer_gets
     EXPECT_EQ(body_events(late).size(), 1u);
 }
 
-TEST_F(vehicle_broadcast_test, vehicles_not_ready_or_without_bodies_and_peers_without_update_are_skipped)
+TEST_F(VehicleBroadcastTest, VehiclesNotReadyOrWithoutBodiesAndPeersWithoutUpdateAreSkipped)
 {
     add_vehicle(7, 2, {0.0, 0.0, 0.0}).entry_state = 2;
     add_vehicle(8, 0, {0.0, 0.0, 0.0});
@@ -234,7 +234,7 @@ TEST_F(vehicle_broadcast_test, vehicles_not_ready_or_without_bodies_and_peers_wi
     EXPECT_TRUE(peer->events.empty());
 }
 
-TEST_F(vehicle_broadcast_test, a_client_broadcasts_nothing)
+TEST_F(VehicleBroadcastTest, AClientBroadcastsNothing)
 {
     add_vehicle(7, 1, {5.0, 0.0, 0.0});
     c_game_logic client(world, {false, false});
@@ -244,7 +244,7 @@ TEST_F(vehicle_broadcast_test, a_client_broadcasts_nothing)
     EXPECT_TRUE(peer->events.empty());
 }
 
-TEST_F(vehicle_broadcast_test, peer_riding_a_vehicle_is_placed_by_that_body)
+TEST_F(VehicleBroadcastTest, PeerRidingAVehicleIsPlacedByThatBody)
 {
     add_vehicle(3, 1, {3000.0, 0.0, 0.0});
     fake_vehicle& far = add_vehicle(7, 1, {3000.0, 0.0, 200.0});
@@ -255,7 +255,7 @@ TEST_F(vehicle_broadcast_test, peer_riding_a_vehicle_is_placed_by_that_body)
     EXPECT_EQ(far.body(0).peer_entries.at(0).interval, 25u);
 }
 
-TEST_F(vehicle_broadcast_test, two_vehicles_two_peers_each_get_their_own_events)
+TEST_F(VehicleBroadcastTest, TwoVehiclesTwoPeersEachGetTheirOwnEvents)
 {
     session.tick = 20000;
     fake_peer& second = session.add(2);
@@ -341,17 +341,17 @@ protected:
     c_game_logic logic{world, {true, true}};
 };
 
-class dynamic_broadcast_test : public object_broadcast_test
+class DynamicBroadcastTest : public object_broadcast_test
 {
 };
 
-TEST_P(dynamic_broadcast_test, sends_by_elapsed_ticks_and_distance)
+TEST_P(DynamicBroadcastTest, SendsByElapsedTicksAndDistance)
 {
     motion_record record;
     EXPECT_EQ(sent_again(record, world.dynamics, false), GetParam().sent);
 }
 
-INSTANTIATE_TEST_SUITE_P(rules, dynamic_broadcast_test,
+INSTANTIATE_TEST_SUITE_P(Rules, DynamicBroadcastTest,
                          ::testing::Values(object_case{"near_after_6", 5.0, 0.0f, 6, false},
                                            object_case{"near_after_7", 5.0, 0.0f, 7, true},
                                            object_case{"within_20_after_7", 19.9, 0.0f, 7, true},
@@ -362,17 +362,17 @@ INSTANTIATE_TEST_SUITE_P(rules, dynamic_broadcast_test,
                                            object_case{"creature_radius_makes_it_near", 22.0, 3.0f, 7, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class wildlife_broadcast_test : public object_broadcast_test
+class WildlifeBroadcastTest : public object_broadcast_test
 {
 };
 
-TEST_P(wildlife_broadcast_test, sends_by_elapsed_ticks_and_distance)
+TEST_P(WildlifeBroadcastTest, SendsByElapsedTicksAndDistance)
 {
     motion_record record;
     EXPECT_EQ(sent_again(record, world.animals, true), GetParam().sent);
 }
 
-INSTANTIATE_TEST_SUITE_P(rules, wildlife_broadcast_test,
+INSTANTIATE_TEST_SUITE_P(Rules, WildlifeBroadcastTest,
                          ::testing::Values(object_case{"near_after_10", 5.0, 0.0f, 10, false},
                                            object_case{"near_after_11", 5.0, 0.0f, 11, true},
                                            object_case{"at_30_after_300", 30.0, 0.0f, 300, false},
@@ -380,7 +380,7 @@ INSTANTIATE_TEST_SUITE_P(rules, wildlife_broadcast_test,
                                            object_case{"radius_brings_it_under_25", 26.0, 2.0f, 11, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(dynamic_broadcast, grounded_object_sends_its_ground_link)
+TEST(DynamicBroadcast, GroundedObjectSendsItsGroundLink)
 {
     fake_world world;
     fake_session session;

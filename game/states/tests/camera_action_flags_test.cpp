@@ -22,7 +22,7 @@ std::int32_t code_of(e_camera_action action)
     return 100 + static_cast<std::int32_t>(action);
 }
 
-TEST(camera_action_flags, pad_look_is_set_and_cleared_by_its_own_binding)
+TEST(CameraActionFlags, PadLookIsSetAndClearedByItsOwnBinding)
 {
     camera_action_flags camera;
     const auto table = bindings();
@@ -35,7 +35,7 @@ TEST(camera_action_flags, pad_look_is_set_and_cleared_by_its_own_binding)
     EXPECT_FALSE(camera.is_held(e_camera_action::pad_look_up));
 }
 
-TEST(camera_action_flags, movement_actions_need_a_movement_mode)
+TEST(CameraActionFlags, MovementActionsNeedAMovementMode)
 {
     camera_action_flags camera;
     const auto table = bindings();

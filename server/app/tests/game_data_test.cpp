@@ -12,7 +12,7 @@
 namespace
 {
 
-class game_data : public ::testing::Test
+class GameData : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -61,7 +61,7 @@ protected:
 
 } // namespace
 
-TEST_F(game_data, ANewGameStartsWithItsComponentsAddOnsAndMoney)
+TEST_F(GameData, ANewGameStartsWithItsComponentsAddOnsAndMoney)
 {
     game_settings_difficulty().starting_currency = 12345;
     c_game_data data;
@@ -93,7 +93,7 @@ TEST_F(game_data, ANewGameStartsWithItsComponentsAddOnsAndMoney)
     EXPECT_EQ(data.character_visual_data.hair_mesh, 1);
 }
 
-TEST_F(game_data, UnlocksIgnoreAsciiCase)
+TEST_F(GameData, UnlocksIgnoreAsciiCase)
 {
     c_game_data data;
     data.reset_for_new_game(m_application);
@@ -113,7 +113,7 @@ TEST_F(game_data, UnlocksIgnoreAsciiCase)
     EXPECT_FALSE(data.is_component_unlocked("\xC3\xA4rm"));
 }
 
-TEST_F(game_data, AResetRecordWritesItsStartValuesAndTheSettings)
+TEST_F(GameData, AResetRecordWritesItsStartValuesAndTheSettings)
 {
     c_game_data data;
     data.reset_for_new_game(m_application);
@@ -133,7 +133,7 @@ TEST_F(game_data, AResetRecordWritesItsStartValuesAndTheSettings)
     EXPECT_NE(text.find("<character_visual_data is_male=\"true\""), std::string::npos);
 }
 
-TEST_F(game_data, MissingValuesReadTheirDefaultsAndListsAreEmptiedFirst)
+TEST_F(GameData, MissingValuesReadTheirDefaultsAndListsAreEmptiedFirst)
 {
     c_game_data data;
     data.reset_for_new_game(m_application);
@@ -156,7 +156,7 @@ TEST_F(game_data, MissingValuesReadTheirDefaultsAndListsAreEmptiedFirst)
     EXPECT_EQ(game_settings_difficulty().starting_currency, 20000u);
 }
 
-TEST_F(game_data, BothFormsRoundTrip)
+TEST_F(GameData, BothFormsRoundTrip)
 {
     c_game_data data;
     data.reset_for_new_game(m_application);
@@ -202,7 +202,7 @@ TEST_F(game_data, BothFormsRoundTrip)
     }
 }
 
-TEST(application_data, JoinRequestsNeedTheExactPrefix)
+TEST(ApplicationData, JoinRequestsNeedTheExactPrefix)
 {
     struct join_case
     {
@@ -231,7 +231,7 @@ TEST(application_data, JoinRequestsNeedTheExactPrefix)
     }
 }
 
-TEST(application_data, TakesOnlyTheRunningValuesOfTheConfiguration)
+TEST(ApplicationData, TakesOnlyTheRunningValuesOfTheConfiguration)
 {
     c_server_config config;
     config.save_name = "world_2";

@@ -21,7 +21,7 @@ sys_seconds test_clock()
     return g_now;
 }
 
-class game_settings_instance : public ::testing::Test
+class GameSettingsInstance : public ::testing::Test
 {
 protected:
     void TearDown() override
@@ -71,7 +71,7 @@ void read_binary(Record& record, const std::vector<std::uint8_t>& bytes)
 
 } // namespace
 
-TEST_F(game_settings_instance, SeasonalFlagsFollowTheUtcDate)
+TEST_F(GameSettingsInstance, SeasonalFlagsFollowTheUtcDate)
 {
     struct date_case
     {
@@ -104,7 +104,7 @@ TEST_F(game_settings_instance, SeasonalFlagsFollowTheUtcDate)
     }
 }
 
-TEST_F(game_settings_instance, OneInstanceWhoseResetRestoresTheRules)
+TEST_F(GameSettingsInstance, OneInstanceWhoseResetRestoresTheRules)
 {
     c_game_settings& settings = game_settings_get();
     EXPECT_EQ(&settings, &game_settings_get_ref());
@@ -120,7 +120,7 @@ TEST_F(game_settings_instance, OneInstanceWhoseResetRestoresTheRules)
     EXPECT_EQ(settings.difficulty, c_difficulty_settings::reset_values());
 }
 
-TEST(game_settings_forms, AResetRecordWritesOnlyWhatDiffersFromTheReadDefaults)
+TEST(GameSettingsForms, AResetRecordWritesOnlyWhatDiffersFromTheReadDefaults)
 {
     c_game_settings settings = c_game_settings::construct_defaults();
     settings.reset(false);
@@ -137,7 +137,7 @@ TEST(game_settings_forms, AResetRecordWritesOnlyWhatDiffersFromTheReadDefaults)
                                           {"show_3d_waypoints", "false"}}));
 }
 
-TEST(game_settings_forms, MissingAttributesReadTheirReadDefaults)
+TEST(GameSettingsForms, MissingAttributesReadTheirReadDefaults)
 {
     c_difficulty_settings difficulty;
     difficulty.third_person = false;
@@ -164,7 +164,7 @@ TEST(game_settings_forms, MissingAttributesReadTheirReadDefaults)
     EXPECT_TRUE(settings.unlock_all_components);
 }
 
-TEST(game_settings_forms, BinaryFormsHaveTheirFixedSizesAndRoundTrip)
+TEST(GameSettingsForms, BinaryFormsHaveTheirFixedSizesAndRoundTrip)
 {
     c_game_settings settings = c_game_settings::construct_defaults();
     settings.reset(false);
@@ -197,7 +197,7 @@ TEST(game_settings_forms, BinaryFormsHaveTheirFixedSizesAndRoundTrip)
     EXPECT_EQ(bytes[14], 1); // megalodon
 }
 
-TEST(game_settings_forms, AShortStreamLeavesTheMissingFieldsAsTheyWere)
+TEST(GameSettingsForms, AShortStreamLeavesTheMissingFieldsAsTheyWere)
 {
     c_difficulty_settings difficulty;
     difficulty.starting_currency = 777;

@@ -30,7 +30,7 @@ std::vector<std::int32_t> vehicle_ids(const c_peer_sent_state& sent)
     return ids;
 }
 
-TEST(peer_sent_state, forgetting_shrinks_the_list_only_below_half_of_a_large_capacity)
+TEST(PeerSentState, ForgettingShrinksTheListOnlyBelowHalfOfALargeCapacity)
 {
     struct row
     {
@@ -60,7 +60,7 @@ TEST(peer_sent_state, forgetting_shrinks_the_list_only_below_half_of_a_large_cap
     }
 }
 
-TEST(peer_sent_state, forgetting_the_only_entry_frees_the_storage_and_an_unknown_id_changes_nothing)
+TEST(PeerSentState, ForgettingTheOnlyEntryFreesTheStorageAndAnUnknownIdChangesNothing)
 {
     c_peer_sent_state sent;
     add_vehicle_states(sent, 1);
@@ -75,7 +75,7 @@ TEST(peer_sent_state, forgetting_the_only_entry_frees_the_storage_and_an_unknown
     EXPECT_EQ(sent.find_sent_vehicle_state(0), nullptr);
 }
 
-TEST(peer_sent_state, duplicate_vehicle_ids_take_the_first_entry)
+TEST(PeerSentState, DuplicateVehicleIdsTakeTheFirstEntry)
 {
     c_peer_sent_state sent;
     for (const std::uint32_t bytes : {1u, 2u})
@@ -96,7 +96,7 @@ TEST(peer_sent_state, duplicate_vehicle_ids_take_the_first_entry)
     EXPECT_EQ(found->state.size(), 2u);
 }
 
-TEST(peer_sent_state, a_remembered_zone_is_updated_in_place)
+TEST(PeerSentState, ARememberedZoneIsUpdatedInPlace)
 {
     c_peer_sent_state sent;
     sent.remember_map_zone(1, {1, 2, 3}, "harbour");
@@ -115,7 +115,7 @@ TEST(peer_sent_state, a_remembered_zone_is_updated_in_place)
     EXPECT_EQ(sent.sent_map_zones.at(2).name, "wreck");
 }
 
-TEST(peer_sent_state, a_zone_counts_as_sent_only_with_the_same_name_and_position)
+TEST(PeerSentState, AZoneCountsAsSentOnlyWithTheSameNameAndPosition)
 {
     c_peer_sent_state sent;
     sent.remember_map_zone(4, {1, 2, 3}, "bay");

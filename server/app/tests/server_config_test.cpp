@@ -74,13 +74,13 @@ void expect_defaults_written(const c_server_config& config, const attribute_list
     EXPECT_NE(text.find("<path path=\"rom/data/missions/default_oil_survey\"/>"), std::string::npos);
 }
 
-class server_config_file : public user_folder_test
+class ServerConfigFile : public user_folder_test
 {
 };
 
 } // namespace
 
-TEST_F(server_config_file, LoadsClampsAndRewritesAsTheTableSays)
+TEST_F(ServerConfigFile, LoadsClampsAndRewritesAsTheTableSays)
 {
     const std::vector<config_case> cases{
         {"no file", std::nullopt, expect_defaults_written},
@@ -225,7 +225,68 @@ TEST_F(server_config_file, LoadsClampsAndRewritesAsTheTableSays)
     }
 }
 
-TEST_F(server_config_file, MalformedXmlIsRefusedAndLeftAsItIs)
+TEST_F(ServerConfigFile, PlayerIdsReadSignedOrUnsignedAndOtherValuesAreReportedWithTheirLine)
+{
+    // 16848231527368538711, above 2^63, is written signed as -1598512546341012905.
+    const std::string path = user(server_config_file_name);
+    put(path, "<?xml version=\"1.0\"?>\n"
+              "<server_data port=\"25564\">\n"
+              "\t<admins>\n"
+              "\t\t<id value=\"16848231527368538711\"/>\n"
+              "\t\t<id value=\"captain\"/>\n"
+              "\t</admins>\n"
+              "\t<authorized><id value=\"-1598512546341012905\"/><id value=\"12 34\"/></authorized>\n"
+              "\t<blacklist><id value=\"99999999999999999999\"/><id value=\"&#9;x\"/></blacklist>\n"
+              "\t<whitelist><id value=\"-1598512546341012905\"/></whitelist>\n"
+              "</server_data>\n");
+    c_server_config config;
+    captured_log log;
+    ASSERT_EQ(load_server_config(config, file_lock(), log), e_server_config_load_result::ok);
+
+    constexpr std::uint64_t id = 16848231527368538711ull;
+    ASSERT_EQ(config.admins.size(), 1u);
+    EXPECT_TRUE(config.admins.contains(id));
+    EXPECT_TRUE(config.is_admin_or_authorized(id));
+    ASSERT_EQ(config.authorized.size(), 1u);
+    EXPECT_EQ(config.authorized.at(0), id);
+    EXPECT_TRUE(config.blacklist.empty());
+    ASSERT_EQ(config.whitelist.size(), 1u);
+    EXPECT_EQ(config.whitelist.at(0), id);
+    EXPECT_FALSE(config.is_admin_or_authorized(static_cast<std::uint64_t>(INT64_MAX))) << "no saturated id";
+    EXPECT_EQ(
+        log.text(),
+        "[WARNING] server_config.xml line 5: admins entry \"captain\" is not a player id; left out\n"
+        "[WARNING] server_config.xml line 7: authorized entry \"12 34\" is not a player id; left out\n"
+        "[WARNING] server_config.xml line 8: blacklist entry \"99999999999999999999\" is not a player id; "
+        "left out\n"
+        "[WARNING] server_config.xml line 8: blacklist entry \"?x\" is not a player id; left out\n");
+
+    // The rewritten file keeps the signed form and drops what was left out.
+    const std::string text = contents(path);
+    EXPECT_NE(text.find("<admins>\n\t\t<id value=\"-1598512546341012905\"/>\n\t</admins>"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("captain"), std::string::npos) << text;
+    EXPECT_NE(text.find("<blacklist/>"), std::string::npos) << text;
+    c_server_config again;
+    captured_log quiet;
+    ASSERT_EQ(load_server_config(again, file_lock(), quiet), e_server_config_load_result::ok);
+    EXPECT_EQ(quiet.text(), "");
+    EXPECT_TRUE(again.admins.contains(id));
+}
+
+TEST_F(ServerConfigFile, ALongValueIsQuotedShort)
+{
+    const std::string path = user(server_config_file_name);
+    put(path, "<server_data><admins><id value=\"" + std::string(100, '7') + "\"/></admins></server_data>");
+    c_server_config config;
+    captured_log log;
+    ASSERT_EQ(load_server_config(config, file_lock(), log), e_server_config_load_result::ok);
+    EXPECT_TRUE(config.admins.empty());
+    EXPECT_EQ(log.text(), "[WARNING] server_config.xml line 1: admins entry \"" + std::string(64, '7') +
+                              "...\" is not a player id; left out\n");
+}
+
+TEST_F(ServerConfigFile, MalformedXmlIsRefusedAndLeftAsItIs)
 {
     const std::string path = user(server_config_file_name);
     const std::string broken =
@@ -238,7 +299,7 @@ TEST_F(server_config_file, MalformedXmlIsRefusedAndLeftAsItIs)
     EXPECT_EQ(log.text().find("hunter2"), std::string::npos);
 }
 
-TEST_F(server_config_file, AnUnreadableFileIsReportedAndNeverReplaced)
+TEST_F(ServerConfigFile, AnUnreadableFileIsReportedAndNeverReplaced)
 {
     // A directory in the file's place: unreadable even for root.
     const std::string path = user(server_config_file_name);
@@ -261,7 +322,7 @@ TEST_F(server_config_file, AnUnreadableFileIsReportedAndNeverReplaced)
     EXPECT_EQ(entries, 1u);
 }
 
-TEST_F(server_config_file, AFailedWriteIsReportedAndKeepsTheOldFileAndTheValues)
+TEST_F(ServerConfigFile, AFailedWriteIsReportedAndKeepsTheOldFileAndTheValues)
 {
     const std::string path = user(server_config_file_name);
     const std::string old =
@@ -293,7 +354,7 @@ TEST_F(server_config_file, AFailedWriteIsReportedAndKeepsTheOldFileAndTheValues)
     EXPECT_NE(contents(path).find("<id value=\"10\"/>"), std::string::npos);
 }
 
-TEST_F(server_config_file, TheFileIsOwnerOnly)
+TEST_F(ServerConfigFile, TheFileIsOwnerOnly)
 {
     const std::string path = user(server_config_file_name);
     constexpr auto owner_only = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
@@ -312,7 +373,7 @@ TEST_F(server_config_file, TheFileIsOwnerOnly)
     EXPECT_NE(contents(path).find("password=\"hunter2\""), std::string::npos);
 }
 
-TEST(server_config_keys_table, ShowsThePasswordOnlyAsSetOrNot)
+TEST(ServerConfigKeysTable, ShowsThePasswordOnlyAsSetOrNot)
 {
     c_server_config config;
     const c_server_config_key* password = nullptr;
@@ -335,7 +396,7 @@ TEST(server_config_keys_table, ShowsThePasswordOnlyAsSetOrNot)
     EXPECT_EQ(server_config_keys()[8].display_text(config), "0.791");
 }
 
-TEST(server_config_lists, AddAdminKeepsOneEntryPerId)
+TEST(ServerConfigLists, AddAdminKeepsOneEntryPerId)
 {
     c_server_config config;
     config.add_admin(5);

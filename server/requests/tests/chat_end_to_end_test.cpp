@@ -2,6 +2,7 @@
 
 #include "engine/platform/files.h"
 #include "net/messages/server_to_client_events.h"
+#include "net/transport/auth_identity.h"
 #include "server/app/tests/server_process.h"
 #include "server/session/testing/c_server_test_client.h"
 
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -79,11 +81,16 @@ protected:
         std::filesystem::remove_all(m_folder, ec);
     }
 
-    // Stops the server and starts it again on the same folder and ports.
-    void restart()
+    // Stops the server and starts it again on the same folder and ports; `while_stopped` runs in
+    // between.
+    void restart(const std::function<void()>& while_stopped = {})
     {
         m_server->signal(SIGTERM);
         ASSERT_EQ(m_server->wait_exit(start_limit), 0) << m_server->output();
+        if (while_stopped)
+        {
+            while_stopped();
+        }
         m_server = std::make_unique<server_test::server_process>(
             MV_SERVER_BINARY, std::vector<std::string>{"+server_dir", m_folder, "+bind_ip", "127.0.0.1"});
         ASSERT_TRUE(m_server->started());
@@ -216,6 +223,51 @@ TEST_F(ServerChat, BannedPlayerComingBackIsRefused)
     ASSERT_TRUE(again.pump_until([&] { return again.refusal().has_value(); }, answer_limit));
     EXPECT_EQ(again.refusal(), 6);
     EXPECT_FALSE(again.admitted());
+}
+
+TEST_F(ServerChat, AdminWhoseIdIsWrittenUnsignedAboveTwoTo63CanKick)
+{
+    // A key whose id has the top bit set: the ids that a signed reading used to saturate.
+    const std::string key_file = m_folder + "captain.key";
+    std::uint64_t captain_id = 0;
+    for (int tries = 0; tries < 64 && captain_id >> 63 == 0; ++tries)
+    {
+        std::filesystem::remove(key_file);
+        auth_identity identity;
+        ASSERT_TRUE(identity.load_or_create(key_file.c_str()));
+        captain_id = identity.id();
+    }
+    ASSERT_EQ(captain_id >> 63, 1u);
+    ASSERT_NO_FATAL_FAILURE(restart(
+        [&]
+        {
+            std::ofstream(m_folder + "server_config.xml", std::ios::binary)
+                << "<server_data port=\"" << m_port
+                << "\" password=\"Harbour\" max_players=\"4\"><admins><id value=\"" << captain_id
+                << "\"/></admins></server_data>";
+        }));
+
+    c_server_test_client captain(key_file);
+    ASSERT_EQ(captain.player_id(), captain_id);
+    c_server_test_client deckhand;
+    join(captain, "Captain");
+    join(deckhand, "Deckhand");
+    captain.say("?kick " + std::to_string(deckhand.session().local_peer_id()));
+    EXPECT_TRUE(deckhand.pump_until(
+        [&]
+        {
+            captain.pump();
+            return has_line(deckhand, "[Server]: Kicked Deckhand");
+        },
+        answer_limit))
+        << m_server->output();
+
+    // The rewritten file holds the id as the configuration writes 64-bit ids (signed).
+    std::ifstream in(m_folder + "server_config.xml", std::ios::binary);
+    const std::string config{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(config.find("<id value=\"" + std::to_string(static_cast<std::int64_t>(captain_id)) + "\"/>"),
+              std::string::npos)
+        << config;
 }
 
 TEST_F(ServerChat, SaveCommandAnswersEveryoneAndCopiesTheWorldUnderItsName)

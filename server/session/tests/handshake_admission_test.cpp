@@ -1,7 +1,6 @@
 // Admission of handshakes: the checks in their order, refusals that leave the connection open for
 // a retry without holding a slot, and the limits on connections that never get in.
 
-#include "server/session/hex_text.h"
 #include "server/session/tests/intake_test_support.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +21,7 @@ enum class e_ticket
     foreign,
     // Signed over other tokens.
     other_connection,
+    // The valid ticket in lower case: digits of either case read.
     lower_case,
 };
 
@@ -256,24 +256,4 @@ TEST_F(Admission, ConnectionsThatNeverGetInAreLetGo)
     session.remove_departed({}, addons);
     EXPECT_EQ(session.find_connection(1), nullptr);
     EXPECT_EQ(session.find_connection(2), nullptr);
-}
-
-TEST(HexText, DigitPairsBecomeBytes)
-{
-    struct hex_case
-    {
-        const char* text;
-        bool ok;
-        std::vector<std::uint8_t> bytes;
-    };
-    const hex_case cases[] = {
-        {"", true, {}},    {"0AF1", true, {0x0A, 0xF1}}, {"0AF1C", true, {0x0A, 0xF1}}, {"0af1", false, {}},
-        {"0G", false, {}}, {"12 4", false, {}},
-    };
-    for (const hex_case& c : cases)
-    {
-        vx_array<std::uint8_t> out;
-        EXPECT_EQ(hex_text_to_bytes(c.text, out), c.ok) << c.text;
-        EXPECT_EQ(std::vector<std::uint8_t>(out.data(), out.data() + out.size()), c.bytes) << c.text;
-    }
 }

@@ -14,7 +14,7 @@ vx_mat4d at(double x)
     return m;
 }
 
-TEST(scene_vehicle_body, first_target_also_becomes_the_previous_transform)
+TEST(SceneVehicleBody, FirstTargetAlsoBecomesThePreviousTransform)
 {
     c_scene_vehicle_body body;
     body.set_target_transform(3, at(1.0));
@@ -26,7 +26,7 @@ TEST(scene_vehicle_body, first_target_also_becomes_the_previous_transform)
     EXPECT_EQ(body.previous_transform, at(1.0));
 }
 
-TEST(scene_vehicle_body, remove_peer_entry_takes_the_first_match_and_keeps_the_order)
+TEST(SceneVehicleBody, RemovePeerEntryTakesTheFirstMatchAndKeepsTheOrder)
 {
     c_scene_vehicle_body body;
     for (std::uint16_t id : {5, 7, 5, 9})

@@ -12,7 +12,7 @@ struct named
     vx_string name;
 };
 
-TEST(vehicle_named_component, finds_the_first_exact_name_and_its_index)
+TEST(VehicleNamedComponent, FindsTheFirstExactNameAndItsIndex)
 {
     named pump{"Pump"};
     named other_pump{"Pump"};

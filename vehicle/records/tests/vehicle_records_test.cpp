@@ -19,7 +19,7 @@ struct orientation_case
     vx_vec3i x_to, y_to, z_to;
 };
 
-TEST(block_orientation, voxel_orientation_examples)
+TEST(BlockOrientation, VoxelOrientationExamples)
 {
     const orientation_case cases[] = {
         {2, 0, px, py, pz},                      // upright
@@ -40,7 +40,7 @@ TEST(block_orientation, voxel_orientation_examples)
     }
 }
 
-TEST(block_orientation, every_face_code_turns_up_onto_its_direction)
+TEST(BlockOrientation, EveryFaceCodeTurnsUpOntoItsDirection)
 {
     const vx_vec3i directions[] = {px, nx, py, ny, pz, nz};
     for (std::int32_t face = 0; face < 6; ++face)
@@ -56,7 +56,7 @@ TEST(block_orientation, every_face_code_turns_up_onto_its_direction)
     }
 }
 
-TEST(block_orientation, face_code_3_differs_between_the_two_conventions)
+TEST(BlockOrientation, FaceCode3DiffersBetweenTheTwoConventions)
 {
     const vx_mat3i tilt = face_orientation_to_matrix(3);
     EXPECT_EQ(tilt.column(0), px);
@@ -87,7 +87,7 @@ void read_from(std::string_view text, const char* element, Record& record)
                             [&](vx_xml_node* node) { record.serialise(archive, node); });
 }
 
-TEST(definition_surface, reading_derives_the_matrix)
+TEST(DefinitionSurface, ReadingDerivesTheMatrix)
 {
     c_definition_surface blank;
     read_from("<surface/>", "surface", blank);
@@ -119,7 +119,7 @@ TEST(definition_surface, reading_derives_the_matrix)
     EXPECT_EQ(surface.matrix.column(1), pz);
 }
 
-TEST(definition_coupling, reading_takes_every_key_and_the_tilt_alone)
+TEST(DefinitionCoupling, ReadingTakesEveryKeyAndTheTiltAlone)
 {
     c_definition_coupling blank;
     read_from("<coupling alignment_required=\"TRUE\"/>", "coupling", blank);

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(ocean_triangle_bucket, construct_gives_256_default_triangles_and_a_zero_counter)
+TEST(OceanTriangleBucket, ConstructGives256DefaultTrianglesAndAZeroCounter)
 {
     ocean_triangle_bucket bucket;
     bucket.counter = 9;

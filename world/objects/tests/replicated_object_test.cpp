@@ -27,7 +27,7 @@ public:
     }
 };
 
-class replicated_object_test : public ::testing::Test
+class ReplicatedObjectTest : public ::testing::Test
 {
 protected:
     void add(std::uint32_t time, double x, std::uint32_t parent_kind = 0)
@@ -59,7 +59,7 @@ protected:
     replicated_object object;
 };
 
-TEST_F(replicated_object_test, three_snapshots_advance_the_clock_and_drop_the_oldest)
+TEST_F(ReplicatedObjectTest, ThreeSnapshotsAdvanceTheClockAndDropTheOldest)
 {
     add(0, 0.0);
     add(2, 10.0);
@@ -73,7 +73,7 @@ TEST_F(replicated_object_test, three_snapshots_advance_the_clock_and_drop_the_ol
     EXPECT_NEAR(target()->translation().x, 10.0 + 20.0 * (0.4925 / 2.0), 1e-4);
 }
 
-TEST_F(replicated_object_test, one_snapshot_places_the_object_and_none_leaves_it)
+TEST_F(ReplicatedObjectTest, OneSnapshotPlacesTheObjectAndNoneLeavesIt)
 {
     add(5, 7.0);
     object.clock = 3.0f;
@@ -88,7 +88,7 @@ TEST_F(replicated_object_test, one_snapshot_places_the_object_and_none_leaves_it
     EXPECT_EQ(physics.events().size(), queued);
 }
 
-TEST_F(replicated_object_test, equal_times_drop_the_older_snapshot_without_a_not_a_number_target)
+TEST_F(ReplicatedObjectTest, EqualTimesDropTheOlderSnapshotWithoutANotANumberTarget)
 {
     add(4, 1.0);
     add(4, 2.0);
@@ -103,7 +103,7 @@ TEST_F(replicated_object_test, equal_times_drop_the_older_snapshot_without_a_not
     EXPECT_EQ(target()->translation().x, 3.0);
 }
 
-TEST_F(replicated_object_test, parent_relative_positions_follow_the_parent)
+TEST_F(ReplicatedObjectTest, ParentRelativePositionsFollowTheParent)
 {
     add(0, 0.0, 3);
     add(10, 0.0, 3);
@@ -112,7 +112,7 @@ TEST_F(replicated_object_test, parent_relative_positions_follow_the_parent)
     EXPECT_NEAR(target()->translation().x, 101.0, 1e-9);
 }
 
-TEST_F(replicated_object_test, authority_does_nothing)
+TEST_F(ReplicatedObjectTest, AuthorityDoesNothing)
 {
     add(0, 0.0);
     add(2, 10.0);

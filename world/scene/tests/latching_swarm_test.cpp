@@ -13,7 +13,7 @@
 namespace
 {
 
-class latching_swarm_test : public ::testing::Test
+class LatchingSwarmTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -49,7 +49,7 @@ protected:
     { return &object == owned ? 17u : 0u; };
 };
 
-TEST_F(latching_swarm_test, spawns_on_the_241st_step_and_241_steps_later)
+TEST_F(LatchingSwarmTest, SpawnsOnThe241stStepAnd241StepsLater)
 {
     const vx_vec3d target(1000.0, 50.0, -2000.0);
     for (int i = 1; i <= 240; ++i)
@@ -72,7 +72,7 @@ TEST_F(latching_swarm_test, spawns_on_the_241st_step_and_241_steps_later)
     EXPECT_EQ(swarm.flyers.size(), 2u);
 }
 
-TEST_F(latching_swarm_test, free_flyers_home_with_the_fixed_gains)
+TEST_F(LatchingSwarmTest, FreeFlyersHomeWithTheFixedGains)
 {
     const vx_vec3d target(0.0, 5000.0, 0.0);
     swarm_flyer& level = add_flyer({500.0, 5000.0, 0.0}, {1.0f, 0.0f, 0.0f});
@@ -86,7 +86,7 @@ TEST_F(latching_swarm_test, free_flyers_home_with_the_fixed_gains)
     EXPECT_EQ(level.latched, 0);
 }
 
-TEST_F(latching_swarm_test, flyer_at_or_straight_above_the_target_stays_finite)
+TEST_F(LatchingSwarmTest, FlyerAtOrStraightAboveTheTargetStaysFinite)
 {
     const vx_vec3d target(0.0, 5000.0, 0.0);
     swarm_flyer& at = add_flyer(target);
@@ -102,7 +102,7 @@ TEST_F(latching_swarm_test, flyer_at_or_straight_above_the_target_stays_finite)
     EXPECT_EQ(at.transform.to_mat3(), vx_mat3());
 }
 
-TEST_F(latching_swarm_test, ownerless_geometry_leaves_the_flyer_free)
+TEST_F(LatchingSwarmTest, OwnerlessGeometryLeavesTheFlyerFree)
 {
     // The world's default box at the origin has no owner.
     add_flyer({3.0, 0.0, 0.0}, {-5.0f, 0.0f, 0.0f});
@@ -110,7 +110,7 @@ TEST_F(latching_swarm_test, ownerless_geometry_leaves_the_flyer_free)
     EXPECT_EQ(swarm.flyers.at(0).latched, 0);
 }
 
-TEST_F(latching_swarm_test, latched_flyer_follows_its_object_and_pulls_it_down)
+TEST_F(LatchingSwarmTest, LatchedFlyerFollowsItsObjectAndPullsItDown)
 {
     vx_physics_scene_object_box* box = owned_box({20.0, 0.0, 0.0});
     swarm_flyer& flyer = add_flyer({23.0, 0.0, 0.0}, {-5.0f, 0.0f, 0.0f});
@@ -136,7 +136,7 @@ TEST_F(latching_swarm_test, latched_flyer_follows_its_object_and_pulls_it_down)
     EXPECT_TRUE(impulse->activate);
 }
 
-TEST_F(latching_swarm_test, destroyed_object_frees_its_flyers)
+TEST_F(LatchingSwarmTest, DestroyedObjectFreesItsFlyers)
 {
     vx_physics_scene_object_box* box = owned_box({20.0, 0.0, 0.0});
     swarm_flyer& first = add_flyer({23.0, 0.0, 0.0}, {-5.0f, 0.0f, 0.0f});
@@ -155,7 +155,7 @@ TEST_F(latching_swarm_test, destroyed_object_frees_its_flyers)
     EXPECT_FALSE(first.object.is_set());
 }
 
-TEST_F(latching_swarm_test, swarm_dropped_before_its_object_unregisters_itself)
+TEST_F(LatchingSwarmTest, SwarmDroppedBeforeItsObjectUnregistersItself)
 {
     vx_physics_scene_object_box* box = owned_box({20.0, 0.0, 0.0});
     {

@@ -35,11 +35,11 @@ std::ostream& operator<<(std::ostream& out, const rate_case& c)
     return out << c.name;
 }
 
-class physics_rate_chooser_test : public testing::TestWithParam<rate_case>
+class PhysicsRateChooserTest : public testing::TestWithParam<rate_case>
 {
 };
 
-TEST_P(physics_rate_chooser_test, follows_the_waits)
+TEST_P(PhysicsRateChooserTest, FollowsTheWaits)
 {
     c_physics_rate_chooser chooser;
     int total = 0;
@@ -64,7 +64,7 @@ TEST_P(physics_rate_chooser_test, follows_the_waits)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    cases, physics_rate_chooser_test,
+    Cases, PhysicsRateChooserTest,
     testing::Values(rate_case{"slow_steps_fall_after_1800_then_900",
                               {{ms(2.0), 1800, 180, 120}, {ms(2.0), 900, 120, 60}}},
                     rate_case{"slow_steps_stay_at_the_bottom",
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                               {{ms(2.0), 1800, 180, 120}, {ms(0.7), 1800, 120, 120}}},
                     rate_case{"one_millisecond_exactly_keeps_the_rate", {{ms(1.0), 1800, 180, 180}}}));
 
-TEST(physics_rate_chooser, fixed_setting_wins_and_holds_the_countdown)
+TEST(PhysicsRateChooser, FixedSettingWinsAndHoldsTheCountdown)
 {
     for (const float setting : {60.0f, 120.0f, 180.0f})
     {
@@ -91,7 +91,7 @@ TEST(physics_rate_chooser, fixed_setting_wins_and_holds_the_countdown)
     }
 }
 
-TEST(physics_rate_chooser, a_setting_outside_the_three_rates_adapts)
+TEST(PhysicsRateChooser, ASettingOutsideTheThreeRatesAdapts)
 {
     c_physics_rate_chooser chooser;
     std::uint32_t rate = 0;
@@ -103,7 +103,7 @@ TEST(physics_rate_chooser, a_setting_outside_the_three_rates_adapts)
     EXPECT_EQ(rate, 120u);
 }
 
-TEST(physics_rate_chooser, no_samples_change_no_rate)
+TEST(PhysicsRateChooser, NoSamplesChangeNoRate)
 {
     c_physics_rate_chooser chooser;
     for (int i = 0; i < 5000; ++i)
@@ -111,7 +111,7 @@ TEST(physics_rate_chooser, no_samples_change_no_rate)
     EXPECT_EQ(chooser.mean_wait_ms(), 0.0);
 }
 
-TEST(physics_rate_chooser, keeps_the_last_120_waits)
+TEST(PhysicsRateChooser, KeepsTheLast120Waits)
 {
     c_physics_rate_chooser chooser;
     for (int i = 0; i < 200; ++i)

@@ -25,17 +25,17 @@ public:
     std::atomic<bool> open = false;
 };
 
-class scene_physics_step_test : public testing::Test
+class ScenePhysicsStepTest : public testing::Test
 {
 protected:
-    scene_physics_step_test()
+    ScenePhysicsStepTest()
     {
         network_roles_reset_for_tests();
         set_network_roles(true, true);
         scene.physics.init_world();
         box = scene.physics.create_box({0, 20, 0}, {1, 1, 1}, 1.0f, 0, 0, false, true);
     }
-    ~scene_physics_step_test() override
+    ~ScenePhysicsStepTest() override
     {
         scene.wait_physics_step();
         network_roles_reset_for_tests();
@@ -45,7 +45,7 @@ protected:
     vx_physics_scene_object_box* box = nullptr;
 };
 
-TEST_F(scene_physics_step_test, requests_after_the_early_wait_never_meet_a_running_step)
+TEST_F(ScenePhysicsStepTest, RequestsAfterTheEarlyWaitNeverMeetARunningStep)
 {
     constexpr int ticks = 6;
     int posted = 0;
@@ -93,7 +93,7 @@ TEST_F(scene_physics_step_test, requests_after_the_early_wait_never_meet_a_runni
     EXPECT_EQ(scene.physics.last_substeps(), 2);
 }
 
-TEST_F(scene_physics_step_test, a_logic_tick_without_the_early_wait_still_waits_and_reads_back)
+TEST_F(ScenePhysicsStepTest, ALogicTickWithoutTheEarlyWaitStillWaitsAndReadsBack)
 {
     scene.physics.execute_events();
     ASSERT_TRUE(scene.post_physics_step(180));
@@ -107,7 +107,7 @@ TEST_F(scene_physics_step_test, a_logic_tick_without_the_early_wait_still_waits_
     EXPECT_FALSE(scene.read_back_physics_step());
 }
 
-TEST(scene_physics_step, a_world_without_workers_posts_nothing)
+TEST(ScenePhysicsStep, AWorldWithoutWorkersPostsNothing)
 {
     c_scene scene{c_scene::without_workers};
     scene.physics.init_world();

@@ -15,7 +15,7 @@
 namespace
 {
 
-TEST(scene_sky, colour_keys_follow_sunrise_and_sunset)
+TEST(SceneSky, ColourKeysFollowSunriseAndSunset)
 {
     struct key_case
     {
@@ -44,7 +44,7 @@ TEST(scene_sky, colour_keys_follow_sunrise_and_sunset)
     EXPECT_NEAR(sky.colour_keys().at(0).colours[0].x, std::pow(0.02f, 2.2f), 1e-9f);
 }
 
-TEST(scene_sky, colours_interpolate_between_keys_and_desaturate_in_rain)
+TEST(SceneSky, ColoursInterpolateBetweenKeysAndDesaturateInRain)
 {
     c_scene_sky sky;
     sky.rebuild_colour_keys(0.25f, 0.791f);
@@ -74,7 +74,7 @@ TEST(scene_sky, colours_interpolate_between_keys_and_desaturate_in_rain)
     EXPECT_FLOAT_EQ(sky.fog_density, 0.0048f);
 }
 
-TEST(scene_sky, snow_fraction_from_temperature_and_holiday)
+TEST(SceneSky, SnowFractionFromTemperatureAndHoliday)
 {
     struct snow_case
     {
@@ -99,7 +99,7 @@ TEST(scene_sky, snow_fraction_from_temperature_and_holiday)
     }
 }
 
-TEST(scene_sky, underwater_blend_grows_with_depth)
+TEST(SceneSky, UnderwaterBlendGrowsWithDepth)
 {
     struct depth_case
     {
@@ -124,10 +124,10 @@ TEST(scene_sky, underwater_blend_grows_with_depth)
 
 // A world for the lightning step: heavy rain, three far clouds after a near one, one high and
 // one low vehicle, peers 0 and 3.
-class sky_lightning_test : public testing::Test
+class SkyLightningTest : public testing::Test
 {
 protected:
-    sky_lightning_test()
+    SkyLightningTest()
     {
         weather.current.rain = 0.85f;
         for (const vx_vec3d& position :
@@ -188,7 +188,7 @@ protected:
     std::vector<std::int32_t> countdowns;
 };
 
-TEST_F(sky_lightning_test, first_decisions_from_state_zero_are_fixed)
+TEST_F(SkyLightningTest, FirstDecisionsFromStateZeroAreFixed)
 {
     decide(8);
     EXPECT_EQ(countdowns, (std::vector<std::int32_t>{7018, 2297, 7024, 5048, 6667, 4141, 6944, 5627}));
@@ -226,7 +226,7 @@ TEST_F(sky_lightning_test, first_decisions_from_state_zero_are_fixed)
     }
 }
 
-TEST_F(sky_lightning_test, no_far_cloud_makes_no_strike_but_a_new_countdown)
+TEST_F(SkyLightningTest, NoFarCloudMakesNoStrikeButANewCountdown)
 {
     clouds.clouds.destroy();
     decide(1);
@@ -236,7 +236,7 @@ TEST_F(sky_lightning_test, no_far_cloud_makes_no_strike_but_a_new_countdown)
     EXPECT_TRUE(session.peers[0].events.empty());
 }
 
-TEST_F(sky_lightning_test, nothing_happens_outside_a_strong_storm)
+TEST_F(SkyLightningTest, NothingHappensOutsideAStrongStorm)
 {
     struct gate_case
     {
@@ -267,7 +267,7 @@ TEST_F(sky_lightning_test, nothing_happens_outside_a_strong_storm)
     }
 }
 
-TEST_F(sky_lightning_test, countdown_range_shrinks_with_rain)
+TEST_F(SkyLightningTest, CountdownRangeShrinksWithRain)
 {
     clouds.clouds.destroy();
     struct range_case
@@ -299,7 +299,7 @@ TEST_F(sky_lightning_test, countdown_range_shrinks_with_rain)
     }
 }
 
-TEST(scene_sky, sun_and_moon_stand_opposite_and_the_step_counter_stops_at_its_limit)
+TEST(SceneSky, SunAndMoonStandOppositeAndTheStepCounterStopsAtItsLimit)
 {
     c_scene_sky sky;
     sky.step_limit = 10;

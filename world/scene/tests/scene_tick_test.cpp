@@ -17,10 +17,10 @@ namespace
 
 // A world without workers, with its physics world, on a process of the given roles; peers 0
 // (the server's own client), 3 and 5 (no update this tick).
-class scene_tick_test : public testing::Test
+class SceneTickTest : public testing::Test
 {
 protected:
-    scene_tick_test()
+    SceneTickTest()
     {
         scene.physics.init_world();
         scene.physics.execute_events();
@@ -29,7 +29,7 @@ protected:
         session.add(5, "between_updates").update = false;
         arguments.session = &session;
     }
-    ~scene_tick_test() override { network_roles_reset_for_tests(); }
+    ~SceneTickTest() override { network_roles_reset_for_tests(); }
 
     static void roles(bool authority, bool dedicated)
     {
@@ -78,11 +78,11 @@ std::set<std::uint32_t> all_steps_but(const std::set<std::uint32_t>& left_out)
     return steps;
 }
 
-class scene_tick_gating_test : public scene_tick_test, public testing::WithParamInterface<gating_case>
+class SceneTickGatingTest : public SceneTickTest, public testing::WithParamInterface<gating_case>
 {
 };
 
-TEST_P(scene_tick_gating_test, runs_the_steps_of_its_role_and_state)
+TEST_P(SceneTickGatingTest, RunsTheStepsOfItsRoleAndState)
 {
     roles(GetParam().authority, GetParam().authority);
     arguments.paused = GetParam().paused;
@@ -97,14 +97,14 @@ TEST_P(scene_tick_gating_test, runs_the_steps_of_its_role_and_state)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    cases, scene_tick_gating_test,
+    Cases, SceneTickGatingTest,
     testing::Values(gating_case{"authority_running", true, false, all_steps_but({})},
                     gating_case{"client_running", false, false, all_steps_but({22, 25, 26, 30, 35})},
                     // Step 24 carries no mark, so a paused world still empties the layers' list.
                     gating_case{"authority_paused", true, true, {2, 3, 4, 13, 24}},
                     gating_case{"client_paused", false, true, {2, 3, 4, 13, 24}}));
 
-TEST_F(scene_tick_test, minerals_regrow_every_18000_running_ticks_up_to_100)
+TEST_F(SceneTickTest, MineralsRegrowEvery18000RunningTicksUpTo100)
 {
     roles(true, true);
     for (const std::int32_t amount : {99, 50, 100})
@@ -135,7 +135,7 @@ TEST_F(scene_tick_test, minerals_regrow_every_18000_running_ticks_up_to_100)
     EXPECT_TRUE(types(2).empty());
 }
 
-TEST_F(scene_tick_test, clock_runs_with_the_simulation_and_publishes_into_the_game_data)
+TEST_F(SceneTickTest, ClockRunsWithTheSimulationAndPublishesIntoTheGameData)
 {
     roles(true, true);
     const c_world_clock& clock = scene.clock;
@@ -168,7 +168,7 @@ TEST_F(scene_tick_test, clock_runs_with_the_simulation_and_publishes_into_the_ga
     EXPECT_EQ(scene.game_data.year, 2032u);
 }
 
-TEST_F(scene_tick_test, meteors_land_below_the_sea_or_on_a_body_once)
+TEST_F(SceneTickTest, MeteorsLandBelowTheSeaOrOnABodyOnce)
 {
     roles(true, true);
     scene.physics.create_box({50, 100, 0}, {5, 5, 5}, 0.0f, 0, 0, false, false);
@@ -193,7 +193,7 @@ TEST_F(scene_tick_test, meteors_land_below_the_sea_or_on_a_body_once)
     EXPECT_TRUE(types(0).empty());
 }
 
-TEST_F(scene_tick_test, pending_lists_are_announced_to_remote_peers_in_order_and_emptied)
+TEST_F(SceneTickTest, PendingListsAreAnnouncedToRemotePeersInOrderAndEmptied)
 {
     roles(true, true);
     scene.pending_vehicle_contacts.push_back({2, 7, 1, {1, 2, 3}, {0, 1, 0}, 5.0f, true, 0.5f});
@@ -228,7 +228,7 @@ public:
     std::vector<oil_spill_request> calls;
 };
 
-TEST_F(scene_tick_test, oil_requests_are_served_even_while_paused)
+TEST_F(SceneTickTest, OilRequestsAreServedEvenWhilePaused)
 {
     roles(false, false);
     recording_script_operations operations;
@@ -243,7 +243,7 @@ TEST_F(scene_tick_test, oil_requests_are_served_even_while_paused)
     EXPECT_TRUE(scene.oil.pending_requests.empty());
 }
 
-TEST_F(scene_tick_test, phase_layers_stay_within_one_turn)
+TEST_F(SceneTickTest, PhaseLayersStayWithinOneTurn)
 {
     roles(true, true);
     scene.phase_layers.phases.push_back({0.95, 0.05, 0.5, 0.1f, -0.1f, 0.0f});
@@ -254,7 +254,7 @@ TEST_F(scene_tick_test, phase_layers_stay_within_one_turn)
     EXPECT_EQ(phase.w, 0.5);
 }
 
-TEST_F(scene_tick_test, lightning_flash_runs_its_steps_then_fades_out)
+TEST_F(SceneTickTest, LightningFlashRunsItsStepsThenFadesOut)
 {
     roles(false, false);
     scene.lightning.step_total = 3;

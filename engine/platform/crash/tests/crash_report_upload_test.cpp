@@ -91,7 +91,7 @@ private:
     std::vector<received_part> m_parts;
 };
 
-class crash_upload_test : public ::testing::Test
+class CrashUploadTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -119,7 +119,7 @@ protected:
 
 const std::string dump_bytes = std::string("application: Marlinvale Server\n\0\xff binary", 40);
 
-TEST_F(crash_upload_test, posts_the_four_parts_in_order_and_renames_the_dump)
+TEST_F(CrashUploadTest, PostsTheFourPartsInOrderAndRenamesTheDump)
 {
     form_server server;
     put_dump(dump_bytes);
@@ -150,7 +150,7 @@ TEST_F(crash_upload_test, posts_the_four_parts_in_order_and_renames_the_dump)
     EXPECT_TRUE(exists("crash.dmp.sent"));
 }
 
-TEST_F(crash_upload_test, unknown_server_id_sends_an_empty_part)
+TEST_F(CrashUploadTest, UnknownServerIdSendsAnEmptyPart)
 {
     form_server server;
     put_dump("x");
@@ -162,7 +162,7 @@ TEST_F(crash_upload_test, unknown_server_id_sends_an_empty_part)
     EXPECT_EQ(parts[2].content, "");
 }
 
-TEST_F(crash_upload_test, path_of_the_url_is_used)
+TEST_F(CrashUploadTest, PathOfTheUrlIsUsed)
 {
     form_server server;
     put_dump("x");
@@ -171,7 +171,7 @@ TEST_F(crash_upload_test, path_of_the_url_is_used)
     EXPECT_EQ(server.paths(), std::vector<std::string>{"/collect/crash"});
 }
 
-TEST_F(crash_upload_test, nothing_is_sent_without_a_url_or_a_dump)
+TEST_F(CrashUploadTest, NothingIsSentWithoutAUrlOrADump)
 {
     form_server server;
     vx_worker_thread worker("http");
@@ -189,7 +189,7 @@ TEST_F(crash_upload_test, nothing_is_sent_without_a_url_or_a_dump)
     EXPECT_TRUE(server.paths().empty());
 }
 
-TEST_F(crash_upload_test, unreachable_server_keeps_the_dump_for_the_next_start)
+TEST_F(CrashUploadTest, UnreachableServerKeepsTheDumpForTheNextStart)
 {
     std::uint16_t port = 0;
     {
@@ -218,7 +218,7 @@ struct url_case
     const char* path;
 };
 
-TEST(crash_report_url, only_plain_http_urls_are_taken)
+TEST(CrashReportUrl, OnlyPlainHttpUrlsAreTaken)
 {
     const url_case cases[] = {
         {"http://127.0.0.1:8080", true, "http://127.0.0.1:8080", "/crash_report/submit"},

@@ -19,7 +19,7 @@
 namespace
 {
 
-class crash_reporter_test : public ::testing::Test
+class CrashReporterTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -73,7 +73,7 @@ struct signal_case
     const char* header;
 };
 
-TEST_F(crash_reporter_test, each_signal_leaves_a_dump_and_still_ends_the_process)
+TEST_F(CrashReporterTest, EachSignalLeavesADumpAndStillEndsTheProcess)
 {
     const signal_case cases[] = {
         {SIGSEGV, "signal: 11 (SIGSEGV)\n"}, {SIGBUS, "signal: 7 (SIGBUS)\n"},
@@ -101,7 +101,7 @@ TEST_F(crash_reporter_test, each_signal_leaves_a_dump_and_still_ends_the_process
     }
 }
 
-TEST_F(crash_reporter_test, dump_is_readable_by_its_owner_only)
+TEST_F(CrashReporterTest, DumpIsReadableByItsOwnerOnly)
 {
     run_child(true, [] { raise(SIGSEGV); });
     struct stat info = {};
@@ -109,7 +109,7 @@ TEST_F(crash_reporter_test, dump_is_readable_by_its_owner_only)
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
-TEST_F(crash_reporter_test, working_folder_until_a_folder_is_set)
+TEST_F(CrashReporterTest, WorkingFolderUntilAFolderIsSet)
 {
     const int status = run_child(false, [] { raise(SIGSEGV); });
     ASSERT_TRUE(WIFSIGNALED(status));
@@ -132,7 +132,7 @@ int overflow_stack(int depth)
     return below + frame[0];
 }
 
-TEST_F(crash_reporter_test, stack_overflow_reaches_the_handler_on_its_own_stack)
+TEST_F(CrashReporterTest, StackOverflowReachesTheHandlerOnItsOwnStack)
 {
     const int status = run_child(true,
                                  []
@@ -146,7 +146,7 @@ TEST_F(crash_reporter_test, stack_overflow_reaches_the_handler_on_its_own_stack)
     EXPECT_NE(dump().find("\nsignal: 11 (SIGSEGV)\n"), std::string::npos);
 }
 
-TEST_F(crash_reporter_test, prepared_thread_overflows_into_the_handler_too)
+TEST_F(CrashReporterTest, PreparedThreadOverflowsIntoTheHandlerToo)
 {
     const int status = run_child(true,
                                  []
@@ -166,7 +166,7 @@ TEST_F(crash_reporter_test, prepared_thread_overflows_into_the_handler_too)
     EXPECT_NE(dump().find("\nthread: deep_worker ("), std::string::npos) << dump().substr(0, 300);
 }
 
-TEST_F(crash_reporter_test, real_fault_reports_its_address)
+TEST_F(CrashReporterTest, RealFaultReportsItsAddress)
 {
     const int status = run_child(true,
                                  []
@@ -181,7 +181,7 @@ TEST_F(crash_reporter_test, real_fault_reports_its_address)
         << dump().substr(0, 300);
 }
 
-TEST(crash_reporter, folder_that_does_not_fit_changes_nothing)
+TEST(CrashReporter, FolderThatDoesNotFitChangesNothing)
 {
     ASSERT_TRUE(crash_reporter_set_folder("/tmp/somewhere/"));
     EXPECT_STREQ(crash_reporter_dump_path(), "/tmp/somewhere/crash.dmp");
@@ -192,7 +192,7 @@ TEST(crash_reporter, folder_that_does_not_fit_changes_nothing)
     EXPECT_STREQ(crash_reporter_dump_path(), "crash.dmp");
 }
 
-TEST(crash_reporter, application_texts_are_cut_to_their_room)
+TEST(CrashReporter, ApplicationTextsAreCutToTheirRoom)
 {
     const std::string long_name(300, 'n');
     crash_reporter_set_application(long_name.c_str(), "v1.8.8");

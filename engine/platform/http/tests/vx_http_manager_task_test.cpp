@@ -31,7 +31,7 @@ request_result run_request(const char* host, std::string path, std::int32_t port
     return {task.status(), std::string(task.response().view())};
 }
 
-TEST(http_task, sends_the_request_bytes_exactly)
+TEST(HttpTask, SendsTheRequestBytesExactly)
 {
     test_http_server server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
     const request_result r = run_request("127.0.0.1", "/data?x=1&y=%20", server.port());
@@ -46,7 +46,7 @@ TEST(http_task, sends_the_request_bytes_exactly)
                                 "\r\n");
 }
 
-TEST(http_task, set_request_takes_the_strings_over)
+TEST(HttpTask, SetRequestTakesTheStringsOver)
 {
     vx_http_manager_task task;
     vx_string host("127.0.0.1");
@@ -70,7 +70,7 @@ struct answer_case
     std::string response;
 };
 
-TEST(http_task, decodes_every_kind_of_answer)
+TEST(HttpTask, DecodesEveryKindOfAnswer)
 {
     const answer_case cases[] = {
         {"404 with body", "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found", 0,
@@ -126,7 +126,7 @@ TEST(http_task, decodes_every_kind_of_answer)
     }
 }
 
-TEST(http_task, body_over_the_cap_fails)
+TEST(HttpTask, BodyOverTheCapFails)
 {
     const std::string body(5000, 'b');
     {
@@ -154,7 +154,7 @@ TEST(http_task, body_over_the_cap_fails)
     }
 }
 
-TEST(http_task, closed_port_names_the_failing_call)
+TEST(HttpTask, ClosedPortNamesTheFailingCall)
 {
     std::uint16_t port = 0;
     {
@@ -168,7 +168,7 @@ TEST(http_task, closed_port_names_the_failing_call)
     EXPECT_EQ(r.response, "connect: Connection refused");
 }
 
-TEST(http_task, silent_server_times_out)
+TEST(HttpTask, SilentServerTimesOut)
 {
     test_http_server server("", true);
     const request_result r = run_request("127.0.0.1", "/", server.port(), 50);
@@ -186,7 +186,7 @@ struct refused_case
     const char* response;
 };
 
-TEST(http_task, refused_requests_never_connect)
+TEST(HttpTask, RefusedRequestsNeverConnect)
 {
     platform::tcp_listener listener;
     std::string error;
@@ -220,7 +220,7 @@ TEST(http_task, refused_requests_never_connect)
     }
 }
 
-TEST(http_task, longest_request_line_still_goes_out)
+TEST(HttpTask, LongestRequestLineStillGoesOut)
 {
     // "GET " + path + " HTTP/1.1" is exactly 4096 bytes.
     const std::string path = "/" + std::string(4096 - 4 - 9 - 1, 'a');
@@ -230,7 +230,7 @@ TEST(http_task, longest_request_line_still_goes_out)
     EXPECT_EQ(server.request().rfind("GET " + path + " HTTP/1.1\r\n", 0), 0u);
 }
 
-TEST(http_task, port_policy_narrows_the_ports)
+TEST(HttpTask, PortPolicyNarrowsThePorts)
 {
     test_http_server server("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
     vx_http_manager_task task;
@@ -243,7 +243,7 @@ TEST(http_task, port_policy_narrows_the_ports)
     EXPECT_FALSE(server.connected());
 }
 
-TEST(http_task, time_out_is_measured_across_the_clock_wrap)
+TEST(HttpTask, TimeOutIsMeasuredAcrossTheClockWrap)
 {
     test_http_server server("", true);
     std::atomic<std::uint32_t> clock{0xFFFFFF00u};
@@ -265,7 +265,7 @@ TEST(http_task, time_out_is_measured_across_the_clock_wrap)
     EXPECT_LT(elapsed, 1100u);
 }
 
-TEST(http_task, base_task_only_completes)
+TEST(HttpTask, BaseTaskOnlyCompletes)
 {
     vx_http_manager_task_base task;
     task.run();

@@ -44,7 +44,7 @@ void drain(vx_http_queue& queue, vx_worker_thread& worker, const vx_http_queue::
     }
 }
 
-TEST(http_queue, application_policy_posts_one_task_per_2000_ms)
+TEST(HttpQueue, ApplicationPolicyPostsOneTaskPer2000Ms)
 {
     manual_clock clock;
     clock.now = 1000;
@@ -76,7 +76,7 @@ TEST(http_queue, application_policy_posts_one_task_per_2000_ms)
     EXPECT_EQ(finished, (std::vector<std::string>{"/1", "/2", "/3"}));
 }
 
-TEST(http_queue, cadence_survives_the_clock_wrap)
+TEST(HttpQueue, CadenceSurvivesTheClockWrap)
 {
     manual_clock clock;
     clock.now = 0xFFFFFF00u;
@@ -92,7 +92,7 @@ TEST(http_queue, cadence_survives_the_clock_wrap)
     drain(queue, worker);
 }
 
-TEST(http_queue, time_out_started_before_the_wrap_fires_on_time)
+TEST(HttpQueue, TimeOutStartedBeforeTheWrapFiresOnTime)
 {
     test_http_server server("", true);
     std::atomic<std::uint32_t> clock{0xFFFFFF00u};
@@ -140,7 +140,7 @@ private:
     bool m_open = false;
 };
 
-TEST(http_queue, finished_task_in_the_middle_leaves_the_order)
+TEST(HttpQueue, FinishedTaskInTheMiddleLeavesTheOrder)
 {
     test_http_server server("", true);
     // The clock stands still, so the silent requests wait until the end moves it on.
@@ -176,7 +176,7 @@ TEST(http_queue, finished_task_in_the_middle_leaves_the_order)
     EXPECT_EQ(finished, (std::vector<std::string>{"/middle", "/first", "/last"}));
 }
 
-TEST(http_queue, task_cancelled_by_the_worker_shutdown_stays_pending)
+TEST(HttpQueue, TaskCancelledByTheWorkerShutdownStaysPending)
 {
     test_http_server server("", true);
     vx_http_queue queue({0, 0, {}});
@@ -209,7 +209,7 @@ TEST(http_queue, task_cancelled_by_the_worker_shutdown_stays_pending)
     EXPECT_EQ(queue.running_count(), 1u);
 }
 
-TEST(http_queue, script_policy_limits_the_tasks_running)
+TEST(HttpQueue, ScriptPolicyLimitsTheTasksRunning)
 {
     test_http_server server("", true);
     vx_worker_thread worker(http_worker_name);
@@ -229,7 +229,7 @@ TEST(http_queue, script_policy_limits_the_tasks_running)
     EXPECT_EQ(finished, (std::vector<std::string>{"/a", "/b", "/c"}));
 }
 
-TEST(http_queue, queue_port_policy_reaches_its_tasks)
+TEST(HttpQueue, QueuePortPolicyReachesItsTasks)
 {
     test_http_server server("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
     vx_worker_thread worker(http_worker_name);
@@ -243,7 +243,7 @@ TEST(http_queue, queue_port_policy_reaches_its_tasks)
     EXPECT_FALSE(server.connected());
 }
 
-TEST(http_queue, destroying_the_queue_waits_for_its_running_tasks)
+TEST(HttpQueue, DestroyingTheQueueWaitsForItsRunningTasks)
 {
     test_http_server server("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
     vx_worker_thread worker(http_worker_name);

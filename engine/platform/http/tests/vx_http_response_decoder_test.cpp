@@ -15,7 +15,7 @@ struct recorder final : vx_http_response_decoder::listener
     void on_complete() override { ++completions; }
 };
 
-TEST(http_response_decoder, end_of_stream_after_a_complete_response_changes_nothing)
+TEST(HttpResponseDecoder, EndOfStreamAfterACompleteResponseChangesNothing)
 {
     recorder r;
     vx_http_response_decoder decoder(r);
@@ -28,7 +28,7 @@ TEST(http_response_decoder, end_of_stream_after_a_complete_response_changes_noth
     EXPECT_EQ(decoder.status_code(), 200);
 }
 
-TEST(http_response_decoder, declared_sizes_beyond_the_cap_fail_before_any_body)
+TEST(HttpResponseDecoder, DeclaredSizesBeyondTheCapFailBeforeAnyBody)
 {
     const char* answers[] = {
         "HTTP/1.1 200 OK\r\nContent-Length: 17\r\n\r\n",
@@ -47,7 +47,7 @@ TEST(http_response_decoder, declared_sizes_beyond_the_cap_fail_before_any_body)
     }
 }
 
-TEST(http_response_decoder, head_is_capped_across_interim_answers)
+TEST(HttpResponseDecoder, HeadIsCappedAcrossInterimAnswers)
 {
     recorder r;
     vx_http_response_decoder decoder(r);

@@ -26,7 +26,7 @@ struct state_case
 
 } // namespace
 
-TEST(gl_state, wrappers_make_the_gl_calls_of_their_kinds)
+TEST(GlState, WrappersMakeTheGlCallsOfTheirKinds)
 {
     using api = vx_platform_api;
     const state_case cases[] = {
@@ -84,7 +84,7 @@ TEST(gl_state, wrappers_make_the_gl_calls_of_their_kinds)
     }
 }
 
-TEST(gl_state, blend_factors_by_kind)
+TEST(GlState, BlendFactorsByKind)
 {
     const std::pair<std::int32_t, gl_enum> cases[] = {
         {0, 0},      {1, 1},      {2, 0x0300}, {3, 0x0306}, {4, 0x0301}, {5, 0x0307},
@@ -96,7 +96,7 @@ TEST(gl_state, blend_factors_by_kind)
     }
 }
 
-TEST(gl_state, headless_wrappers_go_to_the_no_op_table)
+TEST(GlState, HeadlessWrappersGoToTheNoOpTable)
 {
     ASSERT_EQ(&gl(), &gl_no_op_table());
     vx_platform_api::set_culling(true);

@@ -18,7 +18,7 @@ bool aligned_to(const void* block, std::size_t alignment)
 
 } // namespace
 
-TEST(physics_memory_hooks, blocks_honour_the_asked_alignment_and_at_least_16)
+TEST(PhysicsMemoryHooks, BlocksHonourTheAskedAlignmentAndAtLeast16)
 {
     struct alignment_case
     {
@@ -47,7 +47,7 @@ TEST(physics_memory_hooks, blocks_honour_the_asked_alignment_and_at_least_16)
     EXPECT_EQ(physics_blocks_live(), live);
 }
 
-TEST(physics_memory_hooks, bullet_allocates_through_the_hooks)
+TEST(PhysicsMemoryHooks, BulletAllocatesThroughTheHooks)
 {
     install_physics_memory_hooks();
     install_physics_memory_hooks();

@@ -25,7 +25,7 @@ void expect_initial(const vx_sound_pool<Payload, N>& pool)
 
 } // namespace
 
-TEST(vx_audio_state, starts_with_initial_pools_and_no_streams)
+TEST(VxAudioState, StartsWithInitialPoolsAndNoStreams)
 {
     vx_audio_state state;
     const vx_fair_mutex::guard held = state.lock();
@@ -44,7 +44,7 @@ TEST(vx_audio_state, starts_with_initial_pools_and_no_streams)
     EXPECT_EQ(state.listener_position.z, 0.0f);
 }
 
-TEST(vx_audio_state, player_stream_is_shared_with_the_list)
+TEST(VxAudioState, PlayerStreamIsSharedWithTheList)
 {
     vx_audio_state state;
     vx_shared_ptr<vx_audio_player_stream> first;
@@ -83,7 +83,7 @@ TEST(vx_audio_state, player_stream_is_shared_with_the_list)
     EXPECT_EQ(more.back().count(), 1u);
 }
 
-TEST(vx_audio_state, reset_releases_slot_handles)
+TEST(VxAudioState, ResetReleasesSlotHandles)
 {
     vx_audio_state state;
     vx_shared_ptr<vx_audio_sample> sample;
@@ -109,7 +109,7 @@ TEST(vx_audio_state, reset_releases_slot_handles)
     EXPECT_TRUE(state.entries.empty());
 }
 
-TEST(vx_audio_state, sample_load_reads_nothing_and_gives_an_empty_sample)
+TEST(VxAudioState, SampleLoadReadsNothingAndGivesAnEmptySample)
 {
     vx_shared_ptr<vx_audio_sample> sample;
     vx_audio_sample_load(sample, vx_string("audio/fx5/no_such_file.ogg"));
@@ -124,7 +124,7 @@ TEST(vx_audio_state, sample_load_reads_nothing_and_gives_an_empty_sample)
     EXPECT_EQ(kept.count(), 1u);
 }
 
-TEST(vx_audio_state, concurrent_users_take_the_lock)
+TEST(VxAudioState, ConcurrentUsersTakeTheLock)
 {
     vx_audio_state state;
     constexpr int threads = 4;

@@ -33,7 +33,7 @@ public:
     int events_processed = 0;
 };
 
-class platform_input : public ::testing::Test
+class PlatformInput : public ::testing::Test
 {
 protected:
     scripted_layer layer;
@@ -45,7 +45,7 @@ protected:
 
 } // namespace
 
-TEST_F(platform_input, slots_are_numbered_and_start_absent)
+TEST_F(PlatformInput, SlotsAreNumberedAndStartAbsent)
 {
     for (std::size_t slot = 0; slot < 8; ++slot)
     {
@@ -55,7 +55,7 @@ TEST_F(platform_input, slots_are_numbered_and_start_absent)
     }
 }
 
-TEST_F(platform_input, presence_change_clears_acknowledged_each_time)
+TEST_F(PlatformInput, PresenceChangeClearsAcknowledgedEachTime)
 {
     joystick(2).acknowledged = true;
     platform.poll_joysticks();
@@ -72,7 +72,7 @@ TEST_F(platform_input, presence_change_clears_acknowledged_each_time)
     EXPECT_FALSE(joystick(3).present);
 }
 
-TEST_F(platform_input, held_button_gives_one_event_and_release_another)
+TEST_F(PlatformInput, HeldButtonGivesOneEventAndReleaseAnother)
 {
     layer.present[1] = true;
     platform.poll_joysticks();
@@ -92,7 +92,7 @@ TEST_F(platform_input, held_button_gives_one_event_and_release_another)
     EXPECT_EQ(layer.events_processed, 3);
 }
 
-TEST_F(platform_input, only_eight_axes_and_48_buttons_are_taken)
+TEST_F(PlatformInput, OnlyEightAxesAnd48ButtonsAreTaken)
 {
     layer.present[0] = true;
     platform.poll_joysticks();
@@ -121,7 +121,7 @@ TEST_F(platform_input, only_eight_axes_and_48_buttons_are_taken)
     EXPECT_EQ(joystick(0).axes[7], 0.75f);
 }
 
-TEST_F(platform_input, absent_slots_are_not_read)
+TEST_F(PlatformInput, AbsentSlotsAreNotRead)
 {
     layer.buttons[5] = {1, 1, 1};
     layer.axes[5] = {0.5f};
@@ -130,7 +130,7 @@ TEST_F(platform_input, absent_slots_are_not_read)
     EXPECT_EQ(joystick(5).axes[0], 0.0f);
 }
 
-TEST_F(platform_input, window_size_is_stored_at_least_one_with_its_aspect)
+TEST_F(PlatformInput, WindowSizeIsStoredAtLeastOneWithItsAspect)
 {
     struct size_case
     {

@@ -64,7 +64,7 @@ public:
 
 } // namespace
 
-TEST(vx_platform, headless_build_keeps_sizes_at_one_and_finds_nothing)
+TEST(VxPlatform, HeadlessBuildKeepsSizesAtOneAndFindsNothing)
 {
     const auto platform = std::make_unique<vx_platform>();
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(platform.get()) % 32, 0u);
@@ -88,7 +88,7 @@ TEST(vx_platform, headless_build_keeps_sizes_at_one_and_finds_nothing)
     EXPECT_TRUE(platform->input().joystick_button_events.empty());
 }
 
-TEST(vx_platform, members_are_the_process_lock_hooks_and_an_unloaded_debug_line)
+TEST(VxPlatform, MembersAreTheProcessLockHooksAndAnUnloadedDebugLine)
 {
     vx_platform platform;
     EXPECT_EQ(&platform.file_lock(), &file_lock());
@@ -108,7 +108,7 @@ TEST(vx_platform, members_are_the_process_lock_hooks_and_an_unloaded_debug_line)
     EXPECT_EQ(platform.line_handles().position, nullptr);
 }
 
-TEST(vx_platform, http_worker_thread_lives_from_build_to_teardown)
+TEST(VxPlatform, HttpWorkerThreadLivesFromBuildToTeardown)
 {
     const int before = threads_named("http");
     {
@@ -129,7 +129,7 @@ TEST(vx_platform, http_worker_thread_lives_from_build_to_teardown)
     EXPECT_EQ(threads_named("http"), before);
 }
 
-TEST(vx_platform, teardown_cancels_queued_http_tasks)
+TEST(VxPlatform, TeardownCancelsQueuedHttpTasks)
 {
     vx_platform platform;
     sleeping_task busy;
@@ -141,7 +141,7 @@ TEST(vx_platform, teardown_cancels_queued_http_tasks)
     EXPECT_FALSE(queued.ran);
 }
 
-TEST(vx_platform, teardown_empties_input_queues_and_audio_state)
+TEST(VxPlatform, TeardownEmptiesInputQueuesAndAudioState)
 {
     vx_platform platform;
     platform.input().joystick_button_events.push_back({1, 2, 1});
@@ -155,7 +155,7 @@ TEST(vx_platform, teardown_empties_input_queues_and_audio_state)
     EXPECT_TRUE(platform.audio_state().stream_state.player_streams.empty());
 }
 
-TEST(vx_platform, application_data_goes_before_the_platform_part)
+TEST(VxPlatform, ApplicationDataGoesBeforeThePlatformPart)
 {
     struct app_data final : vx_application_data
     {
@@ -174,7 +174,7 @@ TEST(vx_platform, application_data_goes_before_the_platform_part)
     EXPECT_TRUE(worker_there_at_teardown);
 }
 
-TEST(vx_platform, headless_clipboard_reports_failure_and_leaves_text)
+TEST(VxPlatform, HeadlessClipboardReportsFailureAndLeavesText)
 {
     vx_string text("kept");
     EXPECT_FALSE(clipboard_get_text(text));

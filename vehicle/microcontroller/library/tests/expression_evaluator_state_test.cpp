@@ -9,7 +9,7 @@
 namespace
 {
 
-TEST(expression_evaluator_state, first_use_gives_the_empty_state)
+TEST(ExpressionEvaluatorState, FirstUseGivesTheEmptyState)
 {
     std::thread(
         []
@@ -28,7 +28,7 @@ TEST(expression_evaluator_state, first_use_gives_the_empty_state)
         .join();
 }
 
-TEST(expression_evaluator_state, each_thread_has_its_own_and_keeps_it)
+TEST(ExpressionEvaluatorState, EachThreadHasItsOwnAndKeepsIt)
 {
     expression_evaluator_state* here = &expression_evaluator_shared();
     here->counter = 5;

@@ -40,7 +40,7 @@ std::string text_of(const vx_array<std::uint8_t>& output)
     return {reinterpret_cast<const char*>(output.data()), output.size()};
 }
 
-TEST(definition_logic_node, constructed_node_writes_only_its_label)
+TEST(DefinitionLogicNode, ConstructedNodeWritesOnlyItsLabel)
 {
     c_definition_logic_node node;
     EXPECT_EQ(node.label, "logic node");
@@ -53,7 +53,7 @@ TEST(definition_logic_node, constructed_node_writes_only_its_label)
     EXPECT_NE(document.print().find("<logic_node label=\"logic node\"/>"), std::string::npos);
 }
 
-TEST(definition_logic_node, reading_takes_every_key)
+TEST(DefinitionLogicNode, ReadingTakesEveryKey)
 {
     c_definition_logic_node node;
     read(e_archive_mode::xml,
@@ -79,7 +79,7 @@ TEST(definition_logic_node, reading_takes_every_key)
     EXPECT_EQ(twin.label, "x");
 }
 
-TEST(definition_logic_node, round_trips_in_both_modes_and_copies)
+TEST(DefinitionLogicNode, RoundTripsInBothModesAndCopies)
 {
     c_definition_logic_node node;
     node.label = "Throttle";
