@@ -559,6 +559,14 @@ void vx_network_object_host::take_connect_request(const p2p_peer& from, std::uin
 
 void vx_network_object_host::read_unproven_traffic(std::uint32_t now)
 {
+    // Under a flood of connect requests, reading every unproven channel on every pass would cost
+    // the pass a read per entry: then they are read every few milliseconds instead.
+    if (m_unproven.size() > transport_unproven_every_pass &&
+        now - m_last_unproven_read < transport_unproven_read_ms)
+    {
+        return;
+    }
+    m_last_unproven_read = now;
     for (std::uint32_t i = 0; i < m_unproven.size();)
     {
         const unproven_connection u = m_unproven[i];

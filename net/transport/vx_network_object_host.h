@@ -37,6 +37,9 @@ inline constexpr std::uint16_t transport_max_peer_id = 16382;
 // from it. Toward an unproven address the host sends one accept per connect request and nothing
 // else; unproven connections wait in a small table of their own and are dropped after 10 s.
 inline constexpr std::uint32_t transport_unproven_ms = 10000;
+// Up to this many unproven connections are read every pass; more, every few milliseconds.
+inline constexpr std::uint32_t transport_unproven_every_pass = 16;
+inline constexpr std::uint32_t transport_unproven_read_ms = 4;
 
 struct host_settings
 {
@@ -191,6 +194,7 @@ private:
     std::vector<bool> m_ids_in_use = std::vector<bool>(transport_max_peer_id + 1u, false);
     vx_ring_array<host_connection> m_connections;
     std::vector<unproven_connection> m_unproven;
+    std::uint32_t m_last_unproven_read = 0;
     std::function<void()> m_command_signal;
     std::uint16_t m_send_channel = 0;
     std::uint16_t m_receive_channel = 0;
