@@ -33,7 +33,9 @@ public:
         return "endpoint " + std::to_string(peer.id);
     }
     void wait(std::uint32_t) override {}
-    void wake() override {}
+    void wake() override { ++m_wakes; }
+    // wake() calls so far.
+    [[nodiscard]] std::uint32_t wakes() const { return m_wakes; }
 
     [[nodiscard]] std::uint64_t id() const { return m_id; }
     // Drops every datagram this endpoint sends while set.
@@ -66,6 +68,7 @@ private:
     lossy_p2p_network& m_network;
     std::uint64_t m_id;
     bool m_muted = false;
+    std::uint32_t m_wakes = 0;
     std::map<std::uint32_t, std::deque<arrival>> m_inbox;
     std::set<std::uint64_t> m_known;
     std::vector<p2p_peer> m_requests;

@@ -35,6 +35,18 @@ TEST(NetworkApi, UnreferencedHostGetsOneShutdownAndIsFreedOnceFinished)
     EXPECT_EQ(m.api.owned_host_count(), 0u);
 }
 
+TEST(NetworkApi, CommandsWakeTheIdleNetworkThread)
+{
+    // With nothing connected the thread sleeps on the service until a datagram or a command
+    // comes: every command the game side pushes ends that sleep.
+    manual_api m;
+    vx_network_api::host_handle host = m.api.create_host();
+    const std::uint32_t before = m.server.wakes();
+    host->send_to_peer(1, test_block(10, 1), 0);
+    host->disconnect_peer(1, false);
+    EXPECT_EQ(m.server.wakes(), before + 2);
+}
+
 TEST(NetworkApi, ReferencedObjectsAreNeverClosed)
 {
     manual_api m;

@@ -292,7 +292,7 @@ std::vector<p2p_peer> read_all(udp_p2p_service& service)
     return out;
 }
 
-struct Bindings : ::testing::Test
+struct UdpBindings : ::testing::Test
 {
     std::uint32_t now = 5000;
     udp_p2p_service service{[this] { return now; }, {.bindings = 8, .bindings_per_ip = 4}};
@@ -310,7 +310,7 @@ struct Bindings : ::testing::Test
     }
 };
 
-TEST_F(Bindings, FullTableStillAdmitsANewcomer)
+TEST_F(UdpBindings, FullTableStillAdmitsANewcomer)
 {
     // One host fills its share, others fill the table; every address is a one-off.
     std::vector<std::unique_ptr<raw_sender>> flood;
@@ -331,7 +331,7 @@ TEST_F(Bindings, FullTableStillAdmitsANewcomer)
     EXPECT_LE(service.binding_count(), 8u);
 }
 
-TEST_F(Bindings, TentativeClaimOnAnIdDoesNotBlockItsOwner)
+TEST_F(UdpBindings, TentativeClaimOnAnIdDoesNotBlockItsOwner)
 {
     raw_sender thief(0x7F000301u);
     raw_sender owner(0x7F000302u);
@@ -347,7 +347,7 @@ TEST_F(Bindings, TentativeClaimOnAnIdDoesNotBlockItsOwner)
     EXPECT_EQ(read_all(service), (std::vector<p2p_peer>{owner.as(77)}));
 }
 
-TEST_F(Bindings, VerifiedBindingIsNeverEvicted)
+TEST_F(UdpBindings, VerifiedBindingIsNeverEvicted)
 {
     raw_sender owner(0x7F000401u);
     send(owner, 5);
@@ -363,7 +363,7 @@ TEST_F(Bindings, VerifiedBindingIsNeverEvicted)
     EXPECT_EQ(bound, owner.as(5));
 }
 
-TEST_F(Bindings, TentativeBindingsEndAfter30SAndVerifiedOnesAfter120SIdle)
+TEST_F(UdpBindings, TentativeBindingsEndAfter30SAndVerifiedOnesAfter120SIdle)
 {
     raw_sender tentative(0x7F000501u);
     raw_sender verified(0x7F000502u);
