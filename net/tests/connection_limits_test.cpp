@@ -7,18 +7,6 @@
 namespace
 {
 
-// A connect request as a client sends it: no token yet, then the request packet.
-transport_datagram connect_request_datagram(std::uint64_t client_token)
-{
-    transport_datagram datagram;
-    vx_binary_stream stream(vx_binary_output{datagram, transport_datagram_size});
-    std::uint64_t no_token = 0;
-    stream.serialise_value(no_token);
-    (void)transport_packet::connect_request(client_token).write(stream);
-    datagram.resize(stream.position());
-    return datagram;
-}
-
 class collected_log final : public vx_log_output
 {
 public:
@@ -36,7 +24,7 @@ struct counted_spoofer
 
     void request(std::uint64_t client_token)
     {
-        const transport_datagram d = connect_request_datagram(client_token);
+        const transport_datagram d = transport_connect_request_datagram(client_token);
         endpoint.send(0, d, {test_server_id, test_server_id});
         ++requests;
         request_bytes += d.size();
@@ -76,7 +64,7 @@ TEST(UnprovenConnection, AnswerIsAtMostTwoBytesLongerThanTheRequest)
 {
     lossy_session s;
     lossy_p2p_endpoint& spoofer = s.net.add_endpoint(0x9001);
-    const transport_datagram request = connect_request_datagram(99);
+    const transport_datagram request = transport_connect_request_datagram(99);
     spoofer.send(0, request, {test_server_id, test_server_id});
     s.run(50);
     transport_datagram answer;

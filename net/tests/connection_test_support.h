@@ -3,6 +3,7 @@
 // clock, with every transport event kept.
 
 #include "net/testing/lossy_p2p_network.h"
+#include "net/testing/transport_test_datagrams.h"
 #include "net/transport/vx_network_object_client.h"
 #include "net/transport/vx_network_object_host.h"
 
@@ -11,21 +12,6 @@
 #include <vector>
 
 inline constexpr std::uint64_t test_server_id = 0x5E5E000000000001ull;
-
-// What proves a client's address to the host: a control datagram led by the host's token with an
-// acknowledgement of nothing (a game client proves it with its handshake).
-inline transport_datagram transport_proof_datagram(std::uint64_t host_token)
-{
-    transport_datagram datagram;
-    vx_binary_stream stream(vx_binary_output{datagram, transport_datagram_size});
-    stream.serialise_value(host_token);
-    transport_packet ack;
-    ack.kind = static_cast<std::uint8_t>(e_transport_packet_kind::acknowledgement);
-    ack.id = 0xFFFF;
-    (void)ack.write(stream);
-    datagram.resize(stream.position());
-    return datagram;
-}
 
 struct test_client
 {

@@ -4,6 +4,7 @@
 #include "engine/platform/files.h"
 #include "engine/platform/udp_socket.h"
 #include "net/messages/server_to_client_events.h"
+#include "net/testing/transport_test_datagrams.h"
 #include "net/transport/p2p_envelope.h"
 #include "server/app/tests/server_process.h"
 #include "server/session/testing/c_server_test_client.h"
@@ -242,13 +243,9 @@ namespace
 // A connect request as a client sends it, in its envelope, claiming `sender`.
 std::vector<std::uint8_t> spoofed_connect_request(std::uint64_t sender, std::uint64_t client_token)
 {
-    transport_datagram datagram;
-    vx_binary_stream stream(vx_binary_output{datagram, transport_datagram_size});
-    std::uint64_t no_token = 0;
-    stream.serialise_value(no_token);
-    (void)transport_packet::connect_request(client_token).write(stream);
+    const transport_datagram datagram = transport_connect_request_datagram(client_token);
     std::vector<std::uint8_t> out(p2p_envelope_max_size);
-    out.resize(p2p_envelope_write(out, 0, sender, std::span(datagram.data(), stream.position())));
+    out.resize(p2p_envelope_write(out, 0, sender, datagram));
     return out;
 }
 
