@@ -2,17 +2,9 @@
 // 500 registry records and a few thousand objects, as a share of one 60 Hz tick (16.7 ms); and
 // the save task's own time on its worker (XML, files, the verified folder copy).
 
-#include "engine/core/folders.h"
-#include "engine/platform/files.h"
-#include "game/states/event_queues.h"
-#include "server/app/c_application_data.h"
-#include "world/scene/c_save_supervisor.h"
-#include "world/scene/c_scene.h"
+#include "save_bench_world.h"
 
 #include <benchmark/benchmark.h>
-
-#include <filesystem>
-#include <memory>
 
 namespace
 {
@@ -38,28 +30,9 @@ void fill_world(c_scene& scene)
     }
 }
 
-struct save_fixture
+struct save_fixture : save_bench_world
 {
-    save_fixture()
-    {
-        folder = platform::make_temp_folder("mv_save_bench_");
-        user_data_folder_override() = vx_string((folder + "/").c_str());
-        fill_world(*scene);
-    }
-    ~save_fixture()
-    {
-        user_data_folder_override().clear();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-
-    std::string folder;
-    std::unique_ptr<c_scene> scene = std::make_unique<c_scene>();
-    vx_fair_mutex lock;
-    logic_to_game_queue events;
-    c_application_data application;
-    c_save_supervisor saves;
-    c_save_supervisor_context context{*scene, lock, events, application, nullptr, nullptr, true};
+    save_fixture() : save_bench_world("mv_save_bench_") { fill_world(*scene); }
 };
 
 void BM_StartSaveOnTheTickThread(benchmark::State& state)

@@ -5,12 +5,7 @@
 // "save_max_ms" the longest save from its start to its completion on the tick. The folders live below
 // $TMPDIR (else /tmp), so the copy's syncs reach a real disk there.
 
-#include "engine/core/folders.h"
-#include "engine/platform/files.h"
-#include "game/states/event_queues.h"
-#include "server/app/c_application_data.h"
-#include "world/scene/c_save_supervisor.h"
-#include "world/scene/c_scene.h"
+#include "save_bench_world.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,12 +32,10 @@ double seconds_since(bench_clock::time_point start)
     return std::chrono::duration<double>(bench_clock::now() - start).count();
 }
 
-struct copy_fixture
+struct copy_fixture : save_bench_world
 {
-    copy_fixture()
+    copy_fixture() : save_bench_world("mv_save_copy_bench_")
     {
-        folder = platform::make_temp_folder("mv_save_copy_bench_");
-        user_data_folder_override() = vx_string((folder + "/").c_str());
         // Large vehicle files that the save task leaves as they are and the copy carries along.
         std::filesystem::create_directories(folder + "/working_server/vehicles");
         std::vector<char> bytes(file_bytes);
@@ -55,28 +48,6 @@ struct copy_fixture
             out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         }
     }
-    ~copy_fixture()
-    {
-        user_data_folder_override().clear();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-
-    void drain()
-    {
-        vx_owned_ptr<c_event_logic_to_game> event;
-        while (events.pop(event))
-        {
-        }
-    }
-
-    std::string folder;
-    std::unique_ptr<c_scene> scene = std::make_unique<c_scene>();
-    vx_fair_mutex lock;
-    logic_to_game_queue events;
-    c_application_data application;
-    c_save_supervisor saves;
-    c_save_supervisor_context context{*scene, lock, events, application, nullptr, nullptr, true};
 };
 
 void BM_SaveCommandCopyTickStall(benchmark::State& state)

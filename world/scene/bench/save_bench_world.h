@@ -1,0 +1,48 @@
+#pragma once
+// What the save benchmarks share: a scene with its save supervisor and the parts a save start
+// needs, on a temporary user data folder of its own (removed afterwards).
+
+#include "engine/core/folders.h"
+#include "engine/platform/files.h"
+#include "game/states/c_event_logic_to_game.h"
+#include "game/states/event_queues.h"
+#include "server/app/c_application_data.h"
+#include "world/scene/c_save_supervisor.h"
+#include "world/scene/c_scene.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+struct save_bench_world
+{
+    explicit save_bench_world(const char* prefix) : folder(platform::make_temp_folder(prefix))
+    {
+        user_data_folder_override() = vx_string((folder + "/").c_str());
+    }
+    ~save_bench_world()
+    {
+        user_data_folder_override().clear();
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+    save_bench_world(const save_bench_world&) = delete;
+    save_bench_world& operator=(const save_bench_world&) = delete;
+
+    // Drops the events the supervisor sent the game side.
+    void drain()
+    {
+        vx_owned_ptr<c_event_logic_to_game> event;
+        while (events.pop(event))
+        {
+        }
+    }
+
+    std::string folder;
+    std::unique_ptr<c_scene> scene = std::make_unique<c_scene>();
+    vx_fair_mutex lock;
+    logic_to_game_queue events;
+    c_application_data application;
+    c_save_supervisor saves;
+    c_save_supervisor_context context{*scene, lock, events, application, nullptr, nullptr, true};
+};
