@@ -18,8 +18,10 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -290,4 +292,41 @@ TEST_F(ServerHandshake, PlayerJoinsAtOnceThroughBindingAndConnectFloods)
         (void)spoofers[0].wait_readable(100);
     }
     EXPECT_EQ(answers, 1u);
+}
+
+TEST_F(ServerHandshake, PlayersBehindOneAddressAllGetInAndTheOneOverTheLimitHearsWhy)
+{
+    // More players behind one address than an address may hold unproven connections: 16 at once,
+    // then one more and one over the limit.
+    constexpr std::uint32_t players = 17;
+    ASSERT_NO_FATAL_FAILURE(start(players));
+    std::vector<std::unique_ptr<c_server_test_client>> clients;
+    const auto answered = [&]
+    {
+        return std::all_of(clients.begin(), clients.end(),
+                           [](const auto& c) { return c->admitted() || c->refusal().has_value(); });
+    };
+    const auto pump_all = [&]
+    {
+        const auto end = std::chrono::steady_clock::now() + answer_limit;
+        while (!answered() && std::chrono::steady_clock::now() < end)
+        {
+            for (auto& c : clients)
+                c->pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    for (std::uint32_t i = 0; i < players + 1; ++i)
+    {
+        clients.push_back(std::make_unique<c_server_test_client>());
+        ASSERT_TRUE(clients.back()->connect(m_port, "Diver" + std::to_string(i), "Harbour"));
+        if (i == 15 || i == 16 || i == players)
+            pump_all();
+    }
+    for (std::uint32_t i = 0; i < players; ++i)
+    {
+        EXPECT_TRUE(clients[i]->admitted()) << i;
+    }
+    EXPECT_EQ(clients.back()->refusal(), 3);
+    EXPECT_EQ(clients.back()->refusal_text(), "Server is full");
 }
