@@ -29,7 +29,7 @@ public:
     list_type post_tick;
     // `late_tick` (the winch list).
     list_type late;
-    // `step_physics_effects`, after the physics read-back.
+    // `step_physics_effects`, after the physics read-back (the post-physics list).
     list_type physics_effect;
     // Force emitters, walked by the world for blade strikes.
     list_type blade_strike;

@@ -1,5 +1,6 @@
 #pragma once
-// The game settings components read, filled by the caller from the game and difficulty settings.
+// The game settings components read; the caller fills it from the game settings and the difficulty
+// setting "vehicle_damage". All off until filled.
 
 struct vehicle_game_settings
 {
@@ -7,6 +8,6 @@ struct vehicle_game_settings
     bool infinite_batteries = false;
     bool infinite_ammo = false;
     bool ceasefire = false;
-    bool engine_overheating = true;
-    bool vehicle_damage = true;
+    bool engine_overheating = false;
+    bool vehicle_damage = false;
 };

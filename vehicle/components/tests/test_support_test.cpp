@@ -85,6 +85,7 @@ TEST(ComponentTestSupport, RecordsWhatAComponentHandsTheWorld)
     vx_physics_scene scene;
     recording_vehicle_services services;
     services.wind = {3.0f, 0.0f, 0.0f};
+    services.settings.vehicle_damage = true;
     ticking_component component;
     c_vehicle_tick_lists lists;
     component.register_in_vehicle(lists);
