@@ -1,0 +1,518 @@
+#include "vehicle/components/c_scene_vehicle_component_base.h"
+
+#include "game/definitions/c_component_definition.h"
+#include "vehicle/records/c_definition_surface.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+namespace
+{
+
+constexpr std::array<vx_vec3i, 6> direction_vectors{{
+    {1, 0, 0},
+    {-1, 0, 0},
+    {0, 1, 0},
+    {0, -1, 0},
+    {0, 0, 1},
+    {0, 0, -1},
+}};
+
+std::int32_t dot(const vx_vec3i& a, const vx_vec3i& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+} // namespace
+
+c_scene_vehicle_component_base::~c_scene_vehicle_component_base() = default;
+
+void c_scene_vehicle_component_base::set_definition(c_component_definition* new_definition)
+{
+    definition = new_definition;
+}
+
+void c_scene_vehicle_component_base::set_all_colours(std::uint32_t colour)
+{
+    color_base = colour;
+    color_base_2 = colour;
+    color_base_3 = colour;
+    color_additive = colour;
+    const std::uint32_t count = get_surface_count();
+    if (surface_colors.size() != count)
+    {
+        surface_colors.set_count(count);
+        std::fill(surface_colors.begin(), surface_colors.end(), 0xFFFFFFFFu);
+    }
+    std::fill(surface_colors.begin(), surface_colors.end(), colour);
+}
+
+void c_scene_vehicle_component_base::bind_ports() {}
+
+std::uint32_t c_scene_vehicle_component_base::set_damage(std::uint32_t value)
+{
+    damage = std::min(value, vehicle_component_max_damage);
+    return damage;
+}
+
+bool c_scene_vehicle_component_base::query_definition_flag() const
+{
+    return false;
+}
+
+c_scene_vehicle_component_dynamic_base* c_scene_vehicle_component_base::as_dynamic_base()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_block* c_scene_vehicle_component_base::as_block()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_buoyancy* c_scene_vehicle_component_base::as_buoyancy()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_seat* c_scene_vehicle_component_base::as_seat()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_force_emitter* c_scene_vehicle_component_base::as_force_emitter()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_multibody* c_scene_vehicle_component_base::as_multibody()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_winch* c_scene_vehicle_component_base::as_winch()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_button* c_scene_vehicle_component_base::as_button()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_inventory* c_scene_vehicle_component_base::as_inventory()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_light* c_scene_vehicle_component_base::as_light()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_connector* c_scene_vehicle_component_base::as_connector()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_magall* c_scene_vehicle_component_base::as_magall()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_ladder* c_scene_vehicle_component_base::as_ladder()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_handle* c_scene_vehicle_component_base::as_handle()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_engine* c_scene_vehicle_component_base::as_engine()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_jet_engine* c_scene_vehicle_component_base::as_jet_engine()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_door* c_scene_vehicle_component_base::as_door()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_water* c_scene_vehicle_component_base::as_water()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_torque* c_scene_vehicle_component_base::as_torque()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_pump* c_scene_vehicle_component_base::as_pump()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_fire* c_scene_vehicle_component_base::as_fire()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_sign* c_scene_vehicle_component_base::as_sign()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_radar* c_scene_vehicle_component_base::as_radar()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_sonar* c_scene_vehicle_component_base::as_sonar()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_door_dock* c_scene_vehicle_component_base::as_door_dock()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_door_custom* c_scene_vehicle_component_base::as_door_custom()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_electric* c_scene_vehicle_component_base::as_electric()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_parachute* c_scene_vehicle_component_base::as_parachute()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_logic_gate* c_scene_vehicle_component_base::as_logic_gate()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_microprocessor* c_scene_vehicle_component_base::as_microprocessor()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_train* c_scene_vehicle_component_base::as_train()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_weapon* c_scene_vehicle_component_base::as_weapon()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_composite* c_scene_vehicle_component_base::as_composite()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_wheel_advanced* c_scene_vehicle_component_base::as_wheel_advanced()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_camera* c_scene_vehicle_component_base::as_camera()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_monitor* c_scene_vehicle_component_base::as_monitor()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_rx* c_scene_vehicle_component_base::as_rx()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_no_sleep* c_scene_vehicle_component_base::as_no_sleep()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_solid_rocket* c_scene_vehicle_component_base::as_solid_rocket()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_rope_hook* c_scene_vehicle_component_base::as_rope_hook()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_flare_launcher* c_scene_vehicle_component_base::as_flare_launcher()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_door_manual* c_scene_vehicle_component_base::as_door_manual()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_door_manual_sliding* c_scene_vehicle_component_base::as_door_manual_sliding()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_modular_engine* c_scene_vehicle_component_base::as_modular_engine()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_indicator* c_scene_vehicle_component_base::as_indicator()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_steam* c_scene_vehicle_component_base::as_steam()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_nuclear* c_scene_vehicle_component_base::as_nuclear()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_base* c_scene_vehicle_component_base::as_unassigned()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_tool* c_scene_vehicle_component_base::as_tool()
+{
+    return nullptr;
+}
+
+c_scene_vehicle_component_oil_rig* c_scene_vehicle_component_base::as_oil_rig()
+{
+    return nullptr;
+}
+
+void c_scene_vehicle_component_base::on_connection_changed(const vx_vec3i&, std::int32_t, std::int32_t) {}
+
+std::uint32_t c_scene_vehicle_component_base::get_definition_value(bool alternative) const
+{
+    if (definition == nullptr)
+    {
+        return 0;
+    }
+    return alternative ? definition->mesh_data_alternative.indices.size()
+                       : definition->mesh_data.indices.size();
+}
+
+void c_scene_vehicle_component_base::on_frame(c_draw_context&, const vx_mat4&, bool) {}
+
+void c_scene_vehicle_component_base::build_property_panel(c_property_panel_builder&,
+                                                          c_property_panel_context&)
+{
+}
+
+void c_scene_vehicle_component_base::update_visuals() {}
+
+bool c_scene_vehicle_component_base::is_interaction_target() const
+{
+    return true;
+}
+
+bool c_scene_vehicle_component_base::spare_query() const
+{
+    return true;
+}
+
+c_definition_logic_node* c_scene_vehicle_component_base::find_port_entry(const vx_vec3i& position)
+{
+    if (definition == nullptr)
+    {
+        return nullptr;
+    }
+    for (c_definition_logic_node& node : definition->logic_nodes)
+    {
+        if (node.position == position)
+        {
+            return &node;
+        }
+    }
+    return nullptr;
+}
+
+c_definition_logic_node* c_scene_vehicle_component_base::find_port_entry_by_key(std::uint32_t index,
+                                                                                e_logic_node_mode mode,
+                                                                                e_logic_node_type type)
+{
+    return definition != nullptr ? definition->find_logic_node(index, mode, type, false, 0) : nullptr;
+}
+
+void c_scene_vehicle_component_base::draw_icon(c_draw_context&) {}
+
+void c_scene_vehicle_component_base::build_error_tooltip(c_ui_element*) {}
+
+bool c_scene_vehicle_component_base::has_error() const
+{
+    return false;
+}
+
+void c_scene_vehicle_component_base::serialise(std::uint32_t, vx_archive&, vx_xml_node*) {}
+
+std::int32_t c_scene_vehicle_component_base::local_direction_code(std::int32_t direction) const
+{
+    if (direction < 0 || direction > 5)
+    {
+        return 1;
+    }
+    const vx_vec3i d = direction_vectors[static_cast<std::size_t>(direction)];
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const std::int32_t value = dot(orientation.column(axis), d);
+        if (value == 1)
+        {
+            return axis * 2;
+        }
+        if (value == -1)
+        {
+            return axis * 2 + 1;
+        }
+    }
+    return 1;
+}
+
+std::int64_t c_scene_vehicle_component_base::find_surface_in(bool buoyancy, const vx_vec3i& position,
+                                                             std::int32_t direction) const
+{
+    if (definition == nullptr)
+    {
+        return -1;
+    }
+    const std::int32_t face = local_direction_code(direction);
+    const auto& list = buoyancy ? definition->buoyancy_surfaces : definition->surfaces;
+    for (std::uint32_t i = 0; i < list.size(); ++i)
+    {
+        const c_definition_surface* surface = list.at(i).get();
+        if (surface != nullptr && surface->position == position && surface->orientation == face)
+        {
+            return i;
+        }
+    }
+    return -1;
+}
+
+c_definition_surface* c_scene_vehicle_component_base::find_surface(const vx_vec3i& position,
+                                                                   std::int32_t direction)
+{
+    const std::int64_t index = find_surface_in(false, position, direction);
+    return index < 0 ? nullptr : definition->surfaces.at(static_cast<std::uint32_t>(index)).get();
+}
+
+bool c_scene_vehicle_component_base::has_buoyancy_surface(const vx_vec3i& position, std::int32_t direction)
+{
+    return find_surface_in(true, position, direction) >= 0;
+}
+
+bool c_scene_vehicle_component_base::find_surface_index(const vx_vec3i& position, std::int32_t direction,
+                                                        std::uint32_t& index)
+{
+    const std::int64_t found = find_surface_in(false, position, direction);
+    if (found < 0)
+    {
+        return false;
+    }
+    index = static_cast<std::uint32_t>(found);
+    return true;
+}
+
+std::uint32_t c_scene_vehicle_component_base::get_surface_count() const
+{
+    return definition != nullptr ? definition->surfaces.size() : 0;
+}
+
+vx_vec3i c_scene_vehicle_component_base::get_voxel_min() const
+{
+    return definition != nullptr ? definition->voxel_min : vx_vec3i{};
+}
+
+vx_vec3i c_scene_vehicle_component_base::get_voxel_max() const
+{
+    return definition != nullptr ? definition->voxel_max : vx_vec3i{};
+}
+
+float c_scene_vehicle_component_base::get_mass() const
+{
+    return definition != nullptr ? definition->mass : 0.0f;
+}
+
+vx_string c_scene_vehicle_component_base::get_display_name() const
+{
+    return definition != nullptr ? definition->get_display_name() : vx_string();
+}
+
+vx_string c_scene_vehicle_component_base::get_display_name_copy() const
+{
+    return get_display_name();
+}
+
+bool c_scene_vehicle_component_base::has_custom_name() const
+{
+    return false;
+}
+
+void c_scene_vehicle_component_base::render(c_render_list&, const c_render_view&, const vx_mat4&,
+                                            std::int32_t, std::int32_t, std::int32_t, std::int32_t)
+{
+}
+
+bool c_scene_vehicle_component_base::has_valid_orientation() const
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        std::int64_t row = 0;
+        std::int64_t column = 0;
+        for (int j = 0; j < 3; ++j)
+        {
+            row += std::llabs(orientation.at(i, j));
+            column += std::llabs(orientation.at(j, i));
+        }
+        if (row != 1 || column != 1)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+void c_scene_vehicle_component_base::resize_surface_colours()
+{
+    const std::uint32_t count = get_surface_count();
+    const std::uint32_t old_count = surface_colors.size();
+    if (old_count == count)
+    {
+        return;
+    }
+    vx_array<std::uint32_t> old = std::move(surface_colors);
+    surface_colors.set_count(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        surface_colors.at(i) = i < old_count ? old.at(i) : color_base;
+    }
+}

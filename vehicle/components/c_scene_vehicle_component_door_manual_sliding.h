@@ -1,0 +1,12 @@
+#pragma once
+// c_scene_vehicle_component_door_manual_sliding: the door manual sliding component (type 51). Only its type
+// and cast so far.
+
+#include "vehicle/components/c_scene_vehicle_component_door.h"
+
+class c_scene_vehicle_component_door_manual_sliding : public c_scene_vehicle_component_door
+{
+public:
+    [[nodiscard]] e_vehicle_component_type get_type() const override;
+    [[nodiscard]] c_scene_vehicle_component_door_manual_sliding* as_door_manual_sliding() override;
+};

@@ -1,0 +1,128 @@
+#include "vehicle/components/c_scene_vehicle_component_extended_base.h"
+
+#include "game/definitions/c_component_definition.h"
+
+c_scene_vehicle_component_extended_base::~c_scene_vehicle_component_extended_base() = default;
+
+std::uint32_t c_scene_vehicle_component_extended_base::get_logic_slot_count() const
+{
+    return slot_lists.logic.size();
+}
+
+c_vehicle_logic_slot* c_scene_vehicle_component_extended_base::get_logic_slot(std::uint32_t index)
+{
+    return slot_list_entry(slot_lists.logic, index);
+}
+
+std::uint32_t c_scene_vehicle_component_extended_base::get_fluid_slot_count() const
+{
+    return slot_lists.fluid.size();
+}
+
+c_vehicle_fluid_slot* c_scene_vehicle_component_extended_base::get_fluid_slot(std::uint32_t index)
+{
+    return slot_list_entry(slot_lists.fluid, index);
+}
+
+std::uint32_t c_scene_vehicle_component_extended_base::get_torque_slot_count() const
+{
+    return slot_lists.torque.size();
+}
+
+c_vehicle_torque_slot* c_scene_vehicle_component_extended_base::get_torque_slot(std::uint32_t index)
+{
+    return slot_list_entry(slot_lists.torque, index);
+}
+
+std::uint32_t c_scene_vehicle_component_extended_base::get_electric_slot_count() const
+{
+    return slot_lists.electric.size();
+}
+
+c_vehicle_electric_slot* c_scene_vehicle_component_extended_base::get_electric_slot(std::uint32_t index)
+{
+    return slot_list_entry(slot_lists.electric, index);
+}
+
+std::uint32_t c_scene_vehicle_component_extended_base::get_rope_slot_count() const
+{
+    return slot_lists.rope.size();
+}
+
+c_vehicle_rope_slot* c_scene_vehicle_component_extended_base::get_rope_slot(std::uint32_t index)
+{
+    return slot_list_entry(slot_lists.rope, index);
+}
+
+std::uint32_t c_scene_vehicle_component_extended_base::get_sail_slot_count() const
+{
+    return slot_lists.sail.size();
+}
+
+c_vehicle_sail_slot* c_scene_vehicle_component_extended_base::get_sail_slot(std::uint32_t index)
+{
+    return slot_list_entry(slot_lists.sail, index);
+}
+
+std::uint32_t c_scene_vehicle_component_extended_base::get_coupling_count() const
+{
+    return couplings.size();
+}
+
+vehicle_component_coupling* c_scene_vehicle_component_extended_base::get_coupling(std::uint32_t index)
+{
+    return slot_list_entry(couplings, index);
+}
+
+c_vehicle_compartment*
+c_scene_vehicle_component_extended_base::find_compartment(const vehicle_compartment_voxel_map& map,
+                                                          const vehicle_compartment_list& list,
+                                                          const vx_vec3i& offset) const
+{
+    std::uint32_t index = 0;
+    return find_compartment_entry(map, list, offset, index);
+}
+
+c_vehicle_compartment* c_scene_vehicle_component_extended_base::find_compartment_entry(
+    const vehicle_compartment_voxel_map& map, const vehicle_compartment_list& list, const vx_vec3i& offset,
+    std::uint32_t& index) const
+{
+    vx_vec3i o = offset;
+    const std::uint8_t mirror = definition != nullptr ? definition->mirror_flags : 0;
+    if ((mirror & 1u) != 0)
+    {
+        o.x = -o.x;
+    }
+    if ((mirror & 2u) != 0)
+    {
+        o.y = -o.y;
+    }
+    if ((mirror & 4u) != 0)
+    {
+        o.z = -o.z;
+    }
+    // Widened so that a hostile offset cannot overflow; cells outside the tree find nothing.
+    std::int64_t target[3];
+    for (int row = 0; row < 3; ++row)
+    {
+        target[row] = static_cast<std::int64_t>(o.x) * orientation.at(row, 0) +
+                      static_cast<std::int64_t>(o.y) * orientation.at(row, 1) +
+                      static_cast<std::int64_t>(o.z) * orientation.at(row, 2);
+    }
+    const std::int64_t x = voxel_position.x + target[0];
+    const std::int64_t y = voxel_position.y + target[1];
+    const std::int64_t z = voxel_position.z + target[2];
+    constexpr std::int64_t extent = vehicle_compartment_voxel_map::half_extent;
+    if (x < -extent || x >= extent || y < -extent || y >= extent || z < -extent || z >= extent)
+    {
+        return nullptr;
+    }
+    const std::uint32_t* found = map.find(
+        vx_vec3i{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), static_cast<std::int32_t>(z)});
+    if (found == nullptr)
+    {
+        return nullptr;
+    }
+    index = *found;
+    return *found < list.size() ? list.at(*found) : nullptr;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// c_scene_vehicle_component_extended_base: a dynamic component with ports and couplings. It owns
+// the six port lists and the coupling list (not what they point at: ports are members of the
+// concrete class, coupling entries are owned by the class that builds them) and answers the port
+// and coupling slots from them.
+
+#include "engine/core/vx_ring_array.h"
+#include "vehicle/components/c_component_slot_lists.h"
+#include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
+#include "vehicle/components/vehicle_compartment_map.h"
+#include "vehicle/components/vehicle_component_coupling.h"
+
+#include <cstdint>
+
+class c_scene_vehicle_component_extended_base : public c_scene_vehicle_component_dynamic_base
+{
+public:
+    // destroy: also frees the seven lists.
+    ~c_scene_vehicle_component_extended_base() override;
+
+    // The entry of the matching list, or null for an index not below its count.
+    [[nodiscard]] std::uint32_t get_logic_slot_count() const override;
+    [[nodiscard]] c_vehicle_logic_slot* get_logic_slot(std::uint32_t index) override;
+    [[nodiscard]] std::uint32_t get_fluid_slot_count() const override;
+    [[nodiscard]] c_vehicle_fluid_slot* get_fluid_slot(std::uint32_t index) override;
+    [[nodiscard]] std::uint32_t get_torque_slot_count() const override;
+    [[nodiscard]] c_vehicle_torque_slot* get_torque_slot(std::uint32_t index) override;
+    [[nodiscard]] std::uint32_t get_electric_slot_count() const override;
+    [[nodiscard]] c_vehicle_electric_slot* get_electric_slot(std::uint32_t index) override;
+    [[nodiscard]] std::uint32_t get_rope_slot_count() const override;
+    [[nodiscard]] c_vehicle_rope_slot* get_rope_slot(std::uint32_t index) override;
+    [[nodiscard]] std::uint32_t get_sail_slot_count() const override;
+    [[nodiscard]] c_vehicle_sail_slot* get_sail_slot(std::uint32_t index) override;
+    [[nodiscard]] std::uint32_t get_coupling_count() const override;
+    [[nodiscard]] vehicle_component_coupling* get_coupling(std::uint32_t index) override;
+
+    // The compartment at the definition offset `offset` (mirrored by the definition's mirror
+    // flags, then turned by the orientation from `voxel_position`), or null: no entry in the map,
+    // or an index not below the list's count.
+    [[nodiscard]] c_vehicle_compartment* find_compartment(const vehicle_compartment_voxel_map& map,
+                                                          const vehicle_compartment_list& list,
+                                                          const vx_vec3i& offset) const;
+    // The same, also giving the index found in the map (left untouched when there is none).
+    [[nodiscard]] c_vehicle_compartment* find_compartment_entry(const vehicle_compartment_voxel_map& map,
+                                                                const vehicle_compartment_list& list,
+                                                                const vx_vec3i& offset,
+                                                                std::uint32_t& index) const;
+
+    c_component_slot_lists slot_lists;
+    vx_ring_array<vehicle_component_coupling*> couplings;
+};

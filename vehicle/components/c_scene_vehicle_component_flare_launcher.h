@@ -1,0 +1,12 @@
+#pragma once
+// c_scene_vehicle_component_flare_launcher: the flare launcher component (type 49). Only its type and cast so
+// far.
+
+#include "vehicle/components/c_scene_vehicle_component_extended_base.h"
+
+class c_scene_vehicle_component_flare_launcher : public c_scene_vehicle_component_extended_base
+{
+public:
+    [[nodiscard]] e_vehicle_component_type get_type() const override;
+    [[nodiscard]] c_scene_vehicle_component_flare_launcher* as_flare_launcher() override;
+};

@@ -1,0 +1,6 @@
+#include "vehicle/components/c_scene_vehicle_component_light_dynamic.h"
+
+e_vehicle_component_type c_scene_vehicle_component_light_dynamic::get_type() const
+{
+    return e_vehicle_component_type::light_dynamic;
+}

@@ -1,0 +1,11 @@
+#include "vehicle/components/c_scene_vehicle_component_nuclear.h"
+
+e_vehicle_component_type c_scene_vehicle_component_nuclear::get_type() const
+{
+    return e_vehicle_component_type::nuclear;
+}
+
+c_scene_vehicle_component_nuclear* c_scene_vehicle_component_nuclear::as_nuclear()
+{
+    return this;
+}

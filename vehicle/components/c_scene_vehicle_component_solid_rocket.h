@@ -1,0 +1,12 @@
+#pragma once
+// c_scene_vehicle_component_solid_rocket: the solid rocket component (type 47). Only its type and cast so
+// far.
+
+#include "vehicle/components/c_scene_vehicle_component_extended_base.h"
+
+class c_scene_vehicle_component_solid_rocket : public c_scene_vehicle_component_extended_base
+{
+public:
+    [[nodiscard]] e_vehicle_component_type get_type() const override;
+    [[nodiscard]] c_scene_vehicle_component_solid_rocket* as_solid_rocket() override;
+};

@@ -1,0 +1,11 @@
+#pragma once
+// c_scene_vehicle_component_water: the water component (type 24). Only its type and cast so far.
+
+#include "vehicle/components/c_scene_vehicle_component_extended_base.h"
+
+class c_scene_vehicle_component_water : public c_scene_vehicle_component_extended_base
+{
+public:
+    [[nodiscard]] e_vehicle_component_type get_type() const override;
+    [[nodiscard]] c_scene_vehicle_component_water* as_water() override;
+};

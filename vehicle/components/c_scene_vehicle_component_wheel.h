@@ -1,0 +1,10 @@
+#pragma once
+// c_scene_vehicle_component_wheel: the wheel component (type 4). Only its type so far.
+
+#include "vehicle/components/c_scene_vehicle_component_extended_base.h"
+
+class c_scene_vehicle_component_wheel : public c_scene_vehicle_component_extended_base
+{
+public:
+    [[nodiscard]] e_vehicle_component_type get_type() const override;
+};

@@ -1,0 +1,42 @@
+#pragma once
+// c_vehicle_tick_lists: a body's nine lists of components that get per-tick calls. The body
+// empties them and lets every component `register_in_vehicle` again whenever it enters the scene.
+// The lists hold references; a component on no list gets no per-tick call.
+
+#include "engine/core/vx_ring_array.h"
+
+class c_scene_vehicle_component_dynamic_base;
+
+class c_vehicle_tick_lists
+{
+public:
+    using list_type = vx_ring_array<c_scene_vehicle_component_dynamic_base*>;
+
+    // Empties all nine lists.
+    void clear();
+
+    // The three shared registration bodies: the simulate list only; the pre-tick, simulate and
+    // post-tick lists; the simulate and post-tick lists.
+    void add_simulate(c_scene_vehicle_component_dynamic_base* component);
+    void add_pre_tick_simulate_post_tick(c_scene_vehicle_component_dynamic_base* component);
+    void add_simulate_post_tick(c_scene_vehicle_component_dynamic_base* component);
+
+    // `emit_point`.
+    list_type pre_tick;
+    // `simulate_tick`.
+    list_type simulate;
+    // `post_tick`.
+    list_type post_tick;
+    // `late_tick` (the winch list).
+    list_type late;
+    // `step_physics_effects`, after the physics read-back (the post-physics list).
+    list_type physics_effect;
+    // Force emitters, walked by the world for blade strikes.
+    list_type blade_strike;
+    // Solid rockets, walked by the world for rocket wash.
+    list_type rocket;
+    // Jet engine parts.
+    list_type jet;
+    // Joined by no component class yet.
+    list_type ninth;
+};

@@ -1,0 +1,185 @@
+#include "vehicle/components/testing/component_of_type.h"
+
+#include "vehicle/components/c_scene_vehicle_component_basic.h"
+#include "vehicle/components/c_scene_vehicle_component_basic_dynamic.h"
+#include "vehicle/components/c_scene_vehicle_component_block.h"
+#include "vehicle/components/c_scene_vehicle_component_buoyancy.h"
+#include "vehicle/components/c_scene_vehicle_component_button.h"
+#include "vehicle/components/c_scene_vehicle_component_camera.h"
+#include "vehicle/components/c_scene_vehicle_component_composite.h"
+#include "vehicle/components/c_scene_vehicle_component_connector.h"
+#include "vehicle/components/c_scene_vehicle_component_door.h"
+#include "vehicle/components/c_scene_vehicle_component_door_custom.h"
+#include "vehicle/components/c_scene_vehicle_component_door_dock.h"
+#include "vehicle/components/c_scene_vehicle_component_door_manual.h"
+#include "vehicle/components/c_scene_vehicle_component_door_manual_sliding.h"
+#include "vehicle/components/c_scene_vehicle_component_electric.h"
+#include "vehicle/components/c_scene_vehicle_component_engine.h"
+#include "vehicle/components/c_scene_vehicle_component_fire.h"
+#include "vehicle/components/c_scene_vehicle_component_flare_launcher.h"
+#include "vehicle/components/c_scene_vehicle_component_force_emitter.h"
+#include "vehicle/components/c_scene_vehicle_component_friction_block.h"
+#include "vehicle/components/c_scene_vehicle_component_gyro.h"
+#include "vehicle/components/c_scene_vehicle_component_handle.h"
+#include "vehicle/components/c_scene_vehicle_component_heater.h"
+#include "vehicle/components/c_scene_vehicle_component_indicator.h"
+#include "vehicle/components/c_scene_vehicle_component_inventory.h"
+#include "vehicle/components/c_scene_vehicle_component_jet_engine.h"
+#include "vehicle/components/c_scene_vehicle_component_ladder.h"
+#include "vehicle/components/c_scene_vehicle_component_light.h"
+#include "vehicle/components/c_scene_vehicle_component_light_dynamic.h"
+#include "vehicle/components/c_scene_vehicle_component_logic_gate.h"
+#include "vehicle/components/c_scene_vehicle_component_magall.h"
+#include "vehicle/components/c_scene_vehicle_component_microprocessor.h"
+#include "vehicle/components/c_scene_vehicle_component_modular_engine.h"
+#include "vehicle/components/c_scene_vehicle_component_monitor.h"
+#include "vehicle/components/c_scene_vehicle_component_multibody.h"
+#include "vehicle/components/c_scene_vehicle_component_no_sleep.h"
+#include "vehicle/components/c_scene_vehicle_component_nuclear.h"
+#include "vehicle/components/c_scene_vehicle_component_oil_rig.h"
+#include "vehicle/components/c_scene_vehicle_component_parachute.h"
+#include "vehicle/components/c_scene_vehicle_component_pump.h"
+#include "vehicle/components/c_scene_vehicle_component_radar.h"
+#include "vehicle/components/c_scene_vehicle_component_rope_hook.h"
+#include "vehicle/components/c_scene_vehicle_component_rudder.h"
+#include "vehicle/components/c_scene_vehicle_component_rx.h"
+#include "vehicle/components/c_scene_vehicle_component_seat.h"
+#include "vehicle/components/c_scene_vehicle_component_sign.h"
+#include "vehicle/components/c_scene_vehicle_component_ski.h"
+#include "vehicle/components/c_scene_vehicle_component_solid_rocket.h"
+#include "vehicle/components/c_scene_vehicle_component_sonar.h"
+#include "vehicle/components/c_scene_vehicle_component_steam.h"
+#include "vehicle/components/c_scene_vehicle_component_tool.h"
+#include "vehicle/components/c_scene_vehicle_component_torque.h"
+#include "vehicle/components/c_scene_vehicle_component_train.h"
+#include "vehicle/components/c_scene_vehicle_component_transmission_line.h"
+#include "vehicle/components/c_scene_vehicle_component_water.h"
+#include "vehicle/components/c_scene_vehicle_component_weapon.h"
+#include "vehicle/components/c_scene_vehicle_component_wheel.h"
+#include "vehicle/components/c_scene_vehicle_component_wheel_advanced.h"
+#include "vehicle/components/c_scene_vehicle_component_winch.h"
+
+std::unique_ptr<c_scene_vehicle_component_base> make_component_of_type(std::uint32_t type)
+{
+    switch (type)
+    {
+    case 0:
+        return std::make_unique<c_scene_vehicle_component_block>();
+    case 1:
+        return std::make_unique<c_scene_vehicle_component_seat>();
+    case 2:
+        return std::make_unique<c_scene_vehicle_component_force_emitter>();
+    case 3:
+        return std::make_unique<c_scene_vehicle_component_buoyancy>();
+    case 4:
+        return std::make_unique<c_scene_vehicle_component_wheel>();
+    case 5:
+        return std::make_unique<c_scene_vehicle_component_engine>();
+    case 6:
+        return std::make_unique<c_scene_vehicle_component_transmission_line>();
+    case 7:
+        return std::make_unique<c_scene_vehicle_component_multibody>();
+    case 8:
+        return std::make_unique<c_scene_vehicle_component_button>();
+    case 9:
+        return std::make_unique<c_scene_vehicle_component_basic>();
+    case 10:
+        return std::make_unique<c_scene_vehicle_component_light>();
+    case 11:
+        return std::make_unique<c_scene_vehicle_component_light_dynamic>();
+    case 12:
+        return std::make_unique<c_scene_vehicle_component_basic_dynamic>();
+    case 13:
+        return std::make_unique<c_scene_vehicle_component_door>();
+    case 14:
+        return std::make_unique<c_scene_vehicle_component_gyro>();
+    case 16:
+        return std::make_unique<c_scene_vehicle_component_logic_gate>();
+    case 17:
+        return std::make_unique<c_scene_vehicle_component_connector>();
+    case 18:
+        return std::make_unique<c_scene_vehicle_component_rudder>();
+    case 19:
+        return std::make_unique<c_scene_vehicle_component_ladder>();
+    case 20:
+        return std::make_unique<c_scene_vehicle_component_winch>();
+    case 21:
+        return std::make_unique<c_scene_vehicle_component_indicator>();
+    case 22:
+        return std::make_unique<c_scene_vehicle_component_handle>();
+    case 24:
+        return std::make_unique<c_scene_vehicle_component_water>();
+    case 25:
+        return std::make_unique<c_scene_vehicle_component_pump>();
+    case 26:
+        return std::make_unique<c_scene_vehicle_component_fire>();
+    case 27:
+        return std::make_unique<c_scene_vehicle_component_magall>();
+    case 28:
+        return std::make_unique<c_scene_vehicle_component_sign>();
+    case 29:
+        return std::make_unique<c_scene_vehicle_component_door_dock>();
+    case 30:
+        return std::make_unique<c_scene_vehicle_component_door_custom>();
+    case 31:
+        return std::make_unique<c_scene_vehicle_component_electric>();
+    case 32:
+        return std::make_unique<c_scene_vehicle_component_inventory>();
+    case 33:
+        return std::make_unique<c_scene_vehicle_component_torque>();
+    case 34:
+        return std::make_unique<c_scene_vehicle_component_jet_engine>();
+    case 35:
+        return std::make_unique<c_scene_vehicle_component_parachute>();
+    case 36:
+        return std::make_unique<c_scene_vehicle_component_train>();
+    case 37:
+        return std::make_unique<c_scene_vehicle_component_microprocessor>();
+    case 38:
+        return std::make_unique<c_scene_vehicle_component_composite>();
+    case 39:
+        return std::make_unique<c_scene_vehicle_component_heater>();
+    case 40:
+        return std::make_unique<c_scene_vehicle_component_ski>();
+    case 41:
+        return std::make_unique<c_scene_vehicle_component_wheel_advanced>();
+    case 42:
+        return std::make_unique<c_scene_vehicle_component_camera>();
+    case 43:
+        return std::make_unique<c_scene_vehicle_component_monitor>();
+    case 44:
+        return std::make_unique<c_scene_vehicle_component_weapon>();
+    case 45:
+        return std::make_unique<c_scene_vehicle_component_rx>();
+    case 46:
+        return std::make_unique<c_scene_vehicle_component_no_sleep>();
+    case 47:
+        return std::make_unique<c_scene_vehicle_component_solid_rocket>();
+    case 48:
+        return std::make_unique<c_scene_vehicle_component_rope_hook>();
+    case 49:
+        return std::make_unique<c_scene_vehicle_component_flare_launcher>();
+    case 50:
+        return std::make_unique<c_scene_vehicle_component_door_manual>();
+    case 51:
+        return std::make_unique<c_scene_vehicle_component_door_manual_sliding>();
+    case 52:
+        return std::make_unique<c_scene_vehicle_component_modular_engine>();
+    case 53:
+        return std::make_unique<c_scene_vehicle_component_steam>();
+    case 54:
+        return std::make_unique<c_scene_vehicle_component_nuclear>();
+    case 55:
+        return std::make_unique<c_scene_vehicle_component_friction_block>();
+    case 56:
+        return std::make_unique<c_scene_vehicle_component_radar>();
+    case 57:
+        return std::make_unique<c_scene_vehicle_component_sonar>();
+    case 58:
+        return std::make_unique<c_scene_vehicle_component_tool>();
+    case 59:
+        return std::make_unique<c_scene_vehicle_component_oil_rig>();
+    default:
+        return nullptr;
+    }
+}

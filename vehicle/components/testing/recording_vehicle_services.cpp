@@ -1,0 +1,72 @@
+#include "vehicle/components/testing/recording_vehicle_services.h"
+
+c_vehicle_tick_context recording_vehicle_services::context(vx_physics_scene* scene,
+                                                           vx_physics_scene_object* body_object)
+{
+    c_vehicle_tick_context result;
+    result.physics_scene = scene;
+    result.body_object = body_object;
+    result.ocean = this;
+    result.weather = this;
+    result.wind_velocity = wind;
+    result.particles = this;
+    result.bubbles = this;
+    result.world_layers = this;
+    result.noise_sources = this;
+    result.projectiles = &projectiles;
+    result.peers = this;
+    result.component_events = this;
+    result.settings = settings;
+    return result;
+}
+
+ocean_surface_sample recording_vehicle_services::get_surface(const vx_vec3d& position) const
+{
+    ocean_surface_sample sample;
+    sample.point = vx_vec3d{position.x, sea_level, position.z};
+    sample.water_velocity = water_velocity;
+    sample.wave_height = wave_height;
+    return sample;
+}
+
+vx_vec3 recording_vehicle_services::wind_at(const vx_vec3d&) const
+{
+    return wind;
+}
+
+void recording_vehicle_services::add_noise_source(const vx_vec3d& position, float reach)
+{
+    noise_sources.push_back(recorded_noise{position, reach});
+}
+
+float recording_vehicle_services::temperature_at(const vx_vec3d&) const
+{
+    return temperature;
+}
+
+float recording_vehicle_services::source_strength_at(const vx_vec3d&) const
+{
+    return source_strength;
+}
+
+void recording_vehicle_services::emit_once(std::int32_t kind, const vx_vec3d& position,
+                                           const vx_vec3& velocity, float spread, float size)
+{
+    particles.push_back(recorded_particle{kind, position, velocity, spread, size});
+}
+
+void recording_vehicle_services::add_box(const vx_vec3d& centre, const vx_vec3& velocity, const vx_vec3& size,
+                                         float amount)
+{
+    bubbles.push_back(recorded_bubbles{centre, velocity, size, amount});
+}
+
+void recording_vehicle_services::add_noise(const vx_vec3d& position, float loudness)
+{
+    emitted_noise.push_back(recorded_noise{position, loudness});
+}
+
+void recording_vehicle_services::add(c_scene_vehicle_component_base* component, c_scene_vehicle_body* body)
+{
+    component_events.push_back(recorded_component_event{component, body});
+}

@@ -1,0 +1,106 @@
+#pragma once
+// recording_vehicle_services: every world service of the tick context in one object that answers
+// with set values and records what components hand it. `context()` gives a tick context that
+// points at it, with the physics scene and body object the test supplies.
+
+#include "engine/core/math/vx_vec.h"
+#include "engine/core/vx_ring_array.h"
+#include "vehicle/components/c_vehicle_tick_context.h"
+#include "vehicle/components/projectile_list.h"
+#include "vehicle/components/vehicle_bubble_sink.h"
+#include "vehicle/components/vehicle_component_event_sink.h"
+#include "vehicle/components/vehicle_noise_sink.h"
+#include "vehicle/components/vehicle_ocean.h"
+#include "vehicle/components/vehicle_particle_sink.h"
+#include "vehicle/components/vehicle_peers.h"
+#include "vehicle/components/vehicle_weather.h"
+#include "vehicle/components/vehicle_world_layers.h"
+
+#include <cstdint>
+
+struct recorded_noise
+{
+    vx_vec3d position;
+    float loudness = 0.0f;
+};
+
+struct recorded_particle
+{
+    std::int32_t kind = 0;
+    vx_vec3d position;
+    vx_vec3 velocity;
+    float spread = 0.0f;
+    float size = 0.0f;
+};
+
+struct recorded_bubbles
+{
+    vx_vec3d centre;
+    vx_vec3 velocity;
+    vx_vec3 size;
+    float amount = 0.0f;
+};
+
+struct recorded_component_event
+{
+    c_scene_vehicle_component_base* component = nullptr;
+    c_scene_vehicle_body* body = nullptr;
+};
+
+class recording_vehicle_services final : public vehicle_ocean,
+                                         public vehicle_weather,
+                                         public vehicle_world_layers,
+                                         public vehicle_particle_sink,
+                                         public vehicle_bubble_sink,
+                                         public vehicle_noise_sink,
+                                         public vehicle_component_event_sink,
+                                         public vehicle_peers
+{
+public:
+    // A context with every service pointing here (noise included), the given scene and object.
+    [[nodiscard]] c_vehicle_tick_context context(vx_physics_scene* scene = nullptr,
+                                                 vx_physics_scene_object* body_object = nullptr);
+
+    // Ocean: a flat sea at `sea_level` moving with `water_velocity`.
+    [[nodiscard]] ocean_surface_sample get_surface(const vx_vec3d& position) const override;
+    // Weather: `wind` everywhere.
+    [[nodiscard]] vx_vec3 wind_at(const vx_vec3d& position) const override;
+    // World layers.
+    [[nodiscard]] bool accepts_noise_sources() const override { return accepting_noise; }
+    void add_noise_source(const vx_vec3d& position, float reach) override;
+    [[nodiscard]] float temperature_at(const vx_vec3d& position) const override;
+    [[nodiscard]] float source_strength_at(const vx_vec3d& position) const override;
+    // Particles and bubbles.
+    void emit_once(std::int32_t kind, const vx_vec3d& position, const vx_vec3& velocity, float spread,
+                   float size) override;
+    [[nodiscard]] bool reduced_effects() const override { return reduced; }
+    void add_box(const vx_vec3d& centre, const vx_vec3& velocity, const vx_vec3& size, float amount) override;
+    // Noise list of emit_point.
+    void add_noise(const vx_vec3d& position, float loudness) override;
+    // Component events.
+    void add(c_scene_vehicle_component_base* component, c_scene_vehicle_body* body) override;
+    // Peers.
+    [[nodiscard]] bool is_authority() const override { return authority; }
+    [[nodiscard]] std::uint32_t peer_count() const override { return peers; }
+
+    // Answers.
+    double sea_level = 0.0;
+    vx_vec3 water_velocity;
+    float wave_height = 0.0f;
+    vx_vec3 wind;
+    bool accepting_noise = true;
+    float temperature = 20.0f;
+    float source_strength = 0.0f;
+    bool reduced = false;
+    bool authority = true;
+    std::uint32_t peers = 0;
+    vehicle_game_settings settings;
+
+    // Records.
+    vx_ring_array<recorded_noise> noise_sources;
+    vx_ring_array<recorded_noise> emitted_noise;
+    vx_ring_array<recorded_particle> particles;
+    vx_ring_array<recorded_bubbles> bubbles;
+    vx_ring_array<recorded_component_event> component_events;
+    projectile_list projectiles;
+};
