@@ -64,6 +64,7 @@ void vx_thread_object::stop()
         std::lock_guard lock(m_mutex);
         m_stop_requested = true;
     }
+    on_stop_requested();
     if (m_thread.joinable())
         m_thread.join();
 }

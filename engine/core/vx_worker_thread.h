@@ -55,6 +55,9 @@ protected:
     virtual void on_thread_loop();
     // Runs once on the thread after the stop request was seen.
     virtual void on_thread_stop() {}
+    // Runs on the thread that asks for the stop, once the request is set and before the join: a
+    // loop body that blocks ends its wait here.
+    virtual void on_stop_requested() {}
 
     // Set by the derived class's constructor, before the thread starts.
     vx_string m_name;

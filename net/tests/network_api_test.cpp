@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include <chrono>
+
 namespace
 {
 
@@ -45,6 +49,20 @@ TEST(NetworkApi, CommandsWakeTheIdleNetworkThread)
     host->send_to_peer(1, test_block(10, 1), 0);
     host->disconnect_peer(1, false);
     EXPECT_EQ(m.server.wakes(), before + 2);
+}
+
+TEST(NetworkApi, StoppingEndsAnIdleSleepAtOnce)
+{
+    udp_p2p_service service;
+    ASSERT_TRUE(service.open({platform::udp_loopback, 0}, test_server_id));
+    auto api = std::make_unique<vx_network_api>(service);
+    vx_network_api::host_handle host = api->create_host();
+    // Let the thread start its first pass and fall asleep on the socket (up to a second).
+    platform::sleep_ms(100);
+    host.release();
+    const auto start = std::chrono::steady_clock::now();
+    api.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
 }
 
 TEST(NetworkApi, ReferencedObjectsAreNeverClosed)

@@ -69,6 +69,8 @@ public:
 protected:
     void on_thread_loop() override { update(); }
     void on_thread_stop() override;
+    // The pass may be sleeping on the service for up to a second.
+    void on_stop_requested() override { m_service.wake(); }
 
 private:
     template <typename Object>
