@@ -276,20 +276,25 @@ TEST_F(ServerHandshake, PlayerJoinsAtOnceThroughBindingAndConnectFloods)
     ASSERT_NO_FATAL_FAILURE(connect(diver, m_port, "Diver", "Harbour"));
     EXPECT_TRUE(diver.admitted());
 
-    // A spoofed request draws one answer of about its own size, and nothing after.
+    // A spoofed request from an address that never answers draws one answer of about its own
+    // size, and nothing after (no pings, no resends). Sent once the floods are taken in, so the
+    // request itself is not lost among them.
+    platform::udp_socket spoofer;
+    ASSERT_TRUE(spoofer.open({0x7F000301u, 0}));
+    const std::vector<std::uint8_t> request = spoofed_connect_request(0xF300000000000000ull, 7);
+    ASSERT_TRUE(spoofer.send_to(server, request));
     std::array<std::uint8_t, 2048> buffer{};
     platform::udp_address from;
     std::uint32_t answers = 0;
-    std::ptrdiff_t size = 0;
-    const std::vector<std::uint8_t> request = spoofed_connect_request(0xF200000000000000ull, 1);
     for (int i = 0; i < 30; ++i)
     {
-        while ((size = spoofers[0].receive(buffer, from)) >= 0)
+        std::ptrdiff_t size = 0;
+        while ((size = spoofer.receive(buffer, from)) >= 0)
         {
             ++answers;
             EXPECT_LE(static_cast<std::size_t>(size), request.size() + 16);
         }
-        (void)spoofers[0].wait_readable(100);
+        (void)spoofer.wait_readable(100);
     }
     EXPECT_EQ(answers, 1u);
 }

@@ -1,0 +1,266 @@
+// The host's intake: connect requests and the unproven connections they make, the proof that
+// turns one into a connection, and the byte caps a connection is held to.
+
+#include "net/transport/vx_network_object_host.h"
+
+#include <utility>
+
+void vx_network_object_host::drop_unproven(std::uint32_t index)
+{
+    m_ids_in_use[m_unproven[index].peer_id] = false;
+    m_unproven.erase(m_unproven.begin() + index);
+}
+
+void vx_network_object_host::note(std::string_view topic, const std::string& line)
+{
+    if (m_settings.log != nullptr)
+    {
+        (void)m_settings.log->write(topic, line);
+    }
+}
+
+std::string vx_network_object_host::describe(std::uint16_t peer_id, const p2p_peer& remote) const
+{
+    return "peer " + std::to_string(peer_id) + " (" + m_service.address_text(remote) + ")";
+}
+
+void vx_network_object_host::read_connect_requests(std::uint32_t now)
+{
+    p2p_peer from;
+    while (m_service.read(m_receive_channel, m_buffer, from))
+    {
+        std::uint64_t client_token = 0;
+        bool is_request = false;
+        // One datagram is one request at most, so it draws one answer at most.
+        transport_read_datagram(std::span<const std::uint8_t>(m_buffer),
+                                [&](transport_packet& packet)
+                                {
+                                    is_request = packet.is(e_transport_packet_kind::connect_request) &&
+                                                 packet.id == 0 && packet.read_connect_request(client_token);
+                                    return false;
+                                });
+        if (is_request)
+        {
+            take_connect_request(from, client_token, now);
+        }
+    }
+}
+
+void vx_network_object_host::send_accept(const p2p_peer& to, std::uint64_t client_token,
+                                         std::uint64_t own_token, std::uint16_t peer_id)
+{
+    transport_link once;
+    once.control_channel().queue_packet(
+        transport_packet::accept(own_token, static_cast<std::uint16_t>(4u * peer_id + 4u)));
+    if (const std::uint32_t length = once.write_control_datagram(m_buffer, m_clock(), client_token))
+    {
+        m_service.send(m_send_channel, std::span(m_buffer.data(), length), to);
+    }
+}
+
+void vx_network_object_host::take_connect_request(const p2p_peer& from, std::uint64_t client_token,
+                                                  std::uint32_t now)
+{
+    // A repeated request gets the same accept again, and only that.
+    for (const host_connection& c : m_connections)
+    {
+        if (!c.removed && c.remote == from && c.client_token == client_token)
+        {
+            if (c.closing == 0 && !c.draining)
+            {
+                send_accept(from, client_token, c.own_token, c.peer_id);
+            }
+            return;
+        }
+    }
+    for (const unproven_connection& u : m_unproven)
+    {
+        if (u.remote == from && u.client_token == client_token)
+        {
+            send_accept(from, client_token, u.own_token, u.peer_id);
+            return;
+        }
+    }
+
+    // A newcomer takes the place of the oldest unproven connection of its address, or of all,
+    // when the share or the table is full: an address that proves itself does so within a
+    // round trip, so only connections that never will are pushed out.
+    const std::uint64_t address = m_service.address_key(from);
+    std::uint32_t same_address = 0;
+    std::uint32_t oldest_of_address = 0;
+    for (std::uint32_t i = 0; i < m_unproven.size(); ++i)
+    {
+        if (address != 0 && m_service.address_key(m_unproven[i].remote) == address)
+        {
+            oldest_of_address = same_address == 0 ? i : oldest_of_address;
+            ++same_address;
+        }
+    }
+    if (same_address >= m_settings.max_per_address && same_address != 0)
+    {
+        note("unproven_share", "Connect requests from " + m_service.address_text(from) +
+                                   " over its share of unproven connections: the oldest was dropped");
+        drop_unproven(oldest_of_address);
+    }
+    if (m_unproven.size() >= m_settings.max_unproven && !m_unproven.empty())
+    {
+        note("unproven_table", "Unproven connections full: the oldest (" +
+                                   m_service.address_text(m_unproven.front().remote) + ") was dropped");
+        drop_unproven(0);
+    }
+    if (m_settings.max_unproven == 0 || m_settings.max_per_address == 0)
+    {
+        return;
+    }
+    const std::uint16_t peer_id = next_peer_id();
+    if (peer_id == 0)
+    {
+        note("peer_ids",
+             "No free peer id: a connect request from " + m_service.address_text(from) + " was dropped");
+        return;
+    }
+    m_ids_in_use[peer_id] = true;
+    unproven_connection u;
+    u.remote = from;
+    u.client_token = client_token;
+    u.own_token = transport_random_token();
+    u.peer_id = peer_id;
+    u.created = now;
+    m_unproven.push_back(u);
+    send_accept(from, client_token, u.own_token, u.peer_id);
+}
+
+void vx_network_object_host::read_unproven_traffic(std::uint32_t now)
+{
+    // Under a flood of connect requests, reading every unproven channel on every pass would cost
+    // the pass a read per entry: then they are read every few milliseconds instead.
+    if (m_unproven.size() > transport_unproven_every_pass &&
+        now - m_last_unproven_read < transport_unproven_read_ms)
+    {
+        return;
+    }
+    m_last_unproven_read = now;
+    for (std::uint32_t i = 0; i < m_unproven.size();)
+    {
+        const unproven_connection u = m_unproven[i];
+        if (now - u.created > transport_unproven_ms)
+        {
+            drop_unproven(i);
+            continue;
+        }
+        const auto channel = static_cast<std::uint16_t>(4u * u.peer_id + 4u);
+        bool proven = false;
+        p2p_peer from;
+        while (!proven && m_service.read(channel, m_buffer, from))
+        {
+            // The proof: the token chosen for the address comes back from it.
+            proven = from == u.remote && transport_datagram_token(m_buffer) == u.own_token &&
+                     m_buffer.size() > transport_token_size;
+        }
+        if (!proven)
+        {
+            ++i;
+            continue;
+        }
+        if (connection_count() >= m_settings.max_connections)
+        {
+            // No slot: the address stays unproven until it expires.
+            note("connections_full", "Connections full: " + describe(u.peer_id, u.remote) + " was not taken");
+            ++i;
+            continue;
+        }
+        m_unproven.erase(m_unproven.begin() + i);
+        host_connection c;
+        c.peer_id = u.peer_id;
+        c.client_token = u.client_token;
+        c.own_token = u.own_token;
+        c.remote = u.remote;
+        c.last_answer_time = now;
+        c.last_ping_time = now;
+        c.send_channel = static_cast<std::uint16_t>(4u * c.peer_id + 5u);
+        c.receive_channel = static_cast<std::uint16_t>(4u * c.peer_id + 4u);
+        host_connection& d = m_connections.push_back(std::move(c));
+        host_transport_event event;
+        event.kind = e_host_event::connected;
+        event.peer_id = d.peer_id;
+        event.remote_id = d.remote.id;
+        event.host_token = d.own_token;
+        event.client_token = d.client_token;
+        event.address = m_service.address_text(d.remote);
+        m_events.push(vx_make_owned<host_transport_event>(std::move(event)));
+        take_datagram(d, now);
+    }
+}
+
+void vx_network_object_host::take_datagram(host_connection& c, std::uint32_t now)
+{
+    bool drop_rest = false;
+    transport_read_datagram(std::span<const std::uint8_t>(m_buffer),
+                            [&](transport_packet& packet)
+                            {
+                                handle_packet(c, packet, now, drop_rest);
+                                return !drop_rest && !c.removed;
+                            });
+    if (!c.removed && c.closing == 0)
+    {
+        check_receive_caps(c);
+    }
+}
+
+void vx_network_object_host::check_receive_caps(host_connection& c)
+{
+    const std::uint64_t held = c.link.received_bytes();
+    const std::uint64_t cap =
+        c.admitted ? m_settings.admitted_receive_bytes : m_settings.pending_receive_bytes;
+    std::string reason;
+    if (held > cap)
+    {
+        reason = "message over " + std::to_string(cap) + " bytes" + (c.admitted ? "" : " before admission");
+    }
+    else
+    {
+        const std::uint64_t address = m_service.address_key(c.remote);
+        std::uint64_t total = 0;
+        for (const host_connection& other : m_connections)
+        {
+            if (!other.removed && address != 0 && m_service.address_key(other.remote) == address)
+            {
+                total += other.link.received_bytes();
+            }
+        }
+        if (total <= m_settings.address_receive_bytes)
+        {
+            return;
+        }
+        reason =
+            "messages of its address over " + std::to_string(m_settings.address_receive_bytes) + " bytes";
+    }
+    note("receive_cap", "Disconnected " + describe(c.peer_id, c.remote) + ": " + reason);
+    c.link.clear_receive_lists();
+    close_connection(c);
+}
+
+void vx_network_object_host::check_send_backlog(host_connection& c, std::uint32_t now)
+{
+    if (c.closing != 0)
+    {
+        return;
+    }
+    const std::uint64_t queued = c.link.queued_bytes();
+    const std::uint32_t age = now - c.link.oldest_unacknowledged_time(now);
+    std::string reason;
+    if (queued > m_settings.send_backlog_bytes)
+    {
+        reason = std::to_string(queued) + " bytes waiting to be sent";
+    }
+    else if (age > m_settings.send_backlog_ms)
+    {
+        reason = "data unacknowledged for " + std::to_string(age / 1000) + " s";
+    }
+    else
+    {
+        return;
+    }
+    note("send_backlog", "Disconnected " + describe(c.peer_id, c.remote) + ": " + reason);
+    close_connection(c);
+}
