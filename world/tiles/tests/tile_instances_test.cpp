@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -86,4 +90,22 @@ TEST(TileInstancesWrite, DefaultTreeIsAnEmptyElement)
     const std::string text(out.begin(), out.end());
     EXPECT_NE(text.find("<T/>"), std::string::npos) << text;
     EXPECT_NE(text.find("<p x=\"1\"/>"), std::string::npos) << text;
+}
+
+using TileGenerator = tile_folder;
+
+// The committed companion files are the generator's output.
+TEST_F(TileGenerator, CommittedFilesAreItsOutput)
+{
+    std::filesystem::create_directories("generated");
+    ASSERT_EQ(std::system((std::string(MV_TILE_GENERATOR) + " generated").c_str()), 0);
+    for (const char* name : {"island12_map_geometry.bin", "island12_instances.xml"})
+    {
+        std::ifstream generated(std::string("generated/") + name, std::ios::binary);
+        std::ifstream committed(std::string(MV_SOURCE_DIR) + "/rom/data/tiles/" + name, std::ios::binary);
+        ASSERT_TRUE(generated && committed) << name;
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(generated), std::istreambuf_iterator<char>()),
+                  std::string(std::istreambuf_iterator<char>(committed), std::istreambuf_iterator<char>()))
+            << name;
+    }
 }
