@@ -49,6 +49,11 @@ vx_xml_node* element_from(vx_xml_node* node, const char* name)
 // Text up to its first NUL (a character reference can put one inside a value).
 std::string_view up_to_nul(const char* text, std::size_t size)
 {
+    // An empty span may come with a null pointer, which memchr must not see.
+    if (size == 0)
+    {
+        return {};
+    }
     const void* nul = std::memchr(text, '\0', size);
     return {text, nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - text) : size};
 }

@@ -1,12 +1,18 @@
 #pragma once
-// c_scene_object: the live object of an object record while it is spawned. Only what the world
-// container and the character binding touch is here: its physics body, what it is attached to
-// and the without-player mark of a live character.
+// c_scene_object: an object of the scene. The live object of an object record while it is
+// spawned keeps its physics body, what it is attached to and the without-player mark of a live
+// character; an object of a tile file keeps the members every tile object shares (its ids,
+// season bits, transform and tile cell).
+
+#include "engine/core/math/vx_mat.h"
+#include "engine/core/vx_string.h"
+#include "engine/serialise/xml_library.h"
 
 #include <cstdint>
 
 class vx_physics_scene;
 class vx_physics_scene_object_capsule;
+class vx_xml_document;
 
 class c_scene_object
 {
@@ -18,6 +24,30 @@ public:
 
     // Queues the destroy of the physics body, when there is one, and forgets it.
     void release_physics(vx_physics_scene& physics);
+
+    // The keys every object of a tile file shares: "id", "parent_id", "purchase_interactable_id",
+    // "seasonal_flags" and "transform". The transform is read as it stands (tile-relative) and
+    // written with x and z less 1000 times the tile cell.
+    void sync_base_xml(vx_xml_document& document, vx_xml_node* node);
+    // The object's whole element of a tile file; the base binds the shared keys only.
+    virtual void sync_tile_xml(vx_xml_document& document, vx_xml_node* node)
+    {
+        sync_base_xml(document, node);
+    }
+
+    // Text id within its tile ("id"); empty when it has none.
+    vx_string text_id;
+    vx_string parent_id;
+    // Text id of the purchase interactable of the tile it belongs to.
+    vx_string purchase_interactable_id;
+    // Season bits; 0 = present in every season.
+    std::uint32_t seasonal_flags = 0;
+    vx_mat4d transform;
+    // The tile cell the object is placed in.
+    std::int32_t tile_x = 0;
+    std::int32_t tile_z = 0;
+    // Numbered when its tile is placed; 0 before.
+    std::int32_t runtime_id = 0;
 
     // Not owned: the physics scene deletes it when the queued destroy runs.
     vx_physics_scene_object_capsule* physics_object = nullptr;

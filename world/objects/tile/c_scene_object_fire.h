@@ -1,0 +1,20 @@
+#pragma once
+// c_scene_object_fire: a fire of a tile ("fires"); the file holds it unlit or lit by its magnitude.
+
+#include "world/objects/tile/c_scene_object_keyed.h"
+
+class c_scene_object_fire final : public c_scene_object_keyed<c_scene_object_fire>
+{
+public:
+    static std::span<const tile_key<c_scene_object_fire>> tile_keys()
+    {
+        static const tile_key<c_scene_object_fire> keys[] = {
+            {"magnitude", &c_scene_object_fire::magnitude},
+            {"size", &c_scene_object_fire::size},
+        };
+        return keys;
+    }
+
+    float magnitude = 0.0f;
+    float size = 1.0f;
+};

@@ -1,0 +1,18 @@
+#pragma once
+// c_scene_object_keyed<C>: the base of the tile object classes. Its element of a tile file holds
+// the keys every scene object shares, then the keys of C's table (C::tile_keys()).
+
+#include "engine/core/vx_owned_ptr.h"
+#include "world/objects/c_scene_object.h"
+#include "world/objects/tile/tile_key.h"
+
+template <typename C>
+class c_scene_object_keyed : public c_scene_object
+{
+public:
+    void sync_tile_xml(vx_xml_document& document, vx_xml_node* node) override
+    {
+        sync_base_xml(document, node);
+        tile_sync_keys<C>(document, node, static_cast<C&>(*this), C::tile_keys());
+    }
+};

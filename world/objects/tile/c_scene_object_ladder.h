@@ -1,0 +1,18 @@
+#pragma once
+// c_scene_object_ladder: a ladder of a tile ("ladders").
+
+#include "world/objects/tile/c_scene_object_keyed.h"
+
+class c_scene_object_ladder final : public c_scene_object_keyed<c_scene_object_ladder>
+{
+public:
+    static std::span<const tile_key<c_scene_object_ladder>> tile_keys()
+    {
+        static const tile_key<c_scene_object_ladder> keys[] = {
+            {"height", &c_scene_object_ladder::height},
+        };
+        return keys;
+    }
+
+    float height = 1.0f;
+};

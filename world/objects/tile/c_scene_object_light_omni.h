@@ -1,0 +1,24 @@
+#pragma once
+// c_scene_object_light_omni: an omni light of a tile ("lights_omni").
+
+#include "world/objects/tile/c_scene_object_keyed.h"
+
+class c_scene_object_light_omni final : public c_scene_object_keyed<c_scene_object_light_omni>
+{
+public:
+    static std::span<const tile_key<c_scene_object_light_omni>> tile_keys()
+    {
+        static const tile_key<c_scene_object_light_omni> keys[] = {
+            {"color", &c_scene_object_light_omni::color},
+            {"radius", &c_scene_object_light_omni::radius},
+            {"is_render_halo", &c_scene_object_light_omni::is_render_halo},
+        };
+        return keys;
+    }
+
+    vx_vec3 color;
+    float radius = 0.0f;
+    bool is_render_halo = false;
+    // Not in the file: the light starts switched on.
+    bool is_lit = true;
+};

@@ -1,0 +1,24 @@
+#pragma once
+// c_scene_object_light_tube: a tube light of a tile ("lights_tube").
+
+#include "world/objects/tile/c_scene_object_keyed.h"
+
+class c_scene_object_light_tube final : public c_scene_object_keyed<c_scene_object_light_tube>
+{
+public:
+    static std::span<const tile_key<c_scene_object_light_tube>> tile_keys()
+    {
+        static const tile_key<c_scene_object_light_tube> keys[] = {
+            {"color", &c_scene_object_light_tube::color},
+            {"length", &c_scene_object_light_tube::length},
+            {"radius", &c_scene_object_light_tube::radius},
+        };
+        return keys;
+    }
+
+    vx_vec3 color;
+    float length = 0.0f;
+    float radius = 0.0f;
+    // Not in the file: the light starts switched on.
+    bool is_lit = true;
+};

@@ -1,0 +1,41 @@
+#pragma once
+// c_scene_object_logic_audio: an audio logic node of a tile ("audio_logic_nodes").
+
+#include "world/objects/tile/c_scene_object_keyed.h"
+
+class c_scene_object_logic_audio final : public c_scene_object_keyed<c_scene_object_logic_audio>
+{
+public:
+    // Builds an object from its item element (reading) and reads the element into it.
+    static vx_owned_ptr<c_scene_object_logic_audio> construct_from_tile_xml(vx_xml_document& document,
+                                                                            vx_xml_node* node)
+    {
+        auto object = vx_make_owned<c_scene_object_logic_audio>();
+        object->sync_tile_xml(document, node);
+        return object;
+    }
+
+    static std::span<const tile_key<c_scene_object_logic_audio>> tile_keys()
+    {
+        static const tile_key<c_scene_object_logic_audio> keys[] = {
+            {"start_filename", &c_scene_object_logic_audio::start_filename},
+            {"loop_filename", &c_scene_object_logic_audio::loop_filename},
+            {"end_filename", &c_scene_object_logic_audio::end_filename},
+            {"range_inner", &c_scene_object_logic_audio::range_inner},
+            {"range_outer", &c_scene_object_logic_audio::range_outer},
+            {"audio_gain", &c_scene_object_logic_audio::audio_gain},
+            {"audio_underwater_affected", &c_scene_object_logic_audio::audio_underwater_affected},
+            {"play_duration", &c_scene_object_logic_audio::play_duration},
+        };
+        return keys;
+    }
+
+    vx_string start_filename;
+    vx_string loop_filename;
+    vx_string end_filename;
+    float range_inner = 0.0f;
+    float range_outer = 0.0f;
+    float audio_gain = 0.0f;
+    bool audio_underwater_affected = false;
+    std::uint32_t play_duration = 0;
+};

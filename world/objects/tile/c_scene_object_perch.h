@@ -1,0 +1,18 @@
+#pragma once
+// c_scene_object_perch: a perch of a tile ("perches").
+
+#include "world/objects/tile/c_scene_object_keyed.h"
+
+class c_scene_object_perch final : public c_scene_object_keyed<c_scene_object_perch>
+{
+public:
+    static std::span<const tile_key<c_scene_object_perch>> tile_keys()
+    {
+        static const tile_key<c_scene_object_perch> keys[] = {
+            {"type", &c_scene_object_perch::type},
+        };
+        return keys;
+    }
+
+    std::int32_t type = 0;
+};

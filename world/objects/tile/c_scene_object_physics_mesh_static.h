@@ -1,0 +1,23 @@
+#pragma once
+// c_scene_object_physics_mesh_static: a static physics mesh of a tile, a triangle mesh ("physics_meshes").
+
+#include "world/objects/tile/c_scene_object_keyed.h"
+
+class c_scene_object_physics_mesh_static final
+    : public c_scene_object_keyed<c_scene_object_physics_mesh_static>
+{
+public:
+    static std::span<const tile_key<c_scene_object_physics_mesh_static>> tile_keys()
+    {
+        static const tile_key<c_scene_object_physics_mesh_static> keys[] = {
+            {"file_name", &c_scene_object_physics_mesh_static::file_name},
+            {"physics_material_type", &c_scene_object_physics_mesh_static::physics_material_type},
+            {"is_volcanic", &c_scene_object_physics_mesh_static::is_volcanic},
+        };
+        return keys;
+    }
+
+    vx_string file_name;
+    std::int32_t physics_material_type = 0;
+    bool is_volcanic = false;
+};

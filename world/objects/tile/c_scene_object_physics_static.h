@@ -1,0 +1,22 @@
+#pragma once
+// c_scene_object_physics_static: a static physics object of a tile, a convex mesh ("physics_objects").
+
+#include "world/objects/tile/c_scene_object_keyed.h"
+
+class c_scene_object_physics_static final : public c_scene_object_keyed<c_scene_object_physics_static>
+{
+public:
+    static std::span<const tile_key<c_scene_object_physics_static>> tile_keys()
+    {
+        static const tile_key<c_scene_object_physics_static> keys[] = {
+            {"file_name", &c_scene_object_physics_static::file_name},
+            {"physics_material_type", &c_scene_object_physics_static::physics_material_type},
+            {"is_kinematic", &c_scene_object_physics_static::is_kinematic},
+        };
+        return keys;
+    }
+
+    vx_string file_name;
+    std::int32_t physics_material_type = 0;
+    bool is_kinematic = false;
+};

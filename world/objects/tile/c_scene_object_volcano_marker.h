@@ -1,0 +1,32 @@
+#pragma once
+// c_scene_object_volcano_marker: a volcano marker of a tile ("volcano_markers").
+
+#include "world/objects/tile/c_scene_object_keyed.h"
+
+class c_scene_object_volcano_marker final : public c_scene_object_keyed<c_scene_object_volcano_marker>
+{
+public:
+    static std::span<const tile_key<c_scene_object_volcano_marker>> tile_keys()
+    {
+        static const tile_key<c_scene_object_volcano_marker> keys[] = {
+            {"radius", &c_scene_object_volcano_marker::radius},
+            {"height", &c_scene_object_volcano_marker::height},
+            {"heightmap_filename", &c_scene_object_volcano_marker::heightmap_filename},
+            {"heightmap_size", &c_scene_object_volcano_marker::heightmap_size},
+            {"eruption_radius", &c_scene_object_volcano_marker::eruption_radius},
+            {"particle_effect", &c_scene_object_volcano_marker::particle_effect},
+            {"particle_offset", &c_scene_object_volcano_marker::particle_offset},
+            {"particle_radius", &c_scene_object_volcano_marker::particle_radius},
+        };
+        return keys;
+    }
+
+    float radius = 0.0f;
+    float height = 0.0f;
+    vx_string heightmap_filename;
+    vx_vec3 heightmap_size;
+    float eruption_radius = 0.0f;
+    std::uint32_t particle_effect = 0;
+    vx_vec3 particle_offset;
+    float particle_radius = 0.0f;
+};

@@ -1,0 +1,111 @@
+#pragma once
+// tile_key<C>: one key of a tile object's element in a tile file, bound to a member of class C.
+// Each tile object class lists its keys once, in file order, and tile_sync_keys binds them all
+// in either direction of the document.
+//
+// Defaults: every key defaults to zero, false or empty unless its entry gives another value;
+// scalars take the first component of `default_value`, vectors as many as they have.
+
+#include "engine/core/math/vx_vec.h"
+#include "engine/core/vx_string.h"
+#include "engine/serialise/vx_xml_document.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <span>
+#include <variant>
+
+// Eight texts held as one member ("target_id_0" to "target_id_7").
+using tile_text8 = std::array<vx_string, 8>;
+
+// One text of an array member.
+template <typename C>
+struct tile_text_at
+{
+    tile_text8 C::*member;
+    std::uint32_t index;
+};
+
+template <typename C>
+struct tile_key
+{
+    using member_type = std::variant<vx_string C::*, bool C::*, std::uint32_t C::*, std::int32_t C::*,
+                                     float C::*, vx_vec3 C::*, vx_vec4 C::*, tile_text_at<C>>;
+
+    const char* name;
+    member_type member;
+    vx_vec4 default_value{};
+    // A file path: written with every '\\' turned into '/'.
+    bool is_path = false;
+};
+
+// Binds every key of the table on the item element, in table order: texts, bools and numbers
+// as attributes left out at their default, vectors as child elements.
+template <typename C>
+void tile_sync_keys(vx_xml_document& document, vx_xml_node* node, C& object,
+                    std::span<const tile_key<C>> keys)
+{
+    for (const tile_key<C>& key : keys)
+    {
+        const vx_vec4& d = key.default_value;
+        std::visit(
+            [&](auto member)
+            {
+                using member_t = decltype(member);
+                if constexpr (std::is_same_v<member_t, vx_string C::*>)
+                {
+                    if (key.is_path && document.is_writing())
+                    {
+                        vx_string path = object.*member;
+                        std::replace(path.data(), path.data() + path.length(), '\\', '/');
+                        document.serialise_attr_string(node, key.name, path, "");
+                    }
+                    else
+                    {
+                        document.serialise_attr_string(node, key.name, object.*member, "");
+                    }
+                }
+                else if constexpr (std::is_same_v<member_t, bool C::*>)
+                {
+                    document.serialise_attr_bool(node, key.name, object.*member, d.x != 0.0f);
+                }
+                else if constexpr (std::is_same_v<member_t, std::uint32_t C::*>)
+                {
+                    document.serialise_attr_u32(node, key.name, object.*member,
+                                                static_cast<std::uint32_t>(d.x));
+                }
+                else if constexpr (std::is_same_v<member_t, std::int32_t C::*>)
+                {
+                    document.serialise_attr_s32(node, key.name, object.*member,
+                                                static_cast<std::int32_t>(d.x));
+                }
+                else if constexpr (std::is_same_v<member_t, float C::*>)
+                {
+                    document.serialise_attr_float(node, key.name, object.*member, d.x);
+                }
+                else if constexpr (std::is_same_v<member_t, vx_vec3 C::*>)
+                {
+                    document.serialise_elem_vec3(node, key.name, object.*member, d.xyz());
+                }
+                else if constexpr (std::is_same_v<member_t, vx_vec4 C::*>)
+                {
+                    document.serialise_elem_vec4(node, key.name, object.*member, d);
+                }
+                else
+                {
+                    document.serialise_attr_string(node, key.name, (object.*member.member)[member.index], "");
+                }
+            },
+            key.member);
+    }
+}
+
+// The tile classes that bind a key table.
+template <typename C>
+concept tile_keyed = requires
+{
+    {
+        C::tile_keys()
+        } -> std::convertible_to<std::span<const tile_key<C>>>;
+};

@@ -1,0 +1,111 @@
+#include "engine/serialise/vx_archive.h"
+#include "tile_folder.h"
+#include "world/tiles/tile_instances.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+std::vector<vx_vec4> as_vector(const vx_ring_array<vx_vec4>& trees)
+{
+    return std::vector<vx_vec4>(trees.begin(), trees.end());
+}
+
+} // namespace
+
+using TileInstances = tile_folder;
+
+TEST_F(TileInstances, ProjectIslandHasThreeTrees)
+{
+    vx_ring_array<vx_vec4> trees;
+    tile_instances_load(file_lock, tile_instances_path(vx_string("data/tiles/island12.xml")), trees);
+    ASSERT_EQ(trees.size(), 3u);
+    EXPECT_EQ(trees.at(0), (vx_vec4{-60.0f, 4.0f, 35.0f, 1.0f}));
+    EXPECT_EQ(trees.at(2), (vx_vec4{70.0f, 3.0f, -20.0f, 0.8f}));
+}
+
+struct instances_case
+{
+    const char* name;
+    std::string text;
+    std::vector<vx_vec4> trees;
+};
+
+class TileInstancesRead : public tile_folder, public ::testing::WithParamInterface<instances_case>
+{
+};
+
+TEST_P(TileInstancesRead, Trees)
+{
+    put_rom("data/tiles/t_instances.xml", GetParam().text);
+    vx_ring_array<vx_vec4> trees;
+    trees.push_back({9.0f, 9.0f, 9.0f, 9.0f});
+    tile_instances_load(file_lock, vx_string("data/tiles/t_instances.xml"), trees);
+    EXPECT_EQ(as_vector(trees), GetParam().trees);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TileInstancesRead,
+    ::testing::Values(
+        instances_case{"TreeWithoutPosition", "<Trees><T/></Trees>", {{0.0f, 0.0f, 0.0f, 1.0f}}},
+        instances_case{
+            "PositionWithOnlyX", "<Trees><T><p x=\"4.5\"/></T></Trees>", {{4.5f, 0.0f, 0.0f, 1.0f}}},
+        instances_case{"OtherChildrenSkipped",
+                       "<Trees><Tree/><T><p w=\"2\"/></T><x/></Trees>",
+                       {{0.0f, 0.0f, 0.0f, 2.0f}}},
+        instances_case{"OtherTopElement", "<Forest><T/></Forest>", {}},
+        instances_case{"Unparsable", "<Trees><T></Trees>", {}}, instances_case{"Empty", "", {}}),
+    [](const ::testing::TestParamInfo<instances_case>& info) { return std::string(info.param.name); });
+
+TEST_F(TileInstances, MissingOrRefusedPathsAreEmpty)
+{
+    put_rom("escape_instances.xml", std::string("<Trees><T/></Trees>"));
+    for (const char* path : {"data/tiles/missing_instances.xml", "data/tiles/../escape_instances.xml",
+                             "escape_instances.xml", ""})
+    {
+        vx_ring_array<vx_vec4> trees;
+        trees.push_back({});
+        tile_instances_load(file_lock, vx_string(path), trees);
+        EXPECT_TRUE(trees.empty()) << path;
+    }
+}
+
+TEST(TileInstancesWrite, DefaultTreeIsAnEmptyElement)
+{
+    vx_ring_array<vx_vec4> trees;
+    trees.push_back({0.0f, 0.0f, 0.0f, 1.0f});
+    trees.push_back({1.0f, 0.0f, 0.0f, 1.0f});
+    vx_archive archive(e_archive_mode::xml, true);
+    serialise_trees(archive, trees);
+    vx_array<std::uint8_t> out;
+    ASSERT_TRUE(archive.copy_output(out));
+    const std::string text(out.begin(), out.end());
+    EXPECT_NE(text.find("<T/>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<p x=\"1\"/>"), std::string::npos) << text;
+}
+
+using TileGenerator = tile_folder;
+
+// The committed companion files are the generator's output.
+TEST_F(TileGenerator, CommittedFilesAreItsOutput)
+{
+    std::filesystem::create_directories("generated");
+    ASSERT_EQ(std::system((std::string(MV_TILE_GENERATOR) + " generated").c_str()), 0);
+    for (const char* name : {"island12_map_geometry.bin", "island12_instances.xml"})
+    {
+        std::ifstream generated(std::string("generated/") + name, std::ios::binary);
+        std::ifstream committed(std::string(MV_SOURCE_DIR) + "/rom/data/tiles/" + name, std::ios::binary);
+        ASSERT_TRUE(generated && committed) << name;
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(generated), std::istreambuf_iterator<char>()),
+                  std::string(std::istreambuf_iterator<char>(committed), std::istreambuf_iterator<char>()))
+            << name;
+    }
+}
