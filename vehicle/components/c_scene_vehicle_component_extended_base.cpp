@@ -1,6 +1,14 @@
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
 
 #include "game/definitions/c_component_definition.h"
+#include "vehicle/components/c_vehicle_electric_slot.h"
+#include "vehicle/components/c_vehicle_fluid_slot.h"
+#include "vehicle/components/c_vehicle_logic_slot.h"
+#include "vehicle/components/c_vehicle_rope_slot.h"
+#include "vehicle/components/c_vehicle_torque_slot.h"
+
+#include <algorithm>
+#include <cstdint>
 
 c_scene_vehicle_component_extended_base::~c_scene_vehicle_component_extended_base() = default;
 
@@ -125,4 +133,86 @@ c_vehicle_compartment* c_scene_vehicle_component_extended_base::find_compartment
     }
     index = *found;
     return *found < list.size() ? list.at(*found) : nullptr;
+}
+
+void c_scene_vehicle_component_extended_base::reset_ports()
+{
+    for (c_vehicle_logic_slot* port : slot_lists.logic)
+    {
+        port->reset_value();
+        port->disconnect_all();
+    }
+    for (c_vehicle_fluid_slot* port : slot_lists.fluid)
+    {
+        port->network = nullptr;
+        port->demand = 1.0f;
+        port->flow = 0.0f;
+    }
+    for (c_vehicle_torque_slot* port : slot_lists.torque)
+    {
+        port->network = nullptr;
+        port->mass = 0.0f;
+        port->demand = 0.0f;
+        port->flow = 0.0f;
+        port->network_mass = 0.0f;
+        port->partner = nullptr;
+        port->factor = 1.0f;
+        port->ratio = 1.0f;
+    }
+    clear_link_networks();
+}
+
+void c_scene_vehicle_component_extended_base::clear_port_values()
+{
+    for (c_vehicle_fluid_slot* port : slot_lists.fluid)
+    {
+        port->network = nullptr;
+        port->demand = 0.0f;
+        port->flow = 0.0f;
+    }
+    for (c_vehicle_torque_slot* port : slot_lists.torque)
+    {
+        port->network = nullptr;
+        port->mass = 0.0f;
+        port->demand = 0.0f;
+        port->flow = 0.0f;
+    }
+    clear_link_networks();
+}
+
+void c_scene_vehicle_component_extended_base::clear_link_networks()
+{
+    for (c_vehicle_electric_slot* port : slot_lists.electric)
+    {
+        port->network = nullptr;
+    }
+    for (c_vehicle_rope_slot* port : slot_lists.rope)
+    {
+        port->network = nullptr;
+    }
+    for (c_vehicle_sail_slot* port : slot_lists.sail)
+    {
+        port->network = nullptr;
+    }
+}
+
+void c_scene_vehicle_component_extended_base::decrement_port_counters()
+{
+    for (c_vehicle_electric_slot* port : slot_lists.electric)
+    {
+        if (port->emp > 0)
+        {
+            --port->emp;
+        }
+    }
+}
+
+void c_scene_vehicle_component_extended_base::add_port_counters(std::int32_t amount)
+{
+    for (c_vehicle_electric_slot* port : slot_lists.electric)
+    {
+        // A negative amount lowers the counter no further than 0.
+        const std::int64_t emp = static_cast<std::int64_t>(port->emp) + amount;
+        port->emp = static_cast<std::uint32_t>(std::clamp<std::int64_t>(emp, 0, UINT32_MAX));
+    }
 }

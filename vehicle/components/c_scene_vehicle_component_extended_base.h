@@ -33,6 +33,17 @@ public:
     [[nodiscard]] c_vehicle_sail_slot* get_sail_slot(std::uint32_t index) override;
     [[nodiscard]] std::uint32_t get_coupling_count() const override;
     [[nodiscard]] vehicle_component_coupling* get_coupling(std::uint32_t index) override;
+    // Logic ports: `reset_value`, then `disconnect_all`; fluid: no network, demand 1, flow 0;
+    // torque: no network, mass, demand, flow, network mass and partner 0, factor and ratio 1;
+    // electric, rope and sail: no network.
+    void reset_ports() override;
+    // Before the networks are rebuilt: no network anywhere; fluid demand and flow, torque mass,
+    // demand and flow 0.
+    void clear_port_values() override;
+    // Each electric port's `emp` down by one when above 0.
+    void decrement_port_counters() override;
+    // Each electric port's `emp` up by the amount.
+    void add_port_counters(std::int32_t amount) override;
 
     // The compartment at the definition offset `offset` (mirrored by the definition's mirror
     // flags, then turned by the orientation from `voxel_position`), or null: no entry in the map,
@@ -48,4 +59,7 @@ public:
 
     c_component_slot_lists slot_lists;
     vx_ring_array<vehicle_component_coupling*> couplings;
+
+private:
+    void clear_link_networks();
 };
