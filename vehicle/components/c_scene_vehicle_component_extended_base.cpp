@@ -6,6 +6,7 @@
 #include "vehicle/components/c_vehicle_logic_slot.h"
 #include "vehicle/components/c_vehicle_rope_slot.h"
 #include "vehicle/components/c_vehicle_torque_slot.h"
+#include "vehicle/components/component_record.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -215,4 +216,77 @@ void c_scene_vehicle_component_extended_base::add_port_counters(std::int32_t amo
         const std::int64_t emp = static_cast<std::int64_t>(port->emp) + amount;
         port->emp = static_cast<std::uint32_t>(std::clamp<std::int64_t>(emp, 0, UINT32_MAX));
     }
+}
+
+void c_scene_vehicle_component_extended_base::serialise(std::uint32_t flags, vx_archive& archive,
+                                                        vx_xml_node* element)
+{
+    serialise_base_record(flags, archive, element);
+    if ((flags & 1u) != 0)
+    {
+        archive.serialise_string(element, "custom_name", custom_name, "");
+        if (!archive.is_writing())
+        {
+            register_ports();
+            build_parts();
+        }
+        serialise_logic_slots(flags, archive, element);
+    }
+    if (keeps_record_keys)
+    {
+        serialise_component_kept_keys(archive, element, kept_record, e_component_record_base::extended);
+    }
+}
+
+void c_scene_vehicle_component_extended_base::serialise_logic_slots(std::uint32_t flags, vx_archive& archive,
+                                                                    vx_xml_node* element)
+{
+    const std::uint32_t own = slot_lists.logic.size();
+    if (vx_binary_stream* stream = archive.get_stream())
+    {
+        std::uint32_t count = own;
+        stream->serialise_value(count);
+        if (!archive.is_writing() && count > own)
+        {
+            // Checked before any port reads: the ports that are there could be read, but what
+            // follows them could not be placed.
+            stream->mark_overrun();
+            return;
+        }
+        for (std::uint32_t i = 0; i < count && !stream->overrun(); ++i)
+        {
+            slot_lists.logic.at(i)->serialise(flags, archive, element);
+        }
+        return;
+    }
+    vx_xml_document& document = *archive.get_document();
+    if (archive.is_writing())
+    {
+        vx_xml_node* list = document.append_element(element, "logic_slots");
+        for (c_vehicle_logic_slot* port : slot_lists.logic)
+        {
+            port->serialise(flags, archive, document.append_element(list, "slot"));
+        }
+        return;
+    }
+    const vx_xml_node* list = vx_xml_document::first_child(element, "logic_slots");
+    vx_xml_node* slot = vx_xml_document::first_child(list, "slot");
+    for (std::uint32_t i = 0; i < own && slot != nullptr;
+         ++i, slot = vx_xml_document::next_sibling(slot, "slot"))
+    {
+        slot_lists.logic.at(i)->serialise(flags, archive, slot);
+    }
+}
+
+void c_scene_vehicle_component_extended_base::bind_ports()
+{
+    stand_in_ports.build(definition);
+    stand_in_ports.bind(definition);
+}
+
+void c_scene_vehicle_component_extended_base::register_ports()
+{
+    slot_lists.clear();
+    stand_in_ports.build(definition);
+    stand_in_ports.register_into(slot_lists, this);
 }
