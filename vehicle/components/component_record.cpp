@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -262,14 +263,15 @@ void read_component_record_v0(vx_archive& archive, vx_xml_node* element, vx_mat3
         return;
     }
     const vx_xml_node* list = vx_xml_document::first_child(element, "surface_colors");
+    std::vector<std::uint32_t> read;
     for (vx_xml_node* entry = vx_xml_document::first_child(list, "color");
-         entry != nullptr && surface_colours.size() < component_record_surface_colour_limit;
+         entry != nullptr && read.size() < component_record_surface_colour_limit;
          entry = vx_xml_document::next_sibling(entry, "color"))
     {
-        const std::uint32_t colour = read_colour_element(archive, entry, "value", 0xFFFFFFFFu);
-        surface_colours.set_count(surface_colours.size() + 1);
-        surface_colours.at(surface_colours.size() - 1) = colour;
+        read.push_back(read_colour_element(archive, entry, "value", 0xFFFFFFFFu));
     }
+    surface_colours.set_count(static_cast<std::uint32_t>(read.size()));
+    std::copy(read.begin(), read.end(), surface_colours.begin());
 }
 
 void serialise_component_kept_keys(vx_archive& archive, vx_xml_node* element, vx_array<std::uint8_t>& kept,
