@@ -1,6 +1,8 @@
 #include "vehicle/components/c_vehicle_logic_data.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 void c_vehicle_logic_data_composite::clear()
 {
@@ -61,5 +63,38 @@ void c_vehicle_logic_data_audio::resize(std::uint32_t count)
     if (count != 0)
     {
         m_samples = std::make_unique<float[]>(count);
+    }
+}
+
+void c_vehicle_logic_data_composite::serialise(vx_archive& archive, vx_xml_node* node)
+{
+    if (vx_binary_stream* stream = archive.get_stream())
+    {
+        stream->serialise_value(bools);
+        for (float& channel : channels)
+        {
+            stream->serialise_value(channel);
+            if (!stream->is_writing() && !std::isfinite(channel))
+            {
+                channel = 0.0f;
+            }
+        }
+        return;
+    }
+    serialise_xml(*archive.get_document(), node);
+}
+
+void c_vehicle_logic_data_composite::serialise_xml(vx_xml_document& document, vx_xml_node* node)
+{
+    document.serialise_attr_u32(node, "bools", bools, 0);
+    for (std::uint32_t i = 0; i < channel_count; ++i)
+    {
+        char name[4];
+        std::snprintf(name, sizeof(name), "%02u", (i + 1) % 100);
+        document.serialise_attr_float(node, name, channels[i], 0.0f);
+        if (!document.is_writing() && !std::isfinite(channels[i]))
+        {
+            channels[i] = 0.0f;
+        }
     }
 }

@@ -3,6 +3,9 @@
 // and 32 number channels), video and audio. Their words mean what the producing and consuming
 // components say; ports only copy them.
 
+#include "engine/serialise/vx_archive.h"
+#include "engine/serialise/vx_xml_document.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -15,6 +18,11 @@ public:
     void clear();
     [[nodiscard]] bool get_bool(std::uint32_t channel) const;
     void set_bool(std::uint32_t channel, bool on);
+
+    // "bools" (u32) and "01".."32" (float channels), each omitted when 0; binary u32 and 32 x f32.
+    // A non-finite channel read from a file reads 0; a NaN is written.
+    void serialise(vx_archive& archive, vx_xml_node* node);
+    void serialise_xml(vx_xml_document& document, vx_xml_node* node);
 
     // Bit i is on/off channel i.
     std::uint32_t bools = 0;

@@ -1,7 +1,6 @@
 #include "vehicle/components/c_vehicle_logic_slot.h"
 
 #include <cmath>
-#include <cstdio>
 
 template class c_vehicle_logic_slot_input<bool>;
 template class c_vehicle_logic_slot_input<float>;
@@ -100,13 +99,7 @@ void logic_value_serialise_xml(vx_xml_document& document, vx_xml_node* element,
     {
         return;
     }
-    document.serialise_attr_u32(child, "bools", value.bools, 0);
-    for (std::uint32_t i = 0; i < c_vehicle_logic_data_composite::channel_count; ++i)
-    {
-        char name[4];
-        std::snprintf(name, sizeof(name), "%02u", i + 1);
-        xml_finite(document, child, name, value.channels[i]);
-    }
+    value.serialise_xml(document, child);
     if (document.is_writing() && vx_xml_document::is_empty_element(child))
     {
         vx_xml_document::remove_last_child(element);
