@@ -1,5 +1,5 @@
-// Fuzz target: component records in binary, read by the three component bases (a block, a dynamic
-// light, a handle with stand-in ports). The first byte picks the class and the layout version, the
+// Fuzz target: component records in binary, read by the three component bases (a block, a ladder, a
+// handle with stand-in ports). The first byte picks the class and the layout version, the
 // second the record flags. Any input must read without crashing or letting a count size memory
 // beyond the limits; what was read must write out and read back whole, and after one more round
 // the written bytes must stay the same.
@@ -7,7 +7,7 @@
 #include "cmake/fuzz_require.h"
 #include "vehicle/components/c_scene_vehicle_component_block.h"
 #include "vehicle/components/c_scene_vehicle_component_handle.h"
-#include "vehicle/components/c_scene_vehicle_component_light_dynamic.h"
+#include "vehicle/components/c_scene_vehicle_component_ladder.h"
 #include "vehicle/components/component_record.h"
 #include "vehicle/components/testing/component_definition_builder.h"
 
@@ -44,7 +44,7 @@ std::unique_ptr<c_scene_vehicle_component_base> make(std::uint32_t kind)
         component = std::make_unique<c_scene_vehicle_component_block>();
         break;
     case 1:
-        component = std::make_unique<c_scene_vehicle_component_light_dynamic>();
+        component = std::make_unique<c_scene_vehicle_component_ladder>();
         break;
     default:
         component = std::make_unique<c_scene_vehicle_component_handle>();

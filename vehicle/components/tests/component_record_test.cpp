@@ -1,5 +1,6 @@
 #include "vehicle/components/c_scene_vehicle_component_block.h"
 #include "vehicle/components/c_scene_vehicle_component_handle.h"
+#include "vehicle/components/c_scene_vehicle_component_ladder.h"
 #include "vehicle/components/c_scene_vehicle_component_light_dynamic.h"
 #include "vehicle/components/c_vehicle_logic_node_link.h"
 #include "vehicle/components/c_vehicle_logic_slot.h"
@@ -445,6 +446,33 @@ TEST(ComponentRecordStandIn, UnknownKeysSurviveXmlBinaryXml)
     {
         EXPECT_NE(element.find(piece), std::string::npos) << piece << " in " << element;
     }
+}
+
+TEST(ComponentRecordStandIn, EachBaseKeepsWhatItDoesNotRead)
+{
+    // A block reads no "custom_name"; a ladder (dynamic base) reads it but no "logic_slots".
+    const std::string record =
+        "<c custom_name=\"deck\" sc=\"0\"><logic_slots><slot value=\"true\"/></logic_slots></c>";
+    c_scene_vehicle_component_block block;
+    ASSERT_TRUE(read_component(e_archive_mode::xml, bytes_of(record), block));
+    c_scene_vehicle_component_ladder ladder;
+    ASSERT_TRUE(read_component(e_archive_mode::xml, bytes_of(record), ladder));
+    EXPECT_EQ(ladder.custom_name, "deck");
+    // Written back after the base's own keys, through binary and back.
+    const auto round_trip =
+        [](c_scene_vehicle_component_base& component, c_scene_vehicle_component_base& back)
+    {
+        const vx_array<std::uint8_t> binary = write_component(e_archive_mode::binary, component);
+        EXPECT_TRUE(read_component(e_archive_mode::binary, binary, back));
+        return component_element(write_component(e_archive_mode::xml, back));
+    };
+    c_scene_vehicle_component_block block_back;
+    c_scene_vehicle_component_ladder ladder_back;
+    const std::string written =
+        "<c sc=\"0\" custom_name=\"deck\"><logic_slots><slot value=\"true\"/></logic_slots></c>";
+    EXPECT_EQ(round_trip(block, block_back), written);
+    EXPECT_EQ(round_trip(ladder, ladder_back), written);
+    EXPECT_EQ(ladder_back.custom_name, "deck");
 }
 
 TEST(LogicNodeLink, RecordAndWiring)
