@@ -114,6 +114,8 @@ public:
     // True once a value did not fit: a read found too few bytes, or a write would have passed
     // the limit (or the buffer could not grow).
     [[nodiscard]] bool overrun() const { return m_overrun; }
+    // A reader that finds input it cannot place marks the stream as failed the same way.
+    void mark_overrun() { m_overrun = true; }
 
     // The value's bytes, when that many are left. Enumerations travel as 4-byte signed integers.
     template <vx_raw_value T>

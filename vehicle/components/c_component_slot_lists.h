@@ -5,6 +5,7 @@
 
 #include "engine/core/vx_ring_array.h"
 
+class c_scene_vehicle_component_base;
 class c_vehicle_logic_slot;
 class c_vehicle_fluid_slot;
 class c_vehicle_torque_slot;
@@ -15,8 +16,11 @@ class c_vehicle_sail_slot;
 class c_component_slot_lists
 {
 public:
-    // Empties all six lists.
+    // Empties all six lists and frees their buffers.
     void clear();
+    // Set the port's owner and append it.
+    void add_fluid_slot(c_vehicle_fluid_slot* port, c_scene_vehicle_component_base* owner);
+    void add_torque_slot(c_vehicle_torque_slot* port, c_scene_vehicle_component_base* owner);
 
     vx_ring_array<c_vehicle_logic_slot*> logic;
     vx_ring_array<c_vehicle_fluid_slot*> fluid;

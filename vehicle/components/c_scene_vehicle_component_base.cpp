@@ -1,11 +1,14 @@
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 
+#include "vehicle/components/component_record.h"
+
 #include "game/definitions/c_component_definition.h"
 #include "vehicle/records/c_definition_surface.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <tuple>
 
 namespace
 {
@@ -374,7 +377,144 @@ bool c_scene_vehicle_component_base::has_error() const
     return false;
 }
 
-void c_scene_vehicle_component_base::serialise(std::uint32_t, vx_archive&, vx_xml_node*) {}
+void c_scene_vehicle_component_base::serialise(std::uint32_t flags, vx_archive& archive, vx_xml_node* element)
+{
+    serialise_base_record(flags, archive, element);
+    if (keeps_record_keys)
+    {
+        serialise_component_kept_keys(archive, element, kept_record, e_component_record_base::base);
+    }
+}
+
+void c_scene_vehicle_component_base::serialise_base_record(std::uint32_t flags, vx_archive& archive,
+                                                           vx_xml_node* element)
+{
+    if ((flags & 1u) != 0)
+    {
+        if (!archive.is_writing() && data_version == 0)
+        {
+            std::uint32_t colours[4];
+            read_component_record_v0(archive, element, orientation, voxel_position, colours, surface_colors);
+            color_base = colours[0];
+            color_base_2 = colours[1];
+            color_base_3 = colours[2];
+            color_additive = colours[3];
+        }
+        else
+        {
+            serialise_short_configuration(archive, element);
+        }
+    }
+    if ((flags & 4u) != 0)
+    {
+        archive.serialise_u32(element, "damage", damage, 0);
+    }
+}
+
+void c_scene_vehicle_component_base::serialise_short_configuration(vx_archive& archive, vx_xml_node* element)
+{
+    const bool writing = archive.is_writing();
+    vx_binary_stream* stream = archive.get_stream();
+    // A text field: XML absent gives the default; binary reads only with a length's bytes left.
+    const auto text = [&](const char* name, vx_string& value, const vx_string& default_value)
+    {
+        if (!writing)
+        {
+            if (stream != nullptr && stream->bytes_left() < 2)
+            {
+                return false;
+            }
+            value = default_value;
+        }
+        archive.serialise_string(element, name, value, default_value);
+        return true;
+    };
+
+    archive.serialise_vec3i(element, "vp", voxel_position, {});
+
+    const vx_string default_rotation(component_record_default_rotation);
+    vx_string rotation = writing ? component_rotation_text(orientation) : vx_string();
+    if (text("r", rotation, default_rotation) && !writing)
+    {
+        orientation = component_rotation_from_text(rotation.view());
+    }
+
+    const bool long_colours = !writing && (data_version == 1 || data_version == 2);
+    const vx_string white(long_colours ? "FFFFFFFF" : "FFFFFF");
+    vx_string base_text = writing ? component_colour_text(color_base) : vx_string();
+    if (text("bc", base_text, white) && !writing)
+    {
+        color_base = component_colour_from_text(base_text.view(), data_version);
+    }
+    const vx_string& base_default = base_text;
+    for (auto [name, colour, default_text] :
+         {std::tuple{"bc2", &color_base_2, &base_default}, std::tuple{"bc3", &color_base_3, &base_default},
+          std::tuple{"ac", &color_additive, &white}})
+    {
+        vx_string value = writing ? component_colour_text(*colour) : vx_string();
+        if (text(name, value, *default_text) && !writing)
+        {
+            *colour = component_colour_from_text(value.view(), data_version);
+        }
+    }
+
+    if (writing)
+    {
+        vx_string surfaces = component_surface_colours_text(surface_colors, color_base);
+        if (stream != nullptr)
+        {
+            stream->serialise_string(surfaces);
+        }
+        else
+        {
+            archive.get_document()->append_attribute(element, "sc", surfaces.view());
+        }
+        return;
+    }
+    if (stream != nullptr)
+    {
+        if (stream->bytes_left() >= 2)
+        {
+            vx_string surfaces;
+            stream->serialise_string(surfaces);
+            component_surface_colours_from_text(surfaces.view(), data_version, color_base, surface_colors);
+        }
+    }
+    else if (const vx_xml_attribute* surfaces = vx_xml_document::first_attribute(element, "sc"))
+    {
+        component_surface_colours_from_text(vx_xml_document::value_of(surfaces), data_version, color_base,
+                                            surface_colors);
+    }
+}
+
+bool c_scene_vehicle_component_base::copy_settings_from(c_scene_vehicle_component_base& source,
+                                                        e_archive_mode mode, std::uint32_t flags)
+{
+    vx_array<std::uint8_t> bytes;
+    {
+        vx_archive writing(mode, true, e_binary_format::snapshot);
+        writing.serialise_child(
+            writing.root(), "c", [&](vx_xml_node* element) { source.serialise(flags, writing, element); },
+            false);
+        if (!writing.copy_output(bytes))
+        {
+            return false;
+        }
+    }
+    vx_archive reading(mode, false, e_binary_format::snapshot);
+    if (!reading.load_input(bytes))
+    {
+        return false;
+    }
+    const vx_vec3i own_position = voxel_position;
+    const std::uint32_t own_version = data_version;
+    data_version = 3;
+    reading.serialise_child(reading.root(), "c",
+                            [&](vx_xml_node* element) { serialise(flags, reading, element); });
+    data_version = own_version;
+    voxel_position = own_position;
+    return !reading.overrun();
+}
 
 std::int32_t c_scene_vehicle_component_base::local_direction_code(std::int32_t direction) const
 {

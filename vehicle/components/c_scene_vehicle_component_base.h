@@ -220,7 +220,8 @@ public:
     virtual void build_error_tooltip(c_ui_element* parent);
     [[nodiscard]] virtual bool has_error() const;
     // The component's record (flags: bit 0 configuration, bit 1 owned physics state, bit 2
-    // run-time state).
+    // run-time state): the base record, then, while the class reads no keys of its own, the kept
+    // keys (see component_record.h).
     virtual void serialise(std::uint32_t flags, vx_archive& archive, vx_xml_node* element);
     // The first present definition surface at the component-local voxel whose face is the local
     // code of the vehicle-frame direction code (0 +x, 1 -x, 2 +y, 3 -y, 4 +z, 5 -z); null when none.
@@ -277,8 +278,23 @@ public:
     c_ui_element* error_icon = nullptr;
     c_ui_element* error_tooltip = nullptr;
     c_ui_element* error_text = nullptr;
+    // Record keys no base read, as XML text, written back as they came. A class that reads its own
+    // keys clears `keeps_record_keys` in its constructor.
+    vx_array<std::uint8_t> kept_record;
+    bool keeps_record_keys = true;
+
+    // Writes the source's record (configuration and run-time flags as given) in the mode and
+    // reads it into this component, keeping this component's voxel position. False when the
+    // record could not be read whole.
+    bool copy_settings_from(c_scene_vehicle_component_base& source, e_archive_mode mode, std::uint32_t flags);
+
+protected:
+    // Items 1 to 8 of the record: the configuration by `data_version` (flag bit 0), then
+    // "damage" (flag bit 2).
+    void serialise_base_record(std::uint32_t flags, vx_archive& archive, vx_xml_node* element);
 
 private:
+    void serialise_short_configuration(vx_archive& archive, vx_xml_node* element);
     // Shared by the three surface lookups: the index in the list, or -1.
     [[nodiscard]] std::int64_t find_surface_in(bool buoyancy, const vx_vec3i& position,
                                                std::int32_t direction) const;

@@ -1,5 +1,7 @@
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
 
+#include "vehicle/components/component_record.h"
+
 #include "game/definitions/c_component_definition.h"
 
 #include <lua.hpp>
@@ -270,4 +272,18 @@ int c_scene_vehicle_component_dynamic_base::push_lua_data(lua_State* state, int 
     lua_setfield(state, -2, "z");
     lua_setfield(state, table, "pos");
     return table;
+}
+
+void c_scene_vehicle_component_dynamic_base::serialise(std::uint32_t flags, vx_archive& archive,
+                                                       vx_xml_node* element)
+{
+    serialise_base_record(flags, archive, element);
+    if ((flags & 1u) != 0)
+    {
+        archive.serialise_string(element, "custom_name", custom_name, "");
+    }
+    if (keeps_record_keys)
+    {
+        serialise_component_kept_keys(archive, element, kept_record, e_component_record_base::dynamic);
+    }
 }

@@ -43,6 +43,8 @@ public:
     [[nodiscard]] vx_string get_display_name() const override;
     // True when the definition allows a custom name and one is set.
     [[nodiscard]] bool has_custom_name() const override;
+    // The base record, then "custom_name" (configuration), then the kept keys.
+    void serialise(std::uint32_t flags, vx_archive& archive, vx_xml_node* element) override;
 
     // ---- virtual operations added here, slot order --------------------------------------------
     virtual void interpolate_transform(vx_physics_scene& scene, float step);

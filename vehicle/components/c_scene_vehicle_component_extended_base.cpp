@@ -1,6 +1,15 @@
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
 
 #include "game/definitions/c_component_definition.h"
+#include "vehicle/components/c_vehicle_electric_slot.h"
+#include "vehicle/components/c_vehicle_fluid_slot.h"
+#include "vehicle/components/c_vehicle_logic_slot.h"
+#include "vehicle/components/c_vehicle_rope_slot.h"
+#include "vehicle/components/c_vehicle_torque_slot.h"
+#include "vehicle/components/component_record.h"
+
+#include <algorithm>
+#include <cstdint>
 
 c_scene_vehicle_component_extended_base::~c_scene_vehicle_component_extended_base() = default;
 
@@ -125,4 +134,159 @@ c_vehicle_compartment* c_scene_vehicle_component_extended_base::find_compartment
     }
     index = *found;
     return *found < list.size() ? list.at(*found) : nullptr;
+}
+
+void c_scene_vehicle_component_extended_base::reset_ports()
+{
+    for (c_vehicle_logic_slot* port : slot_lists.logic)
+    {
+        port->reset_value();
+        port->disconnect_all();
+    }
+    for (c_vehicle_fluid_slot* port : slot_lists.fluid)
+    {
+        port->network = nullptr;
+        port->demand = 1.0f;
+        port->flow = 0.0f;
+    }
+    for (c_vehicle_torque_slot* port : slot_lists.torque)
+    {
+        port->network = nullptr;
+        port->mass = 0.0f;
+        port->demand = 0.0f;
+        port->flow = 0.0f;
+        port->network_mass = 0.0f;
+        port->partner = nullptr;
+        port->factor = 1.0f;
+        port->ratio = 1.0f;
+    }
+    clear_link_networks();
+}
+
+void c_scene_vehicle_component_extended_base::clear_port_values()
+{
+    for (c_vehicle_fluid_slot* port : slot_lists.fluid)
+    {
+        port->network = nullptr;
+        port->demand = 0.0f;
+        port->flow = 0.0f;
+    }
+    for (c_vehicle_torque_slot* port : slot_lists.torque)
+    {
+        port->network = nullptr;
+        port->mass = 0.0f;
+        port->demand = 0.0f;
+        port->flow = 0.0f;
+    }
+    clear_link_networks();
+}
+
+void c_scene_vehicle_component_extended_base::clear_link_networks()
+{
+    for (c_vehicle_electric_slot* port : slot_lists.electric)
+    {
+        port->network = nullptr;
+    }
+    for (c_vehicle_rope_slot* port : slot_lists.rope)
+    {
+        port->network = nullptr;
+    }
+    for (c_vehicle_sail_slot* port : slot_lists.sail)
+    {
+        port->network = nullptr;
+    }
+}
+
+void c_scene_vehicle_component_extended_base::decrement_port_counters()
+{
+    for (c_vehicle_electric_slot* port : slot_lists.electric)
+    {
+        if (port->emp > 0)
+        {
+            --port->emp;
+        }
+    }
+}
+
+void c_scene_vehicle_component_extended_base::add_port_counters(std::int32_t amount)
+{
+    for (c_vehicle_electric_slot* port : slot_lists.electric)
+    {
+        // A negative amount lowers the counter no further than 0.
+        const std::int64_t emp = static_cast<std::int64_t>(port->emp) + amount;
+        port->emp = static_cast<std::uint32_t>(std::clamp<std::int64_t>(emp, 0, UINT32_MAX));
+    }
+}
+
+void c_scene_vehicle_component_extended_base::serialise(std::uint32_t flags, vx_archive& archive,
+                                                        vx_xml_node* element)
+{
+    serialise_base_record(flags, archive, element);
+    if ((flags & 1u) != 0)
+    {
+        archive.serialise_string(element, "custom_name", custom_name, "");
+        if (!archive.is_writing())
+        {
+            register_ports();
+            build_parts();
+        }
+        serialise_logic_slots(flags, archive, element);
+    }
+    if (keeps_record_keys)
+    {
+        serialise_component_kept_keys(archive, element, kept_record, e_component_record_base::extended);
+    }
+}
+
+void c_scene_vehicle_component_extended_base::serialise_logic_slots(std::uint32_t flags, vx_archive& archive,
+                                                                    vx_xml_node* element)
+{
+    const std::uint32_t own = slot_lists.logic.size();
+    if (vx_binary_stream* stream = archive.get_stream())
+    {
+        std::uint32_t count = own;
+        stream->serialise_value(count);
+        if (!archive.is_writing() && count > own)
+        {
+            // Checked before any port reads: the ports that are there could be read, but what
+            // follows them could not be placed.
+            stream->mark_overrun();
+            return;
+        }
+        for (std::uint32_t i = 0; i < count && !stream->overrun(); ++i)
+        {
+            slot_lists.logic.at(i)->serialise(flags, archive, element);
+        }
+        return;
+    }
+    vx_xml_document& document = *archive.get_document();
+    if (archive.is_writing())
+    {
+        vx_xml_node* list = document.append_element(element, "logic_slots");
+        for (c_vehicle_logic_slot* port : slot_lists.logic)
+        {
+            port->serialise(flags, archive, document.append_element(list, "slot"));
+        }
+        return;
+    }
+    const vx_xml_node* list = vx_xml_document::first_child(element, "logic_slots");
+    vx_xml_node* slot = vx_xml_document::first_child(list, "slot");
+    for (std::uint32_t i = 0; i < own && slot != nullptr;
+         ++i, slot = vx_xml_document::next_sibling(slot, "slot"))
+    {
+        slot_lists.logic.at(i)->serialise(flags, archive, slot);
+    }
+}
+
+void c_scene_vehicle_component_extended_base::bind_ports()
+{
+    stand_in_ports.build(definition);
+    stand_in_ports.bind(definition);
+}
+
+void c_scene_vehicle_component_extended_base::register_ports()
+{
+    slot_lists.clear();
+    stand_in_ports.build(definition);
+    stand_in_ports.register_into(slot_lists, this);
 }

@@ -6,6 +6,7 @@
 
 #include "engine/core/vx_ring_array.h"
 #include "vehicle/components/c_component_slot_lists.h"
+#include "vehicle/components/c_component_stand_in_ports.h"
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
 #include "vehicle/components/vehicle_compartment_map.h"
 #include "vehicle/components/vehicle_component_coupling.h"
@@ -33,6 +34,25 @@ public:
     [[nodiscard]] c_vehicle_sail_slot* get_sail_slot(std::uint32_t index) override;
     [[nodiscard]] std::uint32_t get_coupling_count() const override;
     [[nodiscard]] vehicle_component_coupling* get_coupling(std::uint32_t index) override;
+    // The base record, "custom_name", then (configuration) `register_ports` and `build_parts`
+    // when reading and "logic_slots": in XML one "slot" per logic port, in binary a u32 count and
+    // the ports. A binary count above the component's own ports marks the stream failed (port
+    // records differ in size, so the rest cannot be placed). Then the kept keys.
+    void serialise(std::uint32_t flags, vx_archive& archive, vx_xml_node* element) override;
+    // Until a class declares its own ports: the stand-in ports of the definition's nodes.
+    void bind_ports() override;
+    void register_ports() override;
+    // Logic ports: `reset_value`, then `disconnect_all`; fluid: no network, demand 1, flow 0;
+    // torque: no network, mass, demand, flow, network mass and partner 0, factor and ratio 1;
+    // electric, rope and sail: no network.
+    void reset_ports() override;
+    // Before the networks are rebuilt: no network anywhere; fluid demand and flow, torque mass,
+    // demand and flow 0.
+    void clear_port_values() override;
+    // Each electric port's `emp` down by one when above 0.
+    void decrement_port_counters() override;
+    // Each electric port's `emp` up by the amount.
+    void add_port_counters(std::int32_t amount) override;
 
     // The compartment at the definition offset `offset` (mirrored by the definition's mirror
     // flags, then turned by the orientation from `voxel_position`), or null: no entry in the map,
@@ -48,4 +68,9 @@ public:
 
     c_component_slot_lists slot_lists;
     vx_ring_array<vehicle_component_coupling*> couplings;
+    c_component_stand_in_ports stand_in_ports;
+
+private:
+    void serialise_logic_slots(std::uint32_t flags, vx_archive& archive, vx_xml_node* element);
+    void clear_link_networks();
 };

@@ -1,0 +1,88 @@
+#include "vehicle/components/c_vehicle_logic_node_link.h"
+
+#include "vehicle/components/c_scene_vehicle_component_base.h"
+#include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
+#include "vehicle/components/c_vehicle_logic_slot.h"
+
+void c_vehicle_logic_node_link::serialise(vx_archive& archive, vx_xml_node* element)
+{
+    archive.serialise_vec3i(element, "voxel_pos_0", voxel_pos_0, {});
+    archive.serialise_vec3i(element, "voxel_pos_1", voxel_pos_1, {});
+    if (archive.is_binary() && !archive.is_writing())
+    {
+        vx_binary_stream* stream = archive.get_stream();
+        if (stream == nullptr || stream->bytes_left() < 4)
+        {
+            type = e_logic_node_type::on_off;
+            return;
+        }
+    }
+    archive.serialise_enum(element, "type", type, e_logic_node_type::on_off);
+}
+
+bool is_signal_link_type(e_logic_node_type type)
+{
+    switch (type)
+    {
+    case e_logic_node_type::on_off:
+    case e_logic_node_type::number:
+    case e_logic_node_type::composite:
+    case e_logic_node_type::video:
+    case e_logic_node_type::audio:
+        return true;
+    default:
+        return false;
+    }
+}
+
+c_vehicle_logic_slot* find_logic_port_at(c_scene_vehicle_component_base& component, const vx_vec3i& voxel,
+                                         e_logic_node_type type)
+{
+    c_scene_vehicle_component_dynamic_base* dynamic = component.as_dynamic_base();
+    if (dynamic == nullptr)
+    {
+        return nullptr;
+    }
+    const vx_vec3i d = voxel - component.voxel_position;
+    const auto along = [&](int axis)
+    {
+        const vx_vec3i c = component.orientation.column(axis);
+        return c.x * d.x + c.y * d.y + c.z * d.z;
+    };
+    const vx_vec3i local{along(0), along(1), along(2)};
+    const std::uint32_t count = dynamic->get_logic_slot_count();
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        c_vehicle_logic_slot* port = dynamic->get_logic_slot(i);
+        if (port != nullptr && port->node != nullptr && port->node->type == type &&
+            port->node->position == local)
+        {
+            return port;
+        }
+    }
+    return nullptr;
+}
+
+bool wire_logic_node_link(c_vehicle_logic_node_link& link, vehicle_logic_link_lookup& lookup)
+{
+    link.port_0 = nullptr;
+    link.port_1 = nullptr;
+    if (!lookup.may_join(link.voxel_pos_0, link.voxel_pos_1) || !is_signal_link_type(link.type))
+    {
+        return false;
+    }
+    if (c_scene_vehicle_component_base* component = lookup.component_at(link.voxel_pos_0))
+    {
+        link.port_0 = find_logic_port_at(*component, link.voxel_pos_0, link.type);
+    }
+    if (c_scene_vehicle_component_base* component = lookup.component_at(link.voxel_pos_1))
+    {
+        link.port_1 = find_logic_port_at(*component, link.voxel_pos_1, link.type);
+    }
+    if (link.port_0 == nullptr || link.port_1 == nullptr)
+    {
+        return false;
+    }
+    link.port_0->connect(link.port_1);
+    return true;
+}

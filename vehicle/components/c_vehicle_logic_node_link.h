@@ -1,0 +1,55 @@
+#pragma once
+// c_vehicle_logic_node_link: one wire of a vehicle, stored in its "logic_node_links" list, and the
+// per-link wiring steps that join the two logic ports it names.
+//
+// Record:
+//   "voxel_pos_0", "voxel_pos_1"  child {x, y, z}, omitted when all 0; binary 3 x i32 each
+//   "type"                        e_logic_node_type as an integer, omitted when 0; binary i32
+//                                 (fewer than 4 bytes left reads 0)
+
+#include "engine/core/math/vx_vec.h"
+#include "engine/serialise/vx_archive.h"
+#include "vehicle/microcontroller/records/c_definition_logic_node.h"
+
+class c_scene_vehicle_component_base;
+class c_vehicle_logic_slot;
+
+class c_vehicle_logic_node_link
+{
+public:
+    void serialise(vx_archive& archive, vx_xml_node* element);
+
+    vx_vec3i voxel_pos_0;
+    vx_vec3i voxel_pos_1;
+    e_logic_node_type type = e_logic_node_type::on_off;
+
+    // Found by the wiring, not stored.
+    c_vehicle_logic_slot* port_0 = nullptr;
+    c_vehicle_logic_slot* port_1 = nullptr;
+};
+
+// What the wiring asks of the vehicle.
+class vehicle_logic_link_lookup
+{
+public:
+    // The component whose body's voxel index holds the voxel, or null.
+    [[nodiscard]] virtual c_scene_vehicle_component_base* component_at(const vx_vec3i& voxel) = 0;
+    // False when the bodies of the two voxels both have a group number and the numbers differ.
+    [[nodiscard]] virtual bool may_join(const vx_vec3i& voxel_0, const vx_vec3i& voxel_1) = 0;
+
+protected:
+    ~vehicle_logic_link_lookup() = default;
+};
+
+// True for the signal link types (on/off, number, composite, video, audio).
+[[nodiscard]] bool is_signal_link_type(e_logic_node_type type);
+
+// The first logic port of the component whose node has the type and sits at the voxel (turned
+// into the component frame through its orientation), or null.
+[[nodiscard]] c_vehicle_logic_slot* find_logic_port_at(c_scene_vehicle_component_base& component,
+                                                       const vx_vec3i& voxel, e_logic_node_type type);
+
+// Wires one link: signal types only; both ends' ports are found and remembered in the link;
+// when both exist the first end's port is connected to the second (only an output acts, so a
+// link is stored output end first). True when `connect` was called.
+bool wire_logic_node_link(c_vehicle_logic_node_link& link, vehicle_logic_link_lookup& lookup);

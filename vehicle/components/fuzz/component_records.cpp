@@ -1,0 +1,111 @@
+// Fuzz target: component records in binary, read by the three component bases (a block, a ladder, a
+// handle with stand-in ports). The first byte picks the class and the layout version, the
+// second the record flags. Any input must read without crashing or letting a count size memory
+// beyond the limits; what was read must write out and read back whole, and after one more round
+// the written bytes must stay the same.
+
+#include "cmake/fuzz_require.h"
+#include "vehicle/components/c_scene_vehicle_component_block.h"
+#include "vehicle/components/c_scene_vehicle_component_handle.h"
+#include "vehicle/components/c_scene_vehicle_component_ladder.h"
+#include "vehicle/components/component_record.h"
+#include "vehicle/components/testing/component_definition_builder.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <span>
+
+namespace
+{
+
+c_component_definition& fuzz_definition()
+{
+    static c_component_definition definition = []
+    {
+        component_definition_builder builder(22);
+        builder.surface({0, 0, 0}, 0).surface({0, 0, 0}, 1);
+        builder.logic_node({0, 0, 0}, e_logic_node_mode::input, e_logic_node_type::on_off);
+        builder.logic_node({1, 0, 0}, e_logic_node_mode::output, e_logic_node_type::number);
+        builder.logic_node({2, 0, 0}, e_logic_node_mode::input, e_logic_node_type::composite);
+        builder.logic_node({3, 0, 0}, e_logic_node_mode::output, e_logic_node_type::video);
+        builder.logic_node({4, 0, 0}, e_logic_node_mode::input, e_logic_node_type::electric);
+        return builder.take();
+    }();
+    return definition;
+}
+
+std::unique_ptr<c_scene_vehicle_component_base> make(std::uint32_t kind)
+{
+    std::unique_ptr<c_scene_vehicle_component_base> component;
+    switch (kind % 3)
+    {
+    case 0:
+        component = std::make_unique<c_scene_vehicle_component_block>();
+        break;
+    case 1:
+        component = std::make_unique<c_scene_vehicle_component_ladder>();
+        break;
+    default:
+        component = std::make_unique<c_scene_vehicle_component_handle>();
+        break;
+    }
+    component->set_definition(&fuzz_definition());
+    return component;
+}
+
+vx_array<std::uint8_t> write(c_scene_vehicle_component_base& component, std::uint32_t flags)
+{
+    vx_archive writer(e_archive_mode::binary, true, e_binary_format::snapshot);
+    component.serialise(flags, writer, writer.root());
+    vx_array<std::uint8_t> output;
+    fuzz_require(writer.copy_output(output));
+    return output;
+}
+
+// Reads the bytes into a new component of the kind; true when they read whole.
+bool read(c_scene_vehicle_component_base& component, std::span<const std::uint8_t> input, std::uint32_t flags,
+          e_binary_format format)
+{
+    vx_archive reader(e_archive_mode::binary, false, format);
+    fuzz_require(reader.load_input(input));
+    component.serialise(flags, reader, reader.root());
+    return !reader.overrun() && reader.get_stream()->bytes_left() == 0;
+}
+
+bool same(const vx_array<std::uint8_t>& a, const vx_array<std::uint8_t>& b)
+{
+    return a.size() == b.size() && (a.size() == 0 || std::memcmp(a.data(), b.data(), a.size()) == 0);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2)
+    {
+        return 0;
+    }
+    const std::uint32_t kind = data[0] >> 2;
+    const std::uint32_t flags = data[1] & 5u;
+    std::unique_ptr<c_scene_vehicle_component_base> first = make(kind);
+    first->data_version = data[0] & 3u;
+    read(*first, std::span<const std::uint8_t>(data + 2, size - 2), flags, e_binary_format::wire);
+    fuzz_require(first->surface_colors.size() <= component_record_surface_colour_limit);
+    if (c_scene_vehicle_component_dynamic_base* dynamic = first->as_dynamic_base())
+    {
+        fuzz_require(dynamic->get_logic_slot_count() <= fuzz_definition().logic_nodes.size());
+    }
+
+    first->data_version = 3;
+    const vx_array<std::uint8_t> once = write(*first, flags);
+    std::unique_ptr<c_scene_vehicle_component_base> second = make(kind);
+    fuzz_require(read(*second, std::span<const std::uint8_t>(once.data(), once.size()), flags,
+                      e_binary_format::snapshot));
+    const vx_array<std::uint8_t> twice = write(*second, flags);
+    std::unique_ptr<c_scene_vehicle_component_base> third = make(kind);
+    fuzz_require(read(*third, std::span<const std::uint8_t>(twice.data(), twice.size()), flags,
+                      e_binary_format::snapshot));
+    fuzz_require(same(write(*third, flags), twice));
+    return 0;
+}
