@@ -1,0 +1,85 @@
+#pragma once
+// c_scene_vehicle: a loaded vehicle. This form reads only the outer form of a vehicle file: the
+// "vehicle" root with "is_static", its "bodies"/"body" and per body the "components"/"c"
+// elements with their voxel position ("o"/"vp"), giving each body's voxel count and bounds. In
+// the scene each body with voxels is one static box over its voxel bounds. The tick steps do
+// nothing; they are virtual so that the container's order can be watched.
+
+#include "engine/core/math/geometry.h"
+#include "engine/core/math/vx_mat.h"
+#include "engine/core/vx_array.h"
+#include "engine/core/vx_owned_ptr.h"
+#include "engine/core/vx_ring_array.h"
+#include "engine/serialise/vx_archive.h"
+#include "vehicle/bodies/c_scene_vehicle_body.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+class vx_physics_scene;
+
+// Content flags of serialise_state.
+inline constexpr std::uint32_t vehicle_state_transform = 2;
+inline constexpr std::uint32_t vehicle_state_networks = 4;
+
+class c_scene_vehicle
+{
+public:
+    explicit c_scene_vehicle(const vx_mat4d& transform);
+    virtual ~c_scene_vehicle();
+    c_scene_vehicle(const c_scene_vehicle&) = delete;
+    c_scene_vehicle& operator=(const c_scene_vehicle&) = delete;
+
+    // Reads the file text into new bodies; keeps the text for write_definition_text. Text that
+    // does not parse or has another root sets load_failed and leaves no body. Touches nothing
+    // outside the vehicle (runs on "vehicle_save").
+    void load_from_text(std::string_view text);
+    // One static box per body with voxels, tagged with the vehicle id and body index.
+    void attach_to_scene(vx_physics_scene& physics);
+    // Destroys the boxes; nothing for a vehicle that is not attached.
+    void detach_from_scene(vx_physics_scene& physics);
+    // The vehicle transform (flag 2) and each body's transform, in either archive mode.
+    void serialise_state(vx_archive& archive, vx_xml_node* node, std::uint32_t flags);
+    // The text the vehicle was loaded from.
+    void write_definition_text(vx_array<std::uint8_t>& out) const;
+    // The state as an XML text with root "state" (flags 2).
+    [[nodiscard]] bool write_state_text(vx_array<std::uint8_t>& out);
+    // The world bounds of the body boxes; false without a body with voxels.
+    [[nodiscard]] bool compute_world_bounds(vx_aabbd& bounds) const;
+    // Whether the point lies in a compartment of the body, with the water height; this form
+    // has no compartments.
+    [[nodiscard]] virtual bool query_water_level(std::uint32_t body_index, const vx_vec3d& point,
+                                                 const void*& compartment, float& level) const;
+    // The body's world transform: its physics object's, else the vehicle transform.
+    [[nodiscard]] vx_mat4d body_world_transform(std::uint32_t body_index) const;
+
+    // ---- tick steps, in the order the container calls them
+    virtual void publish_electric_sources() {}
+    virtual void step_fluid_networks() {}
+    virtual void step_torque_networks() {}
+    virtual void tick_after_components(std::uint32_t) {}
+    virtual void tick(bool /*is_invulnerable*/) {}
+    virtual void tick_networks_late() {}
+    virtual void tick_trains() {}
+    virtual void extinguish_at_voxel(std::uint32_t /*body_index*/, const vx_vec3i& /*voxel*/) {}
+    virtual void finish_body_tasks(vx_physics_scene&) {}
+    virtual void reset_network_sums() {}
+
+    [[nodiscard]] std::uint32_t body_count() const { return bodies.size(); }
+    [[nodiscard]] bool is_attached() const { return m_attached; }
+
+    std::uint32_t id = 0;
+    bool is_static = false;
+    bool load_failed = false;
+    std::uint32_t vehicle_detail = 0;
+    vx_mat4d transform;
+    vx_ring_array<vx_owned_ptr<c_scene_vehicle_body>> bodies;
+    std::uint64_t tick_counter = 0;
+    // Per-tick data, cleared by the container after the vehicle tick.
+    std::array<std::uint64_t, 4> tick_data{};
+
+private:
+    vx_array<std::uint8_t> m_text;
+    bool m_attached = false;
+};
