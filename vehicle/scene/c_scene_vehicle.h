@@ -18,6 +18,22 @@
 #include <string_view>
 
 class vx_physics_scene;
+class c_scene_vehicle_component_base;
+
+// A point where the vehicle tick asks for the fire of a body to be put out.
+struct vehicle_extinguish_point
+{
+    std::uint32_t vehicle_id = 0;
+    std::uint32_t body_index = 0;
+    vx_vec3d position;
+};
+
+// A component that the vehicle tick asks to set on fire.
+struct vehicle_component_fire
+{
+    c_scene_vehicle_component_base* component = nullptr;
+    c_scene_vehicle_body* body = nullptr;
+};
 
 // Content flags of serialise_state.
 inline constexpr std::uint32_t vehicle_state_transform = 2;
@@ -59,7 +75,10 @@ public:
     virtual void step_fluid_networks() {}
     virtual void step_torque_networks() {}
     virtual void tick_after_components(std::uint32_t) {}
-    virtual void tick(bool /*is_invulnerable*/) {}
+    virtual void tick(bool /*is_invulnerable*/, vx_ring_array<vehicle_component_fire>& /*fires*/,
+                      vx_ring_array<vehicle_extinguish_point>& /*extinguish_points*/)
+    {
+    }
     virtual void tick_networks_late() {}
     virtual void tick_trains() {}
     virtual void extinguish_at_voxel(std::uint32_t /*body_index*/, const vx_vec3i& /*voxel*/) {}
