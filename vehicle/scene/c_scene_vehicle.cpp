@@ -59,8 +59,8 @@ void c_scene_vehicle::load_from_text(std::string_view text)
     bodies.destroy();
 
     vx_xml_document document(false);
-    const vx_xml_node* root = document.parse_text(text) ? vx_xml_document::first_child(document.root(), "vehicle")
-                                                         : nullptr;
+    const vx_xml_node* root =
+        document.parse_text(text) ? vx_xml_document::first_child(document.root(), "vehicle") : nullptr;
     if (root == nullptr)
     {
         load_failed = true;
@@ -74,19 +74,23 @@ void c_scene_vehicle::load_from_text(std::string_view text)
     {
         auto body = vx_make_owned<c_scene_vehicle_body>();
         const vx_xml_node* components = vx_xml_document::first_child(body_node, "components");
-        for (const vx_xml_node* component = vx_xml_document::first_child(components, "c"); component != nullptr;
-             component = vx_xml_document::next_sibling(component, "c"))
+        for (const vx_xml_node* component = vx_xml_document::first_child(components, "c");
+             component != nullptr; component = vx_xml_document::next_sibling(component, "c"))
         {
-            const vx_xml_node* voxel = vx_xml_document::first_child(vx_xml_document::first_child(component, "o"), "vp");
-            const vx_vec3i position(attribute_int(voxel, "x"), attribute_int(voxel, "y"), attribute_int(voxel, "z"));
+            const vx_xml_node* voxel =
+                vx_xml_document::first_child(vx_xml_document::first_child(component, "o"), "vp");
+            const vx_vec3i position(attribute_int(voxel, "x"), attribute_int(voxel, "y"),
+                                    attribute_int(voxel, "z"));
             if (body->voxel_count == 0)
             {
                 body->voxel_min = position;
                 body->voxel_max = position;
             }
-            body->voxel_min = {std::min(body->voxel_min.x, position.x), std::min(body->voxel_min.y, position.y),
+            body->voxel_min = {std::min(body->voxel_min.x, position.x),
+                               std::min(body->voxel_min.y, position.y),
                                std::min(body->voxel_min.z, position.z)};
-            body->voxel_max = {std::max(body->voxel_max.x, position.x), std::max(body->voxel_max.y, position.y),
+            body->voxel_max = {std::max(body->voxel_max.x, position.x),
+                               std::max(body->voxel_max.y, position.y),
                                std::max(body->voxel_max.z, position.z)};
             ++body->voxel_count;
         }
@@ -168,7 +172,8 @@ bool c_scene_vehicle::compute_world_bounds(vx_aabbd& bounds) const
     {
         if (body->voxel_count == 0)
             continue;
-        const vx_mat4d world = body->physics_object != nullptr ? body->physics_object->get_transform() : transform;
+        const vx_mat4d world =
+            body->physics_object != nullptr ? body->physics_object->get_transform() : transform;
         const vx_vec3 half = half_extents(*body);
         const vx_vec3d centre = body->physics_object != nullptr ? world.translation()
                                                                 : world.transform_point(local_centre(*body));
@@ -176,7 +181,8 @@ bool c_scene_vehicle::compute_world_bounds(vx_aabbd& bounds) const
         const vx_vec3d high(centre.x + half.x, centre.y + half.y, centre.z + half.z);
         if (!any)
             bounds = {low, high};
-        bounds.min = {std::min(bounds.min.x, low.x), std::min(bounds.min.y, low.y), std::min(bounds.min.z, low.z)};
+        bounds.min = {std::min(bounds.min.x, low.x), std::min(bounds.min.y, low.y),
+                      std::min(bounds.min.z, low.z)};
         bounds.max = {std::max(bounds.max.x, high.x), std::max(bounds.max.y, high.y),
                       std::max(bounds.max.z, high.z)};
         any = true;
@@ -194,4 +200,13 @@ vx_mat4d c_scene_vehicle::body_world_transform(std::uint32_t body_index) const
     if (body_index >= bodies.size() || bodies.at(body_index)->physics_object == nullptr)
         return transform;
     return bodies.at(body_index)->physics_object->get_transform();
+}
+
+void c_scene_vehicle::take_physics_results()
+{
+    for (const vx_owned_ptr<c_scene_vehicle_body>& body : bodies)
+    {
+        if (body->physics_object != nullptr)
+            body->transform = body->physics_object->get_transform();
+    }
 }

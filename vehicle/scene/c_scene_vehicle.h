@@ -18,6 +18,7 @@
 #include <string_view>
 
 class vx_physics_scene;
+class vx_worker_thread;
 class c_scene_vehicle_component_base;
 
 // A point where the vehicle tick asks for the fire of a body to be put out.
@@ -50,7 +51,7 @@ public:
     // Reads the file text into new bodies; keeps the text for write_definition_text. Text that
     // does not parse or has another root sets load_failed and leaves no body. Touches nothing
     // outside the vehicle (runs on "vehicle_save").
-    void load_from_text(std::string_view text);
+    virtual void load_from_text(std::string_view text);
     // One static box per body with voxels, tagged with the vehicle id and body index.
     void attach_to_scene(vx_physics_scene& physics);
     // Destroys the boxes; nothing for a vehicle that is not attached.
@@ -69,6 +70,12 @@ public:
                                                  const void*& compartment, float& level) const;
     // The body's world transform: its physics object's, else the vehicle transform.
     [[nodiscard]] vx_mat4d body_world_transform(std::uint32_t body_index) const;
+
+    // Posts the per-body tick tasks; this form has none.
+    virtual void post_body_tick_tasks(vx_worker_thread& /*worker*/) {}
+    // Each body with a physics object takes over its simulated transform; the boxes of this form
+    // are static, so the vehicle transform stays.
+    void take_physics_results();
 
     // ---- tick steps, in the order the container calls them
     virtual void publish_electric_sources() {}

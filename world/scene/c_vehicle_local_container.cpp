@@ -54,7 +54,8 @@ void c_vehicle_local_thread_task_load::run()
 c_vehicle_local_container::c_vehicle_local_container() : c_vehicle_local_container(true) {}
 
 c_vehicle_local_container::c_vehicle_local_container(bool with_workers)
-    : save_worker(start_worker(with_workers, "vehicle_save")), tick_worker(start_worker(with_workers, "vehicle_tick"))
+    : save_worker(start_worker(with_workers, "vehicle_save")),
+      tick_worker(start_worker(with_workers, "vehicle_tick"))
 {
     if (tick_worker)
         tick_worker->post(&priority_task);
@@ -279,7 +280,8 @@ c_scene_vehicle_component_base* c_vehicle_local_container::find_component(std::u
     return nullptr;
 }
 
-void c_vehicle_local_container::collect_compartment_sets(vx_ring_array<const c_scene_vehicle_body*>& list) const
+void c_vehicle_local_container::collect_compartment_sets(
+    vx_ring_array<const c_scene_vehicle_body*>& list) const
 {
     for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
     {
@@ -292,7 +294,8 @@ void c_vehicle_local_container::collect_compartment_sets(vx_ring_array<const c_s
 
 // ---- appliers
 
-vehicle_local_entry* c_vehicle_local_container::apply_add_vehicle(const c_server_to_client_event_add_vehicle& event)
+vehicle_local_entry*
+c_vehicle_local_container::apply_add_vehicle(const c_server_to_client_event_add_vehicle& event)
 {
     vehicle_add_arguments arguments;
     arguments.vehicle_id = event.vehicle_id;
@@ -309,19 +312,21 @@ vehicle_local_entry* c_vehicle_local_container::apply_add_vehicle(const c_server
     return add_vehicle(arguments);
 }
 
-bool c_vehicle_local_container::apply_set_vehicle_data(const c_network_message_server_to_client_set_vehicle_data& message,
-                                                       vx_physics_scene* physics, const c_game_data* game_data,
-                                                       const c_component_definition_library* definitions)
+bool c_vehicle_local_container::apply_set_vehicle_data(
+    const c_network_message_server_to_client_set_vehicle_data& message, vx_physics_scene* physics,
+    const c_game_data* game_data, const c_component_definition_library* definitions)
 {
     vx_array<std::uint8_t> base;
     base.assign_bytes(message.vehicle_state);
-    return post_load_task(message.vehicle_id,
-                          std::span<const std::uint8_t>(message.vehicle_data.data(), message.vehicle_data.size()),
-                          std::move(base), physics, game_data, definitions, message.load_flag_a ? 1 : 0,
-                          message.load_flag_b ? 1 : 0);
+    return post_load_task(
+        message.vehicle_id,
+        std::span<const std::uint8_t>(message.vehicle_data.data(), message.vehicle_data.size()),
+        std::move(base), physics, game_data, definitions, message.load_flag_a ? 1 : 0,
+        message.load_flag_b ? 1 : 0);
 }
 
-bool c_vehicle_local_container::apply_initial_vehicle_state(std::uint32_t id, std::span<const std::uint8_t> delta,
+bool c_vehicle_local_container::apply_initial_vehicle_state(std::uint32_t id,
+                                                            std::span<const std::uint8_t> delta,
                                                             vx_physics_scene& physics)
 {
     vehicle_local_entry* entry = get_entry(id);
@@ -335,7 +340,8 @@ bool c_vehicle_local_container::apply_initial_vehicle_state(std::uint32_t id, st
     return true;
 }
 
-bool c_vehicle_local_container::apply_delta_vehicle_state(std::uint32_t id, std::span<const std::uint8_t> delta)
+bool c_vehicle_local_container::apply_delta_vehicle_state(std::uint32_t id,
+                                                          std::span<const std::uint8_t> delta)
 {
     vehicle_local_entry* entry = get_entry(id);
     if (entry == nullptr)
@@ -351,7 +357,8 @@ bool c_vehicle_local_container::apply_delta_vehicle_state(std::uint32_t id, std:
     return true;
 }
 
-bool c_vehicle_local_container::apply_sync_vehicle_physics(std::uint32_t id, std::span<const std::uint8_t> block,
+bool c_vehicle_local_container::apply_sync_vehicle_physics(std::uint32_t id,
+                                                           std::span<const std::uint8_t> block,
                                                            std::int32_t tick)
 {
     vehicle_local_entry* entry = get_entry(id);
@@ -369,7 +376,8 @@ bool c_vehicle_local_container::apply_sync_vehicle_physics(std::uint32_t id, std
     return true;
 }
 
-bool c_vehicle_local_container::apply_train_connector_state(const c_server_to_client_event_set_train_connector_state& event)
+bool c_vehicle_local_container::apply_train_connector_state(
+    const c_server_to_client_event_set_train_connector_state& event)
 {
     const vehicle_local_entry* entry = get_entry(event.vehicle_id);
     // This form of the vehicle has no train connectors.
@@ -416,7 +424,8 @@ void c_vehicle_local_container::find_carriers()
                 for (std::uint32_t c = 0; c < carrier_vehicle.body_count(); ++c)
                 {
                     const c_scene_vehicle_body& carrier = *carrier_vehicle.bodies.at(c);
-                    if (&carrier == &body || carrier.voxel_count <= body.voxel_count || carrier.voxel_count >= best)
+                    if (&carrier == &body || carrier.voxel_count <= body.voxel_count ||
+                        carrier.voxel_count >= best)
                         continue;
                     const void* compartment = nullptr;
                     float level = 0.0f;
@@ -427,7 +436,8 @@ void c_vehicle_local_container::find_carriers()
                     vx_vec3 velocity;
                     if (carrier.physics_object != nullptr)
                     {
-                        const vx_vec3d offset = carrier_vehicle.body_world_transform(c).translation() - centre;
+                        const vx_vec3d offset =
+                            carrier_vehicle.body_world_transform(c).translation() - centre;
                         const vx_vec3 d(static_cast<float>(offset.x), static_cast<float>(offset.y),
                                         static_cast<float>(offset.z));
                         velocity = carrier.physics_object->linear_velocity +

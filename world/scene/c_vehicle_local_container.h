@@ -160,7 +160,8 @@ public:
     // already present.
     vehicle_local_entry* add_vehicle(const vehicle_add_arguments& arguments);
     // The same with a vehicle of the caller's.
-    vehicle_local_entry* add_vehicle(const vehicle_add_arguments& arguments, vx_owned_ptr<c_scene_vehicle> vehicle);
+    vehicle_local_entry* add_vehicle(const vehicle_add_arguments& arguments,
+                                     vx_owned_ptr<c_scene_vehicle> vehicle);
     // Inflates the file block and posts its load; only for an entry in state 1, which goes to
     // 2. A block that does not inflate gives a failed load. A non-empty base state replaces the
     // entry's state bytes. False when nothing was posted (no such entry, other state, or no
@@ -197,7 +198,8 @@ public:
                                 vx_physics_scene* physics, const c_game_data* game_data,
                                 const c_component_definition_library* definitions);
     // Only in state 4: attach, then the delta against state_bytes is read; state 5.
-    bool apply_initial_vehicle_state(std::uint32_t id, std::span<const std::uint8_t> delta, vx_physics_scene& physics);
+    bool apply_initial_vehicle_state(std::uint32_t id, std::span<const std::uint8_t> delta,
+                                     vx_physics_scene& physics);
     // Any state: state_bytes follows the delta; the vehicle reads it once no load is in flight.
     bool apply_delta_vehicle_state(std::uint32_t id, std::span<const std::uint8_t> delta);
     // Only in state 5: the compressed transform state becomes each body's target.

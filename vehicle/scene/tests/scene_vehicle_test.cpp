@@ -90,7 +90,8 @@ TEST(SceneVehicle, AttachMakesOneTaggedBoxPerBodyAndDetachRemovesThem)
     vehicle.load_from_text(two_bodies);
     vehicle.attach_to_scene(physics);
     ASSERT_NE(vehicle.bodies.at(1)->physics_object, nullptr);
-    const auto* tag = static_cast<const vehicle_body_tag*>(vehicle.bodies.at(1)->physics_object->user_data.load());
+    const auto* tag =
+        static_cast<const vehicle_body_tag*>(vehicle.bodies.at(1)->physics_object->user_data.load());
     ASSERT_NE(tag, nullptr);
     EXPECT_EQ(tag->kind, 1);
     EXPECT_EQ(tag->vehicle_id, 7u);

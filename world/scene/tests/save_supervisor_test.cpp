@@ -1,13 +1,13 @@
+#include "engine/core/bin_file.h"
 #include "engine/core/tests/temp_user_folder.h"
 #include "game/states/c_event_logic_to_game.h"
 #include "server/app/c_application_data.h"
 #include "server/app/c_game_settings.h"
-#include "engine/core/bin_file.h"
-#include "world/scene/tests/vehicle_fixtures.h"
 #include "world/scene/c_game_save_thread_task.h"
 #include "world/scene/c_save_supervisor.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/scene_elements.h"
+#include "world/scene/tests/vehicle_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 #include "server/app/c_game_settings.h"
 #include "world/environment/c_clouds.h"
 #include "world/environment/c_scene_weather.h"
-#include "world/scene/tests/vehicle_fixtures.h"
 #include "world/scene/c_scene_sky.h"
 #include "world/scene/c_vehicle_local_container.h"
 #include "world/scene/tests/fake_scene_session.h"
+#include "world/scene/tests/vehicle_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -56,7 +56,8 @@ inline constexpr std::string_view vehicle_root_ship = R"(<?xml version="1.0" enc
 
 // Adds a ready entry whose vehicle was read from the text, at the position.
 inline vehicle_local_entry* add_ready_vehicle(c_vehicle_local_container& vehicles, std::uint32_t id,
-                                              const vx_vec3d& position, std::string_view text = vehicle_one_block)
+                                              const vx_vec3d& position,
+                                              std::string_view text = vehicle_one_block)
 {
     vehicle_add_arguments arguments;
     arguments.vehicle_id = id;
