@@ -376,6 +376,21 @@ bool c_vehicle_local_container::apply_sync_vehicle_physics(std::uint32_t id,
     return true;
 }
 
+bool c_vehicle_local_container::apply_create_connection(
+    const c_server_to_client_event_create_connection& event)
+{
+    const vehicle_local_entry* a = get_entry(event.vehicle_id_a);
+    const vehicle_local_entry* b = get_entry(event.vehicle_id_b);
+    return a != nullptr && b != nullptr && a->is_ready() && b->is_ready();
+}
+
+bool c_vehicle_local_container::apply_destroy_connection(
+    const c_server_to_client_event_destroy_connection& event)
+{
+    const vehicle_local_entry* entry = get_entry(event.vehicle_id);
+    return entry != nullptr && entry->is_ready();
+}
+
 bool c_vehicle_local_container::apply_train_connector_state(
     const c_server_to_client_event_set_train_connector_state& event)
 {

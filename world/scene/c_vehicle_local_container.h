@@ -32,6 +32,8 @@ class c_server_to_client_event_set_initial_vehicle_state;
 class c_server_to_client_event_delta_update_vehicle_state;
 class c_server_to_client_event_sync_vehicle_physics;
 class c_server_to_client_event_set_train_connector_state;
+class c_server_to_client_event_create_connection;
+class c_server_to_client_event_destroy_connection;
 class c_server_to_client_event_handle_force;
 class c_network_message_server_to_client_set_vehicle_data;
 struct vehicle_local_entry;
@@ -204,6 +206,11 @@ public:
     bool apply_delta_vehicle_state(std::uint32_t id, std::span<const std::uint8_t> delta);
     // Only in state 5: the compressed transform state becomes each body's target.
     bool apply_sync_vehicle_physics(std::uint32_t id, std::span<const std::uint8_t> block, std::int32_t tick);
+    // The couplings of two ready vehicles' connectors; both must be ready. The coupling of
+    // connectors does nothing yet, so nothing else changes.
+    bool apply_create_connection(const c_server_to_client_event_create_connection& event);
+    // Only in state 5.
+    bool apply_destroy_connection(const c_server_to_client_event_destroy_connection& event);
     // Only in state 5 with bodies.
     bool apply_train_connector_state(const c_server_to_client_event_set_train_connector_state& event);
     // Only in state 5: an impulse on the body's physics object, velocity change limited to 150.

@@ -446,6 +446,48 @@ TEST(VehicleLocalContainer, LookupsIgnoreIndicesOutsideTheBody)
     EXPECT_NE(vehicles.get_vehicle(4), nullptr);
 }
 
+TEST(VehicleLocalContainer, EventsOfReadyVehiclesAreDroppedInOtherStates)
+{
+    vx_physics_scene physics;
+    physics.init_world();
+    c_vehicle_local_container vehicles(false);
+    add_ready_vehicle(vehicles, 1, {0.0, 5.0, 0.0}, vehicle_two_bodies)->vehicle->attach_to_scene(physics);
+    add_ready_vehicle(vehicles, 2, {})->state = vehicle_state_loading;
+
+    c_server_to_client_event_handle_force force;
+    force.vehicle_id = 1;
+    force.body_index = 1;
+    force.impulse = {0.0f, 10.0f, 0.0f};
+    EXPECT_TRUE(vehicles.apply_body_impulse(force, physics));
+    force.body_index = 2;
+    EXPECT_FALSE(vehicles.apply_body_impulse(force, physics));
+    force.vehicle_id = 2;
+    force.body_index = 0;
+    EXPECT_FALSE(vehicles.apply_body_impulse(force, physics));
+
+    c_server_to_client_event_destroy_connection destroy;
+    destroy.vehicle_id = 1;
+    EXPECT_TRUE(vehicles.apply_destroy_connection(destroy));
+    destroy.vehicle_id = 2;
+    EXPECT_FALSE(vehicles.apply_destroy_connection(destroy));
+    c_server_to_client_event_create_connection create;
+    create.vehicle_id_a = 1;
+    create.vehicle_id_b = 2;
+    EXPECT_FALSE(vehicles.apply_create_connection(create));
+    c_server_to_client_event_set_train_connector_state train;
+    train.vehicle_id = 1;
+    EXPECT_TRUE(vehicles.apply_train_connector_state(train));
+    train.vehicle_id = 2;
+    EXPECT_FALSE(vehicles.apply_train_connector_state(train));
+
+    // A physics sync that does not inflate is dropped and changes nothing.
+    const vx_array<std::uint8_t> damaged = bytes_of("\x40\x00\x00\x00 no stream");
+    EXPECT_FALSE(vehicles.apply_sync_vehicle_physics(
+        1, std::span<const std::uint8_t>(damaged.data(), damaged.size()), 3));
+    EXPECT_EQ(vehicles.get_entry(1)->vehicle->bodies.at(0)->target_value, 0);
+    vehicles.remove_all(physics);
+}
+
 // Records the container's calls.
 class recording_vehicle final : public c_scene_vehicle
 {
