@@ -40,6 +40,47 @@ struct vehicle_component_fire
 inline constexpr std::uint32_t vehicle_state_transform = 2;
 inline constexpr std::uint32_t vehicle_state_networks = 4;
 
+// What the contact harm sees of a character (owner kind 2) or creature (owner kind 12) that a
+// harmful component touched, and the harm values it leaves there (negative is damage).
+struct vehicle_harm_owner
+{
+    std::int32_t kind = 0;
+    std::uint32_t object_id = 0;
+    const void* first_object = nullptr;
+    const void* second_object = nullptr;
+    bool is_ragdoll = false;
+    bool is_carried = false;
+    float first_harm = 0.0f;
+    float second_harm = 0.0f;
+};
+
+// One contact the physics step recorded for a component: its owner record (null when none), the
+// touched physics object and the touched part's index.
+struct vehicle_harm_contact
+{
+    vehicle_harm_owner* owner = nullptr;
+    const void* touched_object = nullptr;
+    std::uint32_t part_index = 0;
+};
+
+enum class e_vehicle_harm_group : std::int32_t
+{
+    rotor = 0,
+    exhaust = 1,
+    exhaust_jet = 2,
+    steam = 3,
+};
+
+// A harmful component with its contacts: a rotor's rotation and mask of harmful parts, or an
+// exhaust's or steam outlet's value.
+struct vehicle_harm_component
+{
+    e_vehicle_harm_group group = e_vehicle_harm_group::rotor;
+    float value = 0.0f;
+    std::uint32_t part_mask = 0;
+    vx_ring_array<vehicle_harm_contact> contacts;
+};
+
 class c_scene_vehicle
 {
 public:
@@ -91,6 +132,12 @@ public:
     virtual void extinguish_at_voxel(std::uint32_t /*body_index*/, const vx_vec3i& /*voxel*/) {}
     virtual void finish_body_tasks(vx_physics_scene&) {}
     virtual void reset_network_sums() {}
+    // The harmful components of a body with their contacts; this form has none.
+    [[nodiscard]] virtual const vx_ring_array<vehicle_harm_component>*
+    harm_components(std::uint32_t /*body_index*/) const
+    {
+        return nullptr;
+    }
 
     [[nodiscard]] std::uint32_t body_count() const { return bodies.size(); }
     [[nodiscard]] bool is_attached() const { return m_attached; }

@@ -150,7 +150,21 @@ void c_scene::tick_vehicles(c_scene_tick_state& state)
     // A client's finished loads ask for their state; the server process has no outgoing request
     // queue, so the ids are not sent anywhere yet.
     vehicles.request_vehicle_states(state.authority, [](std::uint32_t) {});
-    vehicles.update({&physics, state.authority});
+    c_scene_peer_session* session = state.arguments.session;
+    vehicles.update({&physics, state.authority,
+                     [session](std::uint32_t object_id, float amount)
+                     {
+                         if (session == nullptr)
+                             return;
+                         announce_to_every_peer<c_server_to_client_event_damage_character>(
+                             *session,
+                             [&](auto& event)
+                             {
+                                 event.character_id = object_id;
+                                 event.amount = amount;
+                                 event.vector_b = {0.0f, 1.0f, 0.0f};
+                             });
+                     }});
 }
 
 void c_scene::tick_clock(c_scene_tick_state& state)

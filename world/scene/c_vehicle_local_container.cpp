@@ -36,6 +36,65 @@ vx_vec3i vehicle_voxel_of(const vx_vec3d& position)
             static_cast<std::int32_t>(std::floor(position.z * 4.0 + 0.5))};
 }
 
+void vehicle_apply_contact_harm(const vehicle_harm_component& component, bool authority,
+                                const std::function<void(std::uint32_t, float)>& damage_creature)
+{
+    constexpr std::int32_t character_kind = 2;
+    constexpr std::int32_t creature_kind = 12;
+    const bool rotor = component.group == e_vehicle_harm_group::rotor;
+    const float h = vehicle_rotor_harm(component.value);
+    for (const vehicle_harm_contact& contact : component.contacts)
+    {
+        vehicle_harm_owner* owner = contact.owner;
+        if (owner == nullptr)
+            continue;
+        if (rotor && (component.part_mask & (1u << (contact.part_index % 32))) == 0)
+            continue;
+        if (owner->kind == character_kind)
+        {
+            // Through the first object only while standing free; through the second (the
+            // ragdoll's) always, except that a rotor needs the ragdoll.
+            const bool touched =
+                (contact.touched_object == owner->first_object && !owner->is_ragdoll && !owner->is_carried) ||
+                (contact.touched_object == owner->second_object && (!rotor || owner->is_ragdoll));
+            if (!touched)
+                continue;
+            switch (component.group)
+            {
+            case e_vehicle_harm_group::rotor:
+                owner->first_harm = std::min(owner->first_harm, -10000.0f * h * h);
+                break;
+            case e_vehicle_harm_group::exhaust:
+            case e_vehicle_harm_group::exhaust_jet:
+                owner->second_harm = -component.value;
+                break;
+            case e_vehicle_harm_group::steam:
+                owner->first_harm = -component.value;
+                break;
+            }
+        }
+        else if (owner->kind == creature_kind && !owner->is_carried)
+        {
+            switch (component.group)
+            {
+            case e_vehicle_harm_group::rotor:
+                if (authority && damage_creature)
+                    damage_creature(owner->object_id, h * h * 1000.0f);
+                break;
+            case e_vehicle_harm_group::exhaust:
+            case e_vehicle_harm_group::exhaust_jet:
+                if (contact.touched_object == owner->first_object)
+                    owner->first_harm = -component.value;
+                break;
+            case e_vehicle_harm_group::steam:
+                if (authority && damage_creature)
+                    damage_creature(owner->object_id, component.value * 0.016f);
+                break;
+            }
+        }
+    }
+}
+
 // ---- c_vehicle_local_thread_task_load
 
 void c_vehicle_local_thread_task_load::run()
@@ -529,5 +588,13 @@ void c_vehicle_local_container::finish_tick(const vehicle_update_context& contex
         if (context.physics != nullptr)
             entry->vehicle->finish_body_tasks(*context.physics);
         entry->vehicle->reset_network_sums();
+        for (std::uint32_t b = 0; b < entry->vehicle->body_count(); ++b)
+        {
+            const vx_ring_array<vehicle_harm_component>* components = entry->vehicle->harm_components(b);
+            if (components == nullptr)
+                continue;
+            for (const vehicle_harm_component& component : *components)
+                vehicle_apply_contact_harm(component, context.authority, context.damage_creature);
+        }
     }
 }

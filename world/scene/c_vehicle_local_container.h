@@ -126,7 +126,14 @@ struct vehicle_update_context
 {
     vx_physics_scene* physics = nullptr;
     bool authority = false;
+    // Sends a creature's damage (object id, amount) to every peer; none drops it.
+    std::function<void(std::uint32_t, float)> damage_creature;
 };
+
+// The harm of one component's contacts on characters and creatures; creature damage goes to
+// the sink on the authority only.
+void vehicle_apply_contact_harm(const vehicle_harm_component& component, bool authority,
+                                const std::function<void(std::uint32_t, float)>& damage_creature);
 
 // Harm of a rotor turning at r: clamp((|r| - 2) * 0.125, 0, 1).
 [[nodiscard]] float vehicle_rotor_harm(float rotation);

@@ -67,7 +67,7 @@ void BM_VehicleUpdate(benchmark::State& state)
     c_vehicle_local_container vehicles(false);
     fill(vehicles, physics, static_cast<int>(state.range(0)));
     for (auto _ : state)
-        vehicles.update({&physics, true});
+        vehicles.update({&physics, true, {}});
     state.counters["budget_%"] = budget_percent();
 }
 BENCHMARK(BM_VehicleUpdate)->Arg(200);

@@ -415,7 +415,7 @@ TEST(VehicleLocalContainer, LoadsPolledFromTheTickThreadBecomeReady)
                 EXPECT_EQ(vehicles.get_body(entry->vehicle_id, 0), nullptr);
             }
         }
-        vehicles.update({&physics, false});
+        vehicles.update({&physics, false, {}});
     }
     for (std::uint32_t id = 1; id <= 8; ++id)
         EXPECT_TRUE(vehicles.apply_initial_vehicle_state(id, {}, physics));
@@ -566,7 +566,7 @@ TEST(VehicleLocalContainerUpdate, StepsRunInTheirOrderForReadyVehiclesOnly)
     add_recording(vehicles, 1, "a", log, vehicle_state_ready);
     add_recording(vehicles, 2, "idle", log, vehicle_state_loaded);
     add_recording(vehicles, 3, "b", log, vehicle_state_ready, vehicle_two_bodies);
-    vehicles.update({&physics, true});
+    vehicles.update({&physics, true, {}});
     EXPECT_EQ(log, (std::vector<std::string>{"a.electric", "a.fluid", "a.torque", "b.electric", "b.fluid",
                                              "b.torque", "a.after0", "b.after0", "b.after1", "a.tick",
                                              "a.late", "b.tick", "b.late", "a.trains", "b.trains", "a.finish",
@@ -590,7 +590,7 @@ TEST(VehicleLocalContainerUpdate, ExtinguishPointsRoundHalfUpAndDropUnknownTarge
                     {7, 0, {0.0, 0.0, 0.0}},        // no such vehicle
                     {2, 0, {0.0, 0.0, 0.0}},        // a vehicle with no body
                     {1, 0, {1.0, 0.3, -0.6}}};
-    vehicles.update({&physics, true});
+    vehicles.update({&physics, true, {}});
     std::vector<std::string> extinguished;
     for (const std::string& line : log)
     {
@@ -677,6 +677,111 @@ TEST(VehicleContactHarm, RotorHarmRisesFromTwoToTen)
         EXPECT_FLOAT_EQ(-10000.0f * h * h, -10000.0f * test.harm * test.harm);
         EXPECT_FLOAT_EQ(h * h * 1000.0f, test.harm * test.harm * 1000.0f);
     }
+}
+
+struct harm_case
+{
+    const char* name;
+    e_vehicle_harm_group group;
+    float value;
+    std::int32_t owner_kind;
+    // 1 first object, 2 second object, 3 another object.
+    int touched;
+    bool ragdoll;
+    bool carried;
+    bool authority;
+    float first_harm;
+    float second_harm;
+    // The damage event's amount, or -1 for none.
+    float damage;
+};
+
+class VehicleContactHarmCase : public ::testing::TestWithParam<harm_case>
+{
+};
+
+TEST_P(VehicleContactHarmCase, ContactsHarmWhatTheyTouch)
+{
+    const harm_case& test = GetParam();
+    int first = 0;
+    int second = 0;
+    int other = 0;
+    vehicle_harm_owner owner;
+    owner.kind = test.owner_kind;
+    owner.object_id = 77;
+    owner.first_object = &first;
+    owner.second_object = &second;
+    owner.is_ragdoll = test.ragdoll;
+    owner.is_carried = test.carried;
+    owner.first_harm = -5.0f;
+    vehicle_harm_component component;
+    component.group = test.group;
+    component.value = test.value;
+    component.part_mask = 1u << 3;
+    const void* touched = test.touched == 1   ? static_cast<const void*>(&first)
+                          : test.touched == 2 ? static_cast<const void*>(&second)
+                                              : static_cast<const void*>(&other);
+    component.contacts.push_back({&owner, touched, 35}); // part 35 is bit 3
+    component.contacts.push_back({nullptr, touched, 3});
+    std::vector<std::pair<std::uint32_t, float>> damage;
+    vehicle_apply_contact_harm(component, test.authority,
+                               [&](std::uint32_t id, float amount) { damage.emplace_back(id, amount); });
+    EXPECT_FLOAT_EQ(owner.first_harm, test.first_harm);
+    EXPECT_FLOAT_EQ(owner.second_harm, test.second_harm);
+    if (test.damage < 0.0f)
+    {
+        EXPECT_TRUE(damage.empty());
+    }
+    else
+    {
+        ASSERT_EQ(damage.size(), 1u);
+        EXPECT_EQ(damage[0].first, 77u);
+        EXPECT_FLOAT_EQ(damage[0].second, test.damage);
+    }
+}
+
+constexpr auto rotor = e_vehicle_harm_group::rotor;
+constexpr auto exhaust = e_vehicle_harm_group::exhaust_jet;
+constexpr auto steam = e_vehicle_harm_group::steam;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VehicleContactHarmCase,
+    ::testing::Values(
+        harm_case{"SlowRotorCharacter", rotor, 2.0f, 2, 1, false, false, true, -5.0f, 0.0f, -1.0f},
+        harm_case{"SlowRotorCreatureStillDamaged", rotor, -1.0f, 12, 1, false, false, true, -5.0f, 0.0f,
+                  0.0f},
+        harm_case{"FastRotorCharacter", rotor, 10.0f, 2, 1, false, false, true, -10000.0f, 0.0f, -1.0f},
+        harm_case{"FastRotorCreature", rotor, -12.0f, 12, 3, false, false, true, -5.0f, 0.0f, 1000.0f},
+        harm_case{"RotorCreatureOnClient", rotor, 12.0f, 12, 1, false, false, false, -5.0f, 0.0f, -1.0f},
+        harm_case{"RotorCarriedCreature", rotor, 12.0f, 12, 1, false, true, true, -5.0f, 0.0f, -1.0f},
+        harm_case{"RotorRagdollFirstObject", rotor, 10.0f, 2, 1, true, false, true, -5.0f, 0.0f, -1.0f},
+        harm_case{"RotorRagdollSecondObject", rotor, 10.0f, 2, 2, true, false, true, -10000.0f, 0.0f, -1.0f},
+        harm_case{"RotorStandingSecondObject", rotor, 10.0f, 2, 2, false, false, true, -5.0f, 0.0f, -1.0f},
+        harm_case{"RotorOtherObject", rotor, 10.0f, 2, 3, false, false, true, -5.0f, 0.0f, -1.0f},
+        harm_case{"ExhaustCharacter", exhaust, 3.0f, 2, 1, false, false, true, -5.0f, -3.0f, -1.0f},
+        harm_case{"ExhaustCarriedCharacterSecondObject", exhaust, 3.0f, 2, 2, false, true, true, -5.0f, -3.0f,
+                  -1.0f},
+        harm_case{"ExhaustCarriedCharacterFirstObject", exhaust, 3.0f, 2, 1, false, true, true, -5.0f, 0.0f,
+                  -1.0f},
+        harm_case{"ExhaustCreature", exhaust, 3.0f, 12, 1, false, false, false, -3.0f, 0.0f, -1.0f},
+        harm_case{"ExhaustCreatureOtherObject", exhaust, 3.0f, 12, 2, false, false, true, -5.0f, 0.0f, -1.0f},
+        harm_case{"SteamCharacter", steam, 4.0f, 2, 1, false, false, true, -4.0f, 0.0f, -1.0f},
+        harm_case{"SteamCreature", steam, 50.0f, 12, 1, false, false, true, -5.0f, 0.0f, 0.8f},
+        harm_case{"OtherOwnerKind", steam, 50.0f, 5, 1, false, false, true, -5.0f, 0.0f, -1.0f}),
+    [](const ::testing::TestParamInfo<harm_case>& info) { return info.param.name; });
+
+TEST(VehicleContactHarm, RotorPartsOutsideTheMaskDoNothing)
+{
+    int first = 0;
+    vehicle_harm_owner owner;
+    owner.kind = 2;
+    owner.first_object = &first;
+    vehicle_harm_component component;
+    component.value = 20.0f;
+    component.part_mask = 1u << 3;
+    component.contacts.push_back({&owner, &first, 4});
+    vehicle_apply_contact_harm(component, true, {});
+    EXPECT_FLOAT_EQ(owner.first_harm, 0.0f);
 }
 
 } // namespace
