@@ -309,9 +309,20 @@ bool c_vehicle_local_container::attach_loaded(vehicle_local_entry& entry, vx_phy
 {
     if (!is_load_done(entry))
         return false;
+    entry.vehicle->vehicle_detail = vehicle_detail;
     entry.vehicle->attach_to_scene(physics);
     entry.load_task.reset(nullptr);
     return true;
+}
+
+void c_vehicle_local_container::set_vehicle_detail(std::uint32_t detail)
+{
+    vehicle_detail = detail;
+    for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
+    {
+        if (!entry->is_loading())
+            entry->vehicle->vehicle_detail = detail;
+    }
 }
 
 bool c_vehicle_local_container::read_state(vehicle_local_entry& entry)

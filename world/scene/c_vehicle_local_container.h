@@ -193,6 +193,9 @@ public:
     // sets the state.
     bool attach_loaded(vehicle_local_entry& entry, vx_physics_scene& physics);
 
+    // A new detail level for every vehicle; one whose load is in flight takes it when attached.
+    void set_vehicle_detail(std::uint32_t detail);
+
     // ---- lookups
     [[nodiscard]] vehicle_local_entry* get_entry(std::uint32_t id) const;
     // The component of a ready body at a voxel; this form of the vehicle has none.
