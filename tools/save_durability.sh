@@ -53,7 +53,12 @@ for round in $(seq 1 "$rounds"); do
     exit 1
   fi
   kill -TERM "$pid"
-  wait "$pid" 2>/dev/null || true
+  # The server was started in a subshell, so `wait` cannot reap it: wait until it is gone, or the
+  # next start may find the port still bound.
+  for _ in $(seq 1 300); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
   echo "round $round: ok"
 done
 echo "save_durability: $rounds rounds, every restart loaded a complete save"

@@ -201,6 +201,27 @@ bool vx_worker_thread::post(vx_thread_task* task)
     return true;
 }
 
+bool vx_worker_thread::withdraw(vx_thread_task* task)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        bool found = false;
+        for (std::uint32_t i = 0; i < m_queue.size(); ++i)
+        {
+            if (m_queue.at(i) == task)
+            {
+                m_queue.erase_at(i);
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            return false;
+    }
+    task->finish(e_task_state::cancelled);
+    return true;
+}
+
 std::uint32_t vx_worker_thread::queued() const
 {
     std::lock_guard lock(m_mutex);

@@ -152,6 +152,9 @@ public:
     // Queues the task, sets it pending and wakes the worker. A task that is still in flight (queued
     // or running, here or on another worker) is refused: the result is false and nothing changes.
     bool post(vx_thread_task* task);
+    // Takes a task that is still queued here off the queue and marks it cancelled, so that it
+    // never runs. False, with nothing changed, once the task runs or when it is not queued here.
+    bool withdraw(vx_thread_task* task);
 
     [[nodiscard]] const vx_string& name() const { return m_name; }
     [[nodiscard]] bool running() const { return m_running; }

@@ -110,8 +110,24 @@ void c_logic_scene_world::fill_time_and_date(c_event_logic_to_game_set_time_and_
     event.time_of_day = m_scene.clock.time_of_day();
 }
 
-c_logic_vehicle& c_logic_scene_world::vehicle_at(std::uint32_t)
+std::uint32_t c_logic_scene_world::vehicle_count()
 {
-    // vehicle_count() is 0; a caller that asks anyway gets a vehicle that is never ready.
-    return m_no_vehicle;
+    m_vehicles.destroy();
+    for (const vx_owned_ptr<vehicle_local_entry>& entry : m_scene.vehicles.entries)
+    {
+        if (entry->is_ready())
+            m_vehicles.push_back(entry_vehicle(*entry));
+    }
+    return m_vehicles.size();
+}
+
+c_logic_vehicle& c_logic_scene_world::vehicle_at(std::uint32_t index)
+{
+    return m_vehicles.at(index);
+}
+
+bool c_logic_scene_world::find_body_transform(std::uint32_t vehicle_id, std::uint32_t body_index,
+                                              vx_mat4d& transform)
+{
+    return m_scene.vehicles.get_body_transform(vehicle_id, body_index, transform);
 }

@@ -8,6 +8,7 @@
 #include "game/logic/c_logic_world.h"
 
 #include "world/characters/c_live_character.h"
+#include "world/scene/c_vehicle_local_container.h"
 
 class c_scene;
 class c_scene_peer_session;
@@ -59,33 +60,42 @@ public:
     void test_listener_interior() override {}
     [[nodiscard]] c_logic_motion_view& motion_view() override { return *this; }
 
-    // ---- c_logic_motion_view: the container's entries carry no bodies yet.
-    [[nodiscard]] std::uint32_t vehicle_count() override { return 0; }
+    // ---- c_logic_motion_view: the container's ready entries.
+    [[nodiscard]] std::uint32_t vehicle_count() override;
     [[nodiscard]] c_logic_vehicle& vehicle_at(std::uint32_t index) override;
-    [[nodiscard]] bool find_body_transform(std::uint32_t, std::uint32_t, vx_mat4d&) override { return false; }
+    [[nodiscard]] bool find_body_transform(std::uint32_t vehicle_id, std::uint32_t body_index,
+                                           vx_mat4d& transform) override;
     [[nodiscard]] std::uint32_t dynamic_count() override { return 0; }
     [[nodiscard]] logic_motion_source dynamic_at(std::uint32_t) override { return {}; }
     [[nodiscard]] std::uint32_t animal_count() override { return 0; }
     [[nodiscard]] logic_motion_source animal_at(std::uint32_t) override { return {}; }
 
 private:
-    // Stands for a vehicle entry that is never ready.
-    class no_vehicle final : public c_logic_vehicle
+    // A ready entry of the vehicle container as the broadcasts see it.
+    class entry_vehicle final : public c_logic_vehicle
     {
     public:
-        [[nodiscard]] std::uint32_t vehicle_id() const override { return 0; }
-        [[nodiscard]] std::int32_t state() const override { return 0; }
-        [[nodiscard]] std::uint32_t body_count() const override { return 0; }
-        [[nodiscard]] c_scene_vehicle_body& body(std::uint32_t) override { return m_body; }
+        explicit entry_vehicle(vehicle_local_entry& entry) : m_entry(&entry) {}
+        [[nodiscard]] std::uint32_t vehicle_id() const override { return m_entry->vehicle_id; }
+        [[nodiscard]] std::int32_t state() const override { return m_entry->state; }
+        [[nodiscard]] std::uint32_t body_count() const override { return m_entry->vehicle->body_count(); }
+        [[nodiscard]] c_scene_vehicle_body& body(std::uint32_t index) override
+        {
+            return *m_entry->vehicle->bodies.at(index);
+        }
         [[nodiscard]] std::uint32_t main_body_index() const override { return 0; }
-        [[nodiscard]] vx_mat4d body_physics_transform(std::uint32_t) const override { return {}; }
+        [[nodiscard]] vx_mat4d body_physics_transform(std::uint32_t index) const override
+        {
+            return m_entry->vehicle->body_world_transform(index);
+        }
 
     private:
-        c_scene_vehicle_body m_body;
+        vehicle_local_entry* m_entry;
     };
 
     c_scene& m_scene;
     c_scene_peer_session* m_session;
     c_live_character m_no_character;
-    no_vehicle m_no_vehicle;
+    // The ready entries, listed again by each vehicle_count().
+    vx_ring_array<entry_vehicle> m_vehicles;
 };

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+class vx_physics_scene_object;
+
 // What was last sent to one peer about a body or a moving part.
 struct body_peer_entry
 {
@@ -29,6 +31,15 @@ struct vehicle_moving_part
 {
     vx_mat4d transform;
     vx_ring_array<body_peer_entry> peer_entries;
+};
+
+// What a vehicle body's physics object carries as its user data.
+struct vehicle_body_tag
+{
+    // Always 1: a vehicle body.
+    std::int32_t kind = 1;
+    std::uint32_t vehicle_id = 0;
+    std::uint32_t body_index = 0;
 };
 
 class c_scene_vehicle_body
@@ -65,4 +76,19 @@ public:
     vx_vec3d local_bounds_max;
     // Parts its components report for the broadcast this tick.
     vx_ring_array<vehicle_moving_part*> moving_parts;
+
+    // The body's physics object while the vehicle is in the scene; null otherwise.
+    vx_physics_scene_object* physics_object = nullptr;
+    vehicle_body_tag tag;
+    // Voxels of the body and the inclusive voxel bounds they span (a voxel is 0.25 m).
+    std::uint32_t voxel_count = 0;
+    vx_vec3i voxel_min;
+    vx_vec3i voxel_max;
+    // Counts down by one each tick while above 0.
+    std::int32_t countdown = 0;
+    // The compartment of the body this one floats in this tick (null when none), its water
+    // height and the carrier's velocity at this body's centre.
+    const void* carrier_compartment = nullptr;
+    float carrier_water_level = 0.0f;
+    vx_vec3 carrier_velocity;
 };

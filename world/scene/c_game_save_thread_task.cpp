@@ -103,19 +103,11 @@ void c_game_save_thread_task::run()
     // 6-7: each vehicle's definition text, stored compressed.
     for (const vx_owned_ptr<vehicle_snapshot_record>& snapshot : vehicle_snapshots)
     {
-        vehicle_registry_record vehicle;
-        vx_archive reader(e_archive_mode::binary, false, e_binary_format::snapshot);
-        (void)reader.load_input(snapshot->bytes);
-        reader.serialise_child(reader.root(), "vehicle", vehicle);
-        vx_archive writer(e_archive_mode::xml, true);
-        writer.serialise_child(writer.root(), "vehicle", vehicle, false);
-        vx_array<std::uint8_t> text;
-        (void)writer.copy_output(text);
         vx_string definition;
-        definition.fit_capacity(text.size() + 1);
-        if (!text.empty())
-            std::memcpy(definition.data(), text.data(), text.size());
-        definition.set_length(text.size());
+        definition.fit_capacity(snapshot->bytes.size() + 1);
+        if (!snapshot->bytes.empty())
+            std::memcpy(definition.data(), snapshot->bytes.data(), snapshot->bytes.size());
+        definition.set_length(snapshot->bytes.size());
         const std::string path = "working_server/vehicles/" + std::to_string(snapshot->vehicle_id) + ".xml";
         errno = 0;
         if (!write_user_file_compressed(*file_system, vx_string(path), definition))

@@ -55,7 +55,7 @@ public:
     vx_array<std::uint8_t> scene_snapshot;
     vx_array<std::uint8_t> tree_state;
     vx_array<std::uint8_t> oil_spill_state;
-    // Vehicle snapshots (binary snapshot form under "vehicle") and state texts.
+    // Vehicle definition texts and state texts.
     vx_ring_array<vx_owned_ptr<vehicle_snapshot_record>> vehicle_snapshots;
     vx_ring_array<vx_owned_ptr<vehicle_snapshot_record>> vehicle_states;
     vx_fair_mutex* file_system = nullptr;

@@ -90,25 +90,20 @@ bool c_save_supervisor::post_save(c_save_supervisor_context& context, const vx_s
     }
     scene.write_tree_states(task->tree_state);
     scene.write_oil_spill_state(task->oil_spill_state);
-    // Every loaded vehicle: its registry record as the vehicle and an empty state.
+    // Every ready vehicle: its definition text and its state text. The others keep the files
+    // the working folder already holds.
     for (const vx_owned_ptr<vehicle_local_entry>& entry : scene.vehicles.entries)
     {
-        for (const vx_owned_ptr<vehicle_registry_record>& record : scene.vehicle_registry.records)
-        {
-            if (record->vehicle_id != entry->vehicle_id)
-                continue;
-            auto snapshot = vx_make_owned<vehicle_snapshot_record>();
-            snapshot->vehicle_id = record->vehicle_id;
-            whole = snapshot_of(*record, "vehicle", snapshot->bytes) && whole;
-            task->vehicle_snapshots.push_back(std::move(snapshot));
-            auto state = vx_make_owned<vehicle_snapshot_record>();
-            state->vehicle_id = record->vehicle_id;
-            const char state_text[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<state/>\n";
-            state->bytes.set_count(sizeof(state_text) - 1);
-            std::memcpy(state->bytes.data(), state_text, sizeof(state_text) - 1);
-            task->vehicle_states.push_back(std::move(state));
-            break;
-        }
+        if (!entry->is_ready())
+            continue;
+        auto snapshot = vx_make_owned<vehicle_snapshot_record>();
+        snapshot->vehicle_id = entry->vehicle_id;
+        entry->vehicle->write_definition_text(snapshot->bytes);
+        task->vehicle_snapshots.push_back(std::move(snapshot));
+        auto state = vx_make_owned<vehicle_snapshot_record>();
+        state->vehicle_id = entry->vehicle_id;
+        whole = entry->vehicle->write_state_text(state->bytes) && whole;
+        task->vehicle_states.push_back(std::move(state));
     }
     // Every add-on script's saved data; a name that is no single safe component is left out.
     for (const vx_owned_ptr<addon_script>& script : scene.scripts.scripts)

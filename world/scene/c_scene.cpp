@@ -23,7 +23,7 @@ c_scene::c_scene() : c_scene(true) {}
 c_scene::c_scene(without_workers_t) : c_scene(false) {}
 
 c_scene::c_scene(bool with_workers)
-    : physics_worker(start_worker(with_workers, "physics")),
+    : vehicles(with_workers), physics_worker(start_worker(with_workers, "physics")),
       streaming_worker(start_worker(with_workers, "streaming"))
 {
 }
@@ -120,7 +120,8 @@ void c_scene::release(c_resource_manager_deferred& resources, const c_scene_buil
         wildlife.release();
     tiles.release(physics, resources);
     vehicle_registry.records.destroy();
-    vehicles.detach_all();
+    // Every vehicle body leaves the physics world.
+    vehicles.remove_all(physics);
 
     // Every GPU object the build step made, the ones named by the world's own parts included.
     for (c_resource_handle* handle :

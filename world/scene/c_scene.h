@@ -1,6 +1,7 @@
 #pragma once
 // c_scene: the world container. It owns every world system of a running game, the physics scene,
-// the parameters of the physics step and the two workers "physics" and "streaming".
+// the parameters of the physics step and the two workers "physics" and "streaming"; its vehicle
+// container owns "vehicle_save" and "vehicle_tick".
 //
 // Members are built in declaration order and destroyed in reverse; the workers start inside
 // construction ("physics" right after the step parameters, "streaming" right after the
@@ -10,8 +11,8 @@
 // destroyed in reverse order and no thread is left running.
 //
 // The application state constructs one scene, builds it once after its game states and releases
-// it when the world is torn down. The save task constructs a temporary one without workers that
-// is never built.
+// it when the world is torn down. The save task constructs a temporary one without workers (its
+// vehicle container without its two either) that is never built.
 //
 // Only the tick thread touches the scene, apart from the physics step on "physics", the tasks on
 // "streaming" (their own data only) and script requests into the oil map (under its mutex).
@@ -169,9 +170,9 @@ public:
     };
     static constexpr without_workers_t without_workers{};
 
-    // Builds every member; starts "physics" and "streaming". Loads nothing.
+    // Builds every member; starts "physics", "streaming" and the vehicle workers. Loads nothing.
     c_scene();
-    // The same without the two workers: for a scene that is only loaded and written.
+    // The same without any worker: for a scene that is only loaded and written.
     explicit c_scene(without_workers_t);
     ~c_scene();
     c_scene(const c_scene&) = delete;

@@ -35,8 +35,12 @@ bool c_scene::read_back_physics_step()
 
 void c_scene::apply_physics_results()
 {
-    // Vehicles, the object registry and fish copy their simulated transforms once their owners
-    // keep bodies.
+    for (const vx_owned_ptr<vehicle_local_entry>& entry : vehicles.entries)
+    {
+        if (entry->is_ready_with_bodies())
+            entry->vehicle->take_physics_results();
+    }
+    // The object registry and fish copy their simulated transforms once their owners keep bodies.
 }
 
 void c_scene::prepare_physics_step(std::uint64_t)

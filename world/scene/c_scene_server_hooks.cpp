@@ -1,6 +1,7 @@
 #include "world/scene/c_scene_server_hooks.h"
 
 #include "engine/platform/root/vx_platform.h"
+#include "net/messages/network_messages.h"
 #include "server/app/c_application_data.h"
 
 c_scene_server_hooks::c_scene_server_hooks() : m_scene(vx_make_owned<c_scene>()) {}
@@ -72,6 +73,21 @@ void c_scene_server_hooks::wait_physics_step()
     {
         m_wait_sample = sample;
     }
+}
+
+std::optional<vx_mat4d> c_scene_server_hooks::vehicle_body_transform(std::uint32_t vehicle_id,
+                                                                     std::uint32_t body) const
+{
+    vx_mat4d transform;
+    if (!m_scene->vehicles.get_body_transform(vehicle_id, body, transform))
+        return std::nullopt;
+    return transform;
+}
+
+void c_scene_server_hooks::load_received_vehicle(c_network_message_server_to_client_set_vehicle_data& message)
+{
+    (void)m_scene->vehicles.apply_set_vehicle_data(message, &m_scene->physics, &m_scene->game_data,
+                                                   &m_scene->definitions);
 }
 
 std::optional<vx_vec3d> c_scene_server_hooks::attach_peer_character(std::uint16_t peer_id,

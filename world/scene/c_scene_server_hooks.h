@@ -39,6 +39,10 @@ public:
     void set_clock_counter(std::uint32_t counter) override;
 
     void wait_physics_step() override;
+    [[nodiscard]] std::optional<vx_mat4d> vehicle_body_transform(std::uint32_t vehicle_id,
+                                                                 std::uint32_t body) const override;
+    // Posts the load of a client entry that waits for its data.
+    void load_received_vehicle(c_network_message_server_to_client_set_vehicle_data& message) override;
     void settle_departed_character(c_object_record& character, bool despawn) override;
     std::optional<vx_vec3d> attach_peer_character(std::uint16_t peer_id,
                                                   const vx_vec3d& spawn_position) override;

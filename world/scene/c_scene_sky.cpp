@@ -329,19 +329,22 @@ void c_scene_sky::update_lightning(const vx_vec3d& position, const sky_environme
         if ((random_lcg_next(random_state) & 3) == 0)
         {
             // One time in four the strike seeks a high vehicle.
-            vx_ring_array<const vehicle_local_entry*> high;
+            vx_ring_array<vx_vec3d> high;
             for (const vx_owned_ptr<vehicle_local_entry>& entry : context.vehicles.entries)
             {
-                if (entry->is_ready_with_bodies() && entry->position.y > 120.0)
-                    high.push_back(entry.get());
+                if (!entry->is_ready_with_bodies())
+                    continue;
+                const vx_vec3d position = entry->vehicle->body_world_transform(0).translation();
+                if (position.y > 120.0)
+                    high.push_back(position);
             }
             if (!high.empty())
             {
-                const vehicle_local_entry& target = *high.at(random_lcg_next(random_state) % high.size());
+                const vx_vec3d target = high.at(random_lcg_next(random_state) % high.size());
                 double nearest = -1.0;
                 for (const vx_vec3d& candidate : candidates)
                 {
-                    const double d = vx_vec3d_distance_squared(candidate, target.position);
+                    const double d = vx_vec3d_distance_squared(candidate, target);
                     if (nearest < 0.0 || d < nearest)
                     {
                         nearest = d;
@@ -353,8 +356,7 @@ void c_scene_sky::update_lightning(const vx_vec3d& position, const sky_environme
                     announce_to_every_peer<c_server_to_client_event_spawn_emp>(*context.session,
                                                                                [&](auto& event)
                                                                                {
-                                                                                   event.position =
-                                                                                       target.position;
+                                                                                   event.position = target;
                                                                                    event.value_a = 800;
                                                                                    event.value_b = 100.0f;
                                                                                    event.value_c = 300.0f;

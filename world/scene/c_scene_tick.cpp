@@ -115,7 +115,6 @@ void c_scene::run_tick_step(std::uint32_t step, c_scene_tick_state& state)
 
 // ---- steps whose systems are stand-ins until their owners land
 
-void c_scene::tick_vehicle_body_tasks(c_scene_tick_state&) {}
 void c_scene::tick_tile_streaming(c_scene_tick_state&) {}
 void c_scene::tick_map_data(c_scene_tick_state&) {}
 void c_scene::tick_weather_particles_and_clouds(c_scene_tick_state&) {}
@@ -133,8 +132,40 @@ void c_scene::tick_fire_ignition(c_scene_tick_state&) {}
 void c_scene::tick_projectiles(c_scene_tick_state&) {}
 void c_scene::tick_debris(c_scene_tick_state&) {}
 void c_scene::tick_explosion_queue(c_scene_tick_state&) {}
-void c_scene::tick_vehicles(c_scene_tick_state&) {}
 void c_scene::tick_ropes(c_scene_tick_state&) {}
+
+void c_scene::tick_vehicle_body_tasks(c_scene_tick_state&)
+{
+    if (!vehicles.tick_worker)
+        return;
+    for (const vx_owned_ptr<vehicle_local_entry>& entry : vehicles.entries)
+    {
+        if (entry->is_ready_with_bodies())
+            entry->vehicle->post_body_tick_tasks(*vehicles.tick_worker);
+    }
+}
+
+void c_scene::tick_vehicles(c_scene_tick_state& state)
+{
+    // A client's finished loads ask for their state; the server process has no outgoing request
+    // queue, so the ids are not sent anywhere yet.
+    vehicles.request_vehicle_states(state.authority, [](std::uint32_t) {});
+    c_scene_peer_session* session = state.arguments.session;
+    vehicles.update({&physics, state.authority,
+                     [session](std::uint32_t object_id, float amount)
+                     {
+                         if (session == nullptr)
+                             return;
+                         announce_to_every_peer<c_server_to_client_event_damage_character>(
+                             *session,
+                             [&](auto& event)
+                             {
+                                 event.character_id = object_id;
+                                 event.amount = amount;
+                                 event.vector_b = {0.0f, 1.0f, 0.0f};
+                             });
+                     }});
+}
 
 void c_scene::tick_clock(c_scene_tick_state& state)
 {

@@ -1,36 +1,257 @@
 #pragma once
-// c_vehicle_local_container: the vehicles loaded into the world and the groups being unloaded.
+// c_vehicle_local_container: every vehicle that exists as a simulated object in this process,
+// one vehicle_local_entry each, with the two workers "vehicle_save" (vehicle files are parsed
+// and built there) and "vehicle_tick" (per-body tick tasks). Everything here runs on the thread
+// of the world tick, apart from the load tasks on "vehicle_save".
+//
+// Entry states: 0 being removed, 1 added, 2 loading, 3 in an unload group, 4 initial state
+// requested, 5 ready, 6 loaded and waiting for its group. Only state 5 is ticked, queried and
+// coupled. While a load task is in flight the task alone touches the entry's vehicle; its done
+// flag is read only under the task's mutex.
 
-#include "engine/core/math/vx_vec.h"
+#include "engine/core/math/geometry.h"
+#include "engine/core/math/vx_mat.h"
+#include "engine/core/vx_array.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
+#include "engine/core/vx_string.h"
+#include "engine/core/vx_worker_thread.h"
+#include "vehicle/scene/c_scene_vehicle.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+
+class vx_physics_scene;
+class c_game_data;
+class c_component_definition_library;
+class c_scene_vehicle_component_base;
+class c_server_to_client_event_add_vehicle;
+class c_server_to_client_event_set_initial_vehicle_state;
+class c_server_to_client_event_delta_update_vehicle_state;
+class c_server_to_client_event_sync_vehicle_physics;
+class c_server_to_client_event_set_train_connector_state;
+class c_server_to_client_event_create_connection;
+class c_server_to_client_event_destroy_connection;
+class c_server_to_client_event_handle_force;
+class c_network_message_server_to_client_set_vehicle_data;
+struct vehicle_local_entry;
+
+inline constexpr std::int32_t vehicle_state_removing = 0;
+inline constexpr std::int32_t vehicle_state_added = 1;
+inline constexpr std::int32_t vehicle_state_loading = 2;
+inline constexpr std::int32_t vehicle_state_unloading = 3;
+inline constexpr std::int32_t vehicle_state_requested = 4;
+inline constexpr std::int32_t vehicle_state_ready = 5;
+inline constexpr std::int32_t vehicle_state_loaded = 6;
+
+// Parses and builds an entry's vehicle on "vehicle_save".
+class c_vehicle_local_thread_task_load final : public vx_thread_task
+{
+public:
+    ~c_vehicle_local_thread_task_load() override { wait_while_in_flight(); }
+    void run() override;
+    // Read under the task's mutex.
+    [[nodiscard]] bool is_done() const { return state() == e_task_state::done; }
+
+    vehicle_local_entry* entry = nullptr;
+    // The inflated file text.
+    vx_array<std::uint8_t> text;
+    // False when the received block did not inflate: the load fails without reading it.
+    bool text_usable = true;
+    vx_physics_scene* physics = nullptr;
+    const c_game_data* game_data = nullptr;
+    const c_component_definition_library* definitions = nullptr;
+    // Always 0: the file is XML text.
+    std::uint8_t is_binary = 0;
+    std::uint8_t is_first_spawn = 0;
+    std::uint8_t is_player_created = 0;
+};
 
 struct vehicle_local_entry
 {
+    // Members go in reverse order: tooltip, state bytes, load task (waiting while it is in
+    // flight), vehicle, name.
+    std::uint8_t unload_request = 0;
     std::uint32_t vehicle_id = 0;
-    // 0 being removed, 1 added, 2 loading, 3 in an unload group, 4 initial state requested,
-    // 5 ready, 6 loaded and waiting for its group.
-    std::int32_t state = 1;
-    // The vehicle's world position (its first body's) and how many bodies it has.
-    vx_vec3d position;
-    std::uint32_t body_count = 0;
+    vx_string name;
+    vx_vec3d edit_grid_position;
+    vx_owned_ptr<c_scene_vehicle> vehicle;
+    std::int32_t state = vehicle_state_added;
+    vx_owned_ptr<c_vehicle_local_thread_task_load> load_task;
+    // The last full state in binary form, the base of the next delta.
+    vx_array<std::uint8_t> state_bytes;
+    std::int32_t map_kind = 0;
+    std::uint64_t last_sync_tick = 0;
+    std::uint8_t is_render_vehicle = 0;
+    std::uint8_t is_first_spawn = 0;
+    std::uint8_t no_sleep = 0;
+    std::uint8_t is_editable = 0;
+    std::uint8_t is_invulnerable = 0;
+    std::int32_t tile_x = 0;
+    std::int32_t tile_z = 0;
+    // A delta arrived while the load was in flight: state_bytes is read into the vehicle once
+    // the load has finished.
+    bool is_state_unread = false;
+    vx_string custom_tooltip;
 
-    // Only a ready vehicle with bodies is simulated, queried and coupled.
-    [[nodiscard]] bool is_ready_with_bodies() const { return state == 5 && body_count > 0; }
+    [[nodiscard]] bool is_ready() const { return state == vehicle_state_ready; }
+    [[nodiscard]] bool is_ready_with_bodies() const
+    {
+        return is_ready() && vehicle && vehicle->body_count() > 0;
+    }
+    // A load task posted and not yet finished with (queued or running).
+    [[nodiscard]] bool is_loading() const { return load_task && load_task->in_flight(); }
 };
+
+// What add_vehicle takes besides the id.
+struct vehicle_add_arguments
+{
+    std::uint32_t vehicle_id = 0;
+    vx_mat4d transform;
+    vx_string name;
+    vx_vec3d edit_grid_position;
+    std::uint8_t is_static = 0;
+    std::int32_t map_kind = 0;
+    std::uint8_t is_render_vehicle = 0;
+    std::uint8_t is_first_spawn = 0;
+    vx_string custom_tooltip;
+    std::uint8_t is_editable = 0;
+    std::uint8_t is_invulnerable = 0;
+};
+
+// The world parts the per-tick update passes on.
+struct vehicle_update_context
+{
+    vx_physics_scene* physics = nullptr;
+    bool authority = false;
+    // Sends a creature's damage (object id, amount) to every peer; none drops it.
+    std::function<void(std::uint32_t, float)> damage_creature;
+};
+
+// The harm of one component's contacts on characters and creatures; creature damage goes to
+// the sink on the authority only.
+void vehicle_apply_contact_harm(const vehicle_harm_component& component, bool authority,
+                                const std::function<void(std::uint32_t, float)>& damage_creature);
+
+// Harm of a rotor turning at r: clamp((|r| - 2) * 0.125, 0, 1).
+[[nodiscard]] float vehicle_rotor_harm(float rotation);
+// The voxel of a body-space position (metres): floor(x * 4 + 0.5) on each axis.
+[[nodiscard]] vx_vec3i vehicle_voxel_of(const vx_vec3d& position);
 
 class c_vehicle_local_container
 {
 public:
-    // Detaches every vehicle from the world and empties the lists.
-    void detach_all()
-    {
-        entries.destroy();
-        unload_groups.destroy();
-    }
+    // Starts "vehicle_save" and "vehicle_tick" and raises "vehicle_tick" with its first task.
+    c_vehicle_local_container();
+    // With workers false, neither worker exists: the vehicles of such a container are never
+    // loaded (a scene that is only read and written).
+    explicit c_vehicle_local_container(bool with_workers);
+    virtual ~c_vehicle_local_container();
+    c_vehicle_local_container(const c_vehicle_local_container&) = delete;
+    c_vehicle_local_container& operator=(const c_vehicle_local_container&) = delete;
 
+    // ---- queries (first entry with the id)
+    // The body's physics transform; ready, index in range and a physics object.
+    [[nodiscard]] virtual bool get_body_transform(std::uint32_t id, std::uint32_t body_index,
+                                                  vx_mat4d& transform) const;
+    // Ready with bodies.
+    [[nodiscard]] virtual bool get_vehicle_transform(std::uint32_t id, vx_mat4d& transform) const;
+    [[nodiscard]] virtual bool get_vehicle_bounds(std::uint32_t id, vx_aabbd& bounds) const;
+    // Ready and index in range.
+    [[nodiscard]] virtual c_scene_vehicle_body* get_body(std::uint32_t id, std::uint32_t body_index) const;
+    // Any state; null while its load is in flight.
+    [[nodiscard]] virtual c_scene_vehicle* get_vehicle(std::uint32_t id) const;
+
+    // ---- entry life cycle
+    // Appends an entry in state 1 with an empty vehicle. Null, with nothing added, for an id
+    // already present.
+    vehicle_local_entry* add_vehicle(const vehicle_add_arguments& arguments);
+    // The same with a vehicle of the caller's.
+    vehicle_local_entry* add_vehicle(const vehicle_add_arguments& arguments,
+                                     vx_owned_ptr<c_scene_vehicle> vehicle);
+    // Inflates the file block and posts its load; only for an entry in state 1, which goes to
+    // 2. A block that does not inflate gives a failed load. A non-empty base state replaces the
+    // entry's state bytes. False when nothing was posted (no such entry, other state, or no
+    // worker).
+    bool post_load_task(std::uint32_t id, std::span<const std::uint8_t> file_block,
+                        vx_array<std::uint8_t> base_state, vx_physics_scene* physics,
+                        const c_game_data* game_data, const c_component_definition_library* definitions,
+                        std::uint8_t is_first_spawn, std::uint8_t is_player_created);
+    // Withdraws a load still queued, else waits for the running one; then the vehicle leaves
+    // the scene and the entry is deleted. False when there is no entry with the id.
+    bool remove_vehicle(std::uint32_t id, vx_physics_scene& physics);
+    // Removes every entry.
+    void remove_all(vx_physics_scene& physics);
+    // Client: each loading entry whose load is done goes to 4, and its id is handed to the
+    // request sink (request 39). Nothing on the authority.
+    void request_vehicle_states(bool authority, const std::function<void(std::uint32_t)>& request);
+    // The load of an entry in state 2 has finished (read under the task's mutex).
+    [[nodiscard]] static bool is_load_done(const vehicle_local_entry& entry);
+    // Attaches a loaded entry (state 2, 4 or 6, load finished) and deletes its task; the caller
+    // sets the state.
+    bool attach_loaded(vehicle_local_entry& entry, vx_physics_scene& physics);
+
+    // A new detail level for every vehicle; one whose load is in flight takes it when attached.
+    void set_vehicle_detail(std::uint32_t detail);
+
+    // ---- lookups
+    [[nodiscard]] vehicle_local_entry* get_entry(std::uint32_t id) const;
+    // The component of a ready body at a voxel; this form of the vehicle has none.
+    [[nodiscard]] c_scene_vehicle_component_base* find_component(std::uint32_t id, std::uint32_t body_index,
+                                                                 const vx_vec3i& voxel) const;
+    // Appends every body of every ready entry (its compartment set).
+    void collect_compartment_sets(vx_ring_array<const c_scene_vehicle_body*>& list) const;
+
+    // ---- appliers of the server's vehicle events and message
+    vehicle_local_entry* apply_add_vehicle(const c_server_to_client_event_add_vehicle& event);
+    bool apply_set_vehicle_data(const c_network_message_server_to_client_set_vehicle_data& message,
+                                vx_physics_scene* physics, const c_game_data* game_data,
+                                const c_component_definition_library* definitions);
+    // Only in state 4: attach, then the delta against state_bytes is read; state 5.
+    bool apply_initial_vehicle_state(std::uint32_t id, std::span<const std::uint8_t> delta,
+                                     vx_physics_scene& physics);
+    // Any state: state_bytes follows the delta; the vehicle reads it once no load is in flight.
+    bool apply_delta_vehicle_state(std::uint32_t id, std::span<const std::uint8_t> delta);
+    // Only in state 5: the compressed transform state becomes each body's target.
+    bool apply_sync_vehicle_physics(std::uint32_t id, std::span<const std::uint8_t> block, std::int32_t tick);
+    // The couplings of two ready vehicles' connectors; both must be ready. The coupling of
+    // connectors does nothing yet, so nothing else changes.
+    bool apply_create_connection(const c_server_to_client_event_create_connection& event);
+    // Only in state 5.
+    bool apply_destroy_connection(const c_server_to_client_event_destroy_connection& event);
+    // Only in state 5 with bodies.
+    bool apply_train_connector_state(const c_server_to_client_event_set_train_connector_state& event);
+    // Only in state 5: an impulse on the body's physics object, velocity change limited to 150.
+    bool apply_body_impulse(const c_server_to_client_event_handle_force& event, vx_physics_scene& physics);
+
+    // ---- per tick
+    // Every ready vehicle's steps in their fixed order, then finish_tick.
+    void update(const vehicle_update_context& context);
+    // Waits for the body tasks and resets the network sums of every ready vehicle with bodies.
+    void finish_tick(const vehicle_update_context& context);
+    // The carrier search alone (the first step of update).
+    void find_carriers();
+
+    [[nodiscard]] bool has_workers() const { return save_worker.has_value(); }
+
+    std::uint32_t vehicle_detail = 0;
+    vx_ring_array<c_scene_vehicle_component_base*> connectors;
+    vx_ring_array<c_scene_vehicle_component_base*> belt_links;
+    vx_ring_array<c_scene_vehicle_component_base*> docking_doors;
+    vx_ring_array<c_scene_vehicle_component_base*> nuclear_links;
+    vx_ring_array<vehicle_component_fire> pending_component_fires;
+    std::optional<vx_worker_thread> save_worker;
+    std::optional<vx_worker_thread> tick_worker;
+    vx_thread_task_set_priority priority_task;
     vx_ring_array<vx_owned_ptr<vehicle_local_entry>> entries;
-    vx_ring_array<std::uint32_t> unload_groups;
+    // Filled by the vehicle ticks of one update and consumed by it.
+    vx_ring_array<vehicle_extinguish_point> extinguish_points;
+
+private:
+    // The first entry with the id, with its index.
+    [[nodiscard]] std::optional<std::uint32_t> index_of(std::uint32_t id) const;
+    // Reads full state bytes into the vehicle (flags 4).
+    static bool read_state(vehicle_local_entry& entry);
 };

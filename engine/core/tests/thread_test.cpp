@@ -200,6 +200,32 @@ TEST_F(Worker, DestroyingLetsTheRunningTaskFinishAndCancelsTheQueue)
     EXPECT_EQ(log(), (std::vector<std::string>{"start A", "end A"}));
 }
 
+TEST_F(Worker, WithdrawTakesBackOnlyAQueuedTask)
+{
+    gate g;
+    auto a = make("A", &g), b = make("B"), c = make("C"), stranger = make("D");
+    vx_worker_thread worker("vehicle_save");
+    worker.post(a.get());
+    worker.post(b.get());
+    worker.post(c.get());
+    wait_until(a->started);
+
+    // The running task and one never posted here stay as they are.
+    EXPECT_FALSE(worker.withdraw(a.get()));
+    EXPECT_FALSE(worker.withdraw(stranger.get()));
+    EXPECT_TRUE(worker.withdraw(b.get()));
+    EXPECT_FALSE(worker.withdraw(b.get()));
+    EXPECT_EQ(b->state(), e_task_state::cancelled);
+    EXPECT_FALSE(b->in_flight());
+    EXPECT_EQ(worker.queued(), 1u);
+    // A withdrawn task may be posted again.
+    EXPECT_TRUE(worker.post(b.get()));
+    g.open();
+    b->wait();
+    c->wait();
+    EXPECT_EQ(log(), (std::vector<std::string>{"start A", "end A", "start C", "end C", "start B", "end B"}));
+}
+
 TEST_F(Worker, DeletingAQueuedTaskWaitsUntilTheWorkerIsDoneWithIt)
 {
     gate g;

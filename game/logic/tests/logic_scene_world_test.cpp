@@ -6,6 +6,7 @@
 #include "game/states/c_event_logic_to_game.h"
 #include "net/messages/network_roles.h"
 #include "world/scene/c_scene.h"
+#include "world/scene/tests/vehicle_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,30 @@ TEST_F(LogicSceneWorldTest, LogicTickRunsTheWorldTickAndReportsCurrencyAndTime)
     }
     EXPECT_TRUE(saw_currency);
     EXPECT_TRUE(saw_time);
+}
+
+TEST_F(LogicSceneWorldTest, MotionViewListsReadyVehiclesAndTheTickRunsThem)
+{
+    add_ready_vehicle(scene.vehicles, 3, {0.0, 40.0, 0.0}, vehicle_two_bodies)
+        ->vehicle->attach_to_scene(scene.physics);
+    add_ready_vehicle(scene.vehicles, 4, {0.0, 40.0, 0.0})->state = vehicle_state_loaded;
+    scene.physics.execute_events();
+
+    c_logic_motion_view& view = world.motion_view();
+    ASSERT_EQ(view.vehicle_count(), 1u);
+    c_logic_vehicle& vehicle = view.vehicle_at(0);
+    EXPECT_EQ(vehicle.vehicle_id(), 3u);
+    EXPECT_EQ(vehicle.body_count(), 2u);
+    EXPECT_DOUBLE_EQ(vehicle.body_physics_transform(1).translation().y, 40.125);
+    vx_mat4d transform;
+    EXPECT_TRUE(view.find_body_transform(3, 1, transform));
+    EXPECT_FALSE(view.find_body_transform(3, 2, transform));
+    EXPECT_FALSE(view.find_body_transform(4, 0, transform));
+
+    ++session.tick;
+    logic.tick(session, events, {});
+    EXPECT_EQ(scene.vehicles.get_entry(3)->vehicle->tick_counter, 1u);
+    EXPECT_EQ(scene.vehicles.get_entry(4)->vehicle->tick_counter, 0u);
 }
 
 } // namespace

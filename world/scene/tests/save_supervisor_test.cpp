@@ -1,3 +1,4 @@
+#include "engine/core/bin_file.h"
 #include "engine/core/tests/temp_user_folder.h"
 #include "game/states/c_event_logic_to_game.h"
 #include "server/app/c_application_data.h"
@@ -6,6 +7,7 @@
 #include "world/scene/c_save_supervisor.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/scene_elements.h"
+#include "world/scene/tests/vehicle_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -93,9 +95,7 @@ protected:
     {
         scene->vehicle_registry.records.push_back(vx_make_owned<vehicle_registry_record>());
         scene->vehicle_registry.records.at(0)->vehicle_id = 6;
-        scene->vehicles.entries.push_back(vx_make_owned<vehicle_local_entry>());
-        scene->vehicles.entries.at(0)->vehicle_id = 6;
-        scene->vehicles.entries.at(0)->state = 5;
+        add_ready_vehicle(scene->vehicles, 6, {0, 5, 0}, vehicle_two_bodies);
         scene->scripts.scripts.push_back(vx_make_owned<addon_script>());
         scene->scripts.scripts.at(0)->name = "mission";
     }
@@ -139,6 +139,20 @@ TEST_F(SaveSupervisor, AVehicleIsStoredCompressedWithItsState)
     EXPECT_TRUE(saved.contains("vehicles/6_state.xml"));
     EXPECT_FALSE(saved.contains("vehicles/6.xml"));
     EXPECT_TRUE(saved.contains("script_data/mission.xml"));
+    // The vehicle's own file text, byte for byte.
+    vx_string text;
+    ASSERT_TRUE(read_user_file_compressed(lock, vx_string("saves/abc/vehicles/6.xml"), text));
+    EXPECT_EQ(text.view(), vehicle_two_bodies);
+    EXPECT_NE(saved.at("vehicles/6_state.xml").find("<state"), std::string::npos);
+}
+
+TEST_F(SaveSupervisor, AVehicleNotReadyKeepsItsWorkingFiles)
+{
+    add_vehicle_and_script();
+    scene->vehicles.entries.at(0)->state = vehicle_state_loaded;
+    ASSERT_TRUE(supervisor.start_save(*context, vx_string("abc")));
+    supervisor.tick(*context);
+    EXPECT_FALSE(tree("saves/abc").contains("vehicles/6.xml.bin"));
 }
 
 struct fault_case

@@ -3,6 +3,7 @@
 #include "game/definitions/inventory_item_table.h"
 #include "server/app/c_game_settings.h"
 #include "world/scene/c_scene.h"
+#include "world/scene/tests/vehicle_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -219,11 +220,12 @@ TEST_F(SceneBuild, ReleaseEmptiesPhysicsObjectsAndVehicles)
         scene->physics.create_capsule({0, 10, 0}, 0.5f, 1.0f, 80.0f, 0, 0, false, true, 0);
     scene->local_player = &record;
     scene->vehicle_registry.records.push_back(vx_make_owned<vehicle_registry_record>());
-    scene->vehicles.entries.push_back(vx_make_owned<vehicle_local_entry>());
+    add_ready_vehicle(scene->vehicles, 4, {0, 30, 0}, vehicle_two_bodies)
+        ->vehicle->attach_to_scene(scene->physics);
     scene->volcanoes.push_back(vx_make_owned<volcano_record>());
     scene->physics.execute_events();
     const vx_physics_world& world = scene->physics.simulation().world();
-    ASSERT_EQ(world.getNumCollisionObjects(), 2);
+    ASSERT_EQ(world.getNumCollisionObjects(), 4);
 
     scene->release(resources, settings);
     EXPECT_TRUE(scene->objects.records().empty());

@@ -3,9 +3,15 @@
 
 #include "world/scene/c_scene_server_hooks.h"
 #include "world/scene/tests/fake_scene_session.h"
+#include "world/scene/tests/vehicle_fixtures.h"
+
+#include "net/messages/byte_array_compression.h"
+#include "net/messages/network_messages.h"
+#include "net/messages/server_to_client_events_41_86.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -149,6 +155,37 @@ TEST_F(SceneServerHooks, StatusPanelAndJoinSnapshotReadTheRunningClock)
     c_scene_tick_state next{arguments, {}, 0x20, false, true};
     scene().run_tick_step(5, next);
     EXPECT_EQ(hooks.game_data().weather, 0x10u);
+}
+
+TEST_F(SceneServerHooks, ReceivedVehicleLoadsAndItsBodiesAreFound)
+{
+    c_server_to_client_event_add_vehicle add;
+    add.vehicle_id = 12;
+    add.transform.set_translation({0.0, 40.0, 0.0});
+    ASSERT_NE(scene().vehicles.apply_add_vehicle(add), nullptr);
+    EXPECT_FALSE(hooks.vehicle_body_transform(12, 0).has_value());
+
+    c_network_message_server_to_client_set_vehicle_data data;
+    data.vehicle_id = 12;
+    vx_array<std::uint8_t> text;
+    text.set_count(static_cast<std::uint32_t>(vehicle_two_bodies.size()));
+    std::memcpy(text.data(), vehicle_two_bodies.data(), vehicle_two_bodies.size());
+    ASSERT_TRUE(byte_array_compress(text, data.vehicle_data));
+    hooks.load_received_vehicle(data);
+    vehicle_local_entry& entry = *scene().vehicles.get_entry(12);
+    ASSERT_EQ(entry.state, vehicle_state_loading);
+    entry.load_task->wait();
+    scene().vehicles.request_vehicle_states(false, [](std::uint32_t) {});
+    scene().vehicles.set_vehicle_detail(2);
+    ASSERT_TRUE(scene().vehicles.apply_initial_vehicle_state(12, {}, scene().physics));
+    EXPECT_EQ(entry.vehicle->vehicle_detail, 2u);
+
+    const std::optional<vx_mat4d> body = hooks.vehicle_body_transform(12, 1);
+    ASSERT_TRUE(body.has_value());
+    EXPECT_DOUBLE_EQ(body->translation().y, 40.125);
+    EXPECT_FALSE(hooks.vehicle_body_transform(12, 2).has_value());
+    EXPECT_TRUE(scene().vehicles.remove_vehicle(12, scene().physics));
+    EXPECT_FALSE(hooks.vehicle_body_transform(12, 1).has_value());
 }
 
 } // namespace

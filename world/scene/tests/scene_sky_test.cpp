@@ -5,6 +5,7 @@
 #include "world/scene/c_scene_sky.h"
 #include "world/scene/c_vehicle_local_container.h"
 #include "world/scene/tests/fake_scene_session.h"
+#include "world/scene/tests/vehicle_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -145,11 +146,7 @@ protected:
 
     void add_vehicle(const vx_vec3d& position)
     {
-        auto entry = vx_make_owned<vehicle_local_entry>();
-        entry->state = 5;
-        entry->body_count = 1;
-        entry->position = position;
-        vehicles.entries.push_back(std::move(entry));
+        add_ready_vehicle(vehicles, vehicles.entries.size() + 1, position);
     }
 
     sky_update_context context()
@@ -182,7 +179,7 @@ protected:
     c_scene_sky sky;
     c_scene_weather weather;
     c_clouds clouds;
-    c_vehicle_local_container vehicles;
+    c_vehicle_local_container vehicles{false};
     c_game_settings settings = c_game_settings::construct_defaults();
     fake_session session;
     std::vector<std::int32_t> countdowns;

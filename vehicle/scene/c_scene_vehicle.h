@@ -1,0 +1,158 @@
+#pragma once
+// c_scene_vehicle: a loaded vehicle. This form reads only the outer form of a vehicle file: the
+// "vehicle" root with "is_static", its "bodies"/"body" and per body the "components"/"c"
+// elements with their voxel position ("o"/"vp"), giving each body's voxel count and bounds. In
+// the scene each body with voxels is one static box over its voxel bounds. The tick steps do
+// nothing; they are virtual so that the container's order can be watched.
+
+#include "engine/core/math/geometry.h"
+#include "engine/core/math/vx_mat.h"
+#include "engine/core/vx_array.h"
+#include "engine/core/vx_owned_ptr.h"
+#include "engine/core/vx_ring_array.h"
+#include "engine/serialise/vx_archive.h"
+#include "vehicle/bodies/c_scene_vehicle_body.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+class vx_physics_scene;
+class vx_worker_thread;
+class c_scene_vehicle_component_base;
+
+// A point where the vehicle tick asks for the fire of a body to be put out.
+struct vehicle_extinguish_point
+{
+    std::uint32_t vehicle_id = 0;
+    std::uint32_t body_index = 0;
+    vx_vec3d position;
+};
+
+// A component that the vehicle tick asks to set on fire.
+struct vehicle_component_fire
+{
+    c_scene_vehicle_component_base* component = nullptr;
+    c_scene_vehicle_body* body = nullptr;
+};
+
+// Content flags of serialise_state.
+inline constexpr std::uint32_t vehicle_state_transform = 2;
+inline constexpr std::uint32_t vehicle_state_networks = 4;
+
+// What the contact harm sees of a character (owner kind 2) or creature (owner kind 12) that a
+// harmful component touched, and the harm values it leaves there (negative is damage).
+struct vehicle_harm_owner
+{
+    std::int32_t kind = 0;
+    std::uint32_t object_id = 0;
+    const void* first_object = nullptr;
+    const void* second_object = nullptr;
+    bool is_ragdoll = false;
+    bool is_carried = false;
+    float first_harm = 0.0f;
+    float second_harm = 0.0f;
+};
+
+// One contact the physics step recorded for a component: its owner record (null when none), the
+// touched physics object and the touched part's index.
+struct vehicle_harm_contact
+{
+    vehicle_harm_owner* owner = nullptr;
+    const void* touched_object = nullptr;
+    std::uint32_t part_index = 0;
+};
+
+enum class e_vehicle_harm_group : std::int32_t
+{
+    rotor = 0,
+    exhaust = 1,
+    exhaust_jet = 2,
+    steam = 3,
+};
+
+// A harmful component with its contacts: a rotor's rotation and mask of harmful parts, or an
+// exhaust's or steam outlet's value.
+struct vehicle_harm_component
+{
+    e_vehicle_harm_group group = e_vehicle_harm_group::rotor;
+    float value = 0.0f;
+    std::uint32_t part_mask = 0;
+    vx_ring_array<vehicle_harm_contact> contacts;
+};
+
+class c_scene_vehicle
+{
+public:
+    explicit c_scene_vehicle(const vx_mat4d& transform);
+    virtual ~c_scene_vehicle();
+    c_scene_vehicle(const c_scene_vehicle&) = delete;
+    c_scene_vehicle& operator=(const c_scene_vehicle&) = delete;
+
+    // Reads the file text into new bodies; keeps the text for write_definition_text. Text that
+    // does not parse or has another root sets load_failed and leaves no body. Touches nothing
+    // outside the vehicle (runs on "vehicle_save").
+    virtual void load_from_text(std::string_view text);
+    // One static box per body with voxels, tagged with the vehicle id and body index.
+    void attach_to_scene(vx_physics_scene& physics);
+    // Destroys the boxes; nothing for a vehicle that is not attached.
+    void detach_from_scene(vx_physics_scene& physics);
+    // The vehicle transform (flag 2) and each body's transform, in either archive mode.
+    void serialise_state(vx_archive& archive, vx_xml_node* node, std::uint32_t flags);
+    // The text the vehicle was loaded from.
+    void write_definition_text(vx_array<std::uint8_t>& out) const;
+    // The state as an XML text with root "state" (flags 2).
+    [[nodiscard]] bool write_state_text(vx_array<std::uint8_t>& out);
+    // The world bounds of the body boxes; false without a body with voxels.
+    [[nodiscard]] bool compute_world_bounds(vx_aabbd& bounds) const;
+    // Whether the point lies in a compartment of the body, with the water height; this form
+    // has no compartments.
+    [[nodiscard]] virtual bool query_water_level(std::uint32_t body_index, const vx_vec3d& point,
+                                                 const void*& compartment, float& level) const;
+    // The body's world transform: its physics object's, else the vehicle transform.
+    [[nodiscard]] vx_mat4d body_world_transform(std::uint32_t body_index) const;
+
+    // Posts the per-body tick tasks; this form has none.
+    virtual void post_body_tick_tasks(vx_worker_thread& /*worker*/) {}
+    // Each body with a physics object takes over its simulated transform; the boxes of this form
+    // are static, so the vehicle transform stays.
+    void take_physics_results();
+
+    // ---- tick steps, in the order the container calls them
+    virtual void publish_electric_sources() {}
+    virtual void step_fluid_networks() {}
+    virtual void step_torque_networks() {}
+    virtual void tick_after_components(std::uint32_t) {}
+    virtual void tick(bool /*is_invulnerable*/, vx_ring_array<vehicle_component_fire>& /*fires*/,
+                      vx_ring_array<vehicle_extinguish_point>& /*extinguish_points*/)
+    {
+    }
+    virtual void tick_networks_late() {}
+    virtual void tick_trains() {}
+    virtual void extinguish_at_voxel(std::uint32_t /*body_index*/, const vx_vec3i& /*voxel*/) {}
+    virtual void finish_body_tasks(vx_physics_scene&) {}
+    virtual void reset_network_sums() {}
+    // The harmful components of a body with their contacts; this form has none.
+    [[nodiscard]] virtual const vx_ring_array<vehicle_harm_component>*
+    harm_components(std::uint32_t /*body_index*/) const
+    {
+        return nullptr;
+    }
+
+    [[nodiscard]] std::uint32_t body_count() const { return bodies.size(); }
+    [[nodiscard]] bool is_attached() const { return m_attached; }
+
+    std::uint32_t id = 0;
+    bool is_static = false;
+    bool load_failed = false;
+    std::uint32_t vehicle_detail = 0;
+    vx_mat4d transform;
+    vx_ring_array<vx_owned_ptr<c_scene_vehicle_body>> bodies;
+    std::uint64_t tick_counter = 0;
+    // Per-tick data, cleared by the container after the vehicle tick.
+    std::array<std::uint64_t, 4> tick_data{};
+
+private:
+    vx_array<std::uint8_t> m_text;
+    bool m_attached = false;
+};

@@ -1,0 +1,140 @@
+#include "vehicle/scene/c_scene_vehicle.h"
+
+#include "engine/physics/vx_physics_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+const char one_block[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<vehicle data_version="3" is_static="true">
+	<bodies>
+		<body unique_id="1">
+			<components>
+				<c>
+					<o r="1,0,0,0,1,0,0,0,1" sc="6">
+						<vp x="0" y="0" z="0"/>
+					</o>
+				</c>
+			</components>
+		</body>
+	</bodies>
+</vehicle>
+)";
+
+const char two_bodies[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<vehicle data_version="3">
+	<bodies>
+		<body unique_id="1">
+			<components>
+				<c><o><vp x="4"/></o></c>
+			</components>
+		</body>
+		<body unique_id="2">
+			<components>
+				<c><o><vp/></o></c>
+				<c><o><vp x="1"/></o></c>
+				<c><o><vp y="1"/></o></c>
+				<c><o><vp x="1" y="1"/></o></c>
+				<c><o><vp z="1"/></o></c>
+				<c><o><vp x="1" z="1"/></o></c>
+				<c><o><vp y="1" z="1"/></o></c>
+				<c d="01_block"><o><vp x="1" y="1" z="1"/></o></c>
+			</components>
+		</body>
+	</bodies>
+</vehicle>
+)";
+
+TEST(SceneVehicle, ReadsBodiesWithTheirVoxelCountsAndBounds)
+{
+    c_scene_vehicle vehicle{vx_mat4d()};
+    vehicle.load_from_text(two_bodies);
+    ASSERT_FALSE(vehicle.load_failed);
+    EXPECT_FALSE(vehicle.is_static);
+    ASSERT_EQ(vehicle.body_count(), 2u);
+    EXPECT_EQ(vehicle.bodies.at(0)->voxel_count, 1u);
+    EXPECT_EQ(vehicle.bodies.at(0)->voxel_min.x, 4);
+    EXPECT_EQ(vehicle.bodies.at(1)->voxel_count, 8u);
+    EXPECT_EQ(vehicle.bodies.at(1)->voxel_min.x, 0);
+    EXPECT_EQ(vehicle.bodies.at(1)->voxel_max.z, 1);
+
+    c_scene_vehicle single{vx_mat4d()};
+    single.load_from_text(one_block);
+    EXPECT_FALSE(single.load_failed);
+    EXPECT_TRUE(single.is_static);
+    EXPECT_EQ(single.body_count(), 1u);
+}
+
+TEST(SceneVehicle, TextThatIsNotAVehicleFails)
+{
+    for (const char* text : {"this is not xml <", "<ship><bodies><body/></bodies></ship>", ""})
+    {
+        c_scene_vehicle vehicle{vx_mat4d()};
+        vehicle.load_from_text(text);
+        EXPECT_TRUE(vehicle.load_failed) << text;
+        EXPECT_EQ(vehicle.body_count(), 0u) << text;
+    }
+}
+
+TEST(SceneVehicle, AttachMakesOneTaggedBoxPerBodyAndDetachRemovesThem)
+{
+    vx_physics_scene physics;
+    vx_mat4d transform;
+    transform.set_translation({10.0, 20.0, 30.0});
+    c_scene_vehicle vehicle(transform);
+    vehicle.id = 7;
+    vehicle.load_from_text(two_bodies);
+    vehicle.attach_to_scene(physics);
+    ASSERT_NE(vehicle.bodies.at(1)->physics_object, nullptr);
+    const auto* tag =
+        static_cast<const vehicle_body_tag*>(vehicle.bodies.at(1)->physics_object->user_data.load());
+    ASSERT_NE(tag, nullptr);
+    EXPECT_EQ(tag->kind, 1);
+    EXPECT_EQ(tag->vehicle_id, 7u);
+    EXPECT_EQ(tag->body_index, 1u);
+    const vx_vec3d centre = vehicle.body_world_transform(1).translation();
+    EXPECT_DOUBLE_EQ(centre.x, 10.125);
+    EXPECT_DOUBLE_EQ(centre.y, 20.125);
+    vx_aabbd bounds;
+    ASSERT_TRUE(vehicle.compute_world_bounds(bounds));
+    EXPECT_DOUBLE_EQ(bounds.max.x, 11.125);
+    vehicle.detach_from_scene(physics);
+    EXPECT_EQ(vehicle.bodies.at(0)->physics_object, nullptr);
+    EXPECT_EQ(vehicle.bodies.at(1)->physics_object, nullptr);
+}
+
+TEST(SceneVehicle, StateRoundTripsInBothModesAndDefinitionIsTheLoadedText)
+{
+    for (const e_archive_mode mode : {e_archive_mode::xml, e_archive_mode::binary})
+    {
+        vx_mat4d transform;
+        transform.set_translation({1.0, 2.0, 3.0});
+        c_scene_vehicle source(transform);
+        source.load_from_text(two_bodies);
+        source.bodies.at(1)->transform.set_translation({5.0, 6.0, 7.0});
+        vx_archive writer(mode, true);
+        vx_xml_node* node = writer.child_node(writer.root(), "state");
+        source.serialise_state(writer, node, vehicle_state_transform);
+        vx_array<std::uint8_t> bytes;
+        ASSERT_TRUE(writer.copy_output(bytes));
+
+        c_scene_vehicle target{vx_mat4d()};
+        target.load_from_text(two_bodies);
+        vx_archive reader(mode, false);
+        ASSERT_TRUE(reader.load_input(bytes));
+        target.serialise_state(reader, reader.child_node(reader.root(), "state"), vehicle_state_transform);
+        EXPECT_DOUBLE_EQ(target.transform.translation().y, 2.0);
+        EXPECT_DOUBLE_EQ(target.bodies.at(1)->transform.translation().z, 7.0);
+    }
+    c_scene_vehicle vehicle{vx_mat4d()};
+    vehicle.load_from_text(one_block);
+    vx_array<std::uint8_t> text;
+    vehicle.write_definition_text(text);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.data()), text.size()), std::string(one_block));
+}
+
+} // namespace

@@ -1,0 +1,156 @@
+// Cost of the vehicle container's per-tick update and of its carrier search, as a share of one
+// 60 Hz tick (16.7 ms), and the tick thread's time to remove an entry whose load is queued.
+
+#include "engine/physics/vx_physics_scene.h"
+#include "net/messages/byte_array_compression.h"
+#include "world/scene/c_vehicle_local_container.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace
+{
+
+constexpr double tick_budget_seconds = 1.0 / 60.0;
+
+benchmark::Counter budget_percent()
+{
+    return benchmark::Counter(tick_budget_seconds / 100.0,
+                              benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Three bodies of 1, 8 and 27 voxels.
+std::string three_bodies()
+{
+    std::string text = "<vehicle><bodies>";
+    for (const int side : {1, 2, 3})
+    {
+        text += "<body><components>";
+        for (int x = 0; x < side; ++x)
+            for (int y = 0; y < side; ++y)
+                for (int z = 0; z < side; ++z)
+                    text += "<c><o><vp x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" z=\"" +
+                            std::to_string(z) + "\"/></o></c>";
+        text += "</components></body>";
+    }
+    return text + "</bodies></vehicle>";
+}
+
+void fill(c_vehicle_local_container& vehicles, vx_physics_scene& physics, int count)
+{
+    const std::string text = three_bodies();
+    for (int i = 0; i < count; ++i)
+    {
+        vehicle_add_arguments arguments;
+        arguments.vehicle_id = static_cast<std::uint32_t>(i + 1);
+        arguments.transform.set_translation({(i % 20) * 10.0, 0.0, (i / 20) * 10.0});
+        auto vehicle = vx_make_owned<c_scene_vehicle>(arguments.transform);
+        vehicle->load_from_text(text);
+        vehicle->attach_to_scene(physics);
+        vehicles.add_vehicle(arguments, std::move(vehicle))->state = vehicle_state_ready;
+    }
+    physics.execute_events();
+}
+
+void BM_VehicleUpdate(benchmark::State& state)
+{
+    vx_physics_scene physics;
+    physics.init_world();
+    c_vehicle_local_container vehicles(false);
+    fill(vehicles, physics, static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        vehicles.update({&physics, true, {}});
+    state.counters["budget_%"] = budget_percent();
+}
+BENCHMARK(BM_VehicleUpdate)->Arg(200);
+
+void BM_VehicleCarrierSearch(benchmark::State& state)
+{
+    vx_physics_scene physics;
+    physics.init_world();
+    c_vehicle_local_container vehicles(false);
+    fill(vehicles, physics, static_cast<int>(state.range(0)) / 3);
+    for (auto _ : state)
+        vehicles.find_carriers();
+    state.counters["budget_%"] = budget_percent();
+}
+BENCHMARK(BM_VehicleCarrierSearch)->Arg(600);
+
+// Holds "vehicle_save" until opened.
+class gate_task final : public vx_thread_task
+{
+public:
+    ~gate_task() override
+    {
+        open();
+        wait_while_in_flight();
+    }
+    void run() override
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_open; });
+    }
+    void open()
+    {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open = false;
+};
+
+// Removal of the last of 21 queued loads; with withdrawal it returns at once, without it waits
+// for the 20 loads before it and its own.
+void BM_VehicleRemoveQueued(benchmark::State& state)
+{
+    const bool withdraw = state.range(0) != 0;
+    const std::string text = three_bodies();
+    vx_array<std::uint8_t> plain;
+    plain.set_count(static_cast<std::uint32_t>(text.size()));
+    std::memcpy(plain.data(), text.data(), text.size());
+    vx_array<std::uint8_t> block;
+    (void)byte_array_compress(plain, block);
+    const std::span<const std::uint8_t> file(block.data(), block.size());
+    vx_physics_scene physics;
+    physics.init_world();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto vehicles = std::make_unique<c_vehicle_local_container>();
+        auto gate = std::make_unique<gate_task>();
+        vehicles->save_worker->post(gate.get());
+        for (std::uint32_t id = 1; id <= 21; ++id)
+        {
+            vehicle_add_arguments arguments;
+            arguments.vehicle_id = id;
+            vehicles->add_vehicle(arguments);
+            (void)vehicles->post_load_task(id, file, {}, &physics, nullptr, nullptr, 0, 0);
+        }
+        vehicle_local_entry& last = *vehicles->get_entry(21);
+        gate->open();
+        state.ResumeTiming();
+        if (!withdraw)
+            last.load_task->wait_while_in_flight();
+        vehicles->remove_vehicle(21, physics);
+        state.PauseTiming();
+        vehicles->remove_all(physics);
+        vehicles.reset();
+        gate.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_VehicleRemoveQueued)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,611 @@
+#include "world/scene/c_vehicle_local_container.h"
+
+#include "engine/physics/vx_physics_scene.h"
+#include "net/messages/byte_array_compression.h"
+#include "net/messages/byte_array_delta.h"
+#include "net/messages/network_messages.h"
+#include "net/messages/server_to_client_events_41_86.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string_view>
+#include <utility>
+
+namespace
+{
+
+std::optional<vx_worker_thread> start_worker(bool start, const char* name)
+{
+    if (!start)
+        return std::nullopt;
+    return std::optional<vx_worker_thread>(std::in_place, name);
+}
+
+} // namespace
+
+float vehicle_rotor_harm(float rotation)
+{
+    return std::clamp((std::fabs(rotation) - 2.0f) * 0.125f, 0.0f, 1.0f);
+}
+
+vx_vec3i vehicle_voxel_of(const vx_vec3d& position)
+{
+    return {static_cast<std::int32_t>(std::floor(position.x * 4.0 + 0.5)),
+            static_cast<std::int32_t>(std::floor(position.y * 4.0 + 0.5)),
+            static_cast<std::int32_t>(std::floor(position.z * 4.0 + 0.5))};
+}
+
+void vehicle_apply_contact_harm(const vehicle_harm_component& component, bool authority,
+                                const std::function<void(std::uint32_t, float)>& damage_creature)
+{
+    constexpr std::int32_t character_kind = 2;
+    constexpr std::int32_t creature_kind = 12;
+    const bool rotor = component.group == e_vehicle_harm_group::rotor;
+    const float h = vehicle_rotor_harm(component.value);
+    for (const vehicle_harm_contact& contact : component.contacts)
+    {
+        vehicle_harm_owner* owner = contact.owner;
+        if (owner == nullptr)
+            continue;
+        if (rotor && (component.part_mask & (1u << (contact.part_index % 32))) == 0)
+            continue;
+        if (owner->kind == character_kind)
+        {
+            // Through the first object only while standing free; through the second (the
+            // ragdoll's) always, except that a rotor needs the ragdoll.
+            const bool touched =
+                (contact.touched_object == owner->first_object && !owner->is_ragdoll && !owner->is_carried) ||
+                (contact.touched_object == owner->second_object && (!rotor || owner->is_ragdoll));
+            if (!touched)
+                continue;
+            switch (component.group)
+            {
+            case e_vehicle_harm_group::rotor:
+                owner->first_harm = std::min(owner->first_harm, -10000.0f * h * h);
+                break;
+            case e_vehicle_harm_group::exhaust:
+            case e_vehicle_harm_group::exhaust_jet:
+                owner->second_harm = -component.value;
+                break;
+            case e_vehicle_harm_group::steam:
+                owner->first_harm = -component.value;
+                break;
+            }
+        }
+        else if (owner->kind == creature_kind && !owner->is_carried)
+        {
+            switch (component.group)
+            {
+            case e_vehicle_harm_group::rotor:
+                if (authority && damage_creature)
+                    damage_creature(owner->object_id, h * h * 1000.0f);
+                break;
+            case e_vehicle_harm_group::exhaust:
+            case e_vehicle_harm_group::exhaust_jet:
+                if (contact.touched_object == owner->first_object)
+                    owner->first_harm = -component.value;
+                break;
+            case e_vehicle_harm_group::steam:
+                if (authority && damage_creature)
+                    damage_creature(owner->object_id, component.value * 0.016f);
+                break;
+            }
+        }
+    }
+}
+
+// ---- c_vehicle_local_thread_task_load
+
+void c_vehicle_local_thread_task_load::run()
+{
+    c_scene_vehicle& vehicle = *entry->vehicle;
+    if (!text_usable)
+    {
+        vehicle.load_failed = true;
+        return;
+    }
+    vehicle.load_from_text(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+}
+
+// ---- c_vehicle_local_container
+
+c_vehicle_local_container::c_vehicle_local_container() : c_vehicle_local_container(true) {}
+
+c_vehicle_local_container::c_vehicle_local_container(bool with_workers)
+    : save_worker(start_worker(with_workers, "vehicle_save")),
+      tick_worker(start_worker(with_workers, "vehicle_tick"))
+{
+    if (tick_worker)
+        tick_worker->post(&priority_task);
+}
+
+c_vehicle_local_container::~c_vehicle_local_container()
+{
+    // Queued loads never run; a running one finishes while its entry is deleted.
+    if (save_worker)
+    {
+        for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
+        {
+            if (entry->load_task)
+                save_worker->withdraw(entry->load_task.get());
+        }
+    }
+    entries.destroy();
+}
+
+std::optional<std::uint32_t> c_vehicle_local_container::index_of(std::uint32_t id) const
+{
+    for (std::uint32_t i = 0; i < entries.size(); ++i)
+    {
+        if (entries.at(i)->vehicle_id == id)
+            return i;
+    }
+    return std::nullopt;
+}
+
+vehicle_local_entry* c_vehicle_local_container::get_entry(std::uint32_t id) const
+{
+    const std::optional<std::uint32_t> index = index_of(id);
+    return index ? entries.at(*index).get() : nullptr;
+}
+
+bool c_vehicle_local_container::get_body_transform(std::uint32_t id, std::uint32_t body_index,
+                                                   vx_mat4d& transform) const
+{
+    const c_scene_vehicle_body* body = get_body(id, body_index);
+    if (body == nullptr || body->physics_object == nullptr)
+        return false;
+    transform = body->physics_object->get_transform();
+    return true;
+}
+
+bool c_vehicle_local_container::get_vehicle_transform(std::uint32_t id, vx_mat4d& transform) const
+{
+    const vehicle_local_entry* entry = get_entry(id);
+    if (entry == nullptr || !entry->is_ready_with_bodies())
+        return false;
+    transform = entry->vehicle->transform;
+    return true;
+}
+
+bool c_vehicle_local_container::get_vehicle_bounds(std::uint32_t id, vx_aabbd& bounds) const
+{
+    const vehicle_local_entry* entry = get_entry(id);
+    if (entry == nullptr || !entry->is_ready_with_bodies())
+        return false;
+    return entry->vehicle->compute_world_bounds(bounds);
+}
+
+c_scene_vehicle_body* c_vehicle_local_container::get_body(std::uint32_t id, std::uint32_t body_index) const
+{
+    const vehicle_local_entry* entry = get_entry(id);
+    if (entry == nullptr || !entry->is_ready() || body_index >= entry->vehicle->body_count())
+        return nullptr;
+    return entry->vehicle->bodies.at(body_index).get();
+}
+
+c_scene_vehicle* c_vehicle_local_container::get_vehicle(std::uint32_t id) const
+{
+    const vehicle_local_entry* entry = get_entry(id);
+    if (entry == nullptr || entry->is_loading())
+        return nullptr;
+    return entry->vehicle.get();
+}
+
+vehicle_local_entry* c_vehicle_local_container::add_vehicle(const vehicle_add_arguments& arguments)
+{
+    return add_vehicle(arguments, vx_make_owned<c_scene_vehicle>(arguments.transform));
+}
+
+vehicle_local_entry* c_vehicle_local_container::add_vehicle(const vehicle_add_arguments& arguments,
+                                                            vx_owned_ptr<c_scene_vehicle> vehicle)
+{
+    // A second entry with the id could never be found; nothing is added.
+    if (index_of(arguments.vehicle_id) || !vehicle)
+        return nullptr;
+    auto entry = vx_make_owned<vehicle_local_entry>();
+    entry->vehicle_id = arguments.vehicle_id;
+    entry->name = arguments.name;
+    entry->edit_grid_position = arguments.edit_grid_position;
+    entry->vehicle = std::move(vehicle);
+    entry->vehicle->id = arguments.vehicle_id;
+    entry->vehicle->is_static = arguments.is_static != 0;
+    entry->vehicle->vehicle_detail = vehicle_detail;
+    entry->map_kind = arguments.map_kind;
+    entry->is_render_vehicle = arguments.is_render_vehicle;
+    entry->is_first_spawn = arguments.is_first_spawn;
+    entry->is_editable = arguments.is_editable;
+    entry->is_invulnerable = arguments.is_invulnerable;
+    entry->custom_tooltip = arguments.custom_tooltip;
+    vehicle_local_entry* added = entry.get();
+    entries.push_back(std::move(entry));
+    return added;
+}
+
+bool c_vehicle_local_container::post_load_task(std::uint32_t id, std::span<const std::uint8_t> file_block,
+                                               vx_array<std::uint8_t> base_state, vx_physics_scene* physics,
+                                               const c_game_data* game_data,
+                                               const c_component_definition_library* definitions,
+                                               std::uint8_t is_first_spawn, std::uint8_t is_player_created)
+{
+    vehicle_local_entry* entry = get_entry(id);
+    if (entry == nullptr || entry->state != vehicle_state_added || !save_worker)
+        return false;
+    entry->state = vehicle_state_loading;
+    auto task = vx_make_owned<c_vehicle_local_thread_task_load>();
+    task->text_usable = byte_array_decompress(file_block, task->text);
+    if (base_state.size() != 0)
+        std::swap(entry->state_bytes, base_state);
+    task->entry = entry;
+    task->physics = physics;
+    task->game_data = game_data;
+    task->definitions = definitions;
+    task->is_first_spawn = is_first_spawn;
+    task->is_player_created = is_player_created;
+    entry->load_task = std::move(task);
+    save_worker->post(entry->load_task.get());
+    return true;
+}
+
+bool c_vehicle_local_container::remove_vehicle(std::uint32_t id, vx_physics_scene& physics)
+{
+    const std::optional<std::uint32_t> index = index_of(id);
+    if (!index)
+        return false;
+    vehicle_local_entry& entry = *entries.at(*index);
+    if (entry.load_task)
+    {
+        // A queued load is taken back; only a running one is waited for.
+        if (!save_worker || !save_worker->withdraw(entry.load_task.get()))
+            entry.load_task->wait_while_in_flight();
+        entry.load_task.reset(nullptr);
+    }
+    if (entry.vehicle)
+        entry.vehicle->detach_from_scene(physics);
+    entries.erase_at(*index);
+    if (entries.empty())
+        entries.destroy();
+    return true;
+}
+
+void c_vehicle_local_container::remove_all(vx_physics_scene& physics)
+{
+    // Queued loads first, so that removing the earlier entries does not wait for them.
+    if (save_worker)
+    {
+        for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
+        {
+            if (entry->load_task)
+                save_worker->withdraw(entry->load_task.get());
+        }
+    }
+    while (!entries.empty())
+        remove_vehicle(entries.at(0)->vehicle_id, physics);
+}
+
+bool c_vehicle_local_container::is_load_done(const vehicle_local_entry& entry)
+{
+    return entry.load_task && entry.load_task->is_done();
+}
+
+void c_vehicle_local_container::request_vehicle_states(bool authority,
+                                                       const std::function<void(std::uint32_t)>& request)
+{
+    if (authority)
+        return;
+    for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
+    {
+        if (entry->state != vehicle_state_loading || !is_load_done(*entry))
+            continue;
+        entry->state = vehicle_state_requested;
+        if (entry->is_state_unread)
+            read_state(*entry);
+        request(entry->vehicle_id);
+    }
+}
+
+bool c_vehicle_local_container::attach_loaded(vehicle_local_entry& entry, vx_physics_scene& physics)
+{
+    if (!is_load_done(entry))
+        return false;
+    entry.vehicle->vehicle_detail = vehicle_detail;
+    entry.vehicle->attach_to_scene(physics);
+    entry.load_task.reset(nullptr);
+    return true;
+}
+
+void c_vehicle_local_container::set_vehicle_detail(std::uint32_t detail)
+{
+    vehicle_detail = detail;
+    for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
+    {
+        if (!entry->is_loading())
+            entry->vehicle->vehicle_detail = detail;
+    }
+}
+
+bool c_vehicle_local_container::read_state(vehicle_local_entry& entry)
+{
+    entry.is_state_unread = false;
+    if (entry.state_bytes.size() == 0)
+        return false;
+    vx_archive archive(e_archive_mode::binary, false);
+    if (!archive.load_input(entry.state_bytes))
+        return false;
+    entry.vehicle->serialise_state(archive, archive.root(), vehicle_state_networks);
+    return !archive.overrun();
+}
+
+c_scene_vehicle_component_base* c_vehicle_local_container::find_component(std::uint32_t id,
+                                                                          std::uint32_t body_index,
+                                                                          const vx_vec3i& voxel) const
+{
+    // The voxel map spans -256 to 255 on each axis; nothing outside it is looked up.
+    constexpr std::int32_t half_extent = 256;
+    const auto inside = [](std::int32_t v) { return v >= -half_extent && v < half_extent; };
+    if (get_body(id, body_index) == nullptr || !inside(voxel.x) || !inside(voxel.y) || !inside(voxel.z))
+        return nullptr;
+    // This form of the vehicle keeps no components.
+    return nullptr;
+}
+
+void c_vehicle_local_container::collect_compartment_sets(
+    vx_ring_array<const c_scene_vehicle_body*>& list) const
+{
+    for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
+    {
+        if (!entry->is_ready())
+            continue;
+        for (const vx_owned_ptr<c_scene_vehicle_body>& body : entry->vehicle->bodies)
+            list.push_back(body.get());
+    }
+}
+
+// ---- appliers
+
+vehicle_local_entry*
+c_vehicle_local_container::apply_add_vehicle(const c_server_to_client_event_add_vehicle& event)
+{
+    vehicle_add_arguments arguments;
+    arguments.vehicle_id = event.vehicle_id;
+    arguments.transform = event.transform;
+    arguments.name = event.name;
+    arguments.custom_tooltip = event.text;
+    arguments.edit_grid_position = event.position;
+    arguments.map_kind = static_cast<std::int32_t>(event.value.as<std::uint32_t>());
+    arguments.is_static = event.flag_a ? 1 : 0;
+    arguments.is_render_vehicle = event.flag_b ? 1 : 0;
+    arguments.is_first_spawn = event.flag_c ? 1 : 0;
+    arguments.is_editable = event.flag_d ? 1 : 0;
+    arguments.is_invulnerable = event.flag_e ? 1 : 0;
+    return add_vehicle(arguments);
+}
+
+bool c_vehicle_local_container::apply_set_vehicle_data(
+    const c_network_message_server_to_client_set_vehicle_data& message, vx_physics_scene* physics,
+    const c_game_data* game_data, const c_component_definition_library* definitions)
+{
+    vx_array<std::uint8_t> base;
+    base.assign_bytes(message.vehicle_state);
+    return post_load_task(
+        message.vehicle_id,
+        std::span<const std::uint8_t>(message.vehicle_data.data(), message.vehicle_data.size()),
+        std::move(base), physics, game_data, definitions, message.load_flag_a ? 1 : 0,
+        message.load_flag_b ? 1 : 0);
+}
+
+bool c_vehicle_local_container::apply_initial_vehicle_state(std::uint32_t id,
+                                                            std::span<const std::uint8_t> delta,
+                                                            vx_physics_scene& physics)
+{
+    vehicle_local_entry* entry = get_entry(id);
+    if (entry == nullptr || entry->state != vehicle_state_requested || !attach_loaded(*entry, physics))
+        return false;
+    vx_array<std::uint8_t> full;
+    byte_array_delta_apply(entry->state_bytes, delta, full);
+    std::swap(entry->state_bytes, full);
+    read_state(*entry);
+    entry->state = vehicle_state_ready;
+    return true;
+}
+
+bool c_vehicle_local_container::apply_delta_vehicle_state(std::uint32_t id,
+                                                          std::span<const std::uint8_t> delta)
+{
+    vehicle_local_entry* entry = get_entry(id);
+    if (entry == nullptr)
+        return false;
+    vx_array<std::uint8_t> full;
+    byte_array_delta_apply(entry->state_bytes, delta, full);
+    std::swap(entry->state_bytes, full);
+    // The base follows the server's copy at once; the vehicle reads it once its load is over.
+    if (entry->load_task && !is_load_done(*entry))
+        entry->is_state_unread = true;
+    else
+        read_state(*entry);
+    return true;
+}
+
+bool c_vehicle_local_container::apply_sync_vehicle_physics(std::uint32_t id,
+                                                           std::span<const std::uint8_t> block,
+                                                           std::int32_t tick)
+{
+    vehicle_local_entry* entry = get_entry(id);
+    if (entry == nullptr || !entry->is_ready())
+        return false;
+    vx_array<std::uint8_t> bytes;
+    if (!byte_array_decompress(block, bytes))
+        return false;
+    vx_archive archive(e_archive_mode::binary, false);
+    if (!archive.load_input(bytes))
+        return false;
+    entry->vehicle->serialise_state(archive, archive.root(), vehicle_state_transform);
+    for (const vx_owned_ptr<c_scene_vehicle_body>& body : entry->vehicle->bodies)
+        body->set_target_transform(tick, body->transform);
+    return true;
+}
+
+bool c_vehicle_local_container::apply_create_connection(
+    const c_server_to_client_event_create_connection& event)
+{
+    const vehicle_local_entry* a = get_entry(event.vehicle_id_a);
+    const vehicle_local_entry* b = get_entry(event.vehicle_id_b);
+    return a != nullptr && b != nullptr && a->is_ready() && b->is_ready();
+}
+
+bool c_vehicle_local_container::apply_destroy_connection(
+    const c_server_to_client_event_destroy_connection& event)
+{
+    const vehicle_local_entry* entry = get_entry(event.vehicle_id);
+    return entry != nullptr && entry->is_ready();
+}
+
+bool c_vehicle_local_container::apply_train_connector_state(
+    const c_server_to_client_event_set_train_connector_state& event)
+{
+    const vehicle_local_entry* entry = get_entry(event.vehicle_id);
+    // This form of the vehicle has no train connectors.
+    return entry != nullptr && entry->is_ready_with_bodies();
+}
+
+bool c_vehicle_local_container::apply_body_impulse(const c_server_to_client_event_handle_force& event,
+                                                   vx_physics_scene& physics)
+{
+    c_scene_vehicle_body* body = get_body(event.vehicle_id, event.body_index);
+    if (body == nullptr || body->physics_object == nullptr)
+        return false;
+    physics.apply_impulse_clamped(body->physics_object, event.impulse, event.point, true, 150.0f,
+                                  body->physics_object->mass);
+    return true;
+}
+
+// ---- per tick
+
+void c_vehicle_local_container::find_carriers()
+{
+    for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
+    {
+        if (!entry->is_ready())
+            continue;
+        for (const vx_owned_ptr<c_scene_vehicle_body>& body : entry->vehicle->bodies)
+            body->carrier_compartment = nullptr;
+    }
+    for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
+    {
+        if (!entry->is_ready())
+            continue;
+        const c_scene_vehicle& vehicle = *entry->vehicle;
+        for (std::uint32_t b = 0; b < vehicle.body_count(); ++b)
+        {
+            c_scene_vehicle_body& body = *vehicle.bodies.at(b);
+            const vx_vec3d centre = vehicle.body_world_transform(b).translation();
+            std::uint32_t best = std::numeric_limits<std::uint32_t>::max();
+            for (const vx_owned_ptr<vehicle_local_entry>& other : entries)
+            {
+                if (!other->is_ready())
+                    continue;
+                const c_scene_vehicle& carrier_vehicle = *other->vehicle;
+                for (std::uint32_t c = 0; c < carrier_vehicle.body_count(); ++c)
+                {
+                    const c_scene_vehicle_body& carrier = *carrier_vehicle.bodies.at(c);
+                    if (&carrier == &body || carrier.voxel_count <= body.voxel_count ||
+                        carrier.voxel_count >= best)
+                        continue;
+                    const void* compartment = nullptr;
+                    float level = 0.0f;
+                    if (!carrier_vehicle.query_water_level(c, centre, compartment, level))
+                        continue;
+                    body.carrier_compartment = compartment;
+                    body.carrier_water_level = level;
+                    vx_vec3 velocity;
+                    if (carrier.physics_object != nullptr)
+                    {
+                        const vx_vec3d offset =
+                            carrier_vehicle.body_world_transform(c).translation() - centre;
+                        const vx_vec3 d(static_cast<float>(offset.x), static_cast<float>(offset.y),
+                                        static_cast<float>(offset.z));
+                        velocity = carrier.physics_object->linear_velocity +
+                                   vx_vec3_cross(carrier.physics_object->angular_velocity, d);
+                    }
+                    body.carrier_velocity = velocity;
+                    best = carrier.voxel_count;
+                }
+            }
+        }
+    }
+}
+
+void c_vehicle_local_container::update(const vehicle_update_context& context)
+{
+    find_carriers();
+    for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
+    {
+        if (!entry->is_ready())
+            continue;
+        c_scene_vehicle& vehicle = *entry->vehicle;
+        ++vehicle.tick_counter;
+        vehicle.publish_electric_sources();
+        for (const vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
+        {
+            if (body->countdown != 0)
+                --body->countdown;
+        }
+        vehicle.step_fluid_networks();
+        vehicle.step_torque_networks();
+    }
+    for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
+    {
+        if (!entry->is_ready())
+            continue;
+        for (std::uint32_t b = 0; b < entry->vehicle->body_count(); ++b)
+            entry->vehicle->tick_after_components(b);
+    }
+    for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
+    {
+        if (!entry->is_ready())
+            continue;
+        c_scene_vehicle& vehicle = *entry->vehicle;
+        vehicle.tick(entry->is_invulnerable != 0, pending_component_fires, extinguish_points);
+        vehicle.tick_data = {};
+        vehicle.tick_networks_late();
+    }
+    for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
+    {
+        if (entry->is_ready())
+            entry->vehicle->tick_trains();
+    }
+    for (const vehicle_extinguish_point& point : extinguish_points)
+    {
+        const vehicle_local_entry* entry = get_entry(point.vehicle_id);
+        if (entry == nullptr || entry->is_loading() || point.body_index >= entry->vehicle->body_count())
+            continue;
+        const vx_mat4d body_transform = entry->vehicle->body_world_transform(point.body_index);
+        const vx_vec3d local = body_transform.inverse().transform_point(point.position);
+        entry->vehicle->extinguish_at_voxel(point.body_index, vehicle_voxel_of(local));
+    }
+    // This form of the vehicle has no fire state to ignite.
+    pending_component_fires.destroy();
+    finish_tick(context);
+    extinguish_points.destroy();
+}
+
+void c_vehicle_local_container::finish_tick(const vehicle_update_context& context)
+{
+    for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
+    {
+        if (!entry->is_ready_with_bodies())
+            continue;
+        if (context.physics != nullptr)
+            entry->vehicle->finish_body_tasks(*context.physics);
+        entry->vehicle->reset_network_sums();
+        for (std::uint32_t b = 0; b < entry->vehicle->body_count(); ++b)
+        {
+            const vx_ring_array<vehicle_harm_component>* components = entry->vehicle->harm_components(b);
+            if (components == nullptr)
+                continue;
+            for (const vehicle_harm_component& component : *components)
+                vehicle_apply_contact_harm(component, context.authority, context.damage_creature);
+        }
+    }
+}
