@@ -118,7 +118,9 @@ void c_scene::release(c_resource_manager_deferred& resources, const c_scene_buil
     local_player = nullptr;
     if (settings.meshes)
         wildlife.release();
-    tiles.release(physics, resources);
+    tiles.release(tile_activation_context{physics, ladders, *this, &tiles.tile_inventories,
+                                          game_settings_get().unlock_all_islands},
+                  resources);
     vehicle_registry.records.destroy();
     vehicles.detach_all();
 
@@ -145,9 +147,30 @@ void c_scene::release(c_resource_manager_deferred& resources, const c_scene_buil
         physics.execute_events();
 }
 
-void c_scene::spawn_tile_birds(const c_world_tile& tile)
+void c_scene::on_tile_activated(c_simulating_tile& tile)
 {
     wildlife.spawn_tile_birds(tile);
+}
+
+void c_scene::add_tile_weather_zone(std::uint64_t key, const c_scene_object_tile_zone& zone)
+{
+    weather_zone& entry = weather.zones.emplace_back();
+    entry.position = zone.transform.translation();
+    entry.tile_key = key;
+    entry.transform = zone.transform;
+    entry.inner_size = zone.size;
+    entry.outer_size = zone.outer_scale;
+}
+
+void c_scene::remove_tile_weather_zones(std::uint64_t key)
+{
+    for (std::uint32_t i = weather.zones.size(); i-- > 0;)
+    {
+        if (weather.zones.at(i).tile_key == key)
+        {
+            weather.zones.erase_at(i);
+        }
+    }
 }
 
 c_scene_object* c_scene::get_local_player_character() const

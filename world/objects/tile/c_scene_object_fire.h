@@ -17,4 +17,10 @@ public:
 
     float magnitude = 0.0f;
     float size = 1.0f;
+
+    // Not in the file: the index of its fire node among the world's fire layer, -1 for none.
+    std::int32_t layer_node = -1;
+
+    // The magnitude's 32 bits, so a fire burns on after its tile reloads.
+    void sync_state(vx_binary_stream& stream) override { stream.serialise_value(magnitude); }
 };

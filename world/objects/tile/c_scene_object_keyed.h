@@ -5,6 +5,7 @@
 #include "engine/core/vx_owned_ptr.h"
 #include "world/objects/c_scene_object.h"
 #include "world/objects/tile/tile_key.h"
+#include "engine/serialise/vx_binary_stream.h"
 
 template <typename C>
 class c_scene_object_keyed : public c_scene_object

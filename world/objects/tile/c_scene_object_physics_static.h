@@ -19,4 +19,13 @@ public:
     vx_string file_name;
     std::int32_t physics_material_type = 0;
     bool is_kinematic = false;
+
+    // Not in the file: the transform the object was placed with.
+    vx_mat4d placed_transform;
+
+    void sync_state(vx_binary_stream& stream) override
+    {
+        stream.serialise_transform(transform);
+        stream.serialise_transform(placed_transform);
+    }
 };
