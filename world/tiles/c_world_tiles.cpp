@@ -281,6 +281,11 @@ c_world_tiles::~c_world_tiles()
 void c_world_tiles::load_tile_catalogue(vx_fair_mutex& file_lock, bool headless, vx_log_output* log,
                                         c_resource_manager_deferred* resources)
 {
+    // Read once per world.
+    if (catalogue.size() != 0)
+    {
+        return;
+    }
     vx_ring_array<c_file_directory_entry> listed;
     list_directory(file_lock, vx_string("rom/data/tiles/"), listed, vx_string("xml"), false);
     for (std::uint32_t i = 0; i < listed.size(); ++i)

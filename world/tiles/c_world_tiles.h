@@ -181,7 +181,7 @@ public:
 
     // Reads every "rom/data/tiles/*.xml" in listing order into the catalogue. A file that cannot
     // be read is skipped, one that does not parse leaves an empty entry; either gets one console
-    // line. Headless: no map geometry.
+    // line. Headless: no map geometry. Does nothing once the catalogue holds entries.
     void load_tile_catalogue(vx_fair_mutex& file_lock, bool headless, vx_log_output* log,
                              c_resource_manager_deferred* resources);
     [[nodiscard]] c_scene_tile_definition* find_tile_definition(std::string_view path) const;
