@@ -1,7 +1,7 @@
 #pragma once
 // World-state records whose layout the save fixes: a vehicle's transponder, an add-on path
-// node, the snapshot of a script's saved Lua data (the mineral rock is in world/objects). Each has one serialise
-// routine for both directions and both archive modes; a default-constructed record is the one a
+// node, the snapshot of a script's saved Lua data (the mineral rock is in world/objects). Each has one
+// serialise routine for both directions and both archive modes; a default-constructed record is the one a
 // list makes before reading it.
 
 #include "engine/core/math/vx_mat.h"
@@ -76,4 +76,3 @@ struct script_table_snapshot
 // The root table of an add-on script's data file, in "g_savedata".
 void serialise_child_g_savedata(vx_archive& archive, const vx_serialise_context& context, vx_xml_node* parent,
                                 script_table_snapshot& root);
-

@@ -47,7 +47,8 @@ void move_to_tile(c_scene_object& object, std::int32_t x, std::int32_t z)
 void shift(vx_mat4d& transform, std::int32_t x, std::int32_t z)
 {
     const vx_vec3d t = transform.translation();
-    transform.set_translation({t.x + static_cast<double>(x) * 1000.0, t.y, t.z + static_cast<double>(z) * 1000.0});
+    transform.set_translation(
+        {t.x + static_cast<double>(x) * 1000.0, t.y, t.z + static_cast<double>(z) * 1000.0});
 }
 
 void remove_ladder(vx_ring_array<ladder_segment*>& ladders, c_scene_object_ladder& ladder)
@@ -83,7 +84,10 @@ void c_scene_tile_definition::assign_object_ids()
     next_object_id = 0;
     each_list(
         [&](auto& list)
-        { each_object(list, [&](c_scene_object& o) { o.runtime_id = static_cast<std::int32_t>(++next_object_id); }); },
+        {
+            each_object(list, [&](c_scene_object& o)
+                        { o.runtime_id = static_cast<std::int32_t>(++next_object_id); });
+        },
         meshes, lights_omni, lights_spot, lights_tube, edit_areas, interactables, door_logic_nodes,
         light_logic_nodes, hangar_door_logic_nodes, rotation_logic_nodes, audio_logic_nodes, screens,
         physics_meshes, physics_objects, physics_dynamics, tile_markers, mission_zones, dynamic_markers,
@@ -129,8 +133,8 @@ c_scene_object* c_scene_tile_definition::find_object_by_text_id(std::string_view
         },
         meshes, physics_objects, physics_meshes, physics_dynamics, lights_omni, lights_spot, lights_tube,
         screens, edit_areas, interactables, door_logic_nodes, light_logic_nodes, hangar_door_logic_nodes,
-        audio_logic_nodes, rotation_logic_nodes, tile_markers, mission_zones, dynamic_markers, ladders, perches,
-        fires, train_tracks, volcano_markers, mineral_rocks);
+        audio_logic_nodes, rotation_logic_nodes, tile_markers, mission_zones, dynamic_markers, ladders,
+        perches, fires, train_tracks, volcano_markers, mineral_rocks);
     return found;
 }
 
@@ -219,16 +223,16 @@ void c_scene_tile_definition::place_objects(std::int32_t x, std::int32_t z, vx_p
                                             vx_ring_array<ladder_segment*>& ladder_list)
 {
     // Static physics is built with its runtime objects by the scene objects; nothing to hand over.
-    each_list([&](auto& list) { each_object(list, [&](c_scene_object& o) { move_to_tile(o, x, z); }); }, meshes,
-              physics_objects, physics_meshes, physics_dynamics, screens, lights_omni, lights_spot, lights_tube,
-              edit_areas, interactables, door_logic_nodes, light_logic_nodes, hangar_door_logic_nodes,
-              audio_logic_nodes, rotation_logic_nodes, tile_markers, mission_zones, dynamic_markers, ladders,
-              perches, fires, train_tracks, volcano_markers, mineral_rocks);
+    each_list([&](auto& list) { each_object(list, [&](c_scene_object& o) { move_to_tile(o, x, z); }); },
+              meshes, physics_objects, physics_meshes, physics_dynamics, screens, lights_omni, lights_spot,
+              lights_tube, edit_areas, interactables, door_logic_nodes, light_logic_nodes,
+              hangar_door_logic_nodes, audio_logic_nodes, rotation_logic_nodes, tile_markers, mission_zones,
+              dynamic_markers, ladders, perches, fires, train_tracks, volcano_markers, mineral_rocks);
     each_object(meshes, [](c_scene_object_static_mesh& mesh) { mesh.previous_transform = mesh.transform; });
     each_object(physics_objects,
                 [](c_scene_object_physics_static& object) { object.placed_transform = object.transform; });
-    each_object(physics_meshes,
-                [](c_scene_object_physics_mesh_static& object) { object.placed_transform = object.transform; });
+    each_object(physics_meshes, [](c_scene_object_physics_mesh_static& object)
+                { object.placed_transform = object.transform; });
     each_object(door_logic_nodes,
                 [&](c_scene_object_logic_two_pos& door)
                 {
@@ -250,7 +254,8 @@ void c_scene_tile_definition::place_objects(std::int32_t x, std::int32_t z, vx_p
                 {
                     const vx_vec3d bottom = ladder.transform.translation();
                     ladder.segment.bottom = bottom;
-                    ladder.segment.top = vx_mat4d::transformed_point(ladder.transform, vx_vec3d{0.0, ladder.height, 0.0});
+                    ladder.segment.top =
+                        vx_mat4d::transformed_point(ladder.transform, vx_vec3d{0.0, ladder.height, 0.0});
                     ladder.segment.owner = &ladder;
                     ladder_list.push_back(&ladder.segment);
                     ladder.segment_added = true;
@@ -284,8 +289,9 @@ void c_scene_tile_definition::link_logic_objects(std::uint32_t audio_a, std::uin
                     door.movable = find_object_by_text_id(door.target_movable.view());
                     door.marker_a = find_object_by_text_id(door.target_a.view());
                     door.marker_b = find_object_by_text_id(door.target_b.view());
-                    door.triggered =
-                        door.target_triggered.is_empty() ? nullptr : find_object_by_text_id(door.target_triggered.view());
+                    door.triggered = door.target_triggered.is_empty()
+                                         ? nullptr
+                                         : find_object_by_text_id(door.target_triggered.view());
                     if (door.marker_a != nullptr)
                     {
                         door.end_a = door.marker_a->transform;
@@ -373,12 +379,13 @@ void c_scene_tile_definition::update_objects(float wind_speed)
 void c_scene_tile_definition::sync_object_states(vx_binary_stream& stream)
 {
     each_list([&](auto& list) { each_object(list, [&](c_scene_object& o) { o.sync_state(stream); }); },
-              interactables, meshes, physics_objects, physics_meshes, physics_dynamics, lights_omni, lights_spot,
-              lights_tube, door_logic_nodes, light_logic_nodes, rotation_logic_nodes, hangar_door_logic_nodes,
-              audio_logic_nodes, fires);
+              interactables, meshes, physics_objects, physics_meshes, physics_dynamics, lights_omni,
+              lights_spot, lights_tube, door_logic_nodes, light_logic_nodes, rotation_logic_nodes,
+              hangar_door_logic_nodes, audio_logic_nodes, fires);
 }
 
-void c_scene_tile_definition::release_objects(vx_physics_scene& physics, vx_ring_array<ladder_segment*>& ladder_list)
+void c_scene_tile_definition::release_objects(vx_physics_scene& physics,
+                                              vx_ring_array<ladder_segment*>& ladder_list)
 {
     perches.destroy();
     meshes.destroy();
@@ -403,11 +410,11 @@ void c_scene_tile_definition::release_objects(vx_physics_scene& physics, vx_ring
     fires.destroy();
     mission_zones.destroy();
     // Logic objects keep their pointers until destroyed; the objects they named are gone.
-    each_object(door_logic_nodes,
-                [](c_scene_object_logic_two_pos& door)
+    each_object(door_logic_nodes, [](c_scene_object_logic_two_pos& door)
                 { door.movable = door.marker_a = door.marker_b = door.triggered = nullptr; });
     each_object(light_logic_nodes, [](c_scene_object_logic_light& logic) { logic.light = nullptr; });
-    each_object(rotation_logic_nodes, [](c_scene_object_logic_rotation& logic) { logic.target_object = nullptr; });
+    each_object(rotation_logic_nodes,
+                [](c_scene_object_logic_rotation& logic) { logic.target_object = nullptr; });
     each_object(hangar_door_logic_nodes,
                 [](c_scene_object_logic_multi_switch& logic) { logic.targets.fill(nullptr); });
 }

@@ -60,7 +60,8 @@ void c_simulating_tile::activate(const tile_activation_context& context)
     {
         std::memcpy(definition.initial_state.data(), initial.data(), initial.size());
     }
-    if (definition.saved_state.size() != 0 && definition.saved_state.size() == definition.initial_state.size())
+    if (definition.saved_state.size() != 0 &&
+        definition.saved_state.size() == definition.initial_state.size())
     {
         vx_binary_stream stream(
             std::span<const std::uint8_t>(definition.saved_state.data(), definition.saved_state.size()));
@@ -198,9 +199,9 @@ namespace
 
 float lattice(std::int32_t i, std::int32_t j, float seed)
 {
-    const float value =
-        std::fabs(std::sin((static_cast<float>(i) + seed) * 12.9898f + (static_cast<float>(j) + seed) * 78.233f) *
-                  43758.547f);
+    const float value = std::fabs(
+        std::sin((static_cast<float>(i) + seed) * 12.9898f + (static_cast<float>(j) + seed) * 78.233f) *
+        43758.547f);
     return value - std::floor(value);
 }
 

@@ -68,7 +68,8 @@ tile_inventory* tile_inventory_find(vx_ring_array<vx_owned_ptr<tile_inventory>>&
     return nullptr;
 }
 
-tile_inventory& tile_inventory_find_or_add(vx_ring_array<vx_owned_ptr<tile_inventory>>& list, std::uint64_t key)
+tile_inventory& tile_inventory_find_or_add(vx_ring_array<vx_owned_ptr<tile_inventory>>& list,
+                                           std::uint64_t key)
 {
     if (tile_inventory* found = tile_inventory_find(list, key))
     {
@@ -150,8 +151,8 @@ void c_pseudo_data_tile::populate_from_definition(c_scene_tile_definition& defin
         }
         if (kind >= 0)
         {
-            spawn_points.push_back({world_transform(x, z, marker.transform), static_cast<std::uint32_t>(kind), value,
-                                    marker.string_data, marker.is_in_ocean});
+            spawn_points.push_back({world_transform(x, z, marker.transform), static_cast<std::uint32_t>(kind),
+                                    value, marker.string_data, marker.is_in_ocean});
         }
         else if (type == 13)
         {
@@ -160,7 +161,8 @@ void c_pseudo_data_tile::populate_from_definition(c_scene_tile_definition& defin
         else if (type == 14)
         {
             trade_points.push_back({world_position(x, z, marker.transform), 0, nullptr,
-                                    static_cast<std::uint32_t>(marker.fluid_type), marker.fluid_is_sell, 1.0f});
+                                    static_cast<std::uint32_t>(marker.fluid_type), marker.fluid_is_sell,
+                                    1.0f});
         }
     }
 
@@ -174,8 +176,9 @@ void c_pseudo_data_tile::populate_from_definition(c_scene_tile_definition& defin
                 const c_scene_object_dynamic_marker& marker = *definition.dynamic_markers.at(i);
                 if (marker.item_type != 60)
                 {
-                    context.objects->create_object_record(world_transform(x, z, marker.transform),
-                                                          static_cast<e_dynamic_object_type>(marker.item_type));
+                    context.objects->create_object_record(
+                        world_transform(x, z, marker.transform),
+                        static_cast<e_dynamic_object_type>(marker.item_type));
                 }
             }
         }
@@ -212,8 +215,8 @@ void c_pseudo_data_tile::populate_from_definition(c_scene_tile_definition& defin
                 if (interactable.interact_type == 2 && interactable.target_object_id == area.text_id)
                 {
                     purchase_areas.push_back({world_transform(x, z, area.transform),
-                                              world_transform(x, z, interactable.transform), interactable.size,
-                                              area.text_id});
+                                              world_transform(x, z, interactable.transform),
+                                              interactable.size, area.text_id});
                     break;
                 }
             }
@@ -246,7 +249,8 @@ void c_pseudo_data_tile::populate_from_definition(c_scene_tile_definition& defin
     }
 }
 
-void c_pseudo_data_tile::copy_render_meshes(const c_scene_tile_definition& definition, std::uint32_t seasonal_flags)
+void c_pseudo_data_tile::copy_render_meshes(const c_scene_tile_definition& definition,
+                                            std::uint32_t seasonal_flags)
 {
     for (std::uint32_t i = 0; i < definition.meshes.size(); ++i)
     {
@@ -390,8 +394,8 @@ c_pseudo_data_tile* c_world_tiles::create_tile(std::int32_t x, std::int32_t z)
     return leaf->get();
 }
 
-c_pseudo_data_tile* c_world_tiles::add_tile_by_name(const tile_add_context& context, std::int32_t x, std::int32_t z,
-                                                    std::string_view path, bool new_world)
+c_pseudo_data_tile* c_world_tiles::add_tile_by_name(const tile_add_context& context, std::int32_t x,
+                                                    std::int32_t z, std::string_view path, bool new_world)
 {
     return add_tile(context, x, z, path, find_tile_definition(path), new_world);
 }
@@ -415,8 +419,8 @@ c_pseudo_data_tile* c_world_tiles::add_tile(const tile_add_context& context, std
     // The tree instances of the tile come with the tree manager's placement.
     if (tile->is_island)
     {
-        island_anchors.push_back({make_tile_key(x, z), static_cast<float>(x) * 4.0f, static_cast<float>(z) * 4.0f,
-                                  tile->sea_floor_height});
+        island_anchors.push_back({make_tile_key(x, z), static_cast<float>(x) * 4.0f,
+                                  static_cast<float>(z) * 4.0f, tile->sea_floor_height});
     }
     if (context.unlock_all_islands && tile->is_purchasable)
     {

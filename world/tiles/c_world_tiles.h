@@ -97,7 +97,8 @@ struct tile_inventory
 [[nodiscard]] tile_inventory* tile_inventory_find(vx_ring_array<vx_owned_ptr<tile_inventory>>& list,
                                                   std::uint64_t key);
 // The record with the key, appended with its initial values when missing.
-tile_inventory& tile_inventory_find_or_add(vx_ring_array<vx_owned_ptr<tile_inventory>>& list, std::uint64_t key);
+tile_inventory& tile_inventory_find_or_add(vx_ring_array<vx_owned_ptr<tile_inventory>>& list,
+                                           std::uint64_t key);
 
 // One tile file of the catalogue: read once when the world starts, never placed.
 struct tile_catalogue_entry

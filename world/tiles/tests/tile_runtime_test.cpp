@@ -42,10 +42,7 @@ struct fake_world final : c_tile_world_hooks
     {
         zones.push_back(key);
     }
-    void remove_tile_weather_zones(std::uint64_t key) override
-    {
-        std::erase(zones, key);
-    }
+    void remove_tile_weather_zones(std::uint64_t key) override { std::erase(zones, key); }
 
     std::vector<c_simulating_tile*> activated;
     std::vector<std::uint64_t> zones;
@@ -61,9 +58,11 @@ std::vector<std::uint8_t> bytes_of(const vx_array<std::uint8_t>& array)
 TEST(TileDefinitionRuntime, PlacingNumbersAndMovesObjects)
 {
     c_scene_tile_definition definition;
-    ASSERT_TRUE(read_text(definition, "<meshes><mesh id=\"a\">" + at(10, 5, 20) + "</mesh><mesh id=\"b\"/></meshes>"
-                                      "<lights_omni><light id=\"l\"/></lights_omni>"
-                                      "<door_logic_nodes><logic id=\"d\" target_a=\"a\"/></door_logic_nodes>"));
+    ASSERT_TRUE(
+        read_text(definition, "<meshes><mesh id=\"a\">" + at(10, 5, 20) +
+                                  "</mesh><mesh id=\"b\"/></meshes>"
+                                  "<lights_omni><light id=\"l\"/></lights_omni>"
+                                  "<door_logic_nodes><logic id=\"d\" target_a=\"a\"/></door_logic_nodes>"));
     vx_physics_scene physics;
     vx_ring_array<ladder_segment*> ladders;
     definition.place_objects(2, -3, physics, ladders);
@@ -105,9 +104,10 @@ TEST(TileDefinitionRuntime, DuplicateTextIdsFindTheEarlierList)
 TEST(TileDefinitionRuntime, RemovingClearsReferences)
 {
     c_scene_tile_definition definition;
-    ASSERT_TRUE(read_text(definition, "<meshes><mesh id=\"door\"/><mesh id=\"other\"/></meshes>"
-                                      "<door_logic_nodes><logic id=\"d\" target_movable=\"door\"/></door_logic_nodes>"
-                                      "<ladders><ladder id=\"up\"/></ladders>"));
+    ASSERT_TRUE(read_text(definition,
+                          "<meshes><mesh id=\"door\"/><mesh id=\"other\"/></meshes>"
+                          "<door_logic_nodes><logic id=\"d\" target_movable=\"door\"/></door_logic_nodes>"
+                          "<ladders><ladder id=\"up\"/></ladders>"));
     vx_physics_scene physics;
     vx_ring_array<ladder_segment*> ladders;
     definition.place_objects(0, 0, physics, ladders);
@@ -190,7 +190,8 @@ protected:
     {
         auto tile = std::make_unique<c_simulating_tile>(x, z);
         tile->path = path;
-        tile->definition.load_from_file(file_lock, tile_state_file_path(x, z), path, tile_load_settings{0, true});
+        tile->definition.load_from_file(file_lock, tile_state_file_path(x, z), path,
+                                        tile_load_settings{0, true});
         return tile;
     }
 
@@ -230,7 +231,8 @@ TEST_F(SimulatingTile, StatesSurviveTheStateFile)
     const std::uint32_t n = island12_path.length();
     ASSERT_EQ(file.size(), 2 + n + d.initial_state.size());
     EXPECT_EQ(file.data()[0] | (file.data()[1] << 8), static_cast<int>(n));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()) + 2, n), std::string(island12_path.view()));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()) + 2, n),
+              std::string(island12_path.view()));
     std::vector<std::uint8_t> written(file.begin() + 2 + n, file.end());
     const double hangar_y = d.meshes.at(1)->transform.translation().y;
     EXPECT_LT(hangar_y, -900.0);
@@ -350,25 +352,25 @@ TEST_P(TileTerrainHeight, InterpolatesTheQuadrant)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TileTerrainHeight,
-    ::testing::Values(
-        // Centre: quadrant 3 at its first sample.
-        height_case{"Centre", 1000.0, 0.0, 300.0f - 10.0f},
-        // West edge, smaller z: quadrant 0, sample 3 (column 0, row 1).
-        height_case{"WestEdge", 500.0, -250.0, 3.0f - 10.0f},
-        // East edge at the smaller z corner: quadrant 1 at fraction 1 (sample 2).
-        height_case{"EastEdge", 1500.0, -500.0, 102.0f - 10.0f},
-        // South-east corner: quadrant 3, last sample.
-        height_case{"SouthEastCorner", 1500.0, 500.0, 308.0f - 10.0f},
-        // 2 km away clamps to the nearest edge.
-        height_case{"FarAway", 3500.0, -500.0, 102.0f - 10.0f},
-        // Quadrant 2 has no samples: its base height.
-        height_case{"NoSamples", 600.0, 400.0, -10.0f},
-        // Halfway between samples 0 and 1 of quadrant 0.
-        height_case{"Between", 625.0, -500.0, 0.5f - 10.0f},
-        height_case{"NaN", std::nan(""), 0.0, -10.0f}, height_case{"Infinite", 0.0, -INFINITY, -10.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TileTerrainHeight,
+                         ::testing::Values(
+                             // Centre: quadrant 3 at its first sample.
+                             height_case{"Centre", 1000.0, 0.0, 300.0f - 10.0f},
+                             // West edge, smaller z: quadrant 0, sample 3 (column 0, row 1).
+                             height_case{"WestEdge", 500.0, -250.0, 3.0f - 10.0f},
+                             // East edge at the smaller z corner: quadrant 1 at fraction 1 (sample 2).
+                             height_case{"EastEdge", 1500.0, -500.0, 102.0f - 10.0f},
+                             // South-east corner: quadrant 3, last sample.
+                             height_case{"SouthEastCorner", 1500.0, 500.0, 308.0f - 10.0f},
+                             // 2 km away clamps to the nearest edge.
+                             height_case{"FarAway", 3500.0, -500.0, 102.0f - 10.0f},
+                             // Quadrant 2 has no samples: its base height.
+                             height_case{"NoSamples", 600.0, 400.0, -10.0f},
+                             // Halfway between samples 0 and 1 of quadrant 0.
+                             height_case{"Between", 625.0, -500.0, 0.5f - 10.0f},
+                             height_case{"NaN", std::nan(""), 0.0, -10.0f},
+                             height_case{"Infinite", 0.0, -INFINITY, -10.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TileNoise, OriginIsTheWeightedLatticeValue)
 {

@@ -150,7 +150,8 @@ TEST_P(TileAdd, FillsTheRecord)
     context.objects = &objects;
     context.rails = &rails;
     context.has_volcano = [&](std::uint64_t key) { return c.volcano_present || (volcanoes > 0 && key != 0); };
-    context.add_volcano = [&](std::uint64_t, const c_scene_object_volcano_marker&, const vx_mat4d&) { ++volcanoes; };
+    context.add_volcano = [&](std::uint64_t, const c_scene_object_volcano_marker&, const vx_mat4d&)
+    { ++volcanoes; };
     context.add_mineral_rock = [&](const vx_mat4d&, std::int32_t) { ++rocks; };
     context.unlock_all_islands = c.unlock_all;
     c_pseudo_data_tile* tile = grid.add_tile(context, 3, -2, "data/tiles/t.xml", &definition, c.new_world);
@@ -188,30 +189,46 @@ const std::string markers = "<tile_markers>"
                             "<markers marker_type=\"13\" string_data=\"Cove\"/>"
                             "<markers marker_type=\"14\" fluid_type=\"2\"/>"
                             "</tile_markers>";
-const std::string dynamic = "<dynamic_markers><dynamic_marker item_type=\"60\"/><dynamic_marker item_type=\"3\"/>"
-                            "</dynamic_markers><volcano_markers><volcano/></volcano_markers>"
-                            "<mineral_rocks><rock/></mineral_rocks>";
+const std::string dynamic =
+    "<dynamic_markers><dynamic_marker item_type=\"60\"/><dynamic_marker item_type=\"3\"/>"
+    "</dynamic_markers><volcano_markers><volcano/></volcano_markers>"
+    "<mineral_rocks><rock/></mineral_rocks>";
 const std::string purchase = "<edit_areas><edit_area id=\"bench\"/></edit_areas><interactables>"
                              "<interactable target_object_id=\"bench\" interact_type=\"1\"/>"
                              "<interactable target_object_id=\"bench\" interact_type=\"2\"/>"
                              "<interactable target_object_id=\"bench\" interact_type=\"2\"/></interactables>";
-const std::string tracks = "<train_tracks><track id=\"a\"><links><link id=\"a\"/><link id=\"b\"/><link id=\"b\"/>"
-                           "</links></track><track id=\"b\"><links><link id=\"a\"/></links></track></train_tracks>";
+const std::string tracks =
+    "<train_tracks><track id=\"a\"><links><link id=\"a\"/><link id=\"b\"/><link id=\"b\"/>"
+    "</links></track><track id=\"b\"><links><link id=\"a\"/></links></track></train_tracks>";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TileAdd,
-    ::testing::Values(add_case{"Markers", "", markers, true, false, false, {6, 5}, {0, 1}, 1, 1},
-                      add_case{"IslandAnchor", "is_island=\"true\"", "", true, false, false, {}, {}, 0, 0, 1},
-                      add_case{"Unlocked", "is_purchasable=\"true\"", "", true, true, false, {}, {}, 0, 0, 0, true},
-                      add_case{"LockedWithoutTheSetting", "is_purchasable=\"true\"", "", true, false, false},
-                      add_case{"NewWorld", "", dynamic, true, false, false, {}, {}, 0, 0, 0, false, 1, 1, 1},
-                      add_case{"LoadedWorldAddsAMissingVolcano", "", dynamic, false, false, false, {}, {}, 0, 0, 0,
-                               false, 0, 1, 0},
-                      add_case{"LoadedWorldKeepsItsVolcano", "", dynamic, false, false, true, {}, {}, 0, 0, 0, false,
-                               0, 0, 0},
-                      add_case{"PurchaseArea", "", purchase, true, false, false, {}, {}, 0, 0, 0, false, 0, 0, 0, 1},
-                      // a-b once in each node: self and repeated links are ignored.
-                      add_case{"Tracks", "", tracks, true, false, false, {}, {}, 0, 0, 0, false, 0, 0, 0, 0, 2}),
+    ::testing::Values(
+        add_case{"Markers", "", markers, true, false, false, {6, 5}, {0, 1}, 1, 1},
+        add_case{"IslandAnchor", "is_island=\"true\"", "", true, false, false, {}, {}, 0, 0, 1},
+        add_case{"Unlocked", "is_purchasable=\"true\"", "", true, true, false, {}, {}, 0, 0, 0, true},
+        add_case{"LockedWithoutTheSetting", "is_purchasable=\"true\"", "", true, false, false},
+        add_case{"NewWorld", "", dynamic, true, false, false, {}, {}, 0, 0, 0, false, 1, 1, 1},
+        add_case{"LoadedWorldAddsAMissingVolcano",
+                 "",
+                 dynamic,
+                 false,
+                 false,
+                 false,
+                 {},
+                 {},
+                 0,
+                 0,
+                 0,
+                 false,
+                 0,
+                 1,
+                 0},
+        add_case{
+            "LoadedWorldKeepsItsVolcano", "", dynamic, false, false, true, {}, {}, 0, 0, 0, false, 0, 0, 0},
+        add_case{"PurchaseArea", "", purchase, true, false, false, {}, {}, 0, 0, 0, false, 0, 0, 0, 1},
+        // a-b once in each node: self and repeated links are ignored.
+        add_case{"Tracks", "", tracks, true, false, false, {}, {}, 0, 0, 0, false, 0, 0, 0, 0, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct extent_case
@@ -274,19 +291,21 @@ TEST_P(TileAtPosition, RoundsToTheCell)
     EXPECT_EQ(found == east, c.found_east);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TileAtPosition,
-    ::testing::Values(position_case{"JustInside", 499.9, true, false}, position_case{"Edge", 500.0, false, true},
-                      position_case{"NaN", std::nan(""), false, false},
-                      position_case{"Infinite", std::numeric_limits<double>::infinity(), false, false},
-                      position_case{"Beyond32Bits", 1e15, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TileAtPosition,
+                         ::testing::Values(position_case{"JustInside", 499.9, true, false},
+                                           position_case{"Edge", 500.0, false, true},
+                                           position_case{"NaN", std::nan(""), false, false},
+                                           position_case{"Infinite", std::numeric_limits<double>::infinity(),
+                                                         false, false},
+                                           position_case{"Beyond32Bits", 1e15, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TileStatePath, FormatsBothCells)
 {
     EXPECT_EQ(tile_state_file_path(3, -12), vx_string("working_server/tiles/tile_0003_n0012.bin"));
     EXPECT_EQ(tile_state_file_path(-140, 7), vx_string("working_server/tiles/tile_n0140_0007.bin"));
-    EXPECT_EQ(tile_state_file_path(INT32_MIN, 12345), vx_string("working_server/tiles/tile_n2147483648_12345.bin"));
+    EXPECT_EQ(tile_state_file_path(INT32_MIN, 12345),
+              vx_string("working_server/tiles/tile_n2147483648_12345.bin"));
     c_pseudo_data_tile tile(-1, 0);
     EXPECT_EQ(tile.get_state_file_path(), vx_string("working_server/tiles/tile_n0001_0000.bin"));
 }
