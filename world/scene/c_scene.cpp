@@ -162,6 +162,23 @@ void c_scene::add_tile_weather_zone(std::uint64_t key, const c_scene_object_tile
     entry.outer_size = zone.outer_scale;
 }
 
+tile_add_context c_scene::tile_add_parts(bool authority)
+{
+    tile_add_context context;
+    context.objects = &objects;
+    context.rails = &paths;
+    context.has_volcano = [this](std::uint64_t key) { return volcano_find_tile(volcanoes, key) != nullptr; };
+    context.add_volcano =
+        [this](std::uint64_t key, const c_scene_object_volcano_marker& marker, const vx_mat4d& at)
+    { volcano_add_for_tile(volcanoes, key, at.translation(), marker.radius); };
+    context.add_mineral_rock = [this](const vx_mat4d& at, std::int32_t ore_type)
+    { minerals.add_rock(at, ore_type); };
+    context.is_authority = authority;
+    context.unlock_all_islands = game_settings_get().unlock_all_islands;
+    context.seasonal_flags = game_settings_seasonal_event_flags();
+    return context;
+}
+
 void c_scene::remove_tile_weather_zones(std::uint64_t key)
 {
     for (std::uint32_t i = weather.zones.size(); i-- > 0;)

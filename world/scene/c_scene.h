@@ -186,6 +186,9 @@ public:
     void on_tile_activated(c_simulating_tile& tile) override;
     void add_tile_weather_zone(std::uint64_t key, const c_scene_object_tile_zone& zone) override;
     void remove_tile_weather_zones(std::uint64_t key) override;
+    // What adding a tile changes in this world: object records, the rail graph, the volcanoes and
+    // the mineral rocks.
+    [[nodiscard]] tile_add_context tile_add_parts(bool authority);
 
     // ---- players and their characters
     // Authority: binds the peer to a character record and returns it; null (and nothing changed)
@@ -323,6 +326,7 @@ public:
     c_world_layers layers;
     effect_object_list fires;
     explosion_effect_list explosion_effects;
+    // The rail graph: tiles add their track nodes and edges.
     c_path_graph paths;
     vx_ring_array<vx_owned_ptr<volcano_record>> volcanoes;
     c_mineral_manager minerals;
