@@ -179,6 +179,23 @@ tile_add_context c_scene::tile_add_parts(bool authority)
     return context;
 }
 
+void c_scene::add_fire_node(world_fire_node& node)
+{
+    layers.fires.push_back(&node);
+}
+
+void c_scene::remove_fire_node(world_fire_node& node)
+{
+    for (std::uint32_t i = 0; i < layers.fires.size(); ++i)
+    {
+        if (layers.fires.at(i) == &node)
+        {
+            layers.fires.erase_swap_last(i);
+            return;
+        }
+    }
+}
+
 void c_scene::remove_tile_weather_zones(std::uint64_t key)
 {
     for (std::uint32_t i = weather.zones.size(); i-- > 0;)

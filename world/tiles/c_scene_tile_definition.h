@@ -43,6 +43,7 @@
 class vx_xml_document;
 class vx_binary_stream;
 class vx_physics_scene;
+class c_tile_world_hooks;
 struct ladder_segment;
 
 // The tile's kind ("tile_type"); any other stored integer is kept as it is.
@@ -126,9 +127,9 @@ public:
     [[nodiscard]] virtual c_scene_object* find_object_by_text_id(std::string_view id);
     // Deletes the object from its list (the last entry takes its place) after giving up what it
     // holds in the world, and clears every reference of this definition's objects to it. False
-    // when the definition does not hold it.
+    // when the definition does not hold it. A placed tile passes the world its fires entered.
     virtual bool remove_object(const c_scene_object* object, vx_physics_scene& physics,
-                               vx_ring_array<ladder_segment*>& ladder_list);
+                               vx_ring_array<ladder_segment*>& ladder_list, c_tile_world_hooks* world = nullptr);
     // Puts a loaded definition into the world at tile (x, z): objects moved to the tile, dynamic
     // boxes made, ladders added to `ladder_list`, tracks linked, objects numbered.
     void place_objects(std::int32_t x, std::int32_t z, vx_physics_scene& physics,

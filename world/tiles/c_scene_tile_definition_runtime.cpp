@@ -5,6 +5,7 @@
 #include "engine/serialise/vx_binary_stream.h"
 #include "world/objects/ladder_segment.h"
 #include "world/tiles/c_scene_tile_definition.h"
+#include "world/tiles/c_simulating_tile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -139,7 +140,7 @@ c_scene_object* c_scene_tile_definition::find_object_by_text_id(std::string_view
 }
 
 bool c_scene_tile_definition::remove_object(const c_scene_object* object, vx_physics_scene& physics,
-                                            vx_ring_array<ladder_segment*>& ladder_list)
+                                            vx_ring_array<ladder_segment*>& ladder_list, c_tile_world_hooks* world)
 {
     if (object == nullptr)
     {
@@ -171,6 +172,14 @@ bool c_scene_tile_definition::remove_object(const c_scene_object* object, vx_phy
                 else if constexpr (std::is_same_v<object_type, c_scene_object_logic_audio>)
                 {
                     entry.play_ticks = 0;
+                }
+                else if constexpr (std::is_same_v<object_type, c_scene_object_fire>)
+                {
+                    if (entry.node_added && world != nullptr)
+                    {
+                        world->remove_fire_node(entry.node);
+                        entry.node_added = false;
+                    }
                 }
                 list.erase_swap_last(i);
                 return true;
@@ -353,7 +362,14 @@ void c_scene_tile_definition::update_objects(float wind_speed)
                 [&](c_scene_object_logic_rotation& logic) { logic.speed_factor = wind_speed / 60.0f; });
     for (std::uint32_t i = 0; i < fires.size(); ++i)
     {
-        const c_scene_object_fire& fire = *fires.at(i);
+        c_scene_object_fire& fire = *fires.at(i);
+        // The fire's own burning comes with its runtime; its node follows it.
+        fire.node.position = fire.transform.translation();
+        fire.node.magnitude = fire.magnitude;
+        fire.node.size = fire.size;
+        fire.node.spread = 0.0f;
+        fire.node.heat = 0.0f;
+        fire.node.armed = fire.armed;
         if (!(fire.magnitude > 0.5f))
         {
             continue;

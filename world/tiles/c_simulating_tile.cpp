@@ -53,6 +53,14 @@ void c_simulating_tile::activate(const tile_activation_context& context)
     }
     definition.place_objects(x, z, context.physics, context.ladders);
     definition.link_logic_objects(context.audio_a, context.audio_b);
+    for (std::uint32_t i = 0; i < definition.fires.size(); ++i)
+    {
+        c_scene_object_fire& fire = *definition.fires.at(i);
+        fire.node.size = fire.size;
+        fire.node.position = fire.transform.translation();
+        context.world.add_fire_node(fire.node);
+        fire.node_added = true;
+    }
 
     const std::vector<std::uint8_t> initial = write_object_states(definition);
     definition.initial_state.set_count(static_cast<std::uint32_t>(initial.size()));
@@ -80,6 +88,25 @@ void c_simulating_tile::activate(const tile_activation_context& context)
     {
         inventory = tile_inventory_find(*context.inventories, key);
     }
+    if (inventory != nullptr)
+    {
+        for (std::uint32_t i = 0; i < definition.physics_objects.size(); ++i)
+        {
+            c_scene_object_physics_static& object = *definition.physics_objects.at(i);
+            if (object.physics_material_type == 1)
+            {
+                object.inventory = inventory;
+            }
+        }
+        for (std::uint32_t i = 0; i < definition.physics_meshes.size(); ++i)
+        {
+            c_scene_object_physics_mesh_static& mesh = *definition.physics_meshes.at(i);
+            if (mesh.physics_material_type == 1 && mesh.is_volcanic)
+            {
+                mesh.inventory = inventory;
+            }
+        }
+    }
     if (context.unlock_all_islands)
     {
         for (std::uint32_t i = 0; i < definition.interactables.size(); ++i)
@@ -100,6 +127,15 @@ void c_simulating_tile::deactivate(const tile_activation_context& context)
         return;
     }
     activated = false;
+    for (std::uint32_t i = 0; i < definition.fires.size(); ++i)
+    {
+        c_scene_object_fire& fire = *definition.fires.at(i);
+        if (fire.node_added)
+        {
+            context.world.remove_fire_node(fire.node);
+            fire.node_added = false;
+        }
+    }
     definition.release_objects(context.physics, context.ladders);
     context.world.remove_tile_weather_zones(make_tile_key(x, z));
     for (sea_floor_patch& patch : patches)

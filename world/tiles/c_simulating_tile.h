@@ -43,6 +43,9 @@ public:
     virtual void add_tile_weather_zone(std::uint64_t key, const c_scene_object_tile_zone& zone) = 0;
     // Every weather zone of the tile's key leaves the list; the others keep their order.
     virtual void remove_tile_weather_zones(std::uint64_t key) = 0;
+    // A fire's node enters or leaves the world's fire layer.
+    virtual void add_fire_node(world_fire_node& node) = 0;
+    virtual void remove_fire_node(world_fire_node& node) = 0;
 
 protected:
     c_tile_world_hooks() = default;

@@ -34,7 +34,7 @@ std::string at(double x, double y, double z)
            std::to_string(z) + "\"/>";
 }
 
-// The world a tile is placed in: records the weather zones and the activation call.
+// The world a tile is placed in: records the weather zones, fire nodes and the activation call.
 struct fake_world final : c_tile_world_hooks
 {
     void on_tile_activated(c_simulating_tile& tile) override { activated.push_back(&tile); }
@@ -43,9 +43,12 @@ struct fake_world final : c_tile_world_hooks
         zones.push_back(key);
     }
     void remove_tile_weather_zones(std::uint64_t key) override { std::erase(zones, key); }
+    void add_fire_node(world_fire_node& node) override { fires.push_back(&node); }
+    void remove_fire_node(world_fire_node& node) override { std::erase(fires, &node); }
 
     std::vector<c_simulating_tile*> activated;
     std::vector<std::uint64_t> zones;
+    std::vector<world_fire_node*> fires;
 };
 
 std::vector<std::uint8_t> bytes_of(const vx_array<std::uint8_t>& array)
@@ -274,6 +277,23 @@ TEST_F(SimulatingTile, AChangedTileFileLoadsInitialStates)
     second->deactivate(context());
 }
 
+TEST_F(SimulatingTile, RemovingAPlacedFireTakesItsNodeOut)
+{
+    c_simulating_tile tile(0, 0);
+    ASSERT_TRUE(read_text(tile.definition, "<fires><fire id=\"a\"/><fire id=\"b\"/></fires>"
+                                           "<physics_objects><physics_object id=\"rock\" physics_material_type=\"1\"/>"
+                                           "<physics_object id=\"wall\"/></physics_objects>"));
+    tile_inventory_find_or_add(inventories, make_tile_key(0, 0));
+    tile.activate(context());
+    EXPECT_EQ(tile.definition.physics_objects.at(0)->inventory, inventories.at(0).get());
+    EXPECT_EQ(tile.definition.physics_objects.at(1)->inventory, nullptr);
+    ASSERT_EQ(world.fires.size(), 2u);
+    EXPECT_TRUE(tile.definition.remove_object(tile.definition.fires.at(0).get(), physics, ladders, &world));
+    EXPECT_EQ(world.fires, std::vector<world_fire_node*>{&tile.definition.fires.at(0)->node});
+    tile.deactivate(context());
+    EXPECT_TRUE(world.fires.empty());
+}
+
 TEST_F(SimulatingTile, NoStatefulObjectsWriteNoFile)
 {
     c_simulating_tile tile(1, 1);
@@ -303,6 +323,12 @@ TEST_F(SimulatingTile, Island12EntersAndLeavesARealPhysicsScene)
     EXPECT_EQ(ladders.at(0)->owner, d.ladders.at(0).get());
     EXPECT_EQ(world.zones, (std::vector<std::uint64_t>{make_tile_key(1, 0), make_tile_key(0, 0)}));
     EXPECT_EQ(tile->inventory, inventories.at(0).get());
+    // The fire's node is in the layer and follows the fire.
+    ASSERT_EQ(world.fires, std::vector<world_fire_node*>{&d.fires.at(0)->node});
+    d.fires.at(0)->magnitude = 0.25f;
+    d.update_objects(0.0f);
+    EXPECT_EQ(d.fires.at(0)->node.magnitude, 0.25f);
+    EXPECT_DOUBLE_EQ(d.fires.at(0)->node.position.x, d.fires.at(0)->transform.translation().x);
     // Every island unlocked: the purchase desk's meshes are 1000 m down.
     EXPECT_TRUE(d.interactables.at(1)->is_purchased);
     EXPECT_LT(d.meshes.at(1)->transform.translation().y, -900.0);
@@ -311,6 +337,7 @@ TEST_F(SimulatingTile, Island12EntersAndLeavesARealPhysicsScene)
     physics.execute_events();
     EXPECT_EQ(ladders.size(), 0u);
     EXPECT_EQ(world.zones, std::vector<std::uint64_t>{make_tile_key(1, 0)});
+    EXPECT_TRUE(world.fires.empty());
     EXPECT_EQ(tile->inventory, nullptr);
     EXPECT_EQ(d.physics_dynamics.size(), 0u);
 }
