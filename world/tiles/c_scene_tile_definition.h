@@ -129,7 +129,8 @@ public:
     // holds in the world, and clears every reference of this definition's objects to it. False
     // when the definition does not hold it. A placed tile passes the world its fires entered.
     virtual bool remove_object(const c_scene_object* object, vx_physics_scene& physics,
-                               vx_ring_array<ladder_segment*>& ladder_list, c_tile_world_hooks* world = nullptr);
+                               vx_ring_array<ladder_segment*>& ladder_list,
+                               c_tile_world_hooks* world = nullptr);
     // Puts a loaded definition into the world at tile (x, z): objects moved to the tile, dynamic
     // boxes made, ladders added to `ladder_list`, tracks linked, objects numbered.
     void place_objects(std::int32_t x, std::int32_t z, vx_physics_scene& physics,

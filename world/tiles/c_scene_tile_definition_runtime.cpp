@@ -140,7 +140,8 @@ c_scene_object* c_scene_tile_definition::find_object_by_text_id(std::string_view
 }
 
 bool c_scene_tile_definition::remove_object(const c_scene_object* object, vx_physics_scene& physics,
-                                            vx_ring_array<ladder_segment*>& ladder_list, c_tile_world_hooks* world)
+                                            vx_ring_array<ladder_segment*>& ladder_list,
+                                            c_tile_world_hooks* world)
 {
     if (object == nullptr)
     {

@@ -80,6 +80,18 @@ tile_inventory& tile_inventory_find_or_add(vx_ring_array<vx_owned_ptr<tile_inven
     return *list.push_back(std::move(record));
 }
 
+void tile_add_purchased(vx_ring_array<vx_vec2i>& purchased_tiles, const vx_vec2i& cell)
+{
+    for (const vx_vec2i& bought : purchased_tiles)
+    {
+        if (bought.x == cell.x && bought.y == cell.y)
+        {
+            return;
+        }
+    }
+    purchased_tiles.push_back(cell);
+}
+
 vx_string tile_state_file_path(std::int32_t x, std::int32_t z)
 {
     char text[96];

@@ -166,6 +166,9 @@ public:
     vx_string file_name;
 };
 
+// Appends the cell to the bought tiles (the save's "purchased_tiles") unless it is there.
+void tile_add_purchased(vx_ring_array<vx_vec2i>& purchased_tiles, const vx_vec2i& cell);
+
 // "working_server/tiles/tile_" x "_" z ".bin", each as "%.4d", with every '-' made 'n'.
 [[nodiscard]] vx_string tile_state_file_path(std::int32_t x, std::int32_t z);
 

@@ -280,9 +280,10 @@ TEST_F(SimulatingTile, AChangedTileFileLoadsInitialStates)
 TEST_F(SimulatingTile, RemovingAPlacedFireTakesItsNodeOut)
 {
     c_simulating_tile tile(0, 0);
-    ASSERT_TRUE(read_text(tile.definition, "<fires><fire id=\"a\"/><fire id=\"b\"/></fires>"
-                                           "<physics_objects><physics_object id=\"rock\" physics_material_type=\"1\"/>"
-                                           "<physics_object id=\"wall\"/></physics_objects>"));
+    ASSERT_TRUE(read_text(tile.definition,
+                          "<fires><fire id=\"a\"/><fire id=\"b\"/></fires>"
+                          "<physics_objects><physics_object id=\"rock\" physics_material_type=\"1\"/>"
+                          "<physics_object id=\"wall\"/></physics_objects>"));
     tile_inventory_find_or_add(inventories, make_tile_key(0, 0));
     tile.activate(context());
     EXPECT_EQ(tile.definition.physics_objects.at(0)->inventory, inventories.at(0).get());

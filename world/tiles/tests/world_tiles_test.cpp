@@ -355,3 +355,13 @@ TEST(PathGraph, AddEdgeStoresBothEnds)
     EXPECT_EQ(graph.nodes.at(b).edges.at(1).length, 0.0f);
     EXPECT_EQ(graph.nodes.at(b).edges.at(1).direction.x, 0.0f);
 }
+
+TEST(TilePurchase, EachCellOnce)
+{
+    vx_ring_array<vx_vec2i> bought;
+    tile_add_purchased(bought, {2, -1});
+    tile_add_purchased(bought, {-1, 2});
+    tile_add_purchased(bought, {2, -1});
+    ASSERT_EQ(bought.size(), 2u);
+    EXPECT_EQ(bought.at(1).x, -1);
+}
