@@ -123,7 +123,8 @@ public:
     void assign_object_ids();
     // The first object with the runtime id in the id order, or null.
     [[nodiscard]] c_scene_object* find_object_by_id(std::int32_t id);
-    // The first object whose text id equals `id` byte for byte, in the lookup order; null for none.
+    // The first object whose text id equals `id` byte for byte, in the lookup order; null for none
+    // and for an empty id.
     [[nodiscard]] virtual c_scene_object* find_object_by_text_id(std::string_view id);
     // Deletes the object from its list (the last entry takes its place) after giving up what it
     // holds in the world, and clears every reference of this definition's objects to it. False

@@ -119,6 +119,11 @@ c_scene_object* c_scene_tile_definition::find_object_by_id(std::int32_t id)
 
 c_scene_object* c_scene_tile_definition::find_object_by_text_id(std::string_view id)
 {
+    // Objects without an id are never named.
+    if (id.empty())
+    {
+        return nullptr;
+    }
     c_scene_object* found = nullptr;
     any_list(
         [&](auto& list)

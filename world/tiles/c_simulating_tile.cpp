@@ -157,8 +157,13 @@ bool c_simulating_tile::save_object_states(vx_fair_mutex& file_lock, const vx_st
     {
         return false;
     }
-    // The block has the size of the initial state: bytes not written stay 0.
+    // The block has the size of the initial state: bytes not written stay 0. A tile never
+    // activated has no initial state and writes nothing.
     states.resize(definition.initial_state.size(), 0);
+    if (states.empty())
+    {
+        return false;
+    }
     vx_array<std::uint8_t> file(2 + path_length + static_cast<std::uint32_t>(states.size()));
     file.data()[0] = static_cast<std::uint8_t>(path_length);
     file.data()[1] = static_cast<std::uint8_t>(path_length >> 8);
@@ -166,10 +171,7 @@ bool c_simulating_tile::save_object_states(vx_fair_mutex& file_lock, const vx_st
     {
         std::memcpy(file.data() + 2, path.c_str(), path_length);
     }
-    if (!states.empty())
-    {
-        std::memcpy(file.data() + 2 + path_length, states.data(), states.size());
-    }
+    std::memcpy(file.data() + 2 + path_length, states.data(), states.size());
     return write_user_file(file_lock, state_path, file);
 }
 

@@ -96,11 +96,12 @@ TEST(TileDefinitionRuntime, DuplicateTextIdsFindTheEarlierList)
 {
     c_scene_tile_definition definition;
     // The lookup scans physics objects before lights, and a list from its front.
-    ASSERT_TRUE(read_text(definition, "<lights_omni><light id=\"x\"/></lights_omni>"
+    ASSERT_TRUE(read_text(definition, "<meshes><mesh/></meshes><lights_omni><light id=\"x\"/></lights_omni>"
                                       "<physics_objects><physics_object id=\"x\"/><physics_object id=\"x\"/>"
                                       "</physics_objects>"));
     EXPECT_EQ(definition.find_object_by_text_id("x"), definition.physics_objects.at(0).get());
     EXPECT_EQ(definition.find_object_by_text_id("x "), nullptr);
+    // An empty name never finds the objects without an id.
     EXPECT_EQ(definition.find_object_by_text_id(""), nullptr);
 }
 
@@ -257,6 +258,14 @@ TEST_F(SimulatingTile, StatesSurviveTheStateFile)
     EXPECT_FALSE(e.interactables.at(1)->is_for_sale);
     EXPECT_DOUBLE_EQ(e.meshes.at(1)->transform.translation().y, hangar_y);
     second->deactivate(context());
+}
+
+TEST_F(SimulatingTile, ATileNeverActivatedWritesNoFile)
+{
+    auto tile = load(island12_path);
+    EXPECT_FALSE(tile->save_object_states(file_lock, tile_state_file_path(0, 0)));
+    vx_array<std::uint8_t> file;
+    EXPECT_FALSE(read_user_file(file_lock, tile_state_file_path(0, 0), file));
 }
 
 TEST_F(SimulatingTile, AChangedTileFileLoadsInitialStates)
