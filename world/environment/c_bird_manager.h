@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-struct c_world_tile;
+class c_simulating_tile;
 
 struct bird_record
 {
@@ -19,7 +19,7 @@ class c_bird_manager
 {
 public:
     // Places birds on the tile's free bird spots. No bird kind exists yet, so no spot gets one.
-    void spawn_tile_birds(const c_world_tile& tile);
+    void spawn_tile_birds(const c_simulating_tile& tile);
     // Bird meshes are client assets; none are loaded yet.
     void load_meshes() {}
     // Drops the birds and the meshes.
@@ -32,7 +32,7 @@ public:
     bool wildlife = true;
 };
 
-inline void c_bird_manager::spawn_tile_birds(const c_world_tile&) {}
+inline void c_bird_manager::spawn_tile_birds(const c_simulating_tile&) {}
 
 inline void c_bird_manager::release()
 {

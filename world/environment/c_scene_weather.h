@@ -1,6 +1,7 @@
 #pragma once
 // c_scene_weather: the weather grid, tornadoes, zones and overrides, and its two noise textures.
 
+#include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_fair_mutex.h"
 #include "engine/core/vx_ring_array.h"
@@ -15,6 +16,11 @@ struct weather_zone
 {
     vx_vec3d position;
     float radius = 0.0f;
+    // A tile's zone: its tile key (0 otherwise), transform and inner and outer boxes.
+    std::uint64_t tile_key = 0;
+    vx_mat4d transform;
+    vx_vec3 inner_size;
+    vx_vec3 outer_size;
 };
 
 // What the weather field gives at one position.

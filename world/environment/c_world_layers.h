@@ -4,6 +4,7 @@
 
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_ring_array.h"
+#include "world/objects/world_fire_node.h"
 
 #include <cstdint>
 
@@ -33,7 +34,8 @@ class c_world_layers
 {
 public:
     vx_ring_array<world_layer_source> transponders;
-    vx_ring_array<world_layer_source> fires;
+    // Not owned: the fire objects of the tiles in the world hold them.
+    vx_ring_array<world_fire_node*> fires;
     vx_ring_array<world_layer_source> heat_sources;
     vx_ring_array<world_layer_source> radiation_sources;
     vx_ring_array<world_layer_source> oil_deposits;

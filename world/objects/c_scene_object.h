@@ -13,6 +13,7 @@
 class vx_physics_scene;
 class vx_physics_scene_object_capsule;
 class vx_xml_document;
+class vx_binary_stream;
 
 class c_scene_object
 {
@@ -34,6 +35,8 @@ public:
     {
         sync_base_xml(document, node);
     }
+    // The object's binary state record in a tile state file; objects without state write nothing.
+    virtual void sync_state(vx_binary_stream&) {}
 
     // Text id within its tile ("id"); empty when it has none.
     vx_string text_id;

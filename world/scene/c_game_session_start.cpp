@@ -88,6 +88,8 @@ e_session_start_result start_session(c_save_supervisor_context& context, c_save_
     scene.seed_b = application.seed;
     scene.tile_state.seed = application.seed;
     scene.clock.world_seed = application.seed;
+    // The dedicated server has no map screen: the catalogue skips the map geometry.
+    scene.tiles.load_tile_catalogue(context.file_lock, settings.dedicated, context.log, nullptr);
     // World generation from the seed (tiles, objects, trees, volcanoes, paths) goes here.
     if (loaded)
         scene.load_tree_state(context.file_lock);

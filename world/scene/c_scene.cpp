@@ -118,7 +118,9 @@ void c_scene::release(c_resource_manager_deferred& resources, const c_scene_buil
     local_player = nullptr;
     if (settings.meshes)
         wildlife.release();
-    tiles.release(physics, resources);
+    tiles.release(tile_activation_context{physics, ladders, *this, &tiles.tile_inventories,
+                                          game_settings_get().unlock_all_islands},
+                  resources);
     vehicle_registry.records.destroy();
     // Every vehicle body leaves the physics world.
     vehicles.remove_all(physics);
@@ -146,9 +148,64 @@ void c_scene::release(c_resource_manager_deferred& resources, const c_scene_buil
         physics.execute_events();
 }
 
-void c_scene::spawn_tile_birds(const c_world_tile& tile)
+void c_scene::on_tile_activated(c_simulating_tile& tile)
 {
     wildlife.spawn_tile_birds(tile);
+}
+
+void c_scene::add_tile_weather_zone(std::uint64_t key, const c_scene_object_tile_zone& zone)
+{
+    weather_zone& entry = weather.zones.emplace_back();
+    entry.position = zone.transform.translation();
+    entry.tile_key = key;
+    entry.transform = zone.transform;
+    entry.inner_size = zone.size;
+    entry.outer_size = zone.outer_scale;
+}
+
+tile_add_context c_scene::tile_add_parts(bool authority)
+{
+    tile_add_context context;
+    context.objects = &objects;
+    context.rails = &paths;
+    context.has_volcano = [this](std::uint64_t key) { return volcano_find_tile(volcanoes, key) != nullptr; };
+    context.add_volcano =
+        [this](std::uint64_t key, const c_scene_object_volcano_marker& marker, const vx_mat4d& at)
+    { volcano_add_for_tile(volcanoes, key, at.translation(), marker.radius); };
+    context.add_mineral_rock = [this](const vx_mat4d& at, std::int32_t ore_type)
+    { minerals.add_rock(at, ore_type); };
+    context.is_authority = authority;
+    context.unlock_all_islands = game_settings_get().unlock_all_islands;
+    context.seasonal_flags = game_settings_seasonal_event_flags();
+    return context;
+}
+
+void c_scene::add_fire_node(world_fire_node& node)
+{
+    layers.fires.push_back(&node);
+}
+
+void c_scene::remove_fire_node(world_fire_node& node)
+{
+    for (std::uint32_t i = 0; i < layers.fires.size(); ++i)
+    {
+        if (layers.fires.at(i) == &node)
+        {
+            layers.fires.erase_swap_last(i);
+            return;
+        }
+    }
+}
+
+void c_scene::remove_tile_weather_zones(std::uint64_t key)
+{
+    for (std::uint32_t i = weather.zones.size(); i-- > 0;)
+    {
+        if (weather.zones.at(i).tile_key == key)
+        {
+            weather.zones.erase_at(i);
+        }
+    }
 }
 
 c_scene_object* c_scene::get_local_player_character() const

@@ -122,12 +122,8 @@ struct c_scene_build_settings
 };
 
 // The interface the tiles reach the world through.
-class c_scene_base
+class c_scene_base : public c_tile_world_hooks
 {
-public:
-    // Places birds on the tile.
-    virtual void spawn_tile_birds(const c_world_tile& tile) = 0;
-
 protected:
     c_scene_base() = default;
     ~c_scene_base() = default;
@@ -187,7 +183,15 @@ public:
     // body out of the physics world, GPU objects queued for destruction.
     void release(c_resource_manager_deferred& resources, const c_scene_build_settings& settings);
 
-    void spawn_tile_birds(const c_world_tile& tile) override;
+    // A tile entered the world: birds settle on its perches.
+    void on_tile_activated(c_simulating_tile& tile) override;
+    void add_tile_weather_zone(std::uint64_t key, const c_scene_object_tile_zone& zone) override;
+    void remove_tile_weather_zones(std::uint64_t key) override;
+    void add_fire_node(world_fire_node& node) override;
+    void remove_fire_node(world_fire_node& node) override;
+    // What adding a tile changes in this world: object records, the rail graph, the volcanoes and
+    // the mineral rocks.
+    [[nodiscard]] tile_add_context tile_add_parts(bool authority);
 
     // ---- players and their characters
     // Authority: binds the peer to a character record and returns it; null (and nothing changed)
@@ -325,6 +329,7 @@ public:
     c_world_layers layers;
     effect_object_list fires;
     explosion_effect_list explosion_effects;
+    // The rail graph: tiles add their track nodes and edges.
     c_path_graph paths;
     vx_ring_array<vx_owned_ptr<volcano_record>> volcanoes;
     c_mineral_manager minerals;

@@ -104,16 +104,7 @@ void c_scene::serialise(const vx_serialise_context& context, vx_archive& archive
                                     });
                             });
     archive.serialise_child(node, "mineral_manager",
-                            [&](vx_xml_node* child)
-                            {
-                                archive.serialise_list(
-                                    child, "minerals", "r", minerals.deposits,
-                                    [&](mineral_deposit& deposit, vx_xml_node* item)
-                                    {
-                                        archive.serialise_vec3d(item, "pos", deposit.position, {});
-                                        archive.serialise_s32(item, "amount", deposit.amount, 0);
-                                    });
-                            });
+                            [&](vx_xml_node* child) { serialise_minerals(archive, child, minerals.rocks); });
     serialise_child_wildlife(archive, node, wildlife.next_fish_id, wildlife.fish,
                              [&](bird_record& fish, vx_xml_node* item)
                              {

@@ -220,12 +220,12 @@ void c_scene::tick_mineral_regrowth(c_scene_tick_state& state)
     if (mineral_regrow_ticks-- != 1)
         return;
     mineral_regrow_ticks = 18000;
-    for (std::uint32_t i = 0; i < minerals.deposits.size(); ++i)
+    for (std::uint32_t i = 0; i < minerals.rocks.size(); ++i)
     {
-        mineral_deposit& deposit = minerals.deposits.at(i);
-        if (deposit.amount >= 100)
+        c_mineral_rock& rock = minerals.rocks.at(i);
+        if (rock.count >= 100)
             continue;
-        ++deposit.amount;
+        ++rock.count;
         if (state.arguments.session == nullptr)
             continue;
         announce_to_remote_peers<c_server_to_client_event_sync_mineral_deposit>(
@@ -233,7 +233,7 @@ void c_scene::tick_mineral_regrowth(c_scene_tick_state& state)
             [&](auto& event)
             {
                 event.deposit_index = static_cast<std::uint16_t>(i);
-                event.value = static_cast<std::uint32_t>(deposit.amount);
+                event.value = static_cast<std::uint32_t>(rock.count);
             });
     }
 }

@@ -65,11 +65,3 @@ void serialise_child_g_savedata(vx_archive& archive, const vx_serialise_context&
 {
     archive.serialise_child(context, parent, "g_savedata", root);
 }
-
-void c_mineral_rock::serialise(vx_archive& archive, vx_xml_node* node)
-{
-    archive.serialise_mat4d(node, "transform", transform, vx_mat4d{});
-    archive.serialise_s32(node, "type", type, 0);
-    archive.serialise_s32(node, "count", count, 100);
-    archive.serialise_float(node, "cooldown", cooldown, 120.0f);
-}

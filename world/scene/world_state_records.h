@@ -1,7 +1,7 @@
 #pragma once
 // World-state records whose layout the save fixes: a vehicle's transponder, an add-on path
-// node, the snapshot of a script's saved Lua data and a mineral rock. Each has one serialise
-// routine for both directions and both archive modes; a default-constructed record is the one a
+// node, the snapshot of a script's saved Lua data (the mineral rock is in world/objects). Each has one
+// serialise routine for both directions and both archive modes; a default-constructed record is the one a
 // list makes before reading it.
 
 #include "engine/core/math/vx_mat.h"
@@ -9,6 +9,7 @@
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/vx_archive.h"
+#include "world/objects/c_mineral_rock.h"
 
 #include <cstdint>
 
@@ -75,22 +76,3 @@ struct script_table_snapshot
 // The root table of an add-on script's data file, in "g_savedata".
 void serialise_child_g_savedata(vx_archive& archive, const vx_serialise_context& context, vx_xml_node* parent,
                                 script_table_snapshot& root);
-
-// A rock that can be mined for ore.
-class c_mineral_rock
-{
-public:
-    c_mineral_rock() = default;
-    virtual ~c_mineral_rock() = default;
-    c_mineral_rock(const c_mineral_rock&) = default;
-    c_mineral_rock& operator=(const c_mineral_rock&) = default;
-
-    // "transform", "type", "count" (default 100), "cooldown" (default 120).
-    virtual void serialise(vx_archive& archive, vx_xml_node* node);
-
-    // Identity when made.
-    vx_mat4d transform;
-    std::int32_t type = 0;
-    std::int32_t count = 100;
-    float cooldown = 120.0f;
-};

@@ -41,6 +41,10 @@
 #include <string_view>
 
 class vx_xml_document;
+class vx_binary_stream;
+class vx_physics_scene;
+class c_tile_world_hooks;
+struct ladder_segment;
 
 // The tile's kind ("tile_type"); any other stored integer is kept as it is.
 enum class e_tile_type : std::int32_t
@@ -81,7 +85,7 @@ class c_scene_tile_definition
 {
 public:
     c_scene_tile_definition() { construct(); }
-    ~c_scene_tile_definition() { destroy(); }
+    virtual ~c_scene_tile_definition() { destroy(); }
     c_scene_tile_definition(const c_scene_tile_definition&) = delete;
     c_scene_tile_definition& operator=(const c_scene_tile_definition&) = delete;
 
@@ -113,6 +117,34 @@ public:
     // the state. Kept only when the path equals `tile_path`; an empty or all-zero file, or a length
     // beyond the bytes, keeps nothing.
     void take_saved_state(const vx_array<std::uint8_t>& file, const vx_string& tile_path);
+
+    // ---- runtime
+    // Numbers every object from 1, list by list in the fixed id order.
+    void assign_object_ids();
+    // The first object with the runtime id in the id order, or null.
+    [[nodiscard]] c_scene_object* find_object_by_id(std::int32_t id);
+    // The first object whose text id equals `id` byte for byte, in the lookup order; null for none
+    // and for an empty id.
+    [[nodiscard]] virtual c_scene_object* find_object_by_text_id(std::string_view id);
+    // Deletes the object from its list (the last entry takes its place) after giving up what it
+    // holds in the world, and clears every reference of this definition's objects to it. False
+    // when the definition does not hold it. A placed tile passes the world its fires entered.
+    virtual bool remove_object(const c_scene_object* object, vx_physics_scene& physics,
+                               vx_ring_array<ladder_segment*>& ladder_list,
+                               c_tile_world_hooks* world = nullptr);
+    // Puts a loaded definition into the world at tile (x, z): objects moved to the tile, dynamic
+    // boxes made, ladders added to `ladder_list`, tracks linked, objects numbered.
+    void place_objects(std::int32_t x, std::int32_t z, vx_physics_scene& physics,
+                       vx_ring_array<ladder_segment*>& ladder_list);
+    // Each logic object finds its targets by text id (null when absent) and takes its ends.
+    void link_logic_objects(std::uint32_t audio_a, std::uint32_t audio_b);
+    // The per-tick update; `wind_speed` is the horizontal wind speed in m/s. Lit fires spread to
+    // the unlit fires of the tile that are close enough.
+    void update_objects(float wind_speed);
+    // Writes or reads the state record of every stateful object, list by list.
+    void sync_object_states(vx_binary_stream& stream);
+    // Gives up the runtime resources of a dropped tile and deletes the objects that hold them.
+    void release_objects(vx_physics_scene& physics, vx_ring_array<ladder_segment*>& ladder_list);
 
     // Calls f(list_name, item_name, list) for the 24 lists in file order.
     template <typename F>

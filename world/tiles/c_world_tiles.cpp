@@ -1,10 +1,468 @@
 #include "world/tiles/c_world_tiles.h"
 
+#include "engine/core/data_file.h"
+#include "engine/core/folders.h"
+#include "engine/core/vx_log_output.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
+#include "engine/serialise/vx_xml_document.h"
+#include "world/objects/c_object_registry.h"
+#include "world/tiles/map_geometry_data.h"
 
-void c_world_tiles::release(vx_physics_scene&, c_resource_manager_deferred& resources)
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace
 {
-    // Loaded tiles own no bodies, objects or ladders yet.
-    loaded.destroy();
-    resources.queue_destroy_object(tile_map);
+
+vx_mat4d tile_origin(std::int32_t x, std::int32_t z)
+{
+    vx_mat4d t;
+    t.set_translation({static_cast<double>(x) * 1000.0, 0.0, static_cast<double>(z) * 1000.0});
+    return t;
+}
+
+vx_mat4d world_transform(std::int32_t x, std::int32_t z, const vx_mat4d& local)
+{
+    return vx_mat4d::product(tile_origin(x, z), local);
+}
+
+vx_vec3d world_position(std::int32_t x, std::int32_t z, const vx_mat4d& local)
+{
+    const vx_vec3d t = local.translation();
+    return {static_cast<double>(x) * 1000.0 + t.x, t.y, static_cast<double>(z) * 1000.0 + t.z};
+}
+
+void log_line(vx_log_output* log, const std::string& line)
+{
+    if (log != nullptr)
+    {
+        log->write((line + "\n").c_str());
+    }
+}
+
+// The tile name of a listed file: after the last '/', cut at the last '.'.
+std::string tile_name_of(std::string_view listed)
+{
+    const std::size_t slash = listed.rfind('/');
+    std::string_view name = slash == std::string_view::npos ? listed : listed.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string_view::npos)
+    {
+        name = name.substr(0, dot);
+    }
+    return std::string(name);
+}
+
+} // namespace
+
+tile_inventory* tile_inventory_find(vx_ring_array<vx_owned_ptr<tile_inventory>>& list, std::uint64_t key)
+{
+    for (std::uint32_t i = 0; i < list.size(); ++i)
+    {
+        if (list.at(i)->key == key)
+        {
+            return list.at(i).get();
+        }
+    }
+    return nullptr;
+}
+
+tile_inventory& tile_inventory_find_or_add(vx_ring_array<vx_owned_ptr<tile_inventory>>& list,
+                                           std::uint64_t key)
+{
+    if (tile_inventory* found = tile_inventory_find(list, key))
+    {
+        return *found;
+    }
+    auto record = vx_make_owned<tile_inventory>();
+    record->key = key;
+    return *list.push_back(std::move(record));
+}
+
+void tile_add_purchased(vx_ring_array<vx_vec2i>& purchased_tiles, const vx_vec2i& cell)
+{
+    for (const vx_vec2i& bought : purchased_tiles)
+    {
+        if (bought.x == cell.x && bought.y == cell.y)
+        {
+            return;
+        }
+    }
+    purchased_tiles.push_back(cell);
+}
+
+vx_string tile_state_file_path(std::int32_t x, std::int32_t z)
+{
+    char text[96];
+    std::snprintf(text, sizeof(text), "working_server/tiles/tile_%.4d_%.4d.bin", x, z);
+    for (char* c = text; *c != '\0'; ++c)
+    {
+        if (*c == '-')
+        {
+            *c = 'n';
+        }
+    }
+    return vx_string(text);
+}
+
+vx_string c_pseudo_data_tile::get_state_file_path() const
+{
+    return tile_state_file_path(x, z);
+}
+
+std::optional<vx_vec2i> tile_cell_at(const vx_vec3d& position)
+{
+    const double cx = std::floor(position.x * 0.001 + 0.5);
+    const double cz = std::floor(position.z * 0.001 + 0.5);
+    // Also false for NaN and the infinities.
+    const auto fits = [](double v) { return v >= -2147483648.0 && v <= 2147483647.0; };
+    if (!fits(cx) || !fits(cz))
+    {
+        return std::nullopt;
+    }
+    return vx_vec2i{static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cz)};
+}
+
+void c_pseudo_data_tile::populate_from_definition(c_scene_tile_definition& definition,
+                                                  const tile_add_context& context, bool new_world)
+{
+    is_island = definition.is_island;
+    is_volcanic = definition.is_volcanic;
+    sea_floor_height = definition.sea_floor_height;
+    tile_type = definition.tile_type;
+    is_purchasable = definition.is_purchasable;
+    purchase_cost = definition.purchase_cost;
+
+    for (std::uint32_t i = 0; i < definition.tile_markers.size(); ++i)
+    {
+        const c_scene_object_tile_marker& marker = *definition.tile_markers.at(i);
+        const std::int32_t type = marker.marker_type;
+        std::int32_t kind = -1;
+        std::uint32_t value = 0;
+        if (type >= 0 && type <= 4)
+        {
+            kind = type;
+        }
+        else if (type == 5)
+        {
+            kind = 6;
+        }
+        else if (type == 9)
+        {
+            kind = 5;
+            value = static_cast<std::uint32_t>(marker.loot_type);
+        }
+        else if (type == 10)
+        {
+            kind = 7;
+        }
+        else if (type == 11)
+        {
+            kind = 8;
+        }
+        if (kind >= 0)
+        {
+            spawn_points.push_back({world_transform(x, z, marker.transform), static_cast<std::uint32_t>(kind),
+                                    value, marker.string_data, marker.is_in_ocean});
+        }
+        else if (type == 13)
+        {
+            named_points.push_back({world_position(x, z, marker.transform), marker.string_data, marker.icon});
+        }
+        else if (type == 14)
+        {
+            trade_points.push_back({world_position(x, z, marker.transform), 0, nullptr,
+                                    static_cast<std::uint32_t>(marker.fluid_type), marker.fluid_is_sell,
+                                    1.0f});
+        }
+    }
+
+    const std::uint64_t key = make_tile_key(x, z);
+    if (context.is_authority && new_world)
+    {
+        if (context.objects != nullptr)
+        {
+            for (std::uint32_t i = 0; i < definition.dynamic_markers.size(); ++i)
+            {
+                const c_scene_object_dynamic_marker& marker = *definition.dynamic_markers.at(i);
+                if (marker.item_type != 60)
+                {
+                    context.objects->create_object_record(
+                        world_transform(x, z, marker.transform),
+                        static_cast<e_dynamic_object_type>(marker.item_type));
+                }
+            }
+        }
+        if (context.add_mineral_rock)
+        {
+            for (std::uint32_t i = 0; i < definition.mineral_rocks.size(); ++i)
+            {
+                const c_scene_object_mineral_rock& rock = *definition.mineral_rocks.at(i);
+                context.add_mineral_rock(world_transform(x, z, rock.transform), rock.ore_type);
+            }
+        }
+    }
+    // One volcano per tile key: added on a new world, and on a loaded world that lacks it.
+    if (context.add_volcano)
+    {
+        for (std::uint32_t i = 0; i < definition.volcano_markers.size(); ++i)
+        {
+            if (!context.has_volcano || !context.has_volcano(key))
+            {
+                const c_scene_object_volcano_marker& marker = *definition.volcano_markers.at(i);
+                context.add_volcano(key, marker, world_transform(x, z, marker.transform));
+            }
+        }
+    }
+
+    if (context.is_authority)
+    {
+        for (std::uint32_t i = 0; i < definition.edit_areas.size(); ++i)
+        {
+            const c_scene_object_edit_grid& area = *definition.edit_areas.at(i);
+            for (std::uint32_t j = 0; j < definition.interactables.size(); ++j)
+            {
+                const c_scene_object_interactable& interactable = *definition.interactables.at(j);
+                if (interactable.interact_type == 2 && interactable.target_object_id == area.text_id)
+                {
+                    purchase_areas.push_back({world_transform(x, z, area.transform),
+                                              world_transform(x, z, interactable.transform),
+                                              interactable.size, area.text_id});
+                    break;
+                }
+            }
+        }
+    }
+
+    if (context.rails != nullptr)
+    {
+        for (std::uint32_t i = 0; i < definition.train_tracks.size(); ++i)
+        {
+            c_scene_object_train_track& track = *definition.train_tracks.at(i);
+            track.node_index = context.rails->add_node(world_position(x, z, track.transform));
+        }
+        for (std::uint32_t i = 0; i < definition.train_tracks.size(); ++i)
+        {
+            c_scene_object_train_track& track = *definition.train_tracks.at(i);
+            for (std::uint32_t l = 0; l < track.links.size(); ++l)
+            {
+                // Links name tracks of the same tile; one that names none adds nothing.
+                for (std::uint32_t j = 0; j < definition.train_tracks.size(); ++j)
+                {
+                    if (definition.train_tracks.at(j)->text_id == track.links.at(l).id)
+                    {
+                        context.rails->add_edge(track.node_index, definition.train_tracks.at(j)->node_index);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+}
+
+void c_pseudo_data_tile::copy_render_meshes(const c_scene_tile_definition& definition,
+                                            std::uint32_t seasonal_flags)
+{
+    for (std::uint32_t i = 0; i < definition.meshes.size(); ++i)
+    {
+        const c_scene_object_static_mesh& mesh = *definition.meshes.at(i);
+        if (mesh.seasonal_flags != 0 && (mesh.seasonal_flags & seasonal_flags) == 0)
+        {
+            continue;
+        }
+        tile_render_mesh& entry = render_meshes.emplace_back();
+        entry.file_name = mesh.file_name;
+        entry.transform = mesh.transform;
+        entry.is_volcanic_additive = mesh.is_volcanic_additive;
+        entry.additive_factor = mesh.additive_factor;
+    }
+}
+
+c_world_tiles::c_world_tiles()
+{
+    island_mask.set_count(65536);
+    for (std::uint8_t& b : island_mask)
+    {
+        b = 255;
+    }
+}
+
+c_world_tiles::~c_world_tiles()
+{
+    tiles.destroy();
+    tile_map.clear();
+}
+
+void c_world_tiles::load_tile_catalogue(vx_fair_mutex& file_lock, bool headless, vx_log_output* log,
+                                        c_resource_manager_deferred* resources)
+{
+    // Read once per world.
+    if (catalogue.size() != 0)
+    {
+        return;
+    }
+    vx_ring_array<c_file_directory_entry> listed;
+    list_directory(file_lock, vx_string("rom/data/tiles/"), listed, vx_string("xml"), false);
+    for (std::uint32_t i = 0; i < listed.size(); ++i)
+    {
+        const std::string name = tile_name_of(listed.at(i).path.view());
+        const vx_string path(("data/tiles/" + name + ".xml").c_str());
+        vx_string text;
+        if (read_data_text(file_lock, data_location_rom, path, text))
+        {
+            log_line(log, "Tile file " + std::string(path.view()) + " cannot be read; skipped");
+            continue;
+        }
+        auto& entry = *catalogue.push_back(vx_make_owned<tile_catalogue_entry>());
+        entry.path = path;
+        vx_xml_document document(false);
+        if (document.parse_text(text.view()))
+        {
+            serialise_child_definition(document, document.root(), entry.definition);
+        }
+        else
+        {
+            log_line(log, "Tile file " + std::string(path.view()) + " does not parse; its entry is empty");
+        }
+        entry.definition.assign_object_ids();
+        // The tracks find the tracks they name.
+        auto& tracks = entry.definition.train_tracks;
+        for (std::uint32_t t = 0; t < tracks.size(); ++t)
+        {
+            for (std::uint32_t l = 0; l < tracks.at(t)->links.size(); ++l)
+            {
+                track_link& link = tracks.at(t)->links.at(l);
+                for (std::uint32_t j = 0; j < tracks.size(); ++j)
+                {
+                    if (tracks.at(j)->text_id == link.id)
+                    {
+                        link.track = tracks.at(j).get();
+                        break;
+                    }
+                }
+            }
+        }
+        // The map screen's geometry is the client's.
+        if (!headless && resources != nullptr)
+        {
+            map_geometry_data geometry;
+            geometry.load(file_lock, map_geometry_path(path));
+            for (std::uint32_t k = 0; k < map_geometry_area_layer_count; ++k)
+            {
+                map_geometry_upload_mesh(geometry.areas[k], *resources, entry.map_geometry[k]);
+            }
+            for (std::uint32_t k = 0; k < map_geometry_contour_layer_count; ++k)
+            {
+                map_geometry_upload_contours(geometry.contours[k], *resources,
+                                             entry.map_geometry[map_geometry_area_layer_count + k]);
+            }
+        }
+    }
+}
+
+tile_catalogue_entry* c_world_tiles::find_catalogue_entry(std::string_view path) const
+{
+    for (std::uint32_t i = 0; i < catalogue.size(); ++i)
+    {
+        if (catalogue.at(i)->path.view() == path)
+        {
+            return catalogue.at(i).get();
+        }
+    }
+    return nullptr;
+}
+
+c_scene_tile_definition* c_world_tiles::find_tile_definition(std::string_view path) const
+{
+    tile_catalogue_entry* entry = find_catalogue_entry(path);
+    return entry != nullptr ? &entry->definition : nullptr;
+}
+
+c_pseudo_data_tile* c_world_tiles::find_tile(std::uint64_t key) const
+{
+    return tile_map.find(vx_vec2i{tile_key_x(key), tile_key_z(key)});
+}
+
+c_pseudo_data_tile* c_world_tiles::find_tile_at_position(const vx_vec3d& position) const
+{
+    const std::optional<vx_vec2i> cell = tile_cell_at(position);
+    return cell ? tile_map.find(*cell) : nullptr;
+}
+
+c_pseudo_data_tile* c_world_tiles::create_tile(std::int32_t x, std::int32_t z)
+{
+    const vx_vec2i cell{x, z};
+    if (!decltype(tile_map)::in_range(cell) || tile_map.find(cell) != nullptr)
+    {
+        return nullptr;
+    }
+    auto leaf = tile_map.insert(vx_make_owned<c_pseudo_data_tile>(x, z), cell);
+    if (leaf == nullptr)
+    {
+        return nullptr;
+    }
+    tiles.push_back(leaf->get());
+    return leaf->get();
+}
+
+c_pseudo_data_tile* c_world_tiles::add_tile_by_name(const tile_add_context& context, std::int32_t x,
+                                                    std::int32_t z, std::string_view path, bool new_world)
+{
+    return add_tile(context, x, z, path, find_tile_definition(path), new_world);
+}
+
+c_pseudo_data_tile* c_world_tiles::add_tile(const tile_add_context& context, std::int32_t x, std::int32_t z,
+                                            std::string_view path, c_scene_tile_definition* definition,
+                                            bool new_world)
+{
+    if (definition == nullptr)
+    {
+        return nullptr;
+    }
+    c_pseudo_data_tile* tile = create_tile(x, z);
+    if (tile == nullptr)
+    {
+        return nullptr;
+    }
+    tile->file_name = vx_string(std::string(path).c_str());
+    tile->populate_from_definition(*definition, context, new_world);
+    tile->copy_render_meshes(*definition, context.seasonal_flags);
+    // The tree instances of the tile come with the tree manager's placement.
+    if (tile->is_island)
+    {
+        island_anchors.push_back({make_tile_key(x, z), static_cast<float>(x) * 4.0f,
+                                  static_cast<float>(z) * 4.0f, tile->sea_floor_height});
+    }
+    if (context.unlock_all_islands && tile->is_purchasable)
+    {
+        tile->purchased = true;
+    }
+    return tile;
+}
+
+void c_world_tiles::release(const tile_activation_context& context, c_resource_manager_deferred& resources)
+{
+    for (std::uint32_t i = 0; i < tiles.size(); ++i)
+    {
+        c_pseudo_data_tile& tile = *tiles.at(i);
+        if (tile.data)
+        {
+            tile.data->deactivate(context);
+            tile.data.destroy();
+        }
+        tile.state = 0;
+    }
+    visible_tiles.destroy();
+    active_tiles.destroy();
+    tiles.destroy();
+    tile_map.clear();
+    for (std::uint32_t i = 0; i < catalogue.size(); ++i)
+    {
+        for (c_resource_handle& handle : catalogue.at(i)->map_geometry)
+        {
+            resources.queue_destroy_object(handle);
+        }
+    }
+    resources.queue_destroy_object(island_mask_texture);
 }

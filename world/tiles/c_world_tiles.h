@@ -1,33 +1,225 @@
 #pragma once
-// c_world_tiles: the world's tile grid and the tiles loaded from it.
+// c_world_tiles: the world's tile grid: the catalogue of tile definitions, the map from tile
+// cells to tile records (c_pseudo_data_tile), the lists streaming walks, and the per-world tile
+// data. A world position (px, pz) lies in cell (floor(px × 0.001 + 0.5), floor(pz × 0.001 + 0.5));
+// the map holds cells -128..127 on both axes and refuses any other.
 
+#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_vec.h"
+#include "engine/core/spatial/vx_cell_tree.h"
+#include "engine/core/vx_array.h"
+#include "engine/core/vx_fair_mutex.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
+#include "engine/core/vx_string.h"
 #include "engine/platform/gpu/c_resource_object.h"
+#include "world/tiles/c_path_graph.h"
+#include "world/tiles/c_scene_tile_definition.h"
+#include "world/tiles/c_simulating_tile.h"
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 
+class c_object_registry;
+class vx_log_output;
 class c_resource_manager_deferred;
 class vx_physics_scene;
 
-// One loaded tile.
-struct c_world_tile
+// An island's place on the 250 m grid of the terrain quadrants.
+struct island_anchor
 {
+    std::uint64_t key = 0;
+    float x4 = 0.0f;
+    float z4 = 0.0f;
+    float sea_floor_height = 0.0f;
+};
+
+struct tile_spawn_point
+{
+    vx_mat4d transform;
+    // 0-4 as the marker type, 5 loot, 6 fast travel, 7, 8 non-player character.
+    std::uint32_t kind = 0;
+    // The loot type for kind 5, else 0.
+    std::uint32_t value = 0;
+    vx_string name;
+    bool is_in_ocean = false;
+};
+
+// A map label.
+struct tile_named_point
+{
+    vx_vec3d position;
+    vx_string name;
+    std::int32_t icon = 0;
+};
+
+struct tile_trade_point
+{
+    vx_vec3d position;
+    std::uint32_t vehicle_id = 0;
+    // Not owned; may be null.
+    const void* vehicle = nullptr;
+    std::uint32_t fluid_kind = 0;
+    bool selling = false;
+    float rate = 1.0f;
+};
+
+struct tile_purchase_area
+{
+    vx_mat4d area_transform;
+    vx_mat4d interactable_transform;
+    vx_vec3 interactable_size;
+    vx_string area_id;
+};
+
+struct tile_render_mesh
+{
+    c_resource_handle mesh;
+    vx_string file_name;
+    // Relative to the tile origin, as in the tile file.
+    vx_mat4d transform;
+    bool is_volcanic_additive = false;
+    float additive_factor = 1.0f;
+};
+
+// Per-cell stock of a tile.
+struct tile_inventory
+{
+    std::uint64_t key = 0;
+    std::uint32_t item_count = 100;
+    float capacity = 500.0f;
+    float rate = 200.0f;
+};
+
+// The record with the key, or null.
+[[nodiscard]] tile_inventory* tile_inventory_find(vx_ring_array<vx_owned_ptr<tile_inventory>>& list,
+                                                  std::uint64_t key);
+// The record with the key, appended with its initial values when missing.
+tile_inventory& tile_inventory_find_or_add(vx_ring_array<vx_owned_ptr<tile_inventory>>& list,
+                                           std::uint64_t key);
+
+// One tile file of the catalogue: read once when the world starts, never placed.
+struct tile_catalogue_entry
+{
+    vx_string path;
+    c_scene_tile_definition definition;
+    // The 11 area layers, then the 10 contour layers; empty on a headless server.
+    std::array<c_resource_handle, 21> map_geometry;
+};
+
+// What adding a tile changes besides the grid.
+struct tile_add_context
+{
+    // Object records of dynamic markers (new world, authority).
+    c_object_registry* objects = nullptr;
+    // The rail graph.
+    c_path_graph* rails = nullptr;
+    // Volcanoes: whether the tile key has one, and adding one for it.
+    std::function<bool(std::uint64_t key)> has_volcano;
+    std::function<void(std::uint64_t key, const c_scene_object_volcano_marker& marker, const vx_mat4d& world)>
+        add_volcano;
+    // Mineral rocks: world transform and ore type.
+    std::function<void(const vx_mat4d& world, std::int32_t ore_type)> add_mineral_rock;
+    bool is_authority = true;
+    bool unlock_all_islands = false;
+    std::uint32_t seasonal_flags = 0;
+};
+
+// The record of one tile cell.
+class c_pseudo_data_tile
+{
+public:
+    c_pseudo_data_tile(std::int32_t x_, std::int32_t z_) : x(x_), z(z_) {}
+
+    [[nodiscard]] bool is_simulating() const { return state == 1; }
+    [[nodiscard]] vx_string get_state_file_path() const;
+
+    // Copies the definition's flags, keeps its markers, and (authority) its purchase areas, its
+    // object records, volcanoes and rocks on a new world, and its tracks in the rail graph.
+    void populate_from_definition(c_scene_tile_definition& definition, const tile_add_context& context,
+                                  bool new_world);
+    // Appends the definition's static meshes of the running seasons as render meshes.
+    void copy_render_meshes(const c_scene_tile_definition& definition, std::uint32_t seasonal_flags);
+
+    std::uint32_t state = 0;
+    std::int32_t request = 0;
+    bool meshes_loaded = false;
     std::int32_t x = 0;
     std::int32_t z = 0;
-    // Free places for birds.
-    std::uint32_t bird_spots = 0;
-    // The band value birds are chosen by.
-    float bird_band = 0.0f;
+    vx_owned_ptr<c_simulating_tile> data;
+    vx_ring_array<tile_spawn_point> spawn_points;
+    vx_ring_array<tile_purchase_area> purchase_areas;
+    vx_ring_array<tile_named_point> named_points;
+    vx_ring_array<tile_trade_point> trade_points;
+    bool meshes_wanted = false;
+    vx_ring_array<tile_render_mesh> render_meshes;
+    std::int32_t visible_countdown = 0;
+    bool is_island = false;
+    bool is_volcanic = false;
+    float sea_floor_height = -6.0f;
+    e_tile_type tile_type = e_tile_type::none;
+    bool is_purchasable = false;
+    bool purchased = false;
+    std::uint32_t purchase_cost = 0;
+    vx_string file_name;
 };
+
+// Appends the cell to the bought tiles (the save's "purchased_tiles") unless it is there.
+void tile_add_purchased(vx_ring_array<vx_vec2i>& purchased_tiles, const vx_vec2i& cell);
+
+// "working_server/tiles/tile_" x "_" z ".bin", each as "%.4d", with every '-' made 'n'.
+[[nodiscard]] vx_string tile_state_file_path(std::int32_t x, std::int32_t z);
+
+// The cell of a world position; none for a non-finite coordinate or a cell beyond 32 bits.
+[[nodiscard]] std::optional<vx_vec2i> tile_cell_at(const vx_vec3d& position);
 
 class c_world_tiles
 {
 public:
-    // Every loaded tile gives up its physics bodies, objects and ladders; the list is emptied and
-    // the tile map's GPU object is queued for destruction.
-    void release(vx_physics_scene& physics, c_resource_manager_deferred& resources);
+    c_world_tiles();
+    c_world_tiles(const c_world_tiles&) = delete;
+    c_world_tiles& operator=(const c_world_tiles&) = delete;
+    ~c_world_tiles();
 
-    vx_ring_array<vx_owned_ptr<c_world_tile>> loaded;
-    c_resource_handle tile_map;
+    // Reads every "rom/data/tiles/*.xml" in listing order into the catalogue. A file that cannot
+    // be read is skipped, one that does not parse leaves an empty entry; either gets one console
+    // line. Headless: no map geometry. Does nothing once the catalogue holds entries.
+    void load_tile_catalogue(vx_fair_mutex& file_lock, bool headless, vx_log_output* log,
+                             c_resource_manager_deferred* resources);
+    [[nodiscard]] c_scene_tile_definition* find_tile_definition(std::string_view path) const;
+    [[nodiscard]] tile_catalogue_entry* find_catalogue_entry(std::string_view path) const;
+
+    [[nodiscard]] c_pseudo_data_tile* find_tile(std::uint64_t key) const;
+    [[nodiscard]] c_pseudo_data_tile* find_tile_at_position(const vx_vec3d& position) const;
+    // A new record for a free cell within the map, also appended to `tiles`; null (nothing
+    // changed) for a cell outside -128..127 or one that holds a record.
+    c_pseudo_data_tile* create_tile(std::int32_t x, std::int32_t z);
+    // Adds the catalogue's tile of that path at the cell; null when the path has none.
+    c_pseudo_data_tile* add_tile_by_name(const tile_add_context& context, std::int32_t x, std::int32_t z,
+                                         std::string_view path, bool new_world);
+    // Adds a tile of the definition at the cell: the record filled from the definition, its render
+    // meshes, an island anchor for an island, bought when every island is unlocked. Null, nothing
+    // changed, for a null definition or a cell create_tile refuses.
+    c_pseudo_data_tile* add_tile(const tile_add_context& context, std::int32_t x, std::int32_t z,
+                                 std::string_view path, c_scene_tile_definition* definition, bool new_world);
+
+    // Every loaded tile deactivated and deleted, the records dropped, the catalogue's geometry and
+    // the mask texture queued for destruction.
+    void release(const tile_activation_context& context, c_resource_manager_deferred& resources);
+
+    vx_ring_array<vx_owned_ptr<tile_catalogue_entry>> catalogue;
+    vx_cell_quadtree<c_pseudo_data_tile, 128, vx_cell_payload::owned> tile_map;
+    vx_ring_array<c_pseudo_data_tile*> visible_tiles;
+    vx_ring_array<c_pseudo_data_tile*> active_tiles;
+    // Every record of tile_map, in creation order.
+    vx_ring_array<c_pseudo_data_tile*> tiles;
+    vx_ring_array<island_anchor> island_anchors;
+    c_resource_handle island_mask_texture;
+    vx_array<std::uint8_t> island_mask;
+    vx_ring_array<vx_owned_ptr<tile_inventory>> tile_inventories;
+    std::uint32_t streaming_changed_countdown = 0;
+    vx_ring_array<std::uint64_t> unload_queue;
+    vx_fair_mutex unload_queue_lock;
 };

@@ -2,6 +2,7 @@
 // c_scene_object_fire: a fire of a tile ("fires"); the file holds it unlit or lit by its magnitude.
 
 #include "world/objects/tile/c_scene_object_keyed.h"
+#include "world/objects/world_fire_node.h"
 
 class c_scene_object_fire final : public c_scene_object_keyed<c_scene_object_fire>
 {
@@ -17,4 +18,14 @@ public:
 
     float magnitude = 0.0f;
     float size = 1.0f;
+
+    // Not in the file: its node in the world's fire layer while its tile is in the world, and
+    // whether a physics object owns (and updates) the fire.
+    world_fire_node node;
+    bool node_added = false;
+    bool owned_by_physics = false;
+    bool armed = false;
+
+    // The magnitude's 32 bits, so a fire burns on after its tile reloads.
+    void sync_state(vx_binary_stream& stream) override { stream.serialise_value(magnitude); }
 };

@@ -36,4 +36,14 @@ public:
     std::int32_t interact_type = 0;
     bool is_purchased = false;
     bool is_ignore_purchased = false;
+
+    // Not in the file: cleared when the island it sells is bought.
+    bool is_for_sale = true;
+
+    // State record: "is_purchased", then is_for_sale.
+    void sync_state(vx_binary_stream& stream) override
+    {
+        stream.serialise_bool(is_purchased);
+        stream.serialise_bool(is_for_sale);
+    }
 };

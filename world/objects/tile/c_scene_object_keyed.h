@@ -3,6 +3,7 @@
 // the keys every scene object shares, then the keys of C's table (C::tile_keys()).
 
 #include "engine/core/vx_owned_ptr.h"
+#include "engine/serialise/vx_binary_stream.h"
 #include "world/objects/c_scene_object.h"
 #include "world/objects/tile/tile_key.h"
 

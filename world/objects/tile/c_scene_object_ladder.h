@@ -1,6 +1,7 @@
 #pragma once
 // c_scene_object_ladder: a ladder of a tile ("ladders").
 
+#include "world/objects/ladder_segment.h"
 #include "world/objects/tile/c_scene_object_keyed.h"
 
 class c_scene_object_ladder final : public c_scene_object_keyed<c_scene_object_ladder>
@@ -15,4 +16,8 @@ public:
     }
 
     float height = 1.0f;
+
+    // Not in the file: the climbable line it adds to the world's ladder list while placed.
+    ladder_segment segment;
+    bool segment_added = false;
 };

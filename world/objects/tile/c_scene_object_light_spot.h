@@ -25,4 +25,6 @@ public:
     bool is_lit = true;
     // Not in the file: the projection of its texture.
     vx_mat4 projection;
+
+    void sync_state(vx_binary_stream& stream) override { stream.serialise_bool(is_lit); }
 };

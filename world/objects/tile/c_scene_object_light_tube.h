@@ -21,4 +21,6 @@ public:
     float radius = 0.0f;
     // Not in the file: the light starts switched on.
     bool is_lit = true;
+
+    void sync_state(vx_binary_stream& stream) override { stream.serialise_bool(is_lit); }
 };

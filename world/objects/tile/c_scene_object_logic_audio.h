@@ -38,4 +38,12 @@ public:
     float audio_gain = 0.0f;
     bool audio_underwater_affected = false;
     std::uint32_t play_duration = 0;
+
+    // Not in the file: ticks played so far; set to 0 when the object is removed.
+    std::uint32_t play_ticks = 0;
+    // Not in the file: the two values its tile's caller passes when linking.
+    std::uint32_t link_a = 0;
+    std::uint32_t link_b = 0;
+
+    void sync_state(vx_binary_stream& stream) override { stream.serialise_value(play_ticks); }
 };

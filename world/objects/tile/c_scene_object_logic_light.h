@@ -25,4 +25,18 @@ public:
     std::uint32_t flicker_duration = 0;
     std::uint32_t flash_on_duration = 30;
     std::uint32_t flash_off_duration = 30;
+
+    // Not in the file: ticks into the flicker and into the flash phase.
+    std::uint32_t flicker_ticks = 0;
+    std::uint32_t flash_ticks = 0;
+    // Not in the file: the light it switches, found by link_logic_objects.
+    c_scene_object* light = nullptr;
+
+    void sync_state(vx_binary_stream& stream) override
+    {
+        stream.serialise_bool(is_on);
+        stream.serialise_bool(is_flashing);
+        stream.serialise_value(flicker_ticks);
+        stream.serialise_value(flash_ticks);
+    }
 };

@@ -44,4 +44,18 @@ public:
     tile_text8 target_ids;
     std::uint32_t trigger_on_delay = 0;
     std::uint32_t cooldown_time = 0;
+
+    // Not in the file: the switch position, the ticks into its delay or cooldown, whether it is
+    // on, and its targets found by link_logic_objects.
+    std::uint32_t position = 0;
+    std::uint32_t ticks = 0;
+    bool is_on = false;
+    std::array<c_scene_object*, 8> targets{};
+
+    void sync_state(vx_binary_stream& stream) override
+    {
+        stream.serialise_value(position);
+        stream.serialise_value(ticks);
+        stream.serialise_bool(is_on);
+    }
 };

@@ -23,4 +23,19 @@ public:
     bool is_use_wind_speed = false;
     // Not in the file: the rotation turned so far.
     vx_mat3 rotation;
+
+    // Not in the file: the angles turned so far, the speed factor from the wind, and the object
+    // it turns with its transform when linked.
+    vx_vec3 turned;
+    float speed_factor = 0.0f;
+    c_scene_object* target_object = nullptr;
+    vx_mat4d target_transform;
+
+    void sync_state(vx_binary_stream& stream) override
+    {
+        stream.serialise_value(delta_rotation);
+        stream.serialise_value(turned);
+        stream.serialise_bool(is_on);
+        stream.serialise_bool(is_use_wind_speed);
+    }
 };

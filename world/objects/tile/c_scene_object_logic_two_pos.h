@@ -44,4 +44,37 @@ public:
     std::uint32_t anim_delay_back = 0;
     bool is_on = false;
     std::int32_t behavior = 0;
+
+    // Not in the file: ticks into the movement and into the delay; the end transforms (moved with
+    // the tile, then copied from the end markers when linked); the objects it moves and names.
+    std::uint32_t anim_ticks = 0;
+    std::uint32_t delay_ticks = 0;
+    vx_mat4d end_a;
+    vx_mat4d end_b;
+    c_scene_object* movable = nullptr;
+    c_scene_object* marker_a = nullptr;
+    c_scene_object* marker_b = nullptr;
+    c_scene_object* triggered = nullptr;
+
+    // Puts the moved object at the end its position index names.
+    void apply_position()
+    {
+        if (movable != nullptr)
+        {
+            movable->transform = pos_index == 0 ? end_a : end_b;
+        }
+    }
+
+    // State record: u32, u32, bool, u32; a read is applied at once.
+    void sync_state(vx_binary_stream& stream) override
+    {
+        stream.serialise_value(pos_index);
+        stream.serialise_value(anim_ticks);
+        stream.serialise_bool(is_on);
+        stream.serialise_value(delay_ticks);
+        if (!stream.is_writing())
+        {
+            apply_position();
+        }
+    }
 };

@@ -3,6 +3,8 @@
 
 #include "world/objects/tile/c_scene_object_keyed.h"
 
+struct tile_inventory;
+
 class c_scene_object_physics_static final : public c_scene_object_keyed<c_scene_object_physics_static>
 {
 public:
@@ -19,4 +21,15 @@ public:
     vx_string file_name;
     std::int32_t physics_material_type = 0;
     bool is_kinematic = false;
+
+    // Not in the file: the transform the object was placed with, and the stock of its tile (ground
+    // that can be mined) while the tile is in the world; not owned.
+    vx_mat4d placed_transform;
+    tile_inventory* inventory = nullptr;
+
+    void sync_state(vx_binary_stream& stream) override
+    {
+        stream.serialise_transform(transform);
+        stream.serialise_transform(placed_transform);
+    }
 };

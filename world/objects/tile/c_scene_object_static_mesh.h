@@ -19,4 +19,13 @@ public:
     vx_string file_name;
     bool is_volcanic_additive = false;
     float additive_factor = 0.0f;
+
+    // Not in the file: the transform of the previous frame.
+    vx_mat4d previous_transform;
+
+    void sync_state(vx_binary_stream& stream) override
+    {
+        stream.serialise_transform(transform);
+        stream.serialise_transform(previous_transform);
+    }
 };

@@ -1,5 +1,6 @@
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "engine/platform/root/vx_platform.h"
+#include "engine/serialise/vx_xml_document.h"
 #include "game/definitions/inventory_item_table.h"
 #include "server/app/c_game_settings.h"
 #include "world/scene/c_scene.h"
@@ -238,4 +239,30 @@ TEST_F(SceneBuild, ReleaseEmptiesPhysicsObjectsAndVehicles)
     ASSERT_EQ(world.getNumCollisionObjects(), 1);
     EXPECT_TRUE(scene->map_data.mask_texture.empty());
     scene.destroy();
+}
+
+TEST(SceneTiles, AddingATileReachesTheWorldsParts)
+{
+    auto scene = std::make_unique<c_scene>(c_scene::without_workers);
+    c_scene_tile_definition definition;
+    vx_xml_document document(false);
+    ASSERT_TRUE(document.parse_text("<definition><volcano_markers><volcano radius=\"30\"/></volcano_markers>"
+                                    "<mineral_rocks><rock ore_type=\"2\"/></mineral_rocks><train_tracks>"
+                                    "<track id=\"a\"><links><link id=\"b\"/></links></track><track id=\"b\"/>"
+                                    "</train_tracks></definition>"));
+    serialise_child_definition(document, document.root(), definition);
+    const tile_add_context parts = scene->tile_add_parts(true);
+    ASSERT_NE(scene->tiles.add_tile(parts, 5, 6, "data/tiles/t.xml", &definition, true), nullptr);
+    ASSERT_EQ(scene->volcanoes.size(), 1u);
+    EXPECT_EQ(scene->volcanoes.at(0)->radius, 30.0f);
+    EXPECT_DOUBLE_EQ(scene->volcanoes.at(0)->position.x, 5000.0);
+    ASSERT_EQ(scene->minerals.rocks.size(), 1u);
+    EXPECT_EQ(scene->minerals.rocks.at(0).type, 2);
+    EXPECT_EQ(scene->paths.nodes.size(), 2u);
+    // A loaded world adds the volcano its save lacks, and only once.
+    ASSERT_NE(scene->tiles.add_tile(parts, 7, 6, "data/tiles/t.xml", &definition, false), nullptr);
+    // An occupied cell is refused and changes nothing.
+    EXPECT_EQ(scene->tiles.add_tile(parts, 5, 6, "data/tiles/t.xml", &definition, false), nullptr);
+    EXPECT_EQ(scene->volcanoes.size(), 2u);
+    EXPECT_EQ(scene->minerals.rocks.size(), 1u);
 }

@@ -63,6 +63,10 @@ TEST(SceneSerialise, PartsAndCountersSurviveXmlAndSnapshotRoundTrips)
     scene->vehicle_registry.records.at(0)->vehicle_id = 3;
     scene->test_location.zone_ids.push_back(9);
     scene->game_data.currency = 1234;
+    vx_mat4d rock_at;
+    rock_at.set_translation({120.5, -3.0, 47.25});
+    scene->minerals.add_rock(rock_at, 2).count = 37;
+    scene->minerals.add_rock({}, 1);
 
     const auto write = [&](c_scene& s)
     {
@@ -80,6 +84,12 @@ TEST(SceneSerialise, PartsAndCountersSurviveXmlAndSnapshotRoundTrips)
         ASSERT_EQ(back->vehicle_registry.records.size(), 1u);
         EXPECT_EQ(back->test_location.zone_ids.size(), 1u);
         EXPECT_EQ(back->game_data.currency, 1234);
+        // Mineral rocks keep their place, ore and what is left of them.
+        ASSERT_EQ(back->minerals.rocks.size(), 2u);
+        EXPECT_EQ(back->minerals.rocks.at(0).transform, rock_at);
+        EXPECT_EQ(back->minerals.rocks.at(0).type, 2);
+        EXPECT_EQ(back->minerals.rocks.at(0).count, 37);
+        EXPECT_EQ(back->minerals.rocks.at(1).count, 100);
     }
 }
 

@@ -108,18 +108,18 @@ TEST_F(SceneTickTest, MineralsRegrowEvery18000RunningTicksUpTo100)
 {
     roles(true, true);
     for (const std::int32_t amount : {99, 50, 100})
-        scene.minerals.deposits.push_back({{}, amount});
+        scene.minerals.add_rock({}, 1).count = amount;
 
     // Paused ticks do not count.
     arguments.paused = true;
     tick(500);
     arguments.paused = false;
     tick(17999);
-    EXPECT_EQ(scene.minerals.deposits.at(0).amount, 99);
+    EXPECT_EQ(scene.minerals.rocks.at(0).count, 99);
     tick();
-    EXPECT_EQ(scene.minerals.deposits.at(0).amount, 100);
-    EXPECT_EQ(scene.minerals.deposits.at(1).amount, 51);
-    EXPECT_EQ(scene.minerals.deposits.at(2).amount, 100);
+    EXPECT_EQ(scene.minerals.rocks.at(0).count, 100);
+    EXPECT_EQ(scene.minerals.rocks.at(1).count, 51);
+    EXPECT_EQ(scene.minerals.rocks.at(2).count, 100);
     EXPECT_EQ(types(1), (std::vector<std::uint32_t>{168, 168}));
     const auto& first =
         static_cast<const c_server_to_client_event_sync_mineral_deposit&>(*session.peers[1].events[0]);
@@ -127,8 +127,8 @@ TEST_F(SceneTickTest, MineralsRegrowEvery18000RunningTicksUpTo100)
     EXPECT_EQ(first.value, 100u);
 
     tick(18000);
-    EXPECT_EQ(scene.minerals.deposits.at(0).amount, 100);
-    EXPECT_EQ(scene.minerals.deposits.at(1).amount, 52);
+    EXPECT_EQ(scene.minerals.rocks.at(0).count, 100);
+    EXPECT_EQ(scene.minerals.rocks.at(1).count, 52);
     EXPECT_EQ(types(1), (std::vector<std::uint32_t>{168, 168, 168}));
     // The server's own client and a peer between updates get nothing.
     EXPECT_TRUE(types(0).empty());

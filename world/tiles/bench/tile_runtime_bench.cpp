@@ -1,0 +1,155 @@
+// Tile runtime on the world-tick thread: activating island12 (goal 1 ms, 6% of the 16.7 ms tick)
+// and the object update of 25 simulating tiles (goal 0.2 ms, 1.2%); the tile catalogue read at
+// world start, of the project's tiles and of 150 generated tile files. The "tick_percent"
+// counter gives each time as a share of the tick.
+
+#include "engine/core/vx_fair_mutex.h"
+#include "engine/physics/vx_physics_scene.h"
+#include "engine/platform/files.h"
+#include "world/objects/ladder_segment.h"
+#include "world/tiles/c_simulating_tile.h"
+#include "world/tiles/c_world_tiles.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr double tick_ms = 1000.0 / 60.0;
+
+// A temporary folder with the project's tiles and `generated` copies of island12; the process
+// works in it while it lives.
+class runtime_folder
+{
+public:
+    explicit runtime_folder(int generated)
+        : m_previous(std::filesystem::current_path()), m_root(platform::make_temp_folder("mv_tile_runtime_"))
+    {
+        std::filesystem::current_path(m_root);
+        std::filesystem::create_directories("rom/data/tiles");
+        std::filesystem::copy(std::filesystem::path(MV_SOURCE_DIR) / "rom/data/tiles", "rom/data/tiles",
+                              std::filesystem::copy_options::recursive);
+        for (int i = 0; i < generated; ++i)
+        {
+            std::filesystem::copy_file("rom/data/tiles/island12.xml",
+                                       "rom/data/tiles/generated_" + std::to_string(i) + ".xml");
+        }
+    }
+    ~runtime_folder()
+    {
+        std::filesystem::current_path(m_previous);
+        std::error_code ec;
+        std::filesystem::remove_all(m_root, ec);
+    }
+    runtime_folder(const runtime_folder&) = delete;
+    runtime_folder& operator=(const runtime_folder&) = delete;
+
+private:
+    std::filesystem::path m_previous;
+    std::string m_root;
+};
+
+struct quiet_world final : c_tile_world_hooks
+{
+    void on_tile_activated(c_simulating_tile&) override {}
+    void add_tile_weather_zone(std::uint64_t, const c_scene_object_tile_zone&) override {}
+    void remove_tile_weather_zones(std::uint64_t) override {}
+    void add_fire_node(world_fire_node&) override {}
+    void remove_fire_node(world_fire_node&) override {}
+};
+
+void tick_share(benchmark::State& state, double per_call_ms)
+{
+    state.counters["tick_percent"] = benchmark::Counter(100.0 * per_call_ms / tick_ms);
+}
+
+void BM_ActivateIsland12(benchmark::State& state)
+{
+    runtime_folder folder(0);
+    vx_fair_mutex lock;
+    vx_physics_scene physics;
+    physics.init_world();
+    vx_ring_array<ladder_segment*> ladders;
+    quiet_world world;
+    const tile_activation_context context{physics, ladders, world};
+    double total_ms = 0.0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto tile = std::make_unique<c_simulating_tile>(0, 0);
+        tile->path = vx_string("data/tiles/island12.xml");
+        tile->definition.load_from_file(lock, tile_state_file_path(0, 0), tile->path,
+                                        tile_load_settings{0, true});
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        tile->activate(context);
+        total_ms +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        tile->deactivate(context);
+        physics.execute_events();
+        state.ResumeTiming();
+    }
+    tick_share(state, total_ms / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_ActivateIsland12)->Unit(benchmark::kMicrosecond);
+
+void BM_UpdateObjectsOf25Tiles(benchmark::State& state)
+{
+    runtime_folder folder(0);
+    vx_fair_mutex lock;
+    vx_physics_scene physics;
+    physics.init_world();
+    vx_ring_array<ladder_segment*> ladders;
+    quiet_world world;
+    const tile_activation_context context{physics, ladders, world};
+    std::vector<std::unique_ptr<c_simulating_tile>> tiles;
+    for (int i = 0; i < 25; ++i)
+    {
+        auto& tile = tiles.emplace_back(std::make_unique<c_simulating_tile>(i % 5, i / 5));
+        tile->path = vx_string("data/tiles/island12.xml");
+        tile->definition.load_from_file(lock, vx_string(), tile->path, tile_load_settings{0, false});
+        tile->activate(context);
+        tile->definition.fires.at(0)->magnitude = 1.0f;
+    }
+    double total_ms = 0.0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        for (auto& tile : tiles)
+        {
+            tile->definition.update_objects(7.5f);
+        }
+        total_ms +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    tick_share(state, total_ms / static_cast<double>(state.iterations()));
+    for (auto& tile : tiles)
+    {
+        tile->deactivate(context);
+    }
+    physics.execute_events();
+}
+BENCHMARK(BM_UpdateObjectsOf25Tiles)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadCatalogue(benchmark::State& state)
+{
+    runtime_folder folder(static_cast<int>(state.range(0)));
+    vx_fair_mutex lock;
+    for (auto _ : state)
+    {
+        c_world_tiles grid;
+        grid.load_tile_catalogue(lock, true, nullptr, nullptr);
+        benchmark::DoNotOptimize(grid.catalogue.size());
+    }
+}
+BENCHMARK(BM_LoadCatalogue)->Arg(0)->Arg(150)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,442 @@
+// The runtime of a placed tile definition: ids, lookups, placing, linking, the per-tick update,
+// the object state records and the release.
+
+#include "engine/physics/vx_physics_scene.h"
+#include "engine/serialise/vx_binary_stream.h"
+#include "world/objects/ladder_segment.h"
+#include "world/tiles/c_scene_tile_definition.h"
+#include "world/tiles/c_simulating_tile.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+// Calls f(list) for each list, stopping at the first call that returns true.
+template <typename F, typename... L>
+bool any_list(F&& f, L&... lists)
+{
+    return (... || f(lists));
+}
+
+template <typename F, typename... L>
+void each_list(F&& f, L&... lists)
+{
+    (f(lists), ...);
+}
+
+template <typename C, typename F>
+void each_object(tile_object_list<C>& list, F&& f)
+{
+    for (std::uint32_t i = 0; i < list.size(); ++i)
+    {
+        f(*list.at(i));
+    }
+}
+
+// Moves an object read tile-relative to tile (x, z).
+void move_to_tile(c_scene_object& object, std::int32_t x, std::int32_t z)
+{
+    object.tile_x += x;
+    object.tile_z += z;
+    const vx_vec3d local = object.transform.translation();
+    object.transform.set_translation(
+        {static_cast<double>(x) * 1000.0 + local.x, local.y, static_cast<double>(z) * 1000.0 + local.z});
+}
+
+void shift(vx_mat4d& transform, std::int32_t x, std::int32_t z)
+{
+    const vx_vec3d t = transform.translation();
+    transform.set_translation(
+        {t.x + static_cast<double>(x) * 1000.0, t.y, t.z + static_cast<double>(z) * 1000.0});
+}
+
+void remove_ladder(vx_ring_array<ladder_segment*>& ladders, c_scene_object_ladder& ladder)
+{
+    if (!ladder.segment_added)
+    {
+        return;
+    }
+    for (std::uint32_t i = 0; i < ladders.size(); ++i)
+    {
+        if (ladders.at(i) == &ladder.segment)
+        {
+            ladders.erase_at(i);
+            break;
+        }
+    }
+    ladder.segment_added = false;
+}
+
+template <typename T>
+void clear_if(T*& reference, const c_scene_object* object)
+{
+    if (reference == object)
+    {
+        reference = nullptr;
+    }
+}
+
+} // namespace
+
+void c_scene_tile_definition::assign_object_ids()
+{
+    next_object_id = 0;
+    each_list(
+        [&](auto& list)
+        {
+            each_object(list, [&](c_scene_object& o)
+                        { o.runtime_id = static_cast<std::int32_t>(++next_object_id); });
+        },
+        meshes, lights_omni, lights_spot, lights_tube, edit_areas, interactables, door_logic_nodes,
+        light_logic_nodes, hangar_door_logic_nodes, rotation_logic_nodes, audio_logic_nodes, screens,
+        physics_meshes, physics_objects, physics_dynamics, tile_markers, mission_zones, dynamic_markers,
+        train_tracks, ladders, perches, fires, volcano_markers, mineral_rocks);
+}
+
+c_scene_object* c_scene_tile_definition::find_object_by_id(std::int32_t id)
+{
+    c_scene_object* found = nullptr;
+    any_list(
+        [&](auto& list)
+        {
+            for (std::uint32_t i = 0; i < list.size() && found == nullptr; ++i)
+            {
+                if (list.at(i)->runtime_id == id)
+                {
+                    found = list.at(i).get();
+                }
+            }
+            return found != nullptr;
+        },
+        meshes, lights_omni, lights_spot, lights_tube, edit_areas, interactables, door_logic_nodes,
+        light_logic_nodes, hangar_door_logic_nodes, rotation_logic_nodes, audio_logic_nodes, screens,
+        physics_meshes, physics_objects, physics_dynamics, tile_markers, mission_zones, dynamic_markers,
+        train_tracks, ladders, perches, fires, volcano_markers, mineral_rocks);
+    return found;
+}
+
+c_scene_object* c_scene_tile_definition::find_object_by_text_id(std::string_view id)
+{
+    // Objects without an id are never named.
+    if (id.empty())
+    {
+        return nullptr;
+    }
+    c_scene_object* found = nullptr;
+    any_list(
+        [&](auto& list)
+        {
+            for (std::uint32_t i = 0; i < list.size() && found == nullptr; ++i)
+            {
+                if (list.at(i)->text_id.view() == id)
+                {
+                    found = list.at(i).get();
+                }
+            }
+            return found != nullptr;
+        },
+        meshes, physics_objects, physics_meshes, physics_dynamics, lights_omni, lights_spot, lights_tube,
+        screens, edit_areas, interactables, door_logic_nodes, light_logic_nodes, hangar_door_logic_nodes,
+        audio_logic_nodes, rotation_logic_nodes, tile_markers, mission_zones, dynamic_markers, ladders,
+        perches, fires, train_tracks, volcano_markers, mineral_rocks);
+    return found;
+}
+
+bool c_scene_tile_definition::remove_object(const c_scene_object* object, vx_physics_scene& physics,
+                                            vx_ring_array<ladder_segment*>& ladder_list,
+                                            c_tile_world_hooks* world)
+{
+    if (object == nullptr)
+    {
+        return false;
+    }
+    const bool removed = any_list(
+        [&](auto& list)
+        {
+            for (std::uint32_t i = 0; i < list.size(); ++i)
+            {
+                auto& entry = *list.at(i);
+                if (&entry != object)
+                {
+                    continue;
+                }
+                using object_type = std::remove_reference_t<decltype(entry)>;
+                if constexpr (std::is_same_v<object_type, c_scene_object_physics_dynamic>)
+                {
+                    if (entry.body != nullptr)
+                    {
+                        physics.destroy_box(entry.body);
+                        entry.body = nullptr;
+                    }
+                }
+                else if constexpr (std::is_same_v<object_type, c_scene_object_ladder>)
+                {
+                    remove_ladder(ladder_list, entry);
+                }
+                else if constexpr (std::is_same_v<object_type, c_scene_object_logic_audio>)
+                {
+                    entry.play_ticks = 0;
+                }
+                else if constexpr (std::is_same_v<object_type, c_scene_object_fire>)
+                {
+                    if (entry.node_added && world != nullptr)
+                    {
+                        world->remove_fire_node(entry.node);
+                        entry.node_added = false;
+                    }
+                }
+                list.erase_swap_last(i);
+                return true;
+            }
+            return false;
+        },
+        meshes, lights_omni, lights_spot, lights_tube, edit_areas, interactables, door_logic_nodes,
+        light_logic_nodes, rotation_logic_nodes, hangar_door_logic_nodes, audio_logic_nodes, screens,
+        physics_objects, physics_meshes, physics_dynamics, tile_markers, mission_zones, dynamic_markers,
+        train_tracks, ladders, perches, fires, volcano_markers, mineral_rocks);
+    if (!removed)
+    {
+        return false;
+    }
+    // No object of the tile keeps a pointer to the deleted one.
+    each_object(door_logic_nodes,
+                [&](c_scene_object_logic_two_pos& door)
+                {
+                    clear_if(door.movable, object);
+                    clear_if(door.marker_a, object);
+                    clear_if(door.marker_b, object);
+                    clear_if(door.triggered, object);
+                });
+    each_object(light_logic_nodes, [&](c_scene_object_logic_light& logic) { clear_if(logic.light, object); });
+    each_object(rotation_logic_nodes,
+                [&](c_scene_object_logic_rotation& logic) { clear_if(logic.target_object, object); });
+    each_object(hangar_door_logic_nodes,
+                [&](c_scene_object_logic_multi_switch& logic)
+                {
+                    for (c_scene_object*& target : logic.targets)
+                    {
+                        clear_if(target, object);
+                    }
+                });
+    each_object(train_tracks,
+                [&](c_scene_object_train_track& track)
+                {
+                    for (std::uint32_t i = 0; i < track.links.size(); ++i)
+                    {
+                        if (track.links.at(i).track == object)
+                        {
+                            track.links.at(i).track = nullptr;
+                        }
+                    }
+                });
+    return true;
+}
+
+void c_scene_tile_definition::place_objects(std::int32_t x, std::int32_t z, vx_physics_scene& physics,
+                                            vx_ring_array<ladder_segment*>& ladder_list)
+{
+    // Static physics is built with its runtime objects by the scene objects; nothing to hand over.
+    each_list([&](auto& list) { each_object(list, [&](c_scene_object& o) { move_to_tile(o, x, z); }); },
+              meshes, physics_objects, physics_meshes, physics_dynamics, screens, lights_omni, lights_spot,
+              lights_tube, edit_areas, interactables, door_logic_nodes, light_logic_nodes,
+              hangar_door_logic_nodes, audio_logic_nodes, rotation_logic_nodes, tile_markers, mission_zones,
+              dynamic_markers, ladders, perches, fires, train_tracks, volcano_markers, mineral_rocks);
+    each_object(meshes, [](c_scene_object_static_mesh& mesh) { mesh.previous_transform = mesh.transform; });
+    each_object(physics_objects,
+                [](c_scene_object_physics_static& object) { object.placed_transform = object.transform; });
+    each_object(physics_meshes, [](c_scene_object_physics_mesh_static& object)
+                { object.placed_transform = object.transform; });
+    each_object(door_logic_nodes,
+                [&](c_scene_object_logic_two_pos& door)
+                {
+                    shift(door.end_a, x, z);
+                    shift(door.end_b, x, z);
+                });
+
+    each_object(physics_dynamics,
+                [&](c_scene_object_physics_dynamic& dynamic)
+                {
+                    dynamic.previous_transform = dynamic.transform;
+                    dynamic.body = physics.create_box(dynamic.transform.translation(), dynamic.size * 0.5f,
+                                                      dynamic.mass, 0, 0, false, false);
+                    dynamic.physics = &physics;
+                    physics.set_friction(dynamic.body, dynamic.mass / 20.0f);
+                });
+    each_object(ladders,
+                [&](c_scene_object_ladder& ladder)
+                {
+                    const vx_vec3d bottom = ladder.transform.translation();
+                    ladder.segment.bottom = bottom;
+                    ladder.segment.top =
+                        vx_mat4d::transformed_point(ladder.transform, vx_vec3d{0.0, ladder.height, 0.0});
+                    ladder.segment.owner = &ladder;
+                    ladder_list.push_back(&ladder.segment);
+                    ladder.segment_added = true;
+                });
+    // The tracks find their linked tracks of the tile.
+    each_object(train_tracks,
+                [&](c_scene_object_train_track& track)
+                {
+                    for (std::uint32_t i = 0; i < track.links.size(); ++i)
+                    {
+                        track_link& link = track.links.at(i);
+                        link.track = nullptr;
+                        for (std::uint32_t j = 0; j < train_tracks.size(); ++j)
+                        {
+                            if (train_tracks.at(j)->text_id == link.id)
+                            {
+                                link.track = train_tracks.at(j).get();
+                                break;
+                            }
+                        }
+                    }
+                });
+    assign_object_ids();
+}
+
+void c_scene_tile_definition::link_logic_objects(std::uint32_t audio_a, std::uint32_t audio_b)
+{
+    each_object(door_logic_nodes,
+                [&](c_scene_object_logic_two_pos& door)
+                {
+                    door.movable = find_object_by_text_id(door.target_movable.view());
+                    door.marker_a = find_object_by_text_id(door.target_a.view());
+                    door.marker_b = find_object_by_text_id(door.target_b.view());
+                    door.triggered = door.target_triggered.is_empty()
+                                         ? nullptr
+                                         : find_object_by_text_id(door.target_triggered.view());
+                    if (door.marker_a != nullptr)
+                    {
+                        door.end_a = door.marker_a->transform;
+                    }
+                    if (door.marker_b != nullptr)
+                    {
+                        door.end_b = door.marker_b->transform;
+                    }
+                    door.apply_position();
+                });
+    each_object(rotation_logic_nodes,
+                [&](c_scene_object_logic_rotation& logic)
+                {
+                    logic.target_object = find_object_by_text_id(logic.target.view());
+                    if (logic.target_object != nullptr)
+                    {
+                        logic.target_transform = logic.target_object->transform;
+                    }
+                });
+    each_object(light_logic_nodes,
+                [&](c_scene_object_logic_light& logic)
+                {
+                    logic.light = find_object_by_text_id(logic.target.view());
+                    if (auto* omni = dynamic_cast<c_scene_object_light_omni*>(logic.light))
+                    {
+                        omni->is_lit = logic.is_on;
+                    }
+                    else if (auto* spot = dynamic_cast<c_scene_object_light_spot*>(logic.light))
+                    {
+                        spot->is_lit = logic.is_on;
+                    }
+                    else if (auto* tube = dynamic_cast<c_scene_object_light_tube*>(logic.light))
+                    {
+                        tube->is_lit = logic.is_on;
+                    }
+                });
+    each_object(hangar_door_logic_nodes,
+                [&](c_scene_object_logic_multi_switch& logic)
+                {
+                    for (std::uint32_t i = 0; i < logic.targets.size(); ++i)
+                    {
+                        logic.targets[i] = logic.target_ids[i].is_empty()
+                                               ? nullptr
+                                               : find_object_by_text_id(logic.target_ids[i].view());
+                    }
+                });
+    each_object(audio_logic_nodes,
+                [&](c_scene_object_logic_audio& logic)
+                {
+                    logic.link_a = audio_a;
+                    logic.link_b = audio_b;
+                });
+}
+
+void c_scene_tile_definition::update_objects(float wind_speed)
+{
+    // The objects' own steps come with their runtimes; the wind reaches the rotations now.
+    each_object(rotation_logic_nodes,
+                [&](c_scene_object_logic_rotation& logic) { logic.speed_factor = wind_speed / 60.0f; });
+    for (std::uint32_t i = 0; i < fires.size(); ++i)
+    {
+        c_scene_object_fire& fire = *fires.at(i);
+        // The fire's own burning comes with its runtime; its node follows it.
+        fire.node.position = fire.transform.translation();
+        fire.node.magnitude = fire.magnitude;
+        fire.node.size = fire.size;
+        fire.node.spread = 0.0f;
+        fire.node.heat = 0.0f;
+        fire.node.armed = fire.armed;
+        if (!(fire.magnitude > 0.5f))
+        {
+            continue;
+        }
+        const vx_vec3d centre = fire.transform.translation();
+        for (std::uint32_t j = 0; j < fires.size(); ++j)
+        {
+            c_scene_object_fire& other = *fires.at(j);
+            if (j == i || other.magnitude != 0.0f)
+            {
+                continue;
+            }
+            const vx_vec3d d = other.transform.translation() - centre;
+            const double reach = static_cast<double>(other.size) + static_cast<double>(fire.size) + 5.0;
+            if (d.x * d.x + d.y * d.y + d.z * d.z < reach * reach)
+            {
+                other.magnitude = 0.001f;
+            }
+        }
+    }
+}
+
+void c_scene_tile_definition::sync_object_states(vx_binary_stream& stream)
+{
+    each_list([&](auto& list) { each_object(list, [&](c_scene_object& o) { o.sync_state(stream); }); },
+              interactables, meshes, physics_objects, physics_meshes, physics_dynamics, lights_omni,
+              lights_spot, lights_tube, door_logic_nodes, light_logic_nodes, rotation_logic_nodes,
+              hangar_door_logic_nodes, audio_logic_nodes, fires);
+}
+
+void c_scene_tile_definition::release_objects(vx_physics_scene& physics,
+                                              vx_ring_array<ladder_segment*>& ladder_list)
+{
+    perches.destroy();
+    meshes.destroy();
+    physics_objects.destroy();
+    physics_meshes.destroy();
+    each_object(physics_dynamics,
+                [&](c_scene_object_physics_dynamic& dynamic)
+                {
+                    if (dynamic.body != nullptr)
+                    {
+                        physics.destroy_box(dynamic.body);
+                        dynamic.body = nullptr;
+                    }
+                });
+    physics_dynamics.destroy();
+    lights_omni.destroy();
+    lights_spot.destroy();
+    lights_tube.destroy();
+    screens.destroy();
+    each_object(ladders, [&](c_scene_object_ladder& ladder) { remove_ladder(ladder_list, ladder); });
+    ladders.destroy();
+    fires.destroy();
+    mission_zones.destroy();
+    // Logic objects keep their pointers until destroyed; the objects they named are gone.
+    each_object(door_logic_nodes, [](c_scene_object_logic_two_pos& door)
+                { door.movable = door.marker_a = door.marker_b = door.triggered = nullptr; });
+    each_object(light_logic_nodes, [](c_scene_object_logic_light& logic) { logic.light = nullptr; });
+    each_object(rotation_logic_nodes,
+                [](c_scene_object_logic_rotation& logic) { logic.target_object = nullptr; });
+    each_object(hangar_door_logic_nodes,
+                [](c_scene_object_logic_multi_switch& logic) { logic.targets.fill(nullptr); });
+}

@@ -1,0 +1,280 @@
+#include "world/tiles/c_simulating_tile.h"
+
+#include "engine/core/folders.h"
+#include "engine/serialise/vx_binary_stream.h"
+#include "world/tiles/c_world_tiles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace
+{
+
+// Object states of the definition, whole: the buffer grows as the objects write.
+std::vector<std::uint8_t> write_object_states(c_scene_tile_definition& definition)
+{
+    std::vector<std::uint8_t> bytes;
+    vx_binary_stream stream(vx_binary_output{bytes, std::numeric_limits<std::uint32_t>::max()});
+    definition.sync_object_states(stream);
+    return bytes;
+}
+
+void move_down(c_scene_object& object, vx_mat4d& stored)
+{
+    vx_vec3d position = object.transform.translation();
+    position.y -= 1000.0;
+    object.transform.set_translation(position);
+    vx_vec3d t = stored.translation();
+    t.y -= 1000.0;
+    stored.set_translation(t);
+}
+
+} // namespace
+
+c_simulating_tile::c_simulating_tile(std::int32_t x_, std::int32_t z_)
+    : x(x_), z(z_), noise(tile_noise(x_, z_, 83547384u)), bird_noise(tile_noise(x_, z_, 13454268u))
+{
+}
+
+void c_simulating_tile::activate(const tile_activation_context& context)
+{
+    if (activated)
+    {
+        return;
+    }
+    activated = true;
+    // Flat sea floor until the environment builds its patches.
+    for (sea_floor_patch& patch : patches)
+    {
+        patch.base_height = definition.sea_floor_height;
+    }
+    definition.place_objects(x, z, context.physics, context.ladders);
+    definition.link_logic_objects(context.audio_a, context.audio_b);
+    for (std::uint32_t i = 0; i < definition.fires.size(); ++i)
+    {
+        c_scene_object_fire& fire = *definition.fires.at(i);
+        fire.node.size = fire.size;
+        fire.node.position = fire.transform.translation();
+        context.world.add_fire_node(fire.node);
+        fire.node_added = true;
+    }
+
+    const std::vector<std::uint8_t> initial = write_object_states(definition);
+    definition.initial_state.set_count(static_cast<std::uint32_t>(initial.size()));
+    if (!initial.empty())
+    {
+        std::memcpy(definition.initial_state.data(), initial.data(), initial.size());
+    }
+    if (definition.saved_state.size() != 0 &&
+        definition.saved_state.size() == definition.initial_state.size())
+    {
+        vx_binary_stream stream(
+            std::span<const std::uint8_t>(definition.saved_state.data(), definition.saved_state.size()));
+        definition.sync_object_states(stream);
+    }
+
+    const std::uint64_t key = make_tile_key(x, z);
+    for (std::uint32_t i = 0; i < definition.mission_zones.size(); ++i)
+    {
+        if (definition.mission_zones.at(i)->zone_type == 0)
+        {
+            context.world.add_tile_weather_zone(key, *definition.mission_zones.at(i));
+        }
+    }
+    if (context.inventories != nullptr)
+    {
+        inventory = tile_inventory_find(*context.inventories, key);
+    }
+    if (inventory != nullptr)
+    {
+        for (std::uint32_t i = 0; i < definition.physics_objects.size(); ++i)
+        {
+            c_scene_object_physics_static& object = *definition.physics_objects.at(i);
+            if (object.physics_material_type == 1)
+            {
+                object.inventory = inventory;
+            }
+        }
+        for (std::uint32_t i = 0; i < definition.physics_meshes.size(); ++i)
+        {
+            c_scene_object_physics_mesh_static& mesh = *definition.physics_meshes.at(i);
+            if (mesh.physics_material_type == 1 && mesh.is_volcanic)
+            {
+                mesh.inventory = inventory;
+            }
+        }
+    }
+    if (context.unlock_all_islands)
+    {
+        for (std::uint32_t i = 0; i < definition.interactables.size(); ++i)
+        {
+            if (definition.interactables.at(i)->interact_type == 3)
+            {
+                hide_purchase_objects(*definition.interactables.at(i));
+            }
+        }
+    }
+    context.world.on_tile_activated(*this);
+}
+
+void c_simulating_tile::deactivate(const tile_activation_context& context)
+{
+    if (!activated)
+    {
+        return;
+    }
+    activated = false;
+    for (std::uint32_t i = 0; i < definition.fires.size(); ++i)
+    {
+        c_scene_object_fire& fire = *definition.fires.at(i);
+        if (fire.node_added)
+        {
+            context.world.remove_fire_node(fire.node);
+            fire.node_added = false;
+        }
+    }
+    definition.release_objects(context.physics, context.ladders);
+    context.world.remove_tile_weather_zones(make_tile_key(x, z));
+    for (sea_floor_patch& patch : patches)
+    {
+        patch.release();
+    }
+    inventory = nullptr;
+}
+
+bool c_simulating_tile::save_object_states(vx_fair_mutex& file_lock, const vx_string& state_path)
+{
+    const std::uint32_t path_length = path.length();
+    if (path_length > 0xffffu)
+    {
+        return false;
+    }
+    std::vector<std::uint8_t> states = write_object_states(definition);
+    if (states.empty())
+    {
+        return false;
+    }
+    // The block has the size of the initial state: bytes not written stay 0. A tile never
+    // activated has no initial state and writes nothing.
+    states.resize(definition.initial_state.size(), 0);
+    if (states.empty())
+    {
+        return false;
+    }
+    vx_array<std::uint8_t> file(2 + path_length + static_cast<std::uint32_t>(states.size()));
+    file.data()[0] = static_cast<std::uint8_t>(path_length);
+    file.data()[1] = static_cast<std::uint8_t>(path_length >> 8);
+    if (path_length != 0)
+    {
+        std::memcpy(file.data() + 2, path.c_str(), path_length);
+    }
+    std::memcpy(file.data() + 2 + path_length, states.data(), states.size());
+    return write_user_file(file_lock, state_path, file);
+}
+
+void c_simulating_tile::hide_purchase_objects(c_scene_object_interactable& interactable)
+{
+    interactable.is_purchased = true;
+    interactable.is_for_sale = false;
+    for (std::uint32_t i = 0; i < definition.meshes.size(); ++i)
+    {
+        c_scene_object_static_mesh& mesh = *definition.meshes.at(i);
+        if (mesh.parent_id == interactable.text_id)
+        {
+            move_down(mesh, mesh.previous_transform);
+        }
+    }
+    for (std::uint32_t i = 0; i < definition.physics_meshes.size(); ++i)
+    {
+        c_scene_object_physics_mesh_static& mesh = *definition.physics_meshes.at(i);
+        if (mesh.parent_id == interactable.text_id)
+        {
+            move_down(mesh, mesh.placed_transform);
+        }
+    }
+}
+
+float tile_terrain_height_at(const c_simulating_tile& tile, double px, double pz)
+{
+    double u = (px - static_cast<double>(tile.x) * 1000.0 + 500.0) / 1000.0;
+    double v = (pz - static_cast<double>(tile.z) * 1000.0 + 500.0) / 1000.0;
+    if (!std::isfinite(u) || !std::isfinite(v))
+    {
+        return static_cast<float>(tile.patches[0].base_height);
+    }
+    u = std::clamp(u, 0.0, 1.0);
+    v = std::clamp(v, 0.0, 1.0);
+    const int c = std::min(static_cast<int>(std::floor(2.0 * u)), 1);
+    const int r = std::min(static_cast<int>(std::floor(2.0 * v)), 1);
+    const sea_floor_patch& patch = tile.patches[static_cast<std::size_t>(c + 2 * r)];
+    const double s = 2.0 * (2.0 * u - c);
+    const double t = 2.0 * (2.0 * v - r);
+    const int i = std::min(static_cast<int>(std::floor(s)), 1);
+    const int j = std::min(static_cast<int>(std::floor(t)), 1);
+    const auto fx = static_cast<float>(s - i);
+    const auto fz = static_cast<float>(t - j);
+    float a = 0.0f;
+    float b = 0.0f;
+    float d = 0.0f;
+    float e = 0.0f;
+    if (patch.has_samples)
+    {
+        a = patch.heights[static_cast<std::size_t>(i + 3 * j)];
+        b = patch.heights[static_cast<std::size_t>(i + 1 + 3 * j)];
+        d = patch.heights[static_cast<std::size_t>(i + 3 * (j + 1))];
+        e = patch.heights[static_cast<std::size_t>(i + 1 + 3 * (j + 1))];
+    }
+    const float near = a + (b - a) * fx;
+    const float far = d + (e - d) * fx;
+    return near + (far - near) * fz + static_cast<float>(patch.base_height);
+}
+
+namespace
+{
+
+float lattice(std::int32_t i, std::int32_t j, float seed)
+{
+    const float value = std::fabs(
+        std::sin((static_cast<float>(i) + seed) * 12.9898f + (static_cast<float>(j) + seed) * 78.233f) *
+        43758.547f);
+    return value - std::floor(value);
+}
+
+std::int32_t floor_div(std::int32_t a, std::int32_t n)
+{
+    const std::int32_t q = a / n;
+    return (a % n != 0 && (a < 0)) ? q - 1 : q;
+}
+
+} // namespace
+
+float tile_noise(std::int32_t x, std::int32_t z, std::uint32_t seed)
+{
+    const auto s = static_cast<float>(seed);
+    float sum = 0.0f;
+    float weight = 0.5f;
+    for (std::int32_t n = 32;; n /= 2, weight /= 2.0f)
+    {
+        const std::int32_t cx = floor_div(x, n);
+        const std::int32_t cz = floor_div(z, n);
+        const float fx = static_cast<float>((n + x % n) % n) / static_cast<float>(n);
+        const float fz = static_cast<float>((n + z % n) % n) / static_cast<float>(n);
+        // Neighbour cells wrap instead of overflowing at the ends of the integer range.
+        const auto next = [](std::int32_t c)
+        { return static_cast<std::int32_t>(static_cast<std::uint32_t>(c) + 1u); };
+        const float l00 = lattice(cx, cz, s) * weight;
+        const float l10 = lattice(next(cx), cz, s) * weight;
+        const float l01 = lattice(cx, next(cz), s) * weight;
+        const float l11 = lattice(next(cx), next(cz), s) * weight;
+        const float near = l00 + (l10 - l00) * fx;
+        const float far = l01 + (l11 - l01) * fx;
+        sum += near + (far - near) * fz;
+        if (n / 2 <= 1)
+        {
+            return sum;
+        }
+    }
+}

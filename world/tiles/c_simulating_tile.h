@@ -1,0 +1,113 @@
+#pragma once
+// c_simulating_tile: a loaded tile in the world: its definition with every scene object, the four
+// sea-floor patches under it and a few per-tile values. Activated once on the world-tick thread,
+// updated every tick, its object states written to the tile state file, then deactivated.
+
+#include "engine/core/vx_array.h"
+#include "engine/core/vx_ring_array.h"
+#include "engine/core/vx_string.h"
+#include "world/tiles/c_scene_tile_definition.h"
+#include "world/tiles/sea_floor_patch.h"
+
+#include <array>
+#include <cstdint>
+
+class c_simulating_tile;
+class vx_fair_mutex;
+class vx_physics_scene;
+struct ladder_segment;
+struct tile_inventory;
+
+// The tile cell packed in 64 bits: x in the low 32 bits, z in the high 32 bits.
+[[nodiscard]] constexpr std::uint64_t make_tile_key(std::int32_t x, std::int32_t z)
+{
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) |
+           (static_cast<std::uint64_t>(static_cast<std::uint32_t>(z)) << 32);
+}
+[[nodiscard]] constexpr std::int32_t tile_key_x(std::uint64_t key)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(key));
+}
+[[nodiscard]] constexpr std::int32_t tile_key_z(std::uint64_t key)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(key >> 32));
+}
+
+// What a tile reaches of the world it is placed in.
+class c_tile_world_hooks
+{
+public:
+    // The tile is in the world (birds settle on its perches).
+    virtual void on_tile_activated(c_simulating_tile& tile) = 0;
+    // A mission zone of kind 0 enters the weather's zone list under the tile's key.
+    virtual void add_tile_weather_zone(std::uint64_t key, const c_scene_object_tile_zone& zone) = 0;
+    // Every weather zone of the tile's key leaves the list; the others keep their order.
+    virtual void remove_tile_weather_zones(std::uint64_t key) = 0;
+    // A fire's node enters or leaves the world's fire layer.
+    virtual void add_fire_node(world_fire_node& node) = 0;
+    virtual void remove_fire_node(world_fire_node& node) = 0;
+
+protected:
+    c_tile_world_hooks() = default;
+    ~c_tile_world_hooks() = default;
+    c_tile_world_hooks(const c_tile_world_hooks&) = default;
+    c_tile_world_hooks& operator=(const c_tile_world_hooks&) = default;
+};
+
+// The world services activation and deactivation use.
+struct tile_activation_context
+{
+    vx_physics_scene& physics;
+    vx_ring_array<ladder_segment*>& ladders;
+    c_tile_world_hooks& world;
+    // The scene's tile inventory list; may be null.
+    vx_ring_array<vx_owned_ptr<tile_inventory>>* inventories = nullptr;
+    bool unlock_all_islands = false;
+    // Passed through to the audio logic objects.
+    std::uint32_t audio_a = 0;
+    std::uint32_t audio_b = 0;
+};
+
+class c_simulating_tile
+{
+public:
+    // Empty path and definition, empty patches, the cell, both noise values, no inventory.
+    c_simulating_tile(std::int32_t x, std::int32_t z);
+    c_simulating_tile(const c_simulating_tile&) = delete;
+    c_simulating_tile& operator=(const c_simulating_tile&) = delete;
+
+    // Puts the loaded tile into the world: objects placed and linked, the initial state taken in
+    // full and the saved state applied when it has the same size, weather zones, inventory,
+    // purchase objects when every island is unlocked, then the world is told.
+    void activate(const tile_activation_context& context);
+    // Takes it out of the world: objects released, weather zones of its key removed, patches
+    // emptied, inventory reference cleared.
+    void deactivate(const tile_activation_context& context);
+    // Writes the tile state file (u16 path length, path, object states the size of the initial
+    // state) below the user data folder. False when the objects wrote nothing or the write failed.
+    [[nodiscard]] bool save_object_states(vx_fair_mutex& file_lock, const vx_string& state_path);
+    // Shows the island as bought: the interactable is marked purchased and no longer for sale, and
+    // the meshes and static physics meshes under it go 1000 m down.
+    void hide_purchase_objects(c_scene_object_interactable& interactable);
+
+    vx_string path;
+    c_scene_tile_definition definition;
+    // Quadrant index = column + 2 × row (column 0 for the smaller x, row 0 for the smaller z).
+    std::array<sea_floor_patch, 4> patches;
+    std::int32_t x = 0;
+    std::int32_t z = 0;
+    float noise = 0.0f;
+    // Chooses the bird kinds of the tile's perches.
+    float bird_noise = 0.0f;
+    // Not owned; null when the tile has no inventory.
+    tile_inventory* inventory = nullptr;
+    bool activated = false;
+};
+
+// Terrain height at a world point: the point is clamped to the tile's square and the quadrant's
+// 3 × 3 samples are interpolated over its base height. A non-finite coordinate gives the base
+// height of quadrant 0.
+[[nodiscard]] float tile_terrain_height_at(const c_simulating_tile& tile, double px, double pz);
+
+// Per-tile value noise in 0..1: five octaves of cell sizes 32 to 2.
+[[nodiscard]] float tile_noise(std::int32_t x, std::int32_t z, std::uint32_t seed);

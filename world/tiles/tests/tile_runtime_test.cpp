@@ -1,0 +1,431 @@
+#include "engine/core/folders.h"
+#include "engine/physics/vx_physics_scene.h"
+#include "engine/serialise/vx_xml_document.h"
+#include "tile_folder.h"
+#include "world/objects/ladder_segment.h"
+#include "world/tiles/c_simulating_tile.h"
+#include "world/tiles/c_world_tiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const vx_string island12_path("data/tiles/island12.xml");
+
+bool read_text(c_scene_tile_definition& definition, const std::string& content)
+{
+    vx_xml_document document(false);
+    if (!document.parse_text("<definition>" + content + "</definition>"))
+    {
+        return false;
+    }
+    serialise_child_definition(document, document.root(), definition);
+    return true;
+}
+
+std::string at(double x, double y, double z)
+{
+    return "<transform 30=\"" + std::to_string(x) + "\" 31=\"" + std::to_string(y) + "\" 32=\"" +
+           std::to_string(z) + "\"/>";
+}
+
+// The world a tile is placed in: records the weather zones, fire nodes and the activation call.
+struct fake_world final : c_tile_world_hooks
+{
+    void on_tile_activated(c_simulating_tile& tile) override { activated.push_back(&tile); }
+    void add_tile_weather_zone(std::uint64_t key, const c_scene_object_tile_zone&) override
+    {
+        zones.push_back(key);
+    }
+    void remove_tile_weather_zones(std::uint64_t key) override { std::erase(zones, key); }
+    void add_fire_node(world_fire_node& node) override { fires.push_back(&node); }
+    void remove_fire_node(world_fire_node& node) override { std::erase(fires, &node); }
+
+    std::vector<c_simulating_tile*> activated;
+    std::vector<std::uint64_t> zones;
+    std::vector<world_fire_node*> fires;
+};
+
+std::vector<std::uint8_t> bytes_of(const vx_array<std::uint8_t>& array)
+{
+    return {array.begin(), array.end()};
+}
+
+} // namespace
+
+TEST(TileDefinitionRuntime, PlacingNumbersAndMovesObjects)
+{
+    c_scene_tile_definition definition;
+    ASSERT_TRUE(
+        read_text(definition, "<meshes><mesh id=\"a\">" + at(10, 5, 20) +
+                                  "</mesh><mesh id=\"b\"/></meshes>"
+                                  "<lights_omni><light id=\"l\"/></lights_omni>"
+                                  "<door_logic_nodes><logic id=\"d\" target_a=\"a\"/></door_logic_nodes>"));
+    vx_physics_scene physics;
+    vx_ring_array<ladder_segment*> ladders;
+    definition.place_objects(2, -3, physics, ladders);
+
+    EXPECT_EQ(definition.meshes.at(0)->runtime_id, 1);
+    EXPECT_EQ(definition.meshes.at(1)->runtime_id, 2);
+    EXPECT_EQ(definition.lights_omni.at(0)->runtime_id, 3);
+    EXPECT_EQ(definition.door_logic_nodes.at(0)->runtime_id, 4);
+    EXPECT_EQ(definition.find_object_by_id(3), definition.lights_omni.at(0).get());
+    EXPECT_EQ(definition.find_object_by_id(99), nullptr);
+
+    const vx_vec3d moved = definition.meshes.at(0)->transform.translation();
+    EXPECT_DOUBLE_EQ(moved.x, 2010.0);
+    EXPECT_DOUBLE_EQ(moved.y, 5.0);
+    EXPECT_DOUBLE_EQ(moved.z, -2980.0);
+    EXPECT_EQ(definition.meshes.at(0)->tile_x, 2);
+    EXPECT_EQ(definition.meshes.at(0)->tile_z, -3);
+    // The door's stored ends move with the tile; the one with a marker is taken from it.
+    const vx_vec3d end_b = definition.door_logic_nodes.at(0)->end_b.translation();
+    EXPECT_DOUBLE_EQ(end_b.x, 2000.0);
+    EXPECT_DOUBLE_EQ(end_b.z, -3000.0);
+    definition.link_logic_objects(0, 0);
+    EXPECT_EQ(definition.door_logic_nodes.at(0)->marker_a, definition.meshes.at(0).get());
+    EXPECT_DOUBLE_EQ(definition.door_logic_nodes.at(0)->end_a.translation().x, 2010.0);
+}
+
+TEST(TileDefinitionRuntime, DuplicateTextIdsFindTheEarlierList)
+{
+    c_scene_tile_definition definition;
+    // The lookup scans physics objects before lights, and a list from its front.
+    ASSERT_TRUE(read_text(definition, "<meshes><mesh/></meshes><lights_omni><light id=\"x\"/></lights_omni>"
+                                      "<physics_objects><physics_object id=\"x\"/><physics_object id=\"x\"/>"
+                                      "</physics_objects>"));
+    EXPECT_EQ(definition.find_object_by_text_id("x"), definition.physics_objects.at(0).get());
+    EXPECT_EQ(definition.find_object_by_text_id("x "), nullptr);
+    // An empty name never finds the objects without an id.
+    EXPECT_EQ(definition.find_object_by_text_id(""), nullptr);
+}
+
+TEST(TileDefinitionRuntime, RemovingClearsReferences)
+{
+    c_scene_tile_definition definition;
+    ASSERT_TRUE(read_text(definition,
+                          "<meshes><mesh id=\"door\"/><mesh id=\"other\"/></meshes>"
+                          "<door_logic_nodes><logic id=\"d\" target_movable=\"door\"/></door_logic_nodes>"
+                          "<ladders><ladder id=\"up\"/></ladders>"));
+    vx_physics_scene physics;
+    vx_ring_array<ladder_segment*> ladders;
+    definition.place_objects(0, 0, physics, ladders);
+    definition.link_logic_objects(0, 0);
+    ASSERT_EQ(definition.door_logic_nodes.at(0)->movable, definition.meshes.at(0).get());
+    ASSERT_EQ(ladders.size(), 1u);
+
+    c_scene_object_static_mesh stranger;
+    EXPECT_FALSE(definition.remove_object(&stranger, physics, ladders));
+    EXPECT_EQ(definition.meshes.size(), 2u);
+
+    EXPECT_TRUE(definition.remove_object(definition.meshes.at(0).get(), physics, ladders));
+    EXPECT_EQ(definition.door_logic_nodes.at(0)->movable, nullptr);
+    // The last entry took the removed one's place.
+    ASSERT_EQ(definition.meshes.size(), 1u);
+    EXPECT_EQ(definition.meshes.at(0)->text_id, vx_string("other"));
+
+    EXPECT_TRUE(definition.remove_object(definition.ladders.at(0).get(), physics, ladders));
+    EXPECT_EQ(ladders.size(), 0u);
+}
+
+struct spread_case
+{
+    const char* name;
+    double distance;
+    float other_magnitude;
+    float expected;
+};
+
+class TileFireSpread : public ::testing::TestWithParam<spread_case>
+{
+};
+
+TEST_P(TileFireSpread, LightsCloseUnlitFires)
+{
+    const spread_case& c = GetParam();
+    c_scene_tile_definition definition;
+    ASSERT_TRUE(read_text(definition, "<fires><fire id=\"a\" magnitude=\"0.6\" size=\"2\"/>"
+                                      "<fire id=\"b\" size=\"3\">" +
+                                          at(0, 0, c.distance) + "</fire></fires>"));
+    definition.fires.at(1)->magnitude = c.other_magnitude;
+    definition.update_objects(0.0f);
+    EXPECT_FLOAT_EQ(definition.fires.at(1)->magnitude, c.expected);
+    EXPECT_FLOAT_EQ(definition.fires.at(0)->magnitude, 0.6f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TileFireSpread,
+                         ::testing::Values(spread_case{"Close", 9.9, 0.0f, 0.001f},
+                                           spread_case{"AtReach", 10.0, 0.0f, 0.0f},
+                                           spread_case{"AlreadyBurning", 1.0, 0.2f, 0.2f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TileDefinitionRuntime, RotationsTakeTheWind)
+{
+    c_scene_tile_definition definition;
+    ASSERT_TRUE(read_text(definition, "<rotation_logic_nodes><logic id=\"r\"/></rotation_logic_nodes>"));
+    definition.update_objects(0.0f);
+    EXPECT_EQ(definition.rotation_logic_nodes.at(0)->speed_factor, 0.0f);
+    definition.update_objects(30.0f);
+    EXPECT_FLOAT_EQ(definition.rotation_logic_nodes.at(0)->speed_factor, 0.5f);
+}
+
+class SimulatingTile : public tile_folder
+{
+protected:
+    void SetUp() override
+    {
+        tile_folder::SetUp();
+        physics.init_world();
+    }
+
+    void TearDown() override
+    {
+        physics.execute_events();
+        tile_folder::TearDown();
+    }
+
+    // A tile of the file loaded as the streaming step would, with the cell's state file.
+    std::unique_ptr<c_simulating_tile> load(const vx_string& path, std::int32_t x = 0, std::int32_t z = 0)
+    {
+        auto tile = std::make_unique<c_simulating_tile>(x, z);
+        tile->path = path;
+        tile->definition.load_from_file(file_lock, tile_state_file_path(x, z), path,
+                                        tile_load_settings{0, true});
+        return tile;
+    }
+
+    tile_activation_context context(bool unlock = false)
+    {
+        return {physics, ladders, world, &inventories, unlock};
+    }
+
+    vx_physics_scene physics;
+    vx_ring_array<ladder_segment*> ladders;
+    vx_ring_array<vx_owned_ptr<tile_inventory>> inventories;
+    fake_world world;
+};
+
+TEST_F(SimulatingTile, StatesSurviveTheStateFile)
+{
+    auto first = load(island12_path);
+    first->activate(context());
+    physics.execute_events();
+    ASSERT_FALSE(first->definition.initial_state.size() == 0);
+    EXPECT_EQ(world.activated, std::vector<c_simulating_tile*>{first.get()});
+
+    // Something happens on the island.
+    c_scene_tile_definition& d = first->definition;
+    d.door_logic_nodes.at(0)->pos_index = 1;
+    d.door_logic_nodes.at(0)->is_on = true;
+    d.light_logic_nodes.at(0)->is_on = false;
+    d.lights_omni.at(0)->is_lit = false;
+    d.fires.at(0)->magnitude = 0.75f;
+    first->hide_purchase_objects(*d.interactables.at(1));
+    const vx_string state_path = tile_state_file_path(0, 0);
+    ASSERT_TRUE(first->save_object_states(file_lock, state_path));
+
+    // The file: u16 length, the path, then the states the size of the initial state.
+    vx_array<std::uint8_t> file;
+    ASSERT_TRUE(read_user_file(file_lock, state_path, file));
+    const std::uint32_t n = island12_path.length();
+    ASSERT_EQ(file.size(), 2 + n + d.initial_state.size());
+    EXPECT_EQ(file.data()[0] | (file.data()[1] << 8), static_cast<int>(n));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()) + 2, n),
+              std::string(island12_path.view()));
+    std::vector<std::uint8_t> written(file.begin() + 2 + n, file.end());
+    const double hangar_y = d.meshes.at(1)->transform.translation().y;
+    EXPECT_LT(hangar_y, -900.0);
+
+    first->deactivate(context());
+    EXPECT_EQ(ladders.size(), 0u);
+
+    // The reader of the tile file gives back exactly those states, and activation restores them.
+    auto second = load(island12_path);
+    EXPECT_EQ(bytes_of(second->definition.saved_state), written);
+    second->activate(context());
+    c_scene_tile_definition& e = second->definition;
+    EXPECT_EQ(e.door_logic_nodes.at(0)->pos_index, 1u);
+    EXPECT_TRUE(e.door_logic_nodes.at(0)->is_on);
+    EXPECT_FALSE(e.light_logic_nodes.at(0)->is_on);
+    EXPECT_FALSE(e.lights_omni.at(0)->is_lit);
+    EXPECT_FLOAT_EQ(e.fires.at(0)->magnitude, 0.75f);
+    EXPECT_TRUE(e.interactables.at(1)->is_purchased);
+    EXPECT_FALSE(e.interactables.at(1)->is_for_sale);
+    EXPECT_DOUBLE_EQ(e.meshes.at(1)->transform.translation().y, hangar_y);
+    second->deactivate(context());
+}
+
+TEST_F(SimulatingTile, ATileNeverActivatedWritesNoFile)
+{
+    auto tile = load(island12_path);
+    EXPECT_FALSE(tile->save_object_states(file_lock, tile_state_file_path(0, 0)));
+    vx_array<std::uint8_t> file;
+    EXPECT_FALSE(read_user_file(file_lock, tile_state_file_path(0, 0), file));
+}
+
+TEST_F(SimulatingTile, AChangedTileFileLoadsInitialStates)
+{
+    // A state file whose states are one byte short of the tile's.
+    auto first = load(island12_path);
+    first->activate(context());
+    first->definition.fires.at(0)->magnitude = 0.75f;
+    ASSERT_TRUE(first->save_object_states(file_lock, tile_state_file_path(0, 0)));
+    first->deactivate(context());
+
+    auto second = load(island12_path);
+    ASSERT_FALSE(second->definition.saved_state.size() == 0);
+    // The tile gained a stateful object since the save.
+    second->definition.fires.push_back(vx_make_owned<c_scene_object_fire>());
+    second->activate(context());
+    EXPECT_FLOAT_EQ(second->definition.fires.at(0)->magnitude, 0.0f);
+    second->deactivate(context());
+}
+
+TEST_F(SimulatingTile, RemovingAPlacedFireTakesItsNodeOut)
+{
+    c_simulating_tile tile(0, 0);
+    ASSERT_TRUE(read_text(tile.definition,
+                          "<fires><fire id=\"a\"/><fire id=\"b\"/></fires>"
+                          "<physics_objects><physics_object id=\"rock\" physics_material_type=\"1\"/>"
+                          "<physics_object id=\"wall\"/></physics_objects>"));
+    tile_inventory_find_or_add(inventories, make_tile_key(0, 0));
+    tile.activate(context());
+    EXPECT_EQ(tile.definition.physics_objects.at(0)->inventory, inventories.at(0).get());
+    EXPECT_EQ(tile.definition.physics_objects.at(1)->inventory, nullptr);
+    ASSERT_EQ(world.fires.size(), 2u);
+    EXPECT_TRUE(tile.definition.remove_object(tile.definition.fires.at(0).get(), physics, ladders, &world));
+    EXPECT_EQ(world.fires, std::vector<world_fire_node*>{&tile.definition.fires.at(0)->node});
+    tile.deactivate(context());
+    EXPECT_TRUE(world.fires.empty());
+}
+
+TEST_F(SimulatingTile, NoStatefulObjectsWriteNoFile)
+{
+    c_simulating_tile tile(1, 1);
+    tile.path = vx_string("data/tiles/empty.xml");
+    ASSERT_TRUE(read_text(tile.definition, "<tile_markers><markers id=\"m\"/></tile_markers>"));
+    tile.activate(context());
+    EXPECT_EQ(tile.definition.initial_state.size(), 0u);
+    EXPECT_FALSE(tile.save_object_states(file_lock, tile_state_file_path(1, 1)));
+    vx_array<std::uint8_t> file;
+    EXPECT_FALSE(read_user_file(file_lock, tile_state_file_path(1, 1), file));
+    tile.deactivate(context());
+}
+
+TEST_F(SimulatingTile, Island12EntersAndLeavesARealPhysicsScene)
+{
+    tile_inventory_find_or_add(inventories, make_tile_key(0, 0));
+    auto tile = load(island12_path);
+    ASSERT_TRUE(read_text(tile->definition, "<mission_zones><zone id=\"rain\" zone_type=\"0\"/>"
+                                            "<zone id=\"cargo\" zone_type=\"2\"/></mission_zones>"));
+    world.zones.push_back(make_tile_key(1, 0));
+    tile->activate(context(true));
+    physics.execute_events();
+
+    c_scene_tile_definition& d = tile->definition;
+    ASSERT_NE(d.physics_dynamics.at(0)->body, nullptr);
+    ASSERT_EQ(ladders.size(), d.ladders.size());
+    EXPECT_EQ(ladders.at(0)->owner, d.ladders.at(0).get());
+    EXPECT_EQ(world.zones, (std::vector<std::uint64_t>{make_tile_key(1, 0), make_tile_key(0, 0)}));
+    EXPECT_EQ(tile->inventory, inventories.at(0).get());
+    // The fire's node is in the layer and follows the fire.
+    ASSERT_EQ(world.fires, std::vector<world_fire_node*>{&d.fires.at(0)->node});
+    d.fires.at(0)->magnitude = 0.25f;
+    d.update_objects(0.0f);
+    EXPECT_EQ(d.fires.at(0)->node.magnitude, 0.25f);
+    EXPECT_DOUBLE_EQ(d.fires.at(0)->node.position.x, d.fires.at(0)->transform.translation().x);
+    // Every island unlocked: the purchase desk's meshes are 1000 m down.
+    EXPECT_TRUE(d.interactables.at(1)->is_purchased);
+    EXPECT_LT(d.meshes.at(1)->transform.translation().y, -900.0);
+
+    tile->deactivate(context(true));
+    physics.execute_events();
+    EXPECT_EQ(ladders.size(), 0u);
+    EXPECT_EQ(world.zones, std::vector<std::uint64_t>{make_tile_key(1, 0)});
+    EXPECT_TRUE(world.fires.empty());
+    EXPECT_EQ(tile->inventory, nullptr);
+    EXPECT_EQ(d.physics_dynamics.size(), 0u);
+}
+
+struct height_case
+{
+    const char* name;
+    double px;
+    double pz;
+    float expected;
+};
+
+class TileTerrainHeight : public ::testing::TestWithParam<height_case>
+{
+};
+
+TEST_P(TileTerrainHeight, InterpolatesTheQuadrant)
+{
+    // Tile (1, 0): x from 500 to 1500. Quadrant k's samples are 100 k + the sample index.
+    c_simulating_tile tile(1, 0);
+    for (int q = 0; q < 4; ++q)
+    {
+        tile.patches[q].base_height = -10.0;
+        tile.patches[q].has_samples = q != 2;
+        for (int s = 0; s < 9; ++s)
+        {
+            tile.patches[q].heights[s] = static_cast<float>(100 * q + s);
+        }
+    }
+    const height_case& c = GetParam();
+    const float height = tile_terrain_height_at(tile, c.px, c.pz);
+    if (std::isnan(c.expected))
+    {
+        EXPECT_TRUE(std::isnan(height));
+    }
+    else
+    {
+        EXPECT_FLOAT_EQ(height, c.expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TileTerrainHeight,
+                         ::testing::Values(
+                             // Centre: quadrant 3 at its first sample.
+                             height_case{"Centre", 1000.0, 0.0, 300.0f - 10.0f},
+                             // West edge, smaller z: quadrant 0, sample 3 (column 0, row 1).
+                             height_case{"WestEdge", 500.0, -250.0, 3.0f - 10.0f},
+                             // East edge at the smaller z corner: quadrant 1 at fraction 1 (sample 2).
+                             height_case{"EastEdge", 1500.0, -500.0, 102.0f - 10.0f},
+                             // South-east corner: quadrant 3, last sample.
+                             height_case{"SouthEastCorner", 1500.0, 500.0, 308.0f - 10.0f},
+                             // 2 km away clamps to the nearest edge.
+                             height_case{"FarAway", 3500.0, -500.0, 102.0f - 10.0f},
+                             // Quadrant 2 has no samples: its base height.
+                             height_case{"NoSamples", 600.0, 400.0, -10.0f},
+                             // Halfway between samples 0 and 1 of quadrant 0.
+                             height_case{"Between", 625.0, -500.0, 0.5f - 10.0f},
+                             height_case{"NaN", std::nan(""), 0.0, -10.0f},
+                             height_case{"Infinite", 0.0, -INFINITY, -10.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TileNoise, OriginIsTheWeightedLatticeValue)
+{
+    const float seed = 83547384.0f;
+    const float v = std::fabs(std::sin(seed * 12.9898f + seed * 78.233f) * 43758.547f);
+    const float lattice = v - std::floor(v);
+    EXPECT_NEAR(tile_noise(0, 0, 83547384u), 0.96875f * lattice, 1e-6f);
+    c_simulating_tile tile(0, 0);
+    EXPECT_EQ(tile.noise, tile_noise(0, 0, 83547384u));
+    EXPECT_EQ(tile.bird_noise, tile_noise(0, 0, 13454268u));
+}
+
+TEST(TileNoise, StaysInRangeAtTheEndsOfTheIntegers)
+{
+    for (const std::int32_t v : {INT32_MIN, -33, -1, 0, 31, 32, INT32_MAX})
+    {
+        const float n = tile_noise(v, -v - 1, 13454268u);
+        EXPECT_GE(n, 0.0f);
+        EXPECT_LE(n, 1.0f);
+    }
+}

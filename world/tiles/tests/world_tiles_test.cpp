@@ -1,0 +1,367 @@
+#include "engine/core/folders.h"
+#include "engine/core/vx_log_output.h"
+#include "engine/serialise/vx_xml_document.h"
+#include "tile_folder.h"
+#include "world/objects/c_object_registry.h"
+#include "world/tiles/c_world_tiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+struct recording_log final : vx_log_output
+{
+    void write(const char* text) override { lines += text; }
+    [[nodiscard]] const char* name() const override { return "test"; }
+    std::string lines;
+};
+
+bool read_text(c_scene_tile_definition& definition, const std::string& attributes, const std::string& content)
+{
+    vx_xml_document document(false);
+    if (!document.parse_text("<definition " + attributes + ">" + content + "</definition>"))
+    {
+        return false;
+    }
+    serialise_child_definition(document, document.root(), definition);
+    return true;
+}
+
+} // namespace
+
+using TileCatalogue = tile_folder;
+
+TEST_F(TileCatalogue, ReadsTheTilesInListingOrder)
+{
+    put_rom("data/tiles/broken.xml", std::string_view("<definition is_island=\"true\"><meshes>"));
+    std::filesystem::create_symlink("nowhere.xml", "rom/data/tiles/dangling.xml");
+    recording_log log;
+    c_world_tiles grid;
+    grid.load_tile_catalogue(file_lock, true, &log, nullptr);
+
+    vx_ring_array<c_file_directory_entry> listed;
+    list_directory(file_lock, vx_string("rom/data/tiles/"), listed, vx_string("xml"), false);
+    std::vector<std::string> expected;
+    for (const auto& entry : listed)
+    {
+        const std::string name(entry.path.view().substr(entry.path.view().rfind('/') + 1));
+        if (name != "dangling.xml")
+        {
+            expected.push_back("data/tiles/" + name);
+        }
+    }
+    std::vector<std::string> paths;
+    for (const auto& entry : grid.catalogue)
+    {
+        paths.push_back(std::string(entry->path.view()));
+    }
+    EXPECT_EQ(paths, expected);
+
+    // The unparsable file leaves an empty entry; the unreadable one none; each gets a line.
+    c_scene_tile_definition* broken = grid.find_tile_definition("data/tiles/broken.xml");
+    ASSERT_NE(broken, nullptr);
+    EXPECT_FALSE(broken->is_island);
+    EXPECT_EQ(grid.find_catalogue_entry("data/tiles/dangling.xml"), nullptr);
+    EXPECT_NE(log.lines.find("data/tiles/broken.xml"), std::string::npos);
+    EXPECT_NE(log.lines.find("data/tiles/dangling.xml"), std::string::npos);
+
+    c_scene_tile_definition* island = grid.find_tile_definition("data/tiles/island12.xml");
+    ASSERT_NE(island, nullptr);
+    EXPECT_TRUE(island->is_island);
+    EXPECT_EQ(island->meshes.at(0)->runtime_id, 1);
+    EXPECT_EQ(grid.find_tile_definition("data/tiles/island12"), nullptr);
+    // Headless: no map geometry.
+    EXPECT_FALSE(grid.find_catalogue_entry("data/tiles/island12.xml")->map_geometry[0].object != nullptr);
+}
+
+TEST_F(TileCatalogue, Island12AddedAtTheOrigin)
+{
+    c_world_tiles grid;
+    grid.load_tile_catalogue(file_lock, true, nullptr, nullptr);
+    c_object_registry objects;
+    c_path_graph rails;
+    tile_add_context context;
+    context.objects = &objects;
+    context.rails = &rails;
+    c_pseudo_data_tile* tile = grid.add_tile_by_name(context, 0, 0, "data/tiles/island12.xml", true);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->file_name, vx_string("data/tiles/island12.xml"));
+    ASSERT_EQ(tile->spawn_points.size(), 2u);
+    EXPECT_EQ(tile->spawn_points.at(0).kind, 6u);
+    ASSERT_EQ(tile->named_points.size(), 1u);
+    EXPECT_EQ(tile->named_points.at(0).name, vx_string("Marlin Key"));
+    ASSERT_EQ(tile->trade_points.size(), 1u);
+    EXPECT_EQ(tile->trade_points.at(0).rate, 1.0f);
+    ASSERT_EQ(grid.island_anchors.size(), 1u);
+    EXPECT_EQ(grid.island_anchors.at(0).sea_floor_height, -8.5f);
+    ASSERT_EQ(tile->purchase_areas.size(), 1u);
+    EXPECT_EQ(tile->purchase_areas.at(0).area_id, vx_string("workbench_area"));
+    EXPECT_EQ(rails.nodes.size(), 2u);
+    EXPECT_EQ(rails.nodes.at(0).edges.size(), 1u);
+    EXPECT_EQ(grid.find_tile(make_tile_key(0, 0)), tile);
+    EXPECT_EQ(grid.add_tile_by_name(context, 1, 0, "data/tiles/missing.xml", true), nullptr);
+    EXPECT_EQ(grid.tiles.size(), 1u);
+}
+
+struct add_case
+{
+    const char* name;
+    std::string attributes;
+    std::string content;
+    bool new_world = true;
+    bool unlock_all = false;
+    bool volcano_present = false;
+    // What the record and the world got.
+    std::vector<std::uint32_t> spawn_kinds{};
+    std::vector<std::uint32_t> spawn_values{};
+    std::uint32_t named = 0;
+    std::uint32_t trade = 0;
+    std::uint32_t anchors = 0;
+    bool purchased = false;
+    std::uint32_t object_records = 0;
+    std::uint32_t volcanoes_added = 0;
+    std::uint32_t rocks = 0;
+    std::uint32_t purchase_areas = 0;
+    std::uint32_t edges = 0;
+};
+
+class TileAdd : public ::testing::TestWithParam<add_case>
+{
+};
+
+TEST_P(TileAdd, FillsTheRecord)
+{
+    const add_case& c = GetParam();
+    c_scene_tile_definition definition;
+    ASSERT_TRUE(read_text(definition, c.attributes, c.content));
+    c_world_tiles grid;
+    c_object_registry objects;
+    c_path_graph rails;
+    std::uint32_t volcanoes = 0;
+    std::uint32_t rocks = 0;
+    tile_add_context context;
+    context.objects = &objects;
+    context.rails = &rails;
+    context.has_volcano = [&](std::uint64_t key) { return c.volcano_present || (volcanoes > 0 && key != 0); };
+    context.add_volcano = [&](std::uint64_t, const c_scene_object_volcano_marker&, const vx_mat4d&)
+    { ++volcanoes; };
+    context.add_mineral_rock = [&](const vx_mat4d&, std::int32_t) { ++rocks; };
+    context.unlock_all_islands = c.unlock_all;
+    c_pseudo_data_tile* tile = grid.add_tile(context, 3, -2, "data/tiles/t.xml", &definition, c.new_world);
+    ASSERT_NE(tile, nullptr);
+
+    std::vector<std::uint32_t> kinds;
+    std::vector<std::uint32_t> values;
+    for (const auto& point : tile->spawn_points)
+    {
+        kinds.push_back(point.kind);
+        values.push_back(point.value);
+    }
+    EXPECT_EQ(kinds, c.spawn_kinds);
+    EXPECT_EQ(values, c.spawn_values);
+    EXPECT_EQ(tile->named_points.size(), c.named);
+    EXPECT_EQ(tile->trade_points.size(), c.trade);
+    EXPECT_EQ(grid.island_anchors.size(), c.anchors);
+    EXPECT_EQ(tile->purchased, c.purchased);
+    EXPECT_EQ(objects.object_counter(), c.object_records);
+    EXPECT_EQ(volcanoes, c.volcanoes_added);
+    EXPECT_EQ(rocks, c.rocks);
+    EXPECT_EQ(tile->purchase_areas.size(), c.purchase_areas);
+    std::uint32_t edges = 0;
+    for (const auto& node : rails.nodes)
+    {
+        edges += node.edges.size();
+    }
+    EXPECT_EQ(edges, c.edges);
+}
+
+const std::string markers = "<tile_markers>"
+                            "<markers marker_type=\"5\"/>"
+                            "<markers marker_type=\"9\" loot_type=\"1\"/>"
+                            "<markers marker_type=\"12\"/>"
+                            "<markers marker_type=\"13\" string_data=\"Cove\"/>"
+                            "<markers marker_type=\"14\" fluid_type=\"2\"/>"
+                            "</tile_markers>";
+const std::string dynamic =
+    "<dynamic_markers><dynamic_marker item_type=\"60\"/><dynamic_marker item_type=\"3\"/>"
+    "</dynamic_markers><volcano_markers><volcano/></volcano_markers>"
+    "<mineral_rocks><rock/></mineral_rocks>";
+const std::string purchase = "<edit_areas><edit_area id=\"bench\"/></edit_areas><interactables>"
+                             "<interactable target_object_id=\"bench\" interact_type=\"1\"/>"
+                             "<interactable target_object_id=\"bench\" interact_type=\"2\"/>"
+                             "<interactable target_object_id=\"bench\" interact_type=\"2\"/></interactables>";
+const std::string tracks =
+    "<train_tracks><track id=\"a\"><links><link id=\"a\"/><link id=\"b\"/><link id=\"b\"/>"
+    "</links></track><track id=\"b\"><links><link id=\"a\"/></links></track></train_tracks>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TileAdd,
+    ::testing::Values(
+        add_case{"Markers", "", markers, true, false, false, {6, 5}, {0, 1}, 1, 1},
+        add_case{"IslandAnchor", "is_island=\"true\"", "", true, false, false, {}, {}, 0, 0, 1},
+        add_case{"Unlocked", "is_purchasable=\"true\"", "", true, true, false, {}, {}, 0, 0, 0, true},
+        add_case{"LockedWithoutTheSetting", "is_purchasable=\"true\"", "", true, false, false},
+        add_case{"NewWorld", "", dynamic, true, false, false, {}, {}, 0, 0, 0, false, 1, 1, 1},
+        add_case{"LoadedWorldAddsAMissingVolcano",
+                 "",
+                 dynamic,
+                 false,
+                 false,
+                 false,
+                 {},
+                 {},
+                 0,
+                 0,
+                 0,
+                 false,
+                 0,
+                 1,
+                 0},
+        add_case{
+            "LoadedWorldKeepsItsVolcano", "", dynamic, false, false, true, {}, {}, 0, 0, 0, false, 0, 0, 0},
+        add_case{"PurchaseArea", "", purchase, true, false, false, {}, {}, 0, 0, 0, false, 0, 0, 0, 1},
+        // a-b once in each node: self and repeated links are ignored.
+        add_case{"Tracks", "", tracks, true, false, false, {}, {}, 0, 0, 0, false, 0, 0, 0, 0, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct extent_case
+{
+    const char* name;
+    std::int32_t x;
+    std::int32_t z;
+    bool created;
+};
+
+class TileGridExtent : public ::testing::TestWithParam<extent_case>
+{
+};
+
+TEST_P(TileGridExtent, RefusesCellsOutsideOrTaken)
+{
+    c_world_tiles grid;
+    c_pseudo_data_tile* taken = grid.create_tile(4, 4);
+    ASSERT_NE(taken, nullptr);
+    const extent_case& c = GetParam();
+    c_pseudo_data_tile* tile = grid.create_tile(c.x, c.z);
+    EXPECT_EQ(tile != nullptr, c.created);
+    EXPECT_EQ(grid.tiles.size(), c.created ? 2u : 1u);
+    EXPECT_EQ(grid.find_tile(make_tile_key(4, 4)), taken);
+    if (tile != nullptr)
+    {
+        EXPECT_EQ(grid.find_tile(make_tile_key(c.x, c.z)), tile);
+        EXPECT_EQ(tile->sea_floor_height, -6.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TileGridExtent,
+                         ::testing::Values(extent_case{"Corner", 127, 127, true},
+                                           extent_case{"LowCorner", -128, -128, true},
+                                           extent_case{"PastEast", 128, 0, false},
+                                           extent_case{"PastWest", -129, 5, false},
+                                           extent_case{"Occupied", 4, 4, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct position_case
+{
+    const char* name;
+    double x;
+    bool found_origin;
+    bool found_east;
+};
+
+class TileAtPosition : public ::testing::TestWithParam<position_case>
+{
+};
+
+TEST_P(TileAtPosition, RoundsToTheCell)
+{
+    c_world_tiles grid;
+    c_pseudo_data_tile* origin = grid.create_tile(0, 0);
+    c_pseudo_data_tile* east = grid.create_tile(1, 0);
+    const position_case& c = GetParam();
+    c_pseudo_data_tile* found = grid.find_tile_at_position({c.x, 0.0, 0.0});
+    EXPECT_EQ(found == origin, c.found_origin);
+    EXPECT_EQ(found == east, c.found_east);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TileAtPosition,
+                         ::testing::Values(position_case{"JustInside", 499.9, true, false},
+                                           position_case{"Edge", 500.0, false, true},
+                                           position_case{"NaN", std::nan(""), false, false},
+                                           position_case{"Infinite", std::numeric_limits<double>::infinity(),
+                                                         false, false},
+                                           position_case{"Beyond32Bits", 1e15, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TileStatePath, FormatsBothCells)
+{
+    EXPECT_EQ(tile_state_file_path(3, -12), vx_string("working_server/tiles/tile_0003_n0012.bin"));
+    EXPECT_EQ(tile_state_file_path(-140, 7), vx_string("working_server/tiles/tile_n0140_0007.bin"));
+    EXPECT_EQ(tile_state_file_path(INT32_MIN, 12345),
+              vx_string("working_server/tiles/tile_n2147483648_12345.bin"));
+    c_pseudo_data_tile tile(-1, 0);
+    EXPECT_EQ(tile.get_state_file_path(), vx_string("working_server/tiles/tile_n0001_0000.bin"));
+}
+
+TEST(TileKey, PacksSignedCells)
+{
+    const std::uint64_t key = make_tile_key(-3, 7);
+    EXPECT_EQ(key, 0x00000007fffffffdull);
+    EXPECT_EQ(tile_key_x(key), -3);
+    EXPECT_EQ(tile_key_z(key), 7);
+}
+
+TEST(TileInventory, FoundOrAddedWithItsStartValues)
+{
+    vx_ring_array<vx_owned_ptr<tile_inventory>> list;
+    tile_inventory& a = tile_inventory_find_or_add(list, 5);
+    EXPECT_EQ(a.item_count, 100u);
+    EXPECT_EQ(a.capacity, 500.0f);
+    EXPECT_EQ(a.rate, 200.0f);
+    // Records keep their address as the list grows.
+    for (std::uint64_t k = 6; k < 100; ++k)
+    {
+        tile_inventory_find_or_add(list, k);
+    }
+    EXPECT_EQ(&tile_inventory_find_or_add(list, 5), &a);
+    EXPECT_EQ(tile_inventory_find(list, 1000), nullptr);
+}
+
+TEST(PathGraph, AddEdgeStoresBothEnds)
+{
+    c_path_graph graph;
+    const std::uint32_t a = graph.add_node({0.0, 0.0, 0.0});
+    const std::uint32_t b = graph.add_node({3.0, 0.0, 4.0});
+    const std::uint32_t c = graph.add_node({3.0, 0.0, 4.0});
+    EXPECT_EQ(graph.nodes.at(b).id, 2u);
+    graph.add_edge(a, b);
+    graph.add_edge(a, b);
+    graph.add_edge(a, a);
+    graph.add_edge(a, 99);
+    ASSERT_EQ(graph.nodes.at(a).edges.size(), 1u);
+    ASSERT_EQ(graph.nodes.at(b).edges.size(), 1u);
+    EXPECT_FLOAT_EQ(graph.nodes.at(a).edges.at(0).length, 5.0f);
+    EXPECT_FLOAT_EQ(graph.nodes.at(a).edges.at(0).direction.x, 0.6f);
+    EXPECT_FLOAT_EQ(graph.nodes.at(b).edges.at(0).direction.z, -0.8f);
+    // Two nodes at one point: a zero direction, never NaN.
+    graph.add_edge(b, c);
+    EXPECT_EQ(graph.nodes.at(b).edges.at(1).length, 0.0f);
+    EXPECT_EQ(graph.nodes.at(b).edges.at(1).direction.x, 0.0f);
+}
+
+TEST(TilePurchase, EachCellOnce)
+{
+    vx_ring_array<vx_vec2i> bought;
+    tile_add_purchased(bought, {2, -1});
+    tile_add_purchased(bought, {-1, 2});
+    tile_add_purchased(bought, {2, -1});
+    ASSERT_EQ(bought.size(), 2u);
+    EXPECT_EQ(bought.at(1).x, -1);
+}
