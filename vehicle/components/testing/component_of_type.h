@@ -1,6 +1,5 @@
 #pragma once
-// Construction of the component class of a type id, for tests (the factory with its definitions
-// and records comes with the body).
+// Construction of the component class of a type id for tests, through the component factory.
 
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 
