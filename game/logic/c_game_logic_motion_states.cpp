@@ -155,7 +155,7 @@ void c_game_logic::broadcast_vehicle_body_motion_states(c_logic_peer_session& se
         for (std::uint32_t j = 0; j < body_count; ++j)
         {
             c_scene_vehicle_body& body = vehicle.body(j);
-            body.keep_peer_entries(present);
+            body.motion.keep_peer_entries(present);
             for (vehicle_moving_part* part : body.moving_parts)
             {
                 if (part != nullptr)
@@ -169,9 +169,9 @@ void c_game_logic::broadcast_vehicle_body_motion_states(c_logic_peer_session& se
                     }
                 }
             }
-            body.transform = vehicle.body_physics_transform(j);
+            body.motion.transform = vehicle.body_physics_transform(j);
         }
-        const vx_mat4d main_transform = vehicle.body(main).transform;
+        const vx_mat4d main_transform = vehicle.body(main).motion.transform;
         const vx_mat4d main_inverse = main_transform.inverse();
 
         for (std::uint32_t p = 0; p < session.peer_count(); ++p)
@@ -191,15 +191,15 @@ void c_game_logic::broadcast_vehicle_body_motion_states(c_logic_peer_session& se
             for (std::uint32_t j = 0; j < body_count; ++j)
             {
                 c_scene_vehicle_body& body = vehicle.body(j);
-                body_peer_entry& entry = find_or_add_peer_entry(body.peer_entries, peer_id);
+                body_peer_entry& entry = find_or_add_peer_entry(body.motion.peer_entries, peer_id);
                 body_decision& decision = decisions.push_back({});
-                decision.relative = j == main ? body.transform : main_inverse * body.transform;
+                decision.relative = j == main ? body.motion.transform : main_inverse * body.motion.transform;
                 if (tick < entry.next_tick)
                 {
                     continue;
                 }
                 const double distance = std::max(
-                    body.transform.translation().distance(position) - body.largest_half_extent(), 0.0);
+                    body.motion.transform.translation().distance(position) - body.largest_half_extent(), 0.0);
                 const std::uint32_t interval =
                     std::max(motion_state_interval(distance), entry.interval * 3 / 4);
                 vehicle_interval = std::min(vehicle_interval, interval);
@@ -218,7 +218,7 @@ void c_game_logic::broadcast_vehicle_body_motion_states(c_logic_peer_session& se
             event->sequence = tick + vehicle_interval;
             for (std::uint32_t j = 0; j < body_count; ++j)
             {
-                body_peer_entry& entry = find_or_add_peer_entry(vehicle.body(j).peer_entries, peer_id);
+                body_peer_entry& entry = find_or_add_peer_entry(vehicle.body(j).motion.peer_entries, peer_id);
                 const body_decision& decision = decisions.at(j);
                 std::uint8_t kind = 0;
                 if (j == main)

@@ -1,30 +1,49 @@
 #pragma once
-// c_scene_vehicle_body: one rigid body of a loaded vehicle. Only what the replication and the
-// motion-state broadcasts use is here: the transform copied from the physics object, the network
-// target the server last sent, the per-peer send records and the body's local bounds.
+// c_scene_vehicle_body: one rigid body of a loaded vehicle. It owns its components and keeps them
+// in a sparse voxel grid (the body's spatial truth: a component is placed whole or not at all),
+// the motion state the broadcasts send, the body's compartments, wake and effects, and its
+// threaded tick task.
+//
+// Threads: the body belongs to the simulation thread. Its tick task runs on the "vehicle_tick"
+// worker and touches only the compartment set and the wake data (wake_trail, wake_particles);
+// between posting the task and waiting for it, the simulation thread must not touch those. The
+// body owns the task: replacing it or destroying the body waits for the old task first, so a
+// queued or running task is never deleted.
 
+#include "effects_audio/effects/effect_point_list.h"
+#include "effects_audio/effects/particle_strip_set.h"
+#include "effects_audio/effects/spray_particle_emitter.h"
+#include "effects_audio/effects/wake_particle_set.h"
+#include "effects_audio/effects/wake_trail_record.h"
+#include "engine/core/math/geometry.h"
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
+#include "engine/core/spatial/vx_cell_tree.h"
+#include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
+#include "engine/core/vx_shared_ptr.h"
+#include "engine/core/vx_string.h"
+#include "engine/core/vx_worker_thread.h"
+#include "vehicle/bodies/c_vehicle_body_fires.h"
+#include "vehicle/bodies/c_vehicle_compartment_set.h"
+#include "vehicle/bodies/c_vehicle_motion_state.h"
+#include "vehicle/bodies/c_vehicle_voxel.h"
+#include "vehicle/bodies/vehicle_body_breach.h"
+#include "vehicle/components/c_vehicle_tick_lists.h"
+#include "vehicle/components/name_count_list.h"
+#include "vehicle/geometry/vehicle_render_chunk_set.h"
+#include "vehicle/geometry/vehicle_shape_view.h"
 
+#include <array>
 #include <cstdint>
+#include <memory>
 
+class c_scene_vehicle;
+class c_scene_vehicle_component_base;
+class c_scene_vehicle_component_dynamic_base;
+class vx_log_output;
 class vx_physics_scene_object;
-
-// What was last sent to one peer about a body or a moving part.
-struct body_peer_entry
-{
-    // Identity for a new entry.
-    vx_mat4d last_sent;
-    std::uint16_t peer_id = 0;
-    // The network tick from which it may be sent again; 0 for a new entry.
-    std::uint32_t next_tick = 0;
-    // The last interval used, in ticks.
-    std::uint32_t interval = 0;
-};
-
-// The entry for the peer, added (identity, tick 0, interval 0) when there is none.
-body_peer_entry& find_or_add_peer_entry(vx_ring_array<body_peer_entry>& entries, std::uint16_t peer_id);
+struct c_definition_voxel;
 
 // A part of a component that moves on its own and is sent beside the bodies.
 struct vehicle_moving_part
@@ -36,59 +55,165 @@ struct vehicle_moving_part
 // What a vehicle body's physics object carries as its user data.
 struct vehicle_body_tag
 {
-    // Always 1: a vehicle body.
-    std::int32_t kind = 1;
+    // 1 (a vehicle body) once the body is in the scene.
+    std::int32_t kind = 0;
     std::uint32_t vehicle_id = 0;
     std::uint32_t body_index = 0;
+};
+
+// A door or hatch opening handed to the compartment build.
+struct vehicle_body_opening
+{
+    vx_vec3i voxel;
+    std::int32_t face = 0;
+};
+
+struct vehicle_train_group_state
+{
+    vx_ring_array<c_scene_vehicle_component_base*> members;
+    float speed = 0.0f;
 };
 
 class c_scene_vehicle_body
 {
 public:
-    // Stores the network target and its value; the first target also becomes the previous
-    // transform.
-    void set_target_transform(std::int32_t value, const vx_mat4d& transform);
-    // Removes the first entry of the peer, keeping the order of the others; nothing when none.
-    void remove_peer_entry(std::uint16_t peer_key);
-    // Removes every entry whose peer fails the test.
-    template <typename Keep>
-    void keep_peer_entries(Keep keep)
-    {
-        for (std::uint32_t i = peer_entries.size(); i-- > 0;)
-        {
-            if (!keep(peer_entries.at(i).peer_id))
-            {
-                peer_entries.erase_at(i);
-            }
-        }
-    }
-    // The largest half extent of the local bounds.
+    class threaded_tick_task;
+
+    // Voxel pitch in metres.
+    static constexpr double voxel_size = 0.25;
+    // Voxel coordinates a component may occupy, on every axis.
+    static constexpr std::int32_t voxel_limit = 255;
+
+    explicit c_scene_vehicle_body(std::int32_t id = 0);
+    c_scene_vehicle_body(const c_scene_vehicle_body&) = delete;
+    c_scene_vehicle_body& operator=(const c_scene_vehicle_body&) = delete;
+    // Waits for the tick task, then deletes the components.
+    ~c_scene_vehicle_body();
+
+    // ---- motion --------------------------------------------------------------------------
+    void set_target_transform(std::int32_t tick, const vx_mat4d& transform) { motion.set_target_transform(tick, transform); }
+    // The largest half extent of the voxel bounds.
     [[nodiscard]] double largest_half_extent() const;
 
-    // Copied from the physics object before each broadcast.
-    vx_mat4d transform;
-    vx_mat4d target_transform;
-    vx_mat4d previous_transform;
-    std::int32_t target_value = 0;
-    bool is_target_initialised = false;
-    vx_ring_array<body_peer_entry> peer_entries;
-    vx_vec3d local_bounds_min;
-    vx_vec3d local_bounds_max;
+    // ---- voxel grid ----------------------------------------------------------------------
+    // Stores the record under its coordinates (the grid takes it); false, and the record freed,
+    // when a coordinate lies outside -255 .. 255. Does not test occupancy.
+    bool insert_voxel(vx_owned_ptr<c_vehicle_voxel> voxel);
+    // The record at the cell, or null (free, or outside the grid).
+    [[nodiscard]] c_vehicle_voxel* find_component_at_voxel(const vx_vec3i& voxel) const;
+    [[nodiscard]] c_scene_vehicle_component_base* get_component_at_voxel(const vx_vec3i& voxel) const;
+    // Claims every voxel of the component or none (a voxel taken or out of range).
+    bool add_component_voxels(c_scene_vehicle_component_base& component);
+    // Gives back the cells of the component's voxels that this component holds.
+    void remove_component_voxels(const c_scene_vehicle_component_base& component);
+    // Places the component and takes it over; false (the caller keeps it, the body unchanged)
+    // when one of its voxels is taken or out of range.
+    bool add_component(std::unique_ptr<c_scene_vehicle_component_base>& component);
+    // Removes and deletes a component of this body; false, the body unchanged, for any other.
+    bool remove_component(c_scene_vehicle_component_base* component);
+    // Takes the component at the list index out of the body without deleting it (its body
+    // pointer is left); null for an index past the end.
+    std::unique_ptr<c_scene_vehicle_component_base> detach_component_at(std::uint32_t index);
+    // Occupied voxels.
+    [[nodiscard]] std::uint32_t occupied_voxel_count() const { return component_voxels.count(); }
+    // The box of the occupied voxels in body metres; `out` unchanged for an empty grid.
+    void compute_voxel_bounds(vx_aabbd& out) const;
+    // The mass-weighted centre of the components in body metres, and their total mass. With no
+    // mass the centre is the middle of the voxel bounds (the origin for an empty grid). A
+    // non-finite or negative mass counts as 0, logged once per definition when a log is given.
+    vx_vec3 compute_centre_of_mass(vx_vec3& centre, float& total_mass, vx_log_output* log = nullptr) const;
+
+    // ---- tick task -----------------------------------------------------------------------
+    // A new task for this body replaces the previous one (after waiting for it); the caller
+    // posts it.
+    threaded_tick_task& replace_tick_task(const vehicle_compartment_step_contexts& contexts, bool run_wake = true);
+    // Waits until no worker holds the current task; nothing without one.
+    void wait_tick_task();
+
+    // ---- record, in order ----------------------------------------------------------------
+    c_vehicle_motion_state motion;
+    vx_ring_array<vehicle_body_breach> breaches;
+    vx_ring_array<vehicle_body_physics_contact> physics_contacts;
+    c_scene_vehicle* vehicle = nullptr;
+    vehicle_body_tag collision_identity;
+    vx_mat4 initial_local_transform;
+    vx_mat4 local_transform;
+    vx_mat4 previous_local_transform;
+    vx_aabbd voxel_bounds;
+    vx_aabbd bounds_about_centre_of_mass;
+    // Occupied voxel to its record; the count falls on removal.
+    vx_cell_octree_counted<c_vehicle_voxel, 256> component_voxels;
+    // Owned, in insertion order.
+    vx_ring_array<vx_owned_ptr<c_scene_vehicle_component_base>> components;
+    // The dynamic ones among them, in insertion order.
+    vx_ring_array<c_scene_vehicle_component_dynamic_base*> dynamic_components;
+    // The registration group, emptied when the vehicle enters the scene.
+    c_vehicle_tick_lists tick_lists;
+    vehicle_render_chunk_set block_chunks;
+    vehicle_render_chunk_set damage_chunks;
+    wake_trail_record wake_trail;
+    wake_particle_set wake_particles;
+    effect_point_list effect_points;
+    particle_strip_set particle_strips;
+    vehicle_shape_view shape_view;
+    vx_shared_ptr<spray_particle_emitter> spray_emitter;
+    // While the vehicle is in the scene; null otherwise.
+    vx_physics_scene_object* physics_object = nullptr;
+    vx_vec3 centre_of_mass;
+    float mass = 0.0f;
+    float gravity = 10.0f;
+    c_vehicle_compartment_set compartments;
+    c_vehicle_body_fires fires;
+    vx_ring_array<vehicle_body_opening> openings;
+    vx_ring_array<vehicle_body_opening> door_seals;
+    vx_ring_array<const void*> ladder_segments;
+    vx_ring_array<vx_ring_array<c_scene_vehicle_component_base*>> wheel_groups;
+    vx_ring_array<vehicle_train_group_state> train_groups;
+    std::array<vx_string, 2> door_open_sounds;
+    // 10 after a collision effect, lowered by 1 each tick down to 0.
+    std::int32_t collision_cooldown = 0;
+    std::array<vx_string, 4> crash_small_sounds;
+    std::array<vx_string, 4> crash_large_sounds;
+    bool is_static = false;
+    std::int32_t unique_id = 0;
+    // Components refused on load because a voxel was taken, by display name.
+    name_count_list overlap_tally;
+    vx_owned_ptr<threaded_tick_task> tick_task;
+    // The compartment of a larger body of another vehicle holding this body's centre (null when
+    // none), its water height and that body's velocity at this body's centre.
+    const void* host_compartment = nullptr;
+    float host_water_level = -1000.0f;
+    vx_vec3 host_velocity;
+    vx_vec3 wave_drift;
+    vx_ring_array<const void*> attachments;
+
+    // ---- seams until their owners land ---------------------------------------------------
     // Parts its components report for the broadcast this tick.
     vx_ring_array<vehicle_moving_part*> moving_parts;
-
-    // The body's physics object while the vehicle is in the scene; null otherwise.
-    vx_physics_scene_object* physics_object = nullptr;
-    vehicle_body_tag tag;
-    // Voxels of the body and the inclusive voxel bounds they span (a voxel is 0.25 m).
+    // The body's voxels as the vehicle file's outer form gives them (count and inclusive
+    // bounds), until the body loader fills the grid.
     std::uint32_t voxel_count = 0;
     vx_vec3i voxel_min;
     vx_vec3i voxel_max;
-    // Counts down by one each tick while above 0.
-    std::int32_t countdown = 0;
-    // The compartment of the body this one floats in this tick (null when none), its water
-    // height and the carrier's velocity at this body's centre.
-    const void* carrier_compartment = nullptr;
-    float carrier_water_level = 0.0f;
-    vx_vec3 carrier_velocity;
 };
+
+// The body's tick work on the "vehicle_tick" worker: the compartment water step, then the wake
+// trail and the wake particles.
+class c_scene_vehicle_body::threaded_tick_task final : public vx_thread_task
+{
+public:
+    threaded_tick_task(c_scene_vehicle_body& body_, const vehicle_compartment_step_contexts& contexts_,
+                       bool run_wake_);
+    // Waits until no worker holds the task.
+    ~threaded_tick_task() override;
+
+    void run() override;
+
+    c_scene_vehicle_body* body;
+    vehicle_compartment_step_contexts contexts;
+    bool run_wake;
+};
+
+// The voxels a component occupies: a microcontroller's own list, else its definition's (empty
+// without a definition).
+[[nodiscard]] const vx_ring_array<c_definition_voxel>& component_voxel_source(const c_scene_vehicle_component_base& component);

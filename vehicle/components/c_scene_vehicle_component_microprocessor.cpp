@@ -9,3 +9,14 @@ c_scene_vehicle_component_microprocessor* c_scene_vehicle_component_microprocess
 {
     return this;
 }
+
+const vx_ring_array<c_definition_voxel>& c_scene_vehicle_component_microprocessor::get_voxels() const
+{
+    static const vx_ring_array<c_definition_voxel> none;
+    return definition != nullptr ? definition->voxels : none;
+}
+
+float c_scene_vehicle_component_microprocessor::design_mass() const
+{
+    return static_cast<float>(design.width) * static_cast<float>(design.length);
+}

@@ -94,7 +94,7 @@ void c_scene_vehicle::load_from_text(std::string_view text)
                                std::max(body->voxel_max.z, position.z)};
             ++body->voxel_count;
         }
-        body->transform = transform;
+        body->motion.transform = transform;
         bodies.push_back(std::move(body));
     }
 }
@@ -106,13 +106,13 @@ void c_scene_vehicle::attach_to_scene(vx_physics_scene& physics)
     for (std::uint32_t i = 0; i < bodies.size(); ++i)
     {
         c_scene_vehicle_body& body = *bodies.at(i);
-        body.tag = {1, id, i};
+        body.collision_identity = {1, id, i};
         if (body.voxel_count == 0)
             continue;
         const vx_vec3d position = transform.transform_point(local_centre(body));
         body.physics_object = physics.create_box(position, half_extents(body), 0.0f, 0, 0, false, false);
-        body.physics_object->user_data = &body.tag;
-        body.transform = body.physics_object->get_transform();
+        body.physics_object->user_data = &body.collision_identity;
+        body.motion.transform = body.physics_object->get_transform();
     }
     m_attached = true;
 }
@@ -146,7 +146,7 @@ void c_scene_vehicle::serialise_state(vx_archive& archive, vx_xml_node* node, st
             if (body_node == nullptr && !archive.is_writing())
                 break;
         }
-        archive.serialise_mat4d(body_node, "transform", body->transform, vx_mat4d());
+        archive.serialise_mat4d(body_node, "transform", body->motion.transform, vx_mat4d());
     }
 }
 
@@ -207,6 +207,6 @@ void c_scene_vehicle::take_physics_results()
     for (const vx_owned_ptr<c_scene_vehicle_body>& body : bodies)
     {
         if (body->physics_object != nullptr)
-            body->transform = body->physics_object->get_transform();
+            body->motion.transform = body->physics_object->get_transform();
     }
 }

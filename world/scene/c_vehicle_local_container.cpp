@@ -442,7 +442,7 @@ bool c_vehicle_local_container::apply_sync_vehicle_physics(std::uint32_t id,
         return false;
     entry->vehicle->serialise_state(archive, archive.root(), vehicle_state_transform);
     for (const vx_owned_ptr<c_scene_vehicle_body>& body : entry->vehicle->bodies)
-        body->set_target_transform(tick, body->transform);
+        body->set_target_transform(tick, body->motion.transform);
     return true;
 }
 
@@ -489,7 +489,7 @@ void c_vehicle_local_container::find_carriers()
         if (!entry->is_ready())
             continue;
         for (const vx_owned_ptr<c_scene_vehicle_body>& body : entry->vehicle->bodies)
-            body->carrier_compartment = nullptr;
+            body->host_compartment = nullptr;
     }
     for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
     {
@@ -516,8 +516,8 @@ void c_vehicle_local_container::find_carriers()
                     float level = 0.0f;
                     if (!carrier_vehicle.query_water_level(c, centre, compartment, level))
                         continue;
-                    body.carrier_compartment = compartment;
-                    body.carrier_water_level = level;
+                    body.host_compartment = compartment;
+                    body.host_water_level = level;
                     vx_vec3 velocity;
                     if (carrier.physics_object != nullptr)
                     {
@@ -528,7 +528,7 @@ void c_vehicle_local_container::find_carriers()
                         velocity = carrier.physics_object->linear_velocity +
                                    vx_vec3_cross(carrier.physics_object->angular_velocity, d);
                     }
-                    body.carrier_velocity = velocity;
+                    body.host_velocity = velocity;
                     best = carrier.voxel_count;
                 }
             }
@@ -548,8 +548,8 @@ void c_vehicle_local_container::update(const vehicle_update_context& context)
         vehicle.publish_electric_sources();
         for (const vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
         {
-            if (body->countdown != 0)
-                --body->countdown;
+            if (body->collision_cooldown != 0)
+                --body->collision_cooldown;
         }
         vehicle.step_fluid_networks();
         vehicle.step_torque_networks();

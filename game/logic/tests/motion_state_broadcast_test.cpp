@@ -142,7 +142,7 @@ TEST_F(VehicleBroadcastTest, FirstBroadcastSendsEveryBodyWithTheDistanceInterval
     EXPECT_EQ(sent[0]->bodies.at(1).kind, body_motion_narrow);
     // Relative to the main body.
     EXPECT_EQ(sent[0]->bodies.at(1).position.x, 1.0);
-    const body_peer_entry& entry = v.body(2).peer_entries.at(0);
+    const body_peer_entry& entry = v.body(2).motion.peer_entries.at(0);
     EXPECT_EQ(entry.interval, 14u);
     EXPECT_EQ(entry.next_tick, 1014u);
     EXPECT_TRUE(session.peers[0].events.empty());
@@ -152,13 +152,13 @@ TEST_F(VehicleBroadcastTest, IntervalShrinksAtMostToThreeQuartersPerSend)
 {
     fake_vehicle& v = add_vehicle(7, 1, {5000.0, 0.0, 0.0});
     broadcast();
-    EXPECT_EQ(v.body(0).peer_entries.at(0).interval, 505u);
+    EXPECT_EQ(v.body(0).motion.peer_entries.at(0).interval, 505u);
     // The peer jumps next to the vehicle; the body moves so that it is sent.
     peer->position = {5000.0, 0.0, 0.0};
     session.tick = 1505;
     v.place(0, {5010.0, 0.0, 0.0});
     broadcast();
-    EXPECT_EQ(v.body(0).peer_entries.at(0).interval, 378u);
+    EXPECT_EQ(v.body(0).motion.peer_entries.at(0).interval, 378u);
     EXPECT_EQ(body_events(*peer).back()->sequence, 1505u + 378u);
 }
 
@@ -167,11 +167,11 @@ TEST_F(VehicleBroadcastTest, UnmovedDueBodiesSendNothingAndKeepNextTick)
     fake_vehicle& v = add_vehicle(7, 2, {0.0, 0.0, 0.0});
     broadcast();
     peer->events.destroy();
-    const std::uint32_t next = v.body(0).peer_entries.at(0).next_tick;
+    const std::uint32_t next = v.body(0).motion.peer_entries.at(0).next_tick;
     session.tick = next + 3;
     broadcast();
     EXPECT_TRUE(peer->events.empty());
-    EXPECT_EQ(v.body(0).peer_entries.at(0).next_tick, next);
+    EXPECT_EQ(v.body(0).motion.peer_entries.at(0).next_tick, next);
 }
 
 TEST_F(VehicleBroadcastTest, BodiesNotYetDueAreNotSent)
@@ -215,8 +215,8 @@ TEST_F(VehicleBroadcastTest, DepartedPeerLosesItsRecordsAndNewPeerGetsEverything
     broadcast();
     for (std::uint32_t j = 0; j < 2; ++j)
     {
-        ASSERT_EQ(v.body(j).peer_entries.size(), 1u);
-        EXPECT_EQ(v.body(j).peer_entries.at(0).peer_id, 2u);
+        ASSERT_EQ(v.body(j).motion.peer_entries.size(), 1u);
+        EXPECT_EQ(v.body(j).motion.peer_entries.at(0).peer_id, 2u);
     }
     EXPECT_EQ(body_events(late).size(), 1u);
 }
@@ -252,7 +252,7 @@ TEST_F(VehicleBroadcastTest, PeerRidingAVehicleIsPlacedByThatBody)
     peer->riding = {3, 0, {0.0, 0.0, 0.0}};
     broadcast();
     // 200 m from the carrier: interval 25, not the 300+ of the reported origin.
-    EXPECT_EQ(far.body(0).peer_entries.at(0).interval, 25u);
+    EXPECT_EQ(far.body(0).motion.peer_entries.at(0).interval, 25u);
 }
 
 TEST_F(VehicleBroadcastTest, TwoVehiclesTwoPeersEachGetTheirOwnEvents)

@@ -115,7 +115,7 @@ TEST(SceneVehicle, StateRoundTripsInBothModesAndDefinitionIsTheLoadedText)
         transform.set_translation({1.0, 2.0, 3.0});
         c_scene_vehicle source(transform);
         source.load_from_text(two_bodies);
-        source.bodies.at(1)->transform.set_translation({5.0, 6.0, 7.0});
+        source.bodies.at(1)->motion.transform.set_translation({5.0, 6.0, 7.0});
         vx_archive writer(mode, true);
         vx_xml_node* node = writer.child_node(writer.root(), "state");
         source.serialise_state(writer, node, vehicle_state_transform);
@@ -128,7 +128,7 @@ TEST(SceneVehicle, StateRoundTripsInBothModesAndDefinitionIsTheLoadedText)
         ASSERT_TRUE(reader.load_input(bytes));
         target.serialise_state(reader, reader.child_node(reader.root(), "state"), vehicle_state_transform);
         EXPECT_DOUBLE_EQ(target.transform.translation().y, 2.0);
-        EXPECT_DOUBLE_EQ(target.bodies.at(1)->transform.translation().z, 7.0);
+        EXPECT_DOUBLE_EQ(target.bodies.at(1)->motion.transform.translation().z, 7.0);
     }
     c_scene_vehicle vehicle{vx_mat4d()};
     vehicle.load_from_text(one_block);

@@ -50,7 +50,7 @@ vx_array<std::uint8_t> body_state(const vx_vec3d& position, std::uint32_t flags 
 {
     c_scene_vehicle vehicle{vx_mat4d()};
     vehicle.load_from_text(vehicle_one_block);
-    vehicle.bodies.at(0)->transform.set_translation(position);
+    vehicle.bodies.at(0)->motion.transform.set_translation(position);
     vx_archive archive(e_archive_mode::binary, true);
     vehicle.serialise_state(archive, archive.root(), flags);
     vx_array<std::uint8_t> bytes;
@@ -255,7 +255,7 @@ TEST_P(VehicleClientSequence, EventsInOrderGiveTheState)
     if (test.state == vehicle_state_ready && test.bodies != 0)
     {
         // The last sync is the body's target; its own transform came from the states.
-        EXPECT_EQ(entry.vehicle->bodies.at(0)->target_value, 40);
+        EXPECT_EQ(entry.vehicle->bodies.at(0)->motion.target_tick, 40);
         vx_mat4d transform;
         EXPECT_TRUE(vehicles.get_body_transform(5, 0, transform));
         EXPECT_FALSE(vehicles.get_body_transform(5, 1, transform));
@@ -484,7 +484,7 @@ TEST(VehicleLocalContainer, EventsOfReadyVehiclesAreDroppedInOtherStates)
     const vx_array<std::uint8_t> damaged = bytes_of("\x40\x00\x00\x00 no stream");
     EXPECT_FALSE(vehicles.apply_sync_vehicle_physics(
         1, std::span<const std::uint8_t>(damaged.data(), damaged.size()), 3));
-    EXPECT_EQ(vehicles.get_entry(1)->vehicle->bodies.at(0)->target_value, 0);
+    EXPECT_EQ(vehicles.get_entry(1)->vehicle->bodies.at(0)->motion.target_tick, 0);
     vehicles.remove_all(physics);
 }
 
@@ -642,12 +642,12 @@ TEST_P(VehicleCarrierSearch, TheSmallestLargerBodyHoldingTheCentreCarries)
     const c_scene_vehicle_body& body = *first.bodies.at(0);
     if (test.carrier_vehicle == 0)
     {
-        EXPECT_EQ(body.carrier_compartment, nullptr);
+        EXPECT_EQ(body.host_compartment, nullptr);
         return;
     }
     const recording_vehicle& carrier = test.carrier_vehicle == 1 ? first : second;
-    EXPECT_EQ(body.carrier_compartment, carrier.bodies.at(test.carrier_body).get());
-    EXPECT_FLOAT_EQ(body.carrier_water_level, static_cast<float>(test.carrier_body) + 0.5f);
+    EXPECT_EQ(body.host_compartment, carrier.bodies.at(test.carrier_body).get());
+    EXPECT_FLOAT_EQ(body.host_water_level, static_cast<float>(test.carrier_body) + 0.5f);
 }
 
 INSTANTIATE_TEST_SUITE_P(
