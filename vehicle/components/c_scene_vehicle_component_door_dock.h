@@ -1,11 +1,33 @@
 #pragma once
-// c_scene_vehicle_component_door_dock: the door dock component (type 29). Only its type and cast so far.
+// c_scene_vehicle_component_door_dock: the docking door (type 29): the door with its dock ports,
+// the partner it is docked with and the joint that holds them.
 
 #include "vehicle/components/c_scene_vehicle_component_door.h"
+#include "engine/core/math/vx_vec.h"
+#include "engine/core/vx_ring_array.h"
+#include "vehicle/components/c_vehicle_logic_slot.h"
+
+#include <cstdint>
 
 class c_scene_vehicle_component_door_dock : public c_scene_vehicle_component_door
 {
 public:
     [[nodiscard]] e_vehicle_component_type get_type() const override;
     [[nodiscard]] c_scene_vehicle_component_door_dock* as_door_dock() override;
+
+    const void* hinge_constraint = nullptr;
+    c_scene_vehicle_component_door_dock* partner = nullptr;
+    const void* dock_joint = nullptr;
+    c_vehicle_logic_slot_input_bool input_attract;
+    c_vehicle_logic_slot_output_bool output_connect;
+    c_vehicle_logic_slot_input_bool input_data_bool;
+    c_vehicle_logic_slot_output_bool output_data_bool;
+    c_vehicle_logic_slot_input_f32 input_data_float;
+    c_vehicle_logic_slot_output_f32 output_data_float;
+    c_vehicle_logic_slot_input_composite composite_input;
+    c_vehicle_logic_slot_output_composite composite_output;
+    bool is_attract = false;
+    vx_vec3d dock_point;
+    vx_ring_array<c_scene_vehicle_component_door_dock*> points_in_reach;
+    vx_ring_array<c_scene_vehicle_component_door_dock*> runtime_points;
 };

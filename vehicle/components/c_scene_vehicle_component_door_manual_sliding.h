@@ -2,6 +2,7 @@
 // c_scene_vehicle_component_door_manual_sliding: the door manual sliding component (type 51). Only its type
 // and cast so far.
 
+#include "effects_audio/effects/sound_source.h"
 #include "vehicle/components/c_scene_vehicle_component_door.h"
 
 class c_scene_vehicle_component_door_manual_sliding : public c_scene_vehicle_component_door
@@ -9,4 +10,8 @@ class c_scene_vehicle_component_door_manual_sliding : public c_scene_vehicle_com
 public:
     [[nodiscard]] e_vehicle_component_type get_type() const override;
     [[nodiscard]] c_scene_vehicle_component_door_manual_sliding* as_door_manual_sliding() override;
+
+    bool is_open = false;
+    float open_factor = 0.0f;
+    sound_source door_sound;
 };

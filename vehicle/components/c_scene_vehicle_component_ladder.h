@@ -8,4 +8,7 @@ class c_scene_vehicle_component_ladder : public c_scene_vehicle_component_dynami
 public:
     [[nodiscard]] e_vehicle_component_type get_type() const override;
     [[nodiscard]] c_scene_vehicle_component_ladder* as_ladder() override;
+
+    // The character on the ladder; null when none.
+    const void* climbing_reference = nullptr;
 };

@@ -9,3 +9,8 @@ c_scene_vehicle_component_nuclear* c_scene_vehicle_component_nuclear::as_nuclear
 {
     return this;
 }
+
+c_scene_vehicle_component_nuclear::c_scene_vehicle_component_nuclear() = default;
+
+// Members go in reverse order: texts, sounds, ports, then the extended base.
+c_scene_vehicle_component_nuclear::~c_scene_vehicle_component_nuclear() = default;

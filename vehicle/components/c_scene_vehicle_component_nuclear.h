@@ -1,11 +1,42 @@
 #pragma once
-// c_scene_vehicle_component_nuclear: the nuclear component (type 54). Only its type and cast so far.
+// c_scene_vehicle_component_nuclear: the nuclear reactor component (type 54): reaction, control
+// rod and temperature state with its ports, built with their start values.
 
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
+#include "effects_audio/effects/sound_source.h"
+#include "engine/core/math/easing.h"
+#include "engine/core/vx_string.h"
+#include "vehicle/components/c_vehicle_logic_slot.h"
+
+#include <array>
+#include <cstdint>
 
 class c_scene_vehicle_component_nuclear : public c_scene_vehicle_component_extended_base
 {
 public:
     [[nodiscard]] e_vehicle_component_type get_type() const override;
     [[nodiscard]] c_scene_vehicle_component_nuclear* as_nuclear() override;
+
+    c_scene_vehicle_component_nuclear();
+    ~c_scene_vehicle_component_nuclear() override;
+
+    c_vehicle_logic_slot_output_f32 output_measure;
+    c_vehicle_logic_slot_output_f32 output_measure_2;
+    c_vehicle_logic_slot_input_bool on_off_input;
+    c_vehicle_logic_slot_input_f32 number_input;
+    float temp = 20.0f;
+    float react = 0.0f;
+    float react_next = 0.0f;
+    float insert = 0.0f;
+    float fuel_factor = 0.0f;
+    // -1: none.
+    std::int32_t runtime_index = -1;
+    bool runtime_flag = true;
+    const void* shared_handle = nullptr;
+    const void* second_reference = nullptr;
+    sound_source reactor_sound;
+    sound_source alarm_sound;
+    vx_string status_text;
+    c_math_blend_value<float> smoothed_temperature{20.0f, 16.0f, e_blend_mode_linear, e_blend_kind_power};
+    vx_ring_array<std::uint32_t> runtime_list;
 };

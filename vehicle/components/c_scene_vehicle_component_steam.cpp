@@ -9,3 +9,8 @@ c_scene_vehicle_component_steam* c_scene_vehicle_component_steam::as_steam()
 {
     return this;
 }
+
+c_scene_vehicle_component_steam::c_scene_vehicle_component_steam() = default;
+
+// Members go in reverse order: texts, sounds, ports, then the extended base.
+c_scene_vehicle_component_steam::~c_scene_vehicle_component_steam() = default;

@@ -1,11 +1,57 @@
 #pragma once
-// c_scene_vehicle_component_steam: the steam component (type 53). Only its type and cast so far.
+// c_scene_vehicle_component_steam: the steam component (type 53): boiler, coal and turbine state
+// with their ports, built with their start values. The ports are built empty; binding them is the
+// class's own step.
 
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
+#include "effects_audio/effects/sound_source.h"
+#include "engine/core/math/easing.h"
+#include "engine/core/vx_string.h"
+#include "vehicle/components/c_fluid_contents.h"
+#include "vehicle/components/c_vehicle_electric_slot.h"
+#include "vehicle/components/c_vehicle_fluid_slot.h"
+#include "vehicle/components/c_vehicle_logic_slot.h"
+#include "vehicle/components/c_vehicle_torque_slot.h"
+
+#include <array>
+#include <cstdint>
 
 class c_scene_vehicle_component_steam : public c_scene_vehicle_component_extended_base
 {
 public:
     [[nodiscard]] e_vehicle_component_type get_type() const override;
     [[nodiscard]] c_scene_vehicle_component_steam* as_steam() override;
+
+    c_scene_vehicle_component_steam();
+    ~c_scene_vehicle_component_steam() override;
+
+    std::array<c_vehicle_fluid_slot, 5> fluid_inputs;
+    c_vehicle_logic_slot_output_f32 output_measure;
+    c_vehicle_logic_slot_output_f32 output_measure_2;
+    c_vehicle_logic_slot_output_f32 output_measure_3;
+    c_vehicle_logic_slot_input_bool on_off_input;
+    c_vehicle_electric_slot input_electric;
+    c_vehicle_torque_slot torque_value_1;
+    c_vehicle_torque_slot torque_value_2;
+    float fluid_fill = 1.0f;
+    bool fluid_spawner_pending = true;
+    float coal_fill = 1.0f;
+    // -1: no filter.
+    std::int32_t ore_filter = -1;
+    float temperature = 20.0f;
+    float starting_rotation = 0.0f;
+    float coal_render_level = 0.0f;
+    float coal_life = 0.0f;
+    std::int32_t ignition_counter = 0;
+    c_fluid_contents contained_volume;
+    c_fluid_contents contained_volume_secondary;
+    double runtime_scale = 1.0;
+    // The fire effect stays detached on this headless build.
+    const void* fire_effect = nullptr;
+    c_math_blend_value<float> smoothed_temperature{20.0f, 16.0f, e_blend_mode_linear, e_blend_kind_power};
+    sound_source boiler_sound;
+    sound_source turbine_sound;
+    sound_source whistle_sound;
+    vx_string status_text;
+    std::array<float, 4> runtime_values{};
 };

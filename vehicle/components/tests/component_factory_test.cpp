@@ -1,4 +1,9 @@
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
+#include "vehicle/components/c_scene_vehicle_component_door_dock.h"
+#include "vehicle/components/c_scene_vehicle_component_inventory.h"
+#include "vehicle/components/c_scene_vehicle_component_microprocessor.h"
+#include "vehicle/components/c_scene_vehicle_component_nuclear.h"
+#include "vehicle/components/c_scene_vehicle_component_steam.h"
 #include "vehicle/components/c_vehicle_logic_slot.h"
 #include "vehicle/components/component_factory.h"
 #include "vehicle/components/testing/component_definition_builder.h"
@@ -89,6 +94,87 @@ TEST(ComponentFactory, DynamicComponentHasItsPortsRegistered)
     EXPECT_NE(dynamic->get_logic_slot(0)->as_input_bool(), nullptr);
     EXPECT_NE(dynamic->get_logic_slot(1)->as_output_f32(), nullptr);
     EXPECT_EQ(dynamic->get_electric_slot_count(), 1u);
+}
+
+TEST(ComponentFactoryDefaults, MicroprocessorHasADefaultDesignAndNoBridges)
+{
+    std::unique_ptr<c_scene_vehicle_component_base> component = create_component_by_type(37);
+    c_scene_vehicle_component_microprocessor* chip = component->as_microprocessor();
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->design.name, vx_string("Microcontroller"));
+    EXPECT_EQ(chip->design.description, vx_string("No description set."));
+    EXPECT_EQ(chip->design.width, 2u);
+    EXPECT_EQ(chip->design.length, 2u);
+    EXPECT_FLOAT_EQ(chip->design_mass(), 4.0f);
+    EXPECT_TRUE(chip->design.nodes.empty());
+    const std::uint32_t bridges = chip->on_off_inputs.size() + chip->on_off_outputs.size() +
+                                  chip->number_inputs.size() + chip->number_outputs.size() +
+                                  chip->composite_inputs.size() + chip->composite_outputs.size() +
+                                  chip->video_inputs.size() + chip->video_outputs.size() +
+                                  chip->audio_inputs.size() + chip->audio_outputs.size();
+    EXPECT_EQ(bridges, 0u);
+    EXPECT_FALSE(chip->has_property_blocks);
+    EXPECT_FALSE(chip->has_tooltip_or_script_blocks);
+    EXPECT_EQ(chip->update_phase, 0u);
+    // A large design weighs width x length without wrapping.
+    chip->design.width = 0x10000;
+    chip->design.length = 0x10000;
+    EXPECT_FLOAT_EQ(chip->design_mass(), 4294967296.0f);
+}
+
+TEST(ComponentFactoryDefaults, SteamAndNuclearStartAtTwentyDegrees)
+{
+    std::unique_ptr<c_scene_vehicle_component_base> steam_component = create_component_by_type(53);
+    const c_scene_vehicle_component_steam* steam = steam_component->as_steam();
+    ASSERT_NE(steam, nullptr);
+    EXPECT_FLOAT_EQ(steam->temperature, 20.0f);
+    EXPECT_FLOAT_EQ(steam->fluid_fill, 1.0f);
+    EXPECT_FLOAT_EQ(steam->coal_fill, 1.0f);
+    EXPECT_EQ(steam->ore_filter, -1);
+    EXPECT_TRUE(steam->fluid_spawner_pending);
+    EXPECT_FLOAT_EQ(steam->contained_volume.temp, 20.0f);
+    EXPECT_FLOAT_EQ(steam->contained_volume_secondary.temp, 20.0f);
+    EXPECT_FLOAT_EQ(steam->smoothed_temperature.get(), 20.0f);
+    EXPECT_FLOAT_EQ(steam->smoothed_temperature.duration, 16.0f);
+    EXPECT_FLOAT_EQ(steam->smoothed_temperature.overshoot, 1.7f);
+    EXPECT_EQ(steam->smoothed_temperature.degree, 2);
+    for (const c_vehicle_torque_slot* torque : {&steam->torque_value_1, &steam->torque_value_2})
+    {
+        EXPECT_FLOAT_EQ(torque->factor, 1.0f);
+        EXPECT_FLOAT_EQ(torque->ratio, 1.0f);
+        EXPECT_FLOAT_EQ(torque->coupling_limit, 1.0f);
+    }
+    EXPECT_EQ(steam->fire_effect, nullptr);
+
+    std::unique_ptr<c_scene_vehicle_component_base> nuclear_component = create_component_by_type(54);
+    const c_scene_vehicle_component_nuclear* nuclear = nuclear_component->as_nuclear();
+    ASSERT_NE(nuclear, nullptr);
+    EXPECT_FLOAT_EQ(nuclear->temp, 20.0f);
+    EXPECT_FLOAT_EQ(nuclear->react, 0.0f);
+    EXPECT_FLOAT_EQ(nuclear->fuel_factor, 0.0f);
+    EXPECT_EQ(nuclear->runtime_index, -1);
+    EXPECT_TRUE(nuclear->runtime_flag);
+    EXPECT_FLOAT_EQ(nuclear->smoothed_temperature.get(), 20.0f);
+    EXPECT_FLOAT_EQ(nuclear->smoothed_temperature.duration, 16.0f);
+}
+
+TEST(ComponentFactoryDefaults, InventoryHoldsNoItemAndDockIsUndocked)
+{
+    std::unique_ptr<c_scene_vehicle_component_base> component = create_component_by_type(32);
+    const c_scene_vehicle_component_inventory* inventory = component->as_inventory();
+    ASSERT_NE(inventory, nullptr);
+    EXPECT_EQ(inventory->item_data.item, 0);
+    EXPECT_EQ(inventory->item_data.uses, 0);
+    EXPECT_FALSE(inventory->item_data.is_active);
+    EXPECT_EQ(inventory->item_data.color, (vx_color{255, 255, 255, 255}));
+
+    std::unique_ptr<c_scene_vehicle_component_base> dock_component = create_component_by_type(29);
+    const c_scene_vehicle_component_door_dock* dock = dock_component->as_door_dock();
+    ASSERT_NE(dock, nullptr);
+    EXPECT_EQ(dock->partner, nullptr);
+    EXPECT_FALSE(dock->is_attract);
+    EXPECT_FALSE(dock->input_attract.value);
+    EXPECT_TRUE(dock->points_in_reach.empty());
 }
 
 } // namespace
