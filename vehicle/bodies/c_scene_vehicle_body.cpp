@@ -36,7 +36,8 @@ bool placed_cell(const c_scene_vehicle_component_base& component, const vx_vec3i
             return false;
         }
     }
-    cell = {static_cast<std::int32_t>(out[0]), static_cast<std::int32_t>(out[1]), static_cast<std::int32_t>(out[2])};
+    cell = {static_cast<std::int32_t>(out[0]), static_cast<std::int32_t>(out[1]),
+            static_cast<std::int32_t>(out[2])};
     return true;
 }
 
@@ -62,7 +63,8 @@ float usable_mass(float value, const c_component_definition* definition, vx_log_
         if (logged.insert(definition).second)
         {
             const std::string name = definition != nullptr ? std::string(definition->file_name.c_str()) : "";
-            log->write(("vehicle body: component \"" + name + "\" has an unusable mass; counted as 0\n").c_str());
+            log->write(
+                ("vehicle body: component \"" + name + "\" has an unusable mass; counted as 0\n").c_str());
         }
     }
     return 0.0f;
@@ -70,7 +72,8 @@ float usable_mass(float value, const c_component_definition* definition, vx_log_
 
 } // namespace
 
-const vx_ring_array<c_definition_voxel>& component_voxel_source(const c_scene_vehicle_component_base& component)
+const vx_ring_array<c_definition_voxel>&
+component_voxel_source(const c_scene_vehicle_component_base& component)
 {
     // The cast is not const: it only answers the class.
     auto& any = const_cast<c_scene_vehicle_component_base&>(component);
@@ -237,13 +240,16 @@ void c_scene_vehicle_body::compute_voxel_bounds(vx_aabbd& out) const
     {
         return;
     }
-    const auto lower = [](std::int32_t v) { return static_cast<double>(static_cast<float>(v) * 0.25f - 0.125f); };
-    const auto upper = [](std::int32_t v) { return static_cast<double>(static_cast<float>(v) * 0.25f + 0.125f); };
+    const auto lower = [](std::int32_t v)
+    { return static_cast<double>(static_cast<float>(v) * 0.25f - 0.125f); };
+    const auto upper = [](std::int32_t v)
+    { return static_cast<double>(static_cast<float>(v) * 0.25f + 0.125f); };
     out.min = {lower(min.x), lower(min.y), lower(min.z)};
     out.max = {upper(max.x), upper(max.y), upper(max.z)};
 }
 
-vx_vec3 c_scene_vehicle_body::compute_centre_of_mass(vx_vec3& centre, float& total_mass, vx_log_output* log) const
+vx_vec3 c_scene_vehicle_body::compute_centre_of_mass(vx_vec3& centre, float& total_mass,
+                                                     vx_log_output* log) const
 {
     float sum_mass = 0.0f;
     vx_vec3 sum;
@@ -252,7 +258,8 @@ vx_vec3 c_scene_vehicle_body::compute_centre_of_mass(vx_vec3& centre, float& tot
         c_scene_vehicle_component_base& component = *held;
         float m = 0.0f;
         vx_vec3 local;
-        if (const c_scene_vehicle_component_microprocessor* chip = component.as_microprocessor(); chip != nullptr)
+        if (const c_scene_vehicle_component_microprocessor* chip = component.as_microprocessor();
+            chip != nullptr)
         {
             m = usable_mass(chip->design_mass(), component.definition, log);
             vx_vec3 solid_sum;
@@ -294,7 +301,8 @@ vx_vec3 c_scene_vehicle_body::compute_centre_of_mass(vx_vec3& centre, float& tot
         // No mass to weigh by: the middle of the voxel box.
         vx_aabbd box;
         compute_voxel_bounds(box);
-        centre = vx_vec3(static_cast<float>((box.min.x + box.max.x) * 0.5), static_cast<float>((box.min.y + box.max.y) * 0.5),
+        centre = vx_vec3(static_cast<float>((box.min.x + box.max.x) * 0.5),
+                         static_cast<float>((box.min.y + box.max.y) * 0.5),
                          static_cast<float>((box.min.z + box.max.z) * 0.5));
     }
     return centre;
@@ -317,9 +325,8 @@ void c_scene_vehicle_body::wait_tick_task()
     }
 }
 
-c_scene_vehicle_body::threaded_tick_task::threaded_tick_task(c_scene_vehicle_body& body_,
-                                                             const vehicle_compartment_step_contexts& contexts_,
-                                                             bool run_wake_)
+c_scene_vehicle_body::threaded_tick_task::threaded_tick_task(
+    c_scene_vehicle_body& body_, const vehicle_compartment_step_contexts& contexts_, bool run_wake_)
     : body(&body_), contexts(contexts_), run_wake(run_wake_)
 {
 }

@@ -91,7 +91,10 @@ public:
     ~c_scene_vehicle_body();
 
     // ---- motion --------------------------------------------------------------------------
-    void set_target_transform(std::int32_t tick, const vx_mat4d& transform) { motion.set_target_transform(tick, transform); }
+    void set_target_transform(std::int32_t tick, const vx_mat4d& transform)
+    {
+        motion.set_target_transform(tick, transform);
+    }
     // The largest half extent of the voxel bounds.
     [[nodiscard]] double largest_half_extent() const;
 
@@ -126,7 +129,8 @@ public:
     // ---- tick task -----------------------------------------------------------------------
     // A new task for this body replaces the previous one (after waiting for it); the caller
     // posts it.
-    threaded_tick_task& replace_tick_task(const vehicle_compartment_step_contexts& contexts, bool run_wake = true);
+    threaded_tick_task& replace_tick_task(const vehicle_compartment_step_contexts& contexts,
+                                          bool run_wake = true);
     // Waits until no worker holds the current task; nothing without one.
     void wait_tick_task();
 
@@ -216,4 +220,5 @@ public:
 
 // The voxels a component occupies: a microcontroller's own list, else its definition's (empty
 // without a definition).
-[[nodiscard]] const vx_ring_array<c_definition_voxel>& component_voxel_source(const c_scene_vehicle_component_base& component);
+[[nodiscard]] const vx_ring_array<c_definition_voxel>&
+component_voxel_source(const c_scene_vehicle_component_base& component);

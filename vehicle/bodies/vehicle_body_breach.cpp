@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-vehicle_body_breach_side& vehicle_body_breach::find_or_add_side(vx_ring_array<vehicle_body_breach_side>& sides,
-                                                                std::int32_t key)
+vehicle_body_breach_side&
+vehicle_body_breach::find_or_add_side(vx_ring_array<vehicle_body_breach_side>& sides, std::int32_t key)
 {
     for (vehicle_body_breach_side& side : sides)
     {

@@ -2,8 +2,8 @@
 // c_scene_vehicle_component_inventory: the inventory component (type 32): the item it holds and
 // its electric input.
 
-#include "vehicle/components/c_scene_vehicle_component_extended_base.h"
 #include "engine/serialise/formats/c_inventory_slot.h"
+#include "vehicle/components/c_scene_vehicle_component_extended_base.h"
 #include "vehicle/components/c_vehicle_electric_slot.h"
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 // c_scene_vehicle_component_light_dynamic: the light dynamic component (type 11). Only its type so far.
 
 #include "effects_audio/effects/sound_source.h"
-#include "vehicle/components/c_vehicle_logic_slot.h"
 #include "vehicle/components/c_scene_vehicle_component_light.h"
+#include "vehicle/components/c_vehicle_logic_slot.h"
 
 class c_scene_vehicle_component_light_dynamic : public c_scene_vehicle_component_light
 {

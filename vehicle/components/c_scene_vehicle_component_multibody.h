@@ -10,7 +10,10 @@ public:
     [[nodiscard]] c_scene_vehicle_component_multibody* as_multibody() override;
 
     // The part in the second body (not owned); null until the vehicle creates it.
-    [[nodiscard]] c_scene_vehicle_component_base* get_secondary_component() const { return secondary_component; }
+    [[nodiscard]] c_scene_vehicle_component_base* get_secondary_component() const
+    {
+        return secondary_component;
+    }
 
     c_scene_vehicle_component_base* secondary_component = nullptr;
 };

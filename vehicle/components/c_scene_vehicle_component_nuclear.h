@@ -2,10 +2,10 @@
 // c_scene_vehicle_component_nuclear: the nuclear reactor component (type 54): reaction, control
 // rod and temperature state with its ports, built with their start values.
 
-#include "vehicle/components/c_scene_vehicle_component_extended_base.h"
 #include "effects_audio/effects/sound_source.h"
 #include "engine/core/math/easing.h"
 #include "engine/core/vx_string.h"
+#include "vehicle/components/c_scene_vehicle_component_extended_base.h"
 #include "vehicle/components/c_vehicle_logic_slot.h"
 
 #include <array>

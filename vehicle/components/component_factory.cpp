@@ -1,5 +1,6 @@
 #include "vehicle/components/component_factory.h"
 
+#include "game/definitions/c_component_definition.h"
 #include "vehicle/components/c_scene_vehicle_component_basic.h"
 #include "vehicle/components/c_scene_vehicle_component_basic_dynamic.h"
 #include "vehicle/components/c_scene_vehicle_component_block.h"
@@ -13,6 +14,7 @@
 #include "vehicle/components/c_scene_vehicle_component_door_dock.h"
 #include "vehicle/components/c_scene_vehicle_component_door_manual.h"
 #include "vehicle/components/c_scene_vehicle_component_door_manual_sliding.h"
+#include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
 #include "vehicle/components/c_scene_vehicle_component_electric.h"
 #include "vehicle/components/c_scene_vehicle_component_engine.h"
 #include "vehicle/components/c_scene_vehicle_component_fire.h"
@@ -58,8 +60,6 @@
 #include "vehicle/components/c_scene_vehicle_component_wheel.h"
 #include "vehicle/components/c_scene_vehicle_component_wheel_advanced.h"
 #include "vehicle/components/c_scene_vehicle_component_winch.h"
-#include "game/definitions/c_component_definition.h"
-#include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
 
 #include <array>
 

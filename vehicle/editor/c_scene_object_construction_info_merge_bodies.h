@@ -14,7 +14,7 @@ class c_scene_object_construction_info_merge_bodies final : public c_scene_objec
 public:
     c_scene_object_construction_info_merge_bodies() = default;
     c_scene_object_construction_info_merge_bodies(std::int32_t kept_body_id_, std::int32_t merged_body_id_,
-                                                   const vx_ring_array<vx_vec3i>& voxel_positions_)
+                                                  const vx_ring_array<vx_vec3i>& voxel_positions_)
         : kept_body_id(kept_body_id_), merged_body_id(merged_body_id_), voxel_positions(voxel_positions_)
     {
     }

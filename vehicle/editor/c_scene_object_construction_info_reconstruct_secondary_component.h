@@ -9,7 +9,8 @@
 
 class c_scene_vehicle_component_base;
 
-class c_scene_object_construction_info_reconstruct_secondary_component final : public c_scene_object_construction_info
+class c_scene_object_construction_info_reconstruct_secondary_component final
+    : public c_scene_object_construction_info
 {
 public:
     c_scene_object_construction_info_reconstruct_secondary_component() = default;

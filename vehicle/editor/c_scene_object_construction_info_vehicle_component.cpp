@@ -36,13 +36,14 @@ bool c_scene_object_construction_info_vehicle_component::construct_from_componen
     {
         const c_scene_vehicle_component_base& secondary = *multibody->get_secondary_component();
         secondary_body_id = static_cast<std::int32_t>(secondary.body_id);
-        secondary_info = vx_make_shared<c_scene_object_construction_info_reconstruct_secondary_component>(secondary);
+        secondary_info =
+            vx_make_shared<c_scene_object_construction_info_reconstruct_secondary_component>(secondary);
     }
     // The snapshot format grows with what is written.
     vx_archive archive(e_archive_mode::binary, true, e_binary_format::snapshot);
     archive.serialise_child(
-        archive.root(), "", [&](vx_xml_node* element) { component->serialise(configuration_flags, archive, element); },
-        false);
+        archive.root(), "",
+        [&](vx_xml_node* element) { component->serialise(configuration_flags, archive, element); }, false);
     if (archive.overrun() || !archive.copy_output(configuration))
     {
         configuration = vx_array<std::uint8_t>();
@@ -60,6 +61,7 @@ bool c_scene_object_construction_info_vehicle_component::apply_configuration(
         return false;
     }
     archive.serialise_child(archive.root(), "",
-                            [&](vx_xml_node* element) { component.serialise(configuration_flags, archive, element); });
+                            [&](vx_xml_node* element)
+                            { component.serialise(configuration_flags, archive, element); });
     return !archive.overrun();
 }

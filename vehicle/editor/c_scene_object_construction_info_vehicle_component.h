@@ -35,8 +35,10 @@ public:
 
     c_scene_object_construction_info_vehicle_component() = default;
     // Copies every member; the configuration into a new buffer; the secondary info is shared.
-    c_scene_object_construction_info_vehicle_component(const c_scene_object_construction_info_vehicle_component& other);
-    c_scene_object_construction_info_vehicle_component& operator=(c_scene_object_construction_info_vehicle_component&&) = default;
+    c_scene_object_construction_info_vehicle_component(
+        const c_scene_object_construction_info_vehicle_component& other);
+    c_scene_object_construction_info_vehicle_component&
+    operator=(c_scene_object_construction_info_vehicle_component&&) = default;
 
     // Takes definition, placement, orientation and body id of the component, the secondary
     // part's info when it has one, and its configuration. A null component leaves the info

@@ -53,7 +53,8 @@ vx_vec3 solid_centre(const c_component_definition& definition)
     return solid == 0 ? vx_vec3() : sum * (1.0f / static_cast<float>(solid));
 }
 
-c_component_definition make_definition(std::int32_t type, std::initializer_list<voxel_spec> voxels, float mass = 1.0f)
+c_component_definition make_definition(std::int32_t type, std::initializer_list<voxel_spec> voxels,
+                                       float mass = 1.0f)
 {
     c_component_definition definition;
     definition.type = type;
@@ -82,8 +83,8 @@ class BodyGrid : public ::testing::Test
 {
 protected:
     // A component of the definition's class at the position and turn; added when asked.
-    std::unique_ptr<c_scene_vehicle_component_base> make(c_component_definition& definition, const vx_vec3i& position,
-                                                         const vx_mat3i& turn = k_identity)
+    std::unique_ptr<c_scene_vehicle_component_base>
+    make(c_component_definition& definition, const vx_vec3i& position, const vx_mat3i& turn = k_identity)
     {
         std::unique_ptr<c_scene_vehicle_component_base> component =
             create_component(definition, {position, &body}, 0);
@@ -131,15 +132,16 @@ TEST_P(BodyGridPlacement, ComponentIsPlacedWholeOrNotAtAll)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BodyGridPlacement,
-    ::testing::Values(placement_case{"UpperEdgeAfterATurn", {255, 254, 0}, k_quarter_turn_z, true},
-                      placement_case{"PastUpperEdgeAfterATurn", {255, 255, 0}, k_quarter_turn_z, false},
-                      placement_case{"LowerEdgeMirrored", {-254, -255, -255}, k_mirror_x, true},
-                      placement_case{"PastLowerEdgeMirrored", {-255, 0, 0}, k_mirror_x, false},
-                      placement_case{"UpperEdgeUnturned", {254, 255, 255}, k_identity, true},
-                      placement_case{"PastUpperEdgeUnturned", {255, 0, 0}, k_identity, false},
-                      placement_case{"FilePositionAtTheLimitOfItsType", {INT_MAX, 0, 0}, k_identity, false},
-                      placement_case{"FilePositionAtTheLowestValue", {INT_MIN, INT_MIN, INT_MIN}, k_mirror_x, false},
-                      placement_case{"TurnedPastTheLimitOfItsType", {0, INT_MAX, 0}, k_quarter_turn_z, false}),
+    ::testing::Values(
+        placement_case{"UpperEdgeAfterATurn", {255, 254, 0}, k_quarter_turn_z, true},
+        placement_case{"PastUpperEdgeAfterATurn", {255, 255, 0}, k_quarter_turn_z, false},
+        placement_case{"LowerEdgeMirrored", {-254, -255, -255}, k_mirror_x, true},
+        placement_case{"PastLowerEdgeMirrored", {-255, 0, 0}, k_mirror_x, false},
+        placement_case{"UpperEdgeUnturned", {254, 255, 255}, k_identity, true},
+        placement_case{"PastUpperEdgeUnturned", {255, 0, 0}, k_identity, false},
+        placement_case{"FilePositionAtTheLimitOfItsType", {INT_MAX, 0, 0}, k_identity, false},
+        placement_case{"FilePositionAtTheLowestValue", {INT_MIN, INT_MIN, INT_MIN}, k_mirror_x, false},
+        placement_case{"TurnedPastTheLimitOfItsType", {0, INT_MAX, 0}, k_quarter_turn_z, false}),
     [](const ::testing::TestParamInfo<placement_case>& info) { return info.param.name; });
 
 TEST_F(BodyGrid, OverlapLeavesTheFirstComponentAndBothLists)
@@ -194,10 +196,13 @@ TEST_F(BodyGrid, LookupOutsideTheGridFindsNothing)
 
 TEST_F(BodyGrid, InsertVoxelRefusesCellsOutsideTheLimits)
 {
-    EXPECT_TRUE(body.insert_voxel(vx_owned_ptr<c_vehicle_voxel>(new c_vehicle_voxel{nullptr, -255, 255, 0, 1})));
+    EXPECT_TRUE(
+        body.insert_voxel(vx_owned_ptr<c_vehicle_voxel>(new c_vehicle_voxel{nullptr, -255, 255, 0, 1})));
     // -256 lies inside the tree but outside the limits.
-    EXPECT_FALSE(body.insert_voxel(vx_owned_ptr<c_vehicle_voxel>(new c_vehicle_voxel{nullptr, -256, 0, 0, 1})));
-    EXPECT_FALSE(body.insert_voxel(vx_owned_ptr<c_vehicle_voxel>(new c_vehicle_voxel{nullptr, 0, 0, 256, 1})));
+    EXPECT_FALSE(
+        body.insert_voxel(vx_owned_ptr<c_vehicle_voxel>(new c_vehicle_voxel{nullptr, -256, 0, 0, 1})));
+    EXPECT_FALSE(
+        body.insert_voxel(vx_owned_ptr<c_vehicle_voxel>(new c_vehicle_voxel{nullptr, 0, 0, 256, 1})));
     EXPECT_EQ(body.occupied_voxel_count(), 1u);
 }
 
@@ -272,7 +277,8 @@ TEST_F(BodyGrid, ForeignComponentIsNotRemoved)
     ASSERT_NE(own, nullptr);
     // The same cells in another body.
     c_scene_vehicle_body other;
-    std::unique_ptr<c_scene_vehicle_component_base> foreign = create_component(handle, {{0, 0, 0}, &other}, 0);
+    std::unique_ptr<c_scene_vehicle_component_base> foreign =
+        create_component(handle, {{0, 0, 0}, &other}, 0);
     c_scene_vehicle_component_base* foreign_raw = foreign.get();
     ASSERT_TRUE(other.add_component(foreign));
 
@@ -370,7 +376,8 @@ INSTANTIATE_TEST_SUITE_P(
         mass_case{"Empty", {}, {0.0f, 0.0f, 0.0f}, 0.0f},
         mass_case{"OneBlock", {{0, {{{0, 0, 0}}}, 2.0f, {4, 0, -8}, k_identity}}, {1.0f, 0.0f, -2.0f}, 2.0f},
         mass_case{"UnequalMasses",
-                  {{0, {{{0, 0, 0}}}, 1.0f, {0, 0, 0}, k_identity}, {0, {{{0, 0, 0}}}, 3.0f, {4, 0, 0}, k_identity}},
+                  {{0, {{{0, 0, 0}}}, 1.0f, {0, 0, 0}, k_identity},
+                   {0, {{{0, 0, 0}}}, 3.0f, {4, 0, 0}, k_identity}},
                   {0.75f, 0.0f, 0.0f},
                   4.0f},
         // Solid voxels at x 0 and 2 (the one at 1 is not solid): local centre (0.25, 0, 0).
@@ -378,7 +385,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {{0, {{{0, 0, 0}}, {{1, 0, 0}, 0}, {{2, 0, 0}}}, 2.0f, {0, 0, 0}, k_quarter_turn_z}},
                   {0.0f, 0.25f, 0.0f},
                   2.0f},
-        mass_case{"Mirrored", {{0, {{{0, 0, 0}}, {{2, 0, 0}}}, 1.0f, {8, 0, 0}, k_mirror_x}}, {1.75f, 0.0f, 0.0f}, 1.0f},
+        mass_case{"Mirrored",
+                  {{0, {{{0, 0, 0}}, {{2, 0, 0}}}, 1.0f, {8, 0, 0}, k_mirror_x}},
+                  {1.75f, 0.0f, 0.0f},
+                  1.0f},
         // A 2 x 3 design weighs 6 whatever its definition says; its solid voxels are its own.
         mass_case{"Microcontroller",
                   {{37, {{{0, 0, 0}}, {{1, 0, 0}}, {{0, 0, 2}, 0}}, 100.0f, {0, 4, 0}, k_quarter_turn_z}},
@@ -386,7 +396,8 @@ INSTANTIATE_TEST_SUITE_P(
                   6.0f},
         // No mass to weigh by: the middle of the voxel box, finite.
         mass_case{"ZeroTotalMass",
-                  {{0, {{{0, 0, 0}}}, 0.0f, {0, 0, 0}, k_identity}, {0, {{{0, 0, 0}}}, 0.0f, {4, 2, 0}, k_identity}},
+                  {{0, {{{0, 0, 0}}}, 0.0f, {0, 0, 0}, k_identity},
+                   {0, {{{0, 0, 0}}}, 0.0f, {4, 2, 0}, k_identity}},
                   {0.5f, 0.25f, 0.0f},
                   0.0f}),
     [](const ::testing::TestParamInfo<mass_case>& info) { return info.param.name; });
@@ -395,12 +406,14 @@ TEST(BodyCentreOfMassInput, UnusableMassCountsAsZeroAndIsLoggedOncePerDefinition
 {
     c_scene_vehicle_body body;
     c_component_definition weighed = make_definition(0, {{{0, 0, 0}}}, 2.0f);
-    c_component_definition broken = make_definition(0, {{{0, 0, 0}}}, std::numeric_limits<float>::quiet_NaN());
+    c_component_definition broken =
+        make_definition(0, {{{0, 0, 0}}}, std::numeric_limits<float>::quiet_NaN());
     c_component_definition negative = make_definition(0, {{{0, 0, 0}}}, -5.0f);
     broken.file_name = vx_string("broken.xml");
     for (auto [definition, x] : {std::pair{&weighed, 0}, {&broken, 4}, {&broken, 8}, {&negative, 12}})
     {
-        std::unique_ptr<c_scene_vehicle_component_base> component = create_component(*definition, {{x, 0, 0}, &body}, 0);
+        std::unique_ptr<c_scene_vehicle_component_base> component =
+            create_component(*definition, {{x, 0, 0}, &body}, 0);
         ASSERT_TRUE(body.add_component(component));
     }
     captured_log log;

@@ -1,5 +1,5 @@
-#include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
 #include "vehicle/components/c_scene_vehicle_component_door_dock.h"
+#include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
 #include "vehicle/components/c_scene_vehicle_component_inventory.h"
 #include "vehicle/components/c_scene_vehicle_component_microprocessor.h"
 #include "vehicle/components/c_scene_vehicle_component_nuclear.h"
@@ -26,7 +26,8 @@ TEST(ComponentFactory, BothEntryPointsBuildTheSameClass)
     {
         SCOPED_TRACE(id);
         std::unique_ptr<c_scene_vehicle_component_base> by_type = create_component_by_type(id);
-        c_component_definition definition = component_definition_builder(static_cast<std::int32_t>(id)).take();
+        c_component_definition definition =
+            component_definition_builder(static_cast<std::int32_t>(id)).take();
         std::unique_ptr<c_scene_vehicle_component_base> by_definition =
             create_component(definition, {{0, 0, 0}, nullptr}, 0);
         if (id == 15 || id == 23)
@@ -68,7 +69,8 @@ TEST(ComponentFactory, BlockIsPlacedWithEveryColourUnset)
     EXPECT_EQ(block->body_id, 42u);
     EXPECT_EQ(block->orientation, vx_mat3i());
     EXPECT_TRUE(block->has_valid_orientation());
-    for (std::uint32_t colour : {block->color_base, block->color_base_2, block->color_base_3, block->color_additive})
+    for (std::uint32_t colour :
+         {block->color_base, block->color_base_2, block->color_base_3, block->color_additive})
     {
         EXPECT_EQ(colour, 0xFFFFFFFFu);
     }

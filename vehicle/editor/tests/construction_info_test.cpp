@@ -38,7 +38,8 @@ protected:
     std::unique_ptr<c_scene_vehicle_component_base> multibody_with_part(std::uint32_t flags)
     {
         definition = component_definition_builder(7, flags).take();
-        std::unique_ptr<c_scene_vehicle_component_base> component = create_component(definition, {{1, 2, 3}, nullptr}, 4);
+        std::unique_ptr<c_scene_vehicle_component_base> component =
+            create_component(definition, {{1, 2, 3}, nullptr}, 4);
         secondary = create_component(part_definition, {{0, 0, 0}, nullptr}, 9);
         secondary->color_base = 0x11111111;
         secondary->color_base_2 = 0x22222222;
@@ -48,10 +49,8 @@ protected:
     }
 
     c_component_definition definition;
-    c_component_definition part_definition = component_definition_builder(0)
-                                                 .surface({0, 0, 0}, 0)
-                                                 .surface({0, 0, 0}, 2)
-                                                 .take();
+    c_component_definition part_definition =
+        component_definition_builder(0).surface({0, 0, 0}, 0).surface({0, 0, 0}, 2).take();
     std::unique_ptr<c_scene_vehicle_component_base> secondary;
 };
 
@@ -98,7 +97,8 @@ TEST_F(MultibodyInfo, WithoutTheSecondaryFlagThereIsNoSecondaryInfo)
 TEST(VehicleComponentInfo, ConfigurationReadsBackIntoANewComponent)
 {
     c_component_definition definition = component_definition_builder(22).surface({0, 0, 0}, 0).take();
-    std::unique_ptr<c_scene_vehicle_component_base> source = create_component(definition, {{3, 4, 5}, nullptr}, 1);
+    std::unique_ptr<c_scene_vehicle_component_base> source =
+        create_component(definition, {{3, 4, 5}, nullptr}, 1);
     source->as_dynamic_base()->custom_name = vx_string("Bilge pump");
     // The record keeps colours opaque.
     source->color_base = 0xFF223344;
