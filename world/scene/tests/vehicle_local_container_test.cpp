@@ -133,9 +133,17 @@ TEST(VehicleLocalContainer, WorkersRunWhileItLivesAndTheWorkerlessFormStartsNone
         c_vehicle_local_container vehicles;
         ASSERT_TRUE(vehicles.has_workers());
         vehicles.priority_task.wait();
-        const auto during = thread_names();
-        EXPECT_EQ(count_of(during, "vehicle_save"), count_of(before, "vehicle_save") + 1);
-        EXPECT_EQ(count_of(during, "vehicle_tick"), count_of(before, "vehicle_tick") + 1);
+        // A new thread names itself once it first runs, which a loaded machine may delay.
+        const auto named = [&]
+        {
+            const auto during = thread_names();
+            return count_of(during, "vehicle_save") == count_of(before, "vehicle_save") + 1 &&
+                   count_of(during, "vehicle_tick") == count_of(before, "vehicle_tick") + 1;
+        };
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!named() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(named());
     }
     {
         c_vehicle_local_container vehicles(false);
