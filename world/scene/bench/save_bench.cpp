@@ -17,7 +17,7 @@ void fill_world(c_scene& scene)
     for (std::uint32_t i = 1; i <= 500; ++i)
     {
         auto& record = scene.vehicle_registry.records.push_back(vx_make_owned<vehicle_registry_record>());
-        record->vehicle_id = i;
+        record->id = i;
         record->transponders.emplace_back().vehicle_global_id = i;
     }
     for (int i = 0; i < 3000; ++i)
