@@ -67,6 +67,11 @@ void c_scene_server_hooks::set_clock_counter(std::uint32_t counter)
     m_scene->game_data.weather = counter;
 }
 
+void c_scene_server_hooks::update_vehicle_records()
+{
+    m_scene->vehicle_registry.update_from_vehicles(m_scene->vehicles);
+}
+
 void c_scene_server_hooks::wait_physics_step()
 {
     if (std::optional<std::uint64_t> sample = m_scene->wait_physics_step())

@@ -39,6 +39,8 @@ public:
     void set_clock_counter(std::uint32_t counter) override;
 
     void wait_physics_step() override;
+    // Step 14: the registry records of ready vehicles follow them.
+    void update_vehicle_records() override;
     [[nodiscard]] std::optional<vx_mat4d> vehicle_body_transform(std::uint32_t vehicle_id,
                                                                  std::uint32_t body) const override;
     // Posts the load of a client entry that waits for its data.

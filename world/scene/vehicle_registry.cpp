@@ -146,6 +146,27 @@ void vehicle_registry::discard_vehicle(vx_fair_mutex& file_lock, vehicle_registr
     }
 }
 
+void vehicle_registry::update_from_vehicles(c_vehicle_local_container& container)
+{
+    for (const vx_owned_ptr<vehicle_local_entry>& entry : container.entries)
+    {
+        if (!entry->is_ready_with_bodies())
+            continue;
+        vehicle_registry_record* record = find(entry->vehicle_id);
+        if (record == nullptr)
+            continue;
+        const c_scene_vehicle& vehicle = *entry->vehicle;
+        // The vehicle keeps no tile offset of its own yet: the record's stays.
+        record->transform = vehicle.transform;
+        vx_aabbd bounds;
+        if (vehicle.compute_local_bounds(bounds))
+            record->bounds = bounds;
+        if (vehicle.is_static)
+            record->is_static = 1;
+        entry->no_sleep = record->is_no_sleep;
+    }
+}
+
 std::vector<vehicle_debug_box> vehicle_registry::draw_debug_bounds(const vx_vec3d& camera_position,
                                                                    std::uint32_t view_flags) const
 {

@@ -107,6 +107,11 @@ public:
     [[nodiscard]] std::vector<vehicle_debug_box> draw_debug_bounds(const vx_vec3d& camera_position,
                                                                    std::uint32_t view_flags) const;
 
+    // Each ready entry with bodies copies its vehicle's transform and own-space bounds into the
+    // first record of its id and sets the record's is_static when the vehicle is static (never
+    // cleared); the entry's no_sleep follows the record's is_no_sleep.
+    void update_from_vehicles(c_vehicle_local_container& container);
+
     // "vehicle_data" with one "vehicle" per record; XML reading appends, binary replaces.
     void serialise(vx_archive& archive, vx_xml_node* node);
 };

@@ -351,3 +351,44 @@ TEST(VehicleRegistryDebug, BoundsSelectionByDistanceFlagAndEntry)
     }
     EXPECT_EQ(next, boxes.size());
 }
+
+// ---- per-tick refresh -------------------------------------------------------------------------
+
+TEST(VehicleRegistryRefresh, ReadyVehiclesUpdateTheFirstRecordOfTheirId)
+{
+    vehicle_registry registry;
+    c_vehicle_local_container vehicles(false);
+    vehicle_registry_record& first = registry.add_record(vx_mat4d{});
+    vehicle_registry_record& twin = *registry.records.push_back(vx_make_owned<vehicle_registry_record>());
+    twin.id = first.id;
+    vehicle_registry_record& waiting = registry.add_record(vx_mat4d{});
+    first.is_static = 1;
+    first.is_no_sleep = 1;
+
+    vehicle_local_entry* ready = add_ready_vehicle(vehicles, first.id, {10.0, 2.0, -4.0});
+    ASSERT_NE(ready, nullptr);
+    vehicle_local_entry* loading = add_ready_vehicle(vehicles, waiting.id, {50.0, 0.0, 0.0});
+    ASSERT_NE(loading, nullptr);
+    loading->state = vehicle_state_loading;
+    ready->vehicle->is_static = false;
+
+    registry.update_from_vehicles(vehicles);
+    EXPECT_EQ(first.transform.column3(3).x, 10.0);
+    EXPECT_EQ(first.transform.column3(3).z, -4.0);
+    // Own space: the one voxel at the origin.
+    EXPECT_EQ(first.bounds.min.x, -0.125);
+    EXPECT_EQ(first.bounds.max.y, 0.125);
+    // Set by the vehicle, never cleared by it.
+    EXPECT_EQ(first.is_static, 1);
+    EXPECT_EQ(ready->no_sleep, 1);
+    EXPECT_EQ(twin.transform.column3(3).x, 0.0);
+    EXPECT_EQ(waiting.transform.column3(3).x, 0.0);
+
+    // A static vehicle sets the flag of its record.
+    vehicle_registry_record& other = registry.add_record(vx_mat4d{});
+    ASSERT_NE(add_ready_vehicle(vehicles, other.id, {}), nullptr);
+    vehicles.get_entry(other.id)->vehicle->is_static = true;
+    registry.update_from_vehicles(vehicles);
+    EXPECT_EQ(other.is_static, 1);
+    EXPECT_EQ(vehicles.get_entry(other.id)->no_sleep, 0);
+}
