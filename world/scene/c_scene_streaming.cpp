@@ -1,5 +1,7 @@
 #include "world/scene/c_scene_streaming.h"
 
+#include "world/scene/c_scene_peer_session.h"
+
 #include "engine/core/bin_file.h"
 #include "net/messages/byte_array_compression.h"
 #include "world/scene/c_vehicle_local_container.h"
@@ -52,6 +54,30 @@ bool is_peer_observer(const streaming_peer& peer)
 }
 
 } // namespace
+
+vx_vec2i c_scene_peer::tile_cell() const
+{
+    const vx_vec3d position = streaming_position();
+    if (!is_finite(position) || std::fabs(position.x) > 1e12 || std::fabs(position.z) > 1e12)
+        return {};
+    return {static_cast<std::int32_t>(std::lround(position.x / 1000.0)),
+            static_cast<std::int32_t>(std::lround(position.z / 1000.0))};
+}
+
+std::vector<streaming_peer> streaming_peers_of(c_scene_peer_session& session)
+{
+    std::vector<streaming_peer> peers;
+    for (std::uint32_t i = 0; i < session.peer_count(); ++i)
+    {
+        const c_scene_peer& peer = session.peer_at(i);
+        if (!peer.is_joined())
+            continue;
+        const vx_vec2i tile = peer.tile_cell();
+        peers.push_back(
+            {peer.peer_id(), peer.character() != nullptr, peer.streaming_position(), tile.x, tile.y});
+    }
+    return peers;
+}
 
 void streaming_group::add_vehicle_record(vehicle_registry_record& record)
 {

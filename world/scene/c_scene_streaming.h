@@ -13,8 +13,10 @@
 #include <cfloat>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 class c_component_definition_library;
+class c_scene_peer_session;
 class c_game_data;
 class c_vehicle_local_container;
 class vehicle_registry;
@@ -43,6 +45,9 @@ struct streaming_peer
     std::int32_t tile_x = 0;
     std::int32_t tile_z = 0;
 };
+
+// The joined peers of the session with their streaming positions and tiles.
+[[nodiscard]] std::vector<streaming_peer> streaming_peers_of(c_scene_peer_session& session);
 
 // What one streaming step works on.
 struct streaming_context

@@ -4,7 +4,9 @@
 #include "engine/core/folders.h"
 #include "engine/core/tests/temp_user_folder.h"
 #include "engine/physics/vx_physics_scene.h"
+#include "world/objects/c_object_record.h"
 #include "world/scene/c_vehicle_local_container.h"
+#include "world/scene/tests/fake_scene_session.h"
 #include "world/scene/tests/vehicle_fixtures.h"
 #include "world/scene/vehicle_registry.h"
 
@@ -207,6 +209,39 @@ TEST_F(SceneStreaming, UnloadGroupNearAPlayerGivesBackWhatStaysBelowTheForcedDis
     ASSERT_EQ(streaming.unloading_groups.size(), 1u);
     ASSERT_EQ(streaming.unloading_groups.at(0)->vehicles.size(), 1u);
     EXPECT_EQ(streaming.unloading_groups.at(0)->vehicles.at(0), &far);
+}
+
+TEST_F(SceneStreaming, JoinedPeersWithCharactersLoadNearbyRecordsIntoTheContainer)
+{
+    fake_session session;
+    c_object_record character;
+    fake_peer& player = session.add(2, "Diver");
+    player.record = &character;
+    player.position = {1499.0, 3.0, -2501.0};
+    fake_peer& server = session.add(0, "host");
+    server.record = &character;
+    fake_peer& lost = session.add(5, "Lost");
+    lost.record = &character;
+    lost.position = {std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0};
+    session.add(6, "Loading").joined = false;
+
+    peers = streaming_peers_of(session);
+    ASSERT_EQ(peers.size(), 3u);
+    EXPECT_EQ(peers[0].tile_x, 1);
+    EXPECT_EQ(peers[0].tile_z, -3);
+    EXPECT_TRUE(peers[0].has_character);
+    EXPECT_EQ(peers[2].tile_x, 0);
+
+    c_vehicle_local_container workers;
+    vehicle_registry_record& near = record_at(1500.0, -2400.0);
+    vehicle_registry_record& far = record_at(-1500.0);
+    streaming.update({peers, registry, workers, lock, &physics, nullptr, nullptr});
+    ASSERT_NE(near.entry, nullptr);
+    EXPECT_EQ(workers.get_entry(near.id), near.entry);
+    EXPECT_EQ(near.entry->state, vehicle_state_loading);
+    EXPECT_EQ(near.load_state, 2);
+    EXPECT_EQ(far.entry, nullptr);
+    workers.remove_all(physics);
 }
 
 } // namespace
