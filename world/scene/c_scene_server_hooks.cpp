@@ -78,8 +78,14 @@ void c_scene_server_hooks::vehicle_streaming_update()
     if (!m_built || !m_peers)
         return;
     const std::vector<streaming_peer> peers = streaming_peers_of(*m_peers);
-    m_scene->streaming.update({peers, m_scene->vehicle_registry, m_scene->vehicles, m_platform->file_lock(),
-                               &m_scene->physics, &m_scene->game_data, &m_scene->definitions});
+    m_scene->streaming.update({peers,
+                               m_scene->vehicle_registry,
+                               m_scene->vehicles,
+                               m_platform->file_lock(),
+                               &m_scene->physics,
+                               &m_scene->game_data,
+                               &m_scene->definitions,
+                               {}});
 }
 
 void c_scene_server_hooks::wait_physics_step()

@@ -79,12 +79,20 @@ std::vector<streaming_peer> streaming_peers_of(c_scene_peer_session& session)
     return peers;
 }
 
-void streaming_group::add_vehicle_record(vehicle_registry_record& record)
+void streaming_group::add_vehicle_record(vehicle_registry_record& record, const streaming_rope_bounds& ropes)
 {
     vehicles.push_back(&record);
-    const vx_aabbd box = record_world_bounds(record);
+    vx_aabbd box = record_world_bounds(record);
     if (!is_finite(box))
         return;
+    vx_aabbd rope_box;
+    if (ropes && ropes(record.id, rope_box) && is_finite(rope_box))
+    {
+        box.min = {std::min(box.min.x, rope_box.min.x), std::min(box.min.y, rope_box.min.y),
+                   std::min(box.min.z, rope_box.min.z)};
+        box.max = {std::max(box.max.x, rope_box.max.x), std::max(box.max.y, rope_box.max.y),
+                   std::max(box.max.z, rope_box.max.z)};
+    }
     bounds.min = {std::min(bounds.min.x, box.min.x - margin), std::min(bounds.min.y, box.min.y - margin),
                   std::min(bounds.min.z, box.min.z - margin)};
     bounds.max = {std::max(bounds.max.x, box.max.x + margin), std::max(bounds.max.y, box.max.y + margin),
@@ -126,7 +134,8 @@ bool streaming_bounds_overlap(const vx_aabbd& a, const vx_aabbd& b)
            a.min.z <= b.max.z && b.min.z <= a.max.z;
 }
 
-void streaming_groups_merge_overlapping(vx_ring_array<vx_owned_ptr<streaming_group>>& groups)
+void streaming_groups_merge_overlapping(vx_ring_array<vx_owned_ptr<streaming_group>>& groups,
+                                        const streaming_rope_bounds& ropes)
 {
     for (std::uint32_t g = 0; g < groups.size(); ++g)
     {
@@ -144,7 +153,7 @@ void streaming_groups_merge_overlapping(vx_ring_array<vx_owned_ptr<streaming_gro
                     continue;
                 }
                 for (std::uint32_t i = other.vehicles.size(); i > 0; --i)
-                    group.add_vehicle_record(*other.vehicles.at(i - 1));
+                    group.add_vehicle_record(*other.vehicles.at(i - 1), ropes);
                 (void)groups.erase_at(h);
                 merged = true;
             }
@@ -226,7 +235,7 @@ void c_scene_streaming::regroup(const streaming_context& context)
         const float d = streaming_nearest_observer_distance_sq(context.peers, context.container,
                                                                record->transform.column3(3));
         if ((d < load_distance_sq || record->is_no_sleep != 0) && try_load(*record))
-            loads.push_back(vx_make_owned<streaming_group>())->add_vehicle_record(*record);
+            loads.push_back(vx_make_owned<streaming_group>())->add_vehicle_record(*record, context.ropes);
     }
     // Seeds: vehicles to unload.
     for (const vx_owned_ptr<vehicle_local_entry>& entry : context.container.entries)
@@ -242,7 +251,7 @@ void c_scene_streaming::regroup(const streaming_context& context)
             d > force_unload_distance_sq)
         {
             entry->state = vehicle_state_unloading;
-            unloads.push_back(vx_make_owned<streaming_group>())->add_vehicle_record(*record);
+            unloads.push_back(vx_make_owned<streaming_group>())->add_vehicle_record(*record, context.ropes);
         }
     }
     if (loads.empty() && unloads.empty())
@@ -282,7 +291,7 @@ void c_scene_streaming::regroup(const streaming_context& context)
                 if (in_box && streaming_bounds_overlap(record_world_bounds(*record), group->bounds) &&
                     try_load(*record))
                 {
-                    group->add_vehicle_record(*record);
+                    group->add_vehicle_record(*record, context.ropes);
                     added = true;
                 }
             }
@@ -309,7 +318,7 @@ void c_scene_streaming::regroup(const streaming_context& context)
                 if (record == nullptr)
                     continue;
                 entry->state = vehicle_state_unloading;
-                group.add_vehicle_record(*record);
+                group.add_vehicle_record(*record, context.ropes);
                 added = true;
             }
         }
@@ -357,6 +366,6 @@ void c_scene_streaming::regroup(const streaming_context& context)
         loading_groups.push_back(std::move(group));
     for (vx_owned_ptr<streaming_group>& group : unloads)
         unloading_groups.push_back(std::move(group));
-    streaming_groups_merge_overlapping(loading_groups);
-    streaming_groups_merge_overlapping(unloading_groups);
+    streaming_groups_merge_overlapping(loading_groups, context.ropes);
+    streaming_groups_merge_overlapping(unloading_groups, context.ropes);
 }

@@ -12,6 +12,7 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -23,15 +24,19 @@ class vehicle_registry;
 class vx_physics_scene;
 struct vehicle_registry_record;
 
+// The rope manager's bounds of the ropes with exactly one end on the vehicle id: true and the box
+// when there is such a rope. Empty: no ropes.
+using streaming_rope_bounds = std::function<bool(std::uint32_t vehicle_id, vx_aabbd& box)>;
+
 struct streaming_group
 {
     float margin = 1.0f;
     vx_ring_array<vehicle_registry_record*> vehicles;
     vx_aabbd bounds{{DBL_MAX, DBL_MAX, DBL_MAX}, {-DBL_MAX, -DBL_MAX, -DBL_MAX}};
 
-    // Appends the record; its world box (bounds by transform) grown by the margin joins the
-    // group bounds. A box that is not finite is kept out of the bounds.
-    void add_vehicle_record(vehicle_registry_record& record);
+    // Appends the record; its world box (bounds by transform, united with the box of its ropes)
+    // grown by the margin joins the group bounds. A box that is not finite is kept out.
+    void add_vehicle_record(vehicle_registry_record& record, const streaming_rope_bounds& ropes = {});
 };
 
 // A peer as streaming sees it.
@@ -59,6 +64,7 @@ struct streaming_context
     vx_physics_scene* physics = nullptr;
     const c_game_data* game_data = nullptr;
     const c_component_definition_library* definitions = nullptr;
+    streaming_rope_bounds ropes;
 };
 
 // Squared distance of two positions: summed in double, narrowed to float.
@@ -72,7 +78,8 @@ struct streaming_context
 // Closed intervals on all three axes; false when either box is not finite.
 [[nodiscard]] bool streaming_bounds_overlap(const vx_aabbd& a, const vx_aabbd& b);
 // For each group in order, later groups that overlap it are moved into it until none does.
-void streaming_groups_merge_overlapping(vx_ring_array<vx_owned_ptr<streaming_group>>& groups);
+void streaming_groups_merge_overlapping(vx_ring_array<vx_owned_ptr<streaming_group>>& groups,
+                                        const streaming_rope_bounds& ropes = {});
 
 class c_scene_streaming
 {

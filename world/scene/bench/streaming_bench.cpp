@@ -62,7 +62,7 @@ struct streaming_fixture
         streaming.loading_groups.destroy();
         streaming.unloading_groups.destroy();
     }
-    streaming_context context() { return {peers, registry, vehicles, lock, &physics, nullptr, nullptr}; }
+    streaming_context context() { return {peers, registry, vehicles, lock, &physics, nullptr, nullptr, {}}; }
 
     std::string folder;
     vx_fair_mutex lock;

@@ -53,7 +53,7 @@ protected:
         peer.tile_x = static_cast<std::int32_t>(std::lround(x / 1000.0));
         peers.push_back(peer);
     }
-    streaming_context context() { return {peers, registry, vehicles, lock, nullptr, nullptr, nullptr}; }
+    streaming_context context() { return {peers, registry, vehicles, lock, nullptr, nullptr, nullptr, {}}; }
 
     vx_fair_mutex lock;
     vehicle_registry registry;
@@ -211,6 +211,51 @@ TEST_F(SceneStreaming, UnloadGroupNearAPlayerGivesBackWhatStaysBelowTheForcedDis
     EXPECT_EQ(streaming.unloading_groups.at(0)->vehicles.at(0), &far);
 }
 
+TEST_F(SceneStreaming, VehiclesJoinedByARopeGroupThroughTheRopesBounds)
+{
+    struct rope_case
+    {
+        const char* name;
+        double second_x;
+        bool with_rope;
+        // Records loaded and groups made.
+        std::uint32_t loaded;
+        std::uint32_t groups;
+    };
+    const std::vector<rope_case> cases = {
+        {"grown beyond the seed distance through the rope", 1950.0, true, 2, 1},
+        {"beyond the seed distance without a rope", 1950.0, false, 1, 1},
+        {"two seeds merged through the rope", 1850.0, true, 2, 1},
+        {"two seeds apart without a rope", 1850.0, false, 2, 2},
+    };
+    player_at(0.0);
+    for (const rope_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        vehicle_registry_record& first = record_at(1800.0);
+        vehicle_registry_record& second = record_at(c.second_x);
+        const std::uint32_t first_id = first.id;
+        streaming_context with = context();
+        if (c.with_rope)
+        {
+            // One rope from the first vehicle to just short of the second one's box.
+            with.ropes = [&](std::uint32_t id, vx_aabbd& box)
+            {
+                if (id != first_id)
+                    return false;
+                box = {{1800.0, -0.1, -0.1}, {c.second_x - 1.0, 0.1, 0.1}};
+                return true;
+            };
+        }
+        streaming.regroup(with);
+        EXPECT_EQ((first.entry != nullptr ? 1u : 0u) + (second.entry != nullptr ? 1u : 0u), c.loaded);
+        EXPECT_EQ(streaming.loading_groups.size(), c.groups);
+        vehicles.remove_all(physics);
+        registry.records.destroy();
+        streaming.loading_groups.destroy();
+    }
+}
+
 TEST_F(SceneStreaming, JoinedPeersWithCharactersLoadNearbyRecordsIntoTheContainer)
 {
     fake_session session;
@@ -235,7 +280,7 @@ TEST_F(SceneStreaming, JoinedPeersWithCharactersLoadNearbyRecordsIntoTheContaine
     c_vehicle_local_container workers;
     vehicle_registry_record& near = record_at(1500.0, -2400.0);
     vehicle_registry_record& far = record_at(-1500.0);
-    streaming.update({peers, registry, workers, lock, &physics, nullptr, nullptr});
+    streaming.update({peers, registry, workers, lock, &physics, nullptr, nullptr, {}});
     ASSERT_NE(near.entry, nullptr);
     EXPECT_EQ(workers.get_entry(near.id), near.entry);
     EXPECT_EQ(near.entry->state, vehicle_state_loading);
