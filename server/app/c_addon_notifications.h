@@ -3,6 +3,7 @@
 // go, chat and give chat commands. The scripting layer implements it; until then
 // c_addon_notifications_none drops the calls.
 
+#include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_string.h"
 
 #include <cstdint>
@@ -34,6 +35,10 @@ public:
     // authorised flags, then every token of the line (the command word first).
     virtual void on_custom_command(const vx_string& text, std::span<const std::string_view> tokens,
                                    std::uint16_t peer_id, bool admin, bool authorised) = 0;
+    // Every loaded add-on's onVehicleSpawn: the vehicle id, the spawning peer (-1 for none), the
+    // position and the cost.
+    virtual void on_vehicle_spawn(std::uint32_t vehicle_id, std::int32_t peer_id, const vx_vec3d& position,
+                                  std::int32_t cost) = 0;
 };
 
 class c_addon_notifications_none final : public c_addon_notifications
@@ -46,4 +51,5 @@ public:
                            bool) override
     {
     }
+    void on_vehicle_spawn(std::uint32_t, std::int32_t, const vx_vec3d&, std::int32_t) override {}
 };

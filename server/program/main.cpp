@@ -1,3 +1,5 @@
+#include "engine/core/data_file.h"
+#include "engine/core/rate_limited_log.h"
 #include "game/logic/c_logic_state_provider.h"
 #include "net/messages/server_to_client_event_pushes.h"
 #include "server/app/c_application_state_game.h"
@@ -7,6 +9,7 @@
 #include "server/session/c_scene_peer_session_adapter.h"
 #include "server/session/c_session_hooks_adapter.h"
 #include "world/scene/c_scene_server_hooks.h"
+#include "world/scene/vehicle_registry.h"
 
 #include <memory>
 
@@ -28,6 +31,28 @@ public:
 
 private:
     c_network_session& m_session;
+};
+
+// Request 33 spawns into the world's vehicle registry.
+class registry_vehicle_spawner final : public c_vehicle_spawner
+{
+public:
+    registry_vehicle_spawner(c_scene& scene, vx_fair_mutex& file_lock, vx_log_output& log)
+        : m_scene(scene), m_file_lock(file_lock), m_log(log)
+    {
+    }
+
+    std::uint32_t spawn_vehicle_file(vx_string path, const vx_mat4d& transform) override
+    {
+        return m_scene.vehicle_registry
+            .add_vehicle_file(m_file_lock, std::move(path), transform, data_location_rom, &m_log)
+            .id;
+    }
+
+private:
+    c_scene& m_scene;
+    vx_fair_mutex& m_file_lock;
+    rate_limited_log m_log;
 };
 
 } // namespace
@@ -72,7 +97,10 @@ int main(int argc, char** argv)
                     state.queue_save_scene();
                 });
             *handler = requests.get();
-            return [requests](c_network_message_client_to_server_request& message)
+            auto vehicles = std::make_shared<registry_vehicle_spawner>(
+                scene, file_lock, static_cast<c_session_hooks_adapter&>(session).session().log());
+            requests->set_vehicle_spawner(vehicles.get());
+            return [requests, vehicles](c_network_message_client_to_server_request& message)
             { requests->handle_client_request(message); };
         });
 }

@@ -5,6 +5,7 @@
 #include "server/requests/client_request_table.h"
 #include "server/session/creative_menu_settings.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -246,4 +247,22 @@ void c_client_request_handler::answer_refused_settings(c_network_peer& sender)
         return;
     }
     queue_creative_menu_settings(sender.update_message->events, m_settings);
+}
+
+void c_client_request_handler::handle_debug_spawn_vehicle(
+    c_network_peer&, c_client_to_server_request_debug_spawn_vehicle& request)
+{
+    if (m_vehicles == nullptr)
+    {
+        return;
+    }
+    for (const double value : request.transform.m)
+    {
+        if (!std::isfinite(value))
+        {
+            return;
+        }
+    }
+    const std::uint32_t id = m_vehicles->spawn_vehicle_file(std::move(request.file_path), request.transform);
+    m_addons.on_vehicle_spawn(id, -1, request.transform.column3(3), 0);
 }

@@ -13,6 +13,7 @@
 #include "server/app/c_addon_notifications.h"
 #include "server/app/c_game_settings.h"
 #include "server/requests/c_request_budget.h"
+#include "server/requests/c_vehicle_spawner.h"
 #include "server/session/c_network_session.h"
 
 #include <cstdint>
@@ -57,6 +58,14 @@ public:
     // A refused settings change: the sender, and only the sender, is sent the creative-menu
     // switches in force, once per tick however many it sent.
     void answer_refused_settings(c_network_peer& sender);
+    // Request type 33 (admins): a registry record for the vehicle file at the transform, then the
+    // add-ons' onVehicleSpawn. A transform that is not finite drops it; so does a handler without
+    // a spawner.
+    void handle_debug_spawn_vehicle(c_network_peer& sender,
+                                    c_client_to_server_request_debug_spawn_vehicle& request);
+
+    // The world's vehicle registry; null until the world is bound.
+    void set_vehicle_spawner(c_vehicle_spawner* spawner) { m_vehicles = spawner; }
 
     [[nodiscard]] const c_save_request_state& save_state() const { return m_save; }
     [[nodiscard]] c_save_request_state& save_state() { return m_save; }
@@ -75,4 +84,5 @@ private:
     c_game_settings& m_settings;
     c_save_request_state m_save;
     c_request_budget m_budget;
+    c_vehicle_spawner* m_vehicles = nullptr;
 };

@@ -17,6 +17,13 @@ void handle_chat(c_client_request_handler& handler, c_network_peer& sender,
     handler.handle_chat(sender, static_cast<c_client_to_server_request_send_chat_message&>(request));
 }
 
+void handle_debug_spawn_vehicle(c_client_request_handler& handler, c_network_peer& sender,
+                                c_client_to_server_request& request)
+{
+    handler.handle_debug_spawn_vehicle(sender,
+                                       static_cast<c_client_to_server_request_debug_spawn_vehicle&>(request));
+}
+
 // Accepted, with no effect.
 void ignore(c_client_request_handler&, c_network_peer&, c_client_to_server_request&) {}
 
@@ -50,6 +57,7 @@ table_type make_table()
 
     table[2 - 1].handler = handle_chat;
     table[30 - 1].handler = ignore;
+    table[33 - 1].handler = handle_debug_spawn_vehicle;
     // A refused settings change tells its sender the settings in force.
     table[70 - 1].refused = answer_refused_settings;
     return table;

@@ -37,6 +37,11 @@ public:
         const c_network_player* player = record();
         return player != nullptr && player->host_flag != 0;
     }
+    [[nodiscard]] vx_vec3d streaming_position() const override
+    {
+        const c_network_player* player = record();
+        return player != nullptr ? player->world_position : vx_vec3d{};
+    }
     [[nodiscard]] c_object_record* character() const override
     {
         const c_network_player* player = record();

@@ -190,6 +190,28 @@ bool c_scene_vehicle::compute_world_bounds(vx_aabbd& bounds) const
     return any;
 }
 
+bool c_scene_vehicle::compute_local_bounds(vx_aabbd& bounds) const
+{
+    bool any = false;
+    for (const vx_owned_ptr<c_scene_vehicle_body>& body : bodies)
+    {
+        if (body->voxel_count == 0)
+            continue;
+        const vx_vec3d centre = local_centre(*body);
+        const vx_vec3 half = half_extents(*body);
+        const vx_vec3d low(centre.x - half.x, centre.y - half.y, centre.z - half.z);
+        const vx_vec3d high(centre.x + half.x, centre.y + half.y, centre.z + half.z);
+        if (!any)
+            bounds = {low, high};
+        bounds.min = {std::min(bounds.min.x, low.x), std::min(bounds.min.y, low.y),
+                      std::min(bounds.min.z, low.z)};
+        bounds.max = {std::max(bounds.max.x, high.x), std::max(bounds.max.y, high.y),
+                      std::max(bounds.max.z, high.z)};
+        any = true;
+    }
+    return any;
+}
+
 bool c_scene_vehicle::query_water_level(std::uint32_t, const vx_vec3d&, const void*&, float&) const
 {
     return false;

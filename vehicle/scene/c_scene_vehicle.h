@@ -105,6 +105,8 @@ public:
     [[nodiscard]] bool write_state_text(vx_array<std::uint8_t>& out);
     // The world bounds of the body boxes; false without a body with voxels.
     [[nodiscard]] bool compute_world_bounds(vx_aabbd& bounds) const;
+    // The box of the body voxels in the vehicle's own space; false without a body with voxels.
+    [[nodiscard]] bool compute_local_bounds(vx_aabbd& bounds) const;
     // Whether the point lies in a compartment of the body, with the water height; this form
     // has no compartments.
     [[nodiscard]] virtual bool query_water_level(std::uint32_t body_index, const vx_vec3d& point,

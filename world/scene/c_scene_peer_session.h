@@ -3,6 +3,7 @@
 // and appending the world's events to the peers' updates of the tick. The session implements it
 // over its peer table; the world never reaches the peers otherwise.
 
+#include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_string.h"
 #include "net/messages/c_server_to_client_event.h"
@@ -34,6 +35,11 @@ public:
     [[nodiscard]] virtual bool has_update() const = 0;
     // Appends the event to the peer's update of this tick. Only called while has_update() holds.
     virtual void append_update_event(vx_owned_ptr<c_server_to_client_event> event) = 0;
+    // The session's world position of the peer in this tick; streaming measures from it.
+    [[nodiscard]] virtual vx_vec3d streaming_position() const = 0;
+    // The peer's tile (tiles of 1000 m): the streaming position rounded to tiles, (0, 0) for a
+    // position that is not finite.
+    [[nodiscard]] vx_vec2i tile_cell() const;
 
 protected:
     ~c_scene_peer() = default;

@@ -17,6 +17,7 @@ void c_scene_server_hooks::build(vx_platform* platform, c_resource_manager_defer
         return;
     }
     m_resources = &deferred_events;
+    m_platform = platform;
     m_scene->build(*platform, deferred_events, m_settings);
     m_scene->game_data.reset_for_new_game(application);
     m_built = true;
@@ -65,6 +66,26 @@ void c_scene_server_hooks::set_clock_counter(std::uint32_t counter)
 {
     m_scene->clock.total_ticks = static_cast<std::int32_t>(counter);
     m_scene->game_data.weather = counter;
+}
+
+void c_scene_server_hooks::update_vehicle_records()
+{
+    m_scene->vehicle_registry.update_from_vehicles(m_scene->vehicles);
+}
+
+void c_scene_server_hooks::vehicle_streaming_update()
+{
+    if (!m_built || !m_peers)
+        return;
+    const std::vector<streaming_peer> peers = streaming_peers_of(*m_peers);
+    m_scene->streaming.update({peers,
+                               m_scene->vehicle_registry,
+                               m_scene->vehicles,
+                               m_platform->file_lock(),
+                               &m_scene->physics,
+                               &m_scene->game_data,
+                               &m_scene->definitions,
+                               {}});
 }
 
 void c_scene_server_hooks::wait_physics_step()

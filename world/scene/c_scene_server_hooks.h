@@ -39,6 +39,10 @@ public:
     void set_clock_counter(std::uint32_t counter) override;
 
     void wait_physics_step() override;
+    // Step 14: the registry records of ready vehicles follow them.
+    void update_vehicle_records() override;
+    // Step 17: vehicle records load and unload by their distance to the players.
+    void vehicle_streaming_update() override;
     [[nodiscard]] std::optional<vx_mat4d> vehicle_body_transform(std::uint32_t vehicle_id,
                                                                  std::uint32_t body) const override;
     // Posts the load of a client entry that waits for its data.
@@ -64,6 +68,7 @@ private:
     c_sound_bank m_sound_bank;
     c_scene_build_settings m_settings;
     c_resource_manager_deferred* m_resources = nullptr;
+    vx_platform* m_platform = nullptr;
     bool m_built = false;
     std::optional<std::uint64_t> m_wait_sample;
     std::shared_ptr<c_scene_peer_session> m_peers;

@@ -27,13 +27,6 @@ void world_tile_state::serialise(vx_archive& archive, vx_xml_node* node)
     serialise_addon_nodes(archive, node, addon_nodes);
 }
 
-void vehicle_registry_record::serialise(vx_archive& archive, vx_xml_node* node)
-{
-    archive.serialise_mat4d(node, "transform", transform, vx_mat4d{});
-    archive.serialise_u32(node, "id", vehicle_id, 0);
-    serialise_active_transponders(archive, node, transponders);
-}
-
 void serialise_child_scene(vx_archive& archive, const vx_serialise_context& context, vx_xml_node* parent,
                            const char* name, c_scene& scene)
 {
@@ -47,7 +40,7 @@ void serialise_child_vehicles(vx_archive& archive, vx_xml_node* parent, vehicle_
                             [&](vx_xml_node* node)
                             {
                                 archive.serialise_u32(node, "vehicle_counter", registry.vehicle_counter, 0);
-                                serialise_vehicle_data(archive, node, registry.records);
+                                registry.serialise(archive, node);
                             });
 }
 

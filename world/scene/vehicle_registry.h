@@ -1,26 +1,85 @@
 #pragma once
 // vehicle_registry: every vehicle of the world, loaded or not, and the last vehicle id handed out
-// ("vehicles").
+// ("vehicles"). A record is what remains of a vehicle while it is not loaded: its transforms,
+// bounds, flags, transponders and the id that names its working files.
 
+#include "engine/core/math/geometry.h"
 #include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_vec.h"
+#include "engine/core/vx_fair_mutex.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
+#include "engine/core/vx_string.h"
 #include "engine/serialise/vx_archive.h"
 #include "world/scene/world_state_records.h"
 
 #include <cstdint>
+#include <vector>
+
+class rate_limited_log;
+class c_vehicle_local_container;
+class vx_physics_scene;
+struct vehicle_local_entry;
+
+using vehicle_transponder = transponder_record;
 
 struct vehicle_registry_record
 {
+    // Fields in saved order; defaults are those of a new record (reading a missing value gives
+    // 0 for on_map, player_created, is_editable and parent_mission_component_id).
+    std::uint8_t pending_removal = 0;
+    std::uint8_t is_discard = 0;
+    std::uint32_t id = 0;
+    // 2 once the streaming has started the load, 0 otherwise.
+    std::int32_t load_state = 0;
     vx_mat4d transform;
-    std::uint32_t vehicle_id = 0;
-    // Transponders of the vehicle, kept while it is not loaded.
-    vx_ring_array<transponder_record> transponders;
+    vx_mat4d initial_transform;
+    vx_vec2i tile_offset;
+    vx_string edit_grid_id;
+    vx_vec3d edit_grid_position;
+    vx_string custom_tooltip;
+    std::uint8_t on_map = 1;
+    std::uint8_t player_created = 1;
+    std::uint8_t is_static = 0;
+    std::uint8_t is_render_vehicle = 1;
+    std::uint8_t is_first_spawn = 1;
+    std::uint8_t is_no_sleep = 0;
+    std::uint8_t is_editable = 1;
+    std::uint8_t is_invulnerable = 0;
+    std::uint8_t is_mission = 0;
+    // The container entry while the vehicle is loaded.
+    vehicle_local_entry* entry = nullptr;
+    // Own-space box of the vehicle.
+    vx_aabbd bounds;
+    // Squared observer distance stored when the vehicle was loaded.
+    float stored_load_distance = 0.0f;
+    vx_string source_path = vx_string("Error");
+    vx_string addon_tags;
+    vx_string parent_mission_path;
+    std::int32_t parent_mission_component_id = -1;
+    vx_ring_array<vehicle_transponder> transponders;
 
-    // "transform", "id" (left out when 0), then "active_transponders". Binary: 128 bytes, 4
-    // bytes and the transponder list.
+    void mark_despawn() { pending_removal = 1; }
+
+    // Both directions and modes; values equal to their absent value are left out of XML.
     void serialise(vx_archive& archive, vx_xml_node* node);
+    void serialise_transponders(vx_archive& archive, vx_xml_node* node);
 };
+
+// One box of the debug view: a record's world box and its colour.
+struct vehicle_debug_box
+{
+    vx_aabbd box;
+    vx_color colour;
+};
+
+// View flag bit of the vehicle bounds.
+inline constexpr std::uint32_t vehicle_debug_bounds_flag = 0x1000;
+
+// The working file of a vehicle id: "working_server/vehicles/<id>.xml" (stored with ".bin").
+[[nodiscard]] vx_string make_vehicle_file_path(std::uint32_t id);
+// "working_server/vehicles/<id>_state.xml".
+[[nodiscard]] vx_string make_vehicle_state_file_path(std::uint32_t id);
 
 class vehicle_registry
 {
@@ -28,4 +87,31 @@ public:
     vx_ring_array<vx_owned_ptr<vehicle_registry_record>> records;
     // The last vehicle id handed out; 0 in a new world, so the first id is 1.
     std::uint32_t vehicle_counter = 0;
+
+    // A new record with the next id and both transforms set; appended.
+    vehicle_registry_record& add_record(const vx_mat4d& transform);
+    // A new record whose vehicle file is copied into its working file. A path the source check
+    // refuses, an unreadable file or a text over the container's inflate limit gives the record
+    // marked pending_removal, no working file, and one line on the log (when given).
+    vehicle_registry_record& add_vehicle_file(vx_fair_mutex& file_lock, vx_string path,
+                                              const vx_mat4d& transform, std::uint8_t kind,
+                                              rate_limited_log* log);
+    // First record with the id, or null.
+    [[nodiscard]] vehicle_registry_record* find(std::uint32_t id) const;
+    // Deletes the record's working files (vehicle file, its ".bin", state file) and removes its
+    // container entry. The record itself stays; the caller deletes it.
+    void discard_vehicle(vx_fair_mutex& file_lock, vehicle_registry_record& record,
+                         c_vehicle_local_container& container, vx_physics_scene& physics);
+    // The boxes the debug view draws: records within 1000 m of the camera, only with the bounds
+    // flag; red without entry, green for a ready entry, yellow otherwise.
+    [[nodiscard]] std::vector<vehicle_debug_box> draw_debug_bounds(const vx_vec3d& camera_position,
+                                                                   std::uint32_t view_flags) const;
+
+    // Each ready entry with bodies copies its vehicle's transform and own-space bounds into the
+    // first record of its id and sets the record's is_static when the vehicle is static (never
+    // cleared); the entry's no_sleep follows the record's is_no_sleep.
+    void update_from_vehicles(c_vehicle_local_container& container);
+
+    // "vehicle_data" with one "vehicle" per record; XML reading appends, binary replaces.
+    void serialise(vx_archive& archive, vx_xml_node* node);
 };

@@ -82,6 +82,11 @@ void c_server_test_client::pump()
                                                 queue_request_send_chat_message(requests, line);
                                             }
                                             m_chat.clear();
+                                            for (const auto& fill : m_requests)
+                                            {
+                                                fill(requests);
+                                            }
+                                            m_requests.clear();
                                         });
         if (m_claimed_peer_id)
         {

@@ -42,6 +42,11 @@ public:
 
     // Queues a chat line; it leaves with the next request message.
     void say(std::string_view text);
+    // Queues requests of any type: `fill` runs on the next request message's queue.
+    void queue_requests(std::function<void(c_client_to_server_request_queue&)> fill)
+    {
+        m_requests.push_back(std::move(fill));
+    }
     // Requests of the next request message may claim this peer id instead of the client's own.
     void claim_peer_id(std::optional<std::uint16_t> peer_id) { m_claimed_peer_id = peer_id; }
 
@@ -89,6 +94,7 @@ private:
     bool m_join = false;
     bool m_send_ticket = true;
     std::vector<vx_string> m_chat;
+    std::vector<std::function<void(c_client_to_server_request_queue&)>> m_requests;
     std::optional<std::uint16_t> m_claimed_peer_id;
     bool m_set_loaded_sent = false;
     std::vector<std::uint32_t> m_message_kinds;

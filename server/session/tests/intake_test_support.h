@@ -34,12 +34,21 @@ public:
         }
         commands.push_back(call);
     }
+    void on_vehicle_spawn(std::uint32_t vehicle_id, std::int32_t peer_id, const vx_vec3d& position,
+                          std::int32_t cost) override
+    {
+        spawns.push_back(std::to_string(vehicle_id) + " " + std::to_string(peer_id) + " " +
+                         std::to_string(position.x) + "," + std::to_string(position.y) + "," +
+                         std::to_string(position.z) + " " + std::to_string(cost));
+    }
 
     std::vector<std::uint16_t> joins;
     std::vector<std::uint16_t> leaves;
     // "peer name: text" per chat line; "peer [admin] [auth] 'text' [token]..." per custom command.
     std::vector<std::string> chats;
     std::vector<std::string> commands;
+    // "id peer x,y,z cost" per vehicle spawn.
+    std::vector<std::string> spawns;
 };
 
 class IntakeSession : public HostedSession

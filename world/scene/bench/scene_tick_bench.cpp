@@ -38,7 +38,7 @@ void fill_world(c_scene& scene, int bodies)
     }
     scene.physics.execute_events();
     for (int i = 0; i < 50; ++i)
-        scene.minerals.deposits.push_back({{}, 50});
+        scene.minerals.add_rock(vx_mat4d{}, 0);
     for (int i = 0; i < 20; ++i)
         scene.layers.meteors.push_back({{i * 10.0, 5000.0, 0}, {0, -0.01, 0}, 1.0f, true});
     scene.weather.current.rain = 0.9f;

@@ -23,6 +23,7 @@ public:
     bool is_connected() const override { return connected; }
     bool is_host() const override { return host; }
     c_object_record* character() const override { return record; }
+    vx_vec3d streaming_position() const override { return position; }
     void set_character(c_object_record* r) override { record = r; }
     bool is_joined() const override { return joined; }
     bool has_update() const override { return update; }
@@ -48,6 +49,7 @@ public:
     bool joined = true;
     bool update = true;
     c_object_record* record = nullptr;
+    vx_vec3d position;
     std::vector<vx_owned_ptr<c_server_to_client_event>> events;
 };
 

@@ -94,7 +94,7 @@ protected:
     void add_vehicle_and_script()
     {
         scene->vehicle_registry.records.push_back(vx_make_owned<vehicle_registry_record>());
-        scene->vehicle_registry.records.at(0)->vehicle_id = 6;
+        scene->vehicle_registry.records.at(0)->id = 6;
         add_ready_vehicle(scene->vehicles, 6, {0, 5, 0}, vehicle_two_bodies);
         scene->scripts.scripts.push_back(vx_make_owned<addon_script>());
         scene->scripts.scripts.at(0)->name = "mission";
@@ -360,7 +360,7 @@ TEST_F(SaveSupervisor, MoreRegistryRecordsThanTheWireCarriesSurviveSaveAndLoad)
 {
     constexpr std::uint32_t count = 33000;
     for (std::uint32_t i = 1; i <= count; ++i)
-        scene->vehicle_registry.records.push_back(vx_make_owned<vehicle_registry_record>())->vehicle_id = i;
+        scene->vehicle_registry.records.push_back(vx_make_owned<vehicle_registry_record>())->id = i;
     scene->vehicle_registry.vehicle_counter = count;
     ASSERT_TRUE(supervisor.start_save(*context, vx_string()));
     supervisor.tick(*context);
@@ -368,7 +368,7 @@ TEST_F(SaveSupervisor, MoreRegistryRecordsThanTheWireCarriesSurviveSaveAndLoad)
     auto loaded = std::make_unique<c_scene>(c_scene::without_workers);
     ASSERT_TRUE(loaded->load_working_scene(lock, true));
     ASSERT_EQ(loaded->vehicle_registry.records.size(), count);
-    EXPECT_EQ(loaded->vehicle_registry.records.at(count - 1)->vehicle_id, count);
+    EXPECT_EQ(loaded->vehicle_registry.records.at(count - 1)->id, count);
 }
 
 } // namespace

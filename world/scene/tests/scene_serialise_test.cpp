@@ -60,7 +60,7 @@ TEST(SceneSerialise, PartsAndCountersSurviveXmlAndSnapshotRoundTrips)
     scene->tile_state.seed = 0xBEEF;
     scene->vehicle_registry.vehicle_counter = 3;
     scene->vehicle_registry.records.push_back(vx_make_owned<vehicle_registry_record>());
-    scene->vehicle_registry.records.at(0)->vehicle_id = 3;
+    scene->vehicle_registry.records.at(0)->id = 3;
     scene->test_location.zone_ids.push_back(9);
     scene->game_data.currency = 1234;
     vx_mat4d rock_at;

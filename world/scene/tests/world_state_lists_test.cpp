@@ -160,7 +160,7 @@ void vehicle_without_transponders_keeps_its_own_and_empty_binary_list_is_two_zer
     record.transponders.emplace_back().body_id = 3;
     read_xml("<vehicle id=\"5\"/>", [&](vx_archive& a, vx_xml_node* root)
              { record.serialise(a, vx_xml_document::first_child(root, "vehicle")); });
-    EXPECT_EQ(record.vehicle_id, 5u);
+    EXPECT_EQ(record.id, 5u);
     ASSERT_EQ(record.transponders.size(), 1u);
 
     vx_ring_array<transponder_record> empty;
@@ -205,7 +205,7 @@ void vehicles_element_counter_and_missing_element()
     EXPECT_TRUE(contains(empty, "<vehicles>\n\t<vehicle_data/>\n</vehicles>")) << empty;
 
     registry.records.push_back(vx_make_owned<vehicle_registry_record>());
-    registry.records.at(0)->vehicle_id = 4;
+    registry.records.at(0)->id = 4;
     const std::string one =
         write_xml([&](vx_archive& a, vx_xml_node* root) { serialise_child_vehicles(a, root, registry); });
     EXPECT_FALSE(contains(one, "vehicle_counter"));
@@ -217,7 +217,7 @@ void vehicles_element_counter_and_missing_element()
     read_xml(one, [&](vx_archive& a, vx_xml_node* root) { serialise_child_vehicles(a, root, back); });
     EXPECT_EQ(back.vehicle_counter, 0u);
     ASSERT_EQ(back.records.size(), 1u);
-    EXPECT_EQ(back.records.at(0)->vehicle_id, 4u);
+    EXPECT_EQ(back.records.at(0)->id, 4u);
 }
 
 void wildlife_reading_deletes_the_fish_first_unless_missing()

@@ -1,0 +1,177 @@
+// The real server program: an admin's vehicle spawn request becomes a saved registry record with
+// its working file; a plain player's changes nothing and a path outside the game data is refused.
+
+#include "engine/core/bin_file.h"
+#include "engine/core/folders.h"
+#include "engine/platform/files.h"
+#include "net/messages/client_to_server_requests.h"
+#include "server/app/tests/server_process.h"
+#include "server/session/testing/c_server_test_client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr std::chrono::milliseconds start_limit{20000};
+constexpr std::chrono::milliseconds answer_limit{10000};
+
+std::string file_text(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ServerVehicleSpawn : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_folder = platform::make_temp_folder("mv_server_vehicles_");
+        ASSERT_FALSE(m_folder.empty());
+        m_folder += "/";
+        m_port = server_test::free_port_pair();
+        ASSERT_NE(m_port, 0);
+        write_config(admin.player_id());
+        start();
+        join(admin, "Keeper");
+        join(diver, "Diver");
+    }
+    void TearDown() override
+    {
+        stop();
+        user_data_folder_override().clear();
+        std::error_code ec;
+        std::filesystem::remove_all(m_folder, ec);
+    }
+
+    void write_config(std::uint64_t admin_id)
+    {
+        std::ofstream(m_folder + "server_config.xml", std::ios::binary)
+            << "<server_data port=\"" << m_port
+            << "\" password=\"Harbour\" max_players=\"4\"><admins><id value=\""
+            << static_cast<std::int64_t>(admin_id) << "\"/></admins></server_data>";
+    }
+    void start()
+    {
+        m_server = std::make_unique<server_test::server_process>(
+            MV_SERVER_BINARY, std::vector<std::string>{"+server_dir", m_folder, "+bind_ip", "127.0.0.1"},
+            MV_SOURCE_DIR);
+        ASSERT_TRUE(m_server->started());
+        ASSERT_TRUE(m_server->wait_for_output("Server created.\n", start_limit)) << m_server->output();
+    }
+    void stop()
+    {
+        if (m_server)
+        {
+            m_server->signal(SIGTERM);
+            EXPECT_EQ(m_server->wait_exit(start_limit), 0) << m_server->output();
+            m_server.reset();
+        }
+    }
+    void join(c_server_test_client& client, const char* name)
+    {
+        client.join_when_admitted(true);
+        ASSERT_TRUE(client.connect(m_port, name, "Harbour"));
+        ASSERT_TRUE(client.pump_until([&] { return !client.rings().server_updates.empty(); }, answer_limit));
+    }
+    static void spawn(c_server_test_client& client, const char* path)
+    {
+        client.queue_requests(
+            [path](c_client_to_server_request_queue& requests)
+            {
+                auto request = vx_make_owned<c_client_to_server_request_debug_spawn_vehicle>();
+                request->transform.set_translation({10.0, 0.0, 20.0});
+                request->file_path = vx_string(path);
+                requests.push(std::move(request));
+            });
+    }
+    bool pump_until(const std::function<bool()>& done) { return pump_until(admin, done); }
+    bool pump_until(c_server_test_client& client, const std::function<bool()>& done)
+    {
+        return client.pump_until(
+            [&]
+            {
+                if (&client == &admin)
+                    diver.pump();
+                return done();
+            },
+            answer_limit);
+    }
+    // Saves the world and waits until its scene file holds the text.
+    bool save_until_scene_holds(c_server_test_client& client, const std::string& part)
+    {
+        client.say("?save");
+        return pump_until(client,
+                          [&] { return file_text(m_folder + scene_file).find(part) != std::string::npos; });
+    }
+    // The text of a compressed file below the server folder.
+    std::string compressed_text(const std::string& relative)
+    {
+        user_data_folder_override() = vx_string(m_folder.c_str());
+        vx_fair_mutex lock;
+        vx_string text;
+        if (!read_user_file_compressed(lock, vx_string(relative.c_str()), text))
+            return "(none)";
+        return std::string(text.view());
+    }
+
+    static constexpr const char* scene_file = "saves/autosave_server/scene.xml";
+    c_server_test_client admin;
+    c_server_test_client diver;
+    std::string m_folder;
+    std::uint16_t m_port = 0;
+    std::unique_ptr<server_test::server_process> m_server;
+};
+
+TEST_F(ServerVehicleSpawn, AdminsBuoyIsSavedWithItsFileAndLoadedAgain)
+{
+    const std::string buoy = file_text(std::string(MV_SOURCE_DIR) + "/rom/data/debris/buoy.xml");
+    ASSERT_FALSE(buoy.empty());
+    spawn(diver, "data/debris/buoy.xml");
+    spawn(admin, "data/debris/buoy.xml");
+    const std::string working = m_folder + "working_server/vehicles/1.xml.bin";
+    ASSERT_TRUE(pump_until([&] { return std::filesystem::exists(working); })) << m_server->output();
+
+    ASSERT_TRUE(save_until_scene_holds(admin, "vehicle_counter=\"1\"")) << file_text(m_folder + scene_file);
+    const std::string scene = file_text(m_folder + scene_file);
+    EXPECT_NE(scene.find("parent_mission_component_id=\"4294967295\""), std::string::npos) << scene;
+    EXPECT_EQ(compressed_text("saves/autosave_server/vehicles/1.xml"), buoy);
+    // The plain player's request made no record.
+    EXPECT_FALSE(std::filesystem::exists(m_folder + "working_server/vehicles/2.xml.bin"));
+
+    // A restarted server loads the record: its next spawn takes id 2.
+    stop();
+    c_server_test_client keeper;
+    write_config(keeper.player_id());
+    start();
+    join(keeper, "Keeper");
+    spawn(keeper, "data/debris/buoy.xml");
+    ASSERT_TRUE(pump_until(
+        keeper, [&] { return std::filesystem::exists(m_folder + "working_server/vehicles/2.xml.bin"); }))
+        << m_server->output();
+    ASSERT_TRUE(save_until_scene_holds(keeper, "vehicle_counter=\"2\"")) << file_text(m_folder + scene_file);
+    EXPECT_NE(file_text(m_folder + scene_file).find("id=\"1\""), std::string::npos);
+}
+
+TEST_F(ServerVehicleSpawn, PathOutsideTheGameDataMakesNoWorkingFile)
+{
+    spawn(admin, "../server_config.xml");
+    ASSERT_TRUE(pump_until(
+        [&] {
+            return m_server->wait_for_output("Vehicle 1 has no vehicle file", std::chrono::milliseconds(20));
+        }))
+        << m_server->output();
+    EXPECT_FALSE(std::filesystem::exists(m_folder + "working_server/vehicles/1.xml.bin"));
+    EXPECT_FALSE(std::filesystem::exists(m_folder + "working_server/vehicles/1.xml"));
+}
+
+} // namespace

@@ -1,0 +1,371 @@
+#include "world/scene/c_scene_streaming.h"
+
+#include "world/scene/c_scene_peer_session.h"
+
+#include "engine/core/bin_file.h"
+#include "net/messages/byte_array_compression.h"
+#include "world/scene/c_vehicle_local_container.h"
+#include "world/scene/vehicle_registry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+
+bool is_finite(const vx_vec3d& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool is_finite(const vx_aabbd& box)
+{
+    return is_finite(box.min) && is_finite(box.max);
+}
+
+bool inside(const vx_aabbd& box, const vx_vec3d& point)
+{
+    return point.x >= box.min.x && point.x <= box.max.x && point.y >= box.min.y && point.y <= box.max.y &&
+           point.z >= box.min.z && point.z <= box.max.z;
+}
+
+vx_aabbd grown(const vx_aabbd& box, double by)
+{
+    return {{box.min.x - by, box.min.y - by, box.min.z - by},
+            {box.max.x + by, box.max.y + by, box.max.z + by}};
+}
+
+vx_aabbd record_world_bounds(const vehicle_registry_record& record)
+{
+    return vx_aabbd_transform(record.transform, record.bounds);
+}
+
+// An observer of kind (b): a ready no-sleep vehicle with bodies.
+bool is_vehicle_observer(const vehicle_local_entry& entry)
+{
+    return entry.no_sleep != 0 && entry.is_ready_with_bodies();
+}
+
+// An observer of kind (a): a peer other than 0 with a character.
+bool is_peer_observer(const streaming_peer& peer)
+{
+    return peer.peer_id != 0 && peer.has_character && is_finite(peer.position);
+}
+
+} // namespace
+
+vx_vec2i c_scene_peer::tile_cell() const
+{
+    const vx_vec3d position = streaming_position();
+    if (!is_finite(position) || std::fabs(position.x) > 1e12 || std::fabs(position.z) > 1e12)
+        return {};
+    return {static_cast<std::int32_t>(std::lround(position.x / 1000.0)),
+            static_cast<std::int32_t>(std::lround(position.z / 1000.0))};
+}
+
+std::vector<streaming_peer> streaming_peers_of(c_scene_peer_session& session)
+{
+    std::vector<streaming_peer> peers;
+    for (std::uint32_t i = 0; i < session.peer_count(); ++i)
+    {
+        const c_scene_peer& peer = session.peer_at(i);
+        if (!peer.is_joined())
+            continue;
+        const vx_vec2i tile = peer.tile_cell();
+        peers.push_back(
+            {peer.peer_id(), peer.character() != nullptr, peer.streaming_position(), tile.x, tile.y});
+    }
+    return peers;
+}
+
+void streaming_group::add_vehicle_record(vehicle_registry_record& record, const streaming_rope_bounds& ropes)
+{
+    vehicles.push_back(&record);
+    vx_aabbd box = record_world_bounds(record);
+    if (!is_finite(box))
+        return;
+    vx_aabbd rope_box;
+    if (ropes && ropes(record.id, rope_box) && is_finite(rope_box))
+    {
+        box.min = {std::min(box.min.x, rope_box.min.x), std::min(box.min.y, rope_box.min.y),
+                   std::min(box.min.z, rope_box.min.z)};
+        box.max = {std::max(box.max.x, rope_box.max.x), std::max(box.max.y, rope_box.max.y),
+                   std::max(box.max.z, rope_box.max.z)};
+    }
+    bounds.min = {std::min(bounds.min.x, box.min.x - margin), std::min(bounds.min.y, box.min.y - margin),
+                  std::min(bounds.min.z, box.min.z - margin)};
+    bounds.max = {std::max(bounds.max.x, box.max.x + margin), std::max(bounds.max.y, box.max.y + margin),
+                  std::max(bounds.max.z, box.max.z + margin)};
+}
+
+float streaming_distance_sq(const vx_vec3d& a, const vx_vec3d& b)
+{
+    const double x = a.x - b.x;
+    const double y = a.y - b.y;
+    const double z = a.z - b.z;
+    return static_cast<float>(x * x + y * y + z * z);
+}
+
+float streaming_nearest_observer_distance_sq(std::span<const streaming_peer> peers,
+                                             const c_vehicle_local_container& container,
+                                             const vx_vec3d& position)
+{
+    float nearest = FLT_MAX;
+    for (const streaming_peer& peer : peers)
+    {
+        if (is_peer_observer(peer))
+            nearest = std::min(nearest, streaming_distance_sq(peer.position, position));
+    }
+    for (const vx_owned_ptr<vehicle_local_entry>& entry : container.entries)
+    {
+        if (is_vehicle_observer(*entry) && is_finite(entry->vehicle->transform.column3(3)))
+            nearest =
+                std::min(nearest, streaming_distance_sq(entry->vehicle->transform.column3(3), position));
+    }
+    return nearest;
+}
+
+bool streaming_bounds_overlap(const vx_aabbd& a, const vx_aabbd& b)
+{
+    if (!is_finite(a) || !is_finite(b))
+        return false;
+    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y &&
+           a.min.z <= b.max.z && b.min.z <= a.max.z;
+}
+
+void streaming_groups_merge_overlapping(vx_ring_array<vx_owned_ptr<streaming_group>>& groups,
+                                        const streaming_rope_bounds& ropes)
+{
+    for (std::uint32_t g = 0; g < groups.size(); ++g)
+    {
+        streaming_group& group = *groups.at(g);
+        bool merged = true;
+        while (merged)
+        {
+            merged = false;
+            for (std::uint32_t h = g + 1; h < groups.size();)
+            {
+                streaming_group& other = *groups.at(h);
+                if (!streaming_bounds_overlap(group.bounds, other.bounds))
+                {
+                    ++h;
+                    continue;
+                }
+                for (std::uint32_t i = other.vehicles.size(); i > 0; --i)
+                    group.add_vehicle_record(*other.vehicles.at(i - 1), ropes);
+                (void)groups.erase_at(h);
+                merged = true;
+            }
+        }
+    }
+}
+
+void c_scene_streaming::update(const streaming_context& context)
+{
+    if (regroup_countdown == 0)
+    {
+        regroup_countdown = 60;
+        regroup(context);
+    }
+    else
+    {
+        --regroup_countdown;
+    }
+}
+
+bool c_scene_streaming::start_load(const streaming_context& context, vehicle_registry_record& record)
+{
+    vx_string text;
+    if (!read_user_file_compressed(context.file_lock, make_vehicle_file_path(record.id), text))
+        return false;
+    vx_array<std::uint8_t> block;
+    if (!byte_array_compress(
+            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.c_str()), text.length()),
+            block))
+        return false;
+    vehicle_add_arguments arguments;
+    arguments.vehicle_id = record.id;
+    arguments.transform = record.transform;
+    arguments.name = record.edit_grid_id;
+    arguments.edit_grid_position = record.edit_grid_position;
+    arguments.is_static = record.is_static;
+    arguments.map_kind = record.on_map == 0 ? 0 : (record.is_mission != 0 ? 2 : 1);
+    arguments.is_render_vehicle = record.is_render_vehicle;
+    arguments.is_first_spawn = record.is_first_spawn;
+    arguments.custom_tooltip = record.custom_tooltip;
+    arguments.is_editable = record.is_editable;
+    arguments.is_invulnerable = record.is_invulnerable;
+    vehicle_local_entry* entry = context.container.add_vehicle(arguments);
+    if (entry == nullptr)
+        return false;
+    record.entry = entry;
+    record.stored_load_distance =
+        streaming_nearest_observer_distance_sq(context.peers, context.container, record.transform.column3(3));
+    (void)context.container.post_load_task(
+        record.id, std::span<const std::uint8_t>(block.data(), block.size()), {}, context.physics,
+        context.game_data, context.definitions, record.is_first_spawn, record.player_created);
+    record.load_state = 2;
+    // Every started load clears it, by seed or by growth: the state file is the vehicle's from now.
+    record.is_first_spawn = 0;
+    return true;
+}
+
+void c_scene_streaming::regroup(const streaming_context& context)
+{
+    vx_ring_array<vx_owned_ptr<streaming_group>> loads;
+    vx_ring_array<vx_owned_ptr<streaming_group>> unloads;
+    // Records whose load could not start are not tried again in this pass.
+    std::vector<const vehicle_registry_record*> failed;
+    const auto try_load = [&](vehicle_registry_record& record)
+    {
+        if (std::find(failed.begin(), failed.end(), &record) != failed.end())
+            return false;
+        if (start_load(context, record))
+            return true;
+        failed.push_back(&record);
+        return false;
+    };
+
+    // Seeds: vehicles to load.
+    for (const vx_owned_ptr<vehicle_registry_record>& record : context.registry.records)
+    {
+        if (record->entry != nullptr)
+            continue;
+        const float d = streaming_nearest_observer_distance_sq(context.peers, context.container,
+                                                               record->transform.column3(3));
+        if ((d < load_distance_sq || record->is_no_sleep != 0) && try_load(*record))
+            loads.push_back(vx_make_owned<streaming_group>())->add_vehicle_record(*record, context.ropes);
+    }
+    // Seeds: vehicles to unload.
+    for (const vx_owned_ptr<vehicle_local_entry>& entry : context.container.entries)
+    {
+        if (entry->state != vehicle_state_ready || entry->no_sleep != 0 || !entry->vehicle)
+            continue;
+        vehicle_registry_record* record = context.registry.find(entry->vehicle_id);
+        if (record == nullptr)
+            continue;
+        const float d = streaming_nearest_observer_distance_sq(context.peers, context.container,
+                                                               entry->vehicle->transform.column3(3));
+        if ((d > unload_distance_sq && d > 1.1f * record->stored_load_distance) ||
+            d > force_unload_distance_sq)
+        {
+            entry->state = vehicle_state_unloading;
+            unloads.push_back(vx_make_owned<streaming_group>())->add_vehicle_record(*record, context.ropes);
+        }
+    }
+    if (loads.empty() && unloads.empty())
+        return;
+
+    // Growth boxes around the players' tiles and the no-sleep vehicles' tiles.
+    std::vector<vx_aabbd> boxes;
+    const auto tile_box = [&](std::int32_t x, std::int32_t z)
+    {
+        const vx_vec3d origin(x * 1000.0, 0.0, z * 1000.0);
+        boxes.push_back(grown({origin, origin}, force_unload_distance));
+    };
+    for (const streaming_peer& peer : context.peers)
+    {
+        if (peer.peer_id != 0)
+            tile_box(peer.tile_x, peer.tile_z);
+    }
+    for (const vx_owned_ptr<vehicle_local_entry>& entry : context.container.entries)
+    {
+        if (is_vehicle_observer(*entry))
+            tile_box(entry->tile_x, entry->tile_z);
+    }
+
+    for (const vx_owned_ptr<streaming_group>& group : loads)
+    {
+        bool added = true;
+        while (added)
+        {
+            added = false;
+            for (const vx_owned_ptr<vehicle_registry_record>& record : context.registry.records)
+            {
+                if (record->entry != nullptr)
+                    continue;
+                const vx_vec3d position = record->transform.column3(3);
+                const bool in_box = std::any_of(boxes.begin(), boxes.end(),
+                                                [&](const vx_aabbd& box) { return inside(box, position); });
+                if (in_box && streaming_bounds_overlap(record_world_bounds(*record), group->bounds) &&
+                    try_load(*record))
+                {
+                    group->add_vehicle_record(*record, context.ropes);
+                    added = true;
+                }
+            }
+        }
+    }
+
+    for (std::uint32_t g = 0; g < unloads.size();)
+    {
+        streaming_group& group = *unloads.at(g);
+        bool added = true;
+        while (added)
+        {
+            added = false;
+            for (const vx_owned_ptr<vehicle_local_entry>& entry : context.container.entries)
+            {
+                if (entry->state != vehicle_state_ready || entry->no_sleep != 0 ||
+                    !entry->is_ready_with_bodies())
+                    continue;
+                vx_aabbd box;
+                if (!entry->vehicle->compute_world_bounds(box) ||
+                    !streaming_bounds_overlap(box, group.bounds))
+                    continue;
+                vehicle_registry_record* record = context.registry.find(entry->vehicle_id);
+                if (record == nullptr)
+                    continue;
+                entry->state = vehicle_state_unloading;
+                group.add_vehicle_record(*record, context.ropes);
+                added = true;
+            }
+        }
+        // Revival: a player or a no-sleep vehicle near the group takes back what is not too far.
+        const vx_aabbd near = grown(group.bounds, seed_radius);
+        bool revive = false;
+        for (const streaming_peer& peer : context.peers)
+            revive = revive || (peer.peer_id != 0 && is_finite(peer.position) && inside(near, peer.position));
+        for (const vx_owned_ptr<vehicle_local_entry>& entry : context.container.entries)
+            revive =
+                revive || (is_vehicle_observer(*entry) && inside(near, entry->vehicle->transform.column3(3)));
+        if (revive)
+        {
+            for (std::uint32_t i = 0; i < group.vehicles.size();)
+            {
+                vehicle_registry_record& record = *group.vehicles.at(i);
+                if (record.entry == nullptr || !record.entry->vehicle)
+                {
+                    ++i;
+                    continue;
+                }
+                const float d =
+                    std::min(force_unload_distance_sq,
+                             1.1f * streaming_nearest_observer_distance_sq(context.peers, context.container,
+                                                                           record.transform.column3(3)));
+                record.stored_load_distance = d;
+                if (d < force_unload_distance_sq)
+                {
+                    record.entry->state = vehicle_state_ready;
+                    (void)group.vehicles.erase_at(i);
+                }
+                else
+                {
+                    ++i;
+                }
+            }
+        }
+        if (group.vehicles.empty())
+            (void)unloads.erase_at(g);
+        else
+            ++g;
+    }
+
+    for (vx_owned_ptr<streaming_group>& group : loads)
+        loading_groups.push_back(std::move(group));
+    for (vx_owned_ptr<streaming_group>& group : unloads)
+        unloading_groups.push_back(std::move(group));
+    streaming_groups_merge_overlapping(loading_groups, context.ropes);
+    streaming_groups_merge_overlapping(unloading_groups, context.ropes);
+}

@@ -1,0 +1,394 @@
+#include "world/scene/vehicle_registry.h"
+
+#include "engine/core/bin_file.h"
+#include "engine/core/rate_limited_log.h"
+#include "engine/core/tests/temp_user_folder.h"
+#include "engine/physics/vx_physics_scene.h"
+#include "net/messages/byte_array_compression.h"
+#include "world/scene/c_vehicle_local_container.h"
+#include "world/scene/scene_elements.h"
+#include "world/scene/tests/archive_helpers.h"
+#include "world/scene/tests/vehicle_fixtures.h"
+#include "world/scene/vehicle_source_path.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+std::string record_xml(vehicle_registry_record& record)
+{
+    return write_xml(
+        [&](vx_archive& a, vx_xml_node* root)
+        { a.serialise_child(root, "vehicle", [&](vx_xml_node* node) { record.serialise(a, node); }); });
+}
+
+class lines_log final : public vx_log_output
+{
+public:
+    void write(const char* text) override { lines.emplace_back(text); }
+    [[nodiscard]] const char* name() const override { return "test"; }
+    std::vector<std::string> lines;
+};
+
+} // namespace
+
+// ---- saved form -----------------------------------------------------------------------------
+
+TEST(VehicleRegistrySerialise, NewRecordDiffersFromAbsentValues)
+{
+    vehicle_registry registry;
+    vehicle_registry_record& record = registry.add_record(vx_mat4d{});
+    EXPECT_EQ(record.id, 1u);
+    const std::string text = record_xml(record);
+    for (const char* part : {"on_map=\"true\"", "player_created=\"true\"", "is_editable=\"true\"",
+                             "parent_mission_component_id=\"4294967295\""})
+        EXPECT_TRUE(contains(text, part)) << part << "\n" << text;
+    // Values equal to their absent value are left out.
+    for (const char* part : {"is_render_vehicle", "is_first_spawn", "is_discard", "tile_offset", "bounds"})
+        EXPECT_FALSE(contains(text, part)) << part << "\n" << text;
+
+    vehicle_registry_record back;
+    back.parent_mission_component_id = 7;
+    read_xml(text, [&](vx_archive& a, vx_xml_node* root)
+             { back.serialise(a, vx_xml_document::first_child(root, "vehicle")); });
+    EXPECT_EQ(back.parent_mission_component_id, -1);
+    EXPECT_EQ(back.on_map, 1);
+    EXPECT_EQ(back.id, 1u);
+
+    struct absent_case
+    {
+        const char* field;
+        int value;
+    };
+    vehicle_registry_record bare;
+    read_xml("<vehicle/>", [&](vx_archive& a, vx_xml_node* root)
+             { bare.serialise(a, vx_xml_document::first_child(root, "vehicle")); });
+    for (const absent_case& c : {absent_case{"on_map", bare.on_map},
+                                 {"player_created", bare.player_created},
+                                 {"is_editable", bare.is_editable},
+                                 {"parent_mission_component_id", bare.parent_mission_component_id},
+                                 {"is_render_vehicle", bare.is_render_vehicle - 1},
+                                 {"is_first_spawn", bare.is_first_spawn - 1}})
+        EXPECT_EQ(c.value, 0) << c.field;
+}
+
+TEST(VehicleRegistrySerialise, BinaryRoundTripKeepsEveryField)
+{
+    vehicle_registry_record record;
+    record.is_discard = 1;
+    record.id = 9;
+    record.transform.set_translation({1.0, 2.0, 3.0});
+    record.initial_transform.set_translation({4.0, 5.0, 6.0});
+    record.tile_offset = {3, -2};
+    record.edit_grid_id = "grid";
+    record.edit_grid_position = {0.5, 0.0, -1.0};
+    record.custom_tooltip = "tip";
+    record.on_map = 0;
+    record.is_static = 1;
+    record.is_render_vehicle = 0;
+    record.is_first_spawn = 0;
+    record.is_no_sleep = 1;
+    record.is_editable = 0;
+    record.is_invulnerable = 1;
+    record.is_mission = 1;
+    record.bounds = {{-1.0, -2.0, -3.0}, {1.5, 2.5, 3.5}};
+    record.addon_tags = "tags";
+    record.parent_mission_path = "data/missions/a";
+    record.parent_mission_component_id = 12;
+    record.transponders.emplace_back().position = {7.0, 8.0, 9.0};
+
+    for (e_archive_mode mode : {e_archive_mode::binary, e_archive_mode::xml})
+    {
+        const auto bytes = write_archive(
+            mode, [&](vx_archive& a, vx_xml_node* root)
+            { a.serialise_child(root, "vehicle", [&](vx_xml_node* n) { record.serialise(a, n); }); });
+        vehicle_registry_record back;
+        read_archive(mode, bytes,
+                     [&](vx_archive& a, vx_xml_node* root)
+                     { a.serialise_child(root, "vehicle", [&](vx_xml_node* n) { back.serialise(a, n); }); });
+        EXPECT_EQ(back.is_discard, 1);
+        EXPECT_EQ(back.id, 9u);
+        EXPECT_EQ(back.transform.column3(3).y, 2.0);
+        EXPECT_EQ(back.initial_transform.column3(3).z, 6.0);
+        EXPECT_EQ(back.tile_offset.x, 3);
+        EXPECT_EQ(back.tile_offset.y, -2);
+        EXPECT_EQ(back.edit_grid_id.view(), "grid");
+        EXPECT_EQ(back.edit_grid_position.z, -1.0);
+        EXPECT_EQ(back.custom_tooltip.view(), "tip");
+        EXPECT_EQ(back.on_map, 0);
+        EXPECT_EQ(back.is_static, 1);
+        EXPECT_EQ(back.is_render_vehicle, 0);
+        EXPECT_EQ(back.is_first_spawn, 0);
+        EXPECT_EQ(back.is_no_sleep, 1);
+        EXPECT_EQ(back.is_editable, 0);
+        EXPECT_EQ(back.is_invulnerable, 1);
+        EXPECT_EQ(back.is_mission, 1);
+        EXPECT_EQ(back.bounds.max.z, 3.5);
+        EXPECT_EQ(back.addon_tags.view(), "tags");
+        EXPECT_EQ(back.parent_mission_path.view(), "data/missions/a");
+        EXPECT_EQ(back.parent_mission_component_id, 12);
+        ASSERT_EQ(back.transponders.size(), 1u);
+        EXPECT_EQ(back.transponders.at(0).position.y, 8.0);
+    }
+}
+
+TEST(VehicleRegistrySerialise, XmlAppendsWithoutVehicleDataKeepsBinaryReplaces)
+{
+    vehicle_registry registry;
+    registry.add_record(vx_mat4d{});
+    read_xml("<vehicles vehicle_counter=\"5\"/>",
+             [&](vx_archive& a, vx_xml_node* root) { serialise_child_vehicles(a, root, registry); });
+    EXPECT_EQ(registry.records.size(), 1u);
+    EXPECT_EQ(registry.vehicle_counter, 5u);
+
+    read_xml("<vehicles><vehicle_data><vehicle id=\"8\"/></vehicle_data></vehicles>",
+             [&](vx_archive& a, vx_xml_node* root) { serialise_child_vehicles(a, root, registry); });
+    ASSERT_EQ(registry.records.size(), 2u);
+    EXPECT_EQ(registry.records.at(1)->id, 8u);
+
+    vehicle_registry other;
+    other.add_record(vx_mat4d{});
+    const auto bytes = write_archive(e_archive_mode::binary, [&](vx_archive& a, vx_xml_node* root)
+                                     { serialise_child_vehicles(a, root, other); });
+    read_archive(e_archive_mode::binary, bytes,
+                 [&](vx_archive& a, vx_xml_node* root) { serialise_child_vehicles(a, root, registry); });
+    ASSERT_EQ(registry.records.size(), 1u);
+    EXPECT_EQ(registry.records.at(0)->id, 1u);
+    EXPECT_EQ(registry.vehicle_counter, 1u);
+}
+
+TEST(VehicleRegistrySerialise, IdsAreNeverReusedAfterDeletionSaveAndLoad)
+{
+    vehicle_registry registry;
+    registry.add_record(vx_mat4d{});
+    registry.add_record(vx_mat4d{});
+    registry.records.pop_back();
+    const std::string text =
+        write_xml([&](vx_archive& a, vx_xml_node* root) { serialise_child_vehicles(a, root, registry); });
+    vehicle_registry back;
+    read_xml(text, [&](vx_archive& a, vx_xml_node* root) { serialise_child_vehicles(a, root, back); });
+    EXPECT_EQ(back.add_record(vx_mat4d{}).id, 3u);
+    EXPECT_NE(back.find(1), nullptr);
+    EXPECT_EQ(back.find(2), nullptr);
+    EXPECT_EQ(back.find(3), back.records.at(1).get());
+}
+
+// ---- vehicle files ----------------------------------------------------------------------------
+
+class VehicleRegistryFiles : public temp_user_folder
+{
+protected:
+    void SetUp() override
+    {
+        temp_user_folder::SetUp();
+        ASSERT_NE(getcwd(m_old_cwd, sizeof m_old_cwd), nullptr);
+        m_work = m_root + "/work";
+        put(m_work + "/rom/data/debris/boat.xml", std::string(vehicle_one_block));
+        put(m_work + "/rom/data/debris/huge.xml", std::string(byte_array_decompress_limit + 1, 'x'));
+        put(m_work + "/system/data/boat.xml", std::string(vehicle_one_block));
+        put(m_work + "/outside.xml", std::string(vehicle_one_block));
+        put(user("data/vehicles/plain.xml"), "plain text");
+        ASSERT_TRUE(write_user_file_compressed(file_lock_, vx_string("data/vehicles/packed.xml"),
+                                               vx_string("packed text")));
+        put(user("saves/x"), "save text");
+        ASSERT_EQ(chdir(m_work.c_str()), 0);
+    }
+    void TearDown() override
+    {
+        ASSERT_EQ(chdir(m_old_cwd), 0);
+        temp_user_folder::TearDown();
+    }
+
+    std::string working_text(std::uint32_t id)
+    {
+        vx_string text;
+        if (!read_user_file_compressed(file_lock_, make_vehicle_file_path(id), text))
+            return "(none)";
+        return std::string(text.view());
+    }
+
+    vx_fair_mutex file_lock_;
+    char m_old_cwd[4096] = {};
+    std::string m_work;
+};
+
+TEST_F(VehicleRegistryFiles, AddVehicleFileChecksPathAndWritesWorkingFile)
+{
+    struct file_case
+    {
+        const char* name;
+        std::uint8_t kind;
+        std::string path;
+        // "(none)" when no working file may exist.
+        std::string working;
+    };
+    const std::string boat(vehicle_one_block);
+    const std::vector<file_case> cases = {
+        {"kind 1 good", 1, "data/debris/boat.xml", boat},
+        {"kind 4 compressed", 4, "data/vehicles/packed.xml", "packed text"},
+        {"kind 4 plain", 4, "data/vehicles/plain.xml", "plain text"},
+        {"missing file", 1, "data/debris/none.xml", "(none)"},
+        {"kind 0", 0, "data/boat.xml", "(none)"},
+        {"kind 2 below rom/data", 2, "rom/data/debris/boat.xml", boat},
+        {"kind 3 parent", 3, "../x", "(none)"},
+        {"kind 2 outside rom", 2, "outside.xml", "(none)"},
+        {"kind 1 outside data", 1, "../outside.xml", "(none)"},
+        {"absolute", 1, m_work + "/rom/data/debris/boat.xml", "(none)"},
+        {"user saves", 4, "saves/x", "(none)"},
+        {"zero byte", 1, std::string("data/debris/boat.xml\0x", 22), "(none)"},
+        {"over the inflate limit", 1, "data/debris/huge.xml", "(none)"},
+    };
+    vehicle_registry registry;
+    lines_log sink;
+    rate_limited_log log(sink, 100);
+    for (const file_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::size_t lines_before = sink.lines.size();
+        vx_string path;
+        path.assign_bytes(c.path.data(), static_cast<std::uint32_t>(c.path.size()));
+        vehicle_registry_record& record =
+            registry.add_vehicle_file(file_lock_, path, vx_mat4d{}, c.kind, &log);
+        EXPECT_EQ(record.id, registry.vehicle_counter);
+        EXPECT_EQ(record.source_path.view(), std::string_view(c.path));
+        EXPECT_EQ(working_text(record.id), c.working);
+        const bool refused = c.working == "(none)";
+        EXPECT_EQ(record.pending_removal, refused ? 1 : 0);
+        ASSERT_EQ(sink.lines.size(), lines_before + (refused ? 1 : 0));
+        if (refused)
+        {
+            EXPECT_TRUE(contains(sink.lines.back(), "Vehicle " + std::to_string(record.id)))
+                << sink.lines.back();
+        }
+    }
+    EXPECT_EQ(registry.records.size(), cases.size());
+}
+
+TEST_F(VehicleRegistryFiles, DiscardDeletesWorkingFilesAndTheEntry)
+{
+    vehicle_registry registry;
+    vehicle_registry_record& record =
+        registry.add_vehicle_file(file_lock_, vx_string("data/debris/boat.xml"), vx_mat4d{}, 1, nullptr);
+    put(user("working_server/vehicles/1.xml"), "plain");
+    put(user("working_server/vehicles/1_state.xml"), "state");
+    put(user("working_server/vehicles/2.xml.bin"), "another vehicle");
+    ASSERT_TRUE(exists(user("working_server/vehicles/1.xml.bin")));
+
+    vx_physics_scene physics;
+    c_vehicle_local_container vehicles(false);
+    record.entry = add_ready_vehicle(vehicles, record.id, {});
+    ASSERT_NE(record.entry, nullptr);
+    registry.discard_vehicle(file_lock_, record, vehicles, physics);
+    for (const char* name : {"1.xml", "1.xml.bin", "1_state.xml"})
+        EXPECT_FALSE(exists(user(std::string("working_server/vehicles/") + name))) << name;
+    EXPECT_TRUE(exists(user("working_server/vehicles/2.xml.bin")));
+    EXPECT_EQ(vehicles.get_entry(1), nullptr);
+    EXPECT_EQ(record.entry, nullptr);
+    // Discarding again finds nothing to delete.
+    registry.discard_vehicle(file_lock_, record, vehicles, physics);
+}
+
+// ---- debug view -------------------------------------------------------------------------------
+
+TEST(VehicleRegistryDebug, BoundsSelectionByDistanceFlagAndEntry)
+{
+    vehicle_registry registry;
+    vehicle_local_entry loading;
+    loading.state = vehicle_state_loading;
+    vehicle_local_entry ready;
+    ready.state = vehicle_state_ready;
+    struct box_case
+    {
+        double x;
+        vehicle_local_entry* entry;
+        bool drawn;
+        vx_color colour;
+    };
+    const vx_color red(255, 0, 0, 255), green(0, 255, 0, 255), yellow(255, 255, 0, 255);
+    const std::vector<box_case> cases = {
+        {10.0, nullptr, true, red},
+        {20.0, &ready, true, green},
+        {30.0, &loading, true, yellow},
+        {999.9, nullptr, true, red},
+        {1000.0, nullptr, false, red},
+        {2000.0, &ready, false, red},
+        {std::numeric_limits<double>::quiet_NaN(), nullptr, false, red},
+    };
+    for (const box_case& c : cases)
+    {
+        vx_mat4d transform;
+        transform.set_translation({c.x, 0.0, 0.0});
+        vehicle_registry_record& record = registry.add_record(transform);
+        record.bounds = {{-1.0, -1.0, -1.0}, {1.0, 1.0, 1.0}};
+        record.entry = c.entry;
+    }
+    EXPECT_TRUE(registry.draw_debug_bounds({}, 0x0FFF).empty());
+    const std::vector<vehicle_debug_box> boxes = registry.draw_debug_bounds({}, 0x1000);
+    std::size_t next = 0;
+    for (const box_case& c : cases)
+    {
+        if (!c.drawn)
+            continue;
+        ASSERT_LT(next, boxes.size());
+        const vehicle_debug_box& box = boxes[next++];
+        EXPECT_EQ(box.box.min.x, c.x - 1.0);
+        EXPECT_EQ(box.box.max.x, c.x + 1.0);
+        EXPECT_TRUE(box.colour.r == c.colour.r && box.colour.g == c.colour.g && box.colour.b == c.colour.b)
+            << c.x;
+    }
+    EXPECT_EQ(next, boxes.size());
+}
+
+// ---- per-tick refresh -------------------------------------------------------------------------
+
+TEST(VehicleRegistryRefresh, ReadyVehiclesUpdateTheFirstRecordOfTheirId)
+{
+    vehicle_registry registry;
+    c_vehicle_local_container vehicles(false);
+    vehicle_registry_record& first = registry.add_record(vx_mat4d{});
+    vehicle_registry_record& twin = *registry.records.push_back(vx_make_owned<vehicle_registry_record>());
+    twin.id = first.id;
+    vehicle_registry_record& waiting = registry.add_record(vx_mat4d{});
+    first.is_static = 1;
+    first.is_no_sleep = 1;
+
+    vehicle_local_entry* ready = add_ready_vehicle(vehicles, first.id, {10.0, 2.0, -4.0});
+    ASSERT_NE(ready, nullptr);
+    vehicle_local_entry* loading = add_ready_vehicle(vehicles, waiting.id, {50.0, 0.0, 0.0});
+    ASSERT_NE(loading, nullptr);
+    loading->state = vehicle_state_loading;
+    ready->vehicle->is_static = false;
+
+    registry.update_from_vehicles(vehicles);
+    EXPECT_EQ(first.transform.column3(3).x, 10.0);
+    EXPECT_EQ(first.transform.column3(3).z, -4.0);
+    // Own space: the one voxel at the origin.
+    EXPECT_EQ(first.bounds.min.x, -0.125);
+    EXPECT_EQ(first.bounds.max.y, 0.125);
+    // Set by the vehicle, never cleared by it.
+    EXPECT_EQ(first.is_static, 1);
+    EXPECT_EQ(ready->no_sleep, 1);
+    EXPECT_EQ(twin.transform.column3(3).x, 0.0);
+    EXPECT_EQ(waiting.transform.column3(3).x, 0.0);
+
+    // A static vehicle sets the flag of its record.
+    vehicle_registry_record& other = registry.add_record(vx_mat4d{});
+    ASSERT_NE(add_ready_vehicle(vehicles, other.id, {}), nullptr);
+    vehicles.get_entry(other.id)->vehicle->is_static = true;
+    registry.update_from_vehicles(vehicles);
+    EXPECT_EQ(other.is_static, 1);
+    EXPECT_EQ(vehicles.get_entry(other.id)->no_sleep, 0);
+}

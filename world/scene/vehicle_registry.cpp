@@ -1,0 +1,190 @@
+#include "world/scene/vehicle_registry.h"
+
+#include "engine/core/bin_file.h"
+#include "engine/core/data_file.h"
+#include "engine/core/folders.h"
+#include "engine/core/rate_limited_log.h"
+#include "net/messages/byte_array_compression.h"
+#include "world/scene/c_vehicle_local_container.h"
+#include "world/scene/vehicle_source_path.h"
+#include "world/scene/world_state_lists.h"
+
+#include <string>
+
+namespace
+{
+
+// A byte flag saved as "true"/"false" (1 byte in binary).
+void serialise_flag(vx_archive& archive, vx_xml_node* node, const char* name, std::uint8_t& value,
+                    bool absent)
+{
+    bool flag = value != 0;
+    archive.serialise_bool(node, name, flag, absent);
+    value = flag ? 1 : 0;
+}
+
+void log_refusal(rate_limited_log* log, std::uint32_t id, const char* reason)
+{
+    if (log == nullptr)
+        return;
+    log->write("vehicle_file", "Vehicle " + std::to_string(id) + " has no vehicle file: " + reason);
+}
+
+} // namespace
+
+vx_string make_vehicle_file_path(std::uint32_t id)
+{
+    return vx_string(std::string_view("working_server/vehicles/" + std::to_string(id) + ".xml"));
+}
+
+vx_string make_vehicle_state_file_path(std::uint32_t id)
+{
+    return vx_string(std::string_view("working_server/vehicles/" + std::to_string(id) + "_state.xml"));
+}
+
+void vehicle_registry_record::serialise(vx_archive& archive, vx_xml_node* node)
+{
+    archive.serialise_mat4d(node, "transform", transform, vx_mat4d{});
+    archive.serialise_mat4d(node, "initial_transform", initial_transform, vx_mat4d{});
+    archive.serialise_vec2i(node, "tile_offset", tile_offset, {});
+    archive.serialise_u32(node, "id", id, 0);
+    serialise_flag(archive, node, "player_created", player_created, false);
+    serialise_flag(archive, node, "on_map", on_map, false);
+    serialise_flag(archive, node, "is_discard", is_discard, false);
+    archive.serialise_string(node, "edit_grid_id", edit_grid_id, "");
+    archive.serialise_vec3d(node, "edit_grid_position", edit_grid_position, {});
+    archive.serialise_bounds(node, "bounds", bounds, vx_aabbd{});
+    serialise_flag(archive, node, "is_mission", is_mission, false);
+    serialise_flag(archive, node, "is_static", is_static, false);
+    serialise_flag(archive, node, "is_render_vehicle", is_render_vehicle, true);
+    serialise_flag(archive, node, "is_first_spawn", is_first_spawn, true);
+    serialise_flag(archive, node, "is_no_sleep", is_no_sleep, false);
+    archive.serialise_string(node, "custom_tooltip", custom_tooltip, "");
+    serialise_flag(archive, node, "is_editable", is_editable, false);
+    serialise_flag(archive, node, "is_invulnerable", is_invulnerable, false);
+    archive.serialise_string(node, "addon_tags", addon_tags, "");
+    archive.serialise_string(node, "parent_mission_path", parent_mission_path, "");
+    // Saved unsigned: -1 is written as 4294967295.
+    auto component = static_cast<std::uint32_t>(parent_mission_component_id);
+    archive.serialise_u32(node, "parent_mission_component_id", component, 0);
+    parent_mission_component_id = static_cast<std::int32_t>(component);
+    serialise_transponders(archive, node);
+}
+
+void vehicle_registry_record::serialise_transponders(vx_archive& archive, vx_xml_node* node)
+{
+    serialise_active_transponders(archive, node, transponders);
+}
+
+void vehicle_registry::serialise(vx_archive& archive, vx_xml_node* node)
+{
+    serialise_vehicle_data(archive, node, records);
+}
+
+vehicle_registry_record& vehicle_registry::add_record(const vx_mat4d& transform)
+{
+    ++vehicle_counter;
+    vehicle_registry_record& record = *records.push_back(vx_make_owned<vehicle_registry_record>());
+    record.id = vehicle_counter;
+    record.transform = transform;
+    record.initial_transform = transform;
+    return record;
+}
+
+vehicle_registry_record& vehicle_registry::add_vehicle_file(vx_fair_mutex& file_lock, vx_string path,
+                                                            const vx_mat4d& transform, std::uint8_t kind,
+                                                            rate_limited_log* log)
+{
+    vehicle_registry_record& record = add_record(transform);
+    const vehicle_source_path source = check_vehicle_source_path(kind, path.view());
+    const char* failure = source.refusal;
+    vx_string text;
+    if (failure == nullptr)
+    {
+        const bool read = source.kind == data_location_user
+                              ? read_user_file_compressed(file_lock, source.path, text)
+                              : !read_data_text(file_lock, source.kind, source.path, text);
+        if (!read)
+            failure = "file cannot be read";
+        else if (text.length() > byte_array_decompress_limit)
+            failure = "file too large";
+        else if (!write_user_file_compressed(file_lock, make_vehicle_file_path(record.id), text))
+            failure = "working file cannot be written";
+    }
+    if (failure != nullptr)
+    {
+        record.mark_despawn();
+        log_refusal(log, record.id, failure);
+    }
+    record.source_path = std::move(path);
+    return record;
+}
+
+vehicle_registry_record* vehicle_registry::find(std::uint32_t id) const
+{
+    for (const vx_owned_ptr<vehicle_registry_record>& record : records)
+    {
+        if (record->id == id)
+            return record.get();
+    }
+    return nullptr;
+}
+
+void vehicle_registry::discard_vehicle(vx_fair_mutex& file_lock, vehicle_registry_record& record,
+                                       c_vehicle_local_container& container, vx_physics_scene& physics)
+{
+    // Ropes keep no ends on vehicles yet, so there is none to delete here.
+    const vx_string file = make_vehicle_file_path(record.id);
+    delete_user_path(file_lock, file, false);
+    delete_user_path(file_lock, vx_string_concat_text(file, ".bin"), false);
+    delete_user_path(file_lock, make_vehicle_state_file_path(record.id), false);
+    if (record.entry != nullptr)
+    {
+        container.remove_vehicle(record.id, physics);
+        record.entry = nullptr;
+        record.load_state = 0;
+    }
+}
+
+void vehicle_registry::update_from_vehicles(c_vehicle_local_container& container)
+{
+    for (const vx_owned_ptr<vehicle_local_entry>& entry : container.entries)
+    {
+        if (!entry->is_ready_with_bodies())
+            continue;
+        vehicle_registry_record* record = find(entry->vehicle_id);
+        if (record == nullptr)
+            continue;
+        const c_scene_vehicle& vehicle = *entry->vehicle;
+        // The vehicle keeps no tile offset of its own yet: the record's stays.
+        record->transform = vehicle.transform;
+        vx_aabbd bounds;
+        if (vehicle.compute_local_bounds(bounds))
+            record->bounds = bounds;
+        if (vehicle.is_static)
+            record->is_static = 1;
+        entry->no_sleep = record->is_no_sleep;
+    }
+}
+
+std::vector<vehicle_debug_box> vehicle_registry::draw_debug_bounds(const vx_vec3d& camera_position,
+                                                                   std::uint32_t view_flags) const
+{
+    std::vector<vehicle_debug_box> boxes;
+    if ((view_flags & vehicle_debug_bounds_flag) == 0)
+        return boxes;
+    for (const vx_owned_ptr<vehicle_registry_record>& record : records)
+    {
+        const vx_vec3d offset = record->transform.column3(3) - camera_position;
+        const double squared = offset.x * offset.x + offset.y * offset.y + offset.z * offset.z;
+        // A NaN distance is not below the limit either.
+        if (!(squared < 1000000.0))
+            continue;
+        vx_color colour(255, 0, 0, 255);
+        if (record->entry != nullptr)
+            colour = record->entry->state == vehicle_state_ready ? vx_color(0, 255, 0, 255)
+                                                                 : vx_color(255, 255, 0, 255);
+        boxes.push_back({vx_aabbd_transform(record->transform, record->bounds), colour});
+    }
+    return boxes;
+}
