@@ -235,9 +235,11 @@ TEST(HttpQueue, QueuePortPolicyReachesItsTasks)
     vx_worker_thread worker(http_worker_name);
     vx_http_queue queue({0, 0, {1, 1023}});
     queue.append_request(vx_string("127.0.0.1"), vx_string("/"), 2000, server.port());
-    queue.update(worker);
     std::string response;
-    drain(queue, worker, [&](const vx_http_manager_task& task) { response = task.response().view(); });
+    const auto record = [&](const vx_http_manager_task& task) { response = task.response().view(); };
+    // The refusal can finish before the posting update looks at its tasks: that look answers too.
+    queue.update(worker, record);
+    drain(queue, worker, record);
     EXPECT_EQ(response, "port not allowed");
     server.release();
     EXPECT_FALSE(server.connected());
