@@ -1,0 +1,351 @@
+#include "vehicle/file/c_vehicle_record.h"
+
+#include "engine/core/vx_log_output.h"
+#include "vehicle/file/vehicle_component_list.h"
+
+#include <string>
+#include <unordered_set>
+
+namespace
+{
+
+void log_line(vx_log_output* log, const std::string& line)
+{
+    if (log != nullptr)
+    {
+        log->write((line + "\n").c_str());
+    }
+}
+
+const vx_mat4 k_identity_transform;
+
+// Keeps the first author of each id, in order; linear.
+void remove_duplicate_authors(vx_ring_array<c_vehicle_author>& authors)
+{
+    std::unordered_set<std::uint64_t> seen;
+    vx_ring_array<c_vehicle_author> kept;
+    for (c_vehicle_author& author : authors)
+    {
+        if (seen.insert(author.steam_id).second)
+        {
+            kept.emplace_back(std::move(author));
+        }
+    }
+    authors.swap(kept);
+}
+
+// XML: every entry child of the list element, appended; more than the wire form carries fails
+// the read.
+template <typename T>
+bool read_xml_list(vx_archive& archive, vx_xml_node* node, const char* list_name, const char* entry_name,
+                   vx_ring_array<T>& list)
+{
+    vx_xml_node* list_element = vx_xml_document::first_child(node, list_name);
+    for (vx_xml_node* entry = vx_xml_document::first_child(list_element, entry_name); entry != nullptr;
+         entry = vx_xml_document::next_sibling(entry, entry_name))
+    {
+        if (list.size() >= vehicle_list_limit)
+        {
+            return false;
+        }
+        list.emplace_back().serialise(archive, entry);
+    }
+    return true;
+}
+
+template <typename T>
+void write_xml_list(vx_archive& archive, vx_xml_node* node, const char* list_name, const char* entry_name,
+                    vx_ring_array<T>& list)
+{
+    vx_xml_node* list_element = archive.get_document()->append_element(node, list_name);
+    for (T& entry : list)
+    {
+        entry.serialise(archive, archive.get_document()->append_element(list_element, entry_name));
+    }
+}
+
+// Binary: a u16 count (u32 in the snapshot form), then the entries. Writing more than the wire
+// form carries fails the stream; reading empties the list and reads entries only while bytes are
+// left, dropping one cut short. False when the stream failed.
+template <typename T>
+bool serialise_binary_list(vx_archive& archive, vx_ring_array<T>& list)
+{
+    vx_binary_stream& stream = *archive.get_stream();
+    if (archive.is_writing())
+    {
+        if (stream.format() == e_binary_format::wire && list.size() > vehicle_list_limit)
+        {
+            stream.mark_overrun();
+            return false;
+        }
+        const std::uint32_t count = stream.serialise_count(list.size());
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            list.at(i).serialise(archive, nullptr);
+        }
+        return !stream.overrun();
+    }
+    list.destroy();
+    const std::uint32_t count = stream.serialise_count(0);
+    for (std::uint32_t i = 0; i < count && stream.bytes_left() > 0 && !stream.overrun(); ++i)
+    {
+        list.emplace_back().serialise(archive, nullptr);
+        if (stream.overrun())
+        {
+            list.pop_back();
+        }
+    }
+    return !stream.overrun();
+}
+
+// Bit 1: the physics state of a body without a physics object: written at rest, read and not
+// applied.
+void serialise_resting_physics(vx_archive& archive, vx_xml_node* node)
+{
+    archive.serialise_child(node, "body_physics",
+                            [&](vx_xml_node* element)
+                            {
+                                vx_mat4d transform;
+                                vx_vec3 linear_velocity;
+                                vx_vec3 angular_velocity;
+                                archive.serialise_transform(element, "transform", transform);
+                                archive.serialise_vec3(element, "lin_vel", linear_velocity, vx_vec3());
+                                archive.serialise_vec3(element, "ang_vel", angular_velocity, vx_vec3());
+                            });
+}
+
+} // namespace
+
+void c_vehicle_author::serialise(vx_archive& archive, vx_xml_node* element)
+{
+    archive.serialise_u64(element, "steam_id", steam_id, 0);
+    archive.serialise_string(element, "username", username, "");
+}
+
+c_scene_vehicle_body& c_vehicle_record::add_body(std::int32_t id)
+{
+    vx_owned_ptr<c_scene_vehicle_body>& body = bodies.emplace_back(vx_make_owned<c_scene_vehicle_body>(id));
+    body->unique_id = id;
+    body->initial_local_transform = k_identity_transform;
+    body->local_transform = k_identity_transform;
+    return *body;
+}
+
+bool c_vehicle_record::find_body_index(const c_scene_vehicle_body* body, std::uint32_t& index) const
+{
+    for (std::uint32_t i = 0; i < bodies.size(); ++i)
+    {
+        if (bodies.at(i).get() == body)
+        {
+            index = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+void c_vehicle_record::destroy_bodies()
+{
+    bodies.destroy();
+    logic_node_links.destroy();
+    authors.destroy();
+    editor_placement_offset = vx_vec3();
+}
+
+bool serialise_vehicle_body(c_scene_vehicle_body& body, const vx_serialise_context& context,
+                            vx_archive& archive, vx_xml_node* node, std::uint32_t data_version,
+                            vx_log_output* log)
+{
+    if (context.test_flag(serialise_flag_configuration))
+    {
+        archive.serialise_s32(node, "unique_id", body.unique_id, 0);
+        archive.serialise_mat4(node, "initial_local_transform", body.initial_local_transform,
+                               k_identity_transform);
+        archive.serialise_mat4(node, "local_transform", body.local_transform, k_identity_transform);
+    }
+    if (context.test_flag(serialise_flag_physics_state))
+    {
+        serialise_resting_physics(archive, node);
+    }
+    if (archive.is_xml())
+    {
+        serialise_components_xml(body, context, archive, node, data_version, log);
+        return true;
+    }
+    return serialise_components_binary(body, context, archive, data_version, log);
+}
+
+void c_vehicle_record::serialise(const vx_serialise_context& context, vx_archive& archive, vx_xml_node* node,
+                                 vx_log_output* log)
+{
+    const bool configuration = context.test_flag(serialise_flag_configuration);
+    const bool reading = !archive.is_writing();
+    if (reading && archive.is_binary())
+    {
+        for (const vx_owned_ptr<c_scene_vehicle_body>& body : bodies)
+        {
+            if (body->physics_object != nullptr)
+            {
+                log_line(log, "vehicle: refused to read over a body that is in the scene");
+                load_failed = true;
+                return;
+            }
+        }
+    }
+    if (!reading && archive.is_binary() && archive.get_stream()->format() == e_binary_format::wire &&
+        bodies.size() > vehicle_list_limit)
+    {
+        log_line(log, "vehicle: too many bodies to write");
+        archive.get_stream()->mark_overrun();
+        return;
+    }
+
+    if (configuration)
+    {
+        archive.serialise_u32(node, "data_version", data_version, 0);
+        if (reading && data_version > vehicle_data_version)
+        {
+            log_line(log, "vehicle: data_version " + std::to_string(data_version) + " read as " +
+                              std::to_string(vehicle_data_version));
+            data_version = vehicle_data_version;
+        }
+        archive.serialise_vec3(node, "editor_placement_offset", editor_placement_offset, vx_vec3());
+        if (archive.is_xml())
+        {
+            if (!reading)
+            {
+                write_xml_list(archive, node, "authors", "author", authors);
+            }
+            else if (!read_xml_list(archive, node, "authors", "author", authors))
+            {
+                log_line(log, "vehicle: too many authors");
+                load_failed = true;
+                return;
+            }
+        }
+        else if (!serialise_binary_list(archive, authors) && reading)
+        {
+            load_failed = true;
+            return;
+        }
+        if (reading)
+        {
+            remove_duplicate_authors(authors);
+        }
+    }
+
+    if (archive.is_xml())
+    {
+        if (!reading)
+        {
+            vx_xml_node* list = archive.get_document()->append_element(node, "bodies");
+            for (vx_owned_ptr<c_scene_vehicle_body>& body : bodies)
+            {
+                serialise_vehicle_body(*body, context, archive,
+                                       archive.get_document()->append_element(list, "body"), data_version,
+                                       log);
+            }
+        }
+        else
+        {
+            vx_xml_node* list = vx_xml_document::first_child(node, "bodies");
+            for (vx_xml_node* element = vx_xml_document::first_child(list, "body"); element != nullptr;
+                 element = vx_xml_document::next_sibling(element, "body"))
+            {
+                if (bodies.size() >= vehicle_list_limit)
+                {
+                    log_line(log, "vehicle: too many bodies");
+                    load_failed = true;
+                    return;
+                }
+                serialise_vehicle_body(add_body(0), context, archive, element, data_version, log);
+            }
+        }
+    }
+    else
+    {
+        vx_binary_stream& stream = *archive.get_stream();
+        if (!reading)
+        {
+            const std::uint32_t count = stream.serialise_count(bodies.size());
+            for (std::uint32_t i = 0; i < count; ++i)
+            {
+                serialise_vehicle_body(*bodies.at(i), context, archive, nullptr, data_version, log);
+            }
+        }
+        else
+        {
+            bodies.destroy();
+            const std::uint32_t count = stream.serialise_count(0);
+            for (std::uint32_t i = 0; i < count && stream.bytes_left() > 0 && !stream.overrun(); ++i)
+            {
+                c_scene_vehicle_body& body = add_body(0);
+                const bool read = serialise_vehicle_body(body, context, archive, nullptr, data_version, log);
+                if (stream.overrun())
+                {
+                    // Cut short: the entry is dropped.
+                    bodies.pop_back();
+                    load_failed = true;
+                    return;
+                }
+                if (!read)
+                {
+                    load_failed = true;
+                    return;
+                }
+            }
+            if (stream.overrun())
+            {
+                load_failed = true;
+                return;
+            }
+        }
+    }
+
+    if (reading)
+    {
+        while (data_version < vehicle_data_version)
+        {
+            if (data_version == 1)
+            {
+                authors.destroy();
+            }
+            ++data_version;
+        }
+    }
+
+    if (configuration)
+    {
+        if (archive.is_xml())
+        {
+            if (!reading)
+            {
+                write_xml_list(archive, node, "logic_node_links", "logic_node_link", logic_node_links);
+            }
+            else if (!read_xml_list(archive, node, "logic_node_links", "logic_node_link", logic_node_links))
+            {
+                log_line(log, "vehicle: too many logic links");
+                load_failed = true;
+                return;
+            }
+        }
+        else if (!serialise_binary_list(archive, logic_node_links) && reading)
+        {
+            load_failed = true;
+            return;
+        }
+        archive.serialise_bool(node, "is_static", is_static, false);
+        archive.serialise_u32(node, "bodies_id", bodies_id, 0);
+        if (reading && archive.is_binary() && archive.overrun())
+        {
+            load_failed = true;
+        }
+    }
+}
+
+void serialise_child_vehicle(const vx_serialise_context& context, vx_archive& archive, vx_xml_node* parent,
+                             c_vehicle_record& vehicle, vx_log_output* log)
+{
+    archive.serialise_child(parent, "vehicle",
+                            [&](vx_xml_node* element) { vehicle.serialise(context, archive, element, log); });
+}

@@ -1,0 +1,79 @@
+#pragma once
+// c_vehicle_record: a whole vehicle as its file holds it: the bodies (each with its components on
+// the body's voxel grid), the authors and the logic links, with one serialise routine for both
+// archive modes and both directions.
+//
+// Context flag bits: 0 configuration (version, placement offset, authors, links, "is_static",
+// "bodies_id"; per body the id and the two local transforms), 1 physics state (per body; written
+// at rest and read without applying: these bodies have no physics object), 2 run-time state
+// (handed to the components).
+//
+// Binary reading is bounded by the input: every list entry is read only while bytes are left, an
+// entry cut short is dropped and marks `load_failed`, and no count sizes memory beforehand.
+
+#include "engine/core/math/vx_vec.h"
+#include "engine/core/vx_owned_ptr.h"
+#include "engine/core/vx_ring_array.h"
+#include "engine/core/vx_string.h"
+#include "engine/serialise/vx_archive.h"
+#include "engine/serialise/vx_serialise_context.h"
+#include "vehicle/bodies/c_scene_vehicle_body.h"
+#include "vehicle/components/c_vehicle_logic_node_link.h"
+
+#include <cstdint>
+
+class vx_log_output;
+
+// The most bodies, authors or links the wire form can carry.
+inline constexpr std::uint32_t vehicle_list_limit = 32768;
+// The newest file layout.
+inline constexpr std::uint32_t vehicle_data_version = 3;
+
+struct c_vehicle_author
+{
+    std::uint64_t steam_id = 0;
+    vx_string username;
+
+    void serialise(vx_archive& archive, vx_xml_node* element);
+};
+
+class c_vehicle_record
+{
+public:
+    c_vehicle_record() = default;
+    c_vehicle_record(const c_vehicle_record&) = delete;
+    c_vehicle_record& operator=(const c_vehicle_record&) = delete;
+
+    // A new body with the id, identity local transforms, appended.
+    c_scene_vehicle_body& add_body(std::int32_t id);
+    // The body's index; false (index untouched) for a body of another vehicle.
+    [[nodiscard]] bool find_body_index(const c_scene_vehicle_body* body, std::uint32_t& index) const;
+    // Deletes the bodies, empties the links and authors and zeroes the placement offset.
+    void destroy_bodies();
+
+    // The "vehicle" element's content (XML) or the vehicle's run of bytes (binary). A binary read
+    // into a vehicle with a body in the physics scene is refused (logged, `load_failed`).
+    void serialise(const vx_serialise_context& context, vx_archive& archive, vx_xml_node* node,
+                   vx_log_output* log = nullptr);
+
+    vx_ring_array<vx_owned_ptr<c_scene_vehicle_body>> bodies;
+    vx_ring_array<c_vehicle_logic_node_link> logic_node_links;
+    std::uint32_t bodies_id = 0;
+    bool is_static = false;
+    std::uint32_t data_version = vehicle_data_version;
+    bool load_failed = false;
+    vx_ring_array<c_vehicle_author> authors;
+    vx_vec3 editor_placement_offset;
+    vx_string name = vx_string("Error");
+};
+
+// XML: the child "vehicle" of the node (written and dropped again when empty; read from the first
+// such child, nothing without one). Binary: the vehicle's fields at the stream's position.
+void serialise_child_vehicle(const vx_serialise_context& context, vx_archive& archive, vx_xml_node* parent,
+                             c_vehicle_record& vehicle, vx_log_output* log = nullptr);
+
+// One body: false only when the binary component list failed (a missing definition, a class-less
+// definition or a component cut short).
+bool serialise_vehicle_body(c_scene_vehicle_body& body, const vx_serialise_context& context,
+                            vx_archive& archive, vx_xml_node* node, std::uint32_t data_version,
+                            vx_log_output* log = nullptr);
