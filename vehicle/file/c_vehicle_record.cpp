@@ -3,6 +3,7 @@
 #include "engine/core/vx_log_output.h"
 #include "vehicle/file/vehicle_component_list.h"
 
+#include <cassert>
 #include <string>
 #include <unordered_set>
 
@@ -131,6 +132,15 @@ c_scene_vehicle_body& c_vehicle_record::add_body(std::int32_t id)
     return *body;
 }
 
+c_vehicle_record::~c_vehicle_record()
+{
+    // Bodies still in the physics scene must be released by their owner first.
+    for ([[maybe_unused]] const vx_owned_ptr<c_scene_vehicle_body>& body : bodies)
+    {
+        assert(body->physics_object == nullptr);
+    }
+}
+
 bool c_vehicle_record::find_body_index(const c_scene_vehicle_body* body, std::uint32_t& index) const
 {
     for (std::uint32_t i = 0; i < bodies.size(); ++i)
@@ -223,9 +233,10 @@ void c_vehicle_record::serialise(const vx_serialise_context& context, vx_archive
                 return;
             }
         }
-        else if (!serialise_binary_list(archive, authors) && reading)
+        else if (!serialise_binary_list(archive, authors))
         {
-            load_failed = true;
+            log_line(log, reading ? "vehicle: author list cut short" : "vehicle: too many authors to write");
+            load_failed = load_failed || reading;
             return;
         }
         if (reading)
@@ -329,9 +340,11 @@ void c_vehicle_record::serialise(const vx_serialise_context& context, vx_archive
                 return;
             }
         }
-        else if (!serialise_binary_list(archive, logic_node_links) && reading)
+        else if (!serialise_binary_list(archive, logic_node_links))
         {
-            load_failed = true;
+            log_line(log, reading ? "vehicle: logic link list cut short"
+                                  : "vehicle: too many logic links to write");
+            load_failed = load_failed || reading;
             return;
         }
         archive.serialise_bool(node, "is_static", is_static, false);

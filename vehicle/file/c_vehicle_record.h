@@ -43,6 +43,8 @@ public:
     c_vehicle_record() = default;
     c_vehicle_record(const c_vehicle_record&) = delete;
     c_vehicle_record& operator=(const c_vehicle_record&) = delete;
+    // Deletes the bodies; none may still be in the physics scene (asserted).
+    ~c_vehicle_record();
 
     // A new body with the id, identity local transforms, appended.
     c_scene_vehicle_body& add_body(std::int32_t id);

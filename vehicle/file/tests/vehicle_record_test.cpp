@@ -409,6 +409,31 @@ TEST_F(vehicle_record_fixture, BinaryWriteOfTooManyAuthorsFails)
     EXPECT_TRUE(archive.overrun());
 }
 
+TEST_F(vehicle_record_fixture, XmlWithMoreEntriesThanTheWireCarriesFailsTheRead)
+{
+    struct list_case
+    {
+        const char* list;
+        const char* entry;
+    };
+    for (const list_case test : {list_case{"bodies", "<body/>"}, list_case{"authors", "<author/>"},
+                                 list_case{"logic_node_links", "<logic_node_link/>"}})
+    {
+        for (const std::uint32_t count : {vehicle_list_limit, vehicle_list_limit + 1})
+        {
+            std::string text = std::string("<vehicle data_version=\"3\"><") + test.list + ">";
+            for (std::uint32_t i = 0; i < count; ++i)
+            {
+                text += test.entry;
+            }
+            text += std::string("</") + test.list + "></vehicle>";
+            c_vehicle_record vehicle;
+            read_xml(vehicle, text);
+            EXPECT_EQ(vehicle.load_failed, count > vehicle_list_limit) << test.list << " " << count;
+        }
+    }
+}
+
 TEST_F(vehicle_record_fixture, FindBodyIndex)
 {
     c_vehicle_record vehicle;
