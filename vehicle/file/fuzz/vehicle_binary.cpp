@@ -1,22 +1,25 @@
-// Fuzz target: a whole vehicle read from its binary form (configuration and run-time state). No
+// Fuzz target: a whole vehicle read from its binary form (configuration and run-time state), with
+// the game's definitions; seeded with the binary forms of the game's vehicle files. No
 // input may crash, leak or size memory beyond itself; a vehicle that reads without failing writes
 // out and reads back without failing, with the same bodies, components, authors and links. (The
 // components' own records normalise some values on reading, so bytes are not compared.)
 
 #include "cmake/fuzz_require.h"
+#include "effects_audio/sound_bank/c_sound_bank.h"
 #include "game/definitions/c_component_definition_library.h"
-#include "vehicle/components/testing/component_definition_builder.h"
+#include "game/definitions/text_table.h"
 #include "vehicle/file/c_vehicle_record.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace
 {
 
-// Blocks (plain, mirrored in x, two voxels long), a basic component and a logic gate.
+// The game's own definitions, as the server loads them.
 c_component_definition_library& fuzz_library()
 {
     static c_component_definition_library library;
@@ -24,28 +27,11 @@ c_component_definition_library& fuzz_library()
     if (!built)
     {
         built = true;
-        struct entry
-        {
-            const char* name;
-            std::uint8_t mirror;
-            std::int32_t type;
-            std::int32_t length;
-        };
-        for (const entry& spec :
-             {entry{"01_block", 0, 0, 1}, entry{"01_block", 1, 0, 1}, entry{"02_long", 0, 0, 2},
-              entry{"basic", 0, 9, 1}, entry{"gate", 0, 16, 1}})
-        {
-            component_definition_builder builder(spec.type);
-            builder.file_name(spec.name).mirror(spec.mirror);
-            for (std::int32_t x = 0; x < spec.length; ++x)
-            {
-                c_definition_voxel voxel;
-                voxel.position = vx_vec3i(x, 0, 0);
-                voxel.flags = 1;
-                builder.get().voxels.push_back(voxel);
-            }
-            library.all_definitions.emplace_back(vx_make_owned<c_component_definition>(builder.take()));
-        }
+        vx_fair_mutex file_lock;
+        c_sound_bank bank;
+        const std::string rom = std::string(MV_SOURCE_DIR) + "/" + definition_folder_path;
+        text_table_fill(file_lock, vx_string(rom.c_str()));
+        library.load_all(file_lock, nullptr, {}, bank, nullptr, vx_string(rom.c_str()));
     }
     return library;
 }
