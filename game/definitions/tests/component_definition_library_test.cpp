@@ -278,7 +278,7 @@ TEST(RomDefinitionLibrary, TheProjectSetLoadsQuietly)
     text_table_fill(file_lock, vx_string(rom.c_str()));
     library.load_all(file_lock, nullptr, {}, bank, &log, vx_string(rom.c_str()));
 
-    EXPECT_EQ(library.definitions.size(), 24u);
+    EXPECT_EQ(library.definitions.size(), 25u);
     EXPECT_EQ(library.all_definitions.size(), 8u * library.definitions.size());
     EXPECT_TRUE(log.lines.empty()) << log.lines;
     ASSERT_NE(library.find_by_name(vx_string("01_BLOCK")), nullptr);
