@@ -4,7 +4,8 @@
 
 #include <array>
 #include <cmath>
-#include <span>
+#include <cstring>
+#include <limits>
 
 namespace
 {
@@ -84,5 +85,50 @@ void face_mesh_rows_append(face_mesh_rows& rows, const vx_vec3i& cell, std::int3
     for (std::uint32_t i = 0; i < piece.count; ++i)
     {
         row.vertices.push_back({p[i], 0xFFFFFFFFu, normal});
+    }
+}
+
+face_mesh_row::~face_mesh_row()
+{
+    if (!geometry.empty() && geometry.manager != nullptr)
+    {
+        geometry.manager->queue_destroy_object(geometry);
+    }
+}
+
+void face_mesh_row::upload(c_resource_manager_deferred& manager)
+{
+    if (vertices.empty())
+    {
+        return;
+    }
+    if (geometry.empty())
+    {
+        manager.create_geometry(geometry);
+    }
+    constexpr std::uint32_t stride = sizeof(vx_vf_pos_clr_normal);
+    vx_geometry_data<stride> data(vertices.size(), indices.size());
+    std::uint32_t offset = 0;
+    for (const vx_vf_pos_clr_normal& v : vertices)
+    {
+        std::memcpy(data.vertex_bytes.begin() + offset, &v, stride);
+        offset += stride;
+    }
+    offset = 0;
+    for (const std::uint16_t index : indices)
+    {
+        std::memcpy(data.index_bytes.begin() + offset, &index, sizeof(index));
+        offset += sizeof(index);
+    }
+    manager.queue_update_geometry(geometry, data);
+
+    const double largest = std::numeric_limits<float>::max();
+    bounds_min = vx_vec3d(largest, largest, largest);
+    bounds_max = vx_vec3d(-largest, -largest, -largest);
+    for (const vx_vf_pos_clr_normal& v : vertices)
+    {
+        const vx_vec3d p = vx_vec3d_from_vec3(v.position);
+        bounds_min = vx_vec3d_min(bounds_min, p);
+        bounds_max = vx_vec3d_max(bounds_max, p);
     }
 }

@@ -5,6 +5,8 @@
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
+#include "engine/platform/gpu/c_resource_manager_deferred.h"
+#include "engine/platform/gpu/c_resource_object.h"
 #include "engine/platform/gpu/vertex_formats.h"
 
 #include <cstdint>
@@ -13,6 +15,18 @@ inline constexpr std::uint32_t face_mesh_row_vertex_limit = 0xFFFE;
 
 struct face_mesh_row
 {
+    face_mesh_row() = default;
+    face_mesh_row(const face_mesh_row&) = delete;
+    face_mesh_row& operator=(const face_mesh_row&) = delete;
+    // Queues the destroy of the row's geometry on the manager that made it.
+    ~face_mesh_row();
+
+    // Sends the vertices and indices to the row's geometry (made on the first upload) and sets
+    // the bounds from the vertex positions. An empty row changes nothing.
+    void upload(c_resource_manager_deferred& manager);
+
+    // Empty until the first upload.
+    c_resource_handle geometry;
     vx_ring_array<vx_vf_pos_clr_normal> vertices;
     // Three per triangle, counting this row's vertices from 0.
     vx_ring_array<std::uint16_t> indices;

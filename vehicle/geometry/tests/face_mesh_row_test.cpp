@@ -110,3 +110,39 @@ TEST(FaceMeshRowsAppend, RowLimitAndUnknownEntries)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(FaceMeshRowUpload, QueuesGeometryAndSetsBounds)
+{
+    c_resource_manager_deferred manager;
+    face_mesh_rows rows;
+    face_mesh_rows_append(rows, {0, 0, 0}, 60);
+    face_mesh_row& row = *rows.at(0);
+    row.bounds_min = {1.0, 2.0, 3.0};
+    row.upload(manager);
+    EXPECT_TRUE(row.geometry.empty());
+    EXPECT_EQ(manager.queued_count(), 0u);
+    EXPECT_EQ(row.bounds_min, (vx_vec3d{1.0, 2.0, 3.0}));
+
+    face_mesh_rows_append(rows, {4, 0, -2}, 2);
+    row.upload(manager);
+    ASSERT_FALSE(row.geometry.empty());
+    EXPECT_EQ(row.geometry.manager, &manager);
+    // Create, vertices, indices.
+    EXPECT_EQ(manager.queued_count(), 3u);
+    EXPECT_EQ(row.bounds_min, (vx_vec3d{0.875, 0.125, -0.625}));
+    EXPECT_EQ(row.bounds_max, (vx_vec3d{1.125, 0.125, -0.375}));
+    EXPECT_EQ(row.vertices.size(), 4u);
+
+    // The geometry is made once.
+    row.upload(manager);
+    EXPECT_EQ(manager.queued_count(), 5u);
+
+    // Deleting the row queues its geometry's destroy.
+    rows = face_mesh_rows();
+    EXPECT_EQ(manager.queued_count(), 6u);
+}
+
+} // namespace
