@@ -201,6 +201,11 @@ void link_edge(const voxel_orientation_table& table, voxel_face_edge& x)
 
 } // namespace
 
+void voxel_orientation_table_build(voxel_orientation_table& table)
+{
+    build(table);
+}
+
 const voxel_orientation_table& voxel_orientation_table_get()
 {
     // Function-local static: concurrent first calls wait for the one build.
@@ -208,7 +213,7 @@ const voxel_orientation_table& voxel_orientation_table_get()
     struct built_table
     {
         voxel_orientation_table table;
-        built_table() { build(table); }
+        built_table() { voxel_orientation_table_build(table); }
     };
     static const built_table holder;
     return holder.table;

@@ -57,6 +57,10 @@ struct voxel_orientation_table
 // build); read-only afterwards.
 [[nodiscard]] const voxel_orientation_table& voxel_orientation_table_get();
 
+// Builds a table into `table`, which must be fresh (the one-time build; exposed for its
+// benchmark). The table points into itself: it must not be copied afterwards.
+void voxel_orientation_table_build(voxel_orientation_table& table);
+
 // The rotation of an entry's base polygon. An entry outside 0..57 gives the identity.
 [[nodiscard]] vx_mat3i voxel_orientation_entry_matrix(const std::int32_t& entry);
 
