@@ -31,7 +31,7 @@ const vx_mat3i k_identity;
 const vx_mat3i k_quarter_turn_z = turn_of({0, 1, 0, -1, 0, 0, 0, 0, 1});
 const vx_mat3i k_mirror_x = turn_of({-1, 0, 0, 0, 1, 0, 0, 0, 1});
 
-struct voxel_spec
+struct voxel_entry
 {
     vx_vec3i position;
     std::uint32_t flags = 1;
@@ -53,17 +53,17 @@ vx_vec3 solid_centre(const c_component_definition& definition)
     return solid == 0 ? vx_vec3() : sum * (1.0f / static_cast<float>(solid));
 }
 
-c_component_definition make_definition(std::int32_t type, std::initializer_list<voxel_spec> voxels,
+c_component_definition make_definition(std::int32_t type, const std::vector<voxel_entry>& voxels,
                                        float mass = 1.0f)
 {
     c_component_definition definition;
     definition.type = type;
     definition.mass = mass;
-    for (const voxel_spec& spec : voxels)
+    for (const voxel_entry& entry : voxels)
     {
         c_definition_voxel voxel;
-        voxel.position = spec.position;
-        voxel.flags = spec.flags;
+        voxel.position = entry.position;
+        voxel.flags = entry.flags;
         definition.voxels.push_back(voxel);
     }
     definition.physics_centre = solid_centre(definition);
@@ -314,7 +314,7 @@ public:
 struct mass_part
 {
     std::int32_t type;
-    std::vector<voxel_spec> voxels;
+    std::vector<voxel_entry> voxels;
     float mass;
     vx_vec3i position;
     vx_mat3i turn;
@@ -339,15 +339,8 @@ TEST_P(BodyCentreOfMass, WeighsEveryComponent)
     c_scene_vehicle_body body;
     for (const mass_part& part : test.parts)
     {
-        auto definition = std::make_unique<c_component_definition>(make_definition(part.type, {}, part.mass));
-        for (const voxel_spec& spec : part.voxels)
-        {
-            c_definition_voxel voxel;
-            voxel.position = spec.position;
-            voxel.flags = spec.flags;
-            definition->voxels.push_back(voxel);
-        }
-        definition->physics_centre = solid_centre(*definition);
+        auto definition =
+            std::make_unique<c_component_definition>(make_definition(part.type, part.voxels, part.mass));
         std::unique_ptr<c_scene_vehicle_component_base> component =
             create_component(*definition, {part.position, &body}, 0);
         component->orientation = part.turn;
