@@ -1,6 +1,7 @@
 #include "vehicle/bodies/component_surface_cover.h"
 
 #include "game/definitions/c_component_definition.h"
+#include "game/definitions/surface_mirror.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/records/c_definition_surface.h"
 
@@ -77,25 +78,6 @@ bool outlines_meet(const c_definition_surface& s, const c_scene_vehicle_componen
 
 } // namespace
 
-vx_vec3i surface_face_vector(std::int32_t code)
-{
-    switch (code)
-    {
-    case 1:
-        return {-1, 0, 0};
-    case 2:
-        return {0, 1, 0};
-    case 3:
-        return {0, -1, 0};
-    case 4:
-        return {0, 0, 1};
-    case 5:
-        return {0, 0, -1};
-    default:
-        return {1, 0, 0};
-    }
-}
-
 bool component_surface_is_covered(const c_definition_surface& surface,
                                   const c_scene_vehicle_component_base& a,
                                   const c_scene_vehicle_component_base& b,
@@ -106,7 +88,7 @@ bool component_surface_is_covered(const c_definition_surface& surface,
         return false;
     }
     const vx_vec3i p_a = a.orientation * surface.position + a.voxel_position;
-    const vx_vec3i n_a = a.orientation * surface_face_vector(surface.orientation);
+    const vx_vec3i n_a = a.orientation * face_direction(surface.orientation);
     const c_definition_surface* facing = nullptr;
     for (const vx_owned_ptr<c_definition_surface>& candidate : b.definition->surfaces)
     {
@@ -114,7 +96,7 @@ bool component_surface_is_covered(const c_definition_surface& surface,
         {
             continue;
         }
-        const vx_vec3i n_b = b.orientation * surface_face_vector(candidate->orientation);
+        const vx_vec3i n_b = b.orientation * face_direction(candidate->orientation);
         const vx_vec3i d = b.orientation * candidate->position + b.voxel_position - p_a;
         if (dot(n_a, n_b) == -1 && dot(n_a, d) == 1 && dot(d, d) == 1)
         {

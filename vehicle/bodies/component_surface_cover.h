@@ -22,9 +22,6 @@ protected:
     ~surface_outline_source() = default;
 };
 
-// The unit vector of a face code (0 +x, 1 -x, 2 +y, 3 -y, 4 +z, 5 -z; any other +x).
-[[nodiscard]] vx_vec3i surface_face_vector(std::int32_t code);
-
 // True when surface `surface` of `a` is covered by the facing surface of `b` (the component at
 // the voxel next to it). Partial faces meet only through the outline test, which needs
 // `outlines`; without it they are not covered.

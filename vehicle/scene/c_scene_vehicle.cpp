@@ -43,6 +43,20 @@ vx_vec3 half_extents(const c_scene_vehicle_body& body)
             static_cast<float>((body.voxel_max.z - body.voxel_min.z + 1) * voxel_size * 0.5)};
 }
 
+// Grows `bounds` by the box of half extents `half` around `centre`; the first box sets it.
+void add_box(vx_aabbd& bounds, bool& any, const vx_vec3d& centre, const vx_vec3& half)
+{
+    const vx_vec3d low(centre.x - half.x, centre.y - half.y, centre.z - half.z);
+    const vx_vec3d high(centre.x + half.x, centre.y + half.y, centre.z + half.z);
+    if (!any)
+        bounds = {low, high};
+    bounds.min = {std::min(bounds.min.x, low.x), std::min(bounds.min.y, low.y),
+                  std::min(bounds.min.z, low.z)};
+    bounds.max = {std::max(bounds.max.x, high.x), std::max(bounds.max.y, high.y),
+                  std::max(bounds.max.z, high.z)};
+    any = true;
+}
+
 } // namespace
 
 c_scene_vehicle::c_scene_vehicle(const vx_mat4d& transform_) : transform(transform_) {}
@@ -174,18 +188,9 @@ bool c_scene_vehicle::compute_world_bounds(vx_aabbd& bounds) const
             continue;
         const vx_mat4d world =
             body->physics_object != nullptr ? body->physics_object->get_transform() : transform;
-        const vx_vec3 half = half_extents(*body);
         const vx_vec3d centre = body->physics_object != nullptr ? world.translation()
                                                                 : world.transform_point(local_centre(*body));
-        const vx_vec3d low(centre.x - half.x, centre.y - half.y, centre.z - half.z);
-        const vx_vec3d high(centre.x + half.x, centre.y + half.y, centre.z + half.z);
-        if (!any)
-            bounds = {low, high};
-        bounds.min = {std::min(bounds.min.x, low.x), std::min(bounds.min.y, low.y),
-                      std::min(bounds.min.z, low.z)};
-        bounds.max = {std::max(bounds.max.x, high.x), std::max(bounds.max.y, high.y),
-                      std::max(bounds.max.z, high.z)};
-        any = true;
+        add_box(bounds, any, centre, half_extents(*body));
     }
     return any;
 }
@@ -197,17 +202,7 @@ bool c_scene_vehicle::compute_local_bounds(vx_aabbd& bounds) const
     {
         if (body->voxel_count == 0)
             continue;
-        const vx_vec3d centre = local_centre(*body);
-        const vx_vec3 half = half_extents(*body);
-        const vx_vec3d low(centre.x - half.x, centre.y - half.y, centre.z - half.z);
-        const vx_vec3d high(centre.x + half.x, centre.y + half.y, centre.z + half.z);
-        if (!any)
-            bounds = {low, high};
-        bounds.min = {std::min(bounds.min.x, low.x), std::min(bounds.min.y, low.y),
-                      std::min(bounds.min.z, low.z)};
-        bounds.max = {std::max(bounds.max.x, high.x), std::max(bounds.max.y, high.y),
-                      std::max(bounds.max.z, high.z)};
-        any = true;
+        add_box(bounds, any, local_centre(*body), half_extents(*body));
     }
     return any;
 }
