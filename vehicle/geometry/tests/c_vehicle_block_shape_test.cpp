@@ -2,6 +2,7 @@
 // mirrors, and the two plane tests.
 
 #include "engine/core/tests/case_name.h"
+#include "vehicle/geometry/block_shape_kind_log.h"
 #include "vehicle/geometry/c_vehicle_block_shape.h"
 #include "vehicle/geometry/c_vehicle_block_shape_set.h"
 #include "vehicle/geometry/tests/block_shape_test_support.h"
@@ -272,6 +273,48 @@ TEST(BlockShapeSet, BoundsStartEmptyAndRefuseVoxelsOffTheGridOrTwice)
     EXPECT_EQ(set.shape_list.size(), 1u);
     EXPECT_EQ(set.voxel_min, vx_vec3i(255, -256, 0));
     EXPECT_EQ(set.voxel_max, vx_vec3i(255, -256, 0));
+}
+
+} // namespace
+
+namespace
+{
+
+class line_log final : public vx_log_output
+{
+public:
+    void write(const char* text) override { lines += text; }
+    [[nodiscard]] const char* name() const override { return "test"; }
+    std::string lines;
+};
+
+TEST(BlockShapeKindLog, ReportsEachOwnerOnceAndPassesGoodKinds)
+{
+    line_log sink;
+    block_shape_kind_log log(sink);
+    EXPECT_FALSE(log.check("02_wedge", 0));
+    EXPECT_FALSE(log.check("02_wedge", 41));
+    EXPECT_EQ(sink.lines, "");
+    EXPECT_TRUE(log.check("02_wedge", 42));
+    EXPECT_TRUE(log.check("02_wedge", 4294967295));
+    EXPECT_TRUE(log.check("design 7", -1));
+    EXPECT_EQ(sink.lines, "[WARNING] Collision shape kind 42 outside 0-41 in 02_wedge: those voxels collide nowhere\n"
+                          "[WARNING] Collision shape kind -1 outside 0-41 in design 7: those voxels collide nowhere\n");
+}
+
+TEST(BlockShapeKindLog, ManyOwnersStayBounded)
+{
+    line_log sink;
+    block_shape_kind_log log(sink);
+    for (std::size_t i = 0; i < block_shape_kind_log::max_owners + 100; ++i)
+    {
+        EXPECT_TRUE(log.check("design " + std::to_string(i), 99));
+    }
+    std::size_t lines = 0;
+    for (const char c : sink.lines)
+        lines += c == '\n' ? 1 : 0;
+    EXPECT_LE(lines, block_shape_kind_log::max_owners + rate_limited_log::default_lines_per_interval);
+    EXPECT_GE(lines, block_shape_kind_log::max_owners);
 }
 
 } // namespace
