@@ -5,7 +5,8 @@
 namespace
 {
 constexpr voxel_physics_shape_kind kind(std::int32_t nx, std::int32_t ny, std::int32_t nz, std::int32_t kx,
-                                        std::int32_t ky, std::int32_t kz, std::int32_t corners, std::int32_t face)
+                                        std::int32_t ky, std::int32_t kz, std::int32_t corners,
+                                        std::int32_t face)
 {
     return {{nx, ny, nz}, {kx, ky, kz}, corners, face};
 }
@@ -13,47 +14,47 @@ constexpr voxel_physics_shape_kind kind(std::int32_t nx, std::int32_t ny, std::i
 // normal; plane corner; corners; face corners.
 constexpr std::array<voxel_physics_shape_kind, voxel_physics_shape_count> shape_kinds = {{
     {},
-    kind(0, 1, -1, 0, 0, 0, 6, 4),   // 1
-    kind(-1, 1, -1, 1, 0, 0, 4, 3),  // 2
-    kind(-1, 1, -1, 0, 0, 0, 7, 3),  // 3
-    kind(0, 2, -1, 0, 0, -1, 8, 4),  // 4
-    kind(0, 2, -1, 0, 0, 0, 6, 4),   // 5
-    kind(0, 4, -1, 0, 0, -3, 8, 4),  // 6
-    kind(0, 4, -1, 0, 0, -2, 8, 4),  // 7
-    kind(0, 4, -1, 0, 0, -1, 8, 4),  // 8
-    kind(0, 4, -1, 0, 0, 0, 6, 4),   // 9
-    kind(-2, 2, -1, 1, 0, -1, 6, 4), // 10
-    kind(-2, 2, -1, 1, 0, 0, 4, 3),  // 11
-    kind(-4, 4, -1, 1, 0, -3, 6, 4), // 12
-    kind(-4, 4, -1, 1, 0, -2, 6, 4), // 13
-    kind(-4, 4, -1, 1, 0, -1, 6, 4), // 14
-    kind(-4, 4, -1, 1, 0, 0, 4, 3),  // 15
-    kind(-1, 2, -1, 1, 0, -1, 7, 4), // 16
-    kind(-1, 2, -1, 1, 0, 0, 4, 3),  // 17
-    kind(-2, 4, -1, 1, 0, -3, 8, 4), // 18
-    kind(-2, 4, -1, 1, 0, -2, 7, 4), // 19
-    kind(-2, 4, -1, 1, 0, -1, 6, 4), // 20
-    kind(-2, 4, -1, 1, 0, 0, 4, 3),  // 21
-    kind(-1, 4, -1, 1, 0, -3, 8, 4), // 22
-    kind(-1, 4, -1, 1, 0, -2, 8, 4), // 23
-    kind(-1, 4, -1, 1, 0, -1, 7, 4), // 24
-    kind(-1, 4, -1, 1, 0, 0, 4, 3),  // 25
-    kind(-2, 2, -1, 0, 0, -1, 9, 3), // 26
-    kind(-2, 2, -1, 0, 0, 0, 8, 4),  // 27
-    kind(-4, 4, -1, 0, 0, -3, 9, 3), // 28
+    kind(0, 1, -1, 0, 0, 0, 6, 4),    // 1
+    kind(-1, 1, -1, 1, 0, 0, 4, 3),   // 2
+    kind(-1, 1, -1, 0, 0, 0, 7, 3),   // 3
+    kind(0, 2, -1, 0, 0, -1, 8, 4),   // 4
+    kind(0, 2, -1, 0, 0, 0, 6, 4),    // 5
+    kind(0, 4, -1, 0, 0, -3, 8, 4),   // 6
+    kind(0, 4, -1, 0, 0, -2, 8, 4),   // 7
+    kind(0, 4, -1, 0, 0, -1, 8, 4),   // 8
+    kind(0, 4, -1, 0, 0, 0, 6, 4),    // 9
+    kind(-2, 2, -1, 1, 0, -1, 6, 4),  // 10
+    kind(-2, 2, -1, 1, 0, 0, 4, 3),   // 11
+    kind(-4, 4, -1, 1, 0, -3, 6, 4),  // 12
+    kind(-4, 4, -1, 1, 0, -2, 6, 4),  // 13
+    kind(-4, 4, -1, 1, 0, -1, 6, 4),  // 14
+    kind(-4, 4, -1, 1, 0, 0, 4, 3),   // 15
+    kind(-1, 2, -1, 1, 0, -1, 7, 4),  // 16
+    kind(-1, 2, -1, 1, 0, 0, 4, 3),   // 17
+    kind(-2, 4, -1, 1, 0, -3, 8, 4),  // 18
+    kind(-2, 4, -1, 1, 0, -2, 7, 4),  // 19
+    kind(-2, 4, -1, 1, 0, -1, 6, 4),  // 20
+    kind(-2, 4, -1, 1, 0, 0, 4, 3),   // 21
+    kind(-1, 4, -1, 1, 0, -3, 8, 4),  // 22
+    kind(-1, 4, -1, 1, 0, -2, 8, 4),  // 23
+    kind(-1, 4, -1, 1, 0, -1, 7, 4),  // 24
+    kind(-1, 4, -1, 1, 0, 0, 4, 3),   // 25
+    kind(-2, 2, -1, 0, 0, -1, 9, 3),  // 26
+    kind(-2, 2, -1, 0, 0, 0, 8, 4),   // 27
+    kind(-4, 4, -1, 0, 0, -3, 9, 3),  // 28
     kind(-4, 4, -1, 0, 0, -2, 10, 4), // 29
     kind(-4, 4, -1, 0, 0, -1, 10, 4), // 30
-    kind(-4, 4, -1, 0, 0, 0, 8, 4),  // 31
-    kind(-1, 2, -1, 0, 0, -1, 8, 3), // 32
-    kind(-1, 2, -1, 0, 0, 0, 7, 4),  // 33
-    kind(-2, 4, -1, 0, 0, -3, 9, 3), // 34
-    kind(-2, 4, -1, 0, 0, -2, 9, 4), // 35
-    kind(-2, 4, -1, 0, 0, -1, 8, 4), // 36
-    kind(-2, 4, -1, 0, 0, 0, 7, 4),  // 37
-    kind(-1, 4, -1, 0, 0, -3, 8, 3), // 38
-    kind(-1, 4, -1, 0, 0, -2, 8, 4), // 39
-    kind(-1, 4, -1, 0, 0, -1, 8, 4), // 40
-    kind(-1, 4, -1, 0, 0, 0, 7, 4),  // 41
+    kind(-4, 4, -1, 0, 0, 0, 8, 4),   // 31
+    kind(-1, 2, -1, 0, 0, -1, 8, 3),  // 32
+    kind(-1, 2, -1, 0, 0, 0, 7, 4),   // 33
+    kind(-2, 4, -1, 0, 0, -3, 9, 3),  // 34
+    kind(-2, 4, -1, 0, 0, -2, 9, 4),  // 35
+    kind(-2, 4, -1, 0, 0, -1, 8, 4),  // 36
+    kind(-2, 4, -1, 0, 0, 0, 7, 4),   // 37
+    kind(-1, 4, -1, 0, 0, -3, 8, 3),  // 38
+    kind(-1, 4, -1, 0, 0, -2, 8, 4),  // 39
+    kind(-1, 4, -1, 0, 0, -1, 8, 4),  // 40
+    kind(-1, 4, -1, 0, 0, 0, 7, 4),   // 41
 }};
 
 std::int32_t axis_of(const vx_vec3i& v, int axis)
@@ -163,7 +164,8 @@ const std::array<voxel_physics_shape_kind, voxel_physics_shape_count>& voxel_phy
 
 const voxel_physics_shape_corners& voxel_physics_shape_kind_corners(std::int32_t kind)
 {
-    static const std::array<voxel_physics_shape_corners, voxel_physics_shape_count> table = build_corner_table();
+    static const std::array<voxel_physics_shape_corners, voxel_physics_shape_count> table =
+        build_corner_table();
     if (kind < 0 || kind >= voxel_physics_shape_count)
     {
         return table[0];
@@ -173,7 +175,8 @@ const voxel_physics_shape_corners& voxel_physics_shape_kind_corners(std::int32_t
 
 vx_vec3i block_shape_mirror_scale(std::uint8_t mirror_flags)
 {
-    return {(mirror_flags & 1u) != 0 ? -1 : 1, (mirror_flags & 2u) != 0 ? -1 : 1, (mirror_flags & 4u) != 0 ? -1 : 1};
+    return {(mirror_flags & 1u) != 0 ? -1 : 1, (mirror_flags & 2u) != 0 ? -1 : 1,
+            (mirror_flags & 4u) != 0 ? -1 : 1};
 }
 
 std::int32_t voxel_classify_plane(const vx_vec3i& voxel, const c_vehicle_shape_plane& plane)
@@ -197,8 +200,9 @@ bool shape_planes_coincide(const c_vehicle_shape_plane& a, const c_vehicle_shape
     return plane_value(a.normal, b.point, a.point) == 0;
 }
 
-void c_vehicle_block_shape::construct(std::int32_t kind_, const vx_vec3i& position_, std::uint8_t mirror_flags,
-                                      const vx_mat3i& orientation, const vx_mat3i& shape_rotation)
+void c_vehicle_block_shape::construct(std::int32_t kind_, const vx_vec3i& position_,
+                                      std::uint8_t mirror_flags, const vx_mat3i& orientation,
+                                      const vx_mat3i& shape_rotation)
 {
     position = position_;
     cut = false;
@@ -223,7 +227,8 @@ void c_vehicle_block_shape::construct(std::int32_t kind_, const vx_vec3i& positi
 
     const vx_vec3i h(2 * k.plane_corner.x - 1, 2 * k.plane_corner.y - 1, 2 * k.plane_corner.z - 1);
     const vx_vec3i ht = orientation * scaled(shape_rotation * h, s);
-    plane.point = vx_vec3i(position.x + (ht.x + 1) / 2, position.y + (ht.y + 1) / 2, position.z + (ht.z + 1) / 2);
+    plane.point =
+        vx_vec3i(position.x + (ht.x + 1) / 2, position.y + (ht.y + 1) / 2, position.z + (ht.z + 1) / 2);
 
     const voxel_physics_shape_corners& own = voxel_physics_shape_kind_corners(kind);
     const vx_vec3 sf = s.to_vec3();

@@ -34,7 +34,8 @@ struct voxel_physics_shape_kind
 };
 
 // Kinds 1..41; index 0 (the full block) is all zero.
-[[nodiscard]] const std::array<voxel_physics_shape_kind, voxel_physics_shape_count>& voxel_physics_shape_kinds();
+[[nodiscard]] const std::array<voxel_physics_shape_kind, voxel_physics_shape_count>&
+voxel_physics_shape_kinds();
 
 // The corners of a kind's solid in its own frame (voxel units about the voxel centre): the cube
 // corners on the solid side, then the plane's crossings with the cube's edges. Empty for kind 0

@@ -84,7 +84,8 @@ c_vehicle_block_shape* c_vehicle_block_shape_set::insert(vx_owned_ptr<c_vehicle_
 }
 
 c_vehicle_block_shape* c_vehicle_block_shape_set::add_shape(std::int32_t kind, const vx_vec3i& position,
-                                                            std::uint8_t mirror_flags, const vx_mat3i& orientation,
+                                                            std::uint8_t mirror_flags,
+                                                            const vx_mat3i& orientation,
                                                             const vx_mat3i& shape_rotation)
 {
     auto shape = vx_make_owned<c_vehicle_block_shape>();
@@ -102,7 +103,8 @@ c_vehicle_block_shape* c_vehicle_block_shape_set::set_full_block(const vx_vec3i&
     return add_shape(0, position, 0, vx_mat3i(), vx_mat3i());
 }
 
-bool c_vehicle_block_shape_set::new_plane_fits(const c_vehicle_convex_piece& piece, const c_vehicle_shape_plane& plane)
+bool c_vehicle_block_shape_set::new_plane_fits(const c_vehicle_convex_piece& piece,
+                                               const c_vehicle_shape_plane& plane)
 {
     ++counters.new_plane_scans;
     return for_each_in_box(piece.min, piece.max,
@@ -122,7 +124,8 @@ bool c_vehicle_block_shape_set::new_plane_fits(const c_vehicle_convex_piece& pie
                            });
 }
 
-c_vehicle_block_shape_set::layer_result c_vehicle_block_shape_set::take_layer(c_vehicle_convex_piece& piece, int direction)
+c_vehicle_block_shape_set::layer_result c_vehicle_block_shape_set::take_layer(c_vehicle_convex_piece& piece,
+                                                                              int direction)
 {
     const int axis = direction % 3;
     const bool positive = direction < 3;
@@ -136,61 +139,61 @@ c_vehicle_block_shape_set::layer_result c_vehicle_block_shape_set::take_layer(c_
     vx_ring_array<c_vehicle_shape_plane> new_planes;
     bool accepted = false;
     const bool has_planes = !piece.planes.empty();
-    const bool open = for_each_in_box(
-        lo, hi,
-        [&](const vx_vec3i& v)
-        {
-            ++counters.layer_visits;
-            const std::int32_t m = has_planes ? classify_against(v, piece.planes) : -1;
-            if (m == 1)
-            {
-                return true;
-            }
-            const c_vehicle_block_shape* shape = shape_map.find(v);
-            if (shape == nullptr || shape->claimed)
-            {
-                return false;
-            }
-            if (!shape->cut)
-            {
-                accepted = accepted || m == -1;
-                return m == -1;
-            }
-            for (const c_vehicle_shape_plane& plane : piece.planes)
-            {
-                if (shape_planes_coincide(shape->plane, plane))
-                {
-                    accepted = true;
-                    return true;
-                }
-            }
-            bool on_plane = false;
-            for (const c_vehicle_shape_plane& plane : piece.planes)
-            {
-                if (voxel_classify_plane(v, plane) != 0)
-                {
-                    continue;
-                }
-                const std::int32_t r = shape->classify_plane(plane);
-                if (r == 1)
-                {
-                    return false;
-                }
-                on_plane = on_plane || r == 0;
-            }
-            if (on_plane)
-            {
-                accepted = true;
-                return true;
-            }
-            if (!new_plane_fits(piece, shape->plane))
-            {
-                return false;
-            }
-            new_planes.push_back(shape->plane);
-            accepted = true;
-            return true;
-        });
+    const bool open = for_each_in_box(lo, hi,
+                                      [&](const vx_vec3i& v)
+                                      {
+                                          ++counters.layer_visits;
+                                          const std::int32_t m =
+                                              has_planes ? classify_against(v, piece.planes) : -1;
+                                          if (m == 1)
+                                          {
+                                              return true;
+                                          }
+                                          const c_vehicle_block_shape* shape = shape_map.find(v);
+                                          if (shape == nullptr || shape->claimed)
+                                          {
+                                              return false;
+                                          }
+                                          if (!shape->cut)
+                                          {
+                                              accepted = accepted || m == -1;
+                                              return m == -1;
+                                          }
+                                          for (const c_vehicle_shape_plane& plane : piece.planes)
+                                          {
+                                              if (shape_planes_coincide(shape->plane, plane))
+                                              {
+                                                  accepted = true;
+                                                  return true;
+                                              }
+                                          }
+                                          bool on_plane = false;
+                                          for (const c_vehicle_shape_plane& plane : piece.planes)
+                                          {
+                                              if (voxel_classify_plane(v, plane) != 0)
+                                              {
+                                                  continue;
+                                              }
+                                              const std::int32_t r = shape->classify_plane(plane);
+                                              if (r == 1)
+                                              {
+                                                  return false;
+                                              }
+                                              on_plane = on_plane || r == 0;
+                                          }
+                                          if (on_plane)
+                                          {
+                                              accepted = true;
+                                              return true;
+                                          }
+                                          if (!new_plane_fits(piece, shape->plane))
+                                          {
+                                              return false;
+                                          }
+                                          new_planes.push_back(shape->plane);
+                                          accepted = true;
+                                          return true;
+                                      });
     if (!open)
     {
         return layer_result::blocked;
@@ -204,42 +207,43 @@ c_vehicle_block_shape_set::layer_result c_vehicle_block_shape_set::take_layer(c_
     // Second pass: every shape that a new plane cuts must have a face on one of the planes.
     if (!new_planes.empty())
     {
-        const bool fits = for_each_in_box(lo, hi,
-                                          [&](const vx_vec3i& v)
-                                          {
-                                              ++counters.layer_visits;
-                                              if (has_planes && classify_against(v, piece.planes) == 1)
-                                              {
-                                                  return true;
-                                              }
-                                              const c_vehicle_block_shape* shape = shape_map.find(v);
-                                              if (shape == nullptr)
-                                              {
-                                                  return true;
-                                              }
-                                              bool touched = false;
-                                              bool face = false;
-                                              for (const c_vehicle_shape_plane& plane : new_planes)
-                                              {
-                                                  if (voxel_classify_plane(v, plane) == 0)
-                                                  {
-                                                      touched = true;
-                                                      face = face || (shape->cut && shape->classify_plane(plane) == 0);
-                                                  }
-                                              }
-                                              if (!touched)
-                                              {
-                                                  return true;
-                                              }
-                                              for (const c_vehicle_shape_plane& plane : piece.planes)
-                                              {
-                                                  if (voxel_classify_plane(v, plane) == 0)
-                                                  {
-                                                      face = face || (shape->cut && shape->classify_plane(plane) == 0);
-                                                  }
-                                              }
-                                              return face;
-                                          });
+        const bool fits =
+            for_each_in_box(lo, hi,
+                            [&](const vx_vec3i& v)
+                            {
+                                ++counters.layer_visits;
+                                if (has_planes && classify_against(v, piece.planes) == 1)
+                                {
+                                    return true;
+                                }
+                                const c_vehicle_block_shape* shape = shape_map.find(v);
+                                if (shape == nullptr)
+                                {
+                                    return true;
+                                }
+                                bool touched = false;
+                                bool face = false;
+                                for (const c_vehicle_shape_plane& plane : new_planes)
+                                {
+                                    if (voxel_classify_plane(v, plane) == 0)
+                                    {
+                                        touched = true;
+                                        face = face || (shape->cut && shape->classify_plane(plane) == 0);
+                                    }
+                                }
+                                if (!touched)
+                                {
+                                    return true;
+                                }
+                                for (const c_vehicle_shape_plane& plane : piece.planes)
+                                {
+                                    if (voxel_classify_plane(v, plane) == 0)
+                                    {
+                                        face = face || (shape->cut && shape->classify_plane(plane) == 0);
+                                    }
+                                }
+                                return face;
+                            });
         if (!fits)
         {
             return layer_result::blocked;
@@ -305,8 +309,8 @@ void c_vehicle_block_shape_set::grow_piece(c_vehicle_convex_piece& piece)
                 continue;
             }
             const int axis = direction % 3;
-            const bool in_range =
-                direction < 3 ? axis_of(piece.max, axis) < grid_high : axis_of(piece.min, axis) >= grid_low + 1;
+            const bool in_range = direction < 3 ? axis_of(piece.max, axis) < grid_high
+                                                : axis_of(piece.min, axis) >= grid_low + 1;
             if (!in_range)
             {
                 blocked[static_cast<std::size_t>(direction)] = true;

@@ -55,7 +55,10 @@ public:
     // Grows one piece from its box (and planes) and claims the shapes it takes.
     void grow_piece(c_vehicle_convex_piece& piece);
 
-    [[nodiscard]] c_vehicle_block_shape* find(const vx_vec3i& position) const { return shape_map.find(position); }
+    [[nodiscard]] c_vehicle_block_shape* find(const vx_vec3i& position) const
+    {
+        return shape_map.find(position);
+    }
 
     vx_ring_array<c_vehicle_mesh_collision_entry> mesh_collision_entries;
     // Owns the records.

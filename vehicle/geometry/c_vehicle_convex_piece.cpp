@@ -27,7 +27,8 @@ bool seed_keeps_surface(std::int32_t kind)
 
 void box_of(const c_vehicle_convex_piece& piece, vx_vec3& centre, vx_vec3& half)
 {
-    const vx_vec3 low(static_cast<float>(piece.min.x) * 0.25f - 0.125f, static_cast<float>(piece.min.y) * 0.25f - 0.125f,
+    const vx_vec3 low(static_cast<float>(piece.min.x) * 0.25f - 0.125f,
+                      static_cast<float>(piece.min.y) * 0.25f - 0.125f,
                       static_cast<float>(piece.min.z) * 0.25f - 0.125f);
     const vx_vec3 high(static_cast<float>(piece.max.x) * 0.25f + 0.125f,
                        static_cast<float>(piece.max.y) * 0.25f + 0.125f,
@@ -113,7 +114,8 @@ vx_ring_array<vx_vec3d> convex_hull_vertices_from_planes(const vx_ring_array<c_v
                     continue;
                 }
                 const double t1 =
-                    (pj.distance - static_cast<double>(static_cast<float>(dot(pj.normal, p0)))) / static_cast<double>(a);
+                    (pj.distance - static_cast<double>(static_cast<float>(dot(pj.normal, p0)))) /
+                    static_cast<double>(a);
                 const vx_vec3d p1 = vx_vec3d_add(p0, vx_vec3d_scale(to_double(w), t1));
                 const float b = pk.normal.dot(u);
                 if (!(std::fabs(b) > direction_epsilon))
@@ -121,7 +123,8 @@ vx_ring_array<vx_vec3d> convex_hull_vertices_from_planes(const vx_ring_array<c_v
                     continue;
                 }
                 const double t2 =
-                    (pk.distance - static_cast<double>(static_cast<float>(dot(pk.normal, p1)))) / static_cast<double>(b);
+                    (pk.distance - static_cast<double>(static_cast<float>(dot(pk.normal, p1)))) /
+                    static_cast<double>(b);
                 const vx_vec3d vertex = vx_vec3d_add(p1, vx_vec3d_scale(to_double(u), t2));
                 if (std::isfinite(vertex.x) && std::isfinite(vertex.y) && std::isfinite(vertex.z))
                 {

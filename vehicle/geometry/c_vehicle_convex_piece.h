@@ -30,7 +30,8 @@ struct c_vehicle_convex_piece
 // The vertices (metres, three doubles each) of the intersection of the half-spaces: every
 // triple of pairwise non-parallel planes is intersected, points outside some plane and
 // duplicates are dropped.
-[[nodiscard]] vx_ring_array<vx_vec3d> convex_hull_vertices_from_planes(const vx_ring_array<c_vehicle_hull_plane>& planes);
+[[nodiscard]] vx_ring_array<vx_vec3d>
+convex_hull_vertices_from_planes(const vx_ring_array<c_vehicle_hull_plane>& planes);
 
 // With four or more vertices stores a new hull (with the planes as its drawing faces and its
 // polyhedral features prepared) in `hull`, deleting the one it held; otherwise leaves it.
@@ -40,7 +41,7 @@ void convex_hull_from_planes(const vx_ring_array<c_vehicle_hull_plane>& planes,
 // The hull planes of a piece: its six box faces moved `vehicle_hull_margin` inward, then one
 // plane per piece plane, moved inward too unless `seed_kind` is one of the gentle-slope kinds
 // (6-9, 12-15, 18-25, 28-31), whose cut faces stay on the block surface.
-[[nodiscard]] vx_ring_array<c_vehicle_hull_plane> convex_piece_hull_planes(const c_vehicle_convex_piece& piece,
-                                                                          std::int32_t seed_kind);
+[[nodiscard]] vx_ring_array<c_vehicle_hull_plane>
+convex_piece_hull_planes(const c_vehicle_convex_piece& piece, std::int32_t seed_kind);
 // Centre of the piece box in metres, body frame (single precision).
 [[nodiscard]] vx_vec3 convex_piece_centre(const c_vehicle_convex_piece& piece);

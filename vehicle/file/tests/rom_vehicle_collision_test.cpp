@@ -85,7 +85,8 @@ TEST(RomVehicleCollision, BodiesGiveShapesAndValidHulls)
                     }
                     ++physics_voxels;
                     kind_log.check(definition->file_name.c_str(), voxel.physics_shape);
-                    const vx_vec3i at = vx_vec3i_add(component->orientation * voxel.position, component->voxel_position);
+                    const vx_vec3i at =
+                        vx_vec3i_add(component->orientation * voxel.position, component->voxel_position);
                     EXPECT_NE(set.add_shape(static_cast<std::int32_t>(voxel.physics_shape), at,
                                             definition->mirror_flags, component->orientation,
                                             voxel.physics_shape_rotation),
@@ -111,7 +112,8 @@ TEST(RomVehicleCollision, BodiesGiveShapesAndValidHulls)
                 ASSERT_GE(hull.getNumPoints(), 4);
                 ASSERT_NE(hull.getConvexPolyhedron(), nullptr);
                 EXPECT_GE(hull.getConvexPolyhedron()->m_faces.size(), 4);
-                const vx_vec3 half((piece.max.x - piece.min.x + 1) * 0.125f, (piece.max.y - piece.min.y + 1) * 0.125f,
+                const vx_vec3 half((piece.max.x - piece.min.x + 1) * 0.125f,
+                                   (piece.max.y - piece.min.y + 1) * 0.125f,
                                    (piece.max.z - piece.min.z + 1) * 0.125f);
                 for (int i = 0; i < hull.getNumPoints(); ++i)
                 {

@@ -74,7 +74,8 @@ std::vector<placed> wedged_shell(std::int64_t n)
         for (std::int32_t y = 0; y < side; ++y)
             for (std::int32_t z = 0; z < side; ++z)
             {
-                const vx_vec3i edge(x == 0 ? -1 : (x == side - 1 ? 1 : 0), y == 0 ? -1 : (y == side - 1 ? 1 : 0),
+                const vx_vec3i edge(x == 0 ? -1 : (x == side - 1 ? 1 : 0),
+                                    y == 0 ? -1 : (y == side - 1 ? 1 : 0),
                                     z == 0 ? -1 : (z == side - 1 ? 1 : 0));
                 const int faces = (edge.x != 0) + (edge.y != 0) + (edge.z != 0);
                 if (faces == 0)
@@ -120,9 +121,11 @@ void run(benchmark::State& state, std::vector<placed> (*make)(std::int64_t))
             hulls += piece.hull.get() != nullptr ? 1 : 0;
         counters = set.counters;
         benchmark::DoNotOptimize(pieces);
-        total_ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        total_ns +=
+            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
     }
-    const double visits = double(counters.layer_visits + counters.new_plane_scan_visits + counters.claim_visits);
+    const double visits =
+        double(counters.layer_visits + counters.new_plane_scan_visits + counters.claim_visits);
     state.counters["voxels"] = double(body.size());
     state.counters["pieces"] = pieces;
     state.counters["hulls"] = hulls;

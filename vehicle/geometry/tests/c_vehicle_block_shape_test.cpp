@@ -58,16 +58,17 @@ TEST_P(BlockShapeRecord, HoldsPlaneAndCornerCount)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BlockShapeRecord,
-                         testing::Values(shape_case{"FullBlock", 0, {3, -4, 5}, 0, false, {}, {}, 0},
-                                         shape_case{"WedgeAtOrigin", 1, {0, 0, 0}, 0, true, {0, 0, 0}, {0, 1, -1}, 6},
-                                         shape_case{"HalfSlopeAt2_3_5", 4, {2, 3, 5}, 0, true, {2, 3, 4}, {0, 2, -1}, 8},
-                                         // x-mirror: plane corner x 1 -> 0, normal x negated.
-                                         shape_case{"CornerMirroredX", 2, {0, 0, 0}, 1, true, {0, 0, 0}, {1, 1, -1}, 4},
-                                         shape_case{"InvertedCornerMirroredX", 3, {0, 0, 0}, 1, true, {1, 0, 0}, {1, 1, -1}, 7},
-                                         shape_case{"KindAbove41", 42, {1, 1, 1}, 0, true, {}, {}, 0},
-                                         shape_case{"KindMinus1", -1, {1, 1, 1}, 0, true, {}, {}, 0}),
-                         [](const testing::TestParamInfo<shape_case>& info) { return case_name(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BlockShapeRecord,
+    testing::Values(shape_case{"FullBlock", 0, {3, -4, 5}, 0, false, {}, {}, 0},
+                    shape_case{"WedgeAtOrigin", 1, {0, 0, 0}, 0, true, {0, 0, 0}, {0, 1, -1}, 6},
+                    shape_case{"HalfSlopeAt2_3_5", 4, {2, 3, 5}, 0, true, {2, 3, 4}, {0, 2, -1}, 8},
+                    // x-mirror: plane corner x 1 -> 0, normal x negated.
+                    shape_case{"CornerMirroredX", 2, {0, 0, 0}, 1, true, {0, 0, 0}, {1, 1, -1}, 4},
+                    shape_case{"InvertedCornerMirroredX", 3, {0, 0, 0}, 1, true, {1, 0, 0}, {1, 1, -1}, 7},
+                    shape_case{"KindAbove41", 42, {1, 1, 1}, 0, true, {}, {}, 0},
+                    shape_case{"KindMinus1", -1, {1, 1, 1}, 0, true, {}, {}, 0}),
+    [](const testing::TestParamInfo<shape_case>& info) { return case_name(info.param.name); });
 
 TEST(BlockShape, WedgeCornersLieOnTheSolidSide)
 {
@@ -88,7 +89,8 @@ TEST(BlockShape, MirrorOnXNegatesNormalAndCorners)
         c_vehicle_block_shape mirrored;
         plain.construct(kind, {4, 0, 0}, 0, vx_mat3i(), vx_mat3i());
         mirrored.construct(kind, {4, 0, 0}, 1, vx_mat3i(), vx_mat3i());
-        EXPECT_EQ(mirrored.plane.normal, vx_vec3i(-plain.plane.normal.x, plain.plane.normal.y, plain.plane.normal.z));
+        EXPECT_EQ(mirrored.plane.normal,
+                  vx_vec3i(-plain.plane.normal.x, plain.plane.normal.y, plain.plane.normal.z));
         // Plane corner offsets turn about the voxel centre: x offset 1 <-> 0.
         EXPECT_EQ(mirrored.plane.point.x - 4, 1 - (plain.plane.point.x - 4)) << "kind " << kind;
         ASSERT_EQ(mirrored.corner_count, plain.corner_count);
@@ -298,8 +300,9 @@ TEST(BlockShapeKindLog, ReportsEachOwnerOnceAndPassesGoodKinds)
     EXPECT_TRUE(log.check("02_wedge", 42));
     EXPECT_TRUE(log.check("02_wedge", 4294967295));
     EXPECT_TRUE(log.check("design 7", -1));
-    EXPECT_EQ(sink.lines, "[WARNING] Collision shape kind 42 outside 0-41 in 02_wedge: those voxels collide nowhere\n"
-                          "[WARNING] Collision shape kind -1 outside 0-41 in design 7: those voxels collide nowhere\n");
+    EXPECT_EQ(sink.lines,
+              "[WARNING] Collision shape kind 42 outside 0-41 in 02_wedge: those voxels collide nowhere\n"
+              "[WARNING] Collision shape kind -1 outside 0-41 in design 7: those voxels collide nowhere\n");
 }
 
 TEST(BlockShapeKindLog, ManyOwnersStayBounded)

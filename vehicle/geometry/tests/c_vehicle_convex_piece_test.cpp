@@ -90,12 +90,14 @@ TEST_P(ConvexPieceGrowth, MakesTheExpectedPieces)
         EXPECT_EQ(got.max, want.max) << "piece " << i;
         ASSERT_EQ(got.planes.size(), want.planes.size()) << "piece " << i;
         for (std::uint32_t k = 0; k < got.planes.size(); ++k)
-            EXPECT_TRUE(shape_planes_coincide(got.planes.at(k), want.planes[k])) << "piece " << i << " plane " << k;
+            EXPECT_TRUE(shape_planes_coincide(got.planes.at(k), want.planes[k]))
+                << "piece " << i << " plane " << k;
         EXPECT_EQ(got.hull.get() != nullptr, want.hull) << "piece " << i;
     }
     for (const c_vehicle_block_shape* shape : set.shape_list)
         EXPECT_TRUE(shape->claimed || shape->kind < 0 || shape->kind > 41)
-            << "unclaimed shape at " << shape->position.x << "," << shape->position.y << "," << shape->position.z;
+            << "unclaimed shape at " << shape->position.x << "," << shape->position.y << ","
+            << shape->position.z;
 }
 
 std::vector<placed> joined(std::vector<placed> a, const std::vector<placed>& b)
@@ -108,7 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ConvexPieceGrowth,
     testing::Values(
         piece_case{"OneFullBlock", {{0, {4, -2, 7}}}, {}, {{{4, -2, 7}, {4, -2, 7}, {}, false}}},
-        piece_case{"SolidBlock3x2x5", box_of_blocks({-1, 0, 2}, {1, 1, 6}), {}, {{{-1, 0, 2}, {1, 1, 6}, {}, false}}},
+        piece_case{"SolidBlock3x2x5",
+                   box_of_blocks({-1, 0, 2}, {1, 1, 6}),
+                   {},
+                   {{{-1, 0, 2}, {1, 1, 6}, {}, false}}},
         piece_case{"RowOfWedgesAlongX", row_of(1, 0, 4), {}, {{{0, 0, 0}, {4, 0, 0}, {wedge_plane}, true}}},
         piece_case{"WedgeSeedsAboveFullBlock",
                    {{1, {0, 1, 0}}, {0, {0, 0, 0}}},
@@ -122,8 +127,12 @@ INSTANTIATE_TEST_SUITE_P(
                    row_of(0, 0, 2),
                    {1},
                    {{{0, 0, 0}, {0, 0, 0}, {}, false}, {{2, 0, 0}, {2, 0, 0}, {}, false}}},
-        piece_case{"RowStopsAtTheUpperGridEdge", row_of(0, 250, 255), {}, {{{250, 0, 0}, {255, 0, 0}, {}, false}}},
-        piece_case{"RowStopsAtTheLowerGridEdge", row_of(0, -256, -251), {}, {{{-256, 0, 0}, {-251, 0, 0}, {}, false}}},
+        piece_case{
+            "RowStopsAtTheUpperGridEdge", row_of(0, 250, 255), {}, {{{250, 0, 0}, {255, 0, 0}, {}, false}}},
+        piece_case{"RowStopsAtTheLowerGridEdge",
+                   row_of(0, -256, -251),
+                   {},
+                   {{{-256, 0, 0}, {-251, 0, 0}, {}, false}}},
         // A full block that the wedge's plane would cut stays apart; one behind it joins.
         piece_case{"FullBlockInTheSlopesWayStaysApart",
                    {{1, {0, 0, 0}}, {0, {1, 0, 0}}},
@@ -157,7 +166,8 @@ std::vector<vx_vec3d> hull_points(const c_vehicle_convex_hull& hull)
 bool has_point(const std::vector<vx_vec3d>& points, const vx_vec3d& want)
 {
     for (const vx_vec3d& p : points)
-        if (std::fabs(p.x - want.x) < 1e-5 && std::fabs(p.y - want.y) < 1e-5 && std::fabs(p.z - want.z) < 1e-5)
+        if (std::fabs(p.x - want.x) < 1e-5 && std::fabs(p.y - want.y) < 1e-5 &&
+            std::fabs(p.z - want.z) < 1e-5)
             return true;
     return false;
 }
@@ -242,7 +252,10 @@ TEST(ConvexPieceHull, DegenerateInputNeverGivesNotANumber)
     const std::vector<std::vector<c_vehicle_hull_plane>> inputs = {
         {},
         {{0.0, vx_vec3()}, {0.0, vx_vec3()}, {0.0, vx_vec3()}, {0.0, vx_vec3()}},
-        {{1e30, vx_vec3(1, 0, 0)}, {-1e30, vx_vec3(0, 1, 0)}, {1e30, vx_vec3(0, 0, 1)}, {0.0, vx_vec3(-1, -1, -1)}},
+        {{1e30, vx_vec3(1, 0, 0)},
+         {-1e30, vx_vec3(0, 1, 0)},
+         {1e30, vx_vec3(0, 0, 1)},
+         {0.0, vx_vec3(-1, -1, -1)}},
         {{inf, vx_vec3(1, 0, 0)}, {0.1, vx_vec3(0, 1, 0)}, {0.1, vx_vec3(0, 0, 1)}, {0.1, vx_vec3(-1, 0, 0)}},
         {{0.1, vx_vec3(1, 0, 0)}, {0.1, vx_vec3(1, 0, 0)}, {0.1, vx_vec3(0, 1, 0)}, {0.1, vx_vec3(0, 0, 1)}},
     };
