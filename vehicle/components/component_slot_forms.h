@@ -5,7 +5,7 @@
 
 #include "engine/serialise/vx_archive.h"
 #include "engine/serialise/vx_serialise_context.h"
-#include "vehicle/components/c_fluid_contents.h"
+#include "vehicle/geometry/c_fluid_contents.h"
 #include "vehicle/components/c_vehicle_electric_slot.h"
 #include "vehicle/components/c_vehicle_fluid_slot.h"
 #include "vehicle/components/c_vehicle_logic_slot.h"

@@ -1,5 +1,5 @@
 #include "vehicle/components/c_component_slot_lists.h"
-#include "vehicle/components/c_fluid_contents.h"
+#include "vehicle/geometry/c_fluid_contents.h"
 #include "vehicle/components/c_scene_vehicle_component_handle.h"
 #include "vehicle/components/c_vehicle_electric_slot.h"
 #include "vehicle/components/c_vehicle_fluid_slot.h"
