@@ -47,6 +47,28 @@ void reset_root(Node& root)
 
 } // namespace
 
+c_vehicle_surface_loop_node* surface_loop_append(c_vehicle_surface_loop_node*& head, std::int32_t edge,
+                                                 const vx_vec3i& cell)
+{
+    auto owned = std::make_unique<c_vehicle_surface_loop_node>();
+    c_vehicle_surface_loop_node* node = owned.release();
+    node->edge = edge;
+    node->cell = cell;
+    if (head == nullptr)
+    {
+        node->previous = node;
+        node->next = node;
+        head = node;
+        return node;
+    }
+    c_vehicle_surface_loop_node* last = head->previous;
+    node->previous = last;
+    node->next = head;
+    last->next = node;
+    head->previous = node;
+    return node;
+}
+
 void surface_loop_destroy(c_vehicle_surface_loop_node* head)
 {
     if (head == nullptr)

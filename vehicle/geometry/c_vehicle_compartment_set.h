@@ -154,5 +154,10 @@ private:
     bool with_meshes = false;
 };
 
-// Deletes every node of a circular loop; a null head is an emptied loop.
+// Appends a new node at the end of a loop (before its head); an empty loop (null) gets it as its
+// head. The loop's holder owns the nodes.
+c_vehicle_surface_loop_node* surface_loop_append(c_vehicle_surface_loop_node*& head, std::int32_t edge,
+                                                 const vx_vec3i& cell);
+
+// Deletes every node of a loop; a null head is an emptied loop.
 void surface_loop_destroy(c_vehicle_surface_loop_node* head);
