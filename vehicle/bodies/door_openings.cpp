@@ -352,7 +352,8 @@ void c_scene_vehicle_body::build_door_openings(std::uint32_t vehicle_id)
             doors.push_back(door);
         }
         c_scene_vehicle_component_multibody* multibody = component.as_multibody();
-        if (multibody != nullptr && std::strstr(component.definition->file_name.c_str(), "multibody_turret") != nullptr)
+        if (multibody != nullptr &&
+            std::strstr(component.definition->file_name.c_str(), "multibody_turret") != nullptr)
         {
             turrets.push_back(multibody);
         }
@@ -368,7 +369,8 @@ void c_scene_vehicle_body::build_door_openings(std::uint32_t vehicle_id)
         }
         auto rect = vx_make_owned<c_vehicle_opening_rect>();
         rect->normal = walk.start.n;
-        rectangle_of(walk, door_opening_extent_limit + 2, rect->side, rect->up, rect->side_extent, rect->up_extent);
+        rectangle_of(walk, door_opening_extent_limit + 2, rect->side, rect->up, rect->side_extent,
+                     rect->up_extent);
         // The frame takes one cell on each side.
         rect->base = walk.box_min + rect->side + rect->up;
         rect->side_extent -= 2;
@@ -412,7 +414,8 @@ void c_scene_vehicle_body::build_door_openings(std::uint32_t vehicle_id)
         auto seal = vx_make_owned<c_vehicle_opening_seal>();
         seal->body = this;
         seal->normal = walk.start.n;
-        rectangle_of(walk, door_opening_extent_limit, seal->side, seal->up, seal->side_extent, seal->up_extent);
+        rectangle_of(walk, door_opening_extent_limit, seal->side, seal->up, seal->side_extent,
+                     seal->up_extent);
         seal->min_cell = walk.box_min;
         door_seals.push_back(std::move(seal));
     }

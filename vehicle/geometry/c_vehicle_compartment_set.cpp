@@ -29,7 +29,8 @@ c_vehicle_face_piece_node* find_or_make(vehicle_face_piece_map& map, const vx_ve
 // Two end points that differ in exactly two coordinates: the edge runs across a face diagonally.
 bool is_diagonal(const voxel_face_edge& edge)
 {
-    const std::int32_t differing = (edge.start.x != edge.end.x ? 1 : 0) + (edge.start.y != edge.end.y ? 1 : 0) +
+    const std::int32_t differing = (edge.start.x != edge.end.x ? 1 : 0) +
+                                   (edge.start.y != edge.end.y ? 1 : 0) +
                                    (edge.start.z != edge.end.z ? 1 : 0);
     return differing == 2;
 }

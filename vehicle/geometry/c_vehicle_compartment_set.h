@@ -93,7 +93,8 @@ public:
 
     // Inserts a piece into the face map (and, for an opening, into the opening-face map; with a
     // rectangle, into opening_faces). A cell outside -512 .. 511 is dropped whole.
-    void add_face_piece(const vx_vec3i& cell, std::int32_t entry, bool is_opening, c_vehicle_opening_rect* rect);
+    void add_face_piece(const vx_vec3i& cell, std::int32_t entry, bool is_opening,
+                        c_vehicle_opening_rect* rect);
 
     // A walk reached (cell, entry): recorded when that piece is an opening face.
     void record_contact(const vx_vec3i& cell, std::int32_t entry, c_vehicle_compartment* compartment);

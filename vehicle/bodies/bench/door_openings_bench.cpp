@@ -60,8 +60,8 @@ void place(c_scene_vehicle_body& body, c_component_definition& definition, const
 }
 
 // A W x H ring of corners and straight pieces in the plane z, its least corner at (x, y).
-void add_ring(c_scene_vehicle_body& body, frame_definitions& d, std::int32_t x, std::int32_t y, std::int32_t z,
-              std::int32_t w, std::int32_t h)
+void add_ring(c_scene_vehicle_body& body, frame_definitions& d, std::int32_t x, std::int32_t y,
+              std::int32_t z, std::int32_t w, std::int32_t h)
 {
     const vx_vec3i px(1, 0, 0), nx(-1, 0, 0), py(0, 1, 0), ny(0, -1, 0);
     place(body, d.corner, {x + w - 1, y, z}, turn(px, py));
@@ -87,12 +87,14 @@ void run(benchmark::State& state, c_scene_vehicle_body& body)
     {
         const auto start = std::chrono::steady_clock::now();
         body.build_door_openings(1);
-        total_ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        total_ns +=
+            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
         benchmark::DoNotOptimize(body.openings.size());
     }
     state.counters["pieces"] = body.components.size();
     state.counters["openings"] = body.openings.size();
-    state.counters["budget_percent"] = total_ns / static_cast<double>(state.iterations()) / tick_budget_ns * 100.0;
+    state.counters["budget_percent"] =
+        total_ns / static_cast<double>(state.iterations()) / tick_budget_ns * 100.0;
 }
 
 void BM_DoorOpeningsOneRing(benchmark::State& state)

@@ -38,7 +38,8 @@ protected:
     {
         library = new c_component_definition_library;
         text_log log;
-        library->load_all(file_lock, nullptr, {}, bank, &log, vx_string((fixture_folder + "definitions/").c_str()));
+        library->load_all(file_lock, nullptr, {}, bank, &log,
+                          vx_string((fixture_folder + "definitions/").c_str()));
         ASSERT_EQ(log.lines, "");
     }
     static void TearDownTestSuite()
@@ -58,8 +59,8 @@ protected:
         text_log log;
         const vx_serialise_context context(library, nullptr, 1);
         vx_archive archive(e_archive_mode::xml, false);
-        EXPECT_TRUE(archive.load_input(
-            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+        EXPECT_TRUE(archive.load_input(std::span<const std::uint8_t>(
+            reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
         serialise_child_vehicle(context, archive, archive.root(), vehicle, &log);
         EXPECT_FALSE(vehicle.load_failed);
         EXPECT_EQ(log.lines, "");
@@ -71,7 +72,8 @@ protected:
     }
 
     // The components of a definition, in list order.
-    static std::vector<c_scene_vehicle_component_base*> components_of(c_scene_vehicle_body& body, const char* name)
+    static std::vector<c_scene_vehicle_component_base*> components_of(c_scene_vehicle_body& body,
+                                                                      const char* name)
     {
         std::vector<c_scene_vehicle_component_base*> found;
         for (const vx_owned_ptr<c_scene_vehicle_component_base>& component : body.components)
@@ -150,7 +152,8 @@ TEST_F(DoorOpenings, LastControllerMetPointsAtTheOpening)
     c_vehicle_record vehicle;
     c_scene_vehicle_body& body = load(vehicle, "frame_two_controllers");
     ASSERT_EQ(body.openings.size(), 1u);
-    const std::vector<c_scene_vehicle_component_base*> controllers = components_of(body, "door_frame_controller");
+    const std::vector<c_scene_vehicle_component_base*> controllers =
+        components_of(body, "door_frame_controller");
     ASSERT_EQ(controllers.size(), 2u);
     // The walk meets the bottom piece first and the right-hand one last.
     EXPECT_EQ(controllers[0]->as_door_custom()->opening, nullptr);

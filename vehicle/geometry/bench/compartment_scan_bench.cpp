@@ -25,7 +25,8 @@ std::unique_ptr<c_vehicle_compartment> enclosed(const cell_set& air)
     {
         vx_vec3i offset;
         std::int32_t entry;
-    } walls[] = {{{-1, 0, 0}, 0}, {{1, 0, 0}, 1}, {{0, -1, 0}, 2}, {{0, 1, 0}, 3}, {{0, 0, -1}, 4}, {{0, 0, 1}, 5}};
+    } walls[] = {{{-1, 0, 0}, 0}, {{1, 0, 0}, 1},  {{0, -1, 0}, 2},
+                 {{0, 1, 0}, 3},  {{0, 0, -1}, 4}, {{0, 0, 1}, 5}};
     auto compartment = std::make_unique<c_vehicle_compartment>();
     for (const auto& [x, y, z] : air)
     {

@@ -14,11 +14,10 @@ void enclose_box(c_vehicle_compartment& compartment, const vx_vec3i& min, const 
     {
         vx_vec3i offset;
         std::int32_t entry;
-    } walls[] = {{{-1, 0, 0}, 0}, {{1, 0, 0}, 1}, {{0, -1, 0}, 2}, {{0, 1, 0}, 3}, {{0, 0, -1}, 4}, {{0, 0, 1}, 5}};
+    } walls[] = {{{-1, 0, 0}, 0}, {{1, 0, 0}, 1},  {{0, -1, 0}, 2},
+                 {{0, 1, 0}, 3},  {{0, 0, -1}, 4}, {{0, 0, 1}, 5}};
     const auto inside = [&](const vx_vec3i& c)
-    {
-        return c.x >= min.x && c.x <= max.x && c.y >= min.y && c.y <= max.y && c.z >= min.z && c.z <= max.z;
-    };
+    { return c.x >= min.x && c.x <= max.x && c.y >= min.y && c.y <= max.y && c.z >= min.z && c.z <= max.z; };
     for (std::int32_t x = min.x; x <= max.x; ++x)
     {
         for (std::int32_t y = min.y; y <= max.y; ++y)
@@ -128,7 +127,8 @@ TEST(CompartmentScanVolume, ColumnWalkEqualsFullBoxScan)
     };
     const scan_case cases[] = {
         {"one cell", {{{0, 0, 0}, {0, 0, 0}}}, 1.5625f},
-        {"two small rooms far apart", {{{-250, -250, -3}, {-248, -249, -2}}, {{240, 247, 4}, {241, 248, 6}}},
+        {"two small rooms far apart",
+         {{{-250, -250, -3}, {-248, -249, -2}}, {{240, 247, 4}, {241, 248, 6}}},
          (12 + 12) * 1.5625f},
         {"rooms stacked in z", {{{0, 0, -200}, {1, 1, -199}}, {{0, 0, 200}, {1, 1, 201}}}, 16 * 1.5625f},
         {"long thin", {{{-200, 0, 0}, {200, 0, 0}}}, 401 * 1.5625f},

@@ -1,5 +1,5 @@
-#include "vehicle/geometry/voxel_orientation_table.h"
 #include "vehicle/geometry/block_orientation.h"
+#include "vehicle/geometry/voxel_orientation_table.h"
 
 #include <gtest/gtest.h>
 
