@@ -1,6 +1,8 @@
 #include "vehicle/geometry/c_vehicle_compartment.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -78,14 +80,25 @@ void c_vehicle_compartment::add_face_piece(const vx_vec3i& cell, std::int32_t en
 void c_vehicle_compartment::scan_column(vehicle_compartment_index_map& index_map, std::int32_t index,
                                         std::int32_t x, std::int32_t y)
 {
+    scan_column_from(index_map, index, x, y, bounds_min.z - 2, bounds_max.z);
+}
+
+void c_vehicle_compartment::scan_column_from(vehicle_compartment_index_map& index_map, std::int32_t index,
+                                             std::int32_t x, std::int32_t y, std::int32_t first,
+                                             std::int32_t top)
+{
     // Each cell looks at the one below and the one above: slide the three masks up the column.
-    const std::int32_t first = bounds_min.z - 2;
     const std::int32_t last = bounds_max.z + 1;
     std::uint64_t below = present_at(face_map, {x, y, first - 1});
     std::uint64_t here = present_at(face_map, {x, y, first});
     bool inside = false;
     for (std::int32_t z = first; z <= last; ++z)
     {
+        // Above the column's pieces only air that goes on weighs anything.
+        if (z > top + 1 && !inside)
+        {
+            break;
+        }
         const std::uint64_t above = present_at(face_map, {x, y, z + 1});
         const bool floor = (below & floor_mask) != 0;
         const bool down_cut = (here & down_cut_mask) != 0;
@@ -124,20 +137,34 @@ void c_vehicle_compartment::scan_volume(vehicle_compartment_index_map& index_map
     {
         return;
     }
-    // The columns that hold a piece, in x-then-y order.
-    std::vector<const c_vehicle_face_piece_node*> nodes;
-    face_map.query_box(nodes, bounds_min, bounds_max);
-    std::vector<std::pair<std::int32_t, std::int32_t>> columns;
-    columns.reserve(nodes.size());
-    for (const c_vehicle_face_piece_node* node : nodes)
+    // The range query gives the cells in x, y, z order; keep that order whatever happens.
+    std::vector<vx_vec3i> cells;
+    cells.reserve(face_map.count());
     {
-        columns.emplace_back(node->cell.x, node->cell.y);
+        std::vector<const c_vehicle_face_piece_node*> nodes;
+        nodes.reserve(face_map.count());
+        face_map.query_box(nodes, bounds_min, bounds_max);
+        for (const c_vehicle_face_piece_node* node : nodes)
+        {
+            cells.push_back(node->cell);
+        }
     }
-    std::sort(columns.begin(), columns.end());
-    columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
-    for (const auto& [x, y] : columns)
+    const auto order = [](const vx_vec3i& a, const vx_vec3i& b)
+    { return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z); };
+    if (!std::is_sorted(cells.begin(), cells.end(), order))
     {
-        scan_column(index_map, index, x, y);
+        std::sort(cells.begin(), cells.end(), order);
+    }
+    // One walk per column, from its lowest piece.
+    for (std::size_t i = 0; i < cells.size();)
+    {
+        std::size_t j = i;
+        while (j + 1 < cells.size() && cells[j + 1].x == cells[i].x && cells[j + 1].y == cells[i].y)
+        {
+            ++j;
+        }
+        scan_column_from(index_map, index, cells[i].x, cells[i].y, cells[i].z, cells[j].z);
+        i = j + 1;
     }
     if (volume > 0.0f)
     {

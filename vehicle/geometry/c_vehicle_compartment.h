@@ -31,12 +31,13 @@ public:
 
     // Volume (hundredths of a cubic metre) and centroid (body metres) of the air the pieces
     // enclose, one z column at a time; cells counted whole go to full_cells and stored cells of
-    // the index map get `index`. Only columns that hold a piece are walked, in x-then-y order:
-    // a column without one weighs nothing.
+    // the index map get `index`. Only columns that hold a piece are walked, in x-then-y order,
+    // from their lowest piece up to one cell above their highest (further only while the air
+    // goes on): every other cell weighs nothing.
     void scan_volume(vehicle_compartment_index_map& index_map, std::int32_t index);
 
-    // The walk of one column (x, y) from bounds_min.z - 2 to bounds_max.z + 1, adding to volume,
-    // centroid and full_cells; scan_volume calls it for each column that holds a piece.
+    // The walk of one whole column (x, y) from bounds_min.z - 2 to bounds_max.z + 1, adding to
+    // volume, centroid and full_cells: the scan sized by the bounds, for comparison.
     void scan_column(vehicle_compartment_index_map& index_map, std::int32_t index, std::int32_t x,
                      std::int32_t y);
 
@@ -59,4 +60,9 @@ public:
     // Eased temperature of inflowing water.
     c_math_blend_value<float> temperature_blend;
     bool with_meshes = false;
+
+private:
+    // The column from `first`; past one cell above `top` it stops where the air ends.
+    void scan_column_from(vehicle_compartment_index_map& index_map, std::int32_t index, std::int32_t x,
+                          std::int32_t y, std::int32_t first, std::int32_t top);
 };

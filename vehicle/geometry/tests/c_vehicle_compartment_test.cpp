@@ -111,7 +111,14 @@ TEST(CompartmentScanVolume, EmptyCompartmentHasNoVolume)
     EXPECT_TRUE(compartment.full_cells.empty());
 }
 
-// Only the columns that hold a piece are walked; the result is the full box scan's, bit for bit.
+struct scan_piece
+{
+    vx_vec3i cell;
+    std::int32_t entry;
+};
+
+// Only the columns that hold a piece are walked, from their lowest piece to where the air ends;
+// the result is the full box scan's, bit for bit, leaks included.
 TEST(CompartmentScanVolume, ColumnWalkEqualsFullBoxScan)
 {
     struct box
@@ -123,15 +130,23 @@ TEST(CompartmentScanVolume, ColumnWalkEqualsFullBoxScan)
     {
         const char* name;
         std::vector<box> boxes;
+        std::vector<scan_piece> pieces;
         float volume;
     };
     const scan_case cases[] = {
-        {"one cell", {{{0, 0, 0}, {0, 0, 0}}}, 1.5625f},
+        {"one cell", {{{0, 0, 0}, {0, 0, 0}}}, {}, 1.5625f},
         {"two small rooms far apart",
          {{{-250, -250, -3}, {-248, -249, -2}}, {{240, 247, 4}, {241, 248, 6}}},
+         {},
          (12 + 12) * 1.5625f},
-        {"rooms stacked in z", {{{0, 0, -200}, {1, 1, -199}}, {{0, 0, 200}, {1, 1, 201}}}, 16 * 1.5625f},
-        {"long thin", {{{-200, 0, 0}, {200, 0, 0}}}, 401 * 1.5625f},
+        {"rooms stacked in z", {{{0, 0, -200}, {1, 1, -199}}, {{0, 0, 200}, {1, 1, 201}}}, {}, 16 * 1.5625f},
+        {"long thin", {{{-200, 0, 0}, {200, 0, 0}}}, {}, 401 * 1.5625f},
+        // A floor without a ceiling lets the air run to one cell above the bounds.
+        {"floor without ceiling", {{{0, 0, 0}, {0, 0, 0}}}, {{{5, 5, -10}, 4}}, (1 + 12) * 1.5625f},
+        {"slopes without ceiling",
+         {{{0, 0, 20}, {0, 0, 20}}},
+         {{{3, 0, 0}, 32}, {{3, 0, 4}, 30}, {{4, 0, 2}, 44}, {{4, 0, 9}, 5}},
+         (1 + 0.5f + 3 + 0.5f + 0.5f + 6) * 1.5625f},
     };
     for (const scan_case& c : cases)
     {
@@ -146,6 +161,11 @@ TEST(CompartmentScanVolume, ColumnWalkEqualsFullBoxScan)
             enclose_box(boxed, b.min, b.max);
             walked_map.insert(vx_make_owned<std::int32_t>(-1), b.min);
             boxed_map.insert(vx_make_owned<std::int32_t>(-1), b.min);
+        }
+        for (const scan_piece& p : c.pieces)
+        {
+            walked.add_face_piece(p.cell, p.entry);
+            boxed.add_face_piece(p.cell, p.entry);
         }
         walked.scan_volume(walked_map, 9);
         scan_full_box(boxed, boxed_map, 9);
