@@ -138,17 +138,14 @@ void c_vehicle_compartment::scan_volume(vehicle_compartment_index_map& index_map
         return;
     }
     // The range query gives the cells in x, y, z order; keep that order whatever happens.
-    std::vector<vx_vec3i> cells;
-    cells.reserve(face_map.count());
+    struct cell_list
     {
-        std::vector<const c_vehicle_face_piece_node*> nodes;
-        nodes.reserve(face_map.count());
-        face_map.query_box(nodes, bounds_min, bounds_max);
-        for (const c_vehicle_face_piece_node* node : nodes)
-        {
-            cells.push_back(node->cell);
-        }
-    }
+        std::vector<vx_vec3i> cells;
+        void push_back(const c_vehicle_face_piece_node* node) { cells.push_back(node->cell); }
+    } found;
+    found.cells.reserve(face_map.count());
+    face_map.query_box(found, bounds_min, bounds_max);
+    std::vector<vx_vec3i>& cells = found.cells;
     const auto order = [](const vx_vec3i& a, const vx_vec3i& b)
     { return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z); };
     if (!std::is_sorted(cells.begin(), cells.end(), order))

@@ -1,8 +1,9 @@
 // The compartment volume scan on two compartments of 1,024 air cells each: a boxy room
 // (8 x 8 x 16) and a long thin diagonal stair of single cells across most of the body grid.
 // "columns" walks only the columns that hold a piece (what scan_volume does); "full_box" walks
-// every column of the bounds, as a scan sized by the box would. cells_walked counts the cells
-// visited; the column walk's cost follows the pieces, the full box's the bounds.
+// every column of the bounds, as a scan sized by the box would. columns counts the columns
+// walked (the column walk also stops each one where its air ends); its cost follows the pieces,
+// the full box's the bounds.
 
 #include "vehicle/geometry/c_vehicle_compartment.h"
 
@@ -103,8 +104,7 @@ void run(benchmark::State& state, const cell_set& air, bool full_box)
         }
         benchmark::DoNotOptimize(compartment->volume);
     }
-    const std::int64_t height = compartment->bounds_max.z - compartment->bounds_min.z + 4;
-    state.counters["cells_walked"] = static_cast<double>(column_count(*compartment, full_box) * height);
+    state.counters["columns"] = static_cast<double>(column_count(*compartment, full_box));
     state.counters["volume"] = compartment->volume;
 }
 
