@@ -20,9 +20,9 @@
 #include "engine/serialise/vx_archive.h"
 #include "game/definitions/c_component_mesh.h"
 #include "game/definitions/component_mesh_sets.h"
+#include "vehicle/geometry/c_definition_coupling.h"
+#include "vehicle/geometry/c_definition_surface.h"
 #include "vehicle/microcontroller/records/c_definition_logic_node.h"
-#include "vehicle/records/c_definition_coupling.h"
-#include "vehicle/records/c_definition_surface.h"
 
 #include <array>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "engine/physics/vx_bullet.h"
 #include "game/definitions/c_component_definition.h"
 #include "game/definitions/surface_mirror.h"
-#include "vehicle/records/block_orientation.h"
+#include "vehicle/geometry/block_orientation.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,7 +1,7 @@
 #include "game/definitions/c_component_definition.h"
 #include "game/definitions/text_key_hints.h"
 #include "game/definitions/text_table.h"
-#include "vehicle/records/block_orientation.h"
+#include "vehicle/geometry/block_orientation.h"
 
 #include <array>
 

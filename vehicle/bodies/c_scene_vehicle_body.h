@@ -25,12 +25,14 @@
 #include "engine/core/vx_string.h"
 #include "engine/core/vx_worker_thread.h"
 #include "vehicle/bodies/c_vehicle_body_fires.h"
-#include "vehicle/bodies/c_vehicle_compartment_set.h"
 #include "vehicle/bodies/c_vehicle_motion_state.h"
 #include "vehicle/bodies/c_vehicle_voxel.h"
 #include "vehicle/bodies/vehicle_body_breach.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
 #include "vehicle/components/name_count_list.h"
+#include "vehicle/geometry/c_vehicle_compartment_set.h"
+#include "vehicle/geometry/c_vehicle_opening_rect.h"
+#include "vehicle/geometry/c_vehicle_opening_seal.h"
 #include "vehicle/geometry/vehicle_render_chunk_set.h"
 #include "vehicle/geometry/vehicle_shape_view.h"
 
@@ -59,13 +61,6 @@ struct vehicle_body_tag
     std::int32_t kind = 0;
     std::uint32_t vehicle_id = 0;
     std::uint32_t body_index = 0;
-};
-
-// A door or hatch opening handed to the compartment build.
-struct vehicle_body_opening
-{
-    vx_vec3i voxel;
-    std::int32_t face = 0;
 };
 
 struct vehicle_train_group_state
@@ -126,6 +121,13 @@ public:
     // non-finite or negative mass counts as 0, logged once per definition when a log is given.
     vx_vec3 compute_centre_of_mass(vx_vec3& centre, float& total_mass, vx_log_output* log = nullptr) const;
 
+    // ---- door openings -------------------------------------------------------------------
+    // Rebuilds `openings` and `door_seals`: one opening per closed loop of custom door frame
+    // pieces, per door and per turret ring, one seal per closed loop of panel pieces; the
+    // controlling frame pieces, doors and turrets get their opening. The voxel grid, the
+    // component list and the definitions must be complete.
+    void build_door_openings(std::uint32_t vehicle_id);
+
     // ---- tick task -----------------------------------------------------------------------
     // A new task for this body replaces the previous one (after waiting for it); the caller
     // posts it.
@@ -168,8 +170,9 @@ public:
     float gravity = 10.0f;
     c_vehicle_compartment_set compartments;
     c_vehicle_body_fires fires;
-    vx_ring_array<vehicle_body_opening> openings;
-    vx_ring_array<vehicle_body_opening> door_seals;
+    // Hull openings and custom door panels, rebuilt by build_door_openings.
+    vx_ring_array<vx_owned_ptr<c_vehicle_opening_rect>> openings;
+    vx_ring_array<vx_owned_ptr<c_vehicle_opening_seal>> door_seals;
     vx_ring_array<const void*> ladder_segments;
     vx_ring_array<vx_ring_array<c_scene_vehicle_component_base*>> wheel_groups;
     vx_ring_array<vehicle_train_group_state> train_groups;

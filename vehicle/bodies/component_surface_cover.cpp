@@ -3,7 +3,7 @@
 #include "game/definitions/c_component_definition.h"
 #include "game/definitions/surface_mirror.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
-#include "vehicle/records/c_definition_surface.h"
+#include "vehicle/geometry/c_definition_surface.h"
 
 namespace
 {

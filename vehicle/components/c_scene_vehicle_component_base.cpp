@@ -3,7 +3,7 @@
 #include "vehicle/components/component_record.h"
 
 #include "game/definitions/c_component_definition.h"
-#include "vehicle/records/c_definition_surface.h"
+#include "vehicle/geometry/c_definition_surface.h"
 
 #include <algorithm>
 #include <array>

@@ -3,6 +3,8 @@
 
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
 
+struct c_vehicle_opening_rect;
+
 class c_scene_vehicle_component_multibody : public c_scene_vehicle_component_extended_base
 {
 public:
@@ -16,4 +18,7 @@ public:
     }
 
     c_scene_vehicle_component_base* secondary_component = nullptr;
+
+    // A turret ring: the opening the body build made for it; valid until the next build.
+    c_vehicle_opening_rect* opening = nullptr;
 };

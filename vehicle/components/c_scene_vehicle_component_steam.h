@@ -6,12 +6,12 @@
 #include "effects_audio/effects/sound_source.h"
 #include "engine/core/math/easing.h"
 #include "engine/core/vx_string.h"
-#include "vehicle/components/c_fluid_contents.h"
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
 #include "vehicle/components/c_vehicle_electric_slot.h"
 #include "vehicle/components/c_vehicle_fluid_slot.h"
 #include "vehicle/components/c_vehicle_logic_slot.h"
 #include "vehicle/components/c_vehicle_torque_slot.h"
+#include "vehicle/geometry/c_fluid_contents.h"
 
 #include <array>
 #include <cstdint>

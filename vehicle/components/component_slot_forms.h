@@ -5,11 +5,11 @@
 
 #include "engine/serialise/vx_archive.h"
 #include "engine/serialise/vx_serialise_context.h"
-#include "vehicle/components/c_fluid_contents.h"
 #include "vehicle/components/c_vehicle_electric_slot.h"
 #include "vehicle/components/c_vehicle_fluid_slot.h"
 #include "vehicle/components/c_vehicle_logic_slot.h"
 #include "vehicle/components/c_vehicle_torque_slot.h"
+#include "vehicle/geometry/c_fluid_contents.h"
 
 // Logic ports through their virtual record routine (the context's flags as the record flags).
 void serialise_child_logic_slot(vx_archive& archive, const vx_serialise_context& context, vx_xml_node* parent,

@@ -2,7 +2,7 @@
 #include "engine/physics/vx_bullet.h"
 #include "game/definitions/c_component_definition.h"
 #include "game/definitions/definition_folder.h"
-#include "vehicle/records/block_orientation.h"
+#include "vehicle/geometry/block_orientation.h"
 
 #include <gtest/gtest.h>
 

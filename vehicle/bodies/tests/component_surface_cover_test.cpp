@@ -5,7 +5,7 @@
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/component_factory.h"
 #include "vehicle/components/testing/component_definition_builder.h"
-#include "vehicle/records/c_definition_surface.h"
+#include "vehicle/geometry/c_definition_surface.h"
 
 #include <gtest/gtest.h>
 

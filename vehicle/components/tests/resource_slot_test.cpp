@@ -1,11 +1,11 @@
 #include "vehicle/components/c_component_slot_lists.h"
-#include "vehicle/components/c_fluid_contents.h"
 #include "vehicle/components/c_scene_vehicle_component_handle.h"
 #include "vehicle/components/c_vehicle_electric_slot.h"
 #include "vehicle/components/c_vehicle_fluid_slot.h"
 #include "vehicle/components/c_vehicle_link_network.h"
 #include "vehicle/components/c_vehicle_rope_slot.h"
 #include "vehicle/components/c_vehicle_torque_slot.h"
+#include "vehicle/geometry/c_fluid_contents.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
+#include "vehicle/geometry/block_orientation.h"
 #include "vehicle/geometry/voxel_orientation_table.h"
-#include "vehicle/records/block_orientation.h"
 
 #include <gtest/gtest.h>
 

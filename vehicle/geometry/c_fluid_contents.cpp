@@ -1,4 +1,4 @@
-#include "vehicle/components/c_fluid_contents.h"
+#include "vehicle/geometry/c_fluid_contents.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "vehicle/records/block_orientation.h"
-#include "vehicle/records/c_definition_coupling.h"
-#include "vehicle/records/c_definition_surface.h"
+#include "vehicle/geometry/block_orientation.h"
+#include "vehicle/geometry/c_definition_coupling.h"
+#include "vehicle/geometry/c_definition_surface.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "vehicle/records/block_orientation.h"
+#include "vehicle/geometry/block_orientation.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
-#include "vehicle/records/c_definition_surface.h"
+#include "vehicle/geometry/c_definition_surface.h"
 
 #include "engine/serialise/formats/definition_enum_binders.h"
-#include "vehicle/records/block_orientation.h"
+#include "vehicle/geometry/block_orientation.h"
 
 void c_definition_surface::construct_from_xml(vx_archive& archive, vx_xml_node* element)
 {
