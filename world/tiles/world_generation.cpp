@@ -5,6 +5,7 @@
 #include "engine/core/random.h"
 #include "engine/core/vx_log_output.h"
 #include "world/tiles/c_world_tiles.h"
+#include "world/tiles/railway_generation.h"
 #include "world/tiles/tile_instances.h"
 
 #include <cmath>
@@ -33,6 +34,55 @@ std::uint32_t draw(std::uint32_t& state)
 }
 
 } // namespace
+
+std::string_view filler_tile_name(std::int32_t z, std::uint32_t a, std::uint32_t b)
+{
+    return z >= -22 ? northern_fillers.at(a % northern_fillers.size()) : southern_fillers.at(b % southern_fillers.size());
+}
+
+vx_ring_array<vx_string> world_generation_tile_paths()
+{
+    vx_ring_array<vx_string> paths;
+    const auto add_path = [&](std::string_view path)
+    {
+        const vx_string text(std::string(path).c_str());
+        if (!paths.contains(text))
+        {
+            paths.push_back(text);
+        }
+    };
+    add_path(default_base_island);
+    add_path("data/tiles/island11.xml");
+    add_path("data/tiles/arctic_island_survey.xml");
+    add_path(volcano_centre_tile);
+    add_path("data/tiles/wind_turbine.xml");
+    for (const fixed_tile& tile : home_tiles)
+        add_path(tile.path);
+    for (const fixed_tile& tile : arctic_tiles)
+        add_path(tile.path);
+    for (const ring_tile& tile : archipelago_tiles)
+        add_path(tile.path);
+    for (const fixed_tile& tile : volcano_tiles)
+        add_path(tile.path);
+    for (const ring_tile& tile : seabed_tiles)
+        add_path(tile.path);
+    for (const std::string_view name : northern_fillers)
+        add_path(name);
+    for (const std::string_view name : southern_fillers)
+        add_path(name);
+    for (const track_piece_row& row : track_piece_rows)
+        add_path("data/tiles/" + std::string(row.name) + ".xml");
+    for (std::uint32_t n = 1; n <= 12; ++n)
+    {
+        for (std::uint32_t q = 0; q < 4; ++q)
+        {
+            char name[64];
+            std::snprintf(name, sizeof(name), "data/tiles/ice_shelf_%02u_rot_%u.xml", n, q);
+            add_path(name);
+        }
+    }
+    return paths;
+}
 
 void load_tile_tree_instances(vx_fair_mutex& file_lock, const vx_string& instances_path,
                               const std::function<void(const vx_vec3d&, float, std::uint64_t)>& add_tree,
@@ -284,9 +334,9 @@ world_generation_result c_world_tiles::generate_world(const tile_add_context& co
         {
             continue;
         }
-        const std::string_view name = z >= -22 ? northern_fillers.at(static_cast<std::size_t>(a))
-                                               : southern_fillers.at(static_cast<std::size_t>(b));
-        add_tile_by_name(context, x, z, name, new_world);
+        add_tile_by_name(context, x, z,
+                         filler_tile_name(z, static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b)),
+                         new_world);
         ++placed;
     }
 

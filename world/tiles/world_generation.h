@@ -197,6 +197,13 @@ inline constexpr std::uint32_t wind_turbine_seed = 6116;
 inline constexpr std::uint32_t ice_shelf_seed = 6923;
 inline constexpr vx_vec2i archipelago_centre{0, -15};
 
+// The filler of a cell: northern[a] for z >= -22, else southern[b] (indices wrap into the lists).
+[[nodiscard]] std::string_view filler_tile_name(std::int32_t z, std::uint32_t a, std::uint32_t b);
+
+// Every tile path the generation and the railway can name, except the numbered region files
+// (which it looks for on disk): for catalogues made in code.
+[[nodiscard]] vx_ring_array<vx_string> world_generation_tile_paths();
+
 // Reads the tile's instances file below "rom/" and adds each tree at (1000 x + px, py, 1000 z + pz)
 // with its value; a missing or unreadable file adds none.
 void load_tile_tree_instances(vx_fair_mutex& file_lock, const vx_string& instances_path,
