@@ -241,6 +241,12 @@ public:
                                                                         std::string_view path,
                                                                         const vx_ring_array<vx_vec2i>* excluded) const;
 
+    // The start island of a session: the tile of `base_island` nearest the position within 200 km,
+    // else the tile at the position. It is bought (and added to `purchased_tiles`); its first
+    // fast-travel spawn point (kind 6) is the result. None without such a tile or spawn point.
+    std::optional<vx_vec3d> purchase_start_island(const vx_vec3d& position, std::string_view base_island,
+                                                  vx_ring_array<vx_vec2i>& purchased_tiles);
+
     // The ocean path graph over the cells without a tile and the add-on nodes (ocean_path_graph.cpp).
     void build_ocean_path_graph(std::span<const ocean_addon_node> addon_nodes);
     // A route for boats from start to goal (x, z in metres) into `out`; true when it reaches the

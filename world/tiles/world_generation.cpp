@@ -203,6 +203,34 @@ std::optional<c_world_tiles::nearest_tile> c_world_tiles::find_nearest_tile_by_n
     return nearest_tile{best, py * py + dx * dx + dz * dz};
 }
 
+std::optional<vx_vec3d> c_world_tiles::purchase_start_island(const vx_vec3d& position, std::string_view base_island,
+                                                             vx_ring_array<vx_vec2i>& purchased_tiles)
+{
+    c_pseudo_data_tile* tile = nullptr;
+    if (const std::optional<nearest_tile> found = find_nearest_tile_by_name(position, 200000.0f, base_island, nullptr))
+    {
+        tile = found->tile;
+    }
+    else
+    {
+        tile = find_tile_at_position(position);
+    }
+    if (tile == nullptr)
+    {
+        return std::nullopt;
+    }
+    tile->purchased = true;
+    tile_add_purchased(purchased_tiles, {tile->x, tile->z});
+    for (const tile_spawn_point& point : tile->spawn_points)
+    {
+        if (point.kind == 6)
+        {
+            return point.transform.translation();
+        }
+    }
+    return std::nullopt;
+}
+
 world_generation_result c_world_tiles::generate_world(const tile_add_context& context,
                                                       const world_generation_settings& settings)
 {

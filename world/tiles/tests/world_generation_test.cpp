@@ -115,7 +115,11 @@ struct generated_world
 class PlaceTileNear : public tile_folder
 {
 protected:
-    PlaceTileNear() { grid.load_tile_catalogue(file_lock, true, nullptr, nullptr); }
+    void SetUp() override
+    {
+        tile_folder::SetUp();
+        grid.load_tile_catalogue(file_lock, true, nullptr, nullptr);
+    }
 
     c_world_tiles grid;
     tile_add_context context;
@@ -469,8 +473,9 @@ TEST_F(WorldGeneration, TreesOfEveryAddedTile)
 class NearestTileByName : public PlaceTileNear
 {
 protected:
-    NearestTileByName()
+    void SetUp() override
     {
+        PlaceTileNear::SetUp();
         for (const vx_vec2i cell : {vx_vec2i{2, 0}, vx_vec2i{-2, 0}, vx_vec2i{0, 5}, vx_vec2i{127, 127}})
         {
             grid.add_tile_by_name(context, cell.x, cell.y, "data/tiles/island12.xml", true);
