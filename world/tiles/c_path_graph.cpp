@@ -132,7 +132,8 @@ void c_path_graph::update_edges()
             edge.direction = {};
             if (edge.length > 0.0f)
             {
-                edge.direction = {static_cast<float>(d.x / edge.length), static_cast<float>(d.y / edge.length),
+                edge.direction = {static_cast<float>(d.x / edge.length),
+                                  static_cast<float>(d.y / edge.length),
                                   static_cast<float>(d.z / edge.length)};
             }
         }

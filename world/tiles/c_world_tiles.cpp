@@ -432,7 +432,8 @@ c_pseudo_data_tile* c_world_tiles::add_tile(const tile_add_context& context, std
     tile->copy_render_meshes(*definition, context.seasonal_flags);
     if (context.add_tree && context.file_lock != nullptr)
     {
-        load_tile_tree_instances(*context.file_lock, tile_instances_path(tile->file_name), context.add_tree, {x, z});
+        load_tile_tree_instances(*context.file_lock, tile_instances_path(tile->file_name), context.add_tree,
+                                 {x, z});
     }
     if (tile->is_island)
     {
@@ -462,6 +463,8 @@ void c_world_tiles::release(const tile_activation_context& context, c_resource_m
     active_tiles.destroy();
     tiles.destroy();
     tile_map.clear();
+    coastal_ocean_cells.destroy();
+    ocean_paths.clear();
     for (std::uint32_t i = 0; i < catalogue.size(); ++i)
     {
         for (c_resource_handle& handle : catalogue.at(i)->map_geometry)

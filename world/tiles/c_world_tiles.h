@@ -14,9 +14,9 @@
 #include "engine/core/vx_string.h"
 #include "engine/platform/gpu/c_resource_object.h"
 #include "world/tiles/c_path_graph.h"
-#include "world/tiles/ocean_path_graph.h"
 #include "world/tiles/c_scene_tile_definition.h"
 #include "world/tiles/c_simulating_tile.h"
+#include "world/tiles/ocean_path_graph.h"
 
 #include <array>
 #include <cstdint>
@@ -226,8 +226,8 @@ public:
                              std::int32_t min_distance, std::int32_t max_distance, std::uint32_t seed_value,
                              std::uint32_t& state, std::int32_t margin, bool new_world);
     // The railway network around the arctic centre (railway_generation.cpp).
-    void generate_railway(const tile_add_context& context, const vx_vec2i& arctic_centre, std::uint32_t& state,
-                          bool new_world);
+    void generate_railway(const tile_add_context& context, const vx_vec2i& arctic_centre,
+                          std::uint32_t& state, bool new_world);
     // The nearest tile of that file within the radius (metres) around the position, by the
     // horizontal distance to its origin; the earlier cell wins a tie. The square searched is
     // clipped to the map; a non-finite position or radius finds nothing.
@@ -237,9 +237,9 @@ public:
         // From the position to the tile origin, the height included.
         float distance_squared = 0.0f;
     };
-    [[nodiscard]] std::optional<nearest_tile> find_nearest_tile_by_name(const vx_vec3d& position, float radius,
-                                                                        std::string_view path,
-                                                                        const vx_ring_array<vx_vec2i>* excluded) const;
+    [[nodiscard]] std::optional<nearest_tile>
+    find_nearest_tile_by_name(const vx_vec3d& position, float radius, std::string_view path,
+                              const vx_ring_array<vx_vec2i>* excluded) const;
 
     // The start island of a session: the tile of `base_island` nearest the position within 200 km,
     // else the tile at the position. It is bought (and added to `purchased_tiles`); its first

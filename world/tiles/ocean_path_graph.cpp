@@ -191,7 +191,8 @@ void ocean_path_node::add_tags(std::string_view text)
     }
 }
 
-bool ocean_path_node::passes_tags(std::span<const vx_string> required, std::span<const vx_string> excluded) const
+bool ocean_path_node::passes_tags(std::span<const vx_string> required,
+                                  std::span<const vx_string> excluded) const
 {
     const auto carries = [this](const vx_string& wanted)
     {
@@ -358,7 +359,8 @@ void ocean_path_graph::add_addon_nodes(std::span<const ocean_addon_node> addon_n
 }
 
 bool ocean_path_graph::find_path(const vx_vec2& start, const vx_vec2& goal, vx_ring_array<vx_vec2>& out,
-                                 std::span<const vx_string> required, std::span<const vx_string> excluded) const
+                                 std::span<const vx_string> required,
+                                 std::span<const vx_string> excluded) const
 {
     if (!finite(start) || !finite(goal))
     {
@@ -451,7 +453,8 @@ bool ocean_path_graph::find_path(const vx_vec2& start, const vx_vec2& goal, vx_r
             }
         }
         out.push_front(vx_vec2{records.at(e).node->x, records.at(e).node->z});
-        for (std::int32_t r = static_cast<std::int32_t>(e); r >= 0; r = records.at(static_cast<std::uint32_t>(r)).parent)
+        for (std::int32_t r = static_cast<std::int32_t>(e); r >= 0;
+             r = records.at(static_cast<std::uint32_t>(r)).parent)
         {
             const search_record& record = records.at(static_cast<std::uint32_t>(r));
             out.push_front(vx_vec2{record.node->x, record.node->z});
@@ -459,7 +462,8 @@ bool ocean_path_graph::find_path(const vx_vec2& start, const vx_vec2& goal, vx_r
         return false;
     }
     out.push_front(vx_vec2{g->x, g->z});
-    for (std::int32_t r = static_cast<std::int32_t>(d); r >= 0; r = records.at(static_cast<std::uint32_t>(r)).parent)
+    for (std::int32_t r = static_cast<std::int32_t>(d); r >= 0;
+         r = records.at(static_cast<std::uint32_t>(r)).parent)
     {
         const search_record& record = records.at(static_cast<std::uint32_t>(r));
         const float u = node_scatter(*record.node);
@@ -486,7 +490,9 @@ void c_world_tiles::build_ocean_path_graph(std::span<const ocean_addon_node> add
         max_z = tile->z > max_z ? tile->z : max_z;
     }
     // Records lie within -128..127, so the lattice is at most 258 cells a side.
-    const auto holds_tile = [this](std::int32_t x, std::int32_t z) { return tile_map.find(vx_vec2i{x, z}) != nullptr; };
+    const auto holds_tile = [this](std::int32_t x, std::int32_t z) {
+        return tile_map.find(vx_vec2i{x, z}) != nullptr;
+    };
     for (std::int32_t x = min_x - 1; x <= max_x + 1; ++x)
     {
         for (std::int32_t z = min_z - 1; z <= max_z + 1; ++z)
@@ -501,7 +507,8 @@ void c_world_tiles::build_ocean_path_graph(std::span<const ocean_addon_node> add
             {
                 const std::int32_t sx = k < 2 ? -1 : 1;
                 const std::int32_t sz = (k & 1u) == 0 ? -1 : 1;
-                const vx_vec2 at{static_cast<float>(1000 * x + 500 * sx), static_cast<float>(1000 * z + 500 * sz)};
+                const vx_vec2 at{static_cast<float>(1000 * x + 500 * sx),
+                                 static_cast<float>(1000 * z + 500 * sz)};
                 if (holds_tile(x + sx, z) && holds_tile(x, z + sz))
                 {
                     corner[k] = ocean_paths.find_node(at);

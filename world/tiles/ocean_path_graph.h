@@ -36,7 +36,8 @@ struct ocean_path_node
     void add_tags(std::string_view text);
     // With required tags: the node carries every one (a node without tags fails). Otherwise it
     // fails only when one of its tags is excluded.
-    [[nodiscard]] bool passes_tags(std::span<const vx_string> required, std::span<const vx_string> excluded) const;
+    [[nodiscard]] bool passes_tags(std::span<const vx_string> required,
+                                   std::span<const vx_string> excluded) const;
     // One-way link; nothing for a null node or a link `from` already has.
     static void link(ocean_path_node* from, ocean_path_node* to);
 };

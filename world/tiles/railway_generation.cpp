@@ -10,7 +10,8 @@
 namespace
 {
 
-constexpr std::array<vx_vec2i, 8> direction_steps{{{0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}}};
+constexpr std::array<vx_vec2i, 8> direction_steps{
+    {{0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}}};
 
 vx_vec2i add(const vx_vec2i& a, const vx_vec2i& b)
 {
@@ -293,8 +294,9 @@ void c_world_tiles::generate_railway(const tile_add_context& context, const vx_v
 
         // The hub south of the arctic centre, then three stations around it. A station without a
         // cell fails the attempt before its routes run.
-        const std::array<std::string_view, 4> names{"arctic_island_shipbreaking", "island_41_underwater_mining",
-                                                    "island_37_container_depot", "arctic_island_oil_refinery"};
+        const std::array<std::string_view, 4> names{
+            "arctic_island_shipbreaking", "island_41_underwater_mining", "island_37_container_depot",
+            "arctic_island_oil_refinery"};
         std::array<vx_vec2i, 4> cells{};
         bool stations_found = true;
         for (std::uint32_t i = 0; i < names.size(); ++i)

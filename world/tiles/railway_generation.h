@@ -125,7 +125,8 @@ inline constexpr std::int32_t track_variant_z_limit = 70;
 // Appends the 58 pieces, each with its catalogue entry.
 void build_track_piece_table(const c_world_tiles& grid, vx_ring_array<track_piece>& table);
 // The first entry of that name; null if none.
-[[nodiscard]] const track_piece* find_track_piece(const vx_ring_array<track_piece>& table, std::string_view name);
+[[nodiscard]] const track_piece* find_track_piece(const vx_ring_array<track_piece>& table,
+                                                  std::string_view name);
 
 // The direction 0..7 nearest the vector (zero counts as (1, 0)); the lowest on ties.
 [[nodiscard]] std::uint32_t nearest_direction_index(const vx_vec2i& v);
@@ -133,9 +134,10 @@ void build_track_piece_table(const c_world_tiles& grid, vx_ring_array<track_piec
 // A weighted draw among the pieces that hold every bit of `required`, have exactly `count`
 // connections, add only connections within one step of the direction of `to_target`, and are
 // allowed at the cell's z. Null, without drawing, when there is none or their weights sum to 0.
-[[nodiscard]] const track_piece* choose_track_piece(const vx_ring_array<track_piece>& table, std::uint32_t required,
-                                                    std::uint32_t count, const vx_vec2i& to_target,
-                                                    const vx_vec2i& cell, std::uint32_t& state);
+[[nodiscard]] const track_piece* choose_track_piece(const vx_ring_array<track_piece>& table,
+                                                    std::uint32_t required, std::uint32_t count,
+                                                    const vx_vec2i& to_target, const vx_vec2i& cell,
+                                                    std::uint32_t& state);
 
 // A station cell around the centre: free in the grid and the map with no tile or track within 2
 // cells; none after 1000 rejections.

@@ -37,7 +37,8 @@ std::uint32_t draw(std::uint32_t& state)
 
 std::string_view filler_tile_name(std::int32_t z, std::uint32_t a, std::uint32_t b)
 {
-    return z >= -22 ? northern_fillers.at(a % northern_fillers.size()) : southern_fillers.at(b % southern_fillers.size());
+    return z >= -22 ? northern_fillers.at(a % northern_fillers.size())
+                    : southern_fillers.at(b % southern_fillers.size());
 }
 
 vx_ring_array<vx_string> world_generation_tile_paths()
@@ -106,14 +107,15 @@ void load_tile_tree_instances(vx_fair_mutex& file_lock, const vx_string& instanc
 
 vx_vec2i c_world_tiles::place_tile_near(const tile_add_context& context, std::string_view path,
                                         const vx_vec2i& centre, std::int32_t min_distance,
-                                        std::int32_t max_distance, std::uint32_t seed_value, std::uint32_t& state,
-                                        std::int32_t margin, bool new_world)
+                                        std::int32_t max_distance, std::uint32_t seed_value,
+                                        std::uint32_t& state, std::int32_t margin, bool new_world)
 {
     state = seed_value;
     // Without draws every attempt looks at the same cell: one look decides.
     const std::uint32_t attempts = max_distance > 0 ? 1000 : 1;
     // A minimum beyond the ring would leave nothing to draw from.
-    const std::int32_t m = max_distance > 0 && min_distance > max_distance + 1 ? max_distance + 1 : min_distance;
+    const std::int32_t m =
+        max_distance > 0 && min_distance > max_distance + 1 ? max_distance + 1 : min_distance;
     for (std::uint32_t attempt = 0; attempt < attempts; ++attempt)
     {
         std::int32_t dx = 0;
@@ -123,7 +125,8 @@ vx_vec2i c_world_tiles::place_tile_near(const tile_add_context& context, std::st
             const std::int32_t span = max_distance + 2;
             const auto t = static_cast<std::int32_t>(draw(state) % static_cast<std::uint32_t>(span));
             const std::int32_t u = t < m ? m : 0;
-            const std::int32_t s = u + static_cast<std::int32_t>(draw(state) % static_cast<std::uint32_t>(span - u));
+            const std::int32_t s =
+                u + static_cast<std::int32_t>(draw(state) % static_cast<std::uint32_t>(span - u));
             dx = (draw(state) & 1u) != 0 ? t : -t;
             dz = (draw(state) & 1u) != 0 ? s : -s;
         }
@@ -148,8 +151,9 @@ vx_vec2i c_world_tiles::place_tile_near(const tile_add_context& context, std::st
     return {0, 0};
 }
 
-std::optional<c_world_tiles::nearest_tile> c_world_tiles::find_nearest_tile_by_name(
-    const vx_vec3d& position, float radius, std::string_view path, const vx_ring_array<vx_vec2i>* excluded) const
+std::optional<c_world_tiles::nearest_tile>
+c_world_tiles::find_nearest_tile_by_name(const vx_vec3d& position, float radius, std::string_view path,
+                                         const vx_ring_array<vx_vec2i>* excluded) const
 {
     const std::optional<vx_vec2i> centre = tile_cell_at(position);
     if (!centre || !std::isfinite(radius) || !std::isfinite(position.y))
@@ -158,7 +162,8 @@ std::optional<c_world_tiles::nearest_tile> c_world_tiles::find_nearest_tile_by_n
     }
     // The square, clipped to the map before any loop runs over it.
     const double reach = std::trunc(std::fabs(static_cast<double>(radius) / 1000.0));
-    const auto clip = [](double v) { return static_cast<std::int32_t>(v < -128.0 ? -128.0 : (v > 127.0 ? 127.0 : v)); };
+    const auto clip = [](double v)
+    { return static_cast<std::int32_t>(v < -128.0 ? -128.0 : (v > 127.0 ? 127.0 : v)); };
     const std::int32_t x_first = clip(centre->x - reach);
     const std::int32_t x_last = clip(centre->x + reach);
     const std::int32_t z_first = clip(centre->y - reach);
@@ -203,11 +208,13 @@ std::optional<c_world_tiles::nearest_tile> c_world_tiles::find_nearest_tile_by_n
     return nearest_tile{best, py * py + dx * dx + dz * dz};
 }
 
-std::optional<vx_vec3d> c_world_tiles::purchase_start_island(const vx_vec3d& position, std::string_view base_island,
+std::optional<vx_vec3d> c_world_tiles::purchase_start_island(const vx_vec3d& position,
+                                                             std::string_view base_island,
                                                              vx_ring_array<vx_vec2i>& purchased_tiles)
 {
     c_pseudo_data_tile* tile = nullptr;
-    if (const std::optional<nearest_tile> found = find_nearest_tile_by_name(position, 200000.0f, base_island, nullptr))
+    if (const std::optional<nearest_tile> found =
+            find_nearest_tile_by_name(position, 200000.0f, base_island, nullptr))
     {
         tile = found->tile;
     }
@@ -248,10 +255,12 @@ world_generation_result c_world_tiles::generate_world(const tile_add_context& co
     state = 0;
 
     // 2. Base island, at (0, 0) without a free check.
-    const std::string_view base = settings.base_island.is_empty() ? default_base_island : settings.base_island.view();
+    const std::string_view base =
+        settings.base_island.is_empty() ? default_base_island : settings.base_island.view();
     if (add_tile_by_name(context, 0, 0, base, new_world) == nullptr)
     {
-        log_line(settings.log, "Base island \"" + std::string(base) + "\" is not a known tile; nothing placed at (0, 0)");
+        log_line(settings.log,
+                 "Base island \"" + std::string(base) + "\" is not a known tile; nothing placed at (0, 0)");
     }
 
     // 3. Fixed home tiles.
@@ -306,8 +315,8 @@ world_generation_result c_world_tiles::generate_world(const tile_add_context& co
     {
         place_at(tile.path, add(arctic, tile.cell));
     }
-    place_tile_near(context, "data/tiles/arctic_island_survey.xml", arctic, 0, 5, world_seed + arctic_survey_seed,
-                    state, 2, new_world);
+    place_tile_near(context, "data/tiles/arctic_island_survey.xml", arctic, 0, 5,
+                    world_seed + arctic_survey_seed, state, 2, new_world);
     place_at("data/tiles/island11.xml", {0, -1});
 
     // 7. The railway.
@@ -317,8 +326,9 @@ world_generation_result c_world_tiles::generate_world(const tile_add_context& co
     // 8. The main archipelago.
     for (const ring_tile& tile : archipelago_tiles)
     {
-        const vx_vec2i cell = place_tile_near(context, tile.path, archipelago_centre, tile.min_distance,
-                                              tile.max_distance, world_seed + tile.seed_constant, state, 0, new_world);
+        const vx_vec2i cell =
+            place_tile_near(context, tile.path, archipelago_centre, tile.min_distance, tile.max_distance,
+                            world_seed + tile.seed_constant, state, 0, new_world);
         if (tile.path == "data/tiles/oil_rig_playerbase.xml")
         {
             result.oil_rig_playerbase = cell;
@@ -326,8 +336,8 @@ world_generation_result c_world_tiles::generate_world(const tile_add_context& co
     }
 
     // 9. The volcano group; around (0, 0) when its centre found no cell.
-    const vx_vec2i volcano =
-        place_tile_near(context, volcano_centre_tile, arctic, 4, 10, world_seed + volcano_seed, state, 1, new_world);
+    const vx_vec2i volcano = place_tile_near(context, volcano_centre_tile, arctic, 4, 10,
+                                             world_seed + volcano_seed, state, 1, new_world);
     result.volcano_centre = volcano;
     for (const fixed_tile& tile : volcano_tiles)
     {

@@ -69,15 +69,15 @@ struct region_set
 
 // Table A: the fixed home tiles.
 inline constexpr std::array<fixed_tile, 19> home_tiles{{
-    {"data/tiles/island_33_tile_11.xml", {-21, -3}},  {"data/tiles/island_33_tile_12.xml", {-20, -3}},
-    {"data/tiles/island_33_tile_13.xml", {-19, -3}},  {"data/tiles/island_33_tile_21.xml", {-21, -4}},
-    {"data/tiles/island_33_tile_22.xml", {-20, -4}},  {"data/tiles/island_33_tile_23.xml", {-19, -4}},
-    {"data/tiles/island_33_tile_31.xml", {-21, -5}},  {"data/tiles/island_33_tile_32.xml", {-20, -5}},
-    {"data/tiles/island_33_tile_33.xml", {-19, -5}},  {"data/tiles/island_33_tile_03.xml", {-19, -2}},
-    {"data/tiles/island_33_tile_04.xml", {-18, -2}},  {"data/tiles/island_33_tile_05.xml", {-17, -2}},
-    {"data/tiles/island_33_tile_06.xml", {-16, -2}},  {"data/tiles/island_33_tile_07.xml", {-15, -2}},
-    {"data/tiles/island_33_tile_08.xml", {-14, -2}},  {"data/tiles/island_33_tile_09.xml", {-13, -2}},
-    {"data/tiles/island_33_tile_end.xml", {-13, -3}}, {"data/tiles/island_33_tile_end_1.xml", {-12, -3}},
+    {"data/tiles/island_33_tile_11.xml", {-21, -3}},    {"data/tiles/island_33_tile_12.xml", {-20, -3}},
+    {"data/tiles/island_33_tile_13.xml", {-19, -3}},    {"data/tiles/island_33_tile_21.xml", {-21, -4}},
+    {"data/tiles/island_33_tile_22.xml", {-20, -4}},    {"data/tiles/island_33_tile_23.xml", {-19, -4}},
+    {"data/tiles/island_33_tile_31.xml", {-21, -5}},    {"data/tiles/island_33_tile_32.xml", {-20, -5}},
+    {"data/tiles/island_33_tile_33.xml", {-19, -5}},    {"data/tiles/island_33_tile_03.xml", {-19, -2}},
+    {"data/tiles/island_33_tile_04.xml", {-18, -2}},    {"data/tiles/island_33_tile_05.xml", {-17, -2}},
+    {"data/tiles/island_33_tile_06.xml", {-16, -2}},    {"data/tiles/island_33_tile_07.xml", {-15, -2}},
+    {"data/tiles/island_33_tile_08.xml", {-14, -2}},    {"data/tiles/island_33_tile_09.xml", {-13, -2}},
+    {"data/tiles/island_33_tile_end.xml", {-13, -3}},   {"data/tiles/island_33_tile_end_1.xml", {-12, -3}},
     {"data/tiles/island_33_tile_end_2.xml", {-12, -4}},
 }};
 

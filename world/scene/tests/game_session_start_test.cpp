@@ -178,8 +178,9 @@ protected:
         SessionStart::SetUp();
         m_previous = std::filesystem::current_path();
         std::filesystem::current_path(m_root);
-        const std::string track = "<train_tracks><track id=\"s\"><transform 32=\"-500\"/><links><link id=\"n\"/>"
-                                  "</links></track><track id=\"n\"><transform 32=\"500\"/></track></train_tracks>";
+        const std::string track =
+            "<train_tracks><track id=\"s\"><transform 32=\"-500\"/><links><link id=\"n\"/>"
+            "</links></track><track id=\"n\"><transform 32=\"500\"/></track></train_tracks>";
         put("rom/data/tiles/island12.xml",
             "<definition is_island=\"true\" tile_type=\"1\"><tile_markers><markers marker_type=\"5\">"
             "<transform 30=\"12\" 31=\"2\" 32=\"8\"/></markers></tile_markers></definition>");

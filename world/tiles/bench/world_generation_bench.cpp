@@ -145,6 +145,31 @@ void BM_GenerateRailway(benchmark::State& state)
 }
 BENCHMARK(BM_GenerateRailway)->Unit(benchmark::kMillisecond);
 
+// The ocean graph of a generated world (with the project's tiles) built again.
+void BM_BuildOceanPathGraph(benchmark::State& state)
+{
+    const bench_folder folder;
+    vx_fair_mutex file_lock;
+    c_world_tiles grid;
+    c_path_graph rails;
+    load_catalogue(grid, file_lock, false);
+    tile_add_context context;
+    context.rails = &rails;
+    world_generation_settings settings;
+    settings.seed = 1;
+    settings.file_lock = &file_lock;
+    grid.generate_world(context, settings);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        grid.ocean_paths.clear();
+        state.ResumeTiming();
+        grid.build_ocean_path_graph({});
+    }
+    state.counters["ocean_nodes"] = grid.ocean_paths.nodes().size();
+}
+BENCHMARK(BM_BuildOceanPathGraph)->Unit(benchmark::kMillisecond);
+
 // The largest lattice (258 x 258 cells) with an unreachable goal: every search runs its 512
 // expansions.
 void BM_FindOceanPathFullSearch(benchmark::State& state)
@@ -183,7 +208,7 @@ void BM_FindOceanPathFound(benchmark::State& state)
     for (auto _ : state)
     {
         out.destroy();
-        found = grid.find_ocean_path({-40500, -30500}, {40500, 20500}, out, {}, {});
+        found = grid.find_ocean_path({-10500, -5500}, {15500, 9500}, out, {}, {});
         benchmark::DoNotOptimize(out.size());
     }
     if (!found)

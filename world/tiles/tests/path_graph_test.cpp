@@ -60,8 +60,8 @@ TEST_P(PathGraphMerge, CloserThanOneMetreBecomesOneNode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PathGraphMerge,
-                         ::testing::Values(merge_case{"NinetyCentimetres", 0.9, 3}, merge_case{"OneMetre", 1.0, 4},
-                                           merge_case{"SamePoint", 0.0, 3}),
+                         ::testing::Values(merge_case{"NinetyCentimetres", 0.9, 3},
+                                           merge_case{"OneMetre", 1.0, 4}, merge_case{"SamePoint", 0.0, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PathGraph, MergeKeepsNoSelfLinkAndNoRepeatedEdge)

@@ -87,16 +87,16 @@ TEST_P(NearestDirection, Index)
     EXPECT_EQ(nearest_direction_index(GetParam().v), GetParam().k);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NearestDirection,
-                         ::testing::Values(direction_case{"North", {0, 7}, 0}, direction_case{"NorthEast", {3, 3}, 1},
-                                           direction_case{"East", {5, 0}, 2}, direction_case{"SouthEast", {1, -1}, 3},
-                                           direction_case{"South", {0, -1}, 4},
-                                           direction_case{"SouthWest", {-2, -2}, 5},
-                                           direction_case{"West", {-9, 0}, 6}, direction_case{"NorthWest", {-1, 1}, 7},
-                                           direction_case{"ZeroCountsAsEast", {0, 0}, 2},
-                                           direction_case{"TwoToOneIsDiagonal", {2, 1}, 1},
-                                           direction_case{"ThreeToOneIsStraight", {3, -1}, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NearestDirection,
+    ::testing::Values(direction_case{"North", {0, 7}, 0}, direction_case{"NorthEast", {3, 3}, 1},
+                      direction_case{"East", {5, 0}, 2}, direction_case{"SouthEast", {1, -1}, 3},
+                      direction_case{"South", {0, -1}, 4}, direction_case{"SouthWest", {-2, -2}, 5},
+                      direction_case{"West", {-9, 0}, 6}, direction_case{"NorthWest", {-1, 1}, 7},
+                      direction_case{"ZeroCountsAsEast", {0, 0}, 2},
+                      direction_case{"TwoToOneIsDiagonal", {2, 1}, 1},
+                      direction_case{"ThreeToOneIsStraight", {3, -1}, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TrackPieces, TableRowsAndCatalogue)
 {

@@ -38,7 +38,8 @@ layout layout_of(const c_world_tiles& grid)
     return cells;
 }
 
-std::vector<std::pair<std::int32_t, std::int32_t>> cells_named(const c_world_tiles& grid, std::string_view path)
+std::vector<std::pair<std::int32_t, std::int32_t>> cells_named(const c_world_tiles& grid,
+                                                               std::string_view path)
 {
     std::vector<std::pair<std::int32_t, std::int32_t>> cells;
     for (const c_pseudo_data_tile* tile : grid.tiles)
@@ -85,8 +86,8 @@ struct generated_world
 
     generated_world() { context.rails = &rails; }
 
-    void generate(vx_fair_mutex& file_lock, std::uint32_t seed, bool new_world = true, bool rom_catalogue = true,
-                  bool full_catalogue = false, const char* base_island = "",
+    void generate(vx_fair_mutex& file_lock, std::uint32_t seed, bool new_world = true,
+                  bool rom_catalogue = true, bool full_catalogue = false, const char* base_island = "",
                   const vx_ring_array<vx_vec2i>* purchased = nullptr)
     {
         if (rom_catalogue)
@@ -131,8 +132,8 @@ TEST_F(PlaceTileNear, StateZeroLandsAtTheFirstDrawnOffset)
     // dx -18 (even), dz +19 (odd).
     std::uint32_t state = 12345;
     const std::uint32_t seed = 0u - 3911u;
-    const vx_vec2i cell =
-        grid.place_tile_near(context, "data/tiles/island_15.xml", {0, -15}, 4, 18, seed + 3911u, state, 0, true);
+    const vx_vec2i cell = grid.place_tile_near(context, "data/tiles/island_15.xml", {0, -15}, 4, 18,
+                                               seed + 3911u, state, 0, true);
     EXPECT_EQ(cell, (vx_vec2i{-18, 4}));
     std::uint32_t expected = 0;
     for (int i = 0; i < 4; ++i)
@@ -207,8 +208,8 @@ TEST_F(PlaceTileNear, RingNeverInsideTheMinimumAndReachesOnePastTheMaximum)
     for (std::uint32_t seed = 0; seed < 2000; ++seed)
     {
         std::uint32_t state = 0;
-        const vx_vec2i cell = grid.place_tile_near(context, "data/tiles/nowhere.xml", {0, -15}, 4, 18, seed,
-                                                   state, 0, true);
+        const vx_vec2i cell =
+            grid.place_tile_near(context, "data/tiles/nowhere.xml", {0, -15}, 4, 18, seed, state, 0, true);
         const std::int32_t dx = std::abs(cell.x);
         const std::int32_t dz = std::abs(cell.y + 15);
         ASSERT_TRUE(dx >= 4 || dz >= 4) << seed;
@@ -404,6 +405,22 @@ TEST_F(WorldGeneration, EveryNamedTile)
     }
 }
 
+TEST_F(WorldGeneration, FillerStepEndsWhenItsRegionIsFull)
+{
+    // Every filler cell taken before generation: the step gives up after its passes with a line.
+    generated_world world;
+    for (std::int32_t x = -63; x <= 64; ++x)
+    {
+        for (std::int32_t z = -63; z <= 64; ++z)
+        {
+            ASSERT_NE(world.grid.create_tile(x, z), nullptr);
+        }
+    }
+    world.generate(file_lock, 5, true, false);
+    EXPECT_NE(world.log.lines.find("placed 0 of 256 filler islands"), std::string::npos) << world.log.lines;
+    EXPECT_EQ(world.grid.tiles.size(), 128u * 128u);
+}
+
 TEST_F(WorldGeneration, CoastalCellsAreEmptyAndNearLandWhenListed)
 {
     generated_world world;
@@ -483,7 +500,8 @@ protected:
         grid.add_tile_by_name(context, 1, 0, "data/tiles/island11.xml", true);
     }
 
-    std::optional<vx_vec2i> find(const vx_vec3d& p, float r, const vx_ring_array<vx_vec2i>* excluded = nullptr)
+    std::optional<vx_vec2i> find(const vx_vec3d& p, float r,
+                                 const vx_ring_array<vx_vec2i>* excluded = nullptr)
     {
         const auto found = grid.find_nearest_tile_by_name(p, r, "data/tiles/island12.xml", excluded);
         if (!found)
@@ -517,7 +535,8 @@ TEST_F(NearestTileByName, Searches)
     EXPECT_EQ(find({1.0e8, 0, 0}, 5000.0f), std::nullopt);
     EXPECT_EQ(find({1.0e15, 0, 0}, 1.0e30f), std::nullopt);
 
-    const auto found = grid.find_nearest_tile_by_name({100, 30, 400}, 5000.0f, "data/tiles/island12.xml", nullptr);
+    const auto found =
+        grid.find_nearest_tile_by_name({100, 30, 400}, 5000.0f, "data/tiles/island12.xml", nullptr);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->distance_squared, 30.0f * 30.0f + 1900.0f * 1900.0f + 400.0f * 400.0f);
 }
