@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 namespace
 {
@@ -34,6 +36,13 @@ float horizontal_distance_squared(const ocean_path_node& node, const vx_vec2& p)
 bool finite(const vx_vec2& p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+// Within the tree's root square: nodes beyond it would pile up in its edge nodes.
+bool within_tree(const vx_vec2& p)
+{
+    constexpr float half = tree_size * 0.5f;
+    return p.x >= -half && p.x <= half && p.y >= -half && p.y <= half;
 }
 
 // The scatter half-width of a node: the last "precision=" tag's number, else 40.
@@ -288,7 +297,7 @@ ocean_path_node* ocean_path_graph::find_or_add_node(const vx_vec2& point)
     {
         return found;
     }
-    if (!finite(point))
+    if (!within_tree(point))
     {
         return nullptr;
     }
@@ -325,6 +334,33 @@ ocean_path_node* ocean_path_graph::find_nearest_node(const vx_vec2& point) const
 
 void ocean_path_graph::add_addon_nodes(std::span<const ocean_addon_node> addon_nodes)
 {
+    // Saved lists may hold many links per node: known links are looked up in a set instead of
+    // each node's list, so a long list costs no quadratic scan.
+    struct pair_hash
+    {
+        std::size_t operator()(const std::pair<const void*, const void*>& p) const
+        {
+            const std::size_t a = std::hash<const void*>{}(p.first);
+            return a ^ (std::hash<const void*>{}(p.second) + 0x9e3779b97f4a7c15ull + (a << 6) + (a >> 2));
+        }
+    };
+    std::unordered_set<std::pair<const void*, const void*>, pair_hash> known;
+    for (const ocean_path_node* node : m_nodes)
+    {
+        for (const ocean_path_link& existing : node->links)
+        {
+            known.emplace(node, existing.node);
+        }
+    }
+    const auto link_once = [&known](ocean_path_node* from, ocean_path_node* to)
+    {
+        if (known.emplace(from, to).second)
+        {
+            const float dx = to->x - from->x;
+            const float dz = to->z - from->z;
+            from->links.push_back({to, std::sqrt(dx * dx + dz * dz)});
+        }
+    };
     for (const ocean_addon_node& source : addon_nodes)
     {
         ocean_path_node* n = find_or_add_node(source.position);
@@ -352,8 +388,8 @@ void ocean_path_graph::add_addon_nodes(std::span<const ocean_addon_node> addon_n
             }
             m->flags |= 1u;
             m->add_tags(target.tags);
-            ocean_path_node::link(n, m);
-            ocean_path_node::link(m, n);
+            link_once(n, m);
+            link_once(m, n);
         }
     }
 }

@@ -67,13 +67,14 @@ public:
 
     // The first node within 10 m of the point; null if none.
     [[nodiscard]] ocean_path_node* find_node(const vx_vec2& point) const;
-    // find_node, or a new node at the point without links, tags or flags.
+    // find_node, or a new node at the point without links, tags or flags; null for a point that is
+    // not finite or lies more than 262 km from the origin on an axis (the map reaches 128.5 km).
     ocean_path_node* find_or_add_node(const vx_vec2& point);
     // The node nearest the point within 10 km on each axis; null if none.
     [[nodiscard]] ocean_path_node* find_nearest_node(const vx_vec2& point) const;
 
     // Adds the add-on nodes (flag bit 0, their tags, links both ways). Indices beyond the list
-    // and non-finite positions are skipped.
+    // and positions find_or_add_node refuses are skipped.
     void add_addon_nodes(std::span<const ocean_addon_node> addon_nodes);
 
     // The route from the node nearest `start` to the node nearest `goal`, as waypoints (x, z) into

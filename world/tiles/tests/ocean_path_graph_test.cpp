@@ -126,6 +126,44 @@ TEST(OceanPathGraph, AddonNodeWithinTenMetresBecomesTheCorner)
     EXPECT_EQ(far->tags.size(), 1u);
 }
 
+TEST(OceanPathGraph, AddonLinksRepeatedOnceAndLongListsKept)
+{
+    // A saved list: node 0 names node 1 three times and then 20,000 nodes in a row.
+    constexpr std::uint32_t spokes = 20000;
+    vx_ring_array<std::uint32_t> hub_links;
+    hub_links.push_back(1);
+    hub_links.push_back(1);
+    hub_links.push_back(1);
+    vx_ring_array<std::uint32_t> none;
+    std::vector<ocean_addon_node> addon{{{0, 0}, &hub_links, "hub"}};
+    for (std::uint32_t i = 1; i <= spokes; ++i)
+    {
+        addon.push_back(
+            {{static_cast<float>(i % 200) * 50.0f, 90000.0f + static_cast<float>(i / 200) * 50.0f},
+             &none,
+             ""});
+        if (i > 1)
+        {
+            hub_links.push_back(i);
+        }
+    }
+    ocean_path_graph graph;
+    graph.add_addon_nodes(addon);
+    ASSERT_EQ(graph.nodes().size(), spokes + 1);
+    const ocean_path_node* hub = graph.find_node({0, 0});
+    ASSERT_NE(hub, nullptr);
+    EXPECT_EQ(hub->links.size(), spokes);
+    // Nodes beyond the tree's reach are refused, not added.
+    const std::vector<ocean_addon_node> far{{{1.0e7f, 0}, &none, ""}, {{0, -3.0e5f}, &none, ""}};
+    graph.add_addon_nodes(far);
+    EXPECT_EQ(graph.nodes().size(), spokes + 1);
+    const ocean_path_node* first = graph.find_node({50, 90000});
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->links.size(), 1u);
+    EXPECT_EQ(first->links.at(0).node, hub);
+    EXPECT_FLOAT_EQ(first->links.at(0).distance, std::hypot(50.0f, 90000.0f));
+}
+
 TEST(OceanPathNode, TagsAndFilter)
 {
     ocean_path_node node;
