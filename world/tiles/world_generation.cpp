@@ -212,6 +212,10 @@ std::optional<vx_vec3d> c_world_tiles::purchase_start_island(const vx_vec3d& pos
                                                              std::string_view base_island,
                                                              vx_ring_array<vx_vec2i>& purchased_tiles)
 {
+    if (base_island.empty())
+    {
+        base_island = default_base_island;
+    }
     c_pseudo_data_tile* tile = nullptr;
     if (const std::optional<nearest_tile> found =
             find_nearest_tile_by_name(position, 200000.0f, base_island, nullptr))

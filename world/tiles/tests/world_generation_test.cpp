@@ -540,3 +540,45 @@ TEST_F(NearestTileByName, Searches)
     ASSERT_TRUE(found);
     EXPECT_EQ(found->distance_squared, 30.0f * 30.0f + 1900.0f * 1900.0f + 400.0f * 400.0f);
 }
+
+// ---- the start island ----------------------------------------------------------------------------
+
+using StartIsland = PlaceTileNear;
+
+TEST_F(StartIsland, BaseIslandByNameWinsAndIsBoughtOnce)
+{
+    grid.add_tile_by_name(context, 0, 0, "data/tiles/island11.xml", true);
+    grid.add_tile_by_name(context, 5, -4, "data/tiles/island12.xml", true);
+    vx_ring_array<vx_vec2i> purchased;
+    purchased.push_back({5, -4});
+    const std::optional<vx_vec3d> spawn =
+        grid.purchase_start_island({0, 8, 0}, "data/tiles/island12.xml", purchased);
+    ASSERT_TRUE(spawn);
+    // The fast-travel marker (12, 2, 8) of the tile at (5, -4).
+    EXPECT_EQ(*spawn, (vx_vec3d{5012.0, 2.0, -3992.0}));
+    EXPECT_TRUE(grid.tile_map.find(vx_vec2i{5, -4})->purchased);
+    EXPECT_FALSE(grid.tile_map.find(vx_vec2i{0, 0})->purchased);
+    EXPECT_EQ(purchased.size(), 1u);
+}
+
+TEST_F(StartIsland, OtherwiseTheTileAtThePosition)
+{
+    vx_ring_array<vx_vec2i> purchased;
+    // Nothing there: nothing bought.
+    EXPECT_FALSE(grid.purchase_start_island({0, 8, 0}, "data/tiles/island12.xml", purchased));
+    EXPECT_EQ(purchased.size(), 0u);
+    // A tile of another file without a fast-travel point: bought, no spawn point.
+    grid.add_tile_by_name(context, 0, 0, "data/tiles/island11.xml", true);
+    EXPECT_FALSE(grid.purchase_start_island({0, 8, 0}, "data/tiles/island12.xml", purchased));
+    EXPECT_TRUE(grid.tile_map.find(vx_vec2i{0, 0})->purchased);
+    ASSERT_EQ(purchased.size(), 1u);
+    // Beyond 200 km the named tile is not looked for.
+    grid.add_tile_by_name(context, 127, 127, "data/tiles/island12.xml", true);
+    EXPECT_FALSE(grid.purchase_start_island({-120000, 8, -120000}, "data/tiles/island12.xml", purchased));
+    EXPECT_FALSE(grid.tile_map.find(vx_vec2i{127, 127})->purchased);
+    EXPECT_EQ(purchased.size(), 1u);
+    // An empty name stands for the default base island.
+    const std::optional<vx_vec3d> spawn = grid.purchase_start_island({120000, 8, 120000}, "", purchased);
+    ASSERT_TRUE(spawn);
+    EXPECT_EQ(spawn->x, 127012.0);
+}
