@@ -109,9 +109,19 @@ public:
 
     void build(vx_platform* platform, c_application_data& application);
     // After build: the world from its save or a new one; false when start-up must stop.
+    // Then new characters appear at the start island's fast-travel point.
     [[nodiscard]] bool start_world(vx_platform* platform, c_application_data& application)
     {
-        return m_states->start_world(platform, application);
+        if (!m_states->start_world(platform, application))
+        {
+            return false;
+        }
+        spawn_position = {0.0, 8.0, 0.0};
+        if (const std::optional<vx_vec3d> spawn = m_scene->start_island_spawn(spawn_position))
+        {
+            spawn_position = *spawn;
+        }
+        return true;
     }
     void release(vx_platform* platform, c_application_data& application);
     void shutdown();
@@ -194,8 +204,7 @@ public:
     bool fog_cleared = false;
     // Everyone joined is asleep (the world clock runs fast); a join wakes everyone.
     bool all_asleep = false;
-    // Where new player characters appear. The start island's spawn point takes its place once
-    // the tile grid carries spawn entries.
+    // Where new player characters appear: the start island's spawn point once the world started.
     vx_vec3d spawn_position{0.0, 8.0, 0.0};
     std::uint32_t last_tick_time = 0;
     std::uint32_t previous_tick_start = 0;

@@ -91,6 +91,9 @@ public:
     {
         return std::nullopt;
     }
+    // After the world started: buys the start island around the position and gives its fast-travel
+    // spawn point; empty when there is none.
+    virtual std::optional<vx_vec3d> start_island_spawn(const vx_vec3d& /*position*/) { return std::nullopt; }
     // The trees' and the oil map's state for a joiner.
     [[nodiscard]] virtual c_join_environment join_environment() { return {}; }
     // Every object record of the world with its snapshot, in list order.

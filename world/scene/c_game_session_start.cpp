@@ -8,8 +8,10 @@
 #include "server/app/c_application_data.h"
 #include "server/app/c_game_settings.h"
 #include "world/scene/c_scene.h"
+#include "world/tiles/world_generation.h"
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -90,7 +92,25 @@ e_session_start_result start_session(c_save_supervisor_context& context, c_save_
     scene.clock.world_seed = application.seed;
     // The dedicated server has no map screen: the catalogue skips the map geometry.
     scene.tiles.load_tile_catalogue(context.file_lock, settings.dedicated, context.log, nullptr);
-    // World generation from the seed (tiles, objects, trees, volcanoes, paths) goes here.
+    if (settings.authority)
+    {
+        // The layout from the seed; a loaded world gets the same one and its bought tiles.
+        tile_add_context parts = scene.tile_add_parts(true);
+        parts.file_lock = &context.file_lock;
+        parts.add_tree = [&scene](const vx_vec3d& position, float value, std::uint64_t key)
+        { scene.trees.add_tree(position, value, key); };
+        world_generation_settings generation;
+        generation.seed = application.seed;
+        generation.base_island = game_settings_get().base_island;
+        generation.new_world = !loaded;
+        generation.file_lock = &context.file_lock;
+        generation.log = context.log;
+        generation.purchased_tiles = &scene.tile_state.purchased_tiles;
+        (void)scene.tiles.generate_world(parts, generation);
+        scene.trees.fit_tree_states();
+        scene.paths.merge_close_nodes();
+        scene.paths.update_edges();
+    }
     if (loaded)
         scene.load_tree_state(context.file_lock);
 
@@ -115,5 +135,12 @@ e_session_start_result start_session(c_save_supervisor_context& context, c_save_
         scene.game_data.currency += 1000000;
         scene.game_data.research_points += 1000;
     }
+
+    // The ocean path graph last, on every side: the open cells and the add-on path nodes.
+    std::vector<ocean_addon_node> addon_nodes;
+    addon_nodes.reserve(scene.tile_state.addon_nodes.size());
+    for (const vx_owned_ptr<addon_node>& node : scene.tile_state.addon_nodes)
+        addon_nodes.push_back({{node->position.x, node->position.y}, &node->links, node->tags.view()});
+    scene.tiles.build_ocean_path_graph(addon_nodes);
     return loaded ? e_session_start_result::loaded : e_session_start_result::new_world;
 }

@@ -10,8 +10,10 @@
 // A save folder that exists but cannot be copied or whose "scene.xml" cannot be loaded
 // (unreadable, unparsable, version not 4) is never replaced by a new world: the start is
 // refused with an "[ERROR]" line naming the save and the reason, the save folder is left as it
-// was, and the caller ends start-up with a non-zero exit. Generation, add-on scripts and
-// location spawning are not part of the world yet; their places are marked below.
+// was, and the caller ends start-up with a non-zero exit. On the authority the tile
+// layout is generated from the seed (the rail graph merged, tree states sized); the ocean path
+// graph is built on every side. Add-on scripts and location spawning are not part of the world
+// yet; their places are marked below.
 
 #include "engine/core/vx_string.h"
 #include "world/scene/c_save_supervisor.h"

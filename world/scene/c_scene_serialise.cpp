@@ -229,17 +229,16 @@ void c_scene::relink_vehicle_transponders(const vehicle_registry_record& record)
 void c_scene::write_tree_states(vx_array<std::uint8_t>& out) const
 {
     std::uint32_t size = 4;
-    for (const vx_ring_array<tree_state>& group : trees.tiles)
-        size += 8 + 4 + group.size() * 2;
+    for (const vx_owned_ptr<tree_group>& group : trees.groups)
+        size += 8 + 4 + group->states.size() * 2;
     out.set_count(size);
     std::uint32_t at = 0;
-    append_bytes(out, at, trees.tiles.size());
-    for (std::uint32_t key = 0; key < trees.tiles.size(); ++key)
+    append_bytes(out, at, trees.groups.size());
+    for (const vx_owned_ptr<tree_group>& group : trees.groups)
     {
-        const vx_ring_array<tree_state>& group = trees.tiles.at(key);
-        append_bytes(out, at, static_cast<std::uint64_t>(key));
-        append_bytes(out, at, group.size());
-        for (const tree_state& tree : group)
+        append_bytes(out, at, group->key);
+        append_bytes(out, at, group->states.size());
+        for (const tree_state& tree : group->states)
             append_bytes(out, at, static_cast<std::uint16_t>(tree.state));
     }
 }
@@ -258,15 +257,15 @@ bool c_scene::read_tree_states(std::span<const std::uint8_t> bytes)
             return false;
         if ((bytes.size() - at) / 2 < count)
             return false;
-        const bool fits =
-            key < trees.tiles.size() && trees.tiles.at(static_cast<std::uint32_t>(key)).size() == count;
+        // A group of another tile or tree count is skipped.
+        tree_group* group = trees.find_group(key);
+        const bool fits = group != nullptr && group->states.size() == count;
         for (std::uint32_t i = 0; i < count; ++i)
         {
             std::uint16_t state = 0;
             take_bytes(bytes, at, state);
             if (fits)
-                trees.tiles.at(static_cast<std::uint32_t>(key)).at(i).state =
-                    static_cast<std::uint8_t>(state);
+                group->states.at(i).state = static_cast<std::uint8_t>(state);
         }
     }
     return true;

@@ -3,6 +3,7 @@
 #include "engine/platform/root/vx_platform.h"
 #include "net/messages/network_messages.h"
 #include "server/app/c_application_data.h"
+#include "server/app/c_game_settings.h"
 
 c_scene_server_hooks::c_scene_server_hooks() : m_scene(vx_make_owned<c_scene>()) {}
 
@@ -56,10 +57,17 @@ void c_scene_server_hooks::publish_status()
 {
     c_scene_counts counts;
     counts.active_objects = m_scene->objects.records().size();
+    counts.tiles = m_scene->tiles.tiles.size();
     const c_scene_clock now = current_clock();
     const std::lock_guard guard(m_status_lock);
     m_counts = counts;
     m_clock = now;
+}
+
+std::optional<vx_vec3d> c_scene_server_hooks::start_island_spawn(const vx_vec3d& position)
+{
+    return m_scene->tiles.purchase_start_island(position, game_settings_get().base_island.view(),
+                                                m_scene->tile_state.purchased_tiles);
 }
 
 void c_scene_server_hooks::set_clock_counter(std::uint32_t counter)

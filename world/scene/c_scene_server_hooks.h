@@ -51,6 +51,7 @@ public:
     std::optional<vx_vec3d> attach_peer_character(std::uint16_t peer_id,
                                                   const vx_vec3d& spawn_position) override;
     [[nodiscard]] std::optional<c_join_object> peer_character(std::uint16_t peer_id) override;
+    std::optional<vx_vec3d> start_island_spawn(const vx_vec3d& position) override;
     [[nodiscard]] c_join_environment join_environment() override;
     [[nodiscard]] vx_ring_array<c_join_object> join_objects() override;
     [[nodiscard]] vx_ring_array<c_join_research> join_research() override;

@@ -7,6 +7,8 @@
 #include "engine/serialise/vx_xml_document.h"
 #include "world/objects/c_object_registry.h"
 #include "world/tiles/map_geometry_data.h"
+#include "world/tiles/tile_instances.h"
+#include "world/tiles/world_generation.h"
 
 #include <cmath>
 #include <cstdio>
@@ -428,7 +430,11 @@ c_pseudo_data_tile* c_world_tiles::add_tile(const tile_add_context& context, std
     tile->file_name = vx_string(std::string(path).c_str());
     tile->populate_from_definition(*definition, context, new_world);
     tile->copy_render_meshes(*definition, context.seasonal_flags);
-    // The tree instances of the tile come with the tree manager's placement.
+    if (context.add_tree && context.file_lock != nullptr)
+    {
+        load_tile_tree_instances(*context.file_lock, tile_instances_path(tile->file_name), context.add_tree,
+                                 {x, z});
+    }
     if (tile->is_island)
     {
         island_anchors.push_back({make_tile_key(x, z), static_cast<float>(x) * 4.0f,
@@ -457,6 +463,8 @@ void c_world_tiles::release(const tile_activation_context& context, c_resource_m
     active_tiles.destroy();
     tiles.destroy();
     tile_map.clear();
+    coastal_ocean_cells.destroy();
+    ocean_paths.clear();
     for (std::uint32_t i = 0; i < catalogue.size(); ++i)
     {
         for (c_resource_handle& handle : catalogue.at(i)->map_geometry)

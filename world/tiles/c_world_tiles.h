@@ -16,11 +16,14 @@
 #include "world/tiles/c_path_graph.h"
 #include "world/tiles/c_scene_tile_definition.h"
 #include "world/tiles/c_simulating_tile.h"
+#include "world/tiles/ocean_path_graph.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
+#include <string_view>
 
 class c_object_registry;
 class vx_log_output;
@@ -122,6 +125,10 @@ struct tile_add_context
         add_volcano;
     // Mineral rocks: world transform and ore type.
     std::function<void(const vx_mat4d& world, std::int32_t ore_type)> add_mineral_rock;
+    // The tree store: one tree at a world position with its instance value, grouped by tile key.
+    // Trees are read from the tile's instances file only when both this and the file lock are set.
+    std::function<void(const vx_vec3d& position, float value, std::uint64_t key)> add_tree;
+    vx_fair_mutex* file_lock = nullptr;
     bool is_authority = true;
     bool unlock_all_islands = false;
     std::uint32_t seasonal_flags = 0;
@@ -175,6 +182,9 @@ void tile_add_purchased(vx_ring_array<vx_vec2i>& purchased_tiles, const vx_vec2i
 // The cell of a world position; none for a non-finite coordinate or a cell beyond 32 bits.
 [[nodiscard]] std::optional<vx_vec2i> tile_cell_at(const vx_vec3d& position);
 
+struct world_generation_settings;
+struct world_generation_result;
+
 class c_world_tiles
 {
 public:
@@ -205,6 +215,45 @@ public:
     c_pseudo_data_tile* add_tile(const tile_add_context& context, std::int32_t x, std::int32_t z,
                                  std::string_view path, c_scene_tile_definition* definition, bool new_world);
 
+    // The whole layout from the seed (world_generation.cpp). Authority only; the caller then merges
+    // and updates the rail graph.
+    world_generation_result generate_world(const tile_add_context& context,
+                                           const world_generation_settings& settings);
+    // Adds the tile at a free cell of the ring m..M + 1 around the centre, drawing from `state`
+    // re-seeded with `seed_value`; with a margin g > 0 no tile may lie within g cells. The cell,
+    // also when the catalogue has no such name; (0, 0) after 1000 failed attempts.
+    vx_vec2i place_tile_near(const tile_add_context& context, std::string_view path, const vx_vec2i& centre,
+                             std::int32_t min_distance, std::int32_t max_distance, std::uint32_t seed_value,
+                             std::uint32_t& state, std::int32_t margin, bool new_world);
+    // The railway network around the arctic centre (railway_generation.cpp).
+    void generate_railway(const tile_add_context& context, const vx_vec2i& arctic_centre,
+                          std::uint32_t& state, bool new_world);
+    // The nearest tile of that file within the radius (metres) around the position, by the
+    // horizontal distance to its origin; the earlier cell wins a tie. The square searched is
+    // clipped to the map; a non-finite position or radius finds nothing.
+    struct nearest_tile
+    {
+        c_pseudo_data_tile* tile = nullptr;
+        // From the position to the tile origin, the height included.
+        float distance_squared = 0.0f;
+    };
+    [[nodiscard]] std::optional<nearest_tile>
+    find_nearest_tile_by_name(const vx_vec3d& position, float radius, std::string_view path,
+                              const vx_ring_array<vx_vec2i>* excluded) const;
+
+    // The start island of a session: the tile of `base_island` nearest the position within 200 km,
+    // else the tile at the position. It is bought (and added to `purchased_tiles`); its first
+    // fast-travel spawn point (kind 6) is the result. None without such a tile or spawn point.
+    std::optional<vx_vec3d> purchase_start_island(const vx_vec3d& position, std::string_view base_island,
+                                                  vx_ring_array<vx_vec2i>& purchased_tiles);
+
+    // The ocean path graph over the cells without a tile and the add-on nodes (ocean_path_graph.cpp).
+    void build_ocean_path_graph(std::span<const ocean_addon_node> addon_nodes);
+    // A route for boats from start to goal (x, z in metres) into `out`; true when it reaches the
+    // goal's node. See ocean_path_graph::find_path.
+    bool find_ocean_path(const vx_vec2& start, const vx_vec2& goal, vx_ring_array<vx_vec2>& out,
+                         std::span<const vx_string> required, std::span<const vx_string> excluded) const;
+
     // Every loaded tile deactivated and deleted, the records dropped, the catalogue's geometry and
     // the mask texture queued for destruction.
     void release(const tile_activation_context& context, c_resource_manager_deferred& resources);
@@ -219,6 +268,11 @@ public:
     c_resource_handle island_mask_texture;
     vx_array<std::uint8_t> island_mask;
     vx_ring_array<vx_owned_ptr<tile_inventory>> tile_inventories;
+    // The world seed of the last generation.
+    std::uint32_t seed = 0;
+    // Empty cells near land in the home region, in generation order.
+    vx_ring_array<vx_vec2i> coastal_ocean_cells;
+    ocean_path_graph ocean_paths;
     std::uint32_t streaming_changed_countdown = 0;
     vx_ring_array<std::uint64_t> unload_queue;
     vx_fair_mutex unload_queue_lock;

@@ -188,6 +188,11 @@ TEST_F(ServerHandshake, JoinSnapshotComesInItsOrderWithTheJoinersCharacter)
             EXPECT_EQ(record.id, spawn.object_id);
             EXPECT_EQ(record.network_name.view(), "Diver");
             EXPECT_EQ(record.char_network_peer_id, diver_id);
+            // A new world: the character stands at the base island's fast-travel marker (island12
+            // at the origin, its marker at (12, 2, 8)).
+            EXPECT_EQ(record.position().x, 12.0);
+            EXPECT_EQ(record.position().y, 2.0);
+            EXPECT_EQ(record.position().z, 8.0);
         }
     }
     EXPECT_NE(own_character, 0U);

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,90 @@ TEST_F(SessionStart, ASaveCutBetweenTheRenamesOfItsReplaceIsTakenBackNotMadeAnew
     EXPECT_EQ(scene->game_data.currency, 555);
     EXPECT_TRUE(exists(user("saves/myworld/scene.xml")));
     EXPECT_FALSE(exists(user("saves/.myworld.replace-old")));
+}
+
+// The layout of a world: every tile record's cell and file.
+std::vector<std::string> layout_of(const c_scene& scene)
+{
+    std::vector<std::string> cells;
+    for (const c_pseudo_data_tile* tile : scene.tiles.tiles)
+    {
+        cells.push_back(std::to_string(tile->x) + "," + std::to_string(tile->z) + " " +
+                        std::string(tile->file_name.view()));
+    }
+    return cells;
+}
+
+// Runs in the temporary folder, with a few tiles of our own below "rom/data/tiles/".
+class SessionStartLayout : public SessionStart
+{
+protected:
+    void SetUp() override
+    {
+        SessionStart::SetUp();
+        m_previous = std::filesystem::current_path();
+        std::filesystem::current_path(m_root);
+        const std::string track =
+            "<train_tracks><track id=\"s\"><transform 32=\"-500\"/><links><link id=\"n\"/>"
+            "</links></track><track id=\"n\"><transform 32=\"500\"/></track></train_tracks>";
+        put("rom/data/tiles/island12.xml",
+            "<definition is_island=\"true\" tile_type=\"1\"><tile_markers><markers marker_type=\"5\">"
+            "<transform 30=\"12\" 31=\"2\" 32=\"8\"/></markers></tile_markers></definition>");
+        put("rom/data/tiles/island12_instances.xml",
+            "<Trees><T><p x=\"1\" y=\"2\" z=\"3\" w=\"1\"/></T><T/></Trees>");
+        put("rom/data/tiles/island_2.xml", "<definition is_island=\"true\"/>");
+        put("rom/data/tiles/track_straight.xml", "<definition>" + track + "</definition>");
+    }
+    void TearDown() override
+    {
+        std::filesystem::current_path(m_previous);
+        SessionStart::TearDown();
+    }
+
+    std::filesystem::path m_previous;
+};
+
+TEST_F(SessionStartLayout, OneSeedOneLayoutInTwoStartsAndFromItsSave)
+{
+    ASSERT_EQ(start(""), e_session_start_result::new_world);
+    const std::vector<std::string> first = layout_of(*scene);
+    // The base island at the origin, fillers, the railway's straight pieces.
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.front(), "0,0 data/tiles/island12.xml");
+    EXPECT_GT(scene->tiles.tiles.size(), 20u);
+    EXPECT_GT(scene->paths.nodes.size(), 0u);
+    EXPECT_GT(scene->tiles.ocean_paths.nodes().size(), 0u);
+    const tree_group* trees = scene->trees.find_group(make_tile_key(0, 0));
+    ASSERT_NE(trees, nullptr);
+    EXPECT_EQ(trees->states.size(), 2u);
+    // The start island's fast-travel point, bought.
+    const std::optional<vx_vec3d> spawn = scene->tiles.purchase_start_island(
+        {0, 8, 0}, "data/tiles/island12.xml", scene->tile_state.purchased_tiles);
+    ASSERT_TRUE(spawn);
+    EXPECT_EQ(spawn->x, 12.0);
+    EXPECT_EQ(spawn->z, 8.0);
+    EXPECT_EQ(scene->tile_state.purchased_tiles.size(), 1u);
+    ASSERT_TRUE(saves.start_save(*context, vx_string()));
+    ASSERT_EQ(saves.wait_for_save(), e_save_task_result::succeeded);
+
+    auto again = std::make_unique<c_scene>(c_scene::without_workers);
+    c_save_supervisor_context again_context{*again, lock, events, application, nullptr, nullptr, true};
+    c_save_supervisor again_saves;
+    application.save_name = "second";
+    application.seed = 77;
+    ASSERT_EQ(start_session(again_context, again_saves, {}), e_session_start_result::new_world);
+    EXPECT_EQ(layout_of(*again), first);
+
+    auto loaded = std::make_unique<c_scene>(c_scene::without_workers);
+    c_save_supervisor_context loaded_context{*loaded, lock, events, application, nullptr, nullptr, true};
+    c_save_supervisor loaded_saves;
+    application.save_name = "autosave_server";
+    application.seed = 1;
+    ASSERT_EQ(start_session(loaded_context, loaded_saves, {}), e_session_start_result::loaded);
+    EXPECT_EQ(application.seed, 77u);
+    EXPECT_EQ(layout_of(*loaded), first);
+    EXPECT_EQ(loaded->tile_state.purchased_tiles.size(), 1u);
+    EXPECT_TRUE(loaded->tiles.find_tile(make_tile_key(0, 0))->purchased);
 }
 
 } // namespace

@@ -157,9 +157,10 @@ TEST_F(SceneLoad, TreeGroupWithAnotherCountIsSkippedAndLaterGroupsRead)
     auto scene = std::make_unique<c_scene>(c_scene::without_workers);
     for (std::uint32_t count : {2u, 3u})
     {
-        auto& group = scene->trees.tiles.emplace_back();
+        auto& group = *scene->trees.groups.push_back(vx_make_owned<tree_group>());
+        group.key = scene->trees.groups.size() - 1;
         for (std::uint32_t i = 0; i < count; ++i)
-            group.emplace_back();
+            group.states.emplace_back();
     }
     // Group 0 says 3 trees (the world has 2), group 1 says 3 trees.
     std::vector<std::uint8_t> file{2, 0, 0, 0};
@@ -177,8 +178,8 @@ TEST_F(SceneLoad, TreeGroupWithAnotherCountIsSkippedAndLaterGroupsRead)
     group(1, {1, 2, 3});
     put(user("working_server/tree_state.bin"), std::string(file.begin(), file.end()));
     ASSERT_TRUE(scene->load_tree_state(lock));
-    EXPECT_EQ(scene->trees.tiles.at(0).at(0).state, 0);
-    EXPECT_EQ(scene->trees.tiles.at(1).at(2).state, 3);
+    EXPECT_EQ(scene->trees.groups.at(0)->states.at(0).state, 0);
+    EXPECT_EQ(scene->trees.groups.at(1)->states.at(2).state, 3);
 
     vx_array<std::uint8_t> written;
     scene->write_tree_states(written);
