@@ -16,4 +16,6 @@ public:
     }
 
     c_scene_vehicle_component_base* secondary_component = nullptr;
+    // Held by a second part: its first part (not owned); null until paired.
+    c_scene_vehicle_component_base* primary_component = nullptr;
 };
