@@ -84,12 +84,19 @@ component_definition_builder&
 component_definition_builder::coupling(const vx_vec3i& position, std::int32_t face, const char* coupling_type,
                                        const char* coupling_name, std::int32_t gender)
 {
+    add_coupling(m_definition, position, face, coupling_type, coupling_name, gender);
+    return *this;
+}
+
+void component_definition_builder::add_coupling(c_component_definition& definition, const vx_vec3i& position,
+                                                std::int32_t face, const char* coupling_type,
+                                                const char* coupling_name, std::int32_t gender)
+{
     c_definition_coupling coupling;
     coupling.position = position;
     coupling.orientation = face;
     coupling.coupling_type = vx_string(coupling_type);
     coupling.coupling_name = vx_string(coupling_name);
     coupling.coupling_gender = gender;
-    m_definition.couplings.push_back(std::move(coupling));
-    return *this;
+    definition.couplings.push_back(std::move(coupling));
 }
