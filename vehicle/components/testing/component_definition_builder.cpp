@@ -70,14 +70,21 @@ component_definition_builder& component_definition_builder::logic_node(const vx_
                                                                        e_logic_node_type type,
                                                                        std::int32_t face, const char* label)
 {
+    add_logic_node(m_definition, position, mode, type, face, label);
+    return *this;
+}
+
+void component_definition_builder::add_logic_node(c_component_definition& definition, const vx_vec3i& position,
+                                                  e_logic_node_mode mode, e_logic_node_type type, std::int32_t face,
+                                                  const char* label)
+{
     c_definition_logic_node node;
     node.position = position;
     node.orientation = face;
     node.mode = mode;
     node.type = type;
     node.label = vx_string(label);
-    m_definition.logic_nodes.push_back(std::move(node));
-    return *this;
+    definition.logic_nodes.push_back(std::move(node));
 }
 
 component_definition_builder&
