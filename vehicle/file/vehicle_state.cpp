@@ -273,8 +273,7 @@ std::string check_header(vx_binary_stream& stream, const state_header& expected)
         }
         if (difference.empty())
         {
-            difference = differs(static_cast<std::uint32_t>(body.has_physics),
-                                 "physics object of body " + std::to_string(i));
+            difference = differs(body.has_physics, "physics object of body " + std::to_string(i));
         }
     }
     if (difference.empty())
