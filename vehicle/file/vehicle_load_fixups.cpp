@@ -173,6 +173,10 @@ void validate_logic_node_links(c_vehicle_record& vehicle, name_count_list& tally
         body->local_transform = body->initial_local_transform;
         body->centre_of_mass = vx_vec3();
     }
+    // The link pass runs after each body's overlap check. A pass over unchanged components that
+    // changed no link would change none again, so such a pass is skipped: the result is the same
+    // without a pass over every link per body.
+    bool changed = true;
     for (vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
     {
         for (std::uint32_t i = 0; i < body->components.size();)
@@ -183,16 +187,29 @@ void validate_logic_node_links(c_vehicle_record& vehicle, name_count_list& tally
             {
                 tally.add(component->definition->get_display_name(), 1);
                 body->remove_component(component);
+                changed = true;
                 continue;
             }
             ++i;
         }
+        if (!changed)
+        {
+            continue;
+        }
+        changed = false;
         vx_ring_array<c_vehicle_logic_node_link> kept;
         for (c_vehicle_logic_node_link& link : vehicle.logic_node_links)
         {
+            const vx_vec3i end_0 = link.voxel_pos_0;
+            const vx_vec3i end_1 = link.voxel_pos_1;
             if (repair_link(vehicle, link))
             {
+                changed = changed || !(link.voxel_pos_0 == end_0) || !(link.voxel_pos_1 == end_1);
                 kept.push_back(link);
+            }
+            else
+            {
+                changed = true;
             }
         }
         vehicle.logic_node_links.swap(kept);
