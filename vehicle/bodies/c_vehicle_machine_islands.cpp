@@ -108,7 +108,8 @@ void c_vehicle_coolant_island::finish_coolant()
     coolant.recompute_total();
 }
 
-void c_vehicle_coolant_island::gather(c_scene_vehicle_body& body, c_scene_vehicle_component_modular_engine* part,
+void c_vehicle_coolant_island::gather(c_scene_vehicle_body& body,
+                                      c_scene_vehicle_component_modular_engine* part,
                                       c_vehicle_coolant_island& island)
 {
     walk_couplings(
@@ -146,11 +147,14 @@ void c_vehicle_coolant_island::gather(c_scene_vehicle_body& body, c_scene_vehicl
             }
             return true;
         },
-        [](c_scene_vehicle_component_modular_engine*, vehicle_component_coupling& link)
-        { return coupling_type_of(link) == "manifold" ? link.linked_component->as_modular_engine() : nullptr; });
+        [](c_scene_vehicle_component_modular_engine*, vehicle_component_coupling& link) {
+            return coupling_type_of(link) == "manifold" ? link.linked_component->as_modular_engine()
+                                                        : nullptr;
+        });
 }
 
-void c_vehicle_engine_island::gather(c_scene_vehicle_body& body, c_scene_vehicle_component_modular_engine* part,
+void c_vehicle_engine_island::gather(c_scene_vehicle_body& body,
+                                     c_scene_vehicle_component_modular_engine* part,
                                      c_vehicle_engine_island& island)
 {
     walk_couplings(
@@ -188,9 +192,8 @@ void c_vehicle_engine_island::gather(c_scene_vehicle_body& body, c_scene_vehicle
         },
         [](c_scene_vehicle_component_modular_engine*, vehicle_component_coupling& link)
         {
-            static constexpr std::string_view shaft_kinds[] = {"crankshaft",   "belt",         "cylinder_3",
-                                                               "cylinder_5",   "crankshaft_3", "crankshaft_5",
-                                                               "cylinder"};
+            static constexpr std::string_view shaft_kinds[] = {
+                "crankshaft", "belt", "cylinder_3", "cylinder_5", "crankshaft_3", "crankshaft_5", "cylinder"};
             const std::string_view kind = coupling_type_of(link);
             for (std::string_view shaft : shaft_kinds)
             {
@@ -266,12 +269,12 @@ void c_vehicle_train_island::gather(c_scene_vehicle_body&, c_scene_vehicle_compo
         [&](c_scene_vehicle_component_train*, vehicle_component_coupling& link)
         {
             c_scene_vehicle_component_train* next = nullptr;
-            if (coupling_type_of(link) != "train" || link.partner == nullptr || link.partner->definition == nullptr)
+            if (coupling_type_of(link) != "train" || link.partner == nullptr ||
+                link.partner->definition == nullptr)
             {
                 return next;
             }
-            if (link.definition->coupling_name.view() !=
-                link.partner->definition->coupling_name.view())
+            if (link.definition->coupling_name.view() != link.partner->definition->coupling_name.view())
             {
                 return next;
             }

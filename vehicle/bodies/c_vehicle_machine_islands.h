@@ -123,5 +123,5 @@ public:
 
 // The names the vehicle state gives the twelve ore amounts.
 inline constexpr std::array<const char*, 12> ore_island_amount_names = {
-    "content", "iron", "alu", "gold", "gold_dirt", "uran", "i_iron", "i_steel", "i_alu", "i_gold_dirt", "i_gold",
-    "i_uran"};
+    "content", "iron",    "alu",   "gold",        "gold_dirt", "uran",
+    "i_iron",  "i_steel", "i_alu", "i_gold_dirt", "i_gold",    "i_uran"};

@@ -189,7 +189,8 @@ void build_modular_engine_islands(c_scene_vehicle_body& body,
     }
 }
 
-void build_steam_islands(c_scene_vehicle_body& body, vx_ring_array<vx_owned_ptr<c_vehicle_ore_island>>& ore_islands,
+void build_steam_islands(c_scene_vehicle_body& body,
+                         vx_ring_array<vx_owned_ptr<c_vehicle_ore_island>>& ore_islands,
                          vx_ring_array<vx_owned_ptr<c_vehicle_piston_island>>& piston_islands)
 {
     for (c_scene_vehicle_component_dynamic_base* component : body.dynamic_components)

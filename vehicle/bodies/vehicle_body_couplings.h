@@ -35,7 +35,8 @@ void build_modular_engine_islands(c_scene_vehicle_body& body,
                                   vx_ring_array<vx_owned_ptr<c_vehicle_coolant_island>>& coolant_islands);
 
 // Ore islands from steam parts of types 4 to 9, piston islands from parts of type 3.
-void build_steam_islands(c_scene_vehicle_body& body, vx_ring_array<vx_owned_ptr<c_vehicle_ore_island>>& ore_islands,
+void build_steam_islands(c_scene_vehicle_body& body,
+                         vx_ring_array<vx_owned_ptr<c_vehicle_ore_island>>& ore_islands,
                          vx_ring_array<vx_owned_ptr<c_vehicle_piston_island>>& piston_islands);
 
 // Rebuilds the body's train islands, leaders and end flags.

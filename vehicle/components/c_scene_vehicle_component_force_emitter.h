@@ -1,6 +1,6 @@
 #pragma once
-// c_scene_vehicle_component_force_emitter: the force emitter component (type 2). Its type, cast and separate mass
-// so far.
+// c_scene_vehicle_component_force_emitter: the force emitter component (type 2). Its type, cast and separate
+// mass so far.
 
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
 

@@ -1,6 +1,6 @@
 #pragma once
-// c_scene_vehicle_component_solid_rocket: the solid rocket component (type 47). Its type, cast and fuel island
-// fields so far.
+// c_scene_vehicle_component_solid_rocket: the solid rocket component (type 47). Its type, cast and fuel
+// island fields so far.
 
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
 

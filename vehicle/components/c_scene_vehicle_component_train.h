@@ -1,5 +1,6 @@
 #pragma once
-// c_scene_vehicle_component_train: the train component (type 36). Its type, cast and train island links so far.
+// c_scene_vehicle_component_train: the train component (type 36). Its type, cast and train island links so
+// far.
 
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
 

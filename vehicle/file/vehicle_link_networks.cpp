@@ -35,7 +35,8 @@ c_scene_vehicle_component_dynamic_base* component_at(c_vehicle_record& vehicle, 
         return nullptr;
     }
     c_scene_vehicle_component_base* component = vehicle.bodies.at(body_index)->get_component_at_voxel(voxel);
-    c_scene_vehicle_component_dynamic_base* dynamic = component != nullptr ? component->as_dynamic_base() : nullptr;
+    c_scene_vehicle_component_dynamic_base* dynamic =
+        component != nullptr ? component->as_dynamic_base() : nullptr;
     if (dynamic == nullptr)
     {
         return nullptr;
@@ -52,7 +53,8 @@ c_scene_vehicle_component_dynamic_base* component_at(c_vehicle_record& vehicle, 
 }
 
 template <typename Port, typename Count, typename Item>
-Port* find_port(c_vehicle_record& vehicle, std::uint32_t body_index, const vx_vec3i& voxel, Count count, Item item)
+Port* find_port(c_vehicle_record& vehicle, std::uint32_t body_index, const vx_vec3i& voxel, Count count,
+                Item item)
 {
     vx_vec3i local;
     c_scene_vehicle_component_dynamic_base* component = component_at(vehicle, body_index, voxel, local);
@@ -136,9 +138,9 @@ void merge(vx_ring_array<vx_owned_ptr<c_vehicle_link_network>>& list, Port* firs
 c_vehicle_electric_slot* find_electric_slot_at_voxel(c_vehicle_record& vehicle, std::uint32_t body_index,
                                                      const vx_vec3i& voxel)
 {
-    return find_port<c_vehicle_electric_slot>(vehicle, body_index, voxel,
-                                              &c_scene_vehicle_component_dynamic_base::get_electric_slot_count,
-                                              &c_scene_vehicle_component_dynamic_base::get_electric_slot);
+    return find_port<c_vehicle_electric_slot>(
+        vehicle, body_index, voxel, &c_scene_vehicle_component_dynamic_base::get_electric_slot_count,
+        &c_scene_vehicle_component_dynamic_base::get_electric_slot);
 }
 
 c_vehicle_rope_slot* find_rope_slot_at_voxel(c_vehicle_record& vehicle, std::uint32_t body_index,

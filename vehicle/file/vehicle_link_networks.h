@@ -18,8 +18,7 @@ void link_electric_and_rope_networks(c_vehicle_record& vehicle);
 // The first electric (rope) port of the dynamic component at the voxel of the body whose node lies
 // at the voxel in the component's frame; null for a body index out of range, a free voxel, a
 // component that is not dynamic or no such port.
-[[nodiscard]] c_vehicle_electric_slot* find_electric_slot_at_voxel(c_vehicle_record& vehicle,
-                                                                   std::uint32_t body_index,
-                                                                   const vx_vec3i& voxel);
-[[nodiscard]] c_vehicle_rope_slot* find_rope_slot_at_voxel(c_vehicle_record& vehicle, std::uint32_t body_index,
-                                                           const vx_vec3i& voxel);
+[[nodiscard]] c_vehicle_electric_slot*
+find_electric_slot_at_voxel(c_vehicle_record& vehicle, std::uint32_t body_index, const vx_vec3i& voxel);
+[[nodiscard]] c_vehicle_rope_slot* find_rope_slot_at_voxel(c_vehicle_record& vehicle,
+                                                           std::uint32_t body_index, const vx_vec3i& voxel);

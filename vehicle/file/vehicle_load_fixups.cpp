@@ -223,7 +223,8 @@ c_scene_vehicle_component_multibody* find_multibody_partner(c_vehicle_record& ve
     {
         return nullptr;
     }
-    const vx_vec3i cell = turned(first.orientation, first.definition->voxel_location_child) + first.voxel_position;
+    const vx_vec3i cell =
+        turned(first.orientation, first.definition->voxel_location_child) + first.voxel_position;
     c_scene_vehicle_component_base* component = component_at(vehicle, cell);
     return component != nullptr ? component->as_multibody() : nullptr;
 }
@@ -300,7 +301,8 @@ void group_bodies(c_vehicle_record& vehicle)
                 continue;
             }
             vehicle.body_group_index.at(index) = vehicle.body_group_count;
-            for (c_scene_vehicle_component_dynamic_base* component : vehicle.bodies.at(index)->dynamic_components)
+            for (c_scene_vehicle_component_dynamic_base* component :
+                 vehicle.bodies.at(index)->dynamic_components)
             {
                 c_scene_vehicle_component_multibody* multibody = component->as_multibody();
                 if (multibody == nullptr)
@@ -337,7 +339,8 @@ void fill_spawner_tanks(c_scene_vehicle_body& body)
             const std::int32_t kind = water->definition->water_component_type;
             const std::int32_t t = water->fluid_type;
             const float f = finite_or_zero(water->fluid_fill);
-            const bool fillable = t >= 0 && t < static_cast<std::int32_t>(fluid_type_count) && t != 1 && t != 2;
+            const bool fillable =
+                t >= 0 && t < static_cast<std::int32_t>(fluid_type_count) && t != 1 && t != 2;
             switch (kind)
             {
             case 7:
@@ -468,8 +471,8 @@ void load_weapon_ammo(c_scene_vehicle_body& body, std::array<std::uint32_t, 8>& 
             }
             if (paid)
             {
-                n = account.take_up_to(weapon_ammo_unit_cost(weapon->property_ammo_type, weapon->property_ammo_damage),
-                                       n);
+                n = account.take_up_to(
+                    weapon_ammo_unit_cost(weapon->property_ammo_type, weapon->property_ammo_damage), n);
             }
             const std::int32_t store = weapon->property_ammo_damage;
             if (store >= 0 && store < static_cast<std::int32_t>(weapon->ammo_stores.size()))
@@ -480,8 +483,8 @@ void load_weapon_ammo(c_scene_vehicle_body& body, std::array<std::uint32_t, 8>& 
     }
 }
 
-void join_rocket_fuel_island(c_scene_vehicle_component_solid_rocket& rocket, c_vehicle_rocket_fuel_island& island,
-                             bool first_spawn)
+void join_rocket_fuel_island(c_scene_vehicle_component_solid_rocket& rocket,
+                             c_vehicle_rocket_fuel_island& island, bool first_spawn)
 {
     std::uint64_t capacity = island.fuel_capacity;
     const auto join = [&](c_scene_vehicle_component_solid_rocket& part)
@@ -515,7 +518,8 @@ void join_rocket_fuel_island(c_scene_vehicle_component_solid_rocket& rocket, c_v
                 continue;
             }
             c_scene_vehicle_component_base* linked = top.rocket->linked_components.at(top.next++);
-            c_scene_vehicle_component_solid_rocket* next = linked != nullptr ? linked->as_solid_rocket() : nullptr;
+            c_scene_vehicle_component_solid_rocket* next =
+                linked != nullptr ? linked->as_solid_rocket() : nullptr;
             if (next != nullptr && join(*next))
             {
                 stack.push_back({next, 0});
@@ -526,7 +530,8 @@ void join_rocket_fuel_island(c_scene_vehicle_component_solid_rocket& rocket, c_v
 }
 
 void build_rocket_fuel_islands(c_scene_vehicle_body& body,
-                               vx_ring_array<vx_owned_ptr<c_vehicle_rocket_fuel_island>>& islands, bool first_spawn)
+                               vx_ring_array<vx_owned_ptr<c_vehicle_rocket_fuel_island>>& islands,
+                               bool first_spawn)
 {
     for (c_scene_vehicle_component_dynamic_base* component : body.dynamic_components)
     {

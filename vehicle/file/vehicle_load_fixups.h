@@ -30,8 +30,8 @@ void validate_logic_node_links(c_vehicle_record& vehicle, name_count_list& tally
 
 // The second part of a first part: the multibody at R x "voxel_location_child" + its cell in the
 // first body that has a component there; null when none or not a multibody.
-[[nodiscard]] c_scene_vehicle_component_multibody* find_multibody_partner(c_vehicle_record& vehicle,
-                                                                          c_scene_vehicle_component_multibody& first);
+[[nodiscard]] c_scene_vehicle_component_multibody*
+find_multibody_partner(c_vehicle_record& vehicle, c_scene_vehicle_component_multibody& first);
 
 // Pairs every first part with its second part, notes a no-sleep component, then drops every
 // part left without its other half.
@@ -54,8 +54,9 @@ void load_weapon_ammo(c_scene_vehicle_body& body, std::array<std::uint32_t, 8>& 
 
 // Fuel islands over the body's linked solid rockets of "rocket_type" 0 not yet in one.
 void build_rocket_fuel_islands(c_scene_vehicle_body& body,
-                               vx_ring_array<vx_owned_ptr<c_vehicle_rocket_fuel_island>>& islands, bool first_spawn);
+                               vx_ring_array<vx_owned_ptr<c_vehicle_rocket_fuel_island>>& islands,
+                               bool first_spawn);
 // Joins the rocket and every rocket linked to it (without recursion) to the island, adding their
 // capacities on first spawn (64-bit sum, saturating at the u32 maximum).
-void join_rocket_fuel_island(c_scene_vehicle_component_solid_rocket& rocket, c_vehicle_rocket_fuel_island& island,
-                             bool first_spawn);
+void join_rocket_fuel_island(c_scene_vehicle_component_solid_rocket& rocket,
+                             c_vehicle_rocket_fuel_island& island, bool first_spawn);

@@ -32,8 +32,8 @@ enum e_state_list : std::uint32_t
     state_list_count,
 };
 
-constexpr const char* state_list_prefix[state_list_count] = {"f_island_", "t_island_", "e_island_", "m_island_",
-                                                             "c_island_", "p_island_", "r_island_"};
+constexpr const char* state_list_prefix[state_list_count] = {
+    "f_island_", "t_island_", "e_island_", "m_island_", "c_island_", "p_island_", "r_island_"};
 
 std::uint32_t list_size(const c_vehicle_record& vehicle, std::uint32_t list)
 {
@@ -142,11 +142,13 @@ struct physics_state_target
     }
     void set_linear_velocity(vx_physics_scene_object* object, const vx_vec3& velocity)
     {
-        scene != nullptr ? scene->set_linear_velocity(object, velocity) : void(object->linear_velocity = velocity);
+        scene != nullptr ? scene->set_linear_velocity(object, velocity)
+                         : void(object->linear_velocity = velocity);
     }
     void set_angular_velocity(vx_physics_scene_object* object, const vx_vec3& velocity)
     {
-        scene != nullptr ? scene->set_angular_velocity(object, velocity) : void(object->angular_velocity = velocity);
+        scene != nullptr ? scene->set_angular_velocity(object, velocity)
+                         : void(object->angular_velocity = velocity);
     }
 };
 
@@ -250,7 +252,8 @@ std::string check_header(vx_binary_stream& stream, const state_header& expected)
         }
         if (value != expected_value)
         {
-            return item + " is " + std::to_string(value) + ", the vehicle has " + std::to_string(expected_value);
+            return item + " is " + std::to_string(value) + ", the vehicle has " +
+                   std::to_string(expected_value);
         }
         return {};
     };
@@ -290,7 +293,8 @@ std::string check_header(vx_binary_stream& stream, const state_header& expected)
         }
         else if (length != stream.bytes_left())
         {
-            difference = "length is " + std::to_string(length) + ", bytes left " + std::to_string(stream.bytes_left());
+            difference =
+                "length is " + std::to_string(length) + ", bytes left " + std::to_string(stream.bytes_left());
         }
     }
     return difference;
@@ -314,7 +318,8 @@ void serialise_content(c_vehicle_record& vehicle, const vx_serialise_context& co
             {
                 const std::string name = indexed_name(state_list_prefix[list], i);
                 archive.serialise_child(node, name.c_str(),
-                                        [&](vx_xml_node* element) { serialise_item(archive, element, vehicle, list, i); });
+                                        [&](vx_xml_node* element)
+                                        { serialise_item(archive, element, vehicle, list, i); });
             }
         }
     }
@@ -331,8 +336,8 @@ void serialise_content(c_vehicle_record& vehicle, const vx_serialise_context& co
 
 // XML reading by one walk over the children: the first element of each name is read; names
 // with an index the vehicle lacks are counted.
-std::uint32_t read_xml_content(c_vehicle_record& vehicle, const vx_serialise_context& context, vx_archive& archive,
-                               vx_xml_node* node, bool components)
+std::uint32_t read_xml_content(c_vehicle_record& vehicle, const vx_serialise_context& context,
+                               vx_archive& archive, vx_xml_node* node, bool components)
 {
     std::uint32_t unknown = 0;
     if (context.test_flag(serialise_flag_physics_state))
@@ -418,8 +423,8 @@ std::uint32_t vehicle_layout_digest(const c_vehicle_record& vehicle)
     return hash;
 }
 
-void serialise_body_state(c_scene_vehicle_body& body, const vx_serialise_context& context, vx_archive& archive,
-                          vx_xml_node* node, bool components)
+void serialise_body_state(c_scene_vehicle_body& body, const vx_serialise_context& context,
+                          vx_archive& archive, vx_xml_node* node, bool components)
 {
     if (context.test_flag(serialise_flag_physics_state))
     {
@@ -442,8 +447,8 @@ void serialise_body_state(c_scene_vehicle_body& body, const vx_serialise_context
             const std::string name = indexed_name("c_", i);
             c_scene_vehicle_component_base& component = *body.components.at(i);
             archive.serialise_child(
-                node, name.c_str(), [&](vx_xml_node* element) { component.serialise(context.flags, archive, element); },
-                false);
+                node, name.c_str(),
+                [&](vx_xml_node* element) { component.serialise(context.flags, archive, element); }, false);
         }
         return;
     }
@@ -451,8 +456,8 @@ void serialise_body_state(c_scene_vehicle_body& body, const vx_serialise_context
     for (vx_xml_node* child = node->first_node(); child != nullptr; child = child->next_sibling())
     {
         std::uint32_t index = 0;
-        if (child->type() == rapidxml::node_element && parse_index(name_of(child), "c_", index) && index < count &&
-            !seen[index])
+        if (child->type() == rapidxml::node_element && parse_index(name_of(child), "c_", index) &&
+            index < count && !seen[index])
         {
             seen[index] = true;
             body.components.at(index)->serialise(context.flags, archive, child);
@@ -460,8 +465,8 @@ void serialise_body_state(c_scene_vehicle_body& body, const vx_serialise_context
     }
 }
 
-bool serialise_vehicle_state(c_vehicle_record& vehicle, const vx_serialise_context& context, vx_archive& archive,
-                             vx_xml_node* node, rate_limited_log* log)
+bool serialise_vehicle_state(c_vehicle_record& vehicle, const vx_serialise_context& context,
+                             vx_archive& archive, vx_xml_node* node, rate_limited_log* log)
 {
     const std::string who = "vehicle " + std::to_string(vehicle.vehicle_id) + ": state refused: ";
     if (archive.is_xml())

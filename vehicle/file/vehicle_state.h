@@ -37,10 +37,10 @@ inline constexpr std::uint32_t vehicle_state_tag = 0x4D565301;
 
 // Writes or reads the state. Reading returns false when the state does not fit the vehicle (see
 // above); writing returns false when the output did not fit.
-bool serialise_vehicle_state(c_vehicle_record& vehicle, const vx_serialise_context& context, vx_archive& archive,
-                             vx_xml_node* node, rate_limited_log* log = nullptr);
+bool serialise_vehicle_state(c_vehicle_record& vehicle, const vx_serialise_context& context,
+                             vx_archive& archive, vx_xml_node* node, rate_limited_log* log = nullptr);
 
 // One body's state (XML: the content of its "b_%u" element; binary: its run of bytes). With
 // `components` false (XML whose layout differs) only the transforms and physics are read.
-void serialise_body_state(c_scene_vehicle_body& body, const vx_serialise_context& context, vx_archive& archive,
-                          vx_xml_node* node, bool components = true);
+void serialise_body_state(c_scene_vehicle_body& body, const vx_serialise_context& context,
+                          vx_archive& archive, vx_xml_node* node, bool components = true);

@@ -74,8 +74,9 @@ component_definition_builder& component_definition_builder::logic_node(const vx_
     return *this;
 }
 
-void component_definition_builder::add_logic_node(c_component_definition& definition, const vx_vec3i& position,
-                                                  e_logic_node_mode mode, e_logic_node_type type, std::int32_t face,
+void component_definition_builder::add_logic_node(c_component_definition& definition,
+                                                  const vx_vec3i& position, e_logic_node_mode mode,
+                                                  e_logic_node_type type, std::int32_t face,
                                                   const char* label)
 {
     c_definition_logic_node node;

@@ -35,7 +35,8 @@ c_component_definition& part_definition()
 {
     static c_component_definition definition = []
     {
-        component_definition_builder builder(static_cast<std::int32_t>(e_vehicle_component_type::modular_engine));
+        component_definition_builder builder(
+            static_cast<std::int32_t>(e_vehicle_component_type::modular_engine));
         builder.mass(10.0f)
             .file_name("bench_part")
             .logic_node({}, e_logic_node_mode::input, e_logic_node_type::electric)
@@ -126,13 +127,15 @@ void BM_LoadStep(benchmark::State& state)
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         run_step(*vehicle, state.range(0));
-        total_ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        total_ns +=
+            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
         benchmark::DoNotOptimize(vehicle->networks.electric_networks.size());
         state.PauseTiming();
         vehicle.reset();
         state.ResumeTiming();
     }
-    state.counters["budget_percent"] = 100.0 * total_ns / static_cast<double>(state.iterations()) / tick_budget_ns;
+    state.counters["budget_percent"] =
+        100.0 * total_ns / static_cast<double>(state.iterations()) / tick_budget_ns;
 }
 
 void load_step_args(benchmark::internal::Benchmark* bench)
@@ -195,10 +198,12 @@ void BM_State(benchmark::State& state)
             (void)archive.load_input(bytes);
             benchmark::DoNotOptimize(serialise_vehicle_state(*vehicle, context, archive, archive.root()));
         }
-        total_ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        total_ns +=
+            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
     }
     state.counters["bytes"] = static_cast<double>(bytes.size());
-    state.counters["budget_percent"] = 100.0 * total_ns / static_cast<double>(state.iterations()) / tick_budget_ns;
+    state.counters["budget_percent"] =
+        100.0 * total_ns / static_cast<double>(state.iterations()) / tick_budget_ns;
 }
 BENCHMARK(BM_State)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 

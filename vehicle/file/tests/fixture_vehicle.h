@@ -18,8 +18,9 @@ class fixture_vehicle
 public:
     // A definition of the component kind with voxels (default: one at the origin); kept for the
     // life of the fixture.
-    c_component_definition& define(e_vehicle_component_type type, std::initializer_list<vx_vec3i> voxels = {{}},
-                                   std::uint32_t flags = 0, float mass = 1.0f)
+    c_component_definition& define(e_vehicle_component_type type,
+                                   std::initializer_list<vx_vec3i> voxels = {{}}, std::uint32_t flags = 0,
+                                   float mass = 1.0f)
     {
         component_definition_builder builder(static_cast<std::int32_t>(type), flags);
         builder.mass(mass).file_name(("fixture_" + std::to_string(definitions.size())).c_str());

@@ -3,10 +3,10 @@
 // the binary form.
 
 #include "effects_audio/sound_bank/c_sound_bank.h"
+#include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_log_output.h"
 #include "game/definitions/c_component_definition_library.h"
 #include "game/definitions/text_table.h"
-#include "engine/core/rate_limited_log.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/file/c_vehicle_record.h"
 #include "vehicle/file/vehicle_state.h"
@@ -150,11 +150,10 @@ protected:
 
     void load(const char* name, c_vehicle_record& vehicle)
     {
-        const std::string text =
-            read_file(std::filesystem::path(MV_SOURCE_DIR) / "rom/data/debris" / name);
+        const std::string text = read_file(std::filesystem::path(MV_SOURCE_DIR) / "rom/data/debris" / name);
         vx_archive archive(e_archive_mode::xml, false);
-        ASSERT_TRUE(archive.load_input(std::span<const std::uint8_t>(
-            reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
+        ASSERT_TRUE(archive.load_input(
+            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
         serialise_child_vehicle({&library, nullptr, 1}, archive, archive.root(), vehicle, &log);
         ASSERT_FALSE(vehicle.load_failed);
         name_count_list tally;

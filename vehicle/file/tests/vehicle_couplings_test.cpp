@@ -114,7 +114,8 @@ const pairing_case k_pairing_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CouplingPairing, testing::ValuesIn(k_pairing_cases),
-                         [](const testing::TestParamInfo<pairing_case>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<pairing_case>& info)
+                         { return std::string(info.param.name); });
 
 // A line of one-voxel parts along x: each gets couplings toward its neighbours.
 struct line_part
@@ -126,7 +127,8 @@ struct line_part
     std::vector<const char*> to_previous;
 };
 
-std::vector<c_scene_vehicle_component_base*> build_line(fixture_vehicle& f, const std::vector<line_part>& parts)
+std::vector<c_scene_vehicle_component_base*> build_line(fixture_vehicle& f,
+                                                        const std::vector<line_part>& parts)
 {
     std::vector<c_scene_vehicle_component_base*> placed;
     for (std::size_t i = 0; i < parts.size(); ++i)
@@ -231,7 +233,8 @@ TEST(MachineIslands, AnEngineIslandListsEachOfItsCoolantIslandsOnce)
 TEST(MachineIslands, ALoneTrainComponentLeadsItselfAndIsAnEnd)
 {
     fixture_vehicle f;
-    auto& train = f.place<c_scene_vehicle_component_train>(0, f.define(e_vehicle_component_type::train), {0, 0, 3});
+    auto& train =
+        f.place<c_scene_vehicle_component_train>(0, f.define(e_vehicle_component_type::train), {0, 0, 3});
 
     build_train_islands(f.body(0));
 

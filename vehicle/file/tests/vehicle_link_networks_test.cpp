@@ -132,9 +132,10 @@ TEST_F(LinkNetworks, AWireToItselfMakesANetworkOfOne)
 
 TEST_F(LinkNetworks, WiresOfOtherTypesChangeNoNetwork)
 {
-    for (e_logic_node_type type : {e_logic_node_type::on_off, e_logic_node_type::number, e_logic_node_type::composite,
-                                   e_logic_node_type::video, e_logic_node_type::audio, e_logic_node_type::fluid,
-                                   e_logic_node_type::power})
+    for (e_logic_node_type type :
+         {e_logic_node_type::on_off, e_logic_node_type::number, e_logic_node_type::composite,
+          e_logic_node_type::video, e_logic_node_type::audio, e_logic_node_type::fluid,
+          e_logic_node_type::power})
     {
         SCOPED_TRACE(static_cast<int>(type));
         f.vehicle.logic_node_links.destroy();
@@ -184,7 +185,8 @@ TEST_F(LinkNetworks, PortsNoWireReachesHaveNoNetworkAfterARebuild)
 
 TEST_F(LinkNetworks, PortLookupTurnsTheVoxelIntoTheComponentFrame)
 {
-    c_component_definition& definition = f.define(e_vehicle_component_type::modular_engine, {{0, 0, 0}, {1, 0, 0}});
+    c_component_definition& definition =
+        f.define(e_vehicle_component_type::modular_engine, {{0, 0, 0}, {1, 0, 0}});
     component_definition_builder::add_logic_node(definition, {1, 0, 0}, e_logic_node_mode::input,
                                                  e_logic_node_type::electric);
     // A quarter turn about z: local +x lies along body +y.

@@ -64,7 +64,8 @@ TEST_P(LogicLinkRepair, LinksKeepMoveOrGoByTheirEnds)
     fixture_vehicle f;
     c_component_definition& x = f.define(e_vehicle_component_type::modular_engine, {{0, 0, 0}, {0, 1, 0}});
     component_definition_builder::add_logic_node(x, c.x_node.position, c.x_node.mode, c.x_node.type);
-    c_component_definition& y = f.define(e_vehicle_component_type::modular_engine, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+    c_component_definition& y =
+        f.define(e_vehicle_component_type::modular_engine, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
     for (const node_spec& node : c.y_nodes)
     {
         component_definition_builder::add_logic_node(y, node.position, node.mode, node.type);
@@ -78,8 +79,8 @@ TEST_P(LogicLinkRepair, LinksKeepMoveOrGoByTheirEnds)
     c_vehicle_logic_node_link& link = f.vehicle.logic_node_links.emplace_back();
     link.type = c.link_type;
     link.voxel_pos_0 = {0, 0, 0};
-    link.voxel_pos_1 = c.end_on_x ? vx_vec3i{0, 1, 0}
-                                  : vx_vec3i{6 - c.end_local.x, c.end_local.y, -c.end_local.z};
+    link.voxel_pos_1 =
+        c.end_on_x ? vx_vec3i{0, 1, 0} : vx_vec3i{6 - c.end_local.x, c.end_local.y, -c.end_local.z};
     name_count_list tally;
 
     validate_logic_node_links(f.vehicle, tally);
@@ -152,7 +153,8 @@ const link_case k_link_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, LogicLinkRepair, testing::ValuesIn(k_link_cases),
-                         [](const testing::TestParamInfo<link_case>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<link_case>& info)
+                         { return std::string(info.param.name); });
 
 TEST(LoadFixups, APartLyingOnAnotherBodyIsDroppedAndCounted)
 {
@@ -182,10 +184,34 @@ TEST(LoadFixups, APartLyingOnAnotherBodyIsDroppedAndCounted)
     EXPECT_EQ(tally.entries.at(0).count, 1);
 }
 
+TEST(LoadFixups, ALinkOnAPartALaterBodyDropsGoesInTheSameCall)
+{
+    fixture_vehicle f;
+    f.place(0, f.define(e_vehicle_component_type::block), {1, 0, 0});
+    c_component_definition& wide = f.define(e_vehicle_component_type::modular_engine, {{0, 0, 0}, {1, 0, 0}});
+    component_definition_builder::add_logic_node(wide, {}, e_logic_node_mode::output,
+                                                 e_logic_node_type::number);
+    c_component_definition& target = f.define(e_vehicle_component_type::modular_engine);
+    component_definition_builder::add_logic_node(target, {}, e_logic_node_mode::input,
+                                                 e_logic_node_type::number);
+    f.place(1, wide, {0, 0, 0});
+    f.place(1, target, {5, 0, 0});
+    c_vehicle_logic_node_link& link = f.vehicle.logic_node_links.emplace_back();
+    link.type = e_logic_node_type::number;
+    link.voxel_pos_1 = {5, 0, 0};
+    name_count_list tally;
+
+    validate_logic_node_links(f.vehicle, tally);
+
+    EXPECT_EQ(f.body(1).components.size(), 1u);
+    EXPECT_EQ(f.vehicle.logic_node_links.size(), 0u);
+}
+
 TEST(LoadFixups, PartsWithoutTheirOtherHalfAreDropped)
 {
     fixture_vehicle f;
-    c_component_definition& first = f.define(e_vehicle_component_type::multibody, {{}}, definition_flag_multibody_first_part);
+    c_component_definition& first =
+        f.define(e_vehicle_component_type::multibody, {{}}, definition_flag_multibody_first_part);
     first.voxel_location_child = {0, 0, 1};
     c_component_definition& second = f.define(e_vehicle_component_type::multibody);
     // A pair, a first part whose child cell is empty, a second part nobody points at.
@@ -211,7 +237,8 @@ TEST(LoadFixups, PartsWithoutTheirOtherHalfAreDropped)
 TEST(LoadFixups, ThreeHingedBodiesAndAFreeOneMakeTwoGroups)
 {
     fixture_vehicle f;
-    c_component_definition& first = f.define(e_vehicle_component_type::multibody, {{}}, definition_flag_multibody_first_part);
+    c_component_definition& first =
+        f.define(e_vehicle_component_type::multibody, {{}}, definition_flag_multibody_first_part);
     first.voxel_location_child = {0, 0, 1};
     c_component_definition& second = f.define(e_vehicle_component_type::multibody);
     f.place(0, first, {0, 0, 0});
@@ -237,11 +264,12 @@ TEST(LoadFixups, APartnerInAnotherVehicleAddsNoGroupEdge)
 {
     fixture_vehicle f;
     fixture_vehicle other;
-    c_component_definition& first = f.define(e_vehicle_component_type::multibody, {{}}, definition_flag_multibody_first_part);
+    c_component_definition& first =
+        f.define(e_vehicle_component_type::multibody, {{}}, definition_flag_multibody_first_part);
     auto& part = f.place<c_scene_vehicle_component_multibody>(0, first, {0, 0, 0});
     f.body(1);
-    auto& foreign = other.place<c_scene_vehicle_component_multibody>(0, other.define(e_vehicle_component_type::multibody),
-                                                                     {0, 0, 0});
+    auto& foreign = other.place<c_scene_vehicle_component_multibody>(
+        0, other.define(e_vehicle_component_type::multibody), {0, 0, 0});
     part.secondary_component = &foreign;
     group_bodies(f.vehicle);
     EXPECT_EQ(f.vehicle.body_group_count, 2u);
@@ -260,15 +288,22 @@ struct tank_case
 TEST(LoadFixups, SpawnerTanksFillByTheirType)
 {
     const tank_case cases[] = {
-        {7, 0, 1.0f, 0.0f, false},         {8, 0, 1.0f, 3.125f, false},   {8, 6, 0.5f, 1.5625f, false},
-        {8, 1, 1.0f, 0.0f, false},         {20, 0, 1.0f, 312.5f, false},  {20, 2, 1.0f, 0.0f, false},
-        {9, 5, 0.25f, 2.0f, false},        {3, 0, 1.0f, 0.0f, true},      {8, 0, std::numeric_limits<float>::quiet_NaN(), 0.0f, false},
+        {7, 0, 1.0f, 0.0f, false},
+        {8, 0, 1.0f, 3.125f, false},
+        {8, 6, 0.5f, 1.5625f, false},
+        {8, 1, 1.0f, 0.0f, false},
+        {20, 0, 1.0f, 312.5f, false},
+        {20, 2, 1.0f, 0.0f, false},
+        {9, 5, 0.25f, 2.0f, false},
+        {3, 0, 1.0f, 0.0f, true},
+        {8, 0, std::numeric_limits<float>::quiet_NaN(), 0.0f, false},
     };
     for (const tank_case& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.water_type) + " fluid " + std::to_string(c.fluid));
         fixture_vehicle f;
-        c_component_definition& definition = f.define(e_vehicle_component_type::water, {{0, 0, 0}, {1, 0, 0}});
+        c_component_definition& definition =
+            f.define(e_vehicle_component_type::water, {{0, 0, 0}, {1, 0, 0}});
         definition.water_component_type = c.water_type;
         auto& tank = f.place<c_scene_vehicle_component_water>(0, definition, {});
         tank.fluid_type = c.fluid;
@@ -288,8 +323,8 @@ TEST(LoadFixups, SpawnerBoilersFillTheirTwoVolumes)
     for (std::int32_t type : {0, 1, 2})
     {
         fixture_vehicle f;
-        c_component_definition& definition = f.define(e_vehicle_component_type::steam, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0},
-                                                                                         {3, 0, 0}});
+        c_component_definition& definition =
+            f.define(e_vehicle_component_type::steam, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
         definition.steam_component_type = type;
         auto& boiler = f.place<c_scene_vehicle_component_steam>(0, definition, {});
         boiler.fluid_fill = 0.5f;
@@ -304,13 +339,15 @@ TEST(LoadFixups, SpawnerBoilersFillTheirTwoVolumes)
 class WeaponAmmo : public testing::Test
 {
 protected:
-    c_scene_vehicle_component_weapon& weapon(std::int32_t type, std::uint32_t capacity, std::int32_t weapon_class = 1)
+    c_scene_vehicle_component_weapon& weapon(std::int32_t type, std::uint32_t capacity,
+                                             std::int32_t weapon_class = 1)
     {
         c_component_definition& definition = f.define(e_vehicle_component_type::weapon);
         definition.weapon_type = type;
         definition.weapon_ammo_capacity = capacity;
         definition.weapon_class = weapon_class;
-        return f.place<c_scene_vehicle_component_weapon>(0, definition, {static_cast<std::int32_t>(next++), 0, 0});
+        return f.place<c_scene_vehicle_component_weapon>(0, definition,
+                                                         {static_cast<std::int32_t>(next++), 0, 0});
     }
 
     fixture_vehicle f;
@@ -331,8 +368,8 @@ TEST_F(WeaponAmmo, APaidLoadBuysWhatTheAccountAffords)
 TEST_F(WeaponAmmo, OnlyAPlayersFirstSpawnPays)
 {
     auto& gun = weapon(6, 100);
-    for (auto [first_spawn, player, infinite] : {std::tuple{false, true, false}, std::tuple{true, false, false},
-                                                 std::tuple{true, true, true}})
+    for (auto [first_spawn, player, infinite] :
+         {std::tuple{false, true, false}, std::tuple{true, false, false}, std::tuple{true, true, true}})
     {
         gun.ammo_loaded = 0;
         load_weapon_ammo(f.body(0), f.vehicle.weapon_counters, account, first_spawn, player, infinite);
@@ -424,8 +461,8 @@ protected:
         definition.rocket_type = type;
         definition.door_side_dist = side;
         definition.door_up_dist = up;
-        auto& placed =
-            f.place<c_scene_vehicle_component_solid_rocket>(0, definition, {static_cast<std::int32_t>(next++), 0, 0});
+        auto& placed = f.place<c_scene_vehicle_component_solid_rocket>(
+            0, definition, {static_cast<std::int32_t>(next++), 0, 0});
         placed.fuel_factor = factor;
         return placed;
     }

@@ -154,17 +154,17 @@ TEST_F(MassBalancing, ANotANumberMassLeavesNoNotANumber)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     block(0, nan);
     block(0, 100.0f, {1, 0, 0});
-    auto& wheel = f.place<c_scene_vehicle_component_wheel>(0, f.define(e_vehicle_component_type::wheel, {{}}, 0, nan),
-                                                           {2, 0, 0});
+    auto& wheel = f.place<c_scene_vehicle_component_wheel>(
+        0, f.define(e_vehicle_component_type::wheel, {{}}, 0, nan), {2, 0, 0});
     hinge(0, 1, -5.0f, std::numeric_limits<float>::infinity());
     pair_multibody_parts(f.vehicle);
     group_bodies(f.vehicle);
 
     const vx_vec3d centre = compute_centre_of_mass(f.vehicle);
 
-    for (float value : {f.body(0).mass, f.body(0).mass_ratio, f.body(1).mass, f.body(1).mass_ratio,
-                        wheel.separate_mass, wheel.separate_mass_ratio, f.vehicle.total_mass,
-                        f.vehicle.body_group_factor.at(0)})
+    for (float value :
+         {f.body(0).mass, f.body(0).mass_ratio, f.body(1).mass, f.body(1).mass_ratio, wheel.separate_mass,
+          wheel.separate_mass_ratio, f.vehicle.total_mass, f.vehicle.body_group_factor.at(0)})
     {
         EXPECT_TRUE(std::isfinite(value)) << value;
     }

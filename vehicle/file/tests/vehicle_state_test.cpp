@@ -28,7 +28,8 @@ public:
     std::string lines;
 };
 
-constexpr std::uint32_t state_flags = (1u << serialise_flag_physics_state) | (1u << serialise_flag_runtime_state);
+constexpr std::uint32_t state_flags =
+    (1u << serialise_flag_physics_state) | (1u << serialise_flag_runtime_state);
 
 // Two bodies of a block and an engine part each, and one network or island of every kind.
 struct state_vehicle
@@ -162,13 +163,15 @@ TEST(VehicleState, AVehicleAtRestWritesOnlyItsBodiesAndTheirComponents)
     v.f.vehicle.coolant_islands.destroy();
     v.f.vehicle.networks.fluid_networks.at(0)->contents.temp = 0.0f;
     vx_archive archive(e_archive_mode::xml, true);
-    ASSERT_TRUE(serialise_vehicle_state(v.f.vehicle, {nullptr, nullptr, state_flags}, archive, archive.root()));
+    ASSERT_TRUE(
+        serialise_vehicle_state(v.f.vehicle, {nullptr, nullptr, state_flags}, archive, archive.root()));
     const vx_xml_node* state = vx_xml_document::first_child(archive.root(), "vehicle_state");
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(child_names(state), (std::vector<std::string>{"b_0", "b_1"}));
     for (const char* body : {"b_0", "b_1"})
     {
-        EXPECT_EQ(child_names(vx_xml_document::first_child(state, body)), (std::vector<std::string>{"c_0", "c_1"}));
+        EXPECT_EQ(child_names(vx_xml_document::first_child(state, body)),
+                  (std::vector<std::string>{"c_0", "c_1"}));
     }
 }
 
@@ -180,8 +183,10 @@ TEST(VehicleState, NetworkTenIsWrittenAfterNine)
         v.f.vehicle.networks.fluid_networks.at(i)->contents.vol_total = 1.0f + static_cast<float>(i);
     }
     vx_archive archive(e_archive_mode::xml, true);
-    ASSERT_TRUE(serialise_vehicle_state(v.f.vehicle, {nullptr, nullptr, state_flags}, archive, archive.root()));
-    const std::vector<std::string> names = child_names(vx_xml_document::first_child(archive.root(), "vehicle_state"));
+    ASSERT_TRUE(
+        serialise_vehicle_state(v.f.vehicle, {nullptr, nullptr, state_flags}, archive, archive.root()));
+    const std::vector<std::string> names =
+        child_names(vx_xml_document::first_child(archive.root(), "vehicle_state"));
     ASSERT_GE(names.size(), 11u);
     EXPECT_EQ(names[9], "f_island_9");
     EXPECT_EQ(names[10], "f_island_10");
@@ -267,13 +272,12 @@ TEST_P(VehicleStateRefusal, AStateForAnotherVehicleChangesNothing)
 
 const refusal_case k_refusal_cases[] = {
     {"OneFluidNetworkMore",
-     [](state_vehicle& v) { v.f.vehicle.networks.fluid_networks.push_back(vx_make_owned<c_vehicle_fluid_network>()); },
+     [](state_vehicle& v)
+     { v.f.vehicle.networks.fluid_networks.push_back(vx_make_owned<c_vehicle_fluid_network>()); },
      nullptr},
     {"OneComponentFewer",
-     [](state_vehicle& v) { v.f.body(0).remove_component(v.f.body(0).components.at(0).get()); },
-     nullptr},
-    {"ASwappedDefinition",
-     [](state_vehicle& v) { v.block->file_name = vx_string("another_block"); },
+     [](state_vehicle& v) { v.f.body(0).remove_component(v.f.body(0).components.at(0).get()); }, nullptr},
+    {"ASwappedDefinition", [](state_vehicle& v) { v.block->file_name = vx_string("another_block"); },
      nullptr},
     {"APhysicsObjectOnOneSide",
      [](state_vehicle& v)
@@ -293,7 +297,8 @@ const refusal_case k_refusal_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, VehicleStateRefusal, testing::ValuesIn(k_refusal_cases),
-                         [](const testing::TestParamInfo<refusal_case>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<refusal_case>& info)
+                         { return std::string(info.param.name); });
 
 // An engine part whose record holds one value more than its class's.
 class wider_engine final : public c_scene_vehicle_component_modular_engine
@@ -371,8 +376,9 @@ TEST(VehicleState, XmlElementsForPartsTheVehicleLacksAreSkippedWithOneWarning)
 TEST(VehicleState, XmlWithoutALayoutReadsAsBefore)
 {
     state_vehicle v;
-    const std::string text = "<vehicle_state><e_island_0 rps=\"4.5\" fire=\"2\"/><b_1><c_1 damage=\"3\"/></b_1>"
-                             "</vehicle_state>";
+    const std::string text =
+        "<vehicle_state><e_island_0 rps=\"4.5\" fire=\"2\"/><b_1><c_1 damage=\"3\"/></b_1>"
+        "</vehicle_state>";
     ASSERT_TRUE(read_state(v.f.vehicle, e_archive_mode::xml, span_of(text)));
     EXPECT_FLOAT_EQ(v.f.vehicle.engine_islands.at(0)->rps, 4.5f);
     EXPECT_EQ(v.f.vehicle.engine_islands.at(0)->fire, 2);
@@ -382,7 +388,8 @@ TEST(VehicleState, XmlWithoutALayoutReadsAsBefore)
 TEST(VehicleState, NotANumberIslandValuesReadAsZero)
 {
     state_vehicle v;
-    const std::string text = "<vehicle_state><p_island_0 force=\"nan\" cam_rotation=\"inf\"/></vehicle_state>";
+    const std::string text =
+        "<vehicle_state><p_island_0 force=\"nan\" cam_rotation=\"inf\"/></vehicle_state>";
     ASSERT_TRUE(read_state(v.f.vehicle, e_archive_mode::xml, span_of(text)));
     EXPECT_FLOAT_EQ(v.f.vehicle.piston_islands.at(0)->force, 0.0f);
     EXPECT_FLOAT_EQ(v.f.vehicle.piston_islands.at(0)->cam_rotation, 0.0f);
