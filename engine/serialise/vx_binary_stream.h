@@ -145,6 +145,9 @@ public:
     // empty, reads nothing more and marks the stream overrun: the length never sizes memory
     // beyond the input.
     void serialise_bytes(vx_array<std::uint8_t>& value);
+    // `n` bytes as they are, without a length; reading takes them only when `n` are left (else
+    // the stream is marked overrun). False when they did not fit.
+    bool serialise_raw(void* data, std::uint32_t n) { return transfer(data, n); }
     // 128 raw bytes.
     void serialise_mat4d(vx_mat4d& value) { serialise_value(value); }
     // Six floats: min x, y, z, then max x, y, z (narrowed from double). Reading stores the box

@@ -116,7 +116,12 @@ void c_game_data::serialise(vx_archive& archive, vx_xml_node* node)
     archive.serialise_string_list(node, "active_playlists", "playlist_name", active_playlists);
     archive.serialise_string_list(node, "unlocked_components", "component_name", unlocked_components);
     archive.serialise_u32_list(node, "unlocked_research", "r", unlocked_research);
-    serialise_int(archive, node, "currency", currency);
+    std::int32_t currency_value = currency;
+    serialise_int(archive, node, "currency", currency_value);
+    if (!archive.is_writing())
+    {
+        currency = currency_value;
+    }
     serialise_int(archive, node, "research_points", research_points, 5);
     archive.serialise_string_list(node, "missions", "mission", missions);
     archive.serialise_bool(node, "is_create_character", is_create_character, false);

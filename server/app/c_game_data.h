@@ -6,6 +6,7 @@
 // process-wide game settings and difficulty settings.
 
 #include "engine/core/math/vx_vec.h"
+#include "engine/core/vx_atomic_i32.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/formats/c_character_visual_data.h"
@@ -45,7 +46,9 @@ public:
     // Component definition names, lower case.
     vx_ring_array<vx_string> unlocked_components;
     vx_ring_array<std::uint32_t> unlocked_research;
-    std::int32_t currency = 0;
+    // Changed by the tick thread and by the vehicle load on its worker: every writer changes it in
+    // one atomic step (the load through vehicle_atomic_currency_account).
+    vx_atomic_i32 currency = 0;
     std::int32_t research_points = 5;
     vx_ring_array<vx_string> missions;
     vx_string rogue_mode_save;

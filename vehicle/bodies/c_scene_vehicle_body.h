@@ -25,6 +25,7 @@
 #include "engine/core/vx_string.h"
 #include "engine/core/vx_worker_thread.h"
 #include "vehicle/bodies/c_vehicle_body_fires.h"
+#include "vehicle/bodies/c_vehicle_machine_islands.h"
 #include "vehicle/bodies/c_vehicle_motion_state.h"
 #include "vehicle/bodies/c_vehicle_voxel.h"
 #include "vehicle/bodies/vehicle_body_breach.h"
@@ -167,7 +168,8 @@ public:
     vx_physics_scene_object* physics_object = nullptr;
     vx_vec3 centre_of_mass;
     float mass = 0.0f;
-    float gravity = 10.0f;
+    // The mass before balancing over the balanced mass, times 10.
+    float mass_ratio = 10.0f;
     c_vehicle_compartment_set compartments;
     c_vehicle_body_fires fires;
     // Hull openings and custom door panels, rebuilt by build_door_openings.
@@ -176,6 +178,8 @@ public:
     vx_ring_array<const void*> ladder_segments;
     vx_ring_array<vx_ring_array<c_scene_vehicle_component_base*>> wheel_groups;
     vx_ring_array<vehicle_train_group_state> train_groups;
+    // Made by the train island build.
+    vx_ring_array<vx_owned_ptr<c_vehicle_train_island>> train_islands;
     std::array<vx_string, 2> door_open_sounds;
     // 10 after a collision effect, lowered by 1 each tick down to 0.
     std::int32_t collision_cooldown = 0;

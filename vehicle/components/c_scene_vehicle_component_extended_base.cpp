@@ -278,6 +278,23 @@ void c_scene_vehicle_component_extended_base::serialise_logic_slots(std::uint32_
     }
 }
 
+void c_scene_vehicle_component_extended_base::set_definition(c_component_definition* new_definition)
+{
+    c_scene_vehicle_component_dynamic_base::set_definition(new_definition);
+    couplings.destroy();
+    coupling_entries.clear();
+    if (definition == nullptr)
+    {
+        return;
+    }
+    for (c_definition_coupling& coupling : definition->couplings)
+    {
+        vehicle_component_coupling& entry = coupling_entries.emplace_back();
+        entry.definition = &coupling;
+        couplings.push_back(&entry);
+    }
+}
+
 void c_scene_vehicle_component_extended_base::bind_ports()
 {
     stand_in_ports.build(definition);

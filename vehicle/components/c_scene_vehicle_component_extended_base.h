@@ -1,8 +1,8 @@
 #pragma once
 // c_scene_vehicle_component_extended_base: a dynamic component with ports and couplings. It owns
 // the six port lists and the coupling list (not what they point at: ports are members of the
-// concrete class, coupling entries are owned by the class that builds them) and answers the port
-// and coupling slots from them.
+// concrete class) and answers the port and coupling slots from them. Until a class builds its own,
+// the coupling list holds one entry per definition coupling, made when the definition is set.
 
 #include "engine/core/vx_ring_array.h"
 #include "vehicle/components/c_component_slot_lists.h"
@@ -12,6 +12,7 @@
 #include "vehicle/components/vehicle_component_coupling.h"
 
 #include <cstdint>
+#include <deque>
 
 class c_scene_vehicle_component_extended_base : public c_scene_vehicle_component_dynamic_base
 {
@@ -39,6 +40,8 @@ public:
     // the ports. A binary count above the component's own ports marks the stream failed (port
     // records differ in size, so the rest cannot be placed). Then the kept keys.
     void serialise(std::uint32_t flags, vx_archive& archive, vx_xml_node* element) override;
+    // Also makes one unpaired coupling entry per definition coupling (none without a definition).
+    void set_definition(c_component_definition* new_definition) override;
     // Until a class declares its own ports: the stand-in ports of the definition's nodes.
     void bind_ports() override;
     void register_ports() override;
@@ -69,6 +72,8 @@ public:
     c_component_slot_lists slot_lists;
     vx_ring_array<vehicle_component_coupling*> couplings;
     c_component_stand_in_ports stand_in_ports;
+    // The entries `couplings` points at; a deque keeps them in place.
+    std::deque<vehicle_component_coupling> coupling_entries;
 
 private:
     void serialise_logic_slots(std::uint32_t flags, vx_archive& archive, vx_xml_node* element);

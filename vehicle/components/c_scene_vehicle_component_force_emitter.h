@@ -1,6 +1,6 @@
 #pragma once
-// c_scene_vehicle_component_force_emitter: the force emitter component (type 2). Only its type and cast so
-// far.
+// c_scene_vehicle_component_force_emitter: the force emitter component (type 2). Its type, cast and separate
+// mass so far.
 
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
 
@@ -8,5 +8,14 @@ class c_scene_vehicle_component_force_emitter : public c_scene_vehicle_component
 {
 public:
     [[nodiscard]] e_vehicle_component_type get_type() const override;
+    // Simulated apart from its body: true.
+    [[nodiscard]] bool has_sub_body() const override;
+    // The separate mass, first reset to 10.0.
+    [[nodiscard]] float* get_sub_body_mass() override;
+    // The mass ratio the balancing leaves.
+    [[nodiscard]] float* get_sub_body_gravity() override;
+
+    float separate_mass = 0.0f;
+    float separate_mass_ratio = 10.0f;
     [[nodiscard]] c_scene_vehicle_component_force_emitter* as_force_emitter() override;
 };

@@ -21,4 +21,6 @@ public:
 
     // A turret ring: the opening the body build made for it; valid until the next build.
     c_vehicle_opening_rect* opening = nullptr;
+    // Held by a second part: its first part (not owned); null until paired.
+    c_scene_vehicle_component_base* primary_component = nullptr;
 };

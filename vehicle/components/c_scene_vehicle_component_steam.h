@@ -13,6 +13,10 @@
 #include "vehicle/components/c_vehicle_torque_slot.h"
 #include "vehicle/geometry/c_fluid_contents.h"
 
+class c_vehicle_ore_island;
+class c_vehicle_piston_island;
+class c_vehicle_train_island;
+
 #include <array>
 #include <cstdint>
 
@@ -54,4 +58,9 @@ public:
     sound_source whistle_sound;
     vx_string status_text;
     std::array<float, 4> runtime_values{};
+    // Machine islands (not owned): the ore and piston islands of the vehicle, the train island of
+    // the body this part feeds; null until the island builds reach the part.
+    c_vehicle_ore_island* ore_island = nullptr;
+    c_vehicle_piston_island* piston_island = nullptr;
+    c_vehicle_train_island* fed_train_island = nullptr;
 };

@@ -1,11 +1,24 @@
 #pragma once
-// c_scene_vehicle_component_weapon: the weapon component (type 44). Only its type and cast so far.
+// c_scene_vehicle_component_weapon: the weapon component (type 44). Its type, cast and the ammunition
+// fields the vehicle load fills so far.
 
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
+
+#include <array>
+#include <cstdint>
 
 class c_scene_vehicle_component_weapon : public c_scene_vehicle_component_extended_base
 {
 public:
     [[nodiscard]] e_vehicle_component_type get_type() const override;
     [[nodiscard]] c_scene_vehicle_component_weapon* as_weapon() override;
+
+    std::int32_t property_ammo_type = 0;
+    std::int32_t property_ammo_damage = 0;
+    std::int32_t ammo_type = 0;
+    std::uint32_t ammo_loaded = 0;
+    // Rounds by ammunition kind.
+    std::array<std::uint32_t, 5> ammo_stores{};
+    // The vehicle's shared weapon counters (not owned), handed over at load for types 2 and 6.
+    std::array<std::uint32_t, 8>* weapon_counters = nullptr;
 };

@@ -1,5 +1,5 @@
 #pragma once
-// c_scene_vehicle_component_wheel: the wheel component (type 4). Only its type so far.
+// c_scene_vehicle_component_wheel: the wheel component (type 4). Its type and separate mass so far.
 
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
 
@@ -7,4 +7,13 @@ class c_scene_vehicle_component_wheel : public c_scene_vehicle_component_extende
 {
 public:
     [[nodiscard]] e_vehicle_component_type get_type() const override;
+    // Simulated apart from its body: true.
+    [[nodiscard]] bool has_sub_body() const override;
+    // The separate mass, first reset to definition mass.
+    [[nodiscard]] float* get_sub_body_mass() override;
+    // The mass ratio the balancing leaves.
+    [[nodiscard]] float* get_sub_body_gravity() override;
+
+    float separate_mass = 0.0f;
+    float separate_mass_ratio = 10.0f;
 };

@@ -13,6 +13,7 @@
 
 class c_scene_vehicle_component_base;
 class c_vehicle_logic_slot;
+class c_vehicle_slot_base;
 
 class c_vehicle_logic_node_link
 {
@@ -26,6 +27,9 @@ public:
     // Found by the wiring, not stored.
     c_vehicle_logic_slot* port_0 = nullptr;
     c_vehicle_logic_slot* port_1 = nullptr;
+    // The electric or rope ports the network linking found at the two ends, not stored.
+    c_vehicle_slot_base* network_port_0 = nullptr;
+    c_vehicle_slot_base* network_port_1 = nullptr;
 };
 
 // What the wiring asks of the vehicle.

@@ -11,15 +11,20 @@
 // Binary reading is bounded by the input: every list entry is read only while bytes are left, an
 // entry cut short is dropped and marks `load_failed`, and no count sizes memory beforehand.
 
+#include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
+#include "engine/core/vx_array.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/vx_archive.h"
 #include "engine/serialise/vx_serialise_context.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
+#include "vehicle/bodies/c_vehicle_machine_islands.h"
 #include "vehicle/components/c_vehicle_logic_node_link.h"
+#include "vehicle/file/c_vehicle_network_set.h"
 
+#include <array>
 #include <cstdint>
 
 class vx_log_output;
@@ -59,7 +64,31 @@ public:
                    vx_log_output* log = nullptr);
 
     vx_ring_array<vx_owned_ptr<c_scene_vehicle_body>> bodies;
+    // One group number per body: bodies joined through multibody parts share one (group_bodies).
+    vx_array<std::uint32_t> body_group_index;
+    // The balanced mass of each body's group (balance_body_masses); 1 after grouping.
+    vx_array<float> body_group_factor;
+    std::uint32_t body_group_count = 0;
     vx_ring_array<c_vehicle_logic_node_link> logic_node_links;
+    // Networks and machine islands, built by the load over the components; declared before the
+    // island lists the networks do not point into.
+    c_vehicle_network_set networks;
+    vx_ring_array<vx_owned_ptr<c_vehicle_engine_island>> engine_islands;
+    vx_ring_array<vx_owned_ptr<c_vehicle_coolant_island>> coolant_islands;
+    vx_ring_array<vx_owned_ptr<c_vehicle_ore_island>> ore_islands;
+    vx_ring_array<vx_owned_ptr<c_vehicle_piston_island>> piston_islands;
+    // Shared by the weapons of types 2 and 6.
+    std::array<std::uint32_t, 8> weapon_counters{};
+    vx_ring_array<vx_owned_ptr<c_vehicle_rocket_fuel_island>> rocket_fuel_islands;
+    // The vehicle's id in the world (0 until the container sets it).
+    std::uint32_t vehicle_id = 0;
+    vx_mat4d transform;
+    // Set by balance_body_masses.
+    float heaviest_body_mass = 0.0f;
+    std::uint32_t heaviest_body_index = 0;
+    float total_mass = 0.0f;
+    // Some dynamic component keeps its body awake.
+    bool has_no_sleep_component = false;
     std::uint32_t bodies_id = 0;
     bool is_static = false;
     std::uint32_t data_version = vehicle_data_version;

@@ -59,7 +59,7 @@ TEST(SceneVehicleBody, NewBodyHasItsStartValues)
     EXPECT_EQ(body.local_transform, vx_mat4());
     EXPECT_EQ(body.initial_local_transform, vx_mat4());
     EXPECT_EQ(body.previous_local_transform, vx_mat4());
-    EXPECT_FLOAT_EQ(body.gravity, 10.0f);
+    EXPECT_FLOAT_EQ(body.mass_ratio, 10.0f);
     EXPECT_FLOAT_EQ(body.host_water_level, -1000.0f);
     EXPECT_EQ(body.host_compartment, nullptr);
     EXPECT_EQ(body.physics_object, nullptr);

@@ -70,19 +70,35 @@ component_definition_builder& component_definition_builder::logic_node(const vx_
                                                                        e_logic_node_type type,
                                                                        std::int32_t face, const char* label)
 {
+    add_logic_node(m_definition, position, mode, type, face, label);
+    return *this;
+}
+
+void component_definition_builder::add_logic_node(c_component_definition& definition,
+                                                  const vx_vec3i& position, e_logic_node_mode mode,
+                                                  e_logic_node_type type, std::int32_t face,
+                                                  const char* label)
+{
     c_definition_logic_node node;
     node.position = position;
     node.orientation = face;
     node.mode = mode;
     node.type = type;
     node.label = vx_string(label);
-    m_definition.logic_nodes.push_back(std::move(node));
-    return *this;
+    definition.logic_nodes.push_back(std::move(node));
 }
 
 component_definition_builder&
 component_definition_builder::coupling(const vx_vec3i& position, std::int32_t face, const char* coupling_type,
                                        const char* coupling_name, std::int32_t gender)
+{
+    add_coupling(m_definition, position, face, coupling_type, coupling_name, gender);
+    return *this;
+}
+
+void component_definition_builder::add_coupling(c_component_definition& definition, const vx_vec3i& position,
+                                                std::int32_t face, const char* coupling_type,
+                                                const char* coupling_name, std::int32_t gender)
 {
     c_definition_coupling coupling;
     coupling.position = position;
@@ -90,6 +106,5 @@ component_definition_builder::coupling(const vx_vec3i& position, std::int32_t fa
     coupling.coupling_type = vx_string(coupling_type);
     coupling.coupling_name = vx_string(coupling_name);
     coupling.coupling_gender = gender;
-    m_definition.couplings.push_back(std::move(coupling));
-    return *this;
+    definition.couplings.push_back(std::move(coupling));
 }

@@ -27,6 +27,13 @@ public:
                                            const char* coupling_type, const char* coupling_name,
                                            std::int32_t gender = 0);
 
+    // Append a logic node or a coupling to a definition that exists already.
+    static void add_logic_node(c_component_definition& definition, const vx_vec3i& position,
+                               e_logic_node_mode mode, e_logic_node_type type, std::int32_t face = 0,
+                               const char* label = "");
+    static void add_coupling(c_component_definition& definition, const vx_vec3i& position, std::int32_t face,
+                             const char* coupling_type, const char* coupling_name, std::int32_t gender = 0);
+
     // The definition built so far; the builder keeps it.
     [[nodiscard]] c_component_definition& get() { return m_definition; }
     // Hands the definition over.

@@ -3,10 +3,15 @@
 // the binary form.
 
 #include "effects_audio/sound_bank/c_sound_bank.h"
+#include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_log_output.h"
 #include "game/definitions/c_component_definition_library.h"
 #include "game/definitions/text_table.h"
+#include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/file/c_vehicle_record.h"
+#include "vehicle/file/vehicle_state.h"
+
+#include "load_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +133,106 @@ TEST(RomVehicleFiles, LoadQuietlyAndWriteBackTheSameTree)
         }
     }
     EXPECT_GT(files, 0u);
+}
+
+// The three-body rig through the load steps: three groups, its electric wire across two of them
+// left out, its state round trips in both forms and is refused by another vehicle.
+class RomVehicleLoadSteps : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const std::string rom = std::string(MV_SOURCE_DIR) + "/" + definition_folder_path;
+        text_table_fill(file_lock, vx_string(rom.c_str()));
+        library.load_all(file_lock, nullptr, {}, bank, &log, vx_string(rom.c_str()));
+        ASSERT_EQ(log.lines, "");
+    }
+
+    void load(const char* name, c_vehicle_record& vehicle)
+    {
+        const std::string text = read_file(std::filesystem::path(MV_SOURCE_DIR) / "rom/data/debris" / name);
+        vx_archive archive(e_archive_mode::xml, false);
+        ASSERT_TRUE(archive.load_input(
+            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
+        serialise_child_vehicle({&library, nullptr, 1}, archive, archive.root(), vehicle, &log);
+        ASSERT_FALSE(vehicle.load_failed);
+        name_count_list tally;
+        run_load_steps(vehicle, tally);
+        EXPECT_TRUE(tally.entries.empty());
+    }
+
+    vx_array<std::uint8_t> state_of(c_vehicle_record& vehicle, e_archive_mode mode)
+    {
+        vx_archive archive(mode, true);
+        EXPECT_TRUE(serialise_vehicle_state(vehicle, {&library, nullptr, 6}, archive, archive.root()));
+        vx_array<std::uint8_t> bytes;
+        EXPECT_TRUE(archive.copy_output(bytes));
+        return bytes;
+    }
+
+    bool read_state(c_vehicle_record& vehicle, e_archive_mode mode, const vx_array<std::uint8_t>& bytes)
+    {
+        vx_archive archive(mode, false);
+        EXPECT_TRUE(archive.load_input(bytes));
+        rate_limited_log limited(log);
+        return serialise_vehicle_state(vehicle, {&library, nullptr, 6}, archive, archive.root(), &limited);
+    }
+
+    vx_fair_mutex file_lock;
+    c_sound_bank bank;
+    text_log log;
+    c_component_definition_library library;
+};
+
+TEST_F(RomVehicleLoadSteps, TheThreeBodyRigHasThreeGroupsAndKeepsItsWires)
+{
+    c_vehicle_record rig;
+    load("three_body_rig.xml", rig);
+
+    EXPECT_EQ(rig.body_group_count, 3u);
+    ASSERT_EQ(rig.body_group_index.size(), 3u);
+    for (std::uint32_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(rig.body_group_index.at(i), i);
+        EXPECT_FLOAT_EQ(rig.bodies.at(i)->mass_ratio, 10.0f);
+    }
+    // Both wires end on nodes; the electric one joins bodies of two groups and makes no network.
+    EXPECT_EQ(rig.logic_node_links.size(), 2u);
+    EXPECT_EQ(rig.networks.electric_networks.size(), 0u);
+    EXPECT_GT(rig.total_mass, 0.0f);
+}
+
+TEST_F(RomVehicleLoadSteps, TheRigsStateRoundTripsAndAnotherVehicleRefusesIt)
+{
+    for (e_archive_mode mode : {e_archive_mode::xml, e_archive_mode::binary})
+    {
+        c_vehicle_record rig;
+        load("three_body_rig.xml", rig);
+        rig.transform.set_translation({10.0, 20.0, 30.0});
+        rig.bodies.at(2)->local_transform.set_translation({0.0f, -0.5f, 1.0f});
+        rig.bodies.at(1)->components.at(1)->damage = 7;
+        const vx_array<std::uint8_t> bytes = state_of(rig, mode);
+
+        c_vehicle_record copy;
+        load("three_body_rig.xml", copy);
+        ASSERT_TRUE(read_state(copy, mode, bytes));
+        EXPECT_EQ(copy.transform, rig.transform);
+        EXPECT_EQ(copy.bodies.at(2)->local_transform, rig.bodies.at(2)->local_transform);
+        EXPECT_EQ(copy.bodies.at(1)->components.at(1)->damage, 7u);
+        EXPECT_EQ(state_of(copy, mode).size(), bytes.size());
+    }
+
+    c_vehicle_record rig;
+    load("three_body_rig.xml", rig);
+    const vx_array<std::uint8_t> bytes = state_of(rig, e_archive_mode::binary);
+    c_vehicle_record buoy;
+    load("buoy.xml", buoy);
+    buoy.vehicle_id = 5;
+    buoy.transform.set_translation({1.0, 2.0, 3.0});
+    const vx_mat4d before = buoy.transform;
+    EXPECT_FALSE(read_state(buoy, e_archive_mode::binary, bytes));
+    EXPECT_EQ(buoy.transform, before);
+    EXPECT_NE(log.lines.find("vehicle 5: state refused"), std::string::npos) << log.lines;
 }
 
 } // namespace

@@ -1,0 +1,350 @@
+// Couplings between a body's components and the machine islands built over them.
+
+#include "fixture_vehicle.h"
+
+#include "engine/core/tests/case_name.h"
+#include "vehicle/bodies/vehicle_body_couplings.h"
+#include "vehicle/components/c_scene_vehicle_component_modular_engine.h"
+#include "vehicle/components/c_scene_vehicle_component_steam.h"
+#include "vehicle/components/c_scene_vehicle_component_train.h"
+#include "vehicle/components/vehicle_component_coupling.h"
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr std::int32_t face_px = 0;
+constexpr std::int32_t face_nx = 1;
+constexpr std::int32_t face_py = 2;
+constexpr std::int32_t face_ny = 3;
+
+struct coupling_side
+{
+    const char* type = "crankshaft";
+    std::int32_t gender = 0;
+    bool alignment_required = false;
+    std::int32_t alignment = face_py;
+    bool bipolar = false;
+    std::uint8_t mirror = 0;
+};
+
+struct pairing_case
+{
+    const char* name;
+    coupling_side a;
+    coupling_side b;
+    bool pairs;
+};
+
+void PrintTo(const pairing_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class CouplingPairing : public testing::TestWithParam<pairing_case>
+{
+};
+
+// Part A at x = 0 faces +x; part B at x = 1 faces -x (or +x mirrored in x).
+TEST_P(CouplingPairing, FacingCouplingsPairAsTheirDefinitionsAllow)
+{
+    const pairing_case& c = GetParam();
+    fixture_vehicle f;
+    auto define = [&](const coupling_side& side, std::int32_t face)
+    {
+        c_component_definition& definition = f.define(e_vehicle_component_type::modular_engine);
+        definition.mirror_flags = side.mirror;
+        component_definition_builder::add_coupling(definition, {}, face, side.type, "", side.gender);
+        c_definition_coupling& coupling = definition.couplings.back();
+        coupling.alignment_required = side.alignment_required;
+        coupling.alignment = side.alignment;
+        coupling.allow_bipolar_alignment = side.bipolar;
+        return &definition;
+    };
+    c_component_definition* da = define(c.a, face_px);
+    c_component_definition* db = define(c.b, c.b.mirror != 0 ? face_px : face_nx);
+    auto& a = f.place<c_scene_vehicle_component_modular_engine>(0, *da, {0, 0, 0});
+    auto& b = f.place<c_scene_vehicle_component_modular_engine>(0, *db, {1, 0, 0});
+
+    pair_couplings(f.body(0));
+
+    vehicle_component_coupling& qa = *a.get_coupling(0);
+    vehicle_component_coupling& qb = *b.get_coupling(0);
+    if (c.pairs)
+    {
+        EXPECT_EQ(qa.linked_component, &b);
+        EXPECT_EQ(qa.partner, &qb);
+        EXPECT_EQ(qb.linked_component, &a);
+        EXPECT_EQ(qb.partner, &qa);
+    }
+    else
+    {
+        EXPECT_EQ(qa.linked_component, nullptr);
+        EXPECT_EQ(qb.linked_component, nullptr);
+        EXPECT_EQ(qa.partner, nullptr);
+    }
+}
+
+const pairing_case k_pairing_cases[] = {
+    {"Genders11", {.gender = 1}, {.gender = 1}, false},
+    {"Genders12", {.gender = 1}, {.gender = 2}, true},
+    {"Genders02", {.gender = 0}, {.gender = 2}, true},
+    {"Genders22", {.gender = 2}, {.gender = 2}, false},
+    {"OtherType", {.type = "crankshaft"}, {.type = "belt"}, false},
+    {"TypePrefixIsNotTheType", {.type = "crankshaft"}, {.type = "crankshaft_3"}, false},
+    {"AlignedOneSideNoBipolar", {.alignment_required = true}, {}, false},
+    {"AlignedOneSideBipolar", {.alignment_required = true, .bipolar = true}, {}, false},
+    {"AlignedBothEqual", {.alignment_required = true}, {.alignment_required = true}, true},
+    {"AlignedBothOppositeNoBipolar",
+     {.alignment_required = true, .alignment = face_py},
+     {.alignment_required = true, .alignment = face_ny},
+     false},
+    {"AlignedBothOppositeBipolar",
+     {.alignment_required = true, .alignment = face_py},
+     {.alignment_required = true, .alignment = face_ny, .bipolar = true},
+     true},
+    {"MirroredPartnerFacesBack", {}, {.mirror = 1}, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CouplingPairing, testing::ValuesIn(k_pairing_cases),
+                         [](const testing::TestParamInfo<pairing_case>& info)
+                         { return std::string(info.param.name); });
+
+// A line of one-voxel parts along x: each gets couplings toward its neighbours.
+struct line_part
+{
+    e_vehicle_component_type type;
+    std::int32_t module_type = 0;
+    // Couplings toward +x and -x, by type name.
+    std::vector<const char*> to_next;
+    std::vector<const char*> to_previous;
+};
+
+std::vector<c_scene_vehicle_component_base*> build_line(fixture_vehicle& f,
+                                                        const std::vector<line_part>& parts)
+{
+    std::vector<c_scene_vehicle_component_base*> placed;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+    {
+        c_component_definition& definition = f.define(parts[i].type, {{0, 0, 0}, {0, 1, 0}});
+        definition.engine_module_type = parts[i].module_type;
+        definition.steam_component_type = parts[i].module_type;
+        definition.engine_max_force = 100.0f;
+        definition.engine_frictionless_force = 7.0f;
+        for (const char* type : parts[i].to_next)
+        {
+            component_definition_builder::add_coupling(definition, {}, face_px, type, "");
+        }
+        for (const char* type : parts[i].to_previous)
+        {
+            component_definition_builder::add_coupling(definition, {}, face_nx, type, "");
+        }
+        placed.push_back(&f.place(0, definition, {static_cast<std::int32_t>(i), 0, 0}));
+    }
+    pair_couplings(f.body(0));
+    return placed;
+}
+
+TEST(MachineIslands, OneCylinderIsAnEngineIslandCentredOnItsPosition)
+{
+    fixture_vehicle f;
+    c_component_definition& definition = f.define(e_vehicle_component_type::modular_engine);
+    definition.engine_module_type = 0;
+    definition.engine_max_force = 250.0f;
+    definition.engine_frictionless_force = 3.0f;
+    auto& part = f.place<c_scene_vehicle_component_modular_engine>(0, definition, {4, 8, 12});
+
+    build_modular_engine_islands(f.body(0), f.vehicle.engine_islands, f.vehicle.coolant_islands);
+
+    ASSERT_EQ(f.vehicle.engine_islands.size(), 1u);
+    EXPECT_EQ(f.vehicle.coolant_islands.size(), 0u);
+    const c_vehicle_engine_island& island = *f.vehicle.engine_islands.at(0);
+    EXPECT_EQ(part.engine_island, &island);
+    EXPECT_EQ(island.part_count, 1u);
+    EXPECT_DOUBLE_EQ(island.centre[0], 1.0);
+    EXPECT_DOUBLE_EQ(island.centre[1], 2.0);
+    EXPECT_DOUBLE_EQ(island.centre[2], 3.0);
+    EXPECT_FLOAT_EQ(island.force_sum, 251.0f);
+    EXPECT_FLOAT_EQ(island.frictionless_force_sum, 3.0f);
+    EXPECT_EQ(island.body, &f.body(0));
+}
+
+TEST(MachineIslands, TwoManifoldPartsFormOneCoolantIsland)
+{
+    fixture_vehicle f;
+    const auto parts = build_line(f, {{e_vehicle_component_type::modular_engine, 1, {"manifold"}, {}},
+                                      {e_vehicle_component_type::modular_engine, 8, {}, {"manifold"}}});
+
+    build_modular_engine_islands(f.body(0), f.vehicle.engine_islands, f.vehicle.coolant_islands);
+
+    ASSERT_EQ(f.vehicle.coolant_islands.size(), 1u);
+    const c_vehicle_coolant_island& island = *f.vehicle.coolant_islands.at(0);
+    EXPECT_EQ(parts[0]->as_modular_engine()->coolant_island, &island);
+    EXPECT_EQ(parts[1]->as_modular_engine()->coolant_island, &island);
+    EXPECT_EQ(island.part_count, 2u);
+    EXPECT_EQ(island.parts_8.size(), 1u);
+    // 1 + 40 x two voxels of the cooled part.
+    EXPECT_FLOAT_EQ(island.capacity, 81.0f);
+    EXPECT_FLOAT_EQ(island.coolant.volumes[0], 1.0f + 0.81f);
+    EXPECT_FLOAT_EQ(island.coolant.vol_total, 1.81f);
+    EXPECT_FLOAT_EQ(island.coolant.temp, 20.0f);
+    EXPECT_FLOAT_EQ(island.temp, 20.0f);
+    EXPECT_DOUBLE_EQ(island.centre[0], 0.125);
+    // No part starts an engine island.
+    EXPECT_EQ(f.vehicle.engine_islands.size(), 0u);
+}
+
+TEST(MachineIslands, AnEngineIslandListsEachOfItsCoolantIslandsOnce)
+{
+    fixture_vehicle f;
+    // P (type 0) - X (type 1) = Z (type 1) - Y (type 1): crankshafts along the line, a manifold
+    // between X and Z only.
+    const auto parts = build_line(
+        f, {{e_vehicle_component_type::modular_engine, 0, {"crankshaft"}, {}},
+            {e_vehicle_component_type::modular_engine, 1, {"crankshaft", "manifold"}, {"crankshaft"}},
+            {e_vehicle_component_type::modular_engine, 1, {"crankshaft"}, {"crankshaft", "manifold"}},
+            {e_vehicle_component_type::modular_engine, 1, {}, {"crankshaft"}}});
+
+    build_modular_engine_islands(f.body(0), f.vehicle.engine_islands, f.vehicle.coolant_islands);
+
+    ASSERT_EQ(f.vehicle.coolant_islands.size(), 2u);
+    ASSERT_EQ(f.vehicle.engine_islands.size(), 1u);
+    c_vehicle_coolant_island* xz = f.vehicle.coolant_islands.at(0).get();
+    c_vehicle_coolant_island* y = f.vehicle.coolant_islands.at(1).get();
+    EXPECT_EQ(xz->part_count, 2u);
+    EXPECT_EQ(parts[3]->as_modular_engine()->coolant_island, y);
+    const c_vehicle_engine_island& engine = *f.vehicle.engine_islands.at(0);
+    EXPECT_EQ(engine.part_count, 4u);
+    EXPECT_EQ(engine.cooled_part_count, 3u);
+    ASSERT_EQ(engine.coolant_islands.size(), 2u);
+    EXPECT_EQ(engine.coolant_islands.at(0), xz);
+    EXPECT_EQ(engine.coolant_islands.at(1), y);
+    EXPECT_FLOAT_EQ(engine.force_sum, 1.0f + 4 * 100.0f);
+    EXPECT_DOUBLE_EQ(engine.centre[0], (0 + 1 + 2 + 3) * 0.25 / 4);
+}
+
+TEST(MachineIslands, ALoneTrainComponentLeadsItselfAndIsAnEnd)
+{
+    fixture_vehicle f;
+    auto& train =
+        f.place<c_scene_vehicle_component_train>(0, f.define(e_vehicle_component_type::train), {0, 0, 3});
+
+    build_train_islands(f.body(0));
+
+    ASSERT_EQ(f.body(0).train_islands.size(), 1u);
+    EXPECT_EQ(train.leader, &train);
+    EXPECT_EQ(train.end_flag, 1u);
+    EXPECT_EQ(train.train_island, f.body(0).train_islands.at(0).get());
+    EXPECT_EQ(f.body(0).train_islands.at(0)->member_count, 1u);
+    EXPECT_EQ(f.body(0).train_islands.at(0)->first_member, &train);
+
+    // A rebuild replaces the island and leaves no part pointing at the old one.
+    build_train_islands(f.body(0));
+    ASSERT_EQ(f.body(0).train_islands.size(), 1u);
+    EXPECT_EQ(train.train_island, f.body(0).train_islands.at(0).get());
+}
+
+TEST(MachineIslands, TrainCouplingsOfEqualNameJoinOneIslandAndFeedASteamPart)
+{
+    // Train - train - steam along x; the couplings carry the name "a" except the second train's
+    // toward the third part, which differs when `same_name` is false.
+    for (bool same_name : {true, false})
+    {
+        fixture_vehicle g;
+        c_component_definition& first = g.define(e_vehicle_component_type::train);
+        component_definition_builder::add_coupling(first, {}, face_px, "train", "a");
+        c_component_definition& second = g.define(e_vehicle_component_type::train);
+        component_definition_builder::add_coupling(second, {}, face_nx, "train", "a");
+        component_definition_builder::add_coupling(second, {}, face_px, "train", same_name ? "a" : "b");
+        c_component_definition& boiler = g.define(e_vehicle_component_type::steam);
+        component_definition_builder::add_coupling(boiler, {}, face_nx, "train", "a");
+        auto& t0 = g.place<c_scene_vehicle_component_train>(0, first, {0, 0, 0});
+        auto& t1b = g.place<c_scene_vehicle_component_train>(0, second, {1, 0, 0});
+        auto& steam = g.place<c_scene_vehicle_component_steam>(0, boiler, {2, 0, 0});
+        pair_couplings(g.body(0));
+        build_train_islands(g.body(0));
+        ASSERT_EQ(g.body(0).train_islands.size(), 1u);
+        EXPECT_EQ(t0.train_island, t1b.train_island);
+        EXPECT_EQ(g.body(0).train_islands.at(0)->member_count, 2u);
+        EXPECT_EQ(steam.fed_train_island, same_name ? t0.train_island : nullptr);
+    }
+}
+
+TEST(MachineIslands, ACoalCouplingGivesThePistonPartTheOreIslandToo)
+{
+    fixture_vehicle f;
+    const auto parts = build_line(f, {{e_vehicle_component_type::steam, 3, {"coal"}, {}},
+                                      {e_vehicle_component_type::steam, 4, {}, {"coal"}}});
+
+    build_steam_islands(f.body(0), f.vehicle.ore_islands, f.vehicle.piston_islands);
+
+    ASSERT_EQ(f.vehicle.ore_islands.size(), 1u);
+    ASSERT_EQ(f.vehicle.piston_islands.size(), 1u);
+    c_scene_vehicle_component_steam* piston = parts[0]->as_steam();
+    c_scene_vehicle_component_steam* hopper = parts[1]->as_steam();
+    EXPECT_EQ(piston->piston_island, f.vehicle.piston_islands.at(0).get());
+    EXPECT_EQ(piston->ore_island, f.vehicle.ore_islands.at(0).get());
+    EXPECT_EQ(hopper->ore_island, f.vehicle.ore_islands.at(0).get());
+    EXPECT_EQ(hopper->piston_island, nullptr);
+    EXPECT_EQ(f.vehicle.ore_islands.at(0)->capacity, 10u);
+}
+
+// A long chain of coupled parts: the gather must not use the thread's stack per part.
+struct chain_run
+{
+    std::vector<std::unique_ptr<c_scene_vehicle_component_base>>* parts;
+    c_scene_vehicle_body* body;
+    c_vehicle_engine_island* island;
+};
+
+void* gather_chain(void* argument)
+{
+    auto* run = static_cast<chain_run*>(argument);
+    c_vehicle_engine_island::gather(*run->body, run->parts->front()->as_modular_engine(), *run->island);
+    return nullptr;
+}
+
+TEST(MachineIslands, ALongCoupledChainGathersOnASmallStack)
+{
+    constexpr std::uint32_t count = 20000;
+    fixture_vehicle f;
+    c_component_definition& definition = f.define(e_vehicle_component_type::modular_engine);
+    component_definition_builder::add_coupling(definition, {}, face_nx, "crankshaft", "");
+    component_definition_builder::add_coupling(definition, {}, face_px, "crankshaft", "");
+    std::vector<std::unique_ptr<c_scene_vehicle_component_base>> parts;
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        parts.push_back(create_component(definition, {{}, &f.body(0)}, 1));
+    }
+    for (std::uint32_t i = 0; i + 1 < count; ++i)
+    {
+        vehicle_component_coupling& out = *parts[i]->as_dynamic_base()->get_coupling(1);
+        vehicle_component_coupling& in = *parts[i + 1]->as_dynamic_base()->get_coupling(0);
+        out.partner = &in;
+        out.linked_component = parts[i + 1].get();
+        in.partner = &out;
+        in.linked_component = parts[i].get();
+    }
+    c_vehicle_engine_island island;
+    chain_run run{&parts, &f.body(0), &island};
+
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 256 * 1024), 0);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attributes, gather_chain, &run), 0);
+    ASSERT_EQ(pthread_join(thread, nullptr), 0);
+    pthread_attr_destroy(&attributes);
+
+    EXPECT_EQ(island.part_count, count);
+    EXPECT_EQ(parts.back()->as_modular_engine()->engine_island, &island);
+}
+
+} // namespace

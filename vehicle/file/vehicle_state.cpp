@@ -1,0 +1,550 @@
+#include "vehicle/file/vehicle_state.h"
+
+#include "engine/core/rate_limited_log.h"
+#include "engine/physics/vx_physics_scene.h"
+#include "engine/serialise/formats/physics_object_state.h"
+#include "engine/serialise/xml_library.h"
+#include "game/definitions/c_component_definition.h"
+#include "vehicle/bodies/c_scene_vehicle_body.h"
+#include "vehicle/components/c_scene_vehicle_component_base.h"
+#include "vehicle/file/c_vehicle_record.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace
+{
+
+// The seven network and island lists in state order.
+enum e_state_list : std::uint32_t
+{
+    state_list_fluid,
+    state_list_torque,
+    state_list_engine,
+    state_list_coolant,
+    state_list_ore,
+    state_list_piston,
+    state_list_rocket,
+    state_list_count,
+};
+
+constexpr const char* state_list_prefix[state_list_count] = {
+    "f_island_", "t_island_", "e_island_", "m_island_", "c_island_", "p_island_", "r_island_"};
+
+std::uint32_t list_size(const c_vehicle_record& vehicle, std::uint32_t list)
+{
+    switch (list)
+    {
+    case state_list_fluid:
+        return vehicle.networks.fluid_networks.size();
+    case state_list_torque:
+        return vehicle.networks.torque_networks.size();
+    case state_list_engine:
+        return vehicle.engine_islands.size();
+    case state_list_coolant:
+        return vehicle.coolant_islands.size();
+    case state_list_ore:
+        return vehicle.ore_islands.size();
+    case state_list_piston:
+        return vehicle.piston_islands.size();
+    default:
+        return vehicle.rocket_fuel_islands.size();
+    }
+}
+
+// Until the compartment records land, bodies have none.
+std::uint32_t compartment_count(const c_scene_vehicle_body&)
+{
+    return 0;
+}
+
+void finite_or_zero(vx_archive& archive, float& value)
+{
+    if (!archive.is_writing() && !std::isfinite(value))
+    {
+        value = 0.0f;
+    }
+}
+
+void serialise_finite(vx_archive& archive, vx_xml_node* node, const char* name, float& value)
+{
+    archive.serialise_float(node, name, value, 0.0f);
+    finite_or_zero(archive, value);
+}
+
+// One network or island's content.
+void serialise_item(vx_archive& archive, vx_xml_node* node, c_vehicle_record& vehicle, std::uint32_t list,
+                    std::uint32_t index)
+{
+    switch (list)
+    {
+    case state_list_fluid:
+        archive.serialise_child(node, "volume", vehicle.networks.fluid_networks.at(index)->contents);
+        return;
+    case state_list_torque:
+        vehicle.networks.torque_networks.at(index)->serialise(archive, node);
+        return;
+    case state_list_engine:
+    {
+        c_vehicle_engine_island& island = *vehicle.engine_islands.at(index);
+        serialise_finite(archive, node, "rps", island.rps);
+        archive.serialise_s32(node, "fire", island.fire, 0);
+        serialise_finite(archive, node, "temp", island.temp);
+        return;
+    }
+    case state_list_coolant:
+    {
+        c_vehicle_coolant_island& island = *vehicle.coolant_islands.at(index);
+        serialise_finite(archive, node, "temp", island.temp);
+        archive.serialise_child(node, "coolant", island.coolant);
+        return;
+    }
+    case state_list_ore:
+    {
+        c_vehicle_ore_island& island = *vehicle.ore_islands.at(index);
+        for (std::uint32_t k = 0; k < island.amounts.size(); ++k)
+        {
+            archive.serialise_s32(node, ore_island_amount_names[k], island.amounts[k], 0);
+        }
+        return;
+    }
+    case state_list_piston:
+    {
+        c_vehicle_piston_island& island = *vehicle.piston_islands.at(index);
+        serialise_finite(archive, node, "cam_rotation", island.cam_rotation);
+        serialise_finite(archive, node, "rotations_per_second", island.rotations_per_second);
+        serialise_finite(archive, node, "force", island.force);
+        return;
+    }
+    default:
+    {
+        c_vehicle_rocket_fuel_island& island = *vehicle.rocket_fuel_islands.at(index);
+        serialise_finite(archive, node, "fuel_factor", island.fuel_factor);
+        archive.serialise_u32(node, "fuel_capacity", island.fuel_capacity, 0);
+        archive.serialise_u32(node, "fuel_burned", island.fuel_burned, 0);
+        return;
+    }
+    }
+}
+
+// Physics state through the scene's commands, or into the object's cached state without one.
+struct physics_state_target
+{
+    vx_physics_scene* scene;
+
+    void set_transform(vx_physics_scene_object* object, const vx_mat4d& transform)
+    {
+        scene != nullptr ? scene->set_transform(object, transform) : void(object->transform = transform);
+    }
+    void set_linear_velocity(vx_physics_scene_object* object, const vx_vec3& velocity)
+    {
+        scene != nullptr ? scene->set_linear_velocity(object, velocity)
+                         : void(object->linear_velocity = velocity);
+    }
+    void set_angular_velocity(vx_physics_scene_object* object, const vx_vec3& velocity)
+    {
+        scene != nullptr ? scene->set_angular_velocity(object, velocity)
+                         : void(object->angular_velocity = velocity);
+    }
+};
+
+// "<prefix><decimal>" with a plain decimal (no sign, no leading zero); false otherwise.
+bool parse_index(std::string_view name, std::string_view prefix, std::uint32_t& index)
+{
+    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix)
+    {
+        return false;
+    }
+    const std::string_view digits = name.substr(prefix.size());
+    if (digits.size() > 1 && digits.front() == '0')
+    {
+        return false;
+    }
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+    return error == std::errc() && end == digits.data() + digits.size();
+}
+
+std::string_view name_of(const vx_xml_node* node)
+{
+    return {node->name(), node->name_size()};
+}
+
+std::string indexed_name(const char* prefix, std::uint32_t index)
+{
+    return std::string(prefix) + std::to_string(index);
+}
+
+void log_line(rate_limited_log* log, const std::string& line)
+{
+    if (log != nullptr)
+    {
+        log->write("vehicle_state", line);
+    }
+}
+
+// ---- binary header --------------------------------------------------------------------------
+
+struct state_header
+{
+    std::uint32_t tag = vehicle_state_tag;
+    std::uint32_t lists[state_list_count] = {};
+    std::uint32_t body_count = 0;
+    struct body_entry
+    {
+        std::uint32_t compartments = 0;
+        std::uint32_t components = 0;
+        std::uint8_t has_physics = 0;
+    };
+    std::vector<body_entry> bodies;
+    std::uint32_t digest = 0;
+    std::uint32_t length = 0;
+};
+
+state_header header_of(const c_vehicle_record& vehicle)
+{
+    state_header header;
+    for (std::uint32_t list = 0; list < state_list_count; ++list)
+    {
+        header.lists[list] = list_size(vehicle, list);
+    }
+    header.body_count = vehicle.bodies.size();
+    for (const vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
+    {
+        header.bodies.push_back({compartment_count(*body), body->components.size(),
+                                 static_cast<std::uint8_t>(body->physics_object != nullptr ? 1 : 0)});
+    }
+    header.digest = vehicle_layout_digest(vehicle);
+    return header;
+}
+
+void write_header(vx_binary_stream& stream, state_header& header)
+{
+    stream.serialise_value(header.tag);
+    for (std::uint32_t& count : header.lists)
+    {
+        stream.serialise_value(count);
+    }
+    stream.serialise_value(header.body_count);
+    for (state_header::body_entry& body : header.bodies)
+    {
+        stream.serialise_value(body.compartments);
+        stream.serialise_value(body.components);
+        stream.serialise_value(body.has_physics);
+    }
+    stream.serialise_value(header.digest);
+    stream.serialise_value(header.length);
+}
+
+// Reads the header against the vehicle's, stopping at the first difference; empty when it fits.
+std::string check_header(vx_binary_stream& stream, const state_header& expected)
+{
+    const auto differs = [&](auto expected_value, const std::string& item) -> std::string
+    {
+        decltype(expected_value) value{};
+        stream.serialise_value(value);
+        if (stream.overrun())
+        {
+            return "input ends in the header at " + item;
+        }
+        if (value != expected_value)
+        {
+            return item + " is " + std::to_string(value) + ", the vehicle has " +
+                   std::to_string(expected_value);
+        }
+        return {};
+    };
+    std::string difference = differs(expected.tag, "tag");
+    for (std::uint32_t list = 0; difference.empty() && list < state_list_count; ++list)
+    {
+        difference = differs(expected.lists[list], std::string("count of ") + state_list_prefix[list]);
+    }
+    if (difference.empty())
+    {
+        difference = differs(expected.body_count, "body count");
+    }
+    for (std::uint32_t i = 0; difference.empty() && i < expected.bodies.size(); ++i)
+    {
+        const state_header::body_entry& body = expected.bodies[i];
+        difference = differs(body.compartments, "compartment count of body " + std::to_string(i));
+        if (difference.empty())
+        {
+            difference = differs(body.components, "component count of body " + std::to_string(i));
+        }
+        if (difference.empty())
+        {
+            difference = differs(body.has_physics, "physics object of body " + std::to_string(i));
+        }
+    }
+    if (difference.empty())
+    {
+        difference = differs(expected.digest, "layout digest");
+    }
+    if (difference.empty())
+    {
+        std::uint32_t length = 0;
+        stream.serialise_value(length);
+        if (stream.overrun())
+        {
+            difference = "input ends in the header at length";
+        }
+        else if (length != stream.bytes_left())
+        {
+            difference =
+                "length is " + std::to_string(length) + ", bytes left " + std::to_string(stream.bytes_left());
+        }
+    }
+    return difference;
+}
+
+// Everything after the binary header, or the XML content of "vehicle_state" (with `components`
+// false only the transforms and physics).
+void serialise_content(c_vehicle_record& vehicle, const vx_serialise_context& context, vx_archive& archive,
+                       vx_xml_node* node, bool components)
+{
+    if (context.test_flag(serialise_flag_physics_state))
+    {
+        archive.serialise_mat4d(node, "transform", vehicle.transform, vx_mat4d());
+    }
+    if (context.test_flag(serialise_flag_runtime_state) && components)
+    {
+        for (std::uint32_t list = 0; list < state_list_count; ++list)
+        {
+            const std::uint32_t count = list_size(vehicle, list);
+            for (std::uint32_t i = 0; i < count; ++i)
+            {
+                const std::string name = indexed_name(state_list_prefix[list], i);
+                archive.serialise_child(node, name.c_str(),
+                                        [&](vx_xml_node* element)
+                                        { serialise_item(archive, element, vehicle, list, i); });
+            }
+        }
+    }
+    for (std::uint32_t i = 0; i < vehicle.bodies.size(); ++i)
+    {
+        const std::string name = indexed_name("b_", i);
+        archive.serialise_child(
+            node, name.c_str(),
+            [&](vx_xml_node* element)
+            { serialise_body_state(*vehicle.bodies.at(i), context, archive, element, components); },
+            false);
+    }
+}
+
+// XML reading by one walk over the children: the first element of each name is read; names
+// with an index the vehicle lacks are counted.
+std::uint32_t read_xml_content(c_vehicle_record& vehicle, const vx_serialise_context& context,
+                               vx_archive& archive, vx_xml_node* node, bool components)
+{
+    std::uint32_t unknown = 0;
+    if (context.test_flag(serialise_flag_physics_state))
+    {
+        archive.serialise_mat4d(node, "transform", vehicle.transform, vx_mat4d());
+    }
+    std::vector<std::vector<bool>> seen(state_list_count);
+    for (std::uint32_t list = 0; list < state_list_count; ++list)
+    {
+        seen[list].assign(list_size(vehicle, list), false);
+    }
+    std::vector<bool> seen_bodies(vehicle.bodies.size(), false);
+    for (vx_xml_node* child = node->first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (child->type() != rapidxml::node_element)
+        {
+            continue;
+        }
+        const std::string_view name = name_of(child);
+        std::uint32_t index = 0;
+        if (parse_index(name, "b_", index))
+        {
+            if (index >= seen_bodies.size())
+            {
+                ++unknown;
+            }
+            else if (!seen_bodies[index])
+            {
+                seen_bodies[index] = true;
+                serialise_body_state(*vehicle.bodies.at(index), context, archive, child, components);
+            }
+            continue;
+        }
+        for (std::uint32_t list = 0; list < state_list_count; ++list)
+        {
+            if (!parse_index(name, state_list_prefix[list], index))
+            {
+                continue;
+            }
+            if (index >= seen[list].size())
+            {
+                ++unknown;
+            }
+            else if (!seen[list][index] && components && context.test_flag(serialise_flag_runtime_state))
+            {
+                seen[list][index] = true;
+                serialise_item(archive, child, vehicle, list, index);
+            }
+            break;
+        }
+    }
+    return unknown;
+}
+
+} // namespace
+
+std::uint32_t vehicle_layout_digest(const c_vehicle_record& vehicle)
+{
+    std::uint32_t hash = 2166136261u;
+    const auto mix = [&](std::uint8_t byte)
+    {
+        hash ^= byte;
+        hash *= 16777619u;
+    };
+    for (const vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
+    {
+        for (const vx_owned_ptr<c_scene_vehicle_component_base>& component : body->components)
+        {
+            const c_component_definition* definition = component->definition;
+            if (definition != nullptr)
+            {
+                for (char c : definition->file_name.view())
+                {
+                    mix(static_cast<std::uint8_t>(c));
+                }
+            }
+            // A separator, so that names cannot run into each other.
+            mix(0);
+            mix(definition != nullptr ? definition->mirror_flags : 0xFF);
+        }
+        mix(0xFE);
+    }
+    return hash;
+}
+
+void serialise_body_state(c_scene_vehicle_body& body, const vx_serialise_context& context,
+                          vx_archive& archive, vx_xml_node* node, bool components)
+{
+    if (context.test_flag(serialise_flag_physics_state))
+    {
+        archive.serialise_mat4(node, "local_transform", body.local_transform, vx_mat4());
+        if (body.physics_object != nullptr)
+        {
+            physics_state_target target{context.physics_scene};
+            serialise_object_state(target, archive, node, "physics", *body.physics_object);
+        }
+    }
+    if (!components)
+    {
+        return;
+    }
+    const std::uint32_t count = body.components.size();
+    if (archive.is_binary() || archive.is_writing())
+    {
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            const std::string name = indexed_name("c_", i);
+            c_scene_vehicle_component_base& component = *body.components.at(i);
+            archive.serialise_child(
+                node, name.c_str(),
+                [&](vx_xml_node* element) { component.serialise(context.flags, archive, element); }, false);
+        }
+        return;
+    }
+    std::vector<bool> seen(count, false);
+    for (vx_xml_node* child = node->first_node(); child != nullptr; child = child->next_sibling())
+    {
+        std::uint32_t index = 0;
+        if (child->type() == rapidxml::node_element && parse_index(name_of(child), "c_", index) &&
+            index < count && !seen[index])
+        {
+            seen[index] = true;
+            body.components.at(index)->serialise(context.flags, archive, child);
+        }
+    }
+}
+
+bool serialise_vehicle_state(c_vehicle_record& vehicle, const vx_serialise_context& context,
+                             vx_archive& archive, vx_xml_node* node, rate_limited_log* log)
+{
+    const std::string who = "vehicle " + std::to_string(vehicle.vehicle_id) + ": state refused: ";
+    if (archive.is_xml())
+    {
+        if (archive.is_writing())
+        {
+            vx_xml_node* element = archive.child_node(node, "vehicle_state");
+            std::uint32_t digest = vehicle_layout_digest(vehicle);
+            archive.serialise_u32(element, "layout", digest, 0);
+            serialise_content(vehicle, context, archive, element, true);
+            return true;
+        }
+        vx_xml_node* element = vx_xml_document::first_child(node, "vehicle_state");
+        if (element == nullptr)
+        {
+            return true;
+        }
+        std::uint32_t digest = 0;
+        archive.serialise_u32(element, "layout", digest, 0);
+        const bool fits = digest == 0 || digest == vehicle_layout_digest(vehicle);
+        if (!fits)
+        {
+            log_line(log, "vehicle " + std::to_string(vehicle.vehicle_id) +
+                              ": state written for another layout; only transforms and physics read");
+        }
+        if (read_xml_content(vehicle, context, archive, element, fits) != 0)
+        {
+            log_line(log, "vehicle " + std::to_string(vehicle.vehicle_id) +
+                              ": state elements naming parts the vehicle lacks were skipped");
+        }
+        return true;
+    }
+
+    vx_binary_stream& stream = *archive.get_stream();
+    state_header header = header_of(vehicle);
+    if (archive.is_writing())
+    {
+        vx_archive content(e_archive_mode::binary, true, stream.format());
+        serialise_content(vehicle, context, content, nullptr, true);
+        vx_array<std::uint8_t> bytes;
+        if (!content.copy_output(bytes))
+        {
+            stream.mark_overrun();
+            return false;
+        }
+        header.length = bytes.size();
+        write_header(stream, header);
+        stream.serialise_raw(bytes.data(), bytes.size());
+        return !stream.overrun();
+    }
+
+    const std::string difference = check_header(stream, header);
+    if (!difference.empty())
+    {
+        log_line(log, who + difference);
+        return false;
+    }
+    // What the vehicle holds now, to undo a read that goes wrong midway.
+    vx_archive saved(e_archive_mode::binary, true, stream.format());
+    serialise_content(vehicle, context, saved, nullptr, true);
+    vx_array<std::uint8_t> saved_bytes;
+    const bool can_undo = saved.copy_output(saved_bytes);
+
+    const std::uint32_t end = stream.position() + stream.bytes_left();
+    serialise_content(vehicle, context, archive, nullptr, true);
+    if (!stream.overrun() && stream.position() == end)
+    {
+        return true;
+    }
+    log_line(log, who + "the read ended at byte " + std::to_string(stream.position()) + " of " +
+                      std::to_string(end));
+    if (can_undo)
+    {
+        vx_archive undo(e_archive_mode::binary, false, stream.format());
+        if (undo.load_input(saved_bytes))
+        {
+            serialise_content(vehicle, context, undo, nullptr, true);
+        }
+    }
+    return false;
+}
