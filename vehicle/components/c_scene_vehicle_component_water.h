@@ -2,8 +2,8 @@
 // c_scene_vehicle_component_water: the water component (type 24). Its type, cast and the tank
 // fields the spawn fill uses so far.
 
-#include "vehicle/geometry/c_fluid_contents.h"
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
+#include "vehicle/geometry/c_fluid_contents.h"
 
 #include <cstdint>
 
