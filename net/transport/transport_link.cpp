@@ -1,6 +1,7 @@
 #include "net/transport/transport_link.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace
@@ -42,16 +43,9 @@ void transport_link::queue_message(std::span<const std::uint8_t> block, std::uin
         static_cast<std::uint32_t>((size + transport_fragment_size - 1) / transport_fragment_size);
     for (std::uint32_t i = 0; i < count; ++i)
     {
-        transport_packet fragment =
-            packet_of_kind(e_transport_packet_kind::data_fragment, static_cast<std::uint8_t>(sub_channel));
-        fragment.fragment_index = i;
-        fragment.fragment_count = count;
         const std::size_t begin = std::size_t{i} * transport_fragment_size;
         const std::size_t end = std::min(begin + transport_fragment_size, size);
-        fragment.payload.set_count(static_cast<std::uint32_t>(end - begin));
-        std::copy(block.begin() + static_cast<std::ptrdiff_t>(begin),
-                  block.begin() + static_cast<std::ptrdiff_t>(end), fragment.payload.data());
-        target.queue_numbered(std::move(fragment));
+        target.queue_fragment(static_cast<std::uint8_t>(sub_channel), i, count, block.subspan(begin, end - begin));
     }
 }
 
@@ -103,6 +97,18 @@ std::uint64_t transport_link::received_bytes() const
     return total;
 }
 
+bool transport_link::has_unacknowledged_data() const
+{
+    for (std::uint32_t s = 0; s < transport_sub_channel_count; ++s)
+    {
+        if (m_channels[1 + s].has_awaiting())
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::uint32_t transport_link::oldest_unacknowledged_time(std::uint32_t now) const
 {
     std::uint32_t oldest = now;
@@ -118,7 +124,7 @@ std::uint32_t transport_link::oldest_unacknowledged_time(std::uint32_t now) cons
     return oldest;
 }
 
-void transport_link::receive_packet(transport_packet&& packet)
+void transport_link::receive_packet(const transport_packet_view& packet)
 {
     transport_channel* target = channel(packet.channel);
     if (target == nullptr)
@@ -134,14 +140,12 @@ void transport_link::receive_packet(transport_packet&& packet)
     {
         return;
     }
-    const std::uint16_t id = packet.id;
-    const std::uint8_t number = packet.channel;
     // The control channel keeps nothing: the connection acts on pings and disconnects.
-    if (number != transport_control_channel)
+    if (packet.channel != transport_control_channel)
     {
-        target->take_received(std::move(packet));
+        target->take_received(packet);
     }
-    target->queue_ack(id, number);
+    target->queue_ack(packet.id, packet.channel);
 }
 
 std::uint32_t transport_link::write_datagram(transport_datagram& buffer, std::uint32_t now,

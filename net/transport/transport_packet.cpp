@@ -184,3 +184,41 @@ std::uint64_t transport_datagram_token(std::span<const std::uint8_t> datagram)
     std::memcpy(&token, datagram.data(), sizeof(token));
     return token;
 }
+
+bool transport_read_packet_view(std::span<const std::uint8_t> bytes, std::size_t& offset,
+                                transport_packet_view& out)
+{
+    out = transport_packet_view{};
+    const std::size_t left = bytes.size() - offset;
+    if (left < transport_header_size)
+    {
+        offset = bytes.size();
+        return false;
+    }
+    const std::uint8_t* header = bytes.data() + offset;
+    std::uint16_t length = 0;
+    std::memcpy(&length, header, 2);
+    out.kind = header[2];
+    out.channel = header[3];
+    std::memcpy(&out.id, header + 4, 2);
+    std::memcpy(&out.fragment_index, header + 6, 4);
+    std::memcpy(&out.fragment_count, header + 10, 4);
+    offset += transport_header_size;
+    if (length <= transport_header_size)
+    {
+        return true;
+    }
+    if (length > transport_max_packet_size)
+    {
+        return false;
+    }
+    const std::size_t size = length - transport_header_size;
+    if (bytes.size() - offset < size)
+    {
+        offset = bytes.size();
+        return false;
+    }
+    out.payload = bytes.subspan(offset, size);
+    offset += size;
+    return true;
+}

@@ -32,22 +32,6 @@ bool is_control(const transport_packet& packet)
     return packet.channel == transport_control_channel;
 }
 
-// True while a sub-channel still holds a packet the other side has not acknowledged.
-bool has_unacknowledged_data(transport_link& link)
-{
-    for (std::uint32_t s = 0; s < transport_sub_channel_count; ++s)
-    {
-        for (const vx_owned_ptr<transport_packet>& packet : link.sub_channel(s).send_list())
-        {
-            if (packet->awaits_ack())
-            {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 vx_network_object_host::vx_network_object_host(p2p_datagram_service& service, transport_clock clock,
@@ -525,7 +509,7 @@ void vx_network_object_host::send_and_deliver(std::uint32_t now)
             c.link.queue_ping();
         }
         if (c.draining &&
-            (!has_unacknowledged_data(c.link) || now - c.drain_start > transport_pending_data_ms))
+            (!c.link.has_unacknowledged_data() || now - c.drain_start > transport_pending_data_ms))
         {
             close_connection(c);
         }
