@@ -173,6 +173,20 @@ void udp_p2p_service::send(std::uint32_t channel, std::span<const std::uint8_t> 
     {
         return;
     }
+    if (m_send_batching)
+    {
+        if (m_batch_sends.size() == batch_size)
+        {
+            flush_send_batch();
+        }
+        envelope_buffer& out = m_batch_out[m_batch_sends.size()];
+        const std::uint32_t length = p2p_envelope_write(out, channel, m_own_id, bytes);
+        if (length != 0)
+        {
+            m_batch_sends.push_back({out, address, length});
+        }
+        return;
+    }
     const std::uint32_t length = p2p_envelope_write(m_out, channel, m_own_id, bytes);
     if (length != 0 && m_socket.send_to(address, std::span(m_out.data(), length)))
     {
@@ -180,31 +194,158 @@ void udp_p2p_service::send(std::uint32_t channel, std::span<const std::uint8_t> 
     }
 }
 
-void udp_p2p_service::accept_datagram(platform::udp_address from, std::span<const std::uint8_t> datagram,
-                                      std::uint32_t now)
+void udp_p2p_service::flush_send_batch()
+{
+    if (!m_batch_sends.empty())
+    {
+        m_statistics.sent += m_socket.send_batch(m_batch_sends);
+        m_batch_sends.clear();
+    }
+}
+
+void udp_p2p_service::begin_send_batch()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_batch_out.empty())
+    {
+        m_batch_out.resize(batch_size);
+        m_batch_sends.reserve(batch_size);
+    }
+    m_send_batching = true;
+}
+
+void udp_p2p_service::end_send_batch()
+{
+    std::lock_guard lock(m_mutex);
+    flush_send_batch();
+    m_send_batching = false;
+}
+
+bool udp_p2p_service::admit_datagram(platform::udp_address from, std::span<const std::uint8_t> datagram,
+                                     std::uint32_t now, accepted& out)
 {
     p2p_envelope envelope;
     if (!p2p_envelope_parse(datagram, envelope))
     {
         ++m_statistics.dropped_envelope;
-        return;
+        return false;
     }
     const std::uint64_t key = key_of(from);
     if (bind(key, envelope.sender, now) == nullptr)
     {
         ++m_statistics.dropped_binding;
-        return;
+        return false;
     }
-    const auto queue = m_queues.find(envelope.channel);
-    if (queue == m_queues.end() || now - queue->second.last_read > channel_idle_ms ||
-        queue->second.datagrams.size() >= queue_limit)
+    out = {envelope.channel, envelope.payload, {envelope.sender, key}};
+    return true;
+}
+
+void udp_p2p_service::queue_for_read(const accepted& datagram, std::uint32_t now, bool may_set_aside)
+{
+    const auto queue = m_queues.find(datagram.channel);
+    if (queue != m_queues.end() && now - queue->second.last_read <= channel_idle_ms &&
+        queue->second.datagrams.size() < queue_limit)
     {
-        ++m_statistics.dropped_queue;
+        queue->second.datagrams.push_back(
+            {datagram.sender, {datagram.payload.begin(), datagram.payload.end()}, datagram.channel});
+        ++m_statistics.received;
         return;
     }
-    queue->second.datagrams.push_back(
-        {{envelope.sender, key}, {envelope.payload.begin(), envelope.payload.end()}});
-    ++m_statistics.received;
+    // Nobody reads the channel with read(): it may be the read_all reader's.
+    const bool for_batch_reader = may_set_aside && queue == m_queues.end() && m_has_batch_reader &&
+                                  now - m_last_read_all <= channel_idle_ms && m_set_aside.size() < queue_limit;
+    if (for_batch_reader)
+    {
+        m_set_aside.push_back({datagram.sender, {datagram.payload.begin(), datagram.payload.end()}, datagram.channel});
+        ++m_statistics.received;
+        return;
+    }
+    ++m_statistics.dropped_queue;
+}
+
+void udp_p2p_service::accept_datagram(platform::udp_address from, std::span<const std::uint8_t> datagram,
+                                      std::uint32_t now)
+{
+    accepted a;
+    if (admit_datagram(from, datagram, now, a))
+    {
+        queue_for_read(a, now, true);
+    }
+}
+
+void udp_p2p_service::read_all(p2p_datagram_sink& sink)
+{
+    std::deque<queued> set_aside;
+    {
+        std::lock_guard lock(m_mutex);
+        m_last_read_all = m_clock();
+        m_has_batch_reader = true;
+        set_aside.swap(m_set_aside);
+        if (m_batch_in.empty())
+        {
+            m_batch_in.resize(batch_size);
+            m_batch_entries.resize(batch_size);
+            m_batch_accepted.reserve(batch_size);
+        }
+    }
+    // What a read() took off the socket for this reader comes first; it is not queued twice.
+    for (const queued& q : set_aside)
+    {
+        (void)sink.on_datagram(q.channel, q.bytes, q.sender);
+    }
+    for (std::uint32_t taken = 0; taken < drain_limit;)
+    {
+        std::size_t count = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            const std::uint32_t now = m_clock();
+            if (now - m_last_sweep >= 1000)
+            {
+                m_last_sweep = now;
+                expire_bindings(now);
+            }
+            for (std::uint32_t i = 0; i < batch_size; ++i)
+            {
+                m_batch_entries[i].buffer = m_batch_in[i];
+            }
+            count = m_socket.receive_batch(m_batch_entries);
+            m_batch_accepted.clear();
+            for (std::size_t i = 0; i < count; ++i)
+            {
+                const platform::udp_batch_entry& e = m_batch_entries[i];
+                // A datagram longer than the buffer reads as one byte over the largest envelope.
+                const std::size_t length = e.size > e.buffer.size() ? e.buffer.size() : e.size;
+                accepted a;
+                if (admit_datagram(e.address, std::span(e.buffer.data(), length), now, a))
+                {
+                    m_batch_accepted.push_back(a);
+                }
+            }
+        }
+        std::uint32_t handed = 0;
+        for (const accepted& a : m_batch_accepted)
+        {
+            if (sink.on_datagram(a.channel, a.payload, a.sender))
+            {
+                ++handed;
+            }
+            else
+            {
+                std::lock_guard lock(m_mutex);
+                queue_for_read(a, m_clock(), false);
+            }
+        }
+        if (handed != 0)
+        {
+            std::lock_guard lock(m_mutex);
+            m_statistics.received += handed;
+        }
+        taken += static_cast<std::uint32_t>(count);
+        if (count < batch_size)
+        {
+            break;
+        }
+    }
 }
 
 void udp_p2p_service::drain(std::uint32_t now)
@@ -350,6 +491,10 @@ void udp_p2p_service::wait(std::uint32_t ms)
 {
     {
         std::lock_guard lock(m_mutex);
+        if (!m_set_aside.empty())
+        {
+            return;
+        }
         for (const auto& [channel, queue] : m_queues)
         {
             if (!queue.datagrams.empty())

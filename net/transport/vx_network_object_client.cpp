@@ -82,6 +82,14 @@ void vx_network_object_client::send_control(std::uint32_t now)
 
 bool vx_network_object_client::update()
 {
+    m_service.begin_send_batch();
+    const bool go_on = update_state();
+    m_service.end_send_batch();
+    return go_on;
+}
+
+bool vx_network_object_client::update_state()
+{
     const std::uint32_t now = m_clock();
     switch (m_state)
     {

@@ -56,6 +56,7 @@ public:
     [[nodiscard]] std::uint16_t send_channel() const { return m_send_channel; }
 
 private:
+    bool update_state();
     bool update_connecting(std::uint32_t now);
     bool update_connected(std::uint32_t now);
     bool update_closing(std::uint32_t now);

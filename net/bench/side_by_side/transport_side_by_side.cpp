@@ -5,6 +5,7 @@
 // round) and each figure is the median of the rounds.
 //
 //   net_side_by_side_bench [--rounds N] [--mib N] [--loss-seconds N] [--fanout-seconds N]
+//                          [--only TEXT]   (the workloads whose name holds TEXT)
 //
 // Workloads:
 // - bulk: one client sends N MiB of 1 KiB or 64 KiB reliable messages to the server, keeping at
@@ -107,6 +108,9 @@ public:
     {
         return m_inner.read(channel, buffer, from);
     }
+    void read_all(p2p_datagram_sink& sink) override { m_inner.read_all(sink); }
+    void begin_send_batch() override { m_inner.begin_send_batch(); }
+    void end_send_batch() override { m_inner.end_send_batch(); }
     void close(const p2p_peer& peer) override { m_inner.close(peer); }
     void verify(const p2p_peer& peer) override { m_inner.verify(peer); }
     void run_callbacks(p2p_service_listener& listener) override { m_inner.run_callbacks(listener); }
@@ -790,9 +794,15 @@ int main(int argc, char** argv)
     std::uint64_t total_mib = 64;
     double loss_seconds = 10;
     double fanout_seconds = 5;
+    std::string only;
     for (int i = 1; i + 1 < argc; i += 2)
     {
         const std::string flag = argv[i];
+        if (flag == "--only")
+        {
+            only = argv[i + 1];
+            continue;
+        }
         const double value = std::atof(argv[i + 1]);
         if (flag == "--rounds")
         {
@@ -866,6 +876,10 @@ int main(int argc, char** argv)
     {
         for (workload& w : workloads)
         {
+            if (w.name.find(only) == std::string::npos)
+            {
+                continue;
+            }
             auto run = [&](bool ours)
             {
                 const run_result r = ours ? w.ours() : w.library();
@@ -883,7 +897,10 @@ int main(int argc, char** argv)
     std::printf("ours / the library, medians of %d interleaved rounds\n", rounds);
     for (const workload& w : workloads)
     {
-        report(w);
+        if (!w.our_runs.empty())
+        {
+            report(w);
+        }
     }
     // What the depth goal compares: our throughput at 4 MiB outstanding against 128 KiB.
     const double shallow = median_of(workloads[2].our_runs, [](const run_result& r) { return r.mb_per_s(); });
