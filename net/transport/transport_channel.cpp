@@ -35,6 +35,9 @@ void transport_channel::clear_send_list()
     m_send_dropped = 0;
     m_unnumbered_awaiting = 0;
     m_send_bytes = 0;
+    m_first_unsent = 0;
+    m_sent_wire = 0;
+    m_resend_check_set = false;
 }
 
 void transport_channel::clear_receive_list()
@@ -117,12 +120,18 @@ void transport_channel::drop_removed_front()
         m_send_list.pop_front();
         ++m_send_dropped;
     }
+    if (m_first_unsent < m_send_dropped)
+    {
+        m_first_unsent = m_send_dropped;
+    }
     if (m_send_list.empty())
     {
         // Nothing left to find: the ids of later packets start a new run.
         m_numbered.clear();
         m_numbered_head = 0;
         m_unnumbered_awaiting = 0;
+        m_sent_wire = 0;
+        m_resend_check_set = false;
         return;
     }
     // Index entries of packets gone from the list.
@@ -138,13 +147,17 @@ void transport_channel::drop_removed_front()
     }
 }
 
-void transport_channel::remove_at(std::uint32_t position)
+void transport_channel::remove_at(std::uint32_t position, bool pop_now)
 {
     transport_packet& packet = m_send_list.at(position);
     m_send_bytes -= transport_stored_cost(packet);
+    if (packet.send_count != 0)
+    {
+        m_sent_wire -= packet.wire_length();
+    }
     packet.kind = removed_kind;
     --m_send_live;
-    if (position == 0)
+    if (position == 0 && pop_now)
     {
         drop_removed_front();
     }
@@ -191,7 +204,7 @@ bool transport_channel::remove_acked(std::uint16_t id)
     {
         return false;
     }
-    remove_at(position);
+    remove_at(position, true);
     return true;
 }
 
@@ -250,21 +263,64 @@ const transport_packet* transport_channel::find_awaiting(std::uint16_t id) const
     return position == m_send_list.size() ? nullptr : &m_send_list.at(position);
 }
 
-bool transport_channel::write_packets(vx_binary_stream& stream, std::uint32_t now, std::uint32_t budget,
-                                      std::uint32_t& running_total, std::uint32_t& packet_count)
+namespace
+{
+
+// When a packet written at `last_send_time` for the `send_count`th time is next due (it is due
+// once `now` is past this); intervals are capped at 2^30 ms, which only makes it early.
+std::uint32_t resend_time(std::uint32_t send_count, std::uint32_t last_send_time)
+{
+    const std::uint32_t doublings = send_count - 1;
+    const std::uint32_t interval =
+        doublings >= 21 ? (1u << 30) : static_cast<std::uint32_t>(transport_first_resend_ms << doublings);
+    return last_send_time + interval;
+}
+
+// The earlier of two times on the wrapping clock.
+std::uint32_t earlier(std::uint32_t a, std::uint32_t b)
+{
+    return static_cast<std::int32_t>(a - b) < 0 ? a : b;
+}
+
+} // namespace
+
+bool transport_channel::may_write(std::uint32_t now) const
+{
+    if (!m_acks.empty())
+    {
+        return true;
+    }
+    if (m_send_list.empty())
+    {
+        return false;
+    }
+    if (m_first_unsent - m_send_dropped < m_send_list.size())
+    {
+        return true;
+    }
+    return !m_resend_check_set || static_cast<std::int32_t>(now - m_resend_check) > 0;
+}
+
+bool transport_channel::write_packets(std::span<std::uint8_t> out, std::uint32_t& position, std::uint32_t now,
+                                      std::uint32_t budget, std::uint32_t& running_total,
+                                      std::uint32_t& packet_count)
 {
     // Acknowledgements leave first, newest first, and once.
     while (!m_acks.empty())
     {
         transport_packet& ack = m_acks.back();
         running_total += ack.wire_length();
-        if (running_total > budget || !ack.write(stream))
+        if (running_total > budget || !ack.write(out, position))
         {
             return false;
         }
         ++packet_count;
         m_send_bytes -= transport_stored_cost(ack);
         m_acks.pop_back();
+    }
+    if (m_send_list.empty())
+    {
+        return true;
     }
 
     // The window starts at the oldest packet awaiting an acknowledgement. Only those are
@@ -280,7 +336,41 @@ bool transport_channel::write_packets(vx_binary_stream& stream, std::uint32_t no
         }
     }
 
-    for (std::uint32_t i = 0; i < m_send_list.size(); ++i)
+    // With no resend due, the sent packets are passed over as a whole: they only add their
+    // lengths. Positions hold during the walk: what it removes leaves the list at the end.
+    const auto sent_end = static_cast<std::uint32_t>(m_first_unsent - m_send_dropped);
+    std::uint32_t i = 0;
+    if (sent_end > 0 && m_resend_check_set && static_cast<std::int32_t>(now - m_resend_check) <= 0)
+    {
+        running_total += static_cast<std::uint32_t>(m_sent_wire);
+        if (running_total > budget)
+        {
+            return false;
+        }
+        i = sent_end;
+    }
+    const bool from_front = i == 0;
+    bool next_set = false;
+    std::uint32_t next = 0;
+    auto finish = [&](bool result)
+    {
+        // A walk over every sent packet knows their next resend exactly; another one only
+        // adds what it wrote.
+        // Unset stands for "not known", which always walks.
+        if (from_front && i >= sent_end)
+        {
+            m_resend_check_set = next_set;
+            m_resend_check = next;
+        }
+        else if (m_resend_check_set && next_set)
+        {
+            m_resend_check = earlier(m_resend_check, next);
+        }
+        drop_removed_front();
+        return result;
+    };
+
+    for (; i < m_send_list.size(); ++i)
     {
         transport_packet& packet = m_send_list.at(i);
         if (packet.kind == removed_kind)
@@ -290,40 +380,46 @@ bool transport_channel::write_packets(vx_binary_stream& stream, std::uint32_t no
         running_total += packet.wire_length();
         if (running_total > budget)
         {
-            return false;
+            return finish(false);
         }
         if (packet.awaits_ack() &&
             transport_window_offset(packet.id, window_base) >= std::uint32_t{window_base} + transport_window)
         {
-            return true;
+            return finish(true);
         }
         if (!transport_resend_due(packet.send_count, packet.last_send_time, now))
         {
+            const std::uint32_t due = resend_time(packet.send_count, packet.last_send_time);
+            next = next_set ? earlier(next, due) : due;
+            next_set = true;
             continue;
         }
-        if (!packet.write(stream))
+        if (!packet.write(out, position))
         {
-            return false;
+            return finish(false);
         }
         if (packet.send_count == 0)
         {
             packet.first_send_time = now;
+            m_sent_wire += packet.wire_length();
+            const std::uint64_t after = m_send_dropped + i + 1;
+            m_first_unsent = after > m_first_unsent ? after : m_first_unsent;
         }
         ++packet.send_count;
         packet.last_send_time = now;
         ++packet_count;
-        if (!packet.awaits_ack())
+        if (packet.awaits_ack())
         {
-            // Removing the front moves the list on by one.
-            const bool front = i == 0;
-            remove_at(i);
-            if (front)
-            {
-                i = static_cast<std::uint32_t>(-1);
-            }
+            const std::uint32_t due = resend_time(packet.send_count, now);
+            next = next_set ? earlier(next, due) : due;
+            next_set = true;
+        }
+        else
+        {
+            remove_at(i, false);
         }
     }
-    return true;
+    return finish(true);
 }
 
 bool transport_channel::take_received(const transport_packet_view& packet)

@@ -12,6 +12,7 @@
 #include "engine/core/vx_owned_ptr.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 inline constexpr std::uint32_t transport_window = 256;
@@ -58,8 +59,10 @@ public:
     // its length to `running_total`; false once that passes `budget` or the datagram is
     // full, true at the end of the list or of the window. Written packets add to
     // `packet_count`.
-    bool write_packets(vx_binary_stream& stream, std::uint32_t now, std::uint32_t budget,
-                       std::uint32_t& running_total, std::uint32_t& packet_count);
+    bool write_packets(std::span<std::uint8_t> out, std::uint32_t& position, std::uint32_t now,
+                       std::uint32_t budget, std::uint32_t& running_total, std::uint32_t& packet_count);
+    // Whether write_packets may write anything at `now` (false only when it surely would not).
+    [[nodiscard]] bool may_write(std::uint32_t now) const;
 
     // Stores a received ping, disconnect or fragment in id order when it lies inside the
     // window, is no duplicate and has sound fragment fields; false when it was not taken.
@@ -95,11 +98,21 @@ private:
     // until it reaches the front.
     static constexpr std::uint8_t removed_kind = 0;
     transport_packet& push_send_slot();
-    void remove_at(std::uint32_t position);
+    // Removes the packet at a position; the front leaves the list at once when pop_now.
+    void remove_at(std::uint32_t position, bool pop_now);
     void drop_removed_front();
     // Position in the send list of the first packet awaiting an acknowledgement with this id;
     // the list's size when there is none.
     [[nodiscard]] std::uint32_t find_position(std::uint16_t id) const;
+
+    // Sent packets lead the list (resends aside, packets leave in list order): the first one
+    // never sent is at position m_first_unsent - m_send_dropped (the end when there is none).
+    // m_sent_wire is the wire length of the sent packets still listed; none of them is due
+    // before m_resend_check when m_resend_check_set (an early bound is fine, a late one not).
+    std::uint64_t m_first_unsent = 0;
+    std::uint64_t m_sent_wire = 0;
+    std::uint32_t m_resend_check = 0;
+    bool m_resend_check_set = false;
 
     std::vector<transport_packet> m_acks;
     transport_packet_ring m_send_list;

@@ -152,22 +152,31 @@ std::uint32_t transport_link::write_datagram(transport_datagram& buffer, std::ui
                                              std::uint64_t token, std::uint32_t first, std::uint32_t last,
                                              std::uint32_t budget)
 {
-    buffer.clear();
-    vx_binary_stream stream(vx_binary_output{buffer, transport_datagram_size});
-    if (stream.bytes_left() >= transport_token_size)
+    bool any = false;
+    for (std::uint32_t c = first; c <= last && !any; ++c)
     {
-        stream.serialise_value(token);
+        any = m_channels[c].may_write(now);
     }
+    if (!any)
+    {
+        buffer.clear();
+        return 0;
+    }
+    buffer.resize(transport_datagram_size);
+    const std::span<std::uint8_t> out(buffer);
+    std::memcpy(out.data(), &token, transport_token_size);
+    std::uint32_t position = transport_token_size;
     std::uint32_t running_total = 0;
     std::uint32_t packet_count = 0;
     for (std::uint32_t c = first; c <= last; ++c)
     {
-        if (!m_channels[c].write_packets(stream, now, budget, running_total, packet_count))
+        if (!m_channels[c].write_packets(out, position, now, budget, running_total, packet_count))
         {
             break;
         }
     }
-    return packet_count > 0 ? stream.position() : 0;
+    buffer.resize(packet_count > 0 ? position : 0);
+    return packet_count > 0 ? position : 0;
 }
 
 std::uint32_t transport_link::write_control_datagram(transport_datagram& buffer, std::uint32_t now,

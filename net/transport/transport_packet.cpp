@@ -100,6 +100,32 @@ bool transport_packet::write(vx_binary_stream& stream) const
     return true;
 }
 
+bool transport_packet::write(std::span<std::uint8_t> out, std::uint32_t& position) const
+{
+    if (payload.size() + transport_header_size > 0xFFFF || position > out.size())
+    {
+        return false;
+    }
+    const std::uint16_t length = wire_length();
+    if (out.size() - position < std::size_t{length} + transport_write_spare)
+    {
+        return false;
+    }
+    std::uint8_t* at = out.data() + position;
+    std::memcpy(at, &length, 2);
+    at[2] = kind;
+    at[3] = channel;
+    std::memcpy(at + 4, &id, 2);
+    std::memcpy(at + 6, &fragment_index, 4);
+    std::memcpy(at + 10, &fragment_count, 4);
+    if (payload.size() != 0)
+    {
+        std::memcpy(at + transport_header_size, payload.data(), payload.size());
+    }
+    position += length;
+    return true;
+}
+
 bool transport_packet::read(vx_binary_stream& stream)
 {
     *this = transport_packet{};

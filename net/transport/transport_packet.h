@@ -64,6 +64,8 @@ struct transport_packet
     // Writes the packet when its length plus 256 spare bytes fit the room left; otherwise
     // writes nothing and gives false.
     bool write(vx_binary_stream& stream) const;
+    // The same into `out` at `position`, which moves past the packet.
+    bool write(std::span<std::uint8_t> out, std::uint32_t& position) const;
     // Reads one packet into this record, which starts over from a new packet's values.
     // False for a length above 1192 (the header is consumed, the bytes after it are the
     // next packet) and for a packet cut by the end of the input (the rest of the input is
