@@ -256,7 +256,8 @@ void udp_p2p_service::queue_for_read(const accepted& datagram, std::uint32_t now
                                   now - m_last_read_all <= channel_idle_ms && m_set_aside.size() < queue_limit;
     if (for_batch_reader)
     {
-        m_set_aside.push_back({datagram.sender, {datagram.payload.begin(), datagram.payload.end()}, datagram.channel});
+        m_set_aside.push_back(
+            {datagram.sender, {datagram.payload.begin(), datagram.payload.end()}, datagram.channel, now});
         ++m_statistics.received;
         return;
     }
@@ -273,13 +274,35 @@ void udp_p2p_service::accept_datagram(platform::udp_address from, std::span<cons
     }
 }
 
+bool udp_p2p_service::has_other_reader(const p2p_datagram_sink& sink, std::uint32_t now) const
+{
+    for (const auto& [reader, time] : m_batch_readers)
+    {
+        if (reader != &sink && now - time <= channel_idle_ms)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 void udp_p2p_service::read_all(p2p_datagram_sink& sink)
 {
     std::deque<queued> set_aside;
+    bool others = false;
     {
         std::lock_guard lock(m_mutex);
-        m_last_read_all = m_clock();
+        const std::uint32_t now = m_clock();
+        m_last_read_all = now;
         m_has_batch_reader = true;
+        // Readers that stopped reading give their places back; a few at most are kept.
+        std::erase_if(m_batch_readers, [&](const auto& r) { return r.first == &sink || now - r.second > channel_idle_ms; });
+        if (m_batch_readers.size() >= 8)
+        {
+            m_batch_readers.erase(m_batch_readers.begin());
+        }
+        m_batch_readers.emplace_back(&sink, now);
+        others = has_other_reader(sink, now);
         set_aside.swap(m_set_aside);
         if (m_batch_in.empty())
         {
@@ -288,10 +311,29 @@ void udp_p2p_service::read_all(p2p_datagram_sink& sink)
             m_batch_accepted.reserve(batch_size);
         }
     }
-    // What a read() took off the socket for this reader comes first; it is not queued twice.
-    for (const queued& q : set_aside)
+    // What another reader took off the socket comes first. A datagram no reader takes is
+    // dropped once it has waited channel_idle_ms.
+    std::uint32_t refused = 0;
+    for (queued& q : set_aside)
     {
-        (void)sink.on_datagram(q.channel, q.bytes, q.sender);
+        if (sink.on_datagram(q.channel, q.bytes, q.sender))
+        {
+            continue;
+        }
+        std::lock_guard lock(m_mutex);
+        if (others && m_clock() - q.time <= channel_idle_ms && m_set_aside.size() < queue_limit)
+        {
+            m_set_aside.push_back(std::move(q));
+        }
+        else
+        {
+            ++refused;
+        }
+    }
+    if (refused != 0)
+    {
+        std::lock_guard lock(m_mutex);
+        m_statistics.dropped_queue += refused;
     }
     for (std::uint32_t taken = 0; taken < drain_limit;)
     {
@@ -331,8 +373,9 @@ void udp_p2p_service::read_all(p2p_datagram_sink& sink)
             }
             else
             {
+                // Another reader's (read() or another read_all).
                 std::lock_guard lock(m_mutex);
-                queue_for_read(a, m_clock(), false);
+                queue_for_read(a, m_clock(), others);
             }
         }
         if (handed != 0)

@@ -27,6 +27,7 @@
 #include <map>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct udp_service_statistics
@@ -113,6 +114,8 @@ private:
         p2p_peer sender;
         std::vector<std::uint8_t> bytes;
         std::uint32_t channel = 0;
+        // When it was set aside for read_all.
+        std::uint32_t time = 0;
     };
     struct accepted
     {
@@ -172,6 +175,10 @@ private:
     std::deque<queued> m_set_aside;
     std::uint32_t m_last_read_all = 0;
     bool m_has_batch_reader = false;
+    // The read_all readers of late (compared, never called) and when each last read: what one
+    // refuses is set aside only when another may take it.
+    std::vector<std::pair<const p2p_datagram_sink*, std::uint32_t>> m_batch_readers;
+    [[nodiscard]] bool has_other_reader(const p2p_datagram_sink& sink, std::uint32_t now) const;
     std::vector<envelope_buffer> m_batch_in;
     std::vector<platform::udp_batch_entry> m_batch_entries;
     std::vector<accepted> m_batch_accepted;
