@@ -127,16 +127,19 @@ std::size_t udp_socket::receive_batch(std::span<udp_batch_entry> entries)
     if (m_fd < 0 || entries.empty())
         return 0;
     const std::size_t n = entries.size() < most ? entries.size() : most;
-    mmsghdr messages[most]{};
-    iovec vectors[most]{};
-    sockaddr_in addresses[most]{};
+    // Only the entries asked for are set up: an empty socket costs little.
+    mmsghdr messages[most];
+    iovec vectors[most];
+    sockaddr_in addresses[most];
     for (std::size_t i = 0; i < n; ++i)
     {
         vectors[i] = {entries[i].buffer.data(), entries[i].buffer.size()};
+        messages[i].msg_hdr = {};
         messages[i].msg_hdr.msg_iov = &vectors[i];
         messages[i].msg_hdr.msg_iovlen = 1;
         messages[i].msg_hdr.msg_name = &addresses[i];
         messages[i].msg_hdr.msg_namelen = sizeof addresses[i];
+        messages[i].msg_len = 0;
     }
     for (;;)
     {
@@ -148,7 +151,8 @@ std::size_t udp_socket::receive_batch(std::span<udp_batch_entry> entries)
                 udp_batch_entry& e = entries[static_cast<std::size_t>(i)];
                 e.address = {ntohl(addresses[i].sin_addr.s_addr), ntohs(addresses[i].sin_port)};
                 // A cut datagram reads as one byte longer than the buffer.
-                e.size = (messages[i].msg_hdr.msg_flags & MSG_TRUNC) != 0 ? e.buffer.size() + 1 : messages[i].msg_len;
+                e.size = (messages[i].msg_hdr.msg_flags & MSG_TRUNC) != 0 ? e.buffer.size() + 1
+                                                                          : messages[i].msg_len;
             }
             return static_cast<std::size_t>(got);
         }

@@ -46,7 +46,8 @@ std::vector<std::uint16_t> range_of(std::uint16_t first, std::uint32_t n)
 
 TEST(TransportChannelAcks, RemoveExactlyTheFirstPacketAwaitingEachId)
 {
-    const std::vector<std::uint16_t> reversed = [] {
+    const std::vector<std::uint16_t> reversed = []
+    {
         std::vector<std::uint16_t> ids = range_of(0, 300);
         std::reverse(ids.begin(), ids.end());
         return ids;

@@ -43,7 +43,8 @@ public:
     virtual ~p2p_datagram_sink() = default;
     // One datagram as it arrived: its P2P channel, its bytes (valid during the call) and its
     // sender. False when the channel is none of the sink's: the datagram then waits for read().
-    virtual bool on_datagram(std::uint32_t channel, std::span<const std::uint8_t> bytes, const p2p_peer& from) = 0;
+    virtual bool on_datagram(std::uint32_t channel, std::span<const std::uint8_t> bytes,
+                             const p2p_peer& from) = 0;
 };
 
 class p2p_datagram_service

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <utility>
 
-
 std::uint32_t transport_stored_cost(const transport_packet& packet)
 {
     return packet.payload.size() + transport_packet_overhead;
@@ -231,8 +230,8 @@ std::uint16_t transport_channel::queue_numbered(transport_packet packet)
     return id;
 }
 
-std::uint16_t transport_channel::queue_fragment(std::uint8_t sub_channel, std::uint32_t index, std::uint32_t count,
-                                                std::span<const std::uint8_t> bytes)
+std::uint16_t transport_channel::queue_fragment(std::uint8_t sub_channel, std::uint32_t index,
+                                                std::uint32_t count, std::span<const std::uint8_t> bytes)
 {
     const std::uint16_t id = m_next_send_id++;
     if (m_numbered_head == m_numbered.size())
@@ -430,7 +429,8 @@ bool transport_channel::take_received(const transport_packet_view& packet)
         return false;
     }
     if (packet.fragment_count == 0 || packet.fragment_index >= packet.fragment_count ||
-        packet.fragment_count > transport_max_fragment_count || packet.payload.size() > transport_fragment_size ||
+        packet.fragment_count > transport_max_fragment_count ||
+        packet.payload.size() > transport_fragment_size ||
         m_receive_list.size() >= transport_receive_list_max)
     {
         return false;
@@ -468,7 +468,8 @@ bool transport_channel::take_received(const transport_packet_view& packet)
 
     // Every id below the expected one has arrived and none at it had, so only this packet
     // can move it on; the ids that follow it in the list are in order behind it.
-    for (; position < m_receive_list.size() && m_receive_list.at(position).id == m_next_expected_id; ++position)
+    for (; position < m_receive_list.size() && m_receive_list.at(position).id == m_next_expected_id;
+         ++position)
     {
         ++m_next_expected_id;
     }

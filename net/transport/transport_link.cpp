@@ -45,7 +45,8 @@ void transport_link::queue_message(std::span<const std::uint8_t> block, std::uin
     {
         const std::size_t begin = std::size_t{i} * transport_fragment_size;
         const std::size_t end = std::min(begin + transport_fragment_size, size);
-        target.queue_fragment(static_cast<std::uint8_t>(sub_channel), i, count, block.subspan(begin, end - begin));
+        target.queue_fragment(static_cast<std::uint8_t>(sub_channel), i, count,
+                              block.subspan(begin, end - begin));
     }
 }
 

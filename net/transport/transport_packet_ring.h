@@ -57,10 +57,7 @@ public:
         }
     }
 
-    void pop_back()
-    {
-        --m_count;
-    }
+    void pop_back() { --m_count; }
 
     // Empties the ring and gives every slot back.
     void release()

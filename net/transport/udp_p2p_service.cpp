@@ -253,7 +253,8 @@ void udp_p2p_service::queue_for_read(const accepted& datagram, std::uint32_t now
     }
     // Nobody reads the channel with read(): it may be the read_all reader's.
     const bool for_batch_reader = may_set_aside && queue == m_queues.end() && m_has_batch_reader &&
-                                  now - m_last_read_all <= channel_idle_ms && m_set_aside.size() < queue_limit;
+                                  now - m_last_read_all <= channel_idle_ms &&
+                                  m_set_aside.size() < queue_limit;
     if (for_batch_reader)
     {
         m_set_aside.push_back(
@@ -296,7 +297,8 @@ void udp_p2p_service::read_all(p2p_datagram_sink& sink)
         m_last_read_all = now;
         m_has_batch_reader = true;
         // Readers that stopped reading give their places back; a few at most are kept.
-        std::erase_if(m_batch_readers, [&](const auto& r) { return r.first == &sink || now - r.second > channel_idle_ms; });
+        std::erase_if(m_batch_readers,
+                      [&](const auto& r) { return r.first == &sink || now - r.second > channel_idle_ms; });
         if (m_batch_readers.size() >= 8)
         {
             m_batch_readers.erase(m_batch_readers.begin());
@@ -308,6 +310,10 @@ void udp_p2p_service::read_all(p2p_datagram_sink& sink)
         {
             m_batch_in.resize(batch_size);
             m_batch_entries.resize(batch_size);
+            for (std::uint32_t i = 0; i < batch_size; ++i)
+            {
+                m_batch_entries[i].buffer = m_batch_in[i];
+            }
             m_batch_accepted.reserve(batch_size);
         }
     }
@@ -335,6 +341,9 @@ void udp_p2p_service::read_all(p2p_datagram_sink& sink)
         std::lock_guard lock(m_mutex);
         m_statistics.dropped_queue += refused;
     }
+    // The first call asks for a few datagrams (most passes find few or none), later ones for
+    // a whole batch.
+    std::uint32_t asked = first_batch_size;
     for (std::uint32_t taken = 0; taken < drain_limit;)
     {
         std::size_t count = 0;
@@ -346,11 +355,7 @@ void udp_p2p_service::read_all(p2p_datagram_sink& sink)
                 m_last_sweep = now;
                 expire_bindings(now);
             }
-            for (std::uint32_t i = 0; i < batch_size; ++i)
-            {
-                m_batch_entries[i].buffer = m_batch_in[i];
-            }
-            count = m_socket.receive_batch(m_batch_entries);
+            count = m_socket.receive_batch(std::span(m_batch_entries.data(), asked));
             m_batch_accepted.clear();
             for (std::size_t i = 0; i < count; ++i)
             {
@@ -384,10 +389,11 @@ void udp_p2p_service::read_all(p2p_datagram_sink& sink)
             m_statistics.received += handed;
         }
         taken += static_cast<std::uint32_t>(count);
-        if (count < batch_size)
+        if (count < asked)
         {
             break;
         }
+        asked = batch_size;
     }
 }
 

@@ -60,6 +60,7 @@ public:
     static constexpr std::uint32_t drain_limit = 512;
     // Datagrams per system call of a batch read or send.
     static constexpr std::uint32_t batch_size = 64;
+    static constexpr std::uint32_t first_batch_size = 16;
     static constexpr std::uint32_t socket_buffer_bytes = 4u << 20;
 
     explicit udp_p2p_service(transport_clock clock = transport_default_clock(),
@@ -160,8 +161,8 @@ private:
     std::uint64_t m_own_id = 0;
     mutable std::mutex m_mutex;
     std::unordered_map<std::uint64_t, binding> m_bindings; // address key -> binding
-    std::map<std::uint64_t, std::uint64_t> m_verified;  // id -> address key of its verified binding
-    std::map<std::uint64_t, std::uint64_t> m_tentative; // creation order -> address key
+    std::map<std::uint64_t, std::uint64_t> m_verified;     // id -> address key of its verified binding
+    std::map<std::uint64_t, std::uint64_t> m_tentative;    // creation order -> address key
     std::map<std::uint32_t, std::map<std::uint64_t, std::uint64_t>> m_tentative_by_ip; // ip -> order -> key
     std::uint64_t m_next_order = 1;
     std::uint32_t m_last_sweep = 0;

@@ -220,7 +220,8 @@ void vx_network_object_client::take_connected(std::span<const std::uint8_t> byte
                                       if (packet.is(e_transport_packet_kind::disconnect) && control)
                                       {
                                           m_link.clear_send_lists();
-                                          m_link.control_channel().queue_ack(packet.id, transport_control_channel);
+                                          m_link.control_channel().queue_ack(packet.id,
+                                                                             transport_control_channel);
                                           send_control(now);
                                           close(client_reason_server_disconnected);
                                           m_read_ended = true;

@@ -70,7 +70,8 @@ private:
     // Reads the pass's datagrams as `reader`; false once one of them ended the reading (the
     // object closed, or the disconnect was acknowledged).
     bool read_pass(e_reader reader, std::uint32_t now);
-    bool on_datagram(std::uint32_t channel, std::span<const std::uint8_t> bytes, const p2p_peer& from) override;
+    bool on_datagram(std::uint32_t channel, std::span<const std::uint8_t> bytes,
+                     const p2p_peer& from) override;
     void take_accept(std::span<const std::uint8_t> bytes, const p2p_peer& from);
     void take_connected(std::span<const std::uint8_t> bytes);
     void take_closing(std::span<const std::uint8_t> bytes);

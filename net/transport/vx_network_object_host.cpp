@@ -578,25 +578,24 @@ void vx_network_object_host::take_closing_datagram(host_connection& c, std::span
     {
         return;
     }
-    transport_read_datagram_views(bytes,
-                                  [&](const transport_packet_view& packet)
-                                  {
-                                      if (!is_control(packet) ||
-                                          !packet.is(e_transport_packet_kind::acknowledgement))
-                                      {
-                                          return true;
-                                      }
-                                      const transport_packet* acked =
-                                          c.link.control_channel().find_awaiting(packet.id);
-                                      if (acked != nullptr && acked->is(e_transport_packet_kind::disconnect))
-                                      {
-                                          push_event(e_host_event::disconnected, c.peer_id);
-                                          c.removed = true;
-                                          m_ids_in_use[c.peer_id] = false;
-                                          return false;
-                                      }
-                                      return true;
-                                  });
+    transport_read_datagram_views(
+        bytes,
+        [&](const transport_packet_view& packet)
+        {
+            if (!is_control(packet) || !packet.is(e_transport_packet_kind::acknowledgement))
+            {
+                return true;
+            }
+            const transport_packet* acked = c.link.control_channel().find_awaiting(packet.id);
+            if (acked != nullptr && acked->is(e_transport_packet_kind::disconnect))
+            {
+                push_event(e_host_event::disconnected, c.peer_id);
+                c.removed = true;
+                m_ids_in_use[c.peer_id] = false;
+                return false;
+            }
+            return true;
+        });
 }
 
 bool vx_network_object_host::update_shutting_down(std::uint32_t now)

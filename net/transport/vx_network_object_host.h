@@ -160,11 +160,12 @@ private:
     void run_commands(std::uint32_t now);
     // Every datagram of the pass comes here, from the one read of the service; it goes to its
     // connection by the peer id its channel carries.
-    bool on_datagram(std::uint32_t channel, std::span<const std::uint8_t> bytes, const p2p_peer& from) override;
+    bool on_datagram(std::uint32_t channel, std::span<const std::uint8_t> bytes,
+                     const p2p_peer& from) override;
     void take_connect_datagram(std::span<const std::uint8_t> bytes, const p2p_peer& from, std::uint32_t now);
     void take_connect_request(const p2p_peer& from, std::uint64_t client_token, std::uint32_t now);
-    void take_unproven_datagram(std::uint16_t peer_id, std::span<const std::uint8_t> bytes, const p2p_peer& from,
-                                std::uint32_t now);
+    void take_unproven_datagram(std::uint16_t peer_id, std::span<const std::uint8_t> bytes,
+                                const p2p_peer& from, std::uint32_t now);
     void take_closing_datagram(host_connection& c, std::span<const std::uint8_t> bytes, const p2p_peer& from);
     void expire_unproven(std::uint32_t now);
     void take_datagram(host_connection& c, std::span<const std::uint8_t> bytes, std::uint32_t now);
@@ -176,7 +177,8 @@ private:
     void drop_unproven(std::uint32_t index);
     void note(std::string_view topic, const std::string& line);
     [[nodiscard]] std::string describe(std::uint16_t peer_id, const p2p_peer& remote) const;
-    void handle_packet(host_connection& c, const transport_packet_view& packet, std::uint32_t now, bool& drop_rest);
+    void handle_packet(host_connection& c, const transport_packet_view& packet, std::uint32_t now,
+                       bool& drop_rest);
     void send_and_deliver(std::uint32_t now);
     void time_out(std::uint32_t now);
     void take_out_removed();
@@ -200,7 +202,8 @@ private:
     vx_ring_array<host_connection> m_connections;
     // Peer id -> position in m_connections (no_connection: none); kept with the list.
     static constexpr std::uint32_t no_connection = 0xFFFFFFFFu;
-    std::vector<std::uint32_t> m_connection_index = std::vector<std::uint32_t>(transport_max_peer_id + 1u, no_connection);
+    std::vector<std::uint32_t> m_connection_index =
+        std::vector<std::uint32_t>(transport_max_peer_id + 1u, no_connection);
     // The time of the pass, for on_datagram.
     std::uint32_t m_pass_time = 0;
     std::vector<unproven_connection> m_unproven;

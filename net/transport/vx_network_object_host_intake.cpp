@@ -31,18 +31,18 @@ void vx_network_object_host::take_connect_datagram(std::span<const std::uint8_t>
     std::uint64_t client_token = 0;
     bool is_request = false;
     // One datagram is one request at most, so it draws one answer at most.
-    transport_read_datagram_views(bytes,
-                                  [&](const transport_packet_view& packet)
-                                  {
-                                      is_request = packet.is(e_transport_packet_kind::connect_request) &&
-                                                   packet.id == 0 &&
-                                                   packet.payload.size() == transport_connect_payload_size;
-                                      if (is_request)
-                                      {
-                                          std::memcpy(&client_token, packet.payload.data(), sizeof client_token);
-                                      }
-                                      return false;
-                                  });
+    transport_read_datagram_views(
+        bytes,
+        [&](const transport_packet_view& packet)
+        {
+            is_request = packet.is(e_transport_packet_kind::connect_request) && packet.id == 0 &&
+                         packet.payload.size() == transport_connect_payload_size;
+            if (is_request)
+            {
+                std::memcpy(&client_token, packet.payload.data(), sizeof client_token);
+            }
+            return false;
+        });
     if (is_request)
     {
         take_connect_request(from, client_token, now);
@@ -155,8 +155,9 @@ void vx_network_object_host::expire_unproven(std::uint32_t now)
     }
 }
 
-void vx_network_object_host::take_unproven_datagram(std::uint16_t peer_id, std::span<const std::uint8_t> bytes,
-                                                    const p2p_peer& from, std::uint32_t now)
+void vx_network_object_host::take_unproven_datagram(std::uint16_t peer_id,
+                                                    std::span<const std::uint8_t> bytes, const p2p_peer& from,
+                                                    std::uint32_t now)
 {
     std::uint32_t i = 0;
     while (i < m_unproven.size() && m_unproven[i].peer_id != peer_id)

@@ -66,9 +66,14 @@ struct run_result
     double client_cpu = 0;
     double server_cpu = 0;
     std::uint64_t client_sent = 0;
+    // Server passes (loop rounds) while measuring.
+    std::uint64_t server_passes = 0;
     bool ok = true;
 
-    [[nodiscard]] double mb_per_s() const { return seconds > 0 ? static_cast<double>(bytes) / 1e6 / seconds : 0; }
+    [[nodiscard]] double mb_per_s() const
+    {
+        return seconds > 0 ? static_cast<double>(bytes) / 1e6 / seconds : 0;
+    }
     [[nodiscard]] double mib_moved() const { return static_cast<double>(bytes) / mib; }
 };
 
@@ -152,6 +157,7 @@ struct our_server
     std::vector<std::uint16_t> peers;
     double cpu_start = 0;
     double cpu_end = 0;
+    std::uint64_t passes = 0;
     // Called once per pass while measuring (the fan-out's sends).
     std::function<void()> on_pass;
 
@@ -178,9 +184,13 @@ struct our_server
                 cpu_end = thread_cpu_s();
             }
             was_measuring = now_measuring;
-            if (now_measuring && on_pass)
+            if (now_measuring)
             {
-                on_pass();
+                ++passes;
+                if (on_pass)
+                {
+                    on_pass();
+                }
             }
             host.update();
             vx_owned_ptr<host_transport_event> event;
@@ -313,6 +323,7 @@ run_result run_ours_bulk(const bulk_spec& spec)
     server.stop = true;
     server_thread.join();
     result.server_cpu = server.cpu_end - server.cpu_start;
+    result.server_passes = server.passes;
     return result;
 }
 
@@ -400,6 +411,7 @@ run_result run_ours_fanout(double seconds)
     }
     result.client_sent -= client_sent_start;
     result.server_cpu = server.cpu_end - server.cpu_start;
+    result.server_passes = server.passes;
     result.bytes = sent;
     result.ok = server.connected.load() == fanout_clients;
     return result;
@@ -436,6 +448,7 @@ struct library_server
     std::vector<ENetPeer*> peers;
     double cpu_start = 0;
     double cpu_end = 0;
+    std::uint64_t passes = 0;
     std::function<void()> on_pass;
 
     bool start(double loss)
@@ -490,9 +503,13 @@ struct library_server
                 cpu_end = thread_cpu_s();
             }
             was_measuring = now_measuring;
-            if (now_measuring && on_pass)
+            if (now_measuring)
             {
-                on_pass();
+                ++passes;
+                if (on_pass)
+                {
+                    on_pass();
+                }
             }
             ENetEvent event;
             if (enet_host_service(host, &event, 1) > 0)
@@ -610,6 +627,7 @@ run_result run_library_bulk(const bulk_spec& spec)
     server.stop = true;
     server_thread.join();
     result.server_cpu = server.cpu_end - server.cpu_start;
+    result.server_passes = server.passes;
     return result;
 }
 
@@ -635,7 +653,8 @@ run_result run_library_fanout(double seconds)
         next_send = std::max(next_send + fanout_period_us / 1e6, now - 0.1);
         for (ENetPeer* peer : server.peers)
         {
-            enet_peer_send(peer, 0, enet_packet_create(block.data(), block.size(), ENET_PACKET_FLAG_RELIABLE));
+            enet_peer_send(peer, 0,
+                           enet_packet_create(block.data(), block.size(), ENET_PACKET_FLAG_RELIABLE));
             sent += fanout_message;
         }
     };
@@ -689,6 +708,7 @@ run_result run_library_fanout(double seconds)
     }
     result.client_sent -= client_sent_start;
     result.server_cpu = server.cpu_end - server.cpu_start;
+    result.server_passes = server.passes;
     result.bytes = sent;
     result.ok = server.connected.load() == fanout_clients;
     return result;
@@ -749,12 +769,13 @@ void report(const workload& w)
     { return std::count_if(runs.begin(), runs.end(), [](const run_result& r) { return !r.ok; }); };
     if (w.fanout)
     {
-        const double ours_cpu = median_of(w.our_runs, [](const run_result& r) { return 100 * r.server_cpu / r.seconds; });
+        const double ours_cpu =
+            median_of(w.our_runs, [](const run_result& r) { return 100 * r.server_cpu / r.seconds; });
         const double lib_cpu =
             median_of(w.library_runs, [](const run_result& r) { return 100 * r.server_cpu / r.seconds; });
         print_line("server CPU", ours_cpu, lib_cpu, "% core");
-        const double ours_ack =
-            median_of(w.our_runs, [](const run_result& r) { return static_cast<double>(r.client_sent) / r.seconds / 1e3; });
+        const double ours_ack = median_of(w.our_runs, [](const run_result& r)
+                                          { return static_cast<double>(r.client_sent) / r.seconds / 1e3; });
         const double lib_ack = median_of(w.library_runs, [](const run_result& r)
                                          { return static_cast<double>(r.client_sent) / r.seconds / 1e3; });
         print_line("client->server (acks)", ours_ack, lib_ack, "kB/s");
@@ -763,19 +784,21 @@ void report(const workload& w)
     {
         print_line("throughput", median_of(w.our_runs, [](const run_result& r) { return r.mb_per_s(); }),
                    median_of(w.library_runs, [](const run_result& r) { return r.mb_per_s(); }), "MB/s");
-        print_line("client CPU per MiB",
-                   median_of(w.our_runs, [](const run_result& r) { return 1e3 * r.client_cpu / r.mib_moved(); }),
-                   median_of(w.library_runs, [](const run_result& r) { return 1e3 * r.client_cpu / r.mib_moved(); }),
-                   "ms");
-        print_line("server CPU per MiB",
-                   median_of(w.our_runs, [](const run_result& r) { return 1e3 * r.server_cpu / r.mib_moved(); }),
-                   median_of(w.library_runs, [](const run_result& r) { return 1e3 * r.server_cpu / r.mib_moved(); }),
-                   "ms");
+        print_line(
+            "client CPU per MiB",
+            median_of(w.our_runs, [](const run_result& r) { return 1e3 * r.client_cpu / r.mib_moved(); }),
+            median_of(w.library_runs, [](const run_result& r) { return 1e3 * r.client_cpu / r.mib_moved(); }),
+            "ms");
+        print_line(
+            "server CPU per MiB",
+            median_of(w.our_runs, [](const run_result& r) { return 1e3 * r.server_cpu / r.mib_moved(); }),
+            median_of(w.library_runs, [](const run_result& r) { return 1e3 * r.server_cpu / r.mib_moved(); }),
+            "ms");
         print_line("client->server per MiB",
-                   median_of(w.our_runs,
-                             [](const run_result& r) { return static_cast<double>(r.client_sent) / r.mib_moved() / kib; }),
-                   median_of(w.library_runs,
-                             [](const run_result& r) { return static_cast<double>(r.client_sent) / r.mib_moved() / kib; }),
+                   median_of(w.our_runs, [](const run_result& r)
+                             { return static_cast<double>(r.client_sent) / r.mib_moved() / kib; }),
+                   median_of(w.library_runs, [](const run_result& r)
+                             { return static_cast<double>(r.client_sent) / r.mib_moved() / kib; }),
                    "KiB");
     }
     if (failures(w.our_runs) + failures(w.library_runs) > 0)
@@ -832,7 +855,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    auto bulk = [](std::uint32_t message, std::uint64_t total, std::uint64_t depth, double loss, double seconds)
+    auto bulk =
+        [](std::uint32_t message, std::uint64_t total, std::uint64_t depth, double loss, double seconds)
     {
         bulk_spec spec;
         spec.message = message;
@@ -858,19 +882,25 @@ int main(int argc, char** argv)
         w.library = std::move(library);
         workloads.push_back(std::move(w));
     };
-    add("bulk, " + std::to_string(total_mib) + " MiB as 1 KiB messages",
-                         [=] { return run_ours_bulk(bulk_1k); }, [=] { return run_library_bulk(bulk_1k); });
-    add("bulk, " + std::to_string(total_mib) + " MiB as 64 KiB messages",
-                         [=] { return run_ours_bulk(bulk_64k); }, [=] { return run_library_bulk(bulk_64k); });
-    add("depth, 1 KiB messages, 128 KiB outstanding", [=] { return run_ours_bulk(depth_128k); },
-                         [=] { return run_library_bulk(depth_128k); });
-    add("depth, 1 KiB messages, 4 MiB outstanding", [=] { return run_ours_bulk(depth_4m); },
-                         [=] { return run_library_bulk(depth_4m); });
-    add("fan-out, 32 clients, 150 B at 62.5 Hz", [=] { return run_ours_fanout(fanout_seconds); },
-                         [=] { return run_library_fanout(fanout_seconds); });
+    add(
+        "bulk, " + std::to_string(total_mib) + " MiB as 1 KiB messages",
+        [=] { return run_ours_bulk(bulk_1k); }, [=] { return run_library_bulk(bulk_1k); });
+    add(
+        "bulk, " + std::to_string(total_mib) + " MiB as 64 KiB messages",
+        [=] { return run_ours_bulk(bulk_64k); }, [=] { return run_library_bulk(bulk_64k); });
+    add(
+        "depth, 1 KiB messages, 128 KiB outstanding", [=] { return run_ours_bulk(depth_128k); },
+        [=] { return run_library_bulk(depth_128k); });
+    add(
+        "depth, 1 KiB messages, 4 MiB outstanding", [=] { return run_ours_bulk(depth_4m); },
+        [=] { return run_library_bulk(depth_4m); });
+    add(
+        "fan-out, 32 clients, 150 B at 62.5 Hz", [=] { return run_ours_fanout(fanout_seconds); },
+        [=] { return run_library_fanout(fanout_seconds); });
     workloads.back().fanout = true;
-    add("loss, 1 KiB messages, 5% lost each way", [=] { return run_ours_bulk(lossy); },
-                         [=] { return run_library_bulk(lossy); });
+    add(
+        "loss, 1 KiB messages, 5% lost each way", [=] { return run_ours_bulk(lossy); },
+        [=] { return run_library_bulk(lossy); });
 
     for (int round = 0; round < rounds; ++round)
     {
@@ -884,9 +914,12 @@ int main(int argc, char** argv)
             {
                 const run_result r = ours ? w.ours() : w.library();
                 (ours ? w.our_runs : w.library_runs).push_back(r);
-                std::fprintf(stderr, "  %-45s %-7s %8.2f MB in %6.2f s, cpu client %.3f s server %.3f s%s\n",
-                             w.name.c_str(), ours ? "ours" : "library", r.bytes / 1e6, r.seconds, r.client_cpu,
-                             r.server_cpu, r.ok ? "" : " (unfinished)");
+                std::fprintf(stderr,
+                             "  %-45s %-7s %8.2f MB in %6.2f s, cpu client %.3f s server %.3f s, %.0f server "
+                             "passes/s%s\n",
+                             w.name.c_str(), ours ? "ours" : "library", r.bytes / 1e6, r.seconds,
+                             r.client_cpu, r.server_cpu, r.server_passes / r.seconds,
+                             r.ok ? "" : " (unfinished)");
             };
             run(round % 2 == 0);
             run(round % 2 != 0);
@@ -908,14 +941,17 @@ int main(int argc, char** argv)
     std::printf("ours at 4 MiB outstanding / at 128 KiB: %.2fx\n", ratio(deep, shallow));
     // With loss, the time the transfer spent beyond what the lossless 1 KiB rate needs is the
     // time lost to waiting for resends.
-    const double lossless = median_of(workloads[0].our_runs, [](const run_result& r) { return r.mb_per_s(); });
-    const double lossy_bytes = median_of(workloads[5].our_runs, [](const run_result& r) { return r.bytes / 1e6; });
-    const double lossy_seconds = median_of(workloads[5].our_runs, [](const run_result& r) { return r.seconds; });
+    const double lossless =
+        median_of(workloads[0].our_runs, [](const run_result& r) { return r.mb_per_s(); });
+    const double lossy_bytes =
+        median_of(workloads[5].our_runs, [](const run_result& r) { return r.bytes / 1e6; });
+    const double lossy_seconds =
+        median_of(workloads[5].our_runs, [](const run_result& r) { return r.seconds; });
     if (lossless > 0 && lossy_seconds > 0)
     {
         const double needed = lossy_bytes / lossless;
-        std::printf("ours with loss: %.3f MB in %.1f s, %.1f%% of the time waiting for resends\n", lossy_bytes,
-                    lossy_seconds, 100 * (lossy_seconds - needed) / lossy_seconds);
+        std::printf("ours with loss: %.3f MB in %.1f s, %.1f%% of the time waiting for resends\n",
+                    lossy_bytes, lossy_seconds, 100 * (lossy_seconds - needed) / lossy_seconds);
     }
     enet_deinitialize();
     return 0;
