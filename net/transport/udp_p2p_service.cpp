@@ -259,6 +259,7 @@ void udp_p2p_service::queue_for_read(const accepted& datagram, std::uint32_t now
     {
         m_set_aside.push_back(
             {datagram.sender, {datagram.payload.begin(), datagram.payload.end()}, datagram.channel, now});
+        m_set_aside_fresh = true;
         ++m_statistics.received;
         return;
     }
@@ -306,6 +307,7 @@ void udp_p2p_service::read_all(p2p_datagram_sink& sink)
         m_batch_readers.emplace_back(&sink, now);
         others = has_other_reader(sink, now);
         set_aside.swap(m_set_aside);
+        m_set_aside_fresh = false;
         if (m_batch_in.empty())
         {
             m_batch_in.resize(batch_size);
@@ -540,7 +542,7 @@ void udp_p2p_service::wait(std::uint32_t ms)
 {
     {
         std::lock_guard lock(m_mutex);
-        if (!m_set_aside.empty())
+        if (m_set_aside_fresh)
         {
             return;
         }
