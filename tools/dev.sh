@@ -7,6 +7,9 @@
 #   tools/dev.sh run [server options...]
 #                        install, build the release configuration and start the server (on its
 #                        default folder unless "+server_dir" is given); Ctrl-C ends it
+#   tools/dev.sh bench [transport [options...]]
+#                        install (with the benchmark-only packages) and build the benchmarks;
+#                        with "transport", build and run our transport beside ENet
 #   tools/dev.sh format  reformat the tree in place
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -88,8 +91,13 @@ case "${1:-test}" in
     exec build/release/server/program/marlinvale_server "$@"
     ;;
   bench)
-    tools/install_deps.sh
+    tools/install_deps.sh --bench
     cmake --preset bench >/dev/null
+    if [ "${2:-}" = transport ]; then
+      shift 2
+      cmake --build --preset bench -j "$jobs" --target net_side_by_side_bench
+      exec build/bench/net/net_side_by_side_bench "$@"
+    fi
     cmake --build --preset bench -j "$jobs"
     ;;
   format)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the tree needs; skips those already present.
-# Needs root or sudo only when something is missing.
+# Needs root or sudo only when something is missing. --bench adds the benchmark-only packages.
 set -euo pipefail
 
 packages=(
@@ -9,6 +9,10 @@ packages=(
   zlib1g-dev libbullet-dev librapidxml-dev
   liblua5.3-dev libsodium-dev libcpp-httplib-dev liblodepng-dev
 )
+# With --bench: what only the benchmarks build against (the transport's side-by-side run).
+if [ "${1:-}" = --bench ]; then
+  packages+=(libenet-dev)
+fi
 
 if ! command -v dpkg-query >/dev/null 2>&1; then
   echo "install_deps: dpkg-query not found; this script installs Debian packages (Debian 12)" >&2

@@ -39,6 +39,15 @@ struct udp_address
 
 inline constexpr std::uint32_t udp_loopback = 0x7F000001u;
 
+// One datagram of a batch: where to read it into or what to send, and its address. After a
+// batch read, `size` is its length (more than the buffer when it was cut).
+struct udp_batch_entry
+{
+    std::span<std::uint8_t> buffer;
+    udp_address address;
+    std::size_t size = 0;
+};
+
 class udp_socket
 {
 public:
@@ -64,6 +73,12 @@ public:
     // Receives one waiting datagram into `buffer` without blocking. Gives its size (a longer
     // datagram is cut to the buffer and reported longer than the buffer), or -1 when none waits.
     std::ptrdiff_t receive(std::span<std::uint8_t> buffer, udp_address& from);
+    // Receives up to entries.size() waiting datagrams in one call without blocking; gives how
+    // many (0 when none waits).
+    std::size_t receive_batch(std::span<udp_batch_entry> entries);
+    // Sends the first `size` bytes of each entry's buffer to its address in one call; gives how
+    // many datagrams the system took (the rest counts as lost).
+    std::size_t send_batch(std::span<const udp_batch_entry> entries);
     // Blocks up to `ms` milliseconds until a datagram waits or `wake` is raised (which the call
     // clears); true when a datagram waits.
     bool wait_readable(std::uint32_t ms, wake_signal* wake = nullptr);

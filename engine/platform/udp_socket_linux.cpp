@@ -121,6 +121,86 @@ std::ptrdiff_t udp_socket::receive(std::span<std::uint8_t> buffer, udp_address& 
     }
 }
 
+std::size_t udp_socket::receive_batch(std::span<udp_batch_entry> entries)
+{
+    constexpr std::size_t most = 64;
+    if (m_fd < 0 || entries.empty())
+        return 0;
+    const std::size_t n = entries.size() < most ? entries.size() : most;
+    // Only the entries asked for are set up: an empty socket costs little.
+    mmsghdr messages[most];
+    iovec vectors[most];
+    sockaddr_in addresses[most];
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        vectors[i] = {entries[i].buffer.data(), entries[i].buffer.size()};
+        messages[i].msg_hdr = {};
+        messages[i].msg_hdr.msg_iov = &vectors[i];
+        messages[i].msg_hdr.msg_iovlen = 1;
+        messages[i].msg_hdr.msg_name = &addresses[i];
+        messages[i].msg_hdr.msg_namelen = sizeof addresses[i];
+        messages[i].msg_len = 0;
+    }
+    for (;;)
+    {
+        const int got = ::recvmmsg(m_fd, messages, static_cast<unsigned>(n), MSG_DONTWAIT, nullptr);
+        if (got >= 0)
+        {
+            for (int i = 0; i < got; ++i)
+            {
+                udp_batch_entry& e = entries[static_cast<std::size_t>(i)];
+                e.address = {ntohl(addresses[i].sin_addr.s_addr), ntohs(addresses[i].sin_port)};
+                // A cut datagram reads as one byte longer than the buffer.
+                e.size = (messages[i].msg_hdr.msg_flags & MSG_TRUNC) != 0 ? e.buffer.size() + 1
+                                                                          : messages[i].msg_len;
+            }
+            return static_cast<std::size_t>(got);
+        }
+        // Errors queued by earlier sends (an unreachable port) say nothing about this read.
+        if (errno == EINTR || errno == ECONNREFUSED)
+            continue;
+        return 0;
+    }
+}
+
+std::size_t udp_socket::send_batch(std::span<const udp_batch_entry> entries)
+{
+    constexpr std::size_t most = 64;
+    std::size_t done = 0;
+    std::size_t taken = 0;
+    while (m_fd >= 0 && done < entries.size())
+    {
+        const std::size_t n = entries.size() - done < most ? entries.size() - done : most;
+        mmsghdr messages[most]{};
+        iovec vectors[most]{};
+        sockaddr_in addresses[most]{};
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const udp_batch_entry& e = entries[done + i];
+            addresses[i] = to_sockaddr(e.address);
+            vectors[i] = {e.buffer.data(), e.size};
+            messages[i].msg_hdr.msg_iov = &vectors[i];
+            messages[i].msg_hdr.msg_iovlen = 1;
+            messages[i].msg_hdr.msg_name = &addresses[i];
+            messages[i].msg_hdr.msg_namelen = sizeof addresses[i];
+        }
+        int sent = -1;
+        do
+        {
+            sent = ::sendmmsg(m_fd, messages, static_cast<unsigned>(n), MSG_NOSIGNAL);
+        } while (sent < 0 && errno == EINTR);
+        if (sent <= 0)
+        {
+            // The first datagram was refused: it counts as lost, the rest is tried.
+            ++done;
+            continue;
+        }
+        done += static_cast<std::size_t>(sent);
+        taken += static_cast<std::size_t>(sent);
+    }
+    return taken;
+}
+
 bool udp_socket::wait_readable(std::uint32_t ms, wake_signal* wake)
 {
     if (m_fd < 0)

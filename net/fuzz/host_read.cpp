@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -50,6 +51,18 @@ public:
             }
         }
         return false;
+    }
+    void read_all(p2p_datagram_sink& sink) override
+    {
+        std::deque<datagram> kept;
+        for (datagram& d : std::exchange(waiting, {}))
+        {
+            if (!sink.on_datagram(d.channel, d.bytes, d.sender))
+            {
+                kept.push_back(std::move(d));
+            }
+        }
+        waiting = std::move(kept);
     }
     void close(const p2p_peer&) override {}
     void verify(const p2p_peer&) override {}

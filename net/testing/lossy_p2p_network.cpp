@@ -30,6 +30,26 @@ bool lossy_p2p_endpoint::read(std::uint32_t channel, transport_datagram& buffer,
     return false;
 }
 
+void lossy_p2p_endpoint::read_all(p2p_datagram_sink& sink)
+{
+    m_network.collect(*this);
+    for (auto& [channel, arrivals] : m_inbox)
+    {
+        std::deque<arrival> kept;
+        while (!arrivals.empty())
+        {
+            arrival first = std::move(arrivals.front());
+            arrivals.pop_front();
+            // Every endpoint has an address of its own: its id.
+            if (!sink.on_datagram(channel, first.bytes, {first.sender, first.sender}))
+            {
+                kept.push_back(std::move(first));
+            }
+        }
+        arrivals = std::move(kept);
+    }
+}
+
 void lossy_p2p_endpoint::run_callbacks(p2p_service_listener& listener)
 {
     for (const p2p_peer& peer : std::exchange(m_requests, {}))

@@ -24,6 +24,8 @@ public:
 
     void send(std::uint32_t channel, std::span<const std::uint8_t> bytes, const p2p_peer& to) override;
     bool read(std::uint32_t channel, transport_datagram& buffer, p2p_peer& from) override;
+    // Channel by channel, lowest first; what the sink does not take stays for read().
+    void read_all(p2p_datagram_sink& sink) override;
     void close(const p2p_peer& peer) override { ++m_closes[peer.id]; }
     void verify(const p2p_peer& peer) override { m_verified.insert(peer.id); }
     void run_callbacks(p2p_service_listener& listener) override;

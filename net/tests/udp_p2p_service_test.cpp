@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -410,3 +411,62 @@ TEST(UdpP2pService, ReceiveQueuesAreBoundedAndUnreadChannelsDropped)
 }
 
 } // namespace
+
+TEST(UdpP2pService, OneBatchReadDeliversEachDatagramToItsOwnConnectionOnce)
+{
+    // Forty clients on one address, three datagrams each: more than one batch of the socket,
+    // all taken in by a single pass of the host.
+    constexpr std::uint32_t client_count = 40;
+    constexpr std::uint32_t per_client = 3;
+    udp_world w({.max_per_address = 64});
+    for (std::uint32_t i = 0; i < client_count; ++i)
+    {
+        w.add_client(200 + i);
+    }
+    ASSERT_TRUE(w.pump_until([&] { return w.host->connection_count() == client_count; }));
+    std::map<std::uint16_t, std::uint32_t> client_of_peer;
+    for (const host_transport_event& e : w.host_events)
+    {
+        if (e.kind == e_host_event::connected)
+        {
+            client_of_peer[e.peer_id] = static_cast<std::uint32_t>(e.remote_id - 200);
+        }
+    }
+    ASSERT_EQ(client_of_peer.size(), client_count);
+    w.host_events.clear();
+
+    for (std::uint32_t n = 0; n < per_client; ++n)
+    {
+        for (std::uint32_t i = 0; i < client_count; ++i)
+        {
+            vx_array<std::uint8_t> block(2);
+            block.at(0) = static_cast<std::uint8_t>(i);
+            block.at(1) = static_cast<std::uint8_t>(n);
+            w.clients[i]->object->queue_send(std::move(block), 1);
+            // One pass per message: each leaves in a datagram of its own.
+            w.clients[i]->object->update();
+        }
+    }
+    platform::sleep_ms(50);
+    const std::uint64_t received_before = w.server.statistics().received;
+    w.host->update();
+    EXPECT_GE(w.server.statistics().received - received_before, client_count * per_client);
+
+    std::map<std::uint16_t, std::vector<std::uint32_t>> sequence_of_peer;
+    vx_owned_ptr<host_transport_event> he;
+    while (w.host->pop_transport_event(he))
+    {
+        if (he->kind != e_host_event::message)
+        {
+            continue;
+        }
+        ASSERT_EQ(he->data.size(), 2u);
+        EXPECT_EQ(he->data.at(0), client_of_peer.at(he->peer_id)) << "peer " << he->peer_id;
+        sequence_of_peer[he->peer_id].push_back(he->data.at(1));
+    }
+    EXPECT_EQ(sequence_of_peer.size(), client_count);
+    for (const auto& [peer, sequence] : sequence_of_peer)
+    {
+        EXPECT_EQ(sequence, (std::vector<std::uint32_t>{0, 1, 2})) << "peer " << peer;
+    }
+}

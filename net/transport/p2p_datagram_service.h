@@ -36,6 +36,17 @@ public:
     virtual void on_p2p_session_connect_fail(const p2p_peer& peer) = 0;
 };
 
+// Takes the datagrams of a read_all pass, on the thread that calls it.
+class p2p_datagram_sink
+{
+public:
+    virtual ~p2p_datagram_sink() = default;
+    // One datagram as it arrived: its P2P channel, its bytes (valid during the call) and its
+    // sender. False when the channel is none of the sink's: the datagram then waits for read().
+    virtual bool on_datagram(std::uint32_t channel, std::span<const std::uint8_t> bytes,
+                             const p2p_peer& from) = 0;
+};
+
 class p2p_datagram_service
 {
 public:
@@ -46,6 +57,12 @@ public:
     // Reads one datagram waiting on `channel`, else on `channel + 2`, into `buffer`; false when
     // neither has one.
     virtual bool read(std::uint32_t channel, transport_datagram& buffer, p2p_peer& from) = 0;
+    // Hands the datagrams waiting, in the order they arrived, to the sink (a bounded number per
+    // call); one caller at a time.
+    virtual void read_all(p2p_datagram_sink& sink) = 0;
+    // Sends between these two may be held back and sent together at the end.
+    virtual void begin_send_batch() {}
+    virtual void end_send_batch() {}
     // Ends the session with this peer.
     virtual void close(const p2p_peer& peer) = 0;
     // The peer's auth ticket verified its id: from now on only this peer speaks for the id.

@@ -3,21 +3,6 @@
 #include <cstring>
 #include <utility>
 
-namespace
-{
-
-// Fragment fields that delivery could never get past or that would make a message larger
-// than the largest one: a count of 0, an index not below the count, more fragments than
-// the largest message holds, or a payload longer than one fragment.
-bool fragment_fields_sound(const transport_packet& packet)
-{
-    return packet.fragment_count != 0 && packet.fragment_index < packet.fragment_count &&
-           packet.fragment_count <= transport_max_fragment_count &&
-           packet.payload.size() <= transport_fragment_size;
-}
-
-} // namespace
-
 std::uint32_t transport_stored_cost(const transport_packet& packet)
 {
     return packet.payload.size() + transport_packet_overhead;
@@ -41,183 +26,449 @@ bool transport_resend_due(std::uint32_t send_count, std::uint32_t last_send_time
 
 void transport_channel::clear_send_list()
 {
-    m_send_list.destroy();
+    std::vector<transport_packet>().swap(m_acks);
+    m_send_list.release();
+    m_send_live = 0;
+    std::vector<std::uint64_t>().swap(m_numbered);
+    m_numbered_head = 0;
+    m_send_dropped = 0;
+    m_unnumbered_awaiting = 0;
     m_send_bytes = 0;
+    m_first_unsent = 0;
+    m_sent_wire = 0;
+    m_resend_check_set = false;
 }
 
 void transport_channel::clear_receive_list()
 {
-    m_receive_list.destroy();
+    m_receive_list.release();
     m_receive_bytes = 0;
+}
+
+transport_packet_list transport_channel::send_list() const
+{
+    transport_packet_list list;
+    for (auto it = m_acks.rbegin(); it != m_acks.rend(); ++it)
+    {
+        list.push_back(&*it);
+    }
+    for (std::uint32_t i = 0; i < m_send_list.size(); ++i)
+    {
+        if (m_send_list.at(i).kind != removed_kind)
+        {
+            list.push_back(&m_send_list.at(i));
+        }
+    }
+    return list;
+}
+
+transport_packet_list transport_channel::receive_list() const
+{
+    transport_packet_list list;
+    for (std::uint32_t i = 0; i < m_receive_list.size(); ++i)
+    {
+        list.push_back(&m_receive_list.at(i));
+    }
+    return list;
 }
 
 std::uint32_t transport_channel::oldest_unacknowledged_time(std::uint32_t now) const
 {
-    for (const vx_owned_ptr<transport_packet>& packet : m_send_list)
+    for (std::uint32_t i = 0; i < m_send_list.size(); ++i)
     {
-        if (packet->awaits_ack())
+        const transport_packet& packet = m_send_list.at(i);
+        if (packet.awaits_ack())
         {
-            return packet->send_count == 0 ? now : packet->first_send_time;
+            return packet.send_count == 0 ? now : packet.first_send_time;
         }
     }
     return now;
 }
 
-void transport_channel::queue_ack(std::uint16_t id, std::uint8_t channel_number)
-{
-    auto ack = vx_make_owned<transport_packet>();
-    ack->kind = static_cast<std::uint8_t>(e_transport_packet_kind::acknowledgement);
-    ack->channel = channel_number;
-    ack->id = id;
-    m_send_bytes += transport_stored_cost(*ack);
-    m_send_list.push_front(std::move(ack));
-}
-
-bool transport_channel::remove_acked(std::uint16_t id)
+bool transport_channel::has_awaiting() const
 {
     for (std::uint32_t i = 0; i < m_send_list.size(); ++i)
     {
-        const transport_packet& packet = *m_send_list.at(i);
-        if (packet.id == id && packet.awaits_ack())
+        if (m_send_list.at(i).awaits_ack())
         {
-            m_send_bytes -= transport_stored_cost(packet);
-            if (i == 0)
-            {
-                m_send_list.pop_front();
-            }
-            else
-            {
-                m_send_list.erase_at(i);
-            }
             return true;
         }
     }
     return false;
 }
 
+void transport_channel::queue_ack(std::uint16_t id, std::uint8_t channel_number)
+{
+    transport_packet& ack = m_acks.emplace_back();
+    ack.kind = static_cast<std::uint8_t>(e_transport_packet_kind::acknowledgement);
+    ack.channel = channel_number;
+    ack.id = id;
+    m_send_bytes += transport_stored_cost(ack);
+}
+
+transport_packet& transport_channel::push_send_slot()
+{
+    ++m_send_live;
+    return m_send_list.push_back();
+}
+
+void transport_channel::drop_removed_front()
+{
+    while (!m_send_list.empty() && m_send_list.front().kind == removed_kind)
+    {
+        m_send_list.pop_front();
+        ++m_send_dropped;
+    }
+    if (m_first_unsent < m_send_dropped)
+    {
+        m_first_unsent = m_send_dropped;
+    }
+    if (m_send_list.empty())
+    {
+        // Nothing left to find: the ids of later packets start a new run.
+        m_numbered.clear();
+        m_numbered_head = 0;
+        m_unnumbered_awaiting = 0;
+        m_sent_wire = 0;
+        m_resend_check_set = false;
+        return;
+    }
+    // Index entries of packets gone from the list.
+    while (m_numbered_head < m_numbered.size() && m_numbered[m_numbered_head] < m_send_dropped)
+    {
+        ++m_numbered_head;
+        ++m_first_numbered_id;
+    }
+    if (m_numbered_head >= 4096 && m_numbered_head * 2 >= m_numbered.size())
+    {
+        m_numbered.erase(m_numbered.begin(), m_numbered.begin() + m_numbered_head);
+        m_numbered_head = 0;
+    }
+}
+
+void transport_channel::remove_at(std::uint32_t position, bool pop_now)
+{
+    transport_packet& packet = m_send_list.at(position);
+    m_send_bytes -= transport_stored_cost(packet);
+    if (packet.send_count != 0)
+    {
+        m_sent_wire -= packet.wire_length();
+    }
+    packet.kind = removed_kind;
+    --m_send_live;
+    if (position == 0 && pop_now)
+    {
+        drop_removed_front();
+    }
+}
+
+std::uint32_t transport_channel::find_position(std::uint16_t id) const
+{
+    const std::uint32_t size = m_send_list.size();
+    if (m_unnumbered_awaiting == 0)
+    {
+        // The first of the numbered packets carrying this id (ids repeat every 65536).
+        const std::size_t count = m_numbered.size() - m_numbered_head;
+        for (std::size_t k = static_cast<std::uint16_t>(id - m_first_numbered_id); k < count; k += 65536)
+        {
+            const std::uint64_t at = m_numbered[m_numbered_head + k];
+            if (at < m_send_dropped)
+            {
+                continue;
+            }
+            const auto position = static_cast<std::uint32_t>(at - m_send_dropped);
+            const transport_packet& packet = m_send_list.at(position);
+            if (packet.id == id && packet.awaits_ack())
+            {
+                return position;
+            }
+        }
+        return size;
+    }
+    for (std::uint32_t i = 0; i < size; ++i)
+    {
+        const transport_packet& packet = m_send_list.at(i);
+        if (packet.id == id && packet.awaits_ack())
+        {
+            return i;
+        }
+    }
+    return size;
+}
+
+bool transport_channel::remove_acked(std::uint16_t id)
+{
+    const std::uint32_t position = find_position(id);
+    if (position == m_send_list.size())
+    {
+        return false;
+    }
+    remove_at(position, true);
+    return true;
+}
+
 void transport_channel::queue_packet(transport_packet packet)
 {
     m_send_bytes += transport_stored_cost(packet);
-    m_send_list.push_back(vx_make_owned<transport_packet>(std::move(packet)));
+    m_unnumbered_awaiting += packet.awaits_ack() ? 1 : 0;
+    push_send_slot() = std::move(packet);
 }
 
 std::uint16_t transport_channel::queue_numbered(transport_packet packet)
 {
     const std::uint16_t id = m_next_send_id++;
     packet.id = id;
-    queue_packet(std::move(packet));
+    if (m_numbered_head == m_numbered.size())
+    {
+        m_numbered.clear();
+        m_numbered_head = 0;
+        m_first_numbered_id = id;
+    }
+    m_numbered.push_back(m_send_dropped + m_send_list.size());
+    m_send_bytes += transport_stored_cost(packet);
+    push_send_slot() = std::move(packet);
+    return id;
+}
+
+std::uint16_t transport_channel::queue_fragment(std::uint8_t sub_channel, std::uint32_t index,
+                                                std::uint32_t count, std::span<const std::uint8_t> bytes)
+{
+    const std::uint16_t id = m_next_send_id++;
+    if (m_numbered_head == m_numbered.size())
+    {
+        m_numbered.clear();
+        m_numbered_head = 0;
+        m_first_numbered_id = id;
+    }
+    m_numbered.push_back(m_send_dropped + m_send_list.size());
+    transport_packet& fragment = push_send_slot();
+    fragment.kind = static_cast<std::uint8_t>(e_transport_packet_kind::data_fragment);
+    fragment.channel = sub_channel;
+    fragment.id = id;
+    fragment.fragment_index = index;
+    fragment.fragment_count = count;
+    fragment.payload.set_count(static_cast<std::uint32_t>(bytes.size()));
+    if (!bytes.empty())
+    {
+        std::memcpy(fragment.payload.data(), bytes.data(), bytes.size());
+    }
+    m_send_bytes += transport_stored_cost(fragment);
     return id;
 }
 
 const transport_packet* transport_channel::find_awaiting(std::uint16_t id) const
 {
-    for (const vx_owned_ptr<transport_packet>& packet : m_send_list)
-    {
-        if (packet->id == id && packet->awaits_ack())
-        {
-            return packet.get();
-        }
-    }
-    return nullptr;
+    const std::uint32_t position = find_position(id);
+    return position == m_send_list.size() ? nullptr : &m_send_list.at(position);
 }
 
-bool transport_channel::write_packets(vx_binary_stream& stream, std::uint32_t now, std::uint32_t budget,
-                                      std::uint32_t& running_total, std::uint32_t& packet_count)
+namespace
 {
+
+// When a packet written at `last_send_time` for the `send_count`th time is next due (it is due
+// once `now` is past this); intervals are capped at 2^30 ms, which only makes it early.
+std::uint32_t resend_time(std::uint32_t send_count, std::uint32_t last_send_time)
+{
+    const std::uint32_t doublings = send_count - 1;
+    const std::uint32_t interval =
+        doublings >= 21 ? (1u << 30) : static_cast<std::uint32_t>(transport_first_resend_ms << doublings);
+    return last_send_time + interval;
+}
+
+// The earlier of two times on the wrapping clock.
+std::uint32_t earlier(std::uint32_t a, std::uint32_t b)
+{
+    return static_cast<std::int32_t>(a - b) < 0 ? a : b;
+}
+
+} // namespace
+
+bool transport_channel::may_write(std::uint32_t now) const
+{
+    if (!m_acks.empty())
+    {
+        return true;
+    }
+    if (m_send_list.empty())
+    {
+        return false;
+    }
+    if (m_first_unsent - m_send_dropped < m_send_list.size())
+    {
+        return true;
+    }
+    return !m_resend_check_set || static_cast<std::int32_t>(now - m_resend_check) > 0;
+}
+
+bool transport_channel::write_packets(std::span<std::uint8_t> out, std::uint32_t& position, std::uint32_t now,
+                                      std::uint32_t budget, std::uint32_t& running_total,
+                                      std::uint32_t& packet_count)
+{
+    // Acknowledgements leave first, newest first, and once.
+    while (!m_acks.empty())
+    {
+        transport_packet& ack = m_acks.back();
+        running_total += ack.wire_length();
+        if (running_total > budget || !ack.write(out, position))
+        {
+            return false;
+        }
+        ++packet_count;
+        m_send_bytes -= transport_stored_cost(ack);
+        m_acks.pop_back();
+    }
+    if (m_send_list.empty())
+    {
+        return true;
+    }
+
     // The window starts at the oldest packet awaiting an acknowledgement. Only those are
     // held by it: acknowledgements and handshake packets carry ids of another space.
     // Writing removes none of them, so the base holds for the whole walk.
-    const transport_packet* first_awaiting = nullptr;
-    for (const vx_owned_ptr<transport_packet>& packet : m_send_list)
+    std::uint16_t window_base = 0;
+    for (std::uint32_t i = 0; i < m_send_list.size(); ++i)
     {
-        if (packet->awaits_ack())
+        if (m_send_list.at(i).awaits_ack())
         {
-            first_awaiting = packet.get();
+            window_base = m_send_list.at(i).id;
             break;
         }
     }
-    const std::uint16_t window_base = first_awaiting != nullptr ? first_awaiting->id : 0;
 
+    // With no resend due, the sent packets are passed over as a whole: they only add their
+    // lengths. Positions hold during the walk: what it removes leaves the list at the end.
+    const auto sent_end = static_cast<std::uint32_t>(m_first_unsent - m_send_dropped);
     std::uint32_t i = 0;
-    while (i < m_send_list.size())
+    if (sent_end > 0 && m_resend_check_set && static_cast<std::int32_t>(now - m_resend_check) <= 0)
     {
-        transport_packet& packet = *m_send_list.at(i);
-        running_total += packet.wire_length();
+        running_total += static_cast<std::uint32_t>(m_sent_wire);
         if (running_total > budget)
         {
             return false;
         }
+        i = sent_end;
+    }
+    const bool from_front = i == 0;
+    bool next_set = false;
+    std::uint32_t next = 0;
+    auto finish = [&](bool result)
+    {
+        // A walk over every sent packet knows their next resend exactly; another one only
+        // adds what it wrote.
+        // Unset stands for "not known", which always walks.
+        if (from_front && i >= sent_end)
+        {
+            m_resend_check_set = next_set;
+            m_resend_check = next;
+        }
+        else if (m_resend_check_set && next_set)
+        {
+            m_resend_check = earlier(m_resend_check, next);
+        }
+        drop_removed_front();
+        return result;
+    };
+
+    for (; i < m_send_list.size(); ++i)
+    {
+        transport_packet& packet = m_send_list.at(i);
+        if (packet.kind == removed_kind)
+        {
+            continue;
+        }
+        running_total += packet.wire_length();
+        if (running_total > budget)
+        {
+            return finish(false);
+        }
         if (packet.awaits_ack() &&
             transport_window_offset(packet.id, window_base) >= std::uint32_t{window_base} + transport_window)
         {
-            return true;
+            return finish(true);
         }
         if (!transport_resend_due(packet.send_count, packet.last_send_time, now))
         {
-            ++i;
+            const std::uint32_t due = resend_time(packet.send_count, packet.last_send_time);
+            next = next_set ? earlier(next, due) : due;
+            next_set = true;
             continue;
         }
-        if (!packet.write(stream))
+        if (!packet.write(out, position))
         {
-            return false;
+            return finish(false);
         }
         if (packet.send_count == 0)
         {
             packet.first_send_time = now;
+            m_sent_wire += packet.wire_length();
+            const std::uint64_t after = m_send_dropped + i + 1;
+            m_first_unsent = after > m_first_unsent ? after : m_first_unsent;
         }
         ++packet.send_count;
         packet.last_send_time = now;
         ++packet_count;
         if (packet.awaits_ack())
         {
-            ++i;
-            continue;
-        }
-        m_send_bytes -= transport_stored_cost(packet);
-        if (i == 0)
-        {
-            m_send_list.pop_front();
+            const std::uint32_t due = resend_time(packet.send_count, now);
+            next = next_set ? earlier(next, due) : due;
+            next_set = true;
         }
         else
         {
-            m_send_list.erase_at(i);
+            remove_at(i, false);
         }
     }
-    return true;
+    return finish(true);
 }
 
-bool transport_channel::take_received(transport_packet&& packet)
+bool transport_channel::take_received(const transport_packet_view& packet)
 {
     const std::uint16_t expected = m_next_expected_id;
     if (transport_window_offset(packet.id, expected) >= std::uint32_t{expected} + transport_window)
     {
         return false;
     }
-    if (!fragment_fields_sound(packet) || m_receive_list.size() >= transport_receive_list_max)
+    if (packet.fragment_count == 0 || packet.fragment_index >= packet.fragment_count ||
+        packet.fragment_count > transport_max_fragment_count ||
+        packet.payload.size() > transport_fragment_size ||
+        m_receive_list.size() >= transport_receive_list_max)
     {
         return false;
     }
 
-    m_receive_bytes += transport_stored_cost(packet);
-    m_receive_list.push_back(vx_make_owned<transport_packet>(std::move(packet)));
-    std::uint32_t position = m_receive_list.size() - 1;
-    const std::uint16_t id = m_receive_list.at(position)->id;
-    while (position > 0 && transport_sorts_before(id, m_receive_list.at(position - 1)->id))
+    // Its place in id order, counted from the back (packets mostly arrive in order).
+    const std::uint16_t id = packet.id;
+    std::uint32_t position = m_receive_list.size();
+    while (position > 0 && transport_sorts_before(id, m_receive_list.at(position - 1).id))
     {
-        using std::swap;
-        swap(m_receive_list.at(position - 1), m_receive_list.at(position));
         --position;
     }
-    if (position > 0 && m_receive_list.at(position - 1)->id == id)
+    if (position > 0 && m_receive_list.at(position - 1).id == id)
     {
-        m_receive_bytes -= transport_stored_cost(*m_receive_list.at(position));
-        m_receive_list.erase_at(position);
         return false;
+    }
+
+    transport_packet& slot = m_receive_list.push_back();
+    slot.kind = packet.kind;
+    slot.channel = packet.channel;
+    slot.id = id;
+    slot.fragment_index = packet.fragment_index;
+    slot.fragment_count = packet.fragment_count;
+    slot.payload.set_count(static_cast<std::uint32_t>(packet.payload.size()));
+    if (!packet.payload.empty())
+    {
+        std::memcpy(slot.payload.data(), packet.payload.data(), packet.payload.size());
+    }
+    m_receive_bytes += transport_stored_cost(slot);
+    for (std::uint32_t i = m_receive_list.size() - 1; i > position; --i)
+    {
+        using std::swap;
+        swap(m_receive_list.at(i - 1), m_receive_list.at(i));
     }
 
     // Every id below the expected one has arrived and none at it had, so only this packet
     // can move it on; the ids that follow it in the list are in order behind it.
-    for (; position < m_receive_list.size() && m_receive_list.at(position)->id == m_next_expected_id;
+    for (; position < m_receive_list.size() && m_receive_list.at(position).id == m_next_expected_id;
          ++position)
     {
         ++m_next_expected_id;
@@ -231,16 +482,23 @@ bool transport_channel::take_message(vx_owned_ptr<transport_packet>& holder)
     {
         return false;
     }
-    transport_packet& first = *m_receive_list.at(0);
+    transport_packet& first = m_receive_list.front();
     if (first.id != m_next_delivery_id)
     {
         return false;
+    }
+    if (!holder)
+    {
+        holder = vx_make_owned<transport_packet>();
     }
     if (first.fragment_count == 1)
     {
         ++m_next_delivery_id;
         m_receive_bytes -= transport_stored_cost(first);
-        holder = m_receive_list.pop_front();
+        // The holder takes the payload block; the slot gets the holder's old one back.
+        using std::swap;
+        swap(*holder, first);
+        m_receive_list.pop_front();
         return true;
     }
     if (first.fragment_index != 0)
@@ -260,7 +518,7 @@ bool transport_channel::take_message(vx_owned_ptr<transport_packet>& holder)
     std::uint64_t total = 0;
     while (run < m_receive_list.size() && run < count)
     {
-        const transport_packet& fragment = *m_receive_list.at(run);
+        const transport_packet& fragment = m_receive_list.at(run);
         if (fragment.fragment_index != run || fragment.id != static_cast<std::uint16_t>(first.id + run))
         {
             break;
@@ -277,25 +535,28 @@ bool transport_channel::take_message(vx_owned_ptr<transport_packet>& holder)
     std::uint32_t offset = 0;
     for (std::uint32_t j = 0; j < count; ++j)
     {
-        const vx_array<std::uint8_t>& part = m_receive_list.at(j)->payload;
+        const vx_array<std::uint8_t>& part = m_receive_list.at(j).payload;
         if (part.size() != 0)
         {
             std::memcpy(block.data() + offset, part.data(), part.size());
             offset += part.size();
         }
+        m_receive_bytes -= transport_stored_cost(m_receive_list.at(j));
     }
+    transport_packet& message = *holder;
+    message.kind = first.kind;
+    message.channel = first.channel;
+    message.id = first.id;
+    message.fragment_index = 0;
+    message.fragment_count = 1;
+    message.send_count = first.send_count;
+    message.last_send_time = first.last_send_time;
+    message.first_send_time = first.first_send_time;
+    message.payload = std::move(block);
     for (std::uint32_t j = 0; j < count; ++j)
-    {
-        m_receive_bytes -= transport_stored_cost(*m_receive_list.at(j));
-    }
-    vx_owned_ptr<transport_packet> message = m_receive_list.pop_front();
-    for (std::uint32_t j = 1; j < count; ++j)
     {
         m_receive_list.pop_front();
     }
-    message->payload = std::move(block);
-    message->fragment_count = 1;
     m_next_delivery_id = static_cast<std::uint16_t>(m_next_delivery_id + count);
-    holder = std::move(message);
     return true;
 }

@@ -7,11 +7,13 @@
 // Ids are 16-bit and wrap; "window order" compares them within 256 of a base.
 
 #include "net/transport/transport_packet.h"
+#include "net/transport/transport_packet_ring.h"
 
 #include "engine/core/vx_owned_ptr.h"
-#include "engine/core/vx_ring_array.h"
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 inline constexpr std::uint32_t transport_window = 256;
 inline constexpr std::uint32_t transport_first_resend_ms = 500;
@@ -23,7 +25,8 @@ inline constexpr std::uint32_t transport_packet_overhead = 64;
 // What a stored packet counts against a byte cap.
 [[nodiscard]] std::uint32_t transport_stored_cost(const transport_packet& packet);
 
-using transport_packet_list = vx_ring_array<vx_owned_ptr<transport_packet>>;
+// The packets of a send or receive list in order, for looking at (see send_list()).
+using transport_packet_list = std::vector<const transport_packet*>;
 
 class transport_channel
 {
@@ -41,32 +44,45 @@ public:
     // list, so that it leaves before anything else.
     void queue_ack(std::uint16_t id, std::uint8_t channel_number);
     // Deletes the first packet awaiting an acknowledgement (a ping, disconnect or data
-    // fragment) with this id; false when there is none.
+    // fragment) with this id; false when there is none. O(1) for packets queued with
+    // queue_numbered.
     bool remove_acked(std::uint16_t id);
     // Appends a packet at the back of the send list.
     void queue_packet(transport_packet packet);
     // Appends a ping, disconnect or fragment with the next send id; gives the id.
     std::uint16_t queue_numbered(transport_packet packet);
+    // Appends a data fragment with the next send id and these bytes, in a reused slot.
+    std::uint16_t queue_fragment(std::uint8_t sub_channel, std::uint32_t index, std::uint32_t count,
+                                 std::span<const std::uint8_t> bytes);
 
     // Writes the due packets of the send list into a datagram. Every packet looked at adds
     // its length to `running_total`; false once that passes `budget` or the datagram is
     // full, true at the end of the list or of the window. Written packets add to
     // `packet_count`.
-    bool write_packets(vx_binary_stream& stream, std::uint32_t now, std::uint32_t budget,
-                       std::uint32_t& running_total, std::uint32_t& packet_count);
+    bool write_packets(std::span<std::uint8_t> out, std::uint32_t& position, std::uint32_t now,
+                       std::uint32_t budget, std::uint32_t& running_total, std::uint32_t& packet_count);
+    // Whether write_packets may write anything at `now` (false only when it surely would not).
+    [[nodiscard]] bool may_write(std::uint32_t now) const;
 
     // Stores a received ping, disconnect or fragment in id order when it lies inside the
     // window, is no duplicate and has sound fragment fields; false when it was not taken.
-    bool take_received(transport_packet&& packet);
+    bool take_received(transport_packet&& packet) { return take_received(transport_packet_view(packet)); }
+    // The same for a packet read in place; its payload is copied into the receive list.
+    bool take_received(const transport_packet_view& packet);
     // Hands the next complete message (one packet, fragments joined) to the holder, whose
     // previous packet is deleted; false when the next message is not complete yet.
     bool take_message(vx_owned_ptr<transport_packet>& holder);
 
     // The packet awaiting an acknowledgement with this id, or null.
     [[nodiscard]] const transport_packet* find_awaiting(std::uint16_t id) const;
+    // Whether any packet waits for an acknowledgement.
+    [[nodiscard]] bool has_awaiting() const;
 
-    [[nodiscard]] const transport_packet_list& send_list() const { return m_send_list; }
-    [[nodiscard]] const transport_packet_list& receive_list() const { return m_receive_list; }
+    // The send list in the order it leaves (acknowledgements first, newest first), and the
+    // receive list in id order: copies of the order, for looking at; O(n).
+    [[nodiscard]] transport_packet_list send_list() const;
+    [[nodiscard]] transport_packet_list receive_list() const;
+    [[nodiscard]] std::uint32_t receive_count() const { return m_receive_list.size(); }
     [[nodiscard]] std::uint16_t next_send_id() const { return m_next_send_id; }
     [[nodiscard]] std::uint16_t next_expected_id() const { return m_next_expected_id; }
     [[nodiscard]] std::uint16_t next_delivery_id() const { return m_next_delivery_id; }
@@ -77,8 +93,41 @@ public:
     [[nodiscard]] std::uint32_t oldest_unacknowledged_time(std::uint32_t now) const;
 
 private:
-    transport_packet_list m_send_list;
-    transport_packet_list m_receive_list;
+    // The send list is the acknowledgements (written newest first, so the newest is at the
+    // back), then the other packets in order. A removed packet stays in its slot with kind 0
+    // until it reaches the front.
+    static constexpr std::uint8_t removed_kind = 0;
+    transport_packet& push_send_slot();
+    // Removes the packet at a position; the front leaves the list at once when pop_now.
+    void remove_at(std::uint32_t position, bool pop_now);
+    void drop_removed_front();
+    // Position in the send list of the first packet awaiting an acknowledgement with this id;
+    // the list's size when there is none.
+    [[nodiscard]] std::uint32_t find_position(std::uint16_t id) const;
+
+    // Sent packets lead the list (resends aside, packets leave in list order): the first one
+    // never sent is at position m_first_unsent - m_send_dropped (the end when there is none).
+    // m_sent_wire is the wire length of the sent packets still listed; none of them is due
+    // before m_resend_check when m_resend_check_set (an early bound is fine, a late one not).
+    std::uint64_t m_first_unsent = 0;
+    std::uint64_t m_sent_wire = 0;
+    std::uint32_t m_resend_check = 0;
+    bool m_resend_check_set = false;
+
+    std::vector<transport_packet> m_acks;
+    transport_packet_ring m_send_list;
+    // Packets of the send list not removed.
+    std::uint32_t m_send_live = 0;
+    // Numbered packets have consecutive ids in send-list order: m_numbered[k] is the position
+    // (counted since the list began, see m_send_dropped) of id m_first_numbered_id + k.
+    std::vector<std::uint64_t> m_numbered;
+    std::uint32_t m_numbered_head = 0;
+    std::uint16_t m_first_numbered_id = 0;
+    std::uint64_t m_send_dropped = 0;
+    // Packets awaiting an acknowledgement queued with queue_packet: ids anywhere, so the list is
+    // searched from the front while any may be there.
+    std::uint32_t m_unnumbered_awaiting = 0;
+    transport_packet_ring m_receive_list;
     std::uint16_t m_next_send_id = 0;
     std::uint16_t m_next_expected_id = 0;
     std::uint16_t m_next_delivery_id = 0;

@@ -1,6 +1,7 @@
 #include "net/transport/transport_link.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace
@@ -42,16 +43,10 @@ void transport_link::queue_message(std::span<const std::uint8_t> block, std::uin
         static_cast<std::uint32_t>((size + transport_fragment_size - 1) / transport_fragment_size);
     for (std::uint32_t i = 0; i < count; ++i)
     {
-        transport_packet fragment =
-            packet_of_kind(e_transport_packet_kind::data_fragment, static_cast<std::uint8_t>(sub_channel));
-        fragment.fragment_index = i;
-        fragment.fragment_count = count;
         const std::size_t begin = std::size_t{i} * transport_fragment_size;
         const std::size_t end = std::min(begin + transport_fragment_size, size);
-        fragment.payload.set_count(static_cast<std::uint32_t>(end - begin));
-        std::copy(block.begin() + static_cast<std::ptrdiff_t>(begin),
-                  block.begin() + static_cast<std::ptrdiff_t>(end), fragment.payload.data());
-        target.queue_numbered(std::move(fragment));
+        target.queue_fragment(static_cast<std::uint8_t>(sub_channel), i, count,
+                              block.subspan(begin, end - begin));
     }
 }
 
@@ -103,6 +98,18 @@ std::uint64_t transport_link::received_bytes() const
     return total;
 }
 
+bool transport_link::has_unacknowledged_data() const
+{
+    for (std::uint32_t s = 0; s < transport_sub_channel_count; ++s)
+    {
+        if (m_channels[1 + s].has_awaiting())
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::uint32_t transport_link::oldest_unacknowledged_time(std::uint32_t now) const
 {
     std::uint32_t oldest = now;
@@ -118,7 +125,7 @@ std::uint32_t transport_link::oldest_unacknowledged_time(std::uint32_t now) cons
     return oldest;
 }
 
-void transport_link::receive_packet(transport_packet&& packet)
+void transport_link::receive_packet(const transport_packet_view& packet)
 {
     transport_channel* target = channel(packet.channel);
     if (target == nullptr)
@@ -134,36 +141,43 @@ void transport_link::receive_packet(transport_packet&& packet)
     {
         return;
     }
-    const std::uint16_t id = packet.id;
-    const std::uint8_t number = packet.channel;
     // The control channel keeps nothing: the connection acts on pings and disconnects.
-    if (number != transport_control_channel)
+    if (packet.channel != transport_control_channel)
     {
-        target->take_received(std::move(packet));
+        target->take_received(packet);
     }
-    target->queue_ack(id, number);
+    target->queue_ack(packet.id, packet.channel);
 }
 
 std::uint32_t transport_link::write_datagram(transport_datagram& buffer, std::uint32_t now,
                                              std::uint64_t token, std::uint32_t first, std::uint32_t last,
                                              std::uint32_t budget)
 {
-    buffer.clear();
-    vx_binary_stream stream(vx_binary_output{buffer, transport_datagram_size});
-    if (stream.bytes_left() >= transport_token_size)
+    bool any = false;
+    for (std::uint32_t c = first; c <= last && !any; ++c)
     {
-        stream.serialise_value(token);
+        any = m_channels[c].may_write(now);
     }
+    if (!any)
+    {
+        buffer.clear();
+        return 0;
+    }
+    buffer.resize(transport_datagram_size);
+    const std::span<std::uint8_t> out(buffer);
+    std::memcpy(out.data(), &token, transport_token_size);
+    std::uint32_t position = transport_token_size;
     std::uint32_t running_total = 0;
     std::uint32_t packet_count = 0;
     for (std::uint32_t c = first; c <= last; ++c)
     {
-        if (!m_channels[c].write_packets(stream, now, budget, running_total, packet_count))
+        if (!m_channels[c].write_packets(out, position, now, budget, running_total, packet_count))
         {
             break;
         }
     }
-    return packet_count > 0 ? stream.position() : 0;
+    buffer.resize(packet_count > 0 ? position : 0);
+    return packet_count > 0 ? position : 0;
 }
 
 std::uint32_t transport_link::write_control_datagram(transport_datagram& buffer, std::uint32_t now,

@@ -43,7 +43,10 @@ public:
     // Takes in one received packet: acknowledgements remove what they acknowledge; pings,
     // disconnects and fragments are acknowledged, and those of sub-channels stored for
     // delivery. Other channels and kinds are ignored.
-    void receive_packet(transport_packet&& packet);
+    void receive_packet(transport_packet&& packet) { receive_packet(transport_packet_view(packet)); }
+    void receive_packet(const transport_packet_view& packet);
+    // Whether a sub-channel still holds a packet the other side has not acknowledged.
+    [[nodiscard]] bool has_unacknowledged_data() const;
 
     // Fill `buffer` with one datagram led by `token` and give its length, or 0 when no
     // packet was due.

@@ -100,6 +100,32 @@ bool transport_packet::write(vx_binary_stream& stream) const
     return true;
 }
 
+bool transport_packet::write(std::span<std::uint8_t> out, std::uint32_t& position) const
+{
+    if (payload.size() + transport_header_size > 0xFFFF || position > out.size())
+    {
+        return false;
+    }
+    const std::uint16_t length = wire_length();
+    if (out.size() - position < std::size_t{length} + transport_write_spare)
+    {
+        return false;
+    }
+    std::uint8_t* at = out.data() + position;
+    std::memcpy(at, &length, 2);
+    at[2] = kind;
+    at[3] = channel;
+    std::memcpy(at + 4, &id, 2);
+    std::memcpy(at + 6, &fragment_index, 4);
+    std::memcpy(at + 10, &fragment_count, 4);
+    if (payload.size() != 0)
+    {
+        std::memcpy(at + transport_header_size, payload.data(), payload.size());
+    }
+    position += length;
+    return true;
+}
+
 bool transport_packet::read(vx_binary_stream& stream)
 {
     *this = transport_packet{};
@@ -183,4 +209,42 @@ std::uint64_t transport_datagram_token(std::span<const std::uint8_t> datagram)
     std::uint64_t token = 0;
     std::memcpy(&token, datagram.data(), sizeof(token));
     return token;
+}
+
+bool transport_read_packet_view(std::span<const std::uint8_t> bytes, std::size_t& offset,
+                                transport_packet_view& out)
+{
+    out = transport_packet_view{};
+    const std::size_t left = bytes.size() - offset;
+    if (left < transport_header_size)
+    {
+        offset = bytes.size();
+        return false;
+    }
+    const std::uint8_t* header = bytes.data() + offset;
+    std::uint16_t length = 0;
+    std::memcpy(&length, header, 2);
+    out.kind = header[2];
+    out.channel = header[3];
+    std::memcpy(&out.id, header + 4, 2);
+    std::memcpy(&out.fragment_index, header + 6, 4);
+    std::memcpy(&out.fragment_count, header + 10, 4);
+    offset += transport_header_size;
+    if (length <= transport_header_size)
+    {
+        return true;
+    }
+    if (length > transport_max_packet_size)
+    {
+        return false;
+    }
+    const std::size_t size = length - transport_header_size;
+    if (bytes.size() - offset < size)
+    {
+        offset = bytes.size();
+        return false;
+    }
+    out.payload = bytes.subspan(offset, size);
+    offset += size;
+    return true;
 }

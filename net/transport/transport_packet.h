@@ -64,6 +64,8 @@ struct transport_packet
     // Writes the packet when its length plus 256 spare bytes fit the room left; otherwise
     // writes nothing and gives false.
     bool write(vx_binary_stream& stream) const;
+    // The same into `out` at `position`, which moves past the packet.
+    bool write(std::span<std::uint8_t> out, std::uint32_t& position) const;
     // Reads one packet into this record, which starts over from a new packet's values.
     // False for a length above 1192 (the header is consumed, the bytes after it are the
     // next packet) and for a packet cut by the end of the input (the rest of the input is
@@ -78,6 +80,58 @@ struct transport_packet
     [[nodiscard]] bool read_connect_request(std::uint64_t& token) const;
     [[nodiscard]] bool read_accept(std::uint64_t& token, std::uint16_t& channel_base) const;
 };
+
+// A packet read in place: its header and its payload within the datagram, which must outlive
+// the view.
+struct transport_packet_view
+{
+    std::uint8_t kind = 0;
+    std::uint8_t channel = transport_control_channel;
+    std::uint16_t id = 0;
+    std::uint32_t fragment_index = 0;
+    std::uint32_t fragment_count = 1;
+    std::span<const std::uint8_t> payload;
+
+    transport_packet_view() = default;
+    // The view of a whole packet record.
+    explicit transport_packet_view(const transport_packet& packet)
+        : kind(packet.kind), channel(packet.channel), id(packet.id), fragment_index(packet.fragment_index),
+          fragment_count(packet.fragment_count), payload(packet.payload.data(), packet.payload.size())
+    {
+    }
+
+    [[nodiscard]] bool is(e_transport_packet_kind k) const { return kind == static_cast<std::uint8_t>(k); }
+    [[nodiscard]] bool awaits_ack() const
+    {
+        return is(e_transport_packet_kind::ping) || is(e_transport_packet_kind::disconnect) ||
+               is(e_transport_packet_kind::data_fragment);
+    }
+};
+
+// Reads the packet at `offset` of `bytes` the way transport_packet::read does and moves
+// `offset` past what it consumed; false for a packet that did not read (see there).
+bool transport_read_packet_view(std::span<const std::uint8_t> bytes, std::size_t& offset,
+                                transport_packet_view& out);
+
+// transport_read_datagram without copies: each packet is handed over as a view into the
+// datagram. on_packet gives false to drop the rest of the datagram.
+template <typename OnPacket>
+void transport_read_datagram_views(std::span<const std::uint8_t> datagram, OnPacket&& on_packet)
+{
+    if (datagram.size() <= transport_token_size || datagram.size() > transport_datagram_size)
+    {
+        return;
+    }
+    std::size_t offset = transport_token_size;
+    transport_packet_view view;
+    while (offset < datagram.size())
+    {
+        if (transport_read_packet_view(datagram, offset, view) && !on_packet(view))
+        {
+            return;
+        }
+    }
+}
 
 // The token a datagram starts with; 0 when it is shorter than a token.
 [[nodiscard]] std::uint64_t transport_datagram_token(std::span<const std::uint8_t> datagram);

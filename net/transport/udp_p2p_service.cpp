@@ -173,6 +173,20 @@ void udp_p2p_service::send(std::uint32_t channel, std::span<const std::uint8_t> 
     {
         return;
     }
+    if (m_send_batching)
+    {
+        if (m_batch_sends.size() == batch_size)
+        {
+            flush_send_batch();
+        }
+        envelope_buffer& out = m_batch_out[m_batch_sends.size()];
+        const std::uint32_t length = p2p_envelope_write(out, channel, m_own_id, bytes);
+        if (length != 0)
+        {
+            m_batch_sends.push_back({out, address, length});
+        }
+        return;
+    }
     const std::uint32_t length = p2p_envelope_write(m_out, channel, m_own_id, bytes);
     if (length != 0 && m_socket.send_to(address, std::span(m_out.data(), length)))
     {
@@ -180,31 +194,209 @@ void udp_p2p_service::send(std::uint32_t channel, std::span<const std::uint8_t> 
     }
 }
 
-void udp_p2p_service::accept_datagram(platform::udp_address from, std::span<const std::uint8_t> datagram,
-                                      std::uint32_t now)
+void udp_p2p_service::flush_send_batch()
+{
+    if (!m_batch_sends.empty())
+    {
+        m_statistics.sent += m_socket.send_batch(m_batch_sends);
+        m_batch_sends.clear();
+    }
+}
+
+void udp_p2p_service::begin_send_batch()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_batch_out.empty())
+    {
+        m_batch_out.resize(batch_size);
+        m_batch_sends.reserve(batch_size);
+    }
+    m_send_batching = true;
+}
+
+void udp_p2p_service::end_send_batch()
+{
+    std::lock_guard lock(m_mutex);
+    flush_send_batch();
+    m_send_batching = false;
+}
+
+bool udp_p2p_service::admit_datagram(platform::udp_address from, std::span<const std::uint8_t> datagram,
+                                     std::uint32_t now, accepted& out)
 {
     p2p_envelope envelope;
     if (!p2p_envelope_parse(datagram, envelope))
     {
         ++m_statistics.dropped_envelope;
-        return;
+        return false;
     }
     const std::uint64_t key = key_of(from);
     if (bind(key, envelope.sender, now) == nullptr)
     {
         ++m_statistics.dropped_binding;
-        return;
+        return false;
     }
-    const auto queue = m_queues.find(envelope.channel);
-    if (queue == m_queues.end() || now - queue->second.last_read > channel_idle_ms ||
-        queue->second.datagrams.size() >= queue_limit)
+    out = {envelope.channel, envelope.payload, {envelope.sender, key}};
+    return true;
+}
+
+void udp_p2p_service::queue_for_read(const accepted& datagram, std::uint32_t now, bool may_set_aside)
+{
+    const auto queue = m_queues.find(datagram.channel);
+    if (queue != m_queues.end() && now - queue->second.last_read <= channel_idle_ms &&
+        queue->second.datagrams.size() < queue_limit)
     {
-        ++m_statistics.dropped_queue;
+        queue->second.datagrams.push_back(
+            {datagram.sender, {datagram.payload.begin(), datagram.payload.end()}, datagram.channel});
+        ++m_statistics.received;
         return;
     }
-    queue->second.datagrams.push_back(
-        {{envelope.sender, key}, {envelope.payload.begin(), envelope.payload.end()}});
-    ++m_statistics.received;
+    // Nobody reads the channel with read(): it may be the read_all reader's.
+    const bool for_batch_reader = may_set_aside && queue == m_queues.end() && m_has_batch_reader &&
+                                  now - m_last_read_all <= channel_idle_ms &&
+                                  m_set_aside.size() < queue_limit;
+    if (for_batch_reader)
+    {
+        m_set_aside.push_back(
+            {datagram.sender, {datagram.payload.begin(), datagram.payload.end()}, datagram.channel, now});
+        m_set_aside_fresh = true;
+        ++m_statistics.received;
+        return;
+    }
+    ++m_statistics.dropped_queue;
+}
+
+void udp_p2p_service::accept_datagram(platform::udp_address from, std::span<const std::uint8_t> datagram,
+                                      std::uint32_t now)
+{
+    accepted a;
+    if (admit_datagram(from, datagram, now, a))
+    {
+        queue_for_read(a, now, true);
+    }
+}
+
+bool udp_p2p_service::has_other_reader(const p2p_datagram_sink& sink, std::uint32_t now) const
+{
+    for (const auto& [reader, time] : m_batch_readers)
+    {
+        if (reader != &sink && now - time <= channel_idle_ms)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void udp_p2p_service::read_all(p2p_datagram_sink& sink)
+{
+    std::deque<queued> set_aside;
+    bool others = false;
+    {
+        std::lock_guard lock(m_mutex);
+        const std::uint32_t now = m_clock();
+        m_last_read_all = now;
+        m_has_batch_reader = true;
+        // Readers that stopped reading give their places back; a few at most are kept.
+        std::erase_if(m_batch_readers,
+                      [&](const auto& r) { return r.first == &sink || now - r.second > channel_idle_ms; });
+        if (m_batch_readers.size() >= 8)
+        {
+            m_batch_readers.erase(m_batch_readers.begin());
+        }
+        m_batch_readers.emplace_back(&sink, now);
+        others = has_other_reader(sink, now);
+        set_aside.swap(m_set_aside);
+        m_set_aside_fresh = false;
+        if (m_batch_in.empty())
+        {
+            m_batch_in.resize(batch_size);
+            m_batch_entries.resize(batch_size);
+            for (std::uint32_t i = 0; i < batch_size; ++i)
+            {
+                m_batch_entries[i].buffer = m_batch_in[i];
+            }
+            m_batch_accepted.reserve(batch_size);
+        }
+    }
+    // What another reader took off the socket comes first. A datagram no reader takes is
+    // dropped once it has waited channel_idle_ms.
+    std::uint32_t refused = 0;
+    for (queued& q : set_aside)
+    {
+        if (sink.on_datagram(q.channel, q.bytes, q.sender))
+        {
+            continue;
+        }
+        std::lock_guard lock(m_mutex);
+        if (others && m_clock() - q.time <= channel_idle_ms && m_set_aside.size() < queue_limit)
+        {
+            m_set_aside.push_back(std::move(q));
+        }
+        else
+        {
+            ++refused;
+        }
+    }
+    if (refused != 0)
+    {
+        std::lock_guard lock(m_mutex);
+        m_statistics.dropped_queue += refused;
+    }
+    // The first call asks for a few datagrams (most passes find few or none), later ones for
+    // a whole batch.
+    std::uint32_t asked = first_batch_size;
+    for (std::uint32_t taken = 0; taken < drain_limit;)
+    {
+        std::size_t count = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            const std::uint32_t now = m_clock();
+            if (now - m_last_sweep >= 1000)
+            {
+                m_last_sweep = now;
+                expire_bindings(now);
+            }
+            count = m_socket.receive_batch(std::span(m_batch_entries.data(), asked));
+            m_batch_accepted.clear();
+            for (std::size_t i = 0; i < count; ++i)
+            {
+                const platform::udp_batch_entry& e = m_batch_entries[i];
+                // A datagram longer than the buffer reads as one byte over the largest envelope.
+                const std::size_t length = e.size > e.buffer.size() ? e.buffer.size() : e.size;
+                accepted a;
+                if (admit_datagram(e.address, std::span(e.buffer.data(), length), now, a))
+                {
+                    m_batch_accepted.push_back(a);
+                }
+            }
+        }
+        std::uint32_t handed = 0;
+        for (const accepted& a : m_batch_accepted)
+        {
+            if (sink.on_datagram(a.channel, a.payload, a.sender))
+            {
+                ++handed;
+            }
+            else
+            {
+                // Another reader's (read() or another read_all).
+                std::lock_guard lock(m_mutex);
+                queue_for_read(a, m_clock(), others);
+            }
+        }
+        if (handed != 0)
+        {
+            std::lock_guard lock(m_mutex);
+            m_statistics.received += handed;
+        }
+        taken += static_cast<std::uint32_t>(count);
+        if (count < asked)
+        {
+            break;
+        }
+        asked = batch_size;
+    }
 }
 
 void udp_p2p_service::drain(std::uint32_t now)
@@ -350,6 +542,10 @@ void udp_p2p_service::wait(std::uint32_t ms)
 {
     {
         std::lock_guard lock(m_mutex);
+        if (m_set_aside_fresh)
+        {
+            return;
+        }
         for (const auto& [channel, queue] : m_queues)
         {
             if (!queue.datagrams.empty())

@@ -11,8 +11,10 @@
 // - a verified binding is the only one for its id: datagrams of other addresses claiming it are
 //   dropped and their tentative bindings end. It ends when its session is closed or after 120 s
 //   without traffic, and is never evicted.
-// Received datagrams wait in bounded per-channel queues; datagrams for channels nobody has read
-// lately are dropped.
+// read_all hands each datagram straight to its reader, taken off the socket in batches; for
+// read(), received datagrams wait in bounded per-channel queues, and datagrams for channels
+// nobody has read lately are dropped (or, while a read_all reader is about, set aside for it in
+// a bounded queue). Sends between begin_send_batch and end_send_batch leave in batches.
 
 #include "engine/platform/udp_socket.h"
 #include "net/transport/p2p_datagram_service.h"
@@ -24,6 +26,8 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct udp_service_statistics
@@ -52,8 +56,11 @@ public:
     static constexpr std::uint32_t queue_limit = 256;
     // Callbacks kept for the main thread at most; they are hints, the rest is dropped.
     static constexpr std::uint32_t callback_limit = 256;
-    // Datagrams taken from the socket per read at most.
+    // Datagrams taken from the socket per read or read_all at most.
     static constexpr std::uint32_t drain_limit = 512;
+    // Datagrams per system call of a batch read or send.
+    static constexpr std::uint32_t batch_size = 64;
+    static constexpr std::uint32_t first_batch_size = 16;
     static constexpr std::uint32_t socket_buffer_bytes = 4u << 20;
 
     explicit udp_p2p_service(transport_clock clock = transport_default_clock(),
@@ -71,6 +78,9 @@ public:
 
     void send(std::uint32_t channel, std::span<const std::uint8_t> bytes, const p2p_peer& to) override;
     bool read(std::uint32_t channel, transport_datagram& buffer, p2p_peer& from) override;
+    void read_all(p2p_datagram_sink& sink) override;
+    void begin_send_batch() override;
+    void end_send_batch() override;
     void close(const p2p_peer& peer) override;
     void verify(const p2p_peer& peer) override;
     void run_callbacks(p2p_service_listener& listener) override;
@@ -104,7 +114,17 @@ private:
     {
         p2p_peer sender;
         std::vector<std::uint8_t> bytes;
+        std::uint32_t channel = 0;
+        // When it was set aside for read_all.
+        std::uint32_t time = 0;
     };
+    struct accepted
+    {
+        std::uint32_t channel = 0;
+        std::span<const std::uint8_t> payload;
+        p2p_peer sender;
+    };
+    using envelope_buffer = std::array<std::uint8_t, p2p_envelope_max_size + 1>;
     struct channel_queue
     {
         std::uint32_t last_read = 0;
@@ -118,6 +138,13 @@ private:
     void drain(std::uint32_t now);
     void accept_datagram(platform::udp_address from, std::span<const std::uint8_t> datagram,
                          std::uint32_t now);
+    // Checks a datagram's envelope and binding; false when it is dropped.
+    bool admit_datagram(platform::udp_address from, std::span<const std::uint8_t> datagram, std::uint32_t now,
+                        accepted& out);
+    // Queues an admitted datagram for read(), or sets it aside for read_all (when allowed), or
+    // drops it.
+    void queue_for_read(const accepted& datagram, std::uint32_t now, bool may_set_aside);
+    void flush_send_batch();
     // Finds or makes the binding of an address for a datagram claiming `id`; null when the
     // datagram is to be dropped.
     binding* bind(std::uint64_t address_key, std::uint64_t id, std::uint32_t now);
@@ -133,9 +160,9 @@ private:
     platform::wake_signal m_wake;
     std::uint64_t m_own_id = 0;
     mutable std::mutex m_mutex;
-    std::map<std::uint64_t, binding> m_bindings;        // address key -> binding
-    std::map<std::uint64_t, std::uint64_t> m_verified;  // id -> address key of its verified binding
-    std::map<std::uint64_t, std::uint64_t> m_tentative; // creation order -> address key
+    std::unordered_map<std::uint64_t, binding> m_bindings; // address key -> binding
+    std::map<std::uint64_t, std::uint64_t> m_verified;     // id -> address key of its verified binding
+    std::map<std::uint64_t, std::uint64_t> m_tentative;    // creation order -> address key
     std::map<std::uint32_t, std::map<std::uint64_t, std::uint64_t>> m_tentative_by_ip; // ip -> order -> key
     std::uint64_t m_next_order = 1;
     std::uint32_t m_last_sweep = 0;
@@ -145,5 +172,22 @@ private:
     std::vector<p2p_peer> m_connect_failures;
     std::array<std::uint8_t, p2p_envelope_max_size + 1> m_in{};
     std::array<std::uint8_t, p2p_envelope_max_size> m_out{};
+    // read_all: what read() set aside for it, when it last ran, and its batch buffers.
+    std::deque<queued> m_set_aside;
+    std::uint32_t m_last_read_all = 0;
+    bool m_has_batch_reader = false;
+    // Something was set aside since the last read_all began (wait() then returns at once).
+    bool m_set_aside_fresh = false;
+    // The read_all readers of late (compared, never called) and when each last read: what one
+    // refuses is set aside only when another may take it.
+    std::vector<std::pair<const p2p_datagram_sink*, std::uint32_t>> m_batch_readers;
+    [[nodiscard]] bool has_other_reader(const p2p_datagram_sink& sink, std::uint32_t now) const;
+    std::vector<envelope_buffer> m_batch_in;
+    std::vector<platform::udp_batch_entry> m_batch_entries;
+    std::vector<accepted> m_batch_accepted;
+    // Sends held for one batch.
+    bool m_send_batching = false;
+    std::vector<envelope_buffer> m_batch_out;
+    std::vector<platform::udp_batch_entry> m_batch_sends;
     udp_service_statistics m_statistics;
 };

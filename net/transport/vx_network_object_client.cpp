@@ -1,5 +1,6 @@
 #include "net/transport/vx_network_object_client.h"
 
+#include <cstring>
 #include <utility>
 
 vx_network_object_client::vx_network_object_client(p2p_datagram_service& service, transport_clock clock)
@@ -82,6 +83,14 @@ void vx_network_object_client::send_control(std::uint32_t now)
 
 bool vx_network_object_client::update()
 {
+    m_service.begin_send_batch();
+    const bool go_on = update_state();
+    m_service.end_send_batch();
+    return go_on;
+}
+
+bool vx_network_object_client::update_state()
+{
     const std::uint32_t now = m_clock();
     switch (m_state)
     {
@@ -114,68 +123,146 @@ bool vx_network_object_client::update()
     return true;
 }
 
-template <typename OnPacket>
-bool vx_network_object_client::read_from_server(OnPacket&& on_packet)
+bool vx_network_object_client::read_pass(e_reader reader, std::uint32_t now)
 {
-    p2p_peer sender;
-    bool go_on = true;
-    while (go_on && m_service.read(m_receive_channel, m_buffer, sender))
+    m_reader = reader;
+    m_read_time = now;
+    m_read_ended = false;
+    m_service.read_all(*this);
+    return !m_read_ended;
+}
+
+bool vx_network_object_client::on_datagram(std::uint32_t channel, std::span<const std::uint8_t> bytes,
+                                           const p2p_peer& from)
+{
+    if (channel != m_receive_channel && channel != m_receive_channel + 2u)
     {
-        if (sender != m_server || transport_datagram_token(m_buffer) != m_own_token)
-        {
-            continue;
-        }
-        transport_read_datagram(std::span<const std::uint8_t>(m_buffer),
-                                [&](transport_packet& packet)
-                                {
-                                    go_on = on_packet(packet);
-                                    return go_on;
-                                });
+        return false;
     }
-    return go_on;
+    if (m_read_ended || transport_datagram_token(bytes) != m_own_token)
+    {
+        return true;
+    }
+    switch (m_reader)
+    {
+    case e_reader::connecting:
+        // The server's id is not known yet: the own token alone picks the accept out. What
+        // follows the accept in the same pass is the connection's.
+        if (m_state == e_state::connecting)
+        {
+            take_accept(bytes, from);
+        }
+        else if (from == m_server)
+        {
+            take_connected(bytes);
+        }
+        break;
+    case e_reader::connected:
+        if (from == m_server)
+        {
+            take_connected(bytes);
+        }
+        break;
+    case e_reader::closing:
+        if (from == m_server)
+        {
+            take_closing(bytes);
+        }
+        break;
+    }
+    return true;
+}
+
+void vx_network_object_client::take_accept(std::span<const std::uint8_t> bytes, const p2p_peer& from)
+{
+    bool accepted = false;
+    transport_read_datagram_views(bytes,
+                                  [&](const transport_packet_view& packet)
+                                  {
+                                      std::uint64_t token = 0;
+                                      std::uint16_t base = 0;
+                                      accepted = packet.is(e_transport_packet_kind::accept) &&
+                                                 packet.payload.size() == transport_accept_payload_size;
+                                      if (accepted)
+                                      {
+                                          std::memcpy(&token, packet.payload.data(), sizeof token);
+                                          std::memcpy(&base, packet.payload.data() + 8, sizeof base);
+                                          m_remote_token = token;
+                                          m_send_channel = base;
+                                          m_receive_channel = static_cast<std::uint16_t>(base + 1u);
+                                      }
+                                      return false;
+                                  });
+    if (!accepted)
+    {
+        return;
+    }
+    m_server = from;
+    m_state = e_state::connected;
+    m_time_mark = m_read_time;
+    // What is left of the handshake is not for the connection.
+    m_link.control_channel().clear_send_list();
+    client_transport_event event;
+    event.kind = e_client_event::connected;
+    event.server_id = m_server.id;
+    event.host_token = m_remote_token;
+    event.client_token = m_own_token;
+    m_events.push(vx_make_owned<client_transport_event>(std::move(event)));
+}
+
+void vx_network_object_client::take_connected(std::span<const std::uint8_t> bytes)
+{
+    const std::uint32_t now = m_read_time;
+    transport_read_datagram_views(bytes,
+                                  [&](const transport_packet_view& packet)
+                                  {
+                                      const bool control = packet.channel == transport_control_channel;
+                                      if (packet.is(e_transport_packet_kind::disconnect) && control)
+                                      {
+                                          m_link.clear_send_lists();
+                                          m_link.control_channel().queue_ack(packet.id,
+                                                                             transport_control_channel);
+                                          send_control(now);
+                                          close(client_reason_server_disconnected);
+                                          m_read_ended = true;
+                                          return false;
+                                      }
+                                      if (packet.is(e_transport_packet_kind::ping) && control)
+                                      {
+                                          m_time_mark = now;
+                                      }
+                                      m_link.receive_packet(packet);
+                                      return true;
+                                  });
+}
+
+void vx_network_object_client::take_closing(std::span<const std::uint8_t> bytes)
+{
+    transport_read_datagram_views(bytes,
+                                  [&](const transport_packet_view& packet)
+                                  {
+                                      if (packet.channel != transport_control_channel ||
+                                          !packet.is(e_transport_packet_kind::acknowledgement))
+                                      {
+                                          return true;
+                                      }
+                                      const transport_packet* acked =
+                                          m_link.control_channel().find_awaiting(packet.id);
+                                      if (acked != nullptr && acked->is(e_transport_packet_kind::disconnect))
+                                      {
+                                          m_read_ended = true;
+                                          return false;
+                                      }
+                                      m_link.control_channel().remove_acked(packet.id);
+                                      return true;
+                                  });
 }
 
 bool vx_network_object_client::update_connecting(std::uint32_t now)
 {
-    p2p_peer sender;
-    while (m_service.read(m_receive_channel, m_buffer, sender))
+    if (!read_pass(e_reader::connecting, now))
     {
-        // The server's id is not known yet: the own token alone picks the accept out.
-        if (transport_datagram_token(m_buffer) != m_own_token)
-        {
-            continue;
-        }
-        bool accepted = false;
-        transport_read_datagram(std::span<const std::uint8_t>(m_buffer),
-                                [&](transport_packet& packet)
-                                {
-                                    std::uint64_t token = 0;
-                                    std::uint16_t base = 0;
-                                    accepted = packet.is(e_transport_packet_kind::accept) &&
-                                               packet.read_accept(token, base);
-                                    if (accepted)
-                                    {
-                                        m_remote_token = token;
-                                        m_send_channel = base;
-                                        m_receive_channel = static_cast<std::uint16_t>(base + 1u);
-                                    }
-                                    return false;
-                                });
-        if (accepted)
-        {
-            m_server = sender;
-            m_state = e_state::connected;
-            m_time_mark = now;
-            // What is left of the handshake is not for the connection.
-            m_link.control_channel().clear_send_list();
-            client_transport_event event;
-            event.kind = e_client_event::connected;
-            event.server_id = m_server.id;
-            event.host_token = m_remote_token;
-            event.client_token = m_own_token;
-            m_events.push(vx_make_owned<client_transport_event>(std::move(event)));
-            break;
-        }
+        return false;
     }
     if (m_state == e_state::connecting && now - m_last_request_time >= transport_connect_repeat_ms)
     {
@@ -210,26 +297,7 @@ bool vx_network_object_client::update_connected(std::uint32_t now)
         }
     }
 
-    const bool open = read_from_server(
-        [&](transport_packet& packet)
-        {
-            const bool control = packet.channel == transport_control_channel;
-            if (packet.is(e_transport_packet_kind::disconnect) && control)
-            {
-                m_link.clear_send_lists();
-                m_link.control_channel().queue_ack(packet.id, transport_control_channel);
-                send_control(now);
-                close(client_reason_server_disconnected);
-                return false;
-            }
-            if (packet.is(e_transport_packet_kind::ping) && control)
-            {
-                m_time_mark = now;
-            }
-            m_link.receive_packet(std::move(packet));
-            return true;
-        });
-    if (!open)
+    if (!read_pass(e_reader::connected, now))
     {
         return false;
     }
@@ -269,25 +337,7 @@ bool vx_network_object_client::update_connected(std::uint32_t now)
 
 bool vx_network_object_client::update_closing(std::uint32_t now)
 {
-    bool done = false;
-    read_from_server(
-        [&](transport_packet& packet)
-        {
-            if (packet.channel != transport_control_channel ||
-                !packet.is(e_transport_packet_kind::acknowledgement))
-            {
-                return true;
-            }
-            const transport_packet* acked = m_link.control_channel().find_awaiting(packet.id);
-            if (acked != nullptr && acked->is(e_transport_packet_kind::disconnect))
-            {
-                done = true;
-                return false;
-            }
-            m_link.control_channel().remove_acked(packet.id);
-            return true;
-        });
-    if (done)
+    if (!read_pass(e_reader::closing, now))
     {
         close(client_reason_closed);
         return false;

@@ -12,7 +12,7 @@
 // cost the whole connect time.
 inline constexpr std::uint32_t transport_connect_repeat_ms = 1000;
 
-class vx_network_object_client
+class vx_network_object_client : private p2p_datagram_sink
 {
 public:
     enum class e_state : std::uint32_t
@@ -26,7 +26,7 @@ public:
     vx_network_object_client(p2p_datagram_service& service, transport_clock clock);
     vx_network_object_client(const vx_network_object_client&) = delete;
     vx_network_object_client& operator=(const vx_network_object_client&) = delete;
-    ~vx_network_object_client() = default;
+    ~vx_network_object_client() override = default;
 
     // One pump pass on the network thread; false once the object is finished.
     bool update();
@@ -56,13 +56,25 @@ public:
     [[nodiscard]] std::uint16_t send_channel() const { return m_send_channel; }
 
 private:
+    bool update_state();
     bool update_connecting(std::uint32_t now);
     bool update_connected(std::uint32_t now);
     bool update_closing(std::uint32_t now);
-    // Reads the datagrams from the server that carry the own token; `on_packet` gives false
-    // to stop reading (the object has closed).
-    template <typename OnPacket>
-    bool read_from_server(OnPacket&& on_packet);
+    // What the datagrams of a read pass are taken as: the update that reads them.
+    enum class e_reader : std::uint8_t
+    {
+        connecting,
+        connected,
+        closing,
+    };
+    // Reads the pass's datagrams as `reader`; false once one of them ended the reading (the
+    // object closed, or the disconnect was acknowledged).
+    bool read_pass(e_reader reader, std::uint32_t now);
+    bool on_datagram(std::uint32_t channel, std::span<const std::uint8_t> bytes,
+                     const p2p_peer& from) override;
+    void take_accept(std::span<const std::uint8_t> bytes, const p2p_peer& from);
+    void take_connected(std::span<const std::uint8_t> bytes);
+    void take_closing(std::span<const std::uint8_t> bytes);
     void send_control(std::uint32_t now);
     void set_finished();
 
@@ -79,6 +91,9 @@ private:
     std::uint16_t m_receive_channel = 0;
     transport_link m_link;
     transport_datagram m_buffer;
+    e_reader m_reader = e_reader::connecting;
+    std::uint32_t m_read_time = 0;
+    bool m_read_ended = false;
     mutable std::mutex m_mutex;
     bool m_close_requested = false;
     bool m_finished = false;

@@ -27,25 +27,9 @@ std::uint64_t transport_random_token()
 namespace
 {
 
-bool is_control(const transport_packet& packet)
+bool is_control(const transport_packet_view& packet)
 {
     return packet.channel == transport_control_channel;
-}
-
-// True while a sub-channel still holds a packet the other side has not acknowledged.
-bool has_unacknowledged_data(transport_link& link)
-{
-    for (std::uint32_t s = 0; s < transport_sub_channel_count; ++s)
-    {
-        for (const vx_owned_ptr<transport_packet>& packet : link.sub_channel(s).send_list())
-        {
-            if (packet->awaits_ack())
-            {
-                return true;
-            }
-        }
-    }
-    return false;
 }
 
 } // namespace
@@ -146,26 +130,21 @@ vx_network_object_host::find_connection(std::uint16_t peer_id) const
 
 vx_network_object_host::host_connection* vx_network_object_host::find_live(std::uint16_t peer_id)
 {
-    for (host_connection& c : m_connections)
+    const std::uint32_t index = m_connection_index[peer_id];
+    if (index == no_connection)
     {
-        if (!c.removed && c.peer_id == peer_id)
-        {
-            return &c;
-        }
+        return nullptr;
     }
-    return nullptr;
+    host_connection& c = m_connections.at(index);
+    return !c.removed && c.peer_id == peer_id ? &c : nullptr;
 }
 
-vx_network_object_host::host_connection* vx_network_object_host::find_by_token(std::uint64_t token)
+vx_network_object_host::host_connection& vx_network_object_host::push_connection(host_connection c)
 {
-    for (host_connection& c : m_connections)
-    {
-        if (!c.removed && c.own_token == token)
-        {
-            return &c;
-        }
-    }
-    return nullptr;
+    const std::uint16_t peer_id = c.peer_id;
+    host_connection& d = m_connections.push_back(std::move(c));
+    m_connection_index[peer_id] = m_connections.size() - 1;
+    return d;
 }
 
 std::uint16_t vx_network_object_host::next_peer_id()
@@ -195,7 +174,7 @@ vx_network_object_host::add_connection(const p2p_peer& remote, std::uint64_t cli
     c.last_ping_time = now;
     c.send_channel = static_cast<std::uint16_t>(4u * c.peer_id + 5u);
     c.receive_channel = static_cast<std::uint16_t>(4u * c.peer_id + 4u);
-    return m_connections.push_back(std::move(c));
+    return push_connection(std::move(c));
 }
 
 void vx_network_object_host::remove_connection(std::uint16_t peer_id)
@@ -211,15 +190,29 @@ void vx_network_object_host::remove_connection(std::uint16_t peer_id)
 
 void vx_network_object_host::take_out_removed()
 {
+    bool any = false;
     for (std::uint32_t i = 0; i < m_connections.size();)
     {
         if (m_connections.at(i).removed)
         {
+            const std::uint16_t peer_id = m_connections.at(i).peer_id;
+            if (m_connection_index[peer_id] == i)
+            {
+                m_connection_index[peer_id] = no_connection;
+            }
             (void)m_connections.erase_at(i);
+            any = true;
         }
         else
         {
             ++i;
+        }
+    }
+    if (any)
+    {
+        for (std::uint32_t i = 0; i < m_connections.size(); ++i)
+        {
+            m_connection_index[m_connections.at(i).peer_id] = i;
         }
     }
 }
@@ -302,32 +295,34 @@ void vx_network_object_host::flush(host_connection& c, std::uint32_t now)
 bool vx_network_object_host::update()
 {
     const std::uint32_t now = m_clock();
-    switch (m_state)
+    m_pass_time = now;
+    if (m_state == e_state::idle)
     {
-    case e_state::idle:
-    {
-        vx_owned_ptr<host_send_command> command;
-        while (pop_send_command(command))
-        {
-            if (command->kind == e_host_command::start_listening)
-            {
-                m_send_channel = 1;
-                m_receive_channel = 0;
-                m_buffer.reserve(transport_datagram_size);
-                m_state = e_state::listening;
-            }
-            else if (command->kind == e_host_command::shut_down)
-            {
-                set_finished();
-                return false;
-            }
-        }
-        return true;
+        return update_idle();
     }
-    case e_state::listening:
-        return update_listening(now);
-    case e_state::shutting_down:
-        return update_shutting_down(now);
+    m_service.begin_send_batch();
+    const bool go_on = m_state == e_state::listening ? update_listening(now) : update_shutting_down(now);
+    m_service.end_send_batch();
+    return go_on;
+}
+
+bool vx_network_object_host::update_idle()
+{
+    vx_owned_ptr<host_send_command> command;
+    while (pop_send_command(command))
+    {
+        if (command->kind == e_host_command::start_listening)
+        {
+            m_send_channel = 1;
+            m_receive_channel = 0;
+            m_buffer.reserve(transport_datagram_size);
+            m_state = e_state::listening;
+        }
+        else if (command->kind == e_host_command::shut_down)
+        {
+            set_finished();
+            return false;
+        }
     }
     return true;
 }
@@ -340,9 +335,8 @@ bool vx_network_object_host::update_listening(std::uint32_t now)
         // The disconnects go out from the shut-down passes.
         return true;
     }
-    read_connect_requests(now);
-    read_unproven_traffic(now);
-    read_connection_traffic(now);
+    expire_unproven(now);
+    m_service.read_all(*this);
     send_and_deliver(now);
     time_out(now);
     take_out_removed();
@@ -432,32 +426,48 @@ void vx_network_object_host::run_commands(std::uint32_t now)
     }
 }
 
-void vx_network_object_host::read_connection_traffic(std::uint32_t now)
+bool vx_network_object_host::on_datagram(std::uint32_t channel, std::span<const std::uint8_t> bytes,
+                                         const p2p_peer& from)
 {
-    // Indices stay valid: removals only mark a connection until the end of the pass.
-    for (std::uint32_t i = 0; i < m_connections.size(); ++i)
+    const std::uint32_t now = m_pass_time;
+    // Connect requests come on channel 0 (and 2); a connection's datagrams on 4k + 4 and 4k + 6
+    // for peer id k. Other channels are not the host's.
+    if (channel == m_receive_channel || channel == m_receive_channel + 2u)
     {
-        if (m_connections.at(i).removed)
+        if (m_state == e_state::listening)
         {
-            continue;
+            take_connect_datagram(bytes, from, now);
         }
-        const std::uint16_t channel = m_connections.at(i).receive_channel;
-        p2p_peer from;
-        while (m_service.read(channel, m_buffer, from))
-        {
-            host_connection* c = find_by_token(transport_datagram_token(m_buffer));
-            // The token must come from the peer it was given to.
-            if (c == nullptr || c->remote != from || m_buffer.size() <= transport_token_size)
-            {
-                continue;
-            }
-            take_datagram(*c, now);
-        }
+        return true;
     }
+    if (channel < 4 || (channel & 1u) != 0 || channel > 4u * transport_max_peer_id + 6u)
+    {
+        return false;
+    }
+    const auto peer_id = static_cast<std::uint16_t>((channel - 4u) / 4u);
+    if (host_connection* c = find_live(peer_id))
+    {
+        if (m_state == e_state::shutting_down)
+        {
+            take_closing_datagram(*c, bytes, from);
+        }
+        // The token must come from the peer it was given to.
+        else if (c->remote == from && bytes.size() > transport_token_size &&
+                 transport_datagram_token(bytes) == c->own_token)
+        {
+            take_datagram(*c, bytes, now);
+        }
+        return true;
+    }
+    if (m_state == e_state::listening)
+    {
+        take_unproven_datagram(peer_id, bytes, from, now);
+    }
+    return true;
 }
 
-void vx_network_object_host::handle_packet(host_connection& c, transport_packet& packet, std::uint32_t now,
-                                           bool& drop_rest)
+void vx_network_object_host::handle_packet(host_connection& c, const transport_packet_view& packet,
+                                           std::uint32_t now, bool& drop_rest)
 {
     const bool control = is_control(packet);
     if (c.closing != 0)
@@ -505,7 +515,7 @@ void vx_network_object_host::handle_packet(host_connection& c, transport_packet&
             m_events.push(vx_make_owned<host_transport_event>(std::move(event)));
         }
     }
-    c.link.receive_packet(std::move(packet));
+    c.link.receive_packet(packet);
 }
 
 void vx_network_object_host::send_and_deliver(std::uint32_t now)
@@ -525,7 +535,7 @@ void vx_network_object_host::send_and_deliver(std::uint32_t now)
             c.link.queue_ping();
         }
         if (c.draining &&
-            (!has_unacknowledged_data(c.link) || now - c.drain_start > transport_pending_data_ms))
+            (!c.link.has_unacknowledged_data() || now - c.drain_start > transport_pending_data_ms))
         {
             close_connection(c);
         }
@@ -561,42 +571,36 @@ void vx_network_object_host::time_out(std::uint32_t now)
     }
 }
 
+void vx_network_object_host::take_closing_datagram(host_connection& c, std::span<const std::uint8_t> bytes,
+                                                   const p2p_peer& from)
+{
+    if (c.removed || transport_datagram_token(bytes) != c.own_token || from != c.remote)
+    {
+        return;
+    }
+    transport_read_datagram_views(
+        bytes,
+        [&](const transport_packet_view& packet)
+        {
+            if (!is_control(packet) || !packet.is(e_transport_packet_kind::acknowledgement))
+            {
+                return true;
+            }
+            const transport_packet* acked = c.link.control_channel().find_awaiting(packet.id);
+            if (acked != nullptr && acked->is(e_transport_packet_kind::disconnect))
+            {
+                push_event(e_host_event::disconnected, c.peer_id);
+                c.removed = true;
+                m_ids_in_use[c.peer_id] = false;
+                return false;
+            }
+            return true;
+        });
+}
+
 bool vx_network_object_host::update_shutting_down(std::uint32_t now)
 {
-    for (std::uint32_t i = 0; i < m_connections.size(); ++i)
-    {
-        host_connection& c = m_connections.at(i);
-        if (c.removed)
-        {
-            continue;
-        }
-        p2p_peer from;
-        while (m_service.read(c.receive_channel, m_buffer, from))
-        {
-            if (c.removed || transport_datagram_token(m_buffer) != c.own_token || from != c.remote)
-            {
-                continue;
-            }
-            transport_read_datagram(
-                std::span<const std::uint8_t>(m_buffer),
-                [&](transport_packet& packet)
-                {
-                    if (!is_control(packet) || !packet.is(e_transport_packet_kind::acknowledgement))
-                    {
-                        return true;
-                    }
-                    const transport_packet* acked = c.link.control_channel().find_awaiting(packet.id);
-                    if (acked != nullptr && acked->is(e_transport_packet_kind::disconnect))
-                    {
-                        push_event(e_host_event::disconnected, c.peer_id);
-                        c.removed = true;
-                        m_ids_in_use[c.peer_id] = false;
-                        return false;
-                    }
-                    return true;
-                });
-        }
-    }
+    m_service.read_all(*this);
     take_out_removed();
     for (std::uint32_t i = 0; i < m_connections.size(); ++i)
     {

@@ -64,7 +64,7 @@ struct host_settings
     rate_limited_log* log = nullptr;
 };
 
-class vx_network_object_host
+class vx_network_object_host : private p2p_datagram_sink
 {
 public:
     struct host_connection
@@ -110,7 +110,7 @@ public:
     vx_network_object_host(p2p_datagram_service& service, transport_clock clock, host_settings settings = {});
     vx_network_object_host(const vx_network_object_host&) = delete;
     vx_network_object_host& operator=(const vx_network_object_host&) = delete;
-    ~vx_network_object_host() = default;
+    ~vx_network_object_host() override = default;
 
     // One pump pass on the network thread; false once the object is finished.
     bool update();
@@ -154,15 +154,21 @@ public:
     [[nodiscard]] const host_connection* find_connection(std::uint16_t peer_id) const;
 
 private:
-    void run_commands_idle();
+    bool update_idle();
     bool update_listening(std::uint32_t now);
     bool update_shutting_down(std::uint32_t now);
     void run_commands(std::uint32_t now);
-    void read_connect_requests(std::uint32_t now);
+    // Every datagram of the pass comes here, from the one read of the service; it goes to its
+    // connection by the peer id its channel carries.
+    bool on_datagram(std::uint32_t channel, std::span<const std::uint8_t> bytes,
+                     const p2p_peer& from) override;
+    void take_connect_datagram(std::span<const std::uint8_t> bytes, const p2p_peer& from, std::uint32_t now);
     void take_connect_request(const p2p_peer& from, std::uint64_t client_token, std::uint32_t now);
-    void read_unproven_traffic(std::uint32_t now);
-    void read_connection_traffic(std::uint32_t now);
-    void take_datagram(host_connection& c, std::uint32_t now);
+    void take_unproven_datagram(std::uint16_t peer_id, std::span<const std::uint8_t> bytes,
+                                const p2p_peer& from, std::uint32_t now);
+    void take_closing_datagram(host_connection& c, std::span<const std::uint8_t> bytes, const p2p_peer& from);
+    void expire_unproven(std::uint32_t now);
+    void take_datagram(host_connection& c, std::span<const std::uint8_t> bytes, std::uint32_t now);
     void check_receive_caps(host_connection& c);
     void check_send_backlog(host_connection& c, std::uint32_t now);
     // Sends the accept of a connection as one datagram, outside any send list.
@@ -171,17 +177,18 @@ private:
     void drop_unproven(std::uint32_t index);
     void note(std::string_view topic, const std::string& line);
     [[nodiscard]] std::string describe(std::uint16_t peer_id, const p2p_peer& remote) const;
-    void handle_packet(host_connection& c, transport_packet& packet, std::uint32_t now, bool& drop_rest);
+    void handle_packet(host_connection& c, const transport_packet_view& packet, std::uint32_t now,
+                       bool& drop_rest);
     void send_and_deliver(std::uint32_t now);
     void time_out(std::uint32_t now);
     void take_out_removed();
+    host_connection& push_connection(host_connection c);
 
     void close_connection(host_connection& c);
     void send_control(host_connection& c, std::uint32_t now, std::uint16_t channel);
     void flush(host_connection& c, std::uint32_t now);
     [[nodiscard]] std::uint16_t next_peer_id();
     host_connection* find_live(std::uint16_t peer_id);
-    host_connection* find_by_token(std::uint64_t token);
     void push_event(e_host_event kind, std::uint16_t peer_id);
     void set_finished();
 
@@ -193,6 +200,12 @@ private:
     // Peer ids of connections not yet removed.
     std::vector<bool> m_ids_in_use = std::vector<bool>(transport_max_peer_id + 1u, false);
     vx_ring_array<host_connection> m_connections;
+    // Peer id -> position in m_connections (no_connection: none); kept with the list.
+    static constexpr std::uint32_t no_connection = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> m_connection_index =
+        std::vector<std::uint32_t>(transport_max_peer_id + 1u, no_connection);
+    // The time of the pass, for on_datagram.
+    std::uint32_t m_pass_time = 0;
     std::vector<unproven_connection> m_unproven;
     std::uint32_t m_last_unproven_read = 0;
     std::function<void()> m_command_signal;

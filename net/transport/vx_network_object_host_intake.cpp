@@ -3,6 +3,7 @@
 
 #include "net/transport/vx_network_object_host.h"
 
+#include <cstring>
 #include <utility>
 
 void vx_network_object_host::drop_unproven(std::uint32_t index)
@@ -24,25 +25,27 @@ std::string vx_network_object_host::describe(std::uint16_t peer_id, const p2p_pe
     return "peer " + std::to_string(peer_id) + " (" + m_service.address_text(remote) + ")";
 }
 
-void vx_network_object_host::read_connect_requests(std::uint32_t now)
+void vx_network_object_host::take_connect_datagram(std::span<const std::uint8_t> bytes, const p2p_peer& from,
+                                                   std::uint32_t now)
 {
-    p2p_peer from;
-    while (m_service.read(m_receive_channel, m_buffer, from))
-    {
-        std::uint64_t client_token = 0;
-        bool is_request = false;
-        // One datagram is one request at most, so it draws one answer at most.
-        transport_read_datagram(std::span<const std::uint8_t>(m_buffer),
-                                [&](transport_packet& packet)
-                                {
-                                    is_request = packet.is(e_transport_packet_kind::connect_request) &&
-                                                 packet.id == 0 && packet.read_connect_request(client_token);
-                                    return false;
-                                });
-        if (is_request)
+    std::uint64_t client_token = 0;
+    bool is_request = false;
+    // One datagram is one request at most, so it draws one answer at most.
+    transport_read_datagram_views(
+        bytes,
+        [&](const transport_packet_view& packet)
         {
-            take_connect_request(from, client_token, now);
-        }
+            is_request = packet.is(e_transport_packet_kind::connect_request) && packet.id == 0 &&
+                         packet.payload.size() == transport_connect_payload_size;
+            if (is_request)
+            {
+                std::memcpy(&client_token, packet.payload.data(), sizeof client_token);
+            }
+            return false;
+        });
+    if (is_request)
+    {
+        take_connect_request(from, client_token, now);
     }
 }
 
@@ -130,10 +133,9 @@ void vx_network_object_host::take_connect_request(const p2p_peer& from, std::uin
     send_accept(from, client_token, u.own_token, u.peer_id);
 }
 
-void vx_network_object_host::read_unproven_traffic(std::uint32_t now)
+void vx_network_object_host::expire_unproven(std::uint32_t now)
 {
-    // Under a flood of connect requests, reading every unproven channel on every pass would cost
-    // the pass a read per entry: then they are read every few milliseconds instead.
+    // Under a flood of connect requests the table is swept every few milliseconds, not every pass.
     if (m_unproven.size() > transport_unproven_every_pass &&
         now - m_last_unproven_read < transport_unproven_read_ms)
     {
@@ -142,65 +144,75 @@ void vx_network_object_host::read_unproven_traffic(std::uint32_t now)
     m_last_unproven_read = now;
     for (std::uint32_t i = 0; i < m_unproven.size();)
     {
-        const unproven_connection u = m_unproven[i];
-        if (now - u.created > transport_unproven_ms)
+        if (now - m_unproven[i].created > transport_unproven_ms)
         {
             drop_unproven(i);
-            continue;
         }
-        const auto channel = static_cast<std::uint16_t>(4u * u.peer_id + 4u);
-        bool proven = false;
-        p2p_peer from;
-        while (!proven && m_service.read(channel, m_buffer, from))
-        {
-            // The proof: the token chosen for the address comes back from it.
-            proven = from == u.remote && transport_datagram_token(m_buffer) == u.own_token &&
-                     m_buffer.size() > transport_token_size;
-        }
-        if (!proven)
+        else
         {
             ++i;
-            continue;
         }
-        if (connection_count() >= m_settings.max_connections)
-        {
-            // No slot: the address stays unproven until it expires.
-            note("connections_full", "Connections full: " + describe(u.peer_id, u.remote) + " was not taken");
-            ++i;
-            continue;
-        }
-        m_unproven.erase(m_unproven.begin() + i);
-        host_connection c;
-        c.peer_id = u.peer_id;
-        c.client_token = u.client_token;
-        c.own_token = u.own_token;
-        c.remote = u.remote;
-        c.last_answer_time = now;
-        c.last_ping_time = now;
-        c.send_channel = static_cast<std::uint16_t>(4u * c.peer_id + 5u);
-        c.receive_channel = static_cast<std::uint16_t>(4u * c.peer_id + 4u);
-        host_connection& d = m_connections.push_back(std::move(c));
-        host_transport_event event;
-        event.kind = e_host_event::connected;
-        event.peer_id = d.peer_id;
-        event.remote_id = d.remote.id;
-        event.host_token = d.own_token;
-        event.client_token = d.client_token;
-        event.address = m_service.address_text(d.remote);
-        m_events.push(vx_make_owned<host_transport_event>(std::move(event)));
-        take_datagram(d, now);
     }
 }
 
-void vx_network_object_host::take_datagram(host_connection& c, std::uint32_t now)
+void vx_network_object_host::take_unproven_datagram(std::uint16_t peer_id,
+                                                    std::span<const std::uint8_t> bytes, const p2p_peer& from,
+                                                    std::uint32_t now)
+{
+    std::uint32_t i = 0;
+    while (i < m_unproven.size() && m_unproven[i].peer_id != peer_id)
+    {
+        ++i;
+    }
+    if (i == m_unproven.size())
+    {
+        return;
+    }
+    const unproven_connection u = m_unproven[i];
+    // The proof: the token chosen for the address comes back from it.
+    if (now - u.created > transport_unproven_ms || from != u.remote || bytes.size() <= transport_token_size ||
+        transport_datagram_token(bytes) != u.own_token)
+    {
+        return;
+    }
+    if (connection_count() >= m_settings.max_connections)
+    {
+        // No slot: the address stays unproven until it expires.
+        note("connections_full", "Connections full: " + describe(u.peer_id, u.remote) + " was not taken");
+        return;
+    }
+    m_unproven.erase(m_unproven.begin() + i);
+    host_connection c;
+    c.peer_id = u.peer_id;
+    c.client_token = u.client_token;
+    c.own_token = u.own_token;
+    c.remote = u.remote;
+    c.last_answer_time = now;
+    c.last_ping_time = now;
+    c.send_channel = static_cast<std::uint16_t>(4u * c.peer_id + 5u);
+    c.receive_channel = static_cast<std::uint16_t>(4u * c.peer_id + 4u);
+    host_connection& d = push_connection(std::move(c));
+    host_transport_event event;
+    event.kind = e_host_event::connected;
+    event.peer_id = d.peer_id;
+    event.remote_id = d.remote.id;
+    event.host_token = d.own_token;
+    event.client_token = d.client_token;
+    event.address = m_service.address_text(d.remote);
+    m_events.push(vx_make_owned<host_transport_event>(std::move(event)));
+    take_datagram(d, bytes, now);
+}
+
+void vx_network_object_host::take_datagram(host_connection& c, std::span<const std::uint8_t> bytes,
+                                           std::uint32_t now)
 {
     bool drop_rest = false;
-    transport_read_datagram(std::span<const std::uint8_t>(m_buffer),
-                            [&](transport_packet& packet)
-                            {
-                                handle_packet(c, packet, now, drop_rest);
-                                return !drop_rest && !c.removed;
-                            });
+    transport_read_datagram_views(bytes,
+                                  [&](const transport_packet_view& packet)
+                                  {
+                                      handle_packet(c, packet, now, drop_rest);
+                                      return !drop_rest && !c.removed;
+                                  });
     if (!c.removed && c.closing == 0)
     {
         check_receive_caps(c);

@@ -1,0 +1,958 @@
+// Our transport beside ENet on loopback, both used through their own APIs: our host and client
+// objects over the UDP stand-in against ENet hosts and peers with default settings. Each side
+// runs on its own thread (pumped like the network thread: a pass, then a wait of at most 1 ms
+// on the socket). Workloads run in interleaved rounds (ours, the library, then the other way
+// round) and each figure is the median of the rounds.
+//
+//   net_side_by_side_bench [--rounds N] [--mib N] [--loss-seconds N] [--fanout-seconds N]
+//                          [--only TEXT]   (the workloads whose name holds TEXT)
+//
+// Workloads:
+// - bulk: one client sends N MiB of 1 KiB or 64 KiB reliable messages to the server, keeping at
+//   most 256 KiB outstanding (sent, not yet delivered); throughput and CPU per MiB of each side;
+// - depth: the 1 KiB bulk run with 128 KiB and with 4 MiB outstanding;
+// - fan-out: 32 clients; the server sends each 150 bytes at 62.5 Hz; server CPU and the bytes
+//   the clients send back (acknowledgements);
+// - loss: 1 KiB messages with 5% of the datagrams lost each way, for a fixed time.
+
+#include "net/transport/udp_p2p_service.h"
+#include "net/transport/vx_network_object_client.h"
+#include "net/transport/vx_network_object_host.h"
+
+#include <enet/enet.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+constexpr std::uint32_t kib = 1024;
+constexpr std::uint32_t mib = 1024 * 1024;
+constexpr std::uint32_t fanout_clients = 32;
+constexpr std::uint32_t fanout_message = 150;
+constexpr std::uint32_t fanout_period_us = 16000;
+constexpr double loss_rate = 0.05;
+constexpr std::uint64_t bench_server_id = 1;
+
+double thread_cpu_s()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+double wall_s()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct run_result
+{
+    double seconds = 0;
+    std::uint64_t bytes = 0;
+    double client_cpu = 0;
+    double server_cpu = 0;
+    std::uint64_t client_sent = 0;
+    // Server passes (loop rounds) while measuring.
+    std::uint64_t server_passes = 0;
+    bool ok = true;
+
+    [[nodiscard]] double mb_per_s() const
+    {
+        return seconds > 0 ? static_cast<double>(bytes) / 1e6 / seconds : 0;
+    }
+    [[nodiscard]] double mib_moved() const { return static_cast<double>(bytes) / mib; }
+};
+
+struct bulk_spec
+{
+    std::uint32_t message = kib;
+    std::uint64_t total = 64ull * mib;
+    std::uint64_t depth = 256 * kib;
+    double loss = 0;
+    // 0: until the total is delivered.
+    double seconds = 0;
+    double cap_seconds = 120;
+};
+
+// ---- ours ----
+
+// Our service with a count of the bytes sent (envelope included) and a share of sends dropped.
+class bench_service final : public p2p_datagram_service
+{
+public:
+    bench_service(double loss, std::uint64_t seed) : m_loss(loss), m_random(seed) {}
+
+    bool open(std::uint64_t id) { return m_inner.open({platform::udp_loopback, 0}, id); }
+    udp_p2p_service& inner() { return m_inner; }
+    [[nodiscard]] std::uint64_t sent_bytes() const { return m_sent_bytes.load(std::memory_order_relaxed); }
+
+    void send(std::uint32_t channel, std::span<const std::uint8_t> bytes, const p2p_peer& to) override
+    {
+        m_sent_bytes.fetch_add(bytes.size() + p2p_envelope_header_size, std::memory_order_relaxed);
+        if (m_loss > 0 && std::uniform_real_distribution<double>(0, 1)(m_random) < m_loss)
+        {
+            return;
+        }
+        m_inner.send(channel, bytes, to);
+    }
+    bool read(std::uint32_t channel, transport_datagram& buffer, p2p_peer& from) override
+    {
+        return m_inner.read(channel, buffer, from);
+    }
+    void read_all(p2p_datagram_sink& sink) override { m_inner.read_all(sink); }
+    void begin_send_batch() override { m_inner.begin_send_batch(); }
+    void end_send_batch() override { m_inner.end_send_batch(); }
+    void close(const p2p_peer& peer) override { m_inner.close(peer); }
+    void verify(const p2p_peer& peer) override { m_inner.verify(peer); }
+    void run_callbacks(p2p_service_listener& listener) override { m_inner.run_callbacks(listener); }
+    [[nodiscard]] std::uint64_t address_key(const p2p_peer& peer) const override
+    {
+        return m_inner.address_key(peer);
+    }
+    [[nodiscard]] std::string address_text(const p2p_peer& peer) const override
+    {
+        return m_inner.address_text(peer);
+    }
+    void wait(std::uint32_t ms) override { m_inner.wait(ms); }
+    void wake() override { m_inner.wake(); }
+
+private:
+    udp_p2p_service m_inner;
+    double m_loss;
+    std::mt19937_64 m_random;
+    std::atomic<std::uint64_t> m_sent_bytes{0};
+};
+
+host_settings bench_host_settings()
+{
+    host_settings settings;
+    // Every client shares the loopback address.
+    settings.max_per_address = 64;
+    return settings;
+}
+
+// Pumps a host on its own thread, admitting every connection and counting delivered bytes.
+struct our_server
+{
+    bench_service service;
+    vx_network_object_host host;
+    std::atomic<std::uint64_t> delivered{0};
+    std::atomic<std::uint32_t> connected{0};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> measuring{false};
+    std::vector<std::uint16_t> peers;
+    double cpu_start = 0;
+    double cpu_end = 0;
+    std::uint64_t passes = 0;
+    // Called once per pass while measuring (the fan-out's sends).
+    std::function<void()> on_pass;
+
+    explicit our_server(double loss)
+        : service(loss, 7), host(service, transport_default_clock(), bench_host_settings())
+    {
+    }
+
+    bool start() { return service.open(bench_server_id); }
+
+    void run()
+    {
+        host.push_command(make_host_command(e_host_command::start_listening));
+        bool was_measuring = false;
+        while (!stop.load(std::memory_order_relaxed))
+        {
+            const bool now_measuring = measuring.load(std::memory_order_relaxed);
+            if (now_measuring && !was_measuring)
+            {
+                cpu_start = thread_cpu_s();
+            }
+            if (!now_measuring && was_measuring)
+            {
+                cpu_end = thread_cpu_s();
+            }
+            was_measuring = now_measuring;
+            if (now_measuring)
+            {
+                ++passes;
+                if (on_pass)
+                {
+                    on_pass();
+                }
+            }
+            host.update();
+            vx_owned_ptr<host_transport_event> event;
+            while (host.pop_transport_event(event))
+            {
+                if (event->kind == e_host_event::connected)
+                {
+                    host.admit_peer(event->peer_id);
+                    peers.push_back(event->peer_id);
+                    connected.fetch_add(1);
+                }
+                else if (event->kind == e_host_event::message)
+                {
+                    delivered.fetch_add(event->data.size(), std::memory_order_relaxed);
+                }
+            }
+            service.wait(1);
+        }
+        if (was_measuring)
+        {
+            cpu_end = thread_cpu_s();
+        }
+    }
+};
+
+struct our_client
+{
+    bench_service service;
+    vx_network_object_client client;
+    bool connected = false;
+
+    explicit our_client(double loss, std::uint64_t id)
+        : service(loss, id * 31 + 5), client(service, transport_default_clock())
+    {
+    }
+
+    bool start(std::uint64_t id, platform::udp_address server)
+    {
+        if (!service.open(id))
+        {
+            return false;
+        }
+        service.inner().add_route(0, server);
+        client.push_command(make_client_command(e_client_command::connect, 0));
+        return true;
+    }
+
+    void pump()
+    {
+        client.update();
+        vx_owned_ptr<client_transport_event> event;
+        while (client.pop_transport_event(event))
+        {
+            connected = connected || event->kind == e_client_event::connected;
+        }
+    }
+};
+
+run_result run_ours_bulk(const bulk_spec& spec)
+{
+    run_result result;
+    our_server server(spec.loss);
+    if (!server.start())
+    {
+        result.ok = false;
+        return result;
+    }
+    std::thread server_thread([&] { server.run(); });
+    our_client client(spec.loss, 100);
+    client.start(100, server.service.inner().local_address());
+    // The host takes large messages only once the connection is admitted (a pass after the
+    // connected event).
+    const double connect_deadline = wall_s() + 10;
+    bool hello_sent = false;
+    while ((!client.connected || server.connected.load() == 0) && wall_s() < connect_deadline)
+    {
+        // The host makes the connection once a datagram carrying its token comes back.
+        if (client.connected && !hello_sent)
+        {
+            client.client.queue_send(vx_array<std::uint8_t>(1), 1);
+            hello_sent = true;
+        }
+        client.pump();
+        client.service.wait(1);
+    }
+    for (const double settle = wall_s() + 0.05; wall_s() < settle;)
+    {
+        client.pump();
+        client.service.wait(1);
+    }
+    if (!client.connected)
+    {
+        server.stop = true;
+        server_thread.join();
+        result.ok = false;
+        return result;
+    }
+
+    server.measuring = true;
+    const double start = wall_s();
+    const double cpu_start = thread_cpu_s();
+    const std::uint64_t sent_start = client.service.sent_bytes();
+    const std::uint64_t delivered_start = server.delivered.load();
+    std::uint64_t queued = 0;
+    const std::uint64_t total = spec.seconds > 0 ? ~0ull : spec.total;
+    const double deadline = start + (spec.seconds > 0 ? spec.seconds : spec.cap_seconds);
+    for (;;)
+    {
+        const std::uint64_t delivered = server.delivered.load(std::memory_order_relaxed) - delivered_start;
+        if (delivered >= total || wall_s() >= deadline)
+        {
+            result.bytes = delivered;
+            result.ok = spec.seconds > 0 || delivered >= total;
+            break;
+        }
+        while (queued < total && queued - delivered < spec.depth)
+        {
+            vx_array<std::uint8_t> block(spec.message);
+            std::memset(block.data(), 0x5A, block.size());
+            client.client.queue_send(std::move(block), 1);
+            queued += spec.message;
+        }
+        client.pump();
+        client.service.wait(1);
+    }
+    result.seconds = wall_s() - start;
+    result.client_cpu = thread_cpu_s() - cpu_start;
+    result.client_sent = client.service.sent_bytes() - sent_start;
+    server.measuring = false;
+    server.stop = true;
+    server_thread.join();
+    result.server_cpu = server.cpu_end - server.cpu_start;
+    result.server_passes = server.passes;
+    return result;
+}
+
+run_result run_ours_fanout(double seconds)
+{
+    run_result result;
+    our_server server(0);
+    if (!server.start())
+    {
+        result.ok = false;
+        return result;
+    }
+    double next_send = 0;
+    std::uint64_t sent = 0;
+    server.on_pass = [&]
+    {
+        const double now = wall_s();
+        if (now < next_send)
+        {
+            return;
+        }
+        next_send = std::max(next_send + fanout_period_us / 1e6, now - 0.1);
+        for (const std::uint16_t peer : server.peers)
+        {
+            vx_array<std::uint8_t> block(fanout_message);
+            std::memset(block.data(), 0x33, block.size());
+            server.host.send_to_peer(peer, std::move(block), 1);
+            sent += fanout_message;
+        }
+    };
+    std::thread server_thread([&] { server.run(); });
+    std::vector<std::unique_ptr<our_client>> clients;
+    for (std::uint32_t i = 0; i < fanout_clients; ++i)
+    {
+        clients.push_back(std::make_unique<our_client>(0, 200 + i));
+        clients.back()->start(200 + i, server.service.inner().local_address());
+    }
+    std::vector<bool> hello(fanout_clients, false);
+    auto pump_all = [&]
+    {
+        for (std::uint32_t i = 0; i < clients.size(); ++i)
+        {
+            our_client& c = *clients[i];
+            c.pump();
+            if (c.connected && !hello[i])
+            {
+                c.client.queue_send(vx_array<std::uint8_t>(1), 1);
+                hello[i] = true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    };
+    const double connect_deadline = wall_s() + 10;
+    while (server.connected.load() < fanout_clients && wall_s() < connect_deadline)
+    {
+        pump_all();
+    }
+    // Let the admissions land before measuring.
+    for (int i = 0; i < 100; ++i)
+    {
+        pump_all();
+    }
+    std::uint64_t client_sent_start = 0;
+    for (auto& c : clients)
+    {
+        client_sent_start += c->service.sent_bytes();
+    }
+    server.measuring = true;
+    const double start = wall_s();
+    while (wall_s() < start + seconds)
+    {
+        pump_all();
+    }
+    server.measuring = false;
+    result.seconds = wall_s() - start;
+    for (int i = 0; i < 20; ++i)
+    {
+        pump_all();
+    }
+    server.stop = true;
+    server_thread.join();
+    for (auto& c : clients)
+    {
+        result.client_sent += c->service.sent_bytes();
+    }
+    result.client_sent -= client_sent_start;
+    result.server_cpu = server.cpu_end - server.cpu_start;
+    result.server_passes = server.passes;
+    result.bytes = sent;
+    result.ok = server.connected.load() == fanout_clients;
+    return result;
+}
+
+// ---- the library ----
+
+std::atomic<std::uint64_t> library_seed{1};
+
+// Drops a share of the datagrams a host receives (each host is serviced by one thread).
+int drop_some(ENetHost*, ENetEvent*)
+{
+    thread_local std::mt19937_64 random{library_seed++};
+    return std::uniform_real_distribution<double>(0, 1)(random) < loss_rate ? 1 : 0;
+}
+
+ENetHost* make_library_host(const ENetAddress* address, std::size_t peers, double loss)
+{
+    ENetHost* host = enet_host_create(address, peers, 1, 0, 0);
+    if (host != nullptr && loss > 0)
+    {
+        host->intercept = drop_some;
+    }
+    return host;
+}
+
+struct library_server
+{
+    ENetHost* host = nullptr;
+    std::atomic<std::uint64_t> delivered{0};
+    std::atomic<std::uint32_t> connected{0};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> measuring{false};
+    std::vector<ENetPeer*> peers;
+    double cpu_start = 0;
+    double cpu_end = 0;
+    std::uint64_t passes = 0;
+    std::function<void()> on_pass;
+
+    bool start(double loss)
+    {
+        ENetAddress address{};
+        enet_address_set_host(&address, "127.0.0.1");
+        address.port = 0;
+        host = make_library_host(&address, 64, loss);
+        return host != nullptr;
+    }
+    ~library_server()
+    {
+        if (host != nullptr)
+        {
+            enet_host_destroy(host);
+        }
+    }
+    [[nodiscard]] ENetAddress address() const
+    {
+        ENetAddress bound{};
+        enet_socket_get_address(host->socket, &bound);
+        enet_address_set_host(&bound, "127.0.0.1");
+        return bound;
+    }
+
+    void handle(const ENetEvent& event)
+    {
+        if (event.type == ENET_EVENT_TYPE_CONNECT)
+        {
+            peers.push_back(event.peer);
+            connected.fetch_add(1);
+        }
+        else if (event.type == ENET_EVENT_TYPE_RECEIVE)
+        {
+            delivered.fetch_add(event.packet->dataLength, std::memory_order_relaxed);
+            enet_packet_destroy(event.packet);
+        }
+    }
+
+    void run()
+    {
+        bool was_measuring = false;
+        while (!stop.load(std::memory_order_relaxed))
+        {
+            const bool now_measuring = measuring.load(std::memory_order_relaxed);
+            if (now_measuring && !was_measuring)
+            {
+                cpu_start = thread_cpu_s();
+            }
+            if (!now_measuring && was_measuring)
+            {
+                cpu_end = thread_cpu_s();
+            }
+            was_measuring = now_measuring;
+            if (now_measuring)
+            {
+                ++passes;
+                if (on_pass)
+                {
+                    on_pass();
+                }
+            }
+            ENetEvent event;
+            if (enet_host_service(host, &event, 1) > 0)
+            {
+                handle(event);
+                while (enet_host_check_events(host, &event) > 0)
+                {
+                    handle(event);
+                }
+            }
+        }
+        if (was_measuring)
+        {
+            cpu_end = thread_cpu_s();
+        }
+    }
+};
+
+struct library_client
+{
+    ENetHost* host = nullptr;
+    ENetPeer* peer = nullptr;
+    bool connected = false;
+
+    bool start(const ENetAddress& server, double loss)
+    {
+        host = make_library_host(nullptr, 1, loss);
+        if (host == nullptr)
+        {
+            return false;
+        }
+        peer = enet_host_connect(host, &server, 1, 0);
+        return peer != nullptr;
+    }
+    ~library_client()
+    {
+        if (host != nullptr)
+        {
+            enet_host_destroy(host);
+        }
+    }
+    void pump(std::uint32_t wait_ms)
+    {
+        ENetEvent event;
+        int got = enet_host_service(host, &event, wait_ms);
+        while (got > 0)
+        {
+            if (event.type == ENET_EVENT_TYPE_CONNECT)
+            {
+                connected = true;
+            }
+            else if (event.type == ENET_EVENT_TYPE_RECEIVE)
+            {
+                enet_packet_destroy(event.packet);
+            }
+            got = enet_host_check_events(host, &event);
+        }
+    }
+};
+
+run_result run_library_bulk(const bulk_spec& spec)
+{
+    run_result result;
+    library_server server;
+    if (!server.start(spec.loss))
+    {
+        result.ok = false;
+        return result;
+    }
+    std::thread server_thread([&] { server.run(); });
+    library_client client;
+    client.start(server.address(), spec.loss);
+    const double connect_deadline = wall_s() + 10;
+    while (!client.connected && wall_s() < connect_deadline)
+    {
+        client.pump(1);
+    }
+    if (!client.connected)
+    {
+        server.stop = true;
+        server_thread.join();
+        result.ok = false;
+        return result;
+    }
+    std::vector<std::uint8_t> block(spec.message, 0x5A);
+    server.measuring = true;
+    const double start = wall_s();
+    const double cpu_start = thread_cpu_s();
+    const std::uint64_t sent_start = client.host->totalSentData;
+    const std::uint64_t delivered_start = server.delivered.load();
+    std::uint64_t queued = 0;
+    const std::uint64_t total = spec.seconds > 0 ? ~0ull : spec.total;
+    const double deadline = start + (spec.seconds > 0 ? spec.seconds : spec.cap_seconds);
+    for (;;)
+    {
+        const std::uint64_t delivered = server.delivered.load(std::memory_order_relaxed) - delivered_start;
+        if (delivered >= total || wall_s() >= deadline)
+        {
+            result.bytes = delivered;
+            result.ok = spec.seconds > 0 || delivered >= total;
+            break;
+        }
+        while (queued < total && queued - delivered < spec.depth)
+        {
+            enet_peer_send(client.peer, 0,
+                           enet_packet_create(block.data(), block.size(), ENET_PACKET_FLAG_RELIABLE));
+            queued += spec.message;
+        }
+        client.pump(1);
+    }
+    result.seconds = wall_s() - start;
+    result.client_cpu = thread_cpu_s() - cpu_start;
+    result.client_sent = client.host->totalSentData - sent_start;
+    server.measuring = false;
+    server.stop = true;
+    server_thread.join();
+    result.server_cpu = server.cpu_end - server.cpu_start;
+    result.server_passes = server.passes;
+    return result;
+}
+
+run_result run_library_fanout(double seconds)
+{
+    run_result result;
+    library_server server;
+    if (!server.start(0))
+    {
+        result.ok = false;
+        return result;
+    }
+    double next_send = 0;
+    std::uint64_t sent = 0;
+    std::vector<std::uint8_t> block(fanout_message, 0x33);
+    server.on_pass = [&]
+    {
+        const double now = wall_s();
+        if (now < next_send)
+        {
+            return;
+        }
+        next_send = std::max(next_send + fanout_period_us / 1e6, now - 0.1);
+        for (ENetPeer* peer : server.peers)
+        {
+            enet_peer_send(peer, 0,
+                           enet_packet_create(block.data(), block.size(), ENET_PACKET_FLAG_RELIABLE));
+            sent += fanout_message;
+        }
+    };
+    std::thread server_thread([&] { server.run(); });
+    const ENetAddress address = server.address();
+    std::vector<std::unique_ptr<library_client>> clients;
+    for (std::uint32_t i = 0; i < fanout_clients; ++i)
+    {
+        clients.push_back(std::make_unique<library_client>());
+        clients.back()->start(address, 0);
+    }
+    auto pump_all = [&]
+    {
+        for (auto& c : clients)
+        {
+            c->pump(0);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    };
+    const double connect_deadline = wall_s() + 10;
+    while (server.connected.load() < fanout_clients && wall_s() < connect_deadline)
+    {
+        pump_all();
+    }
+    for (int i = 0; i < 100; ++i)
+    {
+        pump_all();
+    }
+    std::uint64_t client_sent_start = 0;
+    for (auto& c : clients)
+    {
+        client_sent_start += c->host->totalSentData;
+    }
+    server.measuring = true;
+    const double start = wall_s();
+    while (wall_s() < start + seconds)
+    {
+        pump_all();
+    }
+    server.measuring = false;
+    result.seconds = wall_s() - start;
+    for (int i = 0; i < 20; ++i)
+    {
+        pump_all();
+    }
+    server.stop = true;
+    server_thread.join();
+    for (auto& c : clients)
+    {
+        result.client_sent += c->host->totalSentData;
+    }
+    result.client_sent -= client_sent_start;
+    result.server_cpu = server.cpu_end - server.cpu_start;
+    result.server_passes = server.passes;
+    result.bytes = sent;
+    result.ok = server.connected.load() == fanout_clients;
+    return result;
+}
+
+// ---- rounds and the table ----
+
+struct workload
+{
+    std::string name;
+    std::function<run_result()> ours;
+    std::function<run_result()> library;
+    std::vector<run_result> our_runs;
+    std::vector<run_result> library_runs;
+    bool fanout = false;
+};
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+    {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+template <typename F>
+double median_of(const std::vector<run_result>& runs, F&& f)
+{
+    std::vector<double> values;
+    for (const run_result& r : runs)
+    {
+        if (r.ok || r.bytes > 0)
+        {
+            values.push_back(f(r));
+        }
+    }
+    return median(values);
+}
+
+double ratio(double a, double b)
+{
+    return b > 0 ? a / b : 0;
+}
+
+void print_line(const char* what, double ours, double library, const char* unit)
+{
+    std::printf("  %-28s ours %10.3f  library %10.3f %-10s ratio %.2fx\n", what, ours, library, unit,
+                ratio(ours, library));
+}
+
+void report(const workload& w)
+{
+    std::printf("%s (%zu rounds)\n", w.name.c_str(), w.our_runs.size());
+    auto failures = [](const std::vector<run_result>& runs)
+    { return std::count_if(runs.begin(), runs.end(), [](const run_result& r) { return !r.ok; }); };
+    if (w.fanout)
+    {
+        const double ours_cpu =
+            median_of(w.our_runs, [](const run_result& r) { return 100 * r.server_cpu / r.seconds; });
+        const double lib_cpu =
+            median_of(w.library_runs, [](const run_result& r) { return 100 * r.server_cpu / r.seconds; });
+        print_line("server CPU", ours_cpu, lib_cpu, "% core");
+        const double ours_ack = median_of(w.our_runs, [](const run_result& r)
+                                          { return static_cast<double>(r.client_sent) / r.seconds / 1e3; });
+        const double lib_ack = median_of(w.library_runs, [](const run_result& r)
+                                         { return static_cast<double>(r.client_sent) / r.seconds / 1e3; });
+        print_line("client->server (acks)", ours_ack, lib_ack, "kB/s");
+    }
+    else
+    {
+        print_line("throughput", median_of(w.our_runs, [](const run_result& r) { return r.mb_per_s(); }),
+                   median_of(w.library_runs, [](const run_result& r) { return r.mb_per_s(); }), "MB/s");
+        print_line(
+            "client CPU per MiB",
+            median_of(w.our_runs, [](const run_result& r) { return 1e3 * r.client_cpu / r.mib_moved(); }),
+            median_of(w.library_runs, [](const run_result& r) { return 1e3 * r.client_cpu / r.mib_moved(); }),
+            "ms");
+        print_line(
+            "server CPU per MiB",
+            median_of(w.our_runs, [](const run_result& r) { return 1e3 * r.server_cpu / r.mib_moved(); }),
+            median_of(w.library_runs, [](const run_result& r) { return 1e3 * r.server_cpu / r.mib_moved(); }),
+            "ms");
+        print_line("client->server per MiB",
+                   median_of(w.our_runs, [](const run_result& r)
+                             { return static_cast<double>(r.client_sent) / r.mib_moved() / kib; }),
+                   median_of(w.library_runs, [](const run_result& r)
+                             { return static_cast<double>(r.client_sent) / r.mib_moved() / kib; }),
+                   "KiB");
+    }
+    if (failures(w.our_runs) + failures(w.library_runs) > 0)
+    {
+        std::printf("  unfinished runs: ours %ld, library %ld\n", static_cast<long>(failures(w.our_runs)),
+                    static_cast<long>(failures(w.library_runs)));
+    }
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int rounds = 5;
+    std::uint64_t total_mib = 64;
+    double loss_seconds = 10;
+    double fanout_seconds = 5;
+    std::string only;
+    for (int i = 1; i + 1 < argc; i += 2)
+    {
+        const std::string flag = argv[i];
+        if (flag == "--only")
+        {
+            only = argv[i + 1];
+            continue;
+        }
+        const double value = std::atof(argv[i + 1]);
+        if (flag == "--rounds")
+        {
+            rounds = std::max(1, static_cast<int>(value));
+        }
+        else if (flag == "--mib")
+        {
+            total_mib = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(value));
+        }
+        else if (flag == "--loss-seconds")
+        {
+            loss_seconds = std::max(1.0, value);
+        }
+        else if (flag == "--fanout-seconds")
+        {
+            fanout_seconds = std::max(1.0, value);
+        }
+        else
+        {
+            std::fprintf(stderr, "unknown option %s\n", flag.c_str());
+            return 2;
+        }
+    }
+    if (enet_initialize() != 0)
+    {
+        std::fprintf(stderr, "the library did not initialise\n");
+        return 1;
+    }
+
+    auto bulk =
+        [](std::uint32_t message, std::uint64_t total, std::uint64_t depth, double loss, double seconds)
+    {
+        bulk_spec spec;
+        spec.message = message;
+        spec.total = total;
+        spec.depth = depth;
+        spec.loss = loss;
+        spec.seconds = seconds;
+        return spec;
+    };
+    const std::uint64_t total = total_mib * mib;
+    const bulk_spec bulk_1k = bulk(kib, total, 256 * kib, 0, 0);
+    const bulk_spec bulk_64k = bulk(64 * kib, total, 256 * kib, 0, 0);
+    const bulk_spec depth_128k = bulk(kib, total / 2, 128 * kib, 0, 0);
+    const bulk_spec depth_4m = bulk(kib, total / 2, 4 * mib, 0, 0);
+    const bulk_spec lossy = bulk(kib, 0, 256 * kib, loss_rate, loss_seconds);
+
+    std::vector<workload> workloads;
+    auto add = [&](std::string name, std::function<run_result()> ours, std::function<run_result()> library)
+    {
+        workload w;
+        w.name = std::move(name);
+        w.ours = std::move(ours);
+        w.library = std::move(library);
+        workloads.push_back(std::move(w));
+    };
+    add(
+        "bulk, " + std::to_string(total_mib) + " MiB as 1 KiB messages",
+        [=] { return run_ours_bulk(bulk_1k); }, [=] { return run_library_bulk(bulk_1k); });
+    add(
+        "bulk, " + std::to_string(total_mib) + " MiB as 64 KiB messages",
+        [=] { return run_ours_bulk(bulk_64k); }, [=] { return run_library_bulk(bulk_64k); });
+    add(
+        "depth, 1 KiB messages, 128 KiB outstanding", [=] { return run_ours_bulk(depth_128k); },
+        [=] { return run_library_bulk(depth_128k); });
+    add(
+        "depth, 1 KiB messages, 4 MiB outstanding", [=] { return run_ours_bulk(depth_4m); },
+        [=] { return run_library_bulk(depth_4m); });
+    add(
+        "fan-out, 32 clients, 150 B at 62.5 Hz", [=] { return run_ours_fanout(fanout_seconds); },
+        [=] { return run_library_fanout(fanout_seconds); });
+    workloads.back().fanout = true;
+    add(
+        "loss, 1 KiB messages, 5% lost each way", [=] { return run_ours_bulk(lossy); },
+        [=] { return run_library_bulk(lossy); });
+
+    for (int round = 0; round < rounds; ++round)
+    {
+        for (workload& w : workloads)
+        {
+            if (w.name.find(only) == std::string::npos)
+            {
+                continue;
+            }
+            auto run = [&](bool ours)
+            {
+                const run_result r = ours ? w.ours() : w.library();
+                (ours ? w.our_runs : w.library_runs).push_back(r);
+                std::fprintf(stderr,
+                             "  %-45s %-7s %8.2f MB in %6.2f s, cpu client %.3f s server %.3f s, %.0f server "
+                             "passes/s%s\n",
+                             w.name.c_str(), ours ? "ours" : "library", r.bytes / 1e6, r.seconds,
+                             r.client_cpu, r.server_cpu, r.server_passes / r.seconds,
+                             r.ok ? "" : " (unfinished)");
+            };
+            run(round % 2 == 0);
+            run(round % 2 != 0);
+        }
+        std::fprintf(stderr, "round %d of %d done\n", round + 1, rounds);
+    }
+
+    std::printf("ours / the library, medians of %d interleaved rounds\n", rounds);
+    for (const workload& w : workloads)
+    {
+        if (!w.our_runs.empty())
+        {
+            report(w);
+        }
+    }
+    // What the depth goal compares: our throughput at 4 MiB outstanding against 128 KiB.
+    const double shallow = median_of(workloads[2].our_runs, [](const run_result& r) { return r.mb_per_s(); });
+    const double deep = median_of(workloads[3].our_runs, [](const run_result& r) { return r.mb_per_s(); });
+    std::printf("ours at 4 MiB outstanding / at 128 KiB: %.2fx\n", ratio(deep, shallow));
+    // With loss, the time the transfer spent beyond what the lossless 1 KiB rate needs is the
+    // time lost to waiting for resends.
+    const double lossless =
+        median_of(workloads[0].our_runs, [](const run_result& r) { return r.mb_per_s(); });
+    const double lossy_bytes =
+        median_of(workloads[5].our_runs, [](const run_result& r) { return r.bytes / 1e6; });
+    const double lossy_seconds =
+        median_of(workloads[5].our_runs, [](const run_result& r) { return r.seconds; });
+    if (lossless > 0 && lossy_seconds > 0)
+    {
+        const double needed = lossy_bytes / lossless;
+        std::printf("ours with loss: %.3f MB in %.1f s, %.1f%% of the time waiting for resends\n",
+                    lossy_bytes, lossy_seconds, 100 * (lossy_seconds - needed) / lossy_seconds);
+    }
+    enet_deinitialize();
+    return 0;
+}
