@@ -63,6 +63,7 @@
 #include "world/scene/scene_pending_records.h"
 #include "world/scene/test_location_record.h"
 #include "world/scene/vehicle_registry.h"
+#include "world/scene/world_map_vehicles.h"
 #include "world/tiles/c_path_graph.h"
 #include "world/tiles/c_world_tiles.h"
 #include "world/tiles/world_map_data.h"
@@ -299,6 +300,8 @@ public:
     c_vehicle_local_container vehicles;
     c_particle_manager particles;
     world_map_data map_data;
+    // The map's vehicle entries, bound while their vehicles are loaded.
+    world_map_vehicles map_vehicles;
     projectile_list projectiles;
     explosion_queue explosions;
     particle_strip_set spray_strips;
