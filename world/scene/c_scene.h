@@ -57,6 +57,7 @@
 #include "world/scene/c_scene_sky.h"
 #include "world/scene/c_scene_streaming.h"
 #include "world/scene/c_vehicle_local_container.h"
+#include "world/scene/first_spawn_fill.h"
 #include "world/scene/phase_layer_record.h"
 #include "world/scene/radio_link_record.h"
 #include "world/scene/scene_elements.h"
@@ -302,6 +303,8 @@ public:
     world_map_data map_data;
     // The map's vehicle entries, bound while their vehicles are loaded.
     world_map_vehicles map_vehicles;
+    // The tiles' stock that first spawns draw from (not saved yet).
+    first_spawn_stock_list tile_stock;
     projectile_list projectiles;
     explosion_queue explosions;
     particle_strip_set spray_strips;

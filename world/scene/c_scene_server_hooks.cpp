@@ -5,6 +5,7 @@
 #include "net/messages/network_roles.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/app/c_application_data.h"
+#include "server/app/c_game_settings.h"
 #include "server/app/c_peer_sent_state.h"
 
 #include <algorithm>
@@ -85,8 +86,8 @@ namespace
 class server_streaming_world final : public streaming_world
 {
 public:
-    server_streaming_world(const c_scene& scene, c_addon_notifications& addons)
-        : m_scene(scene), m_addons(addons)
+    server_streaming_world(c_scene& scene, c_addon_notifications& addons, c_scene_peer_session& session)
+        : m_scene(scene), m_addons(addons), m_session(session)
     {
     }
 
@@ -107,6 +108,18 @@ public:
     {
         m_addons.on_vehicle_despawn(vehicle_id, peer_id);
     }
+    void fill_first_spawn(vehicle_local_entry& entry, const vehicle_registry_record& record) override
+    {
+        first_spawn_fill_terms terms;
+        terms.infinite_money = game_settings_get().infinite_money;
+        terms.has_edit_grid_id = !record.edit_grid_id.is_empty();
+        terms.map_kind = entry.map_kind;
+        terms.is_editable = entry.is_editable != 0;
+        terms.edit_grid_position = record.edit_grid_position;
+        // The loaded vehicle has no tanks, hoppers or fuel rods yet: nothing to fill.
+        const first_spawn_shortages shortages = first_spawn_fill({}, terms, m_scene.tile_stock);
+        warn_first_spawn_shortages(m_session, shortages);
+    }
     [[nodiscard]] std::uint32_t currency() const override
     {
         return static_cast<std::uint32_t>(std::max(0, m_scene.game_data.currency));
@@ -117,8 +130,9 @@ public:
     }
 
 private:
-    const c_scene& m_scene;
+    c_scene& m_scene;
     c_addon_notifications& m_addons;
+    c_scene_peer_session& m_session;
 };
 
 } // namespace
@@ -128,7 +142,7 @@ void c_scene_server_hooks::vehicle_streaming_update(std::uint64_t network_tick, 
     if (!m_built || !m_peers)
         return;
     const std::vector<streaming_peer> peers = streaming_peers_of(*m_peers);
-    server_streaming_world world(*m_scene, addons);
+    server_streaming_world world(*m_scene, addons, *m_peers);
     c_scene_ropes& ropes = m_scene->ropes;
     streaming_context context{peers,
                               m_scene->vehicle_registry,
