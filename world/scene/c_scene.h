@@ -30,6 +30,7 @@
 #include "engine/core/vx_worker_thread.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "game/definitions/c_component_definition_library.h"
+#include "scripting/addon_zone_record.h"
 #include "scripting/c_addon_script_set.h"
 #include "scripting/c_mission_state.h"
 #include "server/app/c_game_data.h"
@@ -303,6 +304,8 @@ public:
     world_map_data map_data;
     // The map's vehicle entries, bound while their vehicles are loaded.
     world_map_vehicles map_vehicles;
+    // The add-on zones the map shows.
+    vx_ring_array<addon_zone_record> addon_zones;
     // The tiles' stock that first spawns draw from (not saved yet).
     first_spawn_stock_list tile_stock;
     projectile_list projectiles;

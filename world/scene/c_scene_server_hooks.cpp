@@ -157,6 +157,7 @@ void c_scene_server_hooks::vehicle_streaming_update(std::uint64_t network_tick, 
     context.session = m_peers.get();
     context.map = &m_scene->map_vehicles;
     context.rope_store = &ropes;
+    context.zones = &m_scene->addon_zones;
     context.world = &world;
     context.log = m_log ? &*m_log : nullptr;
     context.network_tick = network_tick;

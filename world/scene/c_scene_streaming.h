@@ -28,6 +28,7 @@ class c_scene_ropes;
 class c_scene_vehicle;
 class rate_limited_log;
 class world_map_vehicles;
+struct addon_zone_record;
 struct vehicle_local_entry;
 class c_game_data;
 class c_vehicle_local_container;
@@ -123,6 +124,8 @@ struct streaming_context
     world_map_vehicles* map = nullptr;
     // Null: the ropes stay as they are.
     c_scene_ropes* rope_store = nullptr;
+    // The scene's add-on zones; null: none.
+    vx_ring_array<addon_zone_record>* zones = nullptr;
     // Null: the defaults of streaming_world.
     streaming_world* world = nullptr;
     rate_limited_log* log = nullptr;
@@ -194,6 +197,8 @@ private:
     // The vehicle leaves the container; its state file is written, or deleted when `delete_state`.
     void unload_vehicle(const streaming_context& context, vehicle_registry_record& record, bool delete_state);
     void map_pass_and_clean_up(const streaming_context& context);
+    // On a map update tick: zone entries to every peer, despawned zones erased.
+    void map_zone_pass(const streaming_context& context);
     void remove_pending_objects(const streaming_context& context);
 
     // The reused buffer of the state sync.

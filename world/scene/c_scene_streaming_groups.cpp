@@ -9,6 +9,7 @@
 #include "engine/physics/vx_physics_scene.h"
 #include "net/messages/byte_array_compression.h"
 #include "net/messages/server_to_client_events.h"
+#include "scripting/addon_zone_record.h"
 #include "server/app/c_peer_sent_state.h"
 #include "world/objects/c_object_registry.h"
 #include "world/objects/c_scene_ropes.h"
@@ -350,6 +351,8 @@ void c_scene_streaming::map_pass_and_clean_up(const streaming_context& context)
         map_tick_counter = 0;
         map_tick = true;
     }
+    if (map_tick)
+        map_zone_pass(context);
     // Events of the map pass per peer this tick, against the cap.
     std::unordered_map<const c_scene_peer*, std::uint32_t> sent_this_tick;
     bool capped = false;
@@ -402,6 +405,16 @@ void c_scene_streaming::map_pass_and_clean_up(const streaming_context& context)
             }
             if (had_entry)
                 send_remove_vehicle(context, id);
+            if (context.zones != nullptr)
+            {
+                for (std::uint32_t z = 0; z < context.zones->size();)
+                {
+                    if (context.zones->at(z).parent_vehicle_id == id)
+                        (void)context.zones->erase_at(z);
+                    else
+                        ++z;
+                }
+            }
             context.registry.discard_vehicle(context.file_lock, record, context.container, *context.physics,
                                              context.rope_store);
             if (context.map != nullptr)
@@ -447,6 +460,60 @@ void c_scene_streaming::map_pass_and_clean_up(const streaming_context& context)
         log_line(context, "streaming_peer_cap",
                  "Map events to a peer reached " + std::to_string(streaming_peer_event_cap) +
                      " in one tick; the rest wait");
+}
+
+void c_scene_streaming::map_zone_pass(const streaming_context& context)
+{
+    if (context.zones == nullptr)
+        return;
+    vx_ring_array<addon_zone_record>& zones = *context.zones;
+    if (context.session != nullptr)
+    {
+        for (std::uint32_t j = 0; j < zones.size(); ++j)
+        {
+            const addon_zone_record& zone = zones.at(j);
+            if (!zone.show_on_map)
+                continue;
+            if (zone.despawned)
+            {
+                for_each_peer(*context.session,
+                              [&](c_scene_peer& peer)
+                              {
+                                  auto event =
+                                      vx_make_owned<c_server_to_client_event_remove_map_addon_zone>();
+                                  event->zone_index = j;
+                                  peer.append_update_event(std::move(event));
+                                  if (c_peer_sent_state* sent = peer.sent_state())
+                                      sent->forget_map_zone(j);
+                              });
+                continue;
+            }
+            const vx_vec3d position = zone.transform.column3(3);
+            const std::uint32_t icon = zone.map_icon();
+            for_each_peer(*context.session,
+                          [&](c_scene_peer& peer)
+                          {
+                              c_peer_sent_state* sent = peer.sent_state();
+                              if (sent != nullptr && sent->is_map_zone_sent(j, zone.name, position))
+                                  return;
+                              auto event = vx_make_owned<c_server_to_client_event_update_map_addon_zone>();
+                              event->position = position;
+                              event->name = zone.name;
+                              event->zone_index = j;
+                              event->state = icon;
+                              peer.append_update_event(std::move(event));
+                              if (sent != nullptr)
+                                  sent->remember_map_zone(j, position, zone.name);
+                          });
+        }
+    }
+    for (std::uint32_t j = 0; j < zones.size();)
+    {
+        if (zones.at(j).despawned)
+            (void)zones.erase_at(j);
+        else
+            ++j;
+    }
 }
 
 void c_scene_streaming::remove_pending_objects(const streaming_context& context)

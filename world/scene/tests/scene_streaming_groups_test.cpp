@@ -9,6 +9,7 @@
 #include "engine/core/tests/temp_user_folder.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "net/messages/server_to_client_events.h"
+#include "scripting/addon_zone_record.h"
 #include "world/objects/c_object_registry.h"
 #include "world/scene/c_vehicle_local_container.h"
 #include "world/scene/tests/fake_scene_session.h"
@@ -97,6 +98,7 @@ protected:
         with.session = &session;
         with.map = &map;
         with.world = &world;
+        with.zones = &zones;
         with.network_tick = tick;
         with.dedicated = true;
         return with;
@@ -152,6 +154,7 @@ protected:
     c_object_record character;
     std::vector<streaming_peer> peers;
     c_scene_streaming streaming;
+    vx_ring_array<addon_zone_record> zones;
     std::uint64_t tick = 100;
 };
 
@@ -361,6 +364,71 @@ TEST_F(StreamingGroups, MapAdditionsBeyondTheCapWaitForTheNextTick)
     clear_events();
     streaming.process_groups_and_map(context());
     EXPECT_EQ(diver().types(), std::vector<std::uint32_t>(10, 52));
+}
+
+addon_zone_record zone(const char* name, std::vector<const char*> tags, double x)
+{
+    addon_zone_record record;
+    record.name = vx_string(name);
+    for (const char* tag : tags)
+        record.tags.push_back(vx_string(tag));
+    record.transform.set_translation({x, 0.0, 0.0});
+    record.show_on_map = true;
+    return record;
+}
+
+TEST_F(StreamingGroups, AddonZonesOnTheMapWithTheirIconsRenamesAndDespawns)
+{
+    zones.push_back(zone("Dock", {"hospital", "type=cargo_terminal"}, 10.0));
+    zones.push_back(zone("Clinic", {"hospital"}, 20.0));
+    zones.push_back(zone("Buoy", {"type=cargo"}, 30.0));
+    zones.push_back(zone("Hidden", {}, 40.0));
+    zones.back().show_on_map = false;
+    // Outside a map tick nothing is sent.
+    streaming.process_groups_and_map(context());
+    EXPECT_TRUE(diver().events.empty());
+
+    const auto map_tick = [&]
+    {
+        streaming.map_tick_counter = 59;
+        streaming.process_groups_and_map(context());
+    };
+    map_tick();
+    for (fake_peer* peer : {&host(), &diver()})
+    {
+        ASSERT_EQ(peer->types(), (std::vector<std::uint32_t>{137, 137, 137}));
+        std::vector<std::uint32_t> icons;
+        for (const auto& event : peer->events)
+            icons.push_back(static_cast<const c_server_to_client_event_update_map_addon_zone&>(*event).state);
+        EXPECT_EQ(icons, (std::vector<std::uint32_t>{2, 1, 0}));
+    }
+    clear_events();
+    map_tick();
+    EXPECT_TRUE(diver().events.empty()) << "unchanged zones are not sent again";
+
+    zones.at(1).name = vx_string("Clinic North");
+    zones.at(0).despawned = true;
+    map_tick();
+    EXPECT_EQ(diver().types(), (std::vector<std::uint32_t>{157, 137}));
+    const auto& renamed =
+        static_cast<const c_server_to_client_event_update_map_addon_zone&>(*diver().events.at(1));
+    EXPECT_EQ(renamed.zone_index, 1u);
+    EXPECT_EQ(renamed.name.view(), "Clinic North");
+    EXPECT_EQ(diver().sent.find_sent_map_zone(0), nullptr);
+    ASSERT_EQ(zones.size(), 3u);
+    EXPECT_EQ(zones.at(0).name.view(), "Clinic North");
+}
+
+TEST_F(StreamingGroups, ZonesOfADeletedVehicleLeaveTheList)
+{
+    vehicle_registry_record& record = record_at(5000.0);
+    zones.push_back(zone("Deck", {}, 5000.0));
+    zones.back().parent_vehicle_id = record.id;
+    zones.push_back(zone("Shore", {}, 0.0));
+    record.mark_despawn();
+    streaming.process_groups_and_map(context());
+    ASSERT_EQ(zones.size(), 1u);
+    EXPECT_EQ(zones.at(0).name.view(), "Shore");
 }
 
 // ---- state sync ---------------------------------------------------------------------------------
