@@ -6,8 +6,11 @@
 #include "engine/core/bin_file.h"
 #include "engine/core/folders.h"
 #include "engine/core/math/scalar.h"
+#include "engine/core/rate_limited_log.h"
 #include "engine/core/tests/temp_user_folder.h"
 #include "engine/physics/vx_physics_scene.h"
+#include "engine/platform/files.h"
+#include "net/messages/byte_array_compression.h"
 #include "net/messages/server_to_client_events.h"
 #include "scripting/addon_zone_record.h"
 #include "world/objects/c_object_registry.h"
@@ -43,11 +46,18 @@ public:
     {
         filled.push_back(record.id);
     }
+    void drill_rods_of_vehicle(std::uint32_t vehicle_id, std::vector<std::uint32_t>& object_ids) override
+    {
+        if (vehicle_id == rig)
+            object_ids.insert(object_ids.end(), rods.begin(), rods.end());
+    }
 
     bool ready = true;
     std::vector<std::pair<std::int32_t, std::uint32_t>> notes;
     std::vector<std::pair<std::uint32_t, std::int32_t>> despawns;
     std::vector<std::uint32_t> filled;
+    std::uint32_t rig = 0;
+    std::vector<std::uint32_t> rods;
 };
 
 std::string file_text(const std::string& path)
@@ -66,6 +76,14 @@ std::size_t index_of(const std::vector<std::uint32_t>& types, std::uint32_t type
 {
     return static_cast<std::size_t>(std::find(types.begin(), types.end(), type) - types.begin());
 }
+
+class captured_log final : public vx_log_output
+{
+public:
+    void write(const char* text) override { lines += text; }
+    [[nodiscard]] const char* name() const override { return "captured"; }
+    std::string lines;
+};
 
 class StreamingGroups : public temp_user_folder
 {
@@ -99,6 +117,7 @@ protected:
         with.map = &map;
         with.world = &world;
         with.zones = &zones;
+        with.log = log;
         with.network_tick = tick;
         with.dedicated = true;
         return with;
@@ -155,6 +174,7 @@ protected:
     std::vector<streaming_peer> peers;
     c_scene_streaming streaming;
     vx_ring_array<addon_zone_record> zones;
+    rate_limited_log* log = nullptr;
     std::uint64_t tick = 100;
 };
 
@@ -364,6 +384,92 @@ TEST_F(StreamingGroups, MapAdditionsBeyondTheCapWaitForTheNextTick)
     clear_events();
     streaming.process_groups_and_map(context());
     EXPECT_EQ(diver().types(), std::vector<std::uint32_t>(10, 52));
+}
+
+TEST_F(StreamingGroups, UnloadedObjectsReturnToTheIndexOrAreRemoved)
+{
+    vx_mat4d at;
+    at.set_translation({3000.0, 0.0, 0.0});
+    c_object_record& crate = objects.create_object_record(at, dynamic_object_type_crate);
+    c_object_record& flare = objects.create_object_record(at, dynamic_object_type_hand_flare);
+    flare.is_discard = true;
+    for (c_object_record* record : {&crate, &flare})
+    {
+        objects.unindex_record(*record);
+        record->live_object = vx_make_owned<c_scene_object>();
+        objects.add_live(*record);
+    }
+    streaming.regroup(context());
+    ASSERT_EQ(streaming.unloading_groups.size(), 1u);
+    streaming.process_groups_and_map(context());
+    EXPECT_TRUE(streaming.unloading_groups.empty());
+    EXPECT_EQ(crate.state, 0);
+    EXPECT_FALSE(crate.live_object);
+    EXPECT_TRUE(objects.is_indexed(crate));
+    EXPECT_FALSE(objects.is_indexed(flare));
+    EXPECT_TRUE(flare.is_removed);
+    EXPECT_EQ(diver().types(), (std::vector<std::uint32_t>{76, 76}));
+    EXPECT_TRUE(host().types().empty());
+    EXPECT_EQ(world.notes,
+              (std::vector<std::pair<std::int32_t, std::uint32_t>>{{6, crate.id}, {6, flare.id}}));
+}
+
+TEST_F(StreamingGroups, TransientObjectsAndDrillRodsOfADeletedRigGo)
+{
+    vx_mat4d at;
+    c_object_record& spark = objects.create_record_unindexed(at, dynamic_object_type_transient);
+    spark.live_object = vx_make_owned<c_scene_object>();
+    objects.add_live(spark);
+    c_object_record& rod = objects.create_object_record(at, dynamic_object_type_drill_rod);
+    c_object_record& kept = objects.create_object_record(at, dynamic_object_type_crate);
+    const std::uint32_t spark_id = spark.id;
+    vehicle_registry_record& rig = record_at(5000.0);
+    world.rig = rig.id;
+    world.rods = {rod.id, 999};
+    rig.mark_despawn();
+    streaming.process_groups_and_map(context());
+    EXPECT_EQ(objects.find_record(spark_id), nullptr);
+    EXPECT_EQ(objects.records().size(), 1u);
+    EXPECT_EQ(objects.records().at(0).get(), &kept);
+    EXPECT_TRUE(objects.live_records().empty());
+    EXPECT_EQ(count_of(diver().types(), 76), 1u);
+    EXPECT_EQ(streaming.objects_pending_removal, 0);
+}
+
+TEST_F(StreamingGroups, StateFileFaultsKeepTheVehicleGoing)
+{
+    captured_log output;
+    rate_limited_log lines(output);
+    log = &lines;
+    vehicle_registry_record& record = record_at(10.0);
+    load(record);
+
+    // A state file over the inflate limit is not read: the body keeps what its file gives.
+    record.entry->vehicle->bodies.at(0)->motion.transform.set_translation({77.0, 1.0, 0.0});
+    record.entry->unload_request = 1;
+    streaming.process_requested_unloads(context());
+    const std::string state_path = user("working_server/vehicles/1_state.xml");
+    std::string state = file_text(state_path);
+    ASSERT_NE(state.find("77"), std::string::npos);
+    state.resize(byte_array_decompress_limit + 1, ' ');
+    put(state_path, state);
+    streaming.regroup(context());
+    finish_loads();
+    ASSERT_NE(record.entry, nullptr);
+    streaming.process_groups_and_map(context());
+    ASSERT_EQ(record.entry->state, vehicle_state_ready);
+    EXPECT_NE(record.entry->vehicle->bodies.at(0)->motion.transform.column3(3).x, 77.0);
+    EXPECT_NE(output.lines.find("too large"), std::string::npos) << output.lines;
+
+    // A failed write names the file and the error; the vehicle unloads all the same.
+    platform::set_write_fault_for_tests(platform::e_write_fault::short_write);
+    record.entry->unload_request = 1;
+    streaming.process_requested_unloads(context());
+    platform::set_write_fault_for_tests(platform::e_write_fault::none);
+    EXPECT_EQ(record.entry, nullptr);
+    EXPECT_EQ(vehicles.get_entry(record.id), nullptr);
+    EXPECT_NE(output.lines.find("working_server/vehicles/1_state.xml not written"), std::string::npos)
+        << output.lines;
 }
 
 addon_zone_record zone(const char* name, std::vector<const char*> tags, double x)
