@@ -221,6 +221,9 @@ void c_scene_streaming::update(const streaming_context& context)
 
 bool c_scene_streaming::start_load(const streaming_context& context, vehicle_registry_record& record)
 {
+    // The load waits for its state file to be written.
+    if (state_files.is_pending(record.id))
+        return false;
     vx_string text;
     if (!read_user_file_compressed(context.file_lock, make_vehicle_file_path(record.id), text))
         return false;
@@ -328,35 +331,72 @@ void c_scene_streaming::regroup(const streaming_context& context)
         return std::any_of(boxes.begin(), boxes.end(),
                            [&](const vx_aabbd& box) { return inside(box, position); });
     };
+    // What growth may pull in, found once for the pass: stored objects inside a growth box,
+    // sorted by the low x of their world boxes, so that a group looks only at those whose x range
+    // can meet its bounds; and the unloaded vehicle records inside a growth box, in list order.
+    struct object_candidate
+    {
+        vx_aabbd box;
+        c_object_record* record;
+        std::uint32_t order;
+    };
+    std::vector<object_candidate> stored;
+    double widest = 0.0;
+    if (context.objects != nullptr)
+    {
+        const vx_ring_array<c_object_record*>& indexed = context.objects->indexed_records();
+        for (std::uint32_t i = 0; i < indexed.size(); ++i)
+        {
+            c_object_record* record = indexed.at(i);
+            const vx_aabbd box = object_world_bounds(*record);
+            if (record->is_removed || !is_finite(box) || !in_growth_box(record->position()))
+                continue;
+            stored.push_back({box, record, i});
+            widest = std::max(widest, box.max.x - box.min.x);
+        }
+        std::sort(stored.begin(), stored.end(),
+                  [](const object_candidate& a, const object_candidate& b)
+                  { return a.box.min.x < b.box.min.x; });
+    }
+    std::vector<vehicle_registry_record*> unloaded;
+    for (const vx_owned_ptr<vehicle_registry_record>& record : context.registry.records)
+    {
+        if (record->entry == nullptr && in_growth_box(record->transform.column3(3)))
+            unloaded.push_back(record.get());
+    }
+    std::vector<const object_candidate*> matches;
     for (const vx_owned_ptr<streaming_group>& group : loads)
     {
         bool added = true;
         while (added)
         {
             added = false;
-            if (context.objects != nullptr)
+            matches.clear();
+            const double low = group->bounds.min.x - widest;
+            auto it = std::lower_bound(stored.begin(), stored.end(), low,
+                                       [](const object_candidate& c, double x) { return c.box.min.x < x; });
+            for (; it != stored.end() && it->box.min.x <= group->bounds.max.x; ++it)
             {
-                // A copy: records leave the index as they join.
-                const std::vector<c_object_record*> stored(context.objects->indexed_records().begin(),
-                                                           context.objects->indexed_records().end());
-                for (c_object_record* record : stored)
-                {
-                    if (record->is_removed || !in_growth_box(record->position()) ||
-                        !streaming_bounds_overlap(object_world_bounds(*record), group->bounds))
-                        continue;
-                    record->state = 1;
-                    record->stored_load_distance = streaming_nearest_observer_distance_sq(
-                        context.peers, context.container, record->position());
-                    context.objects->unindex_record(*record);
-                    group->add_object(*record);
-                    added = true;
-                }
+                if (it->record->state == 0 && streaming_bounds_overlap(it->box, group->bounds))
+                    matches.push_back(&*it);
             }
-            for (const vx_owned_ptr<vehicle_registry_record>& record : context.registry.records)
+            // Joined in the index's order, as a scan of the index would.
+            std::sort(matches.begin(), matches.end(),
+                      [](const object_candidate* a, const object_candidate* b)
+                      { return a->order < b->order; });
+            for (const object_candidate* match : matches)
             {
-                if (record->entry != nullptr)
-                    continue;
-                if (in_growth_box(record->transform.column3(3)) &&
+                c_object_record& record = *match->record;
+                record.state = 1;
+                record.stored_load_distance = streaming_nearest_observer_distance_sq(
+                    context.peers, context.container, record.position());
+                context.objects->unindex_record(record);
+                group->add_object(record);
+                added = true;
+            }
+            for (vehicle_registry_record* record : unloaded)
+            {
+                if (record->entry == nullptr &&
                     streaming_bounds_overlap(record_world_bounds(*record), group->bounds) &&
                     try_load(*record))
                 {

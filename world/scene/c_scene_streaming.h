@@ -12,6 +12,7 @@
 #include "engine/core/vx_fair_mutex.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
+#include "world/scene/vehicle_state_file_writer.h"
 
 #include <cfloat>
 #include <cstdint>
@@ -169,6 +170,8 @@ public:
     std::int32_t sync_countdown = 0;
     std::uint32_t map_tick_counter = 0;
     std::uint8_t objects_pending_removal = 0;
+    // The state files of unloading vehicles, written off the tick thread.
+    vehicle_state_file_writer state_files;
 
     // One step: requested unloads, the regroup pass (on the first call, then every 61 calls),
     // group completion, unloading, the map pass and record clean-up, then on a dedicated server

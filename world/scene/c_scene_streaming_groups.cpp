@@ -19,8 +19,6 @@
 #include "world/scene/vehicle_registry.h"
 #include "world/scene/world_map_vehicles.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unordered_map>
@@ -80,23 +78,13 @@ void despawn_live_object(const streaming_context& context, c_object_record& reco
 
 constexpr std::uint32_t state_file_flags = vehicle_state_transform | vehicle_state_networks;
 
-// Writes the vehicle's state text to its state file through the atomic writer. A failed write is
-// logged with the file and the system error; the caller unloads the vehicle all the same.
-void write_state_file(const streaming_context& context, std::uint32_t vehicle_id, c_scene_vehicle& vehicle)
+// The vehicle's state text, or false when the archive could not hold it.
+bool state_text_of(c_scene_vehicle& vehicle, vx_array<std::uint8_t>& text)
 {
     vx_archive archive(e_archive_mode::xml, true);
     vx_xml_node* node = archive.child_node(archive.root(), "state");
     vehicle.serialise_state(archive, node, state_file_flags);
-    vx_array<std::uint8_t> text;
-    const vx_string path = make_vehicle_state_file_path(vehicle_id);
-    errno = 0;
-    if (!archive.copy_output(text) || !write_user_file(context.file_lock, path, text))
-    {
-        const int error = errno;
-        log_line(context, "vehicle_state_file",
-                 "Vehicle state file " + std::string(path.view()) +
-                     " not written: " + (error != 0 ? std::strerror(error) : "no output"));
-    }
+    return archive.copy_output(text);
 }
 
 // Reads the state file into the vehicle when there is one. A file larger than the inflate limit is
@@ -153,10 +141,15 @@ void c_scene_streaming::unload_vehicle(const streaming_context& context, vehicle
     vehicle_local_entry* entry = record.entry;
     if (entry != nullptr && entry->vehicle && !entry->is_loading())
     {
+        vx_array<std::uint8_t> text;
         if (delete_state)
-            delete_user_path(context.file_lock, make_vehicle_state_file_path(record.id), false);
+            state_files.remove(context.file_lock, record.id);
+        else if (state_text_of(*entry->vehicle, text))
+            state_files.write(context.file_lock, record.id, std::move(text), context.log);
         else
-            write_state_file(context, record.id, *entry->vehicle);
+            log_line(context, "vehicle_state_file",
+                     "Vehicle state file " + std::string(make_vehicle_state_file_path(record.id).view()) +
+                         " not written: the state is too large");
     }
     if (entry != nullptr)
     {
@@ -415,6 +408,8 @@ void c_scene_streaming::map_pass_and_clean_up(const streaming_context& context)
                         ++z;
                 }
             }
+            // Its files go only once the writes still queued for them are done.
+            state_files.wait(id);
             context.registry.discard_vehicle(context.file_lock, record, context.container, *context.physics,
                                              context.rope_store);
             if (context.map != nullptr)

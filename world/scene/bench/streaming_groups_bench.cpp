@@ -1,7 +1,8 @@
 // The per-tick work of carrying out the streaming, as a share of one 60 Hz tick (16.7 ms): the
 // map pass with 1000 on-map records and 32 peers (against the linear search it replaces), one
 // state sync of a three-body vehicle to 32 peers, and an unload group of 20 vehicles with their
-// state-file writes. The regroup pass with 2000 object records besides 500 vehicle records.
+// state-file writes (the tick's share: the writes run on the writer's thread). The regroup pass with 2000
+// object records besides 500 vehicle records.
 
 #include "engine/core/bin_file.h"
 #include "engine/core/folders.h"
@@ -159,7 +160,8 @@ void BM_SyncThreeBodyVehicle(benchmark::State& state)
 }
 BENCHMARK(BM_SyncThreeBodyVehicle)->Unit(benchmark::kMicrosecond);
 
-// An unload group of 20 loaded vehicles: remove events, state files written, entries removed.
+// An unload group of 20 loaded vehicles: remove events, state texts made and handed to the
+// writer, entries removed.
 void BM_UnloadGroupOfTwenty(benchmark::State& state)
 {
     groups_fixture fixture;
@@ -184,12 +186,14 @@ void BM_UnloadGroupOfTwenty(benchmark::State& state)
         state.ResumeTiming();
         fixture.streaming.process_groups_and_map(fixture.context());
         state.PauseTiming();
+        // The writes themselves run on the writer's thread, outside the tick.
+        fixture.streaming.state_files.wait_all();
         fixture.registry.records.destroy();
         state.ResumeTiming();
     }
     report(state);
 }
-BENCHMARK(BM_UnloadGroupOfTwenty)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnloadGroupOfTwenty)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // A regroup pass over 500 vehicle records and 2000 stored objects with 32 players spread out.
 void BM_RegroupPassWithObjects(benchmark::State& state)

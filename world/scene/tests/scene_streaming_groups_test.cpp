@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -259,6 +260,7 @@ TEST_F(StreamingGroups, RequestedUnloadWritesOrDeletesTheStateFile)
         record.is_discard = c.discard;
         record.entry->unload_request = 1;
         streaming.process_requested_unloads(context());
+        streaming.state_files.wait_all();
         EXPECT_EQ(record.entry, nullptr);
         EXPECT_EQ(record.load_state, 0);
         EXPECT_EQ(vehicles.get_entry(id), nullptr);
@@ -315,6 +317,7 @@ TEST_F(StreamingGroups, UnloadThenReloadRestoresTransformAndState)
     streaming.regroup(context());
     streaming.process_groups_and_map(context());
     ASSERT_EQ(record.entry, nullptr);
+    streaming.state_files.wait_all();
     ASSERT_TRUE(exists("working_server/vehicles/1_state.xml"));
 
     streaming.regroup_countdown = 0;
@@ -448,6 +451,7 @@ TEST_F(StreamingGroups, StateFileFaultsKeepTheVehicleGoing)
     record.entry->vehicle->bodies.at(0)->motion.transform.set_translation({77.0, 1.0, 0.0});
     record.entry->unload_request = 1;
     streaming.process_requested_unloads(context());
+    streaming.state_files.wait_all();
     const std::string state_path = user("working_server/vehicles/1_state.xml");
     std::string state = file_text(state_path);
     ASSERT_NE(state.find("77"), std::string::npos);
@@ -465,11 +469,38 @@ TEST_F(StreamingGroups, StateFileFaultsKeepTheVehicleGoing)
     platform::set_write_fault_for_tests(platform::e_write_fault::short_write);
     record.entry->unload_request = 1;
     streaming.process_requested_unloads(context());
+    streaming.state_files.wait_all();
     platform::set_write_fault_for_tests(platform::e_write_fault::none);
     EXPECT_EQ(record.entry, nullptr);
     EXPECT_EQ(vehicles.get_entry(record.id), nullptr);
     EXPECT_NE(output.lines.find("working_server/vehicles/1_state.xml not written"), std::string::npos)
         << output.lines;
+}
+
+std::atomic<bool> writes_held{false};
+
+void hold_while_writes_held()
+{
+    while (writes_held.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST_F(StreamingGroups, LoadWaitsForItsPendingStateFileWrite)
+{
+    vehicle_registry_record& record = record_at(10.0);
+    load(record);
+    writes_held = true;
+    platform::set_write_hook_for_tests(&hold_while_writes_held);
+    record.entry->unload_request = 1;
+    streaming.process_requested_unloads(context());
+    ASSERT_TRUE(streaming.state_files.is_pending(record.id));
+    streaming.regroup(context());
+    EXPECT_EQ(record.entry, nullptr) << "no load while its state file is being written";
+    writes_held = false;
+    streaming.state_files.wait_all();
+    platform::set_write_hook_for_tests(nullptr);
+    streaming.regroup(context());
+    EXPECT_NE(record.entry, nullptr);
 }
 
 addon_zone_record zone(const char* name, std::vector<const char*> tags, double x)
