@@ -316,7 +316,9 @@ TEST_F(SceneStreaming, JoinedPeersWithCharactersLoadNearbyRecordsIntoTheContaine
     streaming.update({peers, registry, workers, lock, &physics, nullptr, nullptr, {}});
     ASSERT_NE(near.entry, nullptr);
     EXPECT_EQ(workers.get_entry(near.id), near.entry);
-    EXPECT_EQ(near.entry->state, vehicle_state_loading);
+    // Loading, or already complete when the worker was quick.
+    EXPECT_TRUE(near.entry->state == vehicle_state_loading || near.entry->state == vehicle_state_ready)
+        << near.entry->state;
     EXPECT_EQ(near.load_state, 2);
     EXPECT_EQ(far.entry, nullptr);
     workers.remove_all(physics);
