@@ -4,6 +4,7 @@
 // c_addon_notifications_none drops the calls.
 
 #include "engine/core/math/vx_vec.h"
+#include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 
 #include <cstdint>
@@ -20,9 +21,20 @@ struct c_addon_player
     bool authorised = false;
 };
 
+// One entry of the notification list: kind 1 vehicle loaded, 2 vehicle unloaded, 5 object loaded,
+// 6 object unloaded; the id of the vehicle or object.
+struct c_addon_notification
+{
+    std::int32_t kind = 0;
+    std::int32_t id = 0;
+};
+
 class c_addon_notifications
 {
 public:
+    // Entries the list keeps before the oldest goes (until the add-on host dispatches them).
+    static constexpr std::uint32_t notification_limit = 4096;
+
     virtual ~c_addon_notifications() = default;
 
     // Every loaded add-on's onPlayerJoin, in list order.
@@ -39,6 +51,19 @@ public:
     // position and the cost.
     virtual void on_vehicle_spawn(std::uint32_t vehicle_id, std::int32_t peer_id, const vx_vec3d& position,
                                   std::int32_t cost) = 0;
+    // Every loaded add-on's onVehicleDespawn: the vehicle id and the peer (-1 for none).
+    virtual void on_vehicle_despawn(std::uint32_t /*vehicle_id*/, std::int32_t /*peer_id*/) {}
+
+    // Appends to the notification list, which the add-on host turns into onVehicleLoad,
+    // onVehicleUnload, onObjectLoad and onObjectUnload. A full list drops its oldest entry.
+    void queue_notification(std::int32_t kind, std::int32_t id)
+    {
+        if (notifications.size() >= notification_limit)
+            (void)notifications.erase_at(0);
+        notifications.push_back({kind, id});
+    }
+
+    vx_ring_array<c_addon_notification> notifications;
 };
 
 class c_addon_notifications_none final : public c_addon_notifications

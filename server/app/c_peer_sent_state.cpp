@@ -81,3 +81,31 @@ void c_peer_sent_state::forget_map_zone(std::uint32_t zone_index)
         }
     }
 }
+
+void c_peer_sent_state::open_sent_vehicle_state(std::int32_t vehicle_id)
+{
+    c_sent_vehicle_state element;
+    element.vehicle_id = vehicle_id;
+    sent_vehicle_states.push_back(std::move(element));
+}
+
+void c_peer_sent_state::add_map_vehicle(std::uint32_t vehicle_id)
+{
+    if (m_map_vehicle_set.insert(vehicle_id).second)
+        m_map_vehicles.push_back(vehicle_id);
+}
+
+bool c_peer_sent_state::remove_map_vehicle(std::uint32_t vehicle_id)
+{
+    if (m_map_vehicle_set.erase(vehicle_id) == 0)
+        return false;
+    for (std::uint32_t i = 0; i < m_map_vehicles.size(); ++i)
+    {
+        if (m_map_vehicles.at(i) == vehicle_id)
+        {
+            (void)m_map_vehicles.erase_at(i);
+            break;
+        }
+    }
+    return true;
+}

@@ -11,6 +11,7 @@
 #include "engine/core/vx_string.h"
 
 #include <cstdint>
+#include <unordered_set>
 
 // The state bytes of one vehicle as last sent to the peer.
 struct c_sent_vehicle_state
@@ -48,6 +49,25 @@ public:
     // Removes every entry with the index.
     void forget_map_zone(std::uint32_t zone_index);
 
+    // Appends an element with no bytes and no baseline for the vehicle.
+    void open_sent_vehicle_state(std::int32_t vehicle_id);
+
+    // The vehicles shown on the peer's map, in the order they were added; a set beside the list
+    // answers whether the peer shows one.
+    [[nodiscard]] bool shows_map_vehicle(std::uint32_t vehicle_id) const
+    {
+        return m_map_vehicle_set.contains(vehicle_id);
+    }
+    // Appends the id; nothing when it is shown already.
+    void add_map_vehicle(std::uint32_t vehicle_id);
+    // Removes the id; false when it was not shown.
+    bool remove_map_vehicle(std::uint32_t vehicle_id);
+    [[nodiscard]] const vx_ring_array<std::uint32_t>& map_vehicles() const { return m_map_vehicles; }
+
     vx_ring_array<c_sent_vehicle_state> sent_vehicle_states;
     vx_ring_array<c_sent_map_zone> sent_map_zones;
+
+private:
+    vx_ring_array<std::uint32_t> m_map_vehicles;
+    std::unordered_set<std::uint32_t> m_map_vehicle_set;
 };

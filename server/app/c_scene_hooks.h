@@ -73,7 +73,10 @@ public:
     virtual void load_received_vehicle(c_network_message_server_to_client_set_vehicle_data& /*message*/) {}
     // The registry records of loaded vehicles follow their vehicles.
     virtual void update_vehicle_records() {}
-    virtual void vehicle_streaming_update() {}
+    // Streaming by distance and its events; the add-ons hear of loads, unloads and despawns.
+    virtual void vehicle_streaming_update(std::uint64_t /*network_tick*/, c_addon_notifications& /*addons*/)
+    {
+    }
     // Loose ores inside hopper intakes are taken in; remote peers hear the new levels.
     virtual void hopper_intake() {}
     // Proximity watches, vehicle summaries and markers, radios.
@@ -98,6 +101,8 @@ public:
     [[nodiscard]] virtual c_join_environment join_environment() { return {}; }
     // Every object record of the world with its snapshot, in list order.
     [[nodiscard]] virtual vx_ring_array<c_join_object> join_objects() { return {}; }
+    // A joiner's vehicles: an add_vehicle event per ready vehicle, its sent state opened.
+    virtual void join_vehicles(c_server_to_client_event_list& /*events*/, c_peer_sent_state& /*sent*/) {}
     // The component inventory a joiner is sent.
     [[nodiscard]] virtual vx_ring_array<c_named_flag_entry> join_inventory() { return {}; }
     // The research in progress, in list order.

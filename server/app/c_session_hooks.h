@@ -12,6 +12,7 @@
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 #include "net/messages/c_client_to_server_request.h"
+#include "net/messages/c_server_to_client_event.h"
 #include "net/messages/message_body.h"
 #include "net/messages/server_to_client_event_records_87_173.h"
 #include "net/transport/vx_network_api.h"
@@ -24,6 +25,8 @@
 #include <functional>
 #include <optional>
 #include <span>
+
+class c_peer_sent_state;
 
 class c_object_record;
 
@@ -89,7 +92,10 @@ struct c_join_world
     std::function<std::optional<c_join_object>(std::uint16_t)> character_of;
     // The environment blocks; nothing given: empty blocks.
     std::function<c_join_environment()> environment;
-    // Every object of the world's record list, in list order; empty, or nothing given: none.
+    // Appends an add_vehicle event for every ready vehicle to the joiner's events and opens the
+    // joiner's sent state for each; nothing given: no vehicle.
+    std::function<void(c_server_to_client_event_list&, c_peer_sent_state&)> vehicles;
+    // Every live object, in live-list order; empty, or nothing given: none.
     std::function<vx_ring_array<c_join_object>()> objects;
     // The component inventory: every listed component definition with its unlocked flag, in
     // library order; empty, or nothing given: none.

@@ -110,6 +110,8 @@ void c_application_state_game::fill_join_world(c_join_world& join)
     { return m_scene->attach_peer_character(peer_id, spawn_position); };
     join.character_of = [this](std::uint16_t peer_id) { return m_scene->peer_character(peer_id); };
     join.environment = [this] { return m_scene->join_environment(); };
+    join.vehicles = [this](c_server_to_client_event_list& events, c_peer_sent_state& sent)
+    { m_scene->join_vehicles(events, sent); };
     join.objects = [this] { return m_scene->join_objects(); };
     join.local_research = [this] { return m_scene->join_research(); };
     join.inventory = [this] { return m_scene->join_inventory(); };
@@ -221,7 +223,7 @@ void c_application_state_game::server_tick()
     }
 
     // 17-18. Vehicle streaming; hopper intake.
-    m_scene->vehicle_streaming_update();
+    m_scene->vehicle_streaming_update(network_tick, *m_addons);
     m_scene->hopper_intake();
 
     // 19-20. Counters and the broadcasts between joined peers.

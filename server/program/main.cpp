@@ -67,6 +67,7 @@ int main(int argc, char** argv)
             auto world = std::make_unique<c_scene_server_hooks>();
             auto scene_peers = std::make_shared<c_scene_peer_session_adapter>(session->session());
             world->bind_peers(scene_peers);
+            world->bind_log(session->session().log());
             // The states (and the logic with its views of the session) go before the session and
             // the world.
             parts.states = std::make_unique<c_logic_state_provider>(

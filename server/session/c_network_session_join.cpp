@@ -158,8 +158,12 @@ void c_network_session::send_join_state(c_network_peer& peer, const c_join_world
 
     if (!local)
     {
-        // Tiles, vehicles and environment: no tiles or vehicles yet; the trees and the oil map,
+        // Tiles, vehicles and environment: no tiles yet; the ready vehicles, the trees and the oil map,
         // and empty blocks for the rest of the environment.
+        if (world.vehicles)
+        {
+            world.vehicles(events, peer);
+        }
         c_join_environment environment = world.environment ? world.environment() : c_join_environment{};
         append_event<c_server_to_client_event_load_tree_states>(events).tree_states =
             std::move(environment.tree_states);

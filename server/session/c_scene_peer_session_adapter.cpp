@@ -55,6 +55,8 @@ public:
         }
     }
 
+    [[nodiscard]] c_peer_sent_state* sent_state() override { return joined_peer(); }
+
     [[nodiscard]] bool is_joined() const override { return record() != nullptr; }
     [[nodiscard]] bool has_update() const override
     {

@@ -106,13 +106,17 @@ public:
     bool read_binary_snapshot(std::span<const std::uint8_t> bytes);
 
     // ---- fields, in their stored meaning
-    // 0 stored, 4 live. Not saved.
+    // Streaming state: 0 stored, 1 in a load group, 3 in an unload group, 4 live. Not saved.
     std::int32_t state = 0;
+    // Squared observer distance stored when the record was loaded or revived. Not saved.
+    float stored_load_distance = 0.0f;
+    // Network tick of the record's last state sync. Not saved.
+    std::uint64_t last_sync_tick = 0;
     // To be deleted by the streaming pass. Not saved.
     bool is_removed = false;
     // Held in the registry's index. Not saved.
     bool is_indexed = false;
-    // Deleted rather than kept when its live object unloads.
+    // Deleted rather than kept when its live object unloads (remove-when-stored).
     bool is_discard = false;
     e_dynamic_object_type type = dynamic_object_type_none;
     vx_mat4d transform;

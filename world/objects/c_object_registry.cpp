@@ -94,6 +94,49 @@ void c_object_registry::unindex_record(c_object_record& record)
     }
 }
 
+void c_object_registry::add_live(c_object_record& record)
+{
+    record.state = 4;
+    for (const c_object_record* live : m_live_records)
+    {
+        if (live == &record)
+            return;
+    }
+    m_live_records.push_back(&record);
+}
+
+bool c_object_registry::remove_live(c_object_record& record)
+{
+    for (std::uint32_t i = 0; i < m_live_records.size(); ++i)
+    {
+        if (m_live_records.at(i) == &record)
+        {
+            (void)m_live_records.erase_at(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void c_object_registry::destroy_record(c_object_record& record, vx_physics_scene& physics)
+{
+    if (record.live_object)
+        record.live_object->release_physics(physics);
+    (void)remove_live(record);
+    unindex_record(record);
+    const std::uint32_t at = lower_bound(record.id);
+    if (at < m_records_by_id.size() && m_records_by_id.at(at) == &record)
+        (void)m_records_by_id.erase_at(at);
+    for (std::uint32_t i = 0; i < m_records.size(); ++i)
+    {
+        if (m_records.at(i).get() == &record)
+        {
+            (void)m_records.erase_at(i);
+            return;
+        }
+    }
+}
+
 bool c_object_registry::is_indexed(const c_object_record& record) const
 {
     return record.is_indexed;
@@ -215,6 +258,7 @@ std::uint32_t c_object_registry::lower_bound(std::uint32_t object_id) const
 
 void c_object_registry::destroy_records()
 {
+    m_live_records.destroy();
     m_indexed_records.destroy();
     m_records_by_id.destroy();
     m_records.destroy();

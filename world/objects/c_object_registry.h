@@ -52,6 +52,15 @@ public:
     // Takes a record out of the index, keeping the order of the rest; nothing when it is not there.
     void unindex_record(c_object_record& record);
     [[nodiscard]] bool is_indexed(const c_object_record& record) const;
+
+    // The live list: records in streaming state 4, in the order they went live.
+    // Appends the record (state 4); nothing when it is there already.
+    void add_live(c_object_record& record);
+    // Takes the record out of the live list keeping the order of the rest; false when absent.
+    bool remove_live(c_object_record& record);
+    [[nodiscard]] const vx_ring_array<c_object_record*>& live_records() const { return m_live_records; }
+    // Releases the record's live object, takes it out of every list and deletes it.
+    void destroy_record(c_object_record& record, vx_physics_scene& physics);
     // After loading: indexes every stored record that is not indexed, not removed and not
     // transient.
     void index_stored_records();
@@ -83,4 +92,5 @@ private:
     vx_ring_array<vx_owned_ptr<c_object_record>> m_records;
     vx_ring_array<c_object_record*> m_records_by_id;
     vx_ring_array<c_object_record*> m_indexed_records;
+    vx_ring_array<c_object_record*> m_live_records;
 };

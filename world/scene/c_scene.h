@@ -30,6 +30,7 @@
 #include "engine/core/vx_worker_thread.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "game/definitions/c_component_definition_library.h"
+#include "scripting/addon_zone_record.h"
 #include "scripting/c_addon_script_set.h"
 #include "scripting/c_mission_state.h"
 #include "server/app/c_game_data.h"
@@ -57,12 +58,14 @@
 #include "world/scene/c_scene_sky.h"
 #include "world/scene/c_scene_streaming.h"
 #include "world/scene/c_vehicle_local_container.h"
+#include "world/scene/first_spawn_fill.h"
 #include "world/scene/phase_layer_record.h"
 #include "world/scene/radio_link_record.h"
 #include "world/scene/scene_elements.h"
 #include "world/scene/scene_pending_records.h"
 #include "world/scene/test_location_record.h"
 #include "world/scene/vehicle_registry.h"
+#include "world/scene/world_map_vehicles.h"
 #include "world/tiles/c_path_graph.h"
 #include "world/tiles/c_world_tiles.h"
 #include "world/tiles/world_map_data.h"
@@ -299,6 +302,12 @@ public:
     c_vehicle_local_container vehicles;
     c_particle_manager particles;
     world_map_data map_data;
+    // The map's vehicle entries, bound while their vehicles are loaded.
+    world_map_vehicles map_vehicles;
+    // The add-on zones the map shows.
+    vx_ring_array<addon_zone_record> addon_zones;
+    // The tiles' stock that first spawns draw from (not saved yet).
+    first_spawn_stock_list tile_stock;
     projectile_list projectiles;
     explosion_queue explosions;
     particle_strip_set spray_strips;

@@ -109,6 +109,15 @@ c_object_record* c_scene::attach_peer_character(c_scene_peer_session& session, s
         bind_local_player(session, *record);
     peer->set_character(record);
     record->network_name = peer->name();
+    // A player's character is live while its player plays and never streams out.
+    record->char_type = 0;
+    if (record->state != 4)
+    {
+        objects.unindex_record(*record);
+        if (!record->live_object)
+            objects.spawn_object_client(*record);
+        objects.add_live(*record);
+    }
     if (peer->is_host())
         record->second_flag = false;
     return record;

@@ -12,6 +12,7 @@
 #include <optional>
 
 class c_object_record;
+class c_peer_sent_state;
 
 // One peer of the session.
 class c_scene_peer
@@ -37,6 +38,8 @@ public:
     virtual void append_update_event(vx_owned_ptr<c_server_to_client_event> event) = 0;
     // The session's world position of the peer in this tick; streaming measures from it.
     [[nodiscard]] virtual vx_vec3d streaming_position() const = 0;
+    // What the session remembers of what it sent the peer; null for a peer without that memory.
+    [[nodiscard]] virtual c_peer_sent_state* sent_state() { return nullptr; }
     // The peer's tile (tiles of 1000 m): the streaming position rounded to tiles, (0, 0) for a
     // position that is not finite.
     [[nodiscard]] vx_vec2i tile_cell() const;

@@ -2,8 +2,13 @@
 
 #include "engine/platform/root/vx_platform.h"
 #include "net/messages/network_messages.h"
+#include "net/messages/network_roles.h"
+#include "net/messages/server_to_client_events.h"
 #include "server/app/c_application_data.h"
 #include "server/app/c_game_settings.h"
+#include "server/app/c_peer_sent_state.h"
+
+#include <algorithm>
 
 c_scene_server_hooks::c_scene_server_hooks() : m_scene(vx_make_owned<c_scene>()) {}
 
@@ -81,19 +86,90 @@ void c_scene_server_hooks::update_vehicle_records()
     m_scene->vehicle_registry.update_from_vehicles(m_scene->vehicles);
 }
 
-void c_scene_server_hooks::vehicle_streaming_update()
+namespace
+{
+
+// What the streaming reaches of the server's world beyond the scene's records.
+class server_streaming_world final : public streaming_world
+{
+public:
+    server_streaming_world(c_scene& scene, c_addon_notifications& addons, c_scene_peer_session& session)
+        : m_scene(scene), m_addons(addons), m_session(session)
+    {
+    }
+
+    [[nodiscard]] bool tiles_ready() const override
+    {
+        for (const c_pseudo_data_tile* tile : m_scene.tiles.active_tiles)
+        {
+            if (!tile->is_simulating())
+                return false;
+        }
+        return true;
+    }
+    void notify(std::int32_t kind, std::uint32_t id) override
+    {
+        m_addons.queue_notification(kind, static_cast<std::int32_t>(id));
+    }
+    void on_vehicle_despawn(std::uint32_t vehicle_id, std::int32_t peer_id) override
+    {
+        m_addons.on_vehicle_despawn(vehicle_id, peer_id);
+    }
+    void fill_first_spawn(vehicle_local_entry& entry, const vehicle_registry_record& record) override
+    {
+        first_spawn_fill_terms terms;
+        terms.infinite_money = game_settings_get().infinite_money;
+        terms.has_edit_grid_id = !record.edit_grid_id.is_empty();
+        terms.map_kind = entry.map_kind;
+        terms.is_editable = entry.is_editable != 0;
+        terms.edit_grid_position = record.edit_grid_position;
+        // The loaded vehicle has no tanks, hoppers or fuel rods yet: nothing to fill.
+        const first_spawn_shortages shortages = first_spawn_fill({}, terms, m_scene.tile_stock);
+        warn_first_spawn_shortages(m_session, shortages);
+    }
+    [[nodiscard]] std::uint32_t currency() const override
+    {
+        return static_cast<std::uint32_t>(std::max(0, m_scene.game_data.currency));
+    }
+    [[nodiscard]] std::uint32_t research_points() const override
+    {
+        return static_cast<std::uint32_t>(std::max(0, m_scene.game_data.research_points));
+    }
+
+private:
+    c_scene& m_scene;
+    c_addon_notifications& m_addons;
+    c_scene_peer_session& m_session;
+};
+
+} // namespace
+
+void c_scene_server_hooks::vehicle_streaming_update(std::uint64_t network_tick, c_addon_notifications& addons)
 {
     if (!m_built || !m_peers)
         return;
     const std::vector<streaming_peer> peers = streaming_peers_of(*m_peers);
-    m_scene->streaming.update({peers,
-                               m_scene->vehicle_registry,
-                               m_scene->vehicles,
-                               m_platform->file_lock(),
-                               &m_scene->physics,
-                               &m_scene->game_data,
-                               &m_scene->definitions,
-                               {}});
+    server_streaming_world world(*m_scene, addons, *m_peers);
+    c_scene_ropes& ropes = m_scene->ropes;
+    streaming_context context{peers,
+                              m_scene->vehicle_registry,
+                              m_scene->vehicles,
+                              m_platform->file_lock(),
+                              &m_scene->physics,
+                              &m_scene->game_data,
+                              &m_scene->definitions,
+                              [&ropes](std::uint32_t id, vx_aabbd& box)
+                              { return ropes.bounds_of_ropes(id, box); }};
+    context.objects = &m_scene->objects;
+    context.session = m_peers.get();
+    context.map = &m_scene->map_vehicles;
+    context.rope_store = &ropes;
+    context.zones = &m_scene->addon_zones;
+    context.world = &world;
+    context.log = m_log ? &*m_log : nullptr;
+    context.network_tick = network_tick;
+    context.dedicated = is_dedicated_server();
+    m_scene->streaming.update(context);
 }
 
 void c_scene_server_hooks::wait_physics_step()
@@ -187,7 +263,7 @@ vx_ring_array<c_join_object> c_scene_server_hooks::join_objects()
 {
     vx_ring_array<c_join_object> objects;
     // Removed records are gone for the world: the streaming pass deletes them.
-    for (const vx_owned_ptr<c_object_record>& record : m_scene->objects.records())
+    for (c_object_record* record : m_scene->objects.live_records())
     {
         if (record->is_removed)
         {
@@ -199,6 +275,32 @@ vx_ring_array<c_join_object> c_scene_server_hooks::join_objects()
         objects.push_back(std::move(object));
     }
     return objects;
+}
+
+void c_scene_server_hooks::join_vehicles(c_server_to_client_event_list& events, c_peer_sent_state& sent)
+{
+    for (const vx_owned_ptr<vehicle_local_entry>& entry : m_scene->vehicles.entries)
+    {
+        const vehicle_registry_record* record = m_scene->vehicle_registry.find(entry->vehicle_id);
+        if (!entry->is_ready() || record == nullptr)
+        {
+            continue;
+        }
+        auto add = vx_make_owned<c_server_to_client_event_add_vehicle>();
+        add->transform = record->transform;
+        add->name = record->edit_grid_id;
+        add->text = record->custom_tooltip;
+        add->position = record->edit_grid_position;
+        add->vehicle_id = record->id;
+        add->value = vx_x32::of(static_cast<std::uint32_t>(entry->map_kind));
+        add->flag_a = record->is_static != 0;
+        add->flag_b = record->is_render_vehicle != 0;
+        add->flag_c = entry->is_first_spawn != 0;
+        add->flag_d = record->is_editable != 0;
+        add->flag_e = record->is_invulnerable != 0;
+        events.push_back(std::move(add));
+        sent.open_sent_vehicle_state(static_cast<std::int32_t>(record->id));
+    }
 }
 
 vx_ring_array<c_join_research> c_scene_server_hooks::join_research()

@@ -5,12 +5,14 @@
 // ends first is kept for the logic's rate chooser.
 
 #include "effects_audio/sound_bank/c_sound_bank.h"
+#include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "server/app/c_scene_hooks.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/c_scene_peer_session.h"
 
 #include <cstdint>
+
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -41,8 +43,9 @@ public:
     void wait_physics_step() override;
     // Step 14: the registry records of ready vehicles follow them.
     void update_vehicle_records() override;
-    // Step 17: vehicle records load and unload by their distance to the players.
-    void vehicle_streaming_update() override;
+    // Step 17: vehicle and object records load and unload by their distance to the players; the
+    // peers and the add-ons hear of it.
+    void vehicle_streaming_update(std::uint64_t network_tick, c_addon_notifications& addons) override;
     [[nodiscard]] std::optional<vx_mat4d> vehicle_body_transform(std::uint32_t vehicle_id,
                                                                  std::uint32_t body) const override;
     // Posts the load of a client entry that waits for its data.
@@ -53,12 +56,16 @@ public:
     [[nodiscard]] std::optional<c_join_object> peer_character(std::uint16_t peer_id) override;
     std::optional<vx_vec3d> start_island_spawn(const vx_vec3d& position) override;
     [[nodiscard]] c_join_environment join_environment() override;
+    // The live objects only, so that a joiner and a completing group never announce one twice.
     [[nodiscard]] vx_ring_array<c_join_object> join_objects() override;
+    void join_vehicles(c_server_to_client_event_list& events, c_peer_sent_state& sent) override;
     [[nodiscard]] vx_ring_array<c_join_research> join_research() override;
     [[nodiscard]] vx_ring_array<c_named_flag_entry> join_inventory() override;
 
     // The session's peers, through which players are bound to their characters.
     void bind_peers(std::shared_ptr<c_scene_peer_session> peers) { m_peers = std::move(peers); }
+    // The log of lines that outside events can repeat (streaming caps, state files).
+    void bind_log(vx_log_output& output) { m_log.emplace(output); }
 
     [[nodiscard]] c_scene& scene() { return *m_scene; }
     // The wait of the last tick's early step wait, once; empty when no step was pending.
@@ -73,6 +80,7 @@ private:
     bool m_built = false;
     std::optional<std::uint64_t> m_wait_sample;
     std::shared_ptr<c_scene_peer_session> m_peers;
+    std::optional<rate_limited_log> m_log;
     // What the main thread reads of the world, copied by publish_status on the tick thread.
     mutable std::mutex m_status_lock;
     c_scene_counts m_counts;

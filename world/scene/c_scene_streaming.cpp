@@ -4,8 +4,10 @@
 
 #include "engine/core/bin_file.h"
 #include "net/messages/byte_array_compression.h"
+#include "world/objects/c_object_registry.h"
 #include "world/scene/c_vehicle_local_container.h"
 #include "world/scene/vehicle_registry.h"
+#include "world/scene/world_map_vehicles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +41,25 @@ vx_aabbd grown(const vx_aabbd& box, double by)
 vx_aabbd record_world_bounds(const vehicle_registry_record& record)
 {
     return vx_aabbd_transform(record.transform, record.bounds);
+}
+
+vx_aabbd object_world_bounds(const c_object_record& record)
+{
+    return vx_aabbd_transform(record.transform, record.bounds);
+}
+
+void merge_into(vx_aabbd& bounds, const vx_aabbd& box, double margin)
+{
+    bounds.min = {std::min(bounds.min.x, box.min.x - margin), std::min(bounds.min.y, box.min.y - margin),
+                  std::min(bounds.min.z, box.min.z - margin)};
+    bounds.max = {std::max(bounds.max.x, box.max.x + margin), std::max(bounds.max.y, box.max.y + margin),
+                  std::max(bounds.max.z, box.max.z + margin)};
+}
+
+// Character records of players (char_type 0) never unload and are never synced.
+bool streams_while_live(const c_object_record& record)
+{
+    return !(record.type == dynamic_object_type_character && record.char_type == 0);
 }
 
 // An observer of kind (b): a ready no-sleep vehicle with bodies.
@@ -79,6 +100,27 @@ std::vector<streaming_peer> streaming_peers_of(c_scene_peer_session& session)
     return peers;
 }
 
+void streaming_group::add_object(c_object_record& record)
+{
+    objects.push_back(&record);
+    const vx_aabbd box = object_world_bounds(record);
+    if (is_finite(box))
+        merge_into(bounds, box, margin);
+}
+
+bool streaming_group::remove_object(const c_object_record& record)
+{
+    for (std::uint32_t i = 0; i < objects.size(); ++i)
+    {
+        if (objects.at(i) == &record)
+        {
+            (void)objects.erase_at(i);
+            return true;
+        }
+    }
+    return false;
+}
+
 void streaming_group::add_vehicle_record(vehicle_registry_record& record, const streaming_rope_bounds& ropes)
 {
     vehicles.push_back(&record);
@@ -93,10 +135,7 @@ void streaming_group::add_vehicle_record(vehicle_registry_record& record, const 
         box.max = {std::max(box.max.x, rope_box.max.x), std::max(box.max.y, rope_box.max.y),
                    std::max(box.max.z, rope_box.max.z)};
     }
-    bounds.min = {std::min(bounds.min.x, box.min.x - margin), std::min(bounds.min.y, box.min.y - margin),
-                  std::min(bounds.min.z, box.min.z - margin)};
-    bounds.max = {std::max(bounds.max.x, box.max.x + margin), std::max(bounds.max.y, box.max.y + margin),
-                  std::max(bounds.max.z, box.max.z + margin)};
+    merge_into(bounds, box, margin);
 }
 
 float streaming_distance_sq(const vx_vec3d& a, const vx_vec3d& b)
@@ -152,6 +191,8 @@ void streaming_groups_merge_overlapping(vx_ring_array<vx_owned_ptr<streaming_gro
                     ++h;
                     continue;
                 }
+                for (std::uint32_t i = other.objects.size(); i > 0; --i)
+                    group.add_object(*other.objects.at(i - 1));
                 for (std::uint32_t i = other.vehicles.size(); i > 0; --i)
                     group.add_vehicle_record(*other.vehicles.at(i - 1), ropes);
                 (void)groups.erase_at(h);
@@ -163,6 +204,7 @@ void streaming_groups_merge_overlapping(vx_ring_array<vx_owned_ptr<streaming_gro
 
 void c_scene_streaming::update(const streaming_context& context)
 {
+    process_requested_unloads(context);
     if (regroup_countdown == 0)
     {
         regroup_countdown = 60;
@@ -172,10 +214,16 @@ void c_scene_streaming::update(const streaming_context& context)
     {
         --regroup_countdown;
     }
+    process_groups_and_map(context);
+    if (context.dedicated)
+        sync_one_state(context);
 }
 
 bool c_scene_streaming::start_load(const streaming_context& context, vehicle_registry_record& record)
 {
+    // The load waits for its state file to be written.
+    if (state_files.is_pending(record.id))
+        return false;
     vx_string text;
     if (!read_user_file_compressed(context.file_lock, make_vehicle_file_path(record.id), text))
         return false;
@@ -200,6 +248,8 @@ bool c_scene_streaming::start_load(const streaming_context& context, vehicle_reg
     if (entry == nullptr)
         return false;
     record.entry = entry;
+    if (context.map != nullptr)
+        context.map->bind(record.id, context.container);
     record.stored_load_distance =
         streaming_nearest_observer_distance_sq(context.peers, context.container, record.transform.column3(3));
     (void)context.container.post_load_task(
@@ -227,7 +277,8 @@ void c_scene_streaming::regroup(const streaming_context& context)
         return false;
     };
 
-    // Seeds: vehicles to load.
+    // Seeds: objects near the observers, then vehicles to load.
+    collect_object_seeds(context, loads, unloads);
     for (const vx_owned_ptr<vehicle_registry_record>& record : context.registry.records)
     {
         if (record->entry != nullptr)
@@ -275,20 +326,78 @@ void c_scene_streaming::regroup(const streaming_context& context)
             tile_box(entry->tile_x, entry->tile_z);
     }
 
+    const auto in_growth_box = [&](const vx_vec3d& position)
+    {
+        return std::any_of(boxes.begin(), boxes.end(),
+                           [&](const vx_aabbd& box) { return inside(box, position); });
+    };
+    // What growth may pull in, found once for the pass: stored objects inside a growth box,
+    // sorted by the low x of their world boxes, so that a group looks only at those whose x range
+    // can meet its bounds; and the unloaded vehicle records inside a growth box, in list order.
+    struct object_candidate
+    {
+        vx_aabbd box;
+        c_object_record* record;
+        std::uint32_t order;
+    };
+    std::vector<object_candidate> stored;
+    double widest = 0.0;
+    if (context.objects != nullptr)
+    {
+        const vx_ring_array<c_object_record*>& indexed = context.objects->indexed_records();
+        for (std::uint32_t i = 0; i < indexed.size(); ++i)
+        {
+            c_object_record* record = indexed.at(i);
+            const vx_aabbd box = object_world_bounds(*record);
+            if (record->is_removed || !is_finite(box) || !in_growth_box(record->position()))
+                continue;
+            stored.push_back({box, record, i});
+            widest = std::max(widest, box.max.x - box.min.x);
+        }
+        std::sort(stored.begin(), stored.end(),
+                  [](const object_candidate& a, const object_candidate& b)
+                  { return a.box.min.x < b.box.min.x; });
+    }
+    std::vector<vehicle_registry_record*> unloaded;
+    for (const vx_owned_ptr<vehicle_registry_record>& record : context.registry.records)
+    {
+        if (record->entry == nullptr && in_growth_box(record->transform.column3(3)))
+            unloaded.push_back(record.get());
+    }
+    std::vector<const object_candidate*> matches;
     for (const vx_owned_ptr<streaming_group>& group : loads)
     {
         bool added = true;
         while (added)
         {
             added = false;
-            for (const vx_owned_ptr<vehicle_registry_record>& record : context.registry.records)
+            matches.clear();
+            const double low = group->bounds.min.x - widest;
+            auto it = std::lower_bound(stored.begin(), stored.end(), low,
+                                       [](const object_candidate& c, double x) { return c.box.min.x < x; });
+            for (; it != stored.end() && it->box.min.x <= group->bounds.max.x; ++it)
             {
-                if (record->entry != nullptr)
-                    continue;
-                const vx_vec3d position = record->transform.column3(3);
-                const bool in_box = std::any_of(boxes.begin(), boxes.end(),
-                                                [&](const vx_aabbd& box) { return inside(box, position); });
-                if (in_box && streaming_bounds_overlap(record_world_bounds(*record), group->bounds) &&
+                if (it->record->state == 0 && streaming_bounds_overlap(it->box, group->bounds))
+                    matches.push_back(&*it);
+            }
+            // Joined in the index's order, as a scan of the index would.
+            std::sort(matches.begin(), matches.end(),
+                      [](const object_candidate* a, const object_candidate* b)
+                      { return a->order < b->order; });
+            for (const object_candidate* match : matches)
+            {
+                c_object_record& record = *match->record;
+                record.state = 1;
+                record.stored_load_distance = streaming_nearest_observer_distance_sq(
+                    context.peers, context.container, record.position());
+                context.objects->unindex_record(record);
+                group->add_object(record);
+                added = true;
+            }
+            for (vehicle_registry_record* record : unloaded)
+            {
+                if (record->entry == nullptr &&
+                    streaming_bounds_overlap(record_world_bounds(*record), group->bounds) &&
                     try_load(*record))
                 {
                     group->add_vehicle_record(*record, context.ropes);
@@ -305,6 +414,23 @@ void c_scene_streaming::regroup(const streaming_context& context)
         while (added)
         {
             added = false;
+            if (context.objects != nullptr)
+            {
+                for (std::uint32_t i = 0; i < context.objects->live_records().size();)
+                {
+                    c_object_record& record = *context.objects->live_records().at(i);
+                    if (!streams_while_live(record) ||
+                        !streaming_bounds_overlap(object_world_bounds(record), group.bounds))
+                    {
+                        ++i;
+                        continue;
+                    }
+                    record.state = 3;
+                    (void)context.objects->remove_live(record);
+                    group.add_object(record);
+                    added = true;
+                }
+            }
             for (const vx_owned_ptr<vehicle_local_entry>& entry : context.container.entries)
             {
                 if (entry->state != vehicle_state_ready || entry->no_sleep != 0 ||
@@ -332,6 +458,23 @@ void c_scene_streaming::regroup(const streaming_context& context)
                 revive || (is_vehicle_observer(*entry) && inside(near, entry->vehicle->transform.column3(3)));
         if (revive)
         {
+            for (std::uint32_t i = 0; i < group.objects.size();)
+            {
+                c_object_record& record = *group.objects.at(i);
+                const float d = std::min(force_unload_distance_sq,
+                                         1.1f * streaming_nearest_observer_distance_sq(
+                                                    context.peers, context.container, record.position()));
+                record.stored_load_distance = d;
+                if (d < force_unload_distance_sq && context.objects != nullptr)
+                {
+                    context.objects->add_live(record);
+                    (void)group.objects.erase_at(i);
+                }
+                else
+                {
+                    ++i;
+                }
+            }
             for (std::uint32_t i = 0; i < group.vehicles.size();)
             {
                 vehicle_registry_record& record = *group.vehicles.at(i);
@@ -356,7 +499,7 @@ void c_scene_streaming::regroup(const streaming_context& context)
                 }
             }
         }
-        if (group.vehicles.empty())
+        if (group.vehicles.empty() && group.objects.empty())
             (void)unloads.erase_at(g);
         else
             ++g;
@@ -368,4 +511,63 @@ void c_scene_streaming::regroup(const streaming_context& context)
         unloading_groups.push_back(std::move(group));
     streaming_groups_merge_overlapping(loading_groups, context.ropes);
     streaming_groups_merge_overlapping(unloading_groups, context.ropes);
+}
+
+void c_scene_streaming::collect_object_seeds(const streaming_context& context,
+                                             vx_ring_array<vx_owned_ptr<streaming_group>>& loads,
+                                             vx_ring_array<vx_owned_ptr<streaming_group>>& unloads)
+{
+    if (context.objects == nullptr)
+        return;
+    c_object_registry& objects = *context.objects;
+    // The spatial tree's query: a scan of the indexed records within the box around the observer.
+    const auto seed_around = [&](const vx_vec3d& observer)
+    {
+        if (!is_finite(observer))
+            return;
+        const vx_aabbd box = grown({observer, observer}, seed_radius);
+        const std::vector<c_object_record*> stored(objects.indexed_records().begin(),
+                                                   objects.indexed_records().end());
+        for (c_object_record* record : stored)
+        {
+            if (record->is_removed || !inside(box, record->position()))
+                continue;
+            const float d = streaming_distance_sq(observer, record->position());
+            if (!(d < load_distance_sq))
+                continue;
+            record->state = 1;
+            record->stored_load_distance = d;
+            objects.unindex_record(*record);
+            loads.push_back(vx_make_owned<streaming_group>())->add_object(*record);
+        }
+    };
+    for (const streaming_peer& peer : context.peers)
+    {
+        if (is_peer_observer(peer))
+            seed_around(peer.position);
+    }
+    for (const vx_owned_ptr<vehicle_local_entry>& entry : context.container.entries)
+    {
+        if (is_vehicle_observer(*entry))
+            seed_around(entry->vehicle->transform.column3(3));
+    }
+
+    for (std::uint32_t i = 0; i < objects.live_records().size();)
+    {
+        c_object_record& record = *objects.live_records().at(i);
+        const float d =
+            streaming_nearest_observer_distance_sq(context.peers, context.container, record.position());
+        if (streams_while_live(record) &&
+            ((d > unload_distance_sq && d > 1.1f * record.stored_load_distance) ||
+             d > force_unload_distance_sq))
+        {
+            record.state = 3;
+            (void)objects.remove_live(record);
+            unloads.push_back(vx_make_owned<streaming_group>())->add_object(record);
+        }
+        else
+        {
+            ++i;
+        }
+    }
 }

@@ -1,5 +1,7 @@
 #include "world/scene/vehicle_registry.h"
 
+#include "world/objects/c_scene_ropes.h"
+
 #include "engine/core/bin_file.h"
 #include "engine/core/data_file.h"
 #include "engine/core/folders.h"
@@ -131,9 +133,11 @@ vehicle_registry_record* vehicle_registry::find(std::uint32_t id) const
 }
 
 void vehicle_registry::discard_vehicle(vx_fair_mutex& file_lock, vehicle_registry_record& record,
-                                       c_vehicle_local_container& container, vx_physics_scene& physics)
+                                       c_vehicle_local_container& container, vx_physics_scene& physics,
+                                       c_scene_ropes* ropes)
 {
-    // Ropes keep no ends on vehicles yet, so there is none to delete here.
+    if (ropes != nullptr)
+        ropes->delete_vehicle_ropes(record.id);
     const vx_string file = make_vehicle_file_path(record.id);
     delete_user_path(file_lock, file, false);
     delete_user_path(file_lock, vx_string_concat_text(file, ".bin"), false);

@@ -17,6 +17,7 @@
 #include <vector>
 
 class rate_limited_log;
+class c_scene_ropes;
 class c_vehicle_local_container;
 class vx_physics_scene;
 struct vehicle_local_entry;
@@ -98,10 +99,12 @@ public:
                                               rate_limited_log* log);
     // First record with the id, or null.
     [[nodiscard]] vehicle_registry_record* find(std::uint32_t id) const;
-    // Deletes the record's working files (vehicle file, its ".bin", state file) and removes its
-    // container entry. The record itself stays; the caller deletes it.
+    // Deletes the ropes with an end on the vehicle (when given), the record's working files
+    // (vehicle file, its ".bin", state file) and its container entry. The record itself stays;
+    // the caller deletes it.
     void discard_vehicle(vx_fair_mutex& file_lock, vehicle_registry_record& record,
-                         c_vehicle_local_container& container, vx_physics_scene& physics);
+                         c_vehicle_local_container& container, vx_physics_scene& physics,
+                         c_scene_ropes* ropes = nullptr);
     // The boxes the debug view draws: records within 1000 m of the camera, only with the bounds
     // flag; red without entry, green for a ready entry, yellow otherwise.
     [[nodiscard]] std::vector<vehicle_debug_box> draw_debug_bounds(const vx_vec3d& camera_position,

@@ -2,6 +2,7 @@
 // A peer table for the world's tests: peers in a list, the events appended to each peer's update
 // kept as their type ids.
 
+#include "server/app/c_peer_sent_state.h"
 #include "world/scene/c_scene_peer_session.h"
 
 #include <cstdint>
@@ -25,6 +26,7 @@ public:
     c_object_record* character() const override { return record; }
     vx_vec3d streaming_position() const override { return position; }
     void set_character(c_object_record* r) override { record = r; }
+    c_peer_sent_state* sent_state() override { return &sent; }
     bool is_joined() const override { return joined; }
     bool has_update() const override { return update; }
     void append_update_event(vx_owned_ptr<c_server_to_client_event> event) override
@@ -51,6 +53,7 @@ public:
     c_object_record* record = nullptr;
     vx_vec3d position;
     std::vector<vx_owned_ptr<c_server_to_client_event>> events;
+    c_peer_sent_state sent;
 };
 
 class fake_session final : public c_scene_peer_session

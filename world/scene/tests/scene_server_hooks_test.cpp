@@ -52,12 +52,15 @@ TEST_F(SceneServerHooks, JoinerIsBoundToACharacterWhoseSnapshotNamesIt)
     EXPECT_FALSE(hooks.attach_peer_character(4, {}).has_value());
 }
 
-TEST_F(SceneServerHooks, RemovedObjectsAreNotSentToJoiners)
+TEST_F(SceneServerHooks, OnlyLiveObjectsThatAreNotRemovedAreSentToJoiners)
 {
     c_object_record& crate =
         scene().objects.create_object_record(vx_mat4d{}, static_cast<e_dynamic_object_type>(2));
     c_object_record& gone =
         scene().objects.create_object_record(vx_mat4d{}, static_cast<e_dynamic_object_type>(6));
+    (void)scene().objects.create_object_record(vx_mat4d{}, static_cast<e_dynamic_object_type>(2));
+    scene().objects.add_live(crate);
+    scene().objects.add_live(gone);
     gone.mark_removed();
     const vx_ring_array<c_join_object> objects = hooks.join_objects();
     ASSERT_EQ(objects.size(), 1u);

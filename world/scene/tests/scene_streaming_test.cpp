@@ -5,6 +5,8 @@
 #include "engine/core/tests/temp_user_folder.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "world/objects/c_object_record.h"
+#include "world/objects/c_object_registry.h"
+#include "world/objects/c_scene_ropes.h"
 #include "world/scene/c_vehicle_local_container.h"
 #include "world/scene/tests/fake_scene_session.h"
 #include "world/scene/tests/vehicle_fixtures.h"
@@ -53,7 +55,37 @@ protected:
         peer.tile_x = static_cast<std::int32_t>(std::lround(x / 1000.0));
         peers.push_back(peer);
     }
-    streaming_context context() { return {peers, registry, vehicles, lock, nullptr, nullptr, nullptr, {}}; }
+    streaming_context context()
+    {
+        streaming_context with{peers, registry, vehicles, lock, nullptr, nullptr, nullptr, {}};
+        with.objects = &objects;
+        return with;
+    }
+    // A stored object record with a box of half size `half`, in the spatial index.
+    c_object_record& object_at(double x, double half = 0.25,
+                               e_dynamic_object_type type = dynamic_object_type_crate)
+    {
+        vx_mat4d transform;
+        transform.set_translation({x, 0.0, 0.0});
+        c_object_record& record = objects.create_object_record(transform, type);
+        record.bounds = {{-half, -half, -half}, {half, half, half}};
+        return record;
+    }
+    // A live object record, as a completed load leaves it.
+    c_object_record& live_at(double x, float stored, e_dynamic_object_type type = dynamic_object_type_crate,
+                             double half = 0.25)
+    {
+        c_object_record& record = object_at(x, half, type);
+        objects.unindex_record(record);
+        objects.add_live(record);
+        record.stored_load_distance = stored;
+        return record;
+    }
+    void TearDown() override
+    {
+        objects.clear(physics);
+        temp_user_folder::TearDown();
+    }
 
     vx_fair_mutex lock;
     vehicle_registry registry;
@@ -61,6 +93,7 @@ protected:
     c_vehicle_local_container vehicles{false};
     std::vector<streaming_peer> peers;
     c_scene_streaming streaming;
+    c_object_registry objects;
 };
 
 TEST_F(SceneStreaming, HysteresisOfLoadedVehicles)
@@ -283,10 +316,117 @@ TEST_F(SceneStreaming, JoinedPeersWithCharactersLoadNearbyRecordsIntoTheContaine
     streaming.update({peers, registry, workers, lock, &physics, nullptr, nullptr, {}});
     ASSERT_NE(near.entry, nullptr);
     EXPECT_EQ(workers.get_entry(near.id), near.entry);
-    EXPECT_EQ(near.entry->state, vehicle_state_loading);
+    // Loading, or already complete when the worker was quick.
+    EXPECT_TRUE(near.entry->state == vehicle_state_loading || near.entry->state == vehicle_state_ready)
+        << near.entry->state;
     EXPECT_EQ(near.load_state, 2);
     EXPECT_EQ(far.entry, nullptr);
     workers.remove_all(physics);
+}
+
+TEST_F(SceneStreaming, ObjectsLoadNearObserversAndUnloadWithHysteresis)
+{
+    player_at(0.0);
+    c_object_record& near = object_at(1800.0);
+    c_object_record& beyond = object_at(1950.0);
+    c_object_record& leaving = live_at(2200.0, 1800.0f * 1800.0f);
+    c_object_record& grown = live_at(2250.0, 2200.0f * 2200.0f);
+    c_object_record& player_character = live_at(5000.0, 0.0f, dynamic_object_type_character);
+    player_character.char_type = 0;
+    c_object_record& stranger = live_at(5000.0, 0.0f, dynamic_object_type_character);
+
+    streaming.regroup(context());
+    EXPECT_EQ(near.state, 1);
+    EXPECT_FALSE(objects.is_indexed(near));
+    EXPECT_EQ(near.stored_load_distance, 1800.0f * 1800.0f);
+    EXPECT_EQ(beyond.state, 0);
+    EXPECT_TRUE(objects.is_indexed(beyond));
+    EXPECT_EQ(leaving.state, 3);
+    EXPECT_EQ(grown.state, 4);
+    EXPECT_EQ(player_character.state, 4);
+    EXPECT_EQ(stranger.state, 3);
+    ASSERT_EQ(objects.live_records().size(), 2u);
+    EXPECT_EQ(objects.live_records().at(0), &grown);
+    EXPECT_EQ(objects.live_records().at(1), &player_character);
+    ASSERT_EQ(streaming.loading_groups.size(), 1u);
+    EXPECT_EQ(streaming.loading_groups.at(0)->objects.at(0), &near);
+    EXPECT_EQ(streaming.unloading_groups.size(), 2u);
+}
+
+TEST_F(SceneStreaming, CrateWithinAMetreJoinsTheVehiclesGroup)
+{
+    struct crate_case
+    {
+        const char* name;
+        double vehicle_x;
+        bool joins;
+    };
+    // The crate's box ends at 1899.25, its group's 1 m further; the vehicle's box starts 0.5 m
+    // before its position and it is no seed (beyond 1900 m).
+    const std::vector<crate_case> cases = {
+        {"touching within the margin", 1900.7, true},
+        {"just out of reach", 1900.8, false},
+    };
+    player_at(0.0);
+    for (const crate_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c_object_record& crate = object_at(1899.0);
+        vehicle_registry_record& vehicle = record_at(c.vehicle_x);
+        streaming.regroup(context());
+        EXPECT_EQ(crate.state, 1);
+        EXPECT_EQ(vehicle.entry != nullptr, c.joins);
+        ASSERT_EQ(streaming.loading_groups.size(), 1u);
+        EXPECT_EQ(streaming.loading_groups.at(0)->vehicles.size(), c.joins ? 1u : 0u);
+        vehicles.remove_all(physics);
+        registry.records.destroy();
+        streaming.loading_groups.destroy();
+        objects.clear(physics);
+    }
+}
+
+TEST_F(SceneStreaming, UnloadGroupNearAPlayerRevivesItsObjects)
+{
+    player_at(0.0);
+    // Its box reaches to 1850 m, so the player lies within 1900 m of the group.
+    c_object_record& back = live_at(2150.0, 0.0f, dynamic_object_type_crate, 300.0);
+    c_object_record& gone = live_at(2450.0 + 2000.0, 0.0f);
+    streaming.regroup(context());
+    EXPECT_EQ(back.state, 4);
+    EXPECT_EQ(back.stored_load_distance, 1.1f * 2150.0f * 2150.0f);
+    EXPECT_EQ(gone.state, 3);
+    ASSERT_EQ(objects.live_records().size(), 1u);
+    EXPECT_EQ(objects.live_records().at(0), &back);
+    ASSERT_EQ(streaming.unloading_groups.size(), 1u);
+    EXPECT_EQ(streaming.unloading_groups.at(0)->objects.at(0), &gone);
+}
+
+TEST_F(SceneStreaming, RopeStoreGivesTheBoundsOfRopesWithOneEndOnTheVehicle)
+{
+    c_scene_ropes ropes;
+    auto add = [&](std::uint32_t a, std::uint32_t b, double from, double to)
+    {
+        auto rope = vx_make_owned<rope_record>();
+        rope->vehicle_a = a;
+        rope->vehicle_b = b;
+        rope->bounds = {{from, 0.0, 0.0}, {to, 1.0, 1.0}};
+        ropes.active.push_back(std::move(rope));
+    };
+    add(1, 2, 0.0, 10.0);
+    add(3, 1, -5.0, 2.0);
+    add(4, 4, 100.0, 200.0);
+    vx_aabbd box;
+    ASSERT_TRUE(ropes.bounds_of_ropes(1, box));
+    EXPECT_EQ(box.min.x, -5.0);
+    EXPECT_EQ(box.max.x, 10.0);
+    EXPECT_FALSE(ropes.bounds_of_ropes(4, box));
+    EXPECT_FALSE(ropes.bounds_of_ropes(0, box));
+
+    ropes.inactive.push_back(vx_make_owned<rope_record>());
+    ropes.inactive.at(0)->vehicle_b = 1;
+    ropes.delete_vehicle_ropes(1);
+    EXPECT_EQ(ropes.active.size(), 1u);
+    EXPECT_TRUE(ropes.inactive.empty());
 }
 
 } // namespace

@@ -1,0 +1,173 @@
+#include "world/scene/first_spawn_fill.h"
+
+#include "world/scene/vehicle_load_warnings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+
+float clamped_fraction(float fraction)
+{
+    return std::isfinite(fraction) ? std::clamp(fraction, 0.0f, 1.0f) : 0.0f;
+}
+
+float& stock_fluid(first_spawn_stock& stock, std::int32_t kind)
+{
+    return kind == fill_fluid_diesel ? stock.diesel : stock.jet;
+}
+
+bool& fluid_shortage(first_spawn_shortages& shortages, std::int32_t kind)
+{
+    return kind == fill_fluid_diesel ? shortages.diesel : shortages.jet;
+}
+
+// The amount of fluid a component takes: all it needs without accounting, else what the stock
+// holds of it.
+float draw_fluid(float needed, std::int32_t kind, bool accounting, first_spawn_stock* stock,
+                 first_spawn_shortages& shortages)
+{
+    if (!(needed > 0.0f))
+        return 0.0f;
+    if (!accounting)
+        return needed;
+    float& held = stock_fluid(*stock, kind);
+    if (held < needed)
+        fluid_shortage(shortages, kind) = true;
+    const float taken = std::max(0.0f, std::min(needed, held));
+    held -= taken;
+    return taken;
+}
+
+} // namespace
+
+first_spawn_stock& first_spawn_stock_list::find_or_add(std::int32_t tile_x, std::int32_t tile_z)
+{
+    for (const vx_owned_ptr<first_spawn_stock>& record : records)
+    {
+        if (record->tile_x == tile_x && record->tile_z == tile_z)
+            return *record;
+    }
+    auto record = vx_make_owned<first_spawn_stock>();
+    record->tile_x = tile_x;
+    record->tile_z = tile_z;
+    return *records.push_back(std::move(record));
+}
+
+vx_vec2i first_spawn_stock_tile(const vx_vec3d& position)
+{
+    const double x = std::floor(position.x / 1000.0 + 0.5);
+    const double z = std::floor(position.z / 1000.0 + 0.5);
+    constexpr double limit = std::numeric_limits<std::int32_t>::max();
+    if (!std::isfinite(x) || !std::isfinite(z) || std::fabs(x) > limit || std::fabs(z) > limit)
+        return {};
+    return {static_cast<std::int32_t>(x), static_cast<std::int32_t>(z)};
+}
+
+first_spawn_shortages first_spawn_fill(std::span<first_spawn_fill_target* const> targets,
+                                       const first_spawn_fill_terms& terms,
+                                       first_spawn_stock_list& stock_list)
+{
+    first_spawn_shortages shortages;
+    const bool accounting = terms.accounting();
+    first_spawn_stock* stock = nullptr;
+    const auto tile_stock = [&]() -> first_spawn_stock&
+    {
+        if (stock == nullptr)
+        {
+            const vx_vec2i tile = first_spawn_stock_tile(terms.edit_grid_position);
+            stock = &stock_list.find_or_add(tile.x, tile.y);
+        }
+        return *stock;
+    };
+    for (first_spawn_fill_target* target : targets)
+    {
+        const float fraction = clamped_fraction(target->spawn_fill_fraction);
+        if (target->steam_component_type == 5 || target->steam_component_type == 7)
+        {
+            // In 64 bits before it meets the u32 hopper.
+            const std::int64_t needed =
+                target->capacity > 0
+                    ? static_cast<std::int64_t>(static_cast<double>(target->capacity) * fraction)
+                    : 0;
+            std::int64_t taken = needed;
+            if (accounting)
+            {
+                first_spawn_stock& tile = tile_stock();
+                if (tile.coal < needed)
+                    shortages.coal = true;
+                taken = std::min<std::int64_t>(needed, tile.coal);
+                tile.coal -= static_cast<std::uint32_t>(std::max<std::int64_t>(taken, 0));
+            }
+            if (taken > 0)
+                target->coal_count = static_cast<std::uint32_t>(
+                    std::min<std::int64_t>(std::int64_t{target->coal_count} + taken, UINT32_MAX));
+        }
+        else if (target->nuclear_component_type == 1)
+        {
+            if (target->capacity <= 0)
+                continue;
+            const std::int32_t needed = target->capacity;
+            std::int32_t taken = needed;
+            if (accounting)
+            {
+                first_spawn_stock& tile = tile_stock();
+                if (tile.uranium < needed)
+                    shortages.uranium = true;
+                taken = std::max(0, std::min(needed, tile.uranium));
+                tile.uranium -= taken;
+            }
+            if (taken > 0)
+                target->fuel_rod_fill = static_cast<float>(taken) / static_cast<float>(target->capacity);
+        }
+        else if (target->water_component_type == 7 && target->has_tank &&
+                 (target->fluid_kind == fill_fluid_diesel || target->fluid_kind == fill_fluid_jet))
+        {
+            const float needed = (target->tank_capacity - target->tank_total) * fraction;
+            const float taken = draw_fluid(needed, target->fluid_kind, accounting,
+                                           accounting ? &tile_stock() : nullptr, shortages);
+            if (taken > 0.0f)
+            {
+                target->amounts[static_cast<std::size_t>(target->fluid_kind)] += taken;
+                target->tank_total += taken;
+                target->total = target->tank_total;
+                target->tank_fill_ratio =
+                    target->tank_capacity > 0.0f ? target->tank_total / target->tank_capacity : 0.0f;
+            }
+        }
+        else if (target->water_component_type == 8 &&
+                 (target->fluid_kind == fill_fluid_diesel || target->fluid_kind == fill_fluid_jet))
+        {
+            const float needed = target->capacity > 0
+                                     ? static_cast<float>(target->capacity) * 0.015625f * 100.0f * fraction
+                                     : 0.0f;
+            const float taken = draw_fluid(needed, target->fluid_kind, accounting,
+                                           accounting ? &tile_stock() : nullptr, shortages);
+            if (taken > 0.0f)
+            {
+                target->amounts[static_cast<std::size_t>(target->fluid_kind)] += taken;
+                target->total += taken;
+            }
+        }
+    }
+    return shortages;
+}
+
+void warn_first_spawn_shortages(c_scene_peer_session& session, const first_spawn_shortages& shortages)
+{
+    // Texts 2386, 2387, 2385 and 2388 of the text table, titled with text 2384.
+    const vx_string title("WARNING");
+    const std::pair<bool, const char*> lines[] = {
+        {shortages.diesel, "Missing required diesel to fill tanks to requested level"},
+        {shortages.jet, "Missing required jet fuel to fill tanks to requested level"},
+        {shortages.coal, "Missing required coal to fill ducts/hopper to requested level"},
+        {shortages.uranium, "Missing required uranium ingots to fill fuel rods to requested level"},
+    };
+    for (const auto& [missing, text] : lines)
+    {
+        if (missing)
+            broadcast_hud_notification(session, title, vx_string(text), hud_notification_warning);
+    }
+}

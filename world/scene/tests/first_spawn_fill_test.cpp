@@ -1,0 +1,195 @@
+#include "world/scene/first_spawn_fill.h"
+
+#include "net/messages/server_to_client_events.h"
+#include "world/scene/tests/fake_scene_session.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+first_spawn_fill_terms workbench_terms()
+{
+    first_spawn_fill_terms terms;
+    terms.has_edit_grid_id = true;
+    terms.map_kind = 1;
+    terms.is_editable = true;
+    terms.edit_grid_position = {1400.0, 0.0, -600.0};
+    return terms;
+}
+
+first_spawn_fill_target diesel_tank(float capacity, float fraction)
+{
+    first_spawn_fill_target tank;
+    tank.water_component_type = 7;
+    tank.has_tank = true;
+    tank.tank_capacity = capacity;
+    tank.fluid_kind = fill_fluid_diesel;
+    tank.spawn_fill_fraction = fraction;
+    return tank;
+}
+
+first_spawn_fill_target reactor(std::int32_t capacity)
+{
+    first_spawn_fill_target rods;
+    rods.nuclear_component_type = 1;
+    rods.capacity = capacity;
+    return rods;
+}
+
+first_spawn_fill_target hopper(std::int32_t capacity, float fraction)
+{
+    first_spawn_fill_target coal;
+    coal.steam_component_type = 5;
+    coal.capacity = capacity;
+    coal.spawn_fill_fraction = fraction;
+    return coal;
+}
+
+first_spawn_fill_target jet_fluid(std::int32_t capacity, float fraction)
+{
+    first_spawn_fill_target fluid;
+    fluid.water_component_type = 8;
+    fluid.capacity = capacity;
+    fluid.fluid_kind = fill_fluid_jet;
+    fluid.spawn_fill_fraction = fraction;
+    return fluid;
+}
+
+first_spawn_shortages fill(std::vector<first_spawn_fill_target>& targets, const first_spawn_fill_terms& terms,
+                           first_spawn_stock_list& stock)
+{
+    std::vector<first_spawn_fill_target*> pointers;
+    for (first_spawn_fill_target& target : targets)
+        pointers.push_back(&target);
+    return first_spawn_fill(pointers, terms, stock);
+}
+
+TEST(FirstSpawnFill, InfiniteMoneyFillsInFullAndLeavesTheStock)
+{
+    first_spawn_stock_list stock;
+    first_spawn_fill_terms terms = workbench_terms();
+    terms.infinite_money = true;
+    std::vector<first_spawn_fill_target> targets = {diesel_tank(800.0f, 1.0f), reactor(4), hopper(300, 1.0f)};
+    EXPECT_FALSE(fill(targets, terms, stock).any());
+    EXPECT_EQ(targets[0].tank_total, 800.0f);
+    EXPECT_EQ(targets[0].amounts[fill_fluid_diesel], 800.0f);
+    EXPECT_EQ(targets[0].tank_fill_ratio, 1.0f);
+    EXPECT_EQ(targets[1].fuel_rod_fill, 1.0f);
+    EXPECT_EQ(targets[2].coal_count, 300u);
+    EXPECT_TRUE(stock.records.empty());
+}
+
+TEST(FirstSpawnFill, SecondVehicleOnATileGetsWhatIsLeft)
+{
+    first_spawn_stock_list stock;
+    std::vector<first_spawn_fill_target> first = {diesel_tank(450.0f, 1.0f)};
+    EXPECT_FALSE(fill(first, workbench_terms(), stock).any());
+    // The stock tile of (1400, -600) is (1, -1).
+    ASSERT_EQ(stock.records.size(), 1u);
+    EXPECT_EQ(stock.records.at(0)->tile_x, 1);
+    EXPECT_EQ(stock.records.at(0)->tile_z, -1);
+    EXPECT_EQ(stock.records.at(0)->diesel, 50.0f);
+
+    std::vector<first_spawn_fill_target> second = {diesel_tank(450.0f, 1.0f)};
+    const first_spawn_shortages shortages = fill(second, workbench_terms(), stock);
+    EXPECT_TRUE(shortages.diesel);
+    EXPECT_FALSE(shortages.jet || shortages.coal || shortages.uranium);
+    EXPECT_EQ(second[0].tank_total, 50.0f);
+    EXPECT_EQ(stock.records.at(0)->diesel, 0.0f);
+}
+
+TEST(FirstSpawnFill, CasesOfAccountingAndFaults)
+{
+    struct fill_case
+    {
+        const char* name;
+        first_spawn_fill_terms terms;
+        first_spawn_fill_target target;
+        // What the target holds afterwards: coal, rod fill, fluid total.
+        std::uint32_t coal;
+        float rods;
+        float fluid;
+        bool shortage;
+    };
+    first_spawn_fill_terms no_name = workbench_terms();
+    no_name.has_edit_grid_id = false;
+    first_spawn_fill_terms mission = workbench_terms();
+    mission.map_kind = 2;
+    first_spawn_fill_terms lost = workbench_terms();
+    lost.edit_grid_position = {std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<fill_case> cases = {
+        {"reactor on a tile without uranium", workbench_terms(), reactor(4), 0, 0.0f, 0.0f, true},
+        {"reactor without a name fills in full", no_name, reactor(4), 0, 1.0f, 0.0f, false},
+        {"mission vehicle fills in full", mission, reactor(4), 0, 1.0f, 0.0f, false},
+        {"reactor of capacity 0 fills nothing", no_name, reactor(0), 0, 0.0f, 0.0f, false},
+        {"hopper takes the tile's 100 coal", workbench_terms(), hopper(250, 1.0f), 100, 0.0f, 0.0f, true},
+        {"hopper at half takes 40", workbench_terms(), hopper(80, 0.5f), 40, 0.0f, 0.0f, false},
+        {"fraction above 1 counts 1", no_name, hopper(80, 7.0f), 80, 0.0f, 0.0f, false},
+        {"fraction below 0 counts 0", no_name, hopper(80, -1.0f), 0, 0.0f, 0.0f, false},
+        {"fraction NaN counts 0", no_name, hopper(80, nan), 0, 0.0f, 0.0f, false},
+        {"largest hopper counted in 64 bits", no_name, hopper(std::numeric_limits<std::int32_t>::max(), 1.0f),
+         static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()), 0.0f, 0.0f, false},
+        {"jet fluid 64 x 1.5625", workbench_terms(), jet_fluid(64, 1.0f), 0, 0.0f, 100.0f, false},
+        {"jet fluid beyond the stock", workbench_terms(), jet_fluid(256, 1.0f), 0, 0.0f, 200.0f, true},
+        {"position not finite draws from tile 0, 0", lost, hopper(10, 1.0f), 10, 0.0f, 0.0f, false},
+        {"tank without a tank fills nothing", no_name,
+         []
+         {
+             first_spawn_fill_target t = diesel_tank(100.0f, 1.0f);
+             t.has_tank = false;
+             return t;
+         }(),
+         0, 0.0f, 0.0f, false},
+    };
+    for (const fill_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        first_spawn_stock_list stock;
+        std::vector<first_spawn_fill_target> targets = {c.target};
+        const first_spawn_shortages shortages = fill(targets, c.terms, stock);
+        EXPECT_EQ(shortages.any(), c.shortage);
+        EXPECT_EQ(targets[0].coal_count, c.coal);
+        EXPECT_EQ(targets[0].fuel_rod_fill, c.rods);
+        EXPECT_EQ(targets[0].total, c.fluid);
+    }
+}
+
+TEST(FirstSpawnFill, WarningsGoInTheOrderDieselJetCoalUranium)
+{
+    fake_session session;
+    session.add(0, "host");
+    session.add(2, "Diver");
+    first_spawn_shortages shortages;
+    shortages.coal = true;
+    shortages.uranium = true;
+    shortages.diesel = true;
+    shortages.jet = true;
+    warn_first_spawn_shortages(session, shortages);
+    const std::vector<std::string> expected = {
+        "Missing required diesel to fill tanks to requested level",
+        "Missing required jet fuel to fill tanks to requested level",
+        "Missing required coal to fill ducts/hopper to requested level",
+        "Missing required uranium ingots to fill fuel rods to requested level",
+    };
+    for (const fake_peer& peer : session.peers)
+    {
+        ASSERT_EQ(peer.events.size(), 4u);
+        for (std::size_t i = 0; i < 4; ++i)
+        {
+            const auto& event =
+                static_cast<const c_server_to_client_event_add_hud_notification&>(*peer.events[i]);
+            EXPECT_EQ(event.title.view(), "WARNING");
+            EXPECT_EQ(std::string(event.text.view()), expected[i]);
+            EXPECT_EQ(event.kind.as<std::uint32_t>(), 7u);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,702 @@
+// Carrying out the streaming: load group completion, requested and distance unloads, record
+// clean-up, the map pass and the paced state sync, as the peers and the add-ons see them.
+
+#include "world/scene/c_scene_streaming.h"
+
+#include "engine/core/bin_file.h"
+#include "engine/core/folders.h"
+#include "engine/core/math/scalar.h"
+#include "engine/core/rate_limited_log.h"
+#include "engine/core/tests/temp_user_folder.h"
+#include "engine/physics/vx_physics_scene.h"
+#include "engine/platform/files.h"
+#include "net/messages/byte_array_compression.h"
+#include "net/messages/server_to_client_events.h"
+#include "scripting/addon_zone_record.h"
+#include "world/objects/c_object_registry.h"
+#include "world/scene/c_vehicle_local_container.h"
+#include "world/scene/tests/fake_scene_session.h"
+#include "world/scene/tests/vehicle_fixtures.h"
+#include "world/scene/vehicle_registry.h"
+#include "world/scene/world_map_vehicles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+class recording_world final : public streaming_world
+{
+public:
+    [[nodiscard]] bool tiles_ready() const override { return ready; }
+    void notify(std::int32_t kind, std::uint32_t id) override { notes.emplace_back(kind, id); }
+    void on_vehicle_despawn(std::uint32_t id, std::int32_t peer) override { despawns.emplace_back(id, peer); }
+    void fill_first_spawn(vehicle_local_entry&, const vehicle_registry_record& record) override
+    {
+        filled.push_back(record.id);
+    }
+    void drill_rods_of_vehicle(std::uint32_t vehicle_id, std::vector<std::uint32_t>& object_ids) override
+    {
+        if (vehicle_id == rig)
+            object_ids.insert(object_ids.end(), rods.begin(), rods.end());
+    }
+
+    bool ready = true;
+    std::vector<std::pair<std::int32_t, std::uint32_t>> notes;
+    std::vector<std::pair<std::uint32_t, std::int32_t>> despawns;
+    std::vector<std::uint32_t> filled;
+    std::uint32_t rig = 0;
+    std::vector<std::uint32_t> rods;
+};
+
+std::string file_text(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::size_t count_of(const std::vector<std::uint32_t>& types, std::uint32_t type)
+{
+    return static_cast<std::size_t>(std::count(types.begin(), types.end(), type));
+}
+
+// Position of the first event of the type, or the count when there is none.
+std::size_t index_of(const std::vector<std::uint32_t>& types, std::uint32_t type)
+{
+    return static_cast<std::size_t>(std::find(types.begin(), types.end(), type) - types.begin());
+}
+
+class captured_log final : public vx_log_output
+{
+public:
+    void write(const char* text) override { lines += text; }
+    [[nodiscard]] const char* name() const override { return "captured"; }
+    std::string lines;
+};
+
+class StreamingGroups : public temp_user_folder
+{
+protected:
+    void SetUp() override
+    {
+        temp_user_folder::SetUp();
+        fake_peer& host = session.add(0, "host");
+        host.host = true;
+        host.record = &character;
+        fake_peer& diver = session.add(2, "Diver");
+        diver.record = &character;
+    }
+    void TearDown() override
+    {
+        streaming.loading_groups.destroy();
+        vehicles.remove_all(physics);
+        objects.clear(physics);
+        temp_user_folder::TearDown();
+    }
+
+    fake_peer& host() { return session.peers[0]; }
+    fake_peer& diver() { return session.peers[1]; }
+
+    streaming_context context()
+    {
+        peers = streaming_peers_of(session);
+        streaming_context with{peers, registry, vehicles, lock, &physics, nullptr, nullptr, {}};
+        with.objects = &objects;
+        with.session = &session;
+        with.map = &map;
+        with.world = &world;
+        with.zones = &zones;
+        with.log = log;
+        with.network_tick = tick;
+        with.dedicated = true;
+        return with;
+    }
+    vehicle_registry_record& record_at(double x, std::string_view text = vehicle_one_block)
+    {
+        vx_mat4d transform;
+        transform.set_translation({x, 0.0, 0.0});
+        vehicle_registry_record& record = registry.add_record(transform);
+        record.bounds = {{-0.5, -0.5, -0.5}, {0.5, 0.5, 0.5}};
+        EXPECT_TRUE(write_user_file_compressed(lock, make_vehicle_file_path(record.id), vx_string(text)));
+        return record;
+    }
+    // Waits for every started load, then runs the group processing once.
+    void finish_loads()
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (const vx_owned_ptr<vehicle_local_entry>& entry : vehicles.entries)
+        {
+            while (entry->state == vehicle_state_loading &&
+                   !c_vehicle_local_container::is_load_done(*entry) &&
+                   std::chrono::steady_clock::now() < limit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        streaming.process_groups_and_map(context());
+    }
+    // Loads the record near the diver and completes its group; events so far are dropped.
+    void load(vehicle_registry_record& record)
+    {
+        diver().position = record.transform.column3(3);
+        streaming.regroup(context());
+        finish_loads();
+        ASSERT_NE(record.entry, nullptr);
+        ASSERT_EQ(record.entry->state, vehicle_state_ready);
+        clear_events();
+    }
+    void clear_events()
+    {
+        for (fake_peer& peer : session.peers)
+            peer.events.clear();
+        world.notes.clear();
+    }
+    bool exists(const std::string& relative) const { return std::filesystem::exists(user(relative)); }
+
+    vx_fair_mutex lock;
+    vx_physics_scene physics;
+    c_vehicle_local_container vehicles;
+    vehicle_registry registry;
+    c_object_registry objects;
+    world_map_vehicles map;
+    recording_world world;
+    fake_session session;
+    c_object_record character;
+    std::vector<streaming_peer> peers;
+    c_scene_streaming streaming;
+    vx_ring_array<addon_zone_record> zones;
+    rate_limited_log* log = nullptr;
+    std::uint64_t tick = 100;
+};
+
+TEST_F(StreamingGroups, CrateGoesLiveWithItsVehicleOnceEveryTileIsSimulating)
+{
+    vx_mat4d at;
+    at.set_translation({10.0, 0.0, 0.0});
+    c_object_record& crate = objects.create_object_record(at, dynamic_object_type_crate);
+    crate.bounds = {{-0.25, -0.25, -0.25}, {0.25, 0.25, 0.25}};
+    vehicle_registry_record& record = record_at(11.0);
+    diver().position = {0.0, 0.0, 0.0};
+    streaming.regroup(context());
+    ASSERT_EQ(streaming.loading_groups.size(), 1u);
+    ASSERT_NE(record.entry, nullptr);
+
+    // A tile still loading holds the group although its vehicle is done.
+    world.ready = false;
+    finish_loads();
+    finish_loads();
+    EXPECT_EQ(crate.state, 1);
+    EXPECT_EQ(count_of(diver().types(), 74), 0u);
+    EXPECT_TRUE(c_vehicle_local_container::is_load_done(*record.entry));
+
+    world.ready = true;
+    finish_loads();
+    EXPECT_TRUE(streaming.loading_groups.empty());
+    EXPECT_EQ(crate.state, 4);
+    ASSERT_EQ(objects.live_records().size(), 1u);
+    EXPECT_EQ(record.entry->state, vehicle_state_ready);
+    const std::vector<std::uint32_t> types = diver().types();
+    ASSERT_EQ(count_of(types, 74), 1u);
+    ASSERT_EQ(count_of(types, 41), 1u);
+    EXPECT_LT(index_of(types, 74), index_of(types, 41));
+    EXPECT_EQ(index_of(types, 95), index_of(types, 41) + 1);
+    EXPECT_EQ(world.notes.front(), std::make_pair(5, crate.id));
+    EXPECT_EQ(world.notes.back(), std::make_pair(1, record.id));
+    // The host peer is told of no add, only of the map entry.
+    EXPECT_EQ(count_of(host().types(), 41), 0u);
+    EXPECT_EQ(count_of(host().types(), 52), 1u);
+    ASSERT_NE(diver().sent.find_sent_vehicle_state(static_cast<std::int32_t>(record.id)), nullptr);
+    EXPECT_EQ(record.entry->vehicle->transform.column3(3).x, 11.0);
+    ASSERT_NE(map.find(record.id), nullptr);
+    EXPECT_EQ(map.find(record.id)->vehicle, record.entry->vehicle.get());
+}
+
+TEST_F(StreamingGroups, FailedFileIsNeverAnnouncedAndItsRecordGoesInTheSameTick)
+{
+    vehicle_registry_record& record = record_at(10.0, vehicle_not_xml);
+    const std::uint32_t id = record.id;
+    streaming.regroup(context());
+    finish_loads();
+    EXPECT_TRUE(registry.records.empty());
+    EXPECT_EQ(world.despawns, (std::vector<std::pair<std::uint32_t, std::int32_t>>{{id, -1}}));
+    EXPECT_EQ(count_of(diver().types(), 41), 0u);
+    EXPECT_EQ(vehicles.get_entry(id), nullptr);
+    EXPECT_FALSE(exists("working_server/vehicles/1.xml.bin"));
+}
+
+TEST_F(StreamingGroups, RequestedUnloadWritesOrDeletesTheStateFile)
+{
+    struct unload_case
+    {
+        const char* name;
+        std::uint8_t first_spawn;
+        std::uint8_t discard;
+        bool state_file;
+    };
+    const std::vector<unload_case> cases = {
+        {"loaded before: the state is written", 0, 0, true},
+        {"still a first spawn: the state file goes", 1, 0, false},
+        {"discarded: the state file goes and the record follows", 0, 1, false},
+    };
+    for (const unload_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        vehicle_registry_record& record = record_at(10.0);
+        const std::uint32_t id = record.id;
+        load(record);
+        const std::string state = "working_server/vehicles/" + std::to_string(id) + "_state.xml";
+        put(user(state), "<state/>");
+        record.is_first_spawn = c.first_spawn;
+        record.is_discard = c.discard;
+        record.entry->unload_request = 1;
+        streaming.process_requested_unloads(context());
+        streaming.state_files.wait_all();
+        EXPECT_EQ(record.entry, nullptr);
+        EXPECT_EQ(record.load_state, 0);
+        EXPECT_EQ(vehicles.get_entry(id), nullptr);
+        EXPECT_EQ(exists(state), c.state_file);
+        if (c.state_file)
+        {
+            EXPECT_NE(file_text(user(state)).find("<transform"), std::string::npos);
+        }
+        EXPECT_EQ(diver().types(), std::vector<std::uint32_t>{42});
+        EXPECT_TRUE(host().types().empty());
+        EXPECT_EQ(diver().sent.find_sent_vehicle_state(static_cast<std::int32_t>(id)), nullptr);
+        EXPECT_EQ(world.notes.back(), std::make_pair(2, id));
+        EXPECT_EQ(record.pending_removal, c.discard);
+        EXPECT_EQ(world.despawns.size(), c.discard);
+        world.despawns.clear();
+        registry.records.destroy();
+        clear_events();
+    }
+}
+
+TEST_F(StreamingGroups, DiscardedVehicleLeavingByDistanceLosesItsRecordAndFiles)
+{
+    vehicle_registry_record& record = record_at(10.0);
+    const std::uint32_t id = record.id;
+    load(record);
+    streaming.process_groups_and_map(context());
+    ASSERT_TRUE(diver().sent.shows_map_vehicle(id));
+    clear_events();
+    record.is_discard = 1;
+    diver().position = {10000.0, 0.0, 0.0};
+    streaming.regroup(context());
+    streaming.process_groups_and_map(context());
+    EXPECT_TRUE(registry.records.empty());
+    EXPECT_EQ(world.despawns, (std::vector<std::pair<std::uint32_t, std::int32_t>>{{id, -1}}));
+    EXPECT_EQ(diver().types(), (std::vector<std::uint32_t>{42, 53}));
+    EXPECT_EQ(host().types(), std::vector<std::uint32_t>{53});
+    EXPECT_FALSE(diver().sent.shows_map_vehicle(id));
+    EXPECT_FALSE(exists("working_server/vehicles/1.xml.bin"));
+    EXPECT_FALSE(exists("working_server/vehicles/1_state.xml"));
+    EXPECT_EQ(map.find(id), nullptr);
+}
+
+TEST_F(StreamingGroups, UnloadThenReloadRestoresTransformAndState)
+{
+    vehicle_registry_record& record = record_at(10.0);
+    load(record);
+    c_scene_vehicle& vehicle = *record.entry->vehicle;
+    vehicle.transform.set_translation({20.0, 0.0, 0.0});
+    vehicle.bodies.at(0)->motion.transform.set_translation({21.0, 1.0, 0.0});
+    registry.update_from_vehicles(vehicles);
+    ASSERT_EQ(record.transform.column3(3).x, 20.0);
+
+    diver().position = {10000.0, 0.0, 0.0};
+    streaming.regroup(context());
+    streaming.process_groups_and_map(context());
+    ASSERT_EQ(record.entry, nullptr);
+    streaming.state_files.wait_all();
+    ASSERT_TRUE(exists("working_server/vehicles/1_state.xml"));
+
+    streaming.regroup_countdown = 0;
+    load(record);
+    EXPECT_EQ(record.entry->vehicle->transform.column3(3).x, 20.0);
+    const vx_vec3d body = record.entry->vehicle->bodies.at(0)->motion.transform.column3(3);
+    EXPECT_EQ(body.x, 21.0);
+    EXPECT_EQ(body.y, 1.0);
+}
+
+TEST_F(StreamingGroups, MapVehiclesAddAtOnceUpdateEverySixtyTicksAndGoWithTheirRecord)
+{
+    vehicle_registry_record& record = record_at(5000.0);
+    const std::uint32_t id = record.id;
+    vehicle_registry_record& hidden = record_at(6000.0);
+    hidden.on_map = 0;
+    streaming.process_groups_and_map(context());
+    for (fake_peer* peer : {&host(), &diver()})
+    {
+        EXPECT_EQ(peer->types(), std::vector<std::uint32_t>{52});
+        EXPECT_TRUE(peer->sent.shows_map_vehicle(id));
+    }
+    clear_events();
+    for (int i = 1; i < 59; ++i)
+        streaming.process_groups_and_map(context());
+    EXPECT_TRUE(diver().types().empty());
+    streaming.process_groups_and_map(context());
+    EXPECT_EQ(diver().types(), std::vector<std::uint32_t>{54});
+    clear_events();
+    record.mark_despawn();
+    streaming.process_groups_and_map(context());
+    EXPECT_EQ(diver().types(), std::vector<std::uint32_t>{53});
+    EXPECT_EQ(host().types(), std::vector<std::uint32_t>{53});
+    EXPECT_FALSE(diver().sent.shows_map_vehicle(id));
+    ASSERT_EQ(registry.records.size(), 1u);
+}
+
+TEST_F(StreamingGroups, MapOrientationOfANinetyDegreeYaw)
+{
+    vehicle_registry_record& record = record_at(5000.0);
+    // +90 degrees about y: x goes to -z, z to x.
+    vx_mat4d& m = record.transform;
+    m[0] = 0.0;
+    m[2] = -1.0;
+    m[8] = 1.0;
+    m[10] = 0.0;
+    streaming.process_groups_and_map(context());
+    ASSERT_EQ(diver().events.size(), 1u);
+    const auto& event = static_cast<const c_server_to_client_event_add_map_vehicle&>(*diver().events.at(0));
+    EXPECT_NEAR(event.rotation.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(event.rotation.z, 0.0f, 1e-6f);
+    EXPECT_NEAR(std::fabs(event.rotation.y), std::sqrt(0.5f), 1e-6f);
+    EXPECT_NEAR(std::fabs(event.rotation.w), std::sqrt(0.5f), 1e-6f);
+    EXPECT_GT(event.rotation.y * event.rotation.w, 0.0f);
+    EXPECT_EQ(event.position.x, 5000.0);
+    EXPECT_EQ(event.kind, 1);
+    EXPECT_TRUE(event.flag);
+}
+
+TEST_F(StreamingGroups, MapAdditionsBeyondTheCapWaitForTheNextTick)
+{
+    const std::uint32_t count = streaming_peer_event_cap + 10;
+    for (std::uint32_t i = 0; i < count; ++i)
+        registry.add_record({});
+    streaming.process_groups_and_map(context());
+    EXPECT_EQ(diver().events.size(), streaming_peer_event_cap);
+    clear_events();
+    streaming.process_groups_and_map(context());
+    EXPECT_EQ(diver().types(), std::vector<std::uint32_t>(10, 52));
+}
+
+TEST_F(StreamingGroups, UnloadedObjectsReturnToTheIndexOrAreRemoved)
+{
+    vx_mat4d at;
+    at.set_translation({3000.0, 0.0, 0.0});
+    c_object_record& crate = objects.create_object_record(at, dynamic_object_type_crate);
+    c_object_record& flare = objects.create_object_record(at, dynamic_object_type_hand_flare);
+    flare.is_discard = true;
+    for (c_object_record* record : {&crate, &flare})
+    {
+        objects.unindex_record(*record);
+        record->live_object = vx_make_owned<c_scene_object>();
+        objects.add_live(*record);
+    }
+    streaming.regroup(context());
+    ASSERT_EQ(streaming.unloading_groups.size(), 1u);
+    streaming.process_groups_and_map(context());
+    EXPECT_TRUE(streaming.unloading_groups.empty());
+    EXPECT_EQ(crate.state, 0);
+    EXPECT_FALSE(crate.live_object);
+    EXPECT_TRUE(objects.is_indexed(crate));
+    EXPECT_FALSE(objects.is_indexed(flare));
+    EXPECT_TRUE(flare.is_removed);
+    EXPECT_EQ(diver().types(), (std::vector<std::uint32_t>{76, 76}));
+    EXPECT_TRUE(host().types().empty());
+    EXPECT_EQ(world.notes,
+              (std::vector<std::pair<std::int32_t, std::uint32_t>>{{6, crate.id}, {6, flare.id}}));
+}
+
+TEST_F(StreamingGroups, TransientObjectsAndDrillRodsOfADeletedRigGo)
+{
+    vx_mat4d at;
+    c_object_record& spark = objects.create_record_unindexed(at, dynamic_object_type_transient);
+    spark.live_object = vx_make_owned<c_scene_object>();
+    objects.add_live(spark);
+    c_object_record& rod = objects.create_object_record(at, dynamic_object_type_drill_rod);
+    c_object_record& kept = objects.create_object_record(at, dynamic_object_type_crate);
+    const std::uint32_t spark_id = spark.id;
+    vehicle_registry_record& rig = record_at(5000.0);
+    world.rig = rig.id;
+    world.rods = {rod.id, 999};
+    rig.mark_despawn();
+    streaming.process_groups_and_map(context());
+    EXPECT_EQ(objects.find_record(spark_id), nullptr);
+    EXPECT_EQ(objects.records().size(), 1u);
+    EXPECT_EQ(objects.records().at(0).get(), &kept);
+    EXPECT_TRUE(objects.live_records().empty());
+    EXPECT_EQ(count_of(diver().types(), 76), 1u);
+    EXPECT_EQ(streaming.objects_pending_removal, 0);
+}
+
+TEST_F(StreamingGroups, StateFileFaultsKeepTheVehicleGoing)
+{
+    captured_log output;
+    rate_limited_log lines(output);
+    log = &lines;
+    vehicle_registry_record& record = record_at(10.0);
+    load(record);
+
+    // A state file over the inflate limit is not read: the body keeps what its file gives.
+    record.entry->vehicle->bodies.at(0)->motion.transform.set_translation({77.0, 1.0, 0.0});
+    record.entry->unload_request = 1;
+    streaming.process_requested_unloads(context());
+    streaming.state_files.wait_all();
+    const std::string state_path = user("working_server/vehicles/1_state.xml");
+    std::string state = file_text(state_path);
+    ASSERT_NE(state.find("77"), std::string::npos);
+    state.resize(byte_array_decompress_limit + 1, ' ');
+    put(state_path, state);
+    streaming.regroup(context());
+    finish_loads();
+    ASSERT_NE(record.entry, nullptr);
+    streaming.process_groups_and_map(context());
+    ASSERT_EQ(record.entry->state, vehicle_state_ready);
+    EXPECT_NE(record.entry->vehicle->bodies.at(0)->motion.transform.column3(3).x, 77.0);
+    EXPECT_NE(output.lines.find("too large"), std::string::npos) << output.lines;
+
+    // A failed write names the file and the error; the vehicle unloads all the same.
+    platform::set_write_fault_for_tests(platform::e_write_fault::short_write);
+    record.entry->unload_request = 1;
+    streaming.process_requested_unloads(context());
+    streaming.state_files.wait_all();
+    platform::set_write_fault_for_tests(platform::e_write_fault::none);
+    EXPECT_EQ(record.entry, nullptr);
+    EXPECT_EQ(vehicles.get_entry(record.id), nullptr);
+    EXPECT_NE(output.lines.find("working_server/vehicles/1_state.xml not written"), std::string::npos)
+        << output.lines;
+}
+
+std::atomic<bool> writes_held{false};
+
+void hold_while_writes_held()
+{
+    while (writes_held.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST_F(StreamingGroups, LoadWaitsForItsPendingStateFileWrite)
+{
+    vehicle_registry_record& record = record_at(10.0);
+    load(record);
+    writes_held = true;
+    platform::set_write_hook_for_tests(&hold_while_writes_held);
+    record.entry->unload_request = 1;
+    streaming.process_requested_unloads(context());
+    ASSERT_TRUE(streaming.state_files.is_pending(record.id));
+    streaming.regroup(context());
+    EXPECT_EQ(record.entry, nullptr) << "no load while its state file is being written";
+    writes_held = false;
+    streaming.state_files.wait_all();
+    platform::set_write_hook_for_tests(nullptr);
+    streaming.regroup(context());
+    EXPECT_NE(record.entry, nullptr);
+}
+
+addon_zone_record zone(const char* name, std::vector<const char*> tags, double x)
+{
+    addon_zone_record record;
+    record.name = vx_string(name);
+    for (const char* tag : tags)
+        record.tags.push_back(vx_string(tag));
+    record.transform.set_translation({x, 0.0, 0.0});
+    record.show_on_map = true;
+    return record;
+}
+
+TEST_F(StreamingGroups, AddonZonesOnTheMapWithTheirIconsRenamesAndDespawns)
+{
+    zones.push_back(zone("Dock", {"hospital", "type=cargo_terminal"}, 10.0));
+    zones.push_back(zone("Clinic", {"hospital"}, 20.0));
+    zones.push_back(zone("Buoy", {"type=cargo"}, 30.0));
+    zones.push_back(zone("Hidden", {}, 40.0));
+    zones.back().show_on_map = false;
+    // Outside a map tick nothing is sent.
+    streaming.process_groups_and_map(context());
+    EXPECT_TRUE(diver().events.empty());
+
+    const auto map_tick = [&]
+    {
+        streaming.map_tick_counter = 59;
+        streaming.process_groups_and_map(context());
+    };
+    map_tick();
+    for (fake_peer* peer : {&host(), &diver()})
+    {
+        ASSERT_EQ(peer->types(), (std::vector<std::uint32_t>{137, 137, 137}));
+        std::vector<std::uint32_t> icons;
+        for (const auto& event : peer->events)
+            icons.push_back(static_cast<const c_server_to_client_event_update_map_addon_zone&>(*event).state);
+        EXPECT_EQ(icons, (std::vector<std::uint32_t>{2, 1, 0}));
+    }
+    clear_events();
+    map_tick();
+    EXPECT_TRUE(diver().events.empty()) << "unchanged zones are not sent again";
+
+    zones.at(1).name = vx_string("Clinic North");
+    zones.at(0).despawned = true;
+    map_tick();
+    EXPECT_EQ(diver().types(), (std::vector<std::uint32_t>{157, 137}));
+    const auto& renamed =
+        static_cast<const c_server_to_client_event_update_map_addon_zone&>(*diver().events.at(1));
+    EXPECT_EQ(renamed.zone_index, 1u);
+    EXPECT_EQ(renamed.name.view(), "Clinic North");
+    EXPECT_EQ(diver().sent.find_sent_map_zone(0), nullptr);
+    ASSERT_EQ(zones.size(), 3u);
+    EXPECT_EQ(zones.at(0).name.view(), "Clinic North");
+}
+
+TEST_F(StreamingGroups, ZonesOfADeletedVehicleLeaveTheList)
+{
+    vehicle_registry_record& record = record_at(5000.0);
+    zones.push_back(zone("Deck", {}, 5000.0));
+    zones.back().parent_vehicle_id = record.id;
+    zones.push_back(zone("Shore", {}, 0.0));
+    record.mark_despawn();
+    streaming.process_groups_and_map(context());
+    ASSERT_EQ(zones.size(), 1u);
+    EXPECT_EQ(zones.at(0).name.view(), "Shore");
+}
+
+// ---- state sync ---------------------------------------------------------------------------------
+
+class StreamingSync : public StreamingGroups
+{
+protected:
+    void SetUp() override
+    {
+        StreamingGroups::SetUp();
+        entry = add_ready_vehicle(vehicles, 7, {});
+        ASSERT_NE(entry, nullptr);
+        diver().position = {500.0, 0.0, 0.0};
+        fake_peer& far = session.add(3, "Far");
+        far.record = &character;
+        far.position = {1500.0, 0.0, 0.0};
+    }
+    fake_peer& far() { return session.peers[2]; }
+    // The peer holds the vehicle's present state as its baseline.
+    void baseline(fake_peer& peer)
+    {
+        peer.sent.open_sent_vehicle_state(7);
+        c_sent_vehicle_state& element = *peer.sent.find_sent_vehicle_state(7);
+        vx_archive archive(e_archive_mode::binary, true);
+        entry->vehicle->serialise_state(archive, archive.root(), vehicle_state_networks);
+        ASSERT_TRUE(archive.copy_output(element.state));
+        element.delta_sent = true;
+    }
+
+    vehicle_local_entry* entry = nullptr;
+};
+
+TEST_F(StreamingSync, DeltasGoOnlyToNearPeersWithABaseline)
+{
+    struct sync_case
+    {
+        const char* name;
+        bool changed;
+        bool with_baseline;
+        std::size_t near_events;
+    };
+    const std::vector<sync_case> cases = {
+        {"unchanged state sends nothing", false, true, 0},
+        {"changed state reaches the near peer only", true, true, 1},
+        {"no baseline, nothing", true, false, 0},
+    };
+    for (const sync_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (fake_peer* peer : {&diver(), &far()})
+        {
+            peer->sent.forget_sent_vehicle_state(7);
+            if (c.with_baseline)
+                baseline(*peer);
+        }
+        if (c.changed)
+            entry->vehicle->bodies.at(0)->motion.transform.set_translation(
+                {3.0, static_cast<double>(tick), 0.0});
+        ++tick;
+        streaming.sync_countdown = 0;
+        streaming.sync_one_state(context());
+        EXPECT_EQ(entry->last_sync_tick, tick);
+        EXPECT_EQ(diver().events.size(), c.near_events);
+        EXPECT_TRUE(far().events.empty());
+        std::uint32_t bytes = 0;
+        if (c.near_events != 0)
+            bytes =
+                static_cast<const c_server_to_client_event_delta_update_vehicle_state&>(*diver().events.at(0))
+                    .delta.size();
+        EXPECT_EQ(streaming.sync_countdown, static_cast<std::int32_t>(std::max(5u, (bytes * 60u) >> 9)));
+        clear_events();
+    }
+}
+
+TEST_F(StreamingSync, LargeDeltaPausesInProportion)
+{
+    baseline(diver());
+    for (std::uint32_t i = 0; i < 8; ++i)
+        entry->vehicle->bodies.at(0)->motion.transform[i] = 1.5 + i;
+    streaming.sync_one_state(context());
+    ASSERT_EQ(diver().events.size(), 1u);
+    const std::uint32_t bytes =
+        static_cast<const c_server_to_client_event_delta_update_vehicle_state&>(*diver().events.at(0))
+            .delta.size();
+    EXPECT_GT((bytes * 60u) >> 9, 5u);
+    EXPECT_EQ(streaming.sync_countdown, static_cast<std::int32_t>((bytes * 60u) >> 9));
+    // The pause counts down before the next run.
+    streaming.sync_one_state(context());
+    EXPECT_EQ(streaming.sync_countdown, static_cast<std::int32_t>((bytes * 60u) >> 9) - 1);
+}
+
+TEST_F(StreamingSync, NearVehicleOutranksAnOlderObject)
+{
+    vx_mat4d at;
+    c_object_record& crate = objects.create_object_record(at, dynamic_object_type_crate);
+    objects.unindex_record(crate);
+    objects.add_live(crate);
+    diver().position = {40.0, 0.0, 0.0};
+    tick = 100;
+    crate.last_sync_tick = 0;
+    entry->last_sync_tick = 70;
+    streaming.sync_one_state(context());
+    EXPECT_EQ(entry->last_sync_tick, 100u);
+    EXPECT_EQ(crate.last_sync_tick, 0u);
+
+    // Farther away the vehicle weighs less and the object wins; it has no part to send.
+    diver().position = {1000.0, 0.0, 0.0};
+    far().position = {1000.0, 0.0, 0.0};
+    entry->last_sync_tick = 70;
+    streaming.sync_countdown = 0;
+    streaming.sync_one_state(context());
+    EXPECT_EQ(entry->last_sync_tick, 70u);
+    EXPECT_EQ(streaming.sync_countdown, 5);
+}
+
+TEST_F(StreamingSync, NeverOnANonDedicatedAuthorityOrWithoutCandidates)
+{
+    baseline(diver());
+    entry->vehicle->bodies.at(0)->motion.transform.set_translation({9.0, 9.0, 9.0});
+    streaming_context local = context();
+    local.dedicated = false;
+    streaming.regroup_countdown = 5;
+    streaming.update(local);
+    EXPECT_EQ(entry->last_sync_tick, 0u);
+    EXPECT_EQ(count_of(diver().types(), 44), 0u);
+
+    // No remote peer: nothing is chosen.
+    session.peers.erase(session.peers.begin() + 1, session.peers.end());
+    streaming.sync_one_state(context());
+    EXPECT_EQ(entry->last_sync_tick, 0u);
+    EXPECT_EQ(streaming.sync_countdown, 5);
+}
+
+} // namespace

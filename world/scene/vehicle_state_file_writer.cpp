@@ -1,0 +1,121 @@
+#include "world/scene/vehicle_state_file_writer.h"
+
+#include "engine/core/folders.h"
+#include "engine/core/rate_limited_log.h"
+#include "world/scene/vehicle_registry.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <system_error>
+
+class vehicle_state_file_writer::task final : public vx_thread_task
+{
+public:
+    ~task() override { wait_while_in_flight(); }
+
+    void run() override
+    {
+        const vx_string path = make_vehicle_state_file_path(vehicle_id);
+        if (!write)
+        {
+            delete_user_path(*file_lock, path, false);
+            return;
+        }
+        errno = 0;
+        if (write_user_file(*file_lock, path, text))
+            return;
+        const int error = errno;
+        if (log != nullptr)
+            (void)log->write("vehicle_state_file",
+                             "Vehicle state file " + std::string(path.view()) +
+                                 " not written: " + (error != 0 ? std::strerror(error) : "write failed"));
+    }
+
+    vx_fair_mutex* file_lock = nullptr;
+    std::uint32_t vehicle_id = 0;
+    bool write = true;
+    vx_array<std::uint8_t> text;
+    rate_limited_log* log = nullptr;
+};
+
+vehicle_state_file_writer::vehicle_state_file_writer() = default;
+
+vehicle_state_file_writer::~vehicle_state_file_writer()
+{
+    wait_all();
+}
+
+void vehicle_state_file_writer::write(vx_fair_mutex& file_lock, std::uint32_t vehicle_id,
+                                      vx_array<std::uint8_t> text, rate_limited_log* log)
+{
+    auto posted = vx_make_owned<task>();
+    posted->file_lock = &file_lock;
+    posted->vehicle_id = vehicle_id;
+    posted->text = std::move(text);
+    posted->log = log;
+    post(std::move(posted));
+}
+
+void vehicle_state_file_writer::remove(vx_fair_mutex& file_lock, std::uint32_t vehicle_id)
+{
+    auto posted = vx_make_owned<task>();
+    posted->file_lock = &file_lock;
+    posted->vehicle_id = vehicle_id;
+    posted->write = false;
+    post(std::move(posted));
+}
+
+void vehicle_state_file_writer::post(vx_owned_ptr<task> posted)
+{
+    reap();
+    if (!m_worker && !m_worker_failed)
+    {
+        try
+        {
+            m_worker.emplace("vehicle_state");
+        }
+        catch (const std::system_error&)
+        {
+            m_worker_failed = true;
+        }
+    }
+    if (!m_worker || !m_worker->post(posted.get()))
+    {
+        // No writer thread: the write takes place here, after those already posted.
+        wait_all();
+        posted->run();
+        return;
+    }
+    m_tasks.push_back(std::move(posted));
+}
+
+void vehicle_state_file_writer::reap()
+{
+    std::erase_if(m_tasks, [](const vx_owned_ptr<task>& queued) { return !queued->in_flight(); });
+}
+
+bool vehicle_state_file_writer::is_pending(std::uint32_t vehicle_id)
+{
+    reap();
+    return std::any_of(m_tasks.begin(), m_tasks.end(),
+                       [&](const vx_owned_ptr<task>& queued) { return queued->vehicle_id == vehicle_id; });
+}
+
+void vehicle_state_file_writer::wait(std::uint32_t vehicle_id)
+{
+    for (vx_owned_ptr<task>& queued : m_tasks)
+    {
+        if (queued->vehicle_id == vehicle_id)
+            queued->wait_while_in_flight();
+    }
+    reap();
+}
+
+void vehicle_state_file_writer::wait_all()
+{
+    for (vx_owned_ptr<task>& queued : m_tasks)
+        queued->wait_while_in_flight();
+    m_tasks.clear();
+}
