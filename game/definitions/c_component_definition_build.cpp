@@ -68,10 +68,6 @@ void mirror_surface(c_definition_surface& surface, const vx_vec3i& signs)
     voxel_orientation_to_matrix(surface.orientation, surface.rotation, surface.matrix);
 }
 
-// Block mesh buffers of a surface: the block-surface mesher fills them; until then a surface
-// keeps none and draws through the shared surface geometry.
-void build_surface_meshes(c_definition_surface& /*surface*/, std::int32_t /*buoyancy*/) {}
-
 } // namespace
 
 void c_component_definition::build(vx_fair_mutex& file_lock, c_resource_manager_deferred* resources,
@@ -132,11 +128,11 @@ void c_component_definition::build(vx_fair_mutex& file_lock, c_resource_manager_
 
     for (vx_owned_ptr<c_definition_surface>& surface : surfaces)
     {
-        build_surface_meshes(*surface, 0);
+        surface->build_meshes(false);
     }
     for (vx_owned_ptr<c_definition_surface>& surface : buoyancy_surfaces)
     {
-        build_surface_meshes(*surface, 1);
+        surface->build_meshes(true);
     }
 
     for (c_definition_coupling& coupling : couplings)
