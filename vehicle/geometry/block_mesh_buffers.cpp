@@ -342,6 +342,9 @@ void build(block_mesh_buffers& buffers, std::uint32_t shape, std::int32_t trans_
     {
         add_back_faces(buffers);
     }
+    // Every definition surface keeps two of these for the life of the process: no spare slots.
+    buffers.vertices.set_capacity(buffers.vertices.size());
+    buffers.indices.set_capacity(buffers.indices.size());
 }
 
 } // namespace
