@@ -23,8 +23,7 @@ constexpr vx_vec3 up(0.0f, 1.0f, 0.0f);
 constexpr vx_vec3 slope_normal(0.0f, 0.7071f, 0.7071f);
 constexpr vx_vec3 corner_normal(-0.57735f, 0.57735f, 0.57735f);
 
-constexpr std::array<vx_vec3, 4> face_corners = {
-    {{-h, h, -h}, {h, h, -h}, {h, h, h}, {-h, h, h}}};
+constexpr std::array<vx_vec3, 4> face_corners = {{{-h, h, -h}, {h, h, -h}, {h, h, h}, {-h, h, h}}};
 constexpr std::array<vx_vec3, 4> face_insets = {{{-face_inset, h, -face_inset},
                                                  {face_inset, h, -face_inset},
                                                  {face_inset, h, face_inset},
@@ -32,9 +31,10 @@ constexpr std::array<vx_vec3, 4> face_insets = {{{-face_inset, h, -face_inset},
 constexpr std::array<vx_vec3, 3> half_corners = {{{-h, h, -h}, {h, h, -h}, {-h, h, h}}};
 constexpr std::array<vx_vec3, 3> half_insets = {
     {{-face_inset, h, -face_inset}, {half_face_inset, h, -face_inset}, {-face_inset, h, half_face_inset}}};
-constexpr std::array<vx_vec3, 4> square_window = {
-    {{-window_half, h, -window_half}, {window_half, h, -window_half}, {window_half, h, window_half},
-     {-window_half, h, window_half}}};
+constexpr std::array<vx_vec3, 4> square_window = {{{-window_half, h, -window_half},
+                                                   {window_half, h, -window_half},
+                                                   {window_half, h, window_half},
+                                                   {-window_half, h, window_half}}};
 constexpr std::array<vx_vec3, 4> diamond_window = {
     {{-diamond_half, h, 0.0f}, {0.0f, h, -diamond_half}, {diamond_half, h, 0.0f}, {0.0f, h, diamond_half}}};
 constexpr std::array<vx_vec3, 4> slope_corners = {{{-h, h, -h}, {h, h, -h}, {-h, -h, h}, {h, -h, h}}};
@@ -55,7 +55,8 @@ vx_vec3 sized(const vx_vec3& corner, float size)
 class mesh_writer
 {
 public:
-    mesh_writer(block_mesh_buffers& buffers, const vx_mat4& transform) : m_buffers(buffers), m_transform(transform)
+    mesh_writer(block_mesh_buffers& buffers, const vx_mat4& transform)
+        : m_buffers(buffers), m_transform(transform)
     {
     }
 
@@ -312,12 +313,54 @@ void add_back_faces(block_mesh_buffers& buffers)
     }
 }
 
-void build(block_mesh_buffers& buffers, std::uint32_t shape, std::int32_t trans_type, const vx_mat4& transform,
-           bool double_sided, bool outlined)
+struct mesh_size
+{
+    std::uint32_t vertices = 0;
+    std::uint32_t indices = 0;
+};
+
+// The vertex and index counts of one side of a build, so the arrays are made once at their size.
+mesh_size front_size(std::uint32_t shape, bool outlined)
+{
+    if (shape >= static_cast<std::uint32_t>(surface_shape_table_size))
+    {
+        return {};
+    }
+    const std::uint32_t n = surface_shape_table()[shape].count;
+    if (n == 3 || n == 4)
+    {
+        const std::uint32_t face = n == 4 ? 6 : 3;
+        return outlined ? mesh_size{3 * n, 6 * n + face} : mesh_size{n, face};
+    }
+    switch (shape)
+    {
+    case 1:
+    case 6:
+        return outlined ? mesh_size{12, 30} : mesh_size{4, 6};
+    case 2:
+    case 7:
+    case 8:
+        return outlined ? mesh_size{9, 21} : mesh_size{3, 3};
+    case 3:
+        return {25, 72};
+    case 4:
+    case 5:
+        return outlined ? mesh_size{20, 54} : mesh_size{12, 30};
+    default:
+        return {};
+    }
+}
+
+void build(block_mesh_buffers& buffers, std::uint32_t shape, std::int32_t trans_type,
+           const vx_mat4& transform, bool double_sided, bool outlined)
 {
     buffers.transform = transform;
     buffers.shape = shape;
     buffers.destroy();
+    const mesh_size size = front_size(shape, outlined);
+    const std::uint32_t sides = double_sided ? 2 : 1;
+    buffers.vertices.set_capacity(size.vertices * sides);
+    buffers.indices.set_capacity(size.indices * sides);
     mesh_writer out(buffers, buffers.transform);
     if (shape < static_cast<std::uint32_t>(surface_shape_table_size))
     {
@@ -342,9 +385,6 @@ void build(block_mesh_buffers& buffers, std::uint32_t shape, std::int32_t trans_
     {
         add_back_faces(buffers);
     }
-    // Every definition surface keeps two of these for the life of the process: no spare slots.
-    buffers.vertices.set_capacity(buffers.vertices.size());
-    buffers.indices.set_capacity(buffers.indices.size());
 }
 
 } // namespace
@@ -372,7 +412,8 @@ void block_mesh_buffers::destroy()
     vertices.destroy();
 }
 
-bool block_mesh_buffers::raycast_first_hit(const vx_ray& ray, const vx_mat4d& placement, float& distance) const
+bool block_mesh_buffers::raycast_first_hit(const vx_ray& ray, const vx_mat4d& placement,
+                                           float& distance) const
 {
     const std::uint32_t vertex_count = vertices.size();
     for (std::uint32_t k = 0; k + 2 < indices.size(); k += 3)

@@ -118,30 +118,68 @@ neighbour_pattern pattern_of(std::int32_t shape)
     using enum step;
     switch (shape)
     {
-    case 1: case 2: case 3: case 4: case 5: case 33: case 35: case 36: case 39: case 40: case 43:
-    case 44: case 45: case 55: case 56: case 59: case 60: case 64: case 65:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 33:
+    case 35:
+    case 36:
+    case 39:
+    case 40:
+    case 43:
+    case 44:
+    case 45:
+    case 55:
+    case 56:
+    case 59:
+    case 60:
+    case 64:
+    case 65:
         return sides;
     case 6:
         return {4, {px, nx, z_minus_y, y_minus_z}};
-    case 7: case 28: case 32:
+    case 7:
+    case 28:
+    case 32:
         return {3, {px, ny, nz, px}};
-    case 8: case 47: case 49:
+    case 8:
+    case 47:
+    case 49:
         return {3, {nx, py, pz, px}};
-    case 9: case 11: case 13: case 14: case 15: case 17: case 18: case 19:
+    case 9:
+    case 11:
+    case 13:
+    case 14:
+    case 15:
+    case 17:
+    case 18:
+    case 19:
         return {3, {px, nx, nz, px}};
-    case 10: case 16:
+    case 10:
+    case 16:
         return {2, {nx, nz, px, px}};
-    case 12: case 20:
+    case 12:
+    case 20:
         return {2, {px, nz, px, px}};
-    case 21: case 23:
+    case 21:
+    case 23:
         return {4, {px, nx, z_minus_y, py}};
-    case 22: case 26:
+    case 22:
+    case 26:
         return {4, {px, nx, ny, y_minus_z}};
-    case 24: case 25:
+    case 24:
+    case 25:
         return {4, {px, nx, ny, py}};
-    case 27: case 29: case 30: case 31:
+    case 27:
+    case 29:
+    case 30:
+    case 31:
         return {4, {px, ny, py, nz}};
-    case 34: case 38: case 46:
+    case 34:
+    case 38:
+    case 46:
         return {3, {px, ny, pz, px}};
     case 37:
         return {4, {px, ny, nz, pz}};
@@ -149,11 +187,17 @@ neighbour_pattern pattern_of(std::int32_t shape)
         return {4, {nx, ny, nz, pz}};
     case 42:
         return {3, {nx, ny, pz, px}};
-    case 48: case 50: case 51: case 52:
+    case 48:
+    case 50:
+    case 51:
+    case 52:
         return {4, {nx, ny, py, pz}};
-    case 53: case 58: case 63:
+    case 53:
+    case 58:
+    case 63:
         return {3, {nx, py, nz, px}};
-    case 54: case 66:
+    case 54:
+    case 66:
         return {4, {nx, py, nz, pz}};
     case 57:
         return {4, {nx, py, pz, nz}};

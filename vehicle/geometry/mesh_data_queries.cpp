@@ -9,8 +9,7 @@
 namespace
 {
 
-constexpr std::array<vx_color, 3> key_colours = {
-    {{255, 125, 0, 255}, {155, 125, 0, 255}, {55, 125, 0, 255}}};
+constexpr std::array<vx_color, 3> key_colours = {{{255, 125, 0, 255}, {155, 125, 0, 255}, {55, 125, 0, 255}}};
 constexpr std::uint32_t largest_index = 65535;
 
 std::uint32_t word_of(const vx_color& c)
@@ -44,12 +43,13 @@ bool group_valid(std::span<const std::uint16_t> range, std::uint32_t group_start
 
 bool mesh_key_colour_matches(std::uint32_t colour, const vx_color& key)
 {
-    return channel_near(colour, 0, key.r) && channel_near(colour, 8, key.g) && channel_near(colour, 16, key.b);
+    return channel_near(colour, 0, key.r) && channel_near(colour, 8, key.g) &&
+           channel_near(colour, 16, key.b);
 }
 
-bool mesh_data_raycast_first_hit(std::span<const std::uint16_t> indices, std::span<const vx_vf_pos_clr_normal> vertices,
-                                 const vx_ray& ray, const vx_mat4d& placement, float& distance, bool reverse,
-                                 std::uint32_t& tag)
+bool mesh_data_raycast_first_hit(std::span<const std::uint16_t> indices,
+                                 std::span<const vx_vf_pos_clr_normal> vertices, const vx_ray& ray,
+                                 const vx_mat4d& placement, float& distance, bool reverse, std::uint32_t& tag)
 {
     for (std::size_t j = 2; j < indices.size(); j += 3)
     {
@@ -78,9 +78,10 @@ bool mesh_data_raycast_first_hit(std::span<const std::uint16_t> indices, std::sp
     return false;
 }
 
-void mesh_append_recoloured(std::span<const std::uint16_t> indices, std::span<const vx_vf_pos_clr_normal> vertices,
-                            std::span<const mesh_index_range> sub_meshes, const vx_mat4& transform, bool reverse,
-                            const vx_color& slot0, const vx_color& slot1, const vx_color& slot2,
+void mesh_append_recoloured(std::span<const std::uint16_t> indices,
+                            std::span<const vx_vf_pos_clr_normal> vertices,
+                            std::span<const mesh_index_range> sub_meshes, const vx_mat4& transform,
+                            bool reverse, const vx_color& slot0, const vx_color& slot1, const vx_color& slot2,
                             vx_ring_array<vx_vf_pos_clr_normal>& out_vertices,
                             vx_ring_array<std::uint16_t>& out_indices, rate_limited_log* log)
 {
@@ -92,9 +93,9 @@ void mesh_append_recoloured(std::span<const std::uint16_t> indices, std::span<co
         {
             continue;
         }
-        const std::span<const std::uint16_t> range =
-            indices.subspan(sub_mesh.first_index, std::min<std::size_t>(sub_mesh.index_count,
-                                                                        indices.size() - sub_mesh.first_index));
+        const std::span<const std::uint16_t> range = indices.subspan(
+            sub_mesh.first_index,
+            std::min<std::size_t>(sub_mesh.index_count, indices.size() - sub_mesh.first_index));
         std::uint32_t kept = 0;
         for (std::uint32_t start = 0; start < range.size(); start += 3)
         {
@@ -112,7 +113,8 @@ void mesh_append_recoloured(std::span<const std::uint16_t> indices, std::span<co
         {
             if (log != nullptr && !overflow_logged)
             {
-                log->write("mesh_append_recoloured", "[WARNING] mesh range left out: vertex index past 65535");
+                log->write("mesh_append_recoloured",
+                           "[WARNING] mesh range left out: vertex index past 65535");
             }
             overflow_logged = true;
             continue;
@@ -140,7 +142,8 @@ void mesh_append_recoloured(std::span<const std::uint16_t> indices, std::span<co
                         break;
                     }
                 }
-                out_indices.emplace_back(static_cast<std::uint16_t>(reverse ? base + (kept - 1 - j) : base + j));
+                out_indices.emplace_back(
+                    static_cast<std::uint16_t>(reverse ? base + (kept - 1 - j) : base + j));
             }
         }
     }

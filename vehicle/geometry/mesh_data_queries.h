@@ -27,9 +27,9 @@ struct mesh_index_range
 // colour word of the triangle's first vertex. Triangles with an index past the vertices are
 // skipped.
 [[nodiscard]] bool mesh_data_raycast_first_hit(std::span<const std::uint16_t> indices,
-                                               std::span<const vx_vf_pos_clr_normal> vertices, const vx_ray& ray,
-                                               const vx_mat4d& placement, float& distance, bool reverse,
-                                               std::uint32_t& tag);
+                                               std::span<const vx_vf_pos_clr_normal> vertices,
+                                               const vx_ray& ray, const vx_mat4d& placement, float& distance,
+                                               bool reverse, std::uint32_t& tag);
 
 // True when the colour word's r, g and b each lie within 2 of the key's.
 [[nodiscard]] bool mesh_key_colour_matches(std::uint32_t colour, const vx_color& key);
@@ -38,8 +38,9 @@ struct mesh_index_range
 // slots; with `reverse` each range's indices run backwards. A range is cut at the end of the
 // index list; triangles with an index past the vertices are left out; a range whose indices would
 // pass 65535 is not appended (one line to `log` per call when given).
-void mesh_append_recoloured(std::span<const std::uint16_t> indices, std::span<const vx_vf_pos_clr_normal> vertices,
-                            std::span<const mesh_index_range> sub_meshes, const vx_mat4& transform, bool reverse,
-                            const vx_color& slot0, const vx_color& slot1, const vx_color& slot2,
+void mesh_append_recoloured(std::span<const std::uint16_t> indices,
+                            std::span<const vx_vf_pos_clr_normal> vertices,
+                            std::span<const mesh_index_range> sub_meshes, const vx_mat4& transform,
+                            bool reverse, const vx_color& slot0, const vx_color& slot1, const vx_color& slot2,
                             vx_ring_array<vx_vf_pos_clr_normal>& out_vertices,
                             vx_ring_array<std::uint16_t>& out_indices, rate_limited_log* log = nullptr);

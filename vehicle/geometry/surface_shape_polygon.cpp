@@ -151,7 +151,8 @@ std::array<surface_shape_polygon, surface_shape_table_size> build_table()
 
 } // namespace
 
-vx_vec3 polygon_inset_corner(const vx_vec3& previous, const vx_vec3& corner, const vx_vec3& next, float offset)
+vx_vec3 polygon_inset_corner(const vx_vec3& previous, const vx_vec3& corner, const vx_vec3& next,
+                             float offset)
 {
     vx_vec3 n = vx_vec3_cross(previous - corner, next - corner);
     n.normalise();
@@ -184,8 +185,8 @@ void surface_shape_polygon::construct()
     *this = surface_shape_polygon();
 }
 
-void surface_shape_polygon::construct_triangle(const vx_vec3& face_normal, const vx_vec3& c0, const vx_vec3& c1,
-                                               const vx_vec3& c2)
+void surface_shape_polygon::construct_triangle(const vx_vec3& face_normal, const vx_vec3& c0,
+                                               const vx_vec3& c1, const vx_vec3& c2)
 {
     construct();
     normal = face_normal;

@@ -26,7 +26,8 @@ struct surface_shape_polygon
     // All zero, count 0.
     void construct();
     // Corner i's inset from corners i - 1, i, i + 1 (cyclically).
-    void construct_triangle(const vx_vec3& face_normal, const vx_vec3& c0, const vx_vec3& c1, const vx_vec3& c2);
+    void construct_triangle(const vx_vec3& face_normal, const vx_vec3& c0, const vx_vec3& c1,
+                            const vx_vec3& c2);
     void construct_quad(const vx_vec3& face_normal, const vx_vec3& c0, const vx_vec3& c1, const vx_vec3& c2,
                         const vx_vec3& c3);
 };
@@ -34,8 +35,8 @@ struct surface_shape_polygon
 // The corner `corner` moved so that both its edges (to `previous` and to `next`) lie `offset`
 // further along their left-hand perpendiculars in the plane of the three points. Parallel edges
 // give (3.4028235e38, 3.4028235e38) in that plane.
-[[nodiscard]] vx_vec3 polygon_inset_corner(const vx_vec3& previous, const vx_vec3& corner, const vx_vec3& next,
-                                           float offset);
+[[nodiscard]] vx_vec3 polygon_inset_corner(const vx_vec3& previous, const vx_vec3& corner,
+                                           const vx_vec3& next, float offset);
 
 // The process-wide table indexed by shape code, built on first use (thread-safe) and read-only
 // afterwards.

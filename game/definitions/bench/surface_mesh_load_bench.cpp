@@ -1,8 +1,7 @@
-// The share of the definition load that goes to the surface meshes: the library load of the
-// project's own set and of a generated set of 1,000 definitions with 12 surfaces each (8 variants,
-// 96,000 surfaces), beside the time of building every surface's two meshes again over the loaded
-// library. The load without meshes is the difference. Memory: the bytes the meshes hold (array
-// capacities) in all, per surface, and the process's resident growth over the load.
+// What the surface meshes add to the definition load: the library load of the project's own set
+// and of a generated set of 1,000 definitions with 12 surfaces each (8 variants, 96,000 surfaces),
+// each with the meshes built and with the surfaces left without them. Memory: the bytes the meshes
+// hold (array capacities) in all and per surface, and the process's resident growth over a load.
 
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/platform/files.h"
@@ -34,8 +33,8 @@ public:
             for (int s = 0; s < 12; ++s)
             {
                 file << "\t\t<surface orientation=\"" << s % 6 << "\" rotation=\"" << s % 4 << "\" shape=\""
-                     << shapes[s] << "\" trans_type=\"" << (shapes[s] == 3 ? 1 : 0) << "\">\n\t\t\t<position z=\""
-                     << -(s % 3) << "\"/>\n\t\t</surface>\n";
+                     << shapes[s] << "\" trans_type=\"" << (shapes[s] == 3 ? 1 : 0)
+                     << "\">\n\t\t\t<position z=\"" << -(s % 3) << "\"/>\n\t\t</surface>\n";
             }
             file << "\t</surfaces>\n\t<voxels>\n";
             for (int z = 0; z < 3; ++z)
@@ -89,42 +88,41 @@ void each_surface(const c_component_definition_library& library, Visit visit)
     }
 }
 
-void measure(benchmark::State& state, const vx_string& folder)
+// One load per iteration into a fresh library, with or without the surface meshes.
+void measure(benchmark::State& state, const vx_string& folder, bool surface_meshes)
 {
     vx_fair_mutex file_lock;
     double load_ms = 0.0;
-    double mesh_ms = 0.0;
     double resident = 0.0;
     mesh_totals totals;
     for (auto _ : state)
     {
         c_sound_bank bank;
         c_component_definition_library library;
+        library.surface_meshes = surface_meshes;
         const std::uint64_t before = resident_bytes();
         const auto start = std::chrono::steady_clock::now();
         library.load_all(file_lock, nullptr, {}, bank, nullptr, folder);
-        const auto loaded = std::chrono::steady_clock::now();
-        resident += static_cast<double>(resident_bytes() - std::min(before, resident_bytes()));
-        each_surface(library, [](c_definition_surface& surface, bool buoyancy) { surface.build_meshes(buoyancy); });
-        const auto rebuilt = std::chrono::steady_clock::now();
-        load_ms += std::chrono::duration<double, std::milli>(loaded - start).count();
-        mesh_ms += std::chrono::duration<double, std::milli>(rebuilt - loaded).count();
+        load_ms +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const std::uint64_t after = resident_bytes();
+        resident += static_cast<double>(after - std::min(before, after));
         totals = {};
-        each_surface(library, [&](const c_definition_surface& surface, bool) {
-            for (const block_mesh_buffers& mesh : surface.meshes)
-            {
-                totals.bytes += std::uint64_t{mesh.indices.capacity()} * sizeof(std::uint16_t) +
-                                std::uint64_t{mesh.vertices.capacity()} * sizeof(vx_vf_pos_clr_normal);
-            }
-            ++totals.surfaces;
-        });
+        each_surface(library,
+                     [&](const c_definition_surface& surface, bool)
+                     {
+                         for (const block_mesh_buffers& mesh : surface.meshes)
+                         {
+                             totals.bytes +=
+                                 std::uint64_t{mesh.indices.capacity()} * sizeof(std::uint16_t) +
+                                 std::uint64_t{mesh.vertices.capacity()} * sizeof(vx_vf_pos_clr_normal);
+                         }
+                         ++totals.surfaces;
+                     });
         benchmark::DoNotOptimize(library.definitions.size());
     }
     const auto n = static_cast<double>(state.iterations());
     state.counters["load_ms"] = load_ms / n;
-    state.counters["load_without_meshes_ms"] = (load_ms - mesh_ms) / n;
-    state.counters["meshes_ms"] = mesh_ms / n;
-    state.counters["mesh_share"] = mesh_ms / std::max(load_ms - mesh_ms, 1e-9);
     state.counters["surfaces"] = static_cast<double>(totals.surfaces);
     state.counters["mesh_bytes"] = static_cast<double>(totals.bytes);
     state.counters["mesh_bytes_per_surface"] =
@@ -135,16 +133,17 @@ void measure(benchmark::State& state, const vx_string& folder)
 void load_rom_set(benchmark::State& state)
 {
     const std::string rom = std::string(MV_SOURCE_DIR) + "/rom/data/definitions/";
-    measure(state, vx_string(rom.c_str()));
+    measure(state, vx_string(rom.c_str()), state.range(0) != 0);
 }
 
 void load_generated_set(benchmark::State& state)
 {
     const generated_folder folder;
-    measure(state, folder.path());
+    measure(state, folder.path(), state.range(0) != 0);
 }
 
-BENCHMARK(load_rom_set)->Unit(benchmark::kMillisecond);
-BENCHMARK(load_generated_set)->Unit(benchmark::kMillisecond);
+// Argument 1: with the surface meshes; 0: with the empty hook.
+BENCHMARK(load_rom_set)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(load_generated_set)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,9 +1,9 @@
 // Fuzz target: the two mesh ray tests and the recoloured append over arbitrary index, vertex and
 // range arrays. Nothing may read past an array; the append never gives an index past its vertices.
 
-#include "vehicle/geometry/block_mesh_buffers.h"
 #include "vehicle/geometry/mesh_data_queries.h"
 #include "cmake/fuzz_require.h"
+#include "vehicle/geometry/block_mesh_buffers.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -74,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const vx_color slot(1, 2, 3, 4);
     for (const bool which : {false, true})
     {
-        mesh_append_recoloured(which ? raw_indices : indices, vertices, ranges, vx_mat4(), reverse, slot, slot, slot,
-                               out_vertices, out_indices);
+        mesh_append_recoloured(which ? raw_indices : indices, vertices, ranges, vx_mat4(), reverse, slot,
+                               slot, slot, out_vertices, out_indices);
     }
     fuzz_require(out_indices.size() == out_vertices.size());
     for (const std::uint16_t index : out_indices)

@@ -93,12 +93,12 @@ TEST(BlockSurfaceMesh, Counts)
         std::uint32_t indices;
     };
     const count_case cases[] = {
-        {1, false, false, 4, 6},    {1, true, false, 12, 30},   {1, false, true, 8, 12},
-        {2, true, false, 9, 21},    {3, false, false, 25, 72},  {3, true, true, 50, 144},
-        {4, false, false, 12, 30},  {4, true, false, 20, 54},   {5, true, false, 20, 54},
-        {6, false, false, 4, 6},    {6, true, false, 12, 30},   {7, true, false, 9, 21},
-        {8, false, false, 3, 3},    {10, true, false, 9, 21},   {9, true, false, 12, 30},
-        {66, false, false, 3, 3},   {65, false, true, 8, 12},   {67, false, false, 0, 0},
+        {1, false, false, 4, 6},         {1, true, false, 12, 30},  {1, false, true, 8, 12},
+        {2, true, false, 9, 21},         {3, false, false, 25, 72}, {3, true, true, 50, 144},
+        {4, false, false, 12, 30},       {4, true, false, 20, 54},  {5, true, false, 20, 54},
+        {6, false, false, 4, 6},         {6, true, false, 12, 30},  {7, true, false, 9, 21},
+        {8, false, false, 3, 3},         {10, true, false, 9, 21},  {9, true, false, 12, 30},
+        {66, false, false, 3, 3},        {65, false, true, 8, 12},  {67, false, false, 0, 0},
         {0xFFFFFFFFu, true, true, 0, 0},
     };
     for (const count_case& c : cases)
@@ -202,11 +202,14 @@ TEST(BlockSurfaceMesh, WindowFramesWriteTheirGroupsInOrder)
     const std::vector<std::uint16_t> b = indices_of(diamond);
     ASSERT_EQ(a.size(), 54u);
     // Code 4 opens with the outline ring, code 5 ends with it.
-    EXPECT_EQ(std::vector<std::uint16_t>(a.begin(), a.begin() + 6), (std::vector<std::uint16_t>{12, 13, 17, 17, 16, 12}));
-    EXPECT_EQ(std::vector<std::uint16_t>(b.begin(), b.begin() + 6), (std::vector<std::uint16_t>{0, 1, 5, 5, 4, 0}));
+    EXPECT_EQ(std::vector<std::uint16_t>(a.begin(), a.begin() + 6),
+              (std::vector<std::uint16_t>{12, 13, 17, 17, 16, 12}));
+    EXPECT_EQ(std::vector<std::uint16_t>(b.begin(), b.begin() + 6),
+              (std::vector<std::uint16_t>{0, 1, 5, 5, 4, 0}));
     EXPECT_EQ(std::vector<std::uint16_t>(b.begin() + 24, b.begin() + 30),
               (std::vector<std::uint16_t>{8, 9, 10, 10, 11, 8}));
-    EXPECT_EQ(std::vector<std::uint16_t>(a.begin() + 24, a.end()), std::vector<std::uint16_t>(b.begin(), b.begin() + 30));
+    EXPECT_EQ(std::vector<std::uint16_t>(a.begin() + 24, a.end()),
+              std::vector<std::uint16_t>(b.begin(), b.begin() + 30));
     EXPECT_EQ(square.vertices.at(8).colour, surface_colour_window);
     EXPECT_EQ(diamond.vertices.at(5).position, (vx_vec3{0.0f, 0.125f, -0.0416667f}));
 }
@@ -224,7 +227,8 @@ TEST(BlockSurfaceMesh, OutlinedPolygonUsesTheTableInsets)
     const std::vector<std::uint16_t> indices = indices_of(mesh);
     EXPECT_EQ(std::vector<std::uint16_t>(indices.begin(), indices.begin() + 6),
               (std::vector<std::uint16_t>{0, 1, 4, 4, 3, 0}));
-    EXPECT_EQ(std::vector<std::uint16_t>(indices.end() - 3, indices.end()), (std::vector<std::uint16_t>{6, 7, 8}));
+    EXPECT_EQ(std::vector<std::uint16_t>(indices.end() - 3, indices.end()),
+              (std::vector<std::uint16_t>{6, 7, 8}));
 }
 
 TEST(BlockSurfaceMesh, TransformMovesPositionsAndScalesNormals)
@@ -272,6 +276,37 @@ TEST(BlockSurfaceMesh, RayTestReportsTheFirstTriangleInIndexOrder)
     mesh.indices.at(3) = 600;
     EXPECT_TRUE(mesh.raycast_first_hit({{0.0, 2.0, 0.0}, {0.0f, -1.0f, 0.0f}}, vx_mat4d(), distance));
     EXPECT_NEAR(distance, 1.375f, 1e-6f);
+}
+
+} // namespace
+
+namespace
+{
+
+// Each build makes its arrays once at their final size: no spare slots are kept.
+TEST(BlockSurfaceMesh, ArraysHoldNoSpareSlots)
+{
+    for (std::uint32_t shape = 0; shape < surface_shape_table_size; ++shape)
+    {
+        for (const bool outlined : {false, true})
+        {
+            for (const bool double_sided : {false, true})
+            {
+                block_mesh_buffers mesh;
+                if (outlined)
+                {
+                    surface_mesh_build_outlined(mesh, shape, 0, vx_mat4(), double_sided);
+                }
+                else
+                {
+                    surface_mesh_build(mesh, shape, 0, vx_mat4(), double_sided);
+                }
+                EXPECT_EQ(mesh.vertices.capacity(), mesh.vertices.size())
+                    << shape << outlined << double_sided;
+                EXPECT_EQ(mesh.indices.capacity(), mesh.indices.size()) << shape << outlined << double_sided;
+            }
+        }
+    }
 }
 
 } // namespace

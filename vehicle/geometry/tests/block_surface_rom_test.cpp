@@ -96,16 +96,17 @@ double plane_value(const c_vehicle_block_shape& shape, const vx_vec3& p)
 {
     const vx_vec3i& n = shape.plane.normal;
     const double length = std::sqrt(double(n.x * n.x + n.y * n.y + n.z * n.z));
-    return (n.x * (p.x - (shape.plane.point.x - 0.5) * 0.25) + n.y * (p.y - (shape.plane.point.y - 0.5) * 0.25) +
+    return (n.x * (p.x - (shape.plane.point.x - 0.5) * 0.25) +
+            n.y * (p.y - (shape.plane.point.y - 0.5) * 0.25) +
             n.z * (p.z - (shape.plane.point.z - 0.5) * 0.25)) /
            length;
 }
 
 TEST_F(RomSurfaceMeshes, BlockSurfacesLieOnTheirCollisionSolids)
 {
-    const char* const blocks[] = {"01_block",      "02_wedge",        "03_pyramid",   "04_invpyramid",
-                                  "05_wedge_2",    "06_pyramid_2",    "07_invpyramid_2", "08_wedge_4",
-                                  "09_pyramid_4",  "10_invpyramid_4"};
+    const char* const blocks[] = {"01_block",     "02_wedge",       "03_pyramid",      "04_invpyramid",
+                                  "05_wedge_2",   "06_pyramid_2",   "07_invpyramid_2", "08_wedge_4",
+                                  "09_pyramid_4", "10_invpyramid_4"};
     for (const char* file : blocks)
     {
         const c_component_definition* base = library->find_by_name(file);
@@ -124,9 +125,10 @@ TEST_F(RomSurfaceMeshes, BlockSurfacesLieOnTheirCollisionSolids)
             double sloped_area = 0.0;
             for (const vx_owned_ptr<c_definition_surface>& surface : variant->surfaces)
             {
-                SCOPED_TRACE(testing::Message() << "surface at " << surface->position.x << "," << surface->position.y
-                                                << "," << surface->position.z << " face " << surface->orientation
-                                                << " shape " << surface->shape);
+                SCOPED_TRACE(testing::Message()
+                             << "surface at " << surface->position.x << "," << surface->position.y << ","
+                             << surface->position.z << " face " << surface->orientation << " shape "
+                             << surface->shape);
                 const c_vehicle_block_shape* shape = set.find(surface->position);
                 ASSERT_NE(shape, nullptr);
                 const vx_vec3 centre(surface->position.x * 0.25f, surface->position.y * 0.25f,

@@ -20,7 +20,8 @@ void read_from(std::string_view text, const char* element, Record& record)
     std::memcpy(bytes.data(), text.data(), text.size());
     vx_archive archive(e_archive_mode::xml, false);
     ASSERT_TRUE(archive.load_input(bytes));
-    archive.serialise_child(archive.root(), element, [&](vx_xml_node* node) { record.serialise(archive, node); });
+    archive.serialise_child(archive.root(), element,
+                            [&](vx_xml_node* node) { record.serialise(archive, node); });
 }
 
 c_definition_surface surface_of(std::int32_t shape, std::int32_t orientation, std::int32_t rotation)
@@ -84,8 +85,8 @@ TEST(DefinitionSurfaceQueries, Directions)
     };
     for (const direction_case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "shape " << c.shape << " orientation " << c.orientation << " rotation "
-                                        << c.rotation);
+        SCOPED_TRACE(testing::Message() << "shape " << c.shape << " orientation " << c.orientation
+                                        << " rotation " << c.rotation);
         const c_definition_surface surface = surface_of(c.shape, c.orientation, c.rotation);
         expect_near(surface.unit_normal(), c.normal);
         EXPECT_EQ(surface_facing_offset(surface), c.facing);
@@ -183,9 +184,10 @@ TEST(DefinitionSurfaceQueries, OrientationThreeDiffersForCouplingsAndSurfaces)
 TEST(DefinitionSurfaceMeshes, BuiltAtTheSurfacePlacement)
 {
     c_definition_surface surface;
-    read_from("<surface orientation=\"4\" rotation=\"1\" shape=\"3\" trans_type=\"1\"><position x=\"2\" y=\"-1\"/>"
-              "</surface>",
-              "surface", surface);
+    read_from(
+        "<surface orientation=\"4\" rotation=\"1\" shape=\"3\" trans_type=\"1\"><position x=\"2\" y=\"-1\"/>"
+        "</surface>",
+        "surface", surface);
     surface.build_meshes(false);
     const block_mesh_buffers& plain = surface.meshes[0];
     EXPECT_EQ(plain.shape, 3u);

@@ -114,14 +114,11 @@ struct recoloured_append : testing::Test
     void append(std::span<const mesh_index_range> ranges, bool reverse, const vx_mat4& transform = vx_mat4(),
                 rate_limited_log* log = nullptr)
     {
-        mesh_append_recoloured(indices, vertices, ranges, transform, reverse, slot0, slot1, slot2, out_vertices,
-                               out_indices, log);
+        mesh_append_recoloured(indices, vertices, ranges, transform, reverse, slot0, slot1, slot2,
+                               out_vertices, out_indices, log);
     }
 
-    std::vector<std::uint16_t> appended_indices() const
-    {
-        return {out_indices.begin(), out_indices.end()};
-    }
+    std::vector<std::uint16_t> appended_indices() const { return {out_indices.begin(), out_indices.end()}; }
 };
 
 TEST_F(recoloured_append, ReplacesKeysAndTransforms)

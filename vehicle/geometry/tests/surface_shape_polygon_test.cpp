@@ -85,12 +85,14 @@ TEST(SurfaceShapeTable, OutlinesAreConsistent)
         ASSERT_TRUE(entry.count == 3 || entry.count == 4);
         const std::uint32_t n = entry.count;
         EXPECT_NEAR(entry.normal.length(), 1.0f, 1e-6f);
-        const vx_vec3 winding = vx_vec3_cross(entry.corners[1] - entry.corners[0], entry.corners[2] - entry.corners[0]);
+        const vx_vec3 winding =
+            vx_vec3_cross(entry.corners[1] - entry.corners[0], entry.corners[2] - entry.corners[0]);
         EXPECT_LT(winding.dot(entry.normal), 0.0f);
         for (std::uint32_t i = 0; i < n; ++i)
         {
             const vx_vec3& corner = entry.corners[i];
-            const float largest = std::fmax(std::fabs(corner.x), std::fmax(std::fabs(corner.y), std::fabs(corner.z)));
+            const float largest =
+                std::fmax(std::fabs(corner.x), std::fmax(std::fabs(corner.y), std::fabs(corner.z)));
             EXPECT_EQ(largest, 0.125f) << "corner " << i;
             EXPECT_NEAR((corner - entry.corners[0]).dot(entry.normal), 0.0f, 1e-6f) << "corner " << i;
 
