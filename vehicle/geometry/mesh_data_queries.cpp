@@ -78,73 +78,71 @@ bool mesh_data_raycast_first_hit(std::span<const std::uint16_t> indices,
     return false;
 }
 
-void mesh_append_recoloured(std::span<const std::uint16_t> indices,
-                            std::span<const vx_vf_pos_clr_normal> vertices,
-                            std::span<const mesh_index_range> sub_meshes, const vx_mat4& transform,
-                            bool reverse, const vx_color& slot0, const vx_color& slot1, const vx_color& slot2,
-                            vx_ring_array<vx_vf_pos_clr_normal>& out_vertices,
-                            vx_ring_array<std::uint16_t>& out_indices, rate_limited_log* log)
+mesh_colour_slots::mesh_colour_slots(const vx_color& slot0, const vx_color& slot1, const vx_color& slot2)
+    : words{word_of(slot0), word_of(slot1), word_of(slot2)}
 {
-    const std::array<std::uint32_t, 3> slots = {word_of(slot0), word_of(slot1), word_of(slot2)};
-    bool overflow_logged = false;
-    for (const mesh_index_range& sub_mesh : sub_meshes)
+}
+
+void mesh_append_log_past_limit(rate_limited_log& log)
+{
+    log.write("mesh_append_recoloured", "[WARNING] mesh range left out: vertex index past 65535");
+}
+
+bool mesh_append_recoloured_range(std::span<const std::uint16_t> indices,
+                                  std::span<const vx_vf_pos_clr_normal> vertices, std::uint32_t first_index,
+                                  std::uint32_t index_count, const vx_mat4& transform, bool reverse,
+                                  const mesh_colour_slots& slots,
+                                  vx_ring_array<vx_vf_pos_clr_normal>& out_vertices,
+                                  vx_ring_array<std::uint16_t>& out_indices)
+{
+    if (first_index >= indices.size())
     {
-        if (sub_mesh.first_index >= indices.size())
+        return true;
+    }
+    const std::span<const std::uint16_t> range =
+        indices.subspan(first_index, std::min<std::size_t>(index_count, indices.size() - first_index));
+    std::uint32_t kept = 0;
+    for (std::uint32_t start = 0; start < range.size(); start += 3)
+    {
+        if (group_valid(range, start, vertices.size()))
         {
-            continue;
-        }
-        const std::span<const std::uint16_t> range = indices.subspan(
-            sub_mesh.first_index,
-            std::min<std::size_t>(sub_mesh.index_count, indices.size() - sub_mesh.first_index));
-        std::uint32_t kept = 0;
-        for (std::uint32_t start = 0; start < range.size(); start += 3)
-        {
-            if (group_valid(range, start, vertices.size()))
-            {
-                kept += static_cast<std::uint32_t>(std::min<std::size_t>(3, range.size() - start));
-            }
-        }
-        if (kept == 0)
-        {
-            continue;
-        }
-        const std::uint32_t base = out_vertices.size();
-        if (static_cast<std::uint64_t>(base) + kept - 1 > largest_index)
-        {
-            if (log != nullptr && !overflow_logged)
-            {
-                log->write("mesh_append_recoloured",
-                           "[WARNING] mesh range left out: vertex index past 65535");
-            }
-            overflow_logged = true;
-            continue;
-        }
-        std::uint32_t j = 0;
-        for (std::uint32_t start = 0; start < range.size(); start += 3)
-        {
-            if (!group_valid(range, start, vertices.size()))
-            {
-                continue;
-            }
-            const auto end = static_cast<std::uint32_t>(std::min<std::size_t>(start + 3, range.size()));
-            for (std::uint32_t i = start; i < end; ++i, ++j)
-            {
-                const vx_vf_pos_clr_normal& source = vertices[range[i]];
-                vx_vf_pos_clr_normal& added = out_vertices.emplace_back();
-                added.position = transform.transform_point(source.position);
-                added.normal = transform.transform_direction(source.normal);
-                added.colour = source.colour;
-                for (std::size_t key = 0; key < key_colours.size(); ++key)
-                {
-                    if (mesh_key_colour_matches(source.colour, key_colours[key]))
-                    {
-                        added.colour = slots[key];
-                        break;
-                    }
-                }
-                out_indices.emplace_back(
-                    static_cast<std::uint16_t>(reverse ? base + (kept - 1 - j) : base + j));
-            }
+            kept += static_cast<std::uint32_t>(std::min<std::size_t>(3, range.size() - start));
         }
     }
+    if (kept == 0)
+    {
+        return true;
+    }
+    const std::uint32_t base = out_vertices.size();
+    if (static_cast<std::uint64_t>(base) + kept - 1 > largest_index)
+    {
+        return false;
+    }
+    std::uint32_t j = 0;
+    for (std::uint32_t start = 0; start < range.size(); start += 3)
+    {
+        if (!group_valid(range, start, vertices.size()))
+        {
+            continue;
+        }
+        const auto end = static_cast<std::uint32_t>(std::min<std::size_t>(start + 3, range.size()));
+        for (std::uint32_t i = start; i < end; ++i, ++j)
+        {
+            const vx_vf_pos_clr_normal& source = vertices[range[i]];
+            vx_vf_pos_clr_normal& added = out_vertices.emplace_back();
+            added.position = transform.transform_point(source.position);
+            added.normal = transform.transform_direction(source.normal);
+            added.colour = source.colour;
+            for (std::size_t key = 0; key < key_colours.size(); ++key)
+            {
+                if (mesh_key_colour_matches(source.colour, key_colours[key]))
+                {
+                    added.colour = slots.words[key];
+                    break;
+                }
+            }
+            out_indices.emplace_back(static_cast<std::uint16_t>(reverse ? base + (kept - 1 - j) : base + j));
+        }
+    }
+    return true;
 }
