@@ -74,9 +74,10 @@ public:
     // ---- library and build ------------------------------------------------------------------
     // Turns the record as read into this variant (`mirror_flags` set by the caller): voxel
     // bounds, collision shape, meshes (variant 0 only, and only with a resource manager), the
-    // mirrored geometry, surface meshes, coupling rotations and registered sounds.
+    // mirrored geometry, surface meshes, coupling rotations and registered sounds. Without
+    // `surface_meshes` (load measurements only) the surfaces keep empty meshes.
     void build(vx_fair_mutex& file_lock, c_resource_manager_deferred* resources, c_sound_bank& sound_bank,
-               vx_log_output* log = nullptr);
+               vx_log_output* log = nullptr, bool surface_meshes = true);
     // The four voxel bounds from the voxels, starting at the origin.
     void compute_voxel_bounds();
     // The collision shape of a block (kind 0) by "block_type", in this variant's frame.

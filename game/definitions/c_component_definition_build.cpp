@@ -68,14 +68,10 @@ void mirror_surface(c_definition_surface& surface, const vx_vec3i& signs)
     voxel_orientation_to_matrix(surface.orientation, surface.rotation, surface.matrix);
 }
 
-// Block mesh buffers of a surface: the block-surface mesher fills them; until then a surface
-// keeps none and draws through the shared surface geometry.
-void build_surface_meshes(c_definition_surface& /*surface*/, std::int32_t /*buoyancy*/) {}
-
 } // namespace
 
 void c_component_definition::build(vx_fair_mutex& file_lock, c_resource_manager_deferred* resources,
-                                   c_sound_bank& sound_bank, vx_log_output* log)
+                                   c_sound_bank& sound_bank, vx_log_output* log, bool surface_meshes)
 {
     const vx_vec3i signs = signs_of(mirror_flags);
 
@@ -130,13 +126,16 @@ void c_component_definition::build(vx_fair_mutex& file_lock, c_resource_manager_
                                                    static_cast<float>(centre_sum.y / physics_voxels),
                                                    static_cast<float>(centre_sum.z / physics_voxels));
 
-    for (vx_owned_ptr<c_definition_surface>& surface : surfaces)
+    if (surface_meshes)
     {
-        build_surface_meshes(*surface, 0);
-    }
-    for (vx_owned_ptr<c_definition_surface>& surface : buoyancy_surfaces)
-    {
-        build_surface_meshes(*surface, 1);
+        for (vx_owned_ptr<c_definition_surface>& surface : surfaces)
+        {
+            surface->build_meshes(false);
+        }
+        for (vx_owned_ptr<c_definition_surface>& surface : buoyancy_surfaces)
+        {
+            surface->build_meshes(true);
+        }
     }
 
     for (c_definition_coupling& coupling : couplings)

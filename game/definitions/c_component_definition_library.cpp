@@ -95,7 +95,7 @@ c_component_definition* c_component_definition_library::load_definition(
             definition.serialise(archive, element);
         }
         definition.mirror_flags = v;
-        definition.build(file_lock, resources, sound_bank, v == 0 ? log : nullptr);
+        definition.build(file_lock, resources, sound_bank, v == 0 ? log : nullptr, surface_meshes);
         definition.file_name = name;
         definition.tag_list.destroy();
         split(definition.tags, ",", definition.tag_list);

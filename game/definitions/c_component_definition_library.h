@@ -135,6 +135,8 @@ public:
     vx_ring_array<vx_owned_ptr<research_entry>> local_research;
     vx_ring_array<vx_owned_ptr<research_item>> tech_tree_items;
     research_item tech_tree_root;
+    // Off only to measure the load without the definition surfaces' meshes.
+    bool surface_meshes = true;
     // Every variant of every file, variant 0 first.
     vx_ring_array<vx_owned_ptr<c_component_definition>> all_definitions;
     // Variant 0 of every file, in library order.

@@ -2,6 +2,7 @@
 
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "engine/platform/gpu/mesh_file.h"
+#include "vehicle/geometry/mesh_data_queries.h"
 
 #include <cstring>
 #include <limits>
@@ -173,4 +174,26 @@ void c_component_mesh::load(vx_fair_mutex& file_lock, c_resource_manager_deferre
             vx_aabbd(vx_vec3d_from_vec3(sub_mesh.bounds_min), vx_vec3d_from_vec3(sub_mesh.bounds_max));
         layers[sub_mesh.layer].push_back(entry);
     }
+}
+
+bool c_component_mesh::raycast_first_hit(const vx_ray& ray, const vx_mat4d& placement, float& distance,
+                                         bool reverse, std::uint32_t& tag) const
+{
+    return mesh_data_raycast_first_hit({indices.data(), indices.size()}, {vertices.data(), vertices.size()},
+                                       ray, placement, distance, reverse, tag);
+}
+
+void c_component_mesh::append_recoloured(std::size_t layer, const vx_mat4& transform, bool reverse,
+                                         const vx_color& slot0, const vx_color& slot1, const vx_color& slot2,
+                                         vx_ring_array<vx_vf_pos_clr_normal>& out_vertices,
+                                         vx_ring_array<std::uint16_t>& out_indices,
+                                         rate_limited_log* log) const
+{
+    if (layer >= layers.size())
+    {
+        return;
+    }
+    mesh_append_recoloured({indices.data(), indices.size()}, {vertices.data(), vertices.size()},
+                           layers[layer], transform, reverse, slot0, slot1, slot2, out_vertices, out_indices,
+                           log);
 }

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 class c_resource_manager_deferred;
+class rate_limited_log;
 
 // A vertex colour (RGBA bytes, red first) replaced by another at load.
 struct colour_swap
@@ -68,6 +69,17 @@ public:
     void destruct();
 
     [[nodiscard]] bool has_geometry() const { return !geometry.empty(); }
+
+    // The first triangle in index order the ray hits with the mesh at `placement`
+    // (mesh_data_raycast_first_hit); `tag` is that triangle's first vertex colour.
+    [[nodiscard]] bool raycast_first_hit(const vx_ray& ray, const vx_mat4d& placement, float& distance,
+                                         bool reverse, std::uint32_t& tag) const;
+    // Appends the ranges of one layer with the key colours replaced by the slots
+    // (mesh_append_recoloured). A layer outside 0..2 appends nothing.
+    void append_recoloured(std::size_t layer, const vx_mat4& transform, bool reverse, const vx_color& slot0,
+                           const vx_color& slot1, const vx_color& slot2,
+                           vx_ring_array<vx_vf_pos_clr_normal>& out_vertices,
+                           vx_ring_array<std::uint16_t>& out_indices, rate_limited_log* log = nullptr) const;
 
     bool loaded = false;
     vx_array<std::uint16_t> indices;

@@ -5,6 +5,8 @@
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/geometry/c_definition_surface.h"
 
+#include <array>
+
 namespace
 {
 
@@ -40,33 +42,71 @@ vx_vec3 to_body(const c_scene_vehicle_component_base& component, const vx_vec3& 
                        static_cast<float>(r.m[8]) * q.z + 0.25f * static_cast<float>(p.z));
 }
 
+// An outline's corners in the component's frame: from the source when given, otherwise the
+// corners of the surface's plain mesh. Empty when there is none or it has more than fits.
+struct outline_points
+{
+    std::array<vx_vec3, 8> points{};
+    std::uint32_t count = 0;
+
+    bool add(const vx_vec3& p)
+    {
+        if (count == points.size())
+        {
+            return false;
+        }
+        points[count++] = p;
+        return true;
+    }
+};
+
+outline_points outline_of(const c_definition_surface& surface, const surface_outline_source* outlines)
+{
+    outline_points out;
+    bool fits = true;
+    if (outlines != nullptr)
+    {
+        if (const vx_ring_array<vx_vec3>* points = outlines->outline(surface))
+        {
+            for (const vx_vec3& p : *points)
+            {
+                fits = fits && out.add(p);
+            }
+        }
+    }
+    else
+    {
+        for (const vx_vf_pos_clr_normal& v : surface.meshes[0].vertices)
+        {
+            fits = fits && out.add(v.position);
+        }
+    }
+    if (!fits)
+    {
+        out.count = 0;
+    }
+    return out;
+}
+
 // Every outline vertex of S meets a vertex of T.
 bool outlines_meet(const c_definition_surface& s, const c_scene_vehicle_component_base& a,
                    const c_definition_surface& t, const c_scene_vehicle_component_base& b,
                    const surface_outline_source* outlines)
 {
-    if (outlines == nullptr)
+    const outline_points s_outline = outline_of(s, outlines);
+    const outline_points t_outline = outline_of(t, outlines);
+    if (s_outline.count == 0 || t_outline.count == 0)
     {
         return false;
     }
-    const vx_ring_array<vx_vec3>* s_outline = outlines->outline(s);
-    const vx_ring_array<vx_vec3>* t_outline = outlines->outline(t);
-    if (s_outline == nullptr || t_outline == nullptr)
+    for (std::uint32_t i = 0; i < s_outline.count; ++i)
     {
-        return false;
-    }
-    for (const vx_vec3& vertex : *s_outline)
-    {
-        const vx_vec3 p = to_body(a, vertex);
+        const vx_vec3 p = to_body(a, s_outline.points[i]);
         bool met = false;
-        for (const vx_vec3& other : *t_outline)
+        for (std::uint32_t j = 0; j < t_outline.count && !met; ++j)
         {
-            const vx_vec3 d = to_body(b, other) - p;
-            if (d.dot(d) < 0.000001f)
-            {
-                met = true;
-                break;
-            }
+            const vx_vec3 d = to_body(b, t_outline.points[j]) - p;
+            met = d.dot(d) < 0.000001f;
         }
         if (!met)
         {

@@ -23,8 +23,9 @@ protected:
 };
 
 // True when surface `surface` of `a` is covered by the facing surface of `b` (the component at
-// the voxel next to it). Partial faces meet only through the outline test, which needs
-// `outlines`; without it they are not covered.
+// the voxel next to it). Partial faces meet only through the outline test: their corners from
+// `outlines` when given, otherwise those of the surfaces' plain meshes (built with the
+// definition); a surface without an outline is not covered.
 [[nodiscard]] bool component_surface_is_covered(const c_definition_surface& surface,
                                                 const c_scene_vehicle_component_base& a,
                                                 const c_scene_vehicle_component_base& b,

@@ -6,7 +6,9 @@
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/serialise/vx_archive.h"
+#include "vehicle/geometry/block_mesh_buffers.h"
 
+#include <array>
 #include <cstdint>
 
 class c_definition_surface
@@ -26,9 +28,27 @@ public:
     std::int32_t shape = 0;
     // Transfer type of a transfer marker: 0 none, 1 torque, 2 fluid.
     std::int32_t trans_type = 0;
+    // [0] the plain mesh, [1] the outlined mesh, built by build_meshes.
+    std::array<block_mesh_buffers, 2> meshes;
 
+    // The default surface: shape 0 at (0, 0, 0), identity matrix, empty meshes.
+    void construct();
     // The default surface, then the element read through the archive.
     void construct_from_xml(vx_archive& archive, vx_xml_node* element);
     // "position", "orientation", "rotation", "shape", "trans_type"; reading derives the matrix.
     void serialise(vx_archive& archive, vx_xml_node* element);
+
+    // The face normal in the component's voxel frame; (0, 1, 0) for a code outside 0..66.
+    [[nodiscard]] vx_vec3 unit_normal() const;
+    // The voxel steps at which the surfaces continuing this one are looked for, in the
+    // component's voxel frame; at most 4.
+    void neighbour_offsets(std::array<vx_vec3i, 4>& offsets, std::uint32_t& count) const;
+    // Both meshes at the surface's matrix and voxel position (metres). The definition's
+    // "surfaces" are single-sided, its "buoyancy_surfaces" double-sided.
+    void build_meshes(bool double_sided);
 };
+
+// Codes 0-5, 9-20 and 67 lie flat on a voxel side.
+[[nodiscard]] bool surface_shape_is_axis_face(const c_definition_surface& surface);
+// The facing direction as whole numbers, not normalised; (0, 1, 0) for a code outside 0..66.
+[[nodiscard]] vx_vec3i surface_facing_offset(const c_definition_surface& surface);

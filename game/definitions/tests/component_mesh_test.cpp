@@ -437,3 +437,49 @@ TEST_F(DefinitionMeshes, InventoryMeshesByItemIdEachFileOnce)
 }
 
 } // namespace
+
+namespace
+{
+
+// The mesh's own arrays serve the ray test and the recoloured append of one layer.
+TEST(ComponentMeshQueries, RayAndAppendUseTheLoadedArrays)
+{
+    c_component_mesh mesh;
+    const vx_vec3 corners[] = {{-1, 0, -1}, {1, 0, -1}, {-1, 0, 1}};
+    mesh.vertices.set_count(3);
+    for (std::uint32_t i = 0; i < 3; ++i)
+    {
+        mesh.vertices.at(i).position = corners[i];
+        mesh.vertices.at(i).colour = i == 0 ? rgba(255, 125, 0, 255) : rgba(9, 9, 9, 255);
+        mesh.vertices.at(i).normal = {0, 1, 0};
+    }
+    mesh.indices.set_count(3);
+    for (std::uint16_t i = 0; i < 3; ++i)
+    {
+        mesh.indices.at(i) = i;
+    }
+    component_sub_mesh whole;
+    whole.index_count = 3;
+    mesh.layers[1].emplace_back(whole);
+
+    float distance = 0.0f;
+    std::uint32_t tag = 0;
+    ASSERT_TRUE(mesh.raycast_first_hit({{-0.5, 2.0, -0.5}, {0, -1, 0}}, vx_mat4d(), distance, false, tag));
+    EXPECT_NEAR(distance, 2.0f, 1e-6f);
+    EXPECT_EQ(tag, rgba(255, 125, 0, 255));
+
+    vx_ring_array<vx_vf_pos_clr_normal> out_vertices;
+    vx_ring_array<std::uint16_t> out_indices;
+    const vx_color slot(1, 2, 3, 4);
+    mesh.append_recoloured(0, vx_mat4(), false, slot, slot, slot, out_vertices, out_indices);
+    EXPECT_TRUE(out_vertices.empty());
+    mesh.append_recoloured(7, vx_mat4(), false, slot, slot, slot, out_vertices, out_indices);
+    EXPECT_TRUE(out_vertices.empty());
+    mesh.append_recoloured(1, vx_mat4(), true, slot, slot, slot, out_vertices, out_indices);
+    ASSERT_EQ(out_vertices.size(), 3u);
+    EXPECT_EQ(out_vertices.at(0).colour, rgba(1, 2, 3, 4));
+    EXPECT_EQ(out_vertices.at(1).colour, rgba(9, 9, 9, 255));
+    EXPECT_EQ(out_indices.at(0), 2u);
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/component_factory.h"
 #include "vehicle/components/testing/component_definition_builder.h"
+#include "vehicle/geometry/block_orientation.h"
 #include "vehicle/geometry/c_definition_surface.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,41 @@ TEST(ComponentSurfaceCover, PartialFacesMeetOnlyByOutline)
     smaller.set(a.surface(), 0.125f, 0.125f);
     smaller.set(b.surface(), 0.0625f, -0.125f);
     EXPECT_FALSE(component_surface_is_covered(a.surface(), *a.component, *b.component, &smaller));
+}
+
+} // namespace
+
+namespace
+{
+
+// Without an outline source the partial faces meet through their built meshes: of the four
+// turns of a facing half face exactly one lies on A's triangle.
+TEST(ComponentSurfaceCover, BuiltMeshesServeAsOutlines)
+{
+    one_face a(0, 2, vx_vec3i(0, 0, 0));
+    a.definition.surfaces.at(0)->build_meshes(false);
+    int covering = 0;
+    for (std::int32_t rotation = 0; rotation < 4; ++rotation)
+    {
+        one_face b(1, 2, vx_vec3i(1, 0, 0));
+        c_definition_surface& facing = *b.definition.surfaces.at(0);
+        facing.rotation = rotation;
+        voxel_orientation_to_matrix(1, rotation, facing.matrix);
+        facing.build_meshes(false);
+        covering += component_surface_is_covered(a.surface(), *a.component, *b.component) ? 1 : 0;
+    }
+    EXPECT_EQ(covering, 1);
+
+    // A thin triangle (shape 16) shares only two of its corners: never covered.
+    for (std::int32_t rotation = 0; rotation < 4; ++rotation)
+    {
+        one_face b(1, 16, vx_vec3i(1, 0, 0));
+        c_definition_surface& facing = *b.definition.surfaces.at(0);
+        facing.rotation = rotation;
+        voxel_orientation_to_matrix(1, rotation, facing.matrix);
+        facing.build_meshes(false);
+        EXPECT_FALSE(component_surface_is_covered(a.surface(), *a.component, *b.component)) << rotation;
+    }
 }
 
 } // namespace
