@@ -129,7 +129,7 @@ public:
     }
     [[nodiscard]] std::uint32_t currency() const override
     {
-        return static_cast<std::uint32_t>(std::max(0, m_scene.game_data.currency));
+        return static_cast<std::uint32_t>(std::max(0, m_scene.game_data.currency.load()));
     }
     [[nodiscard]] std::uint32_t research_points() const override
     {
