@@ -169,9 +169,9 @@ TEST(TileDefinitionRuntime, RotationsTakeTheWind)
     c_scene_tile_definition definition;
     ASSERT_TRUE(read_text(definition, "<rotation_logic_nodes><logic id=\"r\"/></rotation_logic_nodes>"));
     definition.update_objects(0.0f);
-    EXPECT_EQ(definition.rotation_logic_nodes.at(0)->speed_factor, 0.0f);
+    EXPECT_EQ(definition.rotation_logic_nodes.at(0)->wind_factor, 0.0f);
     definition.update_objects(30.0f);
-    EXPECT_FLOAT_EQ(definition.rotation_logic_nodes.at(0)->speed_factor, 0.5f);
+    EXPECT_FLOAT_EQ(definition.rotation_logic_nodes.at(0)->wind_factor, 0.5f);
 }
 
 class SimulatingTile : public tile_folder
