@@ -164,6 +164,74 @@ INSTANTIATE_TEST_SUITE_P(Cases, TileFireSpread,
                                            spread_case{"AlreadyBurning", 1.0, 0.2f, 0.2f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+namespace
+{
+
+// The vehicles the fires act on: records each node it is handed.
+struct recording_vehicles final : c_tile_fire_vehicles
+{
+    void fire_acts_on_vehicles(const world_fire_node& node) override { nodes.push_back(node); }
+    std::vector<world_fire_node> nodes;
+};
+
+} // namespace
+
+TEST(TileDefinitionRuntime, EachFireNodeActsOnTheVehiclesEveryTick)
+{
+    c_scene_tile_definition definition;
+    ASSERT_TRUE(read_text(definition, "<fires><fire id=\"a\" magnitude=\"0.6\" size=\"2\">" + at(5, 1, 7) +
+                                          "</fire><fire id=\"b\" size=\"3\"/></fires>"));
+    vx_physics_scene physics;
+    vx_ring_array<ladder_segment*> ladders;
+    definition.place_objects(1, 0, physics, ladders);
+    definition.fires.at(0)->armed = true;
+    recording_vehicles vehicles;
+    definition.update_objects(0.0f, &vehicles);
+    definition.update_objects(0.0f, &vehicles);
+    ASSERT_EQ(vehicles.nodes.size(), 4u);
+    const world_fire_node& a = vehicles.nodes[0];
+    EXPECT_DOUBLE_EQ(a.position.x, 1005.0);
+    EXPECT_DOUBLE_EQ(a.position.z, 7.0);
+    EXPECT_FLOAT_EQ(a.magnitude, 0.6f);
+    EXPECT_FLOAT_EQ(a.size, 2.0f);
+    EXPECT_TRUE(a.armed);
+    EXPECT_EQ(a.spread, 0.0f);
+    EXPECT_EQ(a.heat, 0.0f);
+    // The second fire caught from the first in the first fire's step, before its own node step.
+    EXPECT_FLOAT_EQ(vehicles.nodes[1].magnitude, 0.001f);
+    EXPECT_DOUBLE_EQ(vehicles.nodes[3].position.x, 1000.0);
+}
+
+TEST(TileDefinitionRuntime, LinkedLogicMovesAndSwitchesTheTilesObjects)
+{
+    c_scene_tile_definition definition;
+    ASSERT_TRUE(read_text(
+        definition, "<meshes><mesh id=\"gate\"/><mesh id=\"open\">" + at(0, 4, 0) +
+                        "</mesh><mesh id=\"shut\"/></meshes>"
+                        "<lights_omni><light id=\"lamp\"/></lights_omni>"
+                        "<door_logic_nodes><logic id=\"d\" target_a=\"shut\" target_b=\"open\" "
+                        "target_movable=\"gate\" target_triggered=\"lamp_logic\" anim_duration=\"2\"/>"
+                        "</door_logic_nodes>"
+                        "<light_logic_nodes><logic id=\"lamp_logic\" target=\"lamp\" is_on=\"false\"/>"
+                        "</light_logic_nodes>"
+                        "<hangar_door_logic_nodes><logic id=\"h\" target_id_0=\"d\"/></hangar_door_logic_nodes>"));
+    vx_physics_scene physics;
+    vx_ring_array<ladder_segment*> ladders;
+    definition.place_objects(0, 0, physics, ladders);
+    definition.link_logic_objects(0, 0);
+    EXPECT_FALSE(definition.lights_omni.at(0)->is_lit);
+
+    // The switch triggers the door on its first update; the door tells the light logic, which
+    // switches its lamp on.
+    definition.hangar_door_logic_nodes.at(0)->trigger();
+    definition.update_objects(0.0f);
+    EXPECT_TRUE(definition.lights_omni.at(0)->is_lit);
+    definition.update_objects(0.0f);
+    EXPECT_DOUBLE_EQ(definition.meshes.at(0)->transform.translation().y, 2.0);
+    definition.update_objects(0.0f);
+    EXPECT_DOUBLE_EQ(definition.meshes.at(0)->transform.translation().y, 4.0);
+}
+
 TEST(TileDefinitionRuntime, RotationsTakeTheWind)
 {
     c_scene_tile_definition definition;
