@@ -1,4 +1,5 @@
 #include "engine/core/folders.h"
+#include "engine/physics/vx_physics_mesh.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/serialise/vx_xml_document.h"
 #include "tile_folder.h"
@@ -383,6 +384,72 @@ TEST_F(SimulatingTile, NoStatefulObjectsWriteNoFile)
     vx_array<std::uint8_t> file;
     EXPECT_FALSE(read_user_file(file_lock, tile_state_file_path(1, 1), file));
     tile.deactivate(context());
+}
+
+namespace
+{
+
+// A 10 m square of two triangles at y = 0, as a group of one prebuilt triangle mesh.
+vx_owned_ptr<vx_physics_mesh_group> square_group()
+{
+    auto group = vx_make_owned<vx_physics_mesh_group>();
+    group->parts.set_count(1);
+    vx_physics_mesh_part& part = group->parts.at(0);
+    part.vertices.set_count(6);
+    // Wound facing down, as parts are: the ground faces up.
+    const vx_vec3 corners[] = {{0, 0, 0}, {10, 0, 0}, {0, 0, 10}, {10, 0, 0}, {10, 0, 10}, {0, 0, 10}};
+    for (std::uint32_t i = 0; i < 6; ++i)
+    {
+        part.vertices.at(i) = corners[i];
+    }
+    auto object = vx_make_owned<vx_physics_scene_object_triangle_mesh>(vx_vec3d(), 0.0f, 0, 0, &part);
+    object->build();
+    group->add_object(std::move(object));
+    group->update_bounds();
+    return group;
+}
+
+} // namespace
+
+TEST_F(SimulatingTile, SeaFloorAndMeshGroupsEnterAndLeaveThePhysicsScene)
+{
+    c_simulating_tile tile(1, -2);
+    tile.definition.sea_floor_height = -30.0f;
+    tile_physics_mesh_group& group = tile.mesh_groups.emplace_back();
+    group.pending = square_group();
+    group.transform.set_translation({1000.0, 5.0, -2000.0});
+    tile.activate(context());
+    physics.execute_events();
+
+    const auto& meshes = physics.registry().list<e_physics_list::triangle_meshes>();
+    ASSERT_EQ(meshes.size(), 5u);
+    EXPECT_FALSE(group.pending);
+    ASSERT_NE(group.created, nullptr);
+
+    // Each quadrant is ground at the sea floor height; the corners of the tile are covered.
+    for (const auto& [px, pz] : {std::pair{1200.0, -2100.0}, std::pair{501.0, -2499.0},
+                                 std::pair{1499.0, -1501.0}, std::pair{700.0, -1700.0}})
+    {
+        vx_vec3d point;
+        vx_physics_scene_object* hit = nullptr;
+        ASSERT_TRUE(physics.ray_cast_closest({{px, 100.0, pz}, {px, -100.0, pz}}, point, hit, 127, 255))
+            << px << " " << pz;
+        EXPECT_NEAR(point.y, -30.0, 1e-6);
+        EXPECT_TRUE(hit->body->getCollisionFlags() & btCollisionObject::CF_STATIC_OBJECT);
+    }
+    // The group's square stands at its transform, with friction 0.8.
+    vx_vec3d point;
+    vx_physics_scene_object* hit = nullptr;
+    ASSERT_TRUE(physics.ray_cast_closest({{1005.0, 50.0, -1995.0}, {1005.0, -50.0, -1995.0}}, point, hit, 127, 255));
+    EXPECT_NEAR(point.y, 5.0, 1e-6);
+    EXPECT_EQ(hit, group.created->objects.at(0));
+    EXPECT_FLOAT_EQ(static_cast<float>(hit->body->getFriction()), 0.8f);
+
+    tile.deactivate(context());
+    physics.execute_events();
+    EXPECT_EQ(meshes.size(), 0u);
+    EXPECT_EQ(tile.mesh_groups.size(), 0u);
+    EXPECT_FALSE(tile.patches[0].is_built());
 }
 
 TEST_F(SimulatingTile, Island12EntersAndLeavesARealPhysicsScene)
