@@ -363,9 +363,9 @@ void c_scene_tile_definition::update_objects(float wind_speed, c_tile_fire_vehic
                     logic.wind_factor = wind_speed / 60.0f;
                     logic.update();
                 });
-    each_list([&](auto& list) { each_object(list, update); }, hangar_door_logic_nodes, meshes, physics_objects,
-              physics_meshes, physics_dynamics, lights_omni, lights_spot, lights_tube, screens, edit_areas,
-              tile_markers, mission_zones, interactables);
+    each_list([&](auto& list) { each_object(list, update); }, hangar_door_logic_nodes, meshes,
+              physics_objects, physics_meshes, physics_dynamics, lights_omni, lights_spot, lights_tube,
+              screens, edit_areas, tile_markers, mission_zones, interactables);
     for (std::uint32_t i = 0; i < fires.size(); ++i)
     {
         c_scene_object_fire& fire = *fires.at(i);

@@ -15,8 +15,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -541,9 +541,9 @@ void c_world_tiles::answer_tile_state_requests(
         // The states are compared over the initial state's length, as in the state file.
         written.resize(definition.initial_state.size(), 0);
         vx_array<std::uint8_t> encoded;
-        if (!byte_array_delta_encode(
-                std::span<const std::uint8_t>(definition.initial_state.data(), definition.initial_state.size()),
-                std::span<const std::uint8_t>(written.data(), written.size()), encoded))
+        if (!byte_array_delta_encode(std::span<const std::uint8_t>(definition.initial_state.data(),
+                                                                   definition.initial_state.size()),
+                                     std::span<const std::uint8_t>(written.data(), written.size()), encoded))
         {
             // Beyond the delta's limit: the client keeps its initial states.
             encoded = vx_array<std::uint8_t>();

@@ -278,10 +278,10 @@ public:
     // Answers each queued request whose peer is there (`has_peer`) and whose tile simulates: the
     // tile's current object states, encoded against its initial state, go to `send` and the
     // request leaves the queue; the others wait, in their order.
-    void answer_tile_state_requests(
-        const std::function<bool(std::uint16_t peer_id)>& has_peer,
-        const std::function<void(std::uint16_t peer_id, std::int32_t x, std::int32_t z,
-                                 vx_array<std::uint8_t>&& encoded)>& send);
+    void
+    answer_tile_state_requests(const std::function<bool(std::uint16_t peer_id)>& has_peer,
+                               const std::function<void(std::uint16_t peer_id, std::int32_t x, std::int32_t z,
+                                                        vx_array<std::uint8_t>&& encoded)>& send);
 
     // Every loaded tile deactivated and deleted, the records dropped, the catalogue's geometry and
     // the mask texture queued for destruction.

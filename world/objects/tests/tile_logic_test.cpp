@@ -172,8 +172,8 @@ TEST(TileDoorLogic, StateRecordIsFactorDelayOnIndexAndAppliesThePose)
 
 TEST(TileDoorLogic, AFactorOutsideItsRangeIsClamped)
 {
-    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), 7.0f, -3.0f,
-                            std::numeric_limits<float>::infinity()})
+    for (const float bad :
+         {std::numeric_limits<float>::quiet_NaN(), 7.0f, -3.0f, std::numeric_limits<float>::infinity()})
     {
         door_fixture f(2, 0, 0, 0);
         std::vector<std::uint8_t> bytes(13, 0);

@@ -94,8 +94,8 @@ public:
             }
             const auto d = static_cast<float>(flicker_duration);
             // A countdown beyond the duration (from a state record) counts as its start.
-            const float p = flicker_duration == 0 ? 0.0f
-                                                  : std::max(d - static_cast<float>(flicker_ticks), 0.0f) / d;
+            const float p =
+                flicker_duration == 0 ? 0.0f : std::max(d - static_cast<float>(flicker_ticks), 0.0f) / d;
             const float chance = std::exp2(10.0f * (p - 1.0f));
             random_state = random_state * 214013u + 2531011u;
             const float r = static_cast<float>((random_state >> 16) & 0x7fffu) / 32767.0f;

@@ -207,15 +207,16 @@ TEST(TileDefinitionRuntime, LinkedLogicMovesAndSwitchesTheTilesObjects)
 {
     c_scene_tile_definition definition;
     ASSERT_TRUE(read_text(
-        definition, "<meshes><mesh id=\"gate\"/><mesh id=\"open\">" + at(0, 4, 0) +
-                        "</mesh><mesh id=\"shut\"/></meshes>"
-                        "<lights_omni><light id=\"lamp\"/></lights_omni>"
-                        "<door_logic_nodes><logic id=\"d\" target_a=\"shut\" target_b=\"open\" "
-                        "target_movable=\"gate\" target_triggered=\"lamp_logic\" anim_duration=\"2\"/>"
-                        "</door_logic_nodes>"
-                        "<light_logic_nodes><logic id=\"lamp_logic\" target=\"lamp\" is_on=\"false\"/>"
-                        "</light_logic_nodes>"
-                        "<hangar_door_logic_nodes><logic id=\"h\" target_id_0=\"d\"/></hangar_door_logic_nodes>"));
+        definition,
+        "<meshes><mesh id=\"gate\"/><mesh id=\"open\">" + at(0, 4, 0) +
+            "</mesh><mesh id=\"shut\"/></meshes>"
+            "<lights_omni><light id=\"lamp\"/></lights_omni>"
+            "<door_logic_nodes><logic id=\"d\" target_a=\"shut\" target_b=\"open\" "
+            "target_movable=\"gate\" target_triggered=\"lamp_logic\" anim_duration=\"2\"/>"
+            "</door_logic_nodes>"
+            "<light_logic_nodes><logic id=\"lamp_logic\" target=\"lamp\" is_on=\"false\"/>"
+            "</light_logic_nodes>"
+            "<hangar_door_logic_nodes><logic id=\"h\" target_id_0=\"d\"/></hangar_door_logic_nodes>"));
     vx_physics_scene physics;
     vx_ring_array<ladder_segment*> ladders;
     definition.place_objects(0, 0, physics, ladders);
@@ -440,7 +441,8 @@ TEST_F(SimulatingTile, SeaFloorAndMeshGroupsEnterAndLeaveThePhysicsScene)
     // The group's square stands at its transform, with friction 0.8.
     vx_vec3d point;
     vx_physics_scene_object* hit = nullptr;
-    ASSERT_TRUE(physics.ray_cast_closest({{1005.0, 50.0, -1995.0}, {1005.0, -50.0, -1995.0}}, point, hit, 127, 255));
+    ASSERT_TRUE(
+        physics.ray_cast_closest({{1005.0, 50.0, -1995.0}, {1005.0, -50.0, -1995.0}}, point, hit, 127, 255));
     EXPECT_NEAR(point.y, 5.0, 1e-6);
     EXPECT_EQ(hit, group.created->objects.at(0));
     EXPECT_FLOAT_EQ(static_cast<float>(hit->body->getFriction()), 0.8f);

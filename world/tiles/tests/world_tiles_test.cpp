@@ -2,11 +2,11 @@
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
-#include "net/messages/byte_array_delta.h"
-#include "world/objects/ladder_segment.h"
 #include "engine/serialise/vx_xml_document.h"
+#include "net/messages/byte_array_delta.h"
 #include "tile_folder.h"
 #include "world/objects/c_object_registry.h"
+#include "world/objects/ladder_segment.h"
 #include "world/tiles/c_world_tiles.h"
 
 #include <gtest/gtest.h>
@@ -469,8 +469,9 @@ protected:
     {
         tiles.answer_tile_state_requests(
             [this](std::uint16_t peer) { return peer != absent_peer; },
-            [this](std::uint16_t peer, std::int32_t x, std::int32_t z, vx_array<std::uint8_t>&& encoded)
-            { sent.push_back({peer, {x, z}, {encoded.begin(), encoded.end()}}); });
+            [this](std::uint16_t peer, std::int32_t x, std::int32_t z, vx_array<std::uint8_t>&& encoded) {
+                sent.push_back({peer, {x, z}, {encoded.begin(), encoded.end()}});
+            });
     }
 
     vx_physics_scene physics;
@@ -500,7 +501,8 @@ TEST_F(TileStateRequests, AnsweredWithTheChangesAgainstTheInitialState)
     // A client's copy of the tile rebuilds the states over its own initial state.
     vx_array<std::uint8_t> rebuilt;
     byte_array_delta_apply(tile.definition.initial_state,
-                           std::span<const std::uint8_t>(sent[0].encoded.data(), sent[0].encoded.size()), rebuilt);
+                           std::span<const std::uint8_t>(sent[0].encoded.data(), sent[0].encoded.size()),
+                           rebuilt);
     ASSERT_EQ(rebuilt.size(), 2u);
     EXPECT_EQ(rebuilt.data()[0], 1u);
     EXPECT_EQ(rebuilt.data()[1], 0u);
