@@ -38,6 +38,16 @@ public:
     // The object's binary state record in a tile state file; objects without state write nothing.
     virtual void sync_state(vx_binary_stream&) {}
 
+    // Logic operations: logic objects and interactables answer them; the base does nothing.
+    virtual void trigger() {}
+    virtual void trigger_alt() {}
+    virtual void set_logic_state(bool) {}
+    [[nodiscard]] virtual bool get_logic_state() const { return false; }
+    // The per-tick step of a placed object; the base has none.
+    virtual void update() {}
+    // Moves the object (logic objects move their targets through it).
+    void set_transform(const vx_mat4d& m) { transform = m; }
+
     // Text id within its tile ("id"); empty when it has none.
     vx_string text_id;
     vx_string parent_id;

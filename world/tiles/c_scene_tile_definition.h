@@ -81,6 +81,21 @@ struct tile_load_settings
 // The path of a companion file: the tile file path cut before its last '.', then `suffix`.
 [[nodiscard]] vx_string tile_companion_path(const vx_string& tile_path, std::string_view suffix);
 
+// How a tile's fires reach the vehicles near them (the vehicle container implements it).
+class c_tile_fire_vehicles
+{
+public:
+    // Called once per tick for each fire of a simulating tile, after its node took the fire's
+    // position, magnitude, size and armed flag.
+    virtual void fire_acts_on_vehicles(const world_fire_node& node) = 0;
+
+protected:
+    c_tile_fire_vehicles() = default;
+    ~c_tile_fire_vehicles() = default;
+    c_tile_fire_vehicles(const c_tile_fire_vehicles&) = default;
+    c_tile_fire_vehicles& operator=(const c_tile_fire_vehicles&) = default;
+};
+
 class c_scene_tile_definition
 {
 public:
@@ -138,9 +153,11 @@ public:
                        vx_ring_array<ladder_segment*>& ladder_list);
     // Each logic object finds its targets by text id (null when absent) and takes its ends.
     void link_logic_objects(std::uint32_t audio_a, std::uint32_t audio_b);
-    // The per-tick update; `wind_speed` is the horizontal wind speed in m/s. Lit fires spread to
-    // the unlit fires of the tile that are close enough.
-    void update_objects(float wind_speed);
+    // The per-tick update: the logic objects step (doors move, lights flicker and flash, rotations
+    // turn with `wind_speed`, the horizontal wind speed in m/s, switches count down), then each
+    // fire's node follows its fire and acts on the vehicles (none when null), and lit fires spread
+    // to the unlit fires of the tile that are close enough.
+    void update_objects(float wind_speed, c_tile_fire_vehicles* vehicles = nullptr);
     // Writes or reads the state record of every stateful object, list by list.
     void sync_object_states(vx_binary_stream& stream);
     // Gives up the runtime resources of a dropped tile and deletes the objects that hold them.

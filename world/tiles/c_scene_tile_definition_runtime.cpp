@@ -315,7 +315,7 @@ void c_scene_tile_definition::link_logic_objects(std::uint32_t audio_a, std::uin
                     {
                         door.end_b = door.marker_b->transform;
                     }
-                    door.apply_position();
+                    door.apply_pose();
                 });
     each_object(rotation_logic_nodes,
                 [&](c_scene_object_logic_rotation& logic)
@@ -323,25 +323,15 @@ void c_scene_tile_definition::link_logic_objects(std::uint32_t audio_a, std::uin
                     logic.target_object = find_object_by_text_id(logic.target.view());
                     if (logic.target_object != nullptr)
                     {
-                        logic.target_transform = logic.target_object->transform;
+                        logic.base_rotation = logic.target_object->transform.to_mat3();
                     }
                 });
     each_object(light_logic_nodes,
                 [&](c_scene_object_logic_light& logic)
                 {
                     logic.light = find_object_by_text_id(logic.target.view());
-                    if (auto* omni = dynamic_cast<c_scene_object_light_omni*>(logic.light))
-                    {
-                        omni->is_lit = logic.is_on;
-                    }
-                    else if (auto* spot = dynamic_cast<c_scene_object_light_spot*>(logic.light))
-                    {
-                        spot->is_lit = logic.is_on;
-                    }
-                    else if (auto* tube = dynamic_cast<c_scene_object_light_tube*>(logic.light))
-                    {
-                        tube->is_lit = logic.is_on;
-                    }
+                    logic.random_state = static_cast<std::uint32_t>(logic.runtime_id);
+                    logic.apply_light_state(logic.is_on);
                 });
     each_object(hangar_door_logic_nodes,
                 [&](c_scene_object_logic_multi_switch& logic)
@@ -361,21 +351,38 @@ void c_scene_tile_definition::link_logic_objects(std::uint32_t audio_a, std::uin
                 });
 }
 
-void c_scene_tile_definition::update_objects(float wind_speed)
+void c_scene_tile_definition::update_objects(float wind_speed, c_tile_fire_vehicles* vehicles)
 {
-    // The objects' own steps come with their runtimes; the wind reaches the rotations now.
+    const auto update = [](c_scene_object& o) { o.update(); };
+    each_object(door_logic_nodes, update);
+    each_object(light_logic_nodes, update);
+    each_object(audio_logic_nodes, update);
     each_object(rotation_logic_nodes,
-                [&](c_scene_object_logic_rotation& logic) { logic.speed_factor = wind_speed / 60.0f; });
+                [&](c_scene_object_logic_rotation& logic)
+                {
+                    logic.wind_factor = wind_speed / 60.0f;
+                    logic.update();
+                });
+    each_list([&](auto& list) { each_object(list, update); }, hangar_door_logic_nodes, meshes,
+              physics_objects, physics_meshes, physics_dynamics, lights_omni, lights_spot, lights_tube,
+              screens, edit_areas, tile_markers, mission_zones, interactables);
     for (std::uint32_t i = 0; i < fires.size(); ++i)
     {
         c_scene_object_fire& fire = *fires.at(i);
-        // The fire's own burning comes with its runtime; its node follows it.
+        if (!fire.owned_by_physics)
+        {
+            fire.update();
+        }
         fire.node.position = fire.transform.translation();
         fire.node.magnitude = fire.magnitude;
         fire.node.size = fire.size;
         fire.node.spread = 0.0f;
         fire.node.heat = 0.0f;
         fire.node.armed = fire.armed;
+        if (vehicles != nullptr)
+        {
+            vehicles->fire_acts_on_vehicles(fire.node);
+        }
         if (!(fire.magnitude > 0.5f))
         {
             continue;

@@ -1,6 +1,7 @@
 #include "world/tiles/c_simulating_tile.h"
 
 #include "engine/core/folders.h"
+#include "engine/physics/vx_physics_scene.h"
 #include "engine/serialise/vx_binary_stream.h"
 #include "world/tiles/c_world_tiles.h"
 
@@ -39,6 +40,19 @@ c_simulating_tile::c_simulating_tile(std::int32_t x_, std::int32_t z_)
 {
 }
 
+void c_simulating_tile::build_sea_floor()
+{
+    for (int i = 0; i < 2; ++i)
+    {
+        for (int j = 0; j < 2; ++j)
+        {
+            // Terrain cells of 250 m: the quadrant's smaller corner.
+            patches[static_cast<std::size_t>(i + 2 * j)].build(4 * x - 2 + 2 * i, 4 * z - 2 + 2 * j,
+                                                               definition.sea_floor_height);
+        }
+    }
+}
+
 void c_simulating_tile::activate(const tile_activation_context& context)
 {
     if (activated)
@@ -46,10 +60,9 @@ void c_simulating_tile::activate(const tile_activation_context& context)
         return;
     }
     activated = true;
-    // Flat sea floor until the environment builds its patches.
-    for (sea_floor_patch& patch : patches)
+    if (!patches[0].is_built())
     {
-        patch.base_height = definition.sea_floor_height;
+        build_sea_floor();
     }
     definition.place_objects(x, z, context.physics, context.ladders);
     definition.link_logic_objects(context.audio_a, context.audio_b);
@@ -107,6 +120,10 @@ void c_simulating_tile::activate(const tile_activation_context& context)
             }
         }
     }
+    for (const std::size_t q : {0u, 2u, 1u, 3u})
+    {
+        patches[q].enter(context.physics);
+    }
     if (context.unlock_all_islands)
     {
         for (std::uint32_t i = 0; i < definition.interactables.size(); ++i)
@@ -116,6 +133,24 @@ void c_simulating_tile::activate(const tile_activation_context& context)
                 hide_purchase_objects(*definition.interactables.at(i));
             }
         }
+    }
+    for (tile_physics_mesh_group& group : mesh_groups)
+    {
+        if (!group.pending)
+        {
+            continue;
+        }
+        group.created = context.physics.create_triangle_meshes_prebuilt(std::move(group.pending));
+        if (group.created == nullptr)
+        {
+            continue;
+        }
+        for (std::uint32_t i = 0; i < group.created->objects.size(); ++i)
+        {
+            context.physics.set_transform(group.created->objects.at(i), group.transform);
+            context.physics.set_friction(group.created->objects.at(i), 0.8f);
+        }
+        group.created->update_bounds();
     }
     context.world.on_tile_activated(*this);
 }
@@ -137,10 +172,18 @@ void c_simulating_tile::deactivate(const tile_activation_context& context)
         }
     }
     definition.release_objects(context.physics, context.ladders);
+    for (tile_physics_mesh_group& group : mesh_groups)
+    {
+        if (group.created != nullptr)
+        {
+            context.physics.destroy_triangle_meshes(group.created);
+        }
+    }
+    mesh_groups.destroy();
     context.world.remove_tile_weather_zones(make_tile_key(x, z));
     for (sea_floor_patch& patch : patches)
     {
-        patch.release();
+        patch.release(context.physics);
     }
     inventory = nullptr;
 }

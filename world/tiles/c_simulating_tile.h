@@ -3,7 +3,9 @@
 // sea-floor patches under it and a few per-tile values. Activated once on the world-tick thread,
 // updated every tick, its object states written to the tile state file, then deactivated.
 
+#include "engine/core/math/vx_mat.h"
 #include "engine/core/vx_array.h"
+#include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 #include "world/tiles/c_scene_tile_definition.h"
@@ -68,6 +70,17 @@ struct tile_activation_context
     std::uint32_t audio_b = 0;
 };
 
+// A group of prebuilt static triangle meshes of the tile, placed at its transform when the tile
+// enters the world.
+struct tile_physics_mesh_group
+{
+    // Owned until the group enters the physics scene.
+    vx_owned_ptr<vx_physics_mesh_group> pending;
+    // The group the scene made; null before.
+    vx_physics_mesh_group* created = nullptr;
+    vx_mat4d transform;
+};
+
 class c_simulating_tile
 {
 public:
@@ -76,12 +89,17 @@ public:
     c_simulating_tile(const c_simulating_tile&) = delete;
     c_simulating_tile& operator=(const c_simulating_tile&) = delete;
 
+    // Builds the four sea-floor quadrants (column 0 rows 0 and 1, then column 1) flat at the
+    // definition's sea floor height; part of loading, off the world-tick thread.
+    void build_sea_floor();
     // Puts the loaded tile into the world: objects placed and linked, the initial state taken in
-    // full and the saved state applied when it has the same size, weather zones, inventory,
-    // purchase objects when every island is unlocked, then the world is told.
+    // full and the saved state applied when it has the same size, weather zones, inventory, the
+    // sea floor (built here when loading did not), purchase objects when every island is
+    // unlocked, the static mesh groups at their transforms with friction 0.8, then the world is
+    // told.
     void activate(const tile_activation_context& context);
-    // Takes it out of the world: objects released, weather zones of its key removed, patches
-    // emptied, inventory reference cleared.
+    // Takes it out of the world: objects released, its static mesh groups destroyed, weather zones
+    // of its key removed, the sea floor released, inventory reference cleared.
     void deactivate(const tile_activation_context& context);
     // Writes the tile state file (u16 path length, path, object states the size of the initial
     // state) below the user data folder. False when the objects wrote nothing or the write failed.
@@ -94,6 +112,8 @@ public:
     c_scene_tile_definition definition;
     // Quadrant index = column + 2 × row (column 0 for the smaller x, row 0 for the smaller z).
     std::array<sea_floor_patch, 4> patches;
+    // The static mesh groups of the tile, filled by loading.
+    vx_ring_array<tile_physics_mesh_group> mesh_groups;
     std::int32_t x = 0;
     std::int32_t z = 0;
     float noise = 0.0f;

@@ -4,7 +4,9 @@
 #include "engine/core/folders.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
+#include "engine/serialise/vx_binary_stream.h"
 #include "engine/serialise/vx_xml_document.h"
+#include "net/messages/byte_array_delta.h"
 #include "world/objects/c_object_registry.h"
 #include "world/tiles/map_geometry_data.h"
 #include "world/tiles/tile_instances.h"
@@ -12,7 +14,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -447,6 +451,108 @@ c_pseudo_data_tile* c_world_tiles::add_tile(const tile_add_context& context, std
     return tile;
 }
 
+bool c_world_tiles::discover_tile(std::int32_t x, std::int32_t z)
+{
+    const vx_vec2i cell{x, z};
+    if (!decltype(discovered_tiles)::in_range(cell) || discovered_tiles.find(cell) != nullptr)
+    {
+        return false;
+    }
+    return discovered_tiles.insert(vx_make_owned<std::uint64_t>(make_tile_key(x, z)), cell) != nullptr;
+}
+
+bool c_world_tiles::is_tile_discovered(std::int32_t x, std::int32_t z) const
+{
+    const vx_vec2i cell{x, z};
+    return decltype(discovered_tiles)::in_range(cell) && discovered_tiles.find(cell) != nullptr;
+}
+
+vx_ring_array<vx_vec2i> c_world_tiles::discovered_cells() const
+{
+    vx_ring_array<std::uint64_t*> keys;
+    discovered_tiles.query_rect(keys, vx_vec2i{-256, -256}, vx_vec2i{255, 255});
+    vx_ring_array<vx_vec2i> cells;
+    for (std::uint32_t i = 0; i < keys.size(); ++i)
+    {
+        cells.push_back(vx_vec2i{tile_key_x(*keys.at(i)), tile_key_z(*keys.at(i))});
+    }
+    return cells;
+}
+
+bool c_world_tiles::queue_tile_state_request(std::uint16_t peer_id, std::int32_t x, std::int32_t z)
+{
+    // A client decides what is queued: only cells that can hold a tile, once each, a few per peer.
+    constexpr std::uint32_t per_peer_limit = 64;
+    if (!decltype(tile_map)::in_range(vx_vec2i{x, z}))
+    {
+        return false;
+    }
+    std::uint32_t queued = 0;
+    for (const tile_state_request& request : tile_state_requests)
+    {
+        if (request.peer_id != peer_id)
+        {
+            continue;
+        }
+        if ((request.x == x && request.z == z) || ++queued >= per_peer_limit)
+        {
+            return false;
+        }
+    }
+    tile_state_requests.push_back({peer_id, x, z});
+    return true;
+}
+
+void c_world_tiles::discard_tile_state_requests(std::uint16_t peer_id)
+{
+    for (std::uint32_t i = 0; i < tile_state_requests.size();)
+    {
+        if (tile_state_requests.at(i).peer_id == peer_id)
+        {
+            tile_state_requests.erase_at(i);
+        }
+        else
+        {
+            ++i;
+        }
+    }
+}
+
+void c_world_tiles::answer_tile_state_requests(
+    const std::function<bool(std::uint16_t peer_id)>& has_peer,
+    const std::function<void(std::uint16_t peer_id, std::int32_t x, std::int32_t z,
+                             vx_array<std::uint8_t>&& encoded)>& send)
+{
+    for (std::uint32_t i = 0; i < tile_state_requests.size();)
+    {
+        const tile_state_request request = tile_state_requests.at(i);
+        c_pseudo_data_tile* tile = tile_map.find(vx_vec2i{request.x, request.z});
+        if (!has_peer(request.peer_id) || tile == nullptr || tile->state != 1 || !tile->data)
+        {
+            ++i;
+            continue;
+        }
+        c_scene_tile_definition& definition = tile->data->definition;
+        std::vector<std::uint8_t> written;
+        {
+            vx_binary_stream stream(vx_binary_output{written, std::numeric_limits<std::uint32_t>::max()});
+            definition.sync_object_states(stream);
+        }
+        // The states are compared over the initial state's length, as in the state file.
+        written.resize(definition.initial_state.size(), 0);
+        vx_array<std::uint8_t> encoded;
+        if (!byte_array_delta_encode(std::span<const std::uint8_t>(definition.initial_state.data(),
+                                                                   definition.initial_state.size()),
+                                     std::span<const std::uint8_t>(written.data(), written.size()), encoded))
+        {
+            // Beyond the delta's limit: the client keeps its initial states.
+            encoded = vx_array<std::uint8_t>();
+        }
+        tile_state_requests.erase_at(i);
+        send(request.peer_id, request.x, request.z, std::move(encoded));
+    }
+}
+
 void c_world_tiles::release(const tile_activation_context& context, c_resource_manager_deferred& resources)
 {
     for (std::uint32_t i = 0; i < tiles.size(); ++i)
@@ -465,6 +571,8 @@ void c_world_tiles::release(const tile_activation_context& context, c_resource_m
     tile_map.clear();
     coastal_ocean_cells.destroy();
     ocean_paths.clear();
+    discovered_tiles.clear();
+    tile_state_requests.destroy();
     for (std::uint32_t i = 0; i < catalogue.size(); ++i)
     {
         for (c_resource_handle& handle : catalogue.at(i)->map_geometry)

@@ -173,6 +173,14 @@ public:
     vx_string file_name;
 };
 
+// A peer's wish for the object states of a tile (request 38), answered once the tile simulates.
+struct tile_state_request
+{
+    std::uint16_t peer_id = 0;
+    std::int32_t x = 0;
+    std::int32_t z = 0;
+};
+
 // Appends the cell to the bought tiles (the save's "purchased_tiles") unless it is there.
 void tile_add_purchased(vx_ring_array<vx_vec2i>& purchased_tiles, const vx_vec2i& cell);
 
@@ -254,6 +262,27 @@ public:
     bool find_ocean_path(const vx_vec2& start, const vx_vec2& goal, vx_ring_array<vx_vec2>& out,
                          std::span<const vx_string> required, std::span<const vx_string> excluded) const;
 
+    // Marks a cell revealed on the map; true when it was not revealed before (the caller then tells
+    // every peer). Cells outside -256..255 are never revealed.
+    bool discover_tile(std::int32_t x, std::int32_t z);
+    [[nodiscard]] bool is_tile_discovered(std::int32_t x, std::int32_t z) const;
+    // The revealed cells in the order the save writes them: quarters (low x, low z), (low x,
+    // high z), (high x, low z), (high x, high z) at every level.
+    [[nodiscard]] vx_ring_array<vx_vec2i> discovered_cells() const;
+
+    // Queues a peer's request for a tile's object states. A repeat of a queued request, a cell
+    // outside the map, or a request beyond the peer's first 64 queued ones is dropped (false).
+    bool queue_tile_state_request(std::uint16_t peer_id, std::int32_t x, std::int32_t z);
+    // Every request of the peer leaves the queue (the peer left).
+    void discard_tile_state_requests(std::uint16_t peer_id);
+    // Answers each queued request whose peer is there (`has_peer`) and whose tile simulates: the
+    // tile's current object states, encoded against its initial state, go to `send` and the
+    // request leaves the queue; the others wait, in their order.
+    void
+    answer_tile_state_requests(const std::function<bool(std::uint16_t peer_id)>& has_peer,
+                               const std::function<void(std::uint16_t peer_id, std::int32_t x, std::int32_t z,
+                                                        vx_array<std::uint8_t>&& encoded)>& send);
+
     // Every loaded tile deactivated and deleted, the records dropped, the catalogue's geometry and
     // the mask texture queued for destruction.
     void release(const tile_activation_context& context, c_resource_manager_deferred& resources);
@@ -273,6 +302,9 @@ public:
     // Empty cells near land in the home region, in generation order.
     vx_ring_array<vx_vec2i> coastal_ocean_cells;
     ocean_path_graph ocean_paths;
+    // The key of every cell revealed on the map.
+    vx_cell_quadtree<std::uint64_t, 256, vx_cell_payload::owned> discovered_tiles;
+    vx_ring_array<tile_state_request> tile_state_requests;
     std::uint32_t streaming_changed_countdown = 0;
     vx_ring_array<std::uint64_t> unload_queue;
     vx_fair_mutex unload_queue_lock;

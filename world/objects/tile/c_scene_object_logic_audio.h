@@ -45,5 +45,23 @@ public:
     std::uint32_t link_a = 0;
     std::uint32_t link_b = 0;
 
+    // Plays for play_duration ticks; a trigger while playing does not extend it. No sound is made
+    // on the server.
+    void trigger() override
+    {
+        if (play_ticks == 0)
+        {
+            play_ticks = play_duration;
+        }
+    }
+    void set_logic_state(bool) override { trigger(); }
+    void update() override
+    {
+        if (play_ticks != 0)
+        {
+            --play_ticks;
+        }
+    }
+
     void sync_state(vx_binary_stream& stream) override { stream.serialise_value(play_ticks); }
 };

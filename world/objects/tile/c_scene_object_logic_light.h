@@ -2,6 +2,12 @@
 // c_scene_object_logic_light: a light logic node of a tile ("light_logic_nodes").
 
 #include "world/objects/tile/c_scene_object_keyed.h"
+#include "world/objects/tile/c_scene_object_light_omni.h"
+#include "world/objects/tile/c_scene_object_light_spot.h"
+#include "world/objects/tile/c_scene_object_light_tube.h"
+
+#include <algorithm>
+#include <cmath>
 
 class c_scene_object_logic_light final : public c_scene_object_keyed<c_scene_object_logic_light>
 {
@@ -26,17 +32,99 @@ public:
     std::uint32_t flash_on_duration = 30;
     std::uint32_t flash_off_duration = 30;
 
-    // Not in the file: ticks into the flicker and into the flash phase.
+    // Not in the file: countdowns of the flicker and within the flash period.
     std::uint32_t flicker_ticks = 0;
     std::uint32_t flash_ticks = 0;
     // Not in the file: the light it switches, found by link_logic_objects.
     c_scene_object* light = nullptr;
+    // Not in the file: the generator of the flicker's draws (state × 214013 + 2531011).
+    std::uint32_t random_state = 0;
 
+    // Switches the linked light, whichever of the three kinds it is.
+    void apply_light_state(bool on)
+    {
+        if (auto* omni = dynamic_cast<c_scene_object_light_omni*>(light))
+        {
+            omni->is_lit = on;
+        }
+        else if (auto* spot = dynamic_cast<c_scene_object_light_spot*>(light))
+        {
+            spot->is_lit = on;
+        }
+        else if (auto* tube = dynamic_cast<c_scene_object_light_tube*>(light))
+        {
+            tube->is_lit = on;
+        }
+    }
+
+    void trigger() override
+    {
+        is_on = !is_on;
+        if (is_on)
+        {
+            flicker_ticks = flicker_duration;
+        }
+        apply_light_state(is_on);
+    }
+
+    void set_logic_state(bool on) override
+    {
+        if (is_on != on)
+        {
+            trigger();
+        }
+    }
+
+    // Flicker after switching on (the light sputters on, more likely lit as the flicker ends),
+    // then the flash period: the switched state for flash_on_duration + 1 ticks, the opposite for
+    // flash_off_duration ticks.
+    void update() override
+    {
+        if (light == nullptr)
+        {
+            return;
+        }
+        if (flicker_ticks != 0)
+        {
+            --flicker_ticks;
+            if (flicker_ticks == 0)
+            {
+                apply_light_state(is_on);
+                return;
+            }
+            const auto d = static_cast<float>(flicker_duration);
+            // A countdown beyond the duration (from a state record) counts as its start.
+            const float p =
+                flicker_duration == 0 ? 0.0f : std::max(d - static_cast<float>(flicker_ticks), 0.0f) / d;
+            const float chance = std::exp2(10.0f * (p - 1.0f));
+            random_state = random_state * 214013u + 2531011u;
+            const float r = static_cast<float>((random_state >> 16) & 0x7fffu) / 32767.0f;
+            apply_light_state(chance >= r);
+            return;
+        }
+        if (!is_flashing)
+        {
+            return;
+        }
+        if (flash_ticks != 0)
+        {
+            --flash_ticks;
+            if (flash_ticks < flash_off_duration)
+            {
+                apply_light_state(!is_on);
+            }
+            return;
+        }
+        flash_ticks = flash_off_duration + flash_on_duration;
+        apply_light_state(is_on);
+    }
+
+    // State record: is_on, is_flashing, flash ticks (u32), flicker ticks (u32).
     void sync_state(vx_binary_stream& stream) override
     {
         stream.serialise_bool(is_on);
         stream.serialise_bool(is_flashing);
-        stream.serialise_value(flicker_ticks);
         stream.serialise_value(flash_ticks);
+        stream.serialise_value(flicker_ticks);
     }
 };

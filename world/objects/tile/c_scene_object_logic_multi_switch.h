@@ -4,6 +4,10 @@
 
 #include "world/objects/tile/c_scene_object_keyed.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
 class c_scene_object_logic_multi_switch final : public c_scene_object_keyed<c_scene_object_logic_multi_switch>
 {
 public:
@@ -45,17 +49,98 @@ public:
     std::uint32_t trigger_on_delay = 0;
     std::uint32_t cooldown_time = 0;
 
-    // Not in the file: the switch position, the ticks into its delay or cooldown, whether it is
-    // on, and its targets found by link_logic_objects.
-    std::uint32_t position = 0;
-    std::uint32_t ticks = 0;
-    bool is_on = false;
+    // Not in the file: the countdowns before a pending switch and during which triggers are
+    // ignored, whether a switch is pending, and the targets found by link_logic_objects.
+    std::int32_t delay_ticks = 0;
+    std::int32_t cooldown_ticks = 0;
+    bool is_pending = false;
     std::array<c_scene_object*, 8> targets{};
 
+    void trigger() override
+    {
+        if (delay_ticks <= 0 && cooldown_ticks <= 0)
+        {
+            delay_ticks = static_cast<std::int32_t>(std::min<std::uint32_t>(trigger_on_delay, INT32_MAX));
+            is_pending = true;
+        }
+    }
+
+    void trigger_alt() override
+    {
+        if (delay_ticks <= 0 && cooldown_ticks <= 0)
+        {
+            for_each_target([](c_scene_object& target) { target.trigger_alt(); });
+        }
+    }
+
+    void set_logic_state(bool on) override
+    {
+        for_each_target([on](c_scene_object& target) { target.set_logic_state(on); });
+    }
+
+    [[nodiscard]] bool get_logic_state() const override
+    {
+        bool any = false;
+        for_each_target([&any](const c_scene_object& target) { any = any || target.get_logic_state(); });
+        return any;
+    }
+
+    // Triggers the targets on the first tick on which both countdowns are 0.
+    void update() override
+    {
+        if (delay_ticks >= 1)
+        {
+            --delay_ticks;
+            return;
+        }
+        if (cooldown_ticks > 0)
+        {
+            --cooldown_ticks;
+            return;
+        }
+        if (is_pending)
+        {
+            cooldown_ticks = static_cast<std::int32_t>(std::min<std::uint32_t>(cooldown_time, INT32_MAX));
+            is_pending = false;
+            for (c_scene_object* target : targets)
+            {
+                if (target != nullptr && target != this)
+                {
+                    target->trigger();
+                }
+            }
+        }
+    }
+
+private:
+    // Calls f on each set target in index order. Switches that name each other in a ring pass a
+    // call round once, not without end.
+    template <typename F>
+    void for_each_target(F&& f) const
+    {
+        if (m_passing)
+        {
+            return;
+        }
+        m_passing = true;
+        for (c_scene_object* target : targets)
+        {
+            if (target != nullptr)
+            {
+                f(*target);
+            }
+        }
+        m_passing = false;
+    }
+
+    mutable bool m_passing = false;
+
+public:
+    // State record: delay ticks (i32), cooldown ticks (i32), is_pending.
     void sync_state(vx_binary_stream& stream) override
     {
-        stream.serialise_value(position);
-        stream.serialise_value(ticks);
-        stream.serialise_bool(is_on);
+        stream.serialise_value(delay_ticks);
+        stream.serialise_value(cooldown_ticks);
+        stream.serialise_bool(is_pending);
     }
 };

@@ -3,6 +3,8 @@
 
 #include "world/objects/tile/c_scene_object_keyed.h"
 
+#include <cmath>
+
 class c_scene_object_logic_rotation final : public c_scene_object_keyed<c_scene_object_logic_rotation>
 {
 public:
@@ -21,20 +23,55 @@ public:
     vx_vec3 delta_rotation;
     bool is_on = false;
     bool is_use_wind_speed = false;
-    // Not in the file: the rotation turned so far.
-    vx_mat3 rotation;
 
-    // Not in the file: the angles turned so far, the speed factor from the wind, and the object
-    // it turns with its transform when linked.
-    vx_vec3 turned;
-    float speed_factor = 0.0f;
+    // Not in the file: the angles turned so far (radians about x, y, z), the horizontal wind speed
+    // / 60 written by the tile before each update, the object it turns and that object's own
+    // rotation when linked.
+    vx_vec3 angles;
+    float wind_factor = 0.0f;
     c_scene_object* target_object = nullptr;
-    vx_mat4d target_transform;
+    vx_mat3 base_rotation;
 
+    void trigger() override { is_on = !is_on; }
+    void set_logic_state(bool on) override { is_on = on; }
+
+    void update() override
+    {
+        if (target_object == nullptr || !is_on)
+        {
+            return;
+        }
+        const float scale = is_use_wind_speed ? wind_factor : 1.0f;
+        angles.x += delta_rotation.x * scale;
+        angles.y += delta_rotation.y * scale;
+        angles.z += delta_rotation.z * scale;
+        vx_mat4d turned = target_object->transform;
+        turned.set_rotation(vx_mat3_from_euler(angles.x, angles.y, angles.z) * base_rotation);
+        target_object->set_transform(turned);
+        constexpr float two_pi = 6.2831855f;
+        for (float* angle : {&angles.x, &angles.y, &angles.z})
+        {
+            if (*angle > two_pi)
+            {
+                *angle -= two_pi;
+            }
+            else if (*angle < -two_pi)
+            {
+                *angle += two_pi;
+            }
+            // A non-finite step from the file or the wind would never come back into range.
+            if (!std::isfinite(*angle))
+            {
+                *angle = 0.0f;
+            }
+        }
+    }
+
+    // State record: angles (12 bytes), delta rotation (12 bytes), is_on, is_use_wind_speed.
     void sync_state(vx_binary_stream& stream) override
     {
+        stream.serialise_value(angles);
         stream.serialise_value(delta_rotation);
-        stream.serialise_value(turned);
         stream.serialise_bool(is_on);
         stream.serialise_bool(is_use_wind_speed);
     }

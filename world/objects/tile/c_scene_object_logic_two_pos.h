@@ -3,6 +3,10 @@
 
 #include "world/objects/tile/c_scene_object_keyed.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 class c_scene_object_logic_two_pos final : public c_scene_object_keyed<c_scene_object_logic_two_pos>
 {
 public:
@@ -45,9 +49,8 @@ public:
     bool is_on = false;
     std::int32_t behavior = 0;
 
-    // Not in the file: ticks into the movement and into the delay; the end transforms (moved with
-    // the tile, then copied from the end markers when linked); the objects it moves and names.
-    std::uint32_t anim_ticks = 0;
+    // Not in the file: ticks still to wait before moving; the end transforms (moved with the tile,
+    // then copied from the end markers when linked); the objects it moves and tells its state.
     std::uint32_t delay_ticks = 0;
     vx_mat4d end_a;
     vx_mat4d end_b;
@@ -56,25 +59,116 @@ public:
     c_scene_object* marker_b = nullptr;
     c_scene_object* triggered = nullptr;
 
-    // Puts the moved object at the end its position index names.
-    void apply_position()
+    // Puts the moved object between the ends by pos_factor: position lerped, rotation slerped.
+    void apply_pose()
     {
-        if (movable != nullptr)
+        if (movable == nullptr)
         {
-            movable->transform = pos_index == 0 ? end_a : end_b;
+            return;
+        }
+        const vx_quat a = vx_quat_from_mat3(end_a.to_mat3());
+        const vx_quat b = vx_quat_from_mat3(end_b.to_mat3());
+        vx_mat4d pose;
+        pose.set_rotation(vx_quat_slerp(a, b, pos_factor).to_mat3());
+        const vx_vec3d pa = end_a.translation();
+        const vx_vec3d pb = end_b.translation();
+        const auto f = static_cast<double>(pos_factor);
+        pose.set_translation({pa.x + (pb.x - pa.x) * f, pa.y + (pb.y - pa.y) * f, pa.z + (pb.z - pa.z) * f});
+        movable->set_transform(pose);
+    }
+
+    // Moving: not resting at the end its index names.
+    [[nodiscard]] bool get_logic_state() const override
+    {
+        return !((pos_index == 1 && pos_factor == 1.0f) || (pos_index == 0 && pos_factor == 0.0f));
+    }
+
+    void trigger() override
+    {
+        if (behavior == 1)
+        {
+            is_on = !is_on;
+            if (!is_on)
+            {
+                return;
+            }
+        }
+        else if (behavior != 0 || get_logic_state())
+        {
+            return;
+        }
+        turn_round();
+        if (triggered != nullptr)
+        {
+            triggered->set_logic_state(true);
         }
     }
 
-    // State record: u32, u32, bool, u32; a read is applied at once.
+    void update() override
+    {
+        // A duration of 0 completes a move at once.
+        const float step = anim_duration == 0 ? std::numeric_limits<float>::infinity()
+                                              : 1.0f / static_cast<float>(anim_duration);
+        keep_factor_in_range();
+        if (delay_ticks != 0)
+        {
+            --delay_ticks;
+            return;
+        }
+        if (pos_index == 0 && pos_factor > 0.0f)
+        {
+            pos_factor = std::max(pos_factor - step, 0.0f);
+            apply_pose();
+        }
+        else if (pos_index == 1 && pos_factor < 1.0f)
+        {
+            pos_factor = std::min(pos_factor + step, 1.0f);
+            apply_pose();
+        }
+        if (get_logic_state())
+        {
+            return;
+        }
+        if (is_on)
+        {
+            turn_round();
+        }
+        if (triggered != nullptr)
+        {
+            triggered->set_logic_state(is_on);
+        }
+    }
+
+    // State record: pos_factor (f32), delay ticks (u32), is_on, pos_index (u32); a read is applied
+    // at once.
     void sync_state(vx_binary_stream& stream) override
     {
-        stream.serialise_value(pos_index);
-        stream.serialise_value(anim_ticks);
-        stream.serialise_bool(is_on);
+        stream.serialise_value(pos_factor);
         stream.serialise_value(delay_ticks);
+        stream.serialise_bool(is_on);
+        stream.serialise_value(pos_index);
         if (!stream.is_writing())
         {
-            apply_position();
+            keep_factor_in_range();
+            apply_pose();
         }
+    }
+
+private:
+    // A factor from a file or state outside 0..1 is clamped, NaN taken as 0.
+    void keep_factor_in_range()
+    {
+        pos_factor = std::isnan(pos_factor) ? 0.0f : std::clamp(pos_factor, 0.0f, 1.0f);
+    }
+
+    // Heads for the other end after that end's delay.
+    void turn_round()
+    {
+        if (movable == nullptr)
+        {
+            return;
+        }
+        pos_index = (pos_index + 1) % 2;
+        delay_ticks = pos_index == 1 ? anim_delay : anim_delay_back;
     }
 };

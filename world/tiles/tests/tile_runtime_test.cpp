@@ -1,4 +1,5 @@
 #include "engine/core/folders.h"
+#include "engine/physics/vx_physics_mesh.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/serialise/vx_xml_document.h"
 #include "tile_folder.h"
@@ -164,14 +165,83 @@ INSTANTIATE_TEST_SUITE_P(Cases, TileFireSpread,
                                            spread_case{"AlreadyBurning", 1.0, 0.2f, 0.2f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+namespace
+{
+
+// The vehicles the fires act on: records each node it is handed.
+struct recording_vehicles final : c_tile_fire_vehicles
+{
+    void fire_acts_on_vehicles(const world_fire_node& node) override { nodes.push_back(node); }
+    std::vector<world_fire_node> nodes;
+};
+
+} // namespace
+
+TEST(TileDefinitionRuntime, EachFireNodeActsOnTheVehiclesEveryTick)
+{
+    c_scene_tile_definition definition;
+    ASSERT_TRUE(read_text(definition, "<fires><fire id=\"a\" magnitude=\"0.6\" size=\"2\">" + at(5, 1, 7) +
+                                          "</fire><fire id=\"b\" size=\"3\"/></fires>"));
+    vx_physics_scene physics;
+    vx_ring_array<ladder_segment*> ladders;
+    definition.place_objects(1, 0, physics, ladders);
+    definition.fires.at(0)->armed = true;
+    recording_vehicles vehicles;
+    definition.update_objects(0.0f, &vehicles);
+    definition.update_objects(0.0f, &vehicles);
+    ASSERT_EQ(vehicles.nodes.size(), 4u);
+    const world_fire_node& a = vehicles.nodes[0];
+    EXPECT_DOUBLE_EQ(a.position.x, 1005.0);
+    EXPECT_DOUBLE_EQ(a.position.z, 7.0);
+    EXPECT_FLOAT_EQ(a.magnitude, 0.6f);
+    EXPECT_FLOAT_EQ(a.size, 2.0f);
+    EXPECT_TRUE(a.armed);
+    EXPECT_EQ(a.spread, 0.0f);
+    EXPECT_EQ(a.heat, 0.0f);
+    // The second fire caught from the first in the first fire's step, before its own node step.
+    EXPECT_FLOAT_EQ(vehicles.nodes[1].magnitude, 0.001f);
+    EXPECT_DOUBLE_EQ(vehicles.nodes[3].position.x, 1000.0);
+}
+
+TEST(TileDefinitionRuntime, LinkedLogicMovesAndSwitchesTheTilesObjects)
+{
+    c_scene_tile_definition definition;
+    ASSERT_TRUE(read_text(
+        definition,
+        "<meshes><mesh id=\"gate\"/><mesh id=\"open\">" + at(0, 4, 0) +
+            "</mesh><mesh id=\"shut\"/></meshes>"
+            "<lights_omni><light id=\"lamp\"/></lights_omni>"
+            "<door_logic_nodes><logic id=\"d\" target_a=\"shut\" target_b=\"open\" "
+            "target_movable=\"gate\" target_triggered=\"lamp_logic\" anim_duration=\"2\"/>"
+            "</door_logic_nodes>"
+            "<light_logic_nodes><logic id=\"lamp_logic\" target=\"lamp\" is_on=\"false\"/>"
+            "</light_logic_nodes>"
+            "<hangar_door_logic_nodes><logic id=\"h\" target_id_0=\"d\"/></hangar_door_logic_nodes>"));
+    vx_physics_scene physics;
+    vx_ring_array<ladder_segment*> ladders;
+    definition.place_objects(0, 0, physics, ladders);
+    definition.link_logic_objects(0, 0);
+    EXPECT_FALSE(definition.lights_omni.at(0)->is_lit);
+
+    // The switch triggers the door on its first update; the door tells the light logic, which
+    // switches its lamp on.
+    definition.hangar_door_logic_nodes.at(0)->trigger();
+    definition.update_objects(0.0f);
+    EXPECT_TRUE(definition.lights_omni.at(0)->is_lit);
+    definition.update_objects(0.0f);
+    EXPECT_DOUBLE_EQ(definition.meshes.at(0)->transform.translation().y, 2.0);
+    definition.update_objects(0.0f);
+    EXPECT_DOUBLE_EQ(definition.meshes.at(0)->transform.translation().y, 4.0);
+}
+
 TEST(TileDefinitionRuntime, RotationsTakeTheWind)
 {
     c_scene_tile_definition definition;
     ASSERT_TRUE(read_text(definition, "<rotation_logic_nodes><logic id=\"r\"/></rotation_logic_nodes>"));
     definition.update_objects(0.0f);
-    EXPECT_EQ(definition.rotation_logic_nodes.at(0)->speed_factor, 0.0f);
+    EXPECT_EQ(definition.rotation_logic_nodes.at(0)->wind_factor, 0.0f);
     definition.update_objects(30.0f);
-    EXPECT_FLOAT_EQ(definition.rotation_logic_nodes.at(0)->speed_factor, 0.5f);
+    EXPECT_FLOAT_EQ(definition.rotation_logic_nodes.at(0)->wind_factor, 0.5f);
 }
 
 class SimulatingTile : public tile_folder
@@ -315,6 +385,73 @@ TEST_F(SimulatingTile, NoStatefulObjectsWriteNoFile)
     vx_array<std::uint8_t> file;
     EXPECT_FALSE(read_user_file(file_lock, tile_state_file_path(1, 1), file));
     tile.deactivate(context());
+}
+
+namespace
+{
+
+// A 10 m square of two triangles at y = 0, as a group of one prebuilt triangle mesh.
+vx_owned_ptr<vx_physics_mesh_group> square_group()
+{
+    auto group = vx_make_owned<vx_physics_mesh_group>();
+    group->parts.set_count(1);
+    vx_physics_mesh_part& part = group->parts.at(0);
+    part.vertices.set_count(6);
+    // Wound facing down, as parts are: the ground faces up.
+    const vx_vec3 corners[] = {{0, 0, 0}, {10, 0, 0}, {0, 0, 10}, {10, 0, 0}, {10, 0, 10}, {0, 0, 10}};
+    for (std::uint32_t i = 0; i < 6; ++i)
+    {
+        part.vertices.at(i) = corners[i];
+    }
+    auto object = vx_make_owned<vx_physics_scene_object_triangle_mesh>(vx_vec3d(), 0.0f, 0, 0, &part);
+    object->build();
+    group->add_object(std::move(object));
+    group->update_bounds();
+    return group;
+}
+
+} // namespace
+
+TEST_F(SimulatingTile, SeaFloorAndMeshGroupsEnterAndLeaveThePhysicsScene)
+{
+    c_simulating_tile tile(1, -2);
+    tile.definition.sea_floor_height = -30.0f;
+    tile_physics_mesh_group& group = tile.mesh_groups.emplace_back();
+    group.pending = square_group();
+    group.transform.set_translation({1000.0, 5.0, -2000.0});
+    tile.activate(context());
+    physics.execute_events();
+
+    const auto& meshes = physics.registry().list<e_physics_list::triangle_meshes>();
+    ASSERT_EQ(meshes.size(), 5u);
+    EXPECT_FALSE(group.pending);
+    ASSERT_NE(group.created, nullptr);
+
+    // Each quadrant is ground at the sea floor height; the corners of the tile are covered.
+    for (const auto& [px, pz] : {std::pair{1200.0, -2100.0}, std::pair{501.0, -2499.0},
+                                 std::pair{1499.0, -1501.0}, std::pair{700.0, -1700.0}})
+    {
+        vx_vec3d point;
+        vx_physics_scene_object* hit = nullptr;
+        ASSERT_TRUE(physics.ray_cast_closest({{px, 100.0, pz}, {px, -100.0, pz}}, point, hit, 127, 255))
+            << px << " " << pz;
+        EXPECT_NEAR(point.y, -30.0, 1e-6);
+        EXPECT_TRUE(hit->body->getCollisionFlags() & btCollisionObject::CF_STATIC_OBJECT);
+    }
+    // The group's square stands at its transform, with friction 0.8.
+    vx_vec3d point;
+    vx_physics_scene_object* hit = nullptr;
+    ASSERT_TRUE(
+        physics.ray_cast_closest({{1005.0, 50.0, -1995.0}, {1005.0, -50.0, -1995.0}}, point, hit, 127, 255));
+    EXPECT_NEAR(point.y, 5.0, 1e-6);
+    EXPECT_EQ(hit, group.created->objects.at(0));
+    EXPECT_FLOAT_EQ(static_cast<float>(hit->body->getFriction()), 0.8f);
+
+    tile.deactivate(context());
+    physics.execute_events();
+    EXPECT_EQ(meshes.size(), 0u);
+    EXPECT_EQ(tile.mesh_groups.size(), 0u);
+    EXPECT_FALSE(tile.patches[0].is_built());
 }
 
 TEST_F(SimulatingTile, Island12EntersAndLeavesARealPhysicsScene)

@@ -1,8 +1,12 @@
 #include "engine/core/folders.h"
 #include "engine/core/vx_log_output.h"
+#include "engine/physics/vx_physics_scene.h"
+#include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "engine/serialise/vx_xml_document.h"
+#include "net/messages/byte_array_delta.h"
 #include "tile_folder.h"
 #include "world/objects/c_object_registry.h"
+#include "world/objects/ladder_segment.h"
 #include "world/tiles/c_world_tiles.h"
 
 #include <gtest/gtest.h>
@@ -364,4 +368,187 @@ TEST(TilePurchase, EachCellOnce)
     tile_add_purchased(bought, {2, -1});
     ASSERT_EQ(bought.size(), 2u);
     EXPECT_EQ(bought.at(1).x, -1);
+}
+
+namespace
+{
+
+struct reveal_case
+{
+    const char* name;
+    std::int32_t x;
+    std::int32_t z;
+    bool revealed;
+};
+
+void PrintTo(const reveal_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TileDiscovery : public ::testing::TestWithParam<reveal_case>
+{
+};
+
+} // namespace
+
+TEST_P(TileDiscovery, RevealsEachCellOnceWithinItsExtent)
+{
+    const reveal_case& c = GetParam();
+    c_world_tiles tiles;
+    EXPECT_EQ(tiles.discover_tile(c.x, c.z), c.revealed);
+    EXPECT_FALSE(tiles.discover_tile(c.x, c.z));
+    EXPECT_EQ(tiles.is_tile_discovered(c.x, c.z), c.revealed);
+    EXPECT_EQ(tiles.discovered_cells().size(), c.revealed ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TileDiscovery,
+                         ::testing::Values(reveal_case{"Origin", 0, 0, true},
+                                           reveal_case{"BeyondTheTileMap", 200, -256, true},
+                                           reveal_case{"LastCell", 255, 255, true},
+                                           reveal_case{"EastOfTheExtent", 256, 0, false},
+                                           reveal_case{"SouthOfTheExtent", 0, -257, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TileDiscoveryOrder, CellsComeQuarterByQuarter)
+{
+    c_world_tiles tiles;
+    for (const vx_vec2i cell : {vx_vec2i{5, 5}, vx_vec2i{5, -5}, vx_vec2i{-5, 5}, vx_vec2i{-5, -5}})
+    {
+        ASSERT_TRUE(tiles.discover_tile(cell.x, cell.y));
+    }
+    const vx_ring_array<vx_vec2i> cells = tiles.discovered_cells();
+    ASSERT_EQ(cells.size(), 4u);
+    const std::vector<std::pair<int, int>> order = {{-5, -5}, {-5, 5}, {5, -5}, {5, 5}};
+    for (std::uint32_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(cells.at(i).x, order[i].first) << i;
+        EXPECT_EQ(cells.at(i).y, order[i].second) << i;
+    }
+}
+
+namespace
+{
+
+struct quiet_world final : c_tile_world_hooks
+{
+    void on_tile_activated(c_simulating_tile&) override {}
+    void add_tile_weather_zone(std::uint64_t, const c_scene_object_tile_zone&) override {}
+    void remove_tile_weather_zones(std::uint64_t) override {}
+    void add_fire_node(world_fire_node&) override {}
+    void remove_fire_node(world_fire_node&) override {}
+};
+
+struct sent_state
+{
+    std::uint16_t peer = 0;
+    vx_vec2i cell;
+    std::vector<std::uint8_t> encoded;
+};
+
+// A grid with a simulating tile at (1, 2) holding two lamps, and a record at (0, 0) not loaded.
+class TileStateRequests : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        c_pseudo_data_tile* tile = tiles.create_tile(1, 2);
+        ASSERT_NE(tile, nullptr);
+        tile->data = vx_make_owned<c_simulating_tile>(1, 2);
+        vx_xml_document document(false);
+        ASSERT_TRUE(document.parse_text("<definition><lights_omni><light id=\"a\"/><light id=\"b\"/>"
+                                        "</lights_omni></definition>"));
+        serialise_child_definition(document, document.root(), tile->data->definition);
+        tile->data->activate(context);
+        tile->state = 1;
+        ASSERT_NE(tiles.create_tile(0, 0), nullptr);
+    }
+    void TearDown() override { tiles.release(context, resources); }
+
+    void answer()
+    {
+        tiles.answer_tile_state_requests(
+            [this](std::uint16_t peer) { return peer != absent_peer; },
+            [this](std::uint16_t peer, std::int32_t x, std::int32_t z, vx_array<std::uint8_t>&& encoded) {
+                sent.push_back({peer, {x, z}, {encoded.begin(), encoded.end()}});
+            });
+    }
+
+    vx_physics_scene physics;
+    vx_ring_array<ladder_segment*> ladders;
+    quiet_world world;
+    tile_activation_context context{physics, ladders, world};
+    c_resource_manager_deferred resources;
+    c_world_tiles tiles;
+    std::uint16_t absent_peer = 9;
+    std::vector<sent_state> sent;
+};
+
+} // namespace
+
+TEST_F(TileStateRequests, AnsweredWithTheChangesAgainstTheInitialState)
+{
+    c_simulating_tile& tile = *tiles.find_tile(make_tile_key(1, 2))->data;
+    tile.definition.lights_omni.at(1)->is_lit = false;
+    ASSERT_TRUE(tiles.queue_tile_state_request(3, 1, 2));
+    answer();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].peer, 3u);
+    EXPECT_EQ(sent[0].cell.x, 1);
+    EXPECT_EQ(sent[0].cell.y, 2);
+    EXPECT_EQ(tiles.tile_state_requests.size(), 0u);
+
+    // A client's copy of the tile rebuilds the states over its own initial state.
+    vx_array<std::uint8_t> rebuilt;
+    byte_array_delta_apply(tile.definition.initial_state,
+                           std::span<const std::uint8_t>(sent[0].encoded.data(), sent[0].encoded.size()),
+                           rebuilt);
+    ASSERT_EQ(rebuilt.size(), 2u);
+    EXPECT_EQ(rebuilt.data()[0], 1u);
+    EXPECT_EQ(rebuilt.data()[1], 0u);
+}
+
+TEST_F(TileStateRequests, WaitInOrderUntilPeerAndTileAreReady)
+{
+    ASSERT_TRUE(tiles.queue_tile_state_request(3, 0, 0));
+    ASSERT_TRUE(tiles.queue_tile_state_request(absent_peer, 1, 2));
+    ASSERT_TRUE(tiles.queue_tile_state_request(4, 1, 2));
+    ASSERT_TRUE(tiles.queue_tile_state_request(5, 7, 7));
+    answer();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].peer, 4u);
+    ASSERT_EQ(tiles.tile_state_requests.size(), 3u);
+    EXPECT_EQ(tiles.tile_state_requests.at(0).peer_id, 3u);
+    EXPECT_EQ(tiles.tile_state_requests.at(1).peer_id, absent_peer);
+    EXPECT_EQ(tiles.tile_state_requests.at(2).peer_id, 5u);
+
+    // The tile at (0, 0) comes into the world later.
+    c_pseudo_data_tile& late = *tiles.find_tile(make_tile_key(0, 0));
+    late.data = vx_make_owned<c_simulating_tile>(0, 0);
+    late.data->activate(context);
+    late.state = 1;
+    answer();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].peer, 3u);
+    // A tile without stateful objects sends an empty delta.
+    EXPECT_TRUE(sent[1].encoded.empty());
+
+    tiles.discard_tile_state_requests(absent_peer);
+    ASSERT_EQ(tiles.tile_state_requests.size(), 1u);
+    EXPECT_EQ(tiles.tile_state_requests.at(0).peer_id, 5u);
+}
+
+TEST_F(TileStateRequests, AClientCannotGrowTheQueueWithoutBound)
+{
+    EXPECT_FALSE(tiles.queue_tile_state_request(3, 128, 0));
+    EXPECT_FALSE(tiles.queue_tile_state_request(3, 0, -129));
+    EXPECT_TRUE(tiles.queue_tile_state_request(3, 1, 2));
+    EXPECT_FALSE(tiles.queue_tile_state_request(3, 1, 2));
+    for (std::int32_t x = 0; x < 100; ++x)
+    {
+        tiles.queue_tile_state_request(3, x, 50);
+    }
+    EXPECT_EQ(tiles.tile_state_requests.size(), 64u);
+    // Another peer has its own share.
+    EXPECT_TRUE(tiles.queue_tile_state_request(4, 1, 2));
 }

@@ -1,0 +1,367 @@
+#include "engine/core/tests/case_name.h"
+#include "engine/serialise/vx_binary_stream.h"
+#include "world/objects/tile/c_scene_object_logic_audio.h"
+#include "world/objects/tile/c_scene_object_logic_light.h"
+#include "world/objects/tile/c_scene_object_logic_multi_switch.h"
+#include "world/objects/tile/c_scene_object_logic_rotation.h"
+#include "world/objects/tile/c_scene_object_logic_two_pos.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace
+{
+
+// Records the logic calls it receives.
+struct recording_object final : c_scene_object
+{
+    void trigger() override { ++triggers; }
+    void set_logic_state(bool on) override { states.push_back(on); }
+
+    int triggers = 0;
+    std::vector<bool> states;
+};
+
+// A door whose movable slides from x = 0 (A) to x = 10 (B) with a quarter turn about y.
+struct door_fixture
+{
+    door_fixture(std::uint32_t duration, std::uint32_t delay, std::uint32_t delay_back, std::int32_t behavior)
+    {
+        door.anim_duration = duration;
+        door.anim_delay = delay;
+        door.anim_delay_back = delay_back;
+        door.behavior = behavior;
+        door.end_b.set_translation({10.0, 0.0, 0.0});
+        door.end_b.set_rotation(vx_mat3_rotation_y(1.5707964f));
+        door.movable = &movable;
+        door.triggered = &told;
+        door.apply_pose();
+    }
+    // Ticks until the door is at rest, at most `limit`.
+    int run_to_rest(int limit)
+    {
+        int ticks = 0;
+        while (ticks < limit)
+        {
+            door.update();
+            ++ticks;
+            if (!door.get_logic_state() && door.delay_ticks == 0)
+            {
+                break;
+            }
+        }
+        return ticks;
+    }
+    [[nodiscard]] double x() const { return movable.transform.translation().x; }
+
+    c_scene_object_logic_two_pos door;
+    c_scene_object movable;
+    recording_object told;
+};
+
+} // namespace
+
+TEST(TileDoorLogic, ZeroDurationArrivesOnTheFirstUpdateAfterItsDelay)
+{
+    door_fixture f(0, 3, 0, 0);
+    f.door.trigger();
+    EXPECT_EQ(f.door.pos_index, 1u);
+    EXPECT_EQ(f.door.delay_ticks, 3u);
+    EXPECT_EQ(f.told.states, std::vector<bool>{true});
+    for (int i = 0; i < 3; ++i)
+    {
+        f.door.update();
+        EXPECT_EQ(f.x(), 0.0) << "tick " << i;
+    }
+    f.door.update();
+    EXPECT_EQ(f.door.pos_factor, 1.0f);
+    EXPECT_DOUBLE_EQ(f.x(), 10.0);
+    // Turned a quarter about y: +x goes to -z.
+    EXPECT_NEAR(f.movable.transform.to_mat3().column(0).z, -1.0f, 1e-5f);
+}
+
+TEST(TileDoorLogic, PlayOnceIgnoresTriggersWhileMoving)
+{
+    door_fixture f(4, 0, 2, 0);
+    f.door.trigger();
+    f.door.update();
+    EXPECT_DOUBLE_EQ(f.x(), 2.5);
+    f.door.trigger();
+    EXPECT_EQ(f.door.pos_index, 1u);
+    EXPECT_EQ(f.told.states.size(), 1u);
+    EXPECT_EQ(f.run_to_rest(100), 3);
+    EXPECT_DOUBLE_EQ(f.x(), 10.0);
+    // At rest and switched off it tells its target false each tick.
+    EXPECT_FALSE(f.told.states.back());
+
+    // Back towards A after anim_delay_back.
+    f.door.trigger();
+    EXPECT_EQ(f.door.pos_index, 0u);
+    EXPECT_EQ(f.door.delay_ticks, 2u);
+    f.door.update();
+    f.door.update();
+    EXPECT_DOUBLE_EQ(f.x(), 10.0);
+    f.door.update();
+    EXPECT_DOUBLE_EQ(f.x(), 7.5);
+}
+
+TEST(TileDoorLogic, OscillatesUntilSwitchedOffThenStopsAtTheNextEnd)
+{
+    door_fixture f(2, 1, 1, 1);
+    f.door.trigger();
+    ASSERT_TRUE(f.door.is_on);
+    std::vector<double> xs;
+    for (int i = 0; i < 8; ++i)
+    {
+        f.door.update();
+        xs.push_back(f.x());
+    }
+    // Delay 1, two steps to B, turn, delay 1, two steps to A, turn, ...
+    EXPECT_EQ(xs, (std::vector<double>{0.0, 5.0, 10.0, 10.0, 5.0, 0.0, 0.0, 5.0}));
+    f.door.trigger();
+    EXPECT_FALSE(f.door.is_on);
+    f.run_to_rest(10);
+    EXPECT_DOUBLE_EQ(f.x(), 10.0);
+    for (int i = 0; i < 5; ++i)
+    {
+        f.door.update();
+    }
+    EXPECT_DOUBLE_EQ(f.x(), 10.0);
+}
+
+TEST(TileDoorLogic, WithoutAMovableItStillTellsItsTarget)
+{
+    door_fixture f(2, 0, 0, 0);
+    f.door.movable = nullptr;
+    f.door.trigger();
+    f.door.trigger();
+    EXPECT_EQ(f.door.pos_index, 0u);
+    EXPECT_EQ(f.told.states, (std::vector<bool>{true, true}));
+}
+
+TEST(TileDoorLogic, StateRecordIsFactorDelayOnIndexAndAppliesThePose)
+{
+    door_fixture f(4, 0, 0, 0);
+    f.door.pos_factor = 0.5f;
+    f.door.delay_ticks = 7;
+    f.door.is_on = true;
+    f.door.pos_index = 1;
+    std::vector<std::uint8_t> bytes;
+    {
+        vx_binary_stream out(vx_binary_output{bytes, 1024});
+        f.door.sync_state(out);
+    }
+    ASSERT_EQ(bytes.size(), 13u);
+    float factor = 0.0f;
+    std::memcpy(&factor, bytes.data(), 4);
+    EXPECT_EQ(factor, 0.5f);
+    EXPECT_EQ(bytes[4], 7u);
+    EXPECT_EQ(bytes[8], 1u);
+    EXPECT_EQ(bytes[9], 1u);
+
+    door_fixture g(4, 0, 0, 0);
+    vx_binary_stream in(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+    g.door.sync_state(in);
+    EXPECT_EQ(g.door.delay_ticks, 7u);
+    EXPECT_DOUBLE_EQ(g.x(), 5.0);
+}
+
+TEST(TileDoorLogic, AFactorOutsideItsRangeIsClamped)
+{
+    for (const float bad :
+         {std::numeric_limits<float>::quiet_NaN(), 7.0f, -3.0f, std::numeric_limits<float>::infinity()})
+    {
+        door_fixture f(2, 0, 0, 0);
+        std::vector<std::uint8_t> bytes(13, 0);
+        std::memcpy(bytes.data(), &bad, 4);
+        vx_binary_stream in(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+        f.door.sync_state(in);
+        EXPECT_TRUE(f.door.pos_factor >= 0.0f && f.door.pos_factor <= 1.0f) << bad;
+        EXPECT_TRUE(std::isfinite(f.x())) << bad;
+        f.run_to_rest(10);
+        EXPECT_FALSE(f.door.get_logic_state()) << bad;
+    }
+}
+
+namespace
+{
+
+struct light_fixture
+{
+    light_fixture()
+    {
+        logic.light = &lamp;
+        logic.random_state = 1;
+    }
+    c_scene_object_logic_light logic;
+    c_scene_object_light_omni lamp;
+};
+
+struct flash_case
+{
+    std::uint32_t on = 0;
+    std::uint32_t off = 0;
+};
+
+void PrintTo(const flash_case& c, std::ostream* os)
+{
+    *os << "on " << c.on << " off " << c.off;
+}
+
+class TileLightFlash : public ::testing::TestWithParam<flash_case>
+{
+};
+
+} // namespace
+
+TEST(TileLightLogic, FlickerOfOneGoesStraightToTheSwitchedState)
+{
+    light_fixture f;
+    f.logic.is_on = false;
+    f.logic.flicker_duration = 1;
+    f.lamp.is_lit = false;
+    f.logic.trigger();
+    EXPECT_TRUE(f.logic.is_on);
+    EXPECT_EQ(f.logic.flicker_ticks, 1u);
+    f.lamp.is_lit = false;
+    f.logic.update();
+    EXPECT_TRUE(f.lamp.is_lit);
+    EXPECT_EQ(f.logic.flicker_ticks, 0u);
+}
+
+TEST(TileLightLogic, FlickerEndsLit)
+{
+    light_fixture f;
+    f.logic.is_on = false;
+    f.logic.flicker_duration = 40;
+    f.logic.trigger();
+    int lit = 0;
+    for (int i = 0; i < 40; ++i)
+    {
+        f.logic.update();
+        lit += f.lamp.is_lit ? 1 : 0;
+    }
+    EXPECT_TRUE(f.lamp.is_lit);
+    // Mostly dark early on: the chance is 2^(10 (p - 1)).
+    EXPECT_LT(lit, 30);
+    EXPECT_GT(lit, 0);
+}
+
+TEST(TileLightLogic, WithoutALightNothingChanges)
+{
+    c_scene_object_logic_light logic;
+    logic.is_flashing = true;
+    logic.update();
+    EXPECT_EQ(logic.flash_ticks, 0u);
+}
+
+TEST_P(TileLightFlash, SwitchedStateForOnPlusOneTicksThenOppositeForOff)
+{
+    const flash_case c = GetParam();
+    light_fixture f;
+    f.logic.is_flashing = true;
+    f.logic.flash_on_duration = c.on;
+    f.logic.flash_off_duration = c.off;
+    std::vector<bool> seen;
+    const std::uint32_t period = c.on + c.off + 1;
+    for (std::uint32_t i = 0; i < 3 * period; ++i)
+    {
+        f.logic.update();
+        seen.push_back(f.lamp.is_lit);
+    }
+    for (std::uint32_t i = 0; i < seen.size(); ++i)
+    {
+        EXPECT_EQ(seen[i], i % period <= c.on) << "tick " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TileLightFlash,
+                         ::testing::Values(flash_case{30, 30}, flash_case{0, 1}, flash_case{2, 5}),
+                         [](const auto& info)
+                         { return "On" + case_name(info.param.on) + "Off" + case_name(info.param.off); });
+
+TEST(TileRotationLogic, WindlessTurnsNothingAndAnglesStayInRange)
+{
+    c_scene_object target;
+    c_scene_object_logic_rotation logic;
+    logic.target_object = &target;
+    logic.is_on = true;
+    logic.delta_rotation = {1.0f, -2.5f, 0.1f};
+    logic.is_use_wind_speed = true;
+    logic.wind_factor = 0.0f;
+    logic.update();
+    EXPECT_EQ(logic.angles.y, 0.0f);
+
+    logic.is_use_wind_speed = false;
+    for (int i = 0; i < 1000; ++i)
+    {
+        logic.update();
+        for (const float a : {logic.angles.x, logic.angles.y, logic.angles.z})
+        {
+            ASSERT_LE(std::fabs(a), 6.2831855f);
+        }
+    }
+    // The target turns about its place.
+    EXPECT_EQ(target.transform.translation().x, 0.0);
+
+    logic.delta_rotation = {std::numeric_limits<float>::infinity(), 0.0f, 0.0f};
+    logic.update();
+    EXPECT_TRUE(std::isfinite(logic.angles.x));
+}
+
+TEST(TileMultiSwitchLogic, TriggersTargetsOnTheNextUpdateThenCoolsDown)
+{
+    recording_object a;
+    recording_object b;
+    c_scene_object_logic_multi_switch logic;
+    logic.cooldown_time = 60;
+    logic.targets[0] = &a;
+    logic.targets[5] = &b;
+    logic.trigger();
+    logic.update();
+    EXPECT_EQ(a.triggers, 1);
+    EXPECT_EQ(b.triggers, 1);
+    for (int i = 0; i < 60; ++i)
+    {
+        logic.trigger();
+        logic.update();
+    }
+    EXPECT_EQ(a.triggers, 1);
+    logic.trigger();
+    logic.update();
+    EXPECT_EQ(a.triggers, 2);
+}
+
+TEST(TileMultiSwitchLogic, SwitchesNamingEachOtherPassACallRoundOnce)
+{
+    c_scene_object_logic_multi_switch a;
+    c_scene_object_logic_multi_switch b;
+    recording_object end;
+    a.targets[0] = &b;
+    b.targets[0] = &a;
+    b.targets[1] = &end;
+    a.set_logic_state(true);
+    EXPECT_EQ(end.states, std::vector<bool>{true});
+    EXPECT_FALSE(a.get_logic_state());
+    a.trigger_alt();
+}
+
+TEST(TileAudioLogic, PlaysForItsDurationAndZeroNeverPlays)
+{
+    c_scene_object_logic_audio audio;
+    audio.trigger();
+    EXPECT_EQ(audio.play_ticks, 0u);
+    audio.play_duration = 3;
+    audio.trigger();
+    audio.update();
+    audio.trigger();
+    EXPECT_EQ(audio.play_ticks, 2u);
+    audio.update();
+    audio.update();
+    audio.update();
+    EXPECT_EQ(audio.play_ticks, 0u);
+}
