@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One entry point for a fresh machine:
 #   tools/dev.sh test    install, check formatting and the folders' link order, build with
-#                        sanitizers, run every test, then make the release build (what CI runs)
+#                        sanitizers, run every test, make the release build, then compile the
+#                        fuzz targets with clang (what CI runs)
 #   tools/dev.sh tsan    install, build with ThreadSanitizer, check that every suite the preset
 #                        names was built, run the thread, physics and end-to-end tests
 #   tools/dev.sh build   install and build the release configuration
@@ -66,6 +67,9 @@ case "${1:-test}" in
     echo "== release build (no tests)"
     cmake --preset release >/dev/null
     cmake --build --preset release -j "$jobs"
+    echo "== fuzz targets with clang (built, not run)"
+    cmake --preset fuzz >/dev/null
+    cmake --build --preset fuzz -j "$jobs" --target mv_fuzz_targets
     ;;
   tsan)
     tools/install_deps.sh
