@@ -204,6 +204,27 @@ TEST_F(ServerProgram, RefusesAPortItCannotBind)
         << server.output();
 }
 
+// The harness's answer to a port that a process outside the tests took: one more start on another
+// leased pair, written into the configuration.
+TEST_F(ServerProgram, StartOnATakenPortIsRetriedOnceOnAnotherPair)
+{
+    const std::uint16_t first = m_ports.port();
+    ASSERT_NE(first, 0);
+    write_config("<server_data port=\"" + std::to_string(first) + "\"/>");
+    platform::udp_socket taken;
+    ASSERT_TRUE(taken.open({platform::udp_loopback, static_cast<std::uint16_t>(first + 1)}));
+    const auto started = start();
+    server_test::server_process& server = *started;
+    ASSERT_TRUE(server.wait_for_output("Server created.\n", start_limit)) << server.output();
+    EXPECT_NE(m_ports.port(), first);
+    EXPECT_LT(m_ports.port(), server_test::ephemeral_range_start());
+    EXPECT_NE(server.output().find("Starting server on ports " + std::to_string(m_ports.port()) + ", "),
+              std::string::npos)
+        << server.output();
+    server.signal(SIGTERM);
+    EXPECT_EQ(server.wait_exit(std::chrono::milliseconds(3000)), 0) << server.output();
+}
+
 // A new world is saved at once as "autosave_server", the default save name, and loaded by the
 // next start; a save that cannot be loaded stops the start and is left as it was.
 TEST_F(ServerProgram, SavesANewWorldLoadsItAgainAndRefusesABrokenSave)
