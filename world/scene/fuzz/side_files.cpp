@@ -21,15 +21,21 @@ constexpr std::uint32_t tile_tree_counts[] = {0, 5, 17};
 constexpr std::size_t oil_array_bytes =
     std::size_t{c_world_oil_map::cells_per_side} * c_world_oil_map::cells_per_side * 4;
 
-std::unique_ptr<c_scene> scene_with_trees()
+// Scenes are costly to build: two are made once and their trees and oil map set afresh per input.
+c_scene& scene_with_trees(int which)
 {
-    auto scene = std::make_unique<c_scene>(c_scene::without_workers);
+    static const std::unique_ptr<c_scene> scenes[2] = {std::make_unique<c_scene>(c_scene::without_workers),
+                                                       std::make_unique<c_scene>(c_scene::without_workers)};
+    c_scene& scene = *scenes[which];
+    scene.trees.tiles.destroy();
     for (const std::uint32_t count : tile_tree_counts)
     {
-        vx_ring_array<tree_state>& tile = scene->trees.tiles.emplace_back();
+        vx_ring_array<tree_state>& tile = scene.trees.tiles.emplace_back();
         for (std::uint32_t i = 0; i < count; ++i)
             tile.push_back({static_cast<std::uint8_t>(i)});
     }
+    for (vx_array<std::uint32_t>& cells : scene.oil.cells)
+        cells.destroy();
     return scene;
 }
 
@@ -46,16 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::span<const std::uint8_t> input(data, size);
     {
-        auto scene = scene_with_trees();
-        const bool read = scene->read_tree_states(input);
+        c_scene& scene = scene_with_trees(0);
+        const bool read = scene.read_tree_states(input);
         fuzz_require(!read || size >= 4);
-        check_tree_counts(*scene);
+        check_tree_counts(scene);
         vx_array<std::uint8_t> first;
-        scene->write_tree_states(first);
-        auto again = scene_with_trees();
-        fuzz_require(again->read_tree_states(std::span<const std::uint8_t>(first.data(), first.size())));
+        scene.write_tree_states(first);
+        c_scene& again = scene_with_trees(1);
+        fuzz_require(again.read_tree_states(std::span<const std::uint8_t>(first.data(), first.size())));
         vx_array<std::uint8_t> second;
-        again->write_tree_states(second);
+        again.write_tree_states(second);
         fuzz_require(first.size() == second.size() &&
                      std::memcmp(first.data(), second.data(), first.size()) == 0);
     }
@@ -67,13 +73,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         const std::size_t length = (data[0] % 3) * oil_array_bytes + data[0] / 3 - 40;
         oil.resize(length);
-        for (std::size_t i = size; i < length; ++i)
-            oil[i] = data[i % size];
+        for (std::size_t filled = size; filled < length;)
+        {
+            const std::size_t n = std::min(filled, length - filled);
+            std::memcpy(oil.data() + filled, oil.data(), n);
+            filled += n;
+        }
     }
-    auto scene = std::make_unique<c_scene>(c_scene::without_workers);
-    scene->read_oil_spill_state(std::span<const std::uint8_t>(oil.data(), oil.size()));
+    c_scene& scene = scene_with_trees(0);
+    scene.read_oil_spill_state(std::span<const std::uint8_t>(oil.data(), oil.size()));
     vx_array<std::uint8_t> written;
-    scene->write_oil_spill_state(written);
+    scene.write_oil_spill_state(written);
     fuzz_require(written.size() == 2 * oil_array_bytes);
     for (std::size_t a = 0; a < 2; ++a)
     {
