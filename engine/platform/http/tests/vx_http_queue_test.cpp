@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -228,6 +229,11 @@ TEST(HttpQueue, ScriptPolicyLimitsTheTasksRunning)
     queue.update(worker, record);
     EXPECT_EQ(queue.waiting_count(), 0u);
     drain(queue, worker, record);
+    // "/c" is posted only once one of the others has finished; after that, "/b" running out of
+    // time and "/c" being refused may end in either order.
+    ASSERT_EQ(finished.size(), 3u);
+    EXPECT_NE(finished.front(), "/c");
+    std::sort(finished.begin(), finished.end());
     EXPECT_EQ(finished, (std::vector<std::string>{"/a", "/b", "/c"}));
 }
 
