@@ -158,8 +158,10 @@ TEST_F(ServerChat, AdminRightsCommandsAreAnnouncedToEveryone)
         {"?add_admin " + id, "[Server]: Admin Diver"},
         {"?remove_admin " + id, "[Server]: De-Admin Diver"},
     };
-    for (const auto& [command, notice] : commands)
+    for (const auto& [command, line] : commands)
     {
+        // clang 14 does not let a lambda capture a structured binding.
+        const std::string& notice = line;
         admin.say(command);
         EXPECT_TRUE(pump_both_until([&] { return has_line(admin, notice) && has_line(diver, notice); }))
             << command;
