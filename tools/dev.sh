@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # One entry point for a fresh machine:
 #   tools/dev.sh test    install, check formatting and the folders' link order, build with
-#                        sanitizers, run every test, then make the release build (what CI runs)
-#   tools/dev.sh tsan    install, build with ThreadSanitizer, run the thread and physics tests
+#                        sanitizers, run every test, make the release build, then compile the
+#                        fuzz targets with clang (what CI runs)
+#   tools/dev.sh tsan    install, build with ThreadSanitizer, check that every suite the preset
+#                        names was built, run the thread, physics and end-to-end tests
 #   tools/dev.sh build   install and build the release configuration
 #   tools/dev.sh run [server options...]
 #                        install, build the release configuration and start the server (on its
@@ -68,12 +70,17 @@ case "${1:-test}" in
     echo "== release build (no tests)"
     cmake --preset release >/dev/null
     cmake --build --preset release -j "$jobs"
+    echo "== fuzz targets with clang (built, not run)"
+    cmake --preset fuzz >/dev/null
+    cmake --build --preset fuzz -j "$jobs" --target mv_fuzz_targets
     ;;
   tsan)
     tools/install_deps.sh
     echo "== configure and build (ThreadSanitizer)"
     cmake --preset tsan >/dev/null
     cmake --build --preset tsan -j "$jobs"
+    # A suite the filter names but the build lacks would be skipped without a word.
+    python3 tools/check_test_filter.py tsan
     echo "== thread and physics tests"
     ctest --preset tsan -j "$jobs"
     ;;

@@ -82,6 +82,12 @@ private:
     std::uint32_t m_index = 0;
 };
 
+// Whether vx_ring_array<T> may be copied. A type that holds a ring array of itself declares its
+// own copy and specialises this to true before its definition: the question would otherwise be
+// asked of a type that is not complete yet, which clang refuses.
+template <typename T>
+inline constexpr bool vx_ring_array_copyable = std::copy_constructible<T>;
+
 template <typename T>
 class vx_ring_array
 {
@@ -94,7 +100,7 @@ public:
     // A copy has the source's capacity and its elements in order from slot 0.
     // An element copy that throws leaves nothing behind: the array is already constructed,
     // so its destructor takes back the copies made so far.
-    vx_ring_array(const vx_ring_array& other) requires std::copy_constructible<T> : vx_ring_array()
+    vx_ring_array(const vx_ring_array& other) requires vx_ring_array_copyable<T> : vx_ring_array()
     {
         if (other.m_capacity != 0)
         {
@@ -108,7 +114,7 @@ public:
         }
     }
     vx_ring_array(vx_ring_array&& other) noexcept { swap(other); }
-    vx_ring_array& operator=(const vx_ring_array& other) requires std::copy_constructible<T>
+    vx_ring_array& operator=(const vx_ring_array& other) requires vx_ring_array_copyable<T>
     {
         vx_ring_array copy(other);
         swap(copy);

@@ -62,6 +62,8 @@ public:
     // Creates and locks the temporary beside the target (the folder must exist), with the permissions
     // of the file it replaces. False when the path ends in '/' or the temporary cannot be created.
     bool create(const char* path);
+    // Gives the temporary (and so the published file) mode 0600, for secrets (after create).
+    bool make_owner_only();
     // Removes the temporaries of earlier writes to the same target that no live writer holds. Gives
     // the number removed.
     std::uint32_t remove_stale_siblings() const;

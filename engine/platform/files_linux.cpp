@@ -449,6 +449,11 @@ bool atomic_file_write::create(const char* path)
     return true;
 }
 
+bool atomic_file_write::make_owner_only()
+{
+    return m_fd >= 0 && ::fchmod(m_fd, S_IRUSR | S_IWUSR) == 0;
+}
+
 std::uint32_t atomic_file_write::remove_stale_siblings() const
 {
     if (m_target.empty())

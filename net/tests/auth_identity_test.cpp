@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 
@@ -61,6 +62,101 @@ TEST(AuthIdentity, DamagedKeyFileIsRefusedAndKept)
     EXPECT_FALSE(identity.load_or_create(path.c_str()));
     EXPECT_FALSE(identity.valid());
     EXPECT_EQ(std::filesystem::file_size(path), sizeof junk);
+}
+
+TEST(AuthIdentity, InterruptedFirstWriteLeavesNoKeyFile)
+{
+    temp_folder folder;
+    const std::string path = folder.file(auth_server_key_file);
+    for (const platform::e_write_fault fault :
+         {platform::e_write_fault::before_rename, platform::e_write_fault::short_write})
+    {
+        platform::set_write_fault_for_tests(fault);
+        auth_identity identity;
+        EXPECT_FALSE(identity.load_or_create(path.c_str()));
+        platform::set_write_fault_for_tests(platform::e_write_fault::none);
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    auth_identity identity;
+    ASSERT_TRUE(identity.load_or_create(path.c_str()));
+    EXPECT_EQ(identity.origin(), e_auth_key_origin::created);
+}
+
+// What an interrupted first start of older builds left: an empty key file, and perhaps the
+// temporary of the key write with all or part of the key.
+TEST(AuthIdentity, EmptyKeyFileCountsAsAbsentUnlessAnInterruptedWriteHoldsTheKey)
+{
+    struct row
+    {
+        const char* what;
+        std::size_t temporary_bytes; // 0: no temporary
+        e_auth_key_origin origin;
+    };
+    const row rows[] = {
+        {"empty file alone", 0, e_auth_key_origin::replaced_empty},
+        {"half a key in a temporary", auth_secret_key_size / 2, e_auth_key_origin::replaced_empty},
+        {"whole key in a temporary", auth_secret_key_size, e_auth_key_origin::recovered},
+    };
+    for (const row& r : rows)
+    {
+        temp_folder folder;
+        const std::string path = folder.file(auth_server_key_file);
+        ASSERT_TRUE(platform::write_file_atomic(path.c_str(), nullptr, 0));
+        std::uint64_t temporary_id = 0;
+        if (r.temporary_bytes > 0)
+        {
+            // A key pair of its own, written as the key write's temporary would be.
+            std::array<std::uint8_t, auth_secret_key_size> key{};
+            std::array<std::uint8_t, auth_public_key_size> public_key{};
+            crypto_sign_keypair(public_key.data(), key.data());
+            temporary_id = auth_id_of(public_key);
+            const std::string temporary = folder.file(".server_identity.key.999999-0.tmp");
+            ASSERT_TRUE(platform::write_file_atomic(temporary.c_str(), key.data(), r.temporary_bytes));
+        }
+        auth_identity identity;
+        ASSERT_TRUE(identity.load_or_create(path.c_str())) << r.what;
+        EXPECT_EQ(identity.origin(), r.origin) << r.what;
+        EXPECT_TRUE(identity.valid()) << r.what;
+        EXPECT_NE(identity.id(), 0u) << r.what;
+        if (r.origin == e_auth_key_origin::recovered)
+        {
+            EXPECT_EQ(identity.id(), temporary_id) << r.what;
+        }
+        EXPECT_EQ(std::filesystem::file_size(path), auth_secret_key_size) << r.what;
+        EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << r.what;
+        // The temporary is gone and the next start loads the same key.
+        std::size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.file("")))
+            ++entries;
+        EXPECT_EQ(entries, 1u) << r.what;
+        auth_identity again;
+        ASSERT_TRUE(again.load_or_create(path.c_str())) << r.what;
+        EXPECT_EQ(again.origin(), e_auth_key_origin::loaded) << r.what;
+        EXPECT_EQ(again.id(), identity.id()) << r.what;
+    }
+}
+
+TEST(AuthIdentity, UnsoundKeyFilesStillStopTheLoad)
+{
+    std::array<std::uint8_t, auth_secret_key_size> mismatched{};
+    std::array<std::uint8_t, auth_public_key_size> public_key{};
+    crypto_sign_keypair(public_key.data(), mismatched.data());
+    mismatched[40] ^= 1; // the public half no longer belongs to the seed
+    const std::string one_byte(1, '\0');
+    const std::string long_file(auth_secret_key_size + 1, 'k');
+    const std::string wrong_half(reinterpret_cast<const char*>(mismatched.data()), mismatched.size());
+    for (const std::string& content : {one_byte, long_file, wrong_half})
+    {
+        temp_folder folder;
+        const std::string path = folder.file(auth_server_key_file);
+        ASSERT_TRUE(platform::write_file_atomic(path.c_str(), content.data(), content.size()));
+        auth_identity identity;
+        EXPECT_FALSE(identity.load_or_create(path.c_str())) << content.size();
+        EXPECT_EQ(identity.origin(), e_auth_key_origin::none);
+        EXPECT_EQ(std::filesystem::file_size(path), content.size());
+    }
 }
 
 TEST(AuthIdentity, OnlyTheValidTicketPasses)

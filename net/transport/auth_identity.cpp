@@ -9,9 +9,9 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -45,23 +45,67 @@ std::array<std::uint8_t, signed_size> signed_message(std::uint64_t id, std::uint
     return m;
 }
 
-// Creates the file empty and private before any secret is written into its place: the atomic
-// write keeps the permissions of the file it replaces.
-bool make_private_file(const char* path)
+// Reads a sound 64-byte secret key (its public half belongs to its seed) from the file at path.
+bool read_sound_key(const std::string& path, std::array<std::uint8_t, auth_secret_key_size>& secret,
+                    auth_public_key& public_key)
 {
-    std::error_code error;
-    if (!std::filesystem::exists(path, error))
+    platform::file_reader file;
+    if (!file.open(path.c_str()) || file.size() != auth_secret_key_size ||
+        file.read(secret.data(), secret.size()) != secret.size())
     {
-        std::ofstream create(path, std::ios::binary);
-        if (!create)
-        {
-            return false;
-        }
+        sodium_memzero(secret.data(), secret.size());
+        return false;
     }
-    std::filesystem::permissions(path,
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::replace, error);
-    return !error;
+    std::array<std::uint8_t, auth_secret_key_size> check{};
+    crypto_sign_seed_keypair(public_key.data(), check.data(), secret.data());
+    const bool sound = std::memcmp(public_key.data(), secret.data() + 32, 32) == 0;
+    sodium_memzero(check.data(), check.size());
+    if (!sound)
+    {
+        sodium_memzero(secret.data(), secret.size());
+    }
+    return sound;
+}
+
+// The key is written only whole, through a private temporary renamed into place: a kill leaves
+// either no key file or a complete one.
+bool write_key_file(const char* path, const std::array<std::uint8_t, auth_secret_key_size>& secret)
+{
+    platform::atomic_file_write file;
+    if (!file.create(path) || !file.make_owner_only())
+    {
+        return false;
+    }
+    file.remove_stale_siblings();
+    if (!file.write(secret.data(), secret.size()) || !file.publish())
+    {
+        return false;
+    }
+    file.sync_folder();
+    return true;
+}
+
+// A complete key left in a temporary of an interrupted key write beside path, if any.
+bool find_key_in_temporary(const std::string& path, std::array<std::uint8_t, auth_secret_key_size>& secret,
+                           auth_public_key& public_key)
+{
+    const auto slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    const std::string prefix = "." + (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
+    std::vector<std::string> candidates;
+    platform::list_folder_no_follow(folder.c_str(),
+                                    [&](const platform::folder_entry& entry)
+                                    {
+                                        if (!entry.is_directory && entry.name.starts_with(prefix) &&
+                                            platform::is_write_temporary_name(entry.name))
+                                        {
+                                            candidates.push_back(folder + "/" + entry.name);
+                                        }
+                                    });
+    std::sort(candidates.begin(), candidates.end());
+    return std::any_of(candidates.begin(), candidates.end(),
+                       [&](const std::string& candidate)
+                       { return read_sound_key(candidate, secret, public_key); });
 }
 
 } // namespace
@@ -117,7 +161,7 @@ e_auth_result auth_begin_session(std::string_view ticket_hex, std::uint64_t send
 
 auth_identity::auth_identity(auth_identity&& other) noexcept
     : m_secret_key(other.m_secret_key), m_public_key(other.m_public_key), m_id(other.m_id),
-      m_valid(other.m_valid)
+      m_valid(other.m_valid), m_origin(other.m_origin)
 {
     other.wipe();
 }
@@ -130,6 +174,7 @@ auth_identity& auth_identity::operator=(auth_identity&& other) noexcept
         m_public_key = other.m_public_key;
         m_id = other.m_id;
         m_valid = other.m_valid;
+        m_origin = other.m_origin;
         other.wipe();
     }
     return *this;
@@ -162,45 +207,50 @@ void auth_identity::generate()
 bool auth_identity::load_or_create(const char* path)
 {
     wipe();
+    m_origin = e_auth_key_origin::none;
     if (!sodium_ready())
     {
         return false;
     }
-    if (platform::path_exists(path))
+    const std::string key_path(path);
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(key_path, error);
+    const bool exists = !error && std::filesystem::exists(status);
+    // An empty key file is what an interrupted first start of older builds left behind: with no
+    // complete copy in a temporary it holds no key and counts as absent.
+    const bool empty = exists && std::filesystem::is_regular_file(status) &&
+                       std::filesystem::file_size(key_path, error) == 0 && !error;
+    if (exists && !empty)
     {
-        platform::file_reader file;
-        if (!file.open(path) || file.size() != auth_secret_key_size ||
-            file.read(m_secret_key.data(), m_secret_key.size()) != m_secret_key.size())
+        if (!read_sound_key(key_path, m_secret_key, m_public_key))
         {
             wipe();
             return false;
         }
-        // The stored public half must belong to the seed.
-        auth_public_key derived{};
-        std::array<std::uint8_t, auth_secret_key_size> check{};
-        crypto_sign_seed_keypair(derived.data(), check.data(), m_secret_key.data());
-        const bool sound = std::memcmp(derived.data(), m_secret_key.data() + 32, 32) == 0;
-        sodium_memzero(check.data(), check.size());
-        if (!sound)
-        {
-            wipe();
-            return false;
-        }
-        m_public_key = derived;
         // A key file others can read is made private again.
-        std::error_code error;
-        std::filesystem::permissions(path,
+        std::filesystem::permissions(key_path,
                                      std::filesystem::perms::group_all | std::filesystem::perms::others_all,
                                      std::filesystem::perm_options::remove, error);
         m_id = auth_id_of(m_public_key);
         m_valid = true;
+        m_origin = e_auth_key_origin::loaded;
         return true;
     }
-    generate();
-    if (!make_private_file(path) ||
-        !platform::write_file_atomic(path, m_secret_key.data(), m_secret_key.size()))
+    if (empty && find_key_in_temporary(key_path, m_secret_key, m_public_key))
+    {
+        m_id = auth_id_of(m_public_key);
+        m_valid = true;
+        m_origin = e_auth_key_origin::recovered;
+    }
+    else
+    {
+        generate();
+        m_origin = empty ? e_auth_key_origin::replaced_empty : e_auth_key_origin::created;
+    }
+    if (!m_valid || !write_key_file(path, m_secret_key))
     {
         wipe();
+        m_origin = e_auth_key_origin::none;
         return false;
     }
     return true;

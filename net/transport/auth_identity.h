@@ -41,6 +41,16 @@ enum class e_auth_result : std::uint32_t
 [[nodiscard]] e_auth_result auth_begin_session(std::string_view ticket_hex, std::uint64_t sender_id,
                                                std::uint64_t host_token, std::uint64_t client_token);
 
+// Where load_or_create took its key from.
+enum class e_auth_key_origin : std::uint32_t
+{
+    none = 0,           // no key (not loaded, or the load failed)
+    loaded = 1,         // the key file
+    created = 2,        // a new key, there was no key file
+    replaced_empty = 3, // a new key in place of an empty key file
+    recovered = 4,      // an empty key file replaced by the complete key of an interrupted write
+};
+
 class auth_identity
 {
 public:
@@ -53,9 +63,11 @@ public:
     ~auth_identity();
 
     // Reads the key file, or makes a new key pair and writes it (atomically, mode 0600) when
-    // there is none. False when the file exists but is not a sound key, or cannot be written;
-    // a damaged key file is never replaced.
+    // there is none. An empty key file counts as none, unless the temporary of an interrupted
+    // key write beside it holds a sound key, which is then written in its place. False when the
+    // file is not empty but not a sound key (it is never replaced), or the key cannot be written.
     [[nodiscard]] bool load_or_create(const char* path);
+    [[nodiscard]] e_auth_key_origin origin() const { return m_origin; }
     // A fresh key pair, kept in memory only.
     void generate();
 
@@ -72,4 +84,5 @@ private:
     auth_public_key m_public_key{};
     std::uint64_t m_id = 0;
     bool m_valid = false;
+    e_auth_key_origin m_origin = e_auth_key_origin::none;
 };

@@ -125,6 +125,13 @@ void c_game_data::serialise(vx_archive& archive, vx_xml_node* node)
     serialise_int(archive, node, "research_points", research_points, 5);
     archive.serialise_string_list(node, "missions", "mission", missions);
     archive.serialise_bool(node, "is_create_character", is_create_character, false);
+    // A default appearance writes nothing and its element is left out: a save without the element
+    // holds the default appearance, not whatever the record held before the read.
+    if (!archive.is_writing() && !archive.is_binary() &&
+        vx_xml_document::first_child(node, "character_visual_data") == nullptr)
+    {
+        character_visual_data = c_character_visual_data{};
+    }
     serialise_child_character_outfit(archive, vx_serialise_context{}, node, "character_visual_data",
                                      character_visual_data);
 }

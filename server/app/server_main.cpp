@@ -154,6 +154,15 @@ public:
             print(m_log, "[ERROR] The server identity key " + key_path + " cannot be used\n");
             return EXIT_FAILURE;
         }
+        if (m_identity.origin() == e_auth_key_origin::replaced_empty)
+        {
+            print(m_log, "The server identity key " + key_path + " was empty; a new key was made\n");
+        }
+        else if (m_identity.origin() == e_auth_key_origin::recovered)
+        {
+            print(m_log, "The server identity key " + key_path +
+                             " was empty; the key of an interrupted write was restored\n");
+        }
         m_crash_upload =
             crash_report_upload_start(m_platform.http_worker(), m_config.crash_report_url,
                                       vx_string(std::to_string(m_identity.id()).c_str()), user_data_folder());

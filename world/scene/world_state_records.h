@@ -52,6 +52,11 @@ struct script_value_snapshot
     void serialise(vx_archive& archive, vx_xml_node* node);
 };
 
+struct script_table_snapshot;
+// Its copy is declared below; its list of child tables must not ask for it before it is complete.
+template <>
+inline constexpr bool vx_ring_array_copyable<script_table_snapshot> = true;
+
 // A saved Lua table: its values and its child tables, nested to any depth.
 struct script_table_snapshot
 {

@@ -40,9 +40,10 @@ public:
         return n;
     }
 
-private:
+    [[nodiscard]] bool at_end() const { return left() == 0; }
     [[nodiscard]] std::size_t left() const { return m_bytes.size() - m_position; }
 
+private:
     std::span<const std::uint8_t> m_bytes;
     std::size_t m_position = 0;
 };
@@ -56,8 +57,11 @@ bool physics_mesh_parse(vx_array<physics_mesh_piece>& pieces, std::span<const st
     reader.skip(2);
 
     pieces.set_count(0);
-    pieces.set_count(reader.count());
-    for (std::uint32_t p = 0; p < pieces.size(); ++p)
+    // Every piece the file holds starts with two bytes of vertex count; the pieces past the end of
+    // the file would all be empty and are not made, so the work is bounded by the bytes present.
+    const std::size_t declared = reader.count();
+    pieces.set_count(static_cast<std::uint32_t>(std::min(declared, (reader.left() + 1) / 2)));
+    for (std::uint32_t p = 0; p < pieces.size() && !reader.at_end(); ++p)
     {
         physics_mesh_piece& piece = pieces.at(p);
         // Vertices start zeroed; those the file does not hold stay (0, 0, 0).

@@ -10,8 +10,9 @@
 //
 // A file cut short reads as far as it goes: a value cut by the end of the file ends the reading (its
 // partial bytes are not taken for a later count), a count whose bytes are missing is 0, missing
-// vertices are (0, 0, 0) and missing indices 0. An index that is not below its piece's vertex count fails
-// the read, so no consumer ever gets an index outside its vertices.
+// vertices are (0, 0, 0) and missing indices 0. Pieces that would start past the end of the file
+// are not made (at most one piece per two bytes after the piece count). An index that is not below its
+// piece's vertex count fails the read, so no consumer ever gets an index outside its vertices.
 
 #include "engine/core/data_file.h"
 #include "engine/core/math/vx_vec.h"

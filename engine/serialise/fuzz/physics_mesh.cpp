@@ -24,8 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz_require(index < piece.vertices.size());
         }
     }
-    // Every count takes two bytes of input; once the input runs out every later count is 0.
+    // Every count takes two bytes of input; once the input runs out every later count is 0, and no
+    // piece is made that would start past the end.
     fuzz_require(pieces.size() <= 65535);
+    fuzz_require(pieces.size() <= (size > 8 ? (size - 8 + 1) / 2 : 0));
     for (std::uint32_t p = 0; p < pieces.size(); ++p)
     {
         if (8 + 4 * std::size_t{p} > size)

@@ -82,8 +82,10 @@ TEST(FormatsPhysicsMesh, CutFilesReadZerosAndNoStaleCounts)
         {"empty", 0, 0, 0, 0},
         {"inside the skipped bytes", 5, 0, 0, 0},
         {"inside the piece count", 7, 0, 0, 0},
+        // Pieces that would start past the end are not made.
+        {"after the piece count", 8, 0, 0, 0},
         // The missing vertex count reads 0, not the piece count before it.
-        {"after the piece count", 8, 2, 0, 0},
+        {"inside the first vertex count", 9, 1, 0, 0},
         {"inside the first vertices", 8 + 2 + 12 + 5, 2, 3, 0},
         {"inside the second piece", whole.size() - 20, 2, 3, 3},
     };
@@ -100,7 +102,10 @@ TEST(FormatsPhysicsMesh, CutFilesReadZerosAndNoStaleCounts)
             continue;
         }
         EXPECT_EQ(pieces.at(0).vertices.size(), c.first_vertices);
-        EXPECT_EQ(pieces.at(1).vertices.size(), c.second_vertices);
+        if (c.pieces > 1)
+        {
+            EXPECT_EQ(pieces.at(1).vertices.size(), c.second_vertices);
+        }
     }
 
     // Cut inside the vertices: those read are kept, the rest are zero; no index follows.

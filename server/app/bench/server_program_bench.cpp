@@ -34,13 +34,14 @@ struct server_folder
         std::filesystem::remove_all(path, ec);
     }
     std::string path;
+    server_test::port_lease ports;
 };
 
 // An empty folder but for a configuration that names a free port.
 std::vector<std::string> start_in(const server_folder& folder)
 {
     std::ofstream(folder.path + "server_config.xml")
-        << "<server_data port=\"" << server_test::free_port_pair() << "\"/>";
+        << "<server_data port=\"" << folder.ports.port() << "\"/>";
     return {"+server_dir", folder.path, "+bind_ip", "127.0.0.1"};
 }
 

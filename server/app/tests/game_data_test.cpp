@@ -202,6 +202,24 @@ TEST_F(GameData, BothFormsRoundTrip)
     }
 }
 
+// A default appearance (female, every colour white, every number 0) leaves its element out of the
+// save; loading that save into a record that held another look must give the default back.
+TEST_F(GameData, DefaultAppearanceSurvivesASaveThatLeavesItsElementOut)
+{
+    c_game_data data;
+    data.reset_for_new_game(m_application);
+    data.character_visual_data = c_character_visual_data{};
+    const std::string text = write_xml(data);
+    EXPECT_EQ(text.find("character_visual_data"), std::string::npos) << text;
+
+    c_game_data back;
+    back.reset_for_new_game(m_application);
+    ASSERT_TRUE(back.character_visual_data.is_male);
+    read_xml(back, text);
+    EXPECT_EQ(back.character_visual_data, c_character_visual_data{});
+    EXPECT_EQ(write_xml(back), text);
+}
+
 TEST(ApplicationData, JoinRequestsNeedTheExactPrefix)
 {
     struct join_case

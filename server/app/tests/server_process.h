@@ -1,14 +1,23 @@
 #pragma once
-// Test support: the server program started with its output on a pipe, and free loopback ports.
+// Test support: the server program started with its output on a pipe, and leased loopback ports.
 
 #include "engine/platform/udp_socket.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <poll.h>
+#include <random>
+#include <regex>
 #include <spawn.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -20,28 +29,114 @@ namespace server_test
 
 using clock_type = std::chrono::steady_clock;
 
-// A game port whose query port (one above) is free as well.
-inline std::uint16_t free_port_pair()
+// The lowest port of the system's ephemeral range (where sockets bound to port 0 land).
+inline std::uint16_t ephemeral_range_start()
 {
-    for (int attempt = 0; attempt < 50; ++attempt)
+    std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+    unsigned low = 0;
+    if (range >> low && low > 2048 && low <= 65535)
     {
-        platform::udp_socket game;
-        if (!game.open({platform::udp_loopback, 0}))
-        {
-            continue;
-        }
-        const std::uint16_t port = game.local_address().port;
-        if (port >= 65534)
-        {
-            continue;
-        }
-        platform::udp_socket query;
-        if (query.open({platform::udp_loopback, static_cast<std::uint16_t>(port + 1)}))
-        {
-            return port;
-        }
+        return static_cast<std::uint16_t>(low);
     }
-    return 0;
+    return 32768;
+}
+
+// A game port with its query port (one above), both below the ephemeral range, so that no socket
+// bound to port 0 anywhere can take them, and held for the lease's life: a lock file per pair keeps
+// other test processes off it, across restarts of the server on the same ports. Port 0 when no pair
+// could be had.
+class port_lease
+{
+public:
+    port_lease() { renew(); }
+    ~port_lease() { release(); }
+    port_lease(const port_lease&) = delete;
+    port_lease& operator=(const port_lease&) = delete;
+
+    [[nodiscard]] std::uint16_t port() const { return m_port; }
+
+    // Gives up the pair held and leases another one. False when none was found.
+    bool renew()
+    {
+        const std::uint16_t held = m_port;
+        release();
+        const int top = ephemeral_range_start() - 2;
+        const int bottom = std::min(20000, top / 2);
+        std::error_code error;
+        const std::filesystem::path folder =
+            std::filesystem::temp_directory_path(error) / "marlinvale_test_ports";
+        std::filesystem::create_directories(folder, error);
+        std::random_device entropy;
+        std::mt19937 random(entropy() ^ static_cast<unsigned>(getpid()));
+        std::uniform_int_distribution<int> pick(bottom / 2, top / 2);
+        for (int attempt = 0; attempt < 200; ++attempt)
+        {
+            const auto port = static_cast<std::uint16_t>(2 * pick(random));
+            if (port == held)
+            {
+                continue;
+            }
+            const std::string lock = (folder / ("pair_" + std::to_string(port) + ".lock")).string();
+            const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            if (fd < 0)
+            {
+                continue;
+            }
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+            {
+                ::close(fd);
+                continue;
+            }
+            platform::udp_socket game;
+            platform::udp_socket query;
+            if (game.open({platform::udp_loopback, port}) &&
+                query.open({platform::udp_loopback, static_cast<std::uint16_t>(port + 1)}))
+            {
+                m_lock_fd = fd;
+                m_port = port;
+                return true;
+            }
+            ::close(fd);
+        }
+        return false;
+    }
+
+private:
+    void release()
+    {
+        if (m_lock_fd >= 0)
+        {
+            ::close(m_lock_fd);
+        }
+        m_lock_fd = -1;
+        m_port = 0;
+    }
+
+    int m_lock_fd = -1;
+    std::uint16_t m_port = 0;
+};
+
+// Sets the port attribute of the "server_config.xml" at path.
+inline bool set_config_port(const std::string& path, std::uint16_t port)
+{
+    std::string text;
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+        {
+            return false;
+        }
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::regex attribute(R"((\s)port="[0-9]*")");
+    if (!std::regex_search(text, attribute))
+    {
+        return false;
+    }
+    text = std::regex_replace(text, attribute, "$1port=\"" + std::to_string(port) + "\"",
+                              std::regex_constants::format_first_only);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    return true;
 }
 
 // The program running with its standard output (and errors) on a pipe.
@@ -165,5 +260,31 @@ private:
     std::string m_output;
     bool m_exited = false;
 };
+
+// Starts the program on `server_folder` (its "server_config.xml" names the leased port) and waits
+// up to `limit` for "Server created.". A start that could not bind its ports (a process outside the
+// tests took one) is retried once on another leased pair, written into the configuration. The
+// caller checks the output of the process it gets.
+inline std::unique_ptr<server_process> start_server(port_lease& ports, const std::string& server_folder,
+                                                    const char* binary,
+                                                    const std::vector<std::string>& arguments,
+                                                    const char* working_folder,
+                                                    std::chrono::milliseconds limit)
+{
+    auto server = std::make_unique<server_process>(binary, arguments, working_folder);
+    if (!server->started() || server->wait_for_output("Server created.\n", limit) ||
+        server->wait_exit(limit) == -1 ||
+        server->output().find("[ERROR] Could not bind") == std::string::npos || !ports.renew() ||
+        !set_config_port(server_folder + "/server_config.xml", ports.port()))
+    {
+        return server;
+    }
+    server = std::make_unique<server_process>(binary, arguments, working_folder);
+    if (server->started())
+    {
+        (void)server->wait_for_output("Server created.\n", limit);
+    }
+    return server;
+}
 
 } // namespace server_test

@@ -19,7 +19,6 @@ namespace
 {
 
 using server_test::clock_type;
-using server_test::free_port_pair;
 
 // The program under test.
 struct server_process : server_test::server_process
@@ -62,7 +61,15 @@ protected:
         return {"+server_dir", m_folder, "+bind_ip", bind_ip};
     }
 
+    // Starts the program on this folder's configuration and waits for "Server created.".
+    [[nodiscard]] std::unique_ptr<server_test::server_process> start()
+    {
+        return server_test::start_server(m_ports, m_folder, MV_SERVER_BINARY, arguments(), nullptr,
+                                         start_limit);
+    }
+
     std::string m_folder;
+    server_test::port_lease m_ports;
 };
 
 // The names of the process's threads, one per line.
@@ -83,12 +90,13 @@ std::string thread_names(pid_t pid)
 
 TEST_F(ServerProgram, StartsPrintsItsLinesWritesItsConfigAndEndsCleanlyOnSigterm)
 {
-    const std::uint16_t port = free_port_pair();
-    ASSERT_NE(port, 0);
-    write_config("<server_data port=\"" + std::to_string(port) + "\"/>");
-    server_process server(arguments());
+    ASSERT_NE(m_ports.port(), 0);
+    write_config("<server_data port=\"" + std::to_string(m_ports.port()) + "\"/>");
+    const auto started = start();
+    server_test::server_process& server = *started;
     ASSERT_TRUE(server.started());
     ASSERT_TRUE(server.wait_for_output("Server created.\n", start_limit)) << server.output();
+    const std::uint16_t port = m_ports.port();
 
     const std::string ports = std::to_string(port) + ", " + std::to_string(port + 1);
     const std::string& out = server.output();
@@ -149,7 +157,7 @@ TEST_P(ServerProgramRefuses, WithItsErrorLineAndAFailureStatus)
     std::string config = c.config;
     if (const std::size_t at = config.find("PORT"); at != std::string::npos)
     {
-        config.replace(at, 4, std::to_string(free_port_pair()));
+        config.replace(at, 4, std::to_string(m_ports.port()));
     }
     write_config(config);
     server_process server(arguments(c.bind_ip));
@@ -183,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ServerProgramRefuses, ::testing::ValuesIn(failin
 
 TEST_F(ServerProgram, RefusesAPortItCannotBind)
 {
-    const std::uint16_t port = free_port_pair();
+    const std::uint16_t port = m_ports.port();
     ASSERT_NE(port, 0);
     platform::udp_socket taken;
     ASSERT_TRUE(taken.open({platform::udp_loopback, port}));
@@ -196,23 +204,45 @@ TEST_F(ServerProgram, RefusesAPortItCannotBind)
         << server.output();
 }
 
+// The harness's answer to a port that a process outside the tests took: one more start on another
+// leased pair, written into the configuration.
+TEST_F(ServerProgram, StartOnATakenPortIsRetriedOnceOnAnotherPair)
+{
+    const std::uint16_t first = m_ports.port();
+    ASSERT_NE(first, 0);
+    write_config("<server_data port=\"" + std::to_string(first) + "\"/>");
+    platform::udp_socket taken;
+    ASSERT_TRUE(taken.open({platform::udp_loopback, static_cast<std::uint16_t>(first + 1)}));
+    const auto started = start();
+    server_test::server_process& server = *started;
+    ASSERT_TRUE(server.wait_for_output("Server created.\n", start_limit)) << server.output();
+    EXPECT_NE(m_ports.port(), first);
+    EXPECT_LT(m_ports.port(), server_test::ephemeral_range_start());
+    EXPECT_NE(server.output().find("Starting server on ports " + std::to_string(m_ports.port()) + ", "),
+              std::string::npos)
+        << server.output();
+    server.signal(SIGTERM);
+    EXPECT_EQ(server.wait_exit(std::chrono::milliseconds(3000)), 0) << server.output();
+}
+
 // A new world is saved at once as "autosave_server", the default save name, and loaded by the
 // next start; a save that cannot be loaded stops the start and is left as it was.
 TEST_F(ServerProgram, SavesANewWorldLoadsItAgainAndRefusesABrokenSave)
 {
-    const std::uint16_t port = free_port_pair();
-    ASSERT_NE(port, 0);
-    write_config("<server_data port=\"" + std::to_string(port) + "\"/>");
+    ASSERT_NE(m_ports.port(), 0);
+    write_config("<server_data port=\"" + std::to_string(m_ports.port()) + "\"/>");
     const std::string scene = m_folder + "saves/autosave_server/scene.xml";
     {
-        server_process server(arguments());
+        const auto started = start();
+        server_test::server_process& server = *started;
         ASSERT_TRUE(server.wait_for_output("Server created.\n", start_limit)) << server.output();
         server.signal(SIGTERM);
         EXPECT_EQ(server.wait_exit(std::chrono::milliseconds(3000)), 0) << server.output();
     }
     ASSERT_TRUE(std::filesystem::is_regular_file(scene));
     {
-        server_process server(arguments());
+        const auto started = start();
+        server_test::server_process& server = *started;
         ASSERT_TRUE(server.wait_for_output("Server created.\n", start_limit)) << server.output();
         EXPECT_EQ(server.output().find("[ERROR]"), std::string::npos) << server.output();
         // Ctrl-C ends it in the same orderly way as SIGTERM.
@@ -229,6 +259,35 @@ TEST_F(ServerProgram, SavesANewWorldLoadsItAgainAndRefusesABrokenSave)
     std::ifstream in(scene, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
               "not a scene");
+}
+
+// An empty key file is what a kill during the first start of older builds left: the next start
+// makes a new key and says so; a key file with other bad contents still stops the start.
+TEST_F(ServerProgram, EmptyIdentityKeyIsReplacedAndADamagedOneStopsTheStart)
+{
+    ASSERT_NE(m_ports.port(), 0);
+    write_config("<server_data port=\"" + std::to_string(m_ports.port()) + "\"/>");
+    const std::string key = m_folder + "server_identity.key";
+    std::ofstream(key, std::ios::binary).flush();
+    {
+        const auto started = start();
+        server_test::server_process& server = *started;
+        ASSERT_TRUE(server.wait_for_output("Server created.\n", start_limit)) << server.output();
+        EXPECT_NE(server.output().find("The server identity key " + key + " was empty; a new key was made\n"),
+                  std::string::npos)
+            << server.output();
+        server.signal(SIGTERM);
+        EXPECT_EQ(server.wait_exit(std::chrono::milliseconds(3000)), 0) << server.output();
+    }
+    EXPECT_EQ(std::filesystem::file_size(key), 64u);
+
+    std::ofstream(key, std::ios::binary | std::ios::trunc) << "short";
+    server_process server(arguments());
+    EXPECT_EQ(server.wait_exit(start_limit), 1) << server.output();
+    EXPECT_NE(server.output().find("[ERROR] The server identity key " + key + " cannot be used\n"),
+              std::string::npos)
+        << server.output();
+    EXPECT_EQ(std::filesystem::file_size(key), 5u);
 }
 
 } // namespace

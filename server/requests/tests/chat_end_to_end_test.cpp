@@ -57,14 +57,16 @@ protected:
         m_folder = platform::make_temp_folder("mv_server_chat_");
         ASSERT_FALSE(m_folder.empty());
         m_folder += "/";
-        m_port = server_test::free_port_pair();
+        m_port = m_ports.port();
         ASSERT_NE(m_port, 0);
         std::ofstream(m_folder + "server_config.xml", std::ios::binary)
             << "<server_data port=\"" << m_port
             << "\" password=\"Harbour\" max_players=\"4\"><admins><id value=\""
             << static_cast<std::int64_t>(admin.player_id()) << "\"/></admins></server_data>";
-        m_server = std::make_unique<server_test::server_process>(
-            MV_SERVER_BINARY, std::vector<std::string>{"+server_dir", m_folder, "+bind_ip", "127.0.0.1"});
+        m_server = server_test::start_server(m_ports, m_folder, MV_SERVER_BINARY,
+                                             {"+server_dir", m_folder, "+bind_ip", "127.0.0.1"}, nullptr,
+                                             start_limit);
+        m_port = m_ports.port();
         ASSERT_TRUE(m_server->started());
         ASSERT_TRUE(m_server->wait_for_output("Server created.\n", start_limit)) << m_server->output();
         join(admin, "Keeper");
@@ -91,8 +93,10 @@ protected:
         {
             while_stopped();
         }
-        m_server = std::make_unique<server_test::server_process>(
-            MV_SERVER_BINARY, std::vector<std::string>{"+server_dir", m_folder, "+bind_ip", "127.0.0.1"});
+        m_server = server_test::start_server(m_ports, m_folder, MV_SERVER_BINARY,
+                                             {"+server_dir", m_folder, "+bind_ip", "127.0.0.1"}, nullptr,
+                                             start_limit);
+        m_port = m_ports.port();
         ASSERT_TRUE(m_server->started());
         ASSERT_TRUE(m_server->wait_for_output("Server created.\n", start_limit)) << m_server->output();
     }
@@ -125,6 +129,7 @@ protected:
     c_server_test_client admin;
     c_server_test_client diver;
     std::string m_folder;
+    server_test::port_lease m_ports;
     std::uint16_t m_port = 0;
     std::unique_ptr<server_test::server_process> m_server;
 };
@@ -153,8 +158,10 @@ TEST_F(ServerChat, AdminRightsCommandsAreAnnouncedToEveryone)
         {"?add_admin " + id, "[Server]: Admin Diver"},
         {"?remove_admin " + id, "[Server]: De-Admin Diver"},
     };
-    for (const auto& [command, notice] : commands)
+    for (const auto& [command, line] : commands)
     {
+        // clang 14 does not let a lambda capture a structured binding.
+        const std::string& notice = line;
         admin.say(command);
         EXPECT_TRUE(pump_both_until([&] { return has_line(admin, notice) && has_line(diver, notice); }))
             << command;

@@ -39,7 +39,7 @@ protected:
         m_folder = platform::make_temp_folder("mv_server_handshake_");
         ASSERT_FALSE(m_folder.empty());
         m_folder += "/";
-        m_port = server_test::free_port_pair();
+        m_port = m_ports.port();
         ASSERT_NE(m_port, 0);
     }
     // Starts the server with the password "Harbour", the player limit and the lists given as the
@@ -50,9 +50,10 @@ protected:
             << "<server_data port=\"" << m_port << "\" password=\"Harbour\" max_players=\"" << max_players
             << "\">" << lists << "</server_data>";
         // From the checkout, whose "rom/" holds the game data, as the README starts it.
-        m_server = std::make_unique<server_test::server_process>(
-            MV_SERVER_BINARY, std::vector<std::string>{"+server_dir", m_folder, "+bind_ip", "127.0.0.1"},
-            MV_SOURCE_FOLDER);
+        m_server = server_test::start_server(m_ports, m_folder, MV_SERVER_BINARY,
+                                             {"+server_dir", m_folder, "+bind_ip", "127.0.0.1"},
+                                             MV_SOURCE_FOLDER, start_limit);
+        m_port = m_ports.port();
         ASSERT_TRUE(m_server->started());
         ASSERT_TRUE(m_server->wait_for_output("Server created.\n", start_limit)) << m_server->output();
     }
@@ -78,6 +79,7 @@ protected:
     }
 
     std::string m_folder;
+    server_test::port_lease m_ports;
     std::uint16_t m_port = 0;
     std::unique_ptr<server_test::server_process> m_server;
 };

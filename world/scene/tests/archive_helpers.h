@@ -3,6 +3,8 @@
 
 #include "engine/serialise/vx_archive.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -110,8 +111,10 @@ TEST(HttpQueue, TimeOutStartedBeforeTheWrapFiresOnTime)
     queue.append_request(vx_string("127.0.0.1"), vx_string("/slow"), 500, server.port());
     ticking = true;
     std::string response;
-    queue.update(worker);
-    drain(queue, worker, [&](const vx_http_manager_task& task) { response = task.response().view(); });
+    const auto record = [&](const vx_http_manager_task& task) { response = task.response().view(); };
+    // The time-out can fire before the posting update looks at its tasks: that look answers too.
+    queue.update(worker, record);
+    drain(queue, worker, record);
     EXPECT_EQ(response, "timeout");
     // The queue's own looks move the clock too; the run saw at least the full 500 ms.
     EXPECT_GE(last.load() - 0xFFFFFF00u, 500u);
@@ -226,6 +229,11 @@ TEST(HttpQueue, ScriptPolicyLimitsTheTasksRunning)
     queue.update(worker, record);
     EXPECT_EQ(queue.waiting_count(), 0u);
     drain(queue, worker, record);
+    // "/c" is posted only once one of the others has finished; after that, "/b" running out of
+    // time and "/c" being refused may end in either order.
+    ASSERT_EQ(finished.size(), 3u);
+    EXPECT_NE(finished.front(), "/c");
+    std::sort(finished.begin(), finished.end());
     EXPECT_EQ(finished, (std::vector<std::string>{"/a", "/b", "/c"}));
 }
 
