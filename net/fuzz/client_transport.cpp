@@ -4,6 +4,7 @@
 // no datagram the client sends exceeds the largest, no message it delivers is larger than the bytes
 // that came in, and the connection ends at most once.
 
+#include "net/testing/scripted_p2p_service.h"
 #include "net/transport/vx_network_object_client.h"
 
 #include "cmake/fuzz_require.h"
@@ -21,43 +22,7 @@ constexpr std::uint64_t server_id = 77;
 constexpr std::uint64_t server_address = 1234;
 constexpr std::uint16_t channel_base = 8;
 
-class scripted_service final : public p2p_datagram_service
-{
-public:
-    struct datagram
-    {
-        std::uint32_t channel;
-        p2p_peer sender;
-        std::vector<std::uint8_t> bytes;
-    };
-    std::deque<datagram> waiting;
-
-    void send(std::uint32_t, std::span<const std::uint8_t> bytes, const p2p_peer&) override
-    {
-        fuzz_require(bytes.size() <= transport_datagram_size);
-    }
-    bool read(std::uint32_t channel, transport_datagram& buffer, p2p_peer& sender) override
-    {
-        for (auto it = waiting.begin(); it != waiting.end(); ++it)
-        {
-            if (it->channel == channel)
-            {
-                buffer = std::move(it->bytes);
-                sender = it->sender;
-                waiting.erase(it);
-                return true;
-            }
-        }
-        return false;
-    }
-    void close(const p2p_peer&) override {}
-    void verify(const p2p_peer&) override {}
-    void run_callbacks(p2p_service_listener&) override {}
-    [[nodiscard]] std::uint64_t address_key(const p2p_peer& peer) const override { return peer.address; }
-    [[nodiscard]] std::string address_text(const p2p_peer&) const override { return "scripted"; }
-    void wait(std::uint32_t) override {}
-    void wake() override {}
-};
+using scripted_service = scripted_p2p_service;
 
 } // namespace
 

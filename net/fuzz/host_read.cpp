@@ -3,6 +3,7 @@
 // peer or from an unknown sender, with or without the connection's token. Nothing may crash,
 // and the host never holds more connections than its cap.
 
+#include "net/testing/scripted_p2p_service.h"
 #include "net/transport/vx_network_object_host.h"
 
 #include <cstdint>
@@ -19,59 +20,7 @@ namespace
 constexpr std::uint64_t peer_id_of_client = 5;
 constexpr std::uint64_t unknown_sender = 99;
 
-// Hands out scripted datagrams; remembers what the host sends.
-class scripted_service final : public p2p_datagram_service
-{
-public:
-    struct datagram
-    {
-        std::uint32_t channel;
-        p2p_peer sender;
-        std::vector<std::uint8_t> bytes;
-    };
-    std::deque<datagram> waiting;
-    std::vector<std::uint8_t> last_sent;
-
-    void send(std::uint32_t, std::span<const std::uint8_t> bytes, const p2p_peer&) override
-    {
-        if (bytes.size() > transport_datagram_size)
-            std::abort();
-        last_sent.assign(bytes.begin(), bytes.end());
-    }
-    bool read(std::uint32_t channel, transport_datagram& buffer, p2p_peer& sender) override
-    {
-        for (auto it = waiting.begin(); it != waiting.end(); ++it)
-        {
-            if (it->channel == channel || it->channel == channel + 2)
-            {
-                buffer = std::move(it->bytes);
-                sender = it->sender;
-                waiting.erase(it);
-                return true;
-            }
-        }
-        return false;
-    }
-    void read_all(p2p_datagram_sink& sink) override
-    {
-        std::deque<datagram> kept;
-        for (datagram& d : std::exchange(waiting, {}))
-        {
-            if (!sink.on_datagram(d.channel, d.bytes, d.sender))
-            {
-                kept.push_back(std::move(d));
-            }
-        }
-        waiting = std::move(kept);
-    }
-    void close(const p2p_peer&) override {}
-    void verify(const p2p_peer&) override {}
-    void run_callbacks(p2p_service_listener&) override {}
-    [[nodiscard]] std::uint64_t address_key(const p2p_peer& peer) const override { return peer.address; }
-    [[nodiscard]] std::string address_text(const p2p_peer&) const override { return "scripted"; }
-    void wait(std::uint32_t) override {}
-    void wake() override {}
-};
+using scripted_service = scripted_p2p_service;
 
 } // namespace
 

@@ -82,7 +82,7 @@ protected:
         m_folder = platform::make_temp_folder("mv_server_streaming_");
         ASSERT_FALSE(m_folder.empty());
         m_folder += "/";
-        m_port = server_test::free_port_pair();
+        m_port = m_ports.port();
         ASSERT_NE(m_port, 0);
         write_config(admin.player_id());
         start();
@@ -104,9 +104,11 @@ protected:
     }
     void start()
     {
-        m_server = std::make_unique<server_test::server_process>(
-            MV_SERVER_BINARY, std::vector<std::string>{"+server_dir", m_folder, "+bind_ip", "127.0.0.1"},
-            MV_SOURCE_DIR);
+        m_server = server_test::start_server(
+            m_ports, m_folder, MV_SERVER_BINARY,
+            std::vector<std::string>{"+server_dir", m_folder, "+bind_ip", "127.0.0.1"}, MV_SOURCE_DIR,
+            start_limit);
+        m_port = m_ports.port();
         ASSERT_TRUE(m_server->started());
         ASSERT_TRUE(m_server->wait_for_output("Server created.\n", start_limit)) << m_server->output();
     }
@@ -151,6 +153,7 @@ protected:
 
     c_server_test_client admin;
     std::string m_folder;
+    server_test::port_lease m_ports;
     std::uint16_t m_port = 0;
     std::unique_ptr<server_test::server_process> m_server;
 };

@@ -27,12 +27,18 @@ c_scene& scene_with_trees(int which)
     static const std::unique_ptr<c_scene> scenes[2] = {std::make_unique<c_scene>(c_scene::without_workers),
                                                        std::make_unique<c_scene>(c_scene::without_workers)};
     c_scene& scene = *scenes[which];
-    scene.trees.tiles.destroy();
+    scene.trees.groups.destroy();
+    std::uint64_t key = 1;
     for (const std::uint32_t count : tile_tree_counts)
     {
-        vx_ring_array<tree_state>& tile = scene.trees.tiles.emplace_back();
+        vx_owned_ptr<tree_group> group = vx_make_owned<tree_group>();
+        group->key = key++;
         for (std::uint32_t i = 0; i < count; ++i)
-            tile.push_back({static_cast<std::uint8_t>(i)});
+        {
+            group->trees.push_back(vx_vec4{});
+            group->states.push_back({static_cast<std::uint8_t>(i)});
+        }
+        scene.trees.groups.push_back(std::move(group));
     }
     for (vx_array<std::uint32_t>& cells : scene.oil.cells)
         cells.destroy();
@@ -41,9 +47,9 @@ c_scene& scene_with_trees(int which)
 
 void check_tree_counts(const c_scene& scene)
 {
-    fuzz_require(scene.trees.tiles.size() == std::size(tile_tree_counts));
-    for (std::uint32_t i = 0; i < scene.trees.tiles.size(); ++i)
-        fuzz_require(scene.trees.tiles.at(i).size() == tile_tree_counts[i]);
+    fuzz_require(scene.trees.groups.size() == std::size(tile_tree_counts));
+    for (std::uint32_t i = 0; i < scene.trees.groups.size(); ++i)
+        fuzz_require(scene.trees.groups.at(i)->states.size() == tile_tree_counts[i]);
 }
 
 } // namespace
