@@ -67,6 +67,16 @@ endfunction()
 set(MV_GTEST_SUITES ${CMAKE_CURRENT_LIST_DIR}/gtest_suites.cmake)
 option(MV_TEST_PCH "Precompile GoogleTest's header for each test executable" ON)
 
+function(mv_test_flags target)
+  if(MV_SANITIZE OR MV_TSAN)
+    # Under the sanitizers the optimiser takes two thirds of a test file's compile time (the
+    # assertion macros and case tables make long functions), and at -O1 the compiler's bounds
+    # warnings misread inlined string copies in test tables. Test files build unoptimised; the
+    # libraries under test keep their flags, and everything stays instrumented.
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
 function(mv_tests library)
   if(NOT MV_TESTS)
     return()
@@ -81,18 +91,19 @@ function(mv_tests library)
   mv_unity_exclusions(${test_sources})
   target_link_libraries(${target} PRIVATE ${library} ${arg_LIBS} GTest::gtest GTest::gmock
                                           GTest::gtest_main)
-  # GoogleTest's headers cost a few seconds in every test file: parse them once per executable.
+  # GoogleTest's headers cost a few seconds in every test file: parse them once for all test
+  # executables (they share their flags; the definitions some add do not reach the header).
   # ccache does not reuse test objects built with it; turn it off where a warm cache matters more.
   if(MV_TEST_PCH)
-    target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+    if(NOT TARGET mv_test_pch)
+      add_library(mv_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)
+      target_link_libraries(mv_test_pch PRIVATE mv_options GTest::gtest)
+      target_precompile_headers(mv_test_pch PRIVATE <gtest/gtest.h>)
+      mv_test_flags(mv_test_pch)
+    endif()
+    target_precompile_headers(${target} REUSE_FROM mv_test_pch)
   endif()
-  if(MV_SANITIZE OR MV_TSAN)
-    # Under the sanitizers the optimiser takes two thirds of a test file's compile time (the
-    # assertion macros and case tables make long functions), and at -O1 the compiler's bounds
-    # warnings misread inlined string copies in test tables. Test files build unoptimised; the
-    # libraries under test keep their flags, and everything stays instrumented.
-    target_compile_options(${target} PRIVATE -O0)
-  endif()
+  mv_test_flags(${target})
   set(cache ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
   file(GENERATE OUTPUT ${include_file}
