@@ -12,6 +12,31 @@ if(MV_SANITIZE)
                                               -fno-sanitize-recover=undefined)
   target_link_options(mv_options INTERFACE -fsanitize=address,undefined)
 endif()
+# Unity builds: each target compiles its sources in batches, each batch one translation unit, so
+# the headers they share are parsed once per batch. Every target gets this by default, new files
+# included. A file that cannot share a batch (a name in its anonymous namespace that another file
+# of the target also uses, a macro or using-directive it leaves behind) says so in its text (see
+# mv_unity_exclusions) and compiles on its own.
+option(MV_UNITY "Compile each target's sources in batches (unity build)" ON)
+set(MV_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
+if(MV_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${MV_UNITY_BATCH})
+endif()
+
+# A source whose text holds a line starting "// Kept out of unity batches" compiles on its own.
+function(mv_unity_exclusions)
+  if(NOT MV_UNITY)
+    return()
+  endif()
+  foreach(source IN LISTS ARGN)
+    file(STRINGS ${source} marker REGEX "^// Kept out of unity batches" LIMIT_COUNT 1)
+    if(marker)
+      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 option(MV_TSAN "Build with ThreadSanitizer" OFF)
 if(MV_TSAN)
   if(MV_SANITIZE)
@@ -32,6 +57,7 @@ function(mv_library target)
     list(FILTER sources EXCLUDE REGEX "${CMAKE_CURRENT_SOURCE_DIR}/${child}/")
   endforeach()
   add_library(${target} STATIC ${sources})
+  mv_unity_exclusions(${sources})
   target_link_libraries(${target} PUBLIC mv_options)
 endfunction()
 
@@ -40,6 +66,16 @@ endfunction()
 # ("<library>.<Suite>", labelled <library>); see gtest_suites.cmake.
 set(MV_GTEST_SUITES ${CMAKE_CURRENT_LIST_DIR}/gtest_suites.cmake)
 option(MV_TEST_PCH "Precompile GoogleTest's header for each test executable" ON)
+
+function(mv_test_flags target)
+  if(MV_SANITIZE OR MV_TSAN)
+    # Under the sanitizers the optimiser takes two thirds of a test file's compile time (the
+    # assertion macros and case tables make long functions), and at -O1 the compiler's bounds
+    # warnings misread inlined string copies in test tables. Test files build unoptimised; the
+    # libraries under test keep their flags, and everything stays instrumented.
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
 
 function(mv_tests library)
   if(NOT MV_TESTS)
@@ -52,20 +88,22 @@ function(mv_tests library)
   endif()
   set(target ${library}_tests)
   add_executable(${target} ${test_sources})
+  mv_unity_exclusions(${test_sources})
   target_link_libraries(${target} PRIVATE ${library} ${arg_LIBS} GTest::gtest GTest::gmock
                                           GTest::gtest_main)
-  # GoogleTest's headers cost a few seconds in every test file: parse them once per executable.
+  # GoogleTest's headers cost a few seconds in every test file: parse them once for all test
+  # executables (they share their flags; the definitions some add do not reach the header).
   # ccache does not reuse test objects built with it; turn it off where a warm cache matters more.
   if(MV_TEST_PCH)
-    target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+    if(NOT TARGET mv_test_pch)
+      add_library(mv_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)
+      target_link_libraries(mv_test_pch PRIVATE mv_options GTest::gtest)
+      target_precompile_headers(mv_test_pch PRIVATE <gtest/gtest.h>)
+      mv_test_flags(mv_test_pch)
+    endif()
+    target_precompile_headers(${target} REUSE_FROM mv_test_pch)
   endif()
-  if(MV_SANITIZE OR MV_TSAN)
-    # Under the sanitizers the optimiser takes two thirds of a test file's compile time (the
-    # assertion macros and case tables make long functions), and at -O1 the compiler's bounds
-    # warnings misread inlined string copies in test tables. Test files build unoptimised; the
-    # libraries under test keep their flags, and everything stays instrumented.
-    target_compile_options(${target} PRIVATE -O0)
-  endif()
+  mv_test_flags(${target})
   set(cache ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
   file(GENERATE OUTPUT ${include_file}
@@ -87,6 +125,7 @@ function(mv_bench library)
     return()
   endif()
   add_executable(${library}_bench ${bench_sources})
+  mv_unity_exclusions(${bench_sources})
   target_link_libraries(${library}_bench PRIVATE ${library} ${arg_LIBS} benchmark::benchmark
                                                  benchmark::benchmark_main)
 endfunction()
@@ -105,6 +144,11 @@ if(MV_FUZZ)
 endif()
 set(MV_FUZZ_DRIVER ${CMAKE_CURRENT_LIST_DIR}/fuzz_driver.cpp)
 set(MV_FUZZ_SECONDS 3 CACHE STRING "Seconds each fuzz target runs under ctest")
+if(MV_TESTS AND NOT MV_FUZZ)
+  # The driver is compiled once and linked into every fuzz target of the test build.
+  add_library(mv_fuzz_driver OBJECT ${MV_FUZZ_DRIVER})
+  target_link_libraries(mv_fuzz_driver PRIVATE mv_options)
+endif()
 
 function(mv_fuzz library)
   if(NOT MV_FUZZ AND NOT MV_TESTS)
@@ -120,7 +164,7 @@ function(mv_fuzz library)
       target_link_options(${target} PRIVATE -fsanitize=fuzzer)
       add_dependencies(mv_fuzz_targets ${target})
     else()
-      add_executable(${target} ${source} ${MV_FUZZ_DRIVER})
+      add_executable(${target} ${source} $<TARGET_OBJECTS:mv_fuzz_driver>)
       add_test(NAME ${target}
                COMMAND ${target} --seed 1 --seconds ${MV_FUZZ_SECONDS} --runs 2000000
                        ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name})

@@ -57,6 +57,17 @@ check_format() {
   rm -f "$list"
 }
 
+# CPU seconds (user + system) of everything this script has run so far, and its wall time.
+print_cpu() {
+  local t
+  t=$(mktemp)
+  times >"$t"
+  awk -v wall="$SECONDS" 'NR == 2 {
+    split($1, u, /[ms]/); split($2, s, /[ms]/); user = u[1] * 60 + u[2]; sys = s[1] * 60 + s[2]
+    printf "== CPU %.0f s (user %.0f s, system %.0f s), wall %d s\n", user + sys, user, sys, wall }' "$t"
+  rm -f "$t"
+}
+
 case "${1:-test}" in
   test)
     tools/install_deps.sh
@@ -67,12 +78,13 @@ case "${1:-test}" in
     cmake --build --preset test -j "$jobs"
     echo "== tests"
     ctest --preset test -j "$jobs"
-    echo "== release build (no tests)"
+    echo "== release build (the server and its libraries)"
     cmake --preset release >/dev/null
-    cmake --build --preset release -j "$jobs"
+    cmake --build --preset release -j "$jobs" --target marlinvale_server
     echo "== fuzz targets with clang (built, not run)"
     cmake --preset fuzz >/dev/null
     cmake --build --preset fuzz -j "$jobs" --target mv_fuzz_targets
+    print_cpu
     ;;
   tsan)
     tools/install_deps.sh

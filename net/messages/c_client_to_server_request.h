@@ -98,8 +98,7 @@ public:
     static constexpr std::uint32_t kind_id = Id;
 
     c_client_to_server_request_body() : c_client_to_server_request(Id) {}
-    void serialise(vx_binary_stream& stream) final
-    {
-        serialise_body(stream, static_cast<Kind&>(*this).fields());
-    }
+    // Compiled once per kind, in the file beside its declaration header (client_to_server_requests_*.cpp):
+    // users of a kind do not compile its field list.
+    void serialise(vx_binary_stream& stream) final;
 };

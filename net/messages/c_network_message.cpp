@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "net/messages/c_network_message.h"
 
 #include "net/messages/client_to_server_requests.h"

@@ -76,8 +76,7 @@ public:
     static constexpr std::uint32_t kind_id = Id;
 
     c_network_message_body() : c_network_message(Id) {}
-    void serialise(vx_binary_stream& stream) final
-    {
-        serialise_body(stream, static_cast<Kind&>(*this).fields());
-    }
+    // Compiled once per kind, in the file beside its declaration header (network_messages.cpp):
+    // users of a kind do not compile its field list.
+    void serialise(vx_binary_stream& stream) final;
 };

@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "net/messages/c_server_to_client_event.h"
 
 #include "net/messages/server_to_client_events.h"

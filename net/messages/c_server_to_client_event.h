@@ -69,8 +69,7 @@ public:
     static constexpr std::uint32_t kind_id = Id;
 
     c_server_to_client_event_body() : c_server_to_client_event(Id) {}
-    void serialise(vx_binary_stream& stream) final
-    {
-        serialise_body(stream, static_cast<Kind&>(*this).fields());
-    }
+    // Compiled once per kind, in the file beside its declaration header (server_to_client_events_*.cpp):
+    // users of a kind do not compile its field list.
+    void serialise(vx_binary_stream& stream) final;
 };

@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 // Compressed blocks: the size prefix, round trips, and blocks that must be refused.
 
 #include "net/messages/byte_array_compression.h"

@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 // Run deltas: exact encodings, round trips, and deltas that do not fit the array.
 
 #include "net/messages/byte_array_delta.h"

@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 // Server-to-client event kinds with type ids 87 to 173: body sizes, wire bytes, short reads and
 // traffic labels.
 

@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 // Record bodies: fields named once, read and written by one routine.
 
 #include "net/messages/message_body.h"

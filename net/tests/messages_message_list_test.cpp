@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 // The message-list block: its bytes, every kind's round trip, the add helpers, the names, and the
 // rules the server applies to blocks from clients (sender ids, limits).
 

@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 // The request-list block: its bytes, short and hostile input, the queue helpers and the names.
 
 #include "net/messages/client_to_server_requests.h"

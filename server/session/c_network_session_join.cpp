@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 // The join snapshot: what a peer that finished loading receives in one go, and what the others
 // hear of it. Every event is queued even when its list is empty, so a client always reads the
 // same sequence.

@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "vehicle/file/vehicle_component_list.h"
 
 #include "engine/core/vx_log_output.h"

@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "world/scene/c_save_supervisor.h"
 
 #include "engine/core/safe_path.h"

@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "world/scene/latching_swarm.h"
 
 #include "engine/core/random.h"

@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "engine/serialise/formats/attachment_records.h"
 
 #include <gtest/gtest.h>

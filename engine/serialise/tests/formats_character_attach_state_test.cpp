@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "engine/serialise/formats/c_character_attach_state.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "engine/serialise/formats/definition_enum_binders.h"
 #include "engine/serialise/formats/definition_lists.h"
 #include "engine/serialise/formats/world_layer_lists.h"

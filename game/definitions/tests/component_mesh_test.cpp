@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/platform/files.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"

@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "game/definitions/c_component_definition.h"
 #include "game/definitions/definition_folder.h"
 

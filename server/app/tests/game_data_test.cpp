@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "app_test_support.h"
 #include "engine/core/text_util.h"
 #include "server/app/c_application_data.h"

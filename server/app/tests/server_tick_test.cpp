@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 // The server tick's order over recording hooks, its timing and counters, and the client's pacing.
 
 #include "net/messages/network_roles.h"

@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 // The real server program: an admin's vehicle spawn request becomes a saved registry record with
 // its working file; a plain player's changes nothing and a path outside the game data is refused.
 

@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 // One server tick frame with no world: 32 joined remote peers and the server's own peer 0, every
 // remote peer with a character and a reported transform, through the application state and the
 // host session. The transport is never pumped: the host's queued sends are dropped untimed.

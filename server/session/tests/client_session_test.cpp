@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 // The client side of the session and the player list every process keeps.
 
 #include "server/session/tests/session_test_support.h"

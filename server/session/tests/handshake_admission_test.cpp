@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 // Admission of handshakes: the checks in their order, refusals that leave the connection open for
 // a retry without holding a slot, and the limits on connections that never get in.
 

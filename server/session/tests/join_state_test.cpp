@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 // The join snapshot: the sequence a joiner receives, what the server's own client skips, the
 // announcements to the others and the authorisation hint to the admins.
 

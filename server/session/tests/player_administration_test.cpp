@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 // Kick, ban and the four flag changes: who they act on, the lists and file they change, and what
 // every joined peer is told.
 

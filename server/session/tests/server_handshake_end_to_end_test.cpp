@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 // The real server program, with clients made of the project's own client code: admitted or
 // refused with the right reason, and once joined one update per server tick.
 

@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 // The client side of the server's messages, as a client and as the authority's own client.
 
 #include "net/messages/network_roles.h"

@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 // The adapters through which the server process and the world container reach the session.
 
 #include "server/session/c_scene_peer_session_adapter.h"

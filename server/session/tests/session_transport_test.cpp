@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 // A hosted session and three client sessions over the lossy in-memory transport: joining, a kick
 // whose block loses its first copy, a ban and an admin change, end to end.
 

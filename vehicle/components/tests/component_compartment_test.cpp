@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "vehicle/components/c_scene_vehicle_component_door.h"
 #include "vehicle/components/testing/component_definition_builder.h"
 

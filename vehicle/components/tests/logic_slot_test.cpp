@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "vehicle/components/c_vehicle_logic_slot.h"
 
 #include <gtest/gtest.h>

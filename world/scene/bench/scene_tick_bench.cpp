@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 // Cost of the world tick's steps and of the wait for the overlapped physics step, in a stand-in
 // world with a few hundred bodies, as a share of one 60 Hz tick (16.7 ms).
 

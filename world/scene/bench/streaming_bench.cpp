@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 // One regroup pass of the vehicle streaming as a share of one 60 Hz tick (16.7 ms): 500 registry
 // records spread over the map with 32 players, and the worst growth chain, 200 vehicles each
 // touching the next with the first beside a player (every link is a working-file read and a

@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 // Cost of the vehicle container's per-tick update and of its carrier search, as a share of one
 // 60 Hz tick (16.7 ms), and the tick thread's time to remove an entry whose load is queued.
 

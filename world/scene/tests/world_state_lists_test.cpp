@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "world/scene/scene_elements.h"
 #include "world/scene/test_location_record.h"
 #include "world/scene/tests/archive_helpers.h"

@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "engine/platform/gpu/vx_drawable_geometry.h"
 #include "engine/platform/gpu/vx_geometry_data.h"
 #include "engine/platform/gpu/vx_resource_manager.h"

@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "engine/platform/gpu/vx_resource_manager.h"
 #include "engine/platform/gpu/vx_resource_target.h"
 

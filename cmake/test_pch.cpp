@@ -1,0 +1,1 @@
+// Empty: the target only makes the precompiled header the test executables share.

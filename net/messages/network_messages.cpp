@@ -1,0 +1,19 @@
+#include "net/messages/network_messages.h"
+
+#include "net/messages/message_kind_serialise.h"
+
+// Every kind the header declares.
+template class c_network_message_body<c_network_message_client_to_server_handshake, 1>;
+template class c_network_message_body<c_network_message_client_to_server_set_loaded, 2>;
+template class c_network_message_body<c_network_message_client_to_server_request, 3>;
+template class c_network_message_body<c_network_message_client_to_server_set_controlling_peer, 4>;
+template class c_network_message_body<c_network_message_client_to_server_disconnect, 5>;
+template class c_network_message_body<c_network_message_server_to_client_fail_handshake, 6>;
+template class c_network_message_body<c_network_message_server_to_client_handshake, 7>;
+template class c_network_message_body<c_network_message_server_to_client_update, 8>;
+template class c_network_message_body<c_network_message_server_to_client_set_network_tick, 9>;
+template class c_network_message_body<c_network_message_server_to_client_connected_players, 10>;
+template class c_network_message_body<c_network_message_server_to_client_player_disconnected, 11>;
+template class c_network_message_body<c_network_message_server_to_client_set_vehicle_data, 12>;
+template class c_network_message_body<c_network_message_server_to_client_use_workbench, 13>;
+template class c_network_message_body<c_network_message_client_to_server_request_spawn_vehicle, 14>;

@@ -1,0 +1,45 @@
+#include "net/messages/server_to_client_events_1_40.h"
+
+#include "net/messages/message_kind_serialise.h"
+
+// Every kind the header declares.
+template class c_server_to_client_event_body<c_server_to_client_event_chat_message, 1>;
+template class c_server_to_client_event_body<c_server_to_client_event_voice_message, 2>;
+template class c_server_to_client_event_body<c_server_to_client_event_player_connected, 3>;
+template class c_server_to_client_event_body<c_server_to_client_event_player_disconnected, 4>;
+template class c_server_to_client_event_body<c_server_to_client_event_set_net_stats, 5>;
+template class c_server_to_client_event_body<c_server_to_client_event_spawn_player, 6>;
+template class c_server_to_client_event_body<c_server_to_client_event_set_input, 7>;
+template class c_server_to_client_event_body<c_server_to_client_event_set_camera_position, 8>;
+template class c_server_to_client_event_body<c_server_to_client_event_notify_ready_to_spawn, 9>;
+template class c_server_to_client_event_body<c_server_to_client_event_set_sleep, 10>;
+template class c_server_to_client_event_body<c_server_to_client_event_set_peer_transform, 11>;
+template class c_server_to_client_event_body<c_server_to_client_event_set_animation_state, 12>;
+template class c_server_to_client_event_body<c_server_to_client_event_character_follow_character, 13>;
+template class c_server_to_client_event_body<c_server_to_client_event_attach_character_to_character, 14>;
+template class c_server_to_client_event_body<c_server_to_client_event_attach_character_to_ladder, 15>;
+template class c_server_to_client_event_body<c_server_to_client_event_detach_character_from_ladder, 16>;
+template class c_server_to_client_event_body<c_server_to_client_event_attach_to_handle, 17>;
+template class c_server_to_client_event_body<c_server_to_client_event_attach_character_to_seat, 18>;
+template class c_server_to_client_event_body<c_server_to_client_event_detach_character_from_seat, 19>;
+template class c_server_to_client_event_body<c_server_to_client_event_use_interactable, 20>;
+template class c_server_to_client_event_body<c_server_to_client_event_pickup_movable_object, 21>;
+template class c_server_to_client_event_body<c_server_to_client_event_set_throwing, 22>;
+template class c_server_to_client_event_body<c_server_to_client_event_repair_vehicle, 23>;
+template class c_server_to_client_event_body<c_server_to_client_event_use_vehicle_button, 24>;
+template class c_server_to_client_event_body<c_server_to_client_event_set_vehicle_button_float_input, 25>;
+template class c_server_to_client_event_body<c_server_to_client_event_set_vehicle_tank_level, 26>;
+template class c_server_to_client_event_body<c_server_to_client_event_set_vehicle_hopper_level, 27>;
+template class c_server_to_client_event_body<c_server_to_client_event_set_vehicle_battery_level, 28>;
+template class c_server_to_client_event_body<c_server_to_client_event_set_vehicle_gun, 29>;
+template class c_server_to_client_event_body<c_server_to_client_event_use_vehicle_inventory, 30>;
+template class c_server_to_client_event_body<c_server_to_client_event_set_parachute_open, 31>;
+template class c_server_to_client_event_body<c_server_to_client_event_use_rope_hook, 32>;
+template class c_server_to_client_event_body<c_server_to_client_event_reload_ammo_belt, 33>;
+template class c_server_to_client_event_body<c_server_to_client_event_load_coal, 34>;
+template class c_server_to_client_event_body<c_server_to_client_event_transponder_locator_pulse, 35>;
+template class c_server_to_client_event_body<c_server_to_client_event_set_inventory_item, 36>;
+template class c_server_to_client_event_body<c_server_to_client_event_set_active_inventory_slot, 37>;
+template class c_server_to_client_event_body<c_server_to_client_event_on_use_inventory_equipment, 38>;
+template class c_server_to_client_event_body<c_server_to_client_event_play_equipment_sfx, 39>;
+template class c_server_to_client_event_body<c_server_to_client_event_set_character_data, 40>;

@@ -1,0 +1,51 @@
+#include "net/messages/server_to_client_events_41_86.h"
+
+#include "net/messages/message_kind_serialise.h"
+
+// Every kind the header declares.
+template class c_server_to_client_event_body<c_server_to_client_event_add_vehicle, 41>;
+template class c_server_to_client_event_body<c_server_to_client_event_remove_vehicle, 42>;
+template class c_server_to_client_event_body<c_server_to_client_event_set_initial_vehicle_state, 43>;
+template class c_server_to_client_event_body<c_server_to_client_event_delta_update_vehicle_state, 44>;
+template class c_server_to_client_event_body<c_server_to_client_event_sync_vehicle_physics, 45>;
+template class c_server_to_client_event_body<c_server_to_client_event_create_connection, 46>;
+template class c_server_to_client_event_body<c_server_to_client_event_destroy_connection, 47>;
+template class c_server_to_client_event_body<c_server_to_client_event_set_train_connector_state, 48>;
+template class c_server_to_client_event_body<c_server_to_client_event_handle_force, 49>;
+template class c_server_to_client_event_body<c_server_to_client_event_add_vehicle_physics_contact, 50>;
+template class c_server_to_client_event_body<c_server_to_client_event_purchase_fuel_from_vehicle, 51>;
+template class c_server_to_client_event_body<c_server_to_client_event_add_map_vehicle, 52>;
+template class c_server_to_client_event_body<c_server_to_client_event_remove_map_vehicle, 53>;
+template class c_server_to_client_event_body<c_server_to_client_event_update_map_vehicle, 54>;
+template class c_server_to_client_event_body<c_server_to_client_event_add_map_object, 55>;
+template class c_server_to_client_event_body<c_server_to_client_event_remove_map_object, 56>;
+template class c_server_to_client_event_body<c_server_to_client_event_add_map_line, 57>;
+template class c_server_to_client_event_body<c_server_to_client_event_remove_map_line, 58>;
+template class c_server_to_client_event_body<c_server_to_client_event_load_tree_states, 59>;
+template class c_server_to_client_event_body<c_server_to_client_event_update_tree, 60>;
+template class c_server_to_client_event_body<c_server_to_client_event_update_tree_dynamic, 61>;
+template class c_server_to_client_event_body<c_server_to_client_event_load_env_state, 62>;
+template class c_server_to_client_event_body<c_server_to_client_event_load_oil_spill_states, 63>;
+template class c_server_to_client_event_body<c_server_to_client_event_initialise_island_positions, 64>;
+template class c_server_to_client_event_body<c_server_to_client_event_init_tile, 65>;
+template class c_server_to_client_event_body<c_server_to_client_event_add_tile, 66>;
+template class c_server_to_client_event_body<c_server_to_client_event_remove_tile, 67>;
+template class c_server_to_client_event_body<c_server_to_client_event_update_tile_state, 68>;
+template class c_server_to_client_event_body<c_server_to_client_event_initialise_map_data, 69>;
+template class c_server_to_client_event_body<c_server_to_client_event_reveal_tile, 70>;
+template class c_server_to_client_event_body<c_server_to_client_event_purchase_island, 71>;
+template class c_server_to_client_event_body<c_server_to_client_event_set_map_label, 72>;
+template class c_server_to_client_event_body<c_server_to_client_event_remove_map_label, 73>;
+template class c_server_to_client_event_body<c_server_to_client_event_add_object, 74>;
+template class c_server_to_client_event_body<c_server_to_client_event_update_object, 75>;
+template class c_server_to_client_event_body<c_server_to_client_event_remove_object, 76>;
+template class c_server_to_client_event_body<c_server_to_client_event_sync_object_physics, 77>;
+template class c_server_to_client_event_body<c_server_to_client_event_set_flare_lit, 78>;
+template class c_server_to_client_event_body<c_server_to_client_event_set_fire_lit, 79>;
+template class c_server_to_client_event_body<c_server_to_client_event_set_fire_explode, 80>;
+template class c_server_to_client_event_body<c_server_to_client_event_sync_fire_magnitude, 81>;
+template class c_server_to_client_event_body<c_server_to_client_event_teleport_player, 82>;
+template class c_server_to_client_event_body<c_server_to_client_event_teleport_dynamic_object, 83>;
+template class c_server_to_client_event_body<c_server_to_client_event_set_time_of_day, 84>;
+template class c_server_to_client_event_body<c_server_to_client_event_set_game_date, 85>;
+template class c_server_to_client_event_body<c_server_to_client_event_set_time_of_day_stepping, 86>;

@@ -1,0 +1,49 @@
+#include "net/messages/server_to_client_events_87_129.h"
+
+#include "net/messages/message_kind_serialise.h"
+
+// Every kind the header declares.
+template class c_server_to_client_event_body<c_server_to_client_event_set_weather_parameters, 87>;
+template class c_server_to_client_event_body<c_server_to_client_event_set_weather_gust_offset, 88>;
+template class c_server_to_client_event_body<c_server_to_client_event_clear_fow, 89>;
+template class c_server_to_client_event_body<c_server_to_client_event_set_weather_stepping, 90>;
+template class c_server_to_client_event_body<c_server_to_client_event_fast_travel, 91>;
+template class c_server_to_client_event_body<c_server_to_client_event_play_emote_index, 92>;
+template class c_server_to_client_event_body<c_server_to_client_event_use_wardrobe, 93>;
+template class c_server_to_client_event_body<c_server_to_client_event_leave_wardrobe, 94>;
+template class c_server_to_client_event_body<c_server_to_client_event_set_currency, 95>;
+template class c_server_to_client_event_body<c_server_to_client_event_respawn_character, 96>;
+template class c_server_to_client_event_body<c_server_to_client_event_kill_character, 97>;
+template class c_server_to_client_event_body<c_server_to_client_event_recover_character, 98>;
+template class c_server_to_client_event_body<c_server_to_client_event_damage_character, 99>;
+template class c_server_to_client_event_body<c_server_to_client_event_sync_character_health, 100>;
+template class c_server_to_client_event_body<c_server_to_client_event_spawn_fish, 101>;
+template class c_server_to_client_event_body<c_server_to_client_event_despawn_fish, 102>;
+template class c_server_to_client_event_body<c_server_to_client_event_sync_fish, 103>;
+template class c_server_to_client_event_body<c_server_to_client_event_damage_fish, 104>;
+template class c_server_to_client_event_body<c_server_to_client_event_set_shark_state, 105>;
+template class c_server_to_client_event_body<c_server_to_client_event_set_animal_dragging, 106>;
+template class c_server_to_client_event_body<c_server_to_client_event_spawn_rogue_wave, 107>;
+template class c_server_to_client_event_body<c_server_to_client_event_spawn_tornado, 108>;
+template class c_server_to_client_event_body<c_server_to_client_event_despawn_tornado, 109>;
+template class c_server_to_client_event_body<c_server_to_client_event_spawn_meteor, 110>;
+template class c_server_to_client_event_body<c_server_to_client_event_meteor_impact, 111>;
+template class c_server_to_client_event_body<c_server_to_client_event_spawn_volcanic_eruption, 112>;
+template class c_server_to_client_event_body<c_server_to_client_event_spawn_emp, 113>;
+template class c_server_to_client_event_body<c_server_to_client_event_spawn_explosion, 114>;
+template class c_server_to_client_event_body<c_server_to_client_event_spawn_chaff, 115>;
+template class c_server_to_client_event_body<c_server_to_client_event_set_master_data, 116>;
+template class c_server_to_client_event_body<c_server_to_client_event_strike_lightning, 117>;
+template class c_server_to_client_event_body<c_server_to_client_event_launch_animal_from_perch, 118>;
+template class c_server_to_client_event_body<c_server_to_client_event_set_unlocked_research, 119>;
+template class c_server_to_client_event_body<c_server_to_client_event_add_hud_notification, 120>;
+template class c_server_to_client_event_body<c_server_to_client_event_give_rewards, 121>;
+template class c_server_to_client_event_body<c_server_to_client_event_add_local_research, 122>;
+template class c_server_to_client_event_body<c_server_to_client_event_remove_local_research, 123>;
+template class c_server_to_client_event_body<c_server_to_client_event_unlock_research, 124>;
+template class c_server_to_client_event_body<c_server_to_client_event_set_inventory, 125>;
+template class c_server_to_client_event_body<c_server_to_client_event_set_vehicle_body_motion_state, 126>;
+template class c_server_to_client_event_body<c_server_to_client_event_set_dynamic_motion_state, 127>;
+template class c_server_to_client_event_body<
+    c_server_to_client_event_set_dynamic_motion_state_grounded_vehicle, 128>;
+template class c_server_to_client_event_body<c_server_to_client_event_set_wildlife_motion_state, 129>;
