@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "vehicle/bodies/vehicle_body_couplings.h"
 
 #include "game/definitions/c_component_definition.h"

@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "vehicle/geometry/c_vehicle_block_shape_set.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 // The real server program: spawned buoys stream to the joined players by their distance, with
 // their map entries, and a later joiner and a restarted server see the near one again.
 

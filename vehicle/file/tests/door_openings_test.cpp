@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 // Door openings and panels of bodies read from small vehicle files of our own, with definitions
 // of custom door pieces (types 0-5), doors, a docking door and turret rings.
 

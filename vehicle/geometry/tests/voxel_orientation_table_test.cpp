@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "vehicle/geometry/block_orientation.h"
 #include "vehicle/geometry/voxel_orientation_table.h"
 

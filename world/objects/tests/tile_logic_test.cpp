@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "engine/core/tests/case_name.h"
 #include "engine/serialise/vx_binary_stream.h"
 #include "world/objects/tile/c_scene_object_logic_audio.h"

@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "world/tiles/c_world_tiles.h"
 #include "world/tiles/ocean_path_graph.h"
 
