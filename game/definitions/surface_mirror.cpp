@@ -68,25 +68,6 @@ std::int32_t mirrored_axis(const vx_vec3i& signs)
     return -1;
 }
 
-vx_vec3i face_direction(std::int32_t face)
-{
-    switch (face)
-    {
-    case 1:
-        return {-1, 0, 0};
-    case 2:
-        return {0, 1, 0};
-    case 3:
-        return {0, -1, 0};
-    case 4:
-        return {0, 0, 1};
-    case 5:
-        return {0, 0, -1};
-    default:
-        return {1, 0, 0};
-    }
-}
-
 std::int32_t direction_face(const vx_vec3i& direction)
 {
     for (std::int32_t face = 0; face < 6; ++face)

@@ -4,14 +4,13 @@
 // microcontroller geometry and the vehicle editor use the same rules.
 
 #include "engine/core/math/vx_vec.h"
+#include "vehicle/geometry/c_definition_surface.h"
 
 #include <cstdint>
 
 // Axis 0 (x), 1 (y) or 2 (z) of the first negative sign; -1 when no sign is negative.
 [[nodiscard]] std::int32_t mirrored_axis(const vx_vec3i& signs);
 
-// The unit direction of a face code (0 +x, 1 -x, 2 +y, 3 -y, 4 +z, 5 -z; any other code as 0).
-[[nodiscard]] vx_vec3i face_direction(std::int32_t face);
 // The face code of an axis-aligned direction; a direction along no single axis gives 0.
 [[nodiscard]] std::int32_t direction_face(const vx_vec3i& direction);
 // The face code whose direction is that of `face` multiplied by the signs.

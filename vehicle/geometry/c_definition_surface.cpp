@@ -48,25 +48,6 @@ const slope_direction* slope_of(std::int32_t shape)
     return nullptr;
 }
 
-vx_vec3i face_axis(std::int32_t orientation)
-{
-    switch (orientation)
-    {
-    case 1:
-        return {-1, 0, 0};
-    case 2:
-        return {0, 1, 0};
-    case 3:
-        return {0, -1, 0};
-    case 4:
-        return {0, 0, 1};
-    case 5:
-        return {0, 0, -1};
-    default:
-        return {1, 0, 0};
-    }
-}
-
 vx_vec3 to_float(const vx_vec3i& v)
 {
     return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
@@ -263,7 +244,7 @@ vx_vec3 c_definition_surface::unit_normal() const
     {
         return to_float(matrix) * slope->normal;
     }
-    return to_float(face_axis(orientation));
+    return to_float(face_direction(orientation));
 }
 
 vx_vec3i surface_facing_offset(const c_definition_surface& surface)
@@ -276,7 +257,7 @@ vx_vec3i surface_facing_offset(const c_definition_surface& surface)
     {
         return surface.matrix * slope->offset;
     }
-    return face_axis(surface.orientation);
+    return face_direction(surface.orientation);
 }
 
 void c_definition_surface::neighbour_offsets(std::array<vx_vec3i, 4>& offsets, std::uint32_t& count) const
@@ -328,4 +309,23 @@ void c_definition_surface::build_meshes(bool double_sided)
     const auto code = static_cast<std::uint32_t>(shape);
     surface_mesh_build(meshes[0], code, trans_type, transform, double_sided);
     surface_mesh_build_outlined(meshes[1], code, trans_type, transform, double_sided);
+}
+
+vx_vec3i face_direction(std::int32_t face)
+{
+    switch (face)
+    {
+    case 1:
+        return {-1, 0, 0};
+    case 2:
+        return {0, 1, 0};
+    case 3:
+        return {0, -1, 0};
+    case 4:
+        return {0, 0, 1};
+    case 5:
+        return {0, 0, -1};
+    default:
+        return {1, 0, 0};
+    }
 }

@@ -48,6 +48,8 @@ public:
     void build_meshes(bool double_sided);
 };
 
+// The unit direction of a face code (0 +x, 1 -x, 2 +y, 3 -y, 4 +z, 5 -z; any other code as 0).
+[[nodiscard]] vx_vec3i face_direction(std::int32_t face);
 // Codes 0-5, 9-20 and 67 lie flat on a voxel side.
 [[nodiscard]] bool surface_shape_is_axis_face(const c_definition_surface& surface);
 // The facing direction as whole numbers, not normalised; (0, 1, 0) for a code outside 0..66.

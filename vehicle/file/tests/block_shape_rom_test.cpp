@@ -9,6 +9,8 @@
 #include "vehicle/geometry/c_vehicle_block_shape_set.h"
 #include "vehicle/geometry/tests/block_shape_test_support.h"
 
+#include "vehicle/file/tests/rom_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -17,13 +19,7 @@
 namespace
 {
 
-class text_log final : public vx_log_output
-{
-public:
-    void write(const char* text) override { lines += text; }
-    [[nodiscard]] const char* name() const override { return "test"; }
-    std::string lines;
-};
+using rom_test::text_log;
 
 struct rom_block
 {
@@ -46,28 +42,9 @@ const rom_block rom_blocks[] = {
     {"10_invpyramid_4", 4, 4.0 - 4.0 / 6.0},
 };
 
-class RomBlockShapes : public testing::Test
+class RomBlockShapes : public rom_test::definitions_suite<RomBlockShapes>
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        library = std::make_unique<c_component_definition_library>();
-        const std::string rom = std::string(MV_SOURCE_DIR) + "/" + definition_folder_path;
-        text_table_fill(file_lock, vx_string(rom.c_str()));
-        library->load_all(file_lock, nullptr, {}, bank, &log, vx_string(rom.c_str()));
-    }
-    static void TearDownTestSuite() { library.reset(); }
-
-    static vx_fair_mutex file_lock;
-    static c_sound_bank bank;
-    static text_log log;
-    static std::unique_ptr<c_component_definition_library> library;
 };
-
-vx_fair_mutex RomBlockShapes::file_lock;
-c_sound_bank RomBlockShapes::bank;
-text_log RomBlockShapes::log;
-std::unique_ptr<c_component_definition_library> RomBlockShapes::library;
 
 vx_vec3 turned(const vx_mat3i& m, const vx_vec3& v)
 {

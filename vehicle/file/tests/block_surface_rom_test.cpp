@@ -9,6 +9,8 @@
 #include "vehicle/geometry/c_vehicle_block_shape_set.h"
 #include "vehicle/geometry/tests/block_shape_test_support.h"
 
+#include "vehicle/file/tests/rom_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -17,36 +19,11 @@
 namespace
 {
 
-class text_log final : public vx_log_output
+using rom_test::text_log;
+
+class RomSurfaceMeshes : public rom_test::definitions_suite<RomSurfaceMeshes>
 {
-public:
-    void write(const char* text) override { lines += text; }
-    [[nodiscard]] const char* name() const override { return "test"; }
-    std::string lines;
 };
-
-class RomSurfaceMeshes : public testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        library = std::make_unique<c_component_definition_library>();
-        const std::string rom = std::string(MV_SOURCE_DIR) + "/" + definition_folder_path;
-        text_table_fill(file_lock, vx_string(rom.c_str()));
-        library->load_all(file_lock, nullptr, {}, bank, &log, vx_string(rom.c_str()));
-    }
-    static void TearDownTestSuite() { library.reset(); }
-
-    static vx_fair_mutex file_lock;
-    static c_sound_bank bank;
-    static text_log log;
-    static std::unique_ptr<c_component_definition_library> library;
-};
-
-vx_fair_mutex RomSurfaceMeshes::file_lock;
-c_sound_bank RomSurfaceMeshes::bank;
-text_log RomSurfaceMeshes::log;
-std::unique_ptr<c_component_definition_library> RomSurfaceMeshes::library;
 
 constexpr double tolerance = 1e-5;
 

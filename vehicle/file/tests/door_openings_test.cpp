@@ -11,6 +11,8 @@
 #include "vehicle/components/c_scene_vehicle_component_multibody.h"
 #include "vehicle/file/c_vehicle_record.h"
 
+#include "vehicle/file/tests/rom_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,13 +24,7 @@
 namespace
 {
 
-class text_log final : public vx_log_output
-{
-public:
-    void write(const char* text) override { lines += text; }
-    [[nodiscard]] const char* name() const override { return "test"; }
-    std::string lines;
-};
+using rom_test::text_log;
 
 const std::string fixture_folder = std::string(MV_SOURCE_DIR) + "/vehicle/file/tests/fixtures/door_openings/";
 

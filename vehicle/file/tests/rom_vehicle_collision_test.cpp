@@ -12,7 +12,9 @@
 #include "vehicle/geometry/block_shape_kind_log.h"
 #include "vehicle/geometry/c_vehicle_block_shape_set.h"
 
+#include "vehicle/file/tests/rom_test_support.h"
 #include <BulletCollision/CollisionShapes/btConvexPolyhedron.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,21 +26,8 @@
 namespace
 {
 
-class text_log final : public vx_log_output
-{
-public:
-    void write(const char* text) override { lines += text; }
-    [[nodiscard]] const char* name() const override { return "test"; }
-    std::string lines;
-};
-
-std::string read_file(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using rom_test::read_file;
+using rom_test::text_log;
 
 TEST(RomVehicleCollision, BodiesGiveShapesAndValidHulls)
 {

@@ -14,6 +14,8 @@
 
 #include "load_steps.h"
 
+#include "vehicle/file/tests/rom_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,21 +26,8 @@
 namespace
 {
 
-class text_log final : public vx_log_output
-{
-public:
-    void write(const char* text) override { lines += text; }
-    [[nodiscard]] const char* name() const override { return "test"; }
-    std::string lines;
-};
-
-std::string read_file(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using rom_test::read_file;
+using rom_test::text_log;
 
 std::string tree_of(const std::string& text)
 {

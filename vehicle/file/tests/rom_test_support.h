@@ -1,0 +1,57 @@
+#pragma once
+// Shared by the tests that read the game's own files below the checkout's "rom/": a log that keeps
+// its text, whole-file reads, and a suite fixture holding the game's definition library.
+
+#include "effects_audio/sound_bank/c_sound_bank.h"
+#include "engine/core/vx_log_output.h"
+#include "game/definitions/c_component_definition_library.h"
+#include "game/definitions/text_table.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace rom_test
+{
+
+class text_log final : public vx_log_output
+{
+public:
+    void write(const char* text) override { lines += text; }
+    [[nodiscard]] const char* name() const override { return "test"; }
+    std::string lines;
+};
+
+inline std::string read_file(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The game's definitions, loaded once per suite (each suite names itself as `Suite`).
+template <class Suite>
+class definitions_suite : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        library = std::make_unique<c_component_definition_library>();
+        const std::string rom = std::string(MV_SOURCE_DIR) + "/" + definition_folder_path;
+        text_table_fill(file_lock, vx_string(rom.c_str()));
+        library->load_all(file_lock, nullptr, {}, bank, &log, vx_string(rom.c_str()));
+    }
+    static void TearDownTestSuite() { library.reset(); }
+
+    static inline vx_fair_mutex file_lock;
+    static inline c_sound_bank bank;
+    static inline text_log log;
+    static inline std::unique_ptr<c_component_definition_library> library;
+};
+
+} // namespace rom_test
