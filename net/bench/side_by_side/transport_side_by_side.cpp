@@ -77,7 +77,7 @@ struct run_result
     [[nodiscard]] double mib_moved() const { return static_cast<double>(bytes) / mib; }
 };
 
-struct bulk_spec
+struct bulk_workload
 {
     std::uint32_t message = kib;
     std::uint64_t total = 64ull * mib;
@@ -249,17 +249,17 @@ struct our_client
     }
 };
 
-run_result run_ours_bulk(const bulk_spec& spec)
+run_result run_ours_bulk(const bulk_workload& work)
 {
     run_result result;
-    our_server server(spec.loss);
+    our_server server(work.loss);
     if (!server.start())
     {
         result.ok = false;
         return result;
     }
     std::thread server_thread([&] { server.run(); });
-    our_client client(spec.loss, 100);
+    our_client client(work.loss, 100);
     client.start(100, server.service.inner().local_address());
     // The host takes large messages only once the connection is admitted (a pass after the
     // connected event).
@@ -295,23 +295,23 @@ run_result run_ours_bulk(const bulk_spec& spec)
     const std::uint64_t sent_start = client.service.sent_bytes();
     const std::uint64_t delivered_start = server.delivered.load();
     std::uint64_t queued = 0;
-    const std::uint64_t total = spec.seconds > 0 ? ~0ull : spec.total;
-    const double deadline = start + (spec.seconds > 0 ? spec.seconds : spec.cap_seconds);
+    const std::uint64_t total = work.seconds > 0 ? ~0ull : work.total;
+    const double deadline = start + (work.seconds > 0 ? work.seconds : work.cap_seconds);
     for (;;)
     {
         const std::uint64_t delivered = server.delivered.load(std::memory_order_relaxed) - delivered_start;
         if (delivered >= total || wall_s() >= deadline)
         {
             result.bytes = delivered;
-            result.ok = spec.seconds > 0 || delivered >= total;
+            result.ok = work.seconds > 0 || delivered >= total;
             break;
         }
-        while (queued < total && queued - delivered < spec.depth)
+        while (queued < total && queued - delivered < work.depth)
         {
-            vx_array<std::uint8_t> block(spec.message);
+            vx_array<std::uint8_t> block(work.message);
             std::memset(block.data(), 0x5A, block.size());
             client.client.queue_send(std::move(block), 1);
-            queued += spec.message;
+            queued += work.message;
         }
         client.pump();
         client.service.wait(1);
@@ -570,18 +570,18 @@ struct library_client
     }
 };
 
-run_result run_library_bulk(const bulk_spec& spec)
+run_result run_library_bulk(const bulk_workload& work)
 {
     run_result result;
     library_server server;
-    if (!server.start(spec.loss))
+    if (!server.start(work.loss))
     {
         result.ok = false;
         return result;
     }
     std::thread server_thread([&] { server.run(); });
     library_client client;
-    client.start(server.address(), spec.loss);
+    client.start(server.address(), work.loss);
     const double connect_deadline = wall_s() + 10;
     while (!client.connected && wall_s() < connect_deadline)
     {
@@ -594,29 +594,29 @@ run_result run_library_bulk(const bulk_spec& spec)
         result.ok = false;
         return result;
     }
-    std::vector<std::uint8_t> block(spec.message, 0x5A);
+    std::vector<std::uint8_t> block(work.message, 0x5A);
     server.measuring = true;
     const double start = wall_s();
     const double cpu_start = thread_cpu_s();
     const std::uint64_t sent_start = client.host->totalSentData;
     const std::uint64_t delivered_start = server.delivered.load();
     std::uint64_t queued = 0;
-    const std::uint64_t total = spec.seconds > 0 ? ~0ull : spec.total;
-    const double deadline = start + (spec.seconds > 0 ? spec.seconds : spec.cap_seconds);
+    const std::uint64_t total = work.seconds > 0 ? ~0ull : work.total;
+    const double deadline = start + (work.seconds > 0 ? work.seconds : work.cap_seconds);
     for (;;)
     {
         const std::uint64_t delivered = server.delivered.load(std::memory_order_relaxed) - delivered_start;
         if (delivered >= total || wall_s() >= deadline)
         {
             result.bytes = delivered;
-            result.ok = spec.seconds > 0 || delivered >= total;
+            result.ok = work.seconds > 0 || delivered >= total;
             break;
         }
-        while (queued < total && queued - delivered < spec.depth)
+        while (queued < total && queued - delivered < work.depth)
         {
             enet_peer_send(client.peer, 0,
                            enet_packet_create(block.data(), block.size(), ENET_PACKET_FLAG_RELIABLE));
-            queued += spec.message;
+            queued += work.message;
         }
         client.pump(1);
     }
@@ -858,20 +858,20 @@ int main(int argc, char** argv)
     auto bulk =
         [](std::uint32_t message, std::uint64_t total, std::uint64_t depth, double loss, double seconds)
     {
-        bulk_spec spec;
-        spec.message = message;
-        spec.total = total;
-        spec.depth = depth;
-        spec.loss = loss;
-        spec.seconds = seconds;
-        return spec;
+        bulk_workload work;
+        work.message = message;
+        work.total = total;
+        work.depth = depth;
+        work.loss = loss;
+        work.seconds = seconds;
+        return work;
     };
     const std::uint64_t total = total_mib * mib;
-    const bulk_spec bulk_1k = bulk(kib, total, 256 * kib, 0, 0);
-    const bulk_spec bulk_64k = bulk(64 * kib, total, 256 * kib, 0, 0);
-    const bulk_spec depth_128k = bulk(kib, total / 2, 128 * kib, 0, 0);
-    const bulk_spec depth_4m = bulk(kib, total / 2, 4 * mib, 0, 0);
-    const bulk_spec lossy = bulk(kib, 0, 256 * kib, loss_rate, loss_seconds);
+    const bulk_workload bulk_1k = bulk(kib, total, 256 * kib, 0, 0);
+    const bulk_workload bulk_64k = bulk(64 * kib, total, 256 * kib, 0, 0);
+    const bulk_workload depth_128k = bulk(kib, total / 2, 128 * kib, 0, 0);
+    const bulk_workload depth_4m = bulk(kib, total / 2, 4 * mib, 0, 0);
+    const bulk_workload lossy = bulk(kib, 0, 256 * kib, loss_rate, loss_seconds);
 
     std::vector<workload> workloads;
     auto add = [&](std::string name, std::function<run_result()> ours, std::function<run_result()> library)

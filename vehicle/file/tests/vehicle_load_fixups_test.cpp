@@ -27,7 +27,7 @@
 namespace
 {
 
-struct node_spec
+struct node_shape
 {
     vx_vec3i position;
     e_logic_node_mode mode = e_logic_node_mode::input;
@@ -40,8 +40,8 @@ struct link_case
 {
     const char* name;
     e_logic_node_type link_type;
-    node_spec x_node;
-    std::vector<node_spec> y_nodes;
+    node_shape x_node;
+    std::vector<node_shape> y_nodes;
     vx_vec3i end_local;
     // Where end 1 lies afterwards; none when the link is removed.
     std::optional<vx_vec3i> expected_end;
@@ -66,7 +66,7 @@ TEST_P(LogicLinkRepair, LinksKeepMoveOrGoByTheirEnds)
     component_definition_builder::add_logic_node(x, c.x_node.position, c.x_node.mode, c.x_node.type);
     c_component_definition& y =
         f.define(e_vehicle_component_type::modular_engine, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
-    for (const node_spec& node : c.y_nodes)
+    for (const node_shape& node : c.y_nodes)
     {
         component_definition_builder::add_logic_node(y, node.position, node.mode, node.type);
     }
