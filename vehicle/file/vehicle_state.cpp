@@ -434,13 +434,11 @@ void serialise_body_state(c_scene_vehicle_body& body, const vx_serialise_context
             c_vehicle_compartment& compartment = *body.compartments.compartments.at(i);
             const std::string fill_name = indexed_name("compartment_", i);
             archive.serialise_float(node, fill_name.c_str(), compartment.fill, 0.0f);
-            if (!archive.is_writing() && (!std::isfinite(compartment.fill) || !(compartment.volume > 0.0f)))
+            if (!archive.is_writing())
             {
-                compartment.fill = 0.0f;
-            }
-            else if (!archive.is_writing())
-            {
-                compartment.fill = std::clamp(compartment.fill, 0.0f, 1.0f);
+                // A read fill stays within 0..1; a compartment without volume holds none.
+                const bool holds = std::isfinite(compartment.fill) && compartment.volume > 0.0f;
+                compartment.fill = holds ? std::clamp(compartment.fill, 0.0f, 1.0f) : 0.0f;
             }
             const std::string volume_name = indexed_name("volume_", i);
             archive.serialise_child(node, volume_name.c_str(), compartment.contents);
