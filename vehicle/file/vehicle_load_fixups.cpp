@@ -14,6 +14,7 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace
@@ -266,6 +267,49 @@ void pair_multibody_parts(c_vehicle_record& vehicle)
                 continue;
             }
             ++i;
+        }
+    }
+}
+
+void pair_door_openings(c_vehicle_record& vehicle)
+{
+    for (vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
+    {
+        for (vx_owned_ptr<c_vehicle_opening_rect>& opening : body->openings)
+        {
+            for (vx_owned_ptr<c_scene_vehicle_body>& other : vehicle.bodies)
+            {
+                if (other.get() == body.get())
+                {
+                    continue;
+                }
+                for (vx_owned_ptr<c_vehicle_opening_seal>& seal : other->door_seals)
+                {
+                    if (seal->opening != nullptr || seal->min_cell != opening->base ||
+                        seal->normal != opening->normal)
+                    {
+                        continue;
+                    }
+                    const bool same = seal->side == opening->side && seal->up == opening->up &&
+                                      seal->side_extent == opening->side_extent &&
+                                      seal->up_extent == opening->up_extent;
+                    const bool turned_over = seal->side == opening->up && seal->up == opening->side &&
+                                             seal->side_extent == opening->up_extent &&
+                                             seal->up_extent == opening->side_extent;
+                    if (!same && !turned_over)
+                    {
+                        continue;
+                    }
+                    if (!same)
+                    {
+                        std::swap(seal->side, seal->up);
+                        std::swap(seal->side_extent, seal->up_extent);
+                    }
+                    opening->panel = seal.get();
+                    opening->open = false;
+                    seal->opening = opening.get();
+                }
+            }
         }
     }
 }

@@ -37,6 +37,11 @@ find_multibody_partner(c_vehicle_record& vehicle, c_scene_vehicle_component_mult
 // part left without its other half.
 void pair_multibody_parts(c_vehicle_record& vehicle);
 
+// Pairs each body's door openings with the panels of the other bodies lying in them (same first
+// cell and normal, axes and extents equal or exchanged; an exchanged panel is turned to match).
+// A paired opening is closed; an opening meeting several panels keeps the last.
+void pair_door_openings(c_vehicle_record& vehicle);
+
 // Group numbers by the multibody pairs joining bodies; factors 1.
 void group_bodies(c_vehicle_record& vehicle);
 

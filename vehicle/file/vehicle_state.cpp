@@ -9,6 +9,7 @@
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/file/c_vehicle_record.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -56,10 +57,9 @@ std::uint32_t list_size(const c_vehicle_record& vehicle, std::uint32_t list)
     }
 }
 
-// Until the compartment records land, bodies have none.
-std::uint32_t compartment_count(const c_scene_vehicle_body&)
+std::uint32_t compartment_count(const c_scene_vehicle_body& body)
 {
-    return 0;
+    return body.compartments.compartments.size();
 }
 
 void finite_or_zero(vx_archive& archive, float& value)
@@ -426,6 +426,24 @@ std::uint32_t vehicle_layout_digest(const c_vehicle_record& vehicle)
 void serialise_body_state(c_scene_vehicle_body& body, const vx_serialise_context& context,
                           vx_archive& archive, vx_xml_node* node, bool components)
 {
+    if (context.test_flag(serialise_flag_runtime_state) && components)
+    {
+        const std::uint32_t compartments = compartment_count(body);
+        for (std::uint32_t i = 0; i < compartments; ++i)
+        {
+            c_vehicle_compartment& compartment = *body.compartments.compartments.at(i);
+            const std::string fill_name = indexed_name("compartment_", i);
+            archive.serialise_float(node, fill_name.c_str(), compartment.fill, 0.0f);
+            if (!archive.is_writing())
+            {
+                // A read fill stays within 0..1; a compartment without volume holds none.
+                const bool holds = std::isfinite(compartment.fill) && compartment.volume > 0.0f;
+                compartment.fill = holds ? std::clamp(compartment.fill, 0.0f, 1.0f) : 0.0f;
+            }
+            const std::string volume_name = indexed_name("volume_", i);
+            archive.serialise_child(node, volume_name.c_str(), compartment.contents);
+        }
+    }
     if (context.test_flag(serialise_flag_physics_state))
     {
         archive.serialise_mat4(node, "local_transform", body.local_transform, vx_mat4());

@@ -10,6 +10,7 @@
 #include "vehicle/components/c_scene_vehicle_component_door_custom.h"
 #include "vehicle/components/c_scene_vehicle_component_multibody.h"
 #include "vehicle/file/c_vehicle_record.h"
+#include "vehicle/file/vehicle_load_fixups.h"
 
 #include "vehicle/file/tests/rom_test_support.h"
 
@@ -49,6 +50,16 @@ protected:
     // built for vehicle id 77.
     static c_scene_vehicle_body& load(c_vehicle_record& vehicle, const char* name)
     {
+        read(vehicle, name);
+        EXPECT_EQ(vehicle.bodies.size(), 1u);
+        c_scene_vehicle_body& body = *vehicle.bodies.at(0);
+        EXPECT_TRUE(body.overlap_tally.entries.empty()) << name;
+        body.build_door_openings(77);
+        return body;
+    }
+
+    static void read(c_vehicle_record& vehicle, const char* name)
+    {
         std::ifstream in(fixture_folder + name + ".xml", std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
@@ -61,11 +72,6 @@ protected:
         serialise_child_vehicle(context, archive, archive.root(), vehicle, &log);
         EXPECT_FALSE(vehicle.load_failed);
         EXPECT_EQ(log.lines, "");
-        EXPECT_EQ(vehicle.bodies.size(), 1u);
-        c_scene_vehicle_body& body = *vehicle.bodies.at(0);
-        EXPECT_TRUE(body.overlap_tally.entries.empty()) << name;
-        body.build_door_openings(77);
-        return body;
     }
 
     // The components of a definition, in list order.
@@ -191,6 +197,30 @@ TEST_F(DoorOpenings, PanelLoops)
         EXPECT_EQ(seal.min_cell, c.min_cell);
         EXPECT_FALSE(seal.sealed);
     }
+}
+
+// The 6 x 5 frame on one body and a 4 x 3 panel lying in its opening on another.
+TEST_F(DoorOpenings, AFrameTakesThePanelOfAnotherBodyLyingInIt)
+{
+    c_vehicle_record vehicle;
+    read(vehicle, "frame_with_panel");
+    ASSERT_EQ(vehicle.bodies.size(), 2u);
+    for (vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
+    {
+        EXPECT_TRUE(body->overlap_tally.entries.empty());
+        body->build_door_openings(77);
+    }
+    c_scene_vehicle_body& frame = *vehicle.bodies.at(0);
+    c_scene_vehicle_body& panel = *vehicle.bodies.at(1);
+    ASSERT_EQ(frame.openings.size(), 1u);
+    ASSERT_EQ(panel.door_seals.size(), 1u);
+    ASSERT_TRUE(frame.openings.at(0)->open);
+
+    pair_door_openings(vehicle);
+
+    EXPECT_EQ(frame.openings.at(0)->panel, panel.door_seals.at(0).get());
+    EXPECT_EQ(panel.door_seals.at(0)->opening, frame.openings.at(0).get());
+    EXPECT_FALSE(frame.openings.at(0)->open);
 }
 
 TEST_F(DoorOpenings, DoorsAndTurretRingsFromTheirDefinitions)

@@ -1,6 +1,7 @@
 #pragma once
 // The load steps of these tests in the order of the vehicle load: fix-ups of links and multibody
-// parts, groups, per body couplings and islands, the wire networks, masses, then the spawn fills.
+// parts, groups, door openings with the panels of other bodies (the bodies' openings as built
+// or made by the test), per body couplings and islands, the wire networks, masses, then the spawn fills.
 
 #include "vehicle/bodies/vehicle_body_couplings.h"
 #include "vehicle/components/name_count_list.h"
@@ -17,6 +18,7 @@ inline void run_load_steps(c_vehicle_record& vehicle, name_count_list& tally, bo
     validate_logic_node_links(vehicle, tally);
     pair_multibody_parts(vehicle);
     group_bodies(vehicle);
+    pair_door_openings(vehicle);
     for (vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
     {
         pair_couplings(*body);

@@ -156,6 +156,15 @@ std::vector<std::string> child_names(const vx_xml_node* node)
     return names;
 }
 
+c_vehicle_compartment& add_compartment(c_scene_vehicle_body& body, float volume, float fill)
+{
+    c_vehicle_compartment& compartment =
+        *body.compartments.compartments.push_back(vx_make_owned<c_vehicle_compartment>());
+    compartment.volume = volume;
+    compartment.fill = fill;
+    return compartment;
+}
+
 TEST(VehicleState, AVehicleAtRestWritesOnlyItsBodiesAndTheirComponents)
 {
     state_vehicle v;
@@ -275,6 +284,7 @@ const refusal_case k_refusal_cases[] = {
      [](state_vehicle& v)
      { v.f.vehicle.networks.fluid_networks.push_back(vx_make_owned<c_vehicle_fluid_network>()); },
      nullptr},
+    {"OneCompartmentMore", [](state_vehicle& v) { add_compartment(v.f.body(1), 8.0f, 0.0f); }, nullptr},
     {"OneComponentFewer",
      [](state_vehicle& v) { v.f.body(0).remove_component(v.f.body(0).components.at(0).get()); }, nullptr},
     {"ASwappedDefinition", [](state_vehicle& v) { v.block->file_name = vx_string("another_block"); },
@@ -393,6 +403,72 @@ TEST(VehicleState, NotANumberIslandValuesReadAsZero)
     ASSERT_TRUE(read_state(v.f.vehicle, e_archive_mode::xml, span_of(text)));
     EXPECT_FLOAT_EQ(v.f.vehicle.piston_islands.at(0)->force, 0.0f);
     EXPECT_FLOAT_EQ(v.f.vehicle.piston_islands.at(0)->cam_rotation, 0.0f);
+}
+
+TEST(VehicleStateCompartments, AnEmptyCompartmentWritesNoFill)
+{
+    state_vehicle v;
+    c_vehicle_compartment& empty = add_compartment(v.f.body(1), 8.0f, 0.0f);
+    empty.contents.temp = 0.0f;
+    c_vehicle_compartment& half = add_compartment(v.f.body(1), 8.0f, 0.5f);
+    half.contents.volumes[1] = 4.0f;
+    half.contents.vol_total = 4.0f;
+    vx_archive archive(e_archive_mode::xml, true);
+    ASSERT_TRUE(
+        serialise_vehicle_state(v.f.vehicle, {nullptr, nullptr, state_flags}, archive, archive.root()));
+    const vx_xml_node* body =
+        vx_xml_document::first_child(vx_xml_document::first_child(archive.root(), "vehicle_state"), "b_1");
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->first_attribute("compartment_0"), nullptr);
+    ASSERT_NE(body->first_attribute("compartment_1"), nullptr);
+    EXPECT_EQ(child_names(body), (std::vector<std::string>{"volume_1", "c_0", "c_1"}));
+}
+
+TEST(VehicleStateCompartments, FillAndContentsRoundTripInBothForms)
+{
+    for (e_archive_mode mode : {e_archive_mode::xml, e_archive_mode::binary})
+    {
+        SCOPED_TRACE(mode == e_archive_mode::xml ? "xml" : "binary");
+        state_vehicle writer;
+        add_compartment(writer.f.body(0), 8.0f, 0.0f);
+        c_vehicle_compartment& written = add_compartment(writer.f.body(0), 8.0f, 0.25f);
+        written.contents.volumes[0] = 2.0f;
+        written.contents.vol_total = 2.0f;
+        written.contents.temp = 35.0f;
+
+        state_vehicle reader;
+        c_vehicle_compartment& first = add_compartment(reader.f.body(0), 8.0f, 0.75f);
+        c_vehicle_compartment& read = add_compartment(reader.f.body(0), 8.0f, 0.0f);
+        captured_log log;
+        ASSERT_TRUE(read_state(reader.f.vehicle, mode, span_of(write_state(writer.f.vehicle, mode)), &log))
+            << log.lines;
+
+        // The first compartment's fill 0 was written by leaving its attribute out (XML) or as 0.
+        EXPECT_FLOAT_EQ(first.fill, 0.0f);
+        EXPECT_FLOAT_EQ(read.fill, 0.25f);
+        EXPECT_FLOAT_EQ(read.contents.volumes[0], 2.0f);
+        EXPECT_FLOAT_EQ(read.contents.vol_total, 2.0f);
+        EXPECT_FLOAT_EQ(read.contents.temp, 35.0f);
+    }
+}
+
+TEST(VehicleStateCompartments, ReadFillsAreKeptWithinTheirVolume)
+{
+    state_vehicle v;
+    c_vehicle_compartment& no_number = add_compartment(v.f.body(0), 8.0f, 0.5f);
+    c_vehicle_compartment& too_full = add_compartment(v.f.body(0), 8.0f, 0.5f);
+    c_vehicle_compartment& negative = add_compartment(v.f.body(0), 8.0f, 0.5f);
+    c_vehicle_compartment& no_volume = add_compartment(v.f.body(0), 0.0f, 0.5f);
+    c_vehicle_compartment& kept = add_compartment(v.f.body(1), 8.0f, 0.5f);
+    const std::string text = "<vehicle_state><b_0 compartment_0=\"nan\" compartment_1=\"3\" "
+                             "compartment_2=\"-1\" compartment_3=\"0.5\"/></vehicle_state>";
+    ASSERT_TRUE(read_state(v.f.vehicle, e_archive_mode::xml, span_of(text)));
+    EXPECT_FLOAT_EQ(no_number.fill, 0.0f);
+    EXPECT_FLOAT_EQ(too_full.fill, 1.0f);
+    EXPECT_FLOAT_EQ(negative.fill, 0.0f);
+    EXPECT_FLOAT_EQ(no_volume.fill, 0.0f);
+    // A body without its element keeps its values.
+    EXPECT_FLOAT_EQ(kept.fill, 0.5f);
 }
 
 } // namespace
