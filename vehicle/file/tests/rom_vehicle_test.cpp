@@ -225,4 +225,69 @@ TEST_F(RomVehicleLoadSteps, TheRigsStateRoundTripsAndAnotherVehicleRefusesIt)
     EXPECT_NE(log.lines.find("vehicle 5: state refused"), std::string::npos) << log.lines;
 }
 
+// The skiff: one body of blocks without wires, ports or couplings. The load steps give it one group
+// at its full component mass, no networks or islands, and its state round trips in both forms.
+TEST_F(RomVehicleLoadSteps, TheSkiffIsOneGroupAtItsComponentMassWithoutNetworks)
+{
+    c_vehicle_record skiff;
+    load("skiff.xml", skiff);
+
+    ASSERT_EQ(skiff.bodies.size(), 1u);
+    EXPECT_EQ(skiff.body_group_count, 1u);
+    ASSERT_EQ(skiff.body_group_index.size(), 1u);
+    EXPECT_EQ(skiff.body_group_index.at(0), 0u);
+    float component_mass = 0.0f;
+    for (const auto& component : skiff.bodies.at(0)->components)
+    {
+        component_mass += component->get_mass();
+    }
+    EXPECT_GT(component_mass, 0.0f);
+    EXPECT_FLOAT_EQ(skiff.bodies.at(0)->mass, component_mass);
+    EXPECT_FLOAT_EQ(skiff.bodies.at(0)->mass_ratio, 10.0f);
+    EXPECT_FLOAT_EQ(skiff.total_mass, component_mass);
+    EXPECT_EQ(skiff.heaviest_body_index, 0u);
+
+    EXPECT_EQ(skiff.logic_node_links.size(), 0u);
+    EXPECT_EQ(skiff.networks.electric_networks.size(), 0u);
+    EXPECT_EQ(skiff.networks.rope_networks.size(), 0u);
+    EXPECT_EQ(skiff.networks.fluid_networks.size(), 0u);
+    EXPECT_EQ(skiff.engine_islands.size() + skiff.coolant_islands.size() + skiff.ore_islands.size() +
+                  skiff.piston_islands.size() + skiff.rocket_fuel_islands.size(),
+              0u);
+}
+
+TEST_F(RomVehicleLoadSteps, TheSkiffsStateRoundTripsAndTheRigRefusesIt)
+{
+    for (e_archive_mode mode : {e_archive_mode::xml, e_archive_mode::binary})
+    {
+        SCOPED_TRACE(mode == e_archive_mode::xml ? "xml" : "binary");
+        c_vehicle_record skiff;
+        load("skiff.xml", skiff);
+        skiff.transform.set_translation({-4.0, 8.0, 0.5});
+        skiff.bodies.at(0)->local_transform.set_translation({0.25f, 0.0f, -1.0f});
+        skiff.bodies.at(0)->components.at(3)->damage = 12;
+        const vx_array<std::uint8_t> bytes = state_of(skiff, mode);
+
+        c_vehicle_record copy;
+        load("skiff.xml", copy);
+        ASSERT_TRUE(read_state(copy, mode, bytes)) << log.lines;
+        EXPECT_EQ(copy.transform, skiff.transform);
+        EXPECT_EQ(copy.bodies.at(0)->local_transform, skiff.bodies.at(0)->local_transform);
+        EXPECT_EQ(copy.bodies.at(0)->components.at(3)->damage, 12u);
+        const vx_array<std::uint8_t> again = state_of(copy, mode);
+        EXPECT_EQ(std::string(again.begin(), again.end()), std::string(bytes.begin(), bytes.end()));
+    }
+
+    c_vehicle_record skiff;
+    load("skiff.xml", skiff);
+    const vx_array<std::uint8_t> bytes = state_of(skiff, e_archive_mode::binary);
+    c_vehicle_record rig;
+    load("three_body_rig.xml", rig);
+    rig.vehicle_id = 6;
+    rig.bodies.at(1)->components.at(1)->damage = 4;
+    EXPECT_FALSE(read_state(rig, e_archive_mode::binary, bytes));
+    EXPECT_EQ(rig.bodies.at(1)->components.at(1)->damage, 4u);
+    EXPECT_NE(log.lines.find("vehicle 6: state refused"), std::string::npos) << log.lines;
+}
+
 } // namespace
