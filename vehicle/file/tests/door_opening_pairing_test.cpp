@@ -14,7 +14,7 @@
 namespace
 {
 
-struct opening_rect_spec
+struct rect_shape
 {
     vx_vec3i normal;
     vx_vec3i side;
@@ -24,39 +24,39 @@ struct opening_rect_spec
     vx_vec3i base;
 };
 
-c_vehicle_opening_rect& add_opening(c_scene_vehicle_body& body, const opening_rect_spec& spec)
+c_vehicle_opening_rect& add_opening(c_scene_vehicle_body& body, const rect_shape& rect)
 {
     auto& opening = body.openings.push_back(vx_make_owned<c_vehicle_opening_rect>());
-    opening->normal = spec.normal;
-    opening->side = spec.side;
-    opening->up = spec.up;
-    opening->side_extent = spec.side_extent;
-    opening->up_extent = spec.up_extent;
-    opening->base = spec.base;
+    opening->normal = rect.normal;
+    opening->side = rect.side;
+    opening->up = rect.up;
+    opening->side_extent = rect.side_extent;
+    opening->up_extent = rect.up_extent;
+    opening->base = rect.base;
     opening->open = true;
     return *opening;
 }
 
-c_vehicle_opening_seal& add_seal(c_scene_vehicle_body& body, const opening_rect_spec& spec)
+c_vehicle_opening_seal& add_seal(c_scene_vehicle_body& body, const rect_shape& rect)
 {
     auto& seal = body.door_seals.push_back(vx_make_owned<c_vehicle_opening_seal>());
     seal->body = &body;
-    seal->normal = spec.normal;
-    seal->side = spec.side;
-    seal->up = spec.up;
-    seal->side_extent = spec.side_extent;
-    seal->up_extent = spec.up_extent;
-    seal->min_cell = spec.base;
+    seal->normal = rect.normal;
+    seal->side = rect.side;
+    seal->up = rect.up;
+    seal->side_extent = rect.side_extent;
+    seal->up_extent = rect.up_extent;
+    seal->min_cell = rect.base;
     return *seal;
 }
 
 // An opening of 4 by 6 cells facing +z at (1, 2, 3) on body 0.
-const opening_rect_spec frame_rect{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, 3, 5, {1, 2, 3}};
+const rect_shape frame_rect{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, 3, 5, {1, 2, 3}};
 
 struct door_pairing_case
 {
     const char* name;
-    opening_rect_spec panel;
+    rect_shape panel;
     // The panel's body; 0 is the opening's own.
     std::uint32_t panel_body = 1;
     bool paired = true;
