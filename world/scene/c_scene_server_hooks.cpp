@@ -7,6 +7,7 @@
 #include "server/app/c_application_data.h"
 #include "server/app/c_game_settings.h"
 #include "server/app/c_peer_sent_state.h"
+#include "world/scene/c_scene_streaming.h"
 
 #include <algorithm>
 
@@ -286,19 +287,7 @@ void c_scene_server_hooks::join_vehicles(c_server_to_client_event_list& events, 
         {
             continue;
         }
-        auto add = vx_make_owned<c_server_to_client_event_add_vehicle>();
-        add->transform = record->transform;
-        add->name = record->edit_grid_id;
-        add->text = record->custom_tooltip;
-        add->position = record->edit_grid_position;
-        add->vehicle_id = record->id;
-        add->value = vx_x32::of(static_cast<std::uint32_t>(entry->map_kind));
-        add->flag_a = record->is_static != 0;
-        add->flag_b = record->is_render_vehicle != 0;
-        add->flag_c = entry->is_first_spawn != 0;
-        add->flag_d = record->is_editable != 0;
-        add->flag_e = record->is_invulnerable != 0;
-        events.push_back(std::move(add));
+        events.push_back(make_add_vehicle_event(*record, *entry));
         sent.open_sent_vehicle_state(static_cast<std::int32_t>(record->id));
     }
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 class c_component_definition_library;
+class c_server_to_client_event_add_vehicle;
 class c_object_record;
 class c_object_registry;
 class c_scene_peer;
@@ -145,6 +146,9 @@ struct streaming_context
                                                            const c_vehicle_local_container& container,
                                                            const vx_vec3d& position);
 // Closed intervals on all three axes; false when either box is not finite.
+// The event that tells a peer of a loaded vehicle (on load completion and at a join).
+[[nodiscard]] vx_owned_ptr<c_server_to_client_event_add_vehicle>
+make_add_vehicle_event(const vehicle_registry_record& record, const vehicle_local_entry& entry);
 [[nodiscard]] bool streaming_bounds_overlap(const vx_aabbd& a, const vx_aabbd& b);
 // For each group in order, later groups that overlap it are moved into it until none does.
 void streaming_groups_merge_overlapping(vx_ring_array<vx_owned_ptr<streaming_group>>& groups,

@@ -268,19 +268,7 @@ bool c_scene_streaming::complete_group(const streaming_context& context, streami
         for_each_remote_peer(*context.session,
                              [&](c_scene_peer& peer)
                              {
-                                 auto add = vx_make_owned<c_server_to_client_event_add_vehicle>();
-                                 add->transform = record->transform;
-                                 add->name = record->edit_grid_id;
-                                 add->text = record->custom_tooltip;
-                                 add->position = record->edit_grid_position;
-                                 add->vehicle_id = record->id;
-                                 add->value = vx_x32::of(static_cast<std::uint32_t>(entry->map_kind));
-                                 add->flag_a = record->is_static != 0;
-                                 add->flag_b = record->is_render_vehicle != 0;
-                                 add->flag_c = entry->is_first_spawn != 0;
-                                 add->flag_d = record->is_editable != 0;
-                                 add->flag_e = record->is_invulnerable != 0;
-                                 peer.append_update_event(std::move(add));
+                                 peer.append_update_event(make_add_vehicle_event(*record, *entry));
                                  auto currency = vx_make_owned<c_server_to_client_event_set_currency>();
                                  currency->currency = world.currency();
                                  currency->research_points = world.research_points();
@@ -555,4 +543,22 @@ void c_scene_streaming::remove_pending_objects(const streaming_context& context)
         }
         objects.destroy_record(*record, *context.physics);
     }
+}
+
+vx_owned_ptr<c_server_to_client_event_add_vehicle>
+make_add_vehicle_event(const vehicle_registry_record& record, const vehicle_local_entry& entry)
+{
+    auto add = vx_make_owned<c_server_to_client_event_add_vehicle>();
+    add->transform = record.transform;
+    add->name = record.edit_grid_id;
+    add->text = record.custom_tooltip;
+    add->position = record.edit_grid_position;
+    add->vehicle_id = record.id;
+    add->value = vx_x32::of(static_cast<std::uint32_t>(entry.map_kind));
+    add->flag_a = record.is_static != 0;
+    add->flag_b = record.is_render_vehicle != 0;
+    add->flag_c = entry.is_first_spawn != 0;
+    add->flag_d = record.is_editable != 0;
+    add->flag_e = record.is_invulnerable != 0;
+    return add;
 }
