@@ -6,7 +6,7 @@
 #include "engine/core/folders.h"
 #include "engine/platform/files.h"
 #include "net/messages/client_to_server_requests.h"
-#include "server/app/tests/server_process.h"
+#include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "server/session/testing/c_server_test_client.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,6 @@
 namespace
 {
 
-constexpr std::chrono::milliseconds start_limit{20000};
 constexpr std::chrono::milliseconds answer_limit{10000};
 
 std::string file_text(const std::string& path)
@@ -31,60 +30,20 @@ std::string file_text(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class ServerVehicleSpawn : public ::testing::Test
+class ServerVehicleSpawn : public server_test::vehicle_end_to_end_server
 {
 protected:
+    ServerVehicleSpawn() : vehicle_end_to_end_server(answer_limit) {}
+
     void SetUp() override
     {
-        m_folder = platform::make_temp_folder("mv_server_vehicles_");
-        ASSERT_FALSE(m_folder.empty());
-        m_folder += "/";
-        m_port = m_ports.port();
-        ASSERT_NE(m_port, 0);
+        open_folder("mv_server_vehicles_");
         write_config(admin.player_id());
         start();
         join(admin, "Keeper");
         join(diver, "Diver");
     }
-    void TearDown() override
-    {
-        stop();
-        user_data_folder_override().clear();
-        std::error_code ec;
-        std::filesystem::remove_all(m_folder, ec);
-    }
 
-    void write_config(std::uint64_t admin_id)
-    {
-        std::ofstream(m_folder + "server_config.xml", std::ios::binary)
-            << "<server_data port=\"" << m_port
-            << "\" password=\"Harbour\" max_players=\"4\"><admins><id value=\""
-            << static_cast<std::int64_t>(admin_id) << "\"/></admins></server_data>";
-    }
-    void start()
-    {
-        m_server = server_test::start_server(m_ports, m_folder, MV_SERVER_BINARY,
-                                             {"+server_dir", m_folder, "+bind_ip", "127.0.0.1"},
-                                             MV_SOURCE_DIR, start_limit);
-        m_port = m_ports.port();
-        ASSERT_TRUE(m_server->started());
-        ASSERT_TRUE(m_server->wait_for_output("Server created.\n", start_limit)) << m_server->output();
-    }
-    void stop()
-    {
-        if (m_server)
-        {
-            m_server->signal(SIGTERM);
-            EXPECT_EQ(m_server->wait_exit(start_limit), 0) << m_server->output();
-            m_server.reset();
-        }
-    }
-    void join(c_server_test_client& client, const char* name)
-    {
-        client.join_when_admitted(true);
-        ASSERT_TRUE(client.connect(m_port, name, "Harbour"));
-        ASSERT_TRUE(client.pump_until([&] { return !client.rings().server_updates.empty(); }, answer_limit));
-    }
     static void spawn(c_server_test_client& client, const char* path)
     {
         client.queue_requests(
@@ -129,10 +88,6 @@ protected:
     static constexpr const char* scene_file = "saves/autosave_server/scene.xml";
     c_server_test_client admin;
     c_server_test_client diver;
-    std::string m_folder;
-    server_test::port_lease m_ports;
-    std::uint16_t m_port = 0;
-    std::unique_ptr<server_test::server_process> m_server;
 };
 
 TEST_F(ServerVehicleSpawn, AdminsBuoyIsSavedWithItsFileAndLoadedAgain)

@@ -1,0 +1,90 @@
+#pragma once
+// The real server program on a fresh folder for the vehicle end-to-end suites: one admin, the
+// password "Harbour", four players at most, on a leased port pair; started, stopped and joined the
+// way a player's client does it.
+
+#include "engine/core/folders.h"
+#include "engine/platform/files.h"
+#include "server/app/tests/server_process.h"
+#include "server/session/testing/c_server_test_client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace server_test
+{
+
+class vehicle_end_to_end_server : public ::testing::Test
+{
+protected:
+    static constexpr std::chrono::milliseconds start_limit{20000};
+
+    explicit vehicle_end_to_end_server(std::chrono::milliseconds answer_limit) : m_answer_limit(answer_limit)
+    {
+    }
+
+    // Makes the server folder below the temporary folder; a suite's SetUp calls it first.
+    void open_folder(const char* prefix)
+    {
+        m_folder = platform::make_temp_folder(prefix);
+        ASSERT_FALSE(m_folder.empty());
+        m_folder += "/";
+        m_port = m_ports.port();
+        ASSERT_NE(m_port, 0);
+    }
+    void TearDown() override
+    {
+        stop();
+        user_data_folder_override().clear();
+        std::error_code ec;
+        std::filesystem::remove_all(m_folder, ec);
+    }
+
+    void write_config(std::uint64_t admin_id)
+    {
+        std::ofstream(m_folder + "server_config.xml", std::ios::binary)
+            << "<server_data port=\"" << m_port
+            << "\" password=\"Harbour\" max_players=\"4\"><admins><id value=\""
+            << static_cast<std::int64_t>(admin_id) << "\"/></admins></server_data>";
+    }
+    void start()
+    {
+        m_server =
+            start_server(m_ports, m_folder, MV_SERVER_BINARY,
+                         {"+server_dir", m_folder, "+bind_ip", "127.0.0.1"}, MV_SOURCE_DIR, start_limit);
+        m_port = m_ports.port();
+        ASSERT_TRUE(m_server->started());
+        ASSERT_TRUE(m_server->wait_for_output("Server created.\n", start_limit)) << m_server->output();
+    }
+    void stop()
+    {
+        if (m_server)
+        {
+            m_server->signal(SIGTERM);
+            EXPECT_EQ(m_server->wait_exit(start_limit), 0) << m_server->output();
+            m_server.reset();
+        }
+    }
+    void join(c_server_test_client& client, const char* name)
+    {
+        client.join_when_admitted(true);
+        ASSERT_TRUE(client.connect(m_port, name, "Harbour"));
+        ASSERT_TRUE(
+            client.pump_until([&] { return !client.rings().server_updates.empty(); }, m_answer_limit));
+    }
+
+    std::chrono::milliseconds m_answer_limit;
+    std::string m_folder;
+    port_lease m_ports;
+    std::uint16_t m_port = 0;
+    std::unique_ptr<server_process> m_server;
+};
+
+} // namespace server_test
