@@ -1,6 +1,6 @@
 #include "engine/core/data_file.h"
 #include "engine/core/rate_limited_log.h"
-#include "game/logic/c_logic_state_provider.h"
+#include "game/states/running/c_logic_state_provider.h"
 #include "net/messages/server_to_client_event_pushes.h"
 #include "server/app/c_application_state_game.h"
 #include "server/app/server_main.h"

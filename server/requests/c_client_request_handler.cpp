@@ -249,6 +249,11 @@ void c_client_request_handler::answer_refused_settings(c_network_peer& sender)
     queue_creative_menu_settings(sender.update_message->events, m_settings);
 }
 
+void c_client_request_handler::handle_notify_waiting_to_spawn(c_network_peer& sender)
+{
+    sender.request_flags[waiting_to_spawn_flag] = 1;
+}
+
 void c_client_request_handler::handle_debug_spawn_vehicle(
     c_network_peer&, c_client_to_server_request_debug_spawn_vehicle& request)
 {

@@ -64,6 +64,9 @@ public:
     void handle_debug_spawn_vehicle(c_network_peer& sender,
                                     c_client_to_server_request_debug_spawn_vehicle& request);
 
+    // Request type 44: the sender waits to spawn; the world answers once, then clears the flag.
+    void handle_notify_waiting_to_spawn(c_network_peer& sender);
+
     // The world's vehicle registry; null until the world is bound.
     void set_vehicle_spawner(c_vehicle_spawner* spawner) { m_vehicles = spawner; }
 
