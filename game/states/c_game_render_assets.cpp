@@ -42,5 +42,6 @@ bool c_game_render_assets::is_empty() const
            std::all_of(female_hand_animations.begin(), female_hand_animations.end(), empty_instance) &&
            std::all_of(generated_meshes.begin(), generated_meshes.end(), empty_mesh) &&
            std::all_of(render_objects.begin(), render_objects.end(),
-                       [&](const render_object_set& set) { return std::all_of(set.begin(), set.end(), empty_handle); });
+                       [&](const render_object_set& set)
+                       { return std::all_of(set.begin(), set.end(), empty_handle); });
 }

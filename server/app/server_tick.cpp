@@ -194,7 +194,8 @@ void c_application_state_game::server_tick()
     // events wait for the world's event application and are dropped.
     while (!rings.server_updates.empty())
     {
-        const vx_owned_ptr<c_network_message_server_to_client_update> update = rings.server_updates.pop_front();
+        const vx_owned_ptr<c_network_message_server_to_client_update> update =
+            rings.server_updates.pop_front();
         for (const vx_owned_ptr<c_server_to_client_event>& update_event : update->events)
         {
             if (update_event->type_id == c_server_to_client_event_notify_ready_to_spawn::kind_id)

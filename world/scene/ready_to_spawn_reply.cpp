@@ -12,7 +12,8 @@ void answer_waiting_to_spawn(c_scene_peer_session& session)
                       {
                           return;
                       }
-                      peer.append_update_event(vx_make_owned<c_server_to_client_event_notify_ready_to_spawn>());
+                      peer.append_update_event(
+                          vx_make_owned<c_server_to_client_event_notify_ready_to_spawn>());
                       peer.clear_waiting_to_spawn();
                   });
 }

@@ -31,7 +31,8 @@ void simulation_input_state::reset()
 }
 
 c_game_state_simulation::c_game_state_simulation(c_resource_manager_deferred* resource_manager,
-                                                 vx_render_context* render_context, c_simulation_state_parts parts)
+                                                 vx_render_context* render_context,
+                                                 c_simulation_state_parts parts)
     : c_game_state(resource_manager, render_context), m_logic(*parts.logic_world, parts.role),
       m_saves(*parts.saves), m_requests(parts.requests), m_save_chat(parts.save_chat), m_log(parts.log),
       m_presentation(parts.presentation ? std::move(parts.presentation)
@@ -49,7 +50,8 @@ c_game_state_simulation::~c_game_state_simulation()
 }
 
 void c_game_state_simulation::build(vx_platform* platform, vx_render_context* render_context,
-                                    c_application_data* data, c_scene* world, logic_to_game_queue& logic_events)
+                                    c_application_data* data, c_scene* world,
+                                    logic_to_game_queue& logic_events)
 {
     // The generator gameplay draws from is the tick thread's: this one wherever the ticks stay on
     // the main thread.
@@ -74,9 +76,9 @@ void c_game_state_simulation::build(vx_platform* platform, vx_render_context* re
     // which stops the start without touching the save.
     if (world != nullptr && platform != nullptr && data != nullptr)
     {
-        c_save_supervisor_context context{*world,      platform->file_lock(), logic_events,
-                                          *data,       m_save_chat,           m_log,
-                                          m_logic.role().is_authority};
+        c_save_supervisor_context context{
+            *world, platform->file_lock(),      logic_events, *data, m_save_chat,
+            m_log,  m_logic.role().is_authority};
         c_session_start_settings settings;
         settings.authority = m_logic.role().is_authority;
         settings.dedicated = m_logic.role().is_dedicated_server;
@@ -101,7 +103,8 @@ void c_game_state_simulation::release(vx_platform* platform, c_application_data*
     m_presentation->release(platform, data);
 }
 
-void c_game_state_simulation::on_enter(vx_platform*, c_application_data* data, game_state_switch& state_switch)
+void c_game_state_simulation::on_enter(vx_platform*, c_application_data* data,
+                                       game_state_switch& state_switch)
 {
     {
         auto guard = input_lock.lock();

@@ -78,8 +78,10 @@ public:
     void build(vx_platform* platform, vx_render_context* render_context, c_application_data* app_data,
                c_scene* world, logic_to_game_queue& logic_events) override;
     void release(vx_platform* platform, c_application_data* app_data) override;
-    void on_enter(vx_platform* platform, c_application_data* app_data, game_state_switch& state_switch) override;
-    void on_leave(vx_platform* platform, c_application_data* app_data, game_state_switch& state_switch) override;
+    void on_enter(vx_platform* platform, c_application_data* app_data,
+                  game_state_switch& state_switch) override;
+    void on_leave(vx_platform* platform, c_application_data* app_data,
+                  game_state_switch& state_switch) override;
 
     [[nodiscard]] c_game_logic& logic() { return m_logic; }
     [[nodiscard]] c_save_supervisor& saves() { return m_saves; }

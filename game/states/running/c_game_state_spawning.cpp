@@ -96,8 +96,8 @@ void c_game_state_spawning::update_tick(vx_platform*, c_application_data*, game_
     }
 }
 
-void c_game_state_spawning::render(vx_render_context* render_context, vx_render_pipeline&, const vx_view_size&,
-                                   game_to_logic_queue&)
+void c_game_state_spawning::render(vx_render_context* render_context, vx_render_pipeline&,
+                                   const vx_view_size&, game_to_logic_queue&)
 {
     m_presentation->render(render_context);
 }

@@ -49,7 +49,8 @@ public:
 
     void build(vx_platform* platform, vx_render_context* render_context, c_application_data* app_data,
                c_scene* world, logic_to_game_queue& logic_events) override;
-    void on_enter(vx_platform* platform, c_application_data* app_data, game_state_switch& state_switch) override;
+    void on_enter(vx_platform* platform, c_application_data* app_data,
+                  game_state_switch& state_switch) override;
     void update_tick(vx_platform* platform, c_application_data* app_data, game_state_switch& state_switch,
                      game_to_logic_queue& game_events, logic_to_game_queue& logic_events) override;
     void render(vx_render_context* render_context, vx_render_pipeline& pipeline, const vx_view_size& view,
@@ -59,6 +60,8 @@ public:
     void allow_spawn();
 
     [[nodiscard]] e_spawn_phase spawn_phase() const { return m_phase; }
+    // The state whose logic restores the characters' attachments.
+    [[nodiscard]] c_game_state_simulation* simulation_state() const { return m_simulation; }
     [[nodiscard]] std::int32_t countdown() const { return m_countdown; }
 
 private:

@@ -23,9 +23,9 @@ c_logic_state_provider::~c_logic_state_provider()
     }
 }
 
-std::unique_ptr<c_game_state> c_logic_state_provider::make_state(e_game_state_index index,
-                                                                 c_resource_manager_deferred& deferred_events,
-                                                                 c_resource_manager_deferred& deferred_events_b)
+std::unique_ptr<c_game_state>
+c_logic_state_provider::make_state(e_game_state_index index, c_resource_manager_deferred& deferred_events,
+                                   c_resource_manager_deferred& deferred_events_b)
 {
     switch (index)
     {

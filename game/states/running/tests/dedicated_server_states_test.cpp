@@ -122,7 +122,8 @@ protected:
 
 TEST_F(DedicatedServerStates, TheServersOwnClientSpawnsIntoTheSimulationOnTheMainThread)
 {
-    EXPECT_TRUE(exists(user("saves/autosave_server/scene.xml"))) << "the simulation's build started the session";
+    EXPECT_TRUE(exists(user("saves/autosave_server/scene.xml")))
+        << "the simulation's build started the session";
     EXPECT_FALSE(state->use_update_thread);
 
     frame();
@@ -189,8 +190,8 @@ TEST_F(DedicatedServerStates, TheEditorStatesAreRefusedWithOneLine)
         frame();
         EXPECT_EQ(state->current_state_index(), 3);
         EXPECT_EQ(state->state_switch().requested, 3);
-        EXPECT_EQ(log.text().substr(before),
-                  "[WARNING] Game state " + std::to_string(editor) + " is not available on a dedicated server\n");
+        EXPECT_EQ(log.text().substr(before), "[WARNING] Game state " + std::to_string(editor) +
+                                                 " is not available on a dedicated server\n");
     }
 }
 

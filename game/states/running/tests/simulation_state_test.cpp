@@ -175,8 +175,9 @@ TEST_F(SimulationState, EntryDependsOnTheStateLeftAndTheMissionTest)
             state->on_enter(&platform, &application, state_switch);
 
             EXPECT_EQ(request_types(),
-                      c.editor ? std::vector<std::uint32_t>{c_client_to_server_request_update_time_of_day::kind_id}
-                               : std::vector<std::uint32_t>{});
+                      c.editor
+                          ? std::vector<std::uint32_t>{c_client_to_server_request_update_time_of_day::kind_id}
+                          : std::vector<std::uint32_t>{});
             EXPECT_EQ(saves.is_autosave_pending, c.editor && !mission_test);
             EXPECT_EQ(state->logic().is_mission_test, mission_test);
             EXPECT_EQ(wedge->is_unlocked, 1) << "unlocks refreshed from the game data";
@@ -248,16 +249,19 @@ TEST_F(SimulationState, ReleaseWaitsForTheRunningSaveThenRemovesTheWorkingFolder
     use_world(std::make_unique<c_scene>());
     ASSERT_TRUE(scene->streaming_worker);
     scene->save_name = "harbour";
-    c_save_supervisor_context context{*scene, platform.file_lock(), events, application, nullptr, nullptr, true};
+    c_save_supervisor_context context{*scene, platform.file_lock(), events, application, nullptr, nullptr,
+                                      true};
     write_gate gate;
     ASSERT_TRUE(saves.start_save(context, vx_string()));
     ASSERT_TRUE(gate.wait_until_held()) << "the save did not run on the worker";
 
     std::atomic<bool> released{false};
-    std::thread release([&] {
-        state->release(&platform, &application);
-        released = true;
-    });
+    std::thread release(
+        [&]
+        {
+            state->release(&platform, &application);
+            released = true;
+        });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(released) << "release went on while the save ran";
     EXPECT_TRUE(exists(user("working_server")));

@@ -32,8 +32,7 @@ std::vector<std::string> thread_names(pid_t pid)
 {
     std::vector<std::string> names;
     std::error_code ec;
-    for (const auto& task :
-         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec))
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec))
     {
         std::ifstream comm(task.path() / "comm");
         std::string name;
@@ -92,8 +91,9 @@ protected:
 
     void start()
     {
-        m_server = start_server(m_ports, m_folder, MV_SERVER_BINARY,
-                                {"+server_dir", m_folder, "+bind_ip", "127.0.0.1"}, MV_SOURCE_FOLDER, start_limit);
+        m_server =
+            start_server(m_ports, m_folder, MV_SERVER_BINARY,
+                         {"+server_dir", m_folder, "+bind_ip", "127.0.0.1"}, MV_SOURCE_FOLDER, start_limit);
         ASSERT_TRUE(m_server->started());
         ASSERT_TRUE(m_server->wait_for_output("Server created.\n", start_limit)) << m_server->output();
     }
@@ -119,8 +119,9 @@ TEST_F(SpawnEndToEnd, TheServerSpawnsItsOwnClientAnswersAPlayerOnceAndLeavesACom
         << m_server->output();
     EXPECT_EQ(ready_to_spawn_answers(player), 0) << "nothing before the request";
 
-    player.queue_requests([](c_client_to_server_request_queue& requests)
-                          { requests.push(vx_make_owned<c_client_to_server_request_notify_waiting_to_spawn>()); });
+    player.queue_requests(
+        [](c_client_to_server_request_queue& requests)
+        { requests.push(vx_make_owned<c_client_to_server_request_notify_waiting_to_spawn>()); });
     ASSERT_TRUE(player.pump_until([&] { return ready_to_spawn_answers(player) > 0; }, answer_limit));
     // About half a second more of updates: still one answer.
     (void)player.pump_until([] { return false; }, std::chrono::milliseconds(500));

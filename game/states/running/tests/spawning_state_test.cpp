@@ -114,9 +114,9 @@ TEST_F(SpawningState, TheAnswerMovesOnlyTheWaitingPhase)
         std::int32_t countdown;
     };
     // The answer comes again in each phase the first one led to.
-    for (const phase_case& c : {phase_case{1, e_spawn_phase::waiting_for_world, 29},
-                                phase_case{30, e_spawn_phase::placing_characters, 0},
-                                phase_case{31, e_spawn_phase::done, 0}})
+    for (const phase_case& c :
+         {phase_case{1, e_spawn_phase::waiting_for_world, 29},
+          phase_case{30, e_spawn_phase::placing_characters, 0}, phase_case{31, e_spawn_phase::done, 0}})
     {
         SCOPED_TRACE(c.ticks_after_answer);
         state_switch = {3, 3};
@@ -144,8 +144,8 @@ TEST_F(SpawningState, PhaseOneLastsThirtyTicksAndHoldsWhileTheWorldLoads)
         {"nothing loading", true, [](spawning_world_answers&, bool) {}, false},
         {"a load group pending", true, [](spawning_world_answers& a, bool on) { a.load_groups_pending = on; },
          true},
-        {"a streaming tile not simulating", true, [](spawning_world_answers& a, bool on) { a.tiles_loading = on; },
-         true},
+        {"a streaming tile not simulating", true,
+         [](spawning_world_answers& a, bool on) { a.tiles_loading = on; }, true},
         {"a client's tile not simulating", false,
          [](spawning_world_answers& a, bool on) { a.local_tile_loading = on; }, true},
         {"the local tile on the authority", true,
@@ -191,7 +191,8 @@ TEST_F(SpawningState, TheLastPhaseRequestsTheSimulationOrTheCharacterEditor)
                                    handover_case{false, false, true, e_game_state_index::simulation},
                                    handover_case{false, false, false, e_game_state_index::character_editor}})
     {
-        SCOPED_TRACE(std::to_string(c.authority) + std::to_string(c.dedicated) + std::to_string(c.look_chosen));
+        SCOPED_TRACE(std::to_string(c.authority) + std::to_string(c.dedicated) +
+                     std::to_string(c.look_chosen));
         answers = {};
         answers.look_chosen = c.look_chosen;
         state_switch = {3, 3};

@@ -34,7 +34,8 @@ protected:
     long answers_to(std::uint16_t peer_id)
     {
         const std::vector<std::uint32_t> types = events_of(peer_id);
-        return std::count(types.begin(), types.end(), c_server_to_client_event_notify_ready_to_spawn::kind_id);
+        return std::count(types.begin(), types.end(),
+                          c_server_to_client_event_notify_ready_to_spawn::kind_id);
     }
     bool waiting(std::uint16_t peer_id)
     {
