@@ -34,9 +34,9 @@ c_game_state_simulation::c_game_state_simulation(c_resource_manager_deferred* re
                                                  vx_render_context* render_context,
                                                  c_simulation_state_parts parts)
     : c_game_state(resource_manager, render_context), m_logic(*parts.logic_world, parts.role),
-      m_saves(*parts.saves), m_requests(parts.requests), m_save_chat(parts.save_chat), m_log(parts.log),
       m_presentation(parts.presentation ? std::move(parts.presentation)
-                                        : std::make_unique<c_state_presentation_headless>())
+                                        : std::make_unique<c_state_presentation_headless>()),
+      m_saves(*parts.saves), m_requests(parts.requests), m_save_chat(parts.save_chat), m_log(parts.log)
 {
 }
 
@@ -95,6 +95,11 @@ void c_game_state_simulation::release(vx_platform* platform, c_application_data*
     if (m_saves.has_task())
     {
         (void)m_saves.wait_for_save();
+    }
+    // Vehicle state files still being written would bring the folder back.
+    if (m_world != nullptr)
+    {
+        m_world->streaming.state_files.wait_all();
     }
     if (platform != nullptr && m_logic.role().is_authority)
     {

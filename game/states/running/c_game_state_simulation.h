@@ -89,7 +89,16 @@ public:
     [[nodiscard]] std::optional<e_session_start_result> session_start() const { return m_session_start; }
     [[nodiscard]] c_scene* world() const { return m_world; }
 
+    // Members in their order: built in it, destroyed in reverse (the logic last but the
+    // application data pointer).
     c_application_data* app_data = nullptr;
+
+private:
+    c_game_logic m_logic;
+    // The HUD, overlay, map, screen batch, profilers, camera and version label.
+    std::unique_ptr<c_state_presentation> m_presentation;
+
+public:
     // Guarded by input_lock: the tick thread reads it.
     simulation_input_state input_state;
     vx_fair_mutex input_lock;
@@ -111,12 +120,10 @@ public:
     bool free_look_held = false;
 
 private:
-    c_game_logic m_logic;
     c_save_supervisor& m_saves;
     c_client_to_server_request_queue* m_requests;
     c_save_chat_sink* m_save_chat;
     vx_log_output* m_log;
-    std::unique_ptr<c_state_presentation> m_presentation;
     c_scene* m_world = nullptr;
     vx_platform* m_platform = nullptr;
     std::optional<e_session_start_result> m_session_start;

@@ -274,6 +274,33 @@ TEST_F(SimulationState, ReleaseWaitsForTheRunningSaveThenRemovesTheWorkingFolder
     EXPECT_EQ(files_of("saves"), std::vector<std::string>{"harbour"}) << "nothing else saved on the way out";
 }
 
+TEST_F(SimulationState, ReleaseWaitsForAVehicleStateFileBeingWritten)
+{
+    state->build(nullptr, nullptr, &application, scene.get(), events);
+    put(user("working_server/scene.xml"), "<scene/>");
+    write_gate gate;
+    vx_array<std::uint8_t> text(4);
+    for (std::uint8_t& byte : text)
+    {
+        byte = 'x';
+    }
+    scene->streaming.state_files.write(platform.file_lock(), 12, std::move(text), nullptr);
+    ASSERT_TRUE(gate.wait_until_held()) << "the state file was not written on its worker";
+
+    std::atomic<bool> released{false};
+    std::thread release(
+        [&]
+        {
+            state->release(&platform, &application);
+            released = true;
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(released) << "release went on while a state file was written";
+    gate.open();
+    release.join();
+    EXPECT_FALSE(exists(user("working_server"))) << "the late write brought the folder back";
+}
+
 TEST_F(SimulationState, ReleaseRemovesALinkInTheWorkingFolderWithoutFollowingIt)
 {
     put(user("outside/keep.txt"), "kept");
