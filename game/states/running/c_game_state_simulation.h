@@ -89,8 +89,8 @@ public:
     [[nodiscard]] std::optional<e_session_start_result> session_start() const { return m_session_start; }
     [[nodiscard]] c_scene* world() const { return m_world; }
 
-    // Members in their order: built in it, destroyed in reverse (the logic last but the
-    // application data pointer).
+    // Members in their order: built in it and destroyed in reverse, so the logic goes last of
+    // what the state owns.
     c_application_data* app_data = nullptr;
 
 private:
