@@ -161,13 +161,14 @@ public:
     // ---- collisions and damage (c_scene_vehicle_body_damage.cpp) -------------------------
     void process_physics_results(vx_physics_scene* scene, vehicle_particle_sink* particles,
                                  const vx_mat4d& inverse_vehicle_transform, vehicle_body_fire_steps* fires,
-                                 c_script_operators* scripts, std::uint32_t vehicle_id, std::int32_t body_index);
+                                 c_script_operators* scripts, std::uint32_t vehicle_id,
+                                 std::int32_t body_index);
     void apply_collision_damage(vehicle_particle_sink* particles, const vx_vec3& position, float impulse,
                                 float radius, c_script_operators* scripts, std::uint32_t vehicle_id,
                                 std::int32_t body_index);
-    void apply_repair(vehicle_particle_sink* particles, const vx_vec3i& centre, const vx_vec3d& world_position,
-                      std::int32_t amount, float radius, c_script_operators* scripts, std::uint32_t vehicle_id,
-                      std::int32_t body_index);
+    void apply_repair(vehicle_particle_sink* particles, const vx_vec3i& centre,
+                      const vx_vec3d& world_position, std::int32_t amount, float radius,
+                      c_script_operators* scripts, std::uint32_t vehicle_id, std::int32_t body_index);
     // Resolves the ten collision sounds into the body's members (names only on the server).
     void create_collision_sounds();
     // The damage mesh of the 16-voxel chunk is drawing data: the server only counts the calls.

@@ -125,8 +125,10 @@ void grow_refresh_box(const c_scene_vehicle_component_base& component, vx_vec3i&
             box_max = placed;
             has_box = true;
         }
-        box_min = {std::min(box_min.x, placed.x), std::min(box_min.y, placed.y), std::min(box_min.z, placed.z)};
-        box_max = {std::max(box_max.x, placed.x), std::max(box_max.y, placed.y), std::max(box_max.z, placed.z)};
+        box_min = {std::min(box_min.x, placed.x), std::min(box_min.y, placed.y),
+                   std::min(box_min.z, placed.z)};
+        box_max = {std::max(box_max.x, placed.x), std::max(box_max.y, placed.y),
+                   std::max(box_max.z, placed.z)};
     }
 }
 
@@ -167,7 +169,8 @@ std::uint32_t missing_blades(const c_scene_vehicle_component_force_emitter& emit
     return all & ~emitter.blade_mask;
 }
 
-constexpr std::array<vx_vec3i, 6> face_steps{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
+constexpr std::array<vx_vec3i, 6> face_steps{
+    {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
 
 } // namespace
 
@@ -191,8 +194,9 @@ void c_scene_vehicle_body::rebuild_damage_chunk(const vx_vec3i& /*chunk*/)
 
 void c_scene_vehicle_body::process_physics_results(vx_physics_scene* scene, vehicle_particle_sink* particles,
                                                    const vx_mat4d& inverse_vehicle_transform,
-                                                   vehicle_body_fire_steps* fires, c_script_operators* scripts,
-                                                   std::uint32_t vehicle_id, std::int32_t body_index)
+                                                   vehicle_body_fire_steps* fires,
+                                                   c_script_operators* scripts, std::uint32_t vehicle_id,
+                                                   std::int32_t body_index)
 {
     if (physics_object == nullptr)
     {
@@ -200,8 +204,8 @@ void c_scene_vehicle_body::process_physics_results(vx_physics_scene* scene, vehi
     }
     vx_mat4d shift;
     shift.set_translation({-centre_of_mass.x, -centre_of_mass.y, -centre_of_mass.z});
-    const vx_mat4d local =
-        vx_mat4d::product(vx_mat4d::product(inverse_vehicle_transform, physics_object->get_transform()), shift);
+    const vx_mat4d local = vx_mat4d::product(
+        vx_mat4d::product(inverse_vehicle_transform, physics_object->get_transform()), shift);
     for (int i = 0; i < 16; ++i)
     {
         local_transform.m[i] = static_cast<float>(local.m[i]);
@@ -226,7 +230,8 @@ void c_scene_vehicle_body::process_physics_results(vx_physics_scene* scene, vehi
         c_scene_vehicle_component_base* component = get_component_at_voxel(voxel);
         if (contact.kind == 1)
         {
-            c_scene_vehicle_component_force_emitter* emitter = component ? component->as_force_emitter() : nullptr;
+            c_scene_vehicle_component_force_emitter* emitter =
+                component ? component->as_force_emitter() : nullptr;
             if (emitter == nullptr || emitter->rotor_object == nullptr)
             {
                 continue;
@@ -254,9 +259,10 @@ void c_scene_vehicle_body::process_physics_results(vx_physics_scene* scene, vehi
             {
                 const vx_mat4d& rotor = emitter->rotor_object->get_transform();
                 const float size = std::clamp(contact.impulse / 1000.0f, 0.5f, 1.0f);
-                particles->emit_once(impact_smoke_particle,
-                                     rotor.transform_point({contact.second.x, contact.second.y, contact.second.z}),
-                                     {}, 0.0f, size);
+                particles->emit_once(
+                    impact_smoke_particle,
+                    rotor.transform_point({contact.second.x, contact.second.y, contact.second.z}), {}, 0.0f,
+                    size);
                 particles->emit_once(impact_smoke_particle, rotor.translation(), {}, 0.0f, size);
             }
             emitter->blade_mask &= ~(1u << blade);
@@ -340,9 +346,11 @@ void c_scene_vehicle_body::apply_collision_damage(vehicle_particle_sink* particl
                     breach.voxel_min = cell;
                     breach.voxel_max = cell;
                 }
-                breach.voxel_min = {std::min(breach.voxel_min.x, cell.x), std::min(breach.voxel_min.y, cell.y),
+                breach.voxel_min = {std::min(breach.voxel_min.x, cell.x),
+                                    std::min(breach.voxel_min.y, cell.y),
                                     std::min(breach.voxel_min.z, cell.z)};
-                breach.voxel_max = {std::max(breach.voxel_max.x, cell.x), std::max(breach.voxel_max.y, cell.y),
+                breach.voxel_max = {std::max(breach.voxel_max.x, cell.x),
+                                    std::max(breach.voxel_max.y, cell.y),
                                     std::max(breach.voxel_max.z, cell.z)};
             }
         }
@@ -379,10 +387,12 @@ void c_scene_vehicle_body::apply_collision_damage(vehicle_particle_sink* particl
         {
             grow_refresh_box(component, refresh_min, refresh_max, refresh);
         }
-        const auto k = static_cast<std::int64_t>(std::floor(std::sqrt(static_cast<double>(hit.distance_squared)) + 0.5));
+        const auto k =
+            static_cast<std::int64_t>(std::floor(std::sqrt(static_cast<double>(hit.distance_squared)) + 0.5));
         const std::int64_t add = std::min<std::int64_t>(std::max<std::int64_t>(0, (pattern - k) / 3 + 1),
                                                         vehicle_component_max_damage);
-        component.set_damage(static_cast<std::uint32_t>(std::min<std::int64_t>(before + add, vehicle_component_max_damage)));
+        component.set_damage(
+            static_cast<std::uint32_t>(std::min<std::int64_t>(before + add, vehicle_component_max_damage)));
         if (scripts != nullptr && add != 0)
         {
             scripts->on_vehicle_damaged(vehicle_id, component.voxel_position, static_cast<std::int32_t>(add),
@@ -466,19 +476,22 @@ void c_scene_vehicle_body::apply_collision_damage(vehicle_particle_sink* particl
     for (std::uint32_t i = 0; i < scratch.sorted_holes.size(); ++i)
     {
         const damage_hole_candidate& hole = scratch.sorted_holes[i];
-        if (i > 0 && scratch.sorted_holes[i - 1].side == hole.side && scratch.sorted_holes[i - 1].cell == hole.cell)
+        if (i > 0 && scratch.sorted_holes[i - 1].side == hole.side &&
+            scratch.sorted_holes[i - 1].cell == hole.cell)
         {
             continue;
         }
         scratch.holes.push_back(hole);
     }
     std::sort(scratch.holes.begin(), scratch.holes.end(),
-              [](const damage_hole_candidate& a, const damage_hole_candidate& b) { return a.order < b.order; });
+              [](const damage_hole_candidate& a, const damage_hole_candidate& b)
+              { return a.order < b.order; });
     for (const damage_hole_candidate& hole : scratch.holes)
     {
         const c_vehicle_voxel& voxel = *scratch.voxels[hole.cell];
         const vx_vec3i& step = face_steps[static_cast<std::uint32_t>(hole.direction)];
-        breach.sides.at(hole.side).holes.push_back({{voxel.x, voxel.y, voxel.z}, {-step.x, -step.y, -step.z}});
+        breach.sides.at(hole.side).holes.push_back(
+            {{voxel.x, voxel.y, voxel.z}, {-step.x, -step.y, -step.z}});
     }
 
     if (refresh)
@@ -518,8 +531,9 @@ void c_scene_vehicle_body::apply_repair(vehicle_particle_sink* /*particles*/, co
                 {
                     continue;
                 }
-                c_scene_vehicle_component_base* component = get_component_at_voxel(
-                    {static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy), static_cast<std::int32_t>(cz)});
+                c_scene_vehicle_component_base* component =
+                    get_component_at_voxel({static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy),
+                                            static_cast<std::int32_t>(cz)});
                 if (component != nullptr)
                 {
                     scratch.hits.push_back({component, 0, 0});
@@ -531,7 +545,8 @@ void c_scene_vehicle_body::apply_repair(vehicle_particle_sink* /*particles*/, co
     std::sort(scratch.hits.begin(), scratch.hits.end(),
               [](const damage_hit& a, const damage_hit& b) { return a.component < b.component; });
     scratch.hits.erase(std::unique(scratch.hits.begin(), scratch.hits.end(),
-                                   [](const damage_hit& a, const damage_hit& b) { return a.component == b.component; }),
+                                   [](const damage_hit& a, const damage_hit& b)
+                                   { return a.component == b.component; }),
                        scratch.hits.end());
 
     vx_vec3i refresh_min;
@@ -544,7 +559,8 @@ void c_scene_vehicle_body::apply_repair(vehicle_particle_sink* /*particles*/, co
         const std::uint32_t before = component.damage;
         if (before > component.damage_tolerance)
         {
-            const std::int64_t lowered = std::max<std::int64_t>(0, static_cast<std::int64_t>(before) - amount);
+            const std::int64_t lowered =
+                std::max<std::int64_t>(0, static_cast<std::int64_t>(before) - amount);
             const std::uint32_t after = component.set_damage(static_cast<std::uint32_t>(lowered));
             const auto change = static_cast<std::int32_t>(static_cast<std::int64_t>(after) - before);
             if (scripts != nullptr && change != 0)
@@ -582,11 +598,11 @@ void c_scene_vehicle_body::apply_repair(vehicle_particle_sink* /*particles*/, co
 void c_scene_vehicle_body::create_collision_sounds()
 {
     static constexpr std::array<const char*, 10> names{
-        "audio/fx2/marlinvale_door_open_03.ogg",    "audio/fx2/marlinvale_door_open_02.ogg",
-        "audio/fx2/marlinvale_crash_small_01.ogg",  "audio/fx2/marlinvale_crash_small_02.ogg",
-        "audio/fx2/marlinvale_crash_small_03.ogg",  "audio/fx2/marlinvale_crash_small_04.ogg",
-        "audio/fx2/marlinvale_crash_large_01.ogg",  "audio/fx2/marlinvale_crash_large_02.ogg",
-        "audio/fx2/marlinvale_crash_large_03.ogg",  "audio/fx2/marlinvale_crash_large_04.ogg"};
+        "audio/fx2/marlinvale_door_open_03.ogg",   "audio/fx2/marlinvale_door_open_02.ogg",
+        "audio/fx2/marlinvale_crash_small_01.ogg", "audio/fx2/marlinvale_crash_small_02.ogg",
+        "audio/fx2/marlinvale_crash_small_03.ogg", "audio/fx2/marlinvale_crash_small_04.ogg",
+        "audio/fx2/marlinvale_crash_large_01.ogg", "audio/fx2/marlinvale_crash_large_02.ogg",
+        "audio/fx2/marlinvale_crash_large_03.ogg", "audio/fx2/marlinvale_crash_large_04.ogg"};
     door_open_sounds[0] = names[0];
     door_open_sounds[1] = names[1];
     for (std::uint32_t i = 0; i < 4; ++i)

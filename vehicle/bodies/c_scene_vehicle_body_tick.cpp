@@ -59,7 +59,8 @@ vx_vec3d world_axis(const c_scene_vehicle_body& body, const vx_vec3i& axis)
 
 float compartment_level(const c_vehicle_compartment& compartment)
 {
-    return compartment.bottom_height + (compartment.top_height - compartment.bottom_height) * compartment.fill;
+    return compartment.bottom_height +
+           (compartment.top_height - compartment.bottom_height) * compartment.fill;
 }
 
 // fill = volume / capacity; a compartment of volume 0 has fill 0.
@@ -78,7 +79,7 @@ c_vehicle_compartment* side_compartment(c_vehicle_compartment_set& set, std::int
     return index < set.compartments.size() ? set.compartments.at(index).get() : nullptr;
 }
 
-bool body_task_idle(const c_scene_vehicle_body& body)
+[[maybe_unused]] bool body_task_idle(const c_scene_vehicle_body& body)
 {
     return !body.tick_task || !body.tick_task->in_flight();
 }
@@ -196,8 +197,10 @@ void c_scene_vehicle_body::tick(const vehicle_body_tick_args& args)
             const vx_vec3i local{(corner & 1) ? high.x : low.x, (corner & 2) ? high.y : low.y,
                                  (corner & 4) ? high.z : low.z};
             const vx_vec3i placed = component->orientation * local + component->voxel_position;
-            box_min = {std::min(box_min.x, placed.x), std::min(box_min.y, placed.y), std::min(box_min.z, placed.z)};
-            box_max = {std::max(box_max.x, placed.x), std::max(box_max.y, placed.y), std::max(box_max.z, placed.z)};
+            box_min = {std::min(box_min.x, placed.x), std::min(box_min.y, placed.y),
+                       std::min(box_min.z, placed.z)};
+            box_max = {std::max(box_max.x, placed.x), std::max(box_max.y, placed.y),
+                       std::max(box_max.z, placed.z)};
         }
         const auto chunk = [](std::int32_t v) { return static_cast<std::int32_t>(std::floor((v) / 16.0)); };
         for (std::int32_t x = chunk(box_min.x - 1); x <= chunk(box_max.x + 1); ++x)
@@ -273,11 +276,11 @@ void c_scene_vehicle_body::update_door_seals(vx_physics_scene* scene, vehicle_bo
             const vx_vec3d there = door_world_point(*partner, widen(seal.partner.position));
             const bool close = (here - there).length_squared() < seal_distance_squared;
             const bool b_matches =
-                (world_axis(*this, seal.axis_b) - world_axis(*partner, seal.partner.axis_b)).length_squared() <
-                seal_axis_squared;
+                (world_axis(*this, seal.axis_b) - world_axis(*partner, seal.partner.axis_b))
+                    .length_squared() < seal_axis_squared;
             const bool a_matches =
-                (world_axis(*this, seal.axis_a) - world_axis(*partner, seal.partner.axis_a)).length_squared() <
-                seal_axis_squared;
+                (world_axis(*this, seal.axis_a) - world_axis(*partner, seal.partner.axis_a))
+                    .length_squared() < seal_axis_squared;
             const bool misaligned = !(close && b_matches && a_matches);
             if (misaligned != seal.misaligned)
             {
@@ -298,7 +301,8 @@ void c_scene_vehicle_body::update_door_seals(vx_physics_scene* scene, vehicle_bo
                 if (seal.constraint == nullptr && scene != nullptr)
                 {
                     seal.constraint = scene->create_constraint_fixed(
-                        physics_object, partner->physics_object, seal_frame(seal.position, seal, centre_of_mass),
+                        physics_object, partner->physics_object,
+                        seal_frame(seal.position, seal, centre_of_mass),
                         seal_frame(seal.partner.position, seal, partner->centre_of_mass), 1);
                 }
             }
@@ -316,7 +320,8 @@ void c_scene_vehicle_body::update_door_seals(vx_physics_scene* scene, vehicle_bo
     }
 }
 
-void c_scene_vehicle_body::release_door_seals(vx_physics_scene* scene, const c_scene_vehicle_body* partner_body)
+void c_scene_vehicle_body::release_door_seals(vx_physics_scene* scene,
+                                              const c_scene_vehicle_body* partner_body)
 {
     for (vehicle_door_seal& seal : sealing_doors)
     {
@@ -398,7 +403,8 @@ void c_scene_vehicle_body::update_breach_flow(vehicle_ocean* ocean, vehicle_oil_
         {
             const vehicle_body_breach_side& side = breach.sides.at(s);
             float level = breach_level_none;
-            if (const c_vehicle_compartment* compartment = side_compartment(compartments, side.compartment_key))
+            if (const c_vehicle_compartment* compartment =
+                    side_compartment(compartments, side.compartment_key))
             {
                 level = compartment_level(*compartment);
             }
@@ -581,7 +587,8 @@ void c_scene_vehicle_body::update_door_spray(vehicle_ocean* ocean, vehicle_parti
         const double high = std::max(first_level, second_level);
         const double low = std::min(first_level, second_level);
         const double source_value = first_higher ? first_value : second_value;
-        const c_vehicle_compartment* receiver = first_higher ? opening->far_compartment : opening->near_compartment;
+        const c_vehicle_compartment* receiver =
+            first_higher ? opening->far_compartment : opening->near_compartment;
         const polygon3d below = polygon3d_clip_half_space(corners, {0.0, 1.0, 0.0}, high);
         const polygon3d band = polygon3d_clip_half_space(below, {0.0, -1.0, 0.0}, -low);
         double area = polygon3d_area(band);
@@ -629,7 +636,8 @@ void c_scene_vehicle_body::update_train_groups()
             continue;
         }
         const c_scene_vehicle_component_train& lead = *train->leader;
-        const vx_vec3d direction = physics_object->get_transform().transform_direction(widen(lead.orientation.column(2)));
+        const vx_vec3d direction =
+            physics_object->get_transform().transform_direction(widen(lead.orientation.column(2)));
         const vx_vec3d velocity = widen(physics_object->linear_velocity);
         const double v = -velocity.dot(direction);
         const double drive = std::max(0.05, std::min(5.0, v) / 5.0);
@@ -683,7 +691,8 @@ void fluid_contents_convert_by_temperature(c_fluid_contents& contents)
     }
 }
 
-void c_scene_vehicle_body::update_compartment_climate(vehicle_world_layers* layers, std::uint32_t tick_counter)
+void c_scene_vehicle_body::update_compartment_climate(vehicle_world_layers* layers,
+                                                      std::uint32_t tick_counter)
 {
     assert(body_task_idle(*this));
     vx_mat4d transform;
@@ -696,7 +705,8 @@ void c_scene_vehicle_body::update_compartment_climate(vehicle_world_layers* laye
         c_vehicle_compartment& compartment = *compartments.compartments.at(i);
         if (layers != nullptr && (i + tick_counter) % 16 == 0)
         {
-            const vx_vec3d sample = transform.transform_point(widen(compartment.centroid) - widen(centre_of_mass));
+            const vx_vec3d sample =
+                transform.transform_point(widen(compartment.centroid) - widen(centre_of_mass));
             const float temperature = layers->temperature_at(sample);
             if (std::isfinite(temperature))
             {
@@ -704,7 +714,8 @@ void c_scene_vehicle_body::update_compartment_climate(vehicle_world_layers* laye
             }
         }
         compartment.temperature_blend.update();
-        compartment.contents.temp += (compartment.temperature_blend.get() - compartment.contents.temp) * 0.00001f;
+        compartment.contents.temp +=
+            (compartment.temperature_blend.get() - compartment.contents.temp) * 0.00001f;
         fluid_contents_convert_by_temperature(compartment.contents);
     }
     for (const vx_owned_ptr<c_scene_vehicle_component_base>& component : components)

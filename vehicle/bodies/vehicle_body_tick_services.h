@@ -45,7 +45,8 @@ public:
     // The fire tick of the body; appends every component fire reached this tick to `burnt`.
     virtual void tick(c_scene_vehicle_body& body, vx_ring_array<c_scene_vehicle_component_base*>& burnt) = 0;
     // Starts a fire of the surface kind (0-57) at the voxel.
-    virtual void ignite_surface(c_scene_vehicle_body& body, const vx_vec3i& voxel, std::int32_t surface_kind) = 0;
+    virtual void ignite_surface(c_scene_vehicle_body& body, const vx_vec3i& voxel,
+                                std::int32_t surface_kind) = 0;
     // The mask of the surface kinds on the compartment walls at the voxel (bit j: kind j).
     [[nodiscard]] virtual std::uint64_t surface_kinds_at(const c_scene_vehicle_body& body,
                                                          const vx_vec3i& voxel) const = 0;

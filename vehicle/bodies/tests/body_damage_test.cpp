@@ -74,11 +74,26 @@ TEST(BodyDamage, ImpulsePatterns)
     };
     const pattern_case cases[] = {
         {"radius 0 scans only the contact's voxel", 200000.0f, 0.0f, {{0, 50}}},
-        {"below 2000: +1 within a rounded distance of 2", 1999.0f, 2.0f, {{-2, 1}, {-1, 1}, {0, 1}, {1, 1}, {2, 1}}},
+        {"below 2000: +1 within a rounded distance of 2",
+         1999.0f,
+         2.0f,
+         {{-2, 1}, {-1, 1}, {0, 1}, {1, 1}, {2, 1}}},
         {"3000: +2 within 1, +1 from 2 to 6",
          3000.0f,
          2.0f,
-         {{-6, 1}, {-5, 1}, {-4, 1}, {-3, 1}, {-2, 1}, {-1, 2}, {0, 2}, {1, 2}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}}},
+         {{-6, 1},
+          {-5, 1},
+          {-4, 1},
+          {-3, 1},
+          {-2, 1},
+          {-1, 2},
+          {0, 2},
+          {1, 2},
+          {2, 1},
+          {3, 1},
+          {4, 1},
+          {5, 1},
+          {6, 1}}},
     };
     for (const pattern_case& c : cases)
     {
@@ -105,7 +120,8 @@ TEST(BodyDamage, RadiusGivesTheScanReach)
         // Cells reached along x: -R + 1 .. R - 1 (|o| below R).
         std::int32_t reach;
     };
-    for (const reach_case c : {reach_case{0.0f, 1}, reach_case{0.5f, 3}, reach_case{5.0f, 16}, reach_case{10.0f, 16}})
+    for (const reach_case c :
+         {reach_case{0.0f, 1}, reach_case{0.5f, 3}, reach_case{5.0f, 16}, reach_case{10.0f, 16}})
     {
         SCOPED_TRACE(c.radius);
         damage_world world;

@@ -28,7 +28,8 @@ inline c_component_definition one_voxel_definition(std::int32_t type)
 
 // A component of the type at the cell, owned by the body; null when the cell is taken.
 inline c_scene_vehicle_component_base* place_component(c_scene_vehicle_body& body, std::uint32_t type,
-                                                       c_component_definition& definition, const vx_vec3i& cell)
+                                                       c_component_definition& definition,
+                                                       const vx_vec3i& cell)
 {
     std::unique_ptr<c_scene_vehicle_component_base> component = make_component_of_type(type);
     component->voxel_position = cell;
@@ -52,7 +53,8 @@ inline c_vehicle_compartment& build_box_hull(c_scene_vehicle_body& body, c_compo
         {
             for (std::int32_t z = low.z; z <= high.z; ++z)
             {
-                const bool wall = x == low.x || x == high.x || y == low.y || y == high.y || z == low.z || z == high.z;
+                const bool wall =
+                    x == low.x || x == high.x || y == low.y || y == high.y || z == low.z || z == high.z;
                 if (wall)
                 {
                     place_component(body, 0, block, {x, y, z});
@@ -72,8 +74,8 @@ inline c_vehicle_compartment& build_box_hull(c_scene_vehicle_body& body, c_compo
 // A physics object the test places by hand (no scene): its transform is what the body reads.
 inline std::unique_ptr<vx_physics_scene_object_box> loose_physics_object(const vx_vec3d& position)
 {
-    return std::make_unique<vx_physics_scene_object_box>(position, vx_vec3{1.0f, 1.0f, 1.0f}, 1.0f, 0, 0, false,
-                                                         false);
+    return std::make_unique<vx_physics_scene_object_box>(position, vx_vec3{1.0f, 1.0f, 1.0f}, 1.0f, 0, 0,
+                                                         false, false);
 }
 
 struct recorded_damage

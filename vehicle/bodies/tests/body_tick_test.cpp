@@ -277,7 +277,8 @@ TEST(BodyTick, EdgeCases)
              compartment.fill = 0.5f;
              compartment.bottom_height = 0.0f;
              compartment.top_height = 1.0f;
-             auto& opening = w.body.compartments.openings.emplace_back(vx_make_owned<c_vehicle_compartment_opening>());
+             auto& opening =
+                 w.body.compartments.openings.emplace_back(vx_make_owned<c_vehicle_compartment_opening>());
              opening->near_compartment = &compartment;
              opening->rect = &rect;
              opening->corners = {vx_vec3{0, 0, 0}, vx_vec3{0, 1, 0}, vx_vec3{0, 1, 1}, vx_vec3{0, 0, 1}};
@@ -285,10 +286,22 @@ TEST(BodyTick, EdgeCases)
          },
          [](tick_world& w)
          {
-             w.body.tick([&] { auto a = w.args(); a.draws_effects = true; return a; }());
+             w.body.tick(
+                 [&]
+                 {
+                     auto a = w.args();
+                     a.draws_effects = true;
+                     return a;
+                 }());
              EXPECT_EQ(w.body.door_spray_particles, 0u);
              w.services.sea_level = 0.3;
-             w.body.tick([&] { auto a = w.args(); a.draws_effects = true; return a; }());
+             w.body.tick(
+                 [&]
+                 {
+                     auto a = w.args();
+                     a.draws_effects = true;
+                     return a;
+                 }());
              EXPECT_GT(w.body.door_spray_particles, 0u);
              ASSERT_FALSE(w.services.particles.empty());
              EXPECT_EQ(w.services.particles.at(0).kind, 15);
@@ -298,7 +311,8 @@ TEST(BodyTick, EdgeCases)
         {"train wheels wrap their angle",
          [](tick_world& w)
          {
-             static c_component_definition train_definition = [] {
+             static c_component_definition train_definition = []
+             {
                  c_component_definition d = one_voxel_definition(36);
                  d.force_emitter_max_force = 1000.0f;
                  d.wheel_radius = static_cast<float>(1.0 / (2.0 * std::numbers::pi));
@@ -322,7 +336,8 @@ TEST(BodyTick, EdgeCases)
         {"running backwards keeps the drive factor 0.05",
          [](tick_world& w)
          {
-             static c_component_definition train_definition = [] {
+             static c_component_definition train_definition = []
+             {
                  c_component_definition d = one_voxel_definition(36);
                  d.force_emitter_max_force = 1000.0f;
                  d.wheel_radius = static_cast<float>(1.0 / (2.0 * std::numbers::pi));
@@ -341,7 +356,8 @@ TEST(BodyTick, EdgeCases)
         {"a train group without members or wheel radius gives 0 for those terms",
          [](tick_world& w)
          {
-             static c_component_definition train_definition = [] {
+             static c_component_definition train_definition = []
+             {
                  c_component_definition d = one_voxel_definition(36);
                  d.wheel_radius = 0.0f;
                  return d;
@@ -495,7 +511,8 @@ protected:
         // Two boxes 2 m apart held where they are; the doors 1 m from each meet in the middle.
         body.physics_object = scene.create_box({0.0, 10.0, 0.0}, {0.5f, 0.5f, 0.5f}, 1.0f, 0, 0, true, true);
         partner = std::make_unique<c_scene_vehicle_body>(9);
-        partner->physics_object = scene.create_box({2.0, 10.0, 0.0}, {0.5f, 0.5f, 0.5f}, 1.0f, 0, 0, true, true);
+        partner->physics_object =
+            scene.create_box({2.0, 10.0, 0.0}, {0.5f, 0.5f, 0.5f}, 1.0f, 0, 0, true, true);
         vehicle_door_seal& seal = body.sealing_doors.emplace_back();
         seal.position = {4, 0, 0};
         seal.partner.body = partner.get();
@@ -514,7 +531,10 @@ protected:
         body.update_door_seals(&scene, &host);
         run_ticks(1);
     }
-    [[nodiscard]] int constraints() { return scene.simulation().world().getNumConstraints() - constraints_before; }
+    [[nodiscard]] int constraints()
+    {
+        return scene.simulation().world().getNumConstraints() - constraints_before;
+    }
 
     c_scene_vehicle_body body{1};
     std::unique_ptr<c_scene_vehicle_body> partner;
