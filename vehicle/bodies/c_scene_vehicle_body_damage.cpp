@@ -33,6 +33,9 @@ constexpr double damage_impulse_limit = 1e9;
 // Cells beyond this from the body's origin cannot hold a component.
 constexpr double damage_cell_limit = 1024.0;
 
+// Slots of the scan's component table, a power of two above twice the cells.
+constexpr std::uint32_t damage_hit_slots = 1u << 17;
+
 // One component met by a scan, with the squared offset at which it was met and the scan order.
 struct damage_hit
 {
@@ -64,6 +67,9 @@ struct damage_scan_scratch
         holes.reserve(damage_scan_cells);
         sorted_holes.reserve(damage_scan_cells);
         side_of_cell.resize(damage_scan_cells);
+        slot_keys.resize(damage_hit_slots);
+        slot_entries.resize(damage_hit_slots);
+        slots_taken.reserve(damage_scan_cells);
     }
 
     std::vector<c_vehicle_voxel*> voxels;
@@ -74,6 +80,11 @@ struct damage_scan_scratch
     std::vector<damage_hole_candidate> sorted_holes;
     // Index of the breach side of a scanned cell, or -1.
     std::vector<std::int32_t> side_of_cell;
+    // Component to its entry in `merged`: open addressing over twice the cells; the slots taken
+    // by a call are listed so that it can empty them again.
+    std::vector<const c_scene_vehicle_component_base*> slot_keys;
+    std::vector<std::uint32_t> slot_entries;
+    std::vector<std::uint32_t> slots_taken;
 };
 
 damage_scan_scratch& scan_scratch()
@@ -106,30 +117,33 @@ bool in_sphere(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t reac
            x * x + y * y + z * z < reach * reach;
 }
 
-// The component's voxel box, one voxel wider on every side, turned and placed in the body.
+// The component's voxel box, one voxel wider on every side, turned and placed in the body. A
+// turn maps the box's two extreme corners onto two opposite corners of the turned box.
 void grow_refresh_box(const c_scene_vehicle_component_base& component, vx_vec3i& box_min, vx_vec3i& box_max,
                       bool& has_box)
 {
-    vx_vec3i low = component.get_voxel_min();
-    vx_vec3i high = component.get_voxel_max();
-    low = {low.x - 1, low.y - 1, low.z - 1};
-    high = {high.x + 1, high.y + 1, high.z + 1};
-    for (int corner = 0; corner < 8; ++corner)
+    const vx_vec3i low = component.get_voxel_min();
+    const vx_vec3i high = component.get_voxel_max();
+    const vx_mat3i& r = component.orientation;
+    const vx_vec3i& p = component.voxel_position;
+    const auto placed = [&](std::int32_t x, std::int32_t y, std::int32_t z)
     {
-        const vx_vec3i local{(corner & 1) ? high.x : low.x, (corner & 2) ? high.y : low.y,
-                             (corner & 4) ? high.z : low.z};
-        const vx_vec3i placed = component.orientation * local + component.voxel_position;
-        if (!has_box)
-        {
-            box_min = placed;
-            box_max = placed;
-            has_box = true;
-        }
-        box_min = {std::min(box_min.x, placed.x), std::min(box_min.y, placed.y),
-                   std::min(box_min.z, placed.z)};
-        box_max = {std::max(box_max.x, placed.x), std::max(box_max.y, placed.y),
-                   std::max(box_max.z, placed.z)};
+        return vx_vec3i{r.m[0] * x + r.m[3] * y + r.m[6] * z + p.x,
+                        r.m[1] * x + r.m[4] * y + r.m[7] * z + p.y,
+                        r.m[2] * x + r.m[5] * y + r.m[8] * z + p.z};
+    };
+    const vx_vec3i a = placed(low.x - 1, low.y - 1, low.z - 1);
+    const vx_vec3i b = placed(high.x + 1, high.y + 1, high.z + 1);
+    if (!has_box)
+    {
+        box_min = a;
+        box_max = a;
+        has_box = true;
     }
+    box_min = {std::min({box_min.x, a.x, b.x}), std::min({box_min.y, a.y, b.y}),
+               std::min({box_min.z, a.z, b.z})};
+    box_max = {std::max({box_max.x, a.x, b.x}), std::max({box_max.y, a.y, b.y}),
+               std::max({box_max.z, a.z, b.z})};
 }
 
 std::int32_t chunk_of(std::int32_t v)
@@ -357,22 +371,34 @@ void c_scene_vehicle_body::apply_collision_damage(vehicle_particle_sink* particl
     }
 
     // Each component once, at its smallest offset, in the order first met.
-    std::sort(scratch.hits.begin(), scratch.hits.end(),
-              [](const damage_hit& a, const damage_hit& b)
-              { return a.component != b.component ? a.component < b.component : a.order < b.order; });
     scratch.merged.clear();
     for (const damage_hit& hit : scratch.hits)
     {
-        if (!scratch.merged.empty() && scratch.merged.back().component == hit.component)
+        auto slot =
+            static_cast<std::uint32_t>((reinterpret_cast<std::uintptr_t>(hit.component) >> 4) * 0x9E3779B1u) &
+            (damage_hit_slots - 1);
+        while (scratch.slot_keys[slot] != nullptr && scratch.slot_keys[slot] != hit.component)
         {
-            scratch.merged.back().distance_squared =
-                std::min(scratch.merged.back().distance_squared, hit.distance_squared);
-            continue;
+            slot = (slot + 1) & (damage_hit_slots - 1);
         }
-        scratch.merged.push_back(hit);
+        if (scratch.slot_keys[slot] == nullptr)
+        {
+            scratch.slot_keys[slot] = hit.component;
+            scratch.slot_entries[slot] = static_cast<std::uint32_t>(scratch.merged.size());
+            scratch.slots_taken.push_back(slot);
+            scratch.merged.push_back(hit);
+        }
+        else
+        {
+            damage_hit& merged = scratch.merged[scratch.slot_entries[slot]];
+            merged.distance_squared = std::min(merged.distance_squared, hit.distance_squared);
+        }
     }
-    std::sort(scratch.merged.begin(), scratch.merged.end(),
-              [](const damage_hit& a, const damage_hit& b) { return a.order < b.order; });
+    for (const std::uint32_t slot : scratch.slots_taken)
+    {
+        scratch.slot_keys[slot] = nullptr;
+    }
+    scratch.slots_taken.clear();
 
     const double clamped = std::min(static_cast<double>(impulse), damage_impulse_limit);
     const std::int64_t pattern = 4 * static_cast<std::int64_t>(std::trunc(clamped / 2000.0));

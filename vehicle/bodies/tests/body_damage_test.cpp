@@ -11,6 +11,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -377,6 +378,37 @@ TEST(BodyDamage, CrashSoundsAndTheirCooldown)
     world.hit(500.0f, 0.0f);
     EXPECT_GE(world.body.collision_sound, 0);
     EXPECT_LT(world.body.collision_sound, 4);
+}
+
+TEST(BodyDamage, ScansOnTwoThreadsKeepTheirOwnTables)
+{
+    // Each thread damages its own body at once; the results match a scan done alone.
+    damage_world alone;
+    alone.line_of_blocks();
+    alone.hit(3000.0f, 4.0f);
+    const std::map<std::int32_t, std::uint32_t> expected = alone.damage_by_x();
+    damage_world first;
+    damage_world second;
+    first.line_of_blocks();
+    second.line_of_blocks();
+    std::thread other(
+        [&]
+        {
+            for (int i = 0; i < 20; ++i)
+            {
+                second.hit(3000.0f, 4.0f);
+            }
+        });
+    for (int i = 0; i < 20; ++i)
+    {
+        first.hit(3000.0f, 4.0f);
+    }
+    other.join();
+    EXPECT_EQ(first.body.breaches.size(), 20u);
+    EXPECT_EQ(second.body.breaches.size(), 20u);
+    EXPECT_EQ(first.damage_by_x(), second.damage_by_x());
+    EXPECT_EQ(first.body.breaches.at(19).voxel_min, alone.body.breaches.at(0).voxel_min);
+    EXPECT_EQ(expected.size(), first.damage_by_x().size());
 }
 
 // ---- a hull hit below the waterline ------------------------------------------------------------
