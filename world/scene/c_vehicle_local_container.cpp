@@ -268,7 +268,8 @@ bool c_vehicle_local_container::remove_vehicle(std::uint32_t id, vx_physics_scen
         // vehicle still being built on the load worker has none).
         for (const vx_owned_ptr<vehicle_local_entry>& other : entries)
         {
-            if (other.get() == &entry || !other->vehicle || (other->load_task && other->load_task->in_flight()))
+            if (other.get() == &entry || !other->vehicle ||
+                (other->load_task && other->load_task->in_flight()))
                 continue;
             for (const vx_owned_ptr<c_scene_vehicle_body>& other_body : other->vehicle->bodies)
             {

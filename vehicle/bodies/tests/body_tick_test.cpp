@@ -238,6 +238,40 @@ TEST(BodyTick, EdgeCases)
              ASSERT_EQ(w.oil.changes.size(), 1u);
              EXPECT_NEAR(w.oil.changes[0].amount, -0.00015f, 1e-8f);
          }},
+        {"a compartment of volume 0 takes nothing in and has fill 0",
+         [](tick_world& w)
+         {
+             w.services.sea_level = 100.0;
+             add_flooded_breach(w, 0.0f, 0.0f, 0.0f, 0.0f, 0);
+             w.body.compartments.compartments.at(0)->volume = 0.0f;
+         },
+         [](tick_world& w)
+         {
+             const c_vehicle_compartment& compartment = *w.body.compartments.compartments.at(0);
+             EXPECT_FLOAT_EQ(compartment.contents.vol_total, 0.0f);
+             EXPECT_FLOAT_EQ(compartment.fill, 0.0f);
+             EXPECT_TRUE(w.oil.changes.empty());
+         }},
+        {"between two compartments every fluid moves in proportion",
+         [](tick_world& w)
+         {
+             w.services.sea_level = -100.0;
+             add_flooded_breach(w, 40.0f, 0.0f, 0.0f, 10.0f, 0);
+             c_vehicle_compartment& lower = w.body.compartments.add_compartment();
+             lower.volume = 100.0f;
+             lower.bottom_height = 0.0f;
+             lower.top_height = 2.0f;
+             w.body.breaches.at(0).sides.at(1).compartment_key = 1;
+         },
+         [](tick_world& w)
+         {
+             const c_vehicle_compartment& lower = *w.body.compartments.compartments.at(1);
+             EXPECT_NEAR(lower.contents.vol(e_fluid_type::sea_water), 0.0003f * 40.0f / 50.0f, 1e-8f);
+             EXPECT_NEAR(lower.contents.vol(e_fluid_type::crude_oil), 0.0003f * 10.0f / 50.0f, 1e-8f);
+             EXPECT_NEAR(lower.fill, 0.0003f / 100.0f, 1e-9f);
+             EXPECT_NEAR(w.body.compartments.compartments.at(0)->contents.vol_total, 50.0f - 0.0003f, 1e-5f);
+             EXPECT_TRUE(w.oil.changes.empty());
+         }},
         {"sides all at -1000 move nothing",
          [](tick_world& w)
          {

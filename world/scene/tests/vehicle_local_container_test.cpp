@@ -453,8 +453,8 @@ TEST(VehicleLocalContainer, AVehicleThatLeavesFreesTheSealsOfOthersAgainstIt)
     vehicle_door_seal& seal = staying->sealing_doors.emplace_back();
     seal.partner.body = leaving;
     seal.sealed = true;
-    seal.constraint = physics.create_constraint_fixed(staying->physics_object, leaving->physics_object, vx_mat4d(),
-                                                      vx_mat4d(), 1);
+    seal.constraint = physics.create_constraint_fixed(staying->physics_object, leaving->physics_object,
+                                                      vx_mat4d(), vx_mat4d(), 1);
     vehicle_door_seal& back = leaving->sealing_doors.emplace_back();
     back.partner.body = staying;
     physics.tick_synchronous(nullptr, 60, true);
