@@ -29,6 +29,7 @@
 #include "vehicle/bodies/c_vehicle_motion_state.h"
 #include "vehicle/bodies/c_vehicle_voxel.h"
 #include "vehicle/bodies/vehicle_body_breach.h"
+#include "vehicle/bodies/vehicle_body_tick_services.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
 #include "vehicle/components/name_count_list.h"
 #include "vehicle/geometry/c_vehicle_compartment_set.h"
@@ -64,10 +65,20 @@ struct vehicle_body_tag
     std::uint32_t body_index = 0;
 };
 
+class c_scene_vehicle_component_train;
+class vehicle_world_layers;
+
 struct vehicle_train_group_state
 {
     vx_ring_array<c_scene_vehicle_component_base*> members;
     float speed = 0.0f;
+    // The group's train component; its leader gives the direction of travel.
+    c_scene_vehicle_component_train* train = nullptr;
+    // Drive input gathered by the members this tick, and last tick's.
+    float gathered_input = 0.0f;
+    float previous_input = 0.0f;
+    // Wheel turn, 0 to 1.
+    float angle = 0.0f;
 };
 
 class c_scene_vehicle_body
@@ -128,6 +139,42 @@ public:
     // controlling frame pieces, doors and turrets get their opening. The voxel grid, the
     // component list and the definitions must be complete.
     void build_door_openings(std::uint32_t vehicle_id);
+
+    // ---- tick (c_scene_vehicle_body_tick.cpp) --------------------------------------------
+    // The body's per-tick work; nothing without a physics object.
+    void tick(const vehicle_body_tick_args& args);
+    void sync_wheel_groups();
+    // Authority only: lines seals up, welds and unwelds them, tells the joined peers.
+    void update_door_seals(vx_physics_scene* scene, vehicle_body_network_host* host);
+    void update_breach_flow(vehicle_ocean* ocean, vehicle_oil_map* oil_map, std::uint32_t vehicle_id);
+    void update_door_spray(vehicle_ocean* ocean, vehicle_particle_sink* particles);
+    void update_train_groups();
+    // After the body's components simulated: ambient temperature and fluid conversion.
+    void update_compartment_climate(vehicle_world_layers* layers, std::uint32_t tick_counter);
+    void add_physics_contact(std::int32_t kind, float impulse, const vx_vec3& position, const vx_vec3& second,
+                             bool hot, float radius);
+    // Before this body or a body of `partner_body`'s vehicle leaves the scene: every seal of this
+    // body whose partner is that body loses its constraint (given the scene, on the authority)
+    // and its partner. A null partner releases every seal of this body.
+    void release_door_seals(vx_physics_scene* scene, const c_scene_vehicle_body* partner_body);
+
+    // ---- collisions and damage (c_scene_vehicle_body_damage.cpp) -------------------------
+    void process_physics_results(vx_physics_scene* scene, vehicle_particle_sink* particles,
+                                 const vx_mat4d& inverse_vehicle_transform, vehicle_body_fire_steps* fires,
+                                 c_script_operators* scripts, std::uint32_t vehicle_id,
+                                 std::int32_t body_index);
+    void apply_collision_damage(vehicle_particle_sink* particles, const vx_vec3& position, float impulse,
+                                float radius, c_script_operators* scripts, std::uint32_t vehicle_id,
+                                std::int32_t body_index);
+    void apply_repair(vehicle_particle_sink* particles, const vx_vec3i& centre,
+                      const vx_vec3d& world_position, std::int32_t amount, float radius,
+                      c_script_operators* scripts, std::uint32_t vehicle_id, std::int32_t body_index);
+    // Resolves the ten collision sounds into the body's members (names only on the server).
+    void create_collision_sounds();
+    // The damage mesh of the 16-voxel chunk is drawing data: the server only counts the calls.
+    void rebuild_damage_chunk(const vx_vec3i& chunk);
+    // The cell of a point given relative to the centre of mass.
+    [[nodiscard]] vx_vec3i voxel_of_point(const vx_vec3& position) const;
 
     // ---- tick task -----------------------------------------------------------------------
     // A new task for this body replaces the previous one (after waiting for it); the caller
@@ -198,6 +245,17 @@ public:
     vx_vec3 wave_drift;
     vx_ring_array<const void*> attachments;
 
+    // Doors that seal against doors of other vehicles.
+    vx_ring_array<vehicle_door_seal> sealing_doors;
+    // Components fire reached this tick, emptied by the tick.
+    vx_ring_array<c_scene_vehicle_component_base*> fire_burnt;
+    // The crash sound last chosen: 0-3 small, 4-7 large; -1 none.
+    std::int32_t collision_sound = -1;
+    // Damage chunk rebuilds asked for (drawn only where something draws).
+    std::uint32_t damage_chunk_rebuilds = 0;
+    // Door spray particles emitted (drawn only where something draws).
+    std::uint32_t door_spray_particles = 0;
+
     // ---- seams until their owners land ---------------------------------------------------
     // Parts its components report for the broadcast this tick.
     vx_ring_array<vehicle_moving_part*> moving_parts;
@@ -224,6 +282,10 @@ public:
     vehicle_compartment_step_contexts contexts;
     bool run_wake;
 };
+
+// Heat cracks oil into diesel and jet fuel above 300 degrees; below, diesel and jet fuel combine
+// back into oil. The total is not changed.
+void fluid_contents_convert_by_temperature(c_fluid_contents& contents);
 
 // The voxels a component occupies: a microcontroller's own list, else its definition's (empty
 // without a definition).
