@@ -26,23 +26,23 @@ constexpr std::uint32_t colour_probe = 0xffffffff;
 constexpr std::uint32_t colour_phase[3] = {0xff808080, 0xff00ffff, 0xff0000ff};
 constexpr std::uint32_t colour_turn[3] = {0xff00ff00, 0xff00ffff, 0xffff00ff};
 
-vx_vec3d to_d(const vx_vec3& v)
+vx_vec3d ai_double(const vx_vec3& v)
 {
     return {v.x, v.y, v.z};
 }
 
-float clamp1(float v)
+float ai_clamp1(float v)
 {
     return std::clamp(v, -1.0f, 1.0f);
 }
 
 // asin with its argument kept in [-1, 1].
-float safe_asin(double v)
+float ai_asin(double v)
 {
     return static_cast<float>(std::asin(std::clamp(v, -1.0, 1.0)));
 }
 
-vx_vec2 unit2(double x, double y)
+vx_vec2 ai_unit2(double x, double y)
 {
     vx_vec2 v{static_cast<float>(x), static_cast<float>(y)};
     v.normalise();
@@ -222,7 +222,7 @@ private:
         m_out.axis[0] = 0.0f;
         m_out.axis[2] = ai_heading_error(m_vehicle.transform, target) * 0.25f;
         const double h = raised_height(target.y - m_position.y);
-        m_out.axis[3] = clamp1(static_cast<float>(h / 50.0) + std::fabs(m_out.axis[1]));
+        m_out.axis[3] = ai_clamp1(static_cast<float>(h / 50.0) + std::fabs(m_out.axis[1]));
     }
 
     void helicopter_hover()
@@ -234,10 +234,10 @@ private:
         const double speed = std::clamp(d * 0.5, 0.0, 5.0);
         // Exactly at the target the wanted velocity is zero.
         const vx_vec3d wanted = d > 0.0 ? offset * (speed / d) : vx_vec3d{};
-        const vx_vec3d error = wanted - to_d(m_vehicle.linear_velocity);
-        m_out.axis[1] = clamp1(static_cast<float>(0.2 * error.dot(m_forward)));
-        m_out.axis[0] = clamp1(static_cast<float>(0.2 * error.dot(m_right)));
-        m_out.axis[3] = clamp1(static_cast<float>(0.2 * error.dot(m_up)));
+        const vx_vec3d error = wanted - ai_double(m_vehicle.linear_velocity);
+        m_out.axis[1] = ai_clamp1(static_cast<float>(0.2 * error.dot(m_forward)));
+        m_out.axis[0] = ai_clamp1(static_cast<float>(0.2 * error.dot(m_right)));
+        m_out.axis[3] = ai_clamp1(static_cast<float>(0.2 * error.dot(m_up)));
         m_out.axis[2] = d > 20.0 ? ai_heading_error(m_vehicle.transform, target) * 0.1f : 0.0f;
     }
 
@@ -303,9 +303,9 @@ private:
             m_record.ai_debug_lines.push_back({m_position, aim, colour_phase[std::clamp(phase, 0, 2)]});
 
         const vx_vec3d local = vx_mat4d_inverse_transform_point(m_vehicle.transform, aim);
-        const float roll = vx_vec2_signed_angle({0.0f, 1.0f}, unit2(local.x, local.y));
-        const float pitch = vx_vec2_signed_angle({0.0f, 1.0f}, unit2(local.y, local.z));
-        const float yaw = vx_vec2_signed_angle({0.0f, 1.0f}, unit2(local.x, local.z));
+        const float roll = vx_vec2_signed_angle({0.0f, 1.0f}, ai_unit2(local.x, local.y));
+        const float pitch = vx_vec2_signed_angle({0.0f, 1.0f}, ai_unit2(local.y, local.z));
+        const float yaw = vx_vec2_signed_angle({0.0f, 1.0f}, ai_unit2(local.x, local.z));
         vx_vec3d to_aim = aim - m_position;
         const double to_aim_length = to_aim.length();
         vx_vec3d body_forward = m_vehicle.body_transform.column3(2);
@@ -323,7 +323,7 @@ private:
             if (is_old())
                 m_out.axis[1] = std::min(0.75f, probe(m_forward, 100.0).value);
             const double h = raised_height(aim.y - m_position.y);
-            m_out.axis[3] = clamp1(static_cast<float>(h / 50.0) + std::fabs(m_out.axis[1]));
+            m_out.axis[3] = ai_clamp1(static_cast<float>(h / 50.0) + std::fabs(m_out.axis[1]));
         }
         else
         {
@@ -339,7 +339,7 @@ private:
                 {
                     // Level the wings: the world's up seen from the vehicle.
                     const vx_vec3d up = m_vehicle.transform.inverse().transform_direction({0.0, 1.0, 0.0});
-                    m_out.axis[0] = -vx_vec2_signed_angle({0.0f, 1.0f}, unit2(up.x, up.y));
+                    m_out.axis[0] = -vx_vec2_signed_angle({0.0f, 1.0f}, ai_unit2(up.x, up.y));
                 }
                 else
                 {
@@ -372,8 +372,8 @@ private:
     void plane_throttle()
     {
         const vx_vec3d forward = m_vehicle.body_transform.column3(2);
-        const double speed = to_d(m_vehicle.linear_velocity).dot(forward);
-        m_out.axis[3] = clamp1(static_cast<float>((60.0 - speed) * 0.1 + 0.5));
+        const double speed = ai_double(m_vehicle.linear_velocity).dot(forward);
+        m_out.axis[3] = ai_clamp1(static_cast<float>((60.0 - speed) * 0.1 + 0.5));
     }
 
     void plane_fly()
@@ -381,12 +381,12 @@ private:
         const vx_vec3d target = m_ai.ai_target_position;
         const vx_vec3d forward = m_vehicle.body_transform.column3(2);
         const vx_vec3d left = -m_vehicle.body_transform.column3(0);
-        const vx_vec3d spin = to_d(m_vehicle.angular_velocity);
+        const vx_vec3d spin = ai_double(m_vehicle.angular_velocity);
         m_out.hotkey_1 = true;
         m_out.axis[2] = std::clamp(ai_heading_error(m_vehicle.transform, target), -0.5f, 0.5f);
         const double climb = std::clamp(target.y - m_position.y, -100.0, 100.0) * 0.004;
-        const float pitch = safe_asin(forward.y);
-        const float bank = safe_asin(left.y);
+        const float pitch = ai_asin(forward.y);
+        const float bank = ai_asin(left.y);
         m_out.axis[1] = static_cast<float>(pitch - climb + spin.dot(left));
         plane_low_probe();
         m_out.axis[0] = static_cast<float>(0.5 * m_out.axis[2] - bank + spin.dot(forward));
@@ -434,11 +434,11 @@ private:
         }
         vx_vec3d direction = aim_point - origin;
         direction.normalise();
-        const float current_pitch = safe_asin(axis.y);
-        const float target_pitch = safe_asin(direction.y);
+        const float current_pitch = ai_asin(axis.y);
+        const float target_pitch = ai_asin(direction.y);
         const float pitch_error = target_pitch - current_pitch;
         const float yaw_error =
-            vx_vec2_signed_angle(unit2(direction.x, direction.z), unit2(axis.x, axis.z));
+            vx_vec2_signed_angle(ai_unit2(direction.x, direction.z), ai_unit2(axis.x, axis.z));
         m_out.axis[1] = m_inputs.axis_input[1] + pitch_error * 0.02f;
         m_out.axis[0] = m_inputs.axis_input[0] + yaw_error * 0.02f;
         const float tolerance = gunner ? 0.1f : 0.02f;
@@ -499,13 +499,15 @@ float ai_weapon_range(std::int32_t weapon_kind)
 
 float ai_heading_error(const vx_mat4d& transform, const vx_vec3d& point)
 {
+    // The pairs are made unit length again after dropping y: the angle is measured between unit
+    // vectors, so a target above or below the bow gives no heading error of its own.
     const double* f = transform.column(2);
-    const double forward_length = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2] + f[3] * f[3]);
+    const double forward_length = std::hypot(f[0], f[2]);
     vx_vec2 forward{0.0f, 0.0f};
     if (forward_length > 0.0 && std::isfinite(forward_length))
         forward = {static_cast<float>(f[0] / forward_length), static_cast<float>(f[2] / forward_length)};
     const vx_vec3d offset = point - transform.translation();
-    const double offset_length = offset.length();
+    const double offset_length = std::hypot(offset.x, offset.z);
     vx_vec2 towards{1.0f, 0.0f};
     if (offset_length > 0.0 && std::isfinite(offset_length))
         towards = {static_cast<float>(offset.x / offset_length), static_cast<float>(offset.z / offset_length)};
@@ -517,7 +519,7 @@ bool ai_weapon_lead_and_range(const vx_vec3d& weapon, const vx_vec3d& target, co
 {
     const double d = (target - weapon).length();
     const double t = projectile_speed > 0.0f ? d / projectile_speed : 0.0;
-    aim = target + to_d(velocity) * t;
+    aim = target + ai_double(velocity) * t;
     aim.y -= 1.8 * t;
     return d < ai_weapon_range(weapon_kind);
 }
@@ -546,7 +548,7 @@ void ai_character_drive_seat(const ai_drive_context& context, c_object_record& c
         changed = changed || inputs.hotkey_input[i];
 
     for (std::size_t i = 0; i < 4; ++i)
-        inputs.axis_input[i] = std::isfinite(out.axis[i]) ? clamp1(out.axis[i]) : 0.0f;
+        inputs.axis_input[i] = std::isfinite(out.axis[i]) ? ai_clamp1(out.axis[i]) : 0.0f;
     for (std::size_t i = 4; i < 8; ++i)
         inputs.axis_input[i] = 0.0f;
     inputs.direct_input = true;

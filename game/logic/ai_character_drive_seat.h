@@ -108,8 +108,9 @@ struct ai_drive_context
 // The range (m) of a weapon kind.
 [[nodiscard]] float ai_weapon_range(std::int32_t weapon_kind);
 
-// The horizontal heading error (radians) from the transform's forward column towards the point.
-// A zero forward counts as (0, 0), a zero offset as (1, 0).
+// The horizontal heading error (radians) from the transform's forward column towards the point,
+// both reduced to unit (x, z) pairs. A forward without horizontal part counts as (0, 0), an
+// offset without one as (1, 0).
 [[nodiscard]] float ai_heading_error(const vx_mat4d& transform, const vx_vec3d& point);
 
 // The lead of a shot: the aim point into `aim` (target + velocity × flight time, lowered by 1.8 ×

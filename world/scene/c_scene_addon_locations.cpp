@@ -81,7 +81,7 @@ void link_parents(c_scene& scene, const addon_location& location, vx_ring_array<
     }
 }
 
-void print(const addon_spawn_context& context, std::string_view line)
+void print_addon_line(const addon_spawn_context& context, std::string_view line)
 {
     if (context.log != nullptr)
         (void)context.log->write("addon_location", line);
@@ -151,7 +151,7 @@ bool handle_spawn_addon_location_event(c_scene& scene, const addon_spawn_context
     const std::string_view path = event.playlist_path.view();
     if (const char* refusal = check_addon_playlist_path(event.file_location_kind, path))
     {
-        print(context, std::string("Add-on location ") + std::to_string(event.location_id) +
+        print_addon_line(context, std::string("Add-on location ") + std::to_string(event.location_id) +
                            " not spawned: " + refusal + " (kind " + std::to_string(event.file_location_kind) + ")");
         return false;
     }
@@ -203,7 +203,7 @@ void c_scene::spawn_playlist_env_mod_locations(const addon_spawn_context& contex
                                                                : static_cast<std::uint32_t>(location.env_mod_spawn_num);
         if (count > static_cast<std::uint32_t>(addon_env_mod_spawn_cap))
         {
-            print(context, "Add-on location " + std::to_string(location.id) + " of \"" +
+            print_addon_line(context, "Add-on location " + std::to_string(location.id) + " of \"" +
                                std::string(playlist.name.view()) + "\": " + std::to_string(count) +
                                " instances cut to " + std::to_string(addon_env_mod_spawn_cap));
             count = addon_env_mod_spawn_cap;
