@@ -74,8 +74,9 @@ public:
     ai_driver(const ai_drive_context& context, c_object_record& record, c_ai_seat_view& seat,
               const ai_vehicle_state& vehicle)
         : m_context(context), m_record(record), m_ai(record.ai), m_seat(seat), m_inputs(seat.inputs()),
-          m_vehicle(vehicle), m_position(vehicle.transform.translation()), m_forward(vehicle.transform.column3(2)),
-          m_up(vehicle.transform.column3(1)), m_right(vehicle.transform.column3(0)),
+          m_vehicle(vehicle), m_position(vehicle.transform.translation()),
+          m_forward(vehicle.transform.column3(2)), m_up(vehicle.transform.column3(1)),
+          m_right(vehicle.transform.column3(0)),
           m_debug((context.debug_view_flags & ai_debug_view_characters) != 0)
     {
     }
@@ -250,7 +251,8 @@ private:
         if (m_ai.ai_target_character_id != -1 &&
             m_context.world.find_character(m_ai.ai_target_character_id, position, velocity))
             target = position;
-        if (m_ai.ai_target_vehicle_id != -1 && m_context.world.find_vehicle_position(m_ai.ai_target_vehicle_id, position))
+        if (m_ai.ai_target_vehicle_id != -1 &&
+            m_context.world.find_vehicle_position(m_ai.ai_target_vehicle_id, position))
             target = position;
         return target;
     }
@@ -294,7 +296,8 @@ private:
         else
         {
             const vx_vec3d pass = target - body;
-            const double pass_squared = helicopter ? pass.x * pass.x + pass.z * pass.z : pass.length_squared();
+            const double pass_squared =
+                helicopter ? pass.x * pass.x + pass.z * pass.z : pass.length_squared();
             if (m_vehicle.linear_velocity.y * 3.0 + body.y < pull_out || pass_squared <= 900.0)
                 m_ai.ai_attack_phase = 0;
         }
@@ -404,11 +407,12 @@ private:
         vx_vec3d character_position;
         vx_vec3 character_velocity;
         vx_vec3d vehicle_position;
-        const bool has_character =
-            m_ai.ai_target_character_id != -1 &&
-            m_context.world.find_character(m_ai.ai_target_character_id, character_position, character_velocity);
-        const bool has_vehicle = m_ai.ai_target_vehicle_id != -1 &&
-                                 m_context.world.find_vehicle_position(m_ai.ai_target_vehicle_id, vehicle_position);
+        const bool has_character = m_ai.ai_target_character_id != -1 &&
+                                   m_context.world.find_character(m_ai.ai_target_character_id,
+                                                                  character_position, character_velocity);
+        const bool has_vehicle =
+            m_ai.ai_target_vehicle_id != -1 &&
+            m_context.world.find_vehicle_position(m_ai.ai_target_vehicle_id, vehicle_position);
         // Gunners take the character first; for designators the vehicle overrides it.
         bool on_vehicle = false;
         if (gunner)
@@ -425,8 +429,8 @@ private:
         if (gunner)
         {
             const vx_vec3 velocity = on_vehicle ? vx_vec3{} : character_velocity;
-            in_range = ai_weapon_lead_and_range(origin, on_vehicle ? vehicle_position : character_position, velocity,
-                                                part->weapon_kind, ai_projectile_speed, aim_point);
+            in_range = ai_weapon_lead_and_range(origin, on_vehicle ? vehicle_position : character_position,
+                                                velocity, part->weapon_kind, ai_projectile_speed, aim_point);
         }
         else
         {
@@ -510,7 +514,8 @@ float ai_heading_error(const vx_mat4d& transform, const vx_vec3d& point)
     const double offset_length = std::hypot(offset.x, offset.z);
     vx_vec2 towards{1.0f, 0.0f};
     if (offset_length > 0.0 && std::isfinite(offset_length))
-        towards = {static_cast<float>(offset.x / offset_length), static_cast<float>(offset.z / offset_length)};
+        towards = {static_cast<float>(offset.x / offset_length),
+                   static_cast<float>(offset.z / offset_length)};
     return vx_vec2_signed_angle(towards, forward);
 }
 

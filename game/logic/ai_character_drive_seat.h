@@ -87,7 +87,8 @@ public:
     // The seat component at the attachment; null when there is none or it is no seat.
     [[nodiscard]] virtual c_ai_seat_view* find_seat(const c_vehicle_attachment& attachment) = 0;
     // A live character: its position and velocity.
-    [[nodiscard]] virtual bool find_character(std::int32_t object_id, vx_vec3d& position, vx_vec3& velocity) = 0;
+    [[nodiscard]] virtual bool find_character(std::int32_t object_id, vx_vec3d& position,
+                                              vx_vec3& velocity) = 0;
     // A vehicle registry record: its position.
     [[nodiscard]] virtual bool find_vehicle_position(std::int32_t vehicle_id, vx_vec3d& position) = 0;
 

@@ -24,8 +24,8 @@ void c_logic_scene_world::update_object_records(bool is_authority)
 
 c_ai_seat_view* c_logic_scene_world::scene_ai_world::find_seat(const c_vehicle_attachment& attachment)
 {
-    c_scene_vehicle_component_base* component =
-        m_scene.vehicles.find_component(attachment.vehicle_id, attachment.body_index, attachment.voxel_position);
+    c_scene_vehicle_component_base* component = m_scene.vehicles.find_component(
+        attachment.vehicle_id, attachment.body_index, attachment.voxel_position);
     if (component == nullptr || component->as_seat() == nullptr)
         return nullptr;
     // Seats carry no AI inputs yet: nothing to drive.
@@ -50,7 +50,8 @@ bool c_logic_scene_world::scene_ai_world::find_vehicle_position(std::int32_t veh
 {
     if (vehicle_id < 0)
         return false;
-    const vehicle_registry_record* record = m_scene.vehicle_registry.find(static_cast<std::uint32_t>(vehicle_id));
+    const vehicle_registry_record* record =
+        m_scene.vehicle_registry.find(static_cast<std::uint32_t>(vehicle_id));
     if (record == nullptr)
         return false;
     position = record->transform.translation();

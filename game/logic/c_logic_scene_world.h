@@ -105,7 +105,8 @@ private:
     public:
         explicit scene_ai_world(c_scene& scene) : m_scene(scene) {}
         [[nodiscard]] c_ai_seat_view* find_seat(const c_vehicle_attachment& attachment) override;
-        [[nodiscard]] bool find_character(std::int32_t object_id, vx_vec3d& position, vx_vec3& velocity) override;
+        [[nodiscard]] bool find_character(std::int32_t object_id, vx_vec3d& position,
+                                          vx_vec3& velocity) override;
         [[nodiscard]] bool find_vehicle_position(std::int32_t vehicle_id, vx_vec3d& position) override;
 
     private:

@@ -29,9 +29,10 @@ std::int32_t addon_component_object_type(std::int32_t component_type)
     }
 }
 
-void addon_location_spawn_component(c_scene& scene, const addon_spawn_context& context, addon_spawned_record& record,
-                                    const addon_component& component, const vx_mat4d& placement, std::int32_t mode,
-                                    std::int32_t file_kind, std::string_view playlist_path, std::int32_t location_index)
+void addon_location_spawn_component(c_scene& scene, const addon_spawn_context& context,
+                                    addon_spawned_record& record, const addon_component& component,
+                                    const vx_mat4d& placement, std::int32_t mode, std::int32_t file_kind,
+                                    std::string_view playlist_path, std::int32_t location_index)
 {
     (void)mode;
     (void)location_index;
@@ -47,8 +48,8 @@ void addon_location_spawn_component(c_scene& scene, const addon_spawn_context& c
     {
         // A kind outside a byte is one the registry's check refuses.
         const auto kind = static_cast<std::uint8_t>(file_kind >= 0 && file_kind <= 255 ? file_kind : 0);
-        vehicle_registry_record& vehicle =
-            scene.vehicle_registry.add_vehicle_file(context.file_lock, component.vehicle_file, world, kind, context.log);
+        vehicle_registry_record& vehicle = scene.vehicle_registry.add_vehicle_file(
+            context.file_lock, component.vehicle_file, world, kind, context.log);
         vehicle.is_mission = 1;
         vehicle.player_created = 0;
         vehicle.parent_mission_path = mission_path;
@@ -78,9 +79,10 @@ void addon_location_spawn_component(c_scene& scene, const addon_spawn_context& c
     const std::int32_t type = addon_component_object_type(component.type);
     if (type == dynamic_object_type_none)
         return;
-    c_object_record& object = type == dynamic_object_type_character
-                                  ? scene.objects.create_character_record(world)
-                                  : scene.objects.create_object_record(world, static_cast<e_dynamic_object_type>(type));
+    c_object_record& object =
+        type == dynamic_object_type_character
+            ? scene.objects.create_character_record(world)
+            : scene.objects.create_object_record(world, static_cast<e_dynamic_object_type>(type));
     object.is_mission = true;
     object.parent_mission_path = mission_path;
     object.parent_mission_component_id = static_cast<std::int32_t>(component.id);

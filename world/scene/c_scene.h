@@ -250,9 +250,11 @@ public:
     // ---- add-on locations (c_scene_addon_locations.cpp); authority only
     // Zeroes the add-on script counter, then starts the script host of every add-on of the world's
     // list whose resolved path is an active add-on path, in the order of the active paths.
-    void start_addon_scripts(const addon_spawn_context& context, const vx_ring_array<c_server_playlist>& active);
+    void start_addon_scripts(const addon_spawn_context& context,
+                             const vx_ring_array<c_server_playlist>& active);
     // The same matching; each matching add-on places its environment-mod locations.
-    void spawn_env_mod_locations(const addon_spawn_context& context, const vx_ring_array<c_server_playlist>& active);
+    void spawn_env_mod_locations(const addon_spawn_context& context,
+                                 const vx_ring_array<c_server_playlist>& active);
     // Every location with "is_env_mod": its instances on tiles of a new world, path nodes into the
     // add-on node list, graph links one way within an instance, then the parent links.
     void spawn_playlist_env_mod_locations(const addon_spawn_context& context, c_playlist& playlist);

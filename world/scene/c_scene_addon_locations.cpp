@@ -21,8 +21,8 @@ constexpr vx_vec3d arctic_centre{0.0, 0.0, 114000.0};
 // The same add-on: kind 4 compares the path as stored, other kinds the resolved path.
 bool playlist_matches(const c_playlist& playlist, const vx_string& active_path)
 {
-    if (playlist.file_location_kind == data_location_user ||
-        playlist.file_location_kind < 0 || playlist.file_location_kind > 255)
+    if (playlist.file_location_kind == data_location_user || playlist.file_location_kind < 0 ||
+        playlist.file_location_kind > 255)
         return playlist.path.view() == active_path.view();
     vx_string resolved;
     resolve_data_path(static_cast<std::uint8_t>(playlist.file_location_kind), playlist.path, resolved);
@@ -77,7 +77,8 @@ void link_parents(c_scene& scene, const addon_location& location, vx_ring_array<
             child->object->fire_vehicle_parent_id = static_cast<std::int32_t>(parent->vehicle_id);
         if (is_zone && child->zone_index >= 0 &&
             static_cast<std::uint32_t>(child->zone_index) < scene.addon_zones.size())
-            scene.addon_zones.at(static_cast<std::uint32_t>(child->zone_index)).parent_vehicle_id = parent->vehicle_id;
+            scene.addon_zones.at(static_cast<std::uint32_t>(child->zone_index)).parent_vehicle_id =
+                parent->vehicle_id;
     }
 }
 
@@ -140,8 +141,9 @@ const char* check_addon_playlist_path(std::int32_t kind, std::string_view path)
     else
         return "location kind not allowed";
     if (!std::string_view(normal).starts_with(prefix) || normal.size() == prefix.size())
-        return kind == data_location_path || kind == data_location_rooted_path ? "path not below rom/data/missions/"
-                                                                               : "path not below data/missions/";
+        return kind == data_location_path || kind == data_location_rooted_path
+                   ? "path not below rom/data/missions/"
+                   : "path not below data/missions/";
     return nullptr;
 }
 
@@ -152,7 +154,8 @@ bool handle_spawn_addon_location_event(c_scene& scene, const addon_spawn_context
     if (const char* refusal = check_addon_playlist_path(event.file_location_kind, path))
     {
         print_addon_line(context, std::string("Add-on location ") + std::to_string(event.location_id) +
-                           " not spawned: " + refusal + " (kind " + std::to_string(event.file_location_kind) + ")");
+                                      " not spawned: " + refusal + " (kind " +
+                                      std::to_string(event.file_location_kind) + ")");
         return false;
     }
     std::string normal(path);
@@ -160,7 +163,8 @@ bool handle_spawn_addon_location_event(c_scene& scene, const addon_spawn_context
     return scene.spawn_addon_location(context, normal, event.file_location_kind, event.location_id);
 }
 
-void c_scene::start_addon_scripts(const addon_spawn_context& context, const vx_ring_array<c_server_playlist>& active)
+void c_scene::start_addon_scripts(const addon_spawn_context& context,
+                                  const vx_ring_array<c_server_playlist>& active)
 {
     if (!context.authority)
         return;
@@ -176,7 +180,8 @@ void c_scene::start_addon_scripts(const addon_spawn_context& context, const vx_r
     }
 }
 
-void c_scene::spawn_env_mod_locations(const addon_spawn_context& context, const vx_ring_array<c_server_playlist>& active)
+void c_scene::spawn_env_mod_locations(const addon_spawn_context& context,
+                                      const vx_ring_array<c_server_playlist>& active)
 {
     if (!context.authority)
         return;
@@ -199,19 +204,21 @@ void c_scene::spawn_playlist_env_mod_locations(const addon_spawn_context& contex
         addon_location& location = playlist.locations.at(location_index);
         if (!location.is_env_mod || location.env_mod_spawn_num < 0)
             continue;
-        std::uint32_t count = location.env_mod_spawn_num == 0 ? tiles.tile_record_count()
-                                                               : static_cast<std::uint32_t>(location.env_mod_spawn_num);
+        std::uint32_t count = location.env_mod_spawn_num == 0
+                                  ? tiles.tile_record_count()
+                                  : static_cast<std::uint32_t>(location.env_mod_spawn_num);
         if (count > static_cast<std::uint32_t>(addon_env_mod_spawn_cap))
         {
             print_addon_line(context, "Add-on location " + std::to_string(location.id) + " of \"" +
-                               std::string(playlist.name.view()) + "\": " + std::to_string(count) +
-                               " instances cut to " + std::to_string(addon_env_mod_spawn_cap));
+                                          std::string(playlist.name.view()) + "\": " + std::to_string(count) +
+                                          " instances cut to " + std::to_string(addon_env_mod_spawn_cap));
             count = addon_env_mod_spawn_cap;
         }
         vx_ring_array<vx_vec2i> used;
         for (std::uint32_t i = 0; i < count; ++i)
         {
-            const std::optional<vx_vec2i> tile = addon_location_choose_tile(tiles, location.tile.view(), true, &used);
+            const std::optional<vx_vec2i> tile =
+                addon_location_choose_tile(tiles, location.tile.view(), true, &used);
             if (!tile)
                 break;
             used.push_back(*tile);
@@ -232,7 +239,8 @@ void c_scene::spawn_playlist_env_mod_locations(const addon_spawn_context& contex
                 addon_spawned_record record;
                 addon_location_spawn_component(*this, context, record, component, placement,
                                                addon_spawn_mode_new_world, playlist.file_location_kind,
-                                               playlist.path.view(), static_cast<std::int32_t>(location_index));
+                                               playlist.path.view(),
+                                               static_cast<std::int32_t>(location_index));
                 if (component.type == addon_component_cargo_zone)
                     zones.push_back(record);
                 else
@@ -269,8 +277,8 @@ void c_scene::spawn_playlist_env_mod_locations(const addon_spawn_context& contex
     }
 }
 
-bool c_scene::spawn_addon_location(const addon_spawn_context& context, std::string_view path, std::int32_t kind,
-                                   std::uint32_t location_id)
+bool c_scene::spawn_addon_location(const addon_spawn_context& context, std::string_view path,
+                                   std::int32_t kind, std::uint32_t location_id)
 {
     if (!context.authority)
         return false;
@@ -288,7 +296,8 @@ bool c_scene::spawn_addon_location(const addon_spawn_context& context, std::stri
     }
     if (location == nullptr)
         return false;
-    const std::optional<vx_vec2i> tile = addon_location_choose_tile(tiles, location->tile.view(), false, nullptr);
+    const std::optional<vx_vec2i> tile =
+        addon_location_choose_tile(tiles, location->tile.view(), false, nullptr);
     if (!tile)
         return false;
     const vx_mat4d placement = placement_of(*tile);
@@ -299,8 +308,8 @@ bool c_scene::spawn_addon_location(const addon_spawn_context& context, std::stri
         if (component.type == addon_component_vehicle)
             set_vehicle_file(component, playlist.path, kind);
         addon_spawned_record record;
-        addon_location_spawn_component(*this, context, record, component, placement, addon_spawn_mode_requested, kind,
-                                       path, -1);
+        addon_location_spawn_component(*this, context, record, component, placement,
+                                       addon_spawn_mode_requested, kind, path, -1);
         if (component.type == addon_component_zone || component.type == addon_component_cargo_zone)
         {
             if (record.zone_index >= 0)

@@ -33,8 +33,8 @@ struct addon_spawn_context
 // The tile of one placement: open ocean around the origin (empty name) or the arctic centre
 // ("arctic_ocean"), else the nearest tile of that file. A new world searches wider than a
 // requested spawn; the excluded cells are passed over.
-[[nodiscard]] std::optional<vx_vec2i> addon_location_choose_tile(const c_world_tiles& tiles, std::string_view tile_name,
-                                                                 bool new_world,
+[[nodiscard]] std::optional<vx_vec2i> addon_location_choose_tile(const c_world_tiles& tiles,
+                                                                 std::string_view tile_name, bool new_world,
                                                                  const vx_ring_array<vx_vec2i>* excluded);
 
 // The add-on folder check of a requested spawn: kinds 1 and 4 below "data/missions/", kinds 2

@@ -257,8 +257,9 @@ public:
     // within [min_radius, max_radius] metres of the centre horizontally and that is not excluded,
     // drawn from the per-thread generator; the squared horizontal distance beside it. False, with
     // no draw, when no cell qualifies or a radius is negative, not finite or the two are reversed.
-    bool pick_random_ocean_tile(const vx_vec3d& centre, float min_radius, float max_radius, vx_vec2i& out_tile,
-                                float& out_distance_squared, const vx_ring_array<vx_vec2i>* excluded) const;
+    bool pick_random_ocean_tile(const vx_vec3d& centre, float min_radius, float max_radius,
+                                vx_vec2i& out_tile, float& out_distance_squared,
+                                const vx_ring_array<vx_vec2i>* excluded) const;
     // The number of tile records of the grid.
     [[nodiscard]] std::uint32_t tile_record_count() const;
 

@@ -56,8 +56,8 @@ bool c_world_tiles::pick_random_ocean_tile(const vx_vec3d& centre, float min_rad
     const double cz = std::floor(centre.z * 0.001 + 0.5);
     const auto clip = [](double v)
     {
-        return static_cast<std::int32_t>(std::clamp(v, static_cast<double>(choice_cell_first),
-                                                    static_cast<double>(choice_cell_last)));
+        return static_cast<std::int32_t>(
+            std::clamp(v, static_cast<double>(choice_cell_first), static_cast<double>(choice_cell_last)));
     };
     if (cx - reach > choice_cell_last || cx + reach < choice_cell_first || cz - reach > choice_cell_last ||
         cz + reach < choice_cell_first)

@@ -85,8 +85,9 @@ void ai_pilots_with_probes(benchmark::State& state)
             ai_character_drive_seat(context, *pilot);
         ++ticks;
     }
-    state.counters["budget_pct"] = benchmark::Counter(static_cast<double>(ticks) * 16.7e-3 / 100.0,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["budget_pct"] =
+        benchmark::Counter(static_cast<double>(ticks) * 16.7e-3 / 100.0,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(ai_pilots_with_probes)->Unit(benchmark::kMicrosecond);
 

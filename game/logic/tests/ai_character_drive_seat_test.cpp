@@ -217,7 +217,8 @@ TEST_F(AiDriveSeat, ShipPilotProbesOnlyWhenOldAndCountsOnlyForeignObstacles)
         scene.execute_events();
         if (c.has_obstacle)
         {
-            vx_physics_scene_object_box* box = scene.create_box({0, 10, 50}, {5, 5, 0.5f}, 0, 0, 0, false, false);
+            vx_physics_scene_object_box* box =
+                scene.create_box({0, 10, 50}, {5, 5, 0.5f}, 0, 0, 0, false, false);
             scene.execute_events();
             box->user_data = c.tag ? const_cast<vehicle_body_tag*>(&*c.tag) : nullptr;
         }
@@ -260,10 +261,18 @@ struct state_case
 TEST_F(AiDriveSeat, HoldAndIdleStatesOfEveryType)
 {
     const state_case cases[] = {
-        {ai_type_ship_pilot, 0, true},       {ai_type_ship_pilot, 2, true},       {ai_type_ship_pilot, 3, true},
-        {ai_type_helicopter_pilot, 0, true}, {ai_type_helicopter_pilot, 4, true}, {ai_type_plane_pilot, 0, true},
-        {ai_type_plane_pilot, 3, true},      {9, 0, true},                        {-1, 7, true},
-        {ai_type_gunner, 3, false},          {ai_type_gunner, 9, false},          {ai_type_designator, 3, false},
+        {ai_type_ship_pilot, 0, true},
+        {ai_type_ship_pilot, 2, true},
+        {ai_type_ship_pilot, 3, true},
+        {ai_type_helicopter_pilot, 0, true},
+        {ai_type_helicopter_pilot, 4, true},
+        {ai_type_plane_pilot, 0, true},
+        {ai_type_plane_pilot, 3, true},
+        {9, 0, true},
+        {-1, 7, true},
+        {ai_type_gunner, 3, false},
+        {ai_type_gunner, 9, false},
+        {ai_type_designator, 3, false},
     };
     for (const state_case& c : cases)
     {
@@ -527,7 +536,8 @@ TEST_F(AiDriveSeat, OnlyButtonChangesSendOneEventToEveryJoinedPeer)
     seat.seat_inputs.trigger_input = true;
     drive();
     EXPECT_EQ(event_counts(), (std::vector<std::size_t>{2, 2, 2, 0}));
-    const auto& event = static_cast<const c_server_to_client_event_set_input_ai&>(*session.peers[0].events.back());
+    const auto& event =
+        static_cast<const c_server_to_client_event_set_input_ai&>(*session.peers[0].events.back());
     EXPECT_EQ(event.type_id, 156u);
     EXPECT_EQ(event.object_id, 42u);
     EXPECT_FALSE(event.buttons.values[0]);
@@ -612,9 +622,8 @@ struct range_case
 
 TEST(AiWeaponLeadAndRange, RangeByWeaponKindAndLead)
 {
-    const range_case cases[] = {{6, 300},   {7, 500},    {8, 800},    {9, 2000},  {10, 1000},
-                                {11, 1000}, {12, 5000},  {13, 10000}, {14, 20000}, {0, 500},
-                                {15, 500},  {-3, 500}};
+    const range_case cases[] = {{6, 300},   {7, 500},    {8, 800},    {9, 2000}, {10, 1000}, {11, 1000},
+                                {12, 5000}, {13, 10000}, {14, 20000}, {0, 500},  {15, 500},  {-3, 500}};
     for (const range_case& c : cases)
     {
         SCOPED_TRACE(c.kind);

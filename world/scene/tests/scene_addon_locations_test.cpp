@@ -134,7 +134,8 @@ TEST_P(AddonLocationTileChoice, PlacesTheExpectedInstancesOnDistinctTiles)
         const double dx = 1000.0 * cell.x - c.centre.x;
         const double dz = 1000.0 * cell.y - c.centre.z;
         EXPECT_LE(std::sqrt(dx * dx + dz * dz), c.reach + 1e-6) << cell.x << "," << cell.y;
-        const c_pseudo_data_tile* tile = scene->tiles.find_tile_at_position({1000.0 * cell.x, 0, 1000.0 * cell.y});
+        const c_pseudo_data_tile* tile =
+            scene->tiles.find_tile_at_position({1000.0 * cell.x, 0, 1000.0 * cell.y});
         if (std::string_view(c.tile).empty() || std::string_view(c.tile) == "arctic_ocean")
             EXPECT_TRUE(tile == nullptr || tile->file_name.is_empty());
         else
@@ -161,33 +162,63 @@ INSTANTIATE_TEST_SUITE_P(
                     2,
                     origin,
                     50000},
-        choice_case{"PlainNameAt50KmFound", "data/tiles/island_a.xml", 1,
-                    {{{50, 0}, "data/tiles/island_a.xml"}}, 1, origin, 50000},
-        choice_case{"PlainNameAt51KmNotFound", "data/tiles/island_a.xml", 1,
-                    {{{51, 0}, "data/tiles/island_a.xml"}}, 0, origin, 0},
-        choice_case{"TrackNameAt127KmFound", "data/tiles/track_straight.xml", 1,
-                    {{{127, 0}, "data/tiles/track_straight.xml"}}, 1, origin, 150000},
+        choice_case{"PlainNameAt50KmFound",
+                    "data/tiles/island_a.xml",
+                    1,
+                    {{{50, 0}, "data/tiles/island_a.xml"}},
+                    1,
+                    origin,
+                    50000},
+        choice_case{"PlainNameAt51KmNotFound",
+                    "data/tiles/island_a.xml",
+                    1,
+                    {{{51, 0}, "data/tiles/island_a.xml"}},
+                    0,
+                    origin,
+                    0},
+        choice_case{"TrackNameAt127KmFound",
+                    "data/tiles/track_straight.xml",
+                    1,
+                    {{{127, 0}, "data/tiles/track_straight.xml"}},
+                    1,
+                    origin,
+                    150000},
         // 100 km from the origin, 14 km from the arctic centre.
-        choice_case{"FarRegionNameSearchedFromTheArctic", "data/tiles/arctic_island.xml", 1,
-                    {{{0, 100}, "data/tiles/arctic_island.xml"}}, 1, arctic, 50000},
-        choice_case{"OtherNameNotSearchedFromTheArctic", "data/tiles/island_b.xml", 1,
-                    {{{0, 100}, "data/tiles/island_b.xml"}}, 0, origin, 0},
+        choice_case{"FarRegionNameSearchedFromTheArctic",
+                    "data/tiles/arctic_island.xml",
+                    1,
+                    {{{0, 100}, "data/tiles/arctic_island.xml"}},
+                    1,
+                    arctic,
+                    50000},
+        choice_case{"OtherNameNotSearchedFromTheArctic",
+                    "data/tiles/island_b.xml",
+                    1,
+                    {{{0, 100}, "data/tiles/island_b.xml"}},
+                    0,
+                    origin,
+                    0},
         // The first failed search ends the location.
-        choice_case{"FailedSearchEndsTheLocation", "data/tiles/island_a.xml", 3,
-                    {{{5, 5}, "data/tiles/island_a.xml"}}, 1, origin, 50000}),
+        choice_case{"FailedSearchEndsTheLocation",
+                    "data/tiles/island_a.xml",
+                    3,
+                    {{{5, 5}, "data/tiles/island_a.xml"}},
+                    1,
+                    origin,
+                    50000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AddonLocations, ARequestedSpawnExcludesNothingAndSearchesWithin8000m)
 {
     add_tile(3, 4, "data/tiles/island_a.xml");
-    const std::optional<vx_vec2i> first = addon_location_choose_tile(scene->tiles, "data/tiles/island_a.xml", false,
-                                                                     nullptr);
+    const std::optional<vx_vec2i> first =
+        addon_location_choose_tile(scene->tiles, "data/tiles/island_a.xml", false, nullptr);
     ASSERT_TRUE(first);
     vx_ring_array<vx_vec2i> used;
     used.push_back(*first);
     // The exclusion list of a new world does not reach a requested spawn.
-    const std::optional<vx_vec2i> again = addon_location_choose_tile(scene->tiles, "data/tiles/island_a.xml", false,
-                                                                     &used);
+    const std::optional<vx_vec2i> again =
+        addon_location_choose_tile(scene->tiles, "data/tiles/island_a.xml", false, &used);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->x, 3);
     EXPECT_EQ(again->y, 4);
@@ -361,7 +392,10 @@ TEST_F(AddonLocationRequest, TheListsSurviveSaveAndLoad)
     ASSERT_TRUE(scene->spawn_addon_location(context(), "data/missions/a", 4, 5));
     const vx_serialise_context full(nullptr, nullptr, serialise_flags_full);
     const auto body = [&](c_scene& s)
-    { return [&s, &full](vx_archive& a, vx_xml_node* root) { serialise_child_scene(a, full, root, "scene", s); }; };
+    {
+        return [&s, &full](vx_archive& a, vx_xml_node* root)
+        { serialise_child_scene(a, full, root, "scene", s); };
+    };
     for (const e_archive_mode mode : {e_archive_mode::xml, e_archive_mode::binary})
     {
         const auto bytes = write_archive(mode, body(*scene), e_binary_format::snapshot);
@@ -405,7 +439,8 @@ void PrintTo(const event_path_case& c, std::ostream* out)
     *out << "kind " << c.kind << " \"" << c.path << "\"";
 }
 
-class AddonLocationEventPath : public AddonLocationRequest, public ::testing::WithParamInterface<event_path_case>
+class AddonLocationEventPath : public AddonLocationRequest,
+                               public ::testing::WithParamInterface<event_path_case>
 {
 };
 
@@ -434,22 +469,19 @@ TEST_P(AddonLocationEventPath, OnlyAddonFoldersReachTheLoader)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, AddonLocationEventPath,
-                         ::testing::Values(event_path_case{1, "data/missions/a", true},
-                                           event_path_case{4, "data/missions/a", true},
-                                           event_path_case{3, "rom/data/missions/a", true},
-                                           event_path_case{2, "rom/data/missions/a", true},
-                                           event_path_case{3, "../x", false}, event_path_case{2, "/etc", false},
-                                           event_path_case{0, "data/missions/a", false},
-                                           event_path_case{1, "data/missions/", false},
-                                           event_path_case{4, "data/vehicles/a", false},
-                                           event_path_case{2, "data/missions/a", false},
-                                           event_path_case{4, "data/missions/../../saves", false},
-                                           event_path_case{7, "data/missions/a", false}),
-                         [](const auto& info)
-                         {
-                             return "Kind" + std::to_string(info.param.kind) + "_" + case_name(info.param.path) +
-                                    "_" + std::to_string(info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Paths, AddonLocationEventPath,
+    ::testing::Values(
+        event_path_case{1, "data/missions/a", true}, event_path_case{4, "data/missions/a", true},
+        event_path_case{3, "rom/data/missions/a", true}, event_path_case{2, "rom/data/missions/a", true},
+        event_path_case{3, "../x", false}, event_path_case{2, "/etc", false},
+        event_path_case{0, "data/missions/a", false}, event_path_case{1, "data/missions/", false},
+        event_path_case{4, "data/vehicles/a", false}, event_path_case{2, "data/missions/a", false},
+        event_path_case{4, "data/missions/../../saves", false}, event_path_case{7, "data/missions/a", false}),
+    [](const auto& info)
+    {
+        return "Kind" + std::to_string(info.param.kind) + "_" + case_name(info.param.path) + "_" +
+               std::to_string(info.index);
+    });
 
 } // namespace

@@ -1,11 +1,13 @@
 // Kept out of unity batches: its table names are local to this file.
 #include "engine/core/random.h"
+#include "engine/core/tests/case_name.h"
 #include "world/tiles/c_world_tiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -18,6 +20,11 @@ struct far_case
     const char* path;
     bool far;
 };
+
+void PrintTo(const far_case& c, std::ostream* out)
+{
+    *out << "\"" << c.path << "\"";
+}
 
 class TileFileInFarRegion : public ::testing::TestWithParam<far_case>
 {
@@ -36,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(Names, TileFileInFarRegion,
                                            far_case{"data/tiles/volcano_island.xml", true},
                                            far_case{"data/tiles/island12.xml", false},
                                            far_case{"data/tiles/island_37_container_depot.xml.bak", false},
-                                           far_case{"", false}));
+                                           far_case{"", false}),
+                         [](const auto& info) { return case_name(info.param.path); });
 
 // Draws 16 values from the calling thread's generator after seeding it.
 std::uint32_t generator_mark()
@@ -68,8 +76,9 @@ TEST(PickRandomOceanTile, BadRadiiOrCentreGiveFalse)
     c_world_tiles grid;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    const std::pair<float, float> radii[] = {{nan, 1000.0f}, {0.0f, nan},   {0.0f, inf},      {-inf, 1000.0f},
-                                             {-1.0f, 1000.0f}, {0.0f, -1.0f}, {2000.0f, 1000.0f}};
+    const std::pair<float, float> radii[] = {{nan, 1000.0f},    {0.0f, nan},      {0.0f, inf},
+                                             {-inf, 1000.0f},   {-1.0f, 1000.0f}, {0.0f, -1.0f},
+                                             {2000.0f, 1000.0f}};
     for (const auto& [low, high] : radii)
     {
         vx_vec2i cell;
