@@ -245,6 +245,31 @@ TEST_F(AddonLocations, SpawnCountsOutsideTheirRangeAreRefusedOrCut)
     EXPECT_NE(console.lines.front().find("cut to 1024"), std::string::npos) << console.lines.front();
 }
 
+TEST_F(AddonLocations, VehicleFilesGoThroughTheRegistrysPathCheck)
+{
+    put(user("data/missions/env/vehicle_4.xml"), "<vehicle/>");
+    c_playlist& good = env_mod_playlist("", 1);
+    good.locations.at(0).components.push_back(component_of(addon_component_vehicle, 4));
+    c_playlist& bad = env_mod_playlist("", 1);
+    bad.path = vx_string("../env");
+    bad.locations.at(0).components.push_back(component_of(addon_component_vehicle, 4));
+    scene->spawn_playlist_env_mod_locations(context(), good);
+    scene->spawn_playlist_env_mod_locations(context(), bad);
+
+    ASSERT_EQ(scene->vehicle_registry.records.size(), 2u);
+    const vehicle_registry_record& placed = *scene->vehicle_registry.records.at(0);
+    EXPECT_EQ(placed.pending_removal, 0);
+    EXPECT_EQ(placed.source_path.view(), "data/missions/env/vehicle_4.xml");
+    EXPECT_EQ(placed.parent_mission_component_id, 4);
+    // The refused file leaves a record to be removed, no working file and one line.
+    const vehicle_registry_record& refused = *scene->vehicle_registry.records.at(1);
+    EXPECT_EQ(refused.pending_removal, 1);
+    EXPECT_TRUE(exists(user("working_server/vehicles/" + std::to_string(placed.id) + ".xml.bin")) ||
+                exists(user("working_server/vehicles/" + std::to_string(placed.id) + ".xml")));
+    EXPECT_FALSE(exists(user("working_server/vehicles/" + std::to_string(refused.id) + ".xml.bin")));
+    EXPECT_EQ(console.lines.size(), 1u);
+}
+
 TEST_F(AddonLocations, PathNodesLinkOneWayWithinTheirOwnPlacement)
 {
     c_playlist& playlist = env_mod_playlist("", 2);
