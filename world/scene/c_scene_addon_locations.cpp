@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <utility>
-#include <vector>
 
 namespace
 {
@@ -45,20 +45,31 @@ void set_vehicle_file(addon_component& component, const vx_string& path, std::in
     component.vehicle_file_kind = kind;
 }
 
-addon_spawned_record* find_spawned(vx_ring_array<addon_spawned_record>& list, std::uint32_t component_id)
+// The first spawned record of each component id, found in one step each.
+class spawned_index
 {
-    for (addon_spawned_record& record : list)
+public:
+    explicit spawned_index(vx_ring_array<addon_spawned_record>& list)
     {
-        if (record.component_id == component_id)
-            return &record;
+        for (addon_spawned_record& record : list)
+            m_records.emplace(record.component_id, &record);
     }
-    return nullptr;
-}
+    [[nodiscard]] addon_spawned_record* find(std::uint32_t component_id) const
+    {
+        const auto found = m_records.find(component_id);
+        return found == m_records.end() ? nullptr : found->second;
+    }
+
+private:
+    std::unordered_map<std::uint32_t, addon_spawned_record*> m_records;
+};
 
 // Components of kinds 0, 5, 7 and 10 with a parent take the parent's spawned vehicle.
 void link_parents(c_scene& scene, const addon_location& location, vx_ring_array<addon_spawned_record>& local,
                   vx_ring_array<addon_spawned_record>& zones)
 {
+    const spawned_index local_index(local);
+    const spawned_index zone_index(zones);
     for (const addon_component& component : location.components)
     {
         const std::int32_t type = component.type;
@@ -66,9 +77,9 @@ void link_parents(c_scene& scene, const addon_location& location, vx_ring_array<
              type != addon_component_cargo_zone) ||
             component.parent_id == 0)
             continue;
-        addon_spawned_record* parent = find_spawned(local, component.parent_id);
+        addon_spawned_record* parent = local_index.find(component.parent_id);
         const bool is_zone = type == addon_component_zone || type == addon_component_cargo_zone;
-        addon_spawned_record* child = find_spawned(is_zone ? zones : local, component.id);
+        addon_spawned_record* child = (is_zone ? zone_index : local_index).find(component.id);
         if (parent == nullptr || child == nullptr)
             continue;
         child->parent_vehicle_id = parent->vehicle_id;
@@ -229,7 +240,7 @@ void c_scene::spawn_playlist_env_mod_locations(const addon_spawn_context& contex
             vx_ring_array<addon_spawned_record> local;
             vx_ring_array<addon_spawned_record> zones;
             // (component id, index in the add-on node list) of this placement's path nodes.
-            std::vector<std::pair<std::uint32_t, std::uint32_t>> nodes;
+            std::unordered_map<std::uint32_t, std::uint32_t> nodes;
             for (addon_component& component : location.components)
             {
                 if (component.type == addon_component_vehicle)
@@ -251,7 +262,8 @@ void c_scene::spawn_playlist_env_mod_locations(const addon_spawn_context& contex
                     auto node = vx_make_owned<addon_node>();
                     node->position = {static_cast<float>(at.x), static_cast<float>(at.z)};
                     node->tags = component.name;
-                    nodes.emplace_back(component.id, tile_state.addon_nodes.size());
+                    // A repeated id keeps its first node.
+                    nodes.emplace(component.id, tile_state.addon_nodes.size());
                     tile_state.addon_nodes.push_back(std::move(node));
                 }
             }
@@ -260,14 +272,12 @@ void c_scene::spawn_playlist_env_mod_locations(const addon_spawn_context& contex
             {
                 if (component.type != addon_component_path_node)
                     continue;
-                const auto own = std::find_if(nodes.begin(), nodes.end(),
-                                              [&](const auto& node) { return node.first == component.id; });
+                const auto own = nodes.find(component.id);
                 if (own == nodes.end())
                     continue;
                 for (const std::uint32_t linked : component.graph_links)
                 {
-                    const auto target = std::find_if(nodes.begin(), nodes.end(),
-                                                     [&](const auto& node) { return node.first == linked; });
+                    const auto target = nodes.find(linked);
                     if (target != nodes.end())
                         tile_state.addon_nodes.at(own->second)->links.push_back(target->second);
                 }
