@@ -167,6 +167,9 @@ public:
     // Before the body is deleted: components, grid, chunks, shape view and compartments go.
     void clear(vehicle_body_render_seam* render = nullptr);
 
+    // Clears every fire map and empties the active list; the fire step's previous total stays.
+    void extinguish_all_fires() { fires.extinguish_all(); }
+
     // ---- fluid and torque networks (c_scene_vehicle_body_networks.cpp) --------------------
     // Rebuilds the networks of this body's transfer surfaces into the vehicle's lists: ports
     // matched by position, facing and node type, floods through transmission lines, networks of
