@@ -3,6 +3,10 @@
 // request, the water check, sprays, exposure and emission.
 
 #include "engine/physics/vx_physics_scene_object.h"
+#include "game/definitions/c_component_definition.h"
+#include "vehicle/bodies/c_scene_vehicle_body.h"
+#include "vehicle/components/component_factory.h"
+#include "vehicle/components/testing/component_definition_builder.h"
 #include "vehicle/bodies/c_vehicle_body_fires.h"
 #include "vehicle/geometry/c_vehicle_compartment.h"
 #include "vehicle/geometry/c_vehicle_compartment_set.h"
@@ -10,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <memory>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -453,5 +460,87 @@ TEST_F(BodyFires, NewCompartmentMapsTakeTheirNodesOutOfTheActiveList)
     EXPECT_EQ(fires.compartment_maps.size(), 3u);
     EXPECT_EQ(fires.compartment_effects.size(), 3u);
 }
+
+} // namespace
+
+namespace
+{
+
+struct component_fire_case
+{
+    const char* name;
+    vx_mat3i turn;
+    // The side the +y face of the component faces after the turn, and whether anything burns.
+    vx_vec3i facing;
+    bool burns;
+};
+
+vx_mat3i matrix_of(std::initializer_list<std::int32_t> values)
+{
+    vx_mat3i m;
+    std::copy(values.begin(), values.end(), m.m);
+    return m;
+}
+
+class BodyComponentFire : public ::testing::TestWithParam<component_fire_case>
+{
+};
+
+TEST_P(BodyComponentFire, EverySurfaceBurnsOnBothSidesOfItsFace)
+{
+    const component_fire_case& c = GetParam();
+    component_definition_builder builder(0);
+    c_component_definition definition = builder.surface({0, 0, 0}, 2, 1).take();
+    c_definition_voxel voxel;
+    voxel.flags = 1;
+    definition.voxels.push_back(voxel);
+    c_scene_vehicle_body body;
+    std::unique_ptr<c_scene_vehicle_component_base> component = create_component(definition, {{2, 3, 4}, &body}, 0);
+    component->orientation = c.turn;
+    c_scene_vehicle_component_base* raw = component.get();
+    ASSERT_TRUE(c.burns ? body.add_component(component) : true);
+
+    c_vehicle_compartment_set compartments;
+    c_vehicle_body_fires fires;
+    fires.ignite_component(compartments, *raw);
+    if (!c.burns)
+    {
+        EXPECT_EQ(fires.count_cells(), 0);
+        return;
+    }
+    const std::int32_t kind = side_facing(c.facing);
+    ASSERT_GE(kind, 0);
+    ASSERT_EQ(fires.outer_map.cell_count(), 2u);
+    ASSERT_NE(fires.outer_map.find({2, 3, 4}), nullptr);
+    EXPECT_NE(fires.outer_map.find({2, 3, 4})->find_node(kind), nullptr);
+    const vx_vec3i across = vx_vec3i{2, 3, 4} + c.facing;
+    ASSERT_NE(fires.outer_map.find(across), nullptr);
+    EXPECT_NE(fires.outer_map.find(across)->find_node(voxel_entry_opposite(kind)), nullptr);
+
+    // The burning component is reported when its voxel's node spreads.
+    vehicle_fire_tick_inputs inputs;
+    inputs.compartments = &compartments;
+    inputs.component_voxels = &body.component_voxels;
+    vx_ring_array<vehicle_fire_partner> partners;
+    for (int i = 0; i < 300; ++i)
+    {
+        fires.tick(inputs, partners);
+    }
+    ASSERT_EQ(fires.burnt_components.size(), 1u);
+    EXPECT_EQ(fires.burnt_components.at(0), raw);
+    EXPECT_TRUE(partners.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BodyComponentFire,
+                         ::testing::Values(component_fire_case{"Unturned", vx_mat3i(), {0, 1, 0}, true},
+                                           component_fire_case{"QuarterTurnAboutZ",
+                                                               matrix_of({0, 1, 0, -1, 0, 0, 0, 0, 1}),
+                                                               {-1, 0, 0},
+                                                               true},
+                                           component_fire_case{"NotASignedPermutation",
+                                                               matrix_of({1, 1, 0, 0, 1, 0, 0, 0, 1}),
+                                                               {},
+                                                               false}),
+                         [](const ::testing::TestParamInfo<component_fire_case>& info) { return info.param.name; });
 
 } // namespace
