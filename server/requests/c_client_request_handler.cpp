@@ -259,8 +259,9 @@ void c_client_request_handler::handle_extinguish_body_fire(
     {
         m_fires->extinguish_body_fires(vehicle_id, static_cast<std::int32_t>(body_id));
     }
-    m_session.for_each_joined_update([&](c_server_to_client_event_list& events)
-                                     { queue_event_extinguish_vehicle_body_fire(events, vehicle_id, body_id); });
+    m_session.for_each_joined_update(
+        [&](c_server_to_client_event_list& events)
+        { queue_event_extinguish_vehicle_body_fire(events, vehicle_id, body_id); });
 }
 
 void c_client_request_handler::handle_debug_spawn_vehicle(

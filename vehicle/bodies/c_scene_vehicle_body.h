@@ -142,8 +142,8 @@ public:
     // On the loading worker, once per body after the file was read: centre of mass, bounds,
     // collision pieces, door openings, compartments (through the rebuild seam), merged hulls, the
     // fire maps resized, components bound to compartments. Touches no GPU or physics object.
-    void build(vehicle_body_load_data& load, std::uint32_t vehicle_id, vehicle_body_render_seam* render = nullptr,
-               vx_log_output* log = nullptr);
+    void build(vehicle_body_load_data& load, std::uint32_t vehicle_id,
+               vehicle_body_render_seam* render = nullptr, vx_log_output* log = nullptr);
     // One piece per solid voxel of every component, and a box record per component whose
     // definition has flag 0x400 and a collision shape.
     void add_collision_pieces(c_vehicle_block_shape_set& hulls);
@@ -174,8 +174,9 @@ public:
     // Rebuilds the networks of this body's transfer surfaces into the vehicle's lists: ports
     // matched by position, facing and node type, floods through transmission lines, networks of
     // fewer than two ports dissolved.
-    void link_fluid_and_torque_networks(vx_ring_array<vx_owned_ptr<c_vehicle_fluid_network>>& fluid_networks,
-                                        vx_ring_array<vx_owned_ptr<c_vehicle_torque_network>>& torque_networks);
+    void
+    link_fluid_and_torque_networks(vx_ring_array<vx_owned_ptr<c_vehicle_fluid_network>>& fluid_networks,
+                                   vx_ring_array<vx_owned_ptr<c_vehicle_torque_network>>& torque_networks);
 
     // ---- tick task -----------------------------------------------------------------------
     // A new task for this body replaces the previous one (after waiting for it); the caller

@@ -133,7 +133,8 @@ void c_scene_vehicle_body::add_collision_pieces(c_vehicle_block_shape_set& hulls
         {
             const vx_mat3 r = component.orientation.to_mat3();
             const vx_vec3 c = (definition->bb_physics_min + definition->bb_physics_max) * 0.5f;
-            const vx_vec3 p(static_cast<float>(component.voxel_position.x), static_cast<float>(component.voxel_position.y),
+            const vx_vec3 p(static_cast<float>(component.voxel_position.x),
+                            static_cast<float>(component.voxel_position.y),
                             static_cast<float>(component.voxel_position.z));
             c_vehicle_mesh_collision_entry entry;
             entry.transform.set_rotation(r);
@@ -169,15 +170,16 @@ void c_scene_vehicle_body::build(vehicle_body_load_data& load, std::uint32_t veh
     fires.resize_compartments(compartments.compartments.size());
     for (c_scene_vehicle_component_dynamic_base* component : dynamic_components)
     {
-        component->bind_compartment(compartment_voxel_map, compartment_list, static_cast<std::uint32_t>(unique_id));
+        component->bind_compartment(compartment_voxel_map, compartment_list,
+                                    static_cast<std::uint32_t>(unique_id));
     }
 }
 
 // ---- attach -------------------------------------------------------------------------------
 
 bool c_scene_vehicle_body::attach(vehicle_body_render_seam* render, vx_physics_scene& scene,
-                                  const vx_mat4d& vehicle_transform, vehicle_body_load_data& load, bool authority,
-                                  vx_log_output* log)
+                                  const vx_mat4d& vehicle_transform, vehicle_body_load_data& load,
+                                  bool authority, vx_log_output* log)
 {
     if (render != nullptr)
     {
@@ -248,8 +250,8 @@ bool c_scene_vehicle_body::create_physics_shape(vx_physics_scene& scene, vehicle
     // 2. The compound.
     vx_physics_scene_object_compound_shape* object =
         authority ? scene.create_compound_shape(w.translation(), body_mass, 0, 0, false, false)
-                  : scene.create_compound_shape(w.translation(), body_mass, client_body_group, client_body_mask,
-                                                true, false);
+                  : scene.create_compound_shape(w.translation(), body_mass, client_body_group,
+                                                client_body_mask, true, false);
     physics_object = object;
     scene.set_transform(object, w);
 
@@ -299,7 +301,8 @@ bool c_scene_vehicle_body::create_physics_shape(vx_physics_scene& scene, vehicle
     scene.set_friction(object, 0.8f);
     scene.set_gravity(object, mass_ratio);
     // 6. The rotation once more in single precision.
-    const vx_mat3 r = vx_mat3_multiply(vx_mat4_from_mat4d(vehicle_transform).to_mat3(), local_transform.to_mat3());
+    const vx_mat3 r =
+        vx_mat3_multiply(vx_mat4_from_mat4d(vehicle_transform).to_mat3(), local_transform.to_mat3());
     vx_mat4d turned = object->get_transform();
     turned.set_rotation(r);
     scene.set_transform(object, turned);
@@ -398,7 +401,8 @@ void c_scene_vehicle_body::release(vehicle_body_render_seam* render, vx_physics_
         render->release_door_seals(*this);
     }
     door_seals.destroy();
-    if (auto* compound = dynamic_cast<vx_physics_scene_object_compound_shape*>(physics_object); compound != nullptr)
+    if (auto* compound = dynamic_cast<vx_physics_scene_object_compound_shape*>(physics_object);
+        compound != nullptr)
     {
         scene.destroy_compound_shape(compound);
     }

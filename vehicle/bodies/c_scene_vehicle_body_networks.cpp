@@ -37,7 +37,8 @@ struct flood_item
     vx_vec3i direction;
 };
 
-using entry_key = std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t>;
+using entry_key =
+    std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t>;
 
 entry_key key_of(const vx_vec3i& voxel, const vx_vec3i& facing)
 {
@@ -52,8 +53,8 @@ vx_vec3i turned_facing(const c_scene_vehicle_component_base& component, const c_
 // The port of the pass's kind for a transfer surface: same position, facing the same way, of the
 // pass's node type; the last match wins.
 template <typename Port, typename Count, typename Item>
-Port* find_surface_port(c_scene_vehicle_component_dynamic_base& component, const c_definition_surface& surface,
-                        e_logic_node_type type, Count count, Item item)
+Port* find_surface_port(c_scene_vehicle_component_dynamic_base& component,
+                        const c_definition_surface& surface, e_logic_node_type type, Count count, Item item)
 {
     const vx_vec3i facing = turned_facing(component, surface);
     Port* found = nullptr;
@@ -80,7 +81,8 @@ template <typename Network>
 class network_pass
 {
 public:
-    network_pass(c_scene_vehicle_body& body_, vx_ring_array<vx_owned_ptr<Network>>& networks_, std::int32_t kind_)
+    network_pass(c_scene_vehicle_body& body_, vx_ring_array<vx_owned_ptr<Network>>& networks_,
+                 std::int32_t kind_)
         : body(body_), networks(networks_), kind(kind_)
     {
     }
@@ -150,7 +152,8 @@ private:
                 }
                 entry.voxel = component->orientation * surface->position + component->voxel_position;
                 entry.facing = turned_facing(*component, *surface);
-                by_key[key_of(entry.voxel, entry.facing)].push_back(static_cast<std::uint32_t>(entries.size()));
+                by_key[key_of(entry.voxel, entry.facing)].push_back(
+                    static_cast<std::uint32_t>(entries.size()));
                 entries.push_back(entry);
                 taken.push_back(false);
             }

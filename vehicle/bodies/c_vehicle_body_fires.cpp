@@ -130,7 +130,8 @@ void adopt_node(c_vehicle_fire_cell& cell, c_vehicle_fire_node& node, vehicle_fi
 }
 
 // Inserts a read cell; positions outside the grid and repeated ones are dropped.
-void adopt_cell(c_vehicle_fire_map& map, vx_owned_ptr<c_vehicle_fire_cell> cell, vehicle_fire_read_report& report)
+void adopt_cell(c_vehicle_fire_map& map, vx_owned_ptr<c_vehicle_fire_cell> cell,
+                vehicle_fire_read_report& report)
 {
     if (!in_body_grid(cell->pos))
     {
@@ -181,7 +182,8 @@ c_vehicle_fire_node* c_vehicle_fire_cell::find_node(std::int32_t type) const
 void c_vehicle_fire_map::all_cells(vx_ring_array<c_vehicle_fire_cell*>& out) const
 {
     out.destroy();
-    cells.query_box(out, {fire_tree_min, fire_tree_min, fire_tree_min}, {fire_tree_max, fire_tree_max, fire_tree_max});
+    cells.query_box(out, {fire_tree_min, fire_tree_min, fire_tree_min},
+                    {fire_tree_max, fire_tree_max, fire_tree_max});
 }
 
 bool c_vehicle_fire_map::ignite(const vx_vec3i& voxel, std::int32_t type,
@@ -228,10 +230,10 @@ void c_vehicle_fire_map::emit_particles(vehicle_fire_effect& effect, const vx_ma
         {
             break;
         }
-        const vx_vec3 p = vx_vec3(static_cast<float>(point.x), static_cast<float>(point.y),
-                                  static_cast<float>(point.z)) *
-                              0.25f -
-                          centre_of_mass;
+        const vx_vec3 p =
+            vx_vec3(static_cast<float>(point.x), static_cast<float>(point.y), static_cast<float>(point.z)) *
+                0.25f -
+            centre_of_mass;
         if (effect.created)
         {
             smoothed_centre = smoothed_centre + (p - smoothed_centre) * 0.001f;
@@ -271,7 +273,8 @@ void c_vehicle_fire_map::collect_active_nodes(vx_ring_array<c_vehicle_fire_node*
     }
 }
 
-void c_vehicle_fire_map::serialise(vx_archive& archive, vx_xml_node* element, vehicle_fire_read_report& report)
+void c_vehicle_fire_map::serialise(vx_archive& archive, vx_xml_node* element,
+                                   vehicle_fire_read_report& report)
 {
     if (archive.is_binary())
     {
@@ -364,7 +367,8 @@ void c_vehicle_fire_map::serialise(vx_archive& archive, vx_xml_node* element, ve
     {
         std::uint32_t index = 0;
         if (child->type() != rapidxml::node_element ||
-            !parse_active_fire_index(std::string_view(child->name(), child->name_size()), index) || index >= count)
+            !parse_active_fire_index(std::string_view(child->name(), child->name_size()), index) ||
+            index >= count)
         {
             continue;
         }
@@ -393,15 +397,16 @@ void c_vehicle_fire_map::serialise(vx_archive& archive, vx_xml_node* element, ve
 
 c_vehicle_body_fires::c_vehicle_body_fires() = default;
 
-bool c_vehicle_body_fires::ignite_surface(const c_vehicle_compartment_set& compartments, const vx_vec3i& voxel,
-                                          std::int32_t kind)
+bool c_vehicle_body_fires::ignite_surface(const c_vehicle_compartment_set& compartments,
+                                          const vx_vec3i& voxel, std::int32_t kind)
 {
     bool made = false;
     if (const std::int32_t* index = compartments.voxel_compartment_map.find(voxel); index != nullptr)
     {
         if (*index >= 0 && static_cast<std::uint32_t>(*index) < compartment_maps.size())
         {
-            made |= compartment_maps.at(static_cast<std::uint32_t>(*index))->ignite(voxel, kind, active_nodes);
+            made |=
+                compartment_maps.at(static_cast<std::uint32_t>(*index))->ignite(voxel, kind, active_nodes);
         }
     }
     made |= outer_map.ignite(voxel, kind, active_nodes);
@@ -466,7 +471,8 @@ void c_vehicle_body_fires::ignite_component(const c_vehicle_compartment_set& com
     }
 }
 
-void c_vehicle_body_fires::spread_node(c_vehicle_fire_node& node, const c_vehicle_compartment_set& compartments)
+void c_vehicle_body_fires::spread_node(c_vehicle_fire_node& node,
+                                       const c_vehicle_compartment_set& compartments)
 {
     const voxel_orientation_table& table = voxel_orientation_table_get();
     if (node.type < 0 || node.type >= vehicle_fire_surface_kinds)
@@ -499,7 +505,8 @@ void c_vehicle_body_fires::spread_node(c_vehicle_fire_node& node, const c_vehicl
             bool closed = false;
             for (const vehicle_opening_face& face : compartments.opening_faces)
             {
-                if (face.cell == position && face.entry == step.entry && face.rect != nullptr && !face.rect->open)
+                if (face.cell == position && face.entry == step.entry && face.rect != nullptr &&
+                    !face.rect->open)
                 {
                     closed = true;
                     break;
@@ -518,7 +525,8 @@ void c_vehicle_body_fires::spread_node(c_vehicle_fire_node& node, const c_vehicl
     }
 }
 
-void c_vehicle_body_fires::tick(const vehicle_fire_tick_inputs& inputs, vx_ring_array<vehicle_fire_partner>& partners)
+void c_vehicle_body_fires::tick(const vehicle_fire_tick_inputs& inputs,
+                                vx_ring_array<vehicle_fire_partner>& partners)
 {
     const std::int32_t total = count_cells();
     if (previous_total > total && total == 0 && inputs.requests != nullptr)
@@ -556,7 +564,8 @@ void c_vehicle_body_fires::tick(const vehicle_fire_tick_inputs& inputs, vx_ring_
             {
                 c_scene_vehicle_component_base* component = voxel->component;
                 burnt_components.push_back(component);
-                if (c_scene_vehicle_component_multibody* multibody = component->as_multibody(); multibody != nullptr)
+                if (c_scene_vehicle_component_multibody* multibody = component->as_multibody();
+                    multibody != nullptr)
                 {
                     const bool secondary =
                         component->definition != nullptr && (component->definition->flags & 0x40u) != 0;
@@ -582,8 +591,8 @@ void c_vehicle_body_fires::tick(const vehicle_fire_tick_inputs& inputs, vx_ring_
     if (inputs.physics_object != nullptr)
     {
         const vx_physics_scene_object& object = *inputs.physics_object;
-        outer_map.emit_particles(outer_effect, object.transform, object.linear_velocity, object.angular_velocity,
-                                 inputs.centre_of_mass);
+        outer_map.emit_particles(outer_effect, object.transform, object.linear_velocity,
+                                 object.angular_velocity, inputs.centre_of_mass);
         for (std::uint32_t m = 0; m < compartment_maps.size() && m < compartment_effects.size(); ++m)
         {
             compartment_maps.at(m)->emit_particles(compartment_effects.at(m), object.transform,
@@ -626,7 +635,8 @@ void c_vehicle_body_fires::collect_under_sea(const vx_mat4d& body_world, const v
             extinguish_list.push_back(cell->pos);
             continue;
         }
-        const vx_vec3d centre(cell->pos.x * 0.25 + 0.125, cell->pos.y * 0.25 + 0.125, cell->pos.z * 0.25 + 0.125);
+        const vx_vec3d centre(cell->pos.x * 0.25 + 0.125, cell->pos.y * 0.25 + 0.125,
+                              cell->pos.z * 0.25 + 0.125);
         const double w = sea.height_at(vx_mat4d_transform_point(body_world, centre));
         if (w > y - cell_half)
         {
@@ -635,13 +645,15 @@ void c_vehicle_body_fires::collect_under_sea(const vx_mat4d& body_world, const v
     }
 }
 
-void c_vehicle_body_fires::collect_flooded(const c_vehicle_fire_map& map, const c_vehicle_compartment& compartment,
+void c_vehicle_body_fires::collect_flooded(const c_vehicle_fire_map& map,
+                                           const c_vehicle_compartment& compartment,
                                            const vx_mat4d& body_world)
 {
     const double bottom = compartment.bottom_height;
     const double top = compartment.top_height;
     const vx_vec3d sample = vx_mat4d_transform_point(body_world, vx_vec3d_from_vec3(compartment.centroid));
-    const double level = sample.y - (top - bottom) / 2.0 + (top - bottom) * static_cast<double>(compartment.fill);
+    const double level =
+        sample.y - (top - bottom) / 2.0 + (top - bottom) * static_cast<double>(compartment.fill);
     if (!std::isfinite(level))
     {
         return;
@@ -711,8 +723,8 @@ void c_vehicle_body_fires::extinguish_cell(c_vehicle_fire_map& map, const vx_vec
     }
 }
 
-void c_vehicle_body_fires::water_check(const c_vehicle_compartment_set& compartments, const vx_mat4d& body_world,
-                                       const vehicle_fire_sea_sampler& sea)
+void c_vehicle_body_fires::water_check(const c_vehicle_compartment_set& compartments,
+                                       const vx_mat4d& body_world, const vehicle_fire_sea_sampler& sea)
 {
     extinguish_list.destroy();
     collect_under_sea(body_world, sea);
@@ -846,7 +858,8 @@ void c_vehicle_body_fires::serialise(vx_archive& archive, vx_xml_node* body_elem
     {
         vx_binary_stream& stream = *archive.get_stream();
         outer_map.serialise(archive, nullptr, report);
-        std::uint16_t count = static_cast<std::uint16_t>(std::min<std::uint32_t>(compartment_maps.size(), 0xFFFF));
+        std::uint16_t count =
+            static_cast<std::uint16_t>(std::min<std::uint32_t>(compartment_maps.size(), 0xFFFF));
         stream.serialise_value(count);
         if (reading)
         {
@@ -880,14 +893,16 @@ void c_vehicle_body_fires::serialise(vx_archive& archive, vx_xml_node* body_elem
         if (!reading)
         {
             archive.serialise_child(body_element, "outer_compartment_fires",
-                                    [&](vx_xml_node* element) { outer_map.serialise(archive, element, report); });
+                                    [&](vx_xml_node* element)
+                                    { outer_map.serialise(archive, element, report); });
             vx_xml_node* list = document.append_element(body_element, "compartment_fires");
             std::uint32_t size = compartment_maps.size();
             archive.serialise_u32(list, "size", size, 0);
             for (auto& map : compartment_maps)
             {
                 vx_xml_node* f = document.append_element(list, "f");
-                archive.serialise_child(f, "f", [&](vx_xml_node* element) { map->serialise(archive, element, report); });
+                archive.serialise_child(
+                    f, "f", [&](vx_xml_node* element) { map->serialise(archive, element, report); });
             }
         }
         else
@@ -974,7 +989,8 @@ bool vehicle_fire_world_to_voxel(const vx_mat4d& body_transform, const vx_vec3& 
     {
         return false;
     }
-    voxel = vx_vec3i(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), static_cast<std::int32_t>(z));
+    voxel =
+        vx_vec3i(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), static_cast<std::int32_t>(z));
     return true;
 }
 

@@ -39,8 +39,8 @@ protected:
         handler.set_vehicle_fire_control(&fires);
     }
 
-    static vx_owned_ptr<c_client_to_server_request_extinguish_vehicle_body_fire> extinguish(std::uint32_t vehicle,
-                                                                                          std::uint32_t body)
+    static vx_owned_ptr<c_client_to_server_request_extinguish_vehicle_body_fire>
+    extinguish(std::uint32_t vehicle, std::uint32_t body)
     {
         auto request = vx_make_owned<c_client_to_server_request_extinguish_vehicle_body_fire>();
         request->vehicle_id = vehicle;
@@ -54,7 +54,8 @@ protected:
         std::vector<std::pair<std::uint32_t, std::uint32_t>> seen;
         for (const auto& event : session.find_peer(peer_id)->update_message->events)
         {
-            if (const auto* fire = dynamic_cast<const c_server_to_client_event_extinguish_vehicle_body_fire*>(event.get()))
+            if (const auto* fire =
+                    dynamic_cast<const c_server_to_client_event_extinguish_vehicle_body_fire*>(event.get()))
             {
                 seen.emplace_back(fire->vehicle_id, fire->body_id);
             }

@@ -12,11 +12,11 @@
 #include "engine/core/vx_worker_thread.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
-#include "vehicle/geometry/voxel_orientation_table.h"
 #include "game/definitions/c_component_definition.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/bodies/vehicle_body_build_seams.h"
 #include "vehicle/components/component_factory.h"
+#include "vehicle/geometry/voxel_orientation_table.h"
 
 #include <benchmark/benchmark.h>
 
@@ -100,7 +100,8 @@ void BM_Attach(benchmark::State& state)
         body.attach(nullptr, scene, vx_mat4d(), load, true);
         scene.execute_events();
         state.PauseTiming();
-        children = static_cast<vx_physics_scene_object_compound_shape*>(body.physics_object)->shape->getNumChildShapes();
+        children = static_cast<vx_physics_scene_object_compound_shape*>(body.physics_object)
+                       ->shape->getNumChildShapes();
         body.release(nullptr, scene);
         scene.execute_events();
         state.ResumeTiming();

@@ -52,7 +52,8 @@ c_component_definition make_boxed(const vx_vec3& min, const vx_vec3& max)
     definition.bb_physics_min = min;
     definition.bb_physics_max = max;
     const vx_vec3 half = (max - min) * 0.5f;
-    definition.physics_shape = vx_owned_ptr<btCollisionShape>(new btBoxShape(btVector3(half.x, half.y, half.z)));
+    definition.physics_shape =
+        vx_owned_ptr<btCollisionShape>(new btBoxShape(btVector3(half.x, half.y, half.z)));
     return definition;
 }
 
@@ -102,13 +103,15 @@ protected:
     c_scene_vehicle_component_base* add(c_component_definition& definition, const vx_vec3i& position,
                                         const vx_mat3i& turn = vx_mat3i())
     {
-        std::unique_ptr<c_scene_vehicle_component_base> component = create_component(definition, {position, &body}, 0);
+        std::unique_ptr<c_scene_vehicle_component_base> component =
+            create_component(definition, {position, &body}, 0);
         component->orientation = turn;
         c_scene_vehicle_component_base* raw = component.get();
         return body.add_component(component) ? raw : nullptr;
     }
 
-    vx_physics_scene_object_compound_shape* attach(bool authority = true, vehicle_body_render_seam* seam = nullptr)
+    vx_physics_scene_object_compound_shape* attach(bool authority = true,
+                                                   vehicle_body_render_seam* seam = nullptr)
     {
         load = std::make_unique<vehicle_body_load_data>();
         body.build(*load, 77);
@@ -166,12 +169,11 @@ TEST_P(BodyBuildCompound, PlainHullsBecomeBoxChildren)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BodyBuildCompound,
-    ::testing::Values(compound_case{"OneBlockAtTheCentreOfMass", {{0, 0, 0}}, {0.123f, 0.123f, 0.123f}, {0, 0, 0}},
-                      compound_case{"FourInARow",
-                                    {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}},
-                                    {0.498f, 0.123f, 0.123f},
-                                    {0, 0, 0}},
-                      compound_case{"OffTheOrigin", {{4, -2, 8}}, {0.123f, 0.123f, 0.123f}, {0, 0, 0}}),
+    ::testing::Values(
+        compound_case{"OneBlockAtTheCentreOfMass", {{0, 0, 0}}, {0.123f, 0.123f, 0.123f}, {0, 0, 0}},
+        compound_case{
+            "FourInARow", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {0.498f, 0.123f, 0.123f}, {0, 0, 0}},
+        compound_case{"OffTheOrigin", {{4, -2, 8}}, {0.123f, 0.123f, 0.123f}, {0, 0, 0}}),
     [](const ::testing::TestParamInfo<compound_case>& info) { return info.param.name; });
 
 TEST_F(BodyBuild, AFlaggedComponentAddsItsTurnedDefinitionBox)
@@ -184,7 +186,8 @@ TEST_F(BodyBuild, AFlaggedComponentAddsItsTurnedDefinitionBox)
     ASSERT_NE(add(boxed, {2, 0, 0}, quarter_z), nullptr);
     vx_physics_scene_object_compound_shape* object = attach();
     ASSERT_NE(object, nullptr);
-    ASSERT_EQ(object->shape->getNumChildShapes(), 2) << "one box hull (the flagged voxel is not solid) and its box";
+    ASSERT_EQ(object->shape->getNumChildShapes(), 2)
+        << "one box hull (the flagged voxel is not solid) and its box";
     EXPECT_EQ(object->shape->getChildShape(1), boxed.physics_shape.get()) << "the definition keeps its shape";
     const btTransform child = object->shape->getChildTransform(1);
     // R * centre + 0.25 p - centre of mass, centre (0.2, 0.1, 0.05) turned a quarter about z.
@@ -204,7 +207,8 @@ TEST_F(BodyBuild, RolesSetGroupAndMask)
     {
         c_scene_vehicle_body other;
         other.mass = 1.0f;
-        std::unique_ptr<c_scene_vehicle_component_base> component = create_component(block, {{0, 0, 0}, &other}, 0);
+        std::unique_ptr<c_scene_vehicle_component_base> component =
+            create_component(block, {{0, 0, 0}, &other}, 0);
         ASSERT_TRUE(other.add_component(component));
         vehicle_body_load_data data;
         other.build(data, 77);

@@ -70,7 +70,8 @@ void fixture_rebuild(c_scene_vehicle_body& body, c_vehicle_block_shape_set&)
                 continue;
             }
             const vx_vec3i cell = component.orientation * surface->position + component.voxel_position;
-            const std::int32_t kind = side_facing(component.orientation * face_direction(surface->orientation));
+            const std::int32_t kind =
+                side_facing(component.orientation * face_direction(surface->orientation));
             c_vehicle_face_piece_node* node = body.compartments.face_map.find(cell);
             if (node == nullptr)
             {
@@ -223,8 +224,8 @@ TEST(BodyLifecycle, AFixtureVehicleIsBuiltAttachedLinkedBurntSavedDrownedAndRele
     c_vehicle_body_fires reread;
     {
         vx_archive archive(e_archive_mode::xml, false);
-        ASSERT_TRUE(archive.load_input(
-            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(saved.data()), saved.size())));
+        ASSERT_TRUE(archive.load_input(std::span<const std::uint8_t>(
+            reinterpret_cast<const std::uint8_t*>(saved.data()), saved.size())));
         reread.serialise(archive, vx_xml_document::first_child(archive.root(), "body"), nullptr, 2);
     }
     EXPECT_EQ(reread.outer_map.cell_count(), burning);

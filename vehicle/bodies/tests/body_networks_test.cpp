@@ -76,7 +76,8 @@ protected:
         {
             text_log log;
             c_component_definition& definition = (*definitions)[name];
-            ASSERT_TRUE(component_definition_load_file(lock, vx_string((fixture_folder + name + ".xml").c_str()),
+            ASSERT_TRUE(component_definition_load_file(lock,
+                                                       vx_string((fixture_folder + name + ".xml").c_str()),
                                                        definition, &log, data_location_path))
                 << log.lines;
             ASSERT_EQ(log.lines, "");
@@ -132,7 +133,8 @@ TEST_P(BodyNetworks, PortsShareANetworkOnlyWhenGeometryJoinsThem)
     const void* shared = nullptr;
     for (std::size_t i = 0; i < components.size(); ++i)
     {
-        const bool should_link = std::find(c.linked.begin(), c.linked.end(), static_cast<int>(i)) != c.linked.end();
+        const bool should_link =
+            std::find(c.linked.begin(), c.linked.end(), static_cast<int>(i)) != c.linked.end();
         c_vehicle_fluid_slot* f = fluid_port(components[i]);
         c_vehicle_torque_slot* t = torque_port(components[i]);
         const void* network = f != nullptr ? static_cast<const void*>(f->network)

@@ -5,9 +5,9 @@
 #include "engine/physics/vx_physics_scene_object.h"
 #include "game/definitions/c_component_definition.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
+#include "vehicle/bodies/c_vehicle_body_fires.h"
 #include "vehicle/components/component_factory.h"
 #include "vehicle/components/testing/component_definition_builder.h"
-#include "vehicle/bodies/c_vehicle_body_fires.h"
 #include "vehicle/geometry/c_vehicle_compartment.h"
 #include "vehicle/geometry/c_vehicle_compartment_set.h"
 #include "vehicle/geometry/voxel_orientation_table.h"
@@ -17,8 +17,8 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
-#include <memory>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -170,7 +170,8 @@ TEST_F(BodyFires, ASpreadLightsTheFloorAroundTheNode)
     tick();
     const std::uint32_t lit = fires.outer_map.cell_count();
     EXPECT_GT(lit, 1u) << "neighbours on the floor caught";
-    for (const vx_vec3i& cell : {vx_vec3i{1, 0, 0}, vx_vec3i{-1, 0, 0}, vx_vec3i{0, 0, 1}, vx_vec3i{0, 0, -1}})
+    for (const vx_vec3i& cell :
+         {vx_vec3i{1, 0, 0}, vx_vec3i{-1, 0, 0}, vx_vec3i{0, 0, 1}, vx_vec3i{0, 0, -1}})
     {
         ASSERT_NE(fires.outer_map.find(cell), nullptr) << cell.x << " " << cell.z;
         EXPECT_NE(fires.outer_map.find(cell)->find_node(up), nullptr);
@@ -196,7 +197,8 @@ door_path find_door_path(std::int32_t kind)
     {
         if (edge.links.size() >= 3)
         {
-            return {edge.links.at(0).offset, edge.links.at(0).entry, edge.links.at(1).offset, edge.links.at(1).entry};
+            return {edge.links.at(0).offset, edge.links.at(0).entry, edge.links.at(1).offset,
+                    edge.links.at(1).entry};
         }
     }
     return {};
@@ -388,7 +390,8 @@ TEST_P(BodyFireExposure, HeatAndNearFlagByDistance)
 INSTANTIATE_TEST_SUITE_P(Cases, BodyFireExposure,
                          ::testing::Values(exposure_case{"SevenAway", {7, 0, 0}, false, true, 1.0f},
                                            exposure_case{"ThreeAway", {0, 3, 0}, false, true, 0.9f},
-                                           exposure_case{"ThreeAwayInACompartment", {0, 0, -3}, true, true, 0.8f},
+                                           exposure_case{
+                                               "ThreeAwayInACompartment", {0, 0, -3}, true, true, 0.8f},
                                            exposure_case{"ElevenAway", {11, 0, 0}, false, false, 1.0f}),
                          [](const ::testing::TestParamInfo<exposure_case>& info) { return info.param.name; });
 
@@ -495,7 +498,8 @@ TEST_P(BodyComponentFire, EverySurfaceBurnsOnBothSidesOfItsFace)
     voxel.flags = 1;
     definition.voxels.push_back(voxel);
     c_scene_vehicle_body body;
-    std::unique_ptr<c_scene_vehicle_component_base> component = create_component(definition, {{2, 3, 4}, &body}, 0);
+    std::unique_ptr<c_scene_vehicle_component_base> component =
+        create_component(definition, {{2, 3, 4}, &body}, 0);
     component->orientation = c.turn;
     c_scene_vehicle_component_base* raw = component.get();
     ASSERT_TRUE(c.burns ? body.add_component(component) : true);
@@ -531,16 +535,12 @@ TEST_P(BodyComponentFire, EverySurfaceBurnsOnBothSidesOfItsFace)
     EXPECT_TRUE(partners.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BodyComponentFire,
-                         ::testing::Values(component_fire_case{"Unturned", vx_mat3i(), {0, 1, 0}, true},
-                                           component_fire_case{"QuarterTurnAboutZ",
-                                                               matrix_of({0, 1, 0, -1, 0, 0, 0, 0, 1}),
-                                                               {-1, 0, 0},
-                                                               true},
-                                           component_fire_case{"NotASignedPermutation",
-                                                               matrix_of({1, 1, 0, 0, 1, 0, 0, 0, 1}),
-                                                               {},
-                                                               false}),
-                         [](const ::testing::TestParamInfo<component_fire_case>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BodyComponentFire,
+    ::testing::Values(
+        component_fire_case{"Unturned", vx_mat3i(), {0, 1, 0}, true},
+        component_fire_case{"QuarterTurnAboutZ", matrix_of({0, 1, 0, -1, 0, 0, 0, 0, 1}), {-1, 0, 0}, true},
+        component_fire_case{"NotASignedPermutation", matrix_of({1, 1, 0, 0, 1, 0, 0, 0, 1}), {}, false}),
+    [](const ::testing::TestParamInfo<component_fire_case>& info) { return info.param.name; });
 
 } // namespace

@@ -159,7 +159,8 @@ TEST(VehicleFireFormat, XmlKeysAndOmissions)
     EXPECT_EQ(text.find("active_fire3"), std::string::npos);
     // Kind 0, timer 0, active: only "active" is written; the origin has no "pos".
     // The origin comes last in the tree's order.
-    EXPECT_NE(text.find("<active_fire2>\n\t\t\t<nodes>\n\t\t\t\t<f active=\"true\"/>\n\t\t\t</nodes>\n\t\t</active_fire2>"),
+    EXPECT_NE(text.find("<active_fire2>\n\t\t\t<nodes>\n\t\t\t\t<f "
+                        "active=\"true\"/>\n\t\t\t</nodes>\n\t\t</active_fire2>"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("<f type=\"31\" timer=\"300\"/>"), std::string::npos) << text;
@@ -218,16 +219,18 @@ TEST_P(VehicleFireFormatMalformed, BadItemsAreDroppedAndLoggedOnce)
 INSTANTIATE_TEST_SUITE_P(
     Cases, VehicleFireFormatMalformed,
     ::testing::Values(
-        malformed_case{"CoordinateOf600",
-                       "<outer_compartment_fires count=\"2\"><active_fire0><nodes><f/></nodes><pos x=\"600\"/>"
-                       "</active_fire0><active_fire1><nodes><f/></nodes><pos y=\"-2\"/></active_fire1>"
-                       "</outer_compartment_fires>",
-                       1, 1, 0},
-        malformed_case{"RepeatedCell",
-                       "<outer_compartment_fires count=\"2\"><active_fire0><nodes><f type=\"1\"/></nodes>"
-                       "<pos z=\"4\"/></active_fire0><active_fire1><nodes><f type=\"2\"/></nodes><pos z=\"4\"/>"
-                       "</active_fire1></outer_compartment_fires>",
-                       1, 1, 0},
+        malformed_case{
+            "CoordinateOf600",
+            "<outer_compartment_fires count=\"2\"><active_fire0><nodes><f/></nodes><pos x=\"600\"/>"
+            "</active_fire0><active_fire1><nodes><f/></nodes><pos y=\"-2\"/></active_fire1>"
+            "</outer_compartment_fires>",
+            1, 1, 0},
+        malformed_case{
+            "RepeatedCell",
+            "<outer_compartment_fires count=\"2\"><active_fire0><nodes><f type=\"1\"/></nodes>"
+            "<pos z=\"4\"/></active_fire0><active_fire1><nodes><f type=\"2\"/></nodes><pos z=\"4\"/>"
+            "</active_fire1></outer_compartment_fires>",
+            1, 1, 0},
         malformed_case{"SixtyNodesInOneCell",
                        "<outer_compartment_fires count=\"1\"><active_fire0><nodes>@60<f type=\"3\"/></nodes>"
                        "</active_fire0></outer_compartment_fires>",
