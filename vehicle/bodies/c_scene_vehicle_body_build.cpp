@@ -432,6 +432,9 @@ void c_scene_vehicle_body::clear(vehicle_body_render_seam* render)
         render->release_body_resources(*this);
     }
     component_voxels.clear();
+    // Nothing may point at the components once they go.
+    tick_lists.clear();
+    fires.burnt_components.destroy();
     dynamic_components.destroy();
     components.destroy();
     block_chunks.clear();
