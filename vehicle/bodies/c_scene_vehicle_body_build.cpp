@@ -27,7 +27,7 @@ constexpr std::uint32_t flag_box_shape = 0x400;
 constexpr std::int32_t client_body_group = 128;
 constexpr std::int32_t client_body_mask = 32;
 
-bool finite_matrix(const vx_mat4d& m)
+bool shape_finite_matrix(const vx_mat4d& m)
 {
     for (double v : m.m)
     {
@@ -39,25 +39,25 @@ bool finite_matrix(const vx_mat4d& m)
     return true;
 }
 
-bool finite_vector(const vx_vec3& v)
+bool shape_finite_vector(const vx_vec3& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-vx_mat4d widen(const vx_mat4& m)
+vx_mat4d shape_widen(const vx_mat4& m)
 {
     return vx_mat4d_from_mat4(m);
 }
 
 // The rotation part of a double transform times a vector.
-vx_vec3d rotate(const vx_mat4d& m, const vx_vec3d& v)
+vx_vec3d shape_rotate(const vx_mat4d& m, const vx_vec3d& v)
 {
     return {m.at(0, 0) * v.x + m.at(0, 1) * v.y + m.at(0, 2) * v.z,
             m.at(1, 0) * v.x + m.at(1, 1) * v.y + m.at(1, 2) * v.z,
             m.at(2, 0) * v.x + m.at(2, 1) * v.y + m.at(2, 2) * v.z};
 }
 
-bool makes_own_physics(const c_scene_vehicle_component_dynamic_base& component, bool steam_counts)
+bool shape_makes_own_physics(const c_scene_vehicle_component_dynamic_base& component, bool steam_counts)
 {
     const c_component_definition* definition = component.definition;
     if (definition != nullptr && (definition->flags & flag_own_physics) != 0)
@@ -69,7 +69,7 @@ bool makes_own_physics(const c_scene_vehicle_component_dynamic_base& component, 
            (steam_counts && type == e_vehicle_component_type::steam);
 }
 
-void log_line(vx_log_output* log, const char* text)
+void build_log_line(vx_log_output* log, const char* text)
 {
     if (log != nullptr)
     {
@@ -78,12 +78,12 @@ void log_line(vx_log_output* log, const char* text)
 }
 
 // Face corners of a box piece (0 = minimum, 1 = maximum per axis x, y, z) and normals.
-struct box_face
+struct shape_view_face
 {
     vx_vec3 normal;
     std::uint8_t corners[4][3];
 };
-constexpr box_face box_faces[6] = {
+constexpr shape_view_face shape_view_faces[6] = {
     {{-1, 0, 0}, {{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}}},
     {{1, 0, 0}, {{1, 1, 0}, {1, 1, 1}, {1, 0, 1}, {1, 0, 0}}},
     {{0, -1, 0}, {{1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {0, 0, 0}}},
@@ -214,15 +214,24 @@ bool c_scene_vehicle_body::create_physics_shape(vx_physics_scene& scene, vehicle
                                                 const vx_mat4d& vehicle_transform, bool authority,
                                                 bool with_shape_view, vx_log_output* log)
 {
+    if (physics_object != nullptr)
+    {
+        // Attached once per entry into the scene; a second object would be left behind.
+        char line[160];
+        std::snprintf(line, sizeof(line), "vehicle %u body %d: already in the physics scene\n",
+                      collision_identity.vehicle_id, unique_id);
+        build_log_line(log, line);
+        return false;
+    }
     // 1. The body's world transform, its origin moved to the centre of mass.
-    vx_mat4d w = vehicle_transform * widen(local_transform);
-    w.set_translation(w.translation() + rotate(w, vx_vec3d_from_vec3(centre_of_mass)));
+    vx_mat4d w = vehicle_transform * shape_widen(local_transform);
+    w.set_translation(w.translation() + shape_rotate(w, vx_vec3d_from_vec3(centre_of_mass)));
 
     // Nothing that is not finite reaches the physics scene.
-    bool finite = finite_matrix(w) && finite_vector(centre_of_mass);
+    bool finite = shape_finite_matrix(w) && shape_finite_vector(centre_of_mass);
     for (const c_vehicle_mesh_collision_entry& entry : load.hulls.mesh_collision_entries)
     {
-        finite = finite && finite_matrix(widen(entry.transform));
+        finite = finite && shape_finite_matrix(shape_widen(entry.transform));
     }
     float body_mass = mass;
     if (!std::isfinite(body_mass) || body_mass < 0.0f)
@@ -234,7 +243,7 @@ bool c_scene_vehicle_body::create_physics_shape(vx_physics_scene& scene, vehicle
         char line[160];
         std::snprintf(line, sizeof(line), "vehicle %u body %d: physics shape is not finite, not attached\n",
                       collision_identity.vehicle_id, unique_id);
-        log_line(log, line);
+        build_log_line(log, line);
         return false;
     }
     if (body_mass == 0.0f && !is_static)
@@ -243,7 +252,7 @@ bool c_scene_vehicle_body::create_physics_shape(vx_physics_scene& scene, vehicle
         char line[160];
         std::snprintf(line, sizeof(line), "vehicle %u body %d: weighs 0 kg, built with 1 kg\n",
                       collision_identity.vehicle_id, unique_id);
-        log_line(log, line);
+        build_log_line(log, line);
         body_mass = 1.0f;
     }
 
@@ -294,7 +303,7 @@ bool c_scene_vehicle_body::create_physics_shape(vx_physics_scene& scene, vehicle
     // 4. Box-shaped components: the definition keeps its shape.
     for (const c_vehicle_mesh_collision_entry& entry : load.hulls.mesh_collision_entries)
     {
-        object->add_shared_child(widen(entry.transform), entry.shape);
+        object->add_shared_child(shape_widen(entry.transform), entry.shape);
     }
     // 5. Damping, friction, gravity.
     scene.set_damping(object, 0.1f, 0.1f);
@@ -311,7 +320,7 @@ bool c_scene_vehicle_body::create_physics_shape(vx_physics_scene& scene, vehicle
     // 8. Components with bodies of their own.
     for (c_scene_vehicle_component_dynamic_base* component : dynamic_components)
     {
-        if (makes_own_physics(*component, true))
+        if (shape_makes_own_physics(*component, true))
         {
             component->create_physics(scene, object, centre_of_mass);
         }
@@ -327,7 +336,7 @@ void c_scene_vehicle_body::add_shape_view_box(const vx_vec3& min, const vx_vec3&
     const vx_color colour = palette16_color(shape_view.pieces.size() % 16);
     for (std::uint32_t f = 0; f < 6; ++f)
     {
-        const box_face& face = box_faces[f];
+        const shape_view_face& face = shape_view_faces[f];
         for (const auto& corner : face.corners)
         {
             const vx_vec3 p(corner[0] != 0 ? max.x : min.x, corner[1] != 0 ? max.y : min.y,
@@ -391,7 +400,7 @@ void c_scene_vehicle_body::release(vehicle_body_render_seam* render, vx_physics_
     for (c_scene_vehicle_component_dynamic_base* component : dynamic_components)
     {
         component->unbind_named_parts();
-        if (makes_own_physics(*component, false))
+        if (shape_makes_own_physics(*component, false))
         {
             component->release_physics(scene);
         }

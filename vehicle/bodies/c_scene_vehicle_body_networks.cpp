@@ -18,7 +18,7 @@
 namespace
 {
 
-constexpr std::int32_t transfer_shape = 3;
+constexpr std::int32_t network_transfer_shape = 3;
 constexpr std::int32_t torque_pass = 1;
 constexpr std::int32_t fluid_pass = 2;
 
@@ -40,12 +40,13 @@ struct flood_item
 using entry_key =
     std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t>;
 
-entry_key key_of(const vx_vec3i& voxel, const vx_vec3i& facing)
+entry_key network_key_of(const vx_vec3i& voxel, const vx_vec3i& facing)
 {
     return {voxel.x, voxel.y, voxel.z, facing.x, facing.y, facing.z};
 }
 
-vx_vec3i turned_facing(const c_scene_vehicle_component_base& component, const c_definition_surface& surface)
+vx_vec3i network_turned_facing(const c_scene_vehicle_component_base& component,
+                               const c_definition_surface& surface)
 {
     return component.orientation * surface_facing_offset(surface);
 }
@@ -56,7 +57,7 @@ template <typename Port, typename Count, typename Item>
 Port* find_surface_port(c_scene_vehicle_component_dynamic_base& component,
                         const c_definition_surface& surface, e_logic_node_type type, Count count, Item item)
 {
-    const vx_vec3i facing = turned_facing(component, surface);
+    const vx_vec3i facing = network_turned_facing(component, surface);
     Port* found = nullptr;
     const std::uint32_t n = (component.*count)();
     for (std::uint32_t k = 0; k < n; ++k)
@@ -122,7 +123,7 @@ private:
             }
             for (const auto& surface : component->definition->surfaces)
             {
-                if (surface->shape != transfer_shape || surface->trans_type != kind)
+                if (surface->shape != network_transfer_shape || surface->trans_type != kind)
                 {
                     continue;
                 }
@@ -151,8 +152,8 @@ private:
                     }
                 }
                 entry.voxel = component->orientation * surface->position + component->voxel_position;
-                entry.facing = turned_facing(*component, *surface);
-                by_key[key_of(entry.voxel, entry.facing)].push_back(
+                entry.facing = network_turned_facing(*component, *surface);
+                by_key[network_key_of(entry.voxel, entry.facing)].push_back(
                     static_cast<std::uint32_t>(entries.size()));
                 entries.push_back(entry);
                 taken.push_back(false);
@@ -220,7 +221,8 @@ private:
                 const c_definition_surface* entered = nullptr;
                 for (const auto& surface : surfaces)
                 {
-                    if (surface->shape == transfer_shape && turned_facing(*component, *surface) == back)
+                    if (surface->shape == network_transfer_shape &&
+                        network_turned_facing(*component, *surface) == back)
                     {
                         entered = surface.get();
                         break;
@@ -232,14 +234,14 @@ private:
                 }
                 for (const auto& surface : surfaces)
                 {
-                    if (surface.get() != entered && surface->shape == transfer_shape)
+                    if (surface.get() != entered && surface->shape == network_transfer_shape)
                     {
-                        work.push_back({cell, turned_facing(*component, *surface)});
+                        work.push_back({cell, network_turned_facing(*component, *surface)});
                     }
                 }
                 continue;
             }
-            const auto found = by_key.find(key_of(cell, back));
+            const auto found = by_key.find(network_key_of(cell, back));
             if (found == by_key.end())
             {
                 continue;

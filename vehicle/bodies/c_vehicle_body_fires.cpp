@@ -29,13 +29,13 @@ constexpr std::uint32_t binary_cell_bytes = 2 + 12;
 constexpr std::uint32_t binary_node_bytes = 4 + 4 + 1;
 constexpr std::uint32_t binary_map_bytes = 4;
 
-bool in_body_grid(const vx_vec3i& v)
+bool fire_in_body_grid(const vx_vec3i& v)
 {
     return std::abs(v.x) <= vehicle_fire_voxel_limit && std::abs(v.y) <= vehicle_fire_voxel_limit &&
            std::abs(v.z) <= vehicle_fire_voxel_limit;
 }
 
-void remove_from_active(vx_ring_array<c_vehicle_fire_node*>& list, const c_vehicle_fire_node* node)
+void fire_remove_from_active(vx_ring_array<c_vehicle_fire_node*>& list, const c_vehicle_fire_node* node)
 {
     for (std::uint32_t i = 0; i < list.size(); ++i)
     {
@@ -47,8 +47,8 @@ void remove_from_active(vx_ring_array<c_vehicle_fire_node*>& list, const c_vehic
     }
 }
 
-void query_cells(const c_vehicle_fire_map& map, const vx_vec3i& centre, std::int32_t radius,
-                 vx_ring_array<c_vehicle_fire_cell*>& out)
+void fire_query_cells(const c_vehicle_fire_map& map, const vx_vec3i& centre, std::int32_t radius,
+                      vx_ring_array<c_vehicle_fire_cell*>& out)
 {
     out.destroy();
     map.cells.query_box(out, {centre.x - radius, centre.y - radius, centre.z - radius},
@@ -56,7 +56,7 @@ void query_cells(const c_vehicle_fire_map& map, const vx_vec3i& centre, std::int
 }
 
 // The side kind (0..5) whose direction is the unit axis vector, or -1.
-std::int32_t side_kind_of(const vx_vec3i& axis)
+std::int32_t fire_side_kind_of(const vx_vec3i& axis)
 {
     for (std::int32_t k = 0; k < 6; ++k)
     {
@@ -68,12 +68,12 @@ std::int32_t side_kind_of(const vx_vec3i& axis)
     return -1;
 }
 
-bool is_finite(const vx_vec3d& v)
+bool fire_is_finite(const vx_vec3d& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-bool is_finite(const vx_mat4d& m)
+bool fire_is_finite(const vx_mat4d& m)
 {
     for (double value : m.m)
     {
@@ -117,7 +117,7 @@ bool parse_active_fire_index(std::string_view name, std::uint32_t& index)
 }
 
 // Reads one cell's nodes into `cell`, dropping unknown and repeated kinds.
-void adopt_node(c_vehicle_fire_cell& cell, c_vehicle_fire_node& node, vehicle_fire_read_report& report)
+void fire_adopt_node(c_vehicle_fire_cell& cell, c_vehicle_fire_node& node, vehicle_fire_read_report& report)
 {
     if (node.type < 0 || node.type >= vehicle_fire_surface_kinds || cell.find_node(node.type) != nullptr)
     {
@@ -130,10 +130,10 @@ void adopt_node(c_vehicle_fire_cell& cell, c_vehicle_fire_node& node, vehicle_fi
 }
 
 // Inserts a read cell; positions outside the grid and repeated ones are dropped.
-void adopt_cell(c_vehicle_fire_map& map, vx_owned_ptr<c_vehicle_fire_cell> cell,
-                vehicle_fire_read_report& report)
+void fire_adopt_cell(c_vehicle_fire_map& map, vx_owned_ptr<c_vehicle_fire_cell> cell,
+                     vehicle_fire_read_report& report)
 {
-    if (!in_body_grid(cell->pos))
+    if (!fire_in_body_grid(cell->pos))
     {
         ++report.outside_grid;
         return;
@@ -177,6 +177,65 @@ c_vehicle_fire_node* c_vehicle_fire_cell::find_node(std::int32_t type) const
     return nullptr;
 }
 
+bool c_vehicle_fire_cell::serialise(vx_archive& archive, vx_xml_node* element,
+                                    vehicle_fire_read_report& report)
+{
+    if (archive.is_binary())
+    {
+        vx_binary_stream& stream = *archive.get_stream();
+        auto node_count = static_cast<std::uint16_t>(nodes.size());
+        stream.serialise_value(node_count);
+        if (archive.is_writing())
+        {
+            for (auto& node : nodes)
+            {
+                node->serialise(archive, nullptr);
+            }
+        }
+        else if (node_count != 0 && node_count <= 32768)
+        {
+            for (std::uint32_t n = 0; n < node_count; ++n)
+            {
+                // Each node, and the position after them, must still fit.
+                if (stream.bytes_left() < binary_node_bytes + 12)
+                {
+                    ++report.cut_short;
+                    return false;
+                }
+                c_vehicle_fire_node node;
+                node.serialise(archive, nullptr);
+                fire_adopt_node(*this, node, report);
+            }
+        }
+        stream.serialise_value(pos.x);
+        stream.serialise_value(pos.y);
+        stream.serialise_value(pos.z);
+        return true;
+    }
+    vx_xml_document& document = *archive.get_document();
+    if (archive.is_writing())
+    {
+        vx_xml_node* list = document.append_element(element, "nodes");
+        for (auto& node : nodes)
+        {
+            node->serialise(archive, document.append_element(list, "f"));
+        }
+    }
+    else
+    {
+        vx_xml_node* list = vx_xml_document::first_child(element, "nodes");
+        for (vx_xml_node* f = vx_xml_document::first_child(list, "f"); f != nullptr;
+             f = vx_xml_document::next_sibling(f, "f"))
+        {
+            c_vehicle_fire_node node;
+            node.serialise(archive, f);
+            fire_adopt_node(*this, node, report);
+        }
+    }
+    archive.serialise_vec3i(element, "pos", pos, vx_vec3i());
+    return true;
+}
+
 // ---- map ----------------------------------------------------------------------------------
 
 void c_vehicle_fire_map::all_cells(vx_ring_array<c_vehicle_fire_cell*>& out) const
@@ -189,7 +248,7 @@ void c_vehicle_fire_map::all_cells(vx_ring_array<c_vehicle_fire_cell*>& out) con
 bool c_vehicle_fire_map::ignite(const vx_vec3i& voxel, std::int32_t type,
                                 vx_ring_array<c_vehicle_fire_node*>& active_list)
 {
-    if (type < 0 || type >= vehicle_fire_surface_kinds || !in_body_grid(voxel))
+    if (type < 0 || type >= vehicle_fire_surface_kinds || !fire_in_body_grid(voxel))
     {
         return false;
     }
@@ -287,15 +346,7 @@ void c_vehicle_fire_map::serialise(vx_archive& archive, vx_xml_node* element,
             stream.serialise_value(count);
             for (c_vehicle_fire_cell* cell : list)
             {
-                auto node_count = static_cast<std::uint16_t>(cell->nodes.size());
-                stream.serialise_value(node_count);
-                for (auto& node : cell->nodes)
-                {
-                    node->serialise(archive, nullptr);
-                }
-                stream.serialise_value(cell->pos.x);
-                stream.serialise_value(cell->pos.y);
-                stream.serialise_value(cell->pos.z);
+                cell->serialise(archive, nullptr, report);
             }
             return;
         }
@@ -309,31 +360,12 @@ void c_vehicle_fire_map::serialise(vx_archive& archive, vx_xml_node* element,
                 break;
             }
             auto cell = vx_make_owned<c_vehicle_fire_cell>();
-            std::uint16_t node_count = 0;
-            stream.serialise_value(node_count);
-            if (node_count != 0 && node_count <= 32768)
-            {
-                for (std::uint32_t n = 0; n < node_count; ++n)
-                {
-                    if (stream.bytes_left() < binary_node_bytes + 12)
-                    {
-                        ++report.cut_short;
-                        return;
-                    }
-                    c_vehicle_fire_node node;
-                    node.serialise(archive, nullptr);
-                    adopt_node(*cell, node, report);
-                }
-            }
-            stream.serialise_value(cell->pos.x);
-            stream.serialise_value(cell->pos.y);
-            stream.serialise_value(cell->pos.z);
-            if (archive.overrun())
+            if (!cell->serialise(archive, nullptr, report) || archive.overrun())
             {
                 ++report.cut_short;
                 return;
             }
-            adopt_cell(*this, std::move(cell), report);
+            fire_adopt_cell(*this, std::move(cell), report);
         }
         return;
     }
@@ -347,14 +379,8 @@ void c_vehicle_fire_map::serialise(vx_archive& archive, vx_xml_node* element,
         archive.serialise_u32(element, "count", count, 0);
         for (std::uint32_t i = 0; i < list.size(); ++i)
         {
-            c_vehicle_fire_cell& cell = *list.at(i);
-            vx_xml_node* cell_element = document.append_element(element, active_fire_name(i).c_str());
-            vx_xml_node* nodes = document.append_element(cell_element, "nodes");
-            for (auto& node : cell.nodes)
-            {
-                node->serialise(archive, document.append_element(nodes, "f"));
-            }
-            archive.serialise_vec3i(cell_element, "pos", cell.pos, vx_vec3i());
+            list.at(i)->serialise(archive, document.append_element(element, active_fire_name(i).c_str()),
+                                  report);
         }
         return;
     }
@@ -374,16 +400,8 @@ void c_vehicle_fire_map::serialise(vx_archive& archive, vx_xml_node* element,
         }
         ++found;
         auto cell = vx_make_owned<c_vehicle_fire_cell>();
-        vx_xml_node* nodes = vx_xml_document::first_child(child, "nodes");
-        for (vx_xml_node* f = vx_xml_document::first_child(nodes, "f"); f != nullptr;
-             f = vx_xml_document::next_sibling(f, "f"))
-        {
-            c_vehicle_fire_node node;
-            node.serialise(archive, f);
-            adopt_node(*cell, node, report);
-        }
-        archive.serialise_vec3i(child, "pos", cell->pos, vx_vec3i());
-        adopt_cell(*this, std::move(cell), report);
+        cell->serialise(archive, child, report);
+        fire_adopt_cell(*this, std::move(cell), report);
     }
     // A missing element stands for an empty cell at the origin (only one can be held there).
     if (found < count && cells.find(vx_vec3i()) == nullptr)
@@ -453,7 +471,7 @@ void c_vehicle_body_fires::ignite_component(const c_vehicle_compartment_set& com
             }
             vx_vec3i unit;
             (axis == 0 ? unit.x : (axis == 1 ? unit.y : unit.z)) = c > 0 ? 1 : -1;
-            if (const std::int32_t kind = side_kind_of(unit); kind >= 0)
+            if (const std::int32_t kind = fire_side_kind_of(unit); kind >= 0)
             {
                 faces[face_count++] = kind;
             }
@@ -609,13 +627,13 @@ namespace
 {
 
 // The world height of a cell's centre (voxel i spans [0.25 i, 0.25 (i + 1)) in the walk).
-double cell_centre_height(const vx_mat4d& body_world, const vx_vec3i& pos)
+double fire_cell_centre_height(const vx_mat4d& body_world, const vx_vec3i& pos)
 {
     const vx_vec3d centre(pos.x * 0.25 + 0.125, pos.y * 0.25 + 0.125, pos.z * 0.25 + 0.125);
     return vx_mat4d_transform_point(body_world, centre).y;
 }
 
-constexpr double cell_half = 0.125;
+constexpr double fire_cell_half = 0.125;
 
 } // namespace
 
@@ -625,12 +643,12 @@ void c_vehicle_body_fires::collect_under_sea(const vx_mat4d& body_world, const v
     outer_map.all_cells(list);
     for (c_vehicle_fire_cell* cell : list)
     {
-        const double y = cell_centre_height(body_world, cell->pos);
-        if (!std::isfinite(y) || y - cell_half > sea.highest)
+        const double y = fire_cell_centre_height(body_world, cell->pos);
+        if (!std::isfinite(y) || y - fire_cell_half > sea.highest)
         {
             continue;
         }
-        if (sea.lowest - 10.0 > y + cell_half)
+        if (sea.lowest - 10.0 > y + fire_cell_half)
         {
             extinguish_list.push_back(cell->pos);
             continue;
@@ -638,7 +656,7 @@ void c_vehicle_body_fires::collect_under_sea(const vx_mat4d& body_world, const v
         const vx_vec3d centre(cell->pos.x * 0.25 + 0.125, cell->pos.y * 0.25 + 0.125,
                               cell->pos.z * 0.25 + 0.125);
         const double w = sea.height_at(vx_mat4d_transform_point(body_world, centre));
-        if (w > y - cell_half)
+        if (w > y - fire_cell_half)
         {
             extinguish_list.push_back(cell->pos);
         }
@@ -662,12 +680,12 @@ void c_vehicle_body_fires::collect_flooded(const c_vehicle_fire_map& map,
     map.all_cells(list);
     for (c_vehicle_fire_cell* cell : list)
     {
-        const double y = cell_centre_height(body_world, cell->pos);
-        if (!std::isfinite(y) || y - cell_half > top)
+        const double y = fire_cell_centre_height(body_world, cell->pos);
+        if (!std::isfinite(y) || y - fire_cell_half > top)
         {
             continue;
         }
-        if (bottom > y + cell_half || level > y - cell_half)
+        if (bottom > y + fire_cell_half || level > y - fire_cell_half)
         {
             extinguish_list.push_back(cell->pos);
         }
@@ -680,7 +698,7 @@ void c_vehicle_body_fires::deactivate_cell_nodes(const c_vehicle_fire_cell& cell
     {
         if (node->active)
         {
-            remove_from_active(active_nodes, node.get());
+            fire_remove_from_active(active_nodes, node.get());
             node->active = false;
         }
     }
@@ -708,7 +726,7 @@ void c_vehicle_body_fires::reactivate_first_node(c_vehicle_fire_cell& cell)
 void c_vehicle_body_fires::extinguish_cell(c_vehicle_fire_map& map, const vx_vec3i& position)
 {
     vx_ring_array<c_vehicle_fire_cell*> found;
-    query_cells(map, position, 1, found);
+    fire_query_cells(map, position, 1, found);
     for (c_vehicle_fire_cell* cell : found)
     {
         if (cell->pos == position)
@@ -750,7 +768,7 @@ void c_vehicle_body_fires::extinguish_around(const vx_vec3i& voxel)
     vx_ring_array<c_vehicle_fire_cell*> found;
     auto put_out = [&](c_vehicle_fire_map& map)
     {
-        query_cells(map, voxel, 9, found);
+        fire_query_cells(map, voxel, 9, found);
         for (c_vehicle_fire_cell* cell : found)
         {
             const vx_vec3i d = cell->pos - voxel;
@@ -779,13 +797,13 @@ bool c_vehicle_body_fires::fire_near(const vx_vec3i& voxel) const
     vx_ring_array<c_vehicle_fire_cell*> found;
     for (const auto& map : compartment_maps)
     {
-        query_cells(*map, voxel, 1, found);
+        fire_query_cells(*map, voxel, 1, found);
         if (!found.empty())
         {
             return true;
         }
     }
-    query_cells(outer_map, voxel, 1, found);
+    fire_query_cells(outer_map, voxel, 1, found);
     return !found.empty();
 }
 
@@ -975,7 +993,7 @@ void c_vehicle_body_fires::serialise(vx_archive& archive, vx_xml_node* body_elem
 bool vehicle_fire_world_to_voxel(const vx_mat4d& body_transform, const vx_vec3& centre_of_mass,
                                  const vx_vec3d& world_point, vx_vec3i& voxel)
 {
-    if (!is_finite(world_point) || !is_finite(body_transform))
+    if (!fire_is_finite(world_point) || !fire_is_finite(body_transform))
     {
         return false;
     }
@@ -1006,12 +1024,12 @@ void vehicle_body_fire_exposure(const c_vehicle_body_fires& fires, std::uint32_t
     vx_ring_array<c_vehicle_fire_cell*> found;
     auto expose = [&](const c_vehicle_fire_map& map)
     {
-        query_cells(map, voxel, 10, found);
+        fire_query_cells(map, voxel, 10, found);
         if (!found.empty())
         {
             near_fire = true;
         }
-        query_cells(map, voxel, 5, found);
+        fire_query_cells(map, voxel, 5, found);
         heat -= 0.1f * static_cast<float>(found.size());
     };
     for (std::uint32_t i = 0; i < compartment_count && i < fires.compartment_maps.size(); ++i)

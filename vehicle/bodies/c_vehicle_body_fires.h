@@ -31,6 +31,21 @@ inline constexpr std::uint32_t vehicle_fire_spreads_per_tick = 3;
 // Fire cells lie in the body's voxel grid.
 inline constexpr std::int32_t vehicle_fire_voxel_limit = 255;
 
+// Tallies what a fire read dropped; the body logs them once.
+struct vehicle_fire_read_report
+{
+    std::uint32_t outside_grid = 0;
+    std::uint32_t repeated_cells = 0;
+    std::uint32_t bad_nodes = 0;
+    std::uint32_t extra_maps = 0;
+    std::uint32_t cut_short = 0;
+
+    [[nodiscard]] std::uint32_t total() const
+    {
+        return outside_grid + repeated_cells + bad_nodes + extra_maps + cut_short;
+    }
+};
+
 class c_vehicle_fire_node
 {
 public:
@@ -52,25 +67,13 @@ class c_vehicle_fire_cell
 public:
     // The node of the surface kind, or null.
     [[nodiscard]] c_vehicle_fire_node* find_node(std::int32_t type) const;
+    // "nodes" (always written, one "f" per node) and "pos" (omitted at the origin). Reading drops
+    // unknown and repeated kinds; false when a binary cell was cut short.
+    bool serialise(vx_archive& archive, vx_xml_node* element, vehicle_fire_read_report& report);
 
     // At most one node per surface kind.
     vx_ring_array<vx_owned_ptr<c_vehicle_fire_node>> nodes;
     vx_vec3i pos;
-};
-
-// Tallies what a fire read dropped; the body logs them once.
-struct vehicle_fire_read_report
-{
-    std::uint32_t outside_grid = 0;
-    std::uint32_t repeated_cells = 0;
-    std::uint32_t bad_nodes = 0;
-    std::uint32_t extra_maps = 0;
-    std::uint32_t cut_short = 0;
-
-    [[nodiscard]] std::uint32_t total() const
-    {
-        return outside_grid + repeated_cells + bad_nodes + extra_maps + cut_short;
-    }
 };
 
 // The server keeps only the state of a fire effect: no particle is drawn.

@@ -165,6 +165,10 @@ TEST_P(BodyBuildCompound, PlainHullsBecomeBoxChildren)
     EXPECT_EQ(object->user_data.load(), static_cast<void*>(&body.collision_identity));
     EXPECT_FLOAT_EQ(object->linear_damping, 0.1f);
     EXPECT_FLOAT_EQ(object->gravity, 10.0f);
+    EXPECT_FALSE(body.attach(nullptr, scene, vx_mat4d(), *load, true, &log)) << "a second attach is refused";
+    EXPECT_EQ(body.physics_object, object);
+    body.release(nullptr, scene);
+    scene.execute_events();
 }
 
 INSTANTIATE_TEST_SUITE_P(
