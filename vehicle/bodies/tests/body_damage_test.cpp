@@ -193,10 +193,10 @@ TEST(BodyDamage, HotContactsLightTheBodysFireMaps)
     {
         damage_world world;
         world.line_of_blocks();
-        auto wall = std::make_unique<c_vehicle_face_piece_node>();
+        auto wall = vx_make_owned<c_vehicle_face_piece_node>();
         wall->cell = {1, 0, 0};
         wall->present = (1ull << 0) | (1ull << 3);
-        world.body.compartments.face_map.insert(std::move(wall), {1, 0, 0});
+        world.body.compartments.face_map.insert(std::move(wall), vx_vec3i{1, 0, 0});
         vehicle_body_fire_map_steps fires(7, true, nullptr);
         world.body.add_physics_contact(0, 0.0f, c.position, {}, c.hot, 0.0f);
         world.body.process_physics_results(nullptr, nullptr, vx_mat4d(), &fires, nullptr, 7, 0);
