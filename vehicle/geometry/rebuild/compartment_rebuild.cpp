@@ -1,0 +1,665 @@
+// The compartment rebuild of c_vehicle_compartment_set: outer walk, interior scan, compartment
+// walks from the seeds, water and reactor assignment, solid fill and the grouping of openings.
+
+#include "engine/core/rate_limited_log.h"
+#include "game/definitions/c_component_definition.h"
+#include "vehicle/components/c_scene_vehicle_component_base.h"
+#include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
+#include "vehicle/components/c_scene_vehicle_component_nuclear.h"
+#include "vehicle/components/c_scene_vehicle_component_water.h"
+#include "vehicle/geometry/c_vehicle_block_shape_set.h"
+#include "vehicle/geometry/c_vehicle_compartment_set.h"
+#include "vehicle/geometry/c_vehicle_opening_seal.h"
+#include "vehicle/geometry/rebuild/surface_face_entries.h"
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// Entries whose area in a surface sample tells the interior scan where air starts and ends.
+constexpr std::int32_t up_sides[] = {4, 10, 16, 22, 28};
+constexpr std::int32_t down_sides[] = {5, 11, 17, 23, 29};
+constexpr std::int32_t down_cuts[] = {30, 34, 35, 38, 42, 43, 48, 49, 52, 53, 54, 55};
+constexpr std::int32_t up_cuts[] = {32, 36, 40, 41, 44, 45, 46, 47, 50, 51, 56, 57};
+
+template <std::size_t N>
+bool any_area(const hull_surface_node* leaf, const std::int32_t (&entries)[N])
+{
+    if (leaf == nullptr)
+    {
+        return false;
+    }
+    for (const std::int32_t e : entries)
+    {
+        if (leaf->area[static_cast<std::size_t>(e)] > 0.0f)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Leaf cells of a sample tree (leaves are cells of edge 1).
+template <typename Node>
+void collect_leaves(const Node& node, const vx_vec3i& corner, std::uint32_t edge, std::vector<vx_vec3i>& out)
+{
+    if (edge <= 1)
+    {
+        out.push_back(corner);
+        return;
+    }
+    const auto h = static_cast<std::int32_t>(edge / 2);
+    for (int k = 0; k < 8; ++k)
+    {
+        if (!node.child[k])
+        {
+            continue;
+        }
+        const vx_vec3i child((k & 4) ? corner.x + h : corner.x, (k & 2) ? corner.y + h : corner.y,
+                             (k & 1) ? corner.z + h : corner.z);
+        collect_leaves(*node.child[k], child, edge / 2, out);
+    }
+}
+
+// The body's up axis of a component, turned by its mirror in y.
+vx_vec3i component_up(const c_scene_vehicle_component_base& component)
+{
+    vx_vec3i d = component.orientation.column(1);
+    if (component.definition != nullptr && (component.definition->mirror_flags & 2u) != 0)
+    {
+        d = vx_vec3i(-d.x, -d.y, -d.z);
+    }
+    return d;
+}
+
+std::uint64_t now_ns()
+{
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+std::string body_text(const vehicle_surface_walk_context& context)
+{
+    return "vehicle " + std::to_string(context.vehicle_id) + " body " + std::to_string(context.body_id);
+}
+
+bool water_type_seeds(std::int32_t type)
+{
+    return type == 0 || type == 1 || type == 7;
+}
+
+bool water_type_samples(std::int32_t type)
+{
+    switch (type)
+    {
+    case 0:
+    case 1:
+    case 7:
+    case 9:
+    case 12:
+    case 15:
+    case 19:
+    case 23:
+    case 26:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// One column of the interior scan; false when the cell cap was reached.
+bool scan_column(c_vehicle_compartment_set& set, const vehicle_voxel_occupied& voxel_map,
+                 vx_ring_array<compartment_seed>& seeds, std::int32_t x, std::int32_t y)
+{
+    bool inside = false;
+    const hull_surface_node* below = set.surface_tree.find({x, y, set.bounds_min.z - 3});
+    const hull_surface_node* here = set.surface_tree.find({x, y, set.bounds_min.z - 2});
+    for (std::int32_t z = set.bounds_min.z - 2; z <= set.bounds_max.z + 1; ++z)
+    {
+        const vx_vec3i cell(x, y, z);
+        const hull_surface_node* above = set.surface_tree.find({x, y, z + 1});
+        const bool up_below = any_area(below, up_sides);
+        const bool down_slope = any_area(here, down_cuts);
+        const bool up_slope = any_area(here, up_cuts);
+        const bool down_above = any_area(above, down_sides);
+        if (up_below)
+        {
+            inside = false;
+        }
+        else if (inside && !down_slope && !up_slope && !down_above && !voxel_map(cell))
+        {
+            for (std::int32_t j = 0; j < 6; ++j)
+            {
+                const vx_vec3i wall = cell - voxel_entry_direction(j);
+                const c_vehicle_face_piece_node* node = set.face_map.find(wall);
+                if (node != nullptr && (node->present & piece_mask_bit(j)) != 0)
+                {
+                    seeds.push_back({j, wall, cell});
+                }
+            }
+        }
+        const bool lower_on = (down_slope || inside) && !up_slope;
+        const float weight = (inside ? 0.5f : 0.0f) + (lower_on ? 0.5f : 0.0f);
+        inside = down_above || lower_on;
+        if (weight > 0.0f)
+        {
+            if (set.interior_cells >= compartment_interior_cell_cap)
+            {
+                return false;
+            }
+            ++set.interior_cells;
+            set.volume_tree.insert(cell, weight * 0.015625f);
+            if (set.voxel_compartment_map.in_range(cell) && set.voxel_compartment_map.find(cell) == nullptr)
+            {
+                set.voxel_compartment_map.insert(vx_make_owned<std::int32_t>(-1), cell);
+            }
+        }
+        below = here;
+        here = above;
+    }
+    return true;
+}
+
+} // namespace
+
+bool c_vehicle_compartment_set::scan_hull_interior(const vehicle_voxel_occupied& voxel_map,
+                                                   vx_ring_array<compartment_seed>& seeds)
+{
+    interior_cells = 0;
+    scanned_columns = 0;
+    std::vector<vx_vec3i> leaves;
+    collect_leaves(surface_tree.root(), surface_tree.root_corner(), surface_tree.edge(), leaves);
+    std::vector<std::pair<std::int32_t, std::int32_t>> columns;
+    columns.reserve(leaves.size());
+    for (const vx_vec3i& leaf : leaves)
+    {
+        columns.emplace_back(leaf.x, leaf.y);
+    }
+    std::sort(columns.begin(), columns.end());
+    columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+    bool whole = true;
+    for (const auto& [x, y] : columns)
+    {
+        if (x < bounds_min.x || x > bounds_max.x || y < bounds_min.y || y > bounds_max.y)
+        {
+            continue;
+        }
+        ++scanned_columns;
+        if (!scan_column(*this, voxel_map, seeds, x, y))
+        {
+            whole = false;
+            break;
+        }
+    }
+    volume_tree.finalise();
+    return whole;
+}
+
+bool c_vehicle_compartment_set::scan_hull_interior_full_box(const vehicle_voxel_occupied& voxel_map,
+                                                            vx_ring_array<compartment_seed>& seeds)
+{
+    interior_cells = 0;
+    scanned_columns = 0;
+    bool whole = true;
+    for (std::int32_t x = bounds_min.x; whole && x <= bounds_max.x; ++x)
+    {
+        for (std::int32_t y = bounds_min.y; whole && y <= bounds_max.y; ++y)
+        {
+            ++scanned_columns;
+            whole = scan_column(*this, voxel_map, seeds, x, y);
+        }
+    }
+    volume_tree.finalise();
+    return whole;
+}
+
+void c_vehicle_compartment_set::run_opening_walk(const c_vehicle_compartment_contact& r,
+                                                 c_vehicle_compartment_opening& o,
+                                                 vehicle_surface_walk_context& context)
+{
+    const voxel_orientation_table& table = voxel_orientation_table_get();
+    vehicle_surface_loop_list walk;
+    start_loop(walk, r.node->cell, r.entry);
+    r.node->claimed |= piece_mask_bit(r.entry);
+    std::uint32_t idle = 0;
+    std::uint32_t open_nodes = 0;
+    while (!walk.empty())
+    {
+        if (context.steps_left == 0)
+        {
+            ++context.budget_ends;
+            if (context.log != nullptr)
+            {
+                context.log->write("compartment_walk_budget",
+                                   body_text(context) + ": compartment rebuild ran out of walk steps; "
+                                                        "the opening walk is ended");
+            }
+            break;
+        }
+        --context.steps_left;
+        const std::uint32_t index = walk.size() - 1;
+        c_vehicle_surface_loop_node* n = walk.at(index);
+        bool progressed = false;
+        if (n == nullptr)
+        {
+            walk.pop_back();
+        }
+        else if (n->edge >= 0 && n->edge < voxel_face_edge_count)
+        {
+            const voxel_face_edge& edge = *table.edge_by_id[static_cast<std::size_t>(n->edge)];
+            const std::uint32_t link_count = edge.links.size();
+            const voxel_face_edge_link* found = nullptr;
+            c_vehicle_face_piece_node* node = nullptr;
+            for (std::uint32_t i = 0; link_count > 1 && i + 1 < link_count; ++i)
+            {
+                const voxel_face_edge_link& link = edge.links.at(i);
+                c_vehicle_face_piece_node* candidate = opening_face_map.find(n->cell + link.offset);
+                if (candidate != nullptr && (candidate->present & piece_mask_bit(link.entry)) != 0)
+                {
+                    found = &link;
+                    node = candidate;
+                    break;
+                }
+            }
+            if (found != nullptr && found->entry == edge.entry)
+            {
+                const vx_vec3i cell = n->cell + found->offset;
+                const std::uint64_t bit = piece_mask_bit(found->entry);
+                if ((node->claimed & bit) != 0)
+                {
+                    progressed = surface_loop_cancel(walk, index, n, found->edge, cell);
+                }
+                else
+                {
+                    for (std::uint32_t i = 0; i < contacts.size(); ++i)
+                    {
+                        const c_vehicle_compartment_contact& contact = contacts.at(i);
+                        if (contact.node->cell == cell && contact.entry == found->entry)
+                        {
+                            o.near_faces.push_back(contacts.erase_at(i));
+                            break;
+                        }
+                    }
+                    surface_loop_claim(walk, index, n, found->entry, found->edge, cell);
+                    node->claimed |= bit;
+                    progressed = true;
+                }
+            }
+        }
+        if (progressed)
+        {
+            idle = 0;
+            continue;
+        }
+        if (walk.empty())
+        {
+            break;
+        }
+        if (idle == 0)
+        {
+            open_nodes = 0;
+            for (const c_vehicle_surface_loop_node* head : walk)
+            {
+                open_nodes += surface_loop_size(head);
+            }
+        }
+        ++idle;
+        if (idle >= open_nodes)
+        {
+            // One loop left is the rectangle's rim: the usual end. More are a ring of faces.
+            if (walk.size() > 1)
+            {
+                ++context.stalled_walks;
+                if (context.log != nullptr)
+                {
+                    const c_vehicle_surface_loop_node* head = walk.back();
+                    const vx_vec3i cell = head != nullptr ? head->cell : vx_vec3i();
+                    context.log->write("compartment_walk_stall",
+                                       body_text(context) + ": opening walk left " +
+                                           std::to_string(walk.size()) + " loops open at cell (" +
+                                           std::to_string(cell.x) + ", " + std::to_string(cell.y) + ", " +
+                                           std::to_string(cell.z) + ") edge " +
+                                           std::to_string(head != nullptr ? head->edge : -1) +
+                                           "; the walk is ended");
+                }
+            }
+            break;
+        }
+        c_vehicle_surface_loop_node* head = walk.back();
+        if (head != nullptr)
+        {
+            walk.back() = head->next;
+        }
+        if (walk.size() > 1)
+        {
+            c_vehicle_surface_loop_node* moved = walk.back();
+            walk.pop_back();
+            walk.push_front(moved);
+        }
+    }
+    free_walk(walk);
+}
+
+void c_vehicle_compartment_set::group_openings(vehicle_surface_walk_context& context)
+{
+    const auto same_face = [](const c_vehicle_compartment_contact& a, const c_vehicle_compartment_contact& b)
+    { return a.node == b.node && a.entry == b.entry; };
+    while (true)
+    {
+        while (!contacts.empty())
+        {
+            const c_vehicle_compartment_contact r = contacts.back();
+            c_vehicle_compartment_opening* matched = nullptr;
+            for (vx_owned_ptr<c_vehicle_compartment_opening>& o : openings)
+            {
+                for (const c_vehicle_compartment_contact& far : o->far_faces)
+                {
+                    if (same_face(far, r))
+                    {
+                        matched = o.get();
+                        break;
+                    }
+                }
+                if (matched != nullptr)
+                {
+                    break;
+                }
+            }
+            if (matched != nullptr)
+            {
+                contacts.pop_back();
+                for (const c_vehicle_compartment_contact& far : matched->far_faces)
+                {
+                    for (std::uint32_t i = 0; i < contacts.size(); ++i)
+                    {
+                        if (same_face(contacts.at(i), far))
+                        {
+                            contacts.erase_at(i);
+                            break;
+                        }
+                    }
+                }
+                matched->far_compartment = r.compartment;
+                matched->resolved = true;
+                continue;
+            }
+            openings.push_back(vx_make_owned<c_vehicle_compartment_opening>());
+            c_vehicle_compartment_opening& o = *openings.back();
+            o.near_compartment = r.compartment;
+            contacts.pop_back();
+            o.near_faces.push_back(r);
+            for (const vehicle_opening_face& face : opening_faces)
+            {
+                if (face.cell == r.node->cell && face.entry == r.entry)
+                {
+                    o.rect = face.rect;
+                    face.rect->group = &o;
+                    const vx_vec3 origin = face.rect->base.to_vec3();
+                    const vx_vec3 u = face.rect->side.to_vec3();
+                    const vx_vec3 v = face.rect->up.to_vec3();
+                    const float nu = static_cast<float>(face.rect->side_extent + 1);
+                    const float nv = static_cast<float>(face.rect->up_extent + 1);
+                    const vx_vec3 c0 = (origin - u * 0.5f - v * 0.5f) * 0.25f;
+                    o.corners[0] = c0;
+                    o.corners[1] = c0 + u * (nu * 0.25f);
+                    o.corners[2] = c0 + v * (nv * 0.25f);
+                    o.corners[3] = c0 + (u * nu + v * nv) * 0.25f;
+                    break;
+                }
+            }
+            run_opening_walk(r, o, context);
+            for (const c_vehicle_compartment_contact& near : o.near_faces)
+            {
+                const vx_vec3i cell =
+                    near.entry < 30 ? near.node->cell + voxel_entry_direction(near.entry) : near.node->cell;
+                o.far_faces.push_back({opening_face_map.find(cell), voxel_entry_opposite(near.entry), nullptr});
+            }
+        }
+
+        c_vehicle_compartment_opening* unresolved = nullptr;
+        for (vx_owned_ptr<c_vehicle_compartment_opening>& o : openings)
+        {
+            if (!o->resolved)
+            {
+                unresolved = o.get();
+                break;
+            }
+        }
+        if (unresolved == nullptr)
+        {
+            return;
+        }
+        c_vehicle_compartment_opening& o = *unresolved;
+        o.resolved = true;
+        if (o.far_faces.empty() || o.far_faces.at(0).node == nullptr)
+        {
+            continue;
+        }
+        const std::int32_t e = o.far_faces.at(0).entry;
+        const vx_vec3i c = o.far_faces.at(0).node->cell;
+        c_vehicle_face_piece_node* node = face_map.find(c);
+        if (node != nullptr && (node->claimed & piece_mask_bit(e)) != 0)
+        {
+            const std::int32_t* index = voxel_compartment_map.find(c + voxel_entry_direction(e));
+            if (index != nullptr && *index >= 0 && static_cast<std::uint32_t>(*index) < compartments.size())
+            {
+                c_vehicle_compartment* far = compartments.at(static_cast<std::uint32_t>(*index)).get();
+                for (c_vehicle_compartment_contact& face : o.far_faces)
+                {
+                    face.compartment = far;
+                }
+                o.far_compartment = far;
+            }
+            continue;
+        }
+        const auto index = static_cast<std::int32_t>(compartments.size());
+        c_vehicle_compartment& w = add_compartment();
+        for (c_vehicle_compartment_contact& face : o.far_faces)
+        {
+            face.compartment = &w;
+        }
+        o.far_compartment = &w;
+        w.add_face_piece(c, e);
+        if (node != nullptr)
+        {
+            vehicle_surface_loop_list walk;
+            start_loop(walk, c, e);
+            node->claimed |= piece_mask_bit(e);
+            run_walk(walk, &w, context);
+        }
+        w.scan_volume(voxel_compartment_map, index);
+    }
+}
+
+void c_vehicle_compartment_set::rebuild(
+    const vx_ring_array<vx_owned_ptr<c_scene_vehicle_component_base>>& components,
+    const vx_ring_array<c_scene_vehicle_component_dynamic_base*>& dynamic_components,
+    const vehicle_voxel_occupied& voxel_map, const vx_ring_array<vx_owned_ptr<c_vehicle_opening_rect>>& opening_rects,
+    const vx_ring_array<vx_owned_ptr<c_vehicle_opening_seal>>& seals, c_vehicle_block_shape_set& block_shapes,
+    vehicle_surface_walk_context& walk_context, compartment_rebuild_timing* timing)
+{
+    std::uint64_t mark = now_ns();
+    const auto lap = [&](std::uint64_t compartment_rebuild_timing::*field)
+    {
+        const std::uint64_t t = now_ns();
+        if (timing != nullptr)
+        {
+            timing->*field += t - mark;
+        }
+        mark = t;
+    };
+
+    collect_boundaries(components, opening_rects, seals);
+    walk_context.steps_left = surface_walk_steps_per_piece * (present_piece_count() + 16);
+    lap(&compartment_rebuild_timing::collection);
+
+    run_walk(loops, nullptr, walk_context);
+    surface_tree.finalise();
+    lap(&compartment_rebuild_timing::outer_walk);
+
+    vx_ring_array<compartment_seed> seeds;
+    const bool whole = scan_hull_interior(voxel_map, seeds);
+    lap(&compartment_rebuild_timing::interior_scan);
+    if (!whole)
+    {
+        if (walk_context.log != nullptr)
+        {
+            walk_context.log->write("compartment_interior_cap",
+                                    body_text(walk_context) + ": hull interior exceeds " +
+                                        std::to_string(compartment_interior_cell_cap) +
+                                        " cells; the body gets no compartments");
+        }
+        voxel_compartment_map.clear();
+        contacts.destroy();
+    }
+    else
+    {
+        for (const c_scene_vehicle_component_dynamic_base* dynamic : dynamic_components)
+        {
+            auto* component = const_cast<c_scene_vehicle_component_dynamic_base*>(dynamic);
+            if (component == nullptr || component->as_water() == nullptr || component->definition == nullptr ||
+                component->definition->buoyancy_surfaces.empty() ||
+                !water_type_seeds(component->definition->water_component_type) ||
+                !component->has_valid_orientation())
+            {
+                continue;
+            }
+            const vx_vec3i d = component_up(*component);
+            const std::int32_t entry = full_side_entry(d);
+            if (entry >= 0)
+            {
+                seeds.push_back({entry, component->voxel_position, component->voxel_position + d});
+            }
+        }
+
+        for (const compartment_seed& seed : seeds)
+        {
+            c_vehicle_face_piece_node* node = face_map.find(seed.wall_cell);
+            const std::uint64_t bit = piece_mask_bit(seed.entry);
+            if (node == nullptr || (node->present & bit) == 0 || (node->claimed & bit) != 0)
+            {
+                continue;
+            }
+            const auto index = static_cast<std::int32_t>(compartments.size());
+            if (std::int32_t* stored = voxel_compartment_map.find(seed.air_cell))
+            {
+                if (*stored != -1)
+                {
+                    continue;
+                }
+                *stored = index;
+            }
+            else if (voxel_compartment_map.in_range(seed.air_cell))
+            {
+                voxel_compartment_map.insert(vx_make_owned<std::int32_t>(index), seed.air_cell);
+            }
+            c_vehicle_compartment& compartment = add_compartment();
+            vehicle_surface_loop_list walk;
+            start_loop(walk, seed.wall_cell, seed.entry);
+            node->claimed |= bit;
+            compartment.add_face_piece(seed.wall_cell, seed.entry);
+            record_contact(seed.wall_cell, seed.entry, &compartment);
+            follow_buoy_pipes(seed.wall_cell, seed.entry, false, walk, &compartment);
+            run_walk(walk, &compartment, walk_context);
+            compartment.scan_volume(voxel_compartment_map, index);
+        }
+    }
+    lap(&compartment_rebuild_timing::compartment_walks);
+
+    // Which compartment each water part and reactor samples.
+    const auto compartment_at = [&](const vx_vec3i& cell, std::int32_t& index) -> c_vehicle_compartment*
+    {
+        const std::int32_t* stored = voxel_compartment_map.find(cell);
+        if (stored == nullptr || *stored < 0 || static_cast<std::uint32_t>(*stored) >= compartments.size())
+        {
+            return nullptr;
+        }
+        index = *stored;
+        return compartments.at(static_cast<std::uint32_t>(*stored)).get();
+    };
+    for (c_scene_vehicle_component_dynamic_base* component : dynamic_components)
+    {
+        if (component == nullptr || component->definition == nullptr || !component->has_valid_orientation())
+        {
+            continue;
+        }
+        const c_component_definition& definition = *component->definition;
+        if (c_scene_vehicle_component_water* water = component->as_water();
+            water != nullptr && water_type_samples(definition.water_component_type))
+        {
+            vx_vec3i s = definition.compartment_sample_pos;
+            if ((definition.mirror_flags & 1u) != 0)
+            {
+                s.x = -s.x;
+            }
+            if ((definition.mirror_flags & 2u) != 0)
+            {
+                s.y = -s.y;
+            }
+            if ((definition.mirror_flags & 4u) != 0)
+            {
+                s.z = -s.z;
+            }
+            std::int32_t index = -1;
+            if (c_vehicle_compartment* found =
+                    compartment_at(component->voxel_position + component->orientation * s, index))
+            {
+                water->compartment_index = index;
+                water->compartment = found;
+                if (definition.water_component_type == 19)
+                {
+                    found->solid_filled = true;
+                }
+                continue;
+            }
+        }
+        if (c_scene_vehicle_component_nuclear* reactor = component->as_nuclear())
+        {
+            std::int32_t index = -1;
+            if (c_vehicle_compartment* found = compartment_at(component->voxel_position + component_up(*component), index))
+            {
+                reactor->compartment_index = index;
+                reactor->compartment = found;
+                if (definition.water_component_type == 19)
+                {
+                    found->solid_filled = true;
+                }
+            }
+        }
+    }
+
+    for (vx_owned_ptr<c_vehicle_compartment>& compartment : compartments)
+    {
+        if (compartment->solid_filled)
+        {
+            for (const vx_vec3i& cell : compartment->full_cells)
+            {
+                block_shapes.fill_list.push_back(cell);
+            }
+        }
+        compartment->full_cells.destroy();
+    }
+
+    if (whole)
+    {
+        group_openings(walk_context);
+    }
+    contacts.destroy();
+    lap(&compartment_rebuild_timing::openings);
+
+    for (const vx_vec3i& cell : block_shapes.fill_list)
+    {
+        block_shapes.set_full_block(cell);
+    }
+    block_shapes.fill_list.destroy();
+}
