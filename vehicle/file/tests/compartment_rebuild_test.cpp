@@ -210,6 +210,9 @@ const rebuild_case rebuild_cases[] = {
     {"pipe_block_without_pipe", {{125 * 1.5625f, {0.75f, 0.75f, 0.75f}}}, {}, skip, skip},
     {"solid_tank", {{26 * 1.5625f, {53.0f / 26 * 0.25f, 53.0f / 26 * 0.25f, 53.0f / 26 * 0.25f}}}, {}, skip, skip},
     {"reactor_room", {{26 * 1.5625f, {52.0f / 26 * 0.25f, 52.0f / 26 * 0.25f, 53.0f / 26 * 0.25f}}}, {}, skip, skip},
+    // Five wedges along the roof's +y edge: five slopes (nominal area just below 0.125) and two
+    // half sides of two quarters on the outer surface, the room unchanged.
+    {"wedge_roof", {{42.1875f, {0.5f, 0.5f, 0.5f}}}, {}, 138 * 0.0625f + 5 * 0.125f + 4 * 0.015625f, skip},
     {"empty_body", {}, {}, 0.0f, 0.3375f},
     {"one_voxel", {}, {}, 6 * 0.0625f, 0.3375f},
     // Ten voxels: the cube root of 8.
@@ -282,6 +285,31 @@ TEST_F(CompartmentRebuild, OpeningSettledWithoutContactGetsItsFarCompartment)
     for (const c_vehicle_compartment_contact& far : o.far_faces)
     {
         EXPECT_EQ(far.compartment, set.compartments.at(1).get());
+    }
+}
+
+// The door in the outer hull: the room on one side, the sea on the other, the corners of its one
+// cell in body metres.
+TEST_F(CompartmentRebuild, OuterDoorOpensToTheSea)
+{
+    c_vehicle_record vehicle;
+    c_scene_vehicle_body& body = load(vehicle, fixture_folder + "compartments/outer_door.xml");
+    c_vehicle_block_shape_set shapes;
+    vehicle_surface_walk_context context;
+    rebuild(body, body.compartments, shapes, context);
+    const c_vehicle_compartment_set& set = body.compartments;
+    ASSERT_EQ(set.openings.size(), 1u);
+    const c_vehicle_compartment_opening& o = *set.openings.at(0);
+    EXPECT_TRUE((o.near_compartment == nullptr) != (o.far_compartment == nullptr));
+    EXPECT_EQ(o.near_faces.size(), 1u);
+    EXPECT_EQ(o.far_faces.size(), 1u);
+    const vx_vec3 corners[4] = {{1.0f, 0.375f, 0.375f}, {1.0f, 0.625f, 0.375f}, {1.0f, 0.375f, 0.625f},
+                                {1.0f, 0.625f, 0.625f}};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR(o.corners[i].x, corners[i].x, 1e-6) << i;
+        EXPECT_NEAR(o.corners[i].y, corners[i].y, 1e-6) << i;
+        EXPECT_NEAR(o.corners[i].z, corners[i].z, 1e-6) << i;
     }
 }
 
@@ -446,8 +474,42 @@ TEST_F(CompartmentRebuild, FarCornersScanOnlySampledColumns)
     EXPECT_EQ(body.compartments.interior_cells, 1u);
 }
 
-// The game's skiff: its hull's air is one compartment.
-TEST_F(CompartmentRebuild, SkiffHullIsOneCompartment)
+// A block inside a frame opening blocks it: no opening faces and no opening. The same frame
+// without the block gives faces on both sides of its 4 x 3 cells and one opening, with the sea
+// on both sides (there is no hull around it).
+TEST_F(CompartmentRebuild, BlockInsideFrameBlocksTheOpening)
+{
+    const std::pair<std::string, std::uint32_t> cases[] = {{"door_openings/frame_6x5", 24u},
+                                                           {"compartments/frame_blocked", 0u}};
+    for (const auto& [file, faces] : cases)
+    {
+        SCOPED_TRACE(file);
+        c_vehicle_record vehicle;
+        c_scene_vehicle_body& body = load(vehicle, fixture_folder + file + ".xml");
+        ASSERT_EQ(body.openings.size(), 1u);
+        EXPECT_TRUE(body.openings.at(0)->check_blocking);
+        c_vehicle_block_shape_set shapes;
+        vehicle_surface_walk_context context;
+        rebuild(body, body.compartments, shapes, context);
+        EXPECT_EQ(body.compartments.opening_faces.size(), faces);
+        ASSERT_EQ(body.compartments.openings.size(), faces == 0 ? 0u : 1u);
+        if (faces == 0)
+        {
+            EXPECT_EQ(body.openings.at(0)->group, nullptr);
+            continue;
+        }
+        const c_vehicle_compartment_opening& o = *body.compartments.openings.at(0);
+        EXPECT_EQ(body.openings.at(0)->group, &o);
+        EXPECT_EQ(o.near_compartment, nullptr);
+        EXPECT_EQ(o.far_compartment, nullptr);
+        EXPECT_EQ(o.near_faces.size(), 12u);
+        EXPECT_EQ(o.far_faces.size(), 12u);
+    }
+}
+
+// The game's skiff is one layer of cut blocks with a hole: it encloses no air, and its outer
+// walk closes.
+TEST_F(CompartmentRebuild, SkiffEnclosesNoAir)
 {
     for (const bool meshes : {false, true})
     {
@@ -459,8 +521,9 @@ TEST_F(CompartmentRebuild, SkiffHullIsOneCompartment)
         rebuild(body, set, shapes, context);
         EXPECT_EQ(context.stalled_walks, 0u);
         EXPECT_EQ(context.budget_ends, 0u);
-        ASSERT_EQ(set.compartments.size(), 1u);
-        EXPECT_GT(set.compartments.at(0)->volume, 0.0f);
+        EXPECT_TRUE(set.compartments.empty());
+        EXPECT_TRUE(set.openings.empty());
+        EXPECT_TRUE(set.loops.empty());
         EXPECT_GT(set.outer_area, 0.0f);
     }
 }
