@@ -13,8 +13,10 @@
 #include "vehicle/geometry/rebuild/surface_face_entries.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -43,13 +45,13 @@ bool any_area(const hull_surface_node* leaf, const std::int32_t (&entries)[N])
     return false;
 }
 
-// Leaf cells of a sample tree (leaves are cells of edge 1).
-template <typename Node>
-void collect_leaves(const Node& node, const vx_vec3i& corner, std::uint32_t edge, std::vector<vx_vec3i>& out)
+// Leaves of the surface sample tree with their cells (leaves are cells of edge 1).
+template <typename Leaf>
+void collect_leaves(const hull_surface_node& node, const vx_vec3i& corner, std::uint32_t edge, std::vector<Leaf>& out)
 {
     if (edge <= 1)
     {
-        out.push_back(corner);
+        out.push_back({corner, &node});
         return;
     }
     const auto h = static_cast<std::int32_t>(edge / 2);
@@ -117,17 +119,40 @@ bool water_type_samples(std::int32_t type)
 namespace
 {
 
-// One column of the interior scan; false when the cell cap was reached.
+// Entry directions, looked up once.
+const std::array<vx_vec3i, 6>& side_directions()
+{
+    static const std::array<vx_vec3i, 6> directions = []
+    {
+        std::array<vx_vec3i, 6> d;
+        for (std::int32_t j = 0; j < 6; ++j)
+        {
+            d[static_cast<std::size_t>(j)] = voxel_entry_direction(j);
+        }
+        return d;
+    }();
+    return directions;
+}
+
+struct column_leaf
+{
+    vx_vec3i cell;
+    const hull_surface_node* leaf = nullptr;
+};
+
+// One column of the interior scan; `leaf_at(z)` gives the column's surface sample at z or null.
+// False when the cell cap was reached.
+template <typename LeafAt>
 bool scan_column(c_vehicle_compartment_set& set, const vehicle_voxel_occupied& voxel_map,
-                 vx_ring_array<compartment_seed>& seeds, std::int32_t x, std::int32_t y)
+                 vx_ring_array<compartment_seed>& seeds, std::int32_t x, std::int32_t y, LeafAt&& leaf_at)
 {
     bool inside = false;
-    const hull_surface_node* below = set.surface_tree.find({x, y, set.bounds_min.z - 3});
-    const hull_surface_node* here = set.surface_tree.find({x, y, set.bounds_min.z - 2});
+    const hull_surface_node* below = leaf_at(set.bounds_min.z - 3);
+    const hull_surface_node* here = leaf_at(set.bounds_min.z - 2);
     for (std::int32_t z = set.bounds_min.z - 2; z <= set.bounds_max.z + 1; ++z)
     {
         const vx_vec3i cell(x, y, z);
-        const hull_surface_node* above = set.surface_tree.find({x, y, z + 1});
+        const hull_surface_node* above = leaf_at(z + 1);
         const bool up_below = any_area(below, up_sides);
         const bool down_slope = any_area(here, down_cuts);
         const bool up_slope = any_area(here, up_cuts);
@@ -140,7 +165,7 @@ bool scan_column(c_vehicle_compartment_set& set, const vehicle_voxel_occupied& v
         {
             for (std::int32_t j = 0; j < 6; ++j)
             {
-                const vx_vec3i wall = cell - voxel_entry_direction(j);
+                const vx_vec3i wall = cell - side_directions()[static_cast<std::size_t>(j)];
                 const c_vehicle_face_piece_node* node = set.face_map.find(wall);
                 if (node != nullptr && (node->present & piece_mask_bit(j)) != 0)
                 {
@@ -177,29 +202,37 @@ bool c_vehicle_compartment_set::scan_hull_interior(const vehicle_voxel_occupied&
 {
     interior_cells = 0;
     scanned_columns = 0;
-    std::vector<vx_vec3i> leaves;
+    // The samples by column (x, then y) and height: each column reads its own list in order.
+    std::vector<column_leaf> leaves;
     collect_leaves(surface_tree.root(), surface_tree.root_corner(), surface_tree.edge(), leaves);
-    std::vector<std::pair<std::int32_t, std::int32_t>> columns;
-    columns.reserve(leaves.size());
-    for (const vx_vec3i& leaf : leaves)
-    {
-        columns.emplace_back(leaf.x, leaf.y);
-    }
-    std::sort(columns.begin(), columns.end());
-    columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+    std::sort(leaves.begin(), leaves.end(), [](const column_leaf& a, const column_leaf& b)
+              { return std::tie(a.cell.x, a.cell.y, a.cell.z) < std::tie(b.cell.x, b.cell.y, b.cell.z); });
     bool whole = true;
-    for (const auto& [x, y] : columns)
+    for (std::size_t i = 0; whole && i < leaves.size();)
     {
-        if (x < bounds_min.x || x > bounds_max.x || y < bounds_min.y || y > bounds_max.y)
+        std::size_t end = i;
+        while (end < leaves.size() && leaves[end].cell.x == leaves[i].cell.x && leaves[end].cell.y == leaves[i].cell.y)
         {
-            continue;
+            ++end;
         }
-        ++scanned_columns;
-        if (!scan_column(*this, voxel_map, seeds, x, y))
+        const std::int32_t x = leaves[i].cell.x;
+        const std::int32_t y = leaves[i].cell.y;
+        if (x >= bounds_min.x && x <= bounds_max.x && y >= bounds_min.y && y <= bounds_max.y)
         {
-            whole = false;
-            break;
+            ++scanned_columns;
+            std::size_t at = i;
+            const auto leaf_at = [&](std::int32_t z) -> const hull_surface_node*
+            {
+                // Heights are asked for in rising order.
+                while (at < end && leaves[at].cell.z < z)
+                {
+                    ++at;
+                }
+                return at < end && leaves[at].cell.z == z ? leaves[at].leaf : nullptr;
+            };
+            whole = scan_column(*this, voxel_map, seeds, x, y, leaf_at);
         }
+        i = end;
     }
     volume_tree.finalise();
     return whole;
@@ -216,7 +249,9 @@ bool c_vehicle_compartment_set::scan_hull_interior_full_box(const vehicle_voxel_
         for (std::int32_t y = bounds_min.y; whole && y <= bounds_max.y; ++y)
         {
             ++scanned_columns;
-            whole = scan_column(*this, voxel_map, seeds, x, y);
+            whole = scan_column(*this, voxel_map, seeds, x, y,
+                                [&](std::int32_t z) -> const hull_surface_node*
+                                { return surface_tree.find({x, y, z}); });
         }
     }
     volume_tree.finalise();

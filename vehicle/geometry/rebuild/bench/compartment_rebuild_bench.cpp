@@ -1,0 +1,194 @@
+// The compartment rebuild of bodies of plain blocks: hollow hulls (a shell with a deck and two
+// bulkheads, six rooms) and solid blocks of about 100, 1,000 and 10,000 blocks, and a 40 x 40 x 40
+// shell. Counters: the time of each phase in ms (collection, outer walk, interior scan,
+// compartment walks, openings), the heap the rebuilt set holds in kB (taken from the allocator
+// after the rebuild, against an empty set), and the sample-tree nodes. Goals: a 1,000-block hull
+// within one tick (16.7 ms) on the loading worker, and growth per tenfold within x15.
+
+#include "vehicle/components/component_factory.h"
+#include "vehicle/components/testing/component_definition_builder.h"
+#include "vehicle/geometry/c_vehicle_block_shape_set.h"
+#include "vehicle/geometry/c_vehicle_compartment_set.h"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+namespace
+{
+
+std::uint64_t key(const vx_vec3i& c)
+{
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.x) & 0xFFFFFu) << 40) |
+           (static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.y) & 0xFFFFFu) << 20) |
+           (static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.z) & 0xFFFFFu));
+}
+
+// A plain block: one voxel bounded by its six sides.
+c_component_definition& block_definition()
+{
+    static c_component_definition definition = []
+    {
+        component_definition_builder builder(0);
+        builder.file_name("bench_block");
+        for (std::int32_t face = 0; face < 6; ++face)
+        {
+            builder.buoyancy_surface({}, face);
+        }
+        c_component_definition d = builder.take();
+        c_definition_voxel voxel;
+        voxel.flags = 1;
+        d.voxels.push_back(voxel);
+        return d;
+    }();
+    return definition;
+}
+
+struct bench_body
+{
+    vx_ring_array<vx_owned_ptr<c_scene_vehicle_component_base>> components;
+    vx_ring_array<c_scene_vehicle_component_dynamic_base*> dynamic_components;
+    vx_ring_array<vx_owned_ptr<c_vehicle_opening_rect>> openings;
+    vx_ring_array<vx_owned_ptr<c_vehicle_opening_seal>> seals;
+    std::unordered_set<std::uint64_t> cells;
+
+    void add(const vx_vec3i& cell)
+    {
+        if (!cells.insert(key(cell)).second)
+        {
+            return;
+        }
+        std::unique_ptr<c_scene_vehicle_component_base> made =
+            create_component(block_definition(), {cell, nullptr}, 1);
+        components.push_back(vx_owned_ptr<c_scene_vehicle_component_base>(made.release()));
+    }
+};
+
+// A shell of size (x, y, z), centred on the grid origin, with a deck half way up and two
+// bulkheads across x at a third and two thirds: six rooms.
+std::unique_ptr<bench_body> hollow_hull(std::int32_t sx, std::int32_t sy, std::int32_t sz, bool inner)
+{
+    auto body = std::make_unique<bench_body>();
+    const vx_vec3i o(-sx / 2, -sy / 2, -sz / 2);
+    for (std::int32_t x = 0; x < sx; ++x)
+    {
+        for (std::int32_t y = 0; y < sy; ++y)
+        {
+            for (std::int32_t z = 0; z < sz; ++z)
+            {
+                const bool wall = x == 0 || y == 0 || z == 0 || x == sx - 1 || y == sy - 1 || z == sz - 1;
+                const bool deck = inner && z == sz / 2;
+                const bool bulkhead = inner && (x == sx / 3 || x == 2 * sx / 3);
+                if (wall || deck || bulkhead)
+                {
+                    body->add(o + vx_vec3i(x, y, z));
+                }
+            }
+        }
+    }
+    return body;
+}
+
+std::unique_ptr<bench_body> solid(std::int32_t sx, std::int32_t sy, std::int32_t sz)
+{
+    auto body = std::make_unique<bench_body>();
+    const vx_vec3i o(-sx / 2, -sy / 2, -sz / 2);
+    for (std::int32_t x = 0; x < sx; ++x)
+    {
+        for (std::int32_t y = 0; y < sy; ++y)
+        {
+            for (std::int32_t z = 0; z < sz; ++z)
+            {
+                body->add(o + vx_vec3i(x, y, z));
+            }
+        }
+    }
+    return body;
+}
+
+template <typename Node>
+std::uint64_t node_count(const Node& node)
+{
+    std::uint64_t n = 1;
+    for (const auto& child : node.child)
+    {
+        if (child)
+        {
+            n += node_count(*child);
+        }
+    }
+    return n;
+}
+
+void run(benchmark::State& state, const bench_body& body)
+{
+    const vehicle_voxel_occupied occupied = [&body](const vx_vec3i& c) { return body.cells.count(key(c)) != 0; };
+    compartment_rebuild_timing timing;
+    std::uint64_t held = 0;
+    std::uint64_t surface_nodes = 0;
+    std::uint64_t volume_nodes = 0;
+    std::uint32_t compartments = 0;
+    std::int64_t rebuilds = 0;
+    for (auto _ : state)
+    {
+        const std::size_t before = mallinfo2().uordblks;
+        c_vehicle_compartment_set set;
+        c_vehicle_block_shape_set shapes;
+        vehicle_surface_walk_context context;
+        set.rebuild(body.components, body.dynamic_components, occupied, body.openings, body.seals, shapes, context,
+                    &timing);
+        const std::size_t after = mallinfo2().uordblks;
+        held = after > before ? after - before : 0;
+        surface_nodes = node_count(set.surface_tree.root());
+        volume_nodes = node_count(set.volume_tree.root());
+        compartments = set.compartments.size();
+        if (context.stalled_walks != 0 || context.budget_ends != 0)
+        {
+            state.SkipWithError("a walk did not close");
+        }
+        ++rebuilds;
+    }
+    const double n = static_cast<double>(rebuilds);
+    state.counters["blocks"] = static_cast<double>(body.components.size());
+    state.counters["compartments"] = compartments;
+    state.counters["collect_ms"] = static_cast<double>(timing.collection) / n / 1e6;
+    state.counters["outer_ms"] = static_cast<double>(timing.outer_walk) / n / 1e6;
+    state.counters["scan_ms"] = static_cast<double>(timing.interior_scan) / n / 1e6;
+    state.counters["walks_ms"] = static_cast<double>(timing.compartment_walks) / n / 1e6;
+    state.counters["openings_ms"] = static_cast<double>(timing.openings) / n / 1e6;
+    state.counters["set_kB"] = static_cast<double>(held) / 1024.0;
+    state.counters["surface_nodes"] = static_cast<double>(surface_nodes);
+    state.counters["volume_nodes"] = static_cast<double>(volume_nodes);
+}
+
+void hollow(benchmark::State& state)
+{
+    static const std::int32_t sizes[][3] = {{6, 4, 4}, {18, 10, 9}, {56, 30, 28}};
+    const auto* s = sizes[state.range(0)];
+    const std::unique_ptr<bench_body> body = hollow_hull(s[0], s[1], s[2], true);
+    run(state, *body);
+}
+
+void solid_block(benchmark::State& state)
+{
+    static const std::int32_t sizes[][3] = {{5, 5, 4}, {10, 10, 10}, {22, 22, 20}};
+    const auto* s = sizes[state.range(0)];
+    const std::unique_ptr<bench_body> body = solid(s[0], s[1], s[2]);
+    run(state, *body);
+}
+
+void shell_40(benchmark::State& state)
+{
+    const std::unique_ptr<bench_body> body = hollow_hull(40, 40, 40, false);
+    run(state, *body);
+}
+
+} // namespace
+
+BENCHMARK(hollow)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(solid_block)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(shell_40)->Unit(benchmark::kMillisecond);
