@@ -228,6 +228,8 @@ public:
 
     // Interior cells inserted by the last scan; columns the last scan visited.
     std::uint32_t interior_cells = 0;
+    // The scan stops at this many interior cells (lowered only by tests).
+    std::uint32_t interior_cell_cap = compartment_interior_cell_cap;
     std::uint32_t scanned_columns = 0;
 
     // Present pieces over every cell of face_map.

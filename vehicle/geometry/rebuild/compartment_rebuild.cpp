@@ -178,7 +178,7 @@ bool scan_column(c_vehicle_compartment_set& set, const vehicle_voxel_occupied& v
         inside = down_above || lower_on;
         if (weight > 0.0f)
         {
-            if (set.interior_cells >= compartment_interior_cell_cap)
+            if (set.interior_cells >= set.interior_cell_cap)
             {
                 return false;
             }
@@ -551,10 +551,13 @@ void c_vehicle_compartment_set::rebuild(
         {
             walk_context.log->write("compartment_interior_cap",
                                     body_text(walk_context) + ": hull interior exceeds " +
-                                        std::to_string(compartment_interior_cell_cap) +
+                                        std::to_string(interior_cell_cap) +
                                         " cells; the body gets no compartments");
         }
         voxel_compartment_map.clear();
+        volume_tree.clear();
+        volume_tree.root().weight = 0.0f;
+        volume_tree.root().count = 0;
         contacts.destroy();
     }
     else
@@ -585,6 +588,11 @@ void c_vehicle_compartment_set::rebuild(
             {
                 continue;
             }
+            // A room the index map cannot hold would be a compartment nothing can find.
+            if (!voxel_compartment_map.in_range(seed.air_cell))
+            {
+                continue;
+            }
             const auto index = static_cast<std::int32_t>(compartments.size());
             if (std::int32_t* stored = voxel_compartment_map.find(seed.air_cell))
             {
@@ -594,7 +602,7 @@ void c_vehicle_compartment_set::rebuild(
                 }
                 *stored = index;
             }
-            else if (voxel_compartment_map.in_range(seed.air_cell))
+            else
             {
                 voxel_compartment_map.insert(vx_make_owned<std::int32_t>(index), seed.air_cell);
             }

@@ -5,74 +5,25 @@
 // after the rebuild, against an empty set), and the sample-tree nodes. Goals: a 1,000-block hull
 // within one tick (16.7 ms) on the loading worker, and growth per tenfold within x15.
 
-#include "vehicle/components/component_factory.h"
-#include "vehicle/components/testing/component_definition_builder.h"
 #include "vehicle/geometry/c_vehicle_block_shape_set.h"
 #include "vehicle/geometry/c_vehicle_compartment_set.h"
+#include "vehicle/geometry/rebuild/tests/block_body.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <cstdint>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 namespace
 {
 
-std::uint64_t key(const vx_vec3i& c)
-{
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.x) & 0xFFFFFu) << 40) |
-           (static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.y) & 0xFFFFFu) << 20) |
-           (static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.z) & 0xFFFFFu));
-}
-
-// A plain block: one voxel bounded by its six sides.
-c_component_definition& block_definition()
-{
-    static c_component_definition definition = []
-    {
-        component_definition_builder builder(0);
-        builder.file_name("bench_block");
-        for (std::int32_t face = 0; face < 6; ++face)
-        {
-            builder.buoyancy_surface({}, face);
-        }
-        c_component_definition d = builder.take();
-        c_definition_voxel voxel;
-        voxel.flags = 1;
-        d.voxels.push_back(voxel);
-        return d;
-    }();
-    return definition;
-}
-
-struct bench_body
-{
-    vx_ring_array<vx_owned_ptr<c_scene_vehicle_component_base>> components;
-    vx_ring_array<c_scene_vehicle_component_dynamic_base*> dynamic_components;
-    vx_ring_array<vx_owned_ptr<c_vehicle_opening_rect>> openings;
-    vx_ring_array<vx_owned_ptr<c_vehicle_opening_seal>> seals;
-    std::unordered_set<std::uint64_t> cells;
-
-    void add(const vx_vec3i& cell)
-    {
-        if (!cells.insert(key(cell)).second)
-        {
-            return;
-        }
-        std::unique_ptr<c_scene_vehicle_component_base> made =
-            create_component(block_definition(), {cell, nullptr}, 1);
-        components.push_back(vx_owned_ptr<c_scene_vehicle_component_base>(made.release()));
-    }
-};
-
 // A shell of size (x, y, z), centred on the grid origin, with a deck half way up and two
 // bulkheads across x at a third and two thirds: six rooms.
-std::unique_ptr<bench_body> hollow_hull(std::int32_t sx, std::int32_t sy, std::int32_t sz, bool inner)
+std::unique_ptr<block_body> hollow_hull(std::int32_t sx, std::int32_t sy, std::int32_t sz, bool inner)
 {
-    auto body = std::make_unique<bench_body>();
+    auto body = std::make_unique<block_body>();
     const vx_vec3i o(-sx / 2, -sy / 2, -sz / 2);
     for (std::int32_t x = 0; x < sx; ++x)
     {
@@ -93,9 +44,9 @@ std::unique_ptr<bench_body> hollow_hull(std::int32_t sx, std::int32_t sy, std::i
     return body;
 }
 
-std::unique_ptr<bench_body> solid(std::int32_t sx, std::int32_t sy, std::int32_t sz)
+std::unique_ptr<block_body> solid(std::int32_t sx, std::int32_t sy, std::int32_t sz)
 {
-    auto body = std::make_unique<bench_body>();
+    auto body = std::make_unique<block_body>();
     const vx_vec3i o(-sx / 2, -sy / 2, -sz / 2);
     for (std::int32_t x = 0; x < sx; ++x)
     {
@@ -124,9 +75,9 @@ std::uint64_t node_count(const Node& node)
     return n;
 }
 
-void run(benchmark::State& state, const bench_body& body)
+void run(benchmark::State& state, const block_body& body)
 {
-    const vehicle_voxel_occupied occupied = [&body](const vx_vec3i& c) { return body.cells.count(key(c)) != 0; };
+    const vehicle_voxel_occupied occupied = body.occupied();
     compartment_rebuild_timing timing;
     std::uint64_t held = 0;
     std::uint64_t surface_nodes = 0;
@@ -169,7 +120,7 @@ void hollow(benchmark::State& state)
 {
     static const std::int32_t sizes[][3] = {{6, 4, 4}, {18, 10, 9}, {56, 30, 28}};
     const auto* s = sizes[state.range(0)];
-    const std::unique_ptr<bench_body> body = hollow_hull(s[0], s[1], s[2], true);
+    const std::unique_ptr<block_body> body = hollow_hull(s[0], s[1], s[2], true);
     run(state, *body);
 }
 
@@ -177,13 +128,13 @@ void solid_block(benchmark::State& state)
 {
     static const std::int32_t sizes[][3] = {{5, 5, 4}, {10, 10, 10}, {22, 22, 20}};
     const auto* s = sizes[state.range(0)];
-    const std::unique_ptr<bench_body> body = solid(s[0], s[1], s[2]);
+    const std::unique_ptr<block_body> body = solid(s[0], s[1], s[2]);
     run(state, *body);
 }
 
 void shell_40(benchmark::State& state)
 {
-    const std::unique_ptr<bench_body> body = hollow_hull(40, 40, 40, false);
+    const std::unique_ptr<block_body> body = hollow_hull(40, 40, 40, false);
     run(state, *body);
 }
 
