@@ -239,7 +239,8 @@ void c_vehicle_compartment_set::start_loop(vehicle_surface_loop_list& walk, cons
     c_vehicle_surface_loop_node* head = nullptr;
     if (entry >= 0 && entry < voxel_orientation_entry_count)
     {
-        for (const voxel_face_edge& edge : voxel_orientation_table_get().entries[static_cast<std::size_t>(entry)].edges)
+        for (const voxel_face_edge& edge :
+             voxel_orientation_table_get().entries[static_cast<std::size_t>(entry)].edges)
         {
             surface_loop_append(head, edge.id, cell);
         }
@@ -421,10 +422,10 @@ void c_vehicle_compartment_set::follow_buoy_pipes(const vx_vec3i& cell, std::int
                     {
                         const auto k = static_cast<std::size_t>(e);
                         leaf->area[k] = voxel_entry_area(e);
-                        leaf->centroid[k] =
-                            vx_vec3(static_cast<float>(r.cell.x) * 0.25f, static_cast<float>(r.cell.y) * 0.25f,
-                                    static_cast<float>(r.cell.z) * 0.25f) +
-                            voxel_orientation_table_get().entries[k].centre_offset;
+                        leaf->centroid[k] = vx_vec3(static_cast<float>(r.cell.x) * 0.25f,
+                                                    static_cast<float>(r.cell.y) * 0.25f,
+                                                    static_cast<float>(r.cell.z) * 0.25f) +
+                                            voxel_orientation_table_get().entries[k].centre_offset;
                     }
                     outer_area += voxel_entry_area(e);
                     record_contact(r.cell, e, nullptr);

@@ -70,8 +70,8 @@ protected:
         library = std::make_unique<c_component_definition_library>();
         const std::string rom = std::string(MV_SOURCE_DIR) + "/" + definition_folder_path;
         text_table_fill(file_lock, vx_string(rom.c_str()));
-        for (const std::string& folder :
-             {rom, fixture_folder + "compartments/definitions/", fixture_folder + "door_openings/definitions/"})
+        for (const std::string& folder : {rom, fixture_folder + "compartments/definitions/",
+                                          fixture_folder + "door_openings/definitions/"})
         {
             library->load_all(file_lock, nullptr, {}, bank, &load_log, vx_string(folder.c_str()));
         }
@@ -87,8 +87,8 @@ protected:
         text_log log;
         const vx_serialise_context context(library.get(), nullptr, 1);
         vx_archive archive(e_archive_mode::xml, false);
-        EXPECT_TRUE(archive.load_input(
-            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+        EXPECT_TRUE(archive.load_input(std::span<const std::uint8_t>(
+            reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
         serialise_child_vehicle(context, archive, archive.root(), vehicle, &log);
         EXPECT_FALSE(vehicle.load_failed) << path;
         EXPECT_EQ(log.lines, "") << path;
@@ -107,14 +107,15 @@ protected:
         return [&body](const vx_vec3i& cell) { return body.component_voxels.contains(cell); };
     }
 
-    static void rebuild(c_scene_vehicle_body& body, c_vehicle_compartment_set& set, c_vehicle_block_shape_set& shapes,
-                        vehicle_surface_walk_context& context)
+    static void rebuild(c_scene_vehicle_body& body, c_vehicle_compartment_set& set,
+                        c_vehicle_block_shape_set& shapes, vehicle_surface_walk_context& context)
     {
         set.rebuild(body.components, body.dynamic_components, occupancy(body), body.openings, body.door_seals,
                     shapes, context);
     }
 
-    static rebuild_summary summarise(const c_vehicle_compartment_set& set, const vehicle_surface_walk_context& context)
+    static rebuild_summary summarise(const c_vehicle_compartment_set& set,
+                                     const vehicle_surface_walk_context& context)
     {
         rebuild_summary s;
         for (const vx_owned_ptr<c_vehicle_compartment>& c : set.compartments)
@@ -208,8 +209,16 @@ const rebuild_case rebuild_cases[] = {
     // The block standing on the pipe is part of the room's walk, so its cell is not air.
     {"pipe_block", {{124 * 1.5625f, {0.75f, 0.75f, 373.0f / 124 * 0.25f}}}, {}, skip, skip},
     {"pipe_block_without_pipe", {{125 * 1.5625f, {0.75f, 0.75f, 0.75f}}}, {}, skip, skip},
-    {"solid_tank", {{26 * 1.5625f, {53.0f / 26 * 0.25f, 53.0f / 26 * 0.25f, 53.0f / 26 * 0.25f}}}, {}, skip, skip},
-    {"reactor_room", {{26 * 1.5625f, {52.0f / 26 * 0.25f, 52.0f / 26 * 0.25f, 53.0f / 26 * 0.25f}}}, {}, skip, skip},
+    {"solid_tank",
+     {{26 * 1.5625f, {53.0f / 26 * 0.25f, 53.0f / 26 * 0.25f, 53.0f / 26 * 0.25f}}},
+     {},
+     skip,
+     skip},
+    {"reactor_room",
+     {{26 * 1.5625f, {52.0f / 26 * 0.25f, 52.0f / 26 * 0.25f, 53.0f / 26 * 0.25f}}},
+     {},
+     skip,
+     skip},
     // Five wedges along the roof's +y edge: five slopes (nominal area just below 0.125) and two
     // half sides of two quarters on the outer surface, the room unchanged.
     {"wedge_roof", {{42.1875f, {0.5f, 0.5f, 0.5f}}}, {}, 138 * 0.0625f + 5 * 0.125f + 4 * 0.015625f, skip},
@@ -303,8 +312,8 @@ TEST_F(CompartmentRebuild, OuterDoorOpensToTheSea)
     EXPECT_TRUE((o.near_compartment == nullptr) != (o.far_compartment == nullptr));
     EXPECT_EQ(o.near_faces.size(), 1u);
     EXPECT_EQ(o.far_faces.size(), 1u);
-    const vx_vec3 corners[4] = {{1.0f, 0.375f, 0.375f}, {1.0f, 0.625f, 0.375f}, {1.0f, 0.375f, 0.625f},
-                                {1.0f, 0.625f, 0.625f}};
+    const vx_vec3 corners[4] = {
+        {1.0f, 0.375f, 0.375f}, {1.0f, 0.625f, 0.375f}, {1.0f, 0.375f, 0.625f}, {1.0f, 0.625f, 0.625f}};
     for (int i = 0; i < 4; ++i)
     {
         EXPECT_NEAR(o.corners[i].x, corners[i].x, 1e-6) << i;

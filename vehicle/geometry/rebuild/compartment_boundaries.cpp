@@ -64,9 +64,12 @@ vx_vec3i scaled(const vx_vec3i& v, std::int32_t k)
 bool rect_blocked(const vehicle_face_piece_map& face_map, const c_vehicle_opening_rect& rect)
 {
     const vx_vec3i& o = rect.base;
-    const vx_vec3i far = o + scaled(rect.side, rect.side_extent) + scaled(rect.up, rect.up_extent) + rect.normal;
-    const vx_vec3i lo(std::min(2 * o.x, 2 * far.x), std::min(2 * o.y, 2 * far.y), std::min(2 * o.z, 2 * far.z));
-    const vx_vec3i hi(std::max(2 * o.x, 2 * far.x), std::max(2 * o.y, 2 * far.y), std::max(2 * o.z, 2 * far.z));
+    const vx_vec3i far =
+        o + scaled(rect.side, rect.side_extent) + scaled(rect.up, rect.up_extent) + rect.normal;
+    const vx_vec3i lo(std::min(2 * o.x, 2 * far.x), std::min(2 * o.y, 2 * far.y),
+                      std::min(2 * o.z, 2 * far.z));
+    const vx_vec3i hi(std::max(2 * o.x, 2 * far.x), std::max(2 * o.y, 2 * far.y),
+                      std::max(2 * o.z, 2 * far.z));
     const auto strictly_inside = [&](const vx_vec3i& p)
     { return p.x > lo.x && p.x < hi.x && p.y > lo.y && p.y < hi.y && p.z > lo.z && p.z < hi.z; };
     const voxel_orientation_table& table = voxel_orientation_table_get();
@@ -174,7 +177,8 @@ void c_vehicle_compartment_set::add_surface(const c_scene_vehicle_component_base
     float v[3] = {0.0f, 0.0f, 0.0f};
     for (int row = 0; row < 3; ++row)
     {
-        v[row] = static_cast<float>(turn.at(row, 0)) * local.x + static_cast<float>(turn.at(row, 1)) * local.y +
+        v[row] = static_cast<float>(turn.at(row, 0)) * local.x +
+                 static_cast<float>(turn.at(row, 1)) * local.y +
                  static_cast<float>(turn.at(row, 2)) * local.z;
     }
     for (const float part : v)
@@ -194,7 +198,8 @@ void c_vehicle_compartment_set::add_surface(const c_scene_vehicle_component_base
                           static_cast<std::int32_t>(std::floor(v[2] + 0.5f)));
     const vx_vec3i cell = component.voxel_position + turn * surface.position;
     std::int32_t entries[2] = {-1, -1};
-    const std::int32_t count = surface_face_entries(orientation, surface.shape, normal, entries[0], entries[1]);
+    const std::int32_t count =
+        surface_face_entries(orientation, surface.shape, normal, entries[0], entries[1]);
     for (std::int32_t i = 0; i < count; ++i)
     {
         const std::int32_t e = entries[i];

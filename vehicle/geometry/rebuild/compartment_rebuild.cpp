@@ -47,7 +47,8 @@ bool any_area(const hull_surface_node* leaf, const std::int32_t (&entries)[N])
 
 // Leaves of the surface sample tree with their cells (leaves are cells of edge 1).
 template <typename Leaf>
-void collect_leaves(const hull_surface_node& node, const vx_vec3i& corner, std::uint32_t edge, std::vector<Leaf>& out)
+void collect_leaves(const hull_surface_node& node, const vx_vec3i& corner, std::uint32_t edge,
+                    std::vector<Leaf>& out)
 {
     if (edge <= 1)
     {
@@ -205,13 +206,15 @@ bool c_vehicle_compartment_set::scan_hull_interior(const vehicle_voxel_occupied&
     // The samples by column (x, then y) and height: each column reads its own list in order.
     std::vector<column_leaf> leaves;
     collect_leaves(surface_tree.root(), surface_tree.root_corner(), surface_tree.edge(), leaves);
-    std::sort(leaves.begin(), leaves.end(), [](const column_leaf& a, const column_leaf& b)
+    std::sort(leaves.begin(), leaves.end(),
+              [](const column_leaf& a, const column_leaf& b)
               { return std::tie(a.cell.x, a.cell.y, a.cell.z) < std::tie(b.cell.x, b.cell.y, b.cell.z); });
     bool whole = true;
     for (std::size_t i = 0; whole && i < leaves.size();)
     {
         std::size_t end = i;
-        while (end < leaves.size() && leaves[end].cell.x == leaves[i].cell.x && leaves[end].cell.y == leaves[i].cell.y)
+        while (end < leaves.size() && leaves[end].cell.x == leaves[i].cell.x &&
+               leaves[end].cell.y == leaves[i].cell.y)
         {
             ++end;
         }
@@ -250,8 +253,9 @@ bool c_vehicle_compartment_set::scan_hull_interior_full_box(const vehicle_voxel_
         {
             ++scanned_columns;
             whole = scan_column(*this, voxel_map, seeds, x, y,
-                                [&](std::int32_t z) -> const hull_surface_node*
-                                { return surface_tree.find({x, y, z}); });
+                                [&](std::int32_t z) -> const hull_surface_node* {
+                                    return surface_tree.find({x, y, z});
+                                });
         }
     }
     volume_tree.finalise();
@@ -359,13 +363,12 @@ void c_vehicle_compartment_set::run_opening_walk(const c_vehicle_compartment_con
                 {
                     const c_vehicle_surface_loop_node* head = walk.back();
                     const vx_vec3i cell = head != nullptr ? head->cell : vx_vec3i();
-                    context.log->write("compartment_walk_stall",
-                                       body_text(context) + ": opening walk left " +
-                                           std::to_string(walk.size()) + " loops open at cell (" +
-                                           std::to_string(cell.x) + ", " + std::to_string(cell.y) + ", " +
-                                           std::to_string(cell.z) + ") edge " +
-                                           std::to_string(head != nullptr ? head->edge : -1) +
-                                           "; the walk is ended");
+                    context.log->write(
+                        "compartment_walk_stall",
+                        body_text(context) + ": opening walk left " + std::to_string(walk.size()) +
+                            " loops open at cell (" + std::to_string(cell.x) + ", " + std::to_string(cell.y) +
+                            ", " + std::to_string(cell.z) + ") edge " +
+                            std::to_string(head != nullptr ? head->edge : -1) + "; the walk is ended");
                 }
             }
             break;
@@ -457,7 +460,8 @@ void c_vehicle_compartment_set::group_openings(vehicle_surface_walk_context& con
             {
                 const vx_vec3i cell =
                     near.entry < 30 ? near.node->cell + voxel_entry_direction(near.entry) : near.node->cell;
-                o.far_faces.push_back({opening_face_map.find(cell), voxel_entry_opposite(near.entry), nullptr});
+                o.far_faces.push_back(
+                    {opening_face_map.find(cell), voxel_entry_opposite(near.entry), nullptr});
             }
         }
 
@@ -519,7 +523,8 @@ void c_vehicle_compartment_set::group_openings(vehicle_surface_walk_context& con
 void c_vehicle_compartment_set::rebuild(
     const vx_ring_array<vx_owned_ptr<c_scene_vehicle_component_base>>& components,
     const vx_ring_array<c_scene_vehicle_component_dynamic_base*>& dynamic_components,
-    const vehicle_voxel_occupied& voxel_map, const vx_ring_array<vx_owned_ptr<c_vehicle_opening_rect>>& opening_rects,
+    const vehicle_voxel_occupied& voxel_map,
+    const vx_ring_array<vx_owned_ptr<c_vehicle_opening_rect>>& opening_rects,
     const vx_ring_array<vx_owned_ptr<c_vehicle_opening_seal>>& seals, c_vehicle_block_shape_set& block_shapes,
     vehicle_surface_walk_context& walk_context, compartment_rebuild_timing* timing)
 {
@@ -549,10 +554,10 @@ void c_vehicle_compartment_set::rebuild(
     {
         if (walk_context.log != nullptr)
         {
-            walk_context.log->write("compartment_interior_cap",
-                                    body_text(walk_context) + ": hull interior exceeds " +
-                                        std::to_string(interior_cell_cap) +
-                                        " cells; the body gets no compartments");
+            walk_context.log->write("compartment_interior_cap", body_text(walk_context) +
+                                                                    ": hull interior exceeds " +
+                                                                    std::to_string(interior_cell_cap) +
+                                                                    " cells; the body gets no compartments");
         }
         voxel_compartment_map.clear();
         volume_tree.clear();
@@ -565,8 +570,8 @@ void c_vehicle_compartment_set::rebuild(
         for (const c_scene_vehicle_component_dynamic_base* dynamic : dynamic_components)
         {
             auto* component = const_cast<c_scene_vehicle_component_dynamic_base*>(dynamic);
-            if (component == nullptr || component->as_water() == nullptr || component->definition == nullptr ||
-                component->definition->buoyancy_surfaces.empty() ||
+            if (component == nullptr || component->as_water() == nullptr ||
+                component->definition == nullptr || component->definition->buoyancy_surfaces.empty() ||
                 !water_type_seeds(component->definition->water_component_type) ||
                 !component->has_valid_orientation())
             {
@@ -669,7 +674,8 @@ void c_vehicle_compartment_set::rebuild(
         if (c_scene_vehicle_component_nuclear* reactor = component->as_nuclear())
         {
             std::int32_t index = -1;
-            if (c_vehicle_compartment* found = compartment_at(component->voxel_position + component_up(*component), index))
+            if (c_vehicle_compartment* found =
+                    compartment_at(component->voxel_position + component_up(*component), index))
             {
                 reactor->compartment_index = index;
                 reactor->compartment = found;

@@ -51,7 +51,8 @@ std::uint32_t pieces_of(const c_vehicle_compartment& compartment, const std::vec
     return n;
 }
 
-const std::vector<vx_vec3i> room_cells = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+const std::vector<vx_vec3i> room_cells = {{-1, 0, 0}, {1, 0, 0},  {0, -1, 0},
+                                          {0, 1, 0},  {0, 0, -1}, {0, 0, 1}};
 
 struct room_case
 {

@@ -90,8 +90,8 @@ void run(benchmark::State& state, const block_body& body)
         c_vehicle_compartment_set set;
         c_vehicle_block_shape_set shapes;
         vehicle_surface_walk_context context;
-        set.rebuild(body.components, body.dynamic_components, occupied, body.openings, body.seals, shapes, context,
-                    &timing);
+        set.rebuild(body.components, body.dynamic_components, occupied, body.openings, body.seals, shapes,
+                    context, &timing);
         const std::size_t after = mallinfo2().uordblks;
         held = after > before ? after - before : 0;
         surface_nodes = node_count(set.surface_tree.root());

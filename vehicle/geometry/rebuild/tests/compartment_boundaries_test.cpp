@@ -61,7 +61,8 @@ TEST(SurfaceFaceEntries, ByShape)
     {
         std::int32_t first = -1;
         std::int32_t second = -1;
-        EXPECT_EQ(surface_face_entries(vx_mat3i(), e < 50 ? 7 : 8, voxel_entry_direction(e), first, second), 1);
+        EXPECT_EQ(surface_face_entries(vx_mat3i(), e < 50 ? 7 : 8, voxel_entry_direction(e), first, second),
+                  1);
         EXPECT_EQ(first, e);
     }
 }
@@ -71,7 +72,8 @@ TEST(SurfaceFaceEntries, ByShape)
 TEST(SurfaceFaceEntries, TurnedSlopeGivesBothSidesInOneCell)
 {
     c_component_definition& definition = block_body_detail::block_definition();
-    std::unique_ptr<c_scene_vehicle_component_base> component = create_component(definition, {{3, 4, 5}, nullptr}, 1);
+    std::unique_ptr<c_scene_vehicle_component_base> component =
+        create_component(definition, {{3, 4, 5}, nullptr}, 1);
     c_definition_surface surface;
     surface.construct();
     surface.shape = 6;

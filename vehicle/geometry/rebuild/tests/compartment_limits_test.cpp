@@ -81,8 +81,8 @@ TEST(CompartmentLimits, InteriorCellCap)
         text_sink sink;
         rate_limited_log log(sink);
         vehicle_surface_walk_context context{&log, 12, 4};
-        set.rebuild(body->components, body->dynamic_components, body->occupied(), body->openings, body->seals, shapes,
-                    context);
+        set.rebuild(body->components, body->dynamic_components, body->occupied(), body->openings, body->seals,
+                    shapes, context);
         EXPECT_EQ(set.compartments.size(), row.compartments);
         EXPECT_EQ(set.openings.size(), row.openings);
         EXPECT_TRUE(set.contacts.empty());
@@ -106,8 +106,8 @@ TEST(CompartmentLimits, CellsBeyondTheIndexMapAreNeverInserted)
     c_vehicle_compartment_set set;
     c_vehicle_block_shape_set shapes;
     vehicle_surface_walk_context context;
-    set.rebuild(body->components, body->dynamic_components, body->occupied(), body->openings, body->seals, shapes,
-                context);
+    set.rebuild(body->components, body->dynamic_components, body->occupied(), body->openings, body->seals,
+                shapes, context);
     EXPECT_EQ(set.interior_cells, 125u);
     EXPECT_TRUE(set.voxel_compartment_map.empty());
     EXPECT_EQ(set.voxel_compartment_map.find({302, 2, 2}), nullptr);
