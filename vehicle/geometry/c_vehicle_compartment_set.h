@@ -28,6 +28,7 @@ class c_scene_vehicle_component_base;
 class c_scene_vehicle_component_dynamic_base;
 class c_definition_surface;
 class c_vehicle_block_shape_set;
+class compartment_contact_queue;
 struct c_vehicle_opening_seal;
 
 // One directed edge of an open boundary loop of a surface walk; loops are circular and doubly
@@ -220,11 +221,13 @@ public:
     // The same over every column of the bounds, for comparison.
     bool scan_hull_interior_full_box(const vehicle_voxel_occupied& voxel_map,
                                      vx_ring_array<compartment_seed>& seeds);
-    // Groups the contacts into openings (the opening walk). True unless the budget ended it.
+    // Groups the contacts into openings: each new opening takes the contacts its opening walk
+    // reaches; the first contact of its far side settles it, or else a walk of the far side does.
     void group_openings(vehicle_surface_walk_context& context);
-    // The walk over the opening faces of one side from contact r into opening o.
+    // The walk over the opening faces of one side from contact r into opening o, taking the
+    // contacts of the faces it claims from `queue`.
     void run_opening_walk(const c_vehicle_compartment_contact& r, c_vehicle_compartment_opening& o,
-                          vehicle_surface_walk_context& context);
+                          compartment_contact_queue& queue, vehicle_surface_walk_context& context);
 
     // Interior cells inserted by the last scan; columns the last scan visited.
     std::uint32_t interior_cells = 0;

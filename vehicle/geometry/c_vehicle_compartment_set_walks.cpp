@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <string>
@@ -85,7 +86,9 @@ std::uint64_t cell_key(const vx_vec3i& c)
 
 std::string cell_text(const vx_vec3i& c)
 {
-    return "(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ", " + std::to_string(c.z) + ")";
+    char text[48];
+    std::snprintf(text, sizeof text, "(%d, %d, %d)", c.x, c.y, c.z);
+    return text;
 }
 
 } // namespace

@@ -15,8 +15,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
+#include <deque>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -262,8 +265,77 @@ bool c_vehicle_compartment_set::scan_hull_interior_full_box(const vehicle_voxel_
     return whole;
 }
 
+// The contacts not yet grouped, in order, found by (node, entry) in constant time: the last one,
+// the first one of a face, and removal keeping the order of the rest.
+class compartment_contact_queue
+{
+public:
+    void append(const c_vehicle_compartment_contact& contact)
+    {
+        const auto index = static_cast<std::uint32_t>(list.size());
+        list.push_back(contact);
+        alive.push_back(1);
+        by_face[face_key(contact.node, contact.entry)].push_back(index);
+        last = list.size();
+    }
+
+    [[nodiscard]] bool empty()
+    {
+        while (last > 0 && alive[last - 1] == 0)
+        {
+            --last;
+        }
+        return last == 0;
+    }
+
+    // The last contact; the queue is not empty.
+    [[nodiscard]] const c_vehicle_compartment_contact& back() { return list[last - 1]; }
+    void pop_back() { alive[last - 1] = 0; }
+
+    // Takes out the first contact of the face; false when there is none.
+    bool take_first(const c_vehicle_face_piece_node* node, std::int32_t entry,
+                    c_vehicle_compartment_contact* out)
+    {
+        const auto found = by_face.find(face_key(node, entry));
+        if (found == by_face.end())
+        {
+            return false;
+        }
+        std::deque<std::uint32_t>& indices = found->second;
+        while (!indices.empty() && alive[indices.front()] == 0)
+        {
+            indices.pop_front();
+        }
+        if (indices.empty())
+        {
+            return false;
+        }
+        const std::uint32_t index = indices.front();
+        indices.pop_front();
+        alive[index] = 0;
+        if (out != nullptr)
+        {
+            *out = list[index];
+        }
+        return true;
+    }
+
+    static std::uint64_t face_key(const c_vehicle_face_piece_node* node, std::int32_t entry)
+    {
+        return (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(node)) << 6) ^
+               static_cast<std::uint64_t>(static_cast<std::uint32_t>(entry) & 63u);
+    }
+
+private:
+    std::vector<c_vehicle_compartment_contact> list;
+    std::vector<std::uint8_t> alive;
+    std::unordered_map<std::uint64_t, std::deque<std::uint32_t>> by_face;
+    std::size_t last = 0;
+};
+
 void c_vehicle_compartment_set::run_opening_walk(const c_vehicle_compartment_contact& r,
                                                  c_vehicle_compartment_opening& o,
+                                                 compartment_contact_queue& queue,
                                                  vehicle_surface_walk_context& context)
 {
     const voxel_orientation_table& table = voxel_orientation_table_get();
@@ -320,14 +392,10 @@ void c_vehicle_compartment_set::run_opening_walk(const c_vehicle_compartment_con
                 }
                 else
                 {
-                    for (std::uint32_t i = 0; i < contacts.size(); ++i)
+                    c_vehicle_compartment_contact taken;
+                    if (queue.take_first(node, found->entry, &taken))
                     {
-                        const c_vehicle_compartment_contact& contact = contacts.at(i);
-                        if (contact.node->cell == cell && contact.entry == found->entry)
-                        {
-                            o.near_faces.push_back(contacts.erase_at(i));
-                            break;
-                        }
+                        o.near_faces.push_back(taken);
                     }
                     surface_loop_claim(walk, index, n, found->entry, found->edge, cell);
                     node->claimed |= bit;
@@ -390,95 +458,91 @@ void c_vehicle_compartment_set::run_opening_walk(const c_vehicle_compartment_con
 
 void c_vehicle_compartment_set::group_openings(vehicle_surface_walk_context& context)
 {
-    const auto same_face = [](const c_vehicle_compartment_contact& a, const c_vehicle_compartment_contact& b)
-    { return a.node == b.node && a.entry == b.entry; };
+    compartment_contact_queue queue;
+    const auto drain = [&]
+    {
+        for (const c_vehicle_compartment_contact& contact : contacts)
+        {
+            queue.append(contact);
+        }
+        contacts.destroy();
+    };
+    drain();
+    // The first opening (in list order) holding a face among its far faces.
+    std::unordered_map<std::uint64_t, c_vehicle_compartment_opening*> far_owner;
+    // The first rectangle each opening face was inserted with.
+    std::unordered_map<std::uint64_t, c_vehicle_opening_rect*> rect_of;
+    for (const vehicle_opening_face& face : opening_faces)
+    {
+        if (const c_vehicle_face_piece_node* node = opening_face_map.find(face.cell))
+        {
+            rect_of.emplace(compartment_contact_queue::face_key(node, face.entry), face.rect);
+        }
+    }
+    std::uint32_t first_unresolved = 0;
     while (true)
     {
-        while (!contacts.empty())
+        while (!queue.empty())
         {
-            const c_vehicle_compartment_contact r = contacts.back();
-            c_vehicle_compartment_opening* matched = nullptr;
-            for (vx_owned_ptr<c_vehicle_compartment_opening>& o : openings)
+            const c_vehicle_compartment_contact r = queue.back();
+            queue.pop_back();
+            const auto owner = far_owner.find(compartment_contact_queue::face_key(r.node, r.entry));
+            if (owner != far_owner.end())
             {
-                for (const c_vehicle_compartment_contact& far : o->far_faces)
+                c_vehicle_compartment_opening& matched = *owner->second;
+                for (const c_vehicle_compartment_contact& far : matched.far_faces)
                 {
-                    if (same_face(far, r))
-                    {
-                        matched = o.get();
-                        break;
-                    }
+                    queue.take_first(far.node, far.entry, nullptr);
                 }
-                if (matched != nullptr)
-                {
-                    break;
-                }
-            }
-            if (matched != nullptr)
-            {
-                contacts.pop_back();
-                for (const c_vehicle_compartment_contact& far : matched->far_faces)
-                {
-                    for (std::uint32_t i = 0; i < contacts.size(); ++i)
-                    {
-                        if (same_face(contacts.at(i), far))
-                        {
-                            contacts.erase_at(i);
-                            break;
-                        }
-                    }
-                }
-                matched->far_compartment = r.compartment;
-                matched->resolved = true;
+                matched.far_compartment = r.compartment;
+                matched.resolved = true;
                 continue;
             }
             openings.push_back(vx_make_owned<c_vehicle_compartment_opening>());
             c_vehicle_compartment_opening& o = *openings.back();
             o.near_compartment = r.compartment;
-            contacts.pop_back();
             o.near_faces.push_back(r);
-            for (const vehicle_opening_face& face : opening_faces)
+            if (const auto rect = rect_of.find(compartment_contact_queue::face_key(r.node, r.entry));
+                rect != rect_of.end())
             {
-                if (face.cell == r.node->cell && face.entry == r.entry)
-                {
-                    o.rect = face.rect;
-                    face.rect->group = &o;
-                    const vx_vec3 origin = face.rect->base.to_vec3();
-                    const vx_vec3 u = face.rect->side.to_vec3();
-                    const vx_vec3 v = face.rect->up.to_vec3();
-                    const float nu = static_cast<float>(face.rect->side_extent + 1);
-                    const float nv = static_cast<float>(face.rect->up_extent + 1);
-                    const vx_vec3 c0 = (origin - u * 0.5f - v * 0.5f) * 0.25f;
-                    o.corners[0] = c0;
-                    o.corners[1] = c0 + u * (nu * 0.25f);
-                    o.corners[2] = c0 + v * (nv * 0.25f);
-                    o.corners[3] = c0 + (u * nu + v * nv) * 0.25f;
-                    break;
-                }
+                c_vehicle_opening_rect& face_rect = *rect->second;
+                o.rect = &face_rect;
+                face_rect.group = &o;
+                const vx_vec3 origin = face_rect.base.to_vec3();
+                const vx_vec3 u = face_rect.side.to_vec3();
+                const vx_vec3 v = face_rect.up.to_vec3();
+                const float nu = static_cast<float>(face_rect.side_extent + 1);
+                const float nv = static_cast<float>(face_rect.up_extent + 1);
+                const vx_vec3 c0 = (origin - u * 0.5f - v * 0.5f) * 0.25f;
+                o.corners[0] = c0;
+                o.corners[1] = c0 + u * (nu * 0.25f);
+                o.corners[2] = c0 + v * (nv * 0.25f);
+                o.corners[3] = c0 + (u * nu + v * nv) * 0.25f;
             }
-            run_opening_walk(r, o, context);
+            run_opening_walk(r, o, queue, context);
             for (const c_vehicle_compartment_contact& near : o.near_faces)
             {
                 const vx_vec3i cell =
                     near.entry < 30 ? near.node->cell + voxel_entry_direction(near.entry) : near.node->cell;
-                o.far_faces.push_back(
-                    {opening_face_map.find(cell), voxel_entry_opposite(near.entry), nullptr});
+                c_vehicle_face_piece_node* far_node = opening_face_map.find(cell);
+                const std::int32_t far_entry = voxel_entry_opposite(near.entry);
+                o.far_faces.push_back({far_node, far_entry, nullptr});
+                if (far_node != nullptr)
+                {
+                    far_owner.emplace(compartment_contact_queue::face_key(far_node, far_entry), &o);
+                }
             }
         }
 
-        c_vehicle_compartment_opening* unresolved = nullptr;
-        for (vx_owned_ptr<c_vehicle_compartment_opening>& o : openings)
+        while (first_unresolved < openings.size() && openings.at(first_unresolved)->resolved)
         {
-            if (!o->resolved)
-            {
-                unresolved = o.get();
-                break;
-            }
+            ++first_unresolved;
         }
-        if (unresolved == nullptr)
+        if (first_unresolved == openings.size())
         {
             return;
         }
-        c_vehicle_compartment_opening& o = *unresolved;
+        c_vehicle_compartment_opening& o = *openings.at(first_unresolved);
         o.resolved = true;
         if (o.far_faces.empty() || o.far_faces.at(0).node == nullptr)
         {
@@ -517,6 +581,8 @@ void c_vehicle_compartment_set::group_openings(vehicle_surface_walk_context& con
             run_walk(walk, &w, context);
         }
         w.scan_volume(voxel_compartment_map, index);
+        // The walk's contacts join the queue in the order they were made.
+        drain();
     }
 }
 

@@ -1,9 +1,10 @@
 // The compartment rebuild of bodies of plain blocks: hollow hulls (a shell with a deck and two
-// bulkheads, six rooms) and solid blocks of about 100, 1,000 and 10,000 blocks, and a 40 x 40 x 40
-// shell. Counters: the time of each phase in ms (collection, outer walk, interior scan,
-// compartment walks, openings), the heap the rebuilt set holds in kB (taken from the allocator
-// after the rebuild, against an empty set), and the sample-tree nodes. Goals: a 1,000-block hull
-// within one tick (16.7 ms) on the loading worker, and growth per tenfold within x15.
+// bulkheads, six rooms) and solid blocks of about 100, 1,000 and 10,000 blocks, a 40 x 40 x 40
+// shell, and that shell with square doors of 16, 144 and 1,225 cells. Counters: the time of each
+// phase in ms (collection, outer walk, interior scan, compartment walks, openings), the heap the
+// rebuilt set holds in kB (taken from the allocator after the rebuild, against an empty set), and
+// the sample-tree nodes. Goals: a 1,000-block hull within one tick (16.7 ms) on the loading
+// worker, growth per tenfold within x15, and opening grouping in proportion to the door's cells.
 
 #include "vehicle/geometry/c_vehicle_block_shape_set.h"
 #include "vehicle/geometry/c_vehicle_compartment_set.h"
@@ -138,8 +139,43 @@ void shell_40(benchmark::State& state)
     run(state, *body);
 }
 
+// A 40 x 40 x 40 shell whose +x wall has a square door of the given side: opening faces in
+// proportion to its area, grouped into one opening.
+void shell_door(benchmark::State& state)
+{
+    const auto side = static_cast<std::int32_t>(state.range(0));
+    auto body = std::make_unique<block_body>();
+    const vx_vec3i o(-20, -20, -20);
+    for (std::int32_t x = 0; x < 40; ++x)
+    {
+        for (std::int32_t y = 0; y < 40; ++y)
+        {
+            for (std::int32_t z = 0; z < 40; ++z)
+            {
+                const bool wall = x == 0 || y == 0 || z == 0 || x == 39 || y == 39 || z == 39;
+                const bool door = x == 39 && y >= 2 && y < 2 + side && z >= 2 && z < 2 + side;
+                if (wall && !door)
+                {
+                    body->add(o + vx_vec3i(x, y, z));
+                }
+            }
+        }
+    }
+    auto rect = vx_make_owned<c_vehicle_opening_rect>();
+    rect->base = o + vx_vec3i(39, 2, 2);
+    rect->normal = {1, 0, 0};
+    rect->side = {0, 1, 0};
+    rect->up = {0, 0, 1};
+    rect->side_extent = side - 1;
+    rect->up_extent = side - 1;
+    body->openings.push_back(std::move(rect));
+    run(state, *body);
+    state.counters["door_cells"] = static_cast<double>(side * side);
+}
+
 } // namespace
 
+BENCHMARK(shell_door)->Arg(4)->Arg(12)->Arg(35)->Unit(benchmark::kMillisecond);
 BENCHMARK(hollow)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(solid_block)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(shell_40)->Unit(benchmark::kMillisecond);
