@@ -1,6 +1,7 @@
 // The compartment rebuild of bodies of plain blocks: hollow hulls (a shell with a deck and two
 // bulkheads, six rooms) and solid blocks of about 100, 1,000 and 10,000 blocks, a 40 x 40 x 40
-// shell, and that shell with square doors of 16, 144 and 1,225 cells. Counters: the time of each
+// shell, that shell with square doors of 16, 144 and 1,225 cells, and flat plates of 100, 1,024
+// and 10,000 blocks. Counters: the time of each
 // phase in ms (collection, outer walk, interior scan, compartment walks, openings), the heap the
 // rebuilt set holds in kB (taken from the allocator after the rebuild, against an empty set), and
 // the sample-tree nodes. Goals: a 1,000-block hull within one tick (16.7 ms) on the loading
@@ -173,8 +174,17 @@ void shell_door(benchmark::State& state)
     state.counters["door_cells"] = static_cast<double>(side * side);
 }
 
+// A flat plate one block thick: the outer walk's loop runs round an ever longer rim.
+void plate(benchmark::State& state)
+{
+    const std::unique_ptr<block_body> body = solid(static_cast<std::int32_t>(state.range(0)),
+                                                   static_cast<std::int32_t>(state.range(0)), 1);
+    run(state, *body);
+}
+
 } // namespace
 
+BENCHMARK(plate)->Arg(10)->Arg(32)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(shell_door)->Arg(4)->Arg(12)->Arg(35)->Unit(benchmark::kMillisecond);
 BENCHMARK(hollow)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(solid_block)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
