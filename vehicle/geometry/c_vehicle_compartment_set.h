@@ -214,6 +214,17 @@ public:
                  const vx_ring_array<vx_owned_ptr<c_vehicle_opening_seal>>& seals,
                  c_vehicle_block_shape_set& block_shapes, vehicle_surface_walk_context& walk_context,
                  compartment_rebuild_timing* timing = nullptr);
+    // The same without a log: a walk that cannot close ends silently.
+    void rebuild(const vx_ring_array<vx_owned_ptr<c_scene_vehicle_component_base>>& components,
+                 const vx_ring_array<c_scene_vehicle_component_dynamic_base*>& dynamic_components,
+                 const vehicle_voxel_occupied& voxel_map,
+                 const vx_ring_array<vx_owned_ptr<c_vehicle_opening_rect>>& opening_rects,
+                 const vx_ring_array<vx_owned_ptr<c_vehicle_opening_seal>>& seals,
+                 c_vehicle_block_shape_set& block_shapes)
+    {
+        vehicle_surface_walk_context context;
+        rebuild(components, dynamic_components, voxel_map, opening_rects, seals, block_shapes, context);
+    }
     // The interior column scan: only columns holding an outer-surface sample, x then y, each
     // from bounds_min.z - 2 to bounds_max.z + 1. Appends seeds; fills the volume tree and marks
     // inside cells -1. False when the interior reached the cell cap (the scan stops there).

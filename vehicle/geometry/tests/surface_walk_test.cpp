@@ -241,4 +241,26 @@ TEST(SurfaceWalk, BuoyPipes)
     }
 }
 
+// In the outer walk a piece reached through a pipe goes to the outer mesh and the hull's samples
+// even when it is an opening face, and records a contact of the sea.
+TEST(SurfaceWalk, OuterPipeEndIsMeshedAsOuterSurface)
+{
+    c_vehicle_opening_rect rect;
+    c_vehicle_compartment_set set(true);
+    set.add_face_piece({0, 0, 0}, 4, false, nullptr);
+    set.add_face_piece({0, 0, 2}, 5, true, &rect);
+    set.pipe_map.insert(vx_make_owned<std::int32_t>((1 << 2) | (1 << 5)), {0, 0, 1});
+    set.follow_buoy_pipes({0, 0, 0}, 4, true, set.loops, nullptr);
+    EXPECT_EQ(set.loops.size(), 1u);
+    EXPECT_FALSE(set.outer_mesh.empty());
+    EXPECT_TRUE(rect.mesh_rows.empty());
+    EXPECT_FLOAT_EQ(set.outer_area, 0.0625f);
+    const hull_surface_node* leaf = set.surface_tree.find({0, 0, 2});
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_FLOAT_EQ(leaf->area[5], 0.0625f);
+    ASSERT_EQ(set.contacts.size(), 1u);
+    EXPECT_EQ(set.contacts.at(0).compartment, nullptr);
+    EXPECT_EQ(set.contacts.at(0).entry, 5);
+}
+
 } // namespace

@@ -177,8 +177,8 @@ void shell_door(benchmark::State& state)
 // A flat plate one block thick: the outer walk's loop runs round an ever longer rim.
 void plate(benchmark::State& state)
 {
-    const std::unique_ptr<block_body> body = solid(static_cast<std::int32_t>(state.range(0)),
-                                                   static_cast<std::int32_t>(state.range(0)), 1);
+    const std::unique_ptr<block_body> body =
+        solid(static_cast<std::int32_t>(state.range(0)), static_cast<std::int32_t>(state.range(0)), 1);
     run(state, *body);
 }
 
