@@ -7,7 +7,9 @@
 #include "game/definitions/c_component_definition_library.h"
 #include "vehicle/components/c_scene_vehicle_component_nuclear.h"
 #include "vehicle/components/c_scene_vehicle_component_water.h"
+#include "vehicle/components/component_factory.h"
 #include "vehicle/file/c_vehicle_record.h"
+#include "vehicle/geometry/block_orientation.h"
 #include "vehicle/geometry/c_vehicle_block_shape_set.h"
 #include "vehicle/geometry/c_vehicle_compartment_set.h"
 
@@ -514,6 +516,73 @@ TEST_F(CompartmentRebuild, BlockInsideFrameBlocksTheOpening)
         EXPECT_EQ(o.near_faces.size(), 12u);
         EXPECT_EQ(o.far_faces.size(), 12u);
     }
+}
+
+// Bodies of our cut and plain blocks in random places and orientations: every piece comes with its
+// twin, so every walk closes, whatever the shapes; the column scan equals the full box and the
+// meshes change nothing.
+TEST_F(CompartmentRebuild, RandomBlockBodiesCloseEveryWalk)
+{
+    const char* const names[] = {"01_block", "02_wedge", "03_pyramid", "04_invpyramid"};
+    std::uint32_t state = 12345;
+    const auto next = [&state](std::uint32_t n)
+    {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    std::uint32_t compartments = 0;
+    for (int body_index = 0; body_index < 40; ++body_index)
+    {
+        SCOPED_TRACE("body " + std::to_string(body_index));
+        c_vehicle_record vehicle;
+        c_scene_vehicle_body& body = vehicle.add_body(1);
+        // A closed shell keeps some air inside; random blocks in and around it.
+        for (std::int32_t x = 0; x < 6; ++x)
+        {
+            for (std::int32_t y = 0; y < 6; ++y)
+            {
+                for (std::int32_t z = 0; z < 6; ++z)
+                {
+                    const bool wall = x == 0 || y == 0 || z == 0 || x == 5 || y == 5 || z == 5;
+                    const bool inner = !wall && next(4) == 0;
+                    if (!wall && !inner)
+                    {
+                        continue;
+                    }
+                    // Walls are plain blocks, apart from a few cut ones that open the shell.
+                    const char* name = wall && next(400) != 0 ? names[0] : names[next(4)];
+                    c_component_definition* definition = library->find_by_name(name);
+                    ASSERT_NE(definition, nullptr);
+                    std::unique_ptr<c_scene_vehicle_component_base> component =
+                        create_component(*definition, {{x, y, z}, &body}, 1);
+                    ASSERT_NE(component, nullptr);
+                    voxel_orientation_to_matrix(static_cast<std::int32_t>(next(6)),
+                                                static_cast<std::int32_t>(next(4)), component->orientation);
+                    ASSERT_TRUE(body.add_component(component));
+                }
+            }
+        }
+        rebuild_summary summaries[2];
+        for (const bool meshes : {false, true})
+        {
+            c_vehicle_compartment_set set(meshes);
+            c_vehicle_block_shape_set shapes;
+            vehicle_surface_walk_context context;
+            rebuild(body, set, shapes, context);
+            EXPECT_EQ(context.stalled_walks, 0u);
+            EXPECT_EQ(context.budget_ends, 0u);
+            summaries[meshes ? 1 : 0] = summarise(set, context);
+        }
+        ASSERT_EQ(summaries[0].compartments.size(), summaries[1].compartments.size());
+        for (std::size_t i = 0; i < summaries[0].compartments.size(); ++i)
+        {
+            EXPECT_EQ(summaries[0].compartments[i].volume, summaries[1].compartments[i].volume);
+        }
+        EXPECT_EQ(summaries[0].outer_area, summaries[1].outer_area);
+        compartments += static_cast<std::uint32_t>(summaries[0].compartments.size());
+    }
+    // Most shells stay closed.
+    EXPECT_GT(compartments, 20u);
 }
 
 // The game's skiff is one layer of cut blocks with a hole: it encloses no air, and its outer

@@ -241,6 +241,49 @@ TEST(SurfaceWalk, BuoyPipes)
     }
 }
 
+// Random pieces without their twins: walks stall everywhere, and each one still returns with its
+// loops freed, by the stall rule or the budget.
+TEST(SurfaceWalk, MalformedPiecesNeverHang)
+{
+    std::uint32_t state = 99;
+    const auto next = [&state](std::uint32_t n)
+    {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    std::uint32_t ended = 0;
+    for (int round = 0; round < 30; ++round)
+    {
+        c_vehicle_compartment_set set;
+        for (int i = 0; i < 60; ++i)
+        {
+            const vx_vec3i cell(static_cast<std::int32_t>(next(4)), static_cast<std::int32_t>(next(4)),
+                                static_cast<std::int32_t>(next(4)));
+            set.add_face_piece(cell, static_cast<std::int32_t>(next(58)), false, nullptr);
+        }
+        vehicle_surface_walk_context context{nullptr, 0, 0, 20000};
+        for (c_vehicle_face_piece_node* node : set.face_nodes)
+        {
+            for (std::int32_t e = 0; e < 58; ++e)
+            {
+                const std::uint64_t bit = piece_mask_bit(e);
+                if ((node->present & bit) == 0 || (node->claimed & bit) != 0)
+                {
+                    continue;
+                }
+                c_vehicle_compartment& compartment = set.add_compartment();
+                vehicle_surface_loop_list walk;
+                c_vehicle_compartment_set::start_loop(walk, node->cell, e);
+                node->claimed |= bit;
+                set.run_walk(walk, &compartment, context);
+                EXPECT_TRUE(walk.empty());
+            }
+        }
+        ended += context.stalled_walks + context.budget_ends;
+    }
+    EXPECT_GT(ended, 0u);
+}
+
 // In the outer walk a piece reached through a pipe goes to the outer mesh and the hull's samples
 // even when it is an opening face, and records a contact of the sea.
 TEST(SurfaceWalk, OuterPipeEndIsMeshedAsOuterSurface)
