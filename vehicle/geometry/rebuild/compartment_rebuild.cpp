@@ -138,6 +138,17 @@ const std::array<vx_vec3i, 6>& side_directions()
     return directions;
 }
 
+// Pieces come in twin pairs: a piece facing a cell has its twin in that cell, so a cell without
+// a node of its own faces no piece. Cells at the map's edge, whose twins may have been dropped,
+// are looked at in full.
+bool has_twin_or_edge(const c_vehicle_compartment_set& set, const vx_vec3i& cell)
+{
+    constexpr std::int32_t edge = vehicle_face_piece_map::half_extent - 1;
+    const bool at_edge = cell.x <= -edge || cell.y <= -edge || cell.z <= -edge || cell.x >= edge - 1 ||
+                         cell.y >= edge - 1 || cell.z >= edge - 1;
+    return at_edge || set.face_map.find(cell) != nullptr;
+}
+
 struct column_leaf
 {
     vx_vec3i cell;
@@ -165,7 +176,8 @@ bool scan_column(c_vehicle_compartment_set& set, const vehicle_voxel_occupied& v
         {
             inside = false;
         }
-        else if (inside && !down_slope && !up_slope && !down_above && !voxel_map(cell))
+        else if (inside && !down_slope && !up_slope && !down_above && has_twin_or_edge(set, cell) &&
+                 !voxel_map(cell))
         {
             for (std::int32_t j = 0; j < 6; ++j)
             {
