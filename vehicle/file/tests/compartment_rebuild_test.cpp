@@ -362,12 +362,28 @@ TEST_F(CompartmentRebuild, WaterPartsAndReactorsSampleTheirCompartment)
                 EXPECT_EQ(water->compartment, &room);
             }
         }
+        // Built again without the walls, the tank lies in no compartment and keeps no pointer
+        // into the first build.
+        const vx_ring_array<vx_owned_ptr<c_scene_vehicle_component_base>> no_walls;
+        body.compartments.rebuild(no_walls, body.dynamic_components, occupancy(body), body.openings,
+                                  body.door_seals, shapes, context);
+        EXPECT_TRUE(body.compartments.compartments.empty());
+        for (c_scene_vehicle_component_dynamic_base* dynamic : body.dynamic_components)
+        {
+            if (c_scene_vehicle_component_water* water = dynamic->as_water())
+            {
+                EXPECT_EQ(water->compartment_index, -1);
+                EXPECT_EQ(water->compartment, nullptr);
+            }
+        }
     }
     {
         c_vehicle_record vehicle;
         c_scene_vehicle_body& body = load(vehicle, fixture_folder + "compartments/reactor_room.xml");
         c_vehicle_block_shape_set shapes;
         vehicle_surface_walk_context context;
+        // The second build's pointers are the ones kept.
+        rebuild(body, body.compartments, shapes, context);
         rebuild(body, body.compartments, shapes, context);
         ASSERT_EQ(body.compartments.compartments.size(), 1u);
         std::uint32_t reactors = 0;
@@ -501,6 +517,8 @@ TEST_F(CompartmentRebuild, BlockInsideFrameBlocksTheOpening)
         EXPECT_TRUE(body.openings.at(0)->check_blocking);
         c_vehicle_block_shape_set shapes;
         vehicle_surface_walk_context context;
+        // A rebuild after a rebuild: the first build's opening never stays pointed to.
+        rebuild(body, body.compartments, shapes, context);
         rebuild(body, body.compartments, shapes, context);
         EXPECT_EQ(body.compartments.opening_faces.size(), faces);
         ASSERT_EQ(body.compartments.openings.size(), faces == 0 ? 0u : 1u);

@@ -294,6 +294,8 @@ void c_vehicle_compartment_set::collect_boundaries(
             continue;
         }
         rect->mesh_rows.delete_all();
+        // The last build's opening is gone: no pointer into it survives.
+        rect->group = nullptr;
         if (rect->side_extent < 0 || rect->up_extent < 0)
         {
             continue;

@@ -715,7 +715,22 @@ void c_vehicle_compartment_set::rebuild(
     };
     for (c_scene_vehicle_component_dynamic_base* component : dynamic_components)
     {
-        if (component == nullptr || component->definition == nullptr || !component->has_valid_orientation())
+        if (component == nullptr)
+        {
+            continue;
+        }
+        // The last build's compartments are gone: no pointer into them survives.
+        if (c_scene_vehicle_component_water* water = component->as_water())
+        {
+            water->compartment_index = -1;
+            water->compartment = nullptr;
+        }
+        if (c_scene_vehicle_component_nuclear* reactor = component->as_nuclear())
+        {
+            reactor->compartment_index = -1;
+            reactor->compartment = nullptr;
+        }
+        if (component->definition == nullptr || !component->has_valid_orientation())
         {
             continue;
         }
