@@ -125,6 +125,7 @@ struct compartment_rebuild_timing
     std::uint64_t outer_walk = 0;
     std::uint64_t interior_scan = 0;
     std::uint64_t compartment_walks = 0;
+    // Water and reactor assignment, solid fill and the grouping of openings.
     std::uint64_t openings = 0;
 };
 
