@@ -1,6 +1,7 @@
 #include "vehicle/file/c_vehicle_record.h"
 
 #include "engine/core/vx_log_output.h"
+#include "vehicle/file/compartment_fire.h"
 #include "vehicle/file/vehicle_component_list.h"
 
 #include <cassert>
@@ -180,9 +181,13 @@ bool serialise_vehicle_body(c_scene_vehicle_body& body, const vx_serialise_conte
     if (archive.is_xml())
     {
         serialise_components_xml(body, context, archive, node, data_version, log);
-        return true;
     }
-    return serialise_components_binary(body, context, archive, data_version, log);
+    else if (!serialise_components_binary(body, context, archive, data_version, log))
+    {
+        return false;
+    }
+    serialise_body_fire_maps(body, context, archive, node);
+    return true;
 }
 
 void c_vehicle_record::serialise(const vx_serialise_context& context, vx_archive& archive, vx_xml_node* node,
