@@ -12,6 +12,7 @@
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
 #include "vehicle/components/c_vehicle_logic_slot.h"
 #include "vehicle/file/c_vehicle_record.h"
+#include "vehicle/file/vehicle_component_list.h"
 #include "vehicle/file/vehicle_state.h"
 
 #include "load_steps.h"
@@ -435,6 +436,37 @@ TEST_F(RomVehicleLoadSteps, EveryPrefixOfTheSkiffsBinaryFormReadsCompleteOrFaile
             EXPECT_EQ(vehicle.authors.size(), skiff.authors.size());
             EXPECT_EQ(vehicle.logic_node_links.size(), skiff.logic_node_links.size());
         }
+    }
+}
+
+// The definition index gives the walk's answer for every definition of the game and for names
+// that find nothing.
+TEST_F(RomVehicleLoadSteps, TheDefinitionIndexAnswersAsTheWalk)
+{
+    ASSERT_GT(library.all_definitions.size(), 8u);
+    for (const vx_owned_ptr<c_component_definition>& definition : library.all_definitions)
+    {
+        component_class_key key;
+        key.definition = definition->file_name;
+        key.mirror_flags = definition->mirror_flags;
+        c_component_definition* found = find_component_definition(&library, key);
+        EXPECT_EQ(found, find_component_definition_by_walk(&library, key)) << definition->file_name.c_str();
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->file_name.view(), definition->file_name.view());
+        EXPECT_EQ(found->mirror_flags, definition->mirror_flags);
+    }
+    const struct
+    {
+        const char* name;
+        std::uint8_t mirror_flags;
+    } misses[] = {{"01_BLOCK", 0}, {"01_block ", 0}, {"01_bloc", 0}, {"01_block", 8}, {"", 0}, {"nothing", 3}};
+    for (const auto& miss : misses)
+    {
+        component_class_key key;
+        key.definition = vx_string(miss.name);
+        key.mirror_flags = miss.mirror_flags;
+        EXPECT_EQ(find_component_definition(&library, key), nullptr) << miss.name;
+        EXPECT_EQ(find_component_definition_by_walk(&library, key), nullptr) << miss.name;
     }
 }
 

@@ -52,6 +52,7 @@ protected:
             builder.get().voxels.push_back(voxel);
         }
         library.all_definitions.emplace_back(vx_make_owned<c_component_definition>(builder.take()));
+        library.build_definition_index();
     }
 
     [[nodiscard]] vx_serialise_context context(std::uint32_t flags = 1) { return {&library, nullptr, flags}; }
@@ -447,6 +448,27 @@ TEST_F(vehicle_record_fixture, FindBodyIndex)
     EXPECT_EQ(index, 1u);
     EXPECT_TRUE(vehicle.find_body_index(&own, index));
     EXPECT_EQ(index, 0u);
+}
+
+// A library filled by hand with a name and mirror pair twice: the index keeps the first, as the
+// walk finds it.
+TEST_F(vehicle_record_fixture, TheDefinitionIndexKeepsTheFirstOfARepeatedPair)
+{
+    add("01_block", 1, 0, {vx_vec3i(0, 0, 0), vx_vec3i(1, 0, 0)});
+    for (std::uint8_t mirror : {std::uint8_t(0), std::uint8_t(1), std::uint8_t(2)})
+    {
+        component_class_key key;
+        key.definition = vx_string("01_block");
+        key.mirror_flags = mirror;
+        c_component_definition* found = find_component_definition(&library, key);
+        EXPECT_EQ(found, find_component_definition_by_walk(&library, key));
+        EXPECT_EQ(found != nullptr, mirror < 2);
+        if (mirror == 1)
+        {
+            ASSERT_NE(found, nullptr);
+            EXPECT_EQ(found->voxels.size(), 1u);
+        }
+    }
 }
 
 } // namespace
