@@ -156,8 +156,8 @@ void c_component_definition_library::build_definition_index()
         {
             continue;
         }
-        c_component_definition*& slot =
-            m_variant_index.try_emplace(std::string(definition->file_name.view())).first->second[definition->mirror_flags];
+        c_component_definition*& slot = m_variant_index.try_emplace(std::string(definition->file_name.view()))
+                                            .first->second[definition->mirror_flags];
         if (slot == nullptr)
         {
             slot = definition.get();

@@ -57,7 +57,8 @@ public:
     [[nodiscard]] c_component_definition* find_by_name(const vx_string& name) const;
     // The first definition of `all_definitions` whose file name has exactly these bytes and whose
     // mirror flags are these (0 to 7), through the index; null when none.
-    [[nodiscard]] c_component_definition* find_variant(std::string_view file_name, std::uint8_t mirror_flags) const;
+    [[nodiscard]] c_component_definition* find_variant(std::string_view file_name,
+                                                       std::uint8_t mirror_flags) const;
     // Indexes `all_definitions` by file name and mirror flags, the first of each pair kept.
     // load_all ends with it; code that fills the library by hand calls it when done.
     void build_definition_index();

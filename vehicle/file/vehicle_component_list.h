@@ -38,7 +38,8 @@ struct component_class_key
                                                                 const component_class_key& key);
 // The same answer by a walk over every definition, without the index (to check and measure it).
 [[nodiscard]] c_component_definition*
-find_component_definition_by_walk(const c_component_definition_library* library, const component_class_key& key);
+find_component_definition_by_walk(const c_component_definition_library* library,
+                                  const component_class_key& key);
 
 void serialise_components_xml(c_scene_vehicle_body& body, const vx_serialise_context& context,
                               vx_archive& archive, vx_xml_node* body_element, std::uint32_t data_version,

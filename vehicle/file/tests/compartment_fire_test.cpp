@@ -72,21 +72,25 @@ struct xml_read_case
 TEST(CompartmentFires, XmlReadingFollowsSizeAndIgnoresWhatHasNoRecord)
 {
     const char* cell = "<nodes><f type=\"3\" timer=\"7\" active=\"true\"/></nodes><pos x=\"1\"/>";
-    const std::string one = std::string("<f><f count=\"1\"><active_fire0>") + cell + "</active_fire0></f></f>";
+    const std::string one =
+        std::string("<f><f count=\"1\"><active_fire0>") + cell + "</active_fire0></f></f>";
     const std::vector<xml_read_case> cases = {
         {"size two, one f: the second map stays empty", nullptr, 0, "3.7.on @1,0,0/", 2},
-        {"size above the limit reads no map", "<compartment_fires size=\"32769\"><f/></compartment_fires>", 3, "", 0},
+        {"size above the limit reads no map", "<compartment_fires size=\"32769\"><f/></compartment_fires>", 3,
+         "", 0},
         {"f beyond size ignored", nullptr, 0, "3.7.on @1,0,0", 1},
         {"no element leaves the maps", "<other/>", 3, "//", 3},
         {"no size empties the maps", "<compartment_fires><f/></compartment_fires>", 3, "", 0},
         {"cells at or above count, repeated or with a padded index are not made",
          "<compartment_fires size=\"1\"><f><f count=\"2\"><active_fire1><pos z=\"2\"/></active_fire1>"
-         "<active_fire2><pos z=\"9\"/></active_fire2><active_fire01/><active_fire1><pos z=\"5\"/></active_fire1>"
+         "<active_fire2><pos z=\"9\"/></active_fire2><active_fire01/><active_fire1><pos "
+         "z=\"5\"/></active_fire1>"
          "<active_fire0><nodes><f/></nodes></active_fire0></f></f></compartment_fires>",
          0, "0.0.off @0,0,0|@0,0,2", 1},
         {"a huge count makes only the cells that are there",
-         "<compartment_fires size=\"1\"><f><f count=\"4294967295\"><active_fire0/></f></f></compartment_fires>", 0,
-         "@0,0,0", 1},
+         "<compartment_fires size=\"1\"><f><f "
+         "count=\"4294967295\"><active_fire0/></f></f></compartment_fires>",
+         0, "@0,0,0", 1},
     };
     const std::string size_two = "<compartment_fires size=\"2\">" + one + "</compartment_fires>";
     const std::string extra = "<compartment_fires size=\"1\">" + one + one + one + "</compartment_fires>";
@@ -222,9 +226,12 @@ TEST(CompartmentFires, BinaryCountsTheBytesCannotHoldReadNoMap)
 std::string written_body(c_scene_vehicle_body& body, std::uint32_t flags)
 {
     vx_archive archive(e_archive_mode::xml, true);
-    archive.serialise_child(archive.root(), "body", [&](vx_xml_node* element)
-                            { serialise_body_fire_maps(body, {nullptr, nullptr, flags}, archive, element); },
-                            false);
+    archive.serialise_child(
+        archive.root(), "body",
+        [&](vx_xml_node* element) {
+            serialise_body_fire_maps(body, {nullptr, nullptr, flags}, archive, element);
+        },
+        false);
     vx_array<std::uint8_t> out;
     EXPECT_TRUE(archive.copy_output(out));
     return text_of(out);

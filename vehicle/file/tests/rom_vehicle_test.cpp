@@ -339,9 +339,9 @@ TEST_F(RomVehicleLoadSteps, TheSkiffAndTheBenchCarryWhatTheyAreFor)
             }
         }
     }
-    for (const char* part : {"seat", "battery_small", "motor_small", "propeller", "rudder", "small_light",
-                             "indicator", "button_push", "button_toggle", "gate_bool_and", "gate_bool_not",
-                             "gate_float_constant"})
+    for (const char* part :
+         {"seat", "battery_small", "motor_small", "propeller", "rudder", "small_light", "indicator",
+          "button_push", "button_toggle", "gate_bool_and", "gate_bool_not", "gate_float_constant"})
     {
         EXPECT_EQ(names.count(part), 1u) << part;
     }
@@ -364,20 +364,23 @@ TEST_F(RomVehicleLoadSteps, TheSkiffAndTheBenchCarryWhatTheyAreFor)
     c_vehicle_record bench;
     load("logic_bench.xml", bench);
     EXPECT_TRUE(bench.is_static);
-    const auto chip = std::find_if(bench.bodies.at(0)->components.begin(), bench.bodies.at(0)->components.end(),
-                                   [](const auto& component) { return component->definition->type == 37; });
+    const auto chip =
+        std::find_if(bench.bodies.at(0)->components.begin(), bench.bodies.at(0)->components.end(),
+                     [](const auto& component) { return component->definition->type == 37; });
     ASSERT_NE(chip, bench.bodies.at(0)->components.end());
 }
 
 // The microcontroller's design comes back through the binary form as the file holds it.
 TEST_F(RomVehicleLoadSteps, TheBenchsDesignSurvivesTheBinaryForm)
 {
-    const std::string text = read_file(std::filesystem::path(MV_SOURCE_DIR) / "rom/data/debris/logic_bench.xml");
+    const std::string text =
+        read_file(std::filesystem::path(MV_SOURCE_DIR) / "rom/data/debris/logic_bench.xml");
     const auto design_of = [](const std::string& xml)
     {
         const std::size_t from = xml.find("<microprocessor_definition");
         const std::size_t to = xml.find("</microprocessor_definition>");
-        return from == std::string::npos || to == std::string::npos ? std::string() : xml.substr(from, to - from);
+        return from == std::string::npos || to == std::string::npos ? std::string()
+                                                                    : xml.substr(from, to - from);
     };
     ASSERT_NE(design_of(text), "");
     ASSERT_NE(design_of(text).find("<nodes>"), std::string::npos);
@@ -394,7 +397,8 @@ TEST_F(RomVehicleLoadSteps, TheBenchsDesignSurvivesTheBinaryForm)
     {
         vx_archive archive(e_archive_mode::binary, false);
         ASSERT_TRUE(archive.load_input(bytes));
-        serialise_child_vehicle({&library, nullptr, serialise_flags_full}, archive, archive.root(), copy, &log);
+        serialise_child_vehicle({&library, nullptr, serialise_flags_full}, archive, archive.root(), copy,
+                                &log);
     }
     ASSERT_FALSE(copy.load_failed);
     EXPECT_EQ(design_of(write_text(copy, {&library, nullptr, 1})), design_of(text));
@@ -459,7 +463,8 @@ TEST_F(RomVehicleLoadSteps, TheDefinitionIndexAnswersAsTheWalk)
     {
         const char* name;
         std::uint8_t mirror_flags;
-    } misses[] = {{"01_BLOCK", 0}, {"01_block ", 0}, {"01_bloc", 0}, {"01_block", 8}, {"", 0}, {"nothing", 3}};
+    } misses[] = {{"01_BLOCK", 0}, {"01_block ", 0}, {"01_bloc", 0},
+                  {"01_block", 8}, {"", 0},          {"nothing", 3}};
     for (const auto& miss : misses)
     {
         component_class_key key;
