@@ -186,7 +186,7 @@ public:
     [[nodiscard]] vx_vec3i voxel_of_point(const vx_vec3& position) const;
     // ---- build and physics shape (c_scene_vehicle_body_build.cpp) ---------------------------
     // On the loading worker, once per body after the file was read: centre of mass, bounds,
-    // collision pieces, door openings, compartments (through the rebuild seam), merged hulls, the
+    // collision pieces, door openings, compartments, merged hulls, the
     // fire maps resized, components bound to compartments. Touches no GPU or physics object.
     void build(vehicle_body_load_data& load, std::uint32_t vehicle_id,
                vehicle_body_render_seam* render = nullptr, vx_log_output* log = nullptr);
@@ -212,6 +212,10 @@ public:
                  vx_ring_array<const void*>* scene_ladders = nullptr);
     // Before the body is deleted: components, grid, chunks, shape view and compartments go.
     void clear(vehicle_body_render_seam* render = nullptr);
+
+    // Build step 7: the compartment set from the components, openings and seals; the list the
+    // components bind to follows it.
+    void rebuild_compartments(c_vehicle_block_shape_set& hulls, std::uint32_t vehicle_id, vx_log_output* log);
 
     // Clears every fire map and empties the active list; the fire step's previous total stays.
     void extinguish_all_fires() { fires.extinguish_all(); }

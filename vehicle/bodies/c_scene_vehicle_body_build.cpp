@@ -1,6 +1,7 @@
 // The body build on the loading worker, and the compound physics shape made when the vehicle
 // enters the scene, with their inverses.
 
+#include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
@@ -11,6 +12,7 @@
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
 
 #include <atomic>
+#include <optional>
 #include <cmath>
 #include <cstdio>
 
@@ -166,12 +168,37 @@ void c_scene_vehicle_body::build(vehicle_body_load_data& load, std::uint32_t veh
     {
         rebuild(*this, load.hulls);
     }
+    else
+    {
+        rebuild_compartments(load.hulls, vehicle_id, log);
+    }
     load.hulls.build_convex_pieces();
     fires.resize_compartments(compartments.compartments.size());
     for (c_scene_vehicle_component_dynamic_base* component : dynamic_components)
     {
         component->bind_compartment(compartment_voxel_map, compartment_list,
                                     static_cast<std::uint32_t>(unique_id));
+    }
+}
+
+void c_scene_vehicle_body::rebuild_compartments(c_vehicle_block_shape_set& hulls, std::uint32_t vehicle_id,
+                                                vx_log_output* log)
+{
+    std::optional<rate_limited_log> lines;
+    vehicle_surface_walk_context context;
+    if (log != nullptr)
+    {
+        context.log = &lines.emplace(*log);
+    }
+    context.vehicle_id = vehicle_id;
+    context.body_id = static_cast<std::uint32_t>(unique_id);
+    compartments.rebuild(
+        components, dynamic_components, [this](const vx_vec3i& cell) { return component_voxels.contains(cell); },
+        openings, door_seals, hulls, context);
+    compartment_list.destroy();
+    for (const vx_owned_ptr<c_vehicle_compartment>& compartment : compartments.compartments)
+    {
+        compartment_list.push_back(compartment.get());
     }
 }
 

@@ -44,10 +44,10 @@ public:
     [[nodiscard]] virtual bool draws_shape_view() const { return false; }
 };
 
-// Build step 7: finds the body's compartments from its components, grid, openings and hull
-// builder, and fills the body's compartment voxel map and list for the components.
+// Build step 7 in place of the body's own compartment rebuild (tests give fixture sets): finds
+// the body's compartments and fills its compartment list for the components.
 using vehicle_compartment_rebuild_fn = void (*)(c_scene_vehicle_body& body, c_vehicle_block_shape_set& hulls);
 
-// Set once at start-up, before any load runs; null (the default) does nothing.
+// Set before any load runs; null (the default) runs `rebuild_compartments`.
 void set_vehicle_compartment_rebuild(vehicle_compartment_rebuild_fn rebuild);
 [[nodiscard]] vehicle_compartment_rebuild_fn get_vehicle_compartment_rebuild();
