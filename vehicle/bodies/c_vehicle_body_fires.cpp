@@ -22,6 +22,9 @@
 namespace
 {
 
+// The most compartment maps a read makes.
+constexpr std::uint32_t fire_map_list_limit = 32768;
+
 constexpr std::int32_t fire_tree_min = -512;
 constexpr std::int32_t fire_tree_max = 511;
 // Bytes of the smallest cell and node in the binary form.
@@ -881,9 +884,16 @@ void c_vehicle_body_fires::serialise(vx_archive& archive, vx_xml_node* body_elem
         stream.serialise_value(count);
         if (reading)
         {
-            // Each map takes at least its count's bytes.
+            // Each map takes at least its count's bytes; a count above the list limit reads none.
             const std::uint32_t room = stream.bytes_left() / binary_map_bytes;
-            if (count > room)
+            if (count > fire_map_list_limit)
+            {
+                // What follows cannot be told apart from the maps: the read ends here.
+                report.cut_short += count;
+                count = 0;
+                stream.mark_overrun();
+            }
+            else if (count > room)
             {
                 report.cut_short += count - room;
                 count = static_cast<std::uint16_t>(room);
@@ -933,10 +943,11 @@ void c_vehicle_body_fires::serialise(vx_archive& archive, vx_xml_node* body_elem
             {
                 std::uint32_t size = 0;
                 archive.serialise_u32(list, "size", size, 0);
-                if (size > 0xFFFF)
+                if (size > fire_map_list_limit)
                 {
-                    report.extra_maps += size - 0xFFFF;
-                    size = 0xFFFF;
+                    // More maps than any list can hold: none is read.
+                    report.extra_maps += size;
+                    size = 0;
                 }
                 for (const auto& map : compartment_maps)
                 {

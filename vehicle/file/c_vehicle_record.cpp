@@ -1,7 +1,6 @@
 #include "vehicle/file/c_vehicle_record.h"
 
 #include "engine/core/vx_log_output.h"
-#include "vehicle/file/compartment_fire.h"
 #include "vehicle/file/vehicle_component_list.h"
 
 #include <cassert>
@@ -190,6 +189,15 @@ void c_vehicle_record::render_entries_submit(vehicle_render_context& context, co
     }
 }
 
+void serialise_body_fire_maps(c_scene_vehicle_body& body, const vx_serialise_context& context,
+                              vx_archive& archive, vx_xml_node* node, vx_log_output* log)
+{
+    if (context.test_flag(serialise_flag_runtime_state))
+    {
+        body.fires.serialise(archive, node, log, body.unique_id);
+    }
+}
+
 bool serialise_vehicle_body(c_scene_vehicle_body& body, const vx_serialise_context& context,
                             vx_archive& archive, vx_xml_node* node, std::uint32_t data_version,
                             vx_log_output* log)
@@ -213,7 +221,7 @@ bool serialise_vehicle_body(c_scene_vehicle_body& body, const vx_serialise_conte
     {
         return false;
     }
-    serialise_body_fire_maps(body, context, archive, node);
+    serialise_body_fire_maps(body, context, archive, node, log);
     return true;
 }
 

@@ -175,6 +175,10 @@ public:
 void serialise_child_vehicle(const vx_serialise_context& context, vx_archive& archive, vx_xml_node* parent,
                              c_vehicle_record& vehicle, vx_log_output* log = nullptr);
 
+// A body's fire maps after its component list, with the run-time state (context bit 2) only.
+void serialise_body_fire_maps(c_scene_vehicle_body& body, const vx_serialise_context& context,
+                              vx_archive& archive, vx_xml_node* node, vx_log_output* log);
+
 // One body: false only when the binary component list failed (a missing definition, a class-less
 // definition or a component cut short).
 bool serialise_vehicle_body(c_scene_vehicle_body& body, const vx_serialise_context& context,
