@@ -56,7 +56,8 @@ c_vehicle_logic_slot* find_logic_port_at(c_scene_vehicle_component_base& compone
     for (std::uint32_t i = 0; i < count; ++i)
     {
         c_vehicle_logic_slot* port = dynamic->get_logic_slot(i);
-        if (port == nullptr || port->node == nullptr || port->node->type != type || !(port->node->position == local))
+        if (port == nullptr || port->node == nullptr || port->node->type != type ||
+            !(port->node->position == local))
         {
             continue;
         }

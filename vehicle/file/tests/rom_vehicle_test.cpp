@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -128,6 +129,61 @@ TEST(RomVehicleFiles, LoadQuietlyAndWriteBackTheSameTree)
         {
             EXPECT_EQ(tree_of(written), tree_of(text));
         }
+    }
+    EXPECT_GT(files, 0u);
+}
+
+// The binary vehicle fuzz target is seeded with each rom vehicle's binary form (read from its
+// file, written with every flag, as the target reads) under the vehicle's file name. With MV_WRITE_FUZZ_SEEDS
+// set in the environment the seeds are written afresh from the XML files instead of compared.
+TEST(RomVehicleFiles, FuzzSeedsAreTheBinaryFormsOfTheFiles)
+{
+    vx_fair_mutex file_lock;
+    c_sound_bank bank;
+    text_log log;
+    c_component_definition_library library;
+    const std::string rom = std::string(MV_SOURCE_DIR) + "/" + definition_folder_path;
+    text_table_fill(file_lock, vx_string(rom.c_str()));
+    library.load_all(file_lock, nullptr, {}, bank, &log, vx_string(rom.c_str()));
+    ASSERT_EQ(log.lines, "");
+    const bool write = std::getenv("MV_WRITE_FUZZ_SEEDS") != nullptr;
+
+    const std::filesystem::path folder = std::filesystem::path(MV_SOURCE_DIR) / "rom/data/debris";
+    const std::filesystem::path seeds =
+        std::filesystem::path(MV_SOURCE_DIR) / "vehicle/file/fuzz/vehicle_binary";
+    std::uint32_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    {
+        if (entry.path().extension() != ".xml")
+        {
+            continue;
+        }
+        ++files;
+        SCOPED_TRACE(entry.path().filename().string());
+        const std::string text = read_file(entry.path());
+        const vx_serialise_context context(&library, nullptr, 1);
+        c_vehicle_record vehicle;
+        {
+            vx_archive archive(e_archive_mode::xml, false);
+            ASSERT_TRUE(archive.load_input(std::span<const std::uint8_t>(
+                reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
+            serialise_child_vehicle(context, archive, archive.root(), vehicle, &log);
+        }
+        ASSERT_FALSE(vehicle.load_failed);
+        vx_array<std::uint8_t> bytes;
+        {
+            vx_archive archive(e_archive_mode::binary, true);
+            serialise_child_vehicle({&library, nullptr, serialise_flags_full}, archive, archive.root(),
+                                    vehicle);
+            ASSERT_TRUE(archive.copy_output(bytes));
+        }
+        const std::string form(bytes.begin(), bytes.end());
+        const std::filesystem::path seed = seeds / entry.path().filename().replace_extension(".bin");
+        if (write)
+        {
+            std::ofstream(seed, std::ios::binary) << form;
+        }
+        EXPECT_EQ(read_file(seed), form) << seed;
     }
     EXPECT_GT(files, 0u);
 }
@@ -354,8 +410,7 @@ TEST_F(RomVehicleLoadSteps, TheSkiffsWiresRunFromOutputsToInputs)
         }
         ++signal_links;
         const auto row = std::find_if(std::begin(wires), std::end(wires),
-                                      [&](const wire_case& w)
-                                      {
+                                      [&](const wire_case& w) {
                                           return w.from == link.voxel_pos_0 && w.to == link.voxel_pos_1 &&
                                                  w.type == link.type;
                                       });
