@@ -390,7 +390,7 @@ TEST_F(RomVehicleLoadSteps, TheSkiffsWiresRunFromOutputsToInputs)
     const vx_vec3i and_gate{1, 3, 1};
     const vx_vec3i not_gate{-1, 3, -1};
     const wire_case wires[] = {
-        {seat, {0, -1, -4}, e_logic_node_type::number, "Look X", "Throttle"},
+        {{1, 3, -1}, {0, -1, -4}, e_logic_node_type::number, "Output", "Throttle"},
         {seat, {0, -1, -6}, e_logic_node_type::number, "Look X", "Steering"},
         {push, {-1, 3, 1}, e_logic_node_type::on_off, "Output", "Switch"},
         {toggle, and_gate, e_logic_node_type::on_off, "Output", "Input A"},
