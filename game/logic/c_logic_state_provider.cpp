@@ -13,6 +13,17 @@ c_logic_state_provider::c_logic_state_provider(c_scene_server_hooks& world,
     : m_world(world), m_scene_peers(std::move(scene_peers)), m_logic_peers(std::move(logic_peers)),
       m_logic_world(world.scene(), m_scene_peers.get()), m_log(log), m_save_chat(std::move(save_chat))
 {
+    // The logic's saves go through the supervisor: queued while one runs, never a sleep here.
+    m_logic_world.links.start_save = [this](const vx_string& name, bool wait)
+    {
+        if (std::optional<c_save_supervisor_context> context = save_context())
+        {
+            if (m_saves.start_save(*context, name) && wait)
+            {
+                (void)m_saves.wait_for_save();
+            }
+        }
+    };
 }
 
 // A save still running finishes before the world goes.
@@ -39,6 +50,10 @@ bool c_logic_state_provider::start_world(vx_platform* platform, c_application_da
 {
     m_platform = platform;
     m_application = &application;
+    if (platform != nullptr)
+    {
+        m_logic_world.links.file_lock = &platform->file_lock();
+    }
     std::optional<c_save_supervisor_context> context = save_context();
     if (!context)
     {
@@ -52,14 +67,25 @@ bool c_logic_state_provider::start_world(vx_platform* platform, c_application_da
 
 void c_logic_state_provider::handle_game_event(c_event_game_to_logic& event)
 {
-    if (event.get_type() != c_event_game_to_logic_save_scene::type_id)
+    if (m_logic_events == nullptr)
     {
         return;
     }
-    if (std::optional<c_save_supervisor_context> context = save_context())
+    ensure_logic();
+    m_logic->handle_game_event(*m_logic_events, event);
+}
+
+void c_logic_state_provider::ensure_logic()
+{
+    if (!m_logic)
     {
-        (void)m_saves.start_save(*context, vx_string());
+        m_logic.emplace(m_logic_world, logic_role{network_is_authority(), is_dedicated_server()});
     }
+}
+
+void c_logic_state_provider::bind_request_queue(c_client_to_server_request_queue& requests)
+{
+    m_logic_world.links.requests = &requests;
 }
 
 void c_logic_state_provider::bind_event_queues(game_to_logic_queue&, logic_to_game_queue& logic_events)
@@ -77,10 +103,7 @@ void c_logic_state_provider::tick_simulation(std::uint64_t, bool)
     {
         m_saves.tick(*context);
     }
-    if (!m_logic)
-    {
-        m_logic.emplace(m_logic_world, logic_role{network_is_authority(), is_dedicated_server()});
-    }
+    ensure_logic();
     // The server tick ended the step first; its wait is this tick's sample.
     if (const std::optional<std::uint64_t> sample = m_world.take_wait_sample())
     {

@@ -2,9 +2,11 @@
 // c_logic_state_provider: the server process's game states and logic. The five game states are
 // the base states; the logic is c_game_logic over the process's world (c_scene_server_hooks),
 // ticked by every server tick, with the session's peers for its broadcasts and the world tick's
-// events. The logic is made at its first tick, once the process roles are set. The provider also
-// starts the world (from its save or new) and supervises saves: the save event starts one, and
-// each tick follows the running save first.
+// events. The logic is made at its first tick or event, once the process roles are set. Every
+// game-to-logic event goes to the logic's dispatch; its requests go on the local client's queue.
+// The provider also starts the world (from its save or new) and supervises saves: the logic's
+// saves (the save event's among them) start through it, and each tick follows the running save
+// first.
 
 #include "game/logic/c_game_logic.h"
 #include "game/logic/c_logic_peer_session.h"
@@ -40,6 +42,7 @@ public:
     void handle_logic_event(c_event_logic_to_game&) override {}
 
     void bind_event_queues(game_to_logic_queue& game_events, logic_to_game_queue& logic_events) override;
+    void bind_request_queue(c_client_to_server_request_queue& requests) override;
     void tick_simulation(std::uint64_t network_tick, bool foreground) override;
     [[nodiscard]] bool start_world(vx_platform* platform, c_application_data& application) override;
 
@@ -64,6 +67,8 @@ private:
     vx_platform* m_platform = nullptr;
     c_application_data* m_application = nullptr;
 
+    // The logic is made at the first tick or event, once the process roles are set.
+    void ensure_logic();
     // Null until the world started.
     [[nodiscard]] std::optional<c_save_supervisor_context> save_context();
 };

@@ -59,6 +59,7 @@ c_application_state_game::c_application_state_game(c_application_state_game_part
       m_request_handler(std::move(parts.request_handler))
 {
     m_states->bind_event_queues(game_to_logic_events, logic_to_game_events);
+    m_states->bind_request_queue(outgoing_requests);
 }
 
 c_application_state_game::~c_application_state_game()

@@ -47,6 +47,8 @@ public:
                                    logic_to_game_queue& /*logic_events*/)
     {
     }
+    // The local client's outgoing request queue (peer 0 on the server), given once with the queues.
+    virtual void bind_request_queue(c_client_to_server_request_queue& /*requests*/) {}
     // One logic tick at this network tick; `foreground` while the simulation state is current.
     virtual void tick_simulation(std::uint64_t /*network_tick*/, bool /*foreground*/) {}
     // The simulation state's logic takes the network tick without ticking.
