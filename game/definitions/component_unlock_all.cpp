@@ -29,8 +29,9 @@ std::uint32_t unlock_all_component_definitions(c_component_definition_library& l
         if ((definition->flags & skipped) != 0)
             continue;
         const std::string_view name = definition->file_name.view();
-        const bool listed = std::any_of(unlocked_components.begin(), unlocked_components.end(),
-                                        [&](const vx_string& entry) { return same_ignoring_case(entry.view(), name); });
+        const bool listed =
+            std::any_of(unlocked_components.begin(), unlocked_components.end(),
+                        [&](const vx_string& entry) { return same_ignoring_case(entry.view(), name); });
         if (listed)
             continue;
         unlocked_components.push_back(definition->file_name);

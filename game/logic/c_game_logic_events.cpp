@@ -85,9 +85,12 @@ void c_game_logic::handle_game_event(logic_to_game_queue& events, const c_event_
                 [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto& e)
                 { l.is_simulation_paused = e.is_paused; });
         t[c_event_game_to_logic_save_scene::type_id] = entry.operator()<c_event_game_to_logic_save_scene>(
-            [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto&) { w.start_save(vx_string(), false); });
-        t[c_event_game_to_logic_set_is_photo_mode::type_id] = entry.operator()<c_event_game_to_logic_set_is_photo_mode>(
-            [](c_game_logic& l, c_logic_world&, logic_to_game_queue& q, const auto& e) { l.set_photo_mode(e.is_photo_mode, q); });
+            [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto&)
+            { w.start_save(vx_string(), false); });
+        t[c_event_game_to_logic_set_is_photo_mode::type_id] =
+            entry.operator()<c_event_game_to_logic_set_is_photo_mode>(
+                [](c_game_logic& l, c_logic_world&, logic_to_game_queue& q, const auto& e)
+                { l.set_photo_mode(e.is_photo_mode, q); });
         t[c_event_game_to_logic_set_photo_mode_camera_parameters::type_id] =
             entry.operator()<c_event_game_to_logic_set_photo_mode_camera_parameters>(
                 [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto& e)
@@ -95,8 +98,10 @@ void c_game_logic::handle_game_event(logic_to_game_queue& events, const c_event_
                     l.is_roll_with_player = e.is_roll_with_player != 0;
                     l.is_render_player = e.is_render_player != 0;
                 });
-        t[c_event_game_to_logic_reset_photo_mode::type_id] = entry.operator()<c_event_game_to_logic_reset_photo_mode>(
-            [](c_game_logic& l, c_logic_world&, logic_to_game_queue& q, const auto&) { l.reset_photo_mode(q, true); });
+        t[c_event_game_to_logic_reset_photo_mode::type_id] =
+            entry.operator()<c_event_game_to_logic_reset_photo_mode>(
+                [](c_game_logic& l, c_logic_world&, logic_to_game_queue& q, const auto&)
+                { l.reset_photo_mode(q, true); });
         t[c_event_game_to_logic_toggle_photo_mode_paused::type_id] =
             entry.operator()<c_event_game_to_logic_toggle_photo_mode_paused>(
                 [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto&)
@@ -107,25 +112,31 @@ void c_game_logic::handle_game_event(logic_to_game_queue& events, const c_event_
                 { l.is_roll_with_player = e.is_roll_with_player; });
         t[c_event_game_to_logic_set_is_render_player::type_id] =
             entry.operator()<c_event_game_to_logic_set_is_render_player>(
-                [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto& e) { l.is_render_player = e.is_render_player; });
+                [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto& e)
+                { l.is_render_player = e.is_render_player; });
         t[c_event_game_to_logic_toggle_cinematic_camera::type_id] =
             entry.operator()<c_event_game_to_logic_toggle_cinematic_camera>(
                 [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto&)
                 { l.is_cinematic_camera = !l.is_cinematic_camera; });
-        t[c_event_game_to_logic_spawn_rogue_wave::type_id] = entry.operator()<c_event_game_to_logic_spawn_rogue_wave>(
-            [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto&)
-            {
-                if (const c_live_character* local = w.local_character())
-                    l.spawn_rogue_wave(*local);
-            });
-        t[c_event_game_to_logic_spawn_whirlpool::type_id] = entry.operator()<c_event_game_to_logic_spawn_whirlpool>(
-            [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto&) { l.spawn_whirlpool(); });
-        t[c_event_game_to_logic_spawn_tornado::type_id] = entry.operator()<c_event_game_to_logic_spawn_tornado>(
-            [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto&)
-            {
-                const vx_vec3d point = l.camera_ray_point();
-                push_request<c_client_to_server_request_spawn_tornado>(w, [&](auto& r) { r.position = point; });
-            });
+        t[c_event_game_to_logic_spawn_rogue_wave::type_id] =
+            entry.operator()<c_event_game_to_logic_spawn_rogue_wave>(
+                [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto&)
+                {
+                    if (const c_live_character* local = w.local_character())
+                        l.spawn_rogue_wave(*local);
+                });
+        t[c_event_game_to_logic_spawn_whirlpool::type_id] =
+            entry.operator()<c_event_game_to_logic_spawn_whirlpool>(
+                [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto&)
+                { l.spawn_whirlpool(); });
+        t[c_event_game_to_logic_spawn_tornado::type_id] =
+            entry.operator()<c_event_game_to_logic_spawn_tornado>(
+                [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto&)
+                {
+                    const vx_vec3d point = l.camera_ray_point();
+                    push_request<c_client_to_server_request_spawn_tornado>(w, [&](auto& r)
+                                                                           { r.position = point; });
+                });
         t[c_event_game_to_logic_spawn_meteor::type_id] = entry.operator()<c_event_game_to_logic_spawn_meteor>(
             [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto&)
             {
@@ -144,12 +155,13 @@ void c_game_logic::handle_game_event(logic_to_game_queue& events, const c_event_
                     push_request<c_client_to_server_request_spawn_volcanic_eruption>(
                         w, [&](auto& r) { r.position = l.view_position; });
                 });
-        t[c_event_game_to_logic_spawn_megalodon::type_id] = entry.operator()<c_event_game_to_logic_spawn_megalodon>(
-            [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto&)
-            {
-                if (const c_live_character* local = w.local_character())
-                    l.spawn_sea_monster(*local, 0, 11.0f);
-            });
+        t[c_event_game_to_logic_spawn_megalodon::type_id] =
+            entry.operator()<c_event_game_to_logic_spawn_megalodon>(
+                [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto&)
+                {
+                    if (const c_live_character* local = w.local_character())
+                        l.spawn_sea_monster(*local, 0, 11.0f);
+                });
         t[c_event_game_to_logic_spawn_kraken::type_id] = entry.operator()<c_event_game_to_logic_spawn_kraken>(
             [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto&)
             {
@@ -161,18 +173,21 @@ void c_game_logic::handle_game_event(logic_to_game_queue& events, const c_event_
             { w.handle_key_action(e.action, e.state, q); });
         t[c_event_game_to_logic_clear_keypad_button::type_id] =
             entry.operator()<c_event_game_to_logic_clear_keypad_button>(
-                [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto&) { l.has_keypad_button = false; });
-        t[c_event_game_to_logic_set_map_minimised::type_id] = entry.operator()<c_event_game_to_logic_set_map_minimised>(
-            [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto& e)
-            { l.is_map_minimised = e.is_minimised; });
-        t[c_event_game_to_logic_set_audio_volumes::type_id] = entry.operator()<c_event_game_to_logic_set_audio_volumes>(
-            [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto& e)
-            {
-                const auto& v = e.volumes;
-                // NaN fails every comparison of the clamp, so it is made 0 first.
-                const float main_source = std::clamp(finite_or_zero(v[3] * v[0]), 0.0f, 1.0f);
-                w.set_audio_volumes(finite_or_zero(v[1]), finite_or_zero(v[2]), main_source);
-            });
+                [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto&)
+                { l.has_keypad_button = false; });
+        t[c_event_game_to_logic_set_map_minimised::type_id] =
+            entry.operator()<c_event_game_to_logic_set_map_minimised>(
+                [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto& e)
+                { l.is_map_minimised = e.is_minimised; });
+        t[c_event_game_to_logic_set_audio_volumes::type_id] =
+            entry.operator()<c_event_game_to_logic_set_audio_volumes>(
+                [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto& e)
+                {
+                    const auto& v = e.volumes;
+                    // NaN fails every comparison of the clamp, so it is made 0 first.
+                    const float main_source = std::clamp(finite_or_zero(v[3] * v[0]), 0.0f, 1.0f);
+                    w.set_audio_volumes(finite_or_zero(v[1]), finite_or_zero(v[2]), main_source);
+                });
         t[c_event_game_to_logic_set_camera_controller_status::type_id] =
             entry.operator()<c_event_game_to_logic_set_camera_controller_status>(
                 [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto& e)
@@ -191,34 +206,45 @@ void c_game_logic::handle_game_event(logic_to_game_queue& events, const c_event_
                         local->target_look_pitch = e.pitch;
                     }
                 });
-        t[c_event_game_to_logic_unlock_islands::type_id] = entry.operator()<c_event_game_to_logic_unlock_islands>(
-            [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto&)
-            {
-                w.unlock_all_islands();
-                push_request<c_client_to_server_request_purchase_islands_all>(w, [](auto&) {});
-            });
-        t[c_event_game_to_logic_unlock_components::type_id] = entry.operator()<c_event_game_to_logic_unlock_components>(
-            [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto&) { w.unlock_all_components(); });
+        t[c_event_game_to_logic_unlock_islands::type_id] =
+            entry.operator()<c_event_game_to_logic_unlock_islands>(
+                [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto&)
+                {
+                    w.unlock_all_islands();
+                    push_request<c_client_to_server_request_purchase_islands_all>(w, [](auto&) {});
+                });
+        t[c_event_game_to_logic_unlock_components::type_id] =
+            entry.operator()<c_event_game_to_logic_unlock_components>(
+                [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto&)
+                { w.unlock_all_components(); });
         t[c_event_game_to_logic_debug_set_vehicle_render_mode::type_id] =
             entry.operator()<c_event_game_to_logic_debug_set_vehicle_render_mode>(
-                [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto& e) { l.vehicle_render_mode = e.mode; });
+                [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto& e)
+                { l.vehicle_render_mode = e.mode; });
         t[c_event_game_to_logic_debug_set_is_scene_paused::type_id] =
             entry.operator()<c_event_game_to_logic_debug_set_is_scene_paused>(
-                [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto& e) { l.is_scene_paused = e.is_paused; });
-        t[c_event_game_to_logic_debug_scene_step::type_id] = entry.operator()<c_event_game_to_logic_debug_scene_step>(
-            [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto&) { l.is_scene_step = true; });
+                [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto& e)
+                { l.is_scene_paused = e.is_paused; });
+        t[c_event_game_to_logic_debug_scene_step::type_id] =
+            entry.operator()<c_event_game_to_logic_debug_scene_step>(
+                [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto&)
+                { l.is_scene_step = true; });
         t[c_event_game_to_logic_debug_reload_particles::type_id] =
             entry.operator()<c_event_game_to_logic_debug_reload_particles>(
-                [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto&) { w.reload_particles(); });
+                [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto&)
+                { w.reload_particles(); });
         t[c_event_game_to_logic_debug_add_damage_raycast::type_id] =
             entry.operator()<c_event_game_to_logic_debug_add_damage_raycast>(
-                [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto&) { w.add_debug_damage_rays(); });
-        t[c_event_game_to_logic_debug_ignite_tree::type_id] = entry.operator()<c_event_game_to_logic_debug_ignite_tree>(
-            [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto&)
-            { w.ignite_nearest_tree(l.view_position, 100.0f); });
+                [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto&)
+                { w.add_debug_damage_rays(); });
+        t[c_event_game_to_logic_debug_ignite_tree::type_id] =
+            entry.operator()<c_event_game_to_logic_debug_ignite_tree>(
+                [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto&)
+                { w.ignite_nearest_tree(l.view_position, 100.0f); });
         t[c_event_game_to_logic_debug_extinguish_all_trees::type_id] =
             entry.operator()<c_event_game_to_logic_debug_extinguish_all_trees>(
-                [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto&) { w.extinguish_all_trees(); });
+                [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto&)
+                { w.extinguish_all_trees(); });
         t[c_event_game_to_logic_debug_spawn_vehicle::type_id] =
             entry.operator()<c_event_game_to_logic_debug_spawn_vehicle>(
                 [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto& e)
@@ -274,13 +300,14 @@ void c_game_logic::handle_game_event(logic_to_game_queue& events, const c_event_
                         return;
                     const vx_vec3d at =
                         local->eye_position + to_double(l.camera_forward()) * 5.0 + vx_vec3d(0.0, 10.0, 0.0);
-                    push_request<c_client_to_server_request_debug_spawn_animal>(w,
-                                                                                [&](auto& r)
-                                                                                {
-                                                                                    r.transform = placed_at(at);
-                                                                                    r.kind = static_cast<std::uint32_t>(e.kind);
-                                                                                    r.size = e.count;
-                                                                                });
+                    push_request<c_client_to_server_request_debug_spawn_animal>(
+                        w,
+                        [&](auto& r)
+                        {
+                            r.transform = placed_at(at);
+                            r.kind = static_cast<std::uint32_t>(e.kind);
+                            r.size = e.count;
+                        });
                 });
         t[c_event_game_to_logic_debug_spawn_creature::type_id] =
             entry.operator()<c_event_game_to_logic_debug_spawn_creature>(
@@ -291,30 +318,33 @@ void c_game_logic::handle_game_event(logic_to_game_queue& events, const c_event_
                         return;
                     const vx_vec3d at = local->eye_position + to_double(l.camera_forward()) * 5.0 +
                                         vx_vec3d(e.x, static_cast<double>(e.y) + 5.0, e.z);
-                    push_request<c_client_to_server_request_spawn_creature>(w,
-                                                                            [&](auto& r)
-                                                                            {
-                                                                                r.transform = placed_at(at);
-                                                                                r.kind = static_cast<std::uint32_t>(e.kind);
-                                                                                r.size = e.count;
-                                                                            });
+                    push_request<c_client_to_server_request_spawn_creature>(
+                        w,
+                        [&](auto& r)
+                        {
+                            r.transform = placed_at(at);
+                            r.kind = static_cast<std::uint32_t>(e.kind);
+                            r.size = e.count;
+                        });
                 });
-        t[c_event_game_to_logic_debug_spawn_fish::type_id] = entry.operator()<c_event_game_to_logic_debug_spawn_fish>(
-            [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto&)
-            {
-                const c_live_character* local = w.local_character();
-                if (local == nullptr)
-                    return;
-                const vx_vec3d at =
-                    local->eye_position + to_double(l.camera_forward()) * 5.0 + vx_vec3d(0.0, 10.0, 0.0);
-                push_request<c_client_to_server_request_spawn_fish>(w,
-                                                                    [&](auto& r)
-                                                                    {
-                                                                        r.kind = static_cast<std::uint32_t>(std::rand() % 43);
-                                                                        r.position = at;
-                                                                        r.size = 1.0f;
-                                                                    });
-            });
+        t[c_event_game_to_logic_debug_spawn_fish::type_id] =
+            entry.operator()<c_event_game_to_logic_debug_spawn_fish>(
+                [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto&)
+                {
+                    const c_live_character* local = w.local_character();
+                    if (local == nullptr)
+                        return;
+                    const vx_vec3d at =
+                        local->eye_position + to_double(l.camera_forward()) * 5.0 + vx_vec3d(0.0, 10.0, 0.0);
+                    push_request<c_client_to_server_request_spawn_fish>(
+                        w,
+                        [&](auto& r)
+                        {
+                            r.kind = static_cast<std::uint32_t>(std::rand() % 43);
+                            r.position = at;
+                            r.size = 1.0f;
+                        });
+                });
         t[c_event_game_to_logic_spawn_emp::type_id] = entry.operator()<c_event_game_to_logic_spawn_emp>(
             [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto&)
             {
@@ -336,34 +366,41 @@ void c_game_logic::handle_game_event(logic_to_game_queue& events, const c_event_
                 {
                     l.is_flying = e.is_flying;
                     if (!e.is_flying)
-                        push_request<c_client_to_server_request_teleport>(w, [&](auto& r) { r.position = l.view_position; });
+                        push_request<c_client_to_server_request_teleport>(w, [&](auto& r)
+                                                                          { r.position = l.view_position; });
                 });
         t[c_event_game_to_logic_debug_physics_snapshot::type_id] =
             entry.operator()<c_event_game_to_logic_debug_physics_snapshot>(
-                [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto&) { w.request_physics_snapshot(); });
+                [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto&)
+                { w.request_physics_snapshot(); });
         t[c_event_game_to_logic_spawn_addon_location::type_id] =
             entry.operator()<c_event_game_to_logic_spawn_addon_location>(
-                [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto& e) { w.spawn_addon_location(e); });
-        t[c_event_game_to_logic_clear_radiation::type_id] = entry.operator()<c_event_game_to_logic_clear_radiation>(
-            [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto&)
-            {
-                w.clear_radiation();
-                push_request<c_client_to_server_request_clear_radiation>(w, [](auto&) {});
-            });
-        t[c_event_game_to_logic_give_equipment::type_id] = entry.operator()<c_event_game_to_logic_give_equipment>(
-            [](c_game_logic& l, c_logic_world& w, logic_to_game_queue& q, const auto& e)
-            {
-                if (c_live_character* local = w.local_character())
-                    l.give_equipment(*local, e.item_type, e.amount, e.uses, q);
-            });
-        t[c_event_game_to_logic_set_drill_speed::type_id] = entry.operator()<c_event_game_to_logic_set_drill_speed>(
-            [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto& e)
-            {
-                if (std::isfinite(e.speed))
-                    w.set_drill_speed(e.speed);
-            });
+                [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto& e)
+                { w.spawn_addon_location(e); });
+        t[c_event_game_to_logic_clear_radiation::type_id] =
+            entry.operator()<c_event_game_to_logic_clear_radiation>(
+                [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto&)
+                {
+                    w.clear_radiation();
+                    push_request<c_client_to_server_request_clear_radiation>(w, [](auto&) {});
+                });
+        t[c_event_game_to_logic_give_equipment::type_id] =
+            entry.operator()<c_event_game_to_logic_give_equipment>(
+                [](c_game_logic& l, c_logic_world& w, logic_to_game_queue& q, const auto& e)
+                {
+                    if (c_live_character* local = w.local_character())
+                        l.give_equipment(*local, e.item_type, e.amount, e.uses, q);
+                });
+        t[c_event_game_to_logic_set_drill_speed::type_id] =
+            entry.operator()<c_event_game_to_logic_set_drill_speed>(
+                [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto& e)
+                {
+                    if (std::isfinite(e.speed))
+                        w.set_drill_speed(e.speed);
+                });
         t[c_event_game_to_logic_oil_spill::type_id] = entry.operator()<c_event_game_to_logic_oil_spill>(
-            [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto&) { w.add_oil(l.view_position, 200.0f); });
+            [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto&)
+            { w.add_oil(l.view_position, 200.0f); });
         return t;
     }();
 
@@ -385,8 +422,7 @@ void c_game_logic::spawn_rogue_wave(const c_live_character& local)
     vx_vec2 direction{wind.x, wind.z};
     // Calm (or broken) wind: (1, 0).
     direction.normalise();
-    const vx_vec3d at =
-        local.eye_position - vx_vec3d(direction.x, 0.0, direction.y) * 4000.0;
+    const vx_vec3d at = local.eye_position - vx_vec3d(direction.x, 0.0, direction.y) * 4000.0;
     push_request<c_client_to_server_request_spawn_rogue_wave>(m_world,
                                                               [&](auto& r)
                                                               {
@@ -435,7 +471,8 @@ void c_game_logic::spawn_sea_monster(const c_live_character& local, std::uint32_
                                                                 });
 }
 
-void c_game_logic::debug_spawn_vehicle(const c_live_character& local, const vx_string& path, std::int32_t source)
+void c_game_logic::debug_spawn_vehicle(const c_live_character& local, const vx_string& path,
+                                       std::int32_t source)
 {
     const vx_mat3 yaw = vx_mat3_rotation_y(local.look_yaw);
     const vx_vec3d at = local.eye_position + to_double(yaw * vx_vec3(0.0f, 5.0f, 10.0f));
@@ -489,7 +526,10 @@ void c_game_logic::start_fade(logic_to_game_queue& events, float from, float to,
     // The first value is `from`; a fade of no ticks starts at 0 and divides nothing.
     const float value = duration == 0 ? 0.0f : std::clamp(finite_or_zero(from), 0.0f, 1.0f);
     push_logic_event<c_event_logic_to_game_set_fade>(
-        events, [&](auto& e) { e.colour = vx_color{0, 0, 0, static_cast<std::uint8_t>(value * 255.0f)}; });
+        events,
+        [&](auto& e) {
+            e.colour = vx_color{0, 0, 0, static_cast<std::uint8_t>(value * 255.0f)};
+        });
 }
 
 void c_game_logic::set_photo_mode(bool on, logic_to_game_queue& events)
@@ -525,7 +565,8 @@ void c_game_logic::reset_photo_mode(logic_to_game_queue& events, bool reset_ui)
         push_logic_event<c_event_logic_to_game_reset_photo_mode_ui>(events,
                                                                     [&](auto& e)
                                                                     {
-                                                                        e.field_of_view = default_field_of_view;
+                                                                        e.field_of_view =
+                                                                            default_field_of_view;
                                                                         e.time_of_day = m_world.time_of_day();
                                                                     });
     }
@@ -540,7 +581,8 @@ void c_game_logic::set_death_screen(c_live_character* character, bool shown, log
     is_death_screen = shown;
     if (!shown)
     {
-        push_logic_event<c_event_logic_to_game_set_is_death_screen>(events, [](auto& e) { e.is_death_screen = false; });
+        push_logic_event<c_event_logic_to_game_set_is_death_screen>(events, [](auto& e)
+                                                                    { e.is_death_screen = false; });
         if (character != nullptr)
             character->third_person_view = 0;
         return;
@@ -556,7 +598,8 @@ void c_game_logic::set_death_screen(c_live_character* character, bool shown, log
         push_logic_event<c_event_logic_to_game_set_resume_save_name>(events, [](auto&) {});
     }
     set_in_bed(false, character, events);
-    push_logic_event<c_event_logic_to_game_set_is_death_screen>(events, [](auto& e) { e.is_death_screen = true; });
+    push_logic_event<c_event_logic_to_game_set_is_death_screen>(events,
+                                                                [](auto& e) { e.is_death_screen = true; });
     if (character != nullptr)
         character->third_person_view = 1;
 }

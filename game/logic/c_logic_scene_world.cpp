@@ -211,7 +211,8 @@ void c_logic_scene_world::unlock_all_components()
 {
     game_settings_get().unlock_all_components = true;
     // refresh_unlocks ends with the category lists rebuilt.
-    m_scene.definitions.refresh_unlocks(m_scene.game_data.unlocked_components, m_scene.game_data.unlocked_research);
+    m_scene.definitions.refresh_unlocks(m_scene.game_data.unlocked_components,
+                                        m_scene.game_data.unlocked_research);
 }
 
 void c_logic_scene_world::unlock_all_component_definitions()

@@ -108,15 +108,16 @@ public:
     // A save under the name (empty: the world's own); with `wait` it has finished on return.
     virtual void start_save(const vx_string& name, bool wait) = 0;
     // The closest hit of the segment (group 127, mask 255); none when nothing is hit.
-    [[nodiscard]] virtual std::optional<vx_vec3d> ray_cast_closest(const vx_vec3d& from, const vx_vec3d& to) = 0;
+    [[nodiscard]] virtual std::optional<vx_vec3d> ray_cast_closest(const vx_vec3d& from,
+                                                                   const vx_vec3d& to) = 0;
     // The wind sampled at the position, tornadoes included.
     [[nodiscard]] virtual vx_vec3 sample_wind(const vx_vec3d& position) = 0;
     [[nodiscard]] virtual float ocean_wave_scale(const vx_vec3d& position) = 0;
     // The terrain height of the tile covering the position; none without a tile with a definition.
     [[nodiscard]] virtual std::optional<float> tile_terrain_height(const vx_vec3d& position) = 0;
     // A random ocean tile cell within the ring (metres) around the position; none when none is free.
-    [[nodiscard]] virtual std::optional<vx_vec2i> pick_random_ocean_tile(const vx_vec3d& position,
-                                                                         float min_radius, float max_radius) = 0;
+    [[nodiscard]] virtual std::optional<vx_vec2i>
+    pick_random_ocean_tile(const vx_vec3d& position, float min_radius, float max_radius) = 0;
     // The world's first volume setting, its four sound groups and its main sound source.
     virtual void set_audio_volumes(float first, float groups, float main_source) = 0;
     // The game settings' unlock-all switches; components also refresh the library's unlocks.

@@ -136,7 +136,7 @@ e_session_start_result start_session(c_save_supervisor_context& context, c_save_
         scene.game_data.currency += 1000000;
         scene.game_data.research_points += 1000;
         unlock_all_component_definitions(scene.definitions, scene.game_data.unlocked_components,
-                                          scene.game_data.unlocked_research);
+                                         scene.game_data.unlocked_research);
     }
 
     // The ocean path graph last, on every side: the open cells and the add-on path nodes.

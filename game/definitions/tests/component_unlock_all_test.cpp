@@ -66,7 +66,9 @@ TEST_P(UnlockAllComponents, AddsEachShownDefinitionOnce)
     for (const c_component_definition* definition : library.definitions)
     {
         if ((definition->flags & (0x80u | 0x800u | 0x20000000u)) == 0)
+        {
             EXPECT_EQ(definition->is_unlocked, 1) << definition->file_name.view();
+        }
     }
 }
 
@@ -79,7 +81,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     {"shown"},
                     1},
-        unlock_case{"ListedInAnotherCase", {{"Seat_Small", 0}, {"wheel", 0}}, {"seat_small"}, {"seat_small", "wheel"}, 1},
+        unlock_case{"ListedInAnotherCase",
+                    {{"Seat_Small", 0}, {"wheel", 0}},
+                    {"seat_small"},
+                    {"seat_small", "wheel"},
+                    1},
         unlock_case{"KeepsTheDefinitionsCase", {{"Big_Door", 0}}, {"door"}, {"door", "Big_Door"}, 1},
         unlock_case{"OnlyLettersAToZFold", {{"pipe_1", 0}}, {"PIPE-1"}, {"PIPE-1", "pipe_1"}, 1},
         unlock_case{"AllListedAlready", {{"hull", 0}}, {"HULL"}, {"HULL"}, 0}),

@@ -62,7 +62,8 @@ std::string request_text(c_client_to_server_request& request)
     else if (auto* r = dynamic_cast<c_client_to_server_request_spawn_creature*>(&request))
         text << " " << point(r->transform.translation()) << " kind " << r->kind << " size " << r->size;
     else if (auto* r = dynamic_cast<c_client_to_server_request_spawn_fish*>(&request))
-        text << " " << point(r->position) << " size " << r->size << (r->kind < 43 ? " species ok" : " species bad");
+        text << " " << point(r->position) << " size " << r->size
+             << (r->kind < 43 ? " species ok" : " species bad");
     else if (auto* r = dynamic_cast<c_client_to_server_request_spawn_emp*>(&request))
         text << " " << point(r->position) << " " << r->value << " " << r->radius << " " << r->value_b;
     else if (auto* r = dynamic_cast<c_client_to_server_request_debug_spawn_vehicle*>(&request))
@@ -185,18 +186,22 @@ struct dispatch_row
 };
 
 const std::string photo_event = "event " + std::to_string(c_event_logic_to_game_set_is_photo_mode::type_id);
-const std::string analytics_event = "event " + std::to_string(c_event_logic_to_game_analytics_progress::type_id);
+const std::string analytics_event =
+    "event " + std::to_string(c_event_logic_to_game_analytics_progress::type_id);
 const std::string camera_ui_event =
     "event " + std::to_string(c_event_logic_to_game_set_camera_to_photo_mode_ui::type_id);
-const std::string reset_ui_event = "event " + std::to_string(c_event_logic_to_game_reset_photo_mode_ui::type_id);
-const std::string inventory_event = "event " + std::to_string(c_event_logic_to_game_update_inventory_ui::type_id);
+const std::string reset_ui_event =
+    "event " + std::to_string(c_event_logic_to_game_reset_photo_mode_ui::type_id);
+const std::string inventory_event =
+    "event " + std::to_string(c_event_logic_to_game_update_inventory_ui::type_id);
 
 // With the rig's camera and eye; waves high everywhere; an ocean tile at (2, 3).
 std::vector<dispatch_row> dispatch_rows()
 {
     return {
         {0, none(0), {}},
-        {1, make<c_event_game_to_logic_set_is_simulation_paused>([](auto& x) { x.is_paused = true; }),
+        {1,
+         make<c_event_game_to_logic_set_is_simulation_paused>([](auto& x) { x.is_paused = true; }),
          {"is_simulation_paused=1"}},
         {2, make<c_event_game_to_logic_save_scene>(), {"start_save ''"}},
         {3, none(3), {}},
@@ -219,9 +224,11 @@ std::vector<dispatch_row> dispatch_rows()
         {9, none(9), {}},
         {10, make<c_event_game_to_logic_reset_photo_mode>(), {reset_ui_event, camera_ui_event}},
         {11, make<c_event_game_to_logic_toggle_photo_mode_paused>(), {"is_photo_mode_paused=1"}},
-        {12, make<c_event_game_to_logic_set_is_roll_with_player>([](auto& x) { x.is_roll_with_player = true; }),
+        {12,
+         make<c_event_game_to_logic_set_is_roll_with_player>([](auto& x) { x.is_roll_with_player = true; }),
          {"is_roll_with_player=1"}},
-        {13, make<c_event_game_to_logic_set_is_render_player>([](auto& x) { x.is_render_player = true; }),
+        {13,
+         make<c_event_game_to_logic_set_is_render_player>([](auto& x) { x.is_render_player = true; }),
          {"is_render_player=1"}},
         {14, make<c_event_game_to_logic_toggle_cinematic_camera>(), {"is_cinematic_camera=1"}},
         {15, make<c_event_game_to_logic_spawn_rogue_wave>(), {"request 56 (-3990,20,30) 1"}},
@@ -241,7 +248,8 @@ std::vector<dispatch_row> dispatch_rows()
          {"handle_key_action 3 1"}},
         {23, make<c_event_game_to_logic_clear_keypad_button>(), {"has_keypad_button=0"}},
         {24, none(24), {}},
-        {25, make<c_event_game_to_logic_set_map_minimised>([](auto& x) { x.is_minimised = true; }),
+        {25,
+         make<c_event_game_to_logic_set_map_minimised>([](auto& x) { x.is_minimised = true; }),
          {"is_map_minimised=1"}},
         {26, none(26), {}},
         {27, make<c_event_game_to_logic_set_audio_volumes>(), {"set_audio_volumes"}},
@@ -265,9 +273,11 @@ std::vector<dispatch_row> dispatch_rows()
         {37, make<c_event_game_to_logic_unlock_components>(), {"unlock_all_components"}},
         {38, none(38), {}},
         {39, none(39), {}},
-        {40, make<c_event_game_to_logic_debug_set_vehicle_render_mode>([](auto& x) { x.mode = 3; }),
+        {40,
+         make<c_event_game_to_logic_debug_set_vehicle_render_mode>([](auto& x) { x.mode = 3; }),
          {"vehicle_render_mode=3"}},
-        {41, make<c_event_game_to_logic_debug_set_is_scene_paused>([](auto& x) { x.is_paused = true; }),
+        {41,
+         make<c_event_game_to_logic_debug_set_is_scene_paused>([](auto& x) { x.is_paused = true; }),
          {"is_scene_paused=1"}},
         {42, make<c_event_game_to_logic_debug_scene_step>(), {"is_scene_step=1"}},
         {43, make<c_event_game_to_logic_debug_reload_particles>(), {"reload_particles"}},
@@ -275,7 +285,8 @@ std::vector<dispatch_row> dispatch_rows()
         {45, make<c_event_game_to_logic_debug_ignite_tree>(), {"ignite_nearest_tree 100"}},
         {46, make<c_event_game_to_logic_debug_extinguish_all_trees>(), {"extinguish_all_trees"}},
         {47, none(47), {}},
-        {48, make<c_event_game_to_logic_debug_spawn_vehicle>([](auto& x) { x.file_name = "vehicles/a.xml"; }),
+        {48,
+         make<c_event_game_to_logic_debug_spawn_vehicle>([](auto& x) { x.file_name = "vehicles/a.xml"; }),
          {"request 33 (10,25,40) vehicles/a.xml"}},
         {49,
          make<c_event_game_to_logic_debug_spawn_character>(
@@ -286,7 +297,8 @@ std::vector<dispatch_row> dispatch_rows()
                  x.equipment = 9;
              }),
          {"request 34 (10,20,35) 0 7 4242 1 9"}},
-        {50, make<c_event_game_to_logic_debug_spawn_dynamic_object>([](auto& x) { x.kind = 2; }),
+        {50,
+         make<c_event_game_to_logic_debug_spawn_dynamic_object>([](auto& x) { x.kind = 2; }),
          {"create_object_record 2"}},
         {51,
          make<c_event_game_to_logic_debug_spawn_animal>(
@@ -309,7 +321,8 @@ std::vector<dispatch_row> dispatch_rows()
          {"request 36 (11,27,38) kind 2 size 4"}},
         {53, make<c_event_game_to_logic_debug_spawn_fish>(), {"request 37 (10,30,35) size 1 species ok"}},
         {54, make<c_event_game_to_logic_spawn_emp>(), {"request 63 (10,20,30) 1200 100 200"}},
-        {55, make<c_event_game_to_logic_debug_toggle_flying>([](auto& x) { x.is_flying = false; }),
+        {55,
+         make<c_event_game_to_logic_debug_toggle_flying>([](auto& x) { x.is_flying = false; }),
          {"request 22 (100,50,200)"}},
         {56, none(56), {}},
         {57, make<c_event_game_to_logic_debug_physics_snapshot>(), {"request_physics_snapshot"}},
@@ -324,7 +337,9 @@ std::vector<dispatch_row> dispatch_rows()
                  x.amount = 1.0f;
              }),
          {inventory_event, "character.slot_1=5"}},
-        {62, make<c_event_game_to_logic_set_drill_speed>([](auto& x) { x.speed = 2.0f; }), {"set_drill_speed"}},
+        {62,
+         make<c_event_game_to_logic_set_drill_speed>([](auto& x) { x.speed = 2.0f; }),
+         {"set_drill_speed"}},
         {63, make<c_event_game_to_logic_oil_spill>(), {"add_oil 200"}},
         {64, none(64), {}},
         {1000, none(1000), {}},
@@ -338,8 +353,10 @@ TEST_F(GameEventDispatch, EveryTypeIdDoesWhatItsRowSays)
     for (e_game_to_logic_event id : game_to_logic_event_types)
     {
         EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
-                                [&](const dispatch_row& row)
-                                { return row.id == static_cast<std::uint32_t>(id) && row.event()->get_type() == row.id; }))
+                                [&](const dispatch_row& row) {
+                                    return row.id == static_cast<std::uint32_t>(id) &&
+                                           row.event()->get_type() == row.id;
+                                }))
             << static_cast<std::uint32_t>(id);
     }
     for (const dispatch_row& row : rows)
@@ -393,12 +410,12 @@ TEST_F(GameEventDispatch, RogueWaveGoesFourKilometresUpwind)
         vx_vec3 wind;
         vx_vec3d expected;
     };
-    for (const wind_case& c : {wind_case{{0.0f, 0.0f, 0.0f}, {-3990.0, 20.0, 30.0}},
-                               wind_case{{0.0f, 5.0f, 0.0f}, {-3990.0, 20.0, 30.0}},
-                               wind_case{{0.0f, 0.0f, 0.3f}, {10.0, 20.0, -3970.0}},
-                               wind_case{{-0.6f, 0.0f, 0.0f}, {4010.0, 20.0, 30.0}},
-                               wind_case{{std::numeric_limits<float>::quiet_NaN(), 0.0f, 1.0f},
-                                         {-3990.0, 20.0, 30.0}}})
+    for (const wind_case& c :
+         {wind_case{{0.0f, 0.0f, 0.0f}, {-3990.0, 20.0, 30.0}},
+          wind_case{{0.0f, 5.0f, 0.0f}, {-3990.0, 20.0, 30.0}},
+          wind_case{{0.0f, 0.0f, 0.3f}, {10.0, 20.0, -3970.0}},
+          wind_case{{-0.6f, 0.0f, 0.0f}, {4010.0, 20.0, 30.0}},
+          wind_case{{std::numeric_limits<float>::quiet_NaN(), 0.0f, 1.0f}, {-3990.0, 20.0, 30.0}}})
     {
         world.wind = c.wind;
         world.requests.clear();
@@ -554,10 +571,10 @@ struct fade_case
 TEST_F(GameEventDispatch, AFadeAnnouncesItsFirstValue)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (const fade_case& c : {fade_case{1.0f, 0.0f, 0, 0}, fade_case{1.0f, 0.0f, 1, 255},
-                               fade_case{1.0f, 0.0f, 120, 255}, fade_case{0.0f, 1.0f, 60, 0},
-                               fade_case{0.5f, 1.0f, 60, 127}, fade_case{7.0f, 0.0f, 60, 255},
-                               fade_case{nan, 1.0f, 60, 0}})
+    for (const fade_case& c :
+         {fade_case{1.0f, 0.0f, 0, 0}, fade_case{1.0f, 0.0f, 1, 255}, fade_case{1.0f, 0.0f, 120, 255},
+          fade_case{0.0f, 1.0f, 60, 0}, fade_case{0.5f, 1.0f, 60, 127}, fade_case{7.0f, 0.0f, 60, 255},
+          fade_case{nan, 1.0f, 60, 0}})
     {
         logic.start_fade(events, c.from, c.to, c.ticks);
         vx_owned_ptr<c_event_logic_to_game> pushed;
@@ -574,7 +591,8 @@ TEST_F(GameEventDispatch, LeavingPhotoModeWithoutACharacterAnnouncesOnlyTheMode)
     world.local = nullptr;
     c_event_game_to_logic_set_is_photo_mode on;
     on.is_photo_mode = true;
-    EXPECT_EQ(handle(on), (effect_list{photo_event, analytics_event, "is_photo_mode=1", "is_photo_mode_paused=1"}));
+    EXPECT_EQ(handle(on),
+              (effect_list{photo_event, analytics_event, "is_photo_mode=1", "is_photo_mode_paused=1"}));
     c_event_game_to_logic_set_is_photo_mode off;
     EXPECT_EQ(handle(off), (effect_list{photo_event, "is_photo_mode=0"}));
     // Paused stays as entering set it.
@@ -633,7 +651,8 @@ TEST_P(DeathScreen, DeletesOnlyAPlainRogueSaveOffADedicatedServer)
 INSTANTIATE_TEST_SUITE_P(
     Cases, DeathScreen,
     testing::Values(death_case{"NotRogue", false, false, "run", {death_event}},
-                    death_case{"RogueDeletes", false, true, "run", {"delete_save run", resume_event, death_event}},
+                    death_case{
+                        "RogueDeletes", false, true, "run", {"delete_save run", resume_event, death_event}},
                     death_case{"RogueOnADedicatedServer", true, true, "run", {death_event}},
                     death_case{"RogueNameClimbsOut", false, true, "../x", {resume_event, death_event}},
                     death_case{"RogueNameEmpty", false, true, "", {resume_event, death_event}}),

@@ -201,7 +201,10 @@ public:
     {
         return terrain ? terrain(position) : std::nullopt;
     }
-    std::optional<vx_vec2i> pick_random_ocean_tile(const vx_vec3d&, float, float) override { return ocean_tile; }
+    std::optional<vx_vec2i> pick_random_ocean_tile(const vx_vec3d&, float, float) override
+    {
+        return ocean_tile;
+    }
     void set_audio_volumes(float first, float groups, float main_source) override
     {
         volumes = {first, groups, main_source};
@@ -243,7 +246,10 @@ public:
         calls.push_back("read_user_file " + std::string(path.view()));
         return false;
     }
-    void delete_save(const vx_string& name) override { calls.push_back("delete_save " + std::string(name.view())); }
+    void delete_save(const vx_string& name) override
+    {
+        calls.push_back("delete_save " + std::string(name.view()));
+    }
     std::uint64_t time_now_ms() override { return 4242; }
     float time_of_day() override { return 0.25f; }
     bool is_rogue_mode() override { return rogue_mode; }

@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 // Tick-thread cost of a save start (the world's binary snapshot and the posting of the task) for
 // 500 registry records and a few thousand objects, as a share of one 60 Hz tick (16.7 ms); and
 // the save task's own time on its worker (XML, files, the verified folder copy).

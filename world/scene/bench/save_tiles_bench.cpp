@@ -1,3 +1,4 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
 // Tick-thread cost of a save start with simulating island tiles beside the save benchmark's world,
 // side by side with the world alone (argument: the number of tiles). The tiles' object states are
 // taken on the tick thread; their files are written by the task. Goal: 25 tiles add under 0.5 ms.
@@ -79,6 +80,22 @@ void BM_StartSaveWithSimulatingTiles(benchmark::State& state)
         benchmark::Counter(tick_budget_seconds / 100.0,
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_StartSaveWithSimulatingTiles)->Arg(0)->Arg(25)->Unit(benchmark::kMillisecond);
+// Each iteration also runs the whole task (files synced), so the count is fixed.
+BENCHMARK(BM_StartSaveWithSimulatingTiles)->Arg(0)->Arg(25)->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// The tiles' part alone: the object states of 25 simulating tiles taken as the save start does.
+void BM_TakeTileStatesOf25Tiles(benchmark::State& state)
+{
+    tiles_fixture fixture(25);
+    for (auto _ : state)
+    {
+        for (c_pseudo_data_tile* record : fixture.scene->tiles.tiles)
+        {
+            vx_array<std::uint8_t> bytes = record->data->state_file_bytes();
+            benchmark::DoNotOptimize(bytes.data());
+        }
+    }
+}
+BENCHMARK(BM_TakeTileStatesOf25Tiles)->Unit(benchmark::kMicrosecond);
 
 } // namespace

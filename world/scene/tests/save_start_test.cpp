@@ -23,6 +23,15 @@
 namespace
 {
 
+struct chat_lines final : c_save_chat_sink
+{
+    void send_server_chat(const char* sender, const char* text) override
+    {
+        lines.push_back(std::string(sender) + " " + text);
+    }
+    std::vector<std::string> lines;
+};
+
 struct line_log final : vx_log_output
 {
     void write(const char* text) override { lines.emplace_back(text); }
@@ -46,7 +55,7 @@ protected:
         scene = std::make_unique<c_scene>(c_scene::without_workers);
         scene->physics.init_world();
         context = std::make_unique<c_save_supervisor_context>(
-            c_save_supervisor_context{*scene, lock, events, application, nullptr, &log, true});
+            c_save_supervisor_context{*scene, lock, events, application, &chat, &log, true});
     }
     void TearDown() override
     {
@@ -125,6 +134,7 @@ protected:
     logic_to_game_queue events;
     c_application_data application;
     line_log log;
+    chat_lines chat;
     std::unique_ptr<c_scene> scene;
     std::unique_ptr<c_save_supervisor_context> context;
     c_save_supervisor supervisor;
@@ -228,10 +238,13 @@ TEST_F(SaveStart, AFailedTileWriteFailsTheSaveAndLeavesTheOldSave)
     add_simulating_tile(0, 0);
     platform::set_write_fault_path_for_tests("tile_0000_0000.bin");
     platform::set_write_fault_for_tests(platform::e_write_fault::short_write);
+    // As "?save abc" asks for it.
+    scene->copy_save_after_save = true;
 
     ASSERT_TRUE(save("abc"));
     EXPECT_EQ(tree("saves/abc"), before);
     EXPECT_EQ(notifications(), std::vector<std::string>{"SAVE FAILED"});
+    EXPECT_EQ(chat.lines, std::vector<std::string>{"[Server] SAVE FAILED"});
     ASSERT_FALSE(log.lines.empty());
     EXPECT_NE(log.lines.back().find("tile_0000_0000.bin"), std::string::npos) << log.lines.back();
 }
