@@ -135,6 +135,8 @@ void c_scene_vehicle::detach_from_scene(vx_physics_scene& physics)
 {
     for (const vx_owned_ptr<c_scene_vehicle_body>& body : bodies)
     {
+        // Its seals' welds go before its physics objects.
+        body->release_door_seals(&physics, nullptr);
         if (body->physics_object != nullptr)
             physics.destroy_box(static_cast<vx_physics_scene_object_box*>(body->physics_object));
         body->physics_object = nullptr;

@@ -40,6 +40,9 @@ public:
     [[nodiscard]] virtual vx_vec3d streaming_position() const = 0;
     // What the session remembers of what it sent the peer; null for a peer without that memory.
     [[nodiscard]] virtual c_peer_sent_state* sent_state() { return nullptr; }
+    // The peer asked to spawn and has not been answered (its waiting-to-spawn flag).
+    [[nodiscard]] virtual bool is_waiting_to_spawn() const { return false; }
+    virtual void clear_waiting_to_spawn() {}
     // The peer's tile (tiles of 1000 m): the streaming position rounded to tiles, (0, 0) for a
     // position that is not finite.
     [[nodiscard]] vx_vec2i tile_cell() const;

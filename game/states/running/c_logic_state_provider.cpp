@@ -1,0 +1,149 @@
+#include "game/states/running/c_logic_state_provider.h"
+
+#include "engine/platform/root/vx_platform.h"
+#include "game/states/c_event_game_to_logic.h"
+#include "net/messages/network_roles.h"
+#include "world/scene/c_scene_addon_locations.h"
+
+c_logic_state_provider::c_logic_state_provider(c_scene_server_hooks& world,
+                                               std::shared_ptr<c_scene_peer_session> scene_peers,
+                                               std::shared_ptr<c_logic_peer_session> logic_peers,
+                                               vx_log_output& log,
+                                               std::shared_ptr<c_save_chat_sink> save_chat)
+    : m_world(world), m_scene_peers(std::move(scene_peers)), m_logic_peers(std::move(logic_peers)),
+      m_logic_world(world.scene(), m_scene_peers.get()), m_log(log), m_addon_lines(log),
+      m_save_chat(std::move(save_chat))
+{
+    // The logic's saves go through the supervisor: queued while one runs, never a sleep here.
+    m_logic_world.links.start_save = [this](const vx_string& name, bool wait)
+    {
+        if (std::optional<c_save_supervisor_context> context = save_context())
+        {
+            if (m_saves.start_save(*context, name) && wait)
+            {
+                (void)m_saves.wait_for_save();
+            }
+        }
+    };
+}
+
+// A save still running finishes before the world goes.
+c_logic_state_provider::~c_logic_state_provider()
+{
+    if (m_saves.has_task())
+    {
+        (void)m_saves.wait_for_save();
+    }
+}
+
+std::unique_ptr<c_game_state>
+c_logic_state_provider::make_state(e_game_state_index index, c_resource_manager_deferred& deferred_events,
+                                   c_resource_manager_deferred& deferred_events_b)
+{
+    switch (index)
+    {
+    case e_game_state_index::simulation:
+    {
+        c_simulation_state_parts parts;
+        parts.logic_world = &m_logic_world;
+        parts.role = logic_role{network_is_authority(), is_dedicated_server()};
+        parts.saves = &m_saves;
+        parts.requests = m_requests;
+        parts.save_chat = m_save_chat.get();
+        parts.log = &m_log;
+        auto state = std::make_unique<c_game_state_simulation>(&deferred_events_b, nullptr, std::move(parts));
+        m_simulation = state.get();
+        return state;
+    }
+    case e_game_state_index::spawning:
+    {
+        c_spawning_state_parts parts;
+        parts.authority = network_is_authority();
+        parts.dedicated_server = is_dedicated_server();
+        parts.simulation = m_simulation;
+        parts.requests = m_requests;
+        auto state = std::make_unique<c_game_state_spawning>(&deferred_events, nullptr, std::move(parts));
+        m_spawning = state.get();
+        return state;
+    }
+    default:
+        return m_states.make_state(index, deferred_events, deferred_events_b);
+    }
+}
+
+std::optional<c_save_supervisor_context> c_logic_state_provider::save_context()
+{
+    if (m_platform == nullptr || m_application == nullptr || m_logic_events == nullptr)
+    {
+        return std::nullopt;
+    }
+    return c_save_supervisor_context{m_world.scene(),       m_platform->file_lock(), *m_logic_events,
+                                     *m_application,        m_save_chat.get(),       &m_log,
+                                     network_is_authority()};
+}
+
+bool c_logic_state_provider::start_world(vx_platform* platform, c_application_data& application)
+{
+    m_platform = platform;
+    m_application = &application;
+    if (platform != nullptr)
+    {
+        m_logic_world.links.file_lock = &platform->file_lock();
+        // Event 59: the add-on location spawning's entry point.
+        m_logic_world.links.spawn_addon_location =
+            [this, platform](c_scene& scene, const c_event_game_to_logic_spawn_addon_location& event)
+        {
+            const addon_spawn_context context{platform->file_lock(), network_is_authority(), &m_addon_lines};
+            (void)handle_spawn_addon_location_event(scene, context, event);
+        };
+    }
+    // The simulation state's build started the session and kept its result.
+    return m_simulation == nullptr || m_simulation->session_start() != e_session_start_result::refused;
+}
+
+void c_logic_state_provider::handle_game_event(c_event_game_to_logic& event)
+{
+    if (m_simulation == nullptr || m_logic_events == nullptr)
+    {
+        return;
+    }
+    m_simulation->logic().handle_game_event(*m_logic_events, event);
+}
+
+void c_logic_state_provider::bind_event_queues(game_to_logic_queue&, logic_to_game_queue& logic_events)
+{
+    m_logic_events = &logic_events;
+}
+
+void c_logic_state_provider::allow_spawn()
+{
+    if (m_spawning != nullptr)
+    {
+        m_spawning->allow_spawn();
+    }
+}
+
+std::int32_t c_logic_state_provider::spawn_phase() const
+{
+    return m_spawning != nullptr ? static_cast<std::int32_t>(m_spawning->spawn_phase())
+                                 : static_cast<std::int32_t>(e_spawn_phase::done);
+}
+
+void c_logic_state_provider::tick_simulation(std::uint64_t, bool)
+{
+    if (m_logic_events == nullptr || !m_logic_peers || m_simulation == nullptr)
+    {
+        return;
+    }
+    if (std::optional<c_save_supervisor_context> context = save_context())
+    {
+        m_saves.tick(*context);
+    }
+    c_game_logic& logic = m_simulation->logic();
+    // The server tick ended the step first; its wait is this tick's sample.
+    if (const std::optional<std::uint64_t> sample = m_world.take_wait_sample())
+    {
+        logic.add_physics_wait_sample(*sample);
+    }
+    logic.tick(*m_logic_peers, *m_logic_events, logic_tick_settings{});
+}
