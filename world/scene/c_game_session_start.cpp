@@ -6,6 +6,7 @@
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/safe_path.h"
 #include "engine/platform/files.h"
+#include "game/definitions/component_unlock_all.h"
 #include "server/app/c_application_data.h"
 #include "server/app/c_game_settings.h"
 #include "world/scene/c_scene.h"
@@ -146,6 +147,8 @@ e_session_start_result start_session(c_save_supervisor_context& context, c_save_
     {
         scene.game_data.currency += 1000000;
         scene.game_data.research_points += 1000;
+        unlock_all_component_definitions(scene.definitions, scene.game_data.unlocked_components,
+                                         scene.game_data.unlocked_research);
     }
 
     // The ocean path graph last, on every side: the open cells and the add-on path nodes.
