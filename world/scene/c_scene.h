@@ -317,8 +317,6 @@ public:
     vx_ring_array<c_storm> storms;
     c_object_registry objects;
     c_world_tiles tiles;
-    // The tile data a save keeps: seed, discovered and purchased tiles, add-on paths ("tiles").
-    world_tile_state tile_state;
     // Two further copies of the world seed, taken by the game start.
     std::uint32_t seed_a = 0;
     std::uint32_t seed_b = 0;

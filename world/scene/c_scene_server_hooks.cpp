@@ -73,7 +73,7 @@ void c_scene_server_hooks::publish_status()
 std::optional<vx_vec3d> c_scene_server_hooks::start_island_spawn(const vx_vec3d& position)
 {
     return m_scene->tiles.purchase_start_island(position, game_settings_get().base_island.view(),
-                                                m_scene->tile_state.purchased_tiles);
+                                                m_scene->tiles.purchased_tiles);
 }
 
 void c_scene_server_hooks::set_clock_counter(std::uint32_t counter)

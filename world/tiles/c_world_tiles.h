@@ -410,8 +410,10 @@ public:
     // Client: records within the radius of the position want their render meshes; with `prune`,
     // those out of view for 60 calls let them go.
     void update_render_visibility(const vx_vec3d& position, float radius, bool prune);
-    // Writes the bytes of every failed state write; a record whose write succeeds lets them go.
-    // The game save calls it before copying the working folder.
+    // The game save's tile step, on the tick thread: writes the state file of every simulating
+    // tile and the bytes of every earlier write that failed (records whose task runs are left to
+    // it); a record whose write succeeds lets its bytes go, a failure keeps them with an
+    // "[ERROR]" line.
     void write_unwritten_tile_states(vx_fair_mutex& file_lock, vx_log_output* log);
 
     // ---- island mask and seeded fill (tile_seeded_fill.cpp) ---------------------------------

@@ -688,6 +688,9 @@ void c_world_tiles::write_unwritten_tile_states(vx_fair_mutex& file_lock, vx_log
 {
     for (c_pseudo_data_tile* record : tiles)
     {
+        // A task holds the tile or is writing its file.
+        if (record->state == 2 || record->state == 3)
+            continue;
         if (record->state == 1 && record->data)
         {
             const vx_array<std::uint8_t> bytes = record->data->state_file_bytes();
