@@ -264,9 +264,9 @@ struct tile_streaming_context
     float wind_speed = 0.0f;
     c_tile_fire_vehicles* fire_vehicles = nullptr;
     // Authority: runs after activation (the tile load completion); may be empty.
-    std::function<void(c_pseudo_data_tile& record)> on_loaded;
+    std::function<void(c_pseudo_data_tile& record)> on_loaded{};
     // Client: asks the authority for the object states of a cell (request 38); may be empty.
-    std::function<void(std::int32_t x, std::int32_t z)> request_tile_state;
+    std::function<void(std::int32_t x, std::int32_t z)> request_tile_state{};
     // Set by the streaming step: the grid's island anchors, copied into each load task.
     const vx_ring_array<island_anchor>* anchors = nullptr;
 };

@@ -1,3 +1,4 @@
+// Kept out of unity batches: its fixtures live in an anonymous namespace.
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "engine/serialise/vx_archive.h"
 #include "world/objects/c_object_registry.h"
@@ -236,8 +237,8 @@ TEST(SeededLoot, SeedZeroPlacesTheFirstOpenCellsLoot)
     grid.seed = 0;
     c_object_registry objects;
     grid.scatter_loot(objects);
-    ASSERT_GT(objects.records.size(), 0u);
-    const c_object_record& first = *objects.records.at(0);
+    ASSERT_GT(objects.records().size(), 0u);
+    const c_object_record& first = *objects.records().at(0);
     const float dx = (2.0f * 21238.0f / 32767.0f - 1.0f) * 450.0f;
     const float dz = (2.0f * 7719.0f / 32767.0f - 1.0f) * 450.0f;
     const vx_vec3d position = first.transform.translation();
@@ -245,8 +246,8 @@ TEST(SeededLoot, SeedZeroPlacesTheFirstOpenCellsLoot)
     EXPECT_DOUBLE_EQ(position.z, -64000.0 + dz);
     EXPECT_EQ(first.type, dynamic_object_type_loot);
     // About one open cell in ten.
-    EXPECT_GT(objects.records.size(), 1200u);
-    EXPECT_LT(objects.records.size(), 2200u);
+    EXPECT_GT(objects.records().size(), 1200u);
+    EXPECT_LT(objects.records().size(), 2200u);
 }
 
 TEST(SeededLoot, MarkersGiveAtMostTwoRecords)
@@ -280,8 +281,8 @@ TEST(SeededLoot, MarkersGiveAtMostTwoRecords)
             grid.scatter_loot(objects);
             const std::uint32_t g = seed * 214013u + 1782049106u;
             const std::uint32_t expected = std::min<std::uint32_t>(((g >> 16) & 0x7fffu) % (markers + 1), 2);
-            EXPECT_EQ(objects.records.size(), expected) << markers << " " << seed;
-            for (const auto& record : objects.records)
+            EXPECT_EQ(objects.records().size(), expected) << markers << " " << seed;
+            for (const auto& record : objects.records())
                 EXPECT_EQ(record->loot_type, 1);
         }
     }

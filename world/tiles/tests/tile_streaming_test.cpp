@@ -1,3 +1,4 @@
+// Kept out of unity batches: its fixtures and fakes live in an anonymous namespace.
 #include "tile_folder.h"
 
 #include "engine/core/vx_log_output.h"
@@ -28,6 +29,7 @@ struct silent_world final : c_tile_world_hooks
 struct collected_log final : vx_log_output
 {
     void write(const char* text) override { lines += text; }
+    const char* name() const override { return "test"; }
     std::string lines;
 };
 
@@ -99,7 +101,7 @@ protected:
 
     tile_streaming_context context(bool authority)
     {
-        tile_streaming_context result{authority, file_lock, nullptr, activation};
+        tile_streaming_context result{.authority = authority, .file_lock = file_lock, .activation = activation};
         result.log = &log;
         result.request_tile_state = [this](std::int32_t x, std::int32_t z) { requested.push_back({x, z}); };
         return result;
@@ -253,7 +255,6 @@ TEST_F(TileStreaming, AFailedWriteIsReportedAndItsBytesKeptForTheNextLoad)
 TEST_F(TileStreaming, ARecordDestroyedWithItsTaskQueuedFreesTheTile)
 {
     vx_worker_thread worker("tile_test");
-    worker.start();
     {
         c_world_tiles local;
         c_pseudo_data_tile* record = local.create_tile(0, 0);
@@ -266,7 +267,6 @@ TEST_F(TileStreaming, ARecordDestroyedWithItsTaskQueuedFreesTheTile)
         EXPECT_EQ(record->state, 2u);
         // The grid goes with the task queued or running: its destructor waits, the tile is freed.
     }
-    worker.stop();
 }
 
 // ---- activity step -------------------------------------------------------------------------
@@ -509,9 +509,12 @@ TEST_F(TileStreaming, ClientShortDeltaKeepsTheRestOfTheInitialState)
         vx_binary_stream stream(vx_binary_output{now, 1u << 20});
         tile.definition.sync_object_states(stream);
     }
-    now.resize(initial.size());
+    // The rest is the client's own initial state.
+    const vx_array<std::uint8_t>& own = tile.definition.initial_state;
+    ASSERT_EQ(own.data()[0], initial.data()[0]);
+    now.resize(own.size());
     EXPECT_EQ(now[0], changed[0]);
-    EXPECT_TRUE(std::equal(now.begin() + 1, now.end(), initial.begin() + 1));
+    EXPECT_TRUE(std::equal(now.begin() + 1, now.end(), own.begin() + 1));
 }
 
 // ---- render visibility ---------------------------------------------------------------------
