@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         xml_case{"NoDiscoveredCells",
                  [](c_world_tiles&) {},
                  {"<discovered_tiles/>", "<purchased_tiles/>"},
-                 {"seed=", "<tile"}},
+                 {"seed=", "<tile/>", "<tile>"}},
         xml_case{"SeedAndCells",
                  [](c_world_tiles& grid)
                  {
