@@ -24,6 +24,12 @@ void handle_debug_spawn_vehicle(c_client_request_handler& handler, c_network_pee
                                        static_cast<c_client_to_server_request_debug_spawn_vehicle&>(request));
 }
 
+void handle_update_tile_state(c_client_request_handler& handler, c_network_peer& sender,
+                              c_client_to_server_request& request)
+{
+    handler.handle_update_tile_state(sender, static_cast<c_client_to_server_request_update_tile_state&>(request));
+}
+
 // Accepted, with no effect.
 void ignore(c_client_request_handler&, c_network_peer&, c_client_to_server_request&) {}
 
@@ -58,6 +64,7 @@ table_type make_table()
     table[2 - 1].handler = handle_chat;
     table[30 - 1].handler = ignore;
     table[33 - 1].handler = handle_debug_spawn_vehicle;
+    table[38 - 1].handler = handle_update_tile_state;
     // A refused settings change tells its sender the settings in force.
     table[70 - 1].refused = answer_refused_settings;
     return table;

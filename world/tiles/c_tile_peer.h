@@ -30,7 +30,8 @@ public:
     [[nodiscard]] virtual bool has_character() const = 0;
     // The peer's last reported world position.
     [[nodiscard]] virtual vx_vec3d world_position() const = 0;
-    [[nodiscard]] virtual tile_peer_fields& tile_fields() = 0;
+    [[nodiscard]] virtual tile_peer_fields tile_fields() const = 0;
+    virtual void set_tile_fields(const tile_peer_fields& fields) = 0;
     // Appends the event to the peer's events of this tick.
     virtual void send(vx_owned_ptr<c_server_to_client_event> event) = 0;
 

@@ -421,7 +421,7 @@ void c_world_tiles::update_active_tiles(c_tile_peer_list& peers, std::span<tile_
         if (peer.peer_id() != 0 && peer.is_joined() && peer.has_character())
         {
             handled = true;
-            tile_peer_fields& fields = peer.tile_fields();
+            tile_peer_fields fields = peer.tile_fields();
             const vx_vec3d position = peer.world_position();
             if (fields.refresh || left_cell(fields.cell, position.x, position.z))
             {
@@ -430,14 +430,20 @@ void c_world_tiles::update_active_tiles(c_tile_peer_list& peers, std::span<tile_
                 {
                     fields.refresh = false;
                     fields.cell = *cell;
+                    peer.set_tile_fields(fields);
                     process_block(*this, *cell, peers);
                 }
             }
         }
-        if (handled && peer.tile_fields().ready_to_spawn)
+        if (handled)
         {
-            peer.tile_fields().ready_to_spawn = false;
-            peer.send(vx_make_owned<c_server_to_client_event_notify_ready_to_spawn>());
+            tile_peer_fields fields = peer.tile_fields();
+            if (fields.ready_to_spawn)
+            {
+                fields.ready_to_spawn = false;
+                peer.set_tile_fields(fields);
+                peer.send(vx_make_owned<c_server_to_client_event_notify_ready_to_spawn>());
+            }
         }
     }
 

@@ -42,7 +42,8 @@ struct fake_peer final : c_tile_peer
     bool is_joined() const override { return joined; }
     bool has_character() const override { return character; }
     vx_vec3d world_position() const override { return {x, 0.0, z}; }
-    tile_peer_fields& tile_fields() override { return fields; }
+    tile_peer_fields tile_fields() const override { return fields; }
+    void set_tile_fields(const tile_peer_fields& value) override { fields = value; }
     void send(vx_owned_ptr<c_server_to_client_event> event) override { events.push_back(event->type_id); }
 
     [[nodiscard]] std::size_t count(std::uint32_t type) const
