@@ -107,6 +107,9 @@ e_session_start_result start_session(c_save_supervisor_context& context, c_save_
         generation.log = context.log;
         generation.purchased_tiles = &scene.tiles.purchased_tiles;
         (void)scene.tiles.generate_world(parts, generation);
+        // A new world's loot, from the seed.
+        if (!loaded)
+            scene.tiles.scatter_loot(scene.objects);
         scene.trees.fit_tree_states();
         scene.paths.merge_close_nodes();
         scene.paths.update_edges();

@@ -452,6 +452,8 @@ public:
     vx_ring_array<tile_state_request> tile_state_requests;
     vx_ring_array<vx_vec2i> purchased_tiles;
     vx_ring_array<vx_owned_ptr<addon_node>> addon_nodes;
+    // A new world's oil deposits until the world-layer store takes them (not saved).
+    oil_deposit_list oil_deposits;
     std::uint32_t streaming_changed_countdown = 0;
     vx_ring_array<std::uint64_t> unload_queue;
     vx_fair_mutex unload_queue_lock;
