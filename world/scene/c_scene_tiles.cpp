@@ -1,9 +1,8 @@
-// The server world's tile steps: the activity and streaming steps over the session's peers, and
+// The world's tile steps: the activity step over the session's peers, the streaming step, and
 // the tile grid's part of a join.
 
 #include "world/scene/c_scene_server_hooks.h"
 
-#include "engine/platform/root/vx_platform.h"
 #include "server/app/c_game_settings.h"
 
 #include <bit>
@@ -63,21 +62,33 @@ private:
 
 } // namespace
 
+void c_scene::tile_activity_step(c_scene_peer_session& session)
+{
+    scene_tile_peers peers(session);
+    // The stand-in vehicles hold no no-sleep component: none keeps tiles awake yet. The drop
+    // value of the scene stays 0: tiles are dropped every step.
+    tiles.update_active_tiles(peers, {}, true);
+}
+
+void c_scene::tile_streaming_step(bool authority)
+{
+    if (tile_file_lock == nullptr)
+        return;
+    const tile_activation_context activation{physics, ladders, *this, &tiles.tile_inventories,
+                                             game_settings_get().unlock_all_islands};
+    tile_streaming_context context{.authority = authority, .file_lock = *tile_file_lock, .activation = activation};
+    context.worker = streaming_worker ? &*streaming_worker : nullptr;
+    context.log = tile_log;
+    tiles.update_streaming(context);
+}
+
 void c_scene_server_hooks::tile_streaming_update()
 {
-    if (!m_built || !m_peers || m_platform == nullptr)
+    if (!m_built || !m_peers)
         return;
-    c_scene& scene = *m_scene;
-    scene_tile_peers peers(*m_peers);
-    // The stand-in vehicles hold no no-sleep component: none keeps tiles awake yet.
-    scene.tiles.update_active_tiles(peers, {}, true);
-
-    const tile_activation_context activation{scene.physics, scene.ladders, scene, &scene.tiles.tile_inventories,
-                                             game_settings_get().unlock_all_islands};
-    tile_streaming_context context{.authority = true, .file_lock = m_platform->file_lock(), .activation = activation};
-    context.worker = scene.streaming_worker ? &*scene.streaming_worker : nullptr;
-    context.log = m_log_output;
-    scene.tiles.update_streaming(context);
+    m_scene->tile_log = m_log_output;
+    m_scene->tile_activity_step(*m_peers);
+    m_scene->tile_streaming_step(true);
 }
 
 c_join_tiles c_scene_server_hooks::join_tiles()
