@@ -64,8 +64,7 @@ public:
 
     void queue_tile_state_request(std::uint16_t peer_id, std::int32_t x, std::int32_t z) override
     {
-        const c_pseudo_data_tile* record = m_scene.tiles.tile_map.find(vx_vec2i{x, z});
-        if (record != nullptr && record->request == 1)
+        if (m_scene.tiles.is_tile_active(x, z))
             (void)m_scene.tiles.queue_tile_state_request(peer_id, x, z);
     }
 

@@ -51,6 +51,10 @@ protected:
     ~c_tile_peer_list() = default;
 };
 
+// The activity step's ready-to-spawn reply: when the peer's flag is set, the peer is sent
+// event 9 (notify_ready_to_spawn) and the flag is cleared. True when it was sent.
+bool tile_reply_ready_to_spawn(c_tile_peer& peer);
+
 // A vehicle that keeps the world awake: in the world, with a body and a no-sleep component.
 struct tile_awake_vehicle
 {

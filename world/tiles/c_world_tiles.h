@@ -373,8 +373,8 @@ public:
     bool queue_tile_state_request(std::uint16_t peer_id, std::int32_t x, std::int32_t z);
     // Every request of the peer leaves the queue (the peer left).
     void discard_tile_state_requests(std::uint16_t peer_id);
-    // Every request whose cell is no longer active leaves the queue.
-    void discard_inactive_tile_state_requests();
+    // The cell's record is wanted in the world (in active_tiles).
+    [[nodiscard]] bool is_tile_active(std::int32_t x, std::int32_t z) const;
     // Answers each queued request whose peer is there (`has_peer`) and whose tile simulates: the
     // tile's current object states, encoded against its initial state, go to `send` and the
     // request leaves the queue; the others wait, in their order.

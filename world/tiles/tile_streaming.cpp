@@ -312,6 +312,26 @@ void c_pseudo_data_tile::update_stream_client(tile_streaming_context& context)
 
 // ---- the grid's steps -----------------------------------------------------------------------
 
+bool tile_reply_ready_to_spawn(c_tile_peer& peer)
+{
+    tile_peer_fields fields = peer.tile_fields();
+    if (!fields.ready_to_spawn)
+        return false;
+    fields.ready_to_spawn = false;
+    peer.set_tile_fields(fields);
+    peer.send(vx_make_owned<c_server_to_client_event_notify_ready_to_spawn>());
+    return true;
+}
+
+bool c_world_tiles::is_tile_active(std::int32_t x, std::int32_t z) const
+{
+    const c_pseudo_data_tile* record = tile_map.find(vx_vec2i{x, z});
+    if (record == nullptr || record->request != 1)
+        return false;
+    return std::any_of(active_tiles.begin(), active_tiles.end(),
+                       [record](const c_pseudo_data_tile* active) { return active == record; });
+}
+
 c_pseudo_data_tile* c_world_tiles::activate_tile(std::int32_t x, std::int32_t z, c_tile_peer_list& peers)
 {
     if (!within_map(x, z))
@@ -436,15 +456,7 @@ void c_world_tiles::update_active_tiles(c_tile_peer_list& peers, std::span<tile_
             }
         }
         if (handled)
-        {
-            tile_peer_fields fields = peer.tile_fields();
-            if (fields.ready_to_spawn)
-            {
-                fields.ready_to_spawn = false;
-                peer.set_tile_fields(fields);
-                peer.send(vx_make_owned<c_server_to_client_event_notify_ready_to_spawn>());
-            }
-        }
+            (void)tile_reply_ready_to_spawn(peer);
     }
 
     // 3: awake vehicles.

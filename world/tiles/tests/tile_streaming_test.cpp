@@ -396,6 +396,31 @@ TEST_F(TileActivity, StateRequestsAnsweredOnceSimulatingAndDroppedWithTheirPeer)
     EXPECT_EQ(grid.tile_state_requests.size(), 0u);
 }
 
+TEST_F(TileActivity, OnlyActiveCellsTakeRequests)
+{
+    fake_peer player(1, 0.0);
+    peers.peers = {&player};
+    EXPECT_FALSE(grid.is_tile_active(0, 0));
+    activity();
+    EXPECT_TRUE(grid.is_tile_active(2, -2));
+    EXPECT_FALSE(grid.is_tile_active(3, 0));
+    EXPECT_FALSE(grid.is_tile_active(500, 0));
+    player.x = 10000.0;
+    activity();
+    activity();
+    EXPECT_FALSE(grid.is_tile_active(0, 0));
+}
+
+TEST_F(TileActivity, ReadyToSpawnReplyIsSentOnceWhileTheFlagIsSet)
+{
+    fake_peer peer(2, 0.0);
+    EXPECT_FALSE(tile_reply_ready_to_spawn(peer));
+    peer.fields.ready_to_spawn = true;
+    EXPECT_TRUE(tile_reply_ready_to_spawn(peer));
+    EXPECT_FALSE(tile_reply_ready_to_spawn(peer));
+    EXPECT_EQ(peer.count(event_ready_to_spawn), 1u);
+}
+
 TEST_F(TileActivity, CellsBeyondTheMapGetNothing)
 {
     fake_peer player(1, 127000.0, -128000.0);
