@@ -67,7 +67,8 @@ public:
 
     // Request type 38: the sender's wish for the object states of a tile goes to the world's
     // queue; the world answers once the tile simulates. Dropped without a world.
-    void handle_update_tile_state(c_network_peer& sender, c_client_to_server_request_update_tile_state& request);
+    void handle_update_tile_state(c_network_peer& sender,
+                                  c_client_to_server_request_update_tile_state& request);
 
     // The world's vehicle registry; null until the world is bound.
     void set_vehicle_spawner(c_vehicle_spawner* spawner) { m_vehicles = spawner; }

@@ -27,7 +27,8 @@ void handle_debug_spawn_vehicle(c_client_request_handler& handler, c_network_pee
 void handle_update_tile_state(c_client_request_handler& handler, c_network_peer& sender,
                               c_client_to_server_request& request)
 {
-    handler.handle_update_tile_state(sender, static_cast<c_client_to_server_request_update_tile_state&>(request));
+    handler.handle_update_tile_state(sender,
+                                     static_cast<c_client_to_server_request_update_tile_state&>(request));
 }
 
 // Accepted, with no effect.

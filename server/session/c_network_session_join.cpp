@@ -146,10 +146,9 @@ void c_network_session::send_join_state(c_network_peer& peer, const c_join_world
     {
         if (count > binary_list_max)
         {
-            m_refusal_log.write("join_list",
-                                "The join of peer " + std::to_string(peer.peer_id) + " lists " +
-                                    std::to_string(count) + " " + what + "; the message carries " +
-                                    std::to_string(binary_list_max));
+            m_refusal_log.write("join_list", "The join of peer " + std::to_string(peer.peer_id) + " lists " +
+                                                 std::to_string(count) + " " + what +
+                                                 "; the message carries " + std::to_string(binary_list_max));
         }
     };
     if (!local)

@@ -76,7 +76,8 @@ void c_scene::tile_streaming_step(bool authority)
         return;
     const tile_activation_context activation{physics, ladders, *this, &tiles.tile_inventories,
                                              game_settings_get().unlock_all_islands};
-    tile_streaming_context context{.authority = authority, .file_lock = *tile_file_lock, .activation = activation};
+    tile_streaming_context context{
+        .authority = authority, .file_lock = *tile_file_lock, .activation = activation};
     context.worker = streaming_worker ? &*streaming_worker : nullptr;
     context.log = tile_log;
     tiles.update_streaming(context);
@@ -104,7 +105,8 @@ c_join_tiles c_scene_server_hooks::join_tiles()
             join.island_positions.push_back({record->x, record->z, 4.0f * static_cast<float>(record->x),
                                              4.0f * static_cast<float>(record->z), record->sea_floor_height});
         }
-        join.records.push_back({record->x, record->z, vx_string(record->file_name.view()), record->purchased});
+        join.records.push_back(
+            {record->x, record->z, vx_string(record->file_name.view()), record->purchased});
 
         c_map_island_entry entry;
         entry.name = vx_string(record->file_name.view());
@@ -125,8 +127,8 @@ c_join_tiles c_scene_server_hooks::join_tiles()
         for (const tile_trade_point& trade : record->trade_points)
         {
             const float inverse = trade.rate == 0.0f ? 0.0f : 1.0f / trade.rate;
-            entry.markers.push_back({trade.position, static_cast<std::int32_t>(trade.fluid_kind), trade.selling,
-                                     std::bit_cast<std::int32_t>(inverse)});
+            entry.markers.push_back({trade.position, static_cast<std::int32_t>(trade.fluid_kind),
+                                     trade.selling, std::bit_cast<std::int32_t>(inverse)});
         }
         for (const tile_named_point& named : record->named_points)
             entry.labels.push_back({named.position, vx_string(named.name.view()), named.icon, 0});
@@ -138,8 +140,8 @@ c_join_tiles c_scene_server_hooks::join_tiles()
         join.revealed.push_back({cell.x, cell.y});
     for (const vx_owned_ptr<tile_inventory>& inventory : grid.tile_inventories)
     {
-        join.workbenches.push_back(
-            {inventory->key, inventory->item_count, inventory->second_count, inventory->capacity, inventory->rate});
+        join.workbenches.push_back({inventory->key, inventory->item_count, inventory->second_count,
+                                    inventory->capacity, inventory->rate});
     }
     return join;
 }

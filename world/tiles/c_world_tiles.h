@@ -420,7 +420,8 @@ public:
     // Authority: every island stamped, the interior marked 32, then uploaded (when `resources`).
     void rebuild_island_mask(c_resource_manager_deferred* resources);
     // Client: the anchors kept and stamped; no interior pass.
-    void apply_island_positions(c_resource_manager_deferred* resources, std::span<const island_anchor> anchors);
+    void apply_island_positions(c_resource_manager_deferred* resources,
+                                std::span<const island_anchor> anchors);
     // A new world's loot over cells -64..64, drawn from the seed.
     void scatter_loot(c_object_registry& objects) const;
     // A new world's oil deposits: under the player base B, four fixed ones, and 100 scattered

@@ -144,7 +144,8 @@ void c_world_tiles::scatter_loot(c_object_registry& objects) const
                 {
                     const std::uint32_t a = lcg_next(s);
                     const std::uint32_t b = lcg_next(a);
-                    const vx_vec3d position{ox + static_cast<double>((2.0f * lcg_unit(b) - 1.0f) * 450.0f), 0.0,
+                    const vx_vec3d position{ox + static_cast<double>((2.0f * lcg_unit(b) - 1.0f) * 450.0f),
+                                            0.0,
                                             oz + static_cast<double>((2.0f * lcg_unit(a) - 1.0f) * 450.0f)};
                     s = lcg_next(b);
                     add_loot(objects, position, static_cast<std::int32_t>((s >> 16) & 1u));
@@ -166,7 +167,8 @@ void c_world_tiles::scatter_loot(c_object_registry& objects) const
                     g = lcg_next(g);
                     const std::uint32_t i = lcg_draw(g) % left.size();
                     const tile_spawn_point* point = left.erase_at(i);
-                    add_loot(objects, point->transform.translation(), static_cast<std::int32_t>(point->value));
+                    add_loot(objects, point->transform.translation(),
+                             static_cast<std::int32_t>(point->value));
                 }
             }
             s = seed + 1237u;
@@ -184,8 +186,9 @@ void c_world_tiles::place_oil_deposits(oil_deposit_list& deposits, const vx_vec2
         const float d = deposit_radius(amount);
         const std::uint32_t h = lcg_next(g);
         const c_pseudo_data_tile* record = tile_map.find(base_cell);
-        const float y = record != nullptr ? record->sea_floor_height - d - (lcg_unit(lcg_next(h)) * 25.0f + 25.0f)
-                                          : -d - (lcg_unit(h) * 25.0f + 25.0f);
+        const float y = record != nullptr
+                            ? record->sea_floor_height - d - (lcg_unit(lcg_next(h)) * 25.0f + 25.0f)
+                            : -d - (lcg_unit(h) * 25.0f + 25.0f);
         deposits.add_deposit({static_cast<double>(base_cell.x) * 1000.0, static_cast<double>(y),
                               static_cast<double>(base_cell.y) * 1000.0},
                              amount, d);

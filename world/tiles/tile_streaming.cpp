@@ -83,8 +83,9 @@ void send_to_peers(c_tile_peer_list& peers, bool remote_only, Fill&& fill)
 // ---- tasks ----------------------------------------------------------------------------------
 
 c_pseudo_data_tile::thread_task_load_file_to_simulating::thread_task_load_file_to_simulating(
-    vx_fair_mutex& file_lock_, vx_owned_ptr<c_simulating_tile> tile_, vx_string state_path_, vx_string tile_path_,
-    const vx_ring_array<island_anchor>& anchors_, vx_array<std::uint8_t> unwritten_state_)
+    vx_fair_mutex& file_lock_, vx_owned_ptr<c_simulating_tile> tile_, vx_string state_path_,
+    vx_string tile_path_, const vx_ring_array<island_anchor>& anchors_,
+    vx_array<std::uint8_t> unwritten_state_)
     : file_lock(file_lock_), tile(std::move(tile_)), state_path(std::move(state_path_)),
       tile_path(std::move(tile_path_)), anchors(anchors_), unwritten_state(std::move(unwritten_state_))
 {
@@ -110,7 +111,8 @@ void c_pseudo_data_tile::thread_task_load_file_to_simulating::run()
 c_pseudo_data_tile::thread_task_save_simulating_to_file::thread_task_save_simulating_to_file(
     vx_fair_mutex& file_lock_, vx_owned_ptr<c_simulating_tile> tile_, vx_string state_path_,
     vx_array<std::uint8_t> bytes_)
-    : file_lock(file_lock_), state_path(std::move(state_path_)), tile(std::move(tile_)), bytes(std::move(bytes_))
+    : file_lock(file_lock_), state_path(std::move(state_path_)), tile(std::move(tile_)),
+      bytes(std::move(bytes_))
 {
 }
 
@@ -170,7 +172,8 @@ void post_load(c_pseudo_data_tile& record, tile_streaming_context& context, bool
     static const vx_ring_array<island_anchor> no_anchors;
     record.load_task = vx_make_owned<c_pseudo_data_tile::thread_task_load_file_to_simulating>(
         context.file_lock, std::move(tile), authority ? record.get_state_file_path() : vx_string(),
-        record.file_name, context.anchors != nullptr ? *context.anchors : no_anchors, copy_bytes(record.unwritten_state, authority));
+        record.file_name, context.anchors != nullptr ? *context.anchors : no_anchors,
+        copy_bytes(record.unwritten_state, authority));
     post_or_run(context.worker, *record.load_task);
 }
 
@@ -233,8 +236,8 @@ void c_pseudo_data_tile::update_stream_authority(tile_streaming_context& context
             // The bytes are taken here, on the tick thread with no step running: the worker
             // only writes them.
             vx_array<std::uint8_t> bytes = data ? data->state_file_bytes() : vx_array<std::uint8_t>();
-            save_task = vx_make_owned<thread_task_save_simulating_to_file>(context.file_lock, std::move(data),
-                                                                           get_state_file_path(), std::move(bytes));
+            save_task = vx_make_owned<thread_task_save_simulating_to_file>(
+                context.file_lock, std::move(data), get_state_file_path(), std::move(bytes));
             post_or_run(context.worker, *save_task);
             return;
         }
@@ -246,7 +249,8 @@ void c_pseudo_data_tile::update_stream_authority(tile_streaming_context& context
         {
             if (context.log != nullptr)
             {
-                context.log->write(("[ERROR] The tile state file \"" + std::string(save_task->state_path.view()) +
+                context.log->write(("[ERROR] The tile state file \"" +
+                                    std::string(save_task->state_path.view()) +
                                     "\" could not be written: " + std::string(save_task->error.view()) + "\n")
                                        .c_str());
             }
@@ -378,12 +382,13 @@ void process_block(c_world_tiles& grid, const vx_vec2i& centre, c_tile_peer_list
                 continue;
             if (grid.discover_tile(x, z))
             {
-                send_to_peers<c_server_to_client_event_reveal_tile>(peers, false,
-                                                                    [&](c_server_to_client_event_reveal_tile& event)
-                                                                    {
-                                                                        event.tile_x = x;
-                                                                        event.tile_z = z;
-                                                                    });
+                send_to_peers<c_server_to_client_event_reveal_tile>(
+                    peers, false,
+                    [&](c_server_to_client_event_reveal_tile& event)
+                    {
+                        event.tile_x = x;
+                        event.tile_z = z;
+                    });
             }
             (void)grid.activate_tile(x, z, peers);
         }
@@ -399,7 +404,8 @@ bool near_cell(const vx_vec2i& a, std::int32_t x, std::int32_t z)
 
 } // namespace
 
-void c_world_tiles::update_active_tiles(c_tile_peer_list& peers, std::span<tile_awake_vehicle> vehicles, bool drop)
+void c_world_tiles::update_active_tiles(c_tile_peer_list& peers, std::span<tile_awake_vehicle> vehicles,
+                                        bool drop)
 {
     // 1: dropping.
     if (drop)
@@ -423,12 +429,13 @@ void c_world_tiles::update_active_tiles(c_tile_peer_list& peers, std::span<tile_
             record.request = 0;
             const std::int32_t x = record.x;
             const std::int32_t z = record.z;
-            send_to_peers<c_server_to_client_event_remove_tile>(peers, true,
-                                                                [&](c_server_to_client_event_remove_tile& event)
-                                                                {
-                                                                    event.tile_x = x;
-                                                                    event.tile_z = z;
-                                                                });
+            send_to_peers<c_server_to_client_event_remove_tile>(
+                peers, true,
+                [&](c_server_to_client_event_remove_tile& event)
+                {
+                    event.tile_x = x;
+                    event.tile_z = z;
+                });
             active_tiles.erase_at(i);
         }
     }
@@ -481,19 +488,19 @@ void c_world_tiles::update_active_tiles(c_tile_peer_list& peers, std::span<tile_
         else
             ++i;
     }
-    answer_tile_state_requests([&](std::uint16_t peer_id) { return peers.find_peer(peer_id) != nullptr; },
-                               [&](std::uint16_t peer_id, std::int32_t x, std::int32_t z,
-                                   vx_array<std::uint8_t>&& encoded)
-                               {
-                                   c_tile_peer* peer = peers.find_peer(peer_id);
-                                   if (peer == nullptr)
-                                       return;
-                                   auto event = vx_make_owned<c_server_to_client_event_update_tile_state>();
-                                   event->tile_x = x;
-                                   event->tile_z = z;
-                                   event->state = std::move(encoded);
-                                   peer->send(std::move(event));
-                               });
+    answer_tile_state_requests(
+        [&](std::uint16_t peer_id) { return peers.find_peer(peer_id) != nullptr; },
+        [&](std::uint16_t peer_id, std::int32_t x, std::int32_t z, vx_array<std::uint8_t>&& encoded)
+        {
+            c_tile_peer* peer = peers.find_peer(peer_id);
+            if (peer == nullptr)
+                return;
+            auto event = vx_make_owned<c_server_to_client_event_update_tile_state>();
+            event->tile_x = x;
+            event->tile_z = z;
+            event->state = std::move(encoded);
+            peer->send(std::move(event));
+        });
 }
 
 void c_world_tiles::update_streaming(tile_streaming_context& context)
@@ -611,7 +618,8 @@ void c_world_tiles::queue_tile_unload(std::int32_t x, std::int32_t z)
         unload_queue.push_back(key);
 }
 
-void c_world_tiles::apply_update_tile_state(std::int32_t x, std::int32_t z, std::span<const std::uint8_t> encoded,
+void c_world_tiles::apply_update_tile_state(std::int32_t x, std::int32_t z,
+                                            std::span<const std::uint8_t> encoded,
                                             const tile_activation_context& activation)
 {
     if (!within_map(x, z))
@@ -643,7 +651,8 @@ void c_world_tiles::apply_update_tile_state(std::int32_t x, std::int32_t z, std:
     {
         const vx_array<std::uint8_t>& initial = tile.definition.initial_state;
         vx_array<std::uint8_t> states;
-        byte_array_delta_apply(std::span<const std::uint8_t>(initial.data(), initial.size()), encoded, states);
+        byte_array_delta_apply(std::span<const std::uint8_t>(initial.data(), initial.size()), encoded,
+                               states);
         vx_binary_stream stream(std::span<const std::uint8_t>(states.data(), states.size()));
         tile.definition.sync_object_states(stream);
     }
@@ -726,7 +735,8 @@ void c_world_tiles::write_unwritten_tile_states(vx_fair_mutex& file_lock, vx_log
         else if (log != nullptr)
         {
             const int code = errno;
-            log->write(("[ERROR] The tile state file \"" + std::string(path.view()) + "\" could not be written: " +
+            log->write(("[ERROR] The tile state file \"" + std::string(path.view()) +
+                        "\" could not be written: " +
                         (code != 0 ? std::strerror(code) : "the file could not be written") + "\n")
                            .c_str());
         }

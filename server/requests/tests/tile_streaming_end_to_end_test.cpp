@@ -82,8 +82,8 @@ protected:
 
 TEST_F(ServerTileStreaming, JoinStreamsTheSpawnBlockAnswersStatesAndSaves)
 {
-    ASSERT_TRUE(admin.pump_until([&] { return events_of(admin, 70).size() >= 25 && events_of(admin, 66).size() >= 25; },
-                                 answer_limit))
+    ASSERT_TRUE(admin.pump_until(
+        [&] { return events_of(admin, 70).size() >= 25 && events_of(admin, 66).size() >= 25; }, answer_limit))
         << m_server->output();
 
     // 64 holds island12 at the origin, and 65 names it.
@@ -116,8 +116,10 @@ TEST_F(ServerTileStreaming, JoinStreamsTheSpawnBlockAnswersStatesAndSaves)
 
     // Request 38 for the origin: answered with its states once the island simulates.
     admin.request_tile_state(0, 0);
-    ASSERT_TRUE(admin.pump_until([&] { return !events_of(admin, 68).empty(); }, answer_limit)) << m_server->output();
-    const auto& state = static_cast<const c_server_to_client_event_update_tile_state&>(*events_of(admin, 68)[0]);
+    ASSERT_TRUE(admin.pump_until([&] { return !events_of(admin, 68).empty(); }, answer_limit))
+        << m_server->output();
+    const auto& state =
+        static_cast<const c_server_to_client_event_update_tile_state&>(*events_of(admin, 68)[0]);
     EXPECT_EQ(state.tile_x, 0);
     EXPECT_EQ(state.tile_z, 0);
     // A cell nobody keeps is never answered.
@@ -132,10 +134,11 @@ TEST_F(ServerTileStreaming, JoinStreamsTheSpawnBlockAnswersStatesAndSaves)
     const std::size_t tiles_at = scene.find("<tiles seed=\"");
     ASSERT_NE(tiles_at, std::string::npos);
     const std::string discovered =
-        scene.substr(scene.find("<discovered_tiles>"), scene.find("</discovered_tiles>") - scene.find("<discovered_tiles>"));
+        scene.substr(scene.find("<discovered_tiles>"),
+                     scene.find("</discovered_tiles>") - scene.find("<discovered_tiles>"));
     EXPECT_EQ(count_text(discovered, "<tile"), 25u);
-    const std::string purchased =
-        scene.substr(scene.find("<purchased_tiles>"), scene.find("</purchased_tiles>") - scene.find("<purchased_tiles>"));
+    const std::string purchased = scene.substr(
+        scene.find("<purchased_tiles>"), scene.find("</purchased_tiles>") - scene.find("<purchased_tiles>"));
     EXPECT_EQ(count_text(purchased, "<tile/>"), 1u);
     const std::string state_file = read_file(m_folder + "saves/trip/tiles/tile_0000_0000.bin");
     const std::string path = "data/tiles/island12.xml";

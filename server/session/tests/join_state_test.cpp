@@ -428,7 +428,8 @@ TEST_F(JoinState, TilesGoToRemoteJoinersMapDataAndWorkbenchesToEveryone)
     c_network_peer& diver = join_remote(3, "Diver");
     types = event_types(diver.outgoing);
     // 64, then the map data, a 65 per record and a 66 per active tile before the environment.
-    const auto at = [&](std::uint32_t kind) { return std::find(types.begin(), types.end(), kind) - types.begin(); };
+    const auto at = [&](std::uint32_t kind)
+    { return std::find(types.begin(), types.end(), kind) - types.begin(); };
     const auto map_at = at(map_data);
     ASSERT_LT(at(islands), map_at);
     ASSERT_LE(map_at + 4, static_cast<std::ptrdiff_t>(types.size()));

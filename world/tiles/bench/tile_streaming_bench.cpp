@@ -141,7 +141,8 @@ struct streaming_setup
             step(worker);
             bool busy = false;
             for (const c_pseudo_data_tile* record : grid.tiles)
-                busy = busy || record->state == 2 || record->state == 3 || (record->request == 1 && record->state != 1);
+                busy = busy || record->state == 2 || record->state == 3 ||
+                       (record->request == 1 && record->state != 1);
             if (!busy)
                 return;
             if (worker != nullptr)
@@ -168,8 +169,9 @@ void BM_TileStepsSteady(benchmark::State& state)
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
         setup.step(nullptr);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
-                      static_cast<double>(state.iterations());
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+        static_cast<double>(state.iterations());
     streaming_tick_share(state, ms);
 }
 BENCHMARK(BM_TileStepsSteady)->Unit(benchmark::kMicrosecond);
@@ -191,10 +193,12 @@ void BM_TileStepsWhileLoadsComplete(benchmark::State& state)
             walker.x = (n++ / 8) % 2 == 0 ? 0.0 : 1100.0;
             const auto start = std::chrono::steady_clock::now();
             setup.step(&worker);
-            total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            total +=
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         }
         streaming_tick_share(state, total / static_cast<double>(state.iterations()));
-        state.counters["active_tiles"] = benchmark::Counter(static_cast<double>(setup.grid.active_tiles.size()));
+        state.counters["active_tiles"] =
+            benchmark::Counter(static_cast<double>(setup.grid.active_tiles.size()));
     }
 }
 BENCHMARK(BM_TileStepsWhileLoadsComplete)->Unit(benchmark::kMicrosecond);
@@ -207,9 +211,10 @@ void BM_AnswerOneTileStateRequest(benchmark::State& state)
     for (auto _ : state)
     {
         (void)setup.grid.queue_tile_state_request(1, 0, 0);
-        setup.grid.answer_tile_state_requests([](std::uint16_t) { return true; },
-                                              [](std::uint16_t, std::int32_t, std::int32_t, vx_array<std::uint8_t>&& bytes)
-                                              { benchmark::DoNotOptimize(bytes.data()); });
+        setup.grid.answer_tile_state_requests(
+            [](std::uint16_t) { return true; },
+            [](std::uint16_t, std::int32_t, std::int32_t, vx_array<std::uint8_t>&& bytes)
+            { benchmark::DoNotOptimize(bytes.data()); });
     }
 }
 BENCHMARK(BM_AnswerOneTileStateRequest)->Unit(benchmark::kMicrosecond);
@@ -226,7 +231,8 @@ void BM_SaveTaskFor100Tiles(benchmark::State& state)
         for (std::int32_t i = 0; i < 100; ++i)
         {
             c_pseudo_data_tile::thread_task_save_simulating_to_file task(
-                setup.lock, vx_owned_ptr<c_simulating_tile>(), tile_state_file_path(i, 0), island.state_file_bytes());
+                setup.lock, vx_owned_ptr<c_simulating_tile>(), tile_state_file_path(i, 0),
+                island.state_file_bytes());
             task.run();
             if (task.failed)
                 state.SkipWithError("a state file could not be written");

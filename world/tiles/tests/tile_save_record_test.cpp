@@ -104,47 +104,48 @@ TEST_P(TilesElement, WritesAndReadsBack)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TilesElement,
-    ::testing::Values(
-        xml_case{"NoDiscoveredCells",
-                 [](c_world_tiles&) {},
-                 {"<discovered_tiles/>", "<purchased_tiles/>"},
-                 {"seed=", "<tile/>", "<tile>"}},
-        xml_case{"SeedAndCells",
-                 [](c_world_tiles& grid)
-                 {
-                     grid.seed = 77;
-                     (void)grid.discover_tile(3, -4);
-                     (void)grid.discover_tile(-1, 2);
-                 },
-                 {"seed=\"77\"", "x=\"3\"", "y=\"-4\""},
-                 {}},
-        xml_case{"PurchasedOriginIsAnEmptyTile",
-                 [](c_world_tiles& grid) { grid.purchased_tiles.push_back({0, 0}); },
-                 {"<purchased_tiles>\n\t\t<tile/>"},
-                 {"<value"}},
-        xml_case{"AddonNodeUsesPos",
-                 [](c_world_tiles& grid)
-                 {
-                     auto node = vx_make_owned<addon_node>();
-                     node->position = {12.5f, -3.0f};
-                     node->links.push_back(1);
-                     node->links.push_back(0xFFFFFFFF);
-                     node->tags = vx_string("harbour");
-                     grid.addon_nodes.push_back(std::move(node));
-                 },
-                 {"<pos x=\"12.5\" y=\"-3\"", "tags=\"harbour\"", "index=\"1\""},
-                 {"<position"}},
-        xml_case{"WorkbenchCellAndCount",
-                 [](c_world_tiles& grid)
-                 {
-                     tile_inventory& inventory = tile_inventory_find_or_add(grid.tile_inventories,
-                                                                            make_tile_key(4, -2));
-                     inventory.second_count = 3;
-                     tile_inventory_find_or_add(grid.tile_inventories, make_tile_key(0, 0));
-                 },
-                 {"<workbench>", "<inventories>", "<i c=\"100\" u=\"3\" d=\"500\" j=\"200\">",
-                  "<c x=\"4\" y=\"-2\"/>"},
-                 {}}),
+    ::testing::Values(xml_case{"NoDiscoveredCells",
+                               [](c_world_tiles&) {},
+                               {"<discovered_tiles/>", "<purchased_tiles/>"},
+                               {"seed=", "<tile/>", "<tile>"}},
+                      xml_case{"SeedAndCells",
+                               [](c_world_tiles& grid)
+                               {
+                                   grid.seed = 77;
+                                   (void)grid.discover_tile(3, -4);
+                                   (void)grid.discover_tile(-1, 2);
+                               },
+                               {"seed=\"77\"", "x=\"3\"", "y=\"-4\""},
+                               {}},
+                      xml_case{"PurchasedOriginIsAnEmptyTile",
+                               [](c_world_tiles& grid) {
+                                   grid.purchased_tiles.push_back({0, 0});
+                               },
+                               {"<purchased_tiles>\n\t\t<tile/>"},
+                               {"<value"}},
+                      xml_case{"AddonNodeUsesPos",
+                               [](c_world_tiles& grid)
+                               {
+                                   auto node = vx_make_owned<addon_node>();
+                                   node->position = {12.5f, -3.0f};
+                                   node->links.push_back(1);
+                                   node->links.push_back(0xFFFFFFFF);
+                                   node->tags = vx_string("harbour");
+                                   grid.addon_nodes.push_back(std::move(node));
+                               },
+                               {"<pos x=\"12.5\" y=\"-3\"", "tags=\"harbour\"", "index=\"1\""},
+                               {"<position"}},
+                      xml_case{"WorkbenchCellAndCount",
+                               [](c_world_tiles& grid)
+                               {
+                                   tile_inventory& inventory = tile_inventory_find_or_add(
+                                       grid.tile_inventories, make_tile_key(4, -2));
+                                   inventory.second_count = 3;
+                                   tile_inventory_find_or_add(grid.tile_inventories, make_tile_key(0, 0));
+                               },
+                               {"<workbench>", "<inventories>", "<i c=\"100\" u=\"3\" d=\"500\" j=\"200\">",
+                                "<c x=\"4\" y=\"-2\"/>"},
+                               {}}),
     [](const ::testing::TestParamInfo<xml_case>& info) { return std::string(info.param.name); });
 
 TEST(TilesElementBinary, CountsZeroAndFortyThousand)

@@ -102,7 +102,8 @@ protected:
 
     tile_streaming_context context(bool authority)
     {
-        tile_streaming_context result{.authority = authority, .file_lock = file_lock, .activation = activation};
+        tile_streaming_context result{
+            .authority = authority, .file_lock = file_lock, .activation = activation};
         result.log = &log;
         result.request_tile_state = [this](std::int32_t x, std::int32_t z) { requested.push_back({x, z}); };
         return result;
@@ -169,8 +170,18 @@ INSTANTIATE_TEST_SUITE_P(
                        {{1, 2}, {-1, 1}, {0, 3}, {-1, 3}, {-1, 3}, {-1, 3}, {-1, 0}, {-1, 0}}},
         // Asked again while saving: the save finishes, then the tile loads again.
         authority_case{"AskedAgainWhileSaving",
-                       {{1, 2}, {-1, 1}, {0, 3}, {1, 3}, {-1, 3}, {-1, 3}, {-1, 0}, {-1, 2}, {-1, 2}, {-1, 2},
-                        {-1, 2}, {-1, 1}}},
+                       {{1, 2},
+                        {-1, 1},
+                        {0, 3},
+                        {1, 3},
+                        {-1, 3},
+                        {-1, 3},
+                        {-1, 0},
+                        {-1, 2},
+                        {-1, 2},
+                        {-1, 2},
+                        {-1, 2},
+                        {-1, 1}}},
         // Dropped while loading: loaded and activated, then saved.
         authority_case{"DroppedWhileLoading", {{1, 2}, {0, 1}, {-1, 3}, {-1, 3}, {-1, 3}, {-1, 3}, {-1, 0}}}),
     [](const ::testing::TestParamInfo<authority_case>& info) { return std::string(info.param.name); });
