@@ -161,7 +161,10 @@ void update_render_meshes(c_pseudo_data_tile& record, c_resource_manager_deferre
     if (resources != nullptr)
     {
         for (tile_render_mesh& mesh : record.render_meshes)
-            resources->queue_destroy_object(mesh.mesh);
+        {
+            if (!mesh.mesh.empty())
+                resources->queue_destroy_object(mesh.mesh);
+        }
     }
     record.meshes_loaded = false;
 }
@@ -635,6 +638,14 @@ void c_world_tiles::apply_update_tile_state(std::int32_t x, std::int32_t z,
     record->tile_type = definition.tile_type;
     record->is_purchasable = definition.is_purchasable;
     record->purchase_cost = definition.purchase_cost;
+    // A record placed again keeps one set of fast-travel points.
+    for (std::uint32_t i = 0; i < record->spawn_points.size();)
+    {
+        if (record->spawn_points.at(i).kind == 6)
+            record->spawn_points.erase_at(i);
+        else
+            ++i;
+    }
     for (std::uint32_t i = 0; i < definition.tile_markers.size(); ++i)
     {
         const c_scene_object_tile_marker& marker = *definition.tile_markers.at(i);

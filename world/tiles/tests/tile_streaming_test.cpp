@@ -488,6 +488,16 @@ TEST_F(TileStreaming, ClientStagesFromAddToDrop)
     // An update outside state 5 changes nothing.
     grid.apply_update_tile_state(0, 0, {}, activation);
     EXPECT_EQ(record->request, 0);
+
+    // Added and placed again: one set of fast-travel points.
+    const std::uint32_t points = record->spawn_points.size();
+    EXPECT_GT(points, 0u);
+    grid.apply_add_tile(0, 0, true);
+    step(false);
+    step(false);
+    ASSERT_EQ(record->state, 5u);
+    grid.apply_update_tile_state(0, 0, {}, activation);
+    EXPECT_EQ(record->spawn_points.size(), points);
 }
 
 TEST_F(TileStreaming, ClientOpenSeaRecordIsDeletedOnDrop)
