@@ -65,7 +65,7 @@ private:
 void c_scene::tile_activity_step(c_scene_peer_session& session)
 {
     scene_tile_peers peers(session);
-    // The stand-in vehicles hold no no-sleep component: none keeps tiles awake yet. The drop
+    // The world's vehicles hold no no-sleep component yet: none keeps tiles awake. The drop
     // value of the scene stays 0: tiles are dropped every step.
     tiles.update_active_tiles(peers, {}, true);
 }
