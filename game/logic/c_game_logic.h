@@ -136,6 +136,8 @@ public:
     c_physics_rate_chooser physics_rate_chooser;
     std::uint32_t physics_rate = c_physics_rate_chooser::start_rate;
     latching_swarm swarm;
+    // The application's mission-test flag, copied when the simulation state is entered.
+    bool is_mission_test = false;
 
 private:
     // ---- steps of the tick, in order

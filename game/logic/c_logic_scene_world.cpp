@@ -1,10 +1,61 @@
 #include "game/logic/c_logic_scene_world.h"
 
+#include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "world/scene/c_scene.h"
 
 c_logic_scene_world::c_logic_scene_world(c_scene& scene, c_scene_peer_session* session)
-    : m_scene(scene), m_session(session)
+    : m_scene(scene), m_session(session), m_ai_world(scene)
 {
+}
+
+void c_logic_scene_world::update_object_records(bool is_authority)
+{
+    if (!is_authority)
+        return;
+    const ai_drive_context context{m_ai_world, m_session, &m_scene.physics, debug_view_flags};
+    for (c_object_record* record : m_scene.objects.live_records())
+    {
+        if (record->type != dynamic_object_type_character || !record->is_ai || !record->live_object ||
+            !record->attach_state.vehicle_seat.is_attached)
+            continue;
+        ai_character_drive_seat(context, *record);
+    }
+}
+
+c_ai_seat_view* c_logic_scene_world::scene_ai_world::find_seat(const c_vehicle_attachment& attachment)
+{
+    c_scene_vehicle_component_base* component = m_scene.vehicles.find_component(
+        attachment.vehicle_id, attachment.body_index, attachment.voxel_position);
+    if (component == nullptr || component->as_seat() == nullptr)
+        return nullptr;
+    // Seats carry no AI inputs yet: nothing to drive.
+    return nullptr;
+}
+
+bool c_logic_scene_world::scene_ai_world::find_character(std::int32_t object_id, vx_vec3d& position,
+                                                         vx_vec3& velocity)
+{
+    if (object_id < 0)
+        return false;
+    const c_object_record* record = m_scene.objects.find_record(static_cast<std::uint32_t>(object_id));
+    if (record == nullptr || !record->live_object || record->type != dynamic_object_type_character)
+        return false;
+    position = record->transform.translation();
+    const c_scene_object& live = *record->live_object;
+    velocity = live.physics_object != nullptr ? live.physics_object->linear_velocity : vx_vec3{};
+    return true;
+}
+
+bool c_logic_scene_world::scene_ai_world::find_vehicle_position(std::int32_t vehicle_id, vx_vec3d& position)
+{
+    if (vehicle_id < 0)
+        return false;
+    const vehicle_registry_record* record =
+        m_scene.vehicle_registry.find(static_cast<std::uint32_t>(vehicle_id));
+    if (record == nullptr)
+        return false;
+    position = record->transform.translation();
+    return true;
 }
 
 bool c_logic_scene_world::physics_step_pending()

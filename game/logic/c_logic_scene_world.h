@@ -4,6 +4,7 @@
 // clock and local player come from the scene. Steps whose subsystem the scene does not carry yet
 // do nothing here (scripts, tiles, trees, weather, characters, vehicles in the broadcasts).
 
+#include "game/logic/ai_character_drive_seat.h"
 #include "game/logic/c_logic_motion_view.h"
 #include "game/logic/c_logic_world.h"
 
@@ -36,7 +37,8 @@ public:
     void reattach_character(c_live_character&) override {}
     void rebuild_character_visuals(c_live_character&) override {}
     void update_tooltips() override {}
-    void update_object_records(bool) override {}
+    // On the authority: every live AI character seated in a vehicle drives its seat.
+    void update_object_records(bool is_authority) override;
     [[nodiscard]] float third_person_hit_distance(const vx_vec3d& origin, const vx_vec3& direction,
                                                   float length, bool is_seated) override;
     [[nodiscard]] vx_vec3d seat_body_position(const c_live_character& character) override;
@@ -59,6 +61,9 @@ public:
     void fill_time_and_date(c_event_logic_to_game_set_time_and_date& event) override;
     void test_listener_interior() override {}
     [[nodiscard]] c_logic_motion_view& motion_view() override { return *this; }
+
+    // The debug view flags the AI driving reads (bit 0x200: its debug lines).
+    std::uint32_t debug_view_flags = 0;
 
     // ---- c_logic_motion_view: the container's ready entries.
     [[nodiscard]] std::uint32_t vehicle_count() override;
@@ -93,8 +98,24 @@ private:
         vehicle_local_entry* m_entry;
     };
 
+    // The world as the AI driving reads it: seats through the container, targets through the
+    // object and vehicle registries.
+    class scene_ai_world final : public c_ai_world
+    {
+    public:
+        explicit scene_ai_world(c_scene& scene) : m_scene(scene) {}
+        [[nodiscard]] c_ai_seat_view* find_seat(const c_vehicle_attachment& attachment) override;
+        [[nodiscard]] bool find_character(std::int32_t object_id, vx_vec3d& position,
+                                          vx_vec3& velocity) override;
+        [[nodiscard]] bool find_vehicle_position(std::int32_t vehicle_id, vx_vec3d& position) override;
+
+    private:
+        c_scene& m_scene;
+    };
+
     c_scene& m_scene;
     c_scene_peer_session* m_session;
+    scene_ai_world m_ai_world;
     c_live_character m_no_character;
     // The ready entries, listed again by each vehicle_count().
     vx_ring_array<entry_vehicle> m_vehicles;

@@ -107,6 +107,8 @@ public:
     bool connection_failed = false;
     std::array<std::uint8_t, 2> further_flags{};
     bool benchmark_mode = false;
+    // A mission is being tested from the mission editor; never on the server.
+    bool mission_test = false;
     vx_ring_array<c_server_playlist> playlists;
     vx_string status_text;
     // The network thread, transport, session and peers; built by the server's start-up.

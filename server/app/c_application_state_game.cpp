@@ -12,9 +12,10 @@
 #include "server/app/c_application_data.h"
 #include "server/app/c_game_settings.h"
 
+#include "engine/core/vx_log_output.h"
+
 #include <algorithm>
-#include <cstdlib>
-#include <ctime>
+#include <string>
 #include <utility>
 
 namespace
@@ -56,9 +57,10 @@ c_application_state_game::c_application_state_game(c_application_state_game_part
       m_network(parts.network),
       m_clock(parts.clock ? std::move(parts.clock) : std::function<std::uint32_t()>(time_now_ms)),
       m_addons(parts.addons ? std::move(parts.addons) : std::make_unique<c_addon_notifications_none>()),
-      m_request_handler(std::move(parts.request_handler))
+      m_request_handler(std::move(parts.request_handler)), m_log(parts.log)
 {
     m_states->bind_event_queues(game_to_logic_events, logic_to_game_events);
+    m_states->bind_request_queue(outgoing_requests);
 }
 
 c_application_state_game::~c_application_state_game()
@@ -100,7 +102,11 @@ void c_application_state_game::build(vx_platform* platform, c_application_data& 
     m_platform = platform;
     m_application = &application;
     text_table_fill(platform != nullptr ? platform->file_lock() : file_lock());
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    // The ticks stay on the main thread of a dedicated server, whatever state is current.
+    if (is_dedicated_server())
+    {
+        use_update_thread = false;
+    }
 
     set_loaded_sent = false;
     all_asleep = false;
@@ -118,7 +124,7 @@ void c_application_state_game::build(vx_platform* platform, c_application_data& 
     {
         if (state)
         {
-            state->build(platform, nullptr, &application, nullptr, logic_to_game_events);
+            state->build(platform, nullptr, &application, m_scene->world(), logic_to_game_events);
         }
     }
 
@@ -223,6 +229,11 @@ void c_application_state_game::drain_logic_events()
 
 void c_application_state_game::on_char(std::uint32_t character)
 {
+    // The authority's own player has no input until it has spawned.
+    if (network_is_authority() && m_states->spawn_phase() < 3)
+    {
+        return;
+    }
     if (m_current_state != nullptr)
     {
         m_current_state->on_char(m_switch, game_to_logic_events, character);
@@ -288,6 +299,21 @@ void c_application_state_game::switch_state(vx_platform* platform, c_application
 {
     if (m_switch.requested == m_switch.current)
     {
+        return;
+    }
+    // The editors are client states: a dedicated server stays where it is.
+    const auto requested = static_cast<e_game_state_index>(m_switch.requested);
+    if (is_dedicated_server() && (requested == e_game_state_index::vehicle_editor ||
+                                  requested == e_game_state_index::character_editor ||
+                                  requested == e_game_state_index::mission_editor))
+    {
+        if (m_log != nullptr)
+        {
+            m_log->write(("[WARNING] Game state " + std::to_string(m_switch.requested) +
+                          " is not available on a dedicated server\n")
+                             .c_str());
+        }
+        m_switch.requested = m_switch.current;
         return;
     }
     c_game_state* simulation = game_state(e_game_state_index::simulation);

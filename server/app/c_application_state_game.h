@@ -19,6 +19,7 @@
 #include "engine/core/vx_worker_thread.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "engine/platform/gpu/vx_resource_manager.h"
+#include "game/states/c_game_render_assets.h"
 #include "game/states/c_game_state.h"
 #include "game/states/event_queues.h"
 #include "net/messages/character_input_state.h"
@@ -35,6 +36,7 @@
 #include <memory>
 
 class vx_network_api;
+class vx_log_output;
 
 // The pace of a client applying buffered server updates.
 struct c_update_pacing
@@ -75,6 +77,8 @@ struct c_application_state_game_parts
     // The request handling of the tick, one request message at a time; the messages are dropped
     // unhandled while it is empty.
     std::function<void(c_network_message_client_to_server_request&)> request_handler;
+    // Where the application state's console lines go; none when null.
+    vx_log_output* log = nullptr;
 };
 
 class c_application_state_game
@@ -169,7 +173,8 @@ public:
     [[nodiscard]] c_game_state* game_state(e_game_state_index index) const;
     [[nodiscard]] bool update_thread_running() const { return m_update_thread_running; }
 
-    // 1: the update thread may run the ticks while the simulation state is current.
+    // 1: the update thread may run the ticks while the simulation state is current. Off on a
+    // dedicated server, where every tick runs on the main thread.
     bool use_update_thread = true;
     // When set, release starts a new hosted session.
     bool host_after_release = false;
@@ -216,6 +221,8 @@ public:
     logic_to_game_queue logic_to_game_events;
     c_resource_manager_deferred deferred_events;
     c_resource_manager_deferred deferred_events_b;
+    // Filled and released only by a client's renderer.
+    c_game_render_assets render_assets;
 
 private:
     [[nodiscard]] std::uint32_t now() const { return m_clock(); }
@@ -239,6 +246,7 @@ private:
     std::function<std::uint32_t()> m_clock;
     std::unique_ptr<c_addon_notifications> m_addons;
     std::function<void(c_network_message_client_to_server_request&)> m_request_handler;
+    vx_log_output* m_log = nullptr;
     std::unique_ptr<c_client_world_hooks> m_client_world;
     vx_platform* m_platform = nullptr;
     c_application_data* m_application = nullptr;

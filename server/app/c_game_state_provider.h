@@ -10,6 +10,7 @@
 
 #include "game/states/c_game_state.h"
 #include "game/states/event_queues.h"
+#include "net/messages/c_client_to_server_request.h"
 #include "net/messages/network_messages.h"
 
 #include <memory>
@@ -47,6 +48,12 @@ public:
                                    logic_to_game_queue& /*logic_events*/)
     {
     }
+    // The local client's outgoing requests, given once before the states are made.
+    virtual void bind_request_queue(c_client_to_server_request_queue& /*requests*/) {}
+    // The server's ready-to-spawn answer to the local player, for the spawning state.
+    virtual void allow_spawn() {}
+    // The spawning state's phase (3: done, and without a spawning state).
+    [[nodiscard]] virtual std::int32_t spawn_phase() const { return 3; }
     // One logic tick at this network tick; `foreground` while the simulation state is current.
     virtual void tick_simulation(std::uint64_t /*network_tick*/, bool /*foreground*/) {}
     // The simulation state's logic takes the network tick without ticking.

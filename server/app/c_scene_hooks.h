@@ -15,6 +15,7 @@
 class vx_platform;
 class c_application_data;
 class c_resource_manager_deferred;
+class c_scene;
 
 struct c_scene_counts
 {
@@ -49,6 +50,8 @@ public:
 
     [[nodiscard]] virtual c_game_data& game_data() = 0;
     [[nodiscard]] virtual c_sound_bank& sound_bank() = 0;
+    // The world container the game states are built with; null without one.
+    [[nodiscard]] virtual c_scene* world() { return nullptr; }
     // The counts and the clock as the last publish_status left them: the status panel reads them
     // on the main thread while the ticks run on the update thread.
     [[nodiscard]] virtual c_scene_counts counts() const = 0;

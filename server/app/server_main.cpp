@@ -104,6 +104,10 @@ public:
         {
             make_parts(parts, m_config, m_log);
         }
+        if (parts.log == nullptr)
+        {
+            parts.log = &m_log;
+        }
         c_session_hooks* session = parts.session.get();
         m_state = std::make_unique<c_application_state_game>(std::move(parts));
         if (session != nullptr && make_requests)

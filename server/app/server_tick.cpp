@@ -6,6 +6,7 @@
 #include "game/states/c_event_logic_to_game.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/network_roles.h"
+#include "net/messages/server_to_client_events.h"
 #include "net/transport/vx_network_api.h"
 #include "server/app/c_application_data.h"
 #include "server/app/c_application_state_game.h"
@@ -190,11 +191,19 @@ void c_application_state_game::server_tick()
     // 14. Vehicle bookkeeping.
     m_scene->update_vehicle_records();
 
-    // 15. Loop-back of peer 0: the updates are consumed here; applying their events belongs to
-    // the event application of the world.
+    // 15. Loop-back of peer 0: its ready-to-spawn answer goes to the spawning state; the other
+    // events wait for the world's event application and are dropped.
     while (!rings.server_updates.empty())
     {
-        (void)rings.server_updates.pop_front();
+        const vx_owned_ptr<c_network_message_server_to_client_update> update =
+            rings.server_updates.pop_front();
+        for (const vx_owned_ptr<c_server_to_client_event>& update_event : update->events)
+        {
+            if (update_event->type_id == c_server_to_client_event_notify_ready_to_spawn::kind_id)
+            {
+                m_states->allow_spawn();
+            }
+        }
     }
 
     // 16. Simulation.

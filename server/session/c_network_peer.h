@@ -8,11 +8,15 @@
 #include "server/session/c_network_player.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 class c_network_message_server_to_client_update;
+
+// Index of the waiting-to-spawn flag in c_network_peer::request_flags.
+inline constexpr std::size_t waiting_to_spawn_flag = 1;
 
 enum class e_peer_state : std::uint32_t
 {

@@ -7,9 +7,17 @@
 
 #include <cstdint>
 
+// One damaged block wall of a side: the block's cell (looked up again each tick, so a removed
+// component leaves nothing dangling) and the direction from it to the cell it borders.
+struct vehicle_body_hole
+{
+    vx_vec3i cell;
+    vx_vec3i direction;
+};
+
 struct vehicle_body_breach_side
 {
-    vx_ring_array<vx_vec3i> holes;
+    vx_ring_array<vehicle_body_hole> holes;
     // The compartment's key; -1 is the outside.
     std::int32_t compartment_key = -1;
 };
@@ -22,12 +30,24 @@ struct vehicle_body_breach
                                                       std::int32_t key);
 
     vx_ring_array<vehicle_body_breach_side> sides;
+    // Relative to the centre of mass.
+    vx_vec3 outside_point;
+    // Cells where the damage scan met a component; min above max while none was met.
+    vx_vec3i voxel_min{1, 1, 1};
+    vx_vec3i voxel_max{0, 0, 0};
 };
 
-// A contact of the body's physics object waiting to be processed.
+// A contact of the body's physics object waiting to be processed after the next physics step.
 struct vehicle_body_physics_contact
 {
-    vx_vec3d point;
-    vx_vec3 normal;
+    // 1: on a propeller or rotor blade.
+    std::int32_t kind = 0;
+    // Body metres relative to the centre of mass.
+    vx_vec3 position;
+    // Kind 1: the contact point in the emitter's own frame.
+    vx_vec3 second;
     float impulse = 0.0f;
+    // Metres.
+    float radius = 0.0f;
+    bool hot = false;
 };

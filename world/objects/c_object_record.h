@@ -12,6 +12,7 @@
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_owned_ptr.h"
+#include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/formats/c_character_attach_state.h"
 #include "engine/serialise/formats/c_character_visual_data.h"
@@ -55,17 +56,43 @@ inline constexpr std::uint64_t char_steam_id_none = ~std::uint64_t{0};
     return id != 0 && id != char_steam_id_none;
 }
 
-// Navigation state that only the AI character logic reads and writes; not saved.
+// The AI fields of a character record: what the add-on scripts set as its target and what its
+// seat driving keeps between ticks. Not saved.
 struct c_ai_navigation_state
 {
-    vx_vec3d target;
-    std::int32_t first_index = -1;
-    std::int32_t second_index = -1;
-    std::int32_t first_state = 0;
-    std::int32_t second_state = 0;
-    std::uint64_t value = 0;
-    std::int32_t countdown_ticks = 0;
-    std::uint8_t flag = 0;
+    // The target point (world metres).
+    vx_vec3d ai_target_position;
+    // -1 for none; setting one clears the other.
+    std::int32_t ai_target_vehicle_id = -1;
+    std::int32_t ai_target_character_id = -1;
+    // The scripts' state; its meaning depends on the seat's AI type.
+    std::int32_t ai_state = 0;
+    // 0 run out, 1 approach, 2 attack run.
+    std::int32_t ai_attack_phase = 0;
+    // Unit horizontal direction (world x, z) of the run-out leg; (0, 0) for none.
+    vx_vec2 ai_escape_direction;
+    // Counted down at every drive; gates a gunner's fire.
+    std::int32_t ai_fire_countdown = 0;
+
+    void set_target_position(const vx_mat4d& transform) { ai_target_position = transform.translation(); }
+    void set_target_vehicle(std::int32_t vehicle_id)
+    {
+        ai_target_vehicle_id = vehicle_id;
+        ai_target_character_id = -1;
+    }
+    void set_target_character(std::int32_t character_id)
+    {
+        ai_target_character_id = character_id;
+        ai_target_vehicle_id = -1;
+    }
+};
+
+// One line of a character's AI debug view: from, to and a colour read as 0xAABBGGRR.
+struct ai_debug_line
+{
+    vx_vec3d from;
+    vx_vec3d to;
+    std::uint32_t colour = 0xffffffff;
 };
 
 class c_object_record
@@ -162,7 +189,9 @@ public:
     c_character_inventory inventory_data;
     bool survivor_discovered = false;
     bool is_ai = false;
-    c_ai_navigation_state ai_state;
+    c_ai_navigation_state ai;
+    // Filled by the seat driving while the characters' debug view is on. Not saved.
+    vx_ring_array<ai_debug_line> ai_debug_lines;
     bool is_parachute_open = false;
     bool is_parachute_active = false;
     float parachute_factor = 0.0f;

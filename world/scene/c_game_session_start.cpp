@@ -3,13 +3,16 @@
 #include "engine/core/data_file.h"
 #include "engine/core/folder_replace.h"
 #include "engine/core/folders.h"
+#include "engine/core/rate_limited_log.h"
 #include "engine/core/safe_path.h"
 #include "engine/platform/files.h"
 #include "server/app/c_application_data.h"
 #include "server/app/c_game_settings.h"
 #include "world/scene/c_scene.h"
+#include "world/scene/c_scene_addon_locations.h"
 #include "world/tiles/world_generation.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -120,7 +123,16 @@ e_session_start_result start_session(c_save_supervisor_context& context, c_save_
     if (!loaded)
     {
         scene.game_data.reset_for_new_game(application);
-        // The configured add-ons are built, started and their locations spawned here.
+        // The configured add-ons: scripts started, then their environment mods placed.
+        if (settings.authority)
+        {
+            std::optional<rate_limited_log> lines;
+            if (context.log != nullptr)
+                lines.emplace(*context.log);
+            const addon_spawn_context addons{context.file_lock, true, lines ? &*lines : nullptr};
+            scene.start_addon_scripts(addons, application.playlists);
+            scene.spawn_env_mod_locations(addons, application.playlists);
+        }
         if (settings.authority && !game_settings_difficulty().rogue_mode)
         {
             // The new world is on disk before anyone plays it.

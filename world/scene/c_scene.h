@@ -34,6 +34,7 @@
 #include "scripting/c_addon_script_set.h"
 #include "scripting/c_mission_state.h"
 #include "server/app/c_game_data.h"
+#include "server/app/c_server_config.h"
 #include "vehicle/components/projectile_list.h"
 #include "vehicle/microcontroller/library/c_microprocessor_library.h"
 #include "world/environment/c_bird_manager.h"
@@ -72,10 +73,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
+#include <string_view>
 
 class vx_platform;
+struct addon_spawn_context;
 class c_resource_manager_deferred;
 class c_scene_peer;
 class c_scene_peer_session;
@@ -243,6 +247,22 @@ public:
     // Steps run by the last world tick: bit n - 1 for step n.
     std::uint64_t last_tick_steps = 0;
 
+    // ---- add-on locations (c_scene_addon_locations.cpp); authority only
+    // Zeroes the add-on script counter, then starts the script host of every add-on of the world's
+    // list whose resolved path is an active add-on path, in the order of the active paths.
+    void start_addon_scripts(const addon_spawn_context& context,
+                             const vx_ring_array<c_server_playlist>& active);
+    // The same matching; each matching add-on places its environment-mod locations.
+    void spawn_env_mod_locations(const addon_spawn_context& context,
+                                 const vx_ring_array<c_server_playlist>& active);
+    // Every location with "is_env_mod": its instances on tiles of a new world, path nodes into the
+    // add-on node list, graph links one way within an instance, then the parent links.
+    void spawn_playlist_env_mod_locations(const addon_spawn_context& context, c_playlist& playlist);
+    // Loads the add-on into the test slot and places the location with that id once, recording
+    // what it made in the "test_location" lists. False when nothing was placed.
+    bool spawn_addon_location(const addon_spawn_context& context, std::string_view path, std::int32_t kind,
+                              std::uint32_t location_id);
+
     // ---- save and load (c_scene_serialise.cpp)
     // The content of "scene": "version", the world's parts in their fixed order, then
     // "script_ui_id_counter". Reading a version other than 4 stops at once.
@@ -304,6 +324,13 @@ public:
     world_map_data map_data;
     // The map's vehicle entries, bound while their vehicles are loaded.
     world_map_vehicles map_vehicles;
+    // The world's add-ons with their locations, in configuration order.
+    vx_ring_array<vx_owned_ptr<c_playlist>> playlists;
+    // Read by the add-on scripts; zeroed when they start.
+    std::int32_t addon_script_counter = 0;
+    // Reads an add-on folder (path, location kind) into the slot; false when it cannot. Unset:
+    // no add-on can be read.
+    std::function<bool(c_playlist& slot, std::string_view path, std::int32_t kind)> load_playlist;
     // The add-on zones the map shows.
     vx_ring_array<addon_zone_record> addon_zones;
     // The tiles' stock that first spawns draw from (not saved yet).

@@ -33,6 +33,7 @@ public:
 
     [[nodiscard]] c_game_data& game_data() override { return m_scene->game_data; }
     [[nodiscard]] c_sound_bank& sound_bank() override { return m_sound_bank; }
+    [[nodiscard]] c_scene* world() override { return &*m_scene; }
     [[nodiscard]] c_scene_counts counts() const override;
     [[nodiscard]] c_scene_clock clock() const override;
     void publish_status() override;
@@ -43,8 +44,9 @@ public:
     void wait_physics_step() override;
     // Step 14: the registry records of ready vehicles follow them.
     void update_vehicle_records() override;
-    // Step 17: vehicle and object records load and unload by their distance to the players; the
-    // peers and the add-ons hear of it.
+    // Step 17: the players waiting to spawn are answered (answer_waiting_to_spawn); vehicle and
+    // object records load and unload by their distance to the players; the peers and the add-ons
+    // hear of it.
     void vehicle_streaming_update(std::uint64_t network_tick, c_addon_notifications& addons) override;
     [[nodiscard]] std::optional<vx_mat4d> vehicle_body_transform(std::uint32_t vehicle_id,
                                                                  std::uint32_t body) const override;

@@ -263,7 +263,22 @@ bool c_vehicle_local_container::remove_vehicle(std::uint32_t id, vx_physics_scen
         entry.load_task.reset(nullptr);
     }
     if (entry.vehicle)
+    {
+        // Door seals of other vehicles against this one let go before its bodies leave (a
+        // vehicle still being built on the load worker has none).
+        for (const vx_owned_ptr<vehicle_local_entry>& other : entries)
+        {
+            if (other.get() == &entry || !other->vehicle ||
+                (other->load_task && other->load_task->in_flight()))
+                continue;
+            for (const vx_owned_ptr<c_scene_vehicle_body>& other_body : other->vehicle->bodies)
+            {
+                for (const vx_owned_ptr<c_scene_vehicle_body>& body : entry.vehicle->bodies)
+                    other_body->release_door_seals(&physics, body.get());
+            }
+        }
         entry.vehicle->detach_from_scene(physics);
+    }
     entries.erase_at(*index);
     if (entries.empty())
         entries.destroy();

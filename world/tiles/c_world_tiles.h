@@ -288,6 +288,10 @@ void tile_add_purchased(vx_ring_array<vx_vec2i>& purchased_tiles, const vx_vec2i
 // The cell of a world position; none for a non-finite coordinate or a cell beyond 32 bits.
 [[nodiscard]] std::optional<vx_vec2i> tile_cell_at(const vx_vec3d& position);
 
+// The far-region tile files, searched from the arctic centre (0, 0, 114,000): the mining and
+// container depot islands, and every name holding "arctic", "ice_shelf" or "volcano".
+[[nodiscard]] bool tile_file_in_far_region(std::string_view path);
+
 struct world_generation_settings;
 struct world_generation_result;
 
@@ -346,6 +350,16 @@ public:
     [[nodiscard]] std::optional<nearest_tile>
     find_nearest_tile_by_name(const vx_vec3d& position, float radius, std::string_view path,
                               const vx_ring_array<vx_vec2i>* excluded) const;
+
+    // A random cell without tile file (no record, or a record without file name) whose origin lies
+    // within [min_radius, max_radius] metres of the centre horizontally and that is not excluded,
+    // drawn from the per-thread generator; the squared horizontal distance beside it. False, with
+    // no draw, when no cell qualifies or a radius is negative, not finite or the two are reversed.
+    bool pick_random_ocean_tile(const vx_vec3d& centre, float min_radius, float max_radius,
+                                vx_vec2i& out_tile, float& out_distance_squared,
+                                const vx_ring_array<vx_vec2i>* excluded) const;
+    // The number of tile records of the grid.
+    [[nodiscard]] std::uint32_t tile_record_count() const;
 
     // The start island of a session: the tile of `base_island` nearest the position within 200 km,
     // else the tile at the position. It is bought (and added to `purchased_tiles`); its first

@@ -3,6 +3,7 @@
 #include "net/messages/network_roles.h"
 #include "server/app/c_application_data.h"
 #include "server/app/c_application_state_game.h"
+#include "server/app/tests/app_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,11 @@ public:
         const bool thread = m_owner != nullptr && m_owner->update_thread_running();
         m_log.push_back("leave " + m_name + (thread ? " (thread running)" : ""));
     }
+    bool on_char(game_state_switch&, game_to_logic_queue&, std::uint32_t character) override
+    {
+        m_log.push_back("char " + m_name + " " + std::to_string(character));
+        return true;
+    }
 
 private:
     std::string m_name;
@@ -158,6 +164,9 @@ public:
     bool player_list_refresh_requested() const override { return false; }
     void handle_game_event(c_event_game_to_logic&) override {}
     void handle_logic_event(c_event_logic_to_game&) override {}
+    std::int32_t spawn_phase() const override { return phase; }
+
+    std::int32_t phase = 3;
 
 private:
     call_log& m_log;
@@ -172,6 +181,8 @@ protected:
     {
         c_application_state_game_parts parts;
         parts.states = std::make_unique<recording_provider>(m_log, with_mission_editor, m_owner);
+        m_provider = parts.states.get();
+        parts.log = &m_console;
         m_state = std::make_unique<c_application_state_game>(std::move(parts));
         m_owner = m_state.get();
         m_application.preferences.volumes = {0.9f, 0.8f, 0.7f, 0.6f, 0.5f};
@@ -207,6 +218,8 @@ protected:
     }
 
     call_log m_log;
+    captured_log m_console;
+    c_game_state_provider* m_provider = nullptr;
     c_application_data m_application;
     const c_application_state_game* m_owner = nullptr;
     std::unique_ptr<c_application_state_game> m_state;
@@ -267,6 +280,53 @@ TEST_F(ApplicationStateGameSwitch, TheSimulationRunsTheUpdateThreadAndStopsItBef
     m_state->switch_state(nullptr, m_application);
     EXPECT_FALSE(m_state->update_thread_running());
     EXPECT_EQ(m_log, (call_log{"leave spawning", "enter simulation", "leave simulation", "enter spawning"}));
+}
+
+TEST_F(ApplicationStateGameSwitch, TheAuthorityTakesNoKeyInputBeforeItsOwnPlayerSpawned)
+{
+    struct input_case
+    {
+        bool authority;
+        std::int32_t phase;
+        bool taken;
+    };
+    for (const input_case& c : {input_case{true, 0, false}, input_case{true, 2, false},
+                                input_case{true, 3, true}, input_case{false, 0, true}})
+    {
+        SCOPED_TRACE(std::to_string(c.authority) + " phase " + std::to_string(c.phase));
+        network_roles_reset_for_tests();
+        set_network_roles(c.authority, false);
+        build();
+        static_cast<recording_provider&>(*m_provider).phase = c.phase;
+        m_state->on_char('e');
+        EXPECT_EQ(m_log, c.taken ? call_log{"char spawning 101"} : call_log{});
+        m_state.reset();
+    }
+    network_roles_reset_for_tests();
+}
+
+TEST_F(ApplicationStateGameSwitch, ADedicatedServerRefusesTheEditorStatesWithOneLine)
+{
+    set_network_roles(true, true);
+    for (const e_game_state_index editor :
+         {e_game_state_index::vehicle_editor, e_game_state_index::character_editor,
+          e_game_state_index::mission_editor})
+    {
+        SCOPED_TRACE(static_cast<int>(editor));
+        build();
+        const std::size_t before = m_console.text().size();
+        EXPECT_FALSE(m_state->use_update_thread) << "the ticks stay on the main thread";
+        m_state->state_switch().request(editor);
+        m_state->switch_state(nullptr, m_application);
+        EXPECT_TRUE(m_log.empty()) << "no leave, no enter";
+        EXPECT_EQ(m_state->current_state_index(), static_cast<std::int32_t>(e_game_state_index::spawning));
+        EXPECT_FALSE(m_state->state_switch().is_pending());
+        EXPECT_EQ(m_console.text().substr(before), "[WARNING] Game state " +
+                                                       std::to_string(static_cast<int>(editor)) +
+                                                       " is not available on a dedicated server\n");
+        m_state.reset();
+    }
+    network_roles_reset_for_tests();
 }
 
 TEST_F(ApplicationStateGameSwitch, BuildAsksTheSoundBankForBothDoorSounds)

@@ -1,3 +1,4 @@
+// Kept out of unity batches: its file-local tick budget shares a name with the body grid benchmark.
 // build_door_openings over 1,000 custom door frame pieces: one ring of a 253 x 253 frame, and 100
 // small rings of 6 x 5 (ten pieces each) stacked in z. Each iteration rebuilds both lists;
 // budget_percent is the time as a share of a 16.7 ms tick.

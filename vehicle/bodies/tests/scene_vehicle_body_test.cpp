@@ -87,7 +87,7 @@ TEST(SceneVehicleBody, BreachSideIsFoundOrAddedOnce)
     EXPECT_EQ(outside.compartment_key, -1);
     EXPECT_TRUE(outside.holes.empty());
     EXPECT_EQ(sides.capacity(), 32u);
-    outside.holes.push_back({1, 2, 3});
+    outside.holes.push_back({{1, 2, 3}, {}});
     vehicle_body_breach::find_or_add_side(sides, 4);
     // The same key again gives the same side, with what it holds.
     EXPECT_EQ(vehicle_body_breach::find_or_add_side(sides, -1).holes.size(), 1u);

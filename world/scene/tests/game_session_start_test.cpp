@@ -67,6 +67,56 @@ TEST_F(SessionStart, EmptyNameMakesANewWorldSavedAtOnce)
     EXPECT_FALSE(saves.has_task());
 }
 
+// An add-on whose one location places an object and a path node on two open-ocean tiles.
+vx_owned_ptr<c_playlist> env_mod_addon()
+{
+    auto playlist = vx_make_owned<c_playlist>();
+    playlist->path = vx_string("data/missions/env");
+    addon_location& location = playlist->locations.emplace_back();
+    location.id = 1;
+    location.is_env_mod = true;
+    location.env_mod_spawn_num = 2;
+    location.components.emplace_back().type = addon_component_object;
+    addon_component& node = location.components.emplace_back();
+    node.type = addon_component_path_node;
+    node.id = 2;
+    node.name = vx_string("harbour");
+    return playlist;
+}
+
+std::uint32_t mission_records(const c_scene& scene)
+{
+    std::uint32_t count = 0;
+    for (const vx_owned_ptr<c_object_record>& record : scene.objects.records())
+        count += record->is_mission && record->type == dynamic_object_type_crate ? 1u : 0u;
+    return count;
+}
+
+TEST_F(SessionStart, ANewWorldPlacesTheEnvironmentModsOfItsAddonsAndItsSaveKeepsThem)
+{
+    scene->playlists.push_back(env_mod_addon());
+    application.playlists.emplace_back().path = vx_string("data/missions/env");
+    ASSERT_EQ(start(""), e_session_start_result::new_world);
+    EXPECT_TRUE(scene->playlists.at(0)->is_script_started);
+    EXPECT_EQ(mission_records(*scene), 2u);
+    ASSERT_EQ(scene->tile_state.addon_nodes.size(), 2u);
+    // The ocean graph takes the add-on nodes in.
+    std::uint32_t addon_nodes = 0;
+    for (const ocean_path_node* node : scene->tiles.ocean_paths.nodes())
+        addon_nodes += node->flags & 1u;
+    EXPECT_EQ(addon_nodes, 2u);
+
+    // A loaded world places nothing again.
+    auto loaded = std::make_unique<c_scene>(c_scene::without_workers);
+    loaded->playlists.push_back(env_mod_addon());
+    c_save_supervisor_context loaded_context{*loaded, lock, events, application, nullptr, nullptr, true};
+    c_save_supervisor loaded_saves;
+    application.save_name = "autosave_server";
+    ASSERT_EQ(start_session(loaded_context, loaded_saves, {}), e_session_start_result::loaded);
+    EXPECT_EQ(mission_records(*loaded), 2u);
+    EXPECT_EQ(loaded->tile_state.addon_nodes.size(), 2u);
+}
+
 TEST_F(SessionStart, MissingSaveFolderMakesANewWorldSavedUnderItsNameNotOverAnother)
 {
     put(user("saves/autosave_server/scene.xml"), "another world");

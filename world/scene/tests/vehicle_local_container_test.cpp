@@ -437,6 +437,38 @@ TEST(VehicleLocalContainer, LoadsPolledFromTheTickThreadBecomeReady)
     EXPECT_EQ(physics.simulation().world().getNumCollisionObjects(), world_objects);
 }
 
+TEST(VehicleLocalContainer, AVehicleThatLeavesFreesTheSealsOfOthersAgainstIt)
+{
+    vx_physics_scene physics;
+    physics.init_world();
+    c_vehicle_local_container vehicles(false);
+    add_ready_vehicle(vehicles, 1, {0.0, 5.0, 0.0})->vehicle->attach_to_scene(physics);
+    add_ready_vehicle(vehicles, 2, {3.0, 5.0, 0.0})->vehicle->attach_to_scene(physics);
+    c_scene_vehicle_body* staying = vehicles.get_body(1, 0);
+    c_scene_vehicle_body* leaving = vehicles.get_body(2, 0);
+    ASSERT_NE(staying->physics_object, nullptr);
+    physics.tick_synchronous(nullptr, 60, true);
+    const int constraints_before = physics.simulation().world().getNumConstraints();
+    // Welded to each other, both ways.
+    vehicle_door_seal& seal = staying->sealing_doors.emplace_back();
+    seal.partner.body = leaving;
+    seal.sealed = true;
+    seal.constraint = physics.create_constraint_fixed(staying->physics_object, leaving->physics_object,
+                                                      vx_mat4d(), vx_mat4d(), 1);
+    vehicle_door_seal& back = leaving->sealing_doors.emplace_back();
+    back.partner.body = staying;
+    physics.tick_synchronous(nullptr, 60, true);
+    ASSERT_EQ(physics.simulation().world().getNumConstraints(), constraints_before + 1);
+
+    EXPECT_TRUE(vehicles.remove_vehicle(2, physics));
+    EXPECT_EQ(seal.partner.body, nullptr);
+    EXPECT_EQ(seal.constraint, nullptr);
+    EXPECT_FALSE(seal.sealed);
+    physics.tick_synchronous(nullptr, 60, true);
+    EXPECT_EQ(physics.simulation().world().getNumConstraints(), constraints_before);
+    vehicles.remove_all(physics);
+}
+
 TEST(VehicleLocalContainer, LookupsIgnoreIndicesOutsideTheBody)
 {
     c_vehicle_local_container vehicles(false);

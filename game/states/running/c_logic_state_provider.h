@@ -1,14 +1,16 @@
 #pragma once
-// c_logic_state_provider: the server process's game states and logic. The five game states are
-// the base states; the logic is c_game_logic over the process's world (c_scene_server_hooks),
-// ticked by every server tick, with the session's peers for its broadcasts and the world tick's
-// events. The logic is made at its first tick, once the process roles are set. The provider also
-// starts the world (from its save or new) and supervises saves: the save event starts one, and
+// c_logic_state_provider: the server process's game states and logic. States 0 (the simulation,
+// which owns the game logic over the process's world) and 3 (spawning) are real; 1, 2 and 4 are
+// base states. Every server tick runs the logic through the simulation state, with the session's
+// peers for its broadcasts and the world tick's events. The simulation state's build starts the
+// world (from its save or new); the provider supervises saves: the save event starts one, and
 // each tick follows the running save first.
 
 #include "game/logic/c_game_logic.h"
 #include "game/logic/c_logic_peer_session.h"
 #include "game/logic/c_logic_scene_world.h"
+#include "game/states/running/c_game_state_simulation.h"
+#include "game/states/running/c_game_state_spawning.h"
 #include "server/app/c_game_state_provider.h"
 #include "world/scene/c_save_supervisor.h"
 #include "world/scene/c_scene_peer_session.h"
@@ -27,10 +29,7 @@ public:
 
     [[nodiscard]] std::unique_ptr<c_game_state>
     make_state(e_game_state_index index, c_resource_manager_deferred& deferred_events,
-               c_resource_manager_deferred& deferred_events_b) override
-    {
-        return m_states.make_state(index, deferred_events, deferred_events_b);
-    }
+               c_resource_manager_deferred& deferred_events_b) override;
     [[nodiscard]] bool simulation_running() const override { return m_states.simulation_running(); }
     [[nodiscard]] bool player_list_refresh_requested() const override
     {
@@ -40,13 +39,18 @@ public:
     void handle_logic_event(c_event_logic_to_game&) override {}
 
     void bind_event_queues(game_to_logic_queue& game_events, logic_to_game_queue& logic_events) override;
+    void bind_request_queue(c_client_to_server_request_queue& requests) override { m_requests = &requests; }
     void tick_simulation(std::uint64_t network_tick, bool foreground) override;
     [[nodiscard]] bool start_world(vx_platform* platform, c_application_data& application) override;
+    void allow_spawn() override;
+    [[nodiscard]] std::int32_t spawn_phase() const override;
 
     [[nodiscard]] c_save_supervisor& saves() { return m_saves; }
 
-    // Null before the first tick.
-    [[nodiscard]] c_game_logic* logic() { return m_logic ? &*m_logic : nullptr; }
+    // Null before the states are made.
+    [[nodiscard]] c_game_logic* logic() { return m_simulation ? &m_simulation->logic() : nullptr; }
+    [[nodiscard]] c_game_state_simulation* simulation() { return m_simulation; }
+    [[nodiscard]] c_game_state_spawning* spawning() { return m_spawning; }
 
 private:
     c_game_state_stand_in_provider m_states;
@@ -54,12 +58,15 @@ private:
     std::shared_ptr<c_scene_peer_session> m_scene_peers;
     std::shared_ptr<c_logic_peer_session> m_logic_peers;
     c_logic_scene_world m_logic_world;
-    std::optional<c_game_logic> m_logic;
     logic_to_game_queue* m_logic_events = nullptr;
+    c_client_to_server_request_queue* m_requests = nullptr;
     vx_log_output& m_log;
     // Where the answers of "?save" go; none when null.
     std::shared_ptr<c_save_chat_sink> m_save_chat;
     c_save_supervisor m_saves;
+    // Made by make_state, owned by the application state, which destroys them before this.
+    c_game_state_simulation* m_simulation = nullptr;
+    c_game_state_spawning* m_spawning = nullptr;
     // Set by start_world; the save context needs both.
     vx_platform* m_platform = nullptr;
     c_application_data* m_application = nullptr;

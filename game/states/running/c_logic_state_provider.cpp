@@ -1,9 +1,8 @@
-#include "game/logic/c_logic_state_provider.h"
+#include "game/states/running/c_logic_state_provider.h"
 
 #include "engine/platform/root/vx_platform.h"
 #include "game/states/c_event_game_to_logic.h"
 #include "net/messages/network_roles.h"
-#include "world/scene/c_game_session_start.h"
 
 c_logic_state_provider::c_logic_state_provider(c_scene_server_hooks& world,
                                                std::shared_ptr<c_scene_peer_session> scene_peers,
@@ -24,6 +23,41 @@ c_logic_state_provider::~c_logic_state_provider()
     }
 }
 
+std::unique_ptr<c_game_state>
+c_logic_state_provider::make_state(e_game_state_index index, c_resource_manager_deferred& deferred_events,
+                                   c_resource_manager_deferred& deferred_events_b)
+{
+    switch (index)
+    {
+    case e_game_state_index::simulation:
+    {
+        c_simulation_state_parts parts;
+        parts.logic_world = &m_logic_world;
+        parts.role = logic_role{network_is_authority(), is_dedicated_server()};
+        parts.saves = &m_saves;
+        parts.requests = m_requests;
+        parts.save_chat = m_save_chat.get();
+        parts.log = &m_log;
+        auto state = std::make_unique<c_game_state_simulation>(&deferred_events_b, nullptr, std::move(parts));
+        m_simulation = state.get();
+        return state;
+    }
+    case e_game_state_index::spawning:
+    {
+        c_spawning_state_parts parts;
+        parts.authority = network_is_authority();
+        parts.dedicated_server = is_dedicated_server();
+        parts.simulation = m_simulation;
+        parts.requests = m_requests;
+        auto state = std::make_unique<c_game_state_spawning>(&deferred_events, nullptr, std::move(parts));
+        m_spawning = state.get();
+        return state;
+    }
+    default:
+        return m_states.make_state(index, deferred_events, deferred_events_b);
+    }
+}
+
 std::optional<c_save_supervisor_context> c_logic_state_provider::save_context()
 {
     if (m_platform == nullptr || m_application == nullptr || m_logic_events == nullptr)
@@ -39,15 +73,8 @@ bool c_logic_state_provider::start_world(vx_platform* platform, c_application_da
 {
     m_platform = platform;
     m_application = &application;
-    std::optional<c_save_supervisor_context> context = save_context();
-    if (!context)
-    {
-        return true;
-    }
-    c_session_start_settings settings;
-    settings.authority = network_is_authority();
-    settings.dedicated = is_dedicated_server();
-    return start_session(*context, m_saves, settings) != e_session_start_result::refused;
+    // The simulation state's build started the session and kept its result.
+    return m_simulation == nullptr || m_simulation->session_start() != e_session_start_result::refused;
 }
 
 void c_logic_state_provider::handle_game_event(c_event_game_to_logic& event)
@@ -67,9 +94,23 @@ void c_logic_state_provider::bind_event_queues(game_to_logic_queue&, logic_to_ga
     m_logic_events = &logic_events;
 }
 
+void c_logic_state_provider::allow_spawn()
+{
+    if (m_spawning != nullptr)
+    {
+        m_spawning->allow_spawn();
+    }
+}
+
+std::int32_t c_logic_state_provider::spawn_phase() const
+{
+    return m_spawning != nullptr ? static_cast<std::int32_t>(m_spawning->spawn_phase())
+                                 : static_cast<std::int32_t>(e_spawn_phase::done);
+}
+
 void c_logic_state_provider::tick_simulation(std::uint64_t, bool)
 {
-    if (m_logic_events == nullptr || !m_logic_peers)
+    if (m_logic_events == nullptr || !m_logic_peers || m_simulation == nullptr)
     {
         return;
     }
@@ -77,14 +118,11 @@ void c_logic_state_provider::tick_simulation(std::uint64_t, bool)
     {
         m_saves.tick(*context);
     }
-    if (!m_logic)
-    {
-        m_logic.emplace(m_logic_world, logic_role{network_is_authority(), is_dedicated_server()});
-    }
+    c_game_logic& logic = m_simulation->logic();
     // The server tick ended the step first; its wait is this tick's sample.
     if (const std::optional<std::uint64_t> sample = m_world.take_wait_sample())
     {
-        m_logic->add_physics_wait_sample(*sample);
+        logic.add_physics_wait_sample(*sample);
     }
-    m_logic->tick(*m_logic_peers, *m_logic_events, logic_tick_settings{});
+    logic.tick(*m_logic_peers, *m_logic_events, logic_tick_settings{});
 }

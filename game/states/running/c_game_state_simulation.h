@@ -1,0 +1,130 @@
+#pragma once
+// c_game_state_simulation: game state 0, in which the world is played. It owns the game logic
+// (whose tick the server and client ticks run, not update_tick), the input state the key handlers
+// fill under its lock, the debug switches, and its presentation (HUD, overlay, map, camera),
+// which is headless on the server. Its build starts the session (the world from its save, or a
+// new one) and keeps the result for the caller; its release waits for a running save and then
+// removes "working_server".
+//
+// The same steps run on every process; only the presentation differs.
+
+#include "engine/core/vx_array.h"
+#include "engine/core/vx_fair_mutex.h"
+#include "engine/core/vx_string.h"
+#include "game/logic/c_game_logic.h"
+#include "game/states/c_game_state.h"
+#include "game/states/running/c_state_presentation.h"
+#include "net/messages/c_client_to_server_request.h"
+#include "world/scene/c_game_session_start.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class c_save_supervisor;
+class c_save_chat_sink;
+class vx_log_output;
+
+// The held inputs the key and button handlers fill and the logic reads each tick.
+struct simulation_input_state
+{
+    std::array<std::uint8_t, 64> held{};
+    // Kept by a reset.
+    std::uint8_t input_enabled = 0;
+    std::array<std::uint8_t, 4> further{};
+
+    // Zeroes the held inputs and sets the further bytes to 1, 255, 1, 1.
+    void reset();
+};
+
+// The HUD's message line, filled by the handling of logic events.
+struct c_hud_message
+{
+    bool shown = false;
+    vx_string text;
+    std::int32_t kind = 1;
+    std::array<std::uint8_t, 3> small_fields{};
+    float value = 100.0f;
+};
+
+// What the simulation state is made with besides the two render references.
+struct c_simulation_state_parts
+{
+    // The world as the logic sees it, and the process's roles.
+    c_logic_world* logic_world = nullptr;
+    logic_role role;
+    // The world's save supervision (start, poll, the pending autosave), kept by the states' maker.
+    c_save_supervisor* saves = nullptr;
+    // Where the state's requests to the server go; none when null.
+    c_client_to_server_request_queue* requests = nullptr;
+    // The save's chat answers and failure lines; none when null.
+    c_save_chat_sink* save_chat = nullptr;
+    vx_log_output* log = nullptr;
+    // Headless when null.
+    std::unique_ptr<c_state_presentation> presentation;
+};
+
+class c_game_state_simulation final : public c_game_state
+{
+public:
+    static constexpr std::uint32_t component_type_count = 60;
+    static constexpr const char* working_folder = "working_server";
+
+    c_game_state_simulation(c_resource_manager_deferred* resource_manager, vx_render_context* render_context,
+                            c_simulation_state_parts parts);
+    ~c_game_state_simulation() override;
+
+    void build(vx_platform* platform, vx_render_context* render_context, c_application_data* app_data,
+               c_scene* world, logic_to_game_queue& logic_events) override;
+    void release(vx_platform* platform, c_application_data* app_data) override;
+    void on_enter(vx_platform* platform, c_application_data* app_data,
+                  game_state_switch& state_switch) override;
+    void on_leave(vx_platform* platform, c_application_data* app_data,
+                  game_state_switch& state_switch) override;
+
+    [[nodiscard]] c_game_logic& logic() { return m_logic; }
+    [[nodiscard]] c_save_supervisor& saves() { return m_saves; }
+    // What build's session start gave; empty when it did not run (no world or no platform).
+    [[nodiscard]] std::optional<e_session_start_result> session_start() const { return m_session_start; }
+    [[nodiscard]] c_scene* world() const { return m_world; }
+
+    // Members in their order: built in it and destroyed in reverse, so the logic goes last of
+    // what the state owns.
+    c_application_data* app_data = nullptr;
+
+private:
+    c_game_logic m_logic;
+    // The HUD, overlay, map, screen batch, profilers, camera and version label.
+    std::unique_ptr<c_state_presentation> m_presentation;
+
+public:
+    // Guarded by input_lock: the tick thread reads it.
+    simulation_input_state input_state;
+    vx_fair_mutex input_lock;
+    bool right_mouse_held = false;
+    bool labels_detailed_held = false;
+    bool show_network_ui = false;
+    std::uint32_t debug_view_flags = 0;
+    bool show_driving_controls = false;
+    bool ocean_render_enabled = false;
+    std::uint32_t dev_panel_index = 0;
+    // One switch per vehicle component type; 60 zeros after build.
+    vx_array<std::uint8_t> component_debug_flags;
+    c_hud_message hud_message;
+    vx_string benchmark_path;
+    bool photo_mode_active = false;
+    bool photo_mode_controls_hidden = false;
+    bool noclip_enabled = false;
+    bool is_in_bed = false;
+    bool free_look_held = false;
+
+private:
+    c_save_supervisor& m_saves;
+    c_client_to_server_request_queue* m_requests;
+    c_save_chat_sink* m_save_chat;
+    vx_log_output* m_log;
+    c_scene* m_world = nullptr;
+    vx_platform* m_platform = nullptr;
+    std::optional<e_session_start_result> m_session_start;
+};

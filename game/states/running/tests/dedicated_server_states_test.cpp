@@ -1,0 +1,198 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
+// The real application state with the process's states provider, session, world and request
+// handling, as the dedicated server composes them: the server's own client goes from the spawning
+// state into the simulation.
+
+#include "engine/core/tests/temp_user_folder.h"
+#include "engine/platform/root/vx_platform.h"
+#include "game/states/running/c_logic_state_provider.h"
+#include "net/messages/network_roles.h"
+#include "net/testing/lossy_p2p_network.h"
+#include "net/transport/vx_network_api.h"
+#include "server/app/c_application_data.h"
+#include "server/app/c_application_state_game.h"
+#include "server/app/c_server_config.h"
+#include "server/app/tests/app_test_support.h"
+#include "server/requests/c_client_request_handler.h"
+#include "server/session/c_logic_peer_session_adapter.h"
+#include "server/session/c_scene_peer_session_adapter.h"
+#include "server/session/c_session_hooks_adapter.h"
+#include "world/scene/c_scene_server_hooks.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace
+{
+
+constexpr std::uint64_t server_identity = 0x5E55000000000045ull;
+
+// Names of this process's threads.
+std::vector<std::string> thread_names()
+{
+    std::vector<std::string> names;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+    {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        names.push_back(name);
+    }
+    return names;
+}
+
+class DedicatedServerStates : public temp_user_folder
+{
+protected:
+    void SetUp() override
+    {
+        temp_user_folder::SetUp();
+        set_network_roles(true, true);
+        application.save_name = "autosave_server";
+
+        auto session = std::make_unique<c_session_hooks_adapter>(config, log);
+        auto world = std::make_unique<c_scene_server_hooks>();
+        auto scene_peers = std::make_shared<c_scene_peer_session_adapter>(session->session());
+        world->bind_peers(scene_peers);
+        world->bind_log(session->session().log());
+        auto states = std::make_unique<c_logic_state_provider>(
+            *world, scene_peers, std::make_shared<c_logic_peer_session_adapter>(session->session()), log);
+        provider = states.get();
+        hooks = world.get();
+        c_application_state_game_parts parts;
+        parts.states = std::move(states);
+        parts.scene = std::move(world);
+        parts.network = &api;
+        parts.clock = [this] { return now_ms; };
+        parts.log = &log;
+        c_session_hooks_adapter& session_hooks = *session;
+        parts.session = std::move(session);
+        state = std::make_unique<c_application_state_game>(std::move(parts));
+        requests = std::make_unique<c_client_request_handler>(session_hooks.session(), state->addons(),
+                                                              platform.file_lock(), [] {});
+        state->set_request_handler([this](c_network_message_client_to_server_request& message)
+                                   { requests->handle_client_request(message); });
+        session_hooks.set_limits(4, vx_string());
+        session_hooks.reset_host(api);
+        session_hooks.start_server_session();
+        net_session = &session_hooks.session();
+
+        state->build(&platform, application);
+        ASSERT_TRUE(state->start_world(&platform, application)) << log.text();
+    }
+    void TearDown() override
+    {
+        if (state)
+        {
+            state->release(&platform, application);
+            state->shutdown();
+        }
+        requests.reset();
+        state.reset();
+        network_roles_reset_for_tests();
+        temp_user_folder::TearDown();
+    }
+
+    // One main-loop pass a tick apart.
+    void frame()
+    {
+        now_ms += 17;
+        state->update(&platform, application);
+    }
+    c_game_state_spawning& spawning() { return *provider->spawning(); }
+
+    lossy_p2p_network net{45, lossy_pipe_settings{}};
+    vx_network_api api{net.add_endpoint(server_identity), [this] { return net.now(); }, host_settings{},
+                       e_network_thread::manual};
+    c_server_config config;
+    captured_log log;
+    vx_platform platform;
+    c_application_data application;
+    std::uint32_t now_ms = 1000;
+    c_logic_state_provider* provider = nullptr;
+    c_scene_server_hooks* hooks = nullptr;
+    c_network_session* net_session = nullptr;
+    std::unique_ptr<c_application_state_game> state;
+    std::unique_ptr<c_client_request_handler> requests;
+};
+
+TEST_F(DedicatedServerStates, TheServersOwnClientSpawnsIntoTheSimulationOnTheMainThread)
+{
+    EXPECT_TRUE(exists(user("saves/autosave_server/scene.xml")))
+        << "the simulation's build started the session";
+    EXPECT_FALSE(state->use_update_thread);
+
+    frame();
+    ASSERT_EQ(state->current_state_index(), 3) << "the application starts in the spawning state";
+    EXPECT_EQ(spawning().spawn_phase(), e_spawn_phase::waiting_for_server);
+
+    // The request goes out, the world answers peer 0 once, the loop-back hands the answer over.
+    int frames = 0;
+    while (spawning().spawn_phase() == e_spawn_phase::waiting_for_server && frames < 10)
+    {
+        frame();
+        ++frames;
+    }
+    ASSERT_EQ(spawning().spawn_phase(), e_spawn_phase::waiting_for_world) << "no answer after 10 ticks";
+    const c_network_peer* local_peer = net_session->find_peer(0);
+    ASSERT_NE(local_peer, nullptr);
+    EXPECT_EQ(local_peer->request_flags[waiting_to_spawn_flag], 0) << "answered once, the flag clears";
+
+    // A streaming tile still loading, and a load group pending behind it, hold the phase.
+    c_scene& world = hooks->scene();
+    c_pseudo_data_tile loading_tile(0, 0);
+    world.tiles.active_tiles.push_back(&loading_tile);
+    world.streaming.loading_groups.push_back(vx_make_owned<streaming_group>());
+    for (int i = 0; i < 60; ++i)
+    {
+        frame();
+    }
+    EXPECT_EQ(spawning().spawn_phase(), e_spawn_phase::waiting_for_world);
+    EXPECT_EQ(state->current_state_index(), 3);
+    world.tiles.active_tiles.destroy();
+
+    frames = 0;
+    while (state->current_state_index() == 3 && frames < 10)
+    {
+        frame();
+        ++frames;
+    }
+    EXPECT_TRUE(world.streaming.loading_groups.empty());
+    ASSERT_EQ(state->current_state_index(), 0) << "the dedicated server never parks in the character editor";
+    EXPECT_EQ(state->current_state(), state->game_state(e_game_state_index::simulation));
+
+    const std::uint64_t ticks = state->server_tick_count();
+    for (int i = 0; i < 5; ++i)
+    {
+        frame();
+    }
+    EXPECT_EQ(state->server_tick_count(), ticks + 5) << "the simulation ticks in the main loop";
+    EXPECT_FALSE(state->update_thread_running());
+    for (const std::string& name : thread_names())
+    {
+        EXPECT_NE(name, "update");
+    }
+}
+
+TEST_F(DedicatedServerStates, TheEditorStatesAreRefusedWithOneLine)
+{
+    frame();
+    ASSERT_EQ(state->current_state_index(), 3);
+    for (const std::int32_t editor : {1, 2, 4})
+    {
+        SCOPED_TRACE(editor);
+        const std::size_t before = log.text().size();
+        state->state_switch().requested = editor;
+        frame();
+        EXPECT_EQ(state->current_state_index(), 3);
+        EXPECT_EQ(state->state_switch().requested, 3);
+        EXPECT_EQ(log.text().substr(before), "[WARNING] Game state " + std::to_string(editor) +
+                                                 " is not available on a dedicated server\n");
+    }
+}
+
+} // namespace

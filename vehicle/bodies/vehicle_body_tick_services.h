@@ -1,0 +1,103 @@
+#pragma once
+// What the body tick and the body's damage steps are handed: the services of the world they call
+// (network host, oil map, fire steps) as small interfaces the world implements, the door seal
+// record, and the tick's argument bundle.
+
+#include "engine/core/math/vx_vec.h"
+#include "engine/core/vx_ring_array.h"
+#include "vehicle/components/c_vehicle_tick_context.h"
+#include "vehicle/components/vehicle_peers.h"
+
+#include <cstdint>
+
+class c_scene_vehicle_body;
+class c_scene_vehicle_component_base;
+class c_script_operators;
+class c_server_to_client_event_update_door_seal_state;
+class vehicle_ocean;
+class vehicle_particle_sink;
+class vx_physics_constraint;
+class vx_physics_scene;
+
+// The session's network host as the body sees it.
+class vehicle_body_network_host : public vehicle_peers
+{
+public:
+    // Queues the event for every joined peer.
+    virtual void push_to_joined_peers(const c_server_to_client_event_update_door_seal_state& event) = 0;
+};
+
+// The world oil map. Both calls take the map's own mutex.
+class vehicle_oil_map
+{
+public:
+    virtual ~vehicle_oil_map() = default;
+    [[nodiscard]] virtual float get_at(const vx_vec3d& position) = 0;
+    // A negative amount removes oil.
+    virtual void add_at(const vx_vec3d& position, float amount, std::int32_t vehicle_id) = 0;
+};
+
+// The body's fire steps, reached through the fire record's owner.
+class vehicle_body_fire_steps
+{
+public:
+    virtual ~vehicle_body_fire_steps() = default;
+    // The fire tick of the body; appends every component fire reached this tick to `burnt`.
+    virtual void tick(c_scene_vehicle_body& body, vx_ring_array<c_scene_vehicle_component_base*>& burnt) = 0;
+    // Starts a fire of the surface kind (0-57) at the voxel.
+    virtual void ignite_surface(c_scene_vehicle_body& body, const vx_vec3i& voxel,
+                                std::int32_t surface_kind) = 0;
+    // The mask of the surface kinds on the compartment walls at the voxel (bit j: kind j).
+    [[nodiscard]] virtual std::uint64_t surface_kinds_at(const c_scene_vehicle_body& body,
+                                                         const vx_vec3i& voxel) const = 0;
+};
+
+// One door of a sealing pair as the other side sees it.
+struct vehicle_door_seal_partner
+{
+    // Null when the door has no partner (or its vehicle left the scene).
+    c_scene_vehicle_body* body = nullptr;
+    vx_vec3i position;
+    vx_vec3i axis_a;
+    vx_vec3i axis_b;
+};
+
+// A door that can seal against a door of another vehicle.
+struct vehicle_door_seal
+{
+    vehicle_door_seal_partner partner;
+    vx_vec3i position;
+    vx_vec3i axis_a;
+    vx_vec3i axis_b;
+    std::int32_t size_a = 0;
+    std::int32_t size_b = 0;
+    bool misaligned = true;
+    bool seal_wanted = false;
+    bool sealed = false;
+    // Made and destroyed only by the authority; null while unsealed.
+    vx_physics_constraint* constraint = nullptr;
+    // Sent to clients with each change.
+    std::uint32_t seal_value = 0;
+};
+
+// The arguments of c_scene_vehicle_body::tick. Every pointer may be null where the caller has no
+// such service; the step that needs it is then skipped.
+struct vehicle_body_tick_args
+{
+    vx_physics_scene* physics_scene = nullptr;
+    vehicle_ocean* ocean = nullptr;
+    vehicle_particle_sink* particles = nullptr;
+    vehicle_body_network_host* host = nullptr;
+    c_script_operators* scripts = nullptr;
+    vehicle_oil_map* oil_map = nullptr;
+    vehicle_body_fire_steps* fires = nullptr;
+    // Handed to every post_tick; the tick fills in the body's own fields (physics object, centre
+    // of mass, factor, ids, peers).
+    c_vehicle_tick_context component_context;
+    float body_factor = 1.0f;
+    bool vehicle_is_static = false;
+    std::uint32_t vehicle_id = 0;
+    std::int32_t body_index = 0;
+    // Set where something draws: door spray and wake effects run only then.
+    bool draws_effects = false;
+};

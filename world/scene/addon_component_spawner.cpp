@@ -1,0 +1,90 @@
+#include "world/scene/addon_component_spawner.h"
+
+#include "world/scene/c_scene.h"
+#include "world/scene/c_scene_addon_locations.h"
+
+std::int32_t addon_component_object_type(std::int32_t component_type)
+{
+    switch (component_type)
+    {
+    case addon_component_object:
+        return dynamic_object_type_crate;
+    case addon_component_character:
+        return dynamic_object_type_character;
+    case addon_component_flare:
+        return dynamic_object_type_hand_flare;
+    case addon_component_fire:
+        return dynamic_object_type_fire;
+    case addon_component_loot:
+        return dynamic_object_type_loot;
+    case addon_component_animal:
+        return dynamic_object_type_animal;
+    case addon_component_creature:
+        return dynamic_object_type_creature;
+    case addon_component_button:
+    case addon_component_ice:
+        return dynamic_object_type_transient;
+    default:
+        return dynamic_object_type_none;
+    }
+}
+
+void addon_location_spawn_component(c_scene& scene, const addon_spawn_context& context,
+                                    addon_spawned_record& record, const addon_component& component,
+                                    const vx_mat4d& placement, std::int32_t mode, std::int32_t file_kind,
+                                    std::string_view playlist_path, std::int32_t location_index)
+{
+    (void)mode;
+    (void)location_index;
+    record.component_id = component.id;
+    record.type = component.type;
+    const vx_mat4d world = placement * component.spawn_transform;
+    vx_string mission_path;
+    mission_path.assign_bytes(playlist_path.data(), static_cast<std::uint32_t>(playlist_path.size()));
+
+    switch (component.type)
+    {
+    case addon_component_vehicle:
+    {
+        // A kind outside a byte is one the registry's check refuses.
+        const auto kind = static_cast<std::uint8_t>(file_kind >= 0 && file_kind <= 255 ? file_kind : 0);
+        vehicle_registry_record& vehicle = scene.vehicle_registry.add_vehicle_file(
+            context.file_lock, component.vehicle_file, world, kind, context.log);
+        vehicle.is_mission = 1;
+        vehicle.player_created = 0;
+        vehicle.parent_mission_path = mission_path;
+        vehicle.parent_mission_component_id = static_cast<std::int32_t>(component.id);
+        if (vehicle.pending_removal == 0)
+        {
+            record.vehicle_id = vehicle.id;
+            record.vehicle = &vehicle;
+        }
+        return;
+    }
+    case addon_component_zone:
+    case addon_component_cargo_zone:
+    {
+        addon_zone_record& zone = scene.addon_zones.emplace_back();
+        zone.index = static_cast<std::int32_t>(scene.addon_zones.size() - 1);
+        zone.name = component.name;
+        zone.transform = world;
+        record.zone_index = zone.index;
+        return;
+    }
+    case addon_component_path_node:
+        return;
+    default:
+        break;
+    }
+    const std::int32_t type = addon_component_object_type(component.type);
+    if (type == dynamic_object_type_none)
+        return;
+    c_object_record& object =
+        type == dynamic_object_type_character
+            ? scene.objects.create_character_record(world)
+            : scene.objects.create_object_record(world, static_cast<e_dynamic_object_type>(type));
+    object.is_mission = true;
+    object.parent_mission_path = mission_path;
+    object.parent_mission_component_id = static_cast<std::int32_t>(component.id);
+    record.object = &object;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// addon_location_spawn_component: a stand-in spawner of location components until the add-on
+// components spawn as their own zones and objects. Vehicles go through the registry's
+// add_vehicle_file (and its path check), zones (kinds 0 and 10) into the world's add-on zone
+// list, path nodes nowhere (the placement makes them graph nodes), every other kind an object
+// record of its kind.
+
+#include "engine/core/math/vx_mat.h"
+#include "scripting/addon_location.h"
+
+#include <cstdint>
+#include <string_view>
+
+class c_scene;
+struct addon_spawn_context;
+
+inline constexpr std::int32_t addon_spawn_mode_new_world = 0;
+inline constexpr std::int32_t addon_spawn_mode_requested = 2;
+
+// The object record type of a component kind, or 0 for kinds spawned otherwise.
+[[nodiscard]] std::int32_t addon_component_object_type(std::int32_t component_type);
+
+// Spawns the component at placement × its spawn transform and fills the record.
+void addon_location_spawn_component(c_scene& scene, const addon_spawn_context& context,
+                                    addon_spawned_record& record, const addon_component& component,
+                                    const vx_mat4d& placement, std::int32_t mode, std::int32_t file_kind,
+                                    std::string_view playlist_path, std::int32_t location_index);

@@ -1,0 +1,340 @@
+#include "world/scene/c_scene_addon_locations.h"
+
+#include "engine/core/data_file.h"
+#include "engine/core/rate_limited_log.h"
+#include "engine/core/safe_path.h"
+#include "game/states/c_event_game_to_logic.h"
+#include "world/scene/addon_component_spawner.h"
+#include "world/scene/c_scene.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+namespace
+{
+
+constexpr vx_vec3d arctic_centre{0.0, 0.0, 114000.0};
+
+// The same add-on: kind 4 compares the path as stored, other kinds the resolved path.
+bool playlist_matches(const c_playlist& playlist, const vx_string& active_path)
+{
+    if (playlist.file_location_kind == data_location_user || playlist.file_location_kind < 0 ||
+        playlist.file_location_kind > 255)
+        return playlist.path.view() == active_path.view();
+    vx_string resolved;
+    resolve_data_path(static_cast<std::uint8_t>(playlist.file_location_kind), playlist.path, resolved);
+    return resolved.view() == active_path.view();
+}
+
+vx_mat4d placement_of(const vx_vec2i& tile)
+{
+    vx_mat4d placement;
+    placement.set_translation({1000.0 * tile.x, 0.0, 1000.0 * tile.y});
+    return placement;
+}
+
+// "<path>/vehicle_<id>.xml" with the add-on's location kind.
+void set_vehicle_file(addon_component& component, const vx_string& path, std::int32_t kind)
+{
+    char name[32];
+    std::snprintf(name, sizeof(name), "vehicle_%u.xml", component.id);
+    component.vehicle_file = vx_string_concat_text(vx_string_concat_text(path, "/"), name);
+    component.vehicle_file_kind = kind;
+}
+
+// The first spawned record of each component id, found in one step each.
+class spawned_index
+{
+public:
+    explicit spawned_index(vx_ring_array<addon_spawned_record>& list)
+    {
+        for (addon_spawned_record& record : list)
+            m_records.emplace(record.component_id, &record);
+    }
+    [[nodiscard]] addon_spawned_record* find(std::uint32_t component_id) const
+    {
+        const auto found = m_records.find(component_id);
+        return found == m_records.end() ? nullptr : found->second;
+    }
+
+private:
+    std::unordered_map<std::uint32_t, addon_spawned_record*> m_records;
+};
+
+// Components of kinds 0, 5, 7 and 10 with a parent take the parent's spawned vehicle.
+void link_parents(c_scene& scene, const addon_location& location, vx_ring_array<addon_spawned_record>& local,
+                  vx_ring_array<addon_spawned_record>& zones)
+{
+    const spawned_index local_index(local);
+    const spawned_index zone_index(zones);
+    for (const addon_component& component : location.components)
+    {
+        const std::int32_t type = component.type;
+        if ((type != addon_component_zone && type != addon_component_fire && type != addon_component_button &&
+             type != addon_component_cargo_zone) ||
+            component.parent_id == 0)
+            continue;
+        addon_spawned_record* parent = local_index.find(component.parent_id);
+        const bool is_zone = type == addon_component_zone || type == addon_component_cargo_zone;
+        addon_spawned_record* child = (is_zone ? zone_index : local_index).find(component.id);
+        if (parent == nullptr || child == nullptr)
+            continue;
+        child->parent_vehicle_id = parent->vehicle_id;
+        child->parent_vehicle = parent->vehicle;
+        if (type == addon_component_fire && child->object != nullptr)
+            child->object->fire_vehicle_parent_id = static_cast<std::int32_t>(parent->vehicle_id);
+        if (is_zone && child->zone_index >= 0 &&
+            static_cast<std::uint32_t>(child->zone_index) < scene.addon_zones.size())
+            scene.addon_zones.at(static_cast<std::uint32_t>(child->zone_index)).parent_vehicle_id =
+                parent->vehicle_id;
+    }
+}
+
+void print_addon_line(const addon_spawn_context& context, std::string_view line)
+{
+    if (context.log != nullptr)
+        (void)context.log->write("addon_location", line);
+}
+
+} // namespace
+
+std::optional<vx_vec2i> addon_location_choose_tile(const c_world_tiles& tiles, std::string_view tile_name,
+                                                   bool new_world, const vx_ring_array<vx_vec2i>* excluded)
+{
+    const vx_ring_array<vx_vec2i>* exclusion = new_world ? excluded : nullptr;
+    vx_vec2i cell;
+    float distance = 0.0f;
+    if (tile_name.empty())
+    {
+        if (tiles.pick_random_ocean_tile({}, 0.0f, new_world ? 25000.0f : 8000.0f, cell, distance, exclusion))
+            return cell;
+        return std::nullopt;
+    }
+    if (tile_name == "arctic_ocean")
+    {
+        if (tiles.pick_random_ocean_tile(arctic_centre, 0.0f, new_world ? 20000.0f : 8000.0f, cell, distance,
+                                         exclusion))
+            return cell;
+        return std::nullopt;
+    }
+    const vx_vec3d centre = tile_file_in_far_region(tile_name) ? arctic_centre : vx_vec3d{};
+    const float radius = tile_name.find("track") != std::string_view::npos ? 150000.0f : 50000.0f;
+    const auto found = tiles.find_nearest_tile_by_name(centre, radius, tile_name, exclusion);
+    if (!found)
+        return std::nullopt;
+    return vx_vec2i{found->tile->x, found->tile->z};
+}
+
+const char* check_addon_playlist_path(std::int32_t kind, std::string_view path)
+{
+    switch (check_relative_path(path))
+    {
+    case e_path_check::ok:
+        break;
+    case e_path_check::nul_byte:
+        return "zero byte in path";
+    case e_path_check::absolute:
+    case e_path_check::drive_prefix:
+        return "absolute path";
+    case e_path_check::parent_reference:
+        return "path leaves its folder";
+    }
+    std::string normal(path);
+    std::replace(normal.begin(), normal.end(), '\\', '/');
+    std::string_view prefix;
+    if (kind == data_location_rom || kind == data_location_user)
+        prefix = "data/missions/";
+    else if (kind == data_location_path || kind == data_location_rooted_path)
+        prefix = "rom/data/missions/";
+    else
+        return "location kind not allowed";
+    if (!std::string_view(normal).starts_with(prefix) || normal.size() == prefix.size())
+        return kind == data_location_path || kind == data_location_rooted_path
+                   ? "path not below rom/data/missions/"
+                   : "path not below data/missions/";
+    return nullptr;
+}
+
+bool handle_spawn_addon_location_event(c_scene& scene, const addon_spawn_context& context,
+                                       const c_event_game_to_logic_spawn_addon_location& event)
+{
+    const std::string_view path = event.playlist_path.view();
+    if (const char* refusal = check_addon_playlist_path(event.file_location_kind, path))
+    {
+        print_addon_line(context, std::string("Add-on location ") + std::to_string(event.location_id) +
+                                      " not spawned: " + refusal + " (kind " +
+                                      std::to_string(event.file_location_kind) + ")");
+        return false;
+    }
+    std::string normal(path);
+    std::replace(normal.begin(), normal.end(), '\\', '/');
+    return scene.spawn_addon_location(context, normal, event.file_location_kind, event.location_id);
+}
+
+void c_scene::start_addon_scripts(const addon_spawn_context& context,
+                                  const vx_ring_array<c_server_playlist>& active)
+{
+    if (!context.authority)
+        return;
+    addon_script_counter = 0;
+    for (const c_server_playlist& entry : active)
+    {
+        for (vx_owned_ptr<c_playlist>& playlist : playlists)
+        {
+            // The script host stand-in: the add-on is marked as running.
+            if (playlist_matches(*playlist, entry.path))
+                playlist->is_script_started = true;
+        }
+    }
+}
+
+void c_scene::spawn_env_mod_locations(const addon_spawn_context& context,
+                                      const vx_ring_array<c_server_playlist>& active)
+{
+    if (!context.authority)
+        return;
+    for (const c_server_playlist& entry : active)
+    {
+        for (vx_owned_ptr<c_playlist>& playlist : playlists)
+        {
+            if (playlist_matches(*playlist, entry.path))
+                spawn_playlist_env_mod_locations(context, *playlist);
+        }
+    }
+}
+
+void c_scene::spawn_playlist_env_mod_locations(const addon_spawn_context& context, c_playlist& playlist)
+{
+    if (!context.authority)
+        return;
+    for (std::uint32_t location_index = 0; location_index < playlist.locations.size(); ++location_index)
+    {
+        addon_location& location = playlist.locations.at(location_index);
+        if (!location.is_env_mod || location.env_mod_spawn_num < 0)
+            continue;
+        std::uint32_t count = location.env_mod_spawn_num == 0
+                                  ? tiles.tile_record_count()
+                                  : static_cast<std::uint32_t>(location.env_mod_spawn_num);
+        if (count > static_cast<std::uint32_t>(addon_env_mod_spawn_cap))
+        {
+            print_addon_line(context, "Add-on location " + std::to_string(location.id) + " of \"" +
+                                          std::string(playlist.name.view()) + "\": " + std::to_string(count) +
+                                          " instances cut to " + std::to_string(addon_env_mod_spawn_cap));
+            count = addon_env_mod_spawn_cap;
+        }
+        vx_ring_array<vx_vec2i> used;
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            const std::optional<vx_vec2i> tile =
+                addon_location_choose_tile(tiles, location.tile.view(), true, &used);
+            if (!tile)
+                break;
+            used.push_back(*tile);
+        }
+        for (const vx_vec2i& tile : used)
+        {
+            const vx_mat4d placement = placement_of(tile);
+            vx_ring_array<addon_spawned_record> local;
+            vx_ring_array<addon_spawned_record> zones;
+            // (component id, index in the add-on node list) of this placement's path nodes.
+            std::unordered_map<std::uint32_t, std::uint32_t> nodes;
+            for (addon_component& component : location.components)
+            {
+                if (component.type == addon_component_vehicle)
+                    set_vehicle_file(component, playlist.path, playlist.file_location_kind);
+                if (component.type == addon_component_zone || component.type == addon_component_button)
+                    continue;
+                addon_spawned_record record;
+                addon_location_spawn_component(*this, context, record, component, placement,
+                                               addon_spawn_mode_new_world, playlist.file_location_kind,
+                                               playlist.path.view(),
+                                               static_cast<std::int32_t>(location_index));
+                if (component.type == addon_component_cargo_zone)
+                    zones.push_back(record);
+                else
+                    local.push_back(record);
+                if (component.type == addon_component_path_node)
+                {
+                    const vx_vec3d at = (placement * component.spawn_transform).translation();
+                    auto node = vx_make_owned<addon_node>();
+                    node->position = {static_cast<float>(at.x), static_cast<float>(at.z)};
+                    node->tags = component.name;
+                    // A repeated id keeps its first node.
+                    nodes.emplace(component.id, tile_state.addon_nodes.size());
+                    tile_state.addon_nodes.push_back(std::move(node));
+                }
+            }
+            // Links one way, to nodes of the same placement only.
+            for (const addon_component& component : location.components)
+            {
+                if (component.type != addon_component_path_node)
+                    continue;
+                const auto own = nodes.find(component.id);
+                if (own == nodes.end())
+                    continue;
+                for (const std::uint32_t linked : component.graph_links)
+                {
+                    const auto target = nodes.find(linked);
+                    if (target != nodes.end())
+                        tile_state.addon_nodes.at(own->second)->links.push_back(target->second);
+                }
+            }
+            link_parents(*this, location, local, zones);
+        }
+    }
+}
+
+bool c_scene::spawn_addon_location(const addon_spawn_context& context, std::string_view path,
+                                   std::int32_t kind, std::uint32_t location_id)
+{
+    if (!context.authority)
+        return false;
+    c_playlist& playlist = test_location.playlist;
+    playlist = c_playlist{};
+    if (!load_playlist || !load_playlist(playlist, path, kind))
+        return false;
+    playlist.path.assign_bytes(path.data(), static_cast<std::uint32_t>(path.size()));
+    playlist.file_location_kind = kind;
+    addon_location* location = nullptr;
+    for (addon_location& candidate : playlist.locations)
+    {
+        if (candidate.id == location_id)
+            location = &candidate;
+    }
+    if (location == nullptr)
+        return false;
+    const std::optional<vx_vec2i> tile =
+        addon_location_choose_tile(tiles, location->tile.view(), false, nullptr);
+    if (!tile)
+        return false;
+    const vx_mat4d placement = placement_of(*tile);
+    vx_ring_array<addon_spawned_record> local;
+    vx_ring_array<addon_spawned_record> zones;
+    for (addon_component& component : location->components)
+    {
+        if (component.type == addon_component_vehicle)
+            set_vehicle_file(component, playlist.path, kind);
+        addon_spawned_record record;
+        addon_location_spawn_component(*this, context, record, component, placement,
+                                       addon_spawn_mode_requested, kind, path, -1);
+        if (component.type == addon_component_zone || component.type == addon_component_cargo_zone)
+        {
+            if (record.zone_index >= 0)
+                test_location.zone_ids.push_back(static_cast<std::uint32_t>(record.zone_index));
+            zones.push_back(record);
+        }
+        else
+        {
+            local.push_back(record);
+        }
+        if (record.vehicle_id != 0)
+            test_location.vehicle_ids.push_back(record.vehicle_id);
+        else if (record.object != nullptr)
+            test_location.object_ids.push_back(record.object->id);
+    }
+    link_parents(*this, *location, local, zones);
+    return true;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Placing add-on locations into the world (authority only): the environment mods of a new world
+// and one location on request. The tile choice and the add-on folder check are here for the
+// callers and their tests.
+
+#include "engine/core/math/vx_vec.h"
+#include "engine/core/vx_ring_array.h"
+#include "engine/core/vx_string.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+class c_scene;
+class c_world_tiles;
+class c_event_game_to_logic_spawn_addon_location;
+class rate_limited_log;
+class vx_fair_mutex;
+
+// Most instances of one environment-mod location; a larger "env_mod_spawn_num" is cut to it.
+inline constexpr std::int32_t addon_env_mod_spawn_cap = 1024;
+
+// What the placement calls need besides the world.
+struct addon_spawn_context
+{
+    vx_fair_mutex& file_lock;
+    // Nothing is placed on a client.
+    bool authority = false;
+    // Console lines (refusals, cut counts); null prints nothing.
+    rate_limited_log* log = nullptr;
+};
+
+// The tile of one placement: open ocean around the origin (empty name) or the arctic centre
+// ("arctic_ocean"), else the nearest tile of that file. A new world searches wider than a
+// requested spawn; the excluded cells are passed over.
+[[nodiscard]] std::optional<vx_vec2i> addon_location_choose_tile(const c_world_tiles& tiles,
+                                                                 std::string_view tile_name, bool new_world,
+                                                                 const vx_ring_array<vx_vec2i>* excluded);
+
+// The add-on folder check of a requested spawn: kinds 1 and 4 below "data/missions/", kinds 2
+// and 3 only as "rom/data/missions/...", every path through check_relative_path. Null when
+// accepted, else a short reason.
+[[nodiscard]] const char* check_addon_playlist_path(std::int32_t kind, std::string_view path);
+
+// The game-to-logic location-spawn request: the folder check, then c_scene::spawn_addon_location.
+// A refused folder spawns nothing and prints one line. True when the location was placed.
+bool handle_spawn_addon_location_event(c_scene& scene, const addon_spawn_context& context,
+                                       const c_event_game_to_logic_spawn_addon_location& event);

@@ -1,0 +1,512 @@
+// Kept out of unity batches: its fixtures and tables are local to this file.
+#include "engine/core/rate_limited_log.h"
+#include "engine/core/tests/case_name.h"
+#include "engine/core/tests/temp_user_folder.h"
+#include "engine/core/vx_log_output.h"
+#include "game/states/c_event_game_to_logic.h"
+#include "world/scene/c_scene.h"
+#include "world/scene/c_scene_addon_locations.h"
+#include "world/scene/tests/archive_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+struct recording_log final : vx_log_output
+{
+    void write(const char* text) override { lines.emplace_back(text); }
+    [[nodiscard]] const char* name() const override { return "test"; }
+    std::vector<std::string> lines;
+};
+
+addon_component component_of(std::int32_t type, std::uint32_t id, std::uint32_t parent = 0)
+{
+    addon_component component;
+    component.type = type;
+    component.id = id;
+    component.parent_id = parent;
+    return component;
+}
+
+// A scene without workers, an add-on folder below the user folder and a console that records.
+class AddonLocations : public temp_user_folder
+{
+protected:
+    void SetUp() override
+    {
+        temp_user_folder::SetUp();
+        scene = std::make_unique<c_scene>(c_scene::without_workers);
+        lines = std::make_unique<rate_limited_log>(console, 100);
+    }
+
+    addon_spawn_context context(bool authority = true) { return {lock, authority, lines.get()}; }
+
+    // A tile record with a tile file at the cell.
+    void add_tile(std::int32_t x, std::int32_t z, const char* file)
+    {
+        c_pseudo_data_tile* tile = scene->tiles.create_tile(x, z);
+        ASSERT_NE(tile, nullptr);
+        tile->file_name = vx_string(file);
+    }
+
+    // An add-on with one environment-mod location holding one object component.
+    c_playlist& env_mod_playlist(const char* tile, std::int32_t count)
+    {
+        auto playlist = vx_make_owned<c_playlist>();
+        playlist->name = vx_string("env");
+        playlist->path = vx_string("data/missions/env");
+        addon_location& location = playlist->locations.emplace_back();
+        location.id = 1;
+        location.tile = vx_string(tile);
+        location.is_env_mod = true;
+        location.env_mod_spawn_num = count;
+        location.components.push_back(component_of(addon_component_object, 1));
+        return *scene->playlists.push_back(std::move(playlist));
+    }
+
+    // Cells of the object records the placements made, in order.
+    std::vector<vx_vec2i> object_cells() const
+    {
+        std::vector<vx_vec2i> cells;
+        for (std::uint32_t i = 0; i < scene->objects.records().size(); ++i)
+        {
+            const vx_vec3d at = scene->objects.records().at(i)->transform.translation();
+            cells.push_back({static_cast<std::int32_t>(std::lround(at.x / 1000.0)),
+                             static_cast<std::int32_t>(std::lround(at.z / 1000.0))});
+        }
+        return cells;
+    }
+
+    vx_fair_mutex lock;
+    recording_log console;
+    std::unique_ptr<rate_limited_log> lines;
+    std::unique_ptr<c_scene> scene;
+};
+
+// ---- tile choice for a new world
+
+struct choice_case
+{
+    const char* name;
+    const char* tile;
+    std::int32_t count;
+    // Fixture tiles: cell and file.
+    std::vector<std::pair<vx_vec2i, const char*>> tiles;
+    std::size_t expected;
+    // Every instance lies within this distance of the centre.
+    vx_vec3d centre;
+    double reach;
+};
+
+void PrintTo(const choice_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class AddonLocationTileChoice : public AddonLocations, public ::testing::WithParamInterface<choice_case>
+{
+};
+
+TEST_P(AddonLocationTileChoice, PlacesTheExpectedInstancesOnDistinctTiles)
+{
+    const choice_case& c = GetParam();
+    for (const auto& [cell, file] : c.tiles)
+        add_tile(cell.x, cell.y, file);
+    c_playlist& playlist = env_mod_playlist(c.tile, c.count);
+    scene->spawn_playlist_env_mod_locations(context(), playlist);
+
+    const std::vector<vx_vec2i> cells = object_cells();
+    EXPECT_EQ(cells.size(), c.expected);
+    std::set<std::pair<int, int>> distinct;
+    for (const vx_vec2i& cell : cells)
+    {
+        distinct.insert({cell.x, cell.y});
+        const double dx = 1000.0 * cell.x - c.centre.x;
+        const double dz = 1000.0 * cell.y - c.centre.z;
+        EXPECT_LE(std::sqrt(dx * dx + dz * dz), c.reach + 1e-6) << cell.x << "," << cell.y;
+        const c_pseudo_data_tile* tile =
+            scene->tiles.find_tile_at_position({1000.0 * cell.x, 0, 1000.0 * cell.y});
+        if (std::string_view(c.tile).empty() || std::string_view(c.tile) == "arctic_ocean")
+            EXPECT_TRUE(tile == nullptr || tile->file_name.is_empty());
+        else
+            EXPECT_TRUE(tile != nullptr && tile->file_name.view() == c.tile);
+    }
+    EXPECT_EQ(distinct.size(), cells.size());
+}
+
+const vx_vec3d origin{0, 0, 0};
+const vx_vec3d arctic{0, 0, 114000};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AddonLocationTileChoice,
+    ::testing::Values(
+        choice_case{"ArcticOceanThreeTimes", "arctic_ocean", 3, {}, 3, arctic, 20000},
+        choice_case{"OpenOceanNearTheOrigin", "", 4, {{{0, 0}, "data/tiles/island12.xml"}}, 4, origin, 25000},
+        // Count 0: one per tile record (three), but only two carry the name.
+        choice_case{"CountZeroPlacesOnEveryNamedTile",
+                    "data/tiles/island_a.xml",
+                    0,
+                    {{{10, 0}, "data/tiles/island_a.xml"},
+                     {{-20, 30}, "data/tiles/island_a.xml"},
+                     {{1, 1}, "data/tiles/island12.xml"}},
+                    2,
+                    origin,
+                    50000},
+        choice_case{"PlainNameAt50KmFound",
+                    "data/tiles/island_a.xml",
+                    1,
+                    {{{50, 0}, "data/tiles/island_a.xml"}},
+                    1,
+                    origin,
+                    50000},
+        choice_case{"PlainNameAt51KmNotFound",
+                    "data/tiles/island_a.xml",
+                    1,
+                    {{{51, 0}, "data/tiles/island_a.xml"}},
+                    0,
+                    origin,
+                    0},
+        choice_case{"TrackNameAt127KmFound",
+                    "data/tiles/track_straight.xml",
+                    1,
+                    {{{127, 0}, "data/tiles/track_straight.xml"}},
+                    1,
+                    origin,
+                    150000},
+        // 100 km from the origin, 14 km from the arctic centre.
+        choice_case{"FarRegionNameSearchedFromTheArctic",
+                    "data/tiles/arctic_island.xml",
+                    1,
+                    {{{0, 100}, "data/tiles/arctic_island.xml"}},
+                    1,
+                    arctic,
+                    50000},
+        choice_case{"OtherNameNotSearchedFromTheArctic",
+                    "data/tiles/island_b.xml",
+                    1,
+                    {{{0, 100}, "data/tiles/island_b.xml"}},
+                    0,
+                    origin,
+                    0},
+        // The first failed search ends the location.
+        choice_case{"FailedSearchEndsTheLocation",
+                    "data/tiles/island_a.xml",
+                    3,
+                    {{{5, 5}, "data/tiles/island_a.xml"}},
+                    1,
+                    origin,
+                    50000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AddonLocations, ARequestedSpawnExcludesNothingAndSearchesWithin8000m)
+{
+    add_tile(3, 4, "data/tiles/island_a.xml");
+    const std::optional<vx_vec2i> first =
+        addon_location_choose_tile(scene->tiles, "data/tiles/island_a.xml", false, nullptr);
+    ASSERT_TRUE(first);
+    vx_ring_array<vx_vec2i> used;
+    used.push_back(*first);
+    // The exclusion list of a new world does not reach a requested spawn.
+    const std::optional<vx_vec2i> again =
+        addon_location_choose_tile(scene->tiles, "data/tiles/island_a.xml", false, &used);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->x, 3);
+    EXPECT_EQ(again->y, 4);
+    EXPECT_FALSE(addon_location_choose_tile(scene->tiles, "data/tiles/island_a.xml", true, &used));
+    for (int i = 0; i < 50; ++i)
+    {
+        const std::optional<vx_vec2i> ocean = addon_location_choose_tile(scene->tiles, "", false, nullptr);
+        ASSERT_TRUE(ocean);
+        EXPECT_LE(std::hypot(1000.0 * ocean->x, 1000.0 * ocean->y), 8000.0);
+    }
+}
+
+TEST_F(AddonLocations, SpawnCountsOutsideTheirRangeAreRefusedOrCut)
+{
+    c_playlist& negative = env_mod_playlist("", -5);
+    scene->spawn_playlist_env_mod_locations(context(), negative);
+    EXPECT_EQ(scene->objects.records().size(), 0u);
+    EXPECT_TRUE(console.lines.empty());
+
+    c_playlist& huge = env_mod_playlist("", 5000);
+    scene->spawn_playlist_env_mod_locations(context(), huge);
+    EXPECT_EQ(scene->objects.records().size(), static_cast<std::uint32_t>(addon_env_mod_spawn_cap));
+    ASSERT_EQ(console.lines.size(), 1u);
+    EXPECT_NE(console.lines.front().find("cut to 1024"), std::string::npos) << console.lines.front();
+}
+
+TEST_F(AddonLocations, VehicleFilesGoThroughTheRegistrysPathCheck)
+{
+    put(user("data/missions/env/vehicle_4.xml"), "<vehicle/>");
+    c_playlist& good = env_mod_playlist("", 1);
+    good.locations.at(0).components.push_back(component_of(addon_component_vehicle, 4));
+    c_playlist& bad = env_mod_playlist("", 1);
+    bad.path = vx_string("../env");
+    bad.locations.at(0).components.push_back(component_of(addon_component_vehicle, 4));
+    scene->spawn_playlist_env_mod_locations(context(), good);
+    scene->spawn_playlist_env_mod_locations(context(), bad);
+
+    ASSERT_EQ(scene->vehicle_registry.records.size(), 2u);
+    const vehicle_registry_record& placed = *scene->vehicle_registry.records.at(0);
+    EXPECT_EQ(placed.pending_removal, 0);
+    EXPECT_EQ(placed.source_path.view(), "data/missions/env/vehicle_4.xml");
+    EXPECT_EQ(placed.parent_mission_component_id, 4);
+    // The refused file leaves a record to be removed, no working file and one line.
+    const vehicle_registry_record& refused = *scene->vehicle_registry.records.at(1);
+    EXPECT_EQ(refused.pending_removal, 1);
+    EXPECT_TRUE(exists(user("working_server/vehicles/" + std::to_string(placed.id) + ".xml.bin")) ||
+                exists(user("working_server/vehicles/" + std::to_string(placed.id) + ".xml")));
+    EXPECT_FALSE(exists(user("working_server/vehicles/" + std::to_string(refused.id) + ".xml.bin")));
+    EXPECT_EQ(console.lines.size(), 1u);
+}
+
+TEST_F(AddonLocations, PathNodesLinkOneWayWithinTheirOwnPlacement)
+{
+    c_playlist& playlist = env_mod_playlist("", 2);
+    addon_location& location = playlist.locations.at(0);
+    location.components.destroy();
+    addon_component a = component_of(addon_component_path_node, 1);
+    a.name = vx_string("harbour");
+    a.spawn_transform.set_translation({100.0, 0.0, -50.0});
+    a.graph_links.push_back(2);
+    // Not a node of the location: dropped.
+    a.graph_links.push_back(77);
+    location.components.push_back(std::move(a));
+    location.components.push_back(component_of(addon_component_path_node, 2));
+    scene->spawn_playlist_env_mod_locations(context(), playlist);
+
+    const auto& nodes = scene->tile_state.addon_nodes;
+    ASSERT_EQ(nodes.size(), 4u);
+    for (std::uint32_t placement = 0; placement < 2; ++placement)
+    {
+        const addon_node& first = *nodes.at(2 * placement);
+        const addon_node& second = *nodes.at(2 * placement + 1);
+        ASSERT_EQ(first.links.size(), 1u);
+        EXPECT_EQ(first.links.at(0), 2 * placement + 1);
+        EXPECT_TRUE(second.links.empty());
+        EXPECT_EQ(first.tags.view(), "harbour");
+        // The node sits at the placement's tile plus its own offset.
+        EXPECT_EQ(std::fmod(first.position.x - 100.0f, 1000.0f), 0.0f);
+        EXPECT_EQ(std::fmod(first.position.y + 50.0f, 1000.0f), 0.0f);
+    }
+    // Path nodes spawn nothing else.
+    EXPECT_EQ(scene->objects.records().size(), 0u);
+}
+
+TEST_F(AddonLocations, ANewWorldSpawnsNoPlainZonesOrButtonsButCargoZones)
+{
+    c_playlist& playlist = env_mod_playlist("", 1);
+    addon_location& location = playlist.locations.at(0);
+    location.components.push_back(component_of(addon_component_zone, 2));
+    location.components.push_back(component_of(addon_component_button, 3));
+    location.components.push_back(component_of(addon_component_cargo_zone, 4));
+    scene->spawn_playlist_env_mod_locations(context(), playlist);
+    EXPECT_EQ(scene->objects.records().size(), 1u);
+    EXPECT_EQ(scene->addon_zones.size(), 1u);
+}
+
+TEST_F(AddonLocations, ActiveAddonsAreMatchedByPathInTheirOrder)
+{
+    c_playlist& user_addon = env_mod_playlist("", 1);
+    c_playlist& rom_addon = env_mod_playlist("", 1);
+    rom_addon.path = vx_string("rom/data/missions/rom_addon");
+    rom_addon.file_location_kind = 2;
+    rom_addon.locations.at(0).components.at(0).type = addon_component_fire;
+    c_playlist& inactive = env_mod_playlist("", 1);
+    inactive.path = vx_string("data/missions/other");
+
+    vx_ring_array<c_server_playlist> active;
+    active.emplace_back().path = vx_string("rom/data/missions/rom_addon");
+    active.emplace_back().path = vx_string("data/missions/env");
+    scene->addon_script_counter = 9;
+    scene->start_addon_scripts(context(), active);
+    EXPECT_EQ(scene->addon_script_counter, 0);
+    EXPECT_TRUE(user_addon.is_script_started);
+    EXPECT_TRUE(rom_addon.is_script_started);
+    EXPECT_FALSE(inactive.is_script_started);
+
+    scene->spawn_env_mod_locations(context(), active);
+    ASSERT_EQ(scene->objects.records().size(), 2u);
+    EXPECT_EQ(scene->objects.records().at(0)->type, dynamic_object_type_fire);
+    EXPECT_EQ(scene->objects.records().at(1)->type, dynamic_object_type_crate);
+    EXPECT_EQ(scene->objects.records().at(1)->parent_mission_path.view(), "data/missions/env");
+}
+
+TEST_F(AddonLocations, NothingIsPlacedOnAClient)
+{
+    c_playlist& playlist = env_mod_playlist("", 2);
+    vx_ring_array<c_server_playlist> active;
+    active.emplace_back().path = vx_string("data/missions/env");
+    scene->start_addon_scripts(context(false), active);
+    scene->spawn_env_mod_locations(context(false), active);
+    scene->spawn_playlist_env_mod_locations(context(false), playlist);
+    EXPECT_FALSE(playlist.is_script_started);
+    EXPECT_EQ(scene->objects.records().size(), 0u);
+}
+
+// ---- one location on request
+
+class AddonLocationRequest : public AddonLocations
+{
+protected:
+    void SetUp() override
+    {
+        AddonLocations::SetUp();
+        put(user("data/missions/a/vehicle_2.xml"), "<vehicle/>");
+        scene->load_playlist = [this](c_playlist& slot, std::string_view path, std::int32_t kind)
+        {
+            loads.emplace_back(std::string(path), kind);
+            if (path != "data/missions/a" && path != "rom/data/missions/a")
+                return false;
+            // A first location with the same id loses to the last one.
+            slot.locations.emplace_back().id = 5;
+            addon_location& location = slot.locations.emplace_back();
+            location.id = 5;
+            location.components.push_back(component_of(addon_component_zone, 1, 2));
+            location.components.push_back(component_of(addon_component_vehicle, 2));
+            location.components.push_back(component_of(addon_component_object, 3));
+            location.components.push_back(component_of(addon_component_fire, 4, 2));
+            location.components.push_back(component_of(addon_component_fire, 6, 99));
+            location.components.push_back(component_of(addon_component_path_node, 7));
+            return true;
+        };
+    }
+
+    std::vector<std::pair<std::string, std::int32_t>> loads;
+};
+
+TEST_F(AddonLocationRequest, FillsTheTestLocationListsAndParentLinks)
+{
+    ASSERT_TRUE(scene->spawn_addon_location(context(), "data/missions/a", 4, 5));
+    const test_location_record& lists = scene->test_location;
+    ASSERT_EQ(lists.zone_ids.size(), 1u);
+    EXPECT_EQ(lists.zone_ids.at(0), 0u);
+    ASSERT_EQ(lists.vehicle_ids.size(), 1u);
+    const vehicle_registry_record* vehicle = scene->vehicle_registry.find(lists.vehicle_ids.at(0));
+    ASSERT_NE(vehicle, nullptr);
+    EXPECT_EQ(vehicle->pending_removal, 0);
+    EXPECT_EQ(vehicle->source_path.view(), "data/missions/a/vehicle_2.xml");
+    // The object and the two fires; the path node makes nothing on this path.
+    ASSERT_EQ(lists.object_ids.size(), 3u);
+    EXPECT_TRUE(scene->tile_state.addon_nodes.empty());
+    const c_object_record* bound = scene->objects.find_record(lists.object_ids.at(1));
+    const c_object_record* orphan = scene->objects.find_record(lists.object_ids.at(2));
+    ASSERT_NE(bound, nullptr);
+    ASSERT_NE(orphan, nullptr);
+    EXPECT_EQ(bound->fire_vehicle_parent_id, static_cast<std::int32_t>(vehicle->id));
+    EXPECT_EQ(orphan->fire_vehicle_parent_id, 0);
+    ASSERT_EQ(scene->addon_zones.size(), 1u);
+    EXPECT_EQ(scene->addon_zones.at(0).parent_vehicle_id, vehicle->id);
+    // Within 8000 m of the origin.
+    const vx_vec3d at = vehicle->transform.translation();
+    EXPECT_LE(std::hypot(at.x, at.z), 8000.0);
+}
+
+TEST_F(AddonLocationRequest, TheListsSurviveSaveAndLoad)
+{
+    ASSERT_TRUE(scene->spawn_addon_location(context(), "data/missions/a", 4, 5));
+    const vx_serialise_context full(nullptr, nullptr, serialise_flags_full);
+    const auto body = [&](c_scene& s)
+    {
+        return [&s, &full](vx_archive& a, vx_xml_node* root)
+        { serialise_child_scene(a, full, root, "scene", s); };
+    };
+    for (const e_archive_mode mode : {e_archive_mode::xml, e_archive_mode::binary})
+    {
+        const auto bytes = write_archive(mode, body(*scene), e_binary_format::snapshot);
+        auto back = std::make_unique<c_scene>(c_scene::without_workers);
+        read_archive(mode, bytes, body(*back), e_binary_format::snapshot);
+        EXPECT_EQ(back->test_location.zone_ids.size(), 1u);
+        ASSERT_EQ(back->test_location.vehicle_ids.size(), 1u);
+        EXPECT_EQ(back->test_location.vehicle_ids.at(0), scene->test_location.vehicle_ids.at(0));
+        ASSERT_EQ(back->test_location.object_ids.size(), 3u);
+        EXPECT_EQ(back->test_location.object_ids.at(2), scene->test_location.object_ids.at(2));
+    }
+}
+
+TEST_F(AddonLocationRequest, UnknownLocationOrUnreadableAddonSpawnsNothing)
+{
+    EXPECT_FALSE(scene->spawn_addon_location(context(), "data/missions/a", 4, 6));
+    EXPECT_FALSE(scene->spawn_addon_location(context(), "data/missions/none", 4, 5));
+    scene->load_playlist = nullptr;
+    EXPECT_FALSE(scene->spawn_addon_location(context(), "data/missions/a", 4, 5));
+    EXPECT_EQ(scene->objects.records().size(), 0u);
+    EXPECT_EQ(scene->vehicle_registry.records.size(), 0u);
+    EXPECT_TRUE(scene->test_location.zone_ids.empty());
+}
+
+TEST_F(AddonLocationRequest, NothingOnAClient)
+{
+    EXPECT_FALSE(scene->spawn_addon_location(context(false), "data/missions/a", 4, 5));
+    EXPECT_TRUE(loads.empty());
+    EXPECT_EQ(scene->objects.records().size(), 0u);
+}
+
+struct event_path_case
+{
+    std::int32_t kind;
+    const char* path;
+    bool spawned;
+};
+
+void PrintTo(const event_path_case& c, std::ostream* out)
+{
+    *out << "kind " << c.kind << " \"" << c.path << "\"";
+}
+
+class AddonLocationEventPath : public AddonLocationRequest,
+                               public ::testing::WithParamInterface<event_path_case>
+{
+};
+
+TEST_P(AddonLocationEventPath, OnlyAddonFoldersReachTheLoader)
+{
+    const event_path_case& c = GetParam();
+    c_event_game_to_logic_spawn_addon_location event;
+    event.playlist_path = vx_string(c.path);
+    event.file_location_kind = c.kind;
+    event.location_id = 5;
+    EXPECT_EQ(handle_spawn_addon_location_event(*scene, context(), event), c.spawned);
+    if (c.spawned)
+    {
+        ASSERT_EQ(loads.size(), 1u);
+        EXPECT_EQ(loads.front().first, c.path);
+        // The vehicle file may be missing below "rom/"; the registry says so, not the folder check.
+        for (const std::string& line : console.lines)
+            EXPECT_EQ(line.find("not spawned"), std::string::npos) << line;
+    }
+    else
+    {
+        EXPECT_TRUE(loads.empty());
+        EXPECT_EQ(scene->objects.records().size(), 0u);
+        ASSERT_EQ(console.lines.size(), 1u);
+        EXPECT_NE(console.lines.front().find("not spawned"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, AddonLocationEventPath,
+    ::testing::Values(
+        event_path_case{1, "data/missions/a", true}, event_path_case{4, "data/missions/a", true},
+        event_path_case{3, "rom/data/missions/a", true}, event_path_case{2, "rom/data/missions/a", true},
+        event_path_case{3, "../x", false}, event_path_case{2, "/etc", false},
+        event_path_case{0, "data/missions/a", false}, event_path_case{1, "data/missions/", false},
+        event_path_case{4, "data/vehicles/a", false}, event_path_case{2, "data/missions/a", false},
+        event_path_case{4, "data/missions/../../saves", false}, event_path_case{7, "data/missions/a", false}),
+    [](const auto& info)
+    {
+        return "Kind" + std::to_string(info.param.kind) + "_" + case_name(info.param.path) + "_" +
+               std::to_string(info.index);
+    });
+
+} // namespace
