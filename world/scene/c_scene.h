@@ -390,6 +390,9 @@ public:
     // Set by build: the lock the tile tasks take for their files; the log of failed state writes.
     vx_fair_mutex* tile_file_lock = nullptr;
     vx_log_output* tile_log = nullptr;
+    // The activity step drops unwanted tiles only while this is 0 (0 when built; a teleport of
+    // a dynamic object sets it to 0 again).
+    std::uint32_t tile_drop_hold = 0;
 
 private:
     explicit c_scene(bool with_workers);

@@ -65,9 +65,8 @@ private:
 void c_scene::tile_activity_step(c_scene_peer_session& session)
 {
     scene_tile_peers peers(session);
-    // The world's vehicles hold no no-sleep component yet: none keeps tiles awake. The drop
-    // value of the scene stays 0: tiles are dropped every step.
-    tiles.update_active_tiles(peers, {}, true);
+    // The world's vehicles hold no no-sleep component yet: none keeps tiles awake.
+    tiles.update_active_tiles(peers, {}, tile_drop_hold == 0);
 }
 
 void c_scene::tile_streaming_step(bool authority)

@@ -99,7 +99,7 @@ TEST_F(SessionStart, ANewWorldPlacesTheEnvironmentModsOfItsAddonsAndItsSaveKeeps
     ASSERT_EQ(start(""), e_session_start_result::new_world);
     EXPECT_TRUE(scene->playlists.at(0)->is_script_started);
     EXPECT_EQ(mission_records(*scene), 2u);
-    ASSERT_EQ(scene->tile_state.addon_nodes.size(), 2u);
+    ASSERT_EQ(scene->tiles.addon_nodes.size(), 2u);
     // The ocean graph takes the add-on nodes in.
     std::uint32_t addon_nodes = 0;
     for (const ocean_path_node* node : scene->tiles.ocean_paths.nodes())
@@ -114,7 +114,7 @@ TEST_F(SessionStart, ANewWorldPlacesTheEnvironmentModsOfItsAddonsAndItsSaveKeeps
     application.save_name = "autosave_server";
     ASSERT_EQ(start_session(loaded_context, loaded_saves, {}), e_session_start_result::loaded);
     EXPECT_EQ(mission_records(*loaded), 2u);
-    EXPECT_EQ(loaded->tile_state.addon_nodes.size(), 2u);
+    EXPECT_EQ(loaded->tiles.addon_nodes.size(), 2u);
 }
 
 TEST_F(SessionStart, MissingSaveFolderMakesANewWorldSavedUnderItsNameNotOverAnother)
