@@ -114,6 +114,13 @@ TEST_F(ServerTileStreaming, JoinStreamsTheSpawnBlockAnswersStatesAndSaves)
     EXPECT_EQ(events_of(admin, 66).size(), 25u);
     EXPECT_EQ(events_of(admin, 70).size(), 25u);
 
+    // Its wish to spawn is answered once by the activity step.
+    admin.notify_waiting_to_spawn();
+    ASSERT_TRUE(admin.pump_until(
+        [&] { return !events_of(admin, c_server_to_client_event_notify_ready_to_spawn::kind_id).empty(); },
+        answer_limit))
+        << m_server->output();
+
     // Request 38 for the origin: answered with its states once the island simulates.
     admin.request_tile_state(0, 0);
     ASSERT_TRUE(admin.pump_until([&] { return !events_of(admin, 68).empty(); }, answer_limit))
