@@ -148,6 +148,12 @@ void c_logic_scene_world::world_tick(const logic_world_tick_args& args)
     m_scene.tick(arguments);
 }
 
+void c_logic_scene_world::tile_activity_step()
+{
+    if (m_session != nullptr)
+        m_scene.tile_activity_step(*m_session);
+}
+
 void c_logic_scene_world::prepare_physics_step(std::uint64_t network_tick)
 {
     m_scene.prepare_physics_step(network_tick);

@@ -63,7 +63,7 @@ public:
     void place_sky_layer(const vx_vec3d&) override {}
     void update_weather_for_time_of_day() override {}
     [[nodiscard]] bool local_player_transform(vx_mat4d& transform) override;
-    void tile_activity_step() override {}
+    void tile_activity_step() override;
     void tree_update() override {}
     void trees_near(const vx_vec3d&) override {}
     void tile_and_tree_view_update(const vx_mat4d&, float) override {}

@@ -113,6 +113,9 @@ bool c_save_supervisor::post_save(c_save_supervisor_context& context, const vx_s
     if (!target->is_empty())
         task->save_name = *target;
 
+    // The simulating tiles' state files, and those a failed write left, are written now.
+    scene.tiles.write_unwritten_tile_states(context.file_lock, context.log);
+
     bool whole = true;
     {
         vx_archive archive(e_archive_mode::binary, true, e_binary_format::snapshot);

@@ -47,6 +47,7 @@ void c_scene::build(vx_platform& platform, c_resource_manager_deferred& resource
                     const c_scene_build_settings& settings)
 {
     vx_fair_mutex& file_lock = platform.file_lock();
+    tile_file_lock = &file_lock;
 
     // 1-2: the local player, the sounds and the audio layers.
     local_player = nullptr;

@@ -46,7 +46,8 @@ void c_scene::serialise(const vx_serialise_context& context, vx_archive& archive
         return;
 
     archive.serialise_child(node, "game_data", game_data);
-    archive.serialise_child(node, "tiles", tile_state);
+    archive.serialise_child(node, "tiles",
+                            [&](vx_xml_node* child) { tiles.serialise_tiles(archive, child); });
     serialise_child_vehicles(archive, node, vehicle_registry);
     archive.serialise_child(node, "dynamics", [&](vx_xml_node* child) { objects.serialise(archive, child); });
     archive.serialise_child(node, "weather",

@@ -29,13 +29,6 @@ void transponder_record::serialise(vx_archive& archive, vx_xml_node* node)
     archive.serialise_vec3d(node, "position", position, {});
 }
 
-void addon_node::serialise(vx_archive& archive, vx_xml_node* node)
-{
-    archive.serialise_vec2(node, "position", position, {});
-    serialise_node_links(archive, node, links);
-    archive.serialise_string(node, "tags", tags, "");
-}
-
 void script_value_snapshot::serialise(vx_archive& archive, vx_xml_node* node)
 {
     archive.serialise_s32(node, "key_type", key_type, 2);

@@ -1,8 +1,8 @@
 #pragma once
-// World-state records whose layout the save fixes: a vehicle's transponder, an add-on path
-// node, the snapshot of a script's saved Lua data (the mineral rock is in world/objects). Each has one
-// serialise routine for both directions and both archive modes; a default-constructed record is the one a
-// list makes before reading it.
+// World-state records whose layout the save fixes: a vehicle's transponder, the snapshot of a
+// script's saved Lua data (the mineral rock is in world/objects, the add-on path node in
+// world/tiles). Each has one serialise routine for both directions and both archive modes; a
+// default-constructed record is the one a list makes before reading it.
 
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
@@ -10,6 +10,7 @@
 #include "engine/core/vx_string.h"
 #include "engine/serialise/vx_archive.h"
 #include "world/objects/c_mineral_rock.h"
+#include "world/tiles/addon_node.h"
 
 #include <cstdint>
 
@@ -25,18 +26,6 @@ struct transponder_record
 
     // "vehicle_global_id", "body_id", "voxel_position", "is_transmitting", "position"; each left
     // out when zero. Binary 4, 4, 12, 1 and 24 bytes.
-    void serialise(vx_archive& archive, vx_xml_node* node);
-};
-
-// A node of the add-on path network of a tile.
-struct addon_node
-{
-    vx_vec2 position;
-    // Indices of the linked nodes; 0xFFFFFFFF is no node.
-    vx_ring_array<std::uint32_t> links;
-    vx_string tags;
-
-    // "position", "links" (items "l"), "tags".
     void serialise(vx_archive& archive, vx_xml_node* node);
 };
 
