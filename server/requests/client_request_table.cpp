@@ -60,6 +60,8 @@ table_type make_table()
         {24, 28, 31, 34, 35, 36, 37, 40, 41, 42, 47, 48, 56, 57, 58, 59, 60, 61, 62, 63, 65, 71, 72, 73, 94},
         e_request_right::creative);
     set_right({22}, e_request_right::admin_or_dev_goto);
+    // Drill-rod storage of a newly spawned oil rig, queued by the server's own vehicle attach.
+    set_right({104}, e_request_right::server_peer_only);
 
     table[2 - 1].handler = handle_chat;
     table[30 - 1].handler = ignore;
@@ -88,6 +90,8 @@ bool request_right_granted(e_request_right right, const c_network_peer& sender,
         return admin || (settings.creative_menu && !settings.host_lock);
     case e_request_right::admin_or_dev_goto:
         return admin || settings.dev_goto;
+    case e_request_right::server_peer_only:
+        return sender.peer_id == 0;
     }
     return false;
 }
