@@ -13,6 +13,8 @@ public:
     // the vehicle enters the scene. The head alone keeps the track's extent: start and end in
     // body metres about the centre of mass, the offsets of its ends from the head, its length.
     c_scene_vehicle_component_connector* track_head = nullptr;
+    // The connector of another vehicle this one is coupled to (not owned); null when none.
+    c_scene_vehicle_component_connector* partner = nullptr;
     vx_vec3 track_start;
     vx_vec3 track_end;
     float track_lower_offset = 0.0f;

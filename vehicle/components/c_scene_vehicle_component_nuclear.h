@@ -11,6 +11,8 @@
 #include <array>
 #include <cstdint>
 
+class vx_physics_constraint;
+
 class c_scene_vehicle_component_nuclear : public c_scene_vehicle_component_extended_base
 {
 public:
@@ -19,6 +21,11 @@ public:
 
     c_scene_vehicle_component_nuclear();
     ~c_scene_vehicle_component_nuclear() override;
+
+    // The paired component of another vehicle (not owned) and the fixed constraint joining the
+    // pair (owned by the physics scene); null when unpaired.
+    c_scene_vehicle_component_nuclear* partner = nullptr;
+    vx_physics_constraint* pair_constraint = nullptr;
 
     c_vehicle_logic_slot_output_f32 output_measure;
     c_vehicle_logic_slot_output_f32 output_measure_2;

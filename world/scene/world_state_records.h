@@ -9,24 +9,10 @@
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/vx_archive.h"
+#include "world/environment/transponder_record.h"
 #include "world/objects/c_mineral_rock.h"
 
 #include <cstdint>
-
-// A transponder on one body of a vehicle; kept by the vehicle's registry record so that it goes
-// on transmitting while the vehicle is not loaded.
-struct transponder_record
-{
-    std::uint32_t vehicle_global_id = 0;
-    std::uint32_t body_id = 0;
-    vx_vec3i voxel_position;
-    bool is_transmitting = true;
-    vx_vec3d position;
-
-    // "vehicle_global_id", "body_id", "voxel_position", "is_transmitting", "position"; each left
-    // out when zero. Binary 4, 4, 12, 1 and 24 bytes.
-    void serialise(vx_archive& archive, vx_xml_node* node);
-};
 
 // A node of the add-on path network of a tile.
 struct addon_node

@@ -225,9 +225,16 @@ struct barrel_case
 TEST(BodyWeaponBarrels, PiecesInLineLengthenTheGun)
 {
     const barrel_case cases[] = {
-        {"two barrels and a muzzle", 2, {{4, 2, 1, 3, true}, {4, 2, 1, 5, true}, {7, 1, 1, 7, true}}, 0.6f,
+        {"two barrels and a muzzle",
+         2,
+         {{4, 2, 1, 3, true}, {4, 2, 1, 5, true}, {7, 1, 1, 7, true}},
+         0.6f,
          0.5f + 0.175f + 0.5f + 0.5f + 0.25f},
-        {"another class is stepped over", 2, {{4, 2, 2, 3, false}, {4, 2, 1, 5, true}}, 0.8f, 0.5f + 0.175f + 0.5f},
+        {"another class is stepped over",
+         2,
+         {{4, 2, 2, 3, false}, {4, 2, 1, 5, true}},
+         0.8f,
+         0.5f + 0.175f + 0.5f},
         {"a muzzle ends the walk", 2, {{7, 1, 1, 3, true}, {4, 2, 1, 4, false}}, 1.0f, 0.5f + 0.175f + 0.25f},
         {"a piece of another kind ends it", 2, {{2, 2, 1, 3, false}, {4, 2, 1, 5, false}}, 1.0f, 0.675f},
         // Length 0 pieces still move the walk on by one cell.

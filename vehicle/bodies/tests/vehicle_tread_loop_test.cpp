@@ -15,8 +15,8 @@ vehicle_tread_wheel tread_wheel(const vx_vec3i& position, std::uint32_t type = 1
 {
     vehicle_tread_wheel wheel;
     // A distinct, never dereferenced tag per position.
-    wheel.wheel = reinterpret_cast<c_scene_vehicle_component_base*>(
-        static_cast<std::uintptr_t>(0x1000 + (position.x + 64) * 4096 + (position.y + 64) * 64 + position.z + 64));
+    wheel.wheel = reinterpret_cast<c_scene_vehicle_component_base*>(static_cast<std::uintptr_t>(
+        0x1000 + (position.x + 64) * 4096 + (position.y + 64) * 64 + position.z + 64));
     wheel.position = position;
     wheel.axle = axle;
     wheel.x_axis = {0, 0, 1};
@@ -49,7 +49,8 @@ TEST(TreadLoopBuild, WheelsFormRowsByTypeAxesAndPlane)
     const row_case cases[] = {
         {"two wheels", {tread_wheel({0, 0, 0}), tread_wheel({0, 0, 8})}, {2}},
         {"three collinear", {tread_wheel({0, 0, 0}), tread_wheel({0, 0, 4}), tread_wheel({0, 0, 8})}, {3}},
-        {"different wheel types", {tread_wheel({0, 0, 0}, 1), tread_wheel({0, 0, 8}, 2), tread_wheel({0, 0, 4}, 1)},
+        {"different wheel types",
+         {tread_wheel({0, 0, 0}, 1), tread_wheel({0, 0, 8}, 2), tread_wheel({0, 0, 4}, 1)},
          {2}},
         {"opposite axles", {tread_wheel({0, 0, 0}), tread_wheel({0, 0, 8}, 1, 1.25f, {-1, 0, 0})}, {}},
         {"another plane", {tread_wheel({0, 0, 0}), tread_wheel({4, 0, 8})}, {}},
@@ -78,7 +79,8 @@ TEST(TreadLoopBuild, WheelsFormRowsByTypeAxesAndPlane)
 TEST(TreadLoopBuild, TwoWheelsGoAroundBothWays)
 {
     vx_ring_array<vx_owned_ptr<c_vehicle_tread_loop>> loops;
-    build_tread_loops(wheel_list({tread_wheel({0, 0, 0}), tread_wheel({0, 0, 8})}), {0.0f, 0.0f, 1.0f}, loops);
+    build_tread_loops(wheel_list({tread_wheel({0, 0, 0}), tread_wheel({0, 0, 8})}), {0.0f, 0.0f, 1.0f},
+                      loops);
     ASSERT_EQ(loops.size(), 1u);
     const c_vehicle_tread_loop& loop = *loops.at(0);
     // Twice the 2 m between the wheels.
@@ -136,7 +138,8 @@ TEST(TreadLoopBuild, PerimeterOfThreePointOneMetres)
     vx_ring_array<vx_owned_ptr<c_vehicle_tread_loop>> loops;
     const float link = 1.25f * 3.0f / 3.1f;
     build_tread_loops(
-        wheel_list({tread_wheel({0, 0, 0}, 1, link), tread_wheel({0, 0, 4}), tread_wheel({0, 3, 0})}), {}, loops);
+        wheel_list({tread_wheel({0, 0, 0}, 1, link), tread_wheel({0, 0, 4}), tread_wheel({0, 3, 0})}), {},
+        loops);
     ASSERT_EQ(loops.size(), 1u);
     EXPECT_EQ(loops.at(0)->link_count_plus_8, 10);
     EXPECT_NEAR(loops.at(0)->link_scale, 2.0f * 1.25f / 3.1f, 1e-5f);
