@@ -111,7 +111,7 @@ public:
     void detach_from_scene(vx_physics_scene& physics);
     // Appends each connector, belt-fed weapon, docking door and nuclear component to its list
     // and each train component to train_components; no duplicate check.
-    void register_in_container_lists(vehicle_container_lists& lists);
+    void register_in_container_lists(const vehicle_container_lists& lists);
     // Fills the registries by kind and links gunner and designator seats by custom name.
     void build_component_registries();
     // Joins the link's two signal ports unless its ends lie on bodies of different groups.

@@ -64,6 +64,18 @@ void attach_remove_first(vx_ring_array<T>& list, const T& value)
     }
 }
 
+void attach_remove_first(vehicle_component_list* list, c_scene_vehicle_component_base* component)
+{
+    if (list != nullptr)
+        attach_remove_first(*list, component);
+}
+
+void attach_push(vehicle_component_list* list, c_scene_vehicle_component_base* component)
+{
+    if (list != nullptr)
+        list->push_back(component);
+}
+
 // The body's stand-in scene object: a static box over its voxel bounds.
 vx_vec3d attach_box_centre(const c_scene_vehicle_body& body)
 {
@@ -148,19 +160,19 @@ void c_scene_vehicle::detach_from_scene(vx_physics_scene& physics)
     detach_from_scene(links);
 }
 
-void c_scene_vehicle::register_in_container_lists(vehicle_container_lists& lists)
+void c_scene_vehicle::register_in_container_lists(const vehicle_container_lists& lists)
 {
     attach_each_component(bodies,
                           [&](std::uint32_t, c_scene_vehicle_component_base& component)
                           {
                               if (component.as_connector() != nullptr)
-                                  lists.connectors.push_back(&component);
+                                  attach_push(lists.connectors, &component);
                               else if (attach_is_belt_weapon(component))
-                                  lists.belt_weapons.push_back(&component);
+                                  attach_push(lists.belt_weapons, &component);
                               else if (component.as_door_dock() != nullptr)
-                                  lists.docking_doors.push_back(&component);
+                                  attach_push(lists.docking_doors, &component);
                               else if (component.as_nuclear() != nullptr)
-                                  lists.nuclear_components.push_back(&component);
+                                  attach_push(lists.nuclear_components, &component);
                               else if (component.as_train() != nullptr)
                                   train_components.push_back(&component);
                           });
@@ -268,15 +280,7 @@ void c_scene_vehicle::attach_to_scene(const vehicle_scene_links& links)
     vx_physics_scene* physics = links.physics;
 
     // 1-3: cross-vehicle lists, radio links, the world's transponders of this vehicle.
-    if (links.container_lists != nullptr)
-        register_in_container_lists(*links.container_lists);
-    else
-        attach_each_component(bodies,
-                              [&](std::uint32_t, c_scene_vehicle_component_base& component)
-                              {
-                                  if (component.as_train() != nullptr)
-                                      train_components.push_back(&component);
-                              });
+    register_in_container_lists(links.container_lists);
     if (links.radio_links != nullptr)
         attach_each_component(bodies,
                               [&](std::uint32_t, c_scene_vehicle_component_base& component)
@@ -424,7 +428,7 @@ void c_scene_vehicle::attach_to_scene(const vehicle_scene_links& links)
 void c_scene_vehicle::release_couplings(const vehicle_scene_links& links)
 {
     vx_physics_scene* physics = links.physics;
-    vehicle_container_lists* lists = links.container_lists;
+    const vehicle_container_lists& lists = links.container_lists;
     for (const auto& body : bodies)
     {
         for (const auto& owned : body->components)
@@ -439,13 +443,11 @@ void c_scene_vehicle::release_couplings(const vehicle_scene_links& links)
                         partner->partner = nullptr;
                     connector->partner = nullptr;
                 }
-                if (lists != nullptr)
-                    attach_remove_first(lists->connectors, &component);
+                attach_remove_first(lists.connectors, &component);
             }
             else if (attach_is_belt_weapon(component))
             {
-                if (lists != nullptr)
-                    attach_remove_first(lists->belt_weapons, &component);
+                attach_remove_first(lists.belt_weapons, &component);
             }
             else if (auto* dock = component.as_door_dock())
             {
@@ -460,8 +462,7 @@ void c_scene_vehicle::release_couplings(const vehicle_scene_links& links)
                     dock->partner = nullptr;
                     dock->dock_joint = nullptr;
                 }
-                if (lists != nullptr)
-                    attach_remove_first(lists->docking_doors, &component);
+                attach_remove_first(lists.docking_doors, &component);
             }
             else if (auto* nuclear = component.as_nuclear())
             {
@@ -480,8 +481,7 @@ void c_scene_vehicle::release_couplings(const vehicle_scene_links& links)
                         partner->partner = nullptr;
                     nuclear->partner = nullptr;
                 }
-                if (lists != nullptr)
-                    attach_remove_first(lists->nuclear_components, &component);
+                attach_remove_first(lists.nuclear_components, &component);
             }
             else if (auto* hook = component.as_rope_hook())
             {

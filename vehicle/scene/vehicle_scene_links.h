@@ -25,13 +25,16 @@ struct c_vehicle_registry_entry
     c_scene_vehicle_component_base* component = nullptr;
 };
 
-// The vehicle container's lists of components that couple across vehicles (not owned).
+using vehicle_component_list = vx_ring_array<c_scene_vehicle_component_base*>;
+
+// The vehicle container's lists of components that couple across vehicles; the lists and their
+// entries are not owned. A null list is left alone.
 struct vehicle_container_lists
 {
-    vx_ring_array<c_scene_vehicle_component_base*> connectors;
-    vx_ring_array<c_scene_vehicle_component_base*> belt_weapons;
-    vx_ring_array<c_scene_vehicle_component_base*> docking_doors;
-    vx_ring_array<c_scene_vehicle_component_base*> nuclear_components;
+    vehicle_component_list* connectors = nullptr;
+    vehicle_component_list* belt_weapons = nullptr;
+    vehicle_component_list* docking_doors = nullptr;
+    vehicle_component_list* nuclear_components = nullptr;
 };
 
 // The ropes' four vehicle operations.
@@ -85,7 +88,7 @@ struct vehicle_scene_links
     bool is_authority = true;
     // The world record's "is_first_spawn".
     bool is_first_spawn = false;
-    vehicle_container_lists* container_lists = nullptr;
+    vehicle_container_lists container_lists;
     vx_ring_array<ladder_segment*>* ladders = nullptr;
     vx_ring_array<vehicle_radio_link*>* radio_links = nullptr;
     c_world_layers* layers = nullptr;

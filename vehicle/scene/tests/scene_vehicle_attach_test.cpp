@@ -74,7 +74,7 @@ public:
     {
         vehicle.id = vehicle_id;
         links.physics = &physics;
-        links.container_lists = &lists;
+        links.container_lists = {&connectors, &belt_weapons, &docking_doors, &nuclear_components};
         links.ladders = &ladders;
         links.radio_links = &radio_links;
         links.layers = &layers;
@@ -121,7 +121,10 @@ public:
 
     std::vector<std::unique_ptr<c_component_definition>> definitions;
     vx_physics_scene physics;
-    vehicle_container_lists lists;
+    vehicle_component_list connectors;
+    vehicle_component_list belt_weapons;
+    vehicle_component_list docking_doors;
+    vehicle_component_list nuclear_components;
     vx_ring_array<ladder_segment*> ladders;
     vx_ring_array<vehicle_radio_link*> radio_links;
     c_world_layers layers;
@@ -321,17 +324,17 @@ TEST(SceneVehicleDetach, ConnectedPartnerIsWokenAndKeepsItsEntry)
     fixture.vehicle.attach_to_scene(fixture.links);
     own.partner = &theirs;
     theirs.partner = &own;
-    ASSERT_EQ(fixture.lists.connectors.size(), 2u);
+    ASSERT_EQ(fixture.connectors.size(), 2u);
     const std::uint32_t wakes = queued_command_count<vx_physics_scene::event_set_activate>(fixture.physics);
 
     fixture.vehicle.detach_from_scene(fixture.links);
     EXPECT_EQ(theirs.partner, nullptr);
     EXPECT_EQ(own.partner, nullptr);
-    ASSERT_EQ(fixture.lists.connectors.size(), 1u);
-    EXPECT_EQ(fixture.lists.connectors.at(0), &theirs);
+    ASSERT_EQ(fixture.connectors.size(), 1u);
+    EXPECT_EQ(fixture.connectors.at(0), &theirs);
     ASSERT_EQ(queued_command_count<vx_physics_scene::event_set_activate>(fixture.physics), wakes + 1);
     other.detach_from_scene(fixture.links);
-    EXPECT_TRUE(fixture.lists.connectors.empty());
+    EXPECT_TRUE(fixture.connectors.empty());
 }
 
 TEST(SceneVehicleDetach, WeldsAreDestroyedOnlyByTheAuthority)
@@ -389,13 +392,13 @@ TEST(SceneVehicleLifecycle, HundredRoundsLeaveEveryListAndCountAsTheyWere)
         fixture.links.is_first_spawn = round == 0;
         fixture.vehicle.attach_to_scene(fixture.links);
         fixture.physics.execute_events();
-        ASSERT_EQ(fixture.lists.connectors.size(), 1u) << round;
+        ASSERT_EQ(fixture.connectors.size(), 1u) << round;
         ASSERT_EQ(fixture.radio_links.size(), 1u) << round;
         ASSERT_EQ(fixture.ladders.size(), 1u) << round;
         ASSERT_EQ(physics_record_count(fixture.physics), physics_before + 2) << round;
         fixture.vehicle.detach_from_scene(fixture.links);
         fixture.physics.execute_events();
-        ASSERT_TRUE(fixture.lists.connectors.empty()) << round;
+        ASSERT_TRUE(fixture.connectors.empty()) << round;
         ASSERT_TRUE(fixture.radio_links.empty()) << round;
         ASSERT_TRUE(fixture.ladders.empty()) << round;
         ASSERT_TRUE(fixture.vehicle.train_components.empty()) << round;
