@@ -567,6 +567,12 @@ void c_scene_vehicle::detach_from_scene(const vehicle_scene_links& links)
         }
         body.release_door_seals(links.is_authority ? physics : nullptr, nullptr);
         body.tick_lists.clear();
+        // Component-owned physics (bogie sliders and the like) before the body's object.
+        if (physics != nullptr)
+        {
+            for (c_scene_vehicle_component_dynamic_base* dynamic : body.dynamic_components)
+                dynamic->release_physics(*physics);
+        }
         if (body.physics_object != nullptr && physics != nullptr)
             physics->destroy_box(static_cast<vx_physics_scene_object_box*>(body.physics_object));
         body.physics_object = nullptr;
