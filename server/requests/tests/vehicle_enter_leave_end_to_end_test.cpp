@@ -29,6 +29,16 @@ std::string file_text(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The files below the folder, one a line, for failure messages.
+std::string listing(const std::string& folder)
+{
+    std::string text;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec))
+        text += entry.path().string() + "\n";
+    return text;
+}
+
 bool saw_vehicle_added(c_server_test_client& client, std::uint32_t vehicle_id)
 {
     for (const auto& update : client.rings().server_updates)
@@ -60,7 +70,7 @@ protected:
     // Saves and waits for the save's vehicle file; gives its text.
     std::string save_and_read(c_server_test_client& client)
     {
-        const std::string path = m_folder + "saves/autosave_server/vehicles/1.xml";
+        const std::string path = m_folder + "saves/autosave_server/vehicles/1.xml.bin";
         std::error_code ec;
         std::filesystem::remove(m_folder + "saves/autosave_server/scene.xml", ec);
         client.say("?save");
@@ -96,7 +106,7 @@ TEST_F(ServerVehicleEnterLeave, TenJoinsAndLeavesKeepTheSavedVehicle)
         ASSERT_TRUE(keeper.pump_until([&] { return saw_vehicle_added(keeper, 1); }, enter_leave_limit))
             << m_server->output();
         saved = save_and_read(keeper);
-        ASSERT_FALSE(saved.empty());
+        ASSERT_FALSE(saved.empty()) << listing(m_folder);
         // The save may write the state file too; only an unload writes it from here on.
         std::error_code ec;
         std::filesystem::remove(state_file, ec);
