@@ -3,6 +3,7 @@
 // is back where it was after it leaves.
 
 #include "engine/physics/vx_physics_commands_constraints.h"
+#include "engine/physics/vx_physics_commands_create.h"
 #include "engine/physics/vx_physics_commands_state.h"
 #include "engine/physics/vx_physics_registry.h"
 #include "net/messages/client_to_server_requests.h"
@@ -355,6 +356,38 @@ TEST(SceneVehicleDetach, WeldsAreDestroyedOnlyByTheAuthority)
         EXPECT_EQ(queued_command_count<vx_physics_scene::event_destroy_constraint_fixed>(fixture.physics),
                   authority ? 1u : 0u);
     }
+}
+
+TEST(SceneVehicleDetach, ConstraintsGoBeforeTheBodyTheyName)
+{
+    attach_fixture fixture;
+    fixture.place(0, fixture.define(0));
+    fixture.vehicle.attach_to_scene(fixture.links);
+    c_scene_vehicle_body& body = fixture.body(0);
+    auto& opening = *body.openings.push_back(vx_make_owned<c_vehicle_opening_rect>());
+    opening.weld = fixture.physics.create_constraint_fixed(nullptr, nullptr, vx_mat4d(), vx_mat4d(), 1);
+    vehicle_door_seal& seal = body.sealing_doors.emplace_back();
+    seal.sealed = true;
+    seal.constraint = fixture.physics.create_constraint_fixed(nullptr, nullptr, vx_mat4d(), vx_mat4d(), 1);
+    fixture.vehicle.detach_from_scene(fixture.links);
+
+    using destroy_fixed = vx_physics_scene::event_destroy_constraint_fixed;
+    using destroy_box = vx_physics_scene::event_destroy_box;
+    ASSERT_EQ(queued_command_count<destroy_fixed>(fixture.physics), 2u);
+    ASSERT_EQ(queued_command_count<destroy_box>(fixture.physics), 1u);
+    bool box_seen = false;
+    for (std::uint32_t i = 0; i < fixture.physics.events().size(); ++i)
+    {
+        const auto* event = fixture.physics.events().at(i);
+        if (dynamic_cast<const destroy_box*>(event) != nullptr)
+            box_seen = true;
+        if (dynamic_cast<const destroy_fixed*>(event) != nullptr)
+        {
+            EXPECT_FALSE(box_seen) << "a constraint destroyed after its body, command " << i;
+        }
+    }
+    EXPECT_EQ(seal.constraint, nullptr);
+    EXPECT_EQ(body.physics_object, nullptr);
 }
 
 std::uint32_t physics_record_count(const vx_physics_scene& physics)
