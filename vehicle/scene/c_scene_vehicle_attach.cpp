@@ -576,8 +576,9 @@ void c_scene_vehicle::detach_from_scene(const vehicle_scene_links& links)
         if (body.physics_object != nullptr && physics != nullptr)
             physics->destroy_box(static_cast<vx_physics_scene_object_box*>(body.physics_object));
         body.physics_object = nullptr;
-        if (links.ladders != nullptr)
-            body.release_ladder_segments(*links.ladders);
+        // The segments go whichever list they were given to.
+        vx_ring_array<ladder_segment*> no_list;
+        body.release_ladder_segments(links.ladders != nullptr ? *links.ladders : no_list);
     }
     // The registries point into the bodies.
     for (auto* registry : {&seats, &buttons, &signs, &indicators, &water_components, &electric_components,
