@@ -76,6 +76,8 @@ table_type make_table()
     set_right({22}, e_request_right::admin_or_dev_goto);
     // The end of a body's fires, announced by the server's own fire step.
     set_right({88}, e_request_right::server_peer_only);
+    // Drill-rod storage of a newly spawned oil rig, queued by the server's own vehicle attach.
+    set_right({104}, e_request_right::server_peer_only);
 
     table[2 - 1].handler = handle_chat;
     table[30 - 1].handler = ignore;

@@ -125,37 +125,6 @@ void c_scene_vehicle::load_from_text(std::string_view text)
     }
 }
 
-void c_scene_vehicle::attach_to_scene(vx_physics_scene& physics)
-{
-    if (m_attached)
-        return;
-    for (std::uint32_t i = 0; i < bodies.size(); ++i)
-    {
-        c_scene_vehicle_body& body = *bodies.at(i);
-        body.collision_identity = {1, id, i};
-        if (body.voxel_count == 0)
-            continue;
-        const vx_vec3d position = transform.transform_point(local_centre(body));
-        body.physics_object = physics.create_box(position, half_extents(body), 0.0f, 0, 0, false, false);
-        body.physics_object->user_data = &body.collision_identity;
-        body.motion.transform = body.physics_object->get_transform();
-    }
-    m_attached = true;
-}
-
-void c_scene_vehicle::detach_from_scene(vx_physics_scene& physics)
-{
-    for (const vx_owned_ptr<c_scene_vehicle_body>& body : bodies)
-    {
-        // Its seals' welds go before its physics objects.
-        body->release_door_seals(&physics, nullptr);
-        if (body->physics_object != nullptr)
-            physics.destroy_box(static_cast<vx_physics_scene_object_box*>(body->physics_object));
-        body->physics_object = nullptr;
-    }
-    m_attached = false;
-}
-
 void c_scene_vehicle::serialise_state(vx_archive& archive, vx_xml_node* node, std::uint32_t flags)
 {
     if ((flags & vehicle_state_transform) != 0)

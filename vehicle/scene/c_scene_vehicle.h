@@ -14,6 +14,8 @@
 #include "engine/serialise/vx_archive.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/file/c_vehicle_record.h"
+#include "vehicle/components/c_vehicle_logic_node_link.h"
+#include "vehicle/scene/vehicle_scene_links.h"
 
 #include <array>
 #include <cstdint>
@@ -95,10 +97,37 @@ public:
     // does not parse or has another root sets load_failed and leaves no body. Touches nothing
     // outside the vehicle (runs on "vehicle_save").
     virtual void load_from_text(std::string_view text);
-    // One static box per body with voxels, tagged with the vehicle id and body index.
+    // ---- entering and leaving the scene (c_scene_vehicle_attach.cpp) -----------------------
+    // Makes the loaded vehicle live on the tick thread: cross-vehicle lists, radio links, the
+    // world's transponders of the vehicle dropped, each body's scene objects (one static box per
+    // body with voxels, tagged with the vehicle id and body index, until the body build's
+    // physics shape lands), registries, joints, wires, the body set-up steps, ropes and drill
+    // rods. Nothing for a vehicle already in the scene.
+    void attach_to_scene(const vehicle_scene_links& links);
+    // The inverse: every coupling, list entry, joint, weld, wire and physics object of the
+    // vehicle goes, constraints before the objects they name. Nothing for a vehicle not in the
+    // scene.
+    void detach_from_scene(const vehicle_scene_links& links);
+    // The same with only the physics scene.
     void attach_to_scene(vx_physics_scene& physics);
-    // Destroys the boxes; nothing for a vehicle that is not attached.
     void detach_from_scene(vx_physics_scene& physics);
+    // Appends each connector, belt-fed weapon, docking door and nuclear component to its list
+    // and each train component to train_components; no duplicate check.
+    void register_in_container_lists(const vehicle_container_lists& lists);
+    // Fills the registries by kind and links gunner and designator seats by custom name.
+    void build_component_registries();
+    // Joins the link's two signal ports unless its ends lie on bodies of different groups.
+    void connect_logic_node_link(c_vehicle_logic_node_link& link);
+    // The logic port of the type at the voxel of the body's dynamic component there, of the mode
+    // when it has one, or null.
+    [[nodiscard]] c_vehicle_logic_slot*
+    find_logic_slot_at_voxel(std::uint32_t body_index, const vx_vec3i& voxel, e_logic_node_type type,
+                             e_logic_node_mode mode) const;
+    // Separates every coupled partner (woken, cleared on both sides) and takes the vehicle's
+    // entries out of the container lists; drops the openings' welds.
+    void release_couplings(const vehicle_scene_links& links);
+    // Takes each receiver's first entry out of the list.
+    void unregister_radio_links(vx_ring_array<vehicle_radio_link*>& list);
     // The vehicle transform (flag 2) and each body's transform, in either archive mode.
     void serialise_state(vx_archive& archive, vx_xml_node* node, std::uint32_t flags);
     // The text the vehicle was loaded from.

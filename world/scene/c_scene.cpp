@@ -26,6 +26,8 @@ c_scene::c_scene(bool with_workers)
     : vehicles(with_workers), physics_worker(start_worker(with_workers, "physics")),
       streaming_worker(start_worker(with_workers, "streaming"))
 {
+    vehicles.scene_links.ladders = &ladders;
+    vehicles.scene_links.layers = &layers;
 }
 
 c_scene::~c_scene()

@@ -127,6 +127,27 @@ TEST_F(RequestFrame, RightsOfEachClassForPlainPlayersAdminsAndPeerZero)
     }
 }
 
+// Requests the server pushes into its own queue: only peer 0 may send them, whatever the
+// sender's admin flag or the settings.
+TEST_F(RequestFrame, ServerOwnRequestsPassOnlyFromPeerZero)
+{
+    const auto& table = client_request_table();
+    const e_request_right right = table[104 - 1].right;
+    EXPECT_EQ(right, e_request_right::server_peer_only);
+    c_game_settings settings;
+    for (const bool open : {false, true})
+    {
+        settings.host_lock = !open;
+        settings.creative_menu = open;
+        settings.dev_goto = open;
+        EXPECT_TRUE(request_right_granted(right, *session.find_peer(server_peer), settings)) << open;
+        for (const std::uint16_t peer : {plain_peer, admin_peer, other_peer})
+        {
+            EXPECT_FALSE(request_right_granted(right, *session.find_peer(peer), settings)) << peer << open;
+        }
+    }
+}
+
 TEST_F(RequestFrame, ForgedPeerIdInTheMessageIsReplacedByTheConnection)
 {
     // What intake does with a request message: the id is the connection's.

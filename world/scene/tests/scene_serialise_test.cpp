@@ -144,7 +144,8 @@ TEST_F(SceneLoad, GoodSceneLoadsAndRebuildsClockAndTransponders)
     EXPECT_EQ(scene->script_ui_id_counter, 9u);
     EXPECT_EQ(scene->vehicle_registry.vehicle_counter, 2u);
     ASSERT_EQ(scene->layers.transponders.size(), 1u);
-    EXPECT_EQ(scene->layers.transponders.at(0).position.x, 10.0);
+    EXPECT_EQ(scene->layers.transponders.at(0)->position.x, 10.0);
+    EXPECT_EQ(scene->layers.transponders.at(0)->vehicle_global_id, 2u);
     const c_world_clock& clock = scene->clock;
     EXPECT_EQ(clock.day_length, 3600 * static_cast<std::int32_t>(game_settings_get().day_night_length));
     EXPECT_EQ(clock.tick, 30 * clock.minute_length() + 14 * clock.hour_length());
