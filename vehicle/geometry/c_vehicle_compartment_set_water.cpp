@@ -116,24 +116,18 @@ void c_vehicle_compartment_set::prepare_tick(const compartment_water_prepare& in
 
     // 3. The sea under the body. The flow reads it on every body, so it is made whether or not
     // forces are simulated.
-    const vx_aabbd world_bounds = vx_aabbd_transform(world_transform, local_bounds);
-    sea_grid.flat = true;
-    sea_grid.flat_velocity = vx_vec3();
-    float level = 0.0f;
     if (in.inside_host)
     {
-        level = in.host_water_level;
+        // Inside a host compartment: a flat sea at the host's water level.
+        const float level = std::isfinite(in.host_water_level) ? in.host_water_level : 0.0f;
+        sea_grid.flat = true;
+        sea_grid.min_height = level;
+        sea_grid.max_height = level;
     }
-    else if (in.ocean != nullptr)
+    else
     {
-        level = in.ocean->surface_height((world_bounds.min + world_bounds.max) * 0.5);
+        sea_grid.build(in.ocean, vx_aabbd_transform(world_transform, local_bounds));
     }
-    if (!std::isfinite(level))
-    {
-        level = 0.0f;
-    }
-    sea_grid.min_height = level;
-    sea_grid.max_height = level;
     fallback_sea_height = sea_grid.max_height;
 
     // The openings as they stand now: doors and partners change them on this thread.

@@ -7,6 +7,7 @@
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_ring_array.h"
+#include "vehicle/geometry/vehicle_ocean.h"
 
 #include <cstdint>
 
@@ -96,19 +97,11 @@ public:
     virtual void add_contamination(const vx_vec3d& position, float amount) = 0;
 };
 
-// The sea as prepare samples it.
-class vehicle_water_ocean
-{
-public:
-    virtual ~vehicle_water_ocean() = default;
-    // The sea height at the world point.
-    [[nodiscard]] virtual float surface_height(const vx_vec3d& position) const = 0;
-};
-
 // What the update thread hands to prepare_tick.
 struct compartment_water_prepare
 {
-    const vehicle_water_ocean* ocean = nullptr;
+    // Null: a still sea at 0.
+    const vehicle_ocean* ocean = nullptr;
     // Null: no temperatures this tick.
     vehicle_water_layers* layers = nullptr;
     bool inside_host = false;
