@@ -1,7 +1,7 @@
 #pragma once
 // What the body tick and the body's damage steps are handed: the services of the world they call
-// (network host, oil map (declared with the water records), fire steps) as small interfaces the world implements, the door seal
-// record, and the tick's argument bundle.
+// (network host, oil map (declared with the water records), fire steps) as small interfaces the world
+// implements, the door seal record, and the tick's argument bundle.
 
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_ring_array.h"

@@ -15,9 +15,9 @@
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"
 #include "vehicle/geometry/c_vehicle_compartment.h"
-#include "vehicle/geometry/compartment_water_records.h"
 #include "vehicle/geometry/c_vehicle_face_piece_node.h"
 #include "vehicle/geometry/c_vehicle_opening_rect.h"
+#include "vehicle/geometry/compartment_water_records.h"
 #include "vehicle/geometry/face_mesh_row.h"
 #include "vehicle/geometry/hull_sample_nodes.h"
 #include "vehicle/geometry/sea_height_grid.h"
@@ -172,7 +172,8 @@ public:
     // Inner steps of simulate_water.
     // Adds the submerged volume below the node (m^3) and its volume-weighted world centre.
     void accumulate_submerged_volume(const hull_volume_node& node, std::uint32_t size, std::int32_t depth,
-                                     std::int32_t depth_limit, double& volume, vx_vec3d& weighted_centre) const;
+                                     std::int32_t depth_limit, double& volume,
+                                     vx_vec3d& weighted_centre) const;
     void walk_surface(const hull_surface_node& node, std::uint32_t size, std::int32_t depth,
                       std::int32_t whole_node_depth, std::int32_t depth_limit);
     void hull_water_faces(const hull_surface_node& node, float fraction, float sea_height,

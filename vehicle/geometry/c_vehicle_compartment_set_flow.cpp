@@ -17,14 +17,16 @@ constexpr std::uint32_t oil_index = static_cast<std::uint32_t>(e_fluid_type::cru
 
 float level_of(const c_vehicle_compartment& compartment)
 {
-    return compartment.bottom_height + (compartment.top_height - compartment.bottom_height) * compartment.fill;
+    return compartment.bottom_height +
+           (compartment.top_height - compartment.bottom_height) * compartment.fill;
 }
 
 // Height span and volume that can hold water: both above 0 and finite.
 bool holds_water(const c_vehicle_compartment& compartment)
 {
     const float span = compartment.top_height - compartment.bottom_height;
-    return span > 0.0f && std::isfinite(span) && compartment.volume > 0.0f && std::isfinite(compartment.volume);
+    return span > 0.0f && std::isfinite(span) && compartment.volume > 0.0f &&
+           std::isfinite(compartment.volume);
 }
 
 float fill_of(const c_vehicle_compartment& compartment)
@@ -79,10 +81,9 @@ void c_vehicle_compartment_set::simulate_flow(vehicle_oil_map* oil_map)
     for (const vx_owned_ptr<c_vehicle_compartment>& owned : compartments)
     {
         c_vehicle_compartment& compartment = *owned;
-        const vx_aabbd cells(vx_vec3d(compartment.bounds_min.x, compartment.bounds_min.y, compartment.bounds_min.z) *
-                                 0.25,
-                             vx_vec3d(compartment.bounds_max.x, compartment.bounds_max.y, compartment.bounds_max.z) *
-                                 0.25);
+        const vx_aabbd cells(
+            vx_vec3d(compartment.bounds_min.x, compartment.bounds_min.y, compartment.bounds_min.z) * 0.25,
+            vx_vec3d(compartment.bounds_max.x, compartment.bounds_max.y, compartment.bounds_max.z) * 0.25);
         const vx_aabbd box = vx_aabbd_transform(world_transform, cells);
         compartment.bottom_height = static_cast<float>(box.min.y);
         compartment.top_height = static_cast<float>(box.max.y);
@@ -170,8 +171,9 @@ void c_vehicle_compartment_set::simulate_flow(vehicle_oil_map* oil_map)
         const float k = clamp01((sea - b) / (t - b));
         if (sea > level && k > 0.0f)
         {
-            const float m = std::min(k * u, 0.5f * std::min((sea - level) / span * compartment->volume,
-                                                             (1.0f - compartment->fill) * compartment->volume));
+            const float m =
+                std::min(k * u, 0.5f * std::min((sea - level) / span * compartment->volume,
+                                                (1.0f - compartment->fill) * compartment->volume));
             if (!(m > 0.0f) || !std::isfinite(m))
             {
                 continue;
@@ -203,7 +205,8 @@ void c_vehicle_compartment_set::simulate_flow(vehicle_oil_map* oil_map)
         {
             const float k_out = clamp01((level - b) / (t - b));
             const float m =
-                std::min({k_out * u, 0.5f * (level - std::max(sea, b)) / span * compartment->volume, contents.vol_total});
+                std::min({k_out * u, 0.5f * (level - std::max(sea, b)) / span * compartment->volume,
+                          contents.vol_total});
             if (!(m > 0.0f) || !std::isfinite(m) || !(contents.vol_total > 0.0f))
             {
                 continue;
@@ -218,7 +221,8 @@ void c_vehicle_compartment_set::simulate_flow(vehicle_oil_map* oil_map)
             }
             if (carried != 0.0f && oil_map != nullptr)
             {
-                oil_map->add_at(opening.centre, carried - pollutants(contents), static_cast<std::int32_t>(vehicle_id));
+                oil_map->add_at(opening.centre, carried - pollutants(contents),
+                                static_cast<std::int32_t>(vehicle_id));
             }
             if (contents.rad > 1e-4f)
             {
@@ -231,8 +235,9 @@ void c_vehicle_compartment_set::simulate_flow(vehicle_oil_map* oil_map)
     tick_inverse_transform = world_transform.inverse();
 }
 
-void c_vehicle_compartment_set::upload_meshes(c_resource_manager_deferred& resources,
-                                              vx_ring_array<vx_owned_ptr<c_vehicle_opening_rect>>& body_openings)
+void c_vehicle_compartment_set::upload_meshes(
+    c_resource_manager_deferred& resources,
+    vx_ring_array<vx_owned_ptr<c_vehicle_opening_rect>>& body_openings)
 {
     assert_idle();
     if (!with_meshes)
@@ -330,7 +335,8 @@ water_level_result c_vehicle_compartment_set::query_water_level(const vx_vec3d& 
     const compartment_level_snapshot& held = snapshot.compartments.at(index);
     result.found = true;
     result.compartment_index = index;
-    result.level = held.fill < 0.001f ? held.bottom_height - 10.0f
-                                      : held.bottom_height + (held.top_height - held.bottom_height) * held.fill;
+    result.level = held.fill < 0.001f
+                       ? held.bottom_height - 10.0f
+                       : held.bottom_height + (held.top_height - held.bottom_height) * held.fill;
     return result;
 }

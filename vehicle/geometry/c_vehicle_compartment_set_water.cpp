@@ -144,7 +144,8 @@ void c_vehicle_compartment_set::prepare_tick(const compartment_water_prepare& in
         {
             const c_vehicle_opening_rect& partner = *rect->partner;
             out.passes = out.passes && partner.open;
-            out.side_a = opening.near_compartment != nullptr ? opening.near_compartment : opening.far_compartment;
+            out.side_a =
+                opening.near_compartment != nullptr ? opening.near_compartment : opening.far_compartment;
             out.side_b = nullptr;
             if (partner.group != nullptr)
             {
@@ -253,10 +254,11 @@ void c_vehicle_compartment_set::simulate_water(vehicle_oil_map* oil_map)
         if (submerged > 0.0 && std::isfinite(submerged))
         {
             const vx_vec3d centre = weighted / submerged;
-            force_list.push_back({centre - centre_of_mass,
-                                  vx_vec3d(0.0, static_cast<double>(gravity) * 1000.0 *
-                                                    (submerged / static_cast<double>(buoyancy_divisor)),
-                                           0.0)});
+            force_list.push_back(
+                {centre - centre_of_mass, vx_vec3d(0.0,
+                                                   static_cast<double>(gravity) * 1000.0 *
+                                                       (submerged / static_cast<double>(buoyancy_divisor)),
+                                                   0.0)});
         }
     }
     // 4. Hull forces.
@@ -321,7 +323,8 @@ void c_vehicle_compartment_set::accumulate_submerged_volume(const hull_volume_no
         {
             if (child)
             {
-                accumulate_submerged_volume(*child, size / 2, depth + 1, depth_limit, volume, weighted_centre);
+                accumulate_submerged_volume(*child, size / 2, depth + 1, depth_limit, volume,
+                                            weighted_centre);
             }
         }
         return;
@@ -420,7 +423,8 @@ void c_vehicle_compartment_set::hull_water_faces(const hull_surface_node& node, 
         {
             continue;
         }
-        const vx_vec3 normal = narrow(world_transform.transform_direction(widen3(voxel_entry_unit_normal(j))));
+        const vx_vec3 normal =
+            narrow(world_transform.transform_direction(widen3(voxel_entry_unit_normal(j))));
         const vx_vec3d r = world_transform.transform_direction(
             widen3(node.centroid.at(static_cast<std::size_t>(j)) - mass_centre_offset));
         hull_water_face_force(normal, r, area, sea_height, surface_normal, fraction, water_velocity);
@@ -465,9 +469,10 @@ void c_vehicle_compartment_set::hull_water_face_force(const vx_vec3& normal, con
     vx_vec3 slam;
     if (c > 0.0f)
     {
-        pressure = normal * -(std::pow(c, drag_t::water_pressure_exponent) *
-                              (drag_t::water_pressure_quadratic * speed_sq + drag_t::water_pressure_linear * speed) *
-                              area);
+        pressure =
+            normal *
+            -(std::pow(c, drag_t::water_pressure_exponent) *
+              (drag_t::water_pressure_quadratic * speed_sq + drag_t::water_pressure_linear * speed) * area);
         const float facing = -surface_normal.dot(normal);
         const float approach = -q.dot(surface_normal);
         if (at_surface && facing > 0.0f && approach > 0.0f && outer_area > 0.0f &&
@@ -484,9 +489,10 @@ void c_vehicle_compartment_set::hull_water_face_force(const vx_vec3& normal, con
     }
     else
     {
-        pressure = normal * (std::pow(-c, drag_t::water_suction_exponent) *
-                             (drag_t::water_suction_quadratic * speed_sq + drag_t::water_suction_linear * speed) *
-                             area);
+        pressure =
+            normal *
+            (std::pow(-c, drag_t::water_suction_exponent) *
+             (drag_t::water_suction_quadratic * speed_sq + drag_t::water_suction_linear * speed) * area);
         if (at_surface && q.dot(normal) < -5.0f)
         {
             wake_points.push_back({surface_point, face_velocity, normal + surface_normal, speed});
@@ -520,7 +526,8 @@ void c_vehicle_compartment_set::hull_air_faces(const hull_surface_node& node)
         {
             continue;
         }
-        const vx_vec3 normal = narrow(world_transform.transform_direction(widen3(voxel_entry_unit_normal(j))));
+        const vx_vec3 normal =
+            narrow(world_transform.transform_direction(widen3(voxel_entry_unit_normal(j))));
         const vx_vec3d r = world_transform.transform_direction(
             widen3(node.centroid.at(static_cast<std::size_t>(j)) - mass_centre_offset));
         hull_air_face_force(normal, r, area);
@@ -550,17 +557,20 @@ void c_vehicle_compartment_set::hull_air_face_force(const vx_vec3& normal, const
     vx_vec3 pressure;
     if (c > 0.0f)
     {
-        pressure = normal * -(std::pow(c, drag_t::air_pressure_exponent) *
-                              (drag_t::air_pressure_quadratic * d * d + drag_t::air_pressure_linear * d) * area);
+        pressure =
+            normal * -(std::pow(c, drag_t::air_pressure_exponent) *
+                       (drag_t::air_pressure_quadratic * d * d + drag_t::air_pressure_linear * d) * area);
     }
     else
     {
-        pressure = normal * -(std::pow(-c, drag_t::air_suction_exponent) *
-                              (drag_t::air_suction_quadratic * d * d + drag_t::air_suction_linear * d) * area);
+        pressure =
+            normal * -(std::pow(-c, drag_t::air_suction_exponent) *
+                       (drag_t::air_suction_quadratic * d * d + drag_t::air_suction_linear * d) * area);
     }
     // 4. Lift.
-    const vx_vec3 lift = normal * ((1.0f - std::fabs(c)) * std::clamp(normal.y, 0.0f, 1.0f) *
-                                   std::min(d * d, drag_t::air_fast_speed * drag_t::air_fast_speed) * area * 0.25f);
+    const vx_vec3 lift =
+        normal * ((1.0f - std::fabs(c)) * std::clamp(normal.y, 0.0f, 1.0f) *
+                  std::min(d * d, drag_t::air_fast_speed * drag_t::air_fast_speed) * area * 0.25f);
     const vx_vec3 force = friction + pressure + lift;
     if (force.x != 0.0f || force.y != 0.0f || force.z != 0.0f)
     {

@@ -209,8 +209,8 @@ bool c_scene_vehicle::compute_local_bounds(vx_aabbd& bounds) const
     return any;
 }
 
-bool c_scene_vehicle::query_water_level(std::uint32_t body_index, const vx_vec3d& point, const void*& compartment,
-                                        float& level) const
+bool c_scene_vehicle::query_water_level(std::uint32_t body_index, const vx_vec3d& point,
+                                        const void*& compartment, float& level) const
 {
     if (body_index >= bodies.size())
         return false;

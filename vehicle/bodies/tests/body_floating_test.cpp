@@ -65,8 +65,8 @@ protected:
     {
         compartment_water_prepare in;
         in.physics_object = hull.object;
-        in.world_transform = vx_mat4d::product(
-            hull.object->transform, hull_world_transform(vx_vec3d(), hull.centre));
+        in.world_transform =
+            vx_mat4d::product(hull.object->transform, hull_world_transform(vx_vec3d(), hull.centre));
         in.local_bounds = hull.bounds;
         in.mass_centre_offset = hull.centre;
         in.tick_count = tick_count;
@@ -90,8 +90,8 @@ protected:
         for (floating_hull& hull : hulls)
         {
             const vx_vec3d p = hull.object->transform.translation();
-            hull.saw_nan = hull.saw_nan || !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) ||
-                           !std::isfinite(hull.body->compartments.total_force.y);
+            hull.saw_nan = hull.saw_nan || !std::isfinite(p.x) || !std::isfinite(p.y) ||
+                           !std::isfinite(p.z) || !std::isfinite(hull.body->compartments.total_force.y);
             hull.recent_vy.push_back(hull.object->linear_velocity.y);
             if (hull.recent_vy.size() > 60)
                 hull.recent_vy.erase(hull.recent_vy.begin());
@@ -159,7 +159,8 @@ TEST_F(BodyFloating, HullWithABottomHoleFloodsAndSinks)
             const water_level_result found = open.body->query_water_level(inside);
             ASSERT_TRUE(found.found);
             EXPECT_EQ(found.compartment_index, 0u);
-            const float level = flooding.bottom_height + (flooding.top_height - flooding.bottom_height) * flooding.fill;
+            const float level =
+                flooding.bottom_height + (flooding.top_height - flooding.bottom_height) * flooding.fill;
             EXPECT_NEAR(found.level, level, 1e-4f);
             EXPECT_GT(found.level, flooding.bottom_height);
             reported_level = true;

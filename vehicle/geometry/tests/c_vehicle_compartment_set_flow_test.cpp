@@ -64,11 +64,12 @@ struct two_rooms
     }
 
     // A wall opening between the rooms, at x = 0.9375, from height lo to hi.
-    c_vehicle_compartment_opening& wall(std::int32_t side, std::int32_t up, float lo, float hi, bool open = true)
+    c_vehicle_compartment_opening& wall(std::int32_t side, std::int32_t up, float lo, float hi,
+                                        bool open = true)
     {
         return add_opening(set, rects, a, b, side, up,
-                           {vx_vec3(0.9375f, lo, 0.0f), vx_vec3(0.9375f, lo, 0.75f), vx_vec3(0.9375f, hi, 0.0f),
-                            vx_vec3(0.9375f, hi, 0.75f)},
+                           {vx_vec3(0.9375f, lo, 0.0f), vx_vec3(0.9375f, lo, 0.75f),
+                            vx_vec3(0.9375f, hi, 0.0f), vx_vec3(0.9375f, hi, 0.75f)},
                            open);
     }
 
@@ -153,12 +154,14 @@ TEST(CompartmentFlow, BetweenCompartments)
             // k x u: u = 3 x 15.625 x 3 / 60, k = the source level's share of the opening's
             // range (-0.125 .. 0.875).
             const float source_level = 0.75f * std::max(c.fill_a, c.fill_b);
-            EXPECT_NEAR(std::fabs(rooms.a->contents.vol_total - before_a), (source_level + 0.125f) * 2.34375f, 1e-4f)
+            EXPECT_NEAR(std::fabs(rooms.a->contents.vol_total - before_a), (source_level + 0.125f) * 2.34375f,
+                        1e-4f)
                 << c.name;
             EXPECT_FLOAT_EQ(rooms.a->fill, rooms.a->contents.vol_total / rooms.a->volume) << c.name;
             const c_vehicle_compartment& receiver = c.fill_a > c.fill_b ? *rooms.b : *rooms.a;
             const float source_temp = c.fill_a > c.fill_b ? 40.0f : 10.0f;
-            EXPECT_GT(std::fabs(receiver.contents.temp - (c.fill_a > c.fill_b ? 10.0f : 40.0f)), 0.0f) << c.name;
+            EXPECT_GT(std::fabs(receiver.contents.temp - (c.fill_a > c.fill_b ? 10.0f : 40.0f)), 0.0f)
+                << c.name;
             EXPECT_LE(std::fabs(receiver.contents.temp - source_temp), 30.0f) << c.name;
         }
     }

@@ -31,7 +31,8 @@ struct counting_log final : vx_log_output
 // A physics object outside any scene: prepare only reads its cached fields.
 std::unique_ptr<vx_physics_scene_object_box> loose_object(float mass)
 {
-    return std::make_unique<vx_physics_scene_object_box>(vx_vec3d(), vx_vec3(1, 1, 1), mass, 0, 0, false, false);
+    return std::make_unique<vx_physics_scene_object_box>(vx_vec3d(), vx_vec3(1, 1, 1), mass, 0, 0, false,
+                                                         false);
 }
 
 compartment_water_prepare prepare_at(vx_physics_scene_object* object, const vx_mat4d& world,
@@ -79,8 +80,9 @@ struct mass_case
 TEST(HullWaterForces, MassGivesBuoyancyDivisorAndSkinFrictionFactor)
 {
     const mass_case cases[] = {
-        {500.0f, 10.0f, 1.0f},   {2000.0f, 10.0f, 1.0f},  {13500.0f, 15.0f, 3.0f},
-        {25000.0f, 20.0f, 5.0f}, {90000.0f, 20.0f, 5.0f}, {std::numeric_limits<float>::quiet_NaN(), 10.0f, 1.0f},
+        {500.0f, 10.0f, 1.0f},   {2000.0f, 10.0f, 1.0f},
+        {13500.0f, 15.0f, 3.0f}, {25000.0f, 20.0f, 5.0f},
+        {90000.0f, 20.0f, 5.0f}, {std::numeric_limits<float>::quiet_NaN(), 10.0f, 1.0f},
     };
     for (const mass_case& c : cases)
     {
@@ -108,7 +110,7 @@ struct leaf_case
 TEST(HullWaterForces, LeafCellAddsItsSubmergedShare)
 {
     const leaf_case cases[] = {
-        {"deep", -3.0, 0.015625},      {"just_under", -0.125, 0.015625}, {"at_surface", 0.0, 0.0078125},
+        {"deep", -3.0, 0.015625},        {"just_under", -0.125, 0.015625}, {"at_surface", 0.0, 0.0078125},
         {"quarter", 0.0625, 0.00390625}, {"touching", 0.125, 0.0},         {"above", 2.0, 0.0},
     };
     for (const leaf_case& c : cases)
@@ -119,10 +121,12 @@ TEST(HullWaterForces, LeafCellAddsItsSubmergedShare)
         vx_mat4d world;
         world.set_translation({0.0, c.centre_y, 0.0});
         object->transform = world;
-        set.prepare_tick(prepare_at(object.get(), world, vx_aabbd({-0.125, -0.125, -0.125}, {0.125, 0.125, 0.125})));
+        set.prepare_tick(
+            prepare_at(object.get(), world, vx_aabbd({-0.125, -0.125, -0.125}, {0.125, 0.125, 0.125})));
         double volume = 0.0;
         vx_vec3d centre;
-        set.accumulate_submerged_volume(set.volume_tree.root(), set.volume_tree.edge(), 0, 10, volume, centre);
+        set.accumulate_submerged_volume(set.volume_tree.root(), set.volume_tree.edge(), 0, 10, volume,
+                                        centre);
         EXPECT_NEAR(volume, c.volume, 1e-9) << c.name;
         // Buoyancy: g x 1000 x V / L, applied at the submerged centre.
         set.simulate_water(nullptr);
@@ -150,7 +154,8 @@ TEST(HullWaterForces, SubmergedVolumeOfABoxFollowsItsDraught)
         set.prepare_tick(prepare_at(object.get(), world, vx_aabbd({0, 0, 0}, {1.75, 0.75, 2.75})));
         double volume = 0.0;
         vx_vec3d centre;
-        set.accumulate_submerged_volume(set.volume_tree.root(), set.volume_tree.edge(), 0, 10, volume, centre);
+        set.accumulate_submerged_volume(set.volume_tree.root(), set.volume_tree.edge(), 0, 10, volume,
+                                        centre);
         EXPECT_NEAR(volume, 6.0 * std::min(draught, 1.0), 1e-6) << draught;
     }
 }
@@ -227,8 +232,8 @@ TEST(HullWaterForces, StillFaceInStillWaterGetsNoForce)
 {
     c_vehicle_compartment_set set;
     set.mass = 5000.0f;
-    set.hull_water_face_force(vx_vec3(0.0f, -1.0f, 0.0f), vx_vec3d(), 1.0f, 0.0f, vx_vec3(0.0f, 1.0f, 0.0f), 0.5f,
-                              vx_vec3());
+    set.hull_water_face_force(vx_vec3(0.0f, -1.0f, 0.0f), vx_vec3d(), 1.0f, 0.0f, vx_vec3(0.0f, 1.0f, 0.0f),
+                              0.5f, vx_vec3());
     EXPECT_TRUE(set.force_list.empty());
     // A face cutting the surface still leaves a splash point (strength 0).
     ASSERT_EQ(set.splash_points.size(), 1u);
@@ -248,12 +253,9 @@ struct air_case
 TEST(HullAirForces, NoneAtOrBelowFifteenMetresASecond)
 {
     const air_case cases[] = {
-        {"still", {0, 0, 0}, {0, 0, 0}, false},
-        {"ten", {10, 0, 0}, {0, 0, 0}, false},
-        {"fifteen", {15, 0, 0}, {0, 0, 0}, false},
-        {"with_the_wind", {30, 0, 0}, {30, 0, 0}, false},
-        {"sixteen", {16, 0, 0}, {0, 0, 0}, true},
-        {"headwind", {10, 0, 0}, {-10, 0, 0}, true},
+        {"still", {0, 0, 0}, {0, 0, 0}, false},    {"ten", {10, 0, 0}, {0, 0, 0}, false},
+        {"fifteen", {15, 0, 0}, {0, 0, 0}, false}, {"with_the_wind", {30, 0, 0}, {30, 0, 0}, false},
+        {"sixteen", {16, 0, 0}, {0, 0, 0}, true},  {"headwind", {10, 0, 0}, {-10, 0, 0}, true},
     };
     for (const air_case& c : cases)
     {
@@ -261,7 +263,8 @@ TEST(HullAirForces, NoneAtOrBelowFifteenMetresASecond)
         fill_box_hull(set, {0, 0, 0}, {3, 3, 3}, 64);
         auto object = loose_object(3000.0f);
         object->linear_velocity = c.velocity;
-        compartment_water_prepare in = prepare_at(object.get(), vx_mat4d(), vx_aabbd({0, 0, 0}, {0.75, 0.75, 0.75}));
+        compartment_water_prepare in =
+            prepare_at(object.get(), vx_mat4d(), vx_aabbd({0, 0, 0}, {0.75, 0.75, 0.75}));
         // The sea far below: only air.
         in.host_water_level = -500.0f;
         in.wind = c.wind;
@@ -302,7 +305,8 @@ TEST(HullWaterForces, CommandsOnlyForADynamicBodyOnTheAuthority)
             fill_box_hull(set, {0, 0, 0}, {3, 3, 3}, 64);
         set.reference_area = set.outer_area + 1.0f;
         auto object = loose_object(2000.0f);
-        compartment_water_prepare in = prepare_at(object.get(), vx_mat4d(), vx_aabbd({0, 0, 0}, {0.75, 0.75, 0.75}));
+        compartment_water_prepare in =
+            prepare_at(object.get(), vx_mat4d(), vx_aabbd({0, 0, 0}, {0.75, 0.75, 0.75}));
         // Above the sea: no buoyancy, so the damping is the bare 0.2.
         in.host_water_level = -10.0f;
         in.is_static = c.is_static;
@@ -350,7 +354,9 @@ TEST(HullWaterForces, NotFiniteTransformOrForceQueuesNothingAndLogsOnce)
         set.apply_forces(scene, object.get(), false, true, &log);
         for (std::uint32_t i = before; i < scene.events().size(); ++i)
         {
-            EXPECT_EQ(dynamic_cast<const vx_physics_scene::event_set_impulse_threshold*>(scene.events().at(i)), nullptr);
+            EXPECT_EQ(
+                dynamic_cast<const vx_physics_scene::event_set_impulse_threshold*>(scene.events().at(i)),
+                nullptr);
             EXPECT_EQ(dynamic_cast<const vx_physics_scene::event_set_torque*>(scene.events().at(i)), nullptr);
         }
     }
@@ -375,7 +381,8 @@ TEST(HullWaterForces, SumsBecomeOneImpulseAndOneTorque)
     std::uint32_t torques = 0;
     for (std::uint32_t i = 0; i < scene.events().size(); ++i)
     {
-        impulses += dynamic_cast<const vx_physics_scene::event_set_impulse_threshold*>(scene.events().at(i)) != nullptr;
+        impulses += dynamic_cast<const vx_physics_scene::event_set_impulse_threshold*>(
+                        scene.events().at(i)) != nullptr;
         torques += dynamic_cast<const vx_physics_scene::event_set_torque*>(scene.events().at(i)) != nullptr;
     }
     EXPECT_EQ(impulses, 1u);

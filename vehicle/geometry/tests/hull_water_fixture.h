@@ -79,8 +79,9 @@ inline c_vehicle_compartment& add_box_compartment(c_vehicle_compartment_set& set
     compartment.bounds_max = hi;
     const vx_vec3i span = hi - lo + vx_vec3i(1, 1, 1);
     compartment.volume = static_cast<float>(span.x * span.y * span.z) * 0.015625f * 100.0f;
-    compartment.centroid = vx_vec3(static_cast<float>(lo.x + hi.x) * 0.125f, static_cast<float>(lo.y + hi.y) * 0.125f,
-                                   static_cast<float>(lo.z + hi.z) * 0.125f);
+    compartment.centroid =
+        vx_vec3(static_cast<float>(lo.x + hi.x) * 0.125f, static_cast<float>(lo.y + hi.y) * 0.125f,
+                static_cast<float>(lo.z + hi.z) * 0.125f);
     for (std::int32_t x = lo.x; x <= hi.x; ++x)
         for (std::int32_t y = lo.y; y <= hi.y; ++y)
             for (std::int32_t z = lo.z; z <= hi.z; ++z)
