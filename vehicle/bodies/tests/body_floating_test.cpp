@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -79,10 +80,12 @@ protected:
     {
         for (floating_hull& hull : hulls)
             ASSERT_TRUE(hull.body->post_water_task(worker, prepare_of(hull), nullptr));
+        // Every body's centre against every body, its own included: a centre lies inside its own
+        // hull, so the query reaches the compartment lookup while that body's task writes the
+        // compartments.
         for (const floating_hull& carried : hulls)
             for (const floating_hull& carrier : hulls)
-                if (&carried != &carrier)
-                    (void)carrier.body->query_water_level(carried.object->transform.translation());
+                (void)carrier.body->query_water_level(carried.object->transform.translation());
         for (floating_hull& hull : hulls)
             hull.body->finish_water_task(scene, true, nullptr);
         scene.tick_synchronous(nullptr, 60, true);
@@ -178,5 +181,44 @@ TEST_F(BodyFloating, HullWithABottomHoleFloodsAndSinks)
     EXPECT_NEAR(neighbour_draught, 20.0 / 24.0, 0.02);
     EXPECT_FALSE(hulls[1].saw_nan);
 }
+
+// Holds the worker until opened, so that a body's task stays queued.
+class held_worker_task final : public vx_thread_task
+{
+public:
+    ~held_worker_task() override { wait_while_in_flight(); }
+    void run() override { opened.get_future().wait(); }
+    std::promise<void> opened;
+};
+
+TEST_F(BodyFloating, SetIsMarkedInFlightFromPostToWait)
+{
+    floating_hull& hull = add_hull("box", {0, 0, 0}, {7, 3, 7}, 152, 500.0f, 150.0, 0.2);
+    scene.execute_events();
+    held_worker_task gate;
+    ASSERT_TRUE(worker.post(&gate));
+    ASSERT_TRUE(hull.body->post_water_task(worker, prepare_of(hull), nullptr));
+    EXPECT_TRUE(hull.body->compartments.is_in_flight());
+    // The query reads the snapshot only, so it is safe while the task is queued.
+    (void)hull.body->query_water_level(hull.object->transform.translation());
+    gate.opened.set_value();
+    hull.body->finish_water_task(scene, true, nullptr);
+    EXPECT_FALSE(hull.body->compartments.is_in_flight());
+    // The task ran: its forces were summed into commands.
+    EXPECT_GT(hull.body->compartments.total_force.y, 0.0f);
+}
+
+#ifndef NDEBUG
+TEST(BodyFloatingDeathTest, UpdateThreadTouchingASetInFlightAsserts)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    c_vehicle_compartment_set set;
+    set.mark_in_flight(true);
+    EXPECT_DEATH(set.prepare_tick(compartment_water_prepare{}), "");
+    EXPECT_DEATH(set.take_water_snapshot(), "");
+    EXPECT_DEATH((void)set.add_compartment(), "");
+    set.mark_in_flight(false);
+}
+#endif
 
 } // namespace
