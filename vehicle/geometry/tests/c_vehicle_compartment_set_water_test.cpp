@@ -407,4 +407,59 @@ TEST(HullWaterForces, FloatingBoxForcesBalanceItsWeightAtItsDraught)
     EXPECT_NEAR(summed_y(set), 2000.0 * 10.0, 1e-3 * 20000.0);
 }
 
+// ---- which sea --------------------------------------------------------------------------
+
+struct raised_sea final : vehicle_ocean
+{
+    ocean_surface_sample get_surface(const vx_vec3d& position) const override
+    {
+        return {{position.x, height, position.z}, {}, 0.0f};
+    }
+    double height = 0.0;
+};
+
+struct which_sea_case
+{
+    const char* name;
+    bool inside_host;
+    float host_level;
+    double ocean_height;
+    // The cell's centre sits at 1.0.
+    double volume;
+};
+
+TEST(HullWaterForces, HostCompartmentGivesAFlatSeaAtItsLevel)
+{
+    const which_sea_case cases[] = {
+        {"ocean_over_the_cell", false, 0.0f, 2.0, 0.015625},
+        {"ocean_below_the_cell", false, 5.0f, -1.0, 0.0},
+        {"host_level_over_the_cell", true, 3.0f, -1.0, 0.015625},
+        {"host_level_at_the_centre", true, 1.0f, 5.0, 0.0078125},
+        {"host_level_below", true, -2.0f, 5.0, 0.0},
+    };
+    for (const which_sea_case& c : cases)
+    {
+        c_vehicle_compartment_set set;
+        fill_box_hull(set, {0, 0, 0}, {0, 0, 0}, 1);
+        auto object = loose_object(1000.0f);
+        vx_mat4d world;
+        world.set_translation({10.0, 1.0, 10.0});
+        object->transform = world;
+        raised_sea ocean;
+        ocean.height = c.ocean_height;
+        compartment_water_prepare in =
+            prepare_at(object.get(), world, vx_aabbd({-0.125, -0.125, -0.125}, {0.125, 0.125, 0.125}));
+        in.ocean = &ocean;
+        in.inside_host = c.inside_host;
+        in.host_water_level = c.host_level;
+        set.prepare_tick(in);
+        EXPECT_EQ(set.sea_grid.flat, c.inside_host) << c.name;
+        double volume = 0.0;
+        vx_vec3d centre;
+        set.accumulate_submerged_volume(set.volume_tree.root(), set.volume_tree.edge(), 0, 10, volume,
+                                        centre);
+        EXPECT_NEAR(volume, c.volume, 1e-9) << c.name;
+    }
+}
+
 } // namespace
