@@ -243,3 +243,25 @@ void vx_physics_scene_object_compound_shape::add_sphere(const vx_mat4d& local_tr
     btSphereShape* child = sphere_children.push_back(vx_make_owned<btSphereShape>(radius)).get();
     shape->addChildShape(mat4d_to_bt_transform(local_transform), child);
 }
+
+void vx_physics_scene_object_compound_shape::add_owned_child(const vx_mat4d& local_transform,
+                                                             vx_owned_ptr<btCollisionShape> child)
+{
+    if (!child)
+    {
+        return;
+    }
+    btCollisionShape* held = owned_children.push_back(std::move(child)).get();
+    shape->addChildShape(mat4d_to_bt_transform(local_transform), held);
+}
+
+void vx_physics_scene_object_compound_shape::add_shared_child(const vx_mat4d& local_transform,
+                                                              const btCollisionShape* child)
+{
+    if (child == nullptr)
+    {
+        return;
+    }
+    // The compound's interface takes a mutable pointer; it never scales or changes its children.
+    shape->addChildShape(mat4d_to_bt_transform(local_transform), const_cast<btCollisionShape*>(child));
+}

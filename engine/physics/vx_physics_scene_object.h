@@ -169,8 +169,8 @@ public:
     bool keep_awake = false;
 };
 
-// A compound of box and sphere children. Children are added right after the create call,
-// before the queue next runs: the body's inertia comes from the children present then.
+// A compound of box, sphere and other convex children. Children are added right after the create
+// call, before the queue next runs: the body's inertia comes from the children present then.
 class vx_physics_scene_object_compound_shape final : public vx_physics_scene_object
 {
 public:
@@ -180,9 +180,15 @@ public:
 
     void add_box(const vx_mat4d& local_transform, const vx_vec3& half_extents);
     void add_sphere(const vx_mat4d& local_transform, float radius);
+    // Takes the shape over.
+    void add_owned_child(const vx_mat4d& local_transform, vx_owned_ptr<btCollisionShape> child);
+    // A shape that stays with its owner (a definition), which outlives the object. Bullet only
+    // reads it.
+    void add_shared_child(const vx_mat4d& local_transform, const btCollisionShape* child);
 
     // Dynamic child tree, no initial capacity.
     vx_owned_ptr<btCompoundShape> shape;
     vx_ring_array<vx_owned_ptr<btBoxShape>> box_children;
     vx_ring_array<vx_owned_ptr<btSphereShape>> sphere_children;
+    vx_ring_array<vx_owned_ptr<btCollisionShape>> owned_children;
 };

@@ -67,6 +67,7 @@ void c_component_definition_library::load_all(vx_fair_mutex& file_lock,
         apply_unlock(unlocked_components, *definition);
     }
     rebuild_category_lists();
+    build_definition_index();
 }
 
 c_component_definition* c_component_definition_library::load_definition(
@@ -133,6 +134,35 @@ c_component_definition* c_component_definition_library::find_by_name(const vx_st
         }
     }
     return nullptr;
+}
+
+c_component_definition* c_component_definition_library::find_variant(std::string_view file_name,
+                                                                     std::uint8_t mirror_flags) const
+{
+    if (mirror_flags > 7)
+    {
+        return nullptr;
+    }
+    const auto found = m_variant_index.find(file_name);
+    return found != m_variant_index.end() ? found->second[mirror_flags] : nullptr;
+}
+
+void c_component_definition_library::build_definition_index()
+{
+    m_variant_index.clear();
+    for (const vx_owned_ptr<c_component_definition>& definition : all_definitions)
+    {
+        if (!definition || definition->mirror_flags > 7)
+        {
+            continue;
+        }
+        c_component_definition*& slot = m_variant_index.try_emplace(std::string(definition->file_name.view()))
+                                            .first->second[definition->mirror_flags];
+        if (slot == nullptr)
+        {
+            slot = definition.get();
+        }
+    }
 }
 
 void c_component_definition_library::apply_unlock(const vx_ring_array<vx_string>& unlocked_components,

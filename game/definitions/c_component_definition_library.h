@@ -5,7 +5,8 @@
 // carries the research tree and the researches in progress.
 //
 // Filled once by load_all and unchanged afterwards, apart from unlocks, the category lists and
-// research. Used from the scene's thread only.
+// research. Used from the scene's thread only, except find_variant: its index is built by the
+// load and only read afterwards, so the vehicle load worker may use it without a lock.
 
 #include "engine/core/vx_fair_mutex.h"
 #include "engine/core/vx_log_output.h"
@@ -20,6 +21,9 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 class c_resource_manager_deferred;
 class c_sound_bank;
@@ -51,6 +55,13 @@ public:
 
     // Variant 0 of the first definition whose file name equals the name ignoring ASCII case.
     [[nodiscard]] c_component_definition* find_by_name(const vx_string& name) const;
+    // The first definition of `all_definitions` whose file name has exactly these bytes and whose
+    // mirror flags are these (0 to 7), through the index; null when none.
+    [[nodiscard]] c_component_definition* find_variant(std::string_view file_name,
+                                                       std::uint8_t mirror_flags) const;
+    // Indexes `all_definitions` by file name and mirror flags, the first of each pair kept.
+    // load_all ends with it; code that fills the library by hand calls it when done.
+    void build_definition_index();
 
     // Unlocked when the unlock list holds the file name, ignoring ASCII case.
     static void apply_unlock(const vx_ring_array<vx_string>& unlocked_components,
@@ -142,4 +153,17 @@ public:
     // Variant 0 of every file, in library order.
     vx_ring_array<c_component_definition*> definitions;
     std::array<vx_ring_array<c_component_definition*>, component_category_count> category_lists;
+
+private:
+    struct name_hash
+    {
+        using is_transparent = void;
+        [[nodiscard]] std::size_t operator()(std::string_view name) const noexcept
+        {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
+    // File name -> the definition of each mirror variant.
+    std::unordered_map<std::string, std::array<c_component_definition*, 8>, name_hash, std::equal_to<>>
+        m_variant_index;
 };

@@ -33,8 +33,8 @@ private:
     c_network_session& m_session;
 };
 
-// Request 33 spawns into the world's vehicle registry.
-class registry_vehicle_spawner final : public c_vehicle_spawner
+// Request 33 spawns into the world's vehicle registry; request 88 clears a loaded body's fires.
+class registry_vehicle_spawner final : public c_vehicle_spawner, public c_vehicle_fire_control
 {
 public:
     registry_vehicle_spawner(c_scene& scene, vx_fair_mutex& file_lock, vx_log_output& log)
@@ -47,6 +47,23 @@ public:
         return m_scene.vehicle_registry
             .add_vehicle_file(m_file_lock, std::move(path), transform, data_location_rom, &m_log)
             .id;
+    }
+
+    void extinguish_body_fires(std::uint32_t vehicle_id, std::int32_t body_unique_id) override
+    {
+        c_scene_vehicle* vehicle = m_scene.vehicles.get_vehicle(vehicle_id);
+        if (vehicle == nullptr)
+        {
+            return;
+        }
+        for (const vx_owned_ptr<c_scene_vehicle_body>& body : vehicle->bodies)
+        {
+            if (body->unique_id == body_unique_id)
+            {
+                body->extinguish_all_fires();
+                return;
+            }
+        }
     }
 
 private:
@@ -101,6 +118,7 @@ int main(int argc, char** argv)
             auto vehicles = std::make_shared<registry_vehicle_spawner>(
                 scene, file_lock, static_cast<c_session_hooks_adapter&>(session).session().log());
             requests->set_vehicle_spawner(vehicles.get());
+            requests->set_vehicle_fire_control(vehicles.get());
             return [requests, vehicles](c_network_message_client_to_server_request& message)
             { requests->handle_client_request(message); };
         });

@@ -254,6 +254,21 @@ void c_client_request_handler::handle_notify_waiting_to_spawn(c_network_peer& se
     sender.request_flags[waiting_to_spawn_flag] = 1;
 }
 
+void c_client_request_handler::handle_extinguish_body_fire(
+    c_network_peer&, c_client_to_server_request_extinguish_vehicle_body_fire& request)
+{
+    // The wire field is named body_index; it carries the body's unique id.
+    const std::uint32_t vehicle_id = request.vehicle_id;
+    const std::uint32_t body_id = request.body_index;
+    if (m_fires != nullptr)
+    {
+        m_fires->extinguish_body_fires(vehicle_id, static_cast<std::int32_t>(body_id));
+    }
+    m_session.for_each_joined_update(
+        [&](c_server_to_client_event_list& events)
+        { queue_event_extinguish_vehicle_body_fire(events, vehicle_id, body_id); });
+}
+
 void c_client_request_handler::handle_debug_spawn_vehicle(
     c_network_peer&, c_client_to_server_request_debug_spawn_vehicle& request)
 {

@@ -13,6 +13,7 @@
 #include "server/app/c_addon_notifications.h"
 #include "server/app/c_game_settings.h"
 #include "server/requests/c_request_budget.h"
+#include "server/requests/c_vehicle_fire_control.h"
 #include "server/requests/c_vehicle_spawner.h"
 #include "server/session/c_network_session.h"
 
@@ -70,6 +71,13 @@ public:
     // The world's vehicle registry; null until the world is bound.
     void set_vehicle_spawner(c_vehicle_spawner* spawner) { m_vehicles = spawner; }
 
+    // Request 88: the body's fires are cleared (when the vehicle and body are loaded) and every
+    // joined peer hears of it, in every case.
+    void handle_extinguish_body_fire(c_network_peer& sender,
+                                     c_client_to_server_request_extinguish_vehicle_body_fire& request);
+    // The world's vehicle container; null until the world is bound.
+    void set_vehicle_fire_control(c_vehicle_fire_control* fires) { m_fires = fires; }
+
     [[nodiscard]] const c_save_request_state& save_state() const { return m_save; }
     [[nodiscard]] c_save_request_state& save_state() { return m_save; }
     [[nodiscard]] const c_request_budget& budget() const { return m_budget; }
@@ -88,4 +96,5 @@ private:
     c_save_request_state m_save;
     c_request_budget m_budget;
     c_vehicle_spawner* m_vehicles = nullptr;
+    c_vehicle_fire_control* m_fires = nullptr;
 };

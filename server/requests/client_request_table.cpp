@@ -30,6 +30,13 @@ void handle_notify_waiting_to_spawn(c_client_request_handler& handler, c_network
     handler.handle_notify_waiting_to_spawn(sender);
 }
 
+void handle_extinguish_body_fire(c_client_request_handler& handler, c_network_peer& sender,
+                                 c_client_to_server_request& request)
+{
+    handler.handle_extinguish_body_fire(
+        sender, static_cast<c_client_to_server_request_extinguish_vehicle_body_fire&>(request));
+}
+
 // Accepted, with no effect.
 void ignore(c_client_request_handler&, c_network_peer&, c_client_to_server_request&) {}
 
@@ -60,11 +67,14 @@ table_type make_table()
         {24, 28, 31, 34, 35, 36, 37, 40, 41, 42, 47, 48, 56, 57, 58, 59, 60, 61, 62, 63, 65, 71, 72, 73, 94},
         e_request_right::creative);
     set_right({22}, e_request_right::admin_or_dev_goto);
+    // The end of a body's fires, announced by the server's own fire step.
+    set_right({88}, e_request_right::server_peer_only);
 
     table[2 - 1].handler = handle_chat;
     table[30 - 1].handler = ignore;
     table[33 - 1].handler = handle_debug_spawn_vehicle;
     table[44 - 1].handler = handle_notify_waiting_to_spawn;
+    table[88 - 1].handler = handle_extinguish_body_fire;
     // A refused settings change tells its sender the settings in force.
     table[70 - 1].refused = answer_refused_settings;
     return table;
@@ -88,6 +98,8 @@ bool request_right_granted(e_request_right right, const c_network_peer& sender,
         return admin || (settings.creative_menu && !settings.host_lock);
     case e_request_right::admin_or_dev_goto:
         return admin || settings.dev_goto;
+    case e_request_right::server_peer_only:
+        return sender.peer_id == 0;
     }
     return false;
 }

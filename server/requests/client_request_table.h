@@ -24,6 +24,8 @@ enum class e_request_right : std::uint8_t
     creative,
     // An admin, or anyone while dev_goto is on.
     admin_or_dev_goto,
+    // The server's own peer 0 only: requests its own simulation sends to every peer.
+    server_peer_only,
 };
 
 // Whether the sender holds the right under these settings.

@@ -32,7 +32,9 @@
 #include "vehicle/bodies/vehicle_body_tick_services.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
 #include "vehicle/components/name_count_list.h"
+#include "vehicle/components/vehicle_compartment_map.h"
 #include "vehicle/geometry/c_vehicle_compartment_set.h"
+#include "vehicle/geometry/c_vehicle_convex_piece.h"
 #include "vehicle/geometry/c_vehicle_opening_rect.h"
 #include "vehicle/geometry/c_vehicle_opening_seal.h"
 #include "vehicle/geometry/vehicle_render_chunk_set.h"
@@ -45,9 +47,16 @@
 class c_scene_vehicle;
 class c_scene_vehicle_component_base;
 class c_scene_vehicle_component_dynamic_base;
+class c_vehicle_block_shape_set;
+class c_vehicle_fluid_network;
+class c_vehicle_torque_network;
+class vehicle_body_render_seam;
 class vx_log_output;
+class vx_physics_scene;
 class vx_physics_scene_object;
+class vx_physics_scene_object_compound_shape;
 struct c_definition_voxel;
+struct vehicle_body_load_data;
 
 // A part of a component that moves on its own and is sent beside the bodies.
 struct vehicle_moving_part
@@ -175,6 +184,49 @@ public:
     void rebuild_damage_chunk(const vx_vec3i& chunk);
     // The cell of a point given relative to the centre of mass.
     [[nodiscard]] vx_vec3i voxel_of_point(const vx_vec3& position) const;
+    // ---- build and physics shape (c_scene_vehicle_body_build.cpp) ---------------------------
+    // On the loading worker, once per body after the file was read: centre of mass, bounds,
+    // collision pieces, door openings, compartments, merged hulls, the
+    // fire maps resized, components bound to compartments. Touches no GPU or physics object.
+    void build(vehicle_body_load_data& load, std::uint32_t vehicle_id,
+               vehicle_body_render_seam* render = nullptr, vx_log_output* log = nullptr);
+    // One piece per solid voxel of every component, and a box record per component whose
+    // definition has flag 0x400 and a collision shape.
+    void add_collision_pieces(c_vehicle_block_shape_set& hulls);
+    // On the simulation thread when the vehicle enters the scene: the drawing steps through the
+    // seam (null: none), then the compound physics shape. False, with a log line, when the shape
+    // would not be finite (the body stays out of the physics scene).
+    bool attach(vehicle_body_render_seam* render, vx_physics_scene& scene, const vx_mat4d& vehicle_transform,
+                vehicle_body_load_data& load, bool authority, vx_log_output* log = nullptr);
+    // The compound of the merged hulls and the component boxes. The hulls' convex shapes move into
+    // the physics object. Group/mask 0/0 on the authority, 128/32 (no forces) on a client.
+    bool create_physics_shape(vx_physics_scene& scene, vehicle_body_load_data& load,
+                              const vx_mat4d& vehicle_transform, bool authority, bool with_shape_view,
+                              vx_log_output* log = nullptr);
+    // Shape view pieces (body metres), CPU vertex lists.
+    void add_shape_view_box(const vx_vec3& min, const vx_vec3& max);
+    void add_shape_view_hull(const c_vehicle_convex_hull& hull, const vx_vec3& centre);
+    // When the vehicle leaves the scene: tick lists emptied, components' physics released, door
+    // seals dropped, the physics object destroyed, ladder segments taken out of the scene's list.
+    void release(vehicle_body_render_seam* render, vx_physics_scene& scene,
+                 vx_ring_array<const void*>* scene_ladders = nullptr);
+    // Before the body is deleted: components, grid, chunks, shape view and compartments go.
+    void clear(vehicle_body_render_seam* render = nullptr);
+
+    // Build step 7: the compartment set from the components, openings and seals; the list the
+    // components bind to follows it.
+    void rebuild_compartments(c_vehicle_block_shape_set& hulls, std::uint32_t vehicle_id, vx_log_output* log);
+
+    // Clears every fire map and empties the active list; the fire step's previous total stays.
+    void extinguish_all_fires() { fires.extinguish_all(); }
+
+    // ---- fluid and torque networks (c_scene_vehicle_body_networks.cpp) --------------------
+    // Rebuilds the networks of this body's transfer surfaces into the vehicle's lists: ports
+    // matched by position, facing and node type, floods through transmission lines, networks of
+    // fewer than two ports dissolved.
+    void
+    link_fluid_and_torque_networks(vx_ring_array<vx_owned_ptr<c_vehicle_fluid_network>>& fluid_networks,
+                                   vx_ring_array<vx_owned_ptr<c_vehicle_torque_network>>& torque_networks);
 
     // ---- tick task -----------------------------------------------------------------------
     // A new task for this body replaces the previous one (after waiting for it); the caller
@@ -234,6 +286,9 @@ public:
     // The mass before balancing over the balanced mass, times 10.
     float mass_ratio = 10.0f;
     c_vehicle_compartment_set compartments;
+    // Filled by the compartment rebuild for the components' bind_compartment.
+    vehicle_compartment_voxel_map compartment_voxel_map;
+    vehicle_compartment_list compartment_list;
     c_vehicle_body_fires fires;
     // Hull openings and custom door panels, rebuilt by build_door_openings.
     vx_ring_array<vx_owned_ptr<c_vehicle_opening_rect>> openings;

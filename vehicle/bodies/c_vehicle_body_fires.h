@@ -1,13 +1,266 @@
 #pragma once
-// c_vehicle_body_fires: the fires burning on a body. Only the list of burning voxels so far.
+// c_vehicle_body_fires: the fires burning on a body. A fire node is one burning surface kind of
+// one voxel; the cells of a body live in voxel maps, one per compartment and one outer map that
+// holds every fire of the body (a fire inside a compartment counts twice). Active nodes spread
+// after 300 ticks along the surface paths of the voxel orientation table, at most three a tick;
+// water and sprays put cells out; fires are saved with the body's run-time state.
+//
+// Threads: the simulation thread only (the body tick task never touches fires).
 
+#include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
+#include "engine/core/spatial/vx_cell_tree.h"
+#include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
+#include "engine/serialise/vx_archive.h"
+#include "vehicle/bodies/c_vehicle_voxel.h"
+
+#include <cstdint>
+
+class c_scene_vehicle_body;
+class c_scene_vehicle_component_base;
+class c_vehicle_compartment;
+class c_vehicle_compartment_set;
+class c_vehicle_fire_cell;
+class vx_log_output;
+class vx_physics_scene_object;
+
+inline constexpr std::int32_t vehicle_fire_surface_kinds = 58;
+inline constexpr std::uint32_t vehicle_fire_spread_delay = 300;
+inline constexpr std::uint32_t vehicle_fire_spreads_per_tick = 3;
+// Fire cells lie in the body's voxel grid.
+inline constexpr std::int32_t vehicle_fire_voxel_limit = 255;
+
+// Tallies what a fire read dropped; the body logs them once.
+struct vehicle_fire_read_report
+{
+    std::uint32_t outside_grid = 0;
+    std::uint32_t repeated_cells = 0;
+    std::uint32_t bad_nodes = 0;
+    std::uint32_t extra_maps = 0;
+    std::uint32_t cut_short = 0;
+
+    [[nodiscard]] std::uint32_t total() const
+    {
+        return outside_grid + repeated_cells + bad_nodes + extra_maps + cut_short;
+    }
+};
+
+class c_vehicle_fire_node
+{
+public:
+    // "type" (omitted when 0), "timer" (omitted when 0), "active" (omitted when false).
+    void serialise(vx_archive& archive, vx_xml_node* element);
+
+    // Surface kind 0..57.
+    std::int32_t type = 0;
+    // Ticks since the node was (re)activated, counting to 300.
+    std::uint32_t timer = 0;
+    // Not owned.
+    c_vehicle_fire_cell* cell = nullptr;
+    // In the body's active list.
+    bool active = false;
+};
+
+class c_vehicle_fire_cell
+{
+public:
+    // The node of the surface kind, or null.
+    [[nodiscard]] c_vehicle_fire_node* find_node(std::int32_t type) const;
+    // "nodes" (always written, one "f" per node) and "pos" (omitted at the origin). Reading drops
+    // unknown and repeated kinds; false when a binary cell was cut short.
+    bool serialise(vx_archive& archive, vx_xml_node* element, vehicle_fire_read_report& report);
+
+    // At most one node per surface kind.
+    vx_ring_array<vx_owned_ptr<c_vehicle_fire_node>> nodes;
+    vx_vec3i pos;
+};
+
+// The server keeps only the state of a fire effect: no particle is drawn.
+struct vehicle_fire_effect
+{
+    // Registered with the particle manager on the first emission.
+    bool created = false;
+    bool visible = false;
+    // World position of the effect (the smoothed centre).
+    vx_vec3d position;
+    // Particles emitted, and the last one's values.
+    std::uint32_t emitted = 0;
+    vx_vec3d last_position;
+    vx_vec3 last_velocity;
+    float last_size = 0.0f;
+};
+
+class c_vehicle_fire_map
+{
+public:
+    using cell_tree = vx_cell_octree_counted<c_vehicle_fire_cell, 512>;
+
+    // The cells that burn.
+    [[nodiscard]] std::uint32_t cell_count() const { return cells.count(); }
+    [[nodiscard]] c_vehicle_fire_cell* find(const vx_vec3i& voxel) const { return cells.find(voxel); }
+    // Every cell in the tree's order.
+    void all_cells(vx_ring_array<c_vehicle_fire_cell*>& out) const;
+
+    // Adds a node of the kind at the voxel (a new cell when none burns there) and appends it to
+    // the active list; false when the cell already holds that kind, or the voxel or kind is out
+    // of range.
+    bool ignite(const vx_vec3i& voxel, std::int32_t type, vx_ring_array<c_vehicle_fire_node*>& active_list);
+
+    // One step of particle emission: about one particle per cell per 60 steps, dense regions
+    // merged into larger ones. `body_transform` is the physics transform (at the centre of mass).
+    void emit_particles(vehicle_fire_effect& effect, const vx_mat4d& body_transform,
+                        const vx_vec3& linear_velocity, const vx_vec3& angular_velocity,
+                        const vx_vec3& centre_of_mass);
+
+    // Points every node at its cell; active nodes are appended to the list, in tree order.
+    void collect_active_nodes(vx_ring_array<c_vehicle_fire_node*>& active_list);
+
+    // "count" and "active_fire<i>" cells. Reading drops cells outside the body grid, repeated
+    // positions, repeated or unknown node kinds, and never sizes memory by a count.
+    void serialise(vx_archive& archive, vx_xml_node* element, vehicle_fire_read_report& report);
+
+    cell_tree cells;
+    std::int32_t emission_accumulator = 0;
+    // Body metres relative to the centre of mass.
+    vx_vec3 smoothed_centre;
+};
+
+// The water height outside a body. A flat sea until the sea grid exists.
+class vehicle_fire_sea_sampler
+{
+public:
+    virtual ~vehicle_fire_sea_sampler() = default;
+    [[nodiscard]] virtual float height_at(const vx_vec3d& world_point) const = 0;
+    float lowest = 0.0f;
+    float highest = 0.0f;
+};
+
+class vehicle_fire_flat_sea final : public vehicle_fire_sea_sampler
+{
+public:
+    explicit vehicle_fire_flat_sea(float height = 0.0f)
+    {
+        lowest = height;
+        highest = height;
+    }
+    [[nodiscard]] float height_at(const vx_vec3d&) const override { return lowest; }
+};
+
+// Where the fire step sends the end of a body's fires (request 88 on a server or client).
+class vehicle_fire_requests
+{
+public:
+    virtual ~vehicle_fire_requests() = default;
+    virtual void push_extinguish(std::uint32_t vehicle_id, std::int32_t body_unique_id) = 0;
+};
+
+// A multibody partner that caught fire, for the damage step.
+struct vehicle_fire_partner
+{
+    c_scene_vehicle_component_base* component = nullptr;
+    c_scene_vehicle_body* body = nullptr;
+};
+
+// What the fire step reads of its body and world.
+struct vehicle_fire_tick_inputs
+{
+    const c_vehicle_compartment_set* compartments = nullptr;
+    const vx_cell_octree_counted<c_vehicle_voxel, 256>* component_voxels = nullptr;
+    // Null before the body enters the scene: nothing is emitted then.
+    const vx_physics_scene_object* physics_object = nullptr;
+    vx_vec3 centre_of_mass;
+    // The game settings' vehicle_damage switch.
+    bool vehicle_damage = true;
+    vehicle_fire_requests* requests = nullptr;
+    std::uint32_t vehicle_id = 0;
+    std::int32_t body_unique_id = 0;
+};
 
 class c_vehicle_body_fires
 {
 public:
-    [[nodiscard]] bool empty() const { return burning_voxels.empty(); }
+    c_vehicle_body_fires();
+    c_vehicle_body_fires(const c_vehicle_body_fires&) = delete;
+    c_vehicle_body_fires& operator=(const c_vehicle_body_fires&) = delete;
 
-    vx_ring_array<vx_vec3i> burning_voxels;
+    [[nodiscard]] bool empty() const { return count_cells() == 0; }
+
+    // ---- ignition -------------------------------------------------------------------------
+    // Starts a node of the kind at the voxel in the map of the compartment holding it and in the
+    // outer map; true when a new node was made.
+    bool ignite_surface(const c_vehicle_compartment_set& compartments, const vx_vec3i& voxel,
+                        std::int32_t kind);
+    // Sets every surface of the component on fire (nothing for an orientation that is not a
+    // signed permutation, or without a definition).
+    void ignite_component(const c_vehicle_compartment_set& compartments,
+                          const c_scene_vehicle_component_base& component);
+
+    // ---- the fire step --------------------------------------------------------------------
+    // Once per body tick: the end-of-fire request, spreading (partners that caught fire are
+    // appended to `partners`), then emission.
+    void tick(const vehicle_fire_tick_inputs& inputs, vx_ring_array<vehicle_fire_partner>& partners);
+
+    // ---- water and sprays -----------------------------------------------------------------
+    // `body_world` maps body metres (voxel i centred at 0.25 i) to the world. Collected positions
+    // are appended to extinguish_list.
+    void collect_under_sea(const vx_mat4d& body_world, const vehicle_fire_sea_sampler& sea);
+    void collect_flooded(const c_vehicle_fire_map& map, const c_vehicle_compartment& compartment,
+                         const vx_mat4d& body_world);
+    // Puts out the cell at the position and re-activates the cells around it (±1).
+    void extinguish_cell(c_vehicle_fire_map& map, const vx_vec3i& position);
+    // The whole water check after a body's tick: the sea on the outer map, then each compartment's
+    // water on its map; the list is emptied after each pass.
+    void water_check(const c_vehicle_compartment_set& compartments, const vx_mat4d& body_world,
+                     const vehicle_fire_sea_sampler& sea);
+    // A spray hit: cells within 8 voxels go out, cells at 9 are re-activated.
+    void extinguish_around(const vx_vec3i& voxel);
+
+    // ---- queries --------------------------------------------------------------------------
+    [[nodiscard]] bool fire_near(const vx_vec3i& voxel) const;
+    // The outer map's cells plus every compartment map's.
+    [[nodiscard]] std::int32_t count_cells() const;
+
+    // ---- maps -----------------------------------------------------------------------------
+    // Clears every map and empties the active list (freeing it); the previous total stays.
+    void extinguish_all();
+    // After a body build: a different compartment count gets fresh empty compartment maps and
+    // detached effects; their nodes leave the active list first. The outer map keeps its fires.
+    void resize_compartments(std::uint32_t count);
+
+    // The fire part of the body element (run-time state only): "outer_compartment_fires" and
+    // "compartment_fires". After reading, the active list is rebuilt; dropped items are logged
+    // once, naming the body.
+    void serialise(vx_archive& archive, vx_xml_node* body_element, vx_log_output* log,
+                   std::int32_t body_unique_id);
+
+    vx_ring_array<vx_owned_ptr<c_vehicle_fire_map>> compartment_maps;
+    c_vehicle_fire_map outer_map;
+    // Not owned, in activation order.
+    vx_ring_array<c_vehicle_fire_node*> active_nodes;
+    // Scratch of the water check.
+    vx_ring_array<vx_vec3i> extinguish_list;
+    // Filled by the fire step, emptied by the body tick.
+    vx_ring_array<c_scene_vehicle_component_base*> burnt_components;
+    vx_ring_array<vehicle_fire_effect> compartment_effects;
+    vehicle_fire_effect outer_effect;
+    std::int32_t previous_total = 0;
+
+private:
+    // Takes every node of the map out of the active list (order kept).
+    void deactivate_map_nodes(const c_vehicle_fire_map& map);
+    void deactivate_cell_nodes(const c_vehicle_fire_cell& cell);
+    void reactivate_first_node(c_vehicle_fire_cell& cell);
+    void spread_node(c_vehicle_fire_node& node, const c_vehicle_compartment_set& compartments);
 };
+
+// The body voxel of a world point (inverse physics transform, plus the centre of mass, times 4,
+// rounded); false for a non-finite point or transform, or one outside the fire maps.
+bool vehicle_fire_world_to_voxel(const vx_mat4d& body_transform, const vx_vec3& centre_of_mass,
+                                 const vx_vec3d& world_point, vx_vec3i& voxel);
+
+// Heat of a body's fires at a world point: `near_fire` set when a cell lies within 10 voxels,
+// `heat` lowered by 0.1 for every cell within 5 (per map). A non-finite point changes nothing.
+void vehicle_body_fire_exposure(const c_vehicle_body_fires& fires, std::uint32_t compartment_count,
+                                const vx_mat4d& body_transform, const vx_vec3& centre_of_mass,
+                                const vx_vec3d& world_point, float& heat, bool& near_fire);

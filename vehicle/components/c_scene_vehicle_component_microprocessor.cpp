@@ -16,6 +16,13 @@ const vx_ring_array<c_definition_voxel>& c_scene_vehicle_component_microprocesso
     return definition != nullptr ? definition->voxels : none;
 }
 
+const vx_ring_array<vx_owned_ptr<c_definition_surface>>&
+c_scene_vehicle_component_microprocessor::get_buoyancy_surfaces() const
+{
+    static const vx_ring_array<vx_owned_ptr<c_definition_surface>> none;
+    return definition != nullptr ? definition->buoyancy_surfaces : none;
+}
+
 float c_scene_vehicle_component_microprocessor::design_mass() const
 {
     return static_cast<float>(design.width) * static_cast<float>(design.length);

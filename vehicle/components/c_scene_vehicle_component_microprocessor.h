@@ -19,6 +19,9 @@ public:
     // The voxels the component occupies: the definition's (empty without one) until the chip's
     // own geometry follows the design's size.
     [[nodiscard]] const vx_ring_array<c_definition_voxel>& get_voxels() const;
+    // The faces that bound air, which the compartments read in place of the definition's: the
+    // definition's (empty without one) until the chip's own geometry follows the design.
+    [[nodiscard]] const vx_ring_array<vx_owned_ptr<c_definition_surface>>& get_buoyancy_surfaces() const;
     // The design's width x length, in floating point.
     [[nodiscard]] float design_mass() const;
 

@@ -11,6 +11,8 @@
 #include <array>
 #include <cstdint>
 
+class c_vehicle_compartment;
+
 class c_scene_vehicle_component_nuclear : public c_scene_vehicle_component_extended_base
 {
 public:
@@ -39,4 +41,7 @@ public:
     vx_string status_text;
     c_math_blend_value<float> smoothed_temperature{20.0f, 16.0f, e_blend_mode_linear, e_blend_kind_power};
     vx_ring_array<std::uint32_t> runtime_list;
+    // Written by the compartment rebuild: -1 and null when the reactor lies in no compartment.
+    std::int32_t compartment_index = -1;
+    c_vehicle_compartment* compartment = nullptr;
 };

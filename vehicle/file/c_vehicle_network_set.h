@@ -4,6 +4,8 @@
 
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
+#include "engine/serialise/vx_archive.h"
+#include "engine/serialise/vx_serialise_context.h"
 #include "vehicle/components/c_vehicle_fluid_slot.h"
 #include "vehicle/components/c_vehicle_link_network.h"
 #include "vehicle/components/c_vehicle_torque_slot.h"
@@ -32,3 +34,12 @@ public:
     vx_ring_array<vx_owned_ptr<c_vehicle_link_network>> rope_networks;
     vx_ring_array<vx_owned_ptr<c_vehicle_link_network>> third_networks;
 };
+
+// Deletes every network of each list with its own member lists and frees the five lists, last
+// list first; the set is empty and ready for the next load.
+void vehicle_list_set_free(c_vehicle_network_set& set);
+
+// A fluid network's state as the child `name` (dropped when empty): its contents as "volume", only
+// with context flag bit 2; without it nothing is read or written.
+void serialise_child_f_island(const vx_serialise_context& context, vx_archive& archive, vx_xml_node* parent,
+                              const char* name, c_vehicle_fluid_network& network);

@@ -162,6 +162,42 @@ void c_vehicle_record::destroy_bodies()
     editor_placement_offset = vx_vec3();
 }
 
+void c_vehicle_record::render_entries_submit(vehicle_render_context& context, const vx_mat4d& current,
+                                             const vx_mat4d& previous) const
+{
+    const vx_vec3d at = current.translation();
+    const vx_vec3d step = previous.translation() - at;
+    for (const vx_owned_ptr<c_vehicle_render_entry>& entry : render_entries)
+    {
+        if (entry->mesh == nullptr)
+        {
+            continue;
+        }
+        c_vehicle_render_item* item = context.take_render_item();
+        if (item == nullptr)
+        {
+            return;
+        }
+        item->mesh = entry->mesh;
+        item->first_matrix = vx_mat4d();
+        item->first_matrix.set_translation(step);
+        item->second_matrix = vx_mat4d();
+        item->kind = 3;
+        item->indices = {-1, -1, -1};
+        item->flag = true;
+        item->bounds = {{at.x - 16.0, at.y - 16.0, at.z - 16.0}, {at.x + 16.0, at.y + 16.0, at.z + 16.0}};
+    }
+}
+
+void serialise_body_fire_maps(c_scene_vehicle_body& body, const vx_serialise_context& context,
+                              vx_archive& archive, vx_xml_node* node, vx_log_output* log)
+{
+    if (context.test_flag(serialise_flag_runtime_state))
+    {
+        body.fires.serialise(archive, node, log, body.unique_id);
+    }
+}
+
 bool serialise_vehicle_body(c_scene_vehicle_body& body, const vx_serialise_context& context,
                             vx_archive& archive, vx_xml_node* node, std::uint32_t data_version,
                             vx_log_output* log)
@@ -180,9 +216,13 @@ bool serialise_vehicle_body(c_scene_vehicle_body& body, const vx_serialise_conte
     if (archive.is_xml())
     {
         serialise_components_xml(body, context, archive, node, data_version, log);
-        return true;
     }
-    return serialise_components_binary(body, context, archive, data_version, log);
+    else if (!serialise_components_binary(body, context, archive, data_version, log))
+    {
+        return false;
+    }
+    serialise_body_fire_maps(body, context, archive, node, log);
+    return true;
 }
 
 void c_vehicle_record::serialise(const vx_serialise_context& context, vx_archive& archive, vx_xml_node* node,

@@ -88,6 +88,16 @@ c_component_definition* find_component_definition(const c_component_definition_l
     {
         return nullptr;
     }
+    return library->find_variant(key.definition.view(), key.mirror_flags);
+}
+
+c_component_definition* find_component_definition_by_walk(const c_component_definition_library* library,
+                                                          const component_class_key& key)
+{
+    if (library == nullptr || key.definition.view().empty() || key.mirror_flags > 7)
+    {
+        return nullptr;
+    }
     for (const vx_owned_ptr<c_component_definition>& definition : library->all_definitions)
     {
         if (definition && definition->mirror_flags == key.mirror_flags &&

@@ -32,10 +32,14 @@ struct component_class_key
     void serialise(vx_archive& archive, vx_xml_node* element, bool short_names);
 };
 
-// The variant whose file name has exactly these bytes (case counts) and these mirror flags; null
-// without a library or a match.
+// The variant whose file name has exactly these bytes (case counts) and these mirror flags,
+// through the library's index; null without a library or a match.
 [[nodiscard]] c_component_definition* find_component_definition(const c_component_definition_library* library,
                                                                 const component_class_key& key);
+// The same answer by a walk over every definition, without the index (to check and measure it).
+[[nodiscard]] c_component_definition*
+find_component_definition_by_walk(const c_component_definition_library* library,
+                                  const component_class_key& key);
 
 void serialise_components_xml(c_scene_vehicle_body& body, const vx_serialise_context& context,
                               vx_archive& archive, vx_xml_node* body_element, std::uint32_t data_version,

@@ -26,6 +26,16 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <string>
+
+class rate_limited_log;
+class c_scene_vehicle_component_base;
+class c_scene_vehicle_component_dynamic_base;
+class c_definition_surface;
+class c_vehicle_block_shape_set;
+class compartment_contact_queue;
+struct c_vehicle_opening_seal;
 
 class vx_log_output;
 class vx_physics_scene;
@@ -86,6 +96,53 @@ struct vehicle_compartment_step_contexts
 
 using vehicle_face_piece_map = vx_cell_octree<c_vehicle_face_piece_node, 512>;
 
+// The open loops of one surface walk; an emptied loop is held as null until it is removed.
+using vehicle_surface_loop_list = vx_ring_array<c_vehicle_surface_loop_node*>;
+
+// Where the walks of a rebuild report a walk they had to end: the owner's names for the lines
+// and the step budget shared by every walk of one rebuild.
+struct vehicle_surface_walk_context
+{
+    rate_limited_log* log = nullptr;
+    std::uint32_t vehicle_id = 0;
+    std::uint32_t body_id = 0;
+    // Steps left to all walks of the rebuild; at 0 every walk still running ends.
+    std::uint64_t steps_left = 0;
+    // Walks ended without closing, and walks ended by the budget.
+    std::uint32_t stalled_walks = 0;
+    std::uint32_t budget_ends = 0;
+};
+
+// Whether a body cell holds a component voxel.
+using vehicle_voxel_occupied = std::function<bool(const vx_vec3i&)>;
+
+// Interior cells one rebuild may insert (65,536 m^3 of hull, far above any ship); past it the
+// body gets no compartments or openings.
+inline constexpr std::uint32_t compartment_interior_cell_cap = 1u << 22;
+
+// A candidate start of a compartment walk: full side `entry` of the wall cell, facing the air cell.
+struct compartment_seed
+{
+    std::int32_t entry = 0;
+    vx_vec3i wall_cell;
+    vx_vec3i air_cell;
+};
+
+// Where the rebuild's time goes, for its benchmark (steady clock, nanoseconds).
+struct compartment_rebuild_timing
+{
+    std::uint64_t collection = 0;
+    std::uint64_t outer_walk = 0;
+    std::uint64_t interior_scan = 0;
+    std::uint64_t compartment_walks = 0;
+    // Water and reactor assignment, solid fill and the grouping of openings.
+    std::uint64_t openings = 0;
+};
+
+// Steps of one rebuild's walks allowed per present piece (each piece is claimed once and each of
+// its at most six edges cancels once; the rest is room for stalled loops).
+inline constexpr std::uint64_t surface_walk_steps_per_piece = 64;
+
 class c_vehicle_compartment_set
 {
 public:
@@ -116,6 +173,92 @@ public:
     c_vehicle_compartment& add_compartment();
 
     [[nodiscard]] bool has_meshes() const { return with_meshes; }
+
+    // ---- surface walks -------------------------------------------------------------------
+    // A loop from a piece: one node per edge of the entry, in edge order, the first its head;
+    // appended to `walk`. An entry outside 0..57 appends an empty loop.
+    static void start_loop(vehicle_surface_loop_list& walk, const vx_vec3i& cell, std::int32_t entry);
+
+    // One step of the outer walk on the last of the set's loops. True when no loop is left.
+    // `progressed` tells whether the step claimed a piece, cancelled two edges or removed an
+    // emptied loop.
+    bool outer_walk_step(bool* progressed = nullptr);
+    // One step of a compartment walk on the last loop of `walk`; the pieces claimed go to
+    // `compartment`. True when the step progressed.
+    bool compartment_walk_step(vehicle_surface_loop_list& walk, c_vehicle_compartment& compartment);
+
+    // The outer walk claims (cell, entry): pipes followed, meshed, sampled, its area counted and
+    // a contact recorded. The caller has marked it claimed.
+    void claim_outer_face(const vx_vec3i& cell, std::int32_t entry);
+
+    // From a claimed piece of side 0..29, along the buoy pipes behind it: every unclaimed piece
+    // that faces back at a pipe's far end is claimed and starts a loop in `walk`. Pieces go to
+    // the compartment, or with `outer` to the outer surface.
+    void follow_buoy_pipes(const vx_vec3i& cell, std::int32_t entry, bool outer,
+                           vehicle_surface_loop_list& walk, c_vehicle_compartment* compartment);
+
+    // Steps a walk until its loops are gone. A run of steps without progress as long as all open
+    // loops together moves the walk on (head to its successor, last loop to the front); when it
+    // reaches their node count the walk ends with one warning, keeping what it claimed. The
+    // context's budget ends any walk that outlasts it, with its own warning. `compartment` null:
+    // the outer walk on the set's loops. True when the walk closed.
+    bool run_walk(vehicle_surface_loop_list& walk, c_vehicle_compartment* compartment,
+                  vehicle_surface_walk_context& context);
+
+    // Frees every loop of a walk list and empties it.
+    static void free_walk(vehicle_surface_loop_list& walk);
+
+    // ---- boundary collection and rebuild (library vehicle_compartment_rebuild) -------------
+    // The pieces of one definition surface of a component.
+    void add_surface(const c_scene_vehicle_component_base& component, const c_definition_surface& surface);
+    // Resets the set and fills it from the body: component surfaces and pipe bits, opening
+    // rectangles unless blocked, seal tests, quarter reconcile, the outer walk's seed.
+    void collect_boundaries(const vx_ring_array<vx_owned_ptr<c_scene_vehicle_component_base>>& components,
+                            const vx_ring_array<vx_owned_ptr<c_vehicle_opening_rect>>& opening_rects,
+                            const vx_ring_array<vx_owned_ptr<c_vehicle_opening_seal>>& seals);
+    // Builds the body's compartments and openings from scratch. `walk_context` names the body in
+    // warnings; its step budget is set here.
+    void rebuild(const vx_ring_array<vx_owned_ptr<c_scene_vehicle_component_base>>& components,
+                 const vx_ring_array<c_scene_vehicle_component_dynamic_base*>& dynamic_components,
+                 const vehicle_voxel_occupied& voxel_map,
+                 const vx_ring_array<vx_owned_ptr<c_vehicle_opening_rect>>& opening_rects,
+                 const vx_ring_array<vx_owned_ptr<c_vehicle_opening_seal>>& seals,
+                 c_vehicle_block_shape_set& block_shapes, vehicle_surface_walk_context& walk_context,
+                 compartment_rebuild_timing* timing = nullptr);
+    // The same without a log: a walk that cannot close ends silently.
+    void rebuild(const vx_ring_array<vx_owned_ptr<c_scene_vehicle_component_base>>& components,
+                 const vx_ring_array<c_scene_vehicle_component_dynamic_base*>& dynamic_components,
+                 const vehicle_voxel_occupied& voxel_map,
+                 const vx_ring_array<vx_owned_ptr<c_vehicle_opening_rect>>& opening_rects,
+                 const vx_ring_array<vx_owned_ptr<c_vehicle_opening_seal>>& seals,
+                 c_vehicle_block_shape_set& block_shapes)
+    {
+        vehicle_surface_walk_context context;
+        rebuild(components, dynamic_components, voxel_map, opening_rects, seals, block_shapes, context);
+    }
+    // The interior column scan: only columns holding an outer-surface sample, x then y, each
+    // from bounds_min.z - 2 to bounds_max.z + 1. Appends seeds; fills the volume tree and marks
+    // inside cells -1. False when the interior reached the cell cap (the scan stops there).
+    bool scan_hull_interior(const vehicle_voxel_occupied& voxel_map, vx_ring_array<compartment_seed>& seeds);
+    // The same over every column of the bounds, for comparison.
+    bool scan_hull_interior_full_box(const vehicle_voxel_occupied& voxel_map,
+                                     vx_ring_array<compartment_seed>& seeds);
+    // Groups the contacts into openings: each new opening takes the contacts its opening walk
+    // reaches; the first contact of its far side settles it, or else a walk of the far side does.
+    void group_openings(vehicle_surface_walk_context& context);
+    // The walk over the opening faces of one side from contact r into opening o, taking the
+    // contacts of the faces it claims from `queue`.
+    void run_opening_walk(const c_vehicle_compartment_contact& r, c_vehicle_compartment_opening& o,
+                          compartment_contact_queue& queue, vehicle_surface_walk_context& context);
+
+    // Interior cells inserted by the last scan; columns the last scan visited.
+    std::uint32_t interior_cells = 0;
+    // The scan stops at this many interior cells (lowered only by tests).
+    std::uint32_t interior_cell_cap = compartment_interior_cell_cap;
+    std::uint32_t scanned_columns = 0;
+
+    // Present pieces over every cell of face_map.
+    [[nodiscard]] std::uint64_t present_piece_count() const;
 
     // Until the water flow lands: on the simulation thread before the body's tick task is
     // posted, and on the tick worker; they count their calls.
@@ -246,6 +389,8 @@ public:
 
 private:
     void delete_loops();
+    // One step of either walk on the last loop of `walk`; true on progress.
+    bool walk_step(vehicle_surface_loop_list& walk, c_vehicle_compartment* compartment);
     // Debug builds: the update thread touches compartments, forces and points only while idle.
     void assert_idle() const;
 
@@ -261,3 +406,18 @@ c_vehicle_surface_loop_node* surface_loop_append(c_vehicle_surface_loop_node*& h
 
 // Deletes every node of a loop; a null head is an emptied loop.
 void surface_loop_destroy(c_vehicle_surface_loop_node* head);
+
+// The edge (edge, cell) reached from `n`, the head of loop `index` of `walk`, is the reverse of n
+// and the two cancel: next to n, elsewhere in n's loop (which splits, the part holding n's
+// predecessor appended as a new loop), or in another loop (which is joined in and removed).
+// False when (edge, cell) is in no open loop: nothing changes.
+bool surface_loop_cancel(vehicle_surface_loop_list& walk, std::uint32_t index, c_vehicle_surface_loop_node* n,
+                         std::int32_t edge, const vx_vec3i& cell);
+
+// Claims a piece across n's edge: the piece's edges but `edge` go in after n in the piece's edge
+// order from `edge` on, and n is removed (the first inserted node takes its place as head).
+void surface_loop_claim(vehicle_surface_loop_list& walk, std::uint32_t index, c_vehicle_surface_loop_node* n,
+                        std::int32_t entry, std::int32_t edge, const vx_vec3i& cell);
+
+// Nodes in a loop (0 for null).
+[[nodiscard]] std::uint32_t surface_loop_size(const c_vehicle_surface_loop_node* head);

@@ -240,12 +240,11 @@ vx_mat3i voxel_orientation_entry_matrix(const std::int32_t& entry)
     return m;
 }
 
-vx_vec3i voxel_entry_direction(const std::int32_t& entry)
+namespace
 {
-    if (!valid_entry(entry))
-    {
-        return py;
-    }
+
+vx_vec3i compute_entry_direction(std::int32_t entry)
+{
     vx_vec3i base = py;
     if (entry >= 30 && entry <= 41)
     {
@@ -260,6 +259,23 @@ vx_vec3i voxel_entry_direction(const std::int32_t& entry)
         base = {1, -1, 1};
     }
     return voxel_orientation_entry_matrix(entry) * base;
+}
+
+} // namespace
+
+vx_vec3i voxel_entry_direction(const std::int32_t& entry)
+{
+    // The walks ask for directions per piece: turn every entry once.
+    static const std::array<vx_vec3i, voxel_orientation_entry_count> directions = []
+    {
+        std::array<vx_vec3i, voxel_orientation_entry_count> d;
+        for (std::int32_t e = 0; e < voxel_orientation_entry_count; ++e)
+        {
+            d[static_cast<std::size_t>(e)] = compute_entry_direction(e);
+        }
+        return d;
+    }();
+    return valid_entry(entry) ? directions[static_cast<std::size_t>(entry)] : py;
 }
 
 vx_vec3 voxel_entry_unit_normal(const std::int32_t& entry)

@@ -59,11 +59,23 @@ void add_box(vx_aabbd& bounds, bool& any, const vx_vec3d& centre, const vx_vec3&
 
 } // namespace
 
-c_scene_vehicle::c_scene_vehicle(const vx_mat4d& transform_) : transform(transform_) {}
+c_scene_vehicle::c_scene_vehicle(const vx_mat4d& transform_)
+{
+    transform = transform_;
+}
 
 // The physics objects belong to the physics scene; a vehicle destroyed while attached (the scene
 // going without a release) leaves them to it.
-c_scene_vehicle::~c_scene_vehicle() = default;
+c_scene_vehicle::~c_scene_vehicle()
+{
+    if (m_attached)
+    {
+        for (vx_owned_ptr<c_scene_vehicle_body>& body : bodies)
+        {
+            body->physics_object = nullptr;
+        }
+    }
+}
 
 void c_scene_vehicle::load_from_text(std::string_view text)
 {

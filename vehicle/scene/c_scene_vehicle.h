@@ -1,5 +1,6 @@
 #pragma once
-// c_scene_vehicle: a loaded vehicle. This form reads only the outer form of a vehicle file: the
+// c_scene_vehicle: a loaded vehicle, over the vehicle record (bodies, links, networks, islands,
+// registries, transforms and file bookkeeping). This form reads only the outer form of a vehicle file: the
 // "vehicle" root with "is_static", its "bodies"/"body" and per body the "components"/"c"
 // elements with their voxel position ("o"/"vp"), giving each body's voxel count and bounds. In
 // the scene each body with voxels is one static box over its voxel bounds. The tick steps do
@@ -12,6 +13,7 @@
 #include "engine/core/vx_ring_array.h"
 #include "engine/serialise/vx_archive.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
+#include "vehicle/file/c_vehicle_record.h"
 
 #include <array>
 #include <cstdint>
@@ -81,7 +83,7 @@ struct vehicle_harm_component
     vx_ring_array<vehicle_harm_contact> contacts;
 };
 
-class c_scene_vehicle
+class c_scene_vehicle : public c_vehicle_record
 {
 public:
     explicit c_scene_vehicle(const vx_mat4d& transform);
@@ -145,11 +147,7 @@ public:
     [[nodiscard]] bool is_attached() const { return m_attached; }
 
     std::uint32_t id = 0;
-    bool is_static = false;
-    bool load_failed = false;
     std::uint32_t vehicle_detail = 0;
-    vx_mat4d transform;
-    vx_ring_array<vx_owned_ptr<c_scene_vehicle_body>> bodies;
     std::uint64_t tick_counter = 0;
     // Per-tick data, cleared by the container after the vehicle tick.
     std::array<std::uint64_t, 4> tick_data{};

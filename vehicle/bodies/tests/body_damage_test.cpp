@@ -3,6 +3,7 @@
 
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/bodies/tests/body_tick_fixture.h"
+#include "vehicle/bodies/vehicle_body_fire_map_steps.h"
 #include "vehicle/components/c_scene_vehicle_component_force_emitter.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +172,41 @@ TEST(BodyDamage, HotContactsIgniteEverySurfaceKindThere)
     ASSERT_EQ(world.fires.ignited.size(), 2u);
     EXPECT_EQ(world.fires.ignited[0], std::make_pair(vx_vec3i{1, 0, 0}, 0));
     EXPECT_EQ(world.fires.ignited[1], std::make_pair(vx_vec3i{1, 0, 0}, 57));
+}
+
+// The body's own fire maps behind the seam: a hot contact lights the wall kinds at its voxel and
+// only there; a cold one lights nothing.
+TEST(BodyDamage, HotContactsLightTheBodysFireMaps)
+{
+    struct hot_case
+    {
+        bool hot;
+        vx_vec3 position;
+        std::int32_t cells;
+    };
+    const hot_case cases[] = {
+        {true, {0.25f, 0.0f, 0.0f}, 1},
+        {false, {0.25f, 0.0f, 0.0f}, 0},
+        {true, {2.5f, 0.0f, 0.0f}, 0},
+    };
+    for (const hot_case& c : cases)
+    {
+        damage_world world;
+        world.line_of_blocks();
+        auto wall = vx_make_owned<c_vehicle_face_piece_node>();
+        wall->cell = {1, 0, 0};
+        wall->present = (1ull << 0) | (1ull << 3);
+        world.body.compartments.face_map.insert(std::move(wall), vx_vec3i{1, 0, 0});
+        vehicle_body_fire_map_steps fires(7, true, nullptr);
+        world.body.add_physics_contact(0, 0.0f, c.position, {}, c.hot, 0.0f);
+        world.body.process_physics_results(nullptr, nullptr, vx_mat4d(), &fires, nullptr, 7, 0);
+        EXPECT_EQ(world.body.fires.count_cells(), c.cells) << c.hot << ' ' << c.position.x;
+        EXPECT_EQ(fires.surface_kinds_at(world.body, {1, 0, 0}), (1ull << 0) | (1ull << 3));
+        if (c.cells != 0)
+        {
+            EXPECT_TRUE(world.body.fires.fire_near({1, 0, 0}));
+        }
+    }
 }
 
 // ---- blades ------------------------------------------------------------------------------------

@@ -9,7 +9,10 @@
 #include "game/definitions/c_component_definition_library.h"
 #include "game/definitions/text_table.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
+#include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
+#include "vehicle/components/c_vehicle_logic_slot.h"
 #include "vehicle/file/c_vehicle_record.h"
+#include "vehicle/file/vehicle_component_list.h"
 #include "vehicle/file/vehicle_state.h"
 
 #include "load_steps.h"
@@ -18,8 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -225,9 +230,10 @@ TEST_F(RomVehicleLoadSteps, TheRigsStateRoundTripsAndAnotherVehicleRefusesIt)
     EXPECT_NE(log.lines.find("vehicle 5: state refused"), std::string::npos) << log.lines;
 }
 
-// The skiff: one body of blocks without wires, ports or couplings. The load steps give it one group
-// at its full component mass, no networks or islands, and its state round trips in both forms.
-TEST_F(RomVehicleLoadSteps, TheSkiffIsOneGroupAtItsComponentMassWithoutNetworks)
+// The skiff: one body, its hull of blocks and its controls wired to one battery. The load steps
+// keep every wire, give it one group at its component mass plus the moving parts' own masses, and
+// one electric network; its state round trips in both forms.
+TEST_F(RomVehicleLoadSteps, TheSkiffIsOneGroupAtItsComponentMassWithOneElectricNetwork)
 {
     c_vehicle_record skiff;
     load("skiff.xml", skiff);
@@ -237,18 +243,27 @@ TEST_F(RomVehicleLoadSteps, TheSkiffIsOneGroupAtItsComponentMassWithoutNetworks)
     ASSERT_EQ(skiff.body_group_index.size(), 1u);
     EXPECT_EQ(skiff.body_group_index.at(0), 0u);
     float component_mass = 0.0f;
+    float part_mass = 0.0f;
     for (const auto& component : skiff.bodies.at(0)->components)
     {
         component_mass += component->get_mass();
     }
+    for (c_scene_vehicle_component_dynamic_base* component : skiff.bodies.at(0)->dynamic_components)
+    {
+        if (component->has_sub_body() && component->get_sub_body_mass() != nullptr)
+        {
+            part_mass += *component->get_sub_body_mass();
+        }
+    }
     EXPECT_GT(component_mass, 0.0f);
     EXPECT_FLOAT_EQ(skiff.bodies.at(0)->mass, component_mass);
     EXPECT_FLOAT_EQ(skiff.bodies.at(0)->mass_ratio, 10.0f);
-    EXPECT_FLOAT_EQ(skiff.total_mass, component_mass);
+    EXPECT_FLOAT_EQ(skiff.total_mass, component_mass + part_mass);
     EXPECT_EQ(skiff.heaviest_body_index, 0u);
 
-    EXPECT_EQ(skiff.logic_node_links.size(), 0u);
-    EXPECT_EQ(skiff.networks.electric_networks.size(), 0u);
+    // Every wire ends on a node of its type; the battery's six wires make one network.
+    EXPECT_EQ(skiff.logic_node_links.size(), 13u);
+    EXPECT_EQ(skiff.networks.electric_networks.size(), 1u);
     EXPECT_EQ(skiff.networks.rope_networks.size(), 0u);
     EXPECT_EQ(skiff.networks.fluid_networks.size(), 0u);
     EXPECT_EQ(skiff.engine_islands.size() + skiff.coolant_islands.size() + skiff.ore_islands.size() +
@@ -288,6 +303,176 @@ TEST_F(RomVehicleLoadSteps, TheSkiffsStateRoundTripsAndTheRigRefusesIt)
     EXPECT_FALSE(read_state(rig, e_archive_mode::binary, bytes));
     EXPECT_EQ(rig.bodies.at(1)->components.at(1)->damage, 4u);
     EXPECT_NE(log.lines.find("vehicle 6: state refused"), std::string::npos) << log.lines;
+}
+
+// What the skiff and the logic bench are for: the skiff carries the controls, wires of three
+// kinds, painted and unpainted faces, cut blocks mirrored and turned, a named part and two authors;
+// the bench is a static vehicle holding a microcontroller design.
+TEST_F(RomVehicleLoadSteps, TheSkiffAndTheBenchCarryWhatTheyAreFor)
+{
+    c_vehicle_record skiff;
+    load("skiff.xml", skiff);
+    ASSERT_EQ(skiff.authors.size(), 2u);
+    EXPECT_NE(skiff.authors.at(0).steam_id, skiff.authors.at(1).steam_id);
+
+    std::set<std::string> names;
+    bool mirrored = false;
+    bool turned = false;
+    bool unpainted_face = false;
+    bool named = false;
+    std::uint32_t connected_ports = 0;
+    for (const auto& component : skiff.bodies.at(0)->components)
+    {
+        names.insert(component->definition->file_name.c_str());
+        mirrored = mirrored || component->definition->mirror_flags != 0;
+        turned = turned || (component->definition->type == 0 && !(component->orientation == vx_mat3i()));
+        for (std::uint32_t colour : component->surface_colors)
+        {
+            unpainted_face = unpainted_face || (colour == 0xFFFFFFFFu && component->color_base != colour);
+        }
+        if (c_scene_vehicle_component_dynamic_base* dynamic = component->as_dynamic_base())
+        {
+            named = named || !dynamic->custom_name.is_empty();
+            for (std::uint32_t i = 0; i < dynamic->get_logic_slot_count(); ++i)
+            {
+                connected_ports += dynamic->get_logic_slot(i)->editor_connected != 0 ? 1 : 0;
+            }
+        }
+    }
+    for (const char* part :
+         {"seat", "battery_small", "motor_small", "propeller", "rudder", "small_light", "indicator",
+          "button_push", "button_toggle", "gate_bool_and", "gate_bool_not", "gate_float_constant"})
+    {
+        EXPECT_EQ(names.count(part), 1u) << part;
+    }
+    EXPECT_GE(std::count_if(names.begin(), names.end(),
+                            [](const std::string& name) { return name.size() > 3 && name[2] == '_'; }),
+              5);
+    EXPECT_TRUE(mirrored);
+    EXPECT_TRUE(turned);
+    EXPECT_TRUE(unpainted_face);
+    EXPECT_TRUE(named);
+    EXPECT_GT(connected_ports, 0u);
+    std::set<e_logic_node_type> kinds;
+    for (const c_vehicle_logic_node_link& link : skiff.logic_node_links)
+    {
+        kinds.insert(link.type);
+    }
+    EXPECT_EQ(kinds, (std::set<e_logic_node_type>{e_logic_node_type::on_off, e_logic_node_type::number,
+                                                  e_logic_node_type::electric}));
+
+    c_vehicle_record bench;
+    load("logic_bench.xml", bench);
+    EXPECT_TRUE(bench.is_static);
+    const auto chip =
+        std::find_if(bench.bodies.at(0)->components.begin(), bench.bodies.at(0)->components.end(),
+                     [](const auto& component) { return component->definition->type == 37; });
+    ASSERT_NE(chip, bench.bodies.at(0)->components.end());
+}
+
+// The microcontroller's design comes back through the binary form as the file holds it.
+TEST_F(RomVehicleLoadSteps, TheBenchsDesignSurvivesTheBinaryForm)
+{
+    const std::string text =
+        read_file(std::filesystem::path(MV_SOURCE_DIR) / "rom/data/debris/logic_bench.xml");
+    const auto design_of = [](const std::string& xml)
+    {
+        const std::size_t from = xml.find("<microprocessor_definition");
+        const std::size_t to = xml.find("</microprocessor_definition>");
+        return from == std::string::npos || to == std::string::npos ? std::string()
+                                                                    : xml.substr(from, to - from);
+    };
+    ASSERT_NE(design_of(text), "");
+    ASSERT_NE(design_of(text).find("<nodes>"), std::string::npos);
+
+    c_vehicle_record bench;
+    load("logic_bench.xml", bench);
+    vx_array<std::uint8_t> bytes;
+    {
+        vx_archive archive(e_archive_mode::binary, true);
+        serialise_child_vehicle({&library, nullptr, serialise_flags_full}, archive, archive.root(), bench);
+        ASSERT_TRUE(archive.copy_output(bytes));
+    }
+    c_vehicle_record copy;
+    {
+        vx_archive archive(e_archive_mode::binary, false);
+        ASSERT_TRUE(archive.load_input(bytes));
+        serialise_child_vehicle({&library, nullptr, serialise_flags_full}, archive, archive.root(), copy,
+                                &log);
+    }
+    ASSERT_FALSE(copy.load_failed);
+    EXPECT_EQ(design_of(write_text(copy, {&library, nullptr, 1})), design_of(text));
+}
+
+// Every prefix of the skiff's binary form reads without a crash, complete only at full length, and
+// makes no entry from bytes that are not there.
+TEST_F(RomVehicleLoadSteps, EveryPrefixOfTheSkiffsBinaryFormReadsCompleteOrFailed)
+{
+    c_vehicle_record skiff;
+    load("skiff.xml", skiff);
+    const vx_serialise_context context(&library, nullptr, serialise_flags_full);
+    vx_array<std::uint8_t> bytes;
+    {
+        vx_archive archive(e_archive_mode::binary, true);
+        serialise_child_vehicle(context, archive, archive.root(), skiff);
+        ASSERT_TRUE(archive.copy_output(bytes));
+    }
+    const std::uint32_t components = skiff.bodies.at(0)->components.size();
+    for (std::size_t length = 0; length <= bytes.size(); ++length)
+    {
+        c_vehicle_record vehicle;
+        vx_archive archive(e_archive_mode::binary, false);
+        ASSERT_TRUE(archive.load_input(std::span<const std::uint8_t>(bytes.data(), length)));
+        serialise_child_vehicle(context, archive, archive.root(), vehicle);
+        EXPECT_EQ(vehicle.load_failed, length < bytes.size()) << "prefix " << length;
+        EXPECT_LE(vehicle.authors.size(), skiff.authors.size()) << "prefix " << length;
+        EXPECT_LE(vehicle.logic_node_links.size(), skiff.logic_node_links.size()) << "prefix " << length;
+        ASSERT_LE(vehicle.bodies.size(), 1u) << "prefix " << length;
+        for (const vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
+        {
+            EXPECT_LE(body->components.size(), components) << "prefix " << length;
+            EXPECT_EQ(body->occupied_voxel_count() > 0, !body->components.empty()) << "prefix " << length;
+        }
+        if (length == bytes.size())
+        {
+            ASSERT_EQ(vehicle.bodies.size(), 1u);
+            EXPECT_EQ(vehicle.bodies.at(0)->components.size(), components);
+            EXPECT_EQ(vehicle.authors.size(), skiff.authors.size());
+            EXPECT_EQ(vehicle.logic_node_links.size(), skiff.logic_node_links.size());
+        }
+    }
+}
+
+// The definition index gives the walk's answer for every definition of the game and for names
+// that find nothing.
+TEST_F(RomVehicleLoadSteps, TheDefinitionIndexAnswersAsTheWalk)
+{
+    ASSERT_GT(library.all_definitions.size(), 8u);
+    for (const vx_owned_ptr<c_component_definition>& definition : library.all_definitions)
+    {
+        component_class_key key;
+        key.definition = definition->file_name;
+        key.mirror_flags = definition->mirror_flags;
+        c_component_definition* found = find_component_definition(&library, key);
+        EXPECT_EQ(found, find_component_definition_by_walk(&library, key)) << definition->file_name.c_str();
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->file_name.view(), definition->file_name.view());
+        EXPECT_EQ(found->mirror_flags, definition->mirror_flags);
+    }
+    const struct
+    {
+        const char* name;
+        std::uint8_t mirror_flags;
+    } misses[] = {{"01_BLOCK", 0}, {"01_block ", 0}, {"01_bloc", 0},
+                  {"01_block", 8}, {"", 0},          {"nothing", 3}};
+    for (const auto& miss : misses)
+    {
+        component_class_key key;
+        key.definition = vx_string(miss.name);
+        key.mirror_flags = miss.mirror_flags;
+        EXPECT_EQ(find_component_definition(&library, key), nullptr) << miss.name;
+        EXPECT_EQ(find_component_definition_by_walk(&library, key), nullptr) << miss.name;
+    }
 }
 
 } // namespace

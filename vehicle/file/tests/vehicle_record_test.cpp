@@ -4,6 +4,7 @@
 #include "engine/core/vx_log_output.h"
 #include "game/definitions/c_component_definition_library.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
+#include "vehicle/components/c_vehicle_fluid_slot.h"
 #include "vehicle/components/component_factory.h"
 #include "vehicle/components/testing/component_definition_builder.h"
 #include "vehicle/file/c_vehicle_record.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -52,6 +54,7 @@ protected:
             builder.get().voxels.push_back(voxel);
         }
         library.all_definitions.emplace_back(vx_make_owned<c_component_definition>(builder.take()));
+        library.build_definition_index();
     }
 
     [[nodiscard]] vx_serialise_context context(std::uint32_t flags = 1) { return {&library, nullptr, flags}; }
@@ -447,6 +450,108 @@ TEST_F(vehicle_record_fixture, FindBodyIndex)
     EXPECT_EQ(index, 1u);
     EXPECT_TRUE(vehicle.find_body_index(&own, index));
     EXPECT_EQ(index, 0u);
+}
+
+// A library filled by hand with a name and mirror pair twice: the index keeps the first, as the
+// walk finds it.
+TEST_F(vehicle_record_fixture, TheDefinitionIndexKeepsTheFirstOfARepeatedPair)
+{
+    add("01_block", 1, 0, {vx_vec3i(0, 0, 0), vx_vec3i(1, 0, 0)});
+    for (std::uint8_t mirror : {std::uint8_t(0), std::uint8_t(1), std::uint8_t(2)})
+    {
+        component_class_key key;
+        key.definition = vx_string("01_block");
+        key.mirror_flags = mirror;
+        c_component_definition* found = find_component_definition(&library, key);
+        EXPECT_EQ(found, find_component_definition_by_walk(&library, key));
+        EXPECT_EQ(found != nullptr, mirror < 2);
+        if (mirror == 1)
+        {
+            ASSERT_NE(found, nullptr);
+            EXPECT_EQ(found->voxels.size(), 1u);
+        }
+    }
+}
+
+TEST_F(vehicle_record_fixture, NewVehicleAndDestroyBodies)
+{
+    c_vehicle_record vehicle;
+    EXPECT_TRUE(vehicle.bodies.empty());
+    EXPECT_EQ(vehicle.data_version, 3u);
+    EXPECT_EQ(vehicle.name.view(), "Error");
+    EXPECT_EQ(vehicle.previous_transform, vx_mat4d());
+    EXPECT_EQ(vehicle.container_mode, 2u);
+    EXPECT_EQ(vehicle.weapon_counters, (std::array<std::uint32_t, 8>{}));
+
+    c_scene_vehicle_body& body = vehicle.add_body(7);
+    EXPECT_EQ(body.unique_id, 7);
+    EXPECT_EQ(body.local_transform, vx_mat4());
+    EXPECT_EQ(body.initial_local_transform, vx_mat4());
+    vehicle.add_body(8);
+    vehicle.logic_node_links.emplace_back();
+    vehicle.authors.emplace_back().steam_id = 5;
+    vehicle.editor_placement_offset = vx_vec3(1.0f, 2.0f, 3.0f);
+    vehicle.networks.fluid_networks.emplace_back(vx_make_owned<c_vehicle_fluid_network>());
+    vehicle.engine_islands.emplace_back(vx_make_owned<c_vehicle_engine_island>());
+    vehicle.seats.push_back({0, nullptr});
+
+    vehicle.destroy_bodies();
+    EXPECT_TRUE(vehicle.bodies.empty());
+    EXPECT_TRUE(vehicle.logic_node_links.empty());
+    EXPECT_TRUE(vehicle.authors.empty());
+    EXPECT_EQ(vehicle.editor_placement_offset, vx_vec3());
+    EXPECT_EQ(vehicle.networks.fluid_networks.size(), 1u);
+    EXPECT_EQ(vehicle.engine_islands.size(), 1u);
+    EXPECT_EQ(vehicle.seats.size(), 1u);
+}
+
+class recording_render_context final : public vehicle_render_context
+{
+public:
+    c_vehicle_render_item* take_render_item() override
+    {
+        return items.size() < room ? &items.emplace_back() : nullptr;
+    }
+    std::vector<c_vehicle_render_item> items;
+    std::size_t room = 8;
+};
+
+TEST_F(vehicle_record_fixture, RenderEntriesSubmitOneItemPerEntryWithAMesh)
+{
+    c_vehicle_record vehicle;
+    const auto* mesh_a = reinterpret_cast<const vx_mesh*>(&vehicle);
+    const auto* mesh_b = reinterpret_cast<const vx_mesh*>(&library);
+    for (const vx_mesh* mesh : {mesh_a, static_cast<const vx_mesh*>(nullptr), mesh_b})
+    {
+        vehicle.render_entries.emplace_back(vx_make_owned<c_vehicle_render_entry>())->mesh = mesh;
+    }
+    vx_mat4d current;
+    current.set_translation({10.0, 20.0, 30.0});
+    vx_mat4d previous;
+    previous.set_translation({9.0, 20.0, 32.0});
+    recording_render_context context;
+    context.items.reserve(8);
+    vehicle.render_entries_submit(context, current, previous);
+    ASSERT_EQ(context.items.size(), 2u);
+    EXPECT_EQ(context.items[0].mesh, mesh_a);
+    EXPECT_EQ(context.items[1].mesh, mesh_b);
+    for (const c_vehicle_render_item& item : context.items)
+    {
+        EXPECT_EQ(item.first_matrix.translation(), vx_vec3d(-1.0, 0.0, 2.0));
+        EXPECT_EQ(item.second_matrix, vx_mat4d());
+        EXPECT_EQ(item.kind, 3);
+        EXPECT_EQ(item.indices, (std::array<std::int32_t, 3>{-1, -1, -1}));
+        EXPECT_TRUE(item.flag);
+        EXPECT_EQ(item.bounds.min, vx_vec3d(-6.0, 4.0, 14.0));
+        EXPECT_EQ(item.bounds.max, vx_vec3d(26.0, 36.0, 46.0));
+    }
+
+    // A context without room takes the items it has.
+    recording_render_context small;
+    small.room = 1;
+    small.items.reserve(1);
+    vehicle.render_entries_submit(small, current, previous);
+    EXPECT_EQ(small.items.size(), 1u);
 }
 
 } // namespace

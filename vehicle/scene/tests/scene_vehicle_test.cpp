@@ -137,4 +137,27 @@ TEST(SceneVehicle, StateRoundTripsInBothModesAndDefinitionIsTheLoadedText)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.data()), text.size()), std::string(one_block));
 }
 
+// The scene vehicle is a vehicle record: a new one has the record's defaults and the given
+// transform; one destroyed while attached leaves its boxes to the physics scene.
+TEST(SceneVehicle, IsAVehicleRecordAndLeavesItsBoxesToTheSceneWhenDestroyedAttached)
+{
+    vx_mat4d transform;
+    transform.set_translation({1.0, 2.0, 3.0});
+    vx_physics_scene physics;
+    {
+        c_scene_vehicle vehicle(transform);
+        EXPECT_EQ(vehicle.transform, transform);
+        EXPECT_EQ(vehicle.previous_transform, vx_mat4d());
+        EXPECT_EQ(vehicle.data_version, 3u);
+        EXPECT_EQ(vehicle.container_mode, 2u);
+        EXPECT_EQ(vehicle.name.view(), "Error");
+        vehicle.load_from_text(one_block);
+        vehicle.attach_to_scene(physics);
+        ASSERT_NE(vehicle.bodies.at(0)->physics_object, nullptr);
+        std::uint32_t index = 9;
+        EXPECT_TRUE(vehicle.find_body_index(vehicle.bodies.at(0).get(), index));
+        EXPECT_EQ(index, 0u);
+    }
+}
+
 } // namespace

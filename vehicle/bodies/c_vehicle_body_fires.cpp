@@ -1,0 +1,1051 @@
+#include "vehicle/bodies/c_vehicle_body_fires.h"
+
+#include "engine/core/random.h"
+#include "engine/core/vx_log_output.h"
+#include "engine/physics/vx_physics_scene_object.h"
+#include "engine/serialise/vx_binary_stream.h"
+#include "engine/serialise/vx_xml_document.h"
+#include "engine/serialise/xml_library.h"
+#include "game/definitions/c_component_definition.h"
+#include "vehicle/components/c_scene_vehicle_component_base.h"
+#include "vehicle/components/c_scene_vehicle_component_multibody.h"
+#include "vehicle/geometry/c_definition_surface.h"
+#include "vehicle/geometry/c_vehicle_compartment.h"
+#include "vehicle/geometry/c_vehicle_compartment_set.h"
+#include "vehicle/geometry/voxel_orientation_table.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace
+{
+
+// The most compartment maps a read makes.
+constexpr std::uint32_t fire_map_list_limit = 32768;
+
+constexpr std::int32_t fire_tree_min = -512;
+constexpr std::int32_t fire_tree_max = 511;
+// Bytes of the smallest cell and node in the binary form.
+constexpr std::uint32_t binary_cell_bytes = 2 + 12;
+constexpr std::uint32_t binary_node_bytes = 4 + 4 + 1;
+constexpr std::uint32_t binary_map_bytes = 4;
+
+bool fire_in_body_grid(const vx_vec3i& v)
+{
+    return std::abs(v.x) <= vehicle_fire_voxel_limit && std::abs(v.y) <= vehicle_fire_voxel_limit &&
+           std::abs(v.z) <= vehicle_fire_voxel_limit;
+}
+
+void fire_remove_from_active(vx_ring_array<c_vehicle_fire_node*>& list, const c_vehicle_fire_node* node)
+{
+    for (std::uint32_t i = 0; i < list.size(); ++i)
+    {
+        if (list.at(i) == node)
+        {
+            list.erase_at(i);
+            return;
+        }
+    }
+}
+
+void fire_query_cells(const c_vehicle_fire_map& map, const vx_vec3i& centre, std::int32_t radius,
+                      vx_ring_array<c_vehicle_fire_cell*>& out)
+{
+    out.destroy();
+    map.cells.query_box(out, {centre.x - radius, centre.y - radius, centre.z - radius},
+                        {centre.x + radius, centre.y + radius, centre.z + radius});
+}
+
+// The side kind (0..5) whose direction is the unit axis vector, or -1.
+std::int32_t fire_side_kind_of(const vx_vec3i& axis)
+{
+    for (std::int32_t k = 0; k < 6; ++k)
+    {
+        if (voxel_entry_direction(k) == axis)
+        {
+            return k;
+        }
+    }
+    return -1;
+}
+
+bool fire_is_finite(const vx_vec3d& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool fire_is_finite(const vx_mat4d& m)
+{
+    for (double value : m.m)
+    {
+        if (!std::isfinite(value))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string active_fire_name(std::uint32_t i)
+{
+    return "active_fire" + std::to_string(i);
+}
+
+// The index of an "active_fireN" name, or false.
+bool parse_active_fire_index(std::string_view name, std::uint32_t& index)
+{
+    constexpr std::string_view prefix = "active_fire";
+    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix ||
+        name.size() > prefix.size() + 10)
+    {
+        return false;
+    }
+    std::uint64_t value = 0;
+    for (char c : name.substr(prefix.size()))
+    {
+        if (c < '0' || c > '9')
+        {
+            return false;
+        }
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (value > 0xFFFFFFFFu)
+    {
+        return false;
+    }
+    index = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+// Reads one cell's nodes into `cell`, dropping unknown and repeated kinds.
+void fire_adopt_node(c_vehicle_fire_cell& cell, c_vehicle_fire_node& node, vehicle_fire_read_report& report)
+{
+    if (node.type < 0 || node.type >= vehicle_fire_surface_kinds || cell.find_node(node.type) != nullptr)
+    {
+        ++report.bad_nodes;
+        return;
+    }
+    auto owned = vx_make_owned<c_vehicle_fire_node>(node);
+    owned->cell = &cell;
+    cell.nodes.push_back(std::move(owned));
+}
+
+// Inserts a read cell; positions outside the grid and repeated ones are dropped.
+void fire_adopt_cell(c_vehicle_fire_map& map, vx_owned_ptr<c_vehicle_fire_cell> cell,
+                     vehicle_fire_read_report& report)
+{
+    if (!fire_in_body_grid(cell->pos))
+    {
+        ++report.outside_grid;
+        return;
+    }
+    if (map.cells.find(cell->pos) != nullptr)
+    {
+        ++report.repeated_cells;
+        return;
+    }
+    const vx_vec3i pos = cell->pos;
+    map.cells.insert_counted(std::move(cell), pos);
+}
+
+} // namespace
+
+// ---- node and cell ------------------------------------------------------------------------
+
+void c_vehicle_fire_node::serialise(vx_archive& archive, vx_xml_node* element)
+{
+    archive.serialise_s32(element, "type", type, 0);
+    archive.serialise_u32(element, "timer", timer, 0);
+    if (archive.is_binary())
+    {
+        std::uint8_t byte = active ? 1 : 0;
+        archive.serialise_u8(element, "active", byte, 0);
+        active = byte == 1;
+        return;
+    }
+    archive.serialise_bool(element, "active", active, false);
+}
+
+c_vehicle_fire_node* c_vehicle_fire_cell::find_node(std::int32_t type) const
+{
+    for (const auto& node : nodes)
+    {
+        if (node->type == type)
+        {
+            return node.get();
+        }
+    }
+    return nullptr;
+}
+
+bool c_vehicle_fire_cell::serialise(vx_archive& archive, vx_xml_node* element,
+                                    vehicle_fire_read_report& report)
+{
+    if (archive.is_binary())
+    {
+        vx_binary_stream& stream = *archive.get_stream();
+        auto node_count = static_cast<std::uint16_t>(nodes.size());
+        stream.serialise_value(node_count);
+        if (archive.is_writing())
+        {
+            for (auto& node : nodes)
+            {
+                node->serialise(archive, nullptr);
+            }
+        }
+        else if (node_count != 0 && node_count <= 32768)
+        {
+            for (std::uint32_t n = 0; n < node_count; ++n)
+            {
+                // Each node, and the position after them, must still fit.
+                if (stream.bytes_left() < binary_node_bytes + 12)
+                {
+                    ++report.cut_short;
+                    return false;
+                }
+                c_vehicle_fire_node node;
+                node.serialise(archive, nullptr);
+                fire_adopt_node(*this, node, report);
+            }
+        }
+        stream.serialise_value(pos.x);
+        stream.serialise_value(pos.y);
+        stream.serialise_value(pos.z);
+        return true;
+    }
+    vx_xml_document& document = *archive.get_document();
+    if (archive.is_writing())
+    {
+        vx_xml_node* list = document.append_element(element, "nodes");
+        for (auto& node : nodes)
+        {
+            node->serialise(archive, document.append_element(list, "f"));
+        }
+    }
+    else
+    {
+        vx_xml_node* list = vx_xml_document::first_child(element, "nodes");
+        for (vx_xml_node* f = vx_xml_document::first_child(list, "f"); f != nullptr;
+             f = vx_xml_document::next_sibling(f, "f"))
+        {
+            c_vehicle_fire_node node;
+            node.serialise(archive, f);
+            fire_adopt_node(*this, node, report);
+        }
+    }
+    archive.serialise_vec3i(element, "pos", pos, vx_vec3i());
+    return true;
+}
+
+// ---- map ----------------------------------------------------------------------------------
+
+void c_vehicle_fire_map::all_cells(vx_ring_array<c_vehicle_fire_cell*>& out) const
+{
+    out.destroy();
+    cells.query_box(out, {fire_tree_min, fire_tree_min, fire_tree_min},
+                    {fire_tree_max, fire_tree_max, fire_tree_max});
+}
+
+bool c_vehicle_fire_map::ignite(const vx_vec3i& voxel, std::int32_t type,
+                                vx_ring_array<c_vehicle_fire_node*>& active_list)
+{
+    if (type < 0 || type >= vehicle_fire_surface_kinds || !fire_in_body_grid(voxel))
+    {
+        return false;
+    }
+    c_vehicle_fire_cell* cell = cells.find(voxel);
+    if (cell == nullptr)
+    {
+        auto fresh = vx_make_owned<c_vehicle_fire_cell>();
+        fresh->pos = voxel;
+        cell = fresh.get();
+        cells.insert_counted(std::move(fresh), voxel);
+    }
+    if (cell->find_node(type) != nullptr)
+    {
+        return false;
+    }
+    auto node = vx_make_owned<c_vehicle_fire_node>();
+    node->type = type;
+    node->cell = cell;
+    node->active = true;
+    active_list.push_back(node.get());
+    cell->nodes.push_back(std::move(node));
+    return true;
+}
+
+void c_vehicle_fire_map::emit_particles(vehicle_fire_effect& effect, const vx_mat4d& body_transform,
+                                        const vx_vec3& linear_velocity, const vx_vec3& angular_velocity,
+                                        const vx_vec3& centre_of_mass)
+{
+    const std::uint32_t count = cell_count();
+    emission_accumulator += static_cast<std::int32_t>(std::min<std::uint32_t>(count, 0x7FFFFFFF));
+    // No cell, nothing to pick: a map that burnt out keeps its remainder for later.
+    while (count > 0 && emission_accumulator > 0)
+    {
+        std::int32_t k = static_cast<std::int32_t>(random_next() % count);
+        vx_vec3i point;
+        std::int32_t edge = 1;
+        if (!cells.pick_cell(k, point, edge))
+        {
+            break;
+        }
+        const vx_vec3 p =
+            vx_vec3(static_cast<float>(point.x), static_cast<float>(point.y), static_cast<float>(point.z)) *
+                0.25f -
+            centre_of_mass;
+        if (effect.created)
+        {
+            smoothed_centre = smoothed_centre + (p - smoothed_centre) * 0.001f;
+        }
+        else
+        {
+            smoothed_centre = p;
+            effect.created = true;
+        }
+        effect.last_position = vx_mat4d_transform_point(body_transform, vx_vec3d_from_vec3(p));
+        effect.last_velocity = (linear_velocity + vx_vec3_cross(angular_velocity, p)) / 60.0f;
+        effect.last_size = std::max(0.33f * static_cast<float>(edge), 1.0f);
+        ++effect.emitted;
+        emission_accumulator -= 60 * edge;
+    }
+    if (effect.created)
+    {
+        effect.position = vx_mat4d_transform_point(body_transform, vx_vec3d_from_vec3(smoothed_centre));
+        effect.visible = true;
+    }
+}
+
+void c_vehicle_fire_map::collect_active_nodes(vx_ring_array<c_vehicle_fire_node*>& active_list)
+{
+    vx_ring_array<c_vehicle_fire_cell*> list;
+    all_cells(list);
+    for (c_vehicle_fire_cell* cell : list)
+    {
+        for (auto& node : cell->nodes)
+        {
+            node->cell = cell;
+            if (node->active)
+            {
+                active_list.push_back(node.get());
+            }
+        }
+    }
+}
+
+void c_vehicle_fire_map::serialise(vx_archive& archive, vx_xml_node* element,
+                                   vehicle_fire_read_report& report)
+{
+    if (archive.is_binary())
+    {
+        vx_binary_stream& stream = *archive.get_stream();
+        if (archive.is_writing())
+        {
+            vx_ring_array<c_vehicle_fire_cell*> list;
+            all_cells(list);
+            std::uint32_t count = list.size();
+            stream.serialise_value(count);
+            for (c_vehicle_fire_cell* cell : list)
+            {
+                cell->serialise(archive, nullptr, report);
+            }
+            return;
+        }
+        std::uint32_t count = 0;
+        stream.serialise_value(count);
+        for (std::uint32_t i = 0; i < count && !archive.overrun(); ++i)
+        {
+            if (stream.bytes_left() < binary_cell_bytes)
+            {
+                ++report.cut_short;
+                break;
+            }
+            auto cell = vx_make_owned<c_vehicle_fire_cell>();
+            if (!cell->serialise(archive, nullptr, report) || archive.overrun())
+            {
+                ++report.cut_short;
+                return;
+            }
+            fire_adopt_cell(*this, std::move(cell), report);
+        }
+        return;
+    }
+
+    vx_xml_document& document = *archive.get_document();
+    if (archive.is_writing())
+    {
+        vx_ring_array<c_vehicle_fire_cell*> list;
+        all_cells(list);
+        std::uint32_t count = list.size();
+        archive.serialise_u32(element, "count", count, 0);
+        for (std::uint32_t i = 0; i < list.size(); ++i)
+        {
+            list.at(i)->serialise(archive, document.append_element(element, active_fire_name(i).c_str()),
+                                  report);
+        }
+        return;
+    }
+    std::uint32_t count = 0;
+    archive.serialise_u32(element, "count", count, 0);
+    // Walk the children present: a count never sizes the loop.
+    std::uint32_t found = 0;
+    for (vx_xml_node* child = element != nullptr ? element->first_node() : nullptr; child != nullptr;
+         child = child->next_sibling())
+    {
+        std::uint32_t index = 0;
+        if (child->type() != rapidxml::node_element ||
+            !parse_active_fire_index(std::string_view(child->name(), child->name_size()), index) ||
+            index >= count)
+        {
+            continue;
+        }
+        ++found;
+        auto cell = vx_make_owned<c_vehicle_fire_cell>();
+        cell->serialise(archive, child, report);
+        fire_adopt_cell(*this, std::move(cell), report);
+    }
+    // A missing element stands for an empty cell at the origin (only one can be held there).
+    if (found < count && cells.find(vx_vec3i()) == nullptr)
+    {
+        auto cell = vx_make_owned<c_vehicle_fire_cell>();
+        cells.insert_counted(std::move(cell), vx_vec3i());
+    }
+}
+
+// ---- body fires ---------------------------------------------------------------------------
+
+c_vehicle_body_fires::c_vehicle_body_fires() = default;
+
+bool c_vehicle_body_fires::ignite_surface(const c_vehicle_compartment_set& compartments,
+                                          const vx_vec3i& voxel, std::int32_t kind)
+{
+    bool made = false;
+    if (const std::int32_t* index = compartments.voxel_compartment_map.find(voxel); index != nullptr)
+    {
+        if (*index >= 0 && static_cast<std::uint32_t>(*index) < compartment_maps.size())
+        {
+            made |=
+                compartment_maps.at(static_cast<std::uint32_t>(*index))->ignite(voxel, kind, active_nodes);
+        }
+    }
+    made |= outer_map.ignite(voxel, kind, active_nodes);
+    return made;
+}
+
+void c_vehicle_body_fires::ignite_component(const c_vehicle_compartment_set& compartments,
+                                            const c_scene_vehicle_component_base& component)
+{
+    if (!component.has_valid_orientation() || component.definition == nullptr)
+    {
+        return;
+    }
+    const vx_mat3i& r = component.orientation;
+    for (const auto& surface : component.definition->surfaces)
+    {
+        if (surface->shape <= 0)
+        {
+            continue;
+        }
+        // The outward direction turned by the component, scaled so a slope gives whole steps.
+        const vx_vec3 n = r.to_mat3() * surface->unit_normal();
+        float divisor = 1.0f;
+        for (float c : {n.x, n.y, n.z})
+        {
+            if (std::abs(c) > 0.0f && std::abs(c) < 1.0f)
+            {
+                divisor = std::abs(c);
+                break;
+            }
+        }
+        const vx_vec3i direction(static_cast<std::int32_t>(std::floor(n.x / divisor + 0.5f)),
+                                 static_cast<std::int32_t>(std::floor(n.y / divisor + 0.5f)),
+                                 static_cast<std::int32_t>(std::floor(n.z / divisor + 0.5f)));
+        // The sides the surface faces: one for a flat face, two for a slope.
+        std::int32_t faces[2] = {-1, -1};
+        std::uint32_t face_count = 0;
+        for (int axis = 0; axis < 3 && face_count < 2; ++axis)
+        {
+            const std::int32_t c = axis == 0 ? direction.x : (axis == 1 ? direction.y : direction.z);
+            if (c == 0)
+            {
+                continue;
+            }
+            vx_vec3i unit;
+            (axis == 0 ? unit.x : (axis == 1 ? unit.y : unit.z)) = c > 0 ? 1 : -1;
+            if (const std::int32_t kind = fire_side_kind_of(unit); kind >= 0)
+            {
+                faces[face_count++] = kind;
+            }
+        }
+        const vx_vec3i voxel = component.voxel_position + vx_mat3i_transform(r, surface->position);
+        for (std::uint32_t f = 0; f < face_count; ++f)
+        {
+            const std::int32_t kind = faces[f];
+            ignite_surface(compartments, voxel, kind);
+            if (kind < 30)
+            {
+                ignite_surface(compartments, voxel + voxel_entry_direction(kind), voxel_entry_opposite(kind));
+            }
+        }
+    }
+}
+
+void c_vehicle_body_fires::spread_node(c_vehicle_fire_node& node,
+                                       const c_vehicle_compartment_set& compartments)
+{
+    const voxel_orientation_table& table = voxel_orientation_table_get();
+    if (node.type < 0 || node.type >= vehicle_fire_surface_kinds)
+    {
+        return;
+    }
+    const vx_vec3i origin = node.cell->pos;
+    for (const voxel_face_edge& path : table.entries[static_cast<std::size_t>(node.type)].edges)
+    {
+        if (path.links.size() <= 1)
+        {
+            continue;
+        }
+        for (std::uint32_t s = 0; s + 1 < path.links.size(); ++s)
+        {
+            const voxel_face_edge_link& step = path.links.at(s);
+            const vx_vec3i position = origin + step.offset;
+            const std::uint64_t bit = std::uint64_t{1} << step.entry;
+            const c_vehicle_face_piece_node* wall = compartments.face_map.find(position);
+            if (wall == nullptr || (wall->present & bit) == 0)
+            {
+                continue;
+            }
+            const c_vehicle_face_piece_node* opening = compartments.opening_face_map.find(position);
+            if (opening == nullptr || (opening->present & bit) == 0)
+            {
+                ignite_surface(compartments, position, step.entry);
+                break;
+            }
+            bool closed = false;
+            for (const vehicle_opening_face& face : compartments.opening_faces)
+            {
+                if (face.cell == position && face.entry == step.entry && face.rect != nullptr &&
+                    !face.rect->open)
+                {
+                    closed = true;
+                    break;
+                }
+            }
+            if (closed)
+            {
+                node.timer = 0;
+                break;
+            }
+            if (node.timer == 0)
+            {
+                break;
+            }
+        }
+    }
+}
+
+void c_vehicle_body_fires::tick(const vehicle_fire_tick_inputs& inputs,
+                                vx_ring_array<vehicle_fire_partner>& partners)
+{
+    const std::int32_t total = count_cells();
+    if (previous_total > total && total == 0 && inputs.requests != nullptr)
+    {
+        inputs.requests->push_extinguish(inputs.vehicle_id, inputs.body_unique_id);
+    }
+
+    std::uint32_t spreads = 0;
+    for (std::uint32_t i = 0; i < active_nodes.size();)
+    {
+        c_vehicle_fire_node& node = *active_nodes.at(i);
+        if (node.timer < vehicle_fire_spread_delay)
+        {
+            ++node.timer;
+            if (node.timer < vehicle_fire_spread_delay)
+            {
+                ++i;
+                continue;
+            }
+        }
+        if (spreads >= vehicle_fire_spreads_per_tick)
+        {
+            ++i;
+            continue;
+        }
+        ++spreads;
+        if (inputs.compartments != nullptr)
+        {
+            spread_node(node, *inputs.compartments);
+        }
+        if (inputs.component_voxels != nullptr)
+        {
+            if (const c_vehicle_voxel* voxel = inputs.component_voxels->find(node.cell->pos);
+                voxel != nullptr && voxel->component != nullptr)
+            {
+                c_scene_vehicle_component_base* component = voxel->component;
+                burnt_components.push_back(component);
+                if (c_scene_vehicle_component_multibody* multibody = component->as_multibody();
+                    multibody != nullptr)
+                {
+                    const bool secondary =
+                        component->definition != nullptr && (component->definition->flags & 0x40u) != 0;
+                    c_scene_vehicle_component_base* partner =
+                        secondary ? multibody->get_secondary_component() : multibody->primary_component;
+                    if (partner != nullptr && inputs.vehicle_damage)
+                    {
+                        partners.push_back({partner, partner->body});
+                        burnt_components.push_back(partner);
+                    }
+                }
+            }
+        }
+        if (node.timer != 0)
+        {
+            node.active = false;
+            active_nodes.erase_at(i);
+            continue;
+        }
+        ++i;
+    }
+
+    if (inputs.physics_object != nullptr)
+    {
+        const vx_physics_scene_object& object = *inputs.physics_object;
+        outer_map.emit_particles(outer_effect, object.transform, object.linear_velocity,
+                                 object.angular_velocity, inputs.centre_of_mass);
+        for (std::uint32_t m = 0; m < compartment_maps.size() && m < compartment_effects.size(); ++m)
+        {
+            compartment_maps.at(m)->emit_particles(compartment_effects.at(m), object.transform,
+                                                   object.linear_velocity, object.angular_velocity,
+                                                   inputs.centre_of_mass);
+        }
+    }
+    previous_total = total;
+}
+
+// ---- water and sprays ---------------------------------------------------------------------
+
+namespace
+{
+
+// The world height of a cell's centre (voxel i spans [0.25 i, 0.25 (i + 1)) in the walk).
+double fire_cell_centre_height(const vx_mat4d& body_world, const vx_vec3i& pos)
+{
+    const vx_vec3d centre(pos.x * 0.25 + 0.125, pos.y * 0.25 + 0.125, pos.z * 0.25 + 0.125);
+    return vx_mat4d_transform_point(body_world, centre).y;
+}
+
+constexpr double fire_cell_half = 0.125;
+
+} // namespace
+
+void c_vehicle_body_fires::collect_under_sea(const vx_mat4d& body_world, const vehicle_fire_sea_sampler& sea)
+{
+    vx_ring_array<c_vehicle_fire_cell*> list;
+    outer_map.all_cells(list);
+    for (c_vehicle_fire_cell* cell : list)
+    {
+        const double y = fire_cell_centre_height(body_world, cell->pos);
+        if (!std::isfinite(y) || y - fire_cell_half > sea.highest)
+        {
+            continue;
+        }
+        if (sea.lowest - 10.0 > y + fire_cell_half)
+        {
+            extinguish_list.push_back(cell->pos);
+            continue;
+        }
+        const vx_vec3d centre(cell->pos.x * 0.25 + 0.125, cell->pos.y * 0.25 + 0.125,
+                              cell->pos.z * 0.25 + 0.125);
+        const double w = sea.height_at(vx_mat4d_transform_point(body_world, centre));
+        if (w > y - fire_cell_half)
+        {
+            extinguish_list.push_back(cell->pos);
+        }
+    }
+}
+
+void c_vehicle_body_fires::collect_flooded(const c_vehicle_fire_map& map,
+                                           const c_vehicle_compartment& compartment,
+                                           const vx_mat4d& body_world)
+{
+    const double bottom = compartment.bottom_height;
+    const double top = compartment.top_height;
+    const vx_vec3d sample = vx_mat4d_transform_point(body_world, vx_vec3d_from_vec3(compartment.centroid));
+    const double level =
+        sample.y - (top - bottom) / 2.0 + (top - bottom) * static_cast<double>(compartment.fill);
+    if (!std::isfinite(level))
+    {
+        return;
+    }
+    vx_ring_array<c_vehicle_fire_cell*> list;
+    map.all_cells(list);
+    for (c_vehicle_fire_cell* cell : list)
+    {
+        const double y = fire_cell_centre_height(body_world, cell->pos);
+        if (!std::isfinite(y) || y - fire_cell_half > top)
+        {
+            continue;
+        }
+        if (bottom > y + fire_cell_half || level > y - fire_cell_half)
+        {
+            extinguish_list.push_back(cell->pos);
+        }
+    }
+}
+
+void c_vehicle_body_fires::deactivate_cell_nodes(const c_vehicle_fire_cell& cell)
+{
+    for (const auto& node : cell.nodes)
+    {
+        if (node->active)
+        {
+            fire_remove_from_active(active_nodes, node.get());
+            node->active = false;
+        }
+    }
+}
+
+void c_vehicle_body_fires::reactivate_first_node(c_vehicle_fire_cell& cell)
+{
+    if (cell.nodes.empty())
+    {
+        return;
+    }
+    for (const auto& node : cell.nodes)
+    {
+        if (node->active)
+        {
+            return;
+        }
+    }
+    c_vehicle_fire_node& first = *cell.nodes.at(0);
+    first.active = true;
+    first.timer = 0;
+    active_nodes.push_back(&first);
+}
+
+void c_vehicle_body_fires::extinguish_cell(c_vehicle_fire_map& map, const vx_vec3i& position)
+{
+    vx_ring_array<c_vehicle_fire_cell*> found;
+    fire_query_cells(map, position, 1, found);
+    for (c_vehicle_fire_cell* cell : found)
+    {
+        if (cell->pos == position)
+        {
+            deactivate_cell_nodes(*cell);
+            map.cells.remove_counted(position);
+        }
+        else
+        {
+            reactivate_first_node(*cell);
+        }
+    }
+}
+
+void c_vehicle_body_fires::water_check(const c_vehicle_compartment_set& compartments,
+                                       const vx_mat4d& body_world, const vehicle_fire_sea_sampler& sea)
+{
+    extinguish_list.destroy();
+    collect_under_sea(body_world, sea);
+    for (const vx_vec3i& position : extinguish_list)
+    {
+        extinguish_cell(outer_map, position);
+    }
+    extinguish_list.destroy();
+    for (std::uint32_t i = 0; i < compartment_maps.size() && i < compartments.compartments.size(); ++i)
+    {
+        c_vehicle_fire_map& map = *compartment_maps.at(i);
+        collect_flooded(map, *compartments.compartments.at(i), body_world);
+        for (const vx_vec3i& position : extinguish_list)
+        {
+            extinguish_cell(map, position);
+        }
+        extinguish_list.destroy();
+    }
+}
+
+void c_vehicle_body_fires::extinguish_around(const vx_vec3i& voxel)
+{
+    vx_ring_array<c_vehicle_fire_cell*> found;
+    auto put_out = [&](c_vehicle_fire_map& map)
+    {
+        fire_query_cells(map, voxel, 9, found);
+        for (c_vehicle_fire_cell* cell : found)
+        {
+            const vx_vec3i d = cell->pos - voxel;
+            if (std::abs(d.x) <= 8 && std::abs(d.y) <= 8 && std::abs(d.z) <= 8)
+            {
+                deactivate_cell_nodes(*cell);
+                map.cells.remove_counted(cell->pos);
+            }
+            else
+            {
+                reactivate_first_node(*cell);
+            }
+        }
+    };
+    for (auto& map : compartment_maps)
+    {
+        put_out(*map);
+    }
+    put_out(outer_map);
+}
+
+// ---- queries ------------------------------------------------------------------------------
+
+bool c_vehicle_body_fires::fire_near(const vx_vec3i& voxel) const
+{
+    vx_ring_array<c_vehicle_fire_cell*> found;
+    for (const auto& map : compartment_maps)
+    {
+        fire_query_cells(*map, voxel, 1, found);
+        if (!found.empty())
+        {
+            return true;
+        }
+    }
+    fire_query_cells(outer_map, voxel, 1, found);
+    return !found.empty();
+}
+
+std::int32_t c_vehicle_body_fires::count_cells() const
+{
+    std::uint64_t total = outer_map.cell_count();
+    for (const auto& map : compartment_maps)
+    {
+        total += map->cell_count();
+    }
+    return static_cast<std::int32_t>(std::min<std::uint64_t>(total, 0x7FFFFFFF));
+}
+
+// ---- maps ---------------------------------------------------------------------------------
+
+void c_vehicle_body_fires::extinguish_all()
+{
+    outer_map.cells.clear();
+    for (auto& map : compartment_maps)
+    {
+        map->cells.clear();
+    }
+    active_nodes.destroy();
+}
+
+void c_vehicle_body_fires::deactivate_map_nodes(const c_vehicle_fire_map& map)
+{
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < active_nodes.size(); ++i)
+    {
+        c_vehicle_fire_node* node = active_nodes.at(i);
+        if (map.cells.find(node->cell->pos) == node->cell)
+        {
+            node->active = false;
+            continue;
+        }
+        active_nodes.at(kept++) = node;
+    }
+    while (active_nodes.size() > kept)
+    {
+        active_nodes.pop_back();
+    }
+}
+
+void c_vehicle_body_fires::resize_compartments(std::uint32_t count)
+{
+    if (count == compartment_maps.size())
+    {
+        return;
+    }
+    for (const auto& map : compartment_maps)
+    {
+        deactivate_map_nodes(*map);
+    }
+    compartment_maps.destroy();
+    compartment_effects.destroy();
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        compartment_maps.push_back(vx_make_owned<c_vehicle_fire_map>());
+        compartment_effects.push_back({});
+    }
+}
+
+void c_vehicle_body_fires::serialise(vx_archive& archive, vx_xml_node* body_element, vx_log_output* log,
+                                     std::int32_t body_unique_id)
+{
+    vehicle_fire_read_report report;
+    const bool reading = !archive.is_writing();
+    if (archive.is_binary())
+    {
+        vx_binary_stream& stream = *archive.get_stream();
+        outer_map.serialise(archive, nullptr, report);
+        std::uint16_t count =
+            static_cast<std::uint16_t>(std::min<std::uint32_t>(compartment_maps.size(), 0xFFFF));
+        stream.serialise_value(count);
+        if (reading)
+        {
+            // Each map takes at least its count's bytes; a count above the list limit reads none.
+            const std::uint32_t room = stream.bytes_left() / binary_map_bytes;
+            if (count > fire_map_list_limit)
+            {
+                // What follows cannot be told apart from the maps: the read ends here.
+                report.cut_short += count;
+                count = 0;
+                stream.mark_overrun();
+            }
+            else if (count > room)
+            {
+                report.cut_short += count - room;
+                count = static_cast<std::uint16_t>(room);
+            }
+            for (const auto& map : compartment_maps)
+            {
+                deactivate_map_nodes(*map);
+            }
+            compartment_maps.destroy();
+            compartment_effects.destroy();
+            for (std::uint16_t i = 0; i < count; ++i)
+            {
+                compartment_maps.push_back(vx_make_owned<c_vehicle_fire_map>());
+                compartment_effects.push_back({});
+            }
+        }
+        for (std::uint32_t i = 0; i < count && !archive.overrun(); ++i)
+        {
+            compartment_maps.at(i)->serialise(archive, nullptr, report);
+        }
+    }
+    else
+    {
+        vx_xml_document& document = *archive.get_document();
+        if (!reading)
+        {
+            archive.serialise_child(body_element, "outer_compartment_fires",
+                                    [&](vx_xml_node* element)
+                                    { outer_map.serialise(archive, element, report); });
+            vx_xml_node* list = document.append_element(body_element, "compartment_fires");
+            std::uint32_t size = compartment_maps.size();
+            archive.serialise_u32(list, "size", size, 0);
+            for (auto& map : compartment_maps)
+            {
+                vx_xml_node* f = document.append_element(list, "f");
+                archive.serialise_child(
+                    f, "f", [&](vx_xml_node* element) { map->serialise(archive, element, report); });
+            }
+        }
+        else
+        {
+            if (vx_xml_node* outer = vx_xml_document::first_child(body_element, "outer_compartment_fires"))
+            {
+                outer_map.serialise(archive, outer, report);
+            }
+            if (vx_xml_node* list = vx_xml_document::first_child(body_element, "compartment_fires"))
+            {
+                std::uint32_t size = 0;
+                archive.serialise_u32(list, "size", size, 0);
+                if (size > fire_map_list_limit)
+                {
+                    // More maps than any list can hold: none is read.
+                    report.extra_maps += size;
+                    size = 0;
+                }
+                for (const auto& map : compartment_maps)
+                {
+                    deactivate_map_nodes(*map);
+                }
+                compartment_maps.destroy();
+                compartment_effects.destroy();
+                for (std::uint32_t i = 0; i < size; ++i)
+                {
+                    compartment_maps.push_back(vx_make_owned<c_vehicle_fire_map>());
+                    compartment_effects.push_back({});
+                }
+                std::uint32_t i = 0;
+                for (vx_xml_node* f = vx_xml_document::first_child(list, "f"); f != nullptr;
+                     f = vx_xml_document::next_sibling(f, "f"), ++i)
+                {
+                    if (i >= size)
+                    {
+                        ++report.extra_maps;
+                        continue;
+                    }
+                    if (vx_xml_node* inner = vx_xml_document::first_child(f, "f"))
+                    {
+                        compartment_maps.at(i)->serialise(archive, inner, report);
+                    }
+                }
+            }
+        }
+    }
+    if (!reading)
+    {
+        return;
+    }
+    active_nodes.destroy();
+    outer_map.collect_active_nodes(active_nodes);
+    for (auto& map : compartment_maps)
+    {
+        map->collect_active_nodes(active_nodes);
+    }
+    if (report.total() > 0 && log != nullptr)
+    {
+        char line[256];
+        std::snprintf(line, sizeof(line),
+                      "vehicle body %d: fire state items dropped (%u outside the grid, %u repeated cells, "
+                      "%u bad nodes, %u extra maps, %u cut short)\n",
+                      body_unique_id, report.outside_grid, report.repeated_cells, report.bad_nodes,
+                      report.extra_maps, report.cut_short);
+        log->write(line);
+    }
+}
+
+// ---- world queries ------------------------------------------------------------------------
+
+bool vehicle_fire_world_to_voxel(const vx_mat4d& body_transform, const vx_vec3& centre_of_mass,
+                                 const vx_vec3d& world_point, vx_vec3i& voxel)
+{
+    if (!fire_is_finite(world_point) || !fire_is_finite(body_transform))
+    {
+        return false;
+    }
+    const vx_vec3d local =
+        vx_mat4d_inverse_transform_point(body_transform, world_point) + vx_vec3d_from_vec3(centre_of_mass);
+    const double limit = 511.0;
+    const double x = std::floor(local.x * 4.0 + 0.5);
+    const double y = std::floor(local.y * 4.0 + 0.5);
+    const double z = std::floor(local.z * 4.0 + 0.5);
+    if (!(std::abs(x) <= limit && std::abs(y) <= limit && std::abs(z) <= limit))
+    {
+        return false;
+    }
+    voxel =
+        vx_vec3i(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), static_cast<std::int32_t>(z));
+    return true;
+}
+
+void vehicle_body_fire_exposure(const c_vehicle_body_fires& fires, std::uint32_t compartment_count,
+                                const vx_mat4d& body_transform, const vx_vec3& centre_of_mass,
+                                const vx_vec3d& world_point, float& heat, bool& near_fire)
+{
+    vx_vec3i voxel;
+    if (!vehicle_fire_world_to_voxel(body_transform, centre_of_mass, world_point, voxel))
+    {
+        return;
+    }
+    vx_ring_array<c_vehicle_fire_cell*> found;
+    auto expose = [&](const c_vehicle_fire_map& map)
+    {
+        fire_query_cells(map, voxel, 10, found);
+        if (!found.empty())
+        {
+            near_fire = true;
+        }
+        fire_query_cells(map, voxel, 5, found);
+        heat -= 0.1f * static_cast<float>(found.size());
+    };
+    for (std::uint32_t i = 0; i < compartment_count && i < fires.compartment_maps.size(); ++i)
+    {
+        expose(*fires.compartment_maps.at(i));
+    }
+    expose(fires.outer_map);
+}

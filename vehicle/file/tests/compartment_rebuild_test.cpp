@@ -1,0 +1,627 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
+// Compartment rebuilds of bodies read from small vehicle files of our own (block shells, rooms,
+// tanks, a reactor, doors, a buoy pipe) and of the game's skiff, with and without face meshes.
+
+#include "effects_audio/sound_bank/c_sound_bank.h"
+#include "engine/core/rate_limited_log.h"
+#include "game/definitions/c_component_definition_library.h"
+#include "vehicle/components/c_scene_vehicle_component_nuclear.h"
+#include "vehicle/components/c_scene_vehicle_component_water.h"
+#include "vehicle/components/component_factory.h"
+#include "vehicle/file/c_vehicle_record.h"
+#include "vehicle/geometry/block_orientation.h"
+#include "vehicle/geometry/c_vehicle_block_shape_set.h"
+#include "vehicle/geometry/c_vehicle_compartment_set.h"
+
+#include "vehicle/file/tests/rom_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+
+using rom_test::text_log;
+
+const std::string fixture_folder = std::string(MV_SOURCE_DIR) + "/vehicle/file/tests/fixtures/";
+
+constexpr float skip = std::numeric_limits<float>::quiet_NaN();
+
+struct compartment_summary
+{
+    float volume = 0.0f;
+    vx_vec3 centroid;
+};
+
+struct rebuild_summary
+{
+    std::vector<compartment_summary> compartments;
+    // (near, far) compartment indices, -1 for the sea.
+    std::vector<std::pair<std::int32_t, std::int32_t>> openings;
+    float outer_area = 0.0f;
+    float reference_area = 0.0f;
+    std::uint32_t interior_cells = 0;
+    std::uint32_t stalled_walks = 0;
+};
+
+std::int32_t index_of(const c_vehicle_compartment_set& set, const c_vehicle_compartment* compartment)
+{
+    for (std::uint32_t i = 0; i < set.compartments.size(); ++i)
+    {
+        if (set.compartments.at(i).get() == compartment)
+        {
+            return static_cast<std::int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+class CompartmentRebuild : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        library = std::make_unique<c_component_definition_library>();
+        const std::string rom = std::string(MV_SOURCE_DIR) + "/" + definition_folder_path;
+        text_table_fill(file_lock, vx_string(rom.c_str()));
+        for (const std::string& folder : {rom, fixture_folder + "compartments/definitions/",
+                                          fixture_folder + "door_openings/definitions/"})
+        {
+            library->load_all(file_lock, nullptr, {}, bank, &load_log, vx_string(folder.c_str()));
+        }
+    }
+    static void TearDownTestSuite() { library.reset(); }
+
+    // Reads a vehicle file through the vehicle file reader; its first body gets its door
+    // openings built.
+    static c_scene_vehicle_body& load(c_vehicle_record& vehicle, const std::string& path)
+    {
+        const std::string bytes = rom_test::read_file(path);
+        EXPECT_FALSE(bytes.empty()) << path;
+        text_log log;
+        const vx_serialise_context context(library.get(), nullptr, 1);
+        vx_archive archive(e_archive_mode::xml, false);
+        EXPECT_TRUE(archive.load_input(std::span<const std::uint8_t>(
+            reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+        serialise_child_vehicle(context, archive, archive.root(), vehicle, &log);
+        EXPECT_FALSE(vehicle.load_failed) << path;
+        EXPECT_EQ(log.lines, "") << path;
+        if (vehicle.bodies.empty())
+        {
+            vehicle.add_body(1);
+        }
+        c_scene_vehicle_body& body = *vehicle.bodies.at(0);
+        EXPECT_TRUE(body.overlap_tally.entries.empty()) << path;
+        body.build_door_openings(77);
+        return body;
+    }
+
+    static vehicle_voxel_occupied occupancy(const c_scene_vehicle_body& body)
+    {
+        return [&body](const vx_vec3i& cell) { return body.component_voxels.contains(cell); };
+    }
+
+    static void rebuild(c_scene_vehicle_body& body, c_vehicle_compartment_set& set,
+                        c_vehicle_block_shape_set& shapes, vehicle_surface_walk_context& context)
+    {
+        set.rebuild(body.components, body.dynamic_components, occupancy(body), body.openings, body.door_seals,
+                    shapes, context);
+    }
+
+    static rebuild_summary summarise(const c_vehicle_compartment_set& set,
+                                     const vehicle_surface_walk_context& context)
+    {
+        rebuild_summary s;
+        for (const vx_owned_ptr<c_vehicle_compartment>& c : set.compartments)
+        {
+            s.compartments.push_back({c->volume, c->centroid});
+        }
+        for (const vx_owned_ptr<c_vehicle_compartment_opening>& o : set.openings)
+        {
+            s.openings.emplace_back(index_of(set, o->near_compartment), index_of(set, o->far_compartment));
+        }
+        s.outer_area = set.outer_area;
+        s.reference_area = set.reference_area;
+        s.interior_cells = set.interior_cells;
+        s.stalled_walks = context.stalled_walks + context.budget_ends;
+        return s;
+    }
+
+    static inline vx_fair_mutex file_lock;
+    static inline c_sound_bank bank;
+    static inline text_log load_log;
+    static inline std::unique_ptr<c_component_definition_library> library;
+};
+
+struct rebuild_case
+{
+    const char* file;
+    std::vector<compartment_summary> compartments;
+    // Unordered pairs of the compartments an opening joins (-1 the sea).
+    std::vector<std::pair<std::int32_t, std::int32_t>> openings;
+    float outer_area;
+    float reference_area;
+};
+
+std::pair<std::int32_t, std::int32_t> unordered(std::pair<std::int32_t, std::int32_t> p)
+{
+    return p.first <= p.second ? p : std::make_pair(p.second, p.first);
+}
+
+void expect_summary(const rebuild_summary& got, const rebuild_case& row)
+{
+    ASSERT_EQ(got.compartments.size(), row.compartments.size());
+    for (std::size_t i = 0; i < row.compartments.size(); ++i)
+    {
+        SCOPED_TRACE("compartment " + std::to_string(i));
+        EXPECT_NEAR(got.compartments[i].volume, row.compartments[i].volume, 1e-3);
+        EXPECT_NEAR(got.compartments[i].centroid.x, row.compartments[i].centroid.x, 1e-4);
+        EXPECT_NEAR(got.compartments[i].centroid.y, row.compartments[i].centroid.y, 1e-4);
+        EXPECT_NEAR(got.compartments[i].centroid.z, row.compartments[i].centroid.z, 1e-4);
+    }
+    ASSERT_EQ(got.openings.size(), row.openings.size());
+    for (std::size_t i = 0; i < row.openings.size(); ++i)
+    {
+        EXPECT_EQ(unordered(got.openings[i]), unordered(row.openings[i])) << "opening " << i;
+    }
+    if (!std::isnan(row.outer_area))
+    {
+        EXPECT_NEAR(got.outer_area, row.outer_area, 1e-4);
+    }
+    if (!std::isnan(row.reference_area))
+    {
+        EXPECT_NEAR(got.reference_area, row.reference_area, 1e-5);
+    }
+    EXPECT_EQ(got.stalled_walks, 0u);
+}
+
+// Whole voxels of 1.5625; a room of cells 1..3 has its centroid at 0.5 m on each axis.
+const rebuild_case rebuild_cases[] = {
+    {"shell_5", {{42.1875f, {0.5f, 0.5f, 0.5f}}}, {}, 150 * 0.0625f, skip},
+    {"open_box", {}, {}, 206 * 0.0625f, skip},
+    {"two_rooms", {{42.1875f, {0.5f, 0.5f, 0.5f}}, {42.1875f, {1.5f, 0.5f, 0.5f}}}, {}, 230 * 0.0625f, skip},
+    // The second shell is never reached by the outer walk: only its tanks seed its room (the
+    // second and third tanks' seeds find their faces claimed).
+    {"tank_room",
+     {{42.1875f, {0.5f, 0.5f, 0.5f}}, {24 * 1.5625f, {3.0f, 51.0f / 24 * 0.25f, 49.0f / 24 * 0.25f}}},
+     {},
+     150 * 0.0625f,
+     skip},
+    {"outer_door", {{28 * 1.5625f, {58.0f / 28 * 0.25f, 0.5f, 0.5f}}}, {{0, -1}}, 150 * 0.0625f, skip},
+    {"inner_door",
+     {{28 * 1.5625f, {58.0f / 28 * 0.25f, 0.5f, 0.5f}}, {42.1875f, {1.5f, 0.5f, 0.5f}}},
+     {{0, 1}},
+     230 * 0.0625f,
+     skip},
+    // The far room holds parts without surfaces in every cell: no scan seed, so the opening's
+    // far side is walked when the opening is settled.
+    {"inner_door_far_room_full",
+     {{28 * 1.5625f, {58.0f / 28 * 0.25f, 0.5f, 0.5f}}, {42.1875f, {1.5f, 0.5f, 0.5f}}},
+     {{0, 1}},
+     230 * 0.0625f,
+     skip},
+    // The block standing on the pipe is part of the room's walk, so its cell is not air.
+    {"pipe_block", {{124 * 1.5625f, {0.75f, 0.75f, 373.0f / 124 * 0.25f}}}, {}, skip, skip},
+    {"pipe_block_without_pipe", {{125 * 1.5625f, {0.75f, 0.75f, 0.75f}}}, {}, skip, skip},
+    {"solid_tank",
+     {{26 * 1.5625f, {53.0f / 26 * 0.25f, 53.0f / 26 * 0.25f, 53.0f / 26 * 0.25f}}},
+     {},
+     skip,
+     skip},
+    {"reactor_room",
+     {{26 * 1.5625f, {52.0f / 26 * 0.25f, 52.0f / 26 * 0.25f, 53.0f / 26 * 0.25f}}},
+     {},
+     skip,
+     skip},
+    // Five wedges along the roof's +y edge: five slopes (nominal area just below 0.125) and two
+    // half sides of two quarters on the outer surface, the room unchanged.
+    {"wedge_roof", {{42.1875f, {0.5f, 0.5f, 0.5f}}}, {}, 138 * 0.0625f + 5 * 0.125f + 4 * 0.015625f, skip},
+    {"empty_body", {}, {}, 0.0f, 0.3375f},
+    {"one_voxel", {}, {}, 6 * 0.0625f, 0.3375f},
+    // Ten voxels: the cube root of 8.
+    {"ten_voxels", {}, {}, 42 * 0.0625f, 0.9f * 6 * 0.5f * 0.5f},
+};
+
+TEST_F(CompartmentRebuild, FixtureHulls)
+{
+    ASSERT_EQ(load_log.lines, "");
+    for (const rebuild_case& row : rebuild_cases)
+    {
+        SCOPED_TRACE(row.file);
+        for (const bool meshes : {false, true})
+        {
+            SCOPED_TRACE(meshes ? "with meshes" : "without meshes");
+            c_vehicle_record vehicle;
+            c_scene_vehicle_body& body = load(vehicle, fixture_folder + "compartments/" + row.file + ".xml");
+            c_vehicle_compartment_set set(meshes);
+            c_vehicle_block_shape_set shapes;
+            vehicle_surface_walk_context context;
+            rebuild(body, set, shapes, context);
+            expect_summary(summarise(set, context), row);
+            EXPECT_TRUE(set.contacts.empty());
+            EXPECT_TRUE(set.loops.empty());
+            for (const vx_owned_ptr<c_vehicle_compartment_opening>& o : set.openings)
+            {
+                EXPECT_TRUE(o->resolved);
+                ASSERT_NE(o->rect, nullptr);
+                EXPECT_EQ(o->rect->group, o.get());
+            }
+            EXPECT_EQ(set.outer_mesh.empty(), !meshes || set.outer_area == 0.0f);
+        }
+    }
+}
+
+// The closed shell's hull volume tree holds its 125 cells, walls included.
+TEST_F(CompartmentRebuild, ShellVolumeTreeHoldsTheWholeHull)
+{
+    c_vehicle_record vehicle;
+    c_scene_vehicle_body& body = load(vehicle, fixture_folder + "compartments/shell_5.xml");
+    c_vehicle_block_shape_set shapes;
+    vehicle_surface_walk_context context;
+    rebuild(body, body.compartments, shapes, context);
+    EXPECT_EQ(body.compartments.interior_cells, 125u);
+    EXPECT_EQ(body.compartments.volume_tree.root().count, 125u);
+    EXPECT_NEAR(body.compartments.volume_tree.root().weight, 125 * 0.015625f, 1e-5);
+    // Inside cells carry the room's index, the walls -1.
+    ASSERT_NE(body.compartments.voxel_compartment_map.find({2, 2, 2}), nullptr);
+    EXPECT_EQ(*body.compartments.voxel_compartment_map.find({2, 2, 2}), 0);
+    ASSERT_NE(body.compartments.voxel_compartment_map.find({0, 2, 2}), nullptr);
+    EXPECT_EQ(*body.compartments.voxel_compartment_map.find({0, 2, 2}), -1);
+    EXPECT_EQ(body.compartments.voxel_compartment_map.find({5, 2, 2}), nullptr);
+}
+
+// The settled inner door's far side is the far room, never the sea.
+TEST_F(CompartmentRebuild, OpeningSettledWithoutContactGetsItsFarCompartment)
+{
+    c_vehicle_record vehicle;
+    c_scene_vehicle_body& body = load(vehicle, fixture_folder + "compartments/inner_door_far_room_full.xml");
+    c_vehicle_block_shape_set shapes;
+    vehicle_surface_walk_context context;
+    rebuild(body, body.compartments, shapes, context);
+    const c_vehicle_compartment_set& set = body.compartments;
+    ASSERT_EQ(set.compartments.size(), 2u);
+    ASSERT_EQ(set.openings.size(), 1u);
+    const c_vehicle_compartment_opening& o = *set.openings.at(0);
+    EXPECT_EQ(o.near_compartment, set.compartments.at(0).get());
+    EXPECT_EQ(o.far_compartment, set.compartments.at(1).get());
+    ASSERT_FALSE(o.far_faces.empty());
+    for (const c_vehicle_compartment_contact& far : o.far_faces)
+    {
+        EXPECT_EQ(far.compartment, set.compartments.at(1).get());
+    }
+}
+
+// The door in the outer hull: the room on one side, the sea on the other, the corners of its one
+// cell in body metres.
+TEST_F(CompartmentRebuild, OuterDoorOpensToTheSea)
+{
+    c_vehicle_record vehicle;
+    c_scene_vehicle_body& body = load(vehicle, fixture_folder + "compartments/outer_door.xml");
+    c_vehicle_block_shape_set shapes;
+    vehicle_surface_walk_context context;
+    rebuild(body, body.compartments, shapes, context);
+    const c_vehicle_compartment_set& set = body.compartments;
+    ASSERT_EQ(set.openings.size(), 1u);
+    const c_vehicle_compartment_opening& o = *set.openings.at(0);
+    EXPECT_TRUE((o.near_compartment == nullptr) != (o.far_compartment == nullptr));
+    EXPECT_EQ(o.near_faces.size(), 1u);
+    EXPECT_EQ(o.far_faces.size(), 1u);
+    const vx_vec3 corners[4] = {
+        {1.0f, 0.375f, 0.375f}, {1.0f, 0.625f, 0.375f}, {1.0f, 0.375f, 0.625f}, {1.0f, 0.625f, 0.625f}};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR(o.corners[i].x, corners[i].x, 1e-6) << i;
+        EXPECT_NEAR(o.corners[i].y, corners[i].y, 1e-6) << i;
+        EXPECT_NEAR(o.corners[i].z, corners[i].z, 1e-6) << i;
+    }
+}
+
+// Water parts and reactors learn the compartment of their sample cell; a type-19 tank turns its
+// compartment's whole cells into full collision blocks.
+TEST_F(CompartmentRebuild, WaterPartsAndReactorsSampleTheirCompartment)
+{
+    {
+        c_vehicle_record vehicle;
+        c_scene_vehicle_body& body = load(vehicle, fixture_folder + "compartments/solid_tank.xml");
+        c_vehicle_block_shape_set shapes;
+        vehicle_surface_walk_context context;
+        rebuild(body, body.compartments, shapes, context);
+        ASSERT_EQ(body.compartments.compartments.size(), 1u);
+        const c_vehicle_compartment& room = *body.compartments.compartments.at(0);
+        EXPECT_TRUE(room.solid_filled);
+        EXPECT_TRUE(room.full_cells.empty());
+        EXPECT_TRUE(shapes.fill_list.empty());
+        std::uint32_t full = 0;
+        for (std::int32_t x = 1; x <= 3; ++x)
+        {
+            for (std::int32_t y = 1; y <= 3; ++y)
+            {
+                for (std::int32_t z = 1; z <= 3; ++z)
+                {
+                    const bool tank = x == 1 && y == 1 && z == 1;
+                    EXPECT_EQ(shapes.find({x, y, z}) != nullptr, !tank) << x << y << z;
+                    full += shapes.find({x, y, z}) != nullptr ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_EQ(full, 26u);
+        EXPECT_EQ(shapes.find({0, 0, 0}), nullptr);
+        for (c_scene_vehicle_component_dynamic_base* dynamic : body.dynamic_components)
+        {
+            if (c_scene_vehicle_component_water* water = dynamic->as_water())
+            {
+                EXPECT_EQ(water->compartment_index, 0);
+                EXPECT_EQ(water->compartment, &room);
+            }
+        }
+        // Built again without the walls, the tank lies in no compartment and keeps no pointer
+        // into the first build.
+        const vx_ring_array<vx_owned_ptr<c_scene_vehicle_component_base>> no_walls;
+        body.compartments.rebuild(no_walls, body.dynamic_components, occupancy(body), body.openings,
+                                  body.door_seals, shapes, context);
+        EXPECT_TRUE(body.compartments.compartments.empty());
+        for (c_scene_vehicle_component_dynamic_base* dynamic : body.dynamic_components)
+        {
+            if (c_scene_vehicle_component_water* water = dynamic->as_water())
+            {
+                EXPECT_EQ(water->compartment_index, -1);
+                EXPECT_EQ(water->compartment, nullptr);
+            }
+        }
+    }
+    {
+        c_vehicle_record vehicle;
+        c_scene_vehicle_body& body = load(vehicle, fixture_folder + "compartments/reactor_room.xml");
+        c_vehicle_block_shape_set shapes;
+        vehicle_surface_walk_context context;
+        // The second build's pointers are the ones kept.
+        rebuild(body, body.compartments, shapes, context);
+        rebuild(body, body.compartments, shapes, context);
+        ASSERT_EQ(body.compartments.compartments.size(), 1u);
+        std::uint32_t reactors = 0;
+        for (c_scene_vehicle_component_dynamic_base* dynamic : body.dynamic_components)
+        {
+            if (c_scene_vehicle_component_nuclear* reactor = dynamic->as_nuclear())
+            {
+                ++reactors;
+                EXPECT_EQ(reactor->compartment_index, 0);
+                EXPECT_EQ(reactor->compartment, body.compartments.compartments.at(0).get());
+            }
+        }
+        EXPECT_EQ(reactors, 1u);
+        EXPECT_FALSE(body.compartments.compartments.at(0)->solid_filled);
+        EXPECT_EQ(shapes.find({2, 2, 2}), nullptr);
+    }
+    {
+        // Only the tank whose seed made the room finds a stored cell at its sample.
+        c_vehicle_record vehicle;
+        c_scene_vehicle_body& body = load(vehicle, fixture_folder + "compartments/tank_room.xml");
+        c_vehicle_block_shape_set shapes;
+        vehicle_surface_walk_context context;
+        rebuild(body, body.compartments, shapes, context);
+        ASSERT_EQ(body.compartments.compartments.size(), 2u);
+        std::vector<std::int32_t> indices;
+        for (c_scene_vehicle_component_dynamic_base* dynamic : body.dynamic_components)
+        {
+            if (c_scene_vehicle_component_water* water = dynamic->as_water())
+            {
+                indices.push_back(water->compartment_index);
+            }
+        }
+        EXPECT_EQ(indices, (std::vector<std::int32_t>{1, -1, -1}));
+    }
+}
+
+// The interior scan over the columns holding outer samples equals the scan of the whole box.
+TEST_F(CompartmentRebuild, ColumnScanEqualsFullBoxScan)
+{
+    for (const rebuild_case& row : rebuild_cases)
+    {
+        SCOPED_TRACE(row.file);
+        c_vehicle_record vehicle;
+        c_scene_vehicle_body& body = load(vehicle, fixture_folder + "compartments/" + row.file + ".xml");
+        c_vehicle_compartment_set sets[2];
+        vx_ring_array<compartment_seed> seeds[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            vehicle_surface_walk_context context;
+            context.steps_left = 1u << 24;
+            sets[i].collect_boundaries(body.components, body.openings, body.door_seals);
+            sets[i].run_walk(sets[i].loops, nullptr, context);
+            sets[i].surface_tree.finalise();
+            if (i == 0)
+            {
+                EXPECT_TRUE(sets[i].scan_hull_interior(occupancy(body), seeds[i]));
+            }
+            else
+            {
+                EXPECT_TRUE(sets[i].scan_hull_interior_full_box(occupancy(body), seeds[i]));
+            }
+        }
+        ASSERT_EQ(seeds[0].size(), seeds[1].size());
+        for (std::uint32_t i = 0; i < seeds[0].size(); ++i)
+        {
+            EXPECT_EQ(seeds[0].at(i).entry, seeds[1].at(i).entry);
+            EXPECT_EQ(seeds[0].at(i).wall_cell, seeds[1].at(i).wall_cell);
+            EXPECT_EQ(seeds[0].at(i).air_cell, seeds[1].at(i).air_cell);
+        }
+        EXPECT_EQ(sets[0].interior_cells, sets[1].interior_cells);
+        EXPECT_EQ(sets[0].volume_tree.root().count, sets[1].volume_tree.root().count);
+        EXPECT_FLOAT_EQ(sets[0].volume_tree.root().weight, sets[1].volume_tree.root().weight);
+        EXPECT_LE(sets[0].scanned_columns, sets[1].scanned_columns);
+        if (sets[0].face_map.empty())
+        {
+            continue;
+        }
+        const vx_vec3i& lo = sets[0].bounds_min;
+        const vx_vec3i& hi = sets[0].bounds_max;
+        for (std::int32_t x = lo.x; x <= hi.x; ++x)
+        {
+            for (std::int32_t y = lo.y; y <= hi.y; ++y)
+            {
+                for (std::int32_t z = lo.z - 2; z <= hi.z + 1; ++z)
+                {
+                    const std::int32_t* a = sets[0].voxel_compartment_map.find({x, y, z});
+                    const std::int32_t* b = sets[1].voxel_compartment_map.find({x, y, z});
+                    ASSERT_EQ(a != nullptr, b != nullptr) << x << " " << y << " " << z;
+                    const hull_volume_node* va = sets[0].volume_tree.find({x, y, z});
+                    const hull_volume_node* vb = sets[1].volume_tree.find({x, y, z});
+                    ASSERT_EQ(va != nullptr, vb != nullptr);
+                    if (va != nullptr)
+                    {
+                        EXPECT_EQ(va->weight, vb->weight);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Two blocks at opposite corners of the grid: the scan visits the one column that holds outer
+// samples instead of 501 x 501.
+TEST_F(CompartmentRebuild, FarCornersScanOnlySampledColumns)
+{
+    c_vehicle_record vehicle;
+    c_scene_vehicle_body& body = load(vehicle, fixture_folder + "compartments/far_corners.xml");
+    c_vehicle_block_shape_set shapes;
+    vehicle_surface_walk_context context;
+    rebuild(body, body.compartments, shapes, context);
+    EXPECT_EQ(body.compartments.bounds_min, vx_vec3i(-251, -251, -251));
+    EXPECT_EQ(body.compartments.bounds_max, vx_vec3i(251, 251, 251));
+    EXPECT_EQ(body.compartments.scanned_columns, 1u);
+    EXPECT_TRUE(body.compartments.compartments.empty());
+    EXPECT_EQ(body.compartments.interior_cells, 1u);
+}
+
+// A block inside a frame opening blocks it: no opening faces and no opening. The same frame
+// without the block gives faces on both sides of its 4 x 3 cells and one opening, with the sea
+// on both sides (there is no hull around it).
+TEST_F(CompartmentRebuild, BlockInsideFrameBlocksTheOpening)
+{
+    const std::pair<std::string, std::uint32_t> cases[] = {{"door_openings/frame_6x5", 24u},
+                                                           {"compartments/frame_blocked", 0u}};
+    for (const auto& [file, faces] : cases)
+    {
+        SCOPED_TRACE(file);
+        c_vehicle_record vehicle;
+        c_scene_vehicle_body& body = load(vehicle, fixture_folder + file + ".xml");
+        ASSERT_EQ(body.openings.size(), 1u);
+        EXPECT_TRUE(body.openings.at(0)->check_blocking);
+        c_vehicle_block_shape_set shapes;
+        vehicle_surface_walk_context context;
+        // A rebuild after a rebuild: the first build's opening never stays pointed to.
+        rebuild(body, body.compartments, shapes, context);
+        rebuild(body, body.compartments, shapes, context);
+        EXPECT_EQ(body.compartments.opening_faces.size(), faces);
+        ASSERT_EQ(body.compartments.openings.size(), faces == 0 ? 0u : 1u);
+        if (faces == 0)
+        {
+            EXPECT_EQ(body.openings.at(0)->group, nullptr);
+            continue;
+        }
+        const c_vehicle_compartment_opening& o = *body.compartments.openings.at(0);
+        EXPECT_EQ(body.openings.at(0)->group, &o);
+        EXPECT_EQ(o.near_compartment, nullptr);
+        EXPECT_EQ(o.far_compartment, nullptr);
+        EXPECT_EQ(o.near_faces.size(), 12u);
+        EXPECT_EQ(o.far_faces.size(), 12u);
+    }
+}
+
+// Bodies of our cut and plain blocks in random places and orientations: every piece comes with its
+// twin, so every walk closes, whatever the shapes; the column scan equals the full box and the
+// meshes change nothing.
+TEST_F(CompartmentRebuild, RandomBlockBodiesCloseEveryWalk)
+{
+    const char* const names[] = {"01_block", "02_wedge", "03_pyramid", "04_invpyramid"};
+    std::uint32_t state = 12345;
+    const auto next = [&state](std::uint32_t n)
+    {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    std::uint32_t compartments = 0;
+    for (int body_index = 0; body_index < 40; ++body_index)
+    {
+        SCOPED_TRACE("body " + std::to_string(body_index));
+        c_vehicle_record vehicle;
+        c_scene_vehicle_body& body = vehicle.add_body(1);
+        // A closed shell keeps some air inside; random blocks in and around it.
+        for (std::int32_t x = 0; x < 6; ++x)
+        {
+            for (std::int32_t y = 0; y < 6; ++y)
+            {
+                for (std::int32_t z = 0; z < 6; ++z)
+                {
+                    const bool wall = x == 0 || y == 0 || z == 0 || x == 5 || y == 5 || z == 5;
+                    const bool inner = !wall && next(4) == 0;
+                    if (!wall && !inner)
+                    {
+                        continue;
+                    }
+                    // Walls are plain blocks, apart from a few cut ones that open the shell.
+                    const char* name = wall && next(400) != 0 ? names[0] : names[next(4)];
+                    c_component_definition* definition = library->find_by_name(name);
+                    ASSERT_NE(definition, nullptr);
+                    std::unique_ptr<c_scene_vehicle_component_base> component =
+                        create_component(*definition, {{x, y, z}, &body}, 1);
+                    ASSERT_NE(component, nullptr);
+                    voxel_orientation_to_matrix(static_cast<std::int32_t>(next(6)),
+                                                static_cast<std::int32_t>(next(4)), component->orientation);
+                    ASSERT_TRUE(body.add_component(component));
+                }
+            }
+        }
+        rebuild_summary summaries[2];
+        for (const bool meshes : {false, true})
+        {
+            c_vehicle_compartment_set set(meshes);
+            c_vehicle_block_shape_set shapes;
+            vehicle_surface_walk_context context;
+            rebuild(body, set, shapes, context);
+            EXPECT_EQ(context.stalled_walks, 0u);
+            EXPECT_EQ(context.budget_ends, 0u);
+            summaries[meshes ? 1 : 0] = summarise(set, context);
+        }
+        ASSERT_EQ(summaries[0].compartments.size(), summaries[1].compartments.size());
+        for (std::size_t i = 0; i < summaries[0].compartments.size(); ++i)
+        {
+            EXPECT_EQ(summaries[0].compartments[i].volume, summaries[1].compartments[i].volume);
+        }
+        EXPECT_EQ(summaries[0].outer_area, summaries[1].outer_area);
+        compartments += static_cast<std::uint32_t>(summaries[0].compartments.size());
+    }
+    // Most shells stay closed.
+    EXPECT_GT(compartments, 20u);
+}
+
+// The game's skiff is one layer of cut blocks with a hole: it encloses no air, and its outer
+// walk closes.
+TEST_F(CompartmentRebuild, SkiffEnclosesNoAir)
+{
+    for (const bool meshes : {false, true})
+    {
+        c_vehicle_record vehicle;
+        c_scene_vehicle_body& body = load(vehicle, std::string(MV_SOURCE_DIR) + "/rom/data/debris/skiff.xml");
+        c_vehicle_compartment_set set(meshes);
+        c_vehicle_block_shape_set shapes;
+        vehicle_surface_walk_context context;
+        rebuild(body, set, shapes, context);
+        EXPECT_EQ(context.stalled_walks, 0u);
+        EXPECT_EQ(context.budget_ends, 0u);
+        EXPECT_TRUE(set.compartments.empty());
+        EXPECT_TRUE(set.openings.empty());
+        EXPECT_TRUE(set.loops.empty());
+        EXPECT_GT(set.outer_area, 0.0f);
+    }
+}
+
+} // namespace

@@ -1,0 +1,807 @@
+// The compartment rebuild of c_vehicle_compartment_set: outer walk, interior scan, compartment
+// walks from the seeds, water and reactor assignment, solid fill and the grouping of openings.
+
+#include "engine/core/rate_limited_log.h"
+#include "game/definitions/c_component_definition.h"
+#include "vehicle/components/c_scene_vehicle_component_base.h"
+#include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
+#include "vehicle/components/c_scene_vehicle_component_nuclear.h"
+#include "vehicle/components/c_scene_vehicle_component_water.h"
+#include "vehicle/geometry/c_vehicle_block_shape_set.h"
+#include "vehicle/geometry/c_vehicle_compartment_set.h"
+#include "vehicle/geometry/c_vehicle_opening_seal.h"
+#include "vehicle/geometry/rebuild/surface_face_entries.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+namespace
+{
+
+// Entries whose area in a surface sample tells the interior scan where air starts and ends.
+constexpr std::int32_t up_sides[] = {4, 10, 16, 22, 28};
+constexpr std::int32_t down_sides[] = {5, 11, 17, 23, 29};
+constexpr std::int32_t down_cuts[] = {30, 34, 35, 38, 42, 43, 48, 49, 52, 53, 54, 55};
+constexpr std::int32_t up_cuts[] = {32, 36, 40, 41, 44, 45, 46, 47, 50, 51, 56, 57};
+
+template <std::size_t N>
+bool any_area(const hull_surface_node* leaf, const std::int32_t (&entries)[N])
+{
+    if (leaf == nullptr)
+    {
+        return false;
+    }
+    for (const std::int32_t e : entries)
+    {
+        if (leaf->area[static_cast<std::size_t>(e)] > 0.0f)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Leaves of the surface sample tree with their cells (leaves are cells of edge 1).
+template <typename Leaf>
+void collect_leaves(const hull_surface_node& node, const vx_vec3i& corner, std::uint32_t edge,
+                    std::vector<Leaf>& out)
+{
+    if (edge <= 1)
+    {
+        out.push_back({corner, &node});
+        return;
+    }
+    const auto h = static_cast<std::int32_t>(edge / 2);
+    for (int k = 0; k < 8; ++k)
+    {
+        if (!node.child[k])
+        {
+            continue;
+        }
+        const vx_vec3i child((k & 4) ? corner.x + h : corner.x, (k & 2) ? corner.y + h : corner.y,
+                             (k & 1) ? corner.z + h : corner.z);
+        collect_leaves(*node.child[k], child, edge / 2, out);
+    }
+}
+
+// The body's up axis of a component, turned by its mirror in y.
+vx_vec3i component_up(const c_scene_vehicle_component_base& component)
+{
+    vx_vec3i d = component.orientation.column(1);
+    if (component.definition != nullptr && (component.definition->mirror_flags & 2u) != 0)
+    {
+        d = vx_vec3i(-d.x, -d.y, -d.z);
+    }
+    return d;
+}
+
+std::uint64_t now_ns()
+{
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+std::string body_text(const vehicle_surface_walk_context& context)
+{
+    return "vehicle " + std::to_string(context.vehicle_id) + " body " + std::to_string(context.body_id);
+}
+
+bool water_type_seeds(std::int32_t type)
+{
+    return type == 0 || type == 1 || type == 7;
+}
+
+bool water_type_samples(std::int32_t type)
+{
+    switch (type)
+    {
+    case 0:
+    case 1:
+    case 7:
+    case 9:
+    case 12:
+    case 15:
+    case 19:
+    case 23:
+    case 26:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// Entry directions, looked up once.
+const std::array<vx_vec3i, 6>& side_directions()
+{
+    static const std::array<vx_vec3i, 6> directions = []
+    {
+        std::array<vx_vec3i, 6> d;
+        for (std::int32_t j = 0; j < 6; ++j)
+        {
+            d[static_cast<std::size_t>(j)] = voxel_entry_direction(j);
+        }
+        return d;
+    }();
+    return directions;
+}
+
+// Pieces come in twin pairs: a piece facing a cell has its twin in that cell, so a cell without
+// a node of its own faces no piece. Cells at the map's edge, whose twins may have been dropped,
+// are looked at in full.
+bool has_twin_or_edge(const c_vehicle_compartment_set& set, const vx_vec3i& cell)
+{
+    constexpr std::int32_t edge = vehicle_face_piece_map::half_extent - 1;
+    const bool at_edge = cell.x <= -edge || cell.y <= -edge || cell.z <= -edge || cell.x >= edge - 1 ||
+                         cell.y >= edge - 1 || cell.z >= edge - 1;
+    return at_edge || set.face_map.find(cell) != nullptr;
+}
+
+struct column_leaf
+{
+    vx_vec3i cell;
+    const hull_surface_node* leaf = nullptr;
+};
+
+// One column of the interior scan; `leaf_at(z)` gives the column's surface sample at z or null.
+// False when the cell cap was reached.
+template <typename LeafAt>
+bool scan_column(c_vehicle_compartment_set& set, const vehicle_voxel_occupied& voxel_map,
+                 vx_ring_array<compartment_seed>& seeds, std::int32_t x, std::int32_t y, LeafAt&& leaf_at)
+{
+    bool inside = false;
+    const hull_surface_node* below = leaf_at(set.bounds_min.z - 3);
+    const hull_surface_node* here = leaf_at(set.bounds_min.z - 2);
+    for (std::int32_t z = set.bounds_min.z - 2; z <= set.bounds_max.z + 1; ++z)
+    {
+        const vx_vec3i cell(x, y, z);
+        const hull_surface_node* above = leaf_at(z + 1);
+        const bool up_below = any_area(below, up_sides);
+        const bool down_slope = any_area(here, down_cuts);
+        const bool up_slope = any_area(here, up_cuts);
+        const bool down_above = any_area(above, down_sides);
+        if (up_below)
+        {
+            inside = false;
+        }
+        else if (inside && !down_slope && !up_slope && !down_above && has_twin_or_edge(set, cell) &&
+                 !voxel_map(cell))
+        {
+            for (std::int32_t j = 0; j < 6; ++j)
+            {
+                const vx_vec3i wall = cell - side_directions()[static_cast<std::size_t>(j)];
+                const c_vehicle_face_piece_node* node = set.face_map.find(wall);
+                if (node != nullptr && (node->present & piece_mask_bit(j)) != 0)
+                {
+                    seeds.push_back({j, wall, cell});
+                }
+            }
+        }
+        const bool lower_on = (down_slope || inside) && !up_slope;
+        const float weight = (inside ? 0.5f : 0.0f) + (lower_on ? 0.5f : 0.0f);
+        inside = down_above || lower_on;
+        if (weight > 0.0f)
+        {
+            if (set.interior_cells >= set.interior_cell_cap)
+            {
+                return false;
+            }
+            ++set.interior_cells;
+            set.volume_tree.insert(cell, weight * 0.015625f);
+            if (set.voxel_compartment_map.in_range(cell) && set.voxel_compartment_map.find(cell) == nullptr)
+            {
+                set.voxel_compartment_map.insert(vx_make_owned<std::int32_t>(-1), cell);
+            }
+        }
+        below = here;
+        here = above;
+    }
+    return true;
+}
+
+} // namespace
+
+bool c_vehicle_compartment_set::scan_hull_interior(const vehicle_voxel_occupied& voxel_map,
+                                                   vx_ring_array<compartment_seed>& seeds)
+{
+    interior_cells = 0;
+    scanned_columns = 0;
+    // The samples by column (x, then y) and height: each column reads its own list in order.
+    std::vector<column_leaf> leaves;
+    collect_leaves(surface_tree.root(), surface_tree.root_corner(), surface_tree.edge(), leaves);
+    std::sort(leaves.begin(), leaves.end(),
+              [](const column_leaf& a, const column_leaf& b)
+              { return std::tie(a.cell.x, a.cell.y, a.cell.z) < std::tie(b.cell.x, b.cell.y, b.cell.z); });
+    bool whole = true;
+    for (std::size_t i = 0; whole && i < leaves.size();)
+    {
+        std::size_t end = i;
+        while (end < leaves.size() && leaves[end].cell.x == leaves[i].cell.x &&
+               leaves[end].cell.y == leaves[i].cell.y)
+        {
+            ++end;
+        }
+        const std::int32_t x = leaves[i].cell.x;
+        const std::int32_t y = leaves[i].cell.y;
+        if (x >= bounds_min.x && x <= bounds_max.x && y >= bounds_min.y && y <= bounds_max.y)
+        {
+            ++scanned_columns;
+            std::size_t at = i;
+            const auto leaf_at = [&](std::int32_t z) -> const hull_surface_node*
+            {
+                // Heights are asked for in rising order.
+                while (at < end && leaves[at].cell.z < z)
+                {
+                    ++at;
+                }
+                return at < end && leaves[at].cell.z == z ? leaves[at].leaf : nullptr;
+            };
+            whole = scan_column(*this, voxel_map, seeds, x, y, leaf_at);
+        }
+        i = end;
+    }
+    volume_tree.finalise();
+    return whole;
+}
+
+bool c_vehicle_compartment_set::scan_hull_interior_full_box(const vehicle_voxel_occupied& voxel_map,
+                                                            vx_ring_array<compartment_seed>& seeds)
+{
+    interior_cells = 0;
+    scanned_columns = 0;
+    bool whole = true;
+    for (std::int32_t x = bounds_min.x; whole && x <= bounds_max.x; ++x)
+    {
+        for (std::int32_t y = bounds_min.y; whole && y <= bounds_max.y; ++y)
+        {
+            ++scanned_columns;
+            whole = scan_column(*this, voxel_map, seeds, x, y,
+                                [&](std::int32_t z) -> const hull_surface_node* {
+                                    return surface_tree.find({x, y, z});
+                                });
+        }
+    }
+    volume_tree.finalise();
+    return whole;
+}
+
+// The contacts not yet grouped, in order, found by (node, entry) in constant time: the last one,
+// the first one of a face, and removal keeping the order of the rest.
+class compartment_contact_queue
+{
+public:
+    void append(const c_vehicle_compartment_contact& contact)
+    {
+        const auto index = static_cast<std::uint32_t>(list.size());
+        list.push_back(contact);
+        alive.push_back(1);
+        by_face[face_key(contact.node, contact.entry)].push_back(index);
+        last = list.size();
+    }
+
+    [[nodiscard]] bool empty()
+    {
+        while (last > 0 && alive[last - 1] == 0)
+        {
+            --last;
+        }
+        return last == 0;
+    }
+
+    // The last contact; the queue is not empty.
+    [[nodiscard]] const c_vehicle_compartment_contact& back() { return list[last - 1]; }
+    void pop_back() { alive[last - 1] = 0; }
+
+    // Takes out the first contact of the face; false when there is none.
+    bool take_first(const c_vehicle_face_piece_node* node, std::int32_t entry,
+                    c_vehicle_compartment_contact* out)
+    {
+        const auto found = by_face.find(face_key(node, entry));
+        if (found == by_face.end())
+        {
+            return false;
+        }
+        std::deque<std::uint32_t>& indices = found->second;
+        while (!indices.empty() && alive[indices.front()] == 0)
+        {
+            indices.pop_front();
+        }
+        if (indices.empty())
+        {
+            return false;
+        }
+        const std::uint32_t index = indices.front();
+        indices.pop_front();
+        alive[index] = 0;
+        if (out != nullptr)
+        {
+            *out = list[index];
+        }
+        return true;
+    }
+
+    static std::uint64_t face_key(const c_vehicle_face_piece_node* node, std::int32_t entry)
+    {
+        return (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(node)) << 6) ^
+               static_cast<std::uint64_t>(static_cast<std::uint32_t>(entry) & 63u);
+    }
+
+private:
+    std::vector<c_vehicle_compartment_contact> list;
+    std::vector<std::uint8_t> alive;
+    std::unordered_map<std::uint64_t, std::deque<std::uint32_t>> by_face;
+    std::size_t last = 0;
+};
+
+void c_vehicle_compartment_set::run_opening_walk(const c_vehicle_compartment_contact& r,
+                                                 c_vehicle_compartment_opening& o,
+                                                 compartment_contact_queue& queue,
+                                                 vehicle_surface_walk_context& context)
+{
+    const voxel_orientation_table& table = voxel_orientation_table_get();
+    vehicle_surface_loop_list walk;
+    start_loop(walk, r.node->cell, r.entry);
+    r.node->claimed |= piece_mask_bit(r.entry);
+    std::uint32_t idle = 0;
+    std::uint32_t open_nodes = 0;
+    while (!walk.empty())
+    {
+        if (context.steps_left == 0)
+        {
+            ++context.budget_ends;
+            if (context.log != nullptr)
+            {
+                context.log->write("compartment_walk_budget",
+                                   body_text(context) + ": compartment rebuild ran out of walk steps; "
+                                                        "the opening walk is ended");
+            }
+            break;
+        }
+        --context.steps_left;
+        const std::uint32_t index = walk.size() - 1;
+        c_vehicle_surface_loop_node* n = walk.at(index);
+        bool progressed = false;
+        if (n == nullptr)
+        {
+            walk.pop_back();
+        }
+        else if (n->edge >= 0 && n->edge < voxel_face_edge_count)
+        {
+            const voxel_face_edge& edge = *table.edge_by_id[static_cast<std::size_t>(n->edge)];
+            const std::uint32_t link_count = edge.links.size();
+            const voxel_face_edge_link* found = nullptr;
+            c_vehicle_face_piece_node* node = nullptr;
+            for (std::uint32_t i = 0; link_count > 1 && i + 1 < link_count; ++i)
+            {
+                const voxel_face_edge_link& link = edge.links.at(i);
+                c_vehicle_face_piece_node* candidate = opening_face_map.find(n->cell + link.offset);
+                if (candidate != nullptr && (candidate->present & piece_mask_bit(link.entry)) != 0)
+                {
+                    found = &link;
+                    node = candidate;
+                    break;
+                }
+            }
+            if (found != nullptr && found->entry == edge.entry)
+            {
+                const vx_vec3i cell = n->cell + found->offset;
+                const std::uint64_t bit = piece_mask_bit(found->entry);
+                if ((node->claimed & bit) != 0)
+                {
+                    progressed = surface_loop_cancel(walk, index, n, found->edge, cell);
+                }
+                else
+                {
+                    c_vehicle_compartment_contact taken;
+                    if (queue.take_first(node, found->entry, &taken))
+                    {
+                        o.near_faces.push_back(taken);
+                    }
+                    surface_loop_claim(walk, index, n, found->entry, found->edge, cell);
+                    node->claimed |= bit;
+                    progressed = true;
+                }
+            }
+        }
+        if (progressed)
+        {
+            idle = 0;
+            continue;
+        }
+        if (walk.empty())
+        {
+            break;
+        }
+        if (idle == 0)
+        {
+            open_nodes = 0;
+            for (const c_vehicle_surface_loop_node* head : walk)
+            {
+                open_nodes += surface_loop_size(head);
+            }
+        }
+        ++idle;
+        if (idle >= open_nodes)
+        {
+            // One loop left is the rectangle's rim: the usual end. More are a ring of faces.
+            if (walk.size() > 1)
+            {
+                ++context.stalled_walks;
+                if (context.log != nullptr)
+                {
+                    const c_vehicle_surface_loop_node* head = walk.back();
+                    const vx_vec3i cell = head != nullptr ? head->cell : vx_vec3i();
+                    context.log->write(
+                        "compartment_walk_stall",
+                        body_text(context) + ": opening walk left " + std::to_string(walk.size()) +
+                            " loops open at cell (" + std::to_string(cell.x) + ", " + std::to_string(cell.y) +
+                            ", " + std::to_string(cell.z) + ") edge " +
+                            std::to_string(head != nullptr ? head->edge : -1) + "; the walk is ended");
+                }
+            }
+            break;
+        }
+        c_vehicle_surface_loop_node* head = walk.back();
+        if (head != nullptr)
+        {
+            walk.back() = head->next;
+        }
+        if (walk.size() > 1)
+        {
+            c_vehicle_surface_loop_node* moved = walk.back();
+            walk.pop_back();
+            walk.push_front(moved);
+        }
+    }
+    free_walk(walk);
+}
+
+void c_vehicle_compartment_set::group_openings(vehicle_surface_walk_context& context)
+{
+    compartment_contact_queue queue;
+    const auto drain = [&]
+    {
+        for (const c_vehicle_compartment_contact& contact : contacts)
+        {
+            queue.append(contact);
+        }
+        contacts.destroy();
+    };
+    drain();
+    // The first opening (in list order) holding a face among its far faces.
+    std::unordered_map<std::uint64_t, c_vehicle_compartment_opening*> far_owner;
+    // The first rectangle each opening face was inserted with.
+    std::unordered_map<std::uint64_t, c_vehicle_opening_rect*> rect_of;
+    for (const vehicle_opening_face& face : opening_faces)
+    {
+        if (const c_vehicle_face_piece_node* node = opening_face_map.find(face.cell))
+        {
+            rect_of.emplace(compartment_contact_queue::face_key(node, face.entry), face.rect);
+        }
+    }
+    std::uint32_t first_unresolved = 0;
+    while (true)
+    {
+        while (!queue.empty())
+        {
+            const c_vehicle_compartment_contact r = queue.back();
+            queue.pop_back();
+            const auto owner = far_owner.find(compartment_contact_queue::face_key(r.node, r.entry));
+            if (owner != far_owner.end())
+            {
+                c_vehicle_compartment_opening& matched = *owner->second;
+                for (const c_vehicle_compartment_contact& far : matched.far_faces)
+                {
+                    queue.take_first(far.node, far.entry, nullptr);
+                }
+                matched.far_compartment = r.compartment;
+                matched.resolved = true;
+                continue;
+            }
+            openings.push_back(vx_make_owned<c_vehicle_compartment_opening>());
+            c_vehicle_compartment_opening& o = *openings.back();
+            o.near_compartment = r.compartment;
+            o.near_faces.push_back(r);
+            if (const auto rect = rect_of.find(compartment_contact_queue::face_key(r.node, r.entry));
+                rect != rect_of.end())
+            {
+                c_vehicle_opening_rect& face_rect = *rect->second;
+                o.rect = &face_rect;
+                face_rect.group = &o;
+                const vx_vec3 origin = face_rect.base.to_vec3();
+                const vx_vec3 u = face_rect.side.to_vec3();
+                const vx_vec3 v = face_rect.up.to_vec3();
+                const float nu = static_cast<float>(face_rect.side_extent + 1);
+                const float nv = static_cast<float>(face_rect.up_extent + 1);
+                const vx_vec3 c0 = (origin - u * 0.5f - v * 0.5f) * 0.25f;
+                o.corners[0] = c0;
+                o.corners[1] = c0 + u * (nu * 0.25f);
+                o.corners[2] = c0 + v * (nv * 0.25f);
+                o.corners[3] = c0 + (u * nu + v * nv) * 0.25f;
+            }
+            run_opening_walk(r, o, queue, context);
+            for (const c_vehicle_compartment_contact& near : o.near_faces)
+            {
+                const vx_vec3i cell =
+                    near.entry < 30 ? near.node->cell + voxel_entry_direction(near.entry) : near.node->cell;
+                c_vehicle_face_piece_node* far_node = opening_face_map.find(cell);
+                const std::int32_t far_entry = voxel_entry_opposite(near.entry);
+                o.far_faces.push_back({far_node, far_entry, nullptr});
+                if (far_node != nullptr)
+                {
+                    far_owner.emplace(compartment_contact_queue::face_key(far_node, far_entry), &o);
+                }
+            }
+        }
+
+        while (first_unresolved < openings.size() && openings.at(first_unresolved)->resolved)
+        {
+            ++first_unresolved;
+        }
+        if (first_unresolved == openings.size())
+        {
+            return;
+        }
+        c_vehicle_compartment_opening& o = *openings.at(first_unresolved);
+        o.resolved = true;
+        if (o.far_faces.empty() || o.far_faces.at(0).node == nullptr)
+        {
+            continue;
+        }
+        const std::int32_t e = o.far_faces.at(0).entry;
+        const vx_vec3i c = o.far_faces.at(0).node->cell;
+        c_vehicle_face_piece_node* node = face_map.find(c);
+        if (node != nullptr && (node->claimed & piece_mask_bit(e)) != 0)
+        {
+            const std::int32_t* index = voxel_compartment_map.find(c + voxel_entry_direction(e));
+            if (index != nullptr && *index >= 0 && static_cast<std::uint32_t>(*index) < compartments.size())
+            {
+                c_vehicle_compartment* far = compartments.at(static_cast<std::uint32_t>(*index)).get();
+                for (c_vehicle_compartment_contact& face : o.far_faces)
+                {
+                    face.compartment = far;
+                }
+                o.far_compartment = far;
+            }
+            continue;
+        }
+        const auto index = static_cast<std::int32_t>(compartments.size());
+        c_vehicle_compartment& w = add_compartment();
+        for (c_vehicle_compartment_contact& face : o.far_faces)
+        {
+            face.compartment = &w;
+        }
+        o.far_compartment = &w;
+        w.add_face_piece(c, e);
+        if (node != nullptr)
+        {
+            vehicle_surface_loop_list walk;
+            start_loop(walk, c, e);
+            node->claimed |= piece_mask_bit(e);
+            run_walk(walk, &w, context);
+        }
+        w.scan_volume(voxel_compartment_map, index);
+        // The walk's contacts join the queue in the order they were made.
+        drain();
+    }
+}
+
+void c_vehicle_compartment_set::rebuild(
+    const vx_ring_array<vx_owned_ptr<c_scene_vehicle_component_base>>& components,
+    const vx_ring_array<c_scene_vehicle_component_dynamic_base*>& dynamic_components,
+    const vehicle_voxel_occupied& voxel_map,
+    const vx_ring_array<vx_owned_ptr<c_vehicle_opening_rect>>& opening_rects,
+    const vx_ring_array<vx_owned_ptr<c_vehicle_opening_seal>>& seals, c_vehicle_block_shape_set& block_shapes,
+    vehicle_surface_walk_context& walk_context, compartment_rebuild_timing* timing)
+{
+    std::uint64_t mark = now_ns();
+    const auto lap = [&](std::uint64_t compartment_rebuild_timing::*field)
+    {
+        const std::uint64_t t = now_ns();
+        if (timing != nullptr)
+        {
+            timing->*field += t - mark;
+        }
+        mark = t;
+    };
+
+    collect_boundaries(components, opening_rects, seals);
+    walk_context.steps_left = surface_walk_steps_per_piece * (present_piece_count() + 16);
+    lap(&compartment_rebuild_timing::collection);
+
+    run_walk(loops, nullptr, walk_context);
+    surface_tree.finalise();
+    lap(&compartment_rebuild_timing::outer_walk);
+
+    vx_ring_array<compartment_seed> seeds;
+    const bool whole = scan_hull_interior(voxel_map, seeds);
+    lap(&compartment_rebuild_timing::interior_scan);
+    if (!whole)
+    {
+        if (walk_context.log != nullptr)
+        {
+            walk_context.log->write("compartment_interior_cap", body_text(walk_context) +
+                                                                    ": hull interior exceeds " +
+                                                                    std::to_string(interior_cell_cap) +
+                                                                    " cells; the body gets no compartments");
+        }
+        voxel_compartment_map.clear();
+        volume_tree.clear();
+        volume_tree.root().weight = 0.0f;
+        volume_tree.root().count = 0;
+        contacts.destroy();
+    }
+    else
+    {
+        for (const c_scene_vehicle_component_dynamic_base* dynamic : dynamic_components)
+        {
+            auto* component = const_cast<c_scene_vehicle_component_dynamic_base*>(dynamic);
+            if (component == nullptr || component->as_water() == nullptr ||
+                component->definition == nullptr || component->definition->buoyancy_surfaces.empty() ||
+                !water_type_seeds(component->definition->water_component_type) ||
+                !component->has_valid_orientation())
+            {
+                continue;
+            }
+            const vx_vec3i d = component_up(*component);
+            const std::int32_t entry = full_side_entry(d);
+            if (entry >= 0)
+            {
+                seeds.push_back({entry, component->voxel_position, component->voxel_position + d});
+            }
+        }
+
+        for (const compartment_seed& seed : seeds)
+        {
+            c_vehicle_face_piece_node* node = face_map.find(seed.wall_cell);
+            const std::uint64_t bit = piece_mask_bit(seed.entry);
+            if (node == nullptr || (node->present & bit) == 0 || (node->claimed & bit) != 0)
+            {
+                continue;
+            }
+            // A room the index map cannot hold would be a compartment nothing can find.
+            if (!voxel_compartment_map.in_range(seed.air_cell))
+            {
+                continue;
+            }
+            const auto index = static_cast<std::int32_t>(compartments.size());
+            if (std::int32_t* stored = voxel_compartment_map.find(seed.air_cell))
+            {
+                if (*stored != -1)
+                {
+                    continue;
+                }
+                *stored = index;
+            }
+            else
+            {
+                voxel_compartment_map.insert(vx_make_owned<std::int32_t>(index), seed.air_cell);
+            }
+            c_vehicle_compartment& compartment = add_compartment();
+            vehicle_surface_loop_list walk;
+            start_loop(walk, seed.wall_cell, seed.entry);
+            node->claimed |= bit;
+            compartment.add_face_piece(seed.wall_cell, seed.entry);
+            record_contact(seed.wall_cell, seed.entry, &compartment);
+            follow_buoy_pipes(seed.wall_cell, seed.entry, false, walk, &compartment);
+            run_walk(walk, &compartment, walk_context);
+            compartment.scan_volume(voxel_compartment_map, index);
+        }
+    }
+    lap(&compartment_rebuild_timing::compartment_walks);
+
+    // Which compartment each water part and reactor samples.
+    const auto compartment_at = [&](const vx_vec3i& cell, std::int32_t& index) -> c_vehicle_compartment*
+    {
+        const std::int32_t* stored = voxel_compartment_map.find(cell);
+        if (stored == nullptr || *stored < 0 || static_cast<std::uint32_t>(*stored) >= compartments.size())
+        {
+            return nullptr;
+        }
+        index = *stored;
+        return compartments.at(static_cast<std::uint32_t>(*stored)).get();
+    };
+    for (c_scene_vehicle_component_dynamic_base* component : dynamic_components)
+    {
+        if (component == nullptr)
+        {
+            continue;
+        }
+        // The last build's compartments are gone: no pointer into them survives.
+        if (c_scene_vehicle_component_water* water = component->as_water())
+        {
+            water->compartment_index = -1;
+            water->compartment = nullptr;
+        }
+        if (c_scene_vehicle_component_nuclear* reactor = component->as_nuclear())
+        {
+            reactor->compartment_index = -1;
+            reactor->compartment = nullptr;
+        }
+        if (component->definition == nullptr || !component->has_valid_orientation())
+        {
+            continue;
+        }
+        const c_component_definition& definition = *component->definition;
+        if (c_scene_vehicle_component_water* water = component->as_water();
+            water != nullptr && water_type_samples(definition.water_component_type))
+        {
+            vx_vec3i s = definition.compartment_sample_pos;
+            if ((definition.mirror_flags & 1u) != 0)
+            {
+                s.x = -s.x;
+            }
+            if ((definition.mirror_flags & 2u) != 0)
+            {
+                s.y = -s.y;
+            }
+            if ((definition.mirror_flags & 4u) != 0)
+            {
+                s.z = -s.z;
+            }
+            std::int32_t index = -1;
+            if (c_vehicle_compartment* found =
+                    compartment_at(component->voxel_position + component->orientation * s, index))
+            {
+                water->compartment_index = index;
+                water->compartment = found;
+                if (definition.water_component_type == 19)
+                {
+                    found->solid_filled = true;
+                }
+                continue;
+            }
+        }
+        if (c_scene_vehicle_component_nuclear* reactor = component->as_nuclear())
+        {
+            std::int32_t index = -1;
+            if (c_vehicle_compartment* found =
+                    compartment_at(component->voxel_position + component_up(*component), index))
+            {
+                reactor->compartment_index = index;
+                reactor->compartment = found;
+                if (definition.water_component_type == 19)
+                {
+                    found->solid_filled = true;
+                }
+            }
+        }
+    }
+
+    for (vx_owned_ptr<c_vehicle_compartment>& compartment : compartments)
+    {
+        if (compartment->solid_filled)
+        {
+            for (const vx_vec3i& cell : compartment->full_cells)
+            {
+                block_shapes.fill_list.push_back(cell);
+            }
+        }
+        compartment->full_cells.destroy();
+    }
+
+    if (whole)
+    {
+        group_openings(walk_context);
+    }
+    contacts.destroy();
+    lap(&compartment_rebuild_timing::openings);
+
+    for (const vx_vec3i& cell : block_shapes.fill_list)
+    {
+        block_shapes.set_full_block(cell);
+    }
+    block_shapes.fill_list.destroy();
+}
