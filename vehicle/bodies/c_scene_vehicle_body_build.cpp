@@ -201,6 +201,8 @@ void c_scene_vehicle_body::rebuild_compartments(c_vehicle_block_shape_set& hulls
     {
         compartment_list.push_back(compartment.get());
     }
+    // The oil the flow moves is booked to the vehicle.
+    compartments.vehicle_id = vehicle_id;
     // The water-level query never sees the compartments of the last build.
     compartments.take_water_snapshot();
 }

@@ -183,6 +183,8 @@ TEST_F(HullFloating, HullWithAFrameHoleBelowTheWaterlineFloodsAndSinks)
     EXPECT_EQ(open.body->openings.at(0)->up_extent, 2);
     ASSERT_EQ(set.compartments.size(), 1u);
     ASSERT_EQ(set.openings.size(), 1u);
+    // Oil moved by the flow is booked to the vehicle of the build.
+    EXPECT_EQ(set.vehicle_id, 77u);
     const c_vehicle_compartment_opening& hole = *set.openings.at(0);
     EXPECT_TRUE((hole.near_compartment == nullptr) != (hole.far_compartment == nullptr));
 
