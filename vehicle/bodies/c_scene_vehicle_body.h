@@ -257,6 +257,22 @@ public:
     // Waits until no worker holds the current task; nothing without one.
     void wait_tick_task();
 
+    // ---- water step ----------------------------------------------------------------------
+    // Update thread: prepares the compartment set, replaces the task, marks the set in flight
+    // and posts the task (false, the mark cleared, when the worker refuses it).
+    bool post_water_task(vx_worker_thread& worker, const compartment_water_prepare& prepare,
+                         vehicle_oil_map* oil_map, bool run_wake = true);
+    // Update thread: waits for the task, clears the mark, takes the water-level snapshot, adds the
+    // queued contamination and queues the forces (authority, dynamic bodies only).
+    void finish_water_task(vx_physics_scene& scene, bool is_authority, vehicle_water_layers* layers,
+                           vx_log_output* log = nullptr);
+    // Whether the world point lies in a compartment of this body, with its water level; reads
+    // only the snapshot taken after the last wait.
+    [[nodiscard]] water_level_result query_water_level(const vx_vec3d& point) const
+    {
+        return compartments.query_water_level(point);
+    }
+
     // ---- record, in order ----------------------------------------------------------------
     c_vehicle_motion_state motion;
     vx_ring_array<vehicle_body_breach> breaches;
@@ -362,6 +378,9 @@ public:
     c_scene_vehicle_body* body;
     vehicle_compartment_step_contexts contexts;
     bool run_wake;
+    // The water step of the set; off for tasks posted without prepare.
+    bool run_water = false;
+    vehicle_oil_map* oil_map = nullptr;
 };
 
 // Heat cracks oil into diesel and jet fuel above 300 degrees; below, diesel and jet fuel combine

@@ -190,9 +190,19 @@ bool c_scene_vehicle::compute_local_bounds(vx_aabbd& bounds) const
     return any;
 }
 
-bool c_scene_vehicle::query_water_level(std::uint32_t, const vx_vec3d&, const void*&, float&) const
+bool c_scene_vehicle::query_water_level(std::uint32_t body_index, const vx_vec3d& point,
+                                        const void*& compartment, float& level) const
 {
-    return false;
+    if (body_index >= bodies.size())
+        return false;
+    const c_scene_vehicle_body& body = *bodies.at(body_index);
+    const water_level_result found = body.query_water_level(point);
+    // The list itself changes only in a rebuild, never while the body's task is in flight.
+    if (!found.found || found.compartment_index >= body.compartments.compartments.size())
+        return false;
+    compartment = body.compartments.compartments.at(found.compartment_index).get();
+    level = found.level;
+    return true;
 }
 
 vx_mat4d c_scene_vehicle::body_world_transform(std::uint32_t body_index) const

@@ -138,8 +138,8 @@ public:
     [[nodiscard]] bool compute_world_bounds(vx_aabbd& bounds) const;
     // The box of the body voxels in the vehicle's own space; false without a body with voxels.
     [[nodiscard]] bool compute_local_bounds(vx_aabbd& bounds) const;
-    // Whether the point lies in a compartment of the body, with the water height; this form
-    // has no compartments.
+    // Whether the point lies in a compartment of the body, with the water height (from the
+    // body's water-level snapshot; safe while the body's tick task runs).
     [[nodiscard]] virtual bool query_water_level(std::uint32_t body_index, const vx_vec3d& point,
                                                  const void*& compartment, float& level) const;
     // The body's world transform: its physics object's, else the vehicle transform.
