@@ -40,6 +40,26 @@ float damping_or_floor(float value)
     return std::isfinite(value) ? std::max(0.1f, value) : 0.1f;
 }
 
+// Every face of the node with some area: its world normal, its centroid relative to the centre
+// of mass in world axes, and its area.
+template <typename Face>
+void for_each_node_face(const hull_surface_node& node, const vx_mat4d& world, const vx_vec3& centre_offset,
+                        Face&& face)
+{
+    for (std::int32_t j = 0; j < static_cast<std::int32_t>(voxel_orientation_entry_count); ++j)
+    {
+        const float area = node.area.at(static_cast<std::size_t>(j));
+        if (!(area > 1e-5f))
+        {
+            continue;
+        }
+        const vx_vec3 normal = narrow(world.transform_direction(widen3(voxel_entry_unit_normal(j))));
+        const vx_vec3d r =
+            world.transform_direction(widen3(node.centroid.at(static_cast<std::size_t>(j)) - centre_offset));
+        face(normal, r, area);
+    }
+}
+
 } // namespace
 
 float hull_mass_share(float mass)
@@ -416,19 +436,10 @@ void c_vehicle_compartment_set::hull_water_faces(const hull_surface_node& node, 
                                                  float sea_height, const vx_vec3& surface_normal,
                                                  const vx_vec3& water_velocity)
 {
-    for (std::int32_t j = 0; j < static_cast<std::int32_t>(voxel_orientation_entry_count); ++j)
-    {
-        const float area = node.area.at(static_cast<std::size_t>(j));
-        if (!(area > 1e-5f))
-        {
-            continue;
-        }
-        const vx_vec3 normal =
-            narrow(world_transform.transform_direction(widen3(voxel_entry_unit_normal(j))));
-        const vx_vec3d r = world_transform.transform_direction(
-            widen3(node.centroid.at(static_cast<std::size_t>(j)) - mass_centre_offset));
-        hull_water_face_force(normal, r, area, sea_height, surface_normal, fraction, water_velocity);
-    }
+    for_each_node_face(
+        node, world_transform, mass_centre_offset,
+        [&](const vx_vec3& normal, const vx_vec3d& r, float area)
+        { hull_water_face_force(normal, r, area, sea_height, surface_normal, fraction, water_velocity); });
 }
 
 void c_vehicle_compartment_set::hull_water_face_force(const vx_vec3& normal, const vx_vec3d& r, float area,
@@ -519,19 +530,9 @@ void c_vehicle_compartment_set::hull_air_faces(const hull_surface_node& node)
     {
         return;
     }
-    for (std::int32_t j = 0; j < static_cast<std::int32_t>(voxel_orientation_entry_count); ++j)
-    {
-        const float area = node.area.at(static_cast<std::size_t>(j));
-        if (!(area > 1e-5f))
-        {
-            continue;
-        }
-        const vx_vec3 normal =
-            narrow(world_transform.transform_direction(widen3(voxel_entry_unit_normal(j))));
-        const vx_vec3d r = world_transform.transform_direction(
-            widen3(node.centroid.at(static_cast<std::size_t>(j)) - mass_centre_offset));
-        hull_air_face_force(normal, r, area);
-    }
+    for_each_node_face(node, world_transform, mass_centre_offset,
+                       [&](const vx_vec3& normal, const vx_vec3d& r, float area)
+                       { hull_air_face_force(normal, r, area); });
 }
 
 void c_vehicle_compartment_set::hull_air_face_force(const vx_vec3& normal, const vx_vec3d& r, float area)

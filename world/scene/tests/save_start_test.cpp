@@ -6,6 +6,7 @@
 #include "server/app/c_game_settings.h"
 #include "world/scene/c_save_supervisor.h"
 #include "world/scene/c_scene.h"
+#include "world/scene/tests/save_test_recorders.h"
 #include "world/tiles/c_simulating_tile.h"
 #include "world/tiles/c_world_tiles.h"
 
@@ -22,22 +23,6 @@
 
 namespace
 {
-
-struct chat_lines final : c_save_chat_sink
-{
-    void send_server_chat(const char* sender, const char* text) override
-    {
-        lines.push_back(std::string(sender) + " " + text);
-    }
-    std::vector<std::string> lines;
-};
-
-struct line_log final : vx_log_output
-{
-    void write(const char* text) override { lines.emplace_back(text); }
-    [[nodiscard]] const char* name() const override { return "test"; }
-    std::vector<std::string> lines;
-};
 
 // Every test runs in a temporary folder holding a copy of the project's island12 tile files.
 class SaveStart : public temp_user_folder
@@ -133,8 +118,8 @@ protected:
     vx_fair_mutex lock;
     logic_to_game_queue events;
     c_application_data application;
-    line_log log;
-    chat_lines chat;
+    recording_log log;
+    recording_chat chat;
     std::unique_ptr<c_scene> scene;
     std::unique_ptr<c_save_supervisor_context> context;
     c_save_supervisor supervisor;
