@@ -56,18 +56,6 @@ public:
     }
 
     [[nodiscard]] c_peer_sent_state* sent_state() override { return joined_peer(); }
-    [[nodiscard]] bool is_waiting_to_spawn() const override
-    {
-        const c_network_peer* peer = joined_peer();
-        return peer != nullptr && peer->request_flags[waiting_to_spawn_flag] != 0;
-    }
-    void clear_waiting_to_spawn() override
-    {
-        if (c_network_peer* peer = joined_peer())
-        {
-            peer->request_flags[waiting_to_spawn_flag] = 0;
-        }
-    }
 
     [[nodiscard]] bool is_joined() const override { return record() != nullptr; }
     [[nodiscard]] bool has_update() const override

@@ -48,9 +48,6 @@ public:
     // refresh flag set, and drops what is set.
     [[nodiscard]] virtual tile_peer_fields tile_fields() const;
     virtual void set_tile_fields(const tile_peer_fields& fields) { (void)fields; }
-    // The peer asked to spawn and has not been answered (its waiting-to-spawn flag).
-    [[nodiscard]] virtual bool is_waiting_to_spawn() const { return false; }
-    virtual void clear_waiting_to_spawn() {}
 
 protected:
     ~c_scene_peer() = default;

@@ -44,9 +44,8 @@ public:
     void wait_physics_step() override;
     // Step 14: the registry records of ready vehicles follow them.
     void update_vehicle_records() override;
-    // Step 17: the players waiting to spawn are answered (answer_waiting_to_spawn); vehicle and
-    // object records load and unload by their distance to the players; the peers and the add-ons
-    // hear of it.
+    // Step 17: vehicle and object records load and unload by their distance to the players; the
+    // peers and the add-ons hear of it.
     void vehicle_streaming_update(std::uint64_t network_tick, c_addon_notifications& addons) override;
     [[nodiscard]] std::optional<vx_mat4d> vehicle_body_transform(std::uint32_t vehicle_id,
                                                                  std::uint32_t body) const override;

@@ -1,13 +1,13 @@
 // Kept out of unity batches: names local to this file clash with other files of its target.
-// Request 44 and the world's ready-to-spawn answer over the real peer table: who is answered, and
-// how often.
+// Request 44 and the tile activity step's ready-to-spawn answer over the real peer table: who is
+// answered, and how often.
 
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/requests/tests/request_test_support.h"
 #include "server/session/c_scene_peer_session_adapter.h"
 #include "world/objects/c_object_record.h"
-#include "world/scene/ready_to_spawn_reply.h"
+#include "world/scene/c_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,11 @@ protected:
         return peer != nullptr && peer->request_flags[waiting_to_spawn_flag] != 0;
     }
 
+    // The world's tile activity step, which answers the players waiting to spawn.
+    void answer(c_scene_peer_session& peers) { world.tile_activity_step(peers); }
+
     c_object_record character{9, vx_mat4d{}, dynamic_object_type_character};
+    c_scene world{c_scene::without_workers};
 };
 
 TEST_F(WaitingToSpawn, JoinedPlayersWithACharacterAndTheServersOwnClientAreAnsweredOnce)
@@ -72,8 +76,8 @@ TEST_F(WaitingToSpawn, JoinedPlayersWithACharacterAndTheServersOwnClientAreAnswe
         session.find_peer(c.peer_id)->request_flags[waiting_to_spawn_flag] = 0;
         ask(c.peer_id, c.requests);
         EXPECT_TRUE(waiting(c.peer_id));
-        answer_waiting_to_spawn(peers);
-        answer_waiting_to_spawn(peers);
+        answer(peers);
+        answer(peers);
         EXPECT_EQ(answers_to(c.peer_id), c.answers);
         EXPECT_EQ(waiting(c.peer_id), c.still_waiting);
         for (const std::uint16_t other : {server_peer, plain_peer, admin_peer, other_peer})
@@ -91,12 +95,12 @@ TEST_F(WaitingToSpawn, APlayerWaitingWithoutACharacterIsAnsweredOnceItHasOne)
 {
     c_scene_peer_session_adapter peers(session);
     ask(other_peer);
-    answer_waiting_to_spawn(peers);
+    answer(peers);
     EXPECT_EQ(answers_to(other_peer), 0);
 
     open_updates();
     session.find_peer(other_peer)->character = &character;
-    answer_waiting_to_spawn(peers);
+    answer(peers);
     EXPECT_EQ(answers_to(other_peer), 1);
     EXPECT_FALSE(waiting(other_peer));
     session.find_peer(other_peer)->character = nullptr;
@@ -111,7 +115,7 @@ TEST_F(WaitingToSpawn, AConnectionNotJoinedCannotAskAndIsNeverAnswered)
     EXPECT_EQ(loading.request_flags[waiting_to_spawn_flag], 0);
     loading.request_flags[waiting_to_spawn_flag] = 1;
     c_scene_peer_session_adapter peers(session);
-    answer_waiting_to_spawn(peers);
+    answer(peers);
     EXPECT_EQ(loading.request_flags[waiting_to_spawn_flag], 1) << "nothing sent to a connection not joined";
     loading.character = nullptr;
 }
