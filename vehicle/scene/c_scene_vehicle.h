@@ -1,10 +1,9 @@
 #pragma once
 // c_scene_vehicle: a loaded vehicle, over the vehicle record (bodies, links, networks, islands,
-// registries, transforms and file bookkeeping). This form reads only the outer form of a vehicle file: the
-// "vehicle" root with "is_static", its "bodies"/"body" and per body the "components"/"c"
-// elements with their voxel position ("o"/"vp"), giving each body's voxel count and bounds. In
-// the scene each body with voxels is one static box over its voxel bounds. The tick steps do
-// nothing; they are virtual so that the container's order can be watched.
+// registries, transforms and file bookkeeping), loaded whole on the loading worker. Until bodies
+// enter the scene with their compound shapes, each body with voxels is one static box over its
+// voxel box in the scene. The tick steps do nothing; they are virtual so that the container's
+// order can be watched.
 
 #include "engine/core/math/geometry.h"
 #include "engine/core/math/vx_mat.h"
@@ -13,14 +12,21 @@
 #include "engine/core/vx_ring_array.h"
 #include "engine/serialise/vx_archive.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
+#include "vehicle/bodies/vehicle_body_build_seams.h"
 #include "vehicle/file/c_vehicle_record.h"
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
+class vx_fair_mutex;
+class vx_log_output;
 class vx_physics_scene;
 class vx_worker_thread;
+class c_component_definition_library;
+class name_count_list;
+class vehicle_currency_account;
 class c_scene_vehicle_component_base;
 
 // A point where the vehicle tick asks for the fire of a body to be put out.
@@ -83,6 +89,24 @@ struct vehicle_harm_component
     vx_ring_array<vehicle_harm_contact> contacts;
 };
 
+// What load_from_data takes besides the vehicle.
+struct vehicle_load_inputs
+{
+    vx_physics_scene* physics = nullptr;
+    // Where paid ammunition is taken from; null charges nothing.
+    vehicle_currency_account* account = nullptr;
+    c_component_definition_library* definitions = nullptr;
+    std::span<const std::uint8_t> data;
+    // One record per body is appended here; null keeps them only for the load.
+    vx_ring_array<vx_owned_ptr<vehicle_body_load_data>>* body_builds = nullptr;
+    bool binary = false;
+    bool first_spawn = false;
+    bool player_created = false;
+    bool infinite_money = false;
+    // Where the failure line goes; null for none.
+    vx_log_output* log = nullptr;
+};
+
 class c_scene_vehicle : public c_vehicle_record
 {
 public:
@@ -91,20 +115,51 @@ public:
     c_scene_vehicle(const c_scene_vehicle&) = delete;
     c_scene_vehicle& operator=(const c_scene_vehicle&) = delete;
 
-    // Reads the file text into new bodies; keeps the text for write_definition_text. Text that
-    // does not parse or has another root sets load_failed and leaves no body. Touches nothing
-    // outside the vehicle (runs on "vehicle_save").
-    virtual void load_from_text(std::string_view text);
+    // ---- loading and writing (c_scene_vehicle_load.cpp)
+    // The whole load on the loading worker, touching nothing outside the vehicle: the vehicle
+    // element, the link fix-ups, empty bodies dropped (the last body takes an empty one's place),
+    // multibody pairing, groups, each body built, door pairing, masses, networks and islands, the
+    // spawn fills and ammunition, and the voxel bounds. Text that does not parse, data without a
+    // "vehicle" element or a binary body that could not be read sets load_failed and logs
+    // "[ERROR] Vehicle <id> cannot be loaded: <reason>".
+    virtual void load_from_data(const vehicle_load_inputs& inputs);
+    // The vehicle element with the configuration only, as XML text without indentation.
+    [[nodiscard]] bool write_definition_text(c_component_definition_library* definitions,
+                                             vx_array<std::uint8_t>& out);
+    // The vehicle state (physics and run-time state) as XML text.
+    [[nodiscard]] bool write_state_text(c_component_definition_library* definitions, vx_array<std::uint8_t>& out);
+    // The binary form with configuration and run-time state. The snapshot format grows as needed;
+    // the wire format fails (with the reason) past 15 MiB or where it would cut a string or list.
+    // A failed allocation fails too. On failure `out` is empty.
+    [[nodiscard]] bool write_binary_snapshot(c_component_definition_library* definitions,
+                                             vx_array<std::uint8_t>& out,
+                                             e_binary_format format = e_binary_format::wire,
+                                             vx_string* reason = nullptr);
+    // Reads the binary form into the vehicle (nothing else); false when it did not read whole.
+    bool read_binary_snapshot(c_component_definition_library* definitions, std::span<const std::uint8_t> data,
+                              e_binary_format format = e_binary_format::wire);
+    // The definition text written below the user folder, compressed (the ".bin" form) or plain;
+    // whether the write succeeded.
+    [[nodiscard]] bool save_definition_file(vx_fair_mutex& file_lock, const vx_string& name,
+                                            c_component_definition_library* definitions, bool compressed);
+    // The editor's load: bodies destroyed, the file read (kind 4 below the user folder, else the
+    // game data of that kind), link validation, multibody pairing. False when the file cannot be
+    // read; text that does not parse gives true and an empty vehicle. Placement tallies go to
+    // `tally` for kinds other than 4.
+    bool load_from_file(vx_fair_mutex& file_lock, const vx_string& path,
+                        c_component_definition_library* definitions, name_count_list& tally, std::uint8_t kind);
+    // The editor's fresh vehicle: the snapshot (when any) read; a vehicle left without a body gets
+    // one holding "01_block" at the origin.
+    void reset_for_editor(c_component_definition_library* definitions, std::span<const std::uint8_t> data);
+    // The stand-in scene form: each body's voxel count and inclusive voxel box from its grid.
+    void refresh_body_voxel_boxes();
+
     // One static box per body with voxels, tagged with the vehicle id and body index.
     void attach_to_scene(vx_physics_scene& physics);
     // Destroys the boxes; nothing for a vehicle that is not attached.
     void detach_from_scene(vx_physics_scene& physics);
     // The vehicle transform (flag 2) and each body's transform, in either archive mode.
     void serialise_state(vx_archive& archive, vx_xml_node* node, std::uint32_t flags);
-    // The text the vehicle was loaded from.
-    void write_definition_text(vx_array<std::uint8_t>& out) const;
-    // The state as an XML text with root "state" (flags 2).
-    [[nodiscard]] bool write_state_text(vx_array<std::uint8_t>& out);
     // The world bounds of the body boxes; false without a body with voxels.
     [[nodiscard]] bool compute_world_bounds(vx_aabbd& bounds) const;
     // The box of the body voxels in the vehicle's own space; false without a body with voxels.
@@ -146,13 +201,10 @@ public:
     [[nodiscard]] std::uint32_t body_count() const { return bodies.size(); }
     [[nodiscard]] bool is_attached() const { return m_attached; }
 
-    std::uint32_t id = 0;
     std::uint32_t vehicle_detail = 0;
-    std::uint64_t tick_counter = 0;
     // Per-tick data, cleared by the container after the vehicle tick.
     std::array<std::uint64_t, 4> tick_data{};
 
 private:
-    vx_array<std::uint8_t> m_text;
     bool m_attached = false;
 };
