@@ -50,7 +50,7 @@ vx_array<std::uint8_t> compressed(std::string_view text)
 vx_array<std::uint8_t> body_state(const vx_vec3d& position, std::uint32_t flags = vehicle_state_networks)
 {
     c_scene_vehicle vehicle{vx_mat4d()};
-    vehicle.load_from_text(vehicle_one_block);
+    fixture_vehicles::load_text(vehicle, vehicle_one_block);
     vehicle.bodies.at(0)->motion.transform.set_translation(position);
     vx_archive archive(e_archive_mode::binary, true);
     vehicle.serialise_state(archive, archive.root(), flags);
@@ -117,10 +117,10 @@ class gated_vehicle final : public c_scene_vehicle
 {
 public:
     gated_vehicle(gate_task& gate) : c_scene_vehicle(vx_mat4d()), m_gate(gate) {}
-    void load_from_text(std::string_view text) override
+    void load_from_data(const vehicle_load_inputs& inputs) override
     {
         m_gate.run();
-        c_scene_vehicle::load_from_text(text);
+        c_scene_vehicle::load_from_data(inputs);
     }
 
 private:
@@ -152,7 +152,7 @@ TEST(VehicleLocalContainer, WorkersRunWhileItLivesAndTheWorkerlessFormStartsNone
         EXPECT_EQ(thread_names().size(), before.size());
         vehicles.add_vehicle(arguments_of(3));
         EXPECT_FALSE(
-            vehicles.post_load_task(3, compressed(vehicle_one_block), {}, nullptr, nullptr, nullptr, 0, 0));
+            vehicles.post_load_task(3, compressed(vehicle_one_block), {}, nullptr, nullptr, &fixture_vehicles::definitions(), 0, 0));
         EXPECT_EQ(vehicles.get_entry(3)->state, vehicle_state_added);
     }
     EXPECT_EQ(thread_names().size(), before.size());
@@ -321,7 +321,7 @@ TEST(VehicleLocalContainer, DamagedBlocksFailTheLoad)
         vehicles.add_vehicle(arguments_of(1));
         ASSERT_TRUE(
             vehicles.post_load_task(1, std::span<const std::uint8_t>(test.block.data(), test.block.size()),
-                                    {}, nullptr, nullptr, nullptr, 0, 0))
+                                    {}, nullptr, nullptr, &fixture_vehicles::definitions(), 0, 0))
             << test.name;
         vehicle_local_entry& entry = *vehicles.get_entry(1);
         entry.load_task->wait();
@@ -339,7 +339,7 @@ TEST(VehicleLocalContainer, RemovingAQueuedLoadDoesNotWaitForIt)
     gate.wait_running();
     vehicles.add_vehicle(arguments_of(2));
     ASSERT_TRUE(
-        vehicles.post_load_task(2, compressed(vehicle_one_block), {}, &physics, nullptr, nullptr, 0, 0));
+        vehicles.post_load_task(2, compressed(vehicle_one_block), {}, &physics, nullptr, &fixture_vehicles::definitions(), 0, 0));
     // The worker is held by the gate, so only a withdrawal lets this return.
     EXPECT_TRUE(vehicles.remove_vehicle(2, physics));
     EXPECT_TRUE(vehicles.entries.empty());
@@ -355,7 +355,7 @@ TEST(VehicleLocalContainer, RemovingARunningLoadWaitsForItsEnd)
     arguments.vehicle_id = 3;
     vehicles.add_vehicle(arguments, vx_make_owned<gated_vehicle>(gate));
     ASSERT_TRUE(
-        vehicles.post_load_task(3, compressed(vehicle_two_bodies), {}, &physics, nullptr, nullptr, 0, 0));
+        vehicles.post_load_task(3, compressed(vehicle_two_bodies), {}, &physics, nullptr, &fixture_vehicles::definitions(), 0, 0));
     gate.wait_running();
 
     std::atomic<bool> removed = false;
@@ -385,9 +385,9 @@ TEST(VehicleLocalContainer, DestroyingWithAQueuedAndARunningLoadEnds)
         vehicles.add_vehicle(arguments, vx_make_owned<gated_vehicle>(gate));
         vehicles.add_vehicle(arguments_of(2));
         ASSERT_TRUE(
-            vehicles.post_load_task(1, compressed(vehicle_one_block), {}, nullptr, nullptr, nullptr, 0, 0));
+            vehicles.post_load_task(1, compressed(vehicle_one_block), {}, nullptr, nullptr, &fixture_vehicles::definitions(), 0, 0));
         ASSERT_TRUE(
-            vehicles.post_load_task(2, compressed(vehicle_one_block), {}, nullptr, nullptr, nullptr, 0, 0));
+            vehicles.post_load_task(2, compressed(vehicle_one_block), {}, nullptr, nullptr, &fixture_vehicles::definitions(), 0, 0));
         gate.wait_running();
         std::thread opener(
             [&]
@@ -410,7 +410,7 @@ TEST(VehicleLocalContainer, LoadsPolledFromTheTickThreadBecomeReady)
     {
         vehicles.add_vehicle(arguments_of(id));
         ASSERT_TRUE(vehicles.post_load_task(id, compressed(vehicle_two_bodies), {}, &physics, nullptr,
-                                            nullptr, 0, 0));
+                                            &fixture_vehicles::definitions(), 0, 0));
     }
     std::vector<std::uint32_t> requested;
     while (requested.size() < 8)
@@ -536,7 +536,7 @@ public:
     recording_vehicle(std::string name, std::vector<std::string>& log, std::string_view text)
         : c_scene_vehicle(vx_mat4d()), m_name(std::move(name)), m_log(log)
     {
-        load_from_text(text);
+        fixture_vehicles::load_text(*this, text);
     }
 
     void publish_electric_sources() override { record("electric"); }
@@ -615,8 +615,8 @@ TEST(VehicleLocalContainerUpdate, StepsRunInTheirOrderForReadyVehiclesOnly)
     EXPECT_TRUE(vehicles.pending_component_fires.empty());
     EXPECT_EQ(vehicles.pending_component_fires.capacity(), 0u);
     EXPECT_TRUE(vehicles.extinguish_points.empty());
-    EXPECT_EQ(vehicles.get_entry(1)->vehicle->tick_counter, 1u);
-    EXPECT_EQ(vehicles.get_entry(2)->vehicle->tick_counter, 0u);
+    EXPECT_EQ(vehicles.get_entry(1)->vehicle->tick_count, 1u);
+    EXPECT_EQ(vehicles.get_entry(2)->vehicle->tick_count, 0u);
 }
 
 TEST(VehicleLocalContainerUpdate, ExtinguishPointsRoundHalfUpAndDropUnknownTargets)
