@@ -16,9 +16,8 @@ bool take_vehicle_save_snapshots(c_vehicle_local_container& vehicles, c_componen
 {
     for (const vx_owned_ptr<vehicle_local_entry>& entry : vehicles.entries)
     {
-        if (!entry->vehicle || entry->is_loading() || entry->vehicle->load_failed)
-            continue;
-        if (entry->state != vehicle_state_ready && entry->state != vehicle_state_loaded)
+        // A loaded vehicle not yet in the scene has not taken its state file: it keeps its files.
+        if (!entry->is_ready() || !entry->vehicle || entry->vehicle->load_failed)
             continue;
         auto snapshot = vx_make_owned<vehicle_snapshot_record>();
         snapshot->vehicle_id = entry->vehicle_id;

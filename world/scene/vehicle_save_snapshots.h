@@ -1,7 +1,7 @@
 #pragma once
-// The vehicles' part of a world save. On the tick thread every vehicle whose load is done is taken
-// as an in-process snapshot with its state text; a vehicle still loading, or whose load failed,
-// keeps the files the working folder holds. On the save worker each snapshot is read back into a
+// The vehicles' part of a world save. On the tick thread every vehicle in the scene is taken as
+// an in-process snapshot with its state text; a vehicle still loading or waiting to enter the
+// scene, or whose load failed, keeps the files the working folder holds. On the save worker each snapshot is read back into a
 // vehicle of its own and its definition text written, compressed, to the working folder.
 
 #include "engine/core/vx_owned_ptr.h"

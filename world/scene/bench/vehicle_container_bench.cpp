@@ -32,7 +32,7 @@ benchmark::Counter budget_percent()
 // Three bodies of 1, 8 and 27 voxels.
 std::string three_bodies()
 {
-    std::string text = "<vehicle><bodies>";
+    std::string text = "<vehicle data_version=\"3\"><bodies>";
     for (const int side : {1, 2, 3})
     {
         text += "<body><components>";

@@ -55,6 +55,13 @@ inline constexpr std::string_view vehicle_root_ship = R"(<?xml version="1.0" enc
 <ship><bodies><body><components><c d="01_block"><o><vp/></o></c></components></body></bodies></ship>
 )";
 
+// A scene's library gains the fixture block unless it holds one of that name already.
+inline void add_fixture_block(c_component_definition_library& library)
+{
+    if (library.find_variant("01_block", 0) == nullptr)
+        fixture_vehicles::add_definition(library, "01_block", 0, {vx_vec3i()});
+}
+
 // Adds a ready entry whose vehicle was read from the text, at the position.
 inline vehicle_local_entry* add_ready_vehicle(c_vehicle_local_container& vehicles, std::uint32_t id,
                                               const vx_vec3d& position,

@@ -210,10 +210,10 @@ TEST_P(VehicleClientSequence, EventsInOrderGiveTheState)
         data.vehicle_data.at(data.vehicle_data.size() - 1) ^= 0x55;
     const vx_array<std::uint8_t> base = body_state({1.0, 2.0, 3.0});
     data.vehicle_state.assign_bytes(base);
-    ASSERT_TRUE(vehicles.apply_set_vehicle_data(data, &physics, nullptr, nullptr));
+    ASSERT_TRUE(vehicles.apply_set_vehicle_data(data, &physics, nullptr, &fixture_vehicles::definitions()));
     EXPECT_EQ(entry.state, vehicle_state_loading);
     // A second message starts no second load.
-    EXPECT_FALSE(vehicles.apply_set_vehicle_data(data, &physics, nullptr, nullptr));
+    EXPECT_FALSE(vehicles.apply_set_vehicle_data(data, &physics, nullptr, &fixture_vehicles::definitions()));
 
     std::vector<std::uint32_t> requests;
     const auto request = [&](std::uint32_t id) { requests.push_back(id); };
@@ -655,15 +655,15 @@ struct carrier_case
 };
 
 // Bodies of 1, 8 and 8 voxels.
-constexpr std::string_view three_bodies = R"(<vehicle><bodies>
-<body><components><c/></components></body>
-<body><components><c/><c/><c/><c/><c/><c/><c/><c/></components></body>
-<body><components><c/><c/><c/><c/><c/><c/><c/><c/></components></body>
+constexpr std::string_view three_bodies = R"(<vehicle data_version="3"><bodies>
+<body><components><c d="01_block"><o><vp x="0" y="0" z="0"/></o></c></components></body>
+<body><components><c d="01_block"><o><vp x="0" y="0" z="0"/></o></c><c d="01_block"><o><vp x="0" y="0" z="1"/></o></c><c d="01_block"><o><vp x="0" y="1" z="0"/></o></c><c d="01_block"><o><vp x="0" y="1" z="1"/></o></c><c d="01_block"><o><vp x="1" y="0" z="0"/></o></c><c d="01_block"><o><vp x="1" y="0" z="1"/></o></c><c d="01_block"><o><vp x="1" y="1" z="0"/></o></c><c d="01_block"><o><vp x="1" y="1" z="1"/></o></c></components></body>
+<body><components><c d="01_block"><o><vp x="0" y="0" z="0"/></o></c><c d="01_block"><o><vp x="0" y="0" z="1"/></o></c><c d="01_block"><o><vp x="0" y="1" z="0"/></o></c><c d="01_block"><o><vp x="0" y="1" z="1"/></o></c><c d="01_block"><o><vp x="1" y="0" z="0"/></o></c><c d="01_block"><o><vp x="1" y="0" z="1"/></o></c><c d="01_block"><o><vp x="1" y="1" z="0"/></o></c><c d="01_block"><o><vp x="1" y="1" z="1"/></o></c></components></body>
 </bodies></vehicle>)";
 // Bodies of 2 and 4 voxels.
-constexpr std::string_view small_bodies = R"(<vehicle><bodies>
-<body><components><c/><c/></components></body>
-<body><components><c/><c/><c/><c/></components></body>
+constexpr std::string_view small_bodies = R"(<vehicle data_version="3"><bodies>
+<body><components><c d="01_block"><o><vp x="0" y="0" z="0"/></o></c><c d="01_block"><o><vp x="1" y="0" z="0"/></o></c></components></body>
+<body><components><c d="01_block"><o><vp x="0" y="0" z="0"/></o></c><c d="01_block"><o><vp x="1" y="0" z="0"/></o></c><c d="01_block"><o><vp x="0" y="1" z="0"/></o></c><c d="01_block"><o><vp x="1" y="1" z="0"/></o></c></components></body>
 </bodies></vehicle>)";
 
 class VehicleCarrierSearch : public ::testing::TestWithParam<carrier_case>
