@@ -16,6 +16,7 @@
 #include "vehicle/file/c_vehicle_record.h"
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -89,6 +90,19 @@ struct vehicle_harm_component
     vx_ring_array<vehicle_harm_contact> contacts;
 };
 
+// One voxel a ray passed: the voxel and its body, the cell in front of the face hit, the component,
+// the squared distance from the ray's start and the entry point (voxel units of the body).
+struct vehicle_voxel_hit
+{
+    vx_vec3i voxel;
+    c_scene_vehicle_body* body = nullptr;
+    vx_vec3i adjacent_voxel;
+    c_scene_vehicle_body* adjacent_body = nullptr;
+    c_scene_vehicle_component_base* component = nullptr;
+    float distance_sq = 0.0f;
+    vx_vec3 point;
+};
+
 // What load_from_data takes besides the vehicle.
 struct vehicle_load_inputs
 {
@@ -153,6 +167,47 @@ public:
     void reset_for_editor(c_component_definition_library* definitions, std::span<const std::uint8_t> data);
     // The stand-in scene form: each body's voxel count and inclusive voxel box from its grid.
     void refresh_body_voxel_boxes();
+
+    // ---- queries and edits (c_scene_vehicle_queries.cpp)
+    // The component of the first body with a record at the voxel (a record without a component
+    // lets the walk go on); null when none. Both names are the same query.
+    [[nodiscard]] c_scene_vehicle_component_base* find_component_at_voxel(const vx_vec3i& voxel) const;
+    [[nodiscard]] c_scene_vehicle_component_base* component_at_voxel(const vx_vec3i& voxel) const
+    {
+        return find_component_at_voxel(voxel);
+    }
+    [[nodiscard]] c_scene_vehicle_body* find_body_at_voxel(const vx_vec3i& voxel) const;
+    [[nodiscard]] c_scene_vehicle_body* find_body_by_id(std::int32_t id) const;
+    // The box of every body's occupied voxel indices (an empty body counts as the origin); the
+    // box is untouched without a body.
+    void compute_voxel_index_bounds(vx_aabbd& bounds) const;
+    // The box of every body's voxel box (metres) turned by its local transform, in the vehicle's
+    // frame; untouched without a body, or when a local transform is not finite.
+    void compute_vehicle_frame_bounds(vx_aabbd& bounds) const;
+    // Appends the voxels the world segment passes, each body's nearest first, then sorts the
+    // whole list by distance (stable). A singular or non-finite transform gives no hit for its
+    // body (or for the vehicle). True when the list is not empty.
+    bool raycast_voxels(const vx_vec3d& start, const vx_vec3d& end, vx_ring_array<vehicle_voxel_hit>& hits,
+                        bool include_flag2) const;
+    // Places the component in its body (set by the caller); a two-part multibody primary gets its
+    // secondary on a new body, handed out through `secondary`. False when the body refuses it (the
+    // caller keeps it).
+    bool add_component(c_component_definition_library* definitions,
+                       std::unique_ptr<c_scene_vehicle_component_base>& component,
+                       c_scene_vehicle_component_base** secondary = nullptr);
+    // Removes the component with the wires ending on it (copied to `removed_wires` in list order,
+    // their other ends told), its multibody partner, and any body left empty. `partner_body` is
+    // the partner's body, null when that went too; `body_removed` tells whether the component's
+    // own body went.
+    bool remove_component(c_scene_vehicle_component_base* component, c_scene_vehicle_body** partner_body,
+                          bool& body_removed, vx_ring_array<c_vehicle_logic_node_link>& removed_wires);
+    // Releases, clears and deletes the body; the last body takes its place. Nothing for a body of
+    // another vehicle.
+    void remove_body(c_scene_vehicle_body* body, vx_physics_scene* physics = nullptr);
+    // Moves every component of the source into the target at the same voxel, then drops the
+    // bodies left empty (keeping the order of the rest). False, nothing moved, when a component
+    // of the source would not fit the target.
+    bool merge_bodies(c_scene_vehicle_body* target, c_scene_vehicle_body* source);
 
     // One static box per body with voxels, tagged with the vehicle id and body index.
     void attach_to_scene(vx_physics_scene& physics);

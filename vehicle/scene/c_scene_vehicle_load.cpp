@@ -347,5 +347,5 @@ void c_scene_vehicle::reset_for_editor(c_component_definition_library* definitio
     std::unique_ptr<c_scene_vehicle_component_base> component =
         create_component(*block, {vx_vec3i(), &body}, static_cast<std::uint32_t>(body.unique_id));
     if (component != nullptr)
-        (void)body.add_component(component);
+        (void)add_component(definitions, component);
 }
