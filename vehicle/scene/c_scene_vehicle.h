@@ -16,8 +16,8 @@
 #include "vehicle/file/c_vehicle_record.h"
 
 #include <array>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -141,7 +141,8 @@ public:
     [[nodiscard]] bool write_definition_text(c_component_definition_library* definitions,
                                              vx_array<std::uint8_t>& out);
     // The vehicle state (physics and run-time state) as XML text.
-    [[nodiscard]] bool write_state_text(c_component_definition_library* definitions, vx_array<std::uint8_t>& out);
+    [[nodiscard]] bool write_state_text(c_component_definition_library* definitions,
+                                        vx_array<std::uint8_t>& out);
     // The binary form with configuration and run-time state. The snapshot format grows as needed;
     // the wire format fails (with the reason) past 15 MiB or where it would cut a string or list.
     // A failed allocation fails too. On failure `out` is empty.
@@ -161,7 +162,8 @@ public:
     // read; text that does not parse gives true and an empty vehicle. Placement tallies go to
     // `tally` for kinds other than 4.
     bool load_from_file(vx_fair_mutex& file_lock, const vx_string& path,
-                        c_component_definition_library* definitions, name_count_list& tally, std::uint8_t kind);
+                        c_component_definition_library* definitions, name_count_list& tally,
+                        std::uint8_t kind);
     // The editor's fresh vehicle: the snapshot (when any) read; a vehicle left without a body gets
     // one holding "01_block" at the origin.
     void reset_for_editor(c_component_definition_library* definitions, std::span<const std::uint8_t> data);

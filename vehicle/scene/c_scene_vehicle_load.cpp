@@ -126,8 +126,8 @@ void c_scene_vehicle::load_from_data(const vehicle_load_inputs& inputs)
         {
             const bool failed_before = load_failed;
             load_failed = false;
-            serialise_child_vehicle({inputs.definitions, inputs.physics, snapshot_flags}, archive, archive.root(),
-                                    *this, inputs.log);
+            serialise_child_vehicle({inputs.definitions, inputs.physics, snapshot_flags}, archive,
+                                    archive.root(), *this, inputs.log);
             if (load_failed)
                 reason = "a body cannot be read (a missing definition or cut data)";
             load_failed = load_failed || failed_before;
@@ -175,7 +175,8 @@ void c_scene_vehicle::load_from_data(const vehicle_load_inputs& inputs)
         inputs.body_builds != nullptr ? *inputs.body_builds : scratch_builds;
     for (vx_owned_ptr<c_scene_vehicle_body>& body : bodies)
     {
-        vx_owned_ptr<vehicle_body_load_data>& build = builds.push_back(vx_make_owned<vehicle_body_load_data>());
+        vx_owned_ptr<vehicle_body_load_data>& build =
+            builds.push_back(vx_make_owned<vehicle_body_load_data>());
         body->build(*build, vehicle_id, nullptr, inputs.log);
     }
 
@@ -224,15 +225,18 @@ bool c_scene_vehicle::write_definition_text(c_component_definition_library* defi
     return archive.copy_output(out);
 }
 
-bool c_scene_vehicle::write_state_text(c_component_definition_library* definitions, vx_array<std::uint8_t>& out)
+bool c_scene_vehicle::write_state_text(c_component_definition_library* definitions,
+                                       vx_array<std::uint8_t>& out)
 {
     vx_archive archive(e_archive_mode::xml, true);
-    const bool whole = serialise_vehicle_state(*this, {definitions, nullptr, state_flags}, archive, archive.root());
+    const bool whole =
+        serialise_vehicle_state(*this, {definitions, nullptr, state_flags}, archive, archive.root());
     return archive.copy_output(out) && whole;
 }
 
-bool c_scene_vehicle::write_binary_snapshot(c_component_definition_library* definitions, vx_array<std::uint8_t>& out,
-                                            e_binary_format format, vx_string* reason)
+bool c_scene_vehicle::write_binary_snapshot(c_component_definition_library* definitions,
+                                            vx_array<std::uint8_t>& out, e_binary_format format,
+                                            vx_string* reason)
 {
     const auto fail = [&](const char* why)
     {
@@ -309,8 +313,8 @@ bool c_scene_vehicle::load_from_file(vx_fair_mutex& file_lock, const vx_string& 
             std::memcpy(bytes.data(), text.c_str(), text.length());
     }
     const char* reason = nullptr;
-    (void)read_vehicle_text(*this, definitions, nullptr, std::span<const std::uint8_t>(bytes.data(), bytes.size()),
-                            reason, nullptr);
+    (void)read_vehicle_text(*this, definitions, nullptr,
+                            std::span<const std::uint8_t>(bytes.data(), bytes.size()), reason, nullptr);
     validate_logic_node_links(*this, tally);
     if (kind != user_file_kind)
     {
@@ -325,7 +329,8 @@ bool c_scene_vehicle::load_from_file(vx_fair_mutex& file_lock, const vx_string& 
     return true;
 }
 
-void c_scene_vehicle::reset_for_editor(c_component_definition_library* definitions, std::span<const std::uint8_t> data)
+void c_scene_vehicle::reset_for_editor(c_component_definition_library* definitions,
+                                       std::span<const std::uint8_t> data)
 {
     destroy_bodies();
     if (!data.empty())
@@ -341,7 +346,8 @@ void c_scene_vehicle::reset_for_editor(c_component_definition_library* definitio
     ++bodies_id;
     c_scene_vehicle_body& body = add_body(static_cast<std::int32_t>(bodies_id));
     body.vehicle = this;
-    c_component_definition* block = definitions != nullptr ? definitions->find_by_name(vx_string("01_block")) : nullptr;
+    c_component_definition* block =
+        definitions != nullptr ? definitions->find_by_name(vx_string("01_block")) : nullptr;
     if (block == nullptr)
         return;
     std::unique_ptr<c_scene_vehicle_component_base> component =

@@ -1,9 +1,9 @@
 #include "engine/physics/vx_physics_scene.h"
 #include "game/definitions/c_component_definition.h"
 #include "game/definitions/c_component_definition_library.h"
-#include "vehicle/components/component_factory.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_multibody.h"
+#include "vehicle/components/component_factory.h"
 #include "vehicle/file/vehicle_load_fixups.h"
 #include "vehicle/scene/c_scene_vehicle.h"
 
@@ -160,8 +160,9 @@ bool c_scene_vehicle::raycast_voxels(const vx_vec3d& start, const vx_vec3d& end,
                 hit.adjacent_body = body.get();
                 hit.component = cell.voxel->component;
                 hit.distance_sq = cell.hit.distance;
-                hit.point = vx_vec3(static_cast<float>(cell.hit.point.x), static_cast<float>(cell.hit.point.y),
-                                    static_cast<float>(cell.hit.point.z));
+                hit.point =
+                    vx_vec3(static_cast<float>(cell.hit.point.x), static_cast<float>(cell.hit.point.y),
+                            static_cast<float>(cell.hit.point.z));
                 found.push_back(hit);
             }
             std::stable_sort(found.begin(), found.end(), by_distance);
@@ -186,18 +187,22 @@ bool c_scene_vehicle::add_component(c_component_definition_library* definitions,
         return false;
     c_component_definition* definition = component->definition;
     c_scene_vehicle_component_multibody* primary = component->as_multibody();
-    const c_component_definition* named =
-        definition != nullptr && definitions != nullptr ? definitions->find_by_name(definition->child_name) : nullptr;
+    const c_component_definition* named = definition != nullptr && definitions != nullptr
+                                              ? definitions->find_by_name(definition->child_name)
+                                              : nullptr;
     c_component_definition* child =
-        named != nullptr ? definitions->find_variant(named->file_name.view(), definition->mirror_flags) : nullptr;
-    if (primary != nullptr && (definition->flags & definition_flag_multibody_first_part) != 0 && child != nullptr)
+        named != nullptr ? definitions->find_variant(named->file_name.view(), definition->mirror_flags)
+                         : nullptr;
+    if (primary != nullptr && (definition->flags & definition_flag_multibody_first_part) != 0 &&
+        child != nullptr)
     {
         ++bodies_id;
         c_scene_vehicle_body& second_body = add_body(static_cast<std::int32_t>(bodies_id));
         second_body.vehicle = this;
-        const vx_vec3i at = component->orientation * definition->voxel_location_child + component->voxel_position;
-        std::unique_ptr<c_scene_vehicle_component_base> part = create_component(
-            *child, {at, &second_body}, static_cast<std::uint32_t>(second_body.unique_id));
+        const vx_vec3i at =
+            component->orientation * definition->voxel_location_child + component->voxel_position;
+        std::unique_ptr<c_scene_vehicle_component_base> part =
+            create_component(*child, {at, &second_body}, static_cast<std::uint32_t>(second_body.unique_id));
         if (part != nullptr)
         {
             part->orientation = component->orientation;
@@ -242,7 +247,8 @@ bool c_scene_vehicle::remove_component(c_scene_vehicle_component_base* component
         const auto tell = [&](c_scene_vehicle_component_base* end, const vx_vec3i& voxel)
         {
             if (end != nullptr)
-                end->on_connection_changed(voxel - end->voxel_position, static_cast<std::int32_t>(wire.type), 0);
+                end->on_connection_changed(voxel - end->voxel_position, static_cast<std::int32_t>(wire.type),
+                                           0);
         };
         tell(first, wire.voxel_pos_0);
         tell(second, wire.voxel_pos_1);

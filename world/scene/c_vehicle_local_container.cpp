@@ -3,14 +3,14 @@
 
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_scene.h"
-#include "server/app/c_game_data.h"
-#include "server/app/c_game_settings.h"
-#include "vehicle/bodies/vehicle_body_build_seams.h"
-#include "vehicle/components/vehicle_currency_account.h"
 #include "net/messages/byte_array_compression.h"
 #include "net/messages/byte_array_delta.h"
 #include "net/messages/network_messages.h"
 #include "net/messages/server_to_client_events_41_86.h"
+#include "server/app/c_game_data.h"
+#include "server/app/c_game_settings.h"
+#include "vehicle/bodies/vehicle_body_build_seams.h"
+#include "vehicle/components/vehicle_currency_account.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,8 +112,8 @@ void c_vehicle_local_thread_task_load::run()
     if (!text_usable)
     {
         vehicle.load_failed = true;
-        const std::string line =
-            "[ERROR] Vehicle " + std::to_string(vehicle.vehicle_id) + " cannot be loaded: the data does not inflate\n";
+        const std::string line = "[ERROR] Vehicle " + std::to_string(vehicle.vehicle_id) +
+                                 " cannot be loaded: the data does not inflate\n";
         sink->write(line.c_str());
         return;
     }
@@ -127,7 +127,8 @@ void c_vehicle_local_thread_task_load::run()
     {
         account.emplace(const_cast<c_game_data*>(game_data)->currency.value);
         inputs.account = &*account;
-        const c_game_settings& settings = game_data->settings != nullptr ? *game_data->settings : game_settings_get();
+        const c_game_settings& settings =
+            game_data->settings != nullptr ? *game_data->settings : game_settings_get();
         inputs.infinite_money = settings.infinite_money;
     }
     inputs.data = std::span<const std::uint8_t>(text.data(), text.size());

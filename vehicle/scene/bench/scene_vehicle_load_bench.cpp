@@ -20,7 +20,8 @@ constexpr double tick_budget_seconds = 1.0 / 60.0;
 // Blocks in four bodies, each body a slab 40 voxels wide.
 std::string generated_vehicle(int blocks)
 {
-    std::string text = R"(<?xml version="1.0" encoding="UTF-8"?><vehicle data_version="3" bodies_id="4"><bodies>)";
+    std::string text =
+        R"(<?xml version="1.0" encoding="UTF-8"?><vehicle data_version="3" bodies_id="4"><bodies>)";
     const int per_body = blocks / 4;
     for (int b = 0; b < 4; ++b)
     {
@@ -60,13 +61,14 @@ void BM_SaveSnapshot(benchmark::State& state)
     vx_array<std::uint8_t> state_text;
     for (auto _ : state)
     {
-        const bool whole =
-            vehicle.write_binary_snapshot(&fixture_vehicles::definitions(), snapshot, e_binary_format::snapshot) &&
-            vehicle.write_state_text(&fixture_vehicles::definitions(), state_text);
+        const bool whole = vehicle.write_binary_snapshot(&fixture_vehicles::definitions(), snapshot,
+                                                         e_binary_format::snapshot) &&
+                           vehicle.write_state_text(&fixture_vehicles::definitions(), state_text);
         benchmark::DoNotOptimize(whole);
     }
-    state.counters["tick_percent"] = benchmark::Counter(
-        tick_budget_seconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["tick_percent"] =
+        benchmark::Counter(tick_budget_seconds / 100.0,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["snapshot_bytes"] = static_cast<double>(snapshot.size());
 }
 BENCHMARK(BM_SaveSnapshot)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);

@@ -53,7 +53,8 @@ inline void load_text(c_scene_vehicle& vehicle, std::string_view text, vx_log_ou
 {
     vehicle_load_inputs inputs;
     inputs.definitions = &definitions();
-    inputs.data = std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    inputs.data =
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     inputs.log = log;
     vehicle.load_from_data(inputs);
 }

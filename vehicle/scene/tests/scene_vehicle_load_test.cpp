@@ -1,4 +1,5 @@
 #include "engine/core/vx_log_output.h"
+#include "engine/physics/vx_physics_scene.h"
 #include "engine/serialise/vx_archive.h"
 #include "engine/serialise/vx_binary_stream.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
@@ -91,12 +92,14 @@ TEST(SceneVehicleLoad, OneTextLoadedTwiceTakesTheOthersState)
     // The binary state insists on an identical layout; it applies.
     first.bodies.at(1)->local_transform.set_translation({0.0f, 4.0f, 0.0f});
     vx_archive writer(e_archive_mode::binary, true);
-    ASSERT_TRUE(serialise_vehicle_state(first, {&fixture_vehicles::definitions(), nullptr, 6}, writer, writer.root()));
+    ASSERT_TRUE(serialise_vehicle_state(first, {&fixture_vehicles::definitions(), nullptr, 6}, writer,
+                                        writer.root()));
     vx_array<std::uint8_t> bytes;
     ASSERT_TRUE(writer.copy_output(bytes));
     vx_archive reader(e_archive_mode::binary, false);
     ASSERT_TRUE(reader.load_input(bytes));
-    EXPECT_TRUE(serialise_vehicle_state(second, {&fixture_vehicles::definitions(), nullptr, 6}, reader, reader.root()));
+    EXPECT_TRUE(serialise_vehicle_state(second, {&fixture_vehicles::definitions(), nullptr, 6}, reader,
+                                        reader.root()));
     EXPECT_FLOAT_EQ(second.bodies.at(1)->local_transform.translation().y, 4.0f);
 }
 
@@ -148,7 +151,8 @@ TEST(SceneVehicleLoad, DataThatIsNoVehicleFailsAndIsReportedById)
         inputs.log = &log;
         vehicle.load_from_data(inputs);
         EXPECT_TRUE(vehicle.load_failed) << test.name;
-        EXPECT_NE(log.text.find("[ERROR] Vehicle 42 cannot be loaded: " + std::string(test.reason)), std::string::npos)
+        EXPECT_NE(log.text.find("[ERROR] Vehicle 42 cannot be loaded: " + std::string(test.reason)),
+                  std::string::npos)
             << test.name << ": " << log.text;
         EXPECT_EQ(vehicle.data_version, vehicle_data_version) << test.name;
     }
@@ -217,10 +221,12 @@ TEST(SceneVehicleLoad, SnapshotsPastTheWireLimitsRoundTripInProcessAndFailOnTheW
                                                    e_binary_format::wire, &reason))
             << test.name;
         EXPECT_TRUE(wire.empty()) << test.name;
-        EXPECT_NE(std::string(reason.view()).find(test.reason), std::string::npos) << test.name << ": " << reason.view();
+        EXPECT_NE(std::string(reason.view()).find(test.reason), std::string::npos)
+            << test.name << ": " << reason.view();
 
         vx_array<std::uint8_t> snapshot;
-        ASSERT_TRUE(vehicle.write_binary_snapshot(&fixture_vehicles::definitions(), snapshot, e_binary_format::snapshot))
+        ASSERT_TRUE(vehicle.write_binary_snapshot(&fixture_vehicles::definitions(), snapshot,
+                                                  e_binary_format::snapshot))
             << test.name;
         c_scene_vehicle copy{vx_mat4d()};
         ASSERT_TRUE(copy.read_binary_snapshot(&fixture_vehicles::definitions(),
@@ -273,7 +279,46 @@ TEST(SceneVehicleLoad, WorkingFolderPaths)
     EXPECT_EQ(make_vehicle_file_path(7).view(), "working_server/vehicles/7.xml");
     EXPECT_EQ(make_vehicle_state_file_path(7).view(), "working_server/vehicles/7_state.xml");
     EXPECT_EQ(make_vehicle_file_path(4294967295u).view(), "working_server/vehicles/4294967295.xml");
-    EXPECT_EQ(make_vehicle_state_file_path(4294967295u).view(), "working_server/vehicles/4294967295_state.xml");
+    EXPECT_EQ(make_vehicle_state_file_path(4294967295u).view(),
+              "working_server/vehicles/4294967295_state.xml");
+}
+
+} // namespace
+
+namespace
+{
+
+// Run under the address and leak checkers: nothing may stay behind.
+TEST(SceneVehicleTeardown, FreshBodiesAndLoadedVehiclesFreeEverything)
+{
+    {
+        c_scene_vehicle_body fresh;
+        c_scene_vehicle_body cleared(3);
+        cleared.clear();
+    }
+    {
+        c_scene_vehicle vehicle{vx_mat4d()};
+        fixture_vehicles::load_text(vehicle, three_bodies_second_empty);
+        ASSERT_EQ(vehicle.body_count(), 2u);
+        vehicle.bodies.at(0)->fires.resize_compartments(2);
+        vx_physics_scene physics;
+        vehicle.attach_to_scene(physics);
+        vehicle.detach_from_scene(physics);
+    }
+    {
+        // A vehicle read twice replaces its bodies.
+        c_scene_vehicle vehicle{vx_mat4d()};
+        vx_array<std::uint8_t> bytes;
+        c_scene_vehicle source{vx_mat4d()};
+        fixture_vehicles::load_text(source, three_bodies_second_empty);
+        ASSERT_TRUE(source.write_binary_snapshot(&fixture_vehicles::definitions(), bytes));
+        ASSERT_TRUE(
+            vehicle.read_binary_snapshot(&fixture_vehicles::definitions(), {bytes.data(), bytes.size()}));
+        vehicle.destroy_bodies();
+        ASSERT_TRUE(
+            vehicle.read_binary_snapshot(&fixture_vehicles::definitions(), {bytes.data(), bytes.size()}));
+        EXPECT_EQ(vehicle.body_count(), 2u);
+    }
 }
 
 } // namespace

@@ -14,7 +14,8 @@ namespace
 {
 
 // A component of the fixture block placed at the voxel of the body.
-c_scene_vehicle_component_base* place(c_scene_vehicle_body& body, const vx_vec3i& voxel, const char* name = "01_block")
+c_scene_vehicle_component_base* place(c_scene_vehicle_body& body, const vx_vec3i& voxel,
+                                      const char* name = "01_block")
 {
     c_component_definition* definition = fixture_vehicles::definitions().find_variant(name, 0);
     std::unique_ptr<c_scene_vehicle_component_base> component =
@@ -105,7 +106,8 @@ TEST_P(SceneVehicleRays, HitsNearestFirst)
     {
         EXPECT_EQ(hits.at(i).body->unique_id, test.hits[i].first) << test.name << " " << i;
         EXPECT_EQ(hits.at(i).voxel.x, test.hits[i].second) << test.name << " " << i;
-        EXPECT_EQ(hits.at(i).component, hits.at(i).body->get_component_at_voxel(hits.at(i).voxel)) << test.name;
+        EXPECT_EQ(hits.at(i).component, hits.at(i).body->get_component_at_voxel(hits.at(i).voxel))
+            << test.name;
     }
     if (!hits.empty())
     {
@@ -118,7 +120,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // From x = -1 m: body 1's voxel 0 (entered at -0.5 voxels, 3.5 voxels from the start), then body 2's.
         ray_case{"ThroughBoth", {-1.0, 0.0, 0.0}, {3.0, 0.0, 0.0}, false, {{1, 0}, {2, 0}}, 12.25f},
-        ray_case{"ThroughBothWithFlag2", {-1.0, 0.0, 0.0}, {3.0, 0.0, 0.0}, true, {{1, 0}, {1, 1}, {2, 0}}, 12.25f},
+        ray_case{"ThroughBothWithFlag2",
+                 {-1.0, 0.0, 0.0},
+                 {3.0, 0.0, 0.0},
+                 true,
+                 {{1, 0}, {1, 1}, {2, 0}},
+                 12.25f},
         ray_case{"BackwardsNearestFirst", {3.0, 0.0, 0.0}, {-1.0, 0.0, 0.0}, false, {{2, 0}, {1, 0}}, 12.25f},
         ray_case{"StartsInside", {0.05, 0.0, 0.0}, {0.05, 0.0, -1.0}, false, {{1, 0}}, 0.0f},
         ray_case{"Misses", {-1.0, 1.0, 0.0}, {3.0, 1.0, 0.0}, true, {}, 0.0f},

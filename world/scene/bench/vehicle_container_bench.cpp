@@ -39,8 +39,8 @@ std::string three_bodies()
         for (int x = 0; x < side; ++x)
             for (int y = 0; y < side; ++y)
                 for (int z = 0; z < side; ++z)
-                    text += "<c d=\"01_block\"><o><vp x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" z=\"" +
-                            std::to_string(z) + "\"/></o></c>";
+                    text += "<c d=\"01_block\"><o><vp x=\"" + std::to_string(x) + "\" y=\"" +
+                            std::to_string(y) + "\" z=\"" + std::to_string(z) + "\"/></o></c>";
         text += "</components></body>";
     }
     return text + "</bodies></vehicle>";
@@ -138,7 +138,8 @@ void BM_VehicleRemoveQueued(benchmark::State& state)
             vehicle_add_arguments arguments;
             arguments.vehicle_id = id;
             vehicles->add_vehicle(arguments);
-            (void)vehicles->post_load_task(id, file, {}, &physics, nullptr, &fixture_vehicles::definitions(), 0, 0);
+            (void)vehicles->post_load_task(id, file, {}, &physics, nullptr, &fixture_vehicles::definitions(),
+                                           0, 0);
         }
         vehicle_local_entry& last = *vehicles->get_entry(21);
         gate->open();

@@ -146,7 +146,8 @@ TEST_F(SaveSupervisor, AVehicleIsStoredCompressedWithItsState)
     ASSERT_TRUE(read_user_file_compressed(lock, vx_string("saves/abc/vehicles/6.xml"), text));
     vx_array<std::uint8_t> expected;
     ASSERT_TRUE(scene->vehicles.get_entry(6)->vehicle->write_definition_text(&scene->definitions, expected));
-    EXPECT_EQ(std::string(text.view()), std::string(reinterpret_cast<const char*>(expected.data()), expected.size()));
+    EXPECT_EQ(std::string(text.view()),
+              std::string(reinterpret_cast<const char*>(expected.data()), expected.size()));
     EXPECT_NE(saved.at("vehicles/6_state.xml").find("<vehicle_state"), std::string::npos);
 }
 

@@ -151,8 +151,8 @@ TEST(VehicleLocalContainer, WorkersRunWhileItLivesAndTheWorkerlessFormStartsNone
         EXPECT_FALSE(vehicles.has_workers());
         EXPECT_EQ(thread_names().size(), before.size());
         vehicles.add_vehicle(arguments_of(3));
-        EXPECT_FALSE(
-            vehicles.post_load_task(3, compressed(vehicle_one_block), {}, nullptr, nullptr, &fixture_vehicles::definitions(), 0, 0));
+        EXPECT_FALSE(vehicles.post_load_task(3, compressed(vehicle_one_block), {}, nullptr, nullptr,
+                                             &fixture_vehicles::definitions(), 0, 0));
         EXPECT_EQ(vehicles.get_entry(3)->state, vehicle_state_added);
     }
     EXPECT_EQ(thread_names().size(), before.size());
@@ -338,8 +338,8 @@ TEST(VehicleLocalContainer, RemovingAQueuedLoadDoesNotWaitForIt)
     ASSERT_TRUE(vehicles.save_worker->post(&gate));
     gate.wait_running();
     vehicles.add_vehicle(arguments_of(2));
-    ASSERT_TRUE(
-        vehicles.post_load_task(2, compressed(vehicle_one_block), {}, &physics, nullptr, &fixture_vehicles::definitions(), 0, 0));
+    ASSERT_TRUE(vehicles.post_load_task(2, compressed(vehicle_one_block), {}, &physics, nullptr,
+                                        &fixture_vehicles::definitions(), 0, 0));
     // The worker is held by the gate, so only a withdrawal lets this return.
     EXPECT_TRUE(vehicles.remove_vehicle(2, physics));
     EXPECT_TRUE(vehicles.entries.empty());
@@ -354,8 +354,8 @@ TEST(VehicleLocalContainer, RemovingARunningLoadWaitsForItsEnd)
     vehicle_add_arguments arguments;
     arguments.vehicle_id = 3;
     vehicles.add_vehicle(arguments, vx_make_owned<gated_vehicle>(gate));
-    ASSERT_TRUE(
-        vehicles.post_load_task(3, compressed(vehicle_two_bodies), {}, &physics, nullptr, &fixture_vehicles::definitions(), 0, 0));
+    ASSERT_TRUE(vehicles.post_load_task(3, compressed(vehicle_two_bodies), {}, &physics, nullptr,
+                                        &fixture_vehicles::definitions(), 0, 0));
     gate.wait_running();
 
     std::atomic<bool> removed = false;
@@ -384,10 +384,10 @@ TEST(VehicleLocalContainer, DestroyingWithAQueuedAndARunningLoadEnds)
         arguments.vehicle_id = 1;
         vehicles.add_vehicle(arguments, vx_make_owned<gated_vehicle>(gate));
         vehicles.add_vehicle(arguments_of(2));
-        ASSERT_TRUE(
-            vehicles.post_load_task(1, compressed(vehicle_one_block), {}, nullptr, nullptr, &fixture_vehicles::definitions(), 0, 0));
-        ASSERT_TRUE(
-            vehicles.post_load_task(2, compressed(vehicle_one_block), {}, nullptr, nullptr, &fixture_vehicles::definitions(), 0, 0));
+        ASSERT_TRUE(vehicles.post_load_task(1, compressed(vehicle_one_block), {}, nullptr, nullptr,
+                                            &fixture_vehicles::definitions(), 0, 0));
+        ASSERT_TRUE(vehicles.post_load_task(2, compressed(vehicle_one_block), {}, nullptr, nullptr,
+                                            &fixture_vehicles::definitions(), 0, 0));
         gate.wait_running();
         std::thread opener(
             [&]

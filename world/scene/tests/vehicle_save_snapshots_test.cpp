@@ -51,12 +51,14 @@ TEST_F(VehicleSaveSnapshots, WritesTheLoadedDefinitionTextAndKeepsTheFilesOfTheO
     put(user("working_server/vehicles/3.xml.bin"), old_file);
 
     vx_string reason;
-    ASSERT_TRUE(take_vehicle_save_snapshots(vehicles, &fixture_vehicles::definitions(), snapshots, states, reason))
+    ASSERT_TRUE(
+        take_vehicle_save_snapshots(vehicles, &fixture_vehicles::definitions(), snapshots, states, reason))
         << reason.view();
     ASSERT_EQ(snapshots.size(), 1u);
     ASSERT_EQ(states.size(), 1u);
     EXPECT_EQ(snapshots.at(0)->vehicle_id, 1u);
-    const std::string state(reinterpret_cast<const char*>(states.at(0)->bytes.data()), states.at(0)->bytes.size());
+    const std::string state(reinterpret_cast<const char*>(states.at(0)->bytes.data()),
+                            states.at(0)->bytes.size());
     EXPECT_NE(state.find("<vehicle_state"), std::string::npos);
 
     for (const vx_owned_ptr<vehicle_snapshot_record>& snapshot : snapshots)
