@@ -191,6 +191,10 @@ public:
     // body (or for the vehicle). True when the list is not empty.
     bool raycast_voxels(const vx_vec3d& start, const vx_vec3d& end, vx_ring_array<vehicle_voxel_hit>& hits,
                         bool include_flag2) const;
+    // Whether a face of a component of `a` lies against an opposite face of a component of `b`,
+    // the bodies taken to differ by their local translation alone (rounded to voxels). Bodies
+    // joined by a multibody part never touch; slopes and cut faces do not count.
+    [[nodiscard]] static bool bodies_touch(const c_scene_vehicle_body& a, const c_scene_vehicle_body& b);
     // Places the component in its body (set by the caller); a two-part multibody primary gets its
     // secondary on a new body, handed out through `secondary`. False when the body refuses it (the
     // caller keeps it).

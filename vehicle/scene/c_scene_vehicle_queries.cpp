@@ -5,6 +5,7 @@
 #include "vehicle/components/c_scene_vehicle_component_multibody.h"
 #include "vehicle/components/component_factory.h"
 #include "vehicle/file/vehicle_load_fixups.h"
+#include "vehicle/geometry/c_definition_surface.h"
 #include "vehicle/scene/c_scene_vehicle.h"
 
 #include <algorithm>
@@ -177,6 +178,55 @@ bool c_scene_vehicle::raycast_voxels(const vx_vec3d& start, const vx_vec3d& end,
     for (std::uint32_t i = 0; i < hits.size(); ++i)
         hits.at(i) = all[i];
     return !hits.empty();
+}
+
+bool c_scene_vehicle::bodies_touch(const c_scene_vehicle_body& a, const c_scene_vehicle_body& b)
+{
+    const auto joins = [](const c_scene_vehicle_body& from, const c_scene_vehicle_body& to)
+    {
+        for (const vx_owned_ptr<c_scene_vehicle_component_base>& component : from.components)
+        {
+            const c_scene_vehicle_component_multibody* multibody = component->as_multibody();
+            if (multibody != nullptr && multibody->secondary_component != nullptr &&
+                multibody->secondary_component->body == &to)
+                return true;
+        }
+        return false;
+    };
+    if (joins(a, b) || joins(b, a))
+        return false;
+    const vx_vec3 ta = a.local_transform.translation();
+    const vx_vec3 tb = b.local_transform.translation();
+    if (!std::isfinite(ta.x + ta.y + ta.z + tb.x + tb.y + tb.z))
+        return false;
+    const vx_vec3i offset(static_cast<std::int32_t>(std::floor(4.0f * (ta.x - tb.x) + 0.5f)),
+                          static_cast<std::int32_t>(std::floor(4.0f * (ta.y - tb.y) + 0.5f)),
+                          static_cast<std::int32_t>(std::floor(4.0f * (ta.z - tb.z) + 0.5f)));
+    const auto counts = [](std::int32_t shape)
+    { return !(shape >= 6 && shape <= 8) && !(shape >= 21 && shape <= 66); };
+    for (const vx_owned_ptr<c_scene_vehicle_component_base>& p : a.components)
+    {
+        if (p->definition == nullptr)
+            continue;
+        for (const vx_owned_ptr<c_definition_surface>& surface : p->definition->surfaces)
+        {
+            const vx_vec3i normal = p->orientation * face_direction(surface->orientation);
+            const vx_vec3i q = p->orientation * (surface->position + face_direction(surface->orientation)) +
+                               p->voxel_position + offset;
+            // q: the cell across the face, in b's frame.
+            const c_scene_vehicle_component_base* t = b.get_component_at_voxel(q);
+            if (t == nullptr || t->definition == nullptr || !counts(surface->shape))
+                continue;
+            for (const vx_owned_ptr<c_definition_surface>& facing : t->definition->surfaces)
+            {
+                const vx_vec3i at = t->orientation * facing->position + t->voxel_position;
+                const vx_vec3i back = t->orientation * face_direction(facing->orientation);
+                if (at == q && normal + back == vx_vec3i() && counts(facing->shape))
+                    return true;
+            }
+        }
+    }
+    return false;
 }
 
 bool c_scene_vehicle::add_component(c_component_definition_library* definitions,

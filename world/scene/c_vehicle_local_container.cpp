@@ -243,6 +243,7 @@ vehicle_local_entry* c_vehicle_local_container::add_vehicle(const vehicle_add_ar
     entry->vehicle = std::move(vehicle);
     entry->vehicle->vehicle_id = arguments.vehicle_id;
     entry->vehicle->is_static = arguments.is_static != 0;
+    entry->vehicle->world_static = arguments.is_static != 0;
     entry->vehicle->vehicle_detail = vehicle_detail;
     entry->map_kind = arguments.map_kind;
     entry->is_render_vehicle = arguments.is_render_vehicle;

@@ -4,6 +4,7 @@
 // worker runs it) of 1,000 or 20,000 one-voxel blocks in four bodies.
 // BM_SaveSnapshot/<blocks>: the in-process snapshot plus the state text of the loaded vehicle, as
 // the save start takes them on the tick thread; "tick_percent" is the share of a 16.7 ms tick.
+// BM_SaveSnapshotPart/<blocks>/<part>: the snapshot (0) or the state text (1) alone.
 
 #include "vehicle/scene/c_scene_vehicle.h"
 #include "vehicle/scene/testing/fixture_definitions.h"
@@ -72,5 +73,27 @@ void BM_SaveSnapshot(benchmark::State& state)
     state.counters["snapshot_bytes"] = static_cast<double>(snapshot.size());
 }
 BENCHMARK(BM_SaveSnapshot)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// The two halves of the save's part: 0 the snapshot alone, 1 the state text alone.
+void BM_SaveSnapshotPart(benchmark::State& state)
+{
+    const std::string text = generated_vehicle(static_cast<int>(state.range(0)));
+    c_scene_vehicle vehicle{vx_mat4d()};
+    fixture_vehicles::load_text(vehicle, text);
+    vx_array<std::uint8_t> bytes;
+    for (auto _ : state)
+    {
+        const bool whole = state.range(1) == 0
+                               ? vehicle.write_binary_snapshot(&fixture_vehicles::definitions(), bytes,
+                                                               e_binary_format::snapshot)
+                               : vehicle.write_state_text(&fixture_vehicles::definitions(), bytes);
+        benchmark::DoNotOptimize(whole);
+    }
+    state.counters["tick_percent"] =
+        benchmark::Counter(tick_budget_seconds / 100.0,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_SaveSnapshotPart)->Args({20000, 0})->Args({20000, 1})->Unit(benchmark::kMillisecond);
 
 } // namespace

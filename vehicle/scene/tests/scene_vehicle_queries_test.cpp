@@ -1,5 +1,6 @@
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/component_factory.h"
+#include "vehicle/components/testing/component_definition_builder.h"
 #include "vehicle/scene/c_scene_vehicle.h"
 #include "vehicle/scene/testing/fixture_definitions.h"
 
@@ -254,5 +255,60 @@ TEST_F(SceneVehicleQueries, LookupsWalkTheBodiesInOrder)
     EXPECT_EQ(vehicle.find_body_by_id(9), &second);
     EXPECT_EQ(vehicle.find_body_by_id(5), nullptr);
 }
+
+} // namespace
+
+namespace
+{
+
+struct touch_case
+{
+    const char* name;
+    // Body b's local translation along x, metres.
+    float offset;
+    // Shape of every face of the blocks.
+    std::int32_t shape;
+    bool touch;
+};
+
+class SceneVehicleTouch : public ::testing::TestWithParam<touch_case>
+{
+};
+
+// One block with six faces in each body; body b is moved along x.
+TEST_P(SceneVehicleTouch, FacesAgainstOppositeFaces)
+{
+    const touch_case& test = GetParam();
+    component_definition_builder builder(0);
+    builder.file_name("touch_block");
+    for (std::int32_t face = 0; face < 6; ++face)
+        builder.surface({0, 0, 0}, face, test.shape);
+    c_definition_voxel voxel;
+    voxel.flags = 1;
+    builder.get().voxels.push_back(voxel);
+    c_component_definition definition = builder.take();
+
+    c_scene_vehicle vehicle{vx_mat4d()};
+    c_scene_vehicle_body& a = vehicle.add_body(1);
+    c_scene_vehicle_body& b = vehicle.add_body(2);
+    for (c_scene_vehicle_body* body : {&a, &b})
+    {
+        std::unique_ptr<c_scene_vehicle_component_base> block =
+            create_component(definition, {vx_vec3i(), body}, static_cast<std::uint32_t>(body->unique_id));
+        ASSERT_TRUE(body->add_component(block));
+    }
+    b.local_transform.set_translation({test.offset, 0.0f, 0.0f});
+    EXPECT_EQ(c_scene_vehicle::bodies_touch(a, b), test.touch) << test.name;
+    EXPECT_EQ(c_scene_vehicle::bodies_touch(b, a), test.touch) << test.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SceneVehicleTouch,
+    ::testing::Values(touch_case{"Neighbours", 0.25f, 1, true},
+                      touch_case{"NeighboursBelow", -0.25f, 1, true},
+                      touch_case{"GapBetween", 0.5f, 1, false}, touch_case{"SlopedFaces", 0.25f, 6, false},
+                      touch_case{"CutFaces", 0.25f, 30, false},
+                      touch_case{"NotFinite", std::numeric_limits<float>::infinity(), 1, false}),
+    [](const ::testing::TestParamInfo<touch_case>& info) { return std::string(info.param.name); });
 
 } // namespace
