@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -107,7 +108,18 @@ void vehicle_apply_contact_harm(const vehicle_harm_component& component, bool au
 void c_vehicle_local_thread_task_load::run()
 {
     c_scene_vehicle& vehicle = *entry->vehicle;
-    console_log_output console;
+    // The console sink flushes each line: the server's output may be a pipe.
+    class flushed_console final : public vx_log_output
+    {
+    public:
+        void write(const char* text) override
+        {
+            std::fputs(text, stdout);
+            std::fflush(stdout);
+        }
+        [[nodiscard]] const char* name() const override { return "console"; }
+    };
+    flushed_console console;
     vx_log_output* sink = log != nullptr ? log : &console;
     if (!text_usable)
     {
