@@ -21,6 +21,7 @@
 
 #include <cstdint>
 
+class c_event_game_to_logic;
 class c_live_character;
 
 // Which process runs the logic.
@@ -92,6 +93,19 @@ public:
 
     [[nodiscard]] const logic_role& role() const { return m_role; }
 
+    // ---- the presentation's events (c_game_logic_events.cpp)
+    // Runs the entry of the event's type id; an id without an entry does nothing. Requests go on
+    // the local client's queue; nothing is kept of the event.
+    void handle_game_event(logic_to_game_queue& events, const c_event_game_to_logic& event);
+    // A screen fade from `from` to `to` (0..1) over the ticks; announces its first value.
+    void start_fade(logic_to_game_queue& events, float from, float to, std::uint32_t duration);
+    void set_photo_mode(bool on, logic_to_game_queue& events);
+    void reset_photo_mode(logic_to_game_queue& events, bool reset_ui);
+    // The death screen and bed notices: each acts only on a change.
+    void set_death_screen(c_live_character* character, bool shown, logic_to_game_queue& events);
+    void set_in_bed(bool in_bed, c_live_character* character, logic_to_game_queue& events);
+    void unlock_all_component_definitions() { m_world.unlock_all_component_definitions(); }
+
     std::uint64_t last_tick = 0;
     bool is_photo_mode = false;
     bool is_photo_mode_paused = false;
@@ -126,6 +140,14 @@ public:
     bool is_cinematic_camera = false;
     vx_mat3 held_item_aim;
     std::uint32_t view_distance_setting = 0;
+    bool is_map_minimised = false;
+    bool is_flying = false;
+    // Photo mode runs with a live local character.
+    bool is_photo_mode_character = false;
+    // A keypad button takes the typed keys.
+    bool has_keypad_button = false;
+    bool is_death_screen = false;
+    bool is_in_bed = false;
     bool is_fading = false;
     std::uint32_t fade_tick = 0;
     std::uint32_t fade_ticks = 0;
@@ -164,6 +186,17 @@ private:
     void push_every_tick_events(logic_to_game_queue& events);
 
     [[nodiscard]] vx_vec3d peer_position(c_logic_peer& peer);
+
+    // ---- event entries needing more than a line
+    void spawn_rogue_wave(const c_live_character& local);
+    void spawn_whirlpool();
+    [[nodiscard]] vx_vec3d camera_ray_point();
+    void spawn_sea_monster(const c_live_character& local, std::uint32_t kind, float size);
+    void debug_spawn_vehicle(const c_live_character& local, const vx_string& path, std::int32_t source);
+    void give_equipment(c_live_character& local, std::int32_t item_type, float amount, std::int32_t uses,
+                        logic_to_game_queue& events);
+    // The camera's forward axis (third column of its rotation).
+    [[nodiscard]] vx_vec3 camera_forward() const { return view_rotation.column(2); }
 
     c_logic_world& m_world;
     logic_role m_role;

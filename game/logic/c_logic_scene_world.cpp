@@ -1,7 +1,25 @@
 #include "game/logic/c_logic_scene_world.h"
 
+#include "engine/core/bin_file.h"
+#include "engine/core/folders.h"
+#include "game/definitions/component_unlock_all.h"
+#include "server/app/c_game_settings.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "world/scene/c_scene.h"
+#include "world/tiles/c_simulating_tile.h"
+#include "world/tiles/c_world_tiles.h"
+
+#include <chrono>
+#include <cmath>
+#include <mutex>
+
+namespace
+{
+
+constexpr std::int32_t event_ray_group = 127;
+constexpr std::int32_t event_ray_mask = 255;
+
+} // namespace
 
 c_logic_scene_world::c_logic_scene_world(c_scene& scene, c_scene_peer_session* session)
     : m_scene(scene), m_session(session), m_ai_world(scene)
@@ -130,6 +148,12 @@ void c_logic_scene_world::world_tick(const logic_world_tick_args& args)
     m_scene.tick(arguments);
 }
 
+void c_logic_scene_world::tile_activity_step()
+{
+    if (m_session != nullptr)
+        m_scene.tile_activity_step(*m_session);
+}
+
 void c_logic_scene_world::prepare_physics_step(std::uint64_t network_tick)
 {
     m_scene.prepare_physics_step(network_tick);
@@ -181,4 +205,136 @@ bool c_logic_scene_world::find_body_transform(std::uint32_t vehicle_id, std::uin
                                               vx_mat4d& transform)
 {
     return m_scene.vehicles.get_body_transform(vehicle_id, body_index, transform);
+}
+
+void c_logic_scene_world::push_request(vx_owned_ptr<c_client_to_server_request> request)
+{
+    if (links.requests != nullptr)
+        links.requests->push(std::move(request));
+}
+
+void c_logic_scene_world::start_save(const vx_string& name, bool wait)
+{
+    if (links.start_save)
+        links.start_save(name, wait);
+}
+
+std::optional<vx_vec3d> c_logic_scene_world::ray_cast_closest(const vx_vec3d& from, const vx_vec3d& to)
+{
+    if (!m_scene.physics.simulation().has_world())
+        return std::nullopt;
+    vx_vec3d point;
+    vx_physics_scene_object* object = nullptr;
+    if (!m_scene.physics.ray_cast_closest({from, to}, point, object, event_ray_group, event_ray_mask))
+        return std::nullopt;
+    return point;
+}
+
+vx_vec3 c_logic_scene_world::sample_wind(const vx_vec3d& position)
+{
+    // As the sky turns the field into its wind.
+    const weather_field_sample field = m_scene.weather.sample_at(position);
+    const float speed = 0.0001f + (0.4f - 0.0001f) * field.wind_strength;
+    return {-std::sin(field.wind_direction) * speed, 0.0f, std::cos(field.wind_direction) * speed};
+}
+
+float c_logic_scene_world::ocean_wave_scale(const vx_vec3d& position)
+{
+    return m_scene.ocean.wave_scale_at(position);
+}
+
+std::optional<float> c_logic_scene_world::tile_terrain_height(const vx_vec3d& position)
+{
+    const c_pseudo_data_tile* tile = m_scene.tiles.find_tile_at_position(position);
+    if (tile == nullptr || !tile->data)
+        return std::nullopt;
+    return tile_terrain_height_at(*tile->data, position.x, position.z);
+}
+
+std::optional<vx_vec2i> c_logic_scene_world::pick_random_ocean_tile(const vx_vec3d& position, float, float)
+{
+    const std::optional<vx_vec2i> cell = tile_cell_at(position);
+    if (!cell || m_scene.tiles.find_tile_at_position(position) != nullptr)
+        return std::nullopt;
+    return cell;
+}
+
+void c_logic_scene_world::unlock_all_islands()
+{
+    game_settings_get().unlock_all_islands = true;
+}
+
+void c_logic_scene_world::unlock_all_components()
+{
+    game_settings_get().unlock_all_components = true;
+    // refresh_unlocks ends with the category lists rebuilt.
+    m_scene.definitions.refresh_unlocks(m_scene.game_data.unlocked_components,
+                                        m_scene.game_data.unlocked_research);
+}
+
+void c_logic_scene_world::unlock_all_component_definitions()
+{
+    (void)::unlock_all_component_definitions(m_scene.definitions, m_scene.game_data.unlocked_components,
+                                             m_scene.game_data.unlocked_research);
+}
+
+bool c_logic_scene_world::create_object_record(std::int32_t type, const vx_mat4d& transform)
+{
+    // Dynamic objects only: no characters, nothing transient, nothing past the last kind.
+    if (type < dynamic_object_type_crate || type > dynamic_object_type_drill_rod ||
+        type == dynamic_object_type_transient)
+        return false;
+    (void)m_scene.objects.create_object_record(transform, static_cast<e_dynamic_object_type>(type));
+    return true;
+}
+
+void c_logic_scene_world::spawn_addon_location(const c_event_game_to_logic_spawn_addon_location& event)
+{
+    if (links.spawn_addon_location)
+        links.spawn_addon_location(m_scene, event);
+}
+
+void c_logic_scene_world::clear_radiation()
+{
+    m_scene.layers.radiation_sources.destroy();
+}
+
+void c_logic_scene_world::add_oil(const vx_vec3d& position, float amount)
+{
+    const std::lock_guard guard(m_scene.oil.lock);
+    m_scene.oil.pending_requests.push_back(
+        {static_cast<float>(position.x), static_cast<float>(position.z), amount});
+}
+
+bool c_logic_scene_world::read_user_file(const vx_string& path, vx_string& text)
+{
+    return links.file_lock != nullptr && read_user_text(*links.file_lock, path, text);
+}
+
+void c_logic_scene_world::delete_save(const vx_string& name)
+{
+    if (links.file_lock != nullptr)
+        delete_user_directory(*links.file_lock, vx_string_concat(vx_string("saves/"), name));
+}
+
+std::uint64_t c_logic_scene_world::time_now_ms()
+{
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+float c_logic_scene_world::time_of_day()
+{
+    return m_scene.clock.time_of_day();
+}
+
+bool c_logic_scene_world::is_rogue_mode()
+{
+    return game_settings_difficulty().rogue_mode;
+}
+
+vx_string c_logic_scene_world::rogue_save_name()
+{
+    return m_scene.game_data.rogue_mode_save;
 }

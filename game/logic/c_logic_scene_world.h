@@ -8,11 +8,26 @@
 #include "game/logic/c_logic_motion_view.h"
 #include "game/logic/c_logic_world.h"
 
+#include "net/messages/c_client_to_server_request.h"
 #include "world/characters/c_live_character.h"
 #include "world/scene/c_vehicle_local_container.h"
 
+#include <functional>
+
 class c_scene;
 class c_scene_peer_session;
+
+// What the events reach beyond the world; the owner fills it. Without a request queue requests
+// are dropped; without a save start saves do nothing.
+struct logic_scene_links
+{
+    c_client_to_server_request_queue* requests = nullptr;
+    vx_fair_mutex* file_lock = nullptr;
+    std::function<void(const vx_string& name, bool wait)> start_save;
+    // The add-on location spawning's entry point; none: the event does nothing.
+    std::function<void(c_scene& scene, const c_event_game_to_logic_spawn_addon_location& event)>
+        spawn_addon_location;
+};
 
 class c_logic_scene_world final : public c_logic_world, public c_logic_motion_view
 {
@@ -48,7 +63,7 @@ public:
     void place_sky_layer(const vx_vec3d&) override {}
     void update_weather_for_time_of_day() override {}
     [[nodiscard]] bool local_player_transform(vx_mat4d& transform) override;
-    void tile_activity_step() override {}
+    void tile_activity_step() override;
     void tree_update() override {}
     void trees_near(const vx_vec3d&) override {}
     void tile_and_tree_view_update(const vx_mat4d&, float) override {}
@@ -62,6 +77,41 @@ public:
     void test_listener_interior() override {}
     [[nodiscard]] c_logic_motion_view& motion_view() override { return *this; }
 
+    void push_request(vx_owned_ptr<c_client_to_server_request> request) override;
+    void start_save(const vx_string& name, bool wait) override;
+    [[nodiscard]] std::optional<vx_vec3d> ray_cast_closest(const vx_vec3d& from, const vx_vec3d& to) override;
+    [[nodiscard]] vx_vec3 sample_wind(const vx_vec3d& position) override;
+    [[nodiscard]] float ocean_wave_scale(const vx_vec3d& position) override;
+    [[nodiscard]] std::optional<float> tile_terrain_height(const vx_vec3d& position) override;
+    // Stand-in until the tile queries exist: the cell of the position when no tile lies there.
+    [[nodiscard]] std::optional<vx_vec2i> pick_random_ocean_tile(const vx_vec3d& position, float min_radius,
+                                                                 float max_radius) override;
+    // The world keeps no volume settings yet.
+    void set_audio_volumes(float, float, float) override {}
+    void unlock_all_islands() override;
+    void unlock_all_components() override;
+    void unlock_all_component_definitions() override;
+    // Particles, damage rays, trees, the physics snapshot, drill speeds and key actions wait for
+    // their subsystems.
+    void reload_particles() override {}
+    void add_debug_damage_rays() override {}
+    void ignite_nearest_tree(const vx_vec3d&, float) override {}
+    void extinguish_all_trees() override {}
+    bool create_object_record(std::int32_t type, const vx_mat4d& transform) override;
+    void request_physics_snapshot() override {}
+    void spawn_addon_location(const c_event_game_to_logic_spawn_addon_location& event) override;
+    void clear_radiation() override;
+    void set_drill_speed(float) override {}
+    void add_oil(const vx_vec3d& position, float amount) override;
+    void handle_key_action(std::int32_t, std::int32_t, logic_to_game_queue&) override {}
+    [[nodiscard]] bool read_user_file(const vx_string& path, vx_string& text) override;
+    void delete_save(const vx_string& name) override;
+    [[nodiscard]] std::uint64_t time_now_ms() override;
+    [[nodiscard]] float time_of_day() override;
+    [[nodiscard]] bool is_rogue_mode() override;
+    [[nodiscard]] vx_string rogue_save_name() override;
+
+    logic_scene_links links;
     // The debug view flags the AI driving reads (bit 0x200: its debug lines).
     std::uint32_t debug_view_flags = 0;
 

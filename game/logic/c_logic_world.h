@@ -5,13 +5,18 @@
 
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
+#include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
+#include "engine/core/vx_string.h"
+#include "engine/serialise/formats/c_inventory_slot.h"
 #include "game/states/c_event_logic_to_game.h"
 #include "game/states/event_queues.h"
 
 #include <cstdint>
 #include <optional>
 
+class c_client_to_server_request;
+class c_event_game_to_logic_spawn_addon_location;
 class c_live_character;
 class c_logic_motion_view;
 
@@ -95,6 +100,56 @@ public:
 
     // The broadcasts' view of the world.
     [[nodiscard]] virtual c_logic_motion_view& motion_view() = 0;
+
+    // ---- what the presentation's events reach
+    // Onto the local client's outgoing request queue (peer 0 on the server): the request meets the
+    // request table's rights like any other.
+    virtual void push_request(vx_owned_ptr<c_client_to_server_request> request) = 0;
+    // A save under the name (empty: the world's own); with `wait` it has finished on return.
+    virtual void start_save(const vx_string& name, bool wait) = 0;
+    // The closest hit of the segment (group 127, mask 255); none when nothing is hit.
+    [[nodiscard]] virtual std::optional<vx_vec3d> ray_cast_closest(const vx_vec3d& from,
+                                                                   const vx_vec3d& to) = 0;
+    // The wind sampled at the position, tornadoes included.
+    [[nodiscard]] virtual vx_vec3 sample_wind(const vx_vec3d& position) = 0;
+    [[nodiscard]] virtual float ocean_wave_scale(const vx_vec3d& position) = 0;
+    // The terrain height of the tile covering the position; none without a tile with a definition.
+    [[nodiscard]] virtual std::optional<float> tile_terrain_height(const vx_vec3d& position) = 0;
+    // A random ocean tile cell within the ring (metres) around the position; none when none is free.
+    [[nodiscard]] virtual std::optional<vx_vec2i>
+    pick_random_ocean_tile(const vx_vec3d& position, float min_radius, float max_radius) = 0;
+    // The world's first volume setting, its four sound groups and its main sound source.
+    virtual void set_audio_volumes(float first, float groups, float main_source) = 0;
+    // The game settings' unlock-all switches; components also refresh the library's unlocks.
+    virtual void unlock_all_islands() = 0;
+    virtual void unlock_all_components() = 0;
+    // Every shown definition's name joins the world's unlock list (once, any case), then the
+    // library's unlocks are refreshed.
+    virtual void unlock_all_component_definitions() = 0;
+    virtual void reload_particles() = 0;
+    // The damage ray of every live character into the world's pending damage list.
+    virtual void add_debug_damage_rays() = 0;
+    virtual void ignite_nearest_tree(const vx_vec3d& position, float radius) = 0;
+    virtual void extinguish_all_trees() = 0;
+    // An object record of the type; false (nothing made) for a type the registry does not know.
+    virtual bool create_object_record(std::int32_t type, const vx_mat4d& transform) = 0;
+    virtual void request_physics_snapshot() = 0;
+    // The add-on location spawning's entry point; nothing when it is not there.
+    virtual void spawn_addon_location(const c_event_game_to_logic_spawn_addon_location& event) = 0;
+    // Clears the world's radiation data (not the request: the logic sends that).
+    virtual void clear_radiation() = 0;
+    virtual void set_drill_speed(float speed) = 0;
+    virtual void add_oil(const vx_vec3d& position, float amount) = 0;
+    // Interactable use for a key; a stand-in until the interaction work exists.
+    virtual void handle_key_action(std::int32_t action, std::int32_t state, logic_to_game_queue& events) = 0;
+    // Reads a file below the user folder; false when it cannot be read.
+    [[nodiscard]] virtual bool read_user_file(const vx_string& path, vx_string& text) = 0;
+    // Deletes "saves/<name>" below the user folder (the name is checked by the caller).
+    virtual void delete_save(const vx_string& name) = 0;
+    [[nodiscard]] virtual std::uint64_t time_now_ms() = 0;
+    [[nodiscard]] virtual float time_of_day() = 0;
+    [[nodiscard]] virtual bool is_rogue_mode() = 0;
+    [[nodiscard]] virtual vx_string rogue_save_name() = 0;
 
 protected:
     ~c_logic_world() = default;

@@ -110,6 +110,11 @@ public:
     [[nodiscard]] virtual vx_ring_array<c_named_flag_entry> join_inventory() { return {}; }
     // The research in progress, in list order.
     [[nodiscard]] virtual vx_ring_array<c_join_research> join_research() { return {}; }
+    // The tile grid's part of a join.
+    [[nodiscard]] virtual c_join_tiles join_tiles() { return {}; }
+    // While the simulation is not the current state: the tile activity step (which tiles the
+    // players keep, what they are told, the state requests answered), then the streaming step.
+    virtual void tile_streaming_update() {}
     // A joined player's character with its snapshot; empty while the player has none.
     [[nodiscard]] virtual std::optional<c_join_object> peer_character(std::uint16_t /*peer_id*/)
     {

@@ -14,6 +14,7 @@
 #include "net/messages/c_client_to_server_request.h"
 #include "net/messages/c_server_to_client_event.h"
 #include "net/messages/message_body.h"
+#include "net/messages/server_to_client_event_records_1_86.h"
 #include "net/messages/server_to_client_event_records_87_173.h"
 #include "net/transport/vx_network_api.h"
 #include "server/app/c_addon_notifications.h"
@@ -39,6 +40,40 @@ struct c_join_object
 
 // The environment blocks a join snapshot sends: the trees' state stream and the oil map's two
 // cell arrays.
+// One tile record as a join announces it.
+struct c_join_tile
+{
+    std::int32_t x = 0;
+    std::int32_t z = 0;
+    vx_string file_name;
+    bool purchased = false;
+};
+
+// One tile's workbench stock.
+struct c_join_workbench
+{
+    std::uint64_t key = 0;
+    std::uint32_t value_a = 0;
+    std::uint32_t value_b = 0;
+    float value_c = 0.0f;
+    float value_d = 0.0f;
+};
+
+// The tile grid's part of a join, each list in the grid's order.
+struct c_join_tiles
+{
+    // Every island record (event 64).
+    vx_ring_array<c_island_position_entry> island_positions;
+    // Every record (events 65) and its map entry (event 69).
+    vx_ring_array<c_join_tile> records;
+    vx_ring_array<c_map_island_entry> map_islands;
+    // The active records (events 66).
+    vx_ring_array<c_join_tile> active;
+    // The revealed cells (event 69).
+    vx_ring_array<c_revealed_tile_entry> revealed;
+    vx_ring_array<c_join_workbench> workbenches;
+};
+
 struct c_join_environment
 {
     vx_array<std::uint8_t> tree_states;
@@ -102,6 +137,9 @@ struct c_join_world
     std::function<vx_ring_array<c_named_flag_entry>()> inventory;
     // The research in progress, in list order; empty, or nothing given: none.
     std::function<vx_ring_array<c_join_research>()> local_research;
+    // The tile grid's islands, records, active tiles, revealed cells and workbenches; nothing
+    // given: none.
+    std::function<c_join_tiles()> tiles;
     // Wakes everyone: the everyone-asleep state ends with a join.
     std::function<void()> clear_all_asleep;
 };

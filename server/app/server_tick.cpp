@@ -116,6 +116,7 @@ void c_application_state_game::fill_join_world(c_join_world& join)
     join.objects = [this] { return m_scene->join_objects(); };
     join.local_research = [this] { return m_scene->join_research(); };
     join.inventory = [this] { return m_scene->join_inventory(); };
+    join.tiles = [this] { return m_scene->join_tiles(); };
     join.clear_all_asleep = [this] { all_asleep = false; };
 }
 
@@ -215,6 +216,7 @@ void c_application_state_game::server_tick()
             m_states->tick_simulation(network_tick, false);
         }
         m_states->set_network_tick(network_tick);
+        m_scene->tile_streaming_update();
         if (m_current_state != nullptr && m_switch.current == m_switch.requested)
         {
             m_current_state->update_tick(m_platform, m_application, m_switch, game_to_logic_events,

@@ -72,6 +72,23 @@ private:
     rate_limited_log m_log;
 };
 
+// Request 38 queues into the world's tile grid: only for a tile that is wanted in the world, so
+// the queue stays within the peers times the active tiles.
+class grid_tile_state_queue final : public c_tile_state_queue
+{
+public:
+    explicit grid_tile_state_queue(c_scene& scene) : m_scene(scene) {}
+
+    void queue_tile_state_request(std::uint16_t peer_id, std::int32_t x, std::int32_t z) override
+    {
+        if (m_scene.tiles.is_tile_active(x, z))
+            (void)m_scene.tiles.queue_tile_state_request(peer_id, x, z);
+    }
+
+private:
+    c_scene& m_scene;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -119,7 +136,9 @@ int main(int argc, char** argv)
                 scene, file_lock, static_cast<c_session_hooks_adapter&>(session).session().log());
             requests->set_vehicle_spawner(vehicles.get());
             requests->set_vehicle_fire_control(vehicles.get());
-            return [requests, vehicles](c_network_message_client_to_server_request& message)
+            auto tiles = std::make_shared<grid_tile_state_queue>(scene);
+            requests->set_tile_state_queue(tiles.get());
+            return [requests, vehicles, tiles](c_network_message_client_to_server_request& message)
             { requests->handle_client_request(message); };
         });
 }

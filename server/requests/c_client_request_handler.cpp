@@ -249,6 +249,14 @@ void c_client_request_handler::answer_refused_settings(c_network_peer& sender)
     queue_creative_menu_settings(sender.update_message->events, m_settings);
 }
 
+void c_client_request_handler::handle_update_tile_state(c_network_peer& sender,
+                                                        c_client_to_server_request_update_tile_state& request)
+{
+    // The sender is the connection's peer, never a peer id the request names.
+    if (m_tiles != nullptr)
+        m_tiles->queue_tile_state_request(sender.peer_id, request.tile_x, request.tile_z);
+}
+
 void c_client_request_handler::handle_notify_waiting_to_spawn(c_network_peer& sender)
 {
     sender.request_flags[waiting_to_spawn_flag] = 1;

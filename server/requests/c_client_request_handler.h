@@ -13,6 +13,7 @@
 #include "server/app/c_addon_notifications.h"
 #include "server/app/c_game_settings.h"
 #include "server/requests/c_request_budget.h"
+#include "server/requests/c_tile_state_queue.h"
 #include "server/requests/c_vehicle_fire_control.h"
 #include "server/requests/c_vehicle_spawner.h"
 #include "server/session/c_network_session.h"
@@ -65,11 +66,17 @@ public:
     void handle_debug_spawn_vehicle(c_network_peer& sender,
                                     c_client_to_server_request_debug_spawn_vehicle& request);
 
+    // Request type 38: the sender's wish for the object states of a tile goes to the world's
+    // queue; the world answers once the tile simulates. Dropped without a world.
+    void handle_update_tile_state(c_network_peer& sender,
+                                  c_client_to_server_request_update_tile_state& request);
     // Request type 44: the sender waits to spawn; the world answers once, then clears the flag.
     void handle_notify_waiting_to_spawn(c_network_peer& sender);
 
     // The world's vehicle registry; null until the world is bound.
     void set_vehicle_spawner(c_vehicle_spawner* spawner) { m_vehicles = spawner; }
+    // The world's tile grid; null until the world is bound.
+    void set_tile_state_queue(c_tile_state_queue* tiles) { m_tiles = tiles; }
 
     // Request 88: the body's fires are cleared (when the vehicle and body are loaded) and every
     // joined peer hears of it, in every case.
@@ -96,5 +103,6 @@ private:
     c_save_request_state m_save;
     c_request_budget m_budget;
     c_vehicle_spawner* m_vehicles = nullptr;
+    c_tile_state_queue* m_tiles = nullptr;
     c_vehicle_fire_control* m_fires = nullptr;
 };

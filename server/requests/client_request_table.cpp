@@ -24,6 +24,13 @@ void handle_debug_spawn_vehicle(c_client_request_handler& handler, c_network_pee
                                        static_cast<c_client_to_server_request_debug_spawn_vehicle&>(request));
 }
 
+void handle_update_tile_state(c_client_request_handler& handler, c_network_peer& sender,
+                              c_client_to_server_request& request)
+{
+    handler.handle_update_tile_state(sender,
+                                     static_cast<c_client_to_server_request_update_tile_state&>(request));
+}
+
 void handle_notify_waiting_to_spawn(c_client_request_handler& handler, c_network_peer& sender,
                                     c_client_to_server_request&)
 {
@@ -69,10 +76,13 @@ table_type make_table()
     set_right({22}, e_request_right::admin_or_dev_goto);
     // The end of a body's fires, announced by the server's own fire step.
     set_right({88}, e_request_right::server_peer_only);
+    // Drill-rod storage of a newly spawned oil rig, queued by the server's own vehicle attach.
+    set_right({104}, e_request_right::server_peer_only);
 
     table[2 - 1].handler = handle_chat;
     table[30 - 1].handler = ignore;
     table[33 - 1].handler = handle_debug_spawn_vehicle;
+    table[38 - 1].handler = handle_update_tile_state;
     table[44 - 1].handler = handle_notify_waiting_to_spawn;
     table[88 - 1].handler = handle_extinguish_body_fire;
     // A refused settings change tells its sender the settings in force.

@@ -54,8 +54,12 @@ public:
     bool player_id_verified = false;
     // Where the connection comes from, for console lines ("a.b.c.d:port"); empty for peer 0.
     std::string address;
-    // The first is 1 at creation; then waiting-to-spawn, asleep and map-open.
+    // The first is 1 at creation (the tile refresh flag); then waiting-to-spawn, asleep and
+    // map-open.
     std::array<std::uint8_t, 4> request_flags{1, 0, 0, 0};
+    // The tile cell the tile activity step assigned the peer.
+    std::int32_t tile_x = 0;
+    std::int32_t tile_z = 0;
     // Set on the local client record.
     std::uint8_t local_connection_flag = 0;
     // Intake: when the connection was first seen without an admitted handshake, its refused

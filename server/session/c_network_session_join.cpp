@@ -140,10 +140,22 @@ void c_network_session::send_join_state(c_network_peer& peer, const c_join_world
     wave.value_e = world.rogue_wave_start;
     wave.value_f = world.rogue_wave_kind;
 
-    // The world's tiles are not reached from here yet: the island list is empty.
+    c_join_tiles tiles = world.tiles ? world.tiles() : c_join_tiles{};
+    // A list the wire cannot carry whole is reported; its first entries still go.
+    const auto report_cut = [&](const char* what, std::uint32_t count)
+    {
+        if (count > binary_list_max)
+        {
+            m_refusal_log.write("join_list", "The join of peer " + std::to_string(peer.peer_id) + " lists " +
+                                                 std::to_string(count) + " " + what +
+                                                 "; the message carries " + std::to_string(binary_list_max));
+        }
+    };
     if (!local)
     {
-        (void)append_event<c_server_to_client_event_initialise_island_positions>(events);
+        report_cut("islands", tiles.island_positions.size());
+        append_event<c_server_to_client_event_initialise_island_positions>(events).islands =
+            std::move(tiles.island_positions);
     }
     if (world.is_dedicated_server && peer.host_flag == 0)
     {
@@ -154,13 +166,28 @@ void c_network_session::send_join_state(c_network_peer& peer, const c_join_world
         queue_event_add_hud_notification(events, std::move(title), std::move(text),
                                          vx_x32::of(std::uint32_t{notification_joined}));
     }
-    // The map data: islands and revealed tiles, both empty until the tile grid is reached.
-    (void)append_event<c_server_to_client_event_initialise_map_data>(events);
+    // The map data now; its revealed tiles follow the objects.
+    auto& map_data = append_event<c_server_to_client_event_initialise_map_data>(events);
+    report_cut("map islands", tiles.map_islands.size());
+    map_data.islands = std::move(tiles.map_islands);
+    if (!local)
+    {
+        for (c_join_tile& tile : tiles.records)
+        {
+            auto& init = append_event<c_server_to_client_event_init_tile>(events);
+            init.tile_x = tile.x;
+            init.tile_z = tile.z;
+            init.file_name = std::move(tile.file_name);
+            init.flag = tile.purchased;
+        }
+        for (const c_join_tile& tile : tiles.active)
+            queue_event_add_tile(events, tile.x, tile.z, tile.purchased);
+    }
 
     if (!local)
     {
-        // Tiles, vehicles and environment: no tiles yet; the ready vehicles, the trees and the oil map,
-        // and empty blocks for the rest of the environment.
+        // The ready vehicles, the trees and the oil map, and empty blocks for the rest of the
+        // environment.
         if (world.vehicles)
         {
             world.vehicles(events, peer);
@@ -179,6 +206,8 @@ void c_network_session::send_join_state(c_network_peer& peer, const c_join_world
             }
         }
     }
+    report_cut("revealed tiles", tiles.revealed.size());
+    map_data.revealed_tiles = std::move(tiles.revealed);
     if (world.local_research)
     {
         for (c_join_research& research : world.local_research())
@@ -197,6 +226,11 @@ void c_network_session::send_join_state(c_network_peer& peer, const c_join_world
     if (world.inventory)
     {
         inventory.items = world.inventory();
+    }
+    for (const c_join_workbench& workbench : tiles.workbenches)
+    {
+        queue_event_update_workbench_inventory(events, workbench.key, workbench.value_a, workbench.value_b,
+                                               workbench.value_c, workbench.value_d);
     }
 
     if (peer.peer_id != 0)

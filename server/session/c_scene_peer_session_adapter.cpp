@@ -84,6 +84,25 @@ public:
         }
     }
 
+    // The cell and the first two request flags (tile refresh, waiting to spawn) of the record.
+    [[nodiscard]] tile_peer_fields tile_fields() const override
+    {
+        const c_network_peer* peer = joined_peer();
+        if (peer == nullptr)
+            return c_scene_peer::tile_fields();
+        return {{peer->tile_x, peer->tile_z}, peer->request_flags[0] != 0, peer->request_flags[1] != 0};
+    }
+    void set_tile_fields(const tile_peer_fields& fields) override
+    {
+        if (c_network_peer* peer = joined_peer())
+        {
+            peer->tile_x = fields.cell.x;
+            peer->tile_z = fields.cell.y;
+            peer->request_flags[0] = fields.refresh ? 1 : 0;
+            peer->request_flags[1] = fields.ready_to_spawn ? 1 : 0;
+        }
+    }
+
 private:
     [[nodiscard]] c_network_peer* joined_peer() const
     {

@@ -336,9 +336,41 @@ c_scene_vehicle_body::threaded_tick_task::~threaded_tick_task()
     wait_while_in_flight();
 }
 
+bool c_scene_vehicle_body::post_water_task(vx_worker_thread& worker, const compartment_water_prepare& prepare,
+                                           vehicle_oil_map* oil_map, bool run_wake)
+{
+    // The previous task is waited for before the set is touched.
+    threaded_tick_task& task = replace_tick_task(vehicle_compartment_step_contexts{}, run_wake);
+    compartments.mark_in_flight(false);
+    compartments.prepare_tick(prepare);
+    task.run_water = true;
+    task.oil_map = oil_map;
+    compartments.mark_in_flight(true);
+    if (!worker.post(&task))
+    {
+        compartments.mark_in_flight(false);
+        return false;
+    }
+    return true;
+}
+
+void c_scene_vehicle_body::finish_water_task(vx_physics_scene& scene, bool is_authority,
+                                             vehicle_water_layers* layers, vx_log_output* log)
+{
+    wait_tick_task();
+    compartments.mark_in_flight(false);
+    compartments.take_water_snapshot();
+    compartments.flush_contamination(layers);
+    compartments.apply_forces(scene, physics_object, is_static, is_authority, log);
+}
+
 void c_scene_vehicle_body::threaded_tick_task::run()
 {
     body->compartments.water_step(contexts);
+    if (run_water)
+    {
+        body->compartments.simulate_water(oil_map);
+    }
     if (run_wake)
     {
         body->wake_trail.update();

@@ -27,6 +27,7 @@
 #include "vehicle/bodies/c_vehicle_body_fires.h"
 #include "vehicle/bodies/c_vehicle_machine_islands.h"
 #include "vehicle/bodies/c_vehicle_motion_state.h"
+#include "vehicle/bodies/c_vehicle_tread_loop.h"
 #include "vehicle/bodies/c_vehicle_voxel.h"
 #include "vehicle/bodies/vehicle_body_breach.h"
 #include "vehicle/bodies/vehicle_body_tick_services.h"
@@ -39,6 +40,7 @@
 #include "vehicle/geometry/c_vehicle_opening_seal.h"
 #include "vehicle/geometry/vehicle_render_chunk_set.h"
 #include "vehicle/geometry/vehicle_shape_view.h"
+#include "world/objects/ladder_segment.h"
 
 #include <array>
 #include <cstdint>
@@ -167,6 +169,25 @@ public:
     // and its partner. A null partner releases every seal of this body.
     void release_door_seals(vx_physics_scene* scene, const c_scene_vehicle_body* partner_body);
 
+    // ---- mechanisms (c_scene_vehicle_body_mechanisms.cpp) --------------------------------
+    // Once per body when the vehicle enters the scene, in this order; each walks the voxel grid
+    // along rows of pieces and looks no further than the body.
+    // Slider-track pieces in line: the first in list order becomes the head of its track.
+    void build_slider_tracks();
+    // Queues each piston's slider limits from the extender pieces in line with it.
+    void set_piston_travel_limits(vx_physics_scene& scene);
+    // Ladders in line (a gap of one free cell allowed) become climbable segments, owned by the
+    // body and listed in the scene's ladder list.
+    void build_ladder_segments(vx_ring_array<ladder_segment*>& ladder_list);
+    // Removes this body's segments from the scene's ladder list and deletes them.
+    void release_ladder_segments(vx_ring_array<ladder_segment*>& ladder_list);
+    // The tracked wheels' tread loops, built anew.
+    void build_tread_loops();
+    // Jet engine parts joined through ducts and junctions.
+    void link_jet_engine_chains();
+    // Guns lengthened by barrel pieces in line.
+    void assemble_weapon_barrels();
+
     // ---- collisions and damage (c_scene_vehicle_body_damage.cpp) -------------------------
     void process_physics_results(vx_physics_scene* scene, vehicle_particle_sink* particles,
                                  const vx_mat4d& inverse_vehicle_transform, vehicle_body_fire_steps* fires,
@@ -235,6 +256,22 @@ public:
                                           bool run_wake = true);
     // Waits until no worker holds the current task; nothing without one.
     void wait_tick_task();
+
+    // ---- water step ----------------------------------------------------------------------
+    // Update thread: prepares the compartment set, replaces the task, marks the set in flight
+    // and posts the task (false, the mark cleared, when the worker refuses it).
+    bool post_water_task(vx_worker_thread& worker, const compartment_water_prepare& prepare,
+                         vehicle_oil_map* oil_map, bool run_wake = true);
+    // Update thread: waits for the task, clears the mark, takes the water-level snapshot, adds the
+    // queued contamination and queues the forces (authority, dynamic bodies only).
+    void finish_water_task(vx_physics_scene& scene, bool is_authority, vehicle_water_layers* layers,
+                           vx_log_output* log = nullptr);
+    // Whether the world point lies in a compartment of this body, with its water level; reads
+    // only the snapshot taken after the last wait.
+    [[nodiscard]] water_level_result query_water_level(const vx_vec3d& point) const
+    {
+        return compartments.query_water_level(point);
+    }
 
     // ---- record, in order ----------------------------------------------------------------
     c_vehicle_motion_state motion;
@@ -311,6 +348,11 @@ public:
     // Door spray particles emitted (drawn only where something draws).
     std::uint32_t door_spray_particles = 0;
 
+    // Built by build_ladder_segments; listed in the scene's ladder list while in the scene.
+    vx_ring_array<vx_owned_ptr<ladder_segment>> owned_ladder_segments;
+    // Built by build_tread_loops.
+    vx_ring_array<vx_owned_ptr<c_vehicle_tread_loop>> tread_loops;
+
     // ---- seams until their owners land ---------------------------------------------------
     // Parts its components report for the broadcast this tick.
     vx_ring_array<vehicle_moving_part*> moving_parts;
@@ -336,6 +378,9 @@ public:
     c_scene_vehicle_body* body;
     vehicle_compartment_step_contexts contexts;
     bool run_wake;
+    // The water step of the set; off for tasks posted without prepare.
+    bool run_water = false;
+    vehicle_oil_map* oil_map = nullptr;
 };
 
 // Heat cracks oil into diesel and jet fuel above 300 degrees; below, diesel and jet fuel combine

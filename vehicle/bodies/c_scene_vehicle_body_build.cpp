@@ -12,9 +12,9 @@
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
 
 #include <atomic>
-#include <optional>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace
 {
@@ -193,13 +193,18 @@ void c_scene_vehicle_body::rebuild_compartments(c_vehicle_block_shape_set& hulls
     context.vehicle_id = vehicle_id;
     context.body_id = static_cast<std::uint32_t>(unique_id);
     compartments.rebuild(
-        components, dynamic_components, [this](const vx_vec3i& cell) { return component_voxels.contains(cell); },
-        openings, door_seals, hulls, context);
+        components, dynamic_components,
+        [this](const vx_vec3i& cell) { return component_voxels.contains(cell); }, openings, door_seals, hulls,
+        context);
     compartment_list.destroy();
     for (const vx_owned_ptr<c_vehicle_compartment>& compartment : compartments.compartments)
     {
         compartment_list.push_back(compartment.get());
     }
+    // The oil the flow moves is booked to the vehicle.
+    compartments.vehicle_id = vehicle_id;
+    // The water-level query never sees the compartments of the last build.
+    compartments.take_water_snapshot();
 }
 
 // ---- attach -------------------------------------------------------------------------------

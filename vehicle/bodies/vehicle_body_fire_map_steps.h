@@ -12,7 +12,8 @@ class vehicle_body_fire_map_steps final : public vehicle_body_fire_steps
 public:
     // `requests` receives the end of a body's fires (null: not sent); `vehicle_damage` is the
     // game settings' switch.
-    vehicle_body_fire_map_steps(std::uint32_t vehicle_id, bool vehicle_damage, vehicle_fire_requests* requests)
+    vehicle_body_fire_map_steps(std::uint32_t vehicle_id, bool vehicle_damage,
+                                vehicle_fire_requests* requests)
         : m_vehicle_id(vehicle_id), m_vehicle_damage(vehicle_damage), m_requests(requests)
     {
     }
@@ -20,7 +21,8 @@ public:
     // Runs the body's fire step; every component the fire reached this tick (multibody partners
     // included) goes to `burnt`.
     void tick(c_scene_vehicle_body& body, vx_ring_array<c_scene_vehicle_component_base*>& burnt) override;
-    void ignite_surface(c_scene_vehicle_body& body, const vx_vec3i& voxel, std::int32_t surface_kind) override;
+    void ignite_surface(c_scene_vehicle_body& body, const vx_vec3i& voxel,
+                        std::int32_t surface_kind) override;
     // The compartment walls' surface kinds at the voxel.
     [[nodiscard]] std::uint64_t surface_kinds_at(const c_scene_vehicle_body& body,
                                                  const vx_vec3i& voxel) const override;

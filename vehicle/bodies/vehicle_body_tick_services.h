@@ -1,12 +1,13 @@
 #pragma once
 // What the body tick and the body's damage steps are handed: the services of the world they call
-// (network host, oil map, fire steps) as small interfaces the world implements, the door seal
-// record, and the tick's argument bundle.
+// (network host, oil map (declared with the water records), fire steps) as small interfaces the world
+// implements, the door seal record, and the tick's argument bundle.
 
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_ring_array.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/vehicle_peers.h"
+#include "vehicle/geometry/compartment_water_records.h"
 
 #include <cstdint>
 
@@ -25,16 +26,6 @@ class vehicle_body_network_host : public vehicle_peers
 public:
     // Queues the event for every joined peer.
     virtual void push_to_joined_peers(const c_server_to_client_event_update_door_seal_state& event) = 0;
-};
-
-// The world oil map. Both calls take the map's own mutex.
-class vehicle_oil_map
-{
-public:
-    virtual ~vehicle_oil_map() = default;
-    [[nodiscard]] virtual float get_at(const vx_vec3d& position) = 0;
-    // A negative amount removes oil.
-    virtual void add_at(const vx_vec3d& position, float amount, std::int32_t vehicle_id) = 0;
 };
 
 // The body's fire steps, reached through the fire record's owner.

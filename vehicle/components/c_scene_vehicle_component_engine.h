@@ -8,4 +8,7 @@ class c_scene_vehicle_component_engine : public c_scene_vehicle_component_extend
 public:
     [[nodiscard]] e_vehicle_component_type get_type() const override;
     [[nodiscard]] c_scene_vehicle_component_engine* as_engine() override;
+
+    // Degrees; the ambient temperature on a first spawn.
+    float temperature = 20.0f;
 };

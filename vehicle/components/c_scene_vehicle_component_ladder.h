@@ -3,6 +3,8 @@
 
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
 
+struct ladder_segment;
+
 class c_scene_vehicle_component_ladder : public c_scene_vehicle_component_dynamic_base
 {
 public:
@@ -11,4 +13,7 @@ public:
 
     // The character on the ladder; null when none.
     const void* climbing_reference = nullptr;
+    // The climbable segment of the run this ladder belongs to (owned by its body); null for a
+    // ladder on its own.
+    const ladder_segment* segment = nullptr;
 };

@@ -16,4 +16,6 @@ public:
     // Owned by the vehicle; null until the island build reaches the part.
     c_vehicle_engine_island* engine_island = nullptr;
     c_vehicle_coolant_island* coolant_island = nullptr;
+    // Degrees; the ambient temperature on a first spawn.
+    float temperature = 20.0f;
 };

@@ -4,6 +4,7 @@
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
 
 struct c_vehicle_opening_rect;
+class vx_physics_constraint;
 
 class c_scene_vehicle_component_multibody : public c_scene_vehicle_component_extended_base
 {
@@ -23,4 +24,7 @@ public:
     c_vehicle_opening_rect* opening = nullptr;
     // Held by a second part: its first part (not owned); null until paired.
     c_scene_vehicle_component_base* primary_component = nullptr;
+    // The slider joint of a piston, made with the joint when the vehicle enters the scene (owned
+    // by the physics scene); null otherwise.
+    vx_physics_constraint* slider_joint = nullptr;
 };

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class c_vehicle_compartment;
+class vx_physics_constraint;
 
 class c_scene_vehicle_component_nuclear : public c_scene_vehicle_component_extended_base
 {
@@ -21,6 +22,11 @@ public:
 
     c_scene_vehicle_component_nuclear();
     ~c_scene_vehicle_component_nuclear() override;
+
+    // The paired component of another vehicle (not owned) and the fixed constraint joining the
+    // pair (owned by the physics scene); null when unpaired.
+    c_scene_vehicle_component_nuclear* partner = nullptr;
+    vx_physics_constraint* pair_constraint = nullptr;
 
     c_vehicle_logic_slot_output_f32 output_measure;
     c_vehicle_logic_slot_output_f32 output_measure_2;

@@ -8,4 +8,7 @@ class c_scene_vehicle_component_rope_hook : public c_scene_vehicle_component_ext
 public:
     [[nodiscard]] e_vehicle_component_type get_type() const override;
     [[nodiscard]] c_scene_vehicle_component_rope_hook* as_rope_hook() override;
+
+    // The hook of another vehicle this one is joined to (not owned); null when none.
+    c_scene_vehicle_component_rope_hook* partner = nullptr;
 };

@@ -21,4 +21,10 @@ public:
     std::array<std::uint32_t, 5> ammo_stores{};
     // The vehicle's shared weapon counters (not owned), handed over at load for types 2 and 6.
     std::array<std::uint32_t, 8>* weapon_counters = nullptr;
+    // A gun (weapon type 2): its length with the barrel pieces in line, metres, and the factor
+    // each barrel piece takes off. A barrel piece: its gun (not owned) and whether it faces back.
+    float barrel_length = 0.0f;
+    float barrel_factor = 1.0f;
+    c_scene_vehicle_component_weapon* barrel_owner = nullptr;
+    bool barrel_reversed = false;
 };

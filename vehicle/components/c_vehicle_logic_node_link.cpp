@@ -36,7 +36,7 @@ bool is_signal_link_type(e_logic_node_type type)
 }
 
 c_vehicle_logic_slot* find_logic_port_at(c_scene_vehicle_component_base& component, const vx_vec3i& voxel,
-                                         e_logic_node_type type)
+                                         e_logic_node_type type, e_logic_node_mode mode)
 {
     c_scene_vehicle_component_dynamic_base* dynamic = component.as_dynamic_base();
     if (dynamic == nullptr)
@@ -50,17 +50,27 @@ c_vehicle_logic_slot* find_logic_port_at(c_scene_vehicle_component_base& compone
         return c.x * d.x + c.y * d.y + c.z * d.z;
     };
     const vx_vec3i local{along(0), along(1), along(2)};
+    const bool want_input = mode == e_logic_node_mode::input;
+    c_vehicle_logic_slot* other_mode = nullptr;
     const std::uint32_t count = dynamic->get_logic_slot_count();
     for (std::uint32_t i = 0; i < count; ++i)
     {
         c_vehicle_logic_slot* port = dynamic->get_logic_slot(i);
-        if (port != nullptr && port->node != nullptr && port->node->type == type &&
-            port->node->position == local)
+        if (port == nullptr || port->node == nullptr || port->node->type != type ||
+            !(port->node->position == local))
+        {
+            continue;
+        }
+        if (port->node->is_input() == want_input)
         {
             return port;
         }
+        if (other_mode == nullptr)
+        {
+            other_mode = port;
+        }
     }
-    return nullptr;
+    return other_mode;
 }
 
 bool wire_logic_node_link(c_vehicle_logic_node_link& link, vehicle_logic_link_lookup& lookup)
@@ -73,11 +83,11 @@ bool wire_logic_node_link(c_vehicle_logic_node_link& link, vehicle_logic_link_lo
     }
     if (c_scene_vehicle_component_base* component = lookup.component_at(link.voxel_pos_0))
     {
-        link.port_0 = find_logic_port_at(*component, link.voxel_pos_0, link.type);
+        link.port_0 = find_logic_port_at(*component, link.voxel_pos_0, link.type, e_logic_node_mode::output);
     }
     if (c_scene_vehicle_component_base* component = lookup.component_at(link.voxel_pos_1))
     {
-        link.port_1 = find_logic_port_at(*component, link.voxel_pos_1, link.type);
+        link.port_1 = find_logic_port_at(*component, link.voxel_pos_1, link.type, e_logic_node_mode::input);
     }
     if (link.port_0 == nullptr || link.port_1 == nullptr)
     {

@@ -48,12 +48,16 @@ protected:
 // True for the signal link types (on/off, number, composite, video, audio).
 [[nodiscard]] bool is_signal_link_type(e_logic_node_type type);
 
-// The first logic port of the component whose node has the type and sits at the voxel (turned
-// into the component frame through its orientation), or null.
+// The logic port of the component whose node has the type and sits at the voxel (turned into the
+// component frame through its orientation): the first such port of the mode, else the first such
+// port of any mode, else null. A link names its ends by voxel and type only, and a one-voxel part
+// keeps all its nodes at voxel 0, so the mode tells a button's output from its input.
 [[nodiscard]] c_vehicle_logic_slot* find_logic_port_at(c_scene_vehicle_component_base& component,
-                                                       const vx_vec3i& voxel, e_logic_node_type type);
+                                                       const vx_vec3i& voxel, e_logic_node_type type,
+                                                       e_logic_node_mode mode);
 
-// Wires one link: signal types only; both ends' ports are found and remembered in the link;
-// when both exist the first end's port is connected to the second (only an output acts, so a
-// link is stored output end first). True when `connect` was called.
+// Wires one link: signal types only; both ends' ports are found (an output at the first end, an
+// input at the second, where the part has them) and remembered in the link; when both exist the
+// first end's port is connected to the second (only an output acts, so a link is stored output
+// end first). True when `connect` was called.
 bool wire_logic_node_link(c_vehicle_logic_node_link& link, vehicle_logic_link_lookup& lookup);

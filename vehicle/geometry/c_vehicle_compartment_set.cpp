@@ -1,5 +1,7 @@
 #include "vehicle/geometry/c_vehicle_compartment_set.h"
 
+#include "engine/physics/vx_physics_commands_state.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -88,7 +90,10 @@ void surface_loop_destroy(c_vehicle_surface_loop_node* head)
     }
 }
 
-c_vehicle_compartment_set::c_vehicle_compartment_set(bool with_meshes_) : with_meshes(with_meshes_) {}
+c_vehicle_compartment_set::c_vehicle_compartment_set(bool with_meshes_)
+    : last_impulse(shared_vec3_create()), with_meshes(with_meshes_)
+{
+}
 
 c_vehicle_compartment_set::~c_vehicle_compartment_set()
 {
@@ -107,6 +112,11 @@ void c_vehicle_compartment_set::delete_loops()
 
 void c_vehicle_compartment_set::reset()
 {
+    assert_idle();
+    // Prepared openings point into the compartments about to go.
+    water_list_empty(prepared_openings);
+    physics_object = nullptr;
+    surface_depth_limit = 8;
     volume_tree.clear();
     reset_root(volume_tree.root());
     volume_tree.root().weight = 0.0f;
@@ -214,6 +224,7 @@ void c_vehicle_compartment_set::mesh_opening_face(const vx_vec3i& cell, std::int
 
 c_vehicle_compartment& c_vehicle_compartment_set::add_compartment()
 {
+    assert_idle();
     compartments.push_back(vx_make_owned<c_vehicle_compartment>(with_meshes));
     return *compartments.back();
 }

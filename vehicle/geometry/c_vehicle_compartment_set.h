@@ -5,20 +5,26 @@
 // lists; the opening rectangles belong to the body and are only pointed to.
 //
 // Threads: between posting a body's tick task and waiting for it, the "vehicle_tick" worker owns
-// the set.
+// the set (the in-flight mark is set for that span; update-thread calls assert it is clear in
+// debug builds). The worker reads only what prepare_tick copied; the water-level query reads only
+// the snapshot taken after the wait.
 
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/spatial/vx_cell_tree.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
+#include "engine/core/vx_shared_ptr.h"
 #include "vehicle/geometry/c_vehicle_compartment.h"
 #include "vehicle/geometry/c_vehicle_face_piece_node.h"
 #include "vehicle/geometry/c_vehicle_opening_rect.h"
+#include "vehicle/geometry/compartment_water_records.h"
 #include "vehicle/geometry/face_mesh_row.h"
 #include "vehicle/geometry/hull_sample_nodes.h"
+#include "vehicle/geometry/sea_height_grid.h"
 #include "vehicle/geometry/voxel_orientation_table.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -30,6 +36,10 @@ class c_definition_surface;
 class c_vehicle_block_shape_set;
 class compartment_contact_queue;
 struct c_vehicle_opening_seal;
+
+class vx_log_output;
+class vx_physics_scene;
+class c_resource_manager_deferred;
 
 // One directed edge of an open boundary loop of a surface walk; loops are circular and doubly
 // linked, held by one of their nodes.
@@ -292,10 +302,99 @@ public:
     std::uint32_t water_step_count = 0;
     vehicle_compartment_step_contexts last_contexts;
 
+    // ---- water (c_vehicle_compartment_set_water.cpp, c_vehicle_compartment_set_flow.cpp) ----
+    // Update thread, before the task is posted: copies everything the worker reads.
+    void prepare_tick(const compartment_water_prepare& in);
+    // Worker: buoyancy, hull and air forces, damping values, then the compartment flow.
+    void simulate_water(vehicle_oil_map* oil_map);
+    // Update thread, after the wait: damping, one impulse and one torque command. Nothing on a
+    // static body or off the authority; a non-finite sum queues nothing (logged once).
+    void apply_forces(vx_physics_scene& scene, vx_physics_scene_object* object, bool is_static_body,
+                      bool is_authority, vx_log_output* log = nullptr);
+
+    // Inner steps of simulate_water.
+    // Adds the submerged volume below the node (m^3) and its volume-weighted world centre.
+    void accumulate_submerged_volume(const hull_volume_node& node, std::uint32_t size, std::int32_t depth,
+                                     std::int32_t depth_limit, double& volume,
+                                     vx_vec3d& weighted_centre) const;
+    void walk_surface(const hull_surface_node& node, std::uint32_t size, std::int32_t depth,
+                      std::int32_t whole_node_depth, std::int32_t depth_limit);
+    void hull_water_faces(const hull_surface_node& node, float fraction, float sea_height,
+                          const vx_vec3& surface_normal, const vx_vec3& water_velocity);
+    void hull_water_face_force(const vx_vec3& normal, const vx_vec3d& r, float area, float sea_height,
+                               const vx_vec3& surface_normal, float fraction, const vx_vec3& water_velocity);
+    void hull_air_faces(const hull_surface_node& node);
+    void hull_air_face_force(const vx_vec3& normal, const vx_vec3d& r, float area);
+    // Heights and water weight of every compartment, the flow through every opening, then the
+    // tick transforms.
+    void simulate_flow(vehicle_oil_map* oil_map);
+    // The render seam: nothing without meshes.
+    void upload_meshes(c_resource_manager_deferred& resources,
+                       vx_ring_array<vx_owned_ptr<c_vehicle_opening_rect>>& body_openings);
+
+    // Update thread, after the wait (and once after a rebuild): the query's snapshot, then the
+    // contamination the worker queued.
+    void take_water_snapshot();
+    void flush_contamination(vehicle_water_layers* layers);
+    // Reads only the snapshot, the voxel-to-compartment map and the bounds.
+    [[nodiscard]] water_level_result query_water_level(const vx_vec3d& point) const;
+
+    // The in-flight mark: set when the task is posted, cleared at the wait.
+    void mark_in_flight(bool on) { in_flight.store(on, std::memory_order_relaxed); }
+    [[nodiscard]] bool is_in_flight() const { return in_flight.load(std::memory_order_relaxed); }
+
+    sea_height_grid sea_grid;
+    vx_ring_array<water_effect_point> splash_points;
+    vx_ring_array<water_effect_point> wake_points;
+    vx_ring_array<water_effect_point> spray_points;
+    vx_physics_scene_object* physics_object = nullptr;
+    std::uint32_t surface_depth_limit = 8;
+    vx_shared_ptr<vx_vec3> last_impulse;
+    vx_vec3 total_force;
+    vx_vec3 total_torque;
+    float mass = 0.0f;
+    float gravity = 10.0f;
+    bool simulate = false;
+    vx_aabbd local_bounds;
+    vx_mat4d world_transform;
+    vx_mat4d physics_transform;
+    vx_vec3 linear_velocity;
+    vx_vec3 angular_velocity;
+    vx_vec3 wind;
+    vx_vec3 mass_centre_offset;
+    vx_ring_array<water_force_record> force_list;
+    float angular_damping_base = 0.0f;
+    float linear_damping = 0.0f;
+    float speed_damping = 0.0f;
+    vx_mat4d tick_transform;
+    vx_mat4d tick_inverse_transform;
+    std::uint32_t vehicle_id = 0;
+
+    // Copies for the worker, made by prepare_tick.
+    std::uint32_t tick_count = 0;
+    // The sea height for an opening outside the grid.
+    float fallback_sea_height = 0.0f;
+    // Relative air speed above the threshold this tick.
+    bool air_forces = false;
+    // L of this tick (10 to 20) and the hull's length along z, metres.
+    float buoyancy_divisor = 10.0f;
+    float hull_length = 0.0f;
+    hull_drag_parameters drag;
+    vx_ring_array<prepared_opening> prepared_openings;
+    // Queued by the worker, added after the wait.
+    vx_ring_array<contamination_point> pending_contamination;
+    compartment_water_snapshot water_snapshot;
+    // A non-finite force sum was logged for this set.
+    bool non_finite_logged = false;
+
 private:
     void delete_loops();
     // One step of either walk on the last loop of `walk`; true on progress.
     bool walk_step(vehicle_surface_loop_list& walk, c_vehicle_compartment* compartment);
+    // Debug builds: the update thread touches compartments, forces and points only while idle.
+    void assert_idle() const;
+
+    std::atomic<bool> in_flight = false;
 
     bool with_meshes = false;
 };

@@ -59,37 +59,6 @@ c_scene_vehicle::~c_scene_vehicle()
     }
 }
 
-void c_scene_vehicle::attach_to_scene(vx_physics_scene& physics)
-{
-    if (m_attached)
-        return;
-    for (std::uint32_t i = 0; i < bodies.size(); ++i)
-    {
-        c_scene_vehicle_body& body = *bodies.at(i);
-        body.collision_identity = {1, vehicle_id, i};
-        if (body.voxel_count == 0)
-            continue;
-        const vx_vec3d position = transform.transform_point(local_centre(body));
-        body.physics_object = physics.create_box(position, half_extents(body), 0.0f, 0, 0, false, false);
-        body.physics_object->user_data = &body.collision_identity;
-        body.motion.transform = body.physics_object->get_transform();
-    }
-    m_attached = true;
-}
-
-void c_scene_vehicle::detach_from_scene(vx_physics_scene& physics)
-{
-    for (const vx_owned_ptr<c_scene_vehicle_body>& body : bodies)
-    {
-        // Its seals' welds go before its physics objects.
-        body->release_door_seals(&physics, nullptr);
-        if (body->physics_object != nullptr)
-            physics.destroy_box(static_cast<vx_physics_scene_object_box*>(body->physics_object));
-        body->physics_object = nullptr;
-    }
-    m_attached = false;
-}
-
 void c_scene_vehicle::serialise_state(vx_archive& archive, vx_xml_node* node, std::uint32_t flags)
 {
     if ((flags & vehicle_state_transform) != 0)
@@ -140,9 +109,19 @@ bool c_scene_vehicle::compute_local_bounds(vx_aabbd& bounds) const
     return any;
 }
 
-bool c_scene_vehicle::query_water_level(std::uint32_t, const vx_vec3d&, const void*&, float&) const
+bool c_scene_vehicle::query_water_level(std::uint32_t body_index, const vx_vec3d& point,
+                                        const void*& compartment, float& level) const
 {
-    return false;
+    if (body_index >= bodies.size())
+        return false;
+    const c_scene_vehicle_body& body = *bodies.at(body_index);
+    const water_level_result found = body.query_water_level(point);
+    // The list itself changes only in a rebuild, never while the body's task is in flight.
+    if (!found.found || found.compartment_index >= body.compartments.compartments.size())
+        return false;
+    compartment = body.compartments.compartments.at(found.compartment_index).get();
+    level = found.level;
+    return true;
 }
 
 vx_mat4d c_scene_vehicle::body_world_transform(std::uint32_t body_index) const

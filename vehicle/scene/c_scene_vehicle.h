@@ -13,7 +13,9 @@
 #include "engine/serialise/vx_archive.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/bodies/vehicle_body_build_seams.h"
+#include "vehicle/components/c_vehicle_logic_node_link.h"
 #include "vehicle/file/c_vehicle_record.h"
+#include "vehicle/scene/vehicle_scene_links.h"
 
 #include <array>
 #include <cstdint>
@@ -215,18 +217,46 @@ public:
     // of the source would not fit the target.
     bool merge_bodies(c_scene_vehicle_body* target, c_scene_vehicle_body* source);
 
-    // One static box per body with voxels, tagged with the vehicle id and body index.
+    // ---- entering and leaving the scene (c_scene_vehicle_attach.cpp) -----------------------
+    // Makes the loaded vehicle live on the tick thread: cross-vehicle lists, radio links, the
+    // world's transponders of the vehicle dropped, each body's scene objects (one static box per
+    // body with voxels, tagged with the vehicle id and body index, until the body build's
+    // physics shape lands), registries, joints, wires, the body set-up steps, ropes and drill
+    // rods. Nothing for a vehicle already in the scene.
+    void attach_to_scene(const vehicle_scene_links& links);
+    // The inverse: every coupling, list entry, joint, weld, wire and physics object of the
+    // vehicle goes, constraints before the objects they name. Nothing for a vehicle not in the
+    // scene.
+    void detach_from_scene(const vehicle_scene_links& links);
+    // The same with only the physics scene.
     void attach_to_scene(vx_physics_scene& physics);
-    // Destroys the boxes; nothing for a vehicle that is not attached.
     void detach_from_scene(vx_physics_scene& physics);
+    // Appends each connector, belt-fed weapon, docking door and nuclear component to its list
+    // and each train component to train_components; no duplicate check.
+    void register_in_container_lists(const vehicle_container_lists& lists);
+    // Fills the registries by kind and links gunner and designator seats by custom name.
+    void build_component_registries();
+    // Joins the link's two signal ports unless its ends lie on bodies of different groups.
+    void connect_logic_node_link(c_vehicle_logic_node_link& link);
+    // The logic port of the type at the voxel of the body's dynamic component there, of the mode
+    // when it has one, or null.
+    [[nodiscard]] c_vehicle_logic_slot* find_logic_slot_at_voxel(std::uint32_t body_index,
+                                                                 const vx_vec3i& voxel,
+                                                                 e_logic_node_type type,
+                                                                 e_logic_node_mode mode) const;
+    // Separates every coupled partner (woken, cleared on both sides) and takes the vehicle's
+    // entries out of the container lists; drops the openings' welds.
+    void release_couplings(const vehicle_scene_links& links);
+    // Takes each receiver's first entry out of the list.
+    void unregister_radio_links(vx_ring_array<vehicle_radio_link*>& list);
     // The vehicle transform (flag 2) and each body's transform, in either archive mode.
     void serialise_state(vx_archive& archive, vx_xml_node* node, std::uint32_t flags);
     // The world bounds of the body boxes; false without a body with voxels.
     [[nodiscard]] bool compute_world_bounds(vx_aabbd& bounds) const;
     // The box of the body voxels in the vehicle's own space; false without a body with voxels.
     [[nodiscard]] bool compute_local_bounds(vx_aabbd& bounds) const;
-    // Whether the point lies in a compartment of the body, with the water height; this form
-    // has no compartments.
+    // Whether the point lies in a compartment of the body, with the water height (from the
+    // body's water-level snapshot; safe while the body's tick task runs).
     [[nodiscard]] virtual bool query_water_level(std::uint32_t body_index, const vx_vec3d& point,
                                                  const void*& compartment, float& level) const;
     // The body's world transform: its physics object's, else the vehicle transform.

@@ -74,4 +74,16 @@ public:
     std::array<vx_vec3, 3> hold_offsets{};
     bool is_two_handed = false;
     std::int32_t animation_tick = 0;
+
+    // ---- presentation notices
+    // 0 player, 1 non-player character.
+    std::int32_t kind = 0;
+    bool is_photo_mode = false;
+    // The look angles the view asks for.
+    float target_look_yaw = 0.0f;
+    float target_look_pitch = 0.0f;
+    std::uint8_t third_person_view = 0;
+    float bleed_out_timer = 0.0f;
+    // The record's large-item flag: given equipment goes to slot 0.
+    bool has_large_item = false;
 };

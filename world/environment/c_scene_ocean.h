@@ -4,6 +4,7 @@
 
 #include "engine/core/math/vx_vec.h"
 #include "engine/platform/gpu/c_resource_object.h"
+#include "vehicle/geometry/vehicle_ocean.h"
 
 #include <array>
 #include <cstdint>
@@ -24,7 +25,7 @@ struct ocean_parameters
     float depth_b = 0.0f;
 };
 
-class c_scene_ocean
+class c_scene_ocean final : public vehicle_ocean
 {
 public:
     // Points the ocean at the object registry, takes the parameters, makes the mesh and takes the
@@ -34,6 +35,12 @@ public:
 
     // Height of the surface at the position. Until the wave field is computed the sea is flat at 0.
     [[nodiscard]] double surface_height_at(const vx_vec3d&) const { return 0.0; }
+    // The surface point under the position and the water's velocity there (still until the
+    // wave field is computed).
+    [[nodiscard]] ocean_surface_sample get_surface(const vx_vec3d& position) const override
+    {
+        return {{position.x, surface_height_at(position), position.z}, {}, 0.0f};
+    }
     // Scale of the waves at the position; until the wave field is computed the open sea's.
     [[nodiscard]] float wave_scale_at(const vx_vec3d&) const { return 0.3f; }
     // One step of the waves, numbered by the caller.

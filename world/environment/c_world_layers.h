@@ -4,6 +4,8 @@
 
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_ring_array.h"
+#include "engine/core/vx_shared_ptr.h"
+#include "world/environment/transponder_record.h"
 #include "world/objects/world_fire_node.h"
 
 #include <cstdint>
@@ -33,7 +35,13 @@ struct meteor_record
 class c_world_layers
 {
 public:
-    vx_ring_array<world_layer_source> transponders;
+    // Drops every transponder of the vehicle (each record goes when its last holder lets go),
+    // keeping the order of the others.
+    void remove_vehicle_transponders(std::uint32_t vehicle_id);
+
+    // Shared with whoever else holds them; found by vehicle id, or by position when relinked
+    // from a save.
+    vx_ring_array<vx_shared_ptr<transponder_record>> transponders;
     // Not owned: the fire objects of the tiles in the world hold them.
     vx_ring_array<world_fire_node*> fires;
     vx_ring_array<world_layer_source> heat_sources;

@@ -66,6 +66,14 @@ void c_game_save_thread_task::run()
         return;
     }
 
+    // The tile state files, before the scene that goes with them.
+    for (const vx_owned_ptr<save_file_record>& file : tile_states)
+    {
+        if (!write_file(file->path, file->bytes))
+            return;
+    }
+    tile_states.destroy();
+
     // 1-3: a temporary scene read from the snapshot and printed as XML.
     vx_array<std::uint8_t> scene_text;
     {

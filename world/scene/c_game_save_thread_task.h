@@ -34,6 +34,13 @@ struct script_data_record
     vx_string name;
 };
 
+// A file of "working_server" taken on the tick thread: a tile's state file.
+struct save_file_record
+{
+    vx_string path;
+    vx_array<std::uint8_t> bytes;
+};
+
 enum class e_save_task_result : std::uint8_t
 {
     pending,
@@ -63,6 +70,8 @@ public:
     // Checked by the save start; never empty.
     vx_string save_name{"autosave_server"};
     vx_ring_array<vx_owned_ptr<script_data_record>> script_data;
+    // The simulating tiles' state files, written first, in order.
+    vx_ring_array<vx_owned_ptr<save_file_record>> tile_states;
     // Where the console line of a failure goes; null for none.
     vx_log_output* log = nullptr;
 

@@ -6,6 +6,7 @@
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/safe_path.h"
 #include "engine/platform/files.h"
+#include "game/definitions/component_unlock_all.h"
 #include "server/app/c_application_data.h"
 #include "server/app/c_game_settings.h"
 #include "world/scene/c_scene.h"
@@ -84,14 +85,14 @@ e_session_start_result start_session(c_save_supervisor_context& context, c_save_
                 delete_user_directory(context.file_lock, "working_server");
                 return refuse(context, name, std::string(reason.view()), error);
             }
-            application.seed = scene.tile_state.seed;
+            application.seed = scene.tiles.seed;
             loaded = true;
         }
     }
 
     scene.seed_a = application.seed;
     scene.seed_b = application.seed;
-    scene.tile_state.seed = application.seed;
+    scene.tiles.seed = application.seed;
     scene.clock.world_seed = application.seed;
     // The dedicated server has no map screen: the catalogue skips the map geometry.
     scene.tiles.load_tile_catalogue(context.file_lock, settings.dedicated, context.log, nullptr);
@@ -108,8 +109,11 @@ e_session_start_result start_session(c_save_supervisor_context& context, c_save_
         generation.new_world = !loaded;
         generation.file_lock = &context.file_lock;
         generation.log = context.log;
-        generation.purchased_tiles = &scene.tile_state.purchased_tiles;
+        generation.purchased_tiles = &scene.tiles.purchased_tiles;
         (void)scene.tiles.generate_world(parts, generation);
+        // A new world's loot, from the seed.
+        if (!loaded)
+            scene.tiles.scatter_loot(scene.objects);
         scene.trees.fit_tree_states();
         scene.paths.merge_close_nodes();
         scene.paths.update_edges();
@@ -146,12 +150,14 @@ e_session_start_result start_session(c_save_supervisor_context& context, c_save_
     {
         scene.game_data.currency += 1000000;
         scene.game_data.research_points += 1000;
+        unlock_all_component_definitions(scene.definitions, scene.game_data.unlocked_components,
+                                         scene.game_data.unlocked_research);
     }
 
     // The ocean path graph last, on every side: the open cells and the add-on path nodes.
     std::vector<ocean_addon_node> addon_nodes;
-    addon_nodes.reserve(scene.tile_state.addon_nodes.size());
-    for (const vx_owned_ptr<addon_node>& node : scene.tile_state.addon_nodes)
+    addon_nodes.reserve(scene.tiles.addon_nodes.size());
+    for (const vx_owned_ptr<addon_node>& node : scene.tiles.addon_nodes)
         addon_nodes.push_back({{node->position.x, node->position.y}, &node->links, node->tags.view()});
     scene.tiles.build_ocean_path_graph(addon_nodes);
     return loaded ? e_session_start_result::loaded : e_session_start_result::new_world;

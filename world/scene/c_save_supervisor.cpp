@@ -7,6 +7,8 @@
 #include "server/app/c_game_settings.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/vehicle_save_snapshots.h"
+#include "world/tiles/c_simulating_tile.h"
+#include "world/tiles/c_world_tiles.h"
 
 #include <cstring>
 #include <string>
@@ -54,6 +56,9 @@ bool c_save_supervisor::is_saving() const
 
 bool c_save_supervisor::start_save(c_save_supervisor_context& context, const vx_string& name)
 {
+    // Rogue mode without a rogue save: no save.
+    if (game_settings_difficulty().rogue_mode && context.scene.game_data.rogue_mode_save.is_empty())
+        return false;
     const e_save_name_check check = check_save_name(name.view());
     if (check != e_save_name_check::ok && check != e_save_name_check::empty)
     {
@@ -69,18 +74,48 @@ bool c_save_supervisor::start_save(c_save_supervisor_context& context, const vx_
     return post_save(context, name);
 }
 
+std::optional<vx_string> c_save_supervisor::target_name(c_save_supervisor_context& context,
+                                                        const vx_string& name)
+{
+    const c_scene& scene = context.scene;
+    if (game_settings_difficulty().rogue_mode)
+    {
+        // The rogue name comes from a save file: checked like a typed one.
+        const vx_string& rogue = scene.game_data.rogue_mode_save;
+        if (rogue.is_empty())
+            return std::nullopt;
+        const e_save_name_check check = check_save_name(rogue.view());
+        if (check != e_save_name_check::ok)
+        {
+            print(context, "[ERROR] Save \"" + std::string(rogue.view()) +
+                               "\" refused: " + save_name_check_text(check));
+            return std::nullopt;
+        }
+        return rogue;
+    }
+    // The world's own save unless a name is given; the task's default without either.
+    if (!name.is_empty())
+        return name;
+    if (!scene.save_name.is_empty())
+        return scene.save_name;
+    return vx_string();
+}
+
 bool c_save_supervisor::post_save(c_save_supervisor_context& context, const vx_string& name)
 {
     c_scene& scene = context.scene;
+    const std::optional<vx_string> target = target_name(context, name);
+    if (!target)
+        return false;
     auto task = vx_make_owned<c_game_save_thread_task>();
     task->file_system = &context.file_lock;
     task->definitions = &scene.definitions;
     task->log = context.log;
-    // The world's own save unless a name is given; the task's default without either.
-    if (!name.is_empty())
-        task->save_name = name;
-    else if (!scene.save_name.is_empty())
-        task->save_name = scene.save_name;
+    if (!target->is_empty())
+        task->save_name = *target;
+
+    // The simulating tiles' state files, and those a failed write left, are written now.
+    scene.tiles.write_unwritten_tile_states(context.file_lock, context.log);
 
     bool whole = true;
     {
@@ -92,8 +127,21 @@ bool c_save_supervisor::post_save(c_save_supervisor_context& context, const vx_s
     }
     scene.write_tree_states(task->tree_state);
     scene.write_oil_spill_state(task->oil_spill_state);
-    // Every vehicle whose load is done: its snapshot and its state text. The others keep the
-    // files the working folder already holds.
+    // The simulating tiles' object states, from their cached state; the task writes the files.
+    for (c_pseudo_data_tile* tile : scene.tiles.tiles)
+    {
+        if (!tile->is_simulating() || !tile->data)
+            continue;
+        vx_array<std::uint8_t> bytes = tile->data->state_file_bytes();
+        if (bytes.empty())
+            continue;
+        auto file = vx_make_owned<save_file_record>();
+        file->path = tile_state_file_path(tile->x, tile->z);
+        file->bytes = std::move(bytes);
+        task->tile_states.push_back(std::move(file));
+    }
+    // Every vehicle in the scene: its snapshot and its state text. The others keep the files
+    // the working folder already holds.
     {
         vx_string reason;
         if (!take_vehicle_save_snapshots(scene.vehicles, &scene.definitions, task->vehicle_snapshots,

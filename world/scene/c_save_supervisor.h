@@ -11,7 +11,13 @@
 //   file work: the task writes "working_server" and copies it into "saves/<name>/" there.
 //
 // Every save goes to the world's save (the scene's save_name, which the start sets from the
-// configured name and "?save <name>" changes), or to "autosave_server" while that is empty.
+// configured name and "?save <name>" changes), or to "autosave_server" while that is empty. In
+// rogue mode the world's rogue save name wins, and without one nothing is saved.
+//
+// The save start's steps on the tick thread: the name, the world snapshot, tree and oil states,
+// the simulating tiles' state files (written by the task, before the scene), the vehicles and
+// the scripts' saved data, then the post on "streaming". It never sleeps: a save asked for while
+// one runs waits in the queue.
 //
 // The after-save work of "?save" and "?reload_scripts" (the scene's copy_save_after_save and
 // reload_scripts_after_save) belongs to the save started after the command: the flags are taken
@@ -92,6 +98,10 @@ private:
         bool reload_scripts = false;
     };
 
+    // The folder name of a save asked for under `name`: in rogue mode the world's rogue save name
+    // (none when it is empty or the name check refuses it, with a console line), else the name,
+    // else the world's save name; empty means the task's default.
+    std::optional<vx_string> target_name(c_save_supervisor_context& context, const vx_string& name);
     bool post_save(c_save_supervisor_context& context, const vx_string& name);
     void complete(c_save_supervisor_context& context);
 

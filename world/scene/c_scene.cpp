@@ -26,6 +26,8 @@ c_scene::c_scene(bool with_workers)
     : vehicles(with_workers), physics_worker(start_worker(with_workers, "physics")),
       streaming_worker(start_worker(with_workers, "streaming"))
 {
+    vehicles.scene_links.ladders = &ladders;
+    vehicles.scene_links.layers = &layers;
 }
 
 c_scene::~c_scene()
@@ -47,6 +49,7 @@ void c_scene::build(vx_platform& platform, c_resource_manager_deferred& resource
                     const c_scene_build_settings& settings)
 {
     vx_fair_mutex& file_lock = platform.file_lock();
+    tile_file_lock = &file_lock;
 
     // 1-2: the local player, the sounds and the audio layers.
     local_player = nullptr;

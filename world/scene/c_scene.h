@@ -344,8 +344,6 @@ public:
     vx_ring_array<c_storm> storms;
     c_object_registry objects;
     c_world_tiles tiles;
-    // The tile data a save keeps: seed, discovered and purchased tiles, add-on paths ("tiles").
-    world_tile_state tile_state;
     // Two further copies of the world seed, taken by the game start.
     std::uint32_t seed_a = 0;
     std::uint32_t seed_b = 0;
@@ -384,12 +382,25 @@ public:
     bool copy_save_after_save = false;
     vx_string save_name;
 
+    // The tile activity step (authority): which tiles the session's players keep, what they are
+    // told, the ready-to-spawn replies and the answers to tile state requests.
+    void tile_activity_step(c_scene_peer_session& session);
+    // The tile streaming step; nothing before build gave the file lock.
+    void tile_streaming_step(bool authority);
+    // Set by build: the lock the tile tasks take for their files; the log of failed state writes.
+    vx_fair_mutex* tile_file_lock = nullptr;
+    vx_log_output* tile_log = nullptr;
+    // The activity step drops unwanted tiles only while this is 0 (0 when built; a teleport of
+    // a dynamic object sets it to 0 again).
+    std::uint32_t tile_drop_hold = 0;
+
 private:
     explicit c_scene(bool with_workers);
 
     // The world tick's own steps.
     void tick_vehicle_body_tasks(c_scene_tick_state& state);
     void tick_tile_streaming(c_scene_tick_state& state);
+
     void tick_map_data(c_scene_tick_state& state);
     void tick_local_player(c_scene_tick_state& state);
     void tick_clock(c_scene_tick_state& state);

@@ -263,8 +263,8 @@ void c_scene::spawn_playlist_env_mod_locations(const addon_spawn_context& contex
                     node->position = {static_cast<float>(at.x), static_cast<float>(at.z)};
                     node->tags = component.name;
                     // A repeated id keeps its first node.
-                    nodes.emplace(component.id, tile_state.addon_nodes.size());
-                    tile_state.addon_nodes.push_back(std::move(node));
+                    nodes.emplace(component.id, tiles.addon_nodes.size());
+                    tiles.addon_nodes.push_back(std::move(node));
                 }
             }
             // Links one way, to nodes of the same placement only.
@@ -279,7 +279,7 @@ void c_scene::spawn_playlist_env_mod_locations(const addon_spawn_context& contex
                 {
                     const auto target = nodes.find(linked);
                     if (target != nodes.end())
-                        tile_state.addon_nodes.at(own->second)->links.push_back(target->second);
+                        tiles.addon_nodes.at(own->second)->links.push_back(target->second);
                 }
             }
             link_parents(*this, location, local, zones);

@@ -7,6 +7,7 @@
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_string.h"
 #include "net/messages/c_server_to_client_event.h"
+#include "world/tiles/c_tile_peer.h"
 
 #include <cstdint>
 #include <optional>
@@ -40,12 +41,16 @@ public:
     [[nodiscard]] virtual vx_vec3d streaming_position() const = 0;
     // What the session remembers of what it sent the peer; null for a peer without that memory.
     [[nodiscard]] virtual c_peer_sent_state* sent_state() { return nullptr; }
+    // The peer's tile (tiles of 1000 m): the cell the tile activity step assigned it.
+    [[nodiscard]] vx_vec2i tile_cell() const { return tile_fields().cell; }
+    // The tile fields the activity step keeps. A peer without storage for them gives its
+    // streaming position rounded to tiles ((0, 0) for a position that is not finite) with the
+    // refresh flag set, and drops what is set.
+    [[nodiscard]] virtual tile_peer_fields tile_fields() const;
+    virtual void set_tile_fields(const tile_peer_fields& fields) { (void)fields; }
     // The peer asked to spawn and has not been answered (its waiting-to-spawn flag).
     [[nodiscard]] virtual bool is_waiting_to_spawn() const { return false; }
     virtual void clear_waiting_to_spawn() {}
-    // The peer's tile (tiles of 1000 m): the streaming position rounded to tiles, (0, 0) for a
-    // position that is not finite.
-    [[nodiscard]] vx_vec2i tile_cell() const;
 
 protected:
     ~c_scene_peer() = default;

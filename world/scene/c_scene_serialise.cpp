@@ -19,6 +19,37 @@ void bind_layer_source(vx_archive& archive, world_layer_source& source, vx_xml_n
     archive.serialise_float(node, "strength", source.strength, 0.0f);
 }
 
+// The layers' transponders as position and strength; read back as records of no vehicle until
+// the vehicle records relink them.
+void serialise_layer_transponders(vx_archive& archive, vx_xml_node* parent, c_world_layers& layers)
+{
+    vx_ring_array<world_layer_source> sources;
+    if (archive.is_writing())
+    {
+        for (const vx_shared_ptr<transponder_record>& record : layers.transponders)
+        {
+            if (record)
+            {
+                sources.push_back({record->position, record->is_transmitting ? 1.0f : 0.0f});
+            }
+        }
+    }
+    archive.serialise_list(parent, "transponders", "t", sources,
+                           [&](world_layer_source& source, vx_xml_node* item)
+                           { bind_layer_source(archive, source, item); });
+    if (!archive.is_writing())
+    {
+        layers.transponders.release_all();
+        for (const world_layer_source& source : sources)
+        {
+            vx_shared_ptr<transponder_record> record = vx_make_shared<transponder_record>();
+            record->position = source.position;
+            record->is_transmitting = source.strength > 0.0f;
+            layers.transponders.push_back(std::move(record));
+        }
+    }
+}
+
 template <typename T>
 void append_bytes(vx_array<std::uint8_t>& out, std::uint32_t& at, const T& value)
 {
@@ -46,7 +77,8 @@ void c_scene::serialise(const vx_serialise_context& context, vx_archive& archive
         return;
 
     archive.serialise_child(node, "game_data", game_data);
-    archive.serialise_child(node, "tiles", tile_state);
+    archive.serialise_child(node, "tiles",
+                            [&](vx_xml_node* child) { tiles.serialise_tiles(archive, child); });
     serialise_child_vehicles(archive, node, vehicle_registry);
     archive.serialise_child(node, "dynamics", [&](vx_xml_node* child) { objects.serialise(archive, child); });
     archive.serialise_child(node, "weather",
@@ -83,13 +115,8 @@ void c_scene::serialise(const vx_serialise_context& context, vx_archive& archive
                                 archive.serialise_list(child, "inactive_ropes", "r", ropes.inactive,
                                                        no_fields);
                             });
-    archive.serialise_child(node, "env_data",
-                            [&](vx_xml_node* child)
-                            {
-                                archive.serialise_list(child, "transponders", "t", layers.transponders,
-                                                       [&](world_layer_source& source, vx_xml_node* item)
-                                                       { bind_layer_source(archive, source, item); });
-                            });
+    archive.serialise_child(
+        node, "env_data", [&](vx_xml_node* child) { serialise_layer_transponders(archive, child, layers); });
     archive.serialise_child(node, "volcano_manager",
                             [&](vx_xml_node* child)
                             {
@@ -209,20 +236,21 @@ void c_scene::relink_vehicle_transponders(const vehicle_registry_record& record)
 {
     for (const transponder_record& transponder : record.transponders)
     {
-        // The layers know a transponder by its place; a record's entry finds its own again.
-        world_layer_source* found = nullptr;
-        for (world_layer_source& source : layers.transponders)
+        // A save knows a transponder by its place; a record's entry finds its own again and
+        // names its vehicle, so that the vehicle entering the scene can take it out.
+        transponder_record* found = nullptr;
+        for (const vx_shared_ptr<transponder_record>& source : layers.transponders)
         {
-            if (source.position == transponder.position)
+            if (source && source->position == transponder.position)
             {
-                found = &source;
+                found = source.get();
                 break;
             }
         }
         if (found == nullptr)
-            found = &layers.transponders.emplace_back();
-        found->position = transponder.position;
-        found->strength = transponder.is_transmitting ? 1.0f : 0.0f;
+            found = layers.transponders.push_back(vx_make_shared<transponder_record>()).get();
+        *found = transponder;
+        found->vehicle_global_id = record.id;
     }
 }
 

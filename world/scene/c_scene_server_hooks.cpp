@@ -8,7 +8,6 @@
 #include "server/app/c_game_settings.h"
 #include "server/app/c_peer_sent_state.h"
 #include "world/scene/c_scene_streaming.h"
-#include "world/scene/ready_to_spawn_reply.h"
 
 #include <algorithm>
 
@@ -74,7 +73,7 @@ void c_scene_server_hooks::publish_status()
 std::optional<vx_vec3d> c_scene_server_hooks::start_island_spawn(const vx_vec3d& position)
 {
     return m_scene->tiles.purchase_start_island(position, game_settings_get().base_island.view(),
-                                                m_scene->tile_state.purchased_tiles);
+                                                m_scene->tiles.purchased_tiles);
 }
 
 void c_scene_server_hooks::set_clock_counter(std::uint32_t counter)
@@ -150,8 +149,6 @@ void c_scene_server_hooks::vehicle_streaming_update(std::uint64_t network_tick, 
 {
     if (!m_built || !m_peers)
         return;
-    // Until the tiles' activity step answers them from the tiles around them.
-    answer_waiting_to_spawn(*m_peers);
     const std::vector<streaming_peer> peers = streaming_peers_of(*m_peers);
     server_streaming_world world(*m_scene, addons, *m_peers);
     c_scene_ropes& ropes = m_scene->ropes;

@@ -63,11 +63,17 @@ public:
     void join_vehicles(c_server_to_client_event_list& events, c_peer_sent_state& sent) override;
     [[nodiscard]] vx_ring_array<c_join_research> join_research() override;
     [[nodiscard]] vx_ring_array<c_named_flag_entry> join_inventory() override;
+    [[nodiscard]] c_join_tiles join_tiles() override;
+    void tile_streaming_update() override;
 
     // The session's peers, through which players are bound to their characters.
     void bind_peers(std::shared_ptr<c_scene_peer_session> peers) { m_peers = std::move(peers); }
     // The log of lines that outside events can repeat (streaming caps, state files).
-    void bind_log(vx_log_output& output) { m_log.emplace(output); }
+    void bind_log(vx_log_output& output)
+    {
+        m_log.emplace(output);
+        m_log_output = &output;
+    }
 
     [[nodiscard]] c_scene& scene() { return *m_scene; }
     // The wait of the last tick's early step wait, once; empty when no step was pending.
@@ -83,6 +89,8 @@ private:
     std::optional<std::uint64_t> m_wait_sample;
     std::shared_ptr<c_scene_peer_session> m_peers;
     std::optional<rate_limited_log> m_log;
+    // The same output unlimited, for the lines that each name their own file.
+    vx_log_output* m_log_output = nullptr;
     // What the main thread reads of the world, copied by publish_status on the tick thread.
     mutable std::mutex m_status_lock;
     c_scene_counts m_counts;

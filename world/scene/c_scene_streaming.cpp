@@ -76,13 +76,16 @@ bool is_peer_observer(const streaming_peer& peer)
 
 } // namespace
 
-vx_vec2i c_scene_peer::tile_cell() const
+tile_peer_fields c_scene_peer::tile_fields() const
 {
+    tile_peer_fields fields;
     const vx_vec3d position = streaming_position();
-    if (!is_finite(position) || std::fabs(position.x) > 1e12 || std::fabs(position.z) > 1e12)
-        return {};
-    return {static_cast<std::int32_t>(std::lround(position.x / 1000.0)),
-            static_cast<std::int32_t>(std::lround(position.z / 1000.0))};
+    if (is_finite(position) && std::fabs(position.x) <= 1e12 && std::fabs(position.z) <= 1e12)
+    {
+        fields.cell = {static_cast<std::int32_t>(std::lround(position.x / 1000.0)),
+                       static_cast<std::int32_t>(std::lround(position.z / 1000.0))};
+    }
+    return fields;
 }
 
 std::vector<streaming_peer> streaming_peers_of(c_scene_peer_session& session)

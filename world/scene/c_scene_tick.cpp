@@ -115,7 +115,10 @@ void c_scene::run_tick_step(std::uint32_t step, c_scene_tick_state& state)
 
 // ---- steps whose systems are stand-ins until their owners land
 
-void c_scene::tick_tile_streaming(c_scene_tick_state&) {}
+void c_scene::tick_tile_streaming(c_scene_tick_state& state)
+{
+    tile_streaming_step(state.authority);
+}
 void c_scene::tick_map_data(c_scene_tick_state&) {}
 void c_scene::tick_weather_particles_and_clouds(c_scene_tick_state&) {}
 void c_scene::tick_trees(c_scene_tick_state&) {}

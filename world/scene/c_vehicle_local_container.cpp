@@ -322,7 +322,7 @@ bool c_vehicle_local_container::remove_vehicle(std::uint32_t id, vx_physics_scen
                     other_body->release_door_seals(&physics, body.get());
             }
         }
-        entry.vehicle->detach_from_scene(physics);
+        entry.vehicle->detach_from_scene(scene_links_for(physics, entry));
     }
     entries.erase_at(*index);
     if (entries.empty())
@@ -366,12 +366,22 @@ void c_vehicle_local_container::request_vehicle_states(bool authority,
     }
 }
 
+vehicle_scene_links c_vehicle_local_container::scene_links_for(vx_physics_scene& physics,
+                                                               const vehicle_local_entry& entry)
+{
+    vehicle_scene_links links = scene_links;
+    links.physics = &physics;
+    links.is_first_spawn = entry.is_first_spawn != 0;
+    links.container_lists = {&connectors, &belt_links, &docking_doors, &nuclear_links};
+    return links;
+}
+
 bool c_vehicle_local_container::attach_loaded(vehicle_local_entry& entry, vx_physics_scene& physics)
 {
     if (!is_load_done(entry))
         return false;
     entry.vehicle->vehicle_detail = vehicle_detail;
-    entry.vehicle->attach_to_scene(physics);
+    entry.vehicle->attach_to_scene(scene_links_for(physics, entry));
     entry.load_task.reset(nullptr);
     return true;
 }

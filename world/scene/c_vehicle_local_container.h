@@ -197,6 +197,9 @@ public:
     // Attaches a loaded entry (state 2, 4 or 6, load finished) and deletes its task; the caller
     // sets the state.
     bool attach_loaded(vehicle_local_entry& entry, vx_physics_scene& physics);
+    // The scene links for one entry entering or leaving the scene.
+    [[nodiscard]] vehicle_scene_links scene_links_for(vx_physics_scene& physics,
+                                                      const vehicle_local_entry& entry);
 
     // A new detail level for every vehicle; one whose load is in flight takes it when attached.
     void set_vehicle_detail(std::uint32_t detail);
@@ -249,6 +252,9 @@ public:
     vx_ring_array<c_scene_vehicle_component_base*> docking_doors;
     vx_ring_array<c_scene_vehicle_component_base*> nuclear_links;
     vx_ring_array<vehicle_component_fire> pending_component_fires;
+    // What a vehicle entering or leaving the scene is joined to besides the container's lists and
+    // the physics scene (set by the scene; the container fills in the rest for each call).
+    vehicle_scene_links scene_links;
     std::optional<vx_worker_thread> save_worker;
     std::optional<vx_worker_thread> tick_worker;
     vx_thread_task_set_priority priority_task;

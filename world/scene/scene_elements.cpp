@@ -19,14 +19,6 @@ void addon_script_record::serialise(vx_archive& archive, vx_xml_node* node)
     archive.serialise_string(node, "path", path, "data/missions/autosave");
 }
 
-void world_tile_state::serialise(vx_archive& archive, vx_xml_node* node)
-{
-    archive.serialise_u32(node, "seed", seed, 0);
-    serialise_tile_list(archive, node, "discovered_tiles", discovered_tiles);
-    serialise_tile_list(archive, node, "purchased_tiles", purchased_tiles);
-    serialise_addon_nodes(archive, node, addon_nodes);
-}
-
 void serialise_child_scene(vx_archive& archive, const vx_serialise_context& context, vx_xml_node* parent,
                            const char* name, c_scene& scene)
 {

@@ -42,19 +42,6 @@ struct addon_script_record
     void serialise(vx_archive& archive, vx_xml_node* node);
 };
 
-// The world tile data of a save: the seed, the discovered and purchased tiles and the add-on
-// path network.
-struct world_tile_state
-{
-    std::uint32_t seed = 0;
-    vx_ring_array<vx_vec2i> discovered_tiles;
-    vx_ring_array<vx_vec2i> purchased_tiles;
-    vx_ring_array<vx_owned_ptr<addon_node>> addon_nodes;
-
-    // "seed", "discovered_tiles", "purchased_tiles", "addon_nodes".
-    void serialise(vx_archive& archive, vx_xml_node* node);
-};
-
 // "scene" with c_scene::serialise as its body.
 void serialise_child_scene(vx_archive& archive, const vx_serialise_context& context, vx_xml_node* parent,
                            const char* name, c_scene& scene);

@@ -20,22 +20,6 @@ void serialise_node_links(vx_archive& archive, vx_xml_node* parent, vx_ring_arra
         { document.serialise_attr_u32(element, "index", value, entry_default, true); });
 }
 
-void transponder_record::serialise(vx_archive& archive, vx_xml_node* node)
-{
-    archive.serialise_u32(node, "vehicle_global_id", vehicle_global_id, 0);
-    archive.serialise_u32(node, "body_id", body_id, 0);
-    archive.serialise_vec3i(node, "voxel_position", voxel_position, {});
-    archive.serialise_bool(node, "is_transmitting", is_transmitting, false);
-    archive.serialise_vec3d(node, "position", position, {});
-}
-
-void addon_node::serialise(vx_archive& archive, vx_xml_node* node)
-{
-    archive.serialise_vec2(node, "position", position, {});
-    serialise_node_links(archive, node, links);
-    archive.serialise_string(node, "tags", tags, "");
-}
-
 void script_value_snapshot::serialise(vx_archive& archive, vx_xml_node* node)
 {
     archive.serialise_s32(node, "key_type", key_type, 2);

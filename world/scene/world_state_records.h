@@ -1,44 +1,19 @@
 #pragma once
-// World-state records whose layout the save fixes: a vehicle's transponder, an add-on path
-// node, the snapshot of a script's saved Lua data (the mineral rock is in world/objects). Each has one
-// serialise routine for both directions and both archive modes; a default-constructed record is the one a
-// list makes before reading it.
+// World-state records whose layout the save fixes: the snapshot of a script's saved Lua data (the
+// mineral rock is in world/objects, the add-on path node in world/tiles, a vehicle's transponder
+// in world/environment). Each has one serialise routine for both directions and both archive modes; a
+// default-constructed record is the one a list makes before reading it.
 
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/vx_archive.h"
+#include "world/environment/transponder_record.h"
 #include "world/objects/c_mineral_rock.h"
+#include "world/tiles/addon_node.h"
 
 #include <cstdint>
-
-// A transponder on one body of a vehicle; kept by the vehicle's registry record so that it goes
-// on transmitting while the vehicle is not loaded.
-struct transponder_record
-{
-    std::uint32_t vehicle_global_id = 0;
-    std::uint32_t body_id = 0;
-    vx_vec3i voxel_position;
-    bool is_transmitting = true;
-    vx_vec3d position;
-
-    // "vehicle_global_id", "body_id", "voxel_position", "is_transmitting", "position"; each left
-    // out when zero. Binary 4, 4, 12, 1 and 24 bytes.
-    void serialise(vx_archive& archive, vx_xml_node* node);
-};
-
-// A node of the add-on path network of a tile.
-struct addon_node
-{
-    vx_vec2 position;
-    // Indices of the linked nodes; 0xFFFFFFFF is no node.
-    vx_ring_array<std::uint32_t> links;
-    vx_string tags;
-
-    // "position", "links" (items "l"), "tags".
-    void serialise(vx_archive& archive, vx_xml_node* node);
-};
 
 // One value of a saved Lua table.
 struct script_value_snapshot

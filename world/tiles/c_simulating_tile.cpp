@@ -188,24 +188,24 @@ void c_simulating_tile::deactivate(const tile_activation_context& context)
     inventory = nullptr;
 }
 
-bool c_simulating_tile::save_object_states(vx_fair_mutex& file_lock, const vx_string& state_path)
+vx_array<std::uint8_t> c_simulating_tile::state_file_bytes()
 {
     const std::uint32_t path_length = path.length();
     if (path_length > 0xffffu)
     {
-        return false;
+        return {};
     }
     std::vector<std::uint8_t> states = write_object_states(definition);
     if (states.empty())
     {
-        return false;
+        return {};
     }
     // The block has the size of the initial state: bytes not written stay 0. A tile never
     // activated has no initial state and writes nothing.
     states.resize(definition.initial_state.size(), 0);
     if (states.empty())
     {
-        return false;
+        return {};
     }
     vx_array<std::uint8_t> file(2 + path_length + static_cast<std::uint32_t>(states.size()));
     file.data()[0] = static_cast<std::uint8_t>(path_length);
@@ -215,7 +215,13 @@ bool c_simulating_tile::save_object_states(vx_fair_mutex& file_lock, const vx_st
         std::memcpy(file.data() + 2, path.c_str(), path_length);
     }
     std::memcpy(file.data() + 2 + path_length, states.data(), states.size());
-    return write_user_file(file_lock, state_path, file);
+    return file;
+}
+
+bool c_simulating_tile::save_object_states(vx_fair_mutex& file_lock, const vx_string& state_path)
+{
+    const vx_array<std::uint8_t> file = state_file_bytes();
+    return !file.empty() && write_user_file(file_lock, state_path, file);
 }
 
 void c_simulating_tile::hide_purchase_objects(c_scene_object_interactable& interactable)

@@ -104,6 +104,8 @@ public:
     // Writes the tile state file (u16 path length, path, object states the size of the initial
     // state) below the user data folder. False when the objects wrote nothing or the write failed.
     [[nodiscard]] bool save_object_states(vx_fair_mutex& file_lock, const vx_string& state_path);
+    // The bytes save_object_states writes; empty when the objects write nothing.
+    [[nodiscard]] vx_array<std::uint8_t> state_file_bytes();
     // Shows the island as bought: the interactable is marked purchased and no longer for sale, and
     // the meshes and static physics meshes under it go 1000 m down.
     void hide_purchase_objects(c_scene_object_interactable& interactable);

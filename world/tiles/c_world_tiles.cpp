@@ -558,6 +558,15 @@ void c_world_tiles::release(const tile_activation_context& context, c_resource_m
     for (std::uint32_t i = 0; i < tiles.size(); ++i)
     {
         c_pseudo_data_tile& tile = *tiles.at(i);
+        // A tile being loaded was never placed; one being saved is placed until deactivated.
+        tile.load_task.destroy();
+        if (tile.save_task)
+        {
+            tile.save_task->wait_while_in_flight();
+            if (!tile.data)
+                tile.data = std::move(tile.save_task->tile);
+            tile.save_task.destroy();
+        }
         if (tile.data)
         {
             tile.data->deactivate(context);
@@ -573,6 +582,11 @@ void c_world_tiles::release(const tile_activation_context& context, c_resource_m
     ocean_paths.clear();
     discovered_tiles.clear();
     tile_state_requests.destroy();
+    {
+        vx_fair_mutex::guard lock = unload_queue_lock.lock();
+        unload_queue.destroy();
+    }
+    oil_deposits.deposits.destroy();
     for (std::uint32_t i = 0; i < catalogue.size(); ++i)
     {
         for (c_resource_handle& handle : catalogue.at(i)->map_geometry)

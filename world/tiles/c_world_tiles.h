@@ -12,11 +12,15 @@
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
+#include "engine/core/vx_worker_thread.h"
 #include "engine/platform/gpu/c_resource_object.h"
+#include "world/tiles/addon_node.h"
 #include "world/tiles/c_path_graph.h"
 #include "world/tiles/c_scene_tile_definition.h"
 #include "world/tiles/c_simulating_tile.h"
+#include "world/tiles/c_tile_peer.h"
 #include "world/tiles/ocean_path_graph.h"
+#include "world/tiles/oil_deposit_list.h"
 
 #include <array>
 #include <cstdint>
@@ -92,8 +96,13 @@ struct tile_inventory
 {
     std::uint64_t key = 0;
     std::uint32_t item_count = 100;
+    std::uint32_t second_count = 0;
     float capacity = 500.0f;
     float rate = 200.0f;
+
+    // The cell as child "c" (x, y = z), then attributes "c", "u", "d", "j", each left out at 0.
+    // Binary: 8 bytes of cell, then 4 bytes each. A record read back has 0 for what is missing.
+    void serialise(vx_archive& archive, vx_xml_node* node);
 };
 
 // The record with the key, or null.
@@ -134,11 +143,59 @@ struct tile_add_context
     std::uint32_t seasonal_flags = 0;
 };
 
+struct tile_streaming_context;
+
 // The record of one tile cell.
 class c_pseudo_data_tile
 {
 public:
+    // Loads a tile on the "streaming" worker: reads its tile file (and, on the authority, its
+    // state, from the bytes a failed write left or else from the state file) and builds its sea
+    // floor. Owns the tile until the streaming step takes it back.
+    class thread_task_load_file_to_simulating final : public vx_thread_task
+    {
+    public:
+        thread_task_load_file_to_simulating(vx_fair_mutex& file_lock, vx_owned_ptr<c_simulating_tile> tile,
+                                            vx_string state_path, vx_string tile_path,
+                                            const vx_ring_array<island_anchor>& anchors,
+                                            vx_array<std::uint8_t> unwritten_state);
+        ~thread_task_load_file_to_simulating() override;
+        void run() override;
+
+        vx_fair_mutex& file_lock;
+        vx_owned_ptr<c_simulating_tile> tile;
+        vx_string state_path;
+        vx_string tile_path;
+        vx_ring_array<island_anchor> anchors;
+        // The file bytes of an earlier write that failed; empty when there are none.
+        vx_array<std::uint8_t> unwritten_state;
+    };
+
+    // Writes a dropped tile's state file on the "streaming" worker. The bytes are taken on the
+    // world-tick thread before posting, so the worker reads nothing of the world; the tile only
+    // rides along until the streaming step deactivates it.
+    class thread_task_save_simulating_to_file final : public vx_thread_task
+    {
+    public:
+        thread_task_save_simulating_to_file(vx_fair_mutex& file_lock, vx_owned_ptr<c_simulating_tile> tile,
+                                            vx_string state_path, vx_array<std::uint8_t> bytes);
+        ~thread_task_save_simulating_to_file() override;
+        void run() override;
+
+        vx_fair_mutex& file_lock;
+        vx_string state_path;
+        vx_owned_ptr<c_simulating_tile> tile;
+        vx_array<std::uint8_t> bytes;
+        // Set by run: the write failed, with the system's reason.
+        bool failed = false;
+        vx_string error;
+    };
+
     c_pseudo_data_tile(std::int32_t x_, std::int32_t z_) : x(x_), z(z_) {}
+    c_pseudo_data_tile(const c_pseudo_data_tile&) = delete;
+    c_pseudo_data_tile& operator=(const c_pseudo_data_tile&) = delete;
+    // Waits for a task still queued or running.
+    ~c_pseudo_data_tile();
 
     [[nodiscard]] bool is_simulating() const { return state == 1; }
     [[nodiscard]] vx_string get_state_file_path() const;
@@ -149,6 +206,16 @@ public:
                                   bool new_world);
     // Appends the definition's static meshes of the running seasons as render meshes.
     void copy_render_meshes(const c_scene_tile_definition& definition, std::uint32_t seasonal_flags);
+
+    // One record's streaming step on the authority: 0 -> 2 (request 1: load posted) -> 1 (load
+    // finished and `complete`: activated) -> 3 (request 0: state taken, save posted) -> 0 (save
+    // finished and `complete`: deactivated, deleted). A simulating tile updates its objects.
+    void update_stream_authority(tile_streaming_context& context, bool complete);
+    // The same on a client: 0 -> 4 (request 4) -> 5 (loaded; its state asked for) -> 1 (request 1)
+    // -> 6 (request 6: dropped) -> 0.
+    void update_stream_client(tile_streaming_context& context);
+    // Gets each render mesh by its file name; a headless process gets none.
+    void load_render_meshes(c_resource_manager_deferred* resources);
 
     std::uint32_t state = 0;
     std::int32_t request = 0;
@@ -171,6 +238,37 @@ public:
     bool purchased = false;
     std::uint32_t purchase_cost = 0;
     vx_string file_name;
+    vx_owned_ptr<thread_task_load_file_to_simulating> load_task;
+    vx_owned_ptr<thread_task_save_simulating_to_file> save_task;
+    // The state file bytes of the last write that failed: the next load reads them in place of
+    // the file and the next game save writes them. Empty when every write succeeded.
+    vx_array<std::uint8_t> unwritten_state;
+};
+
+// Object records of the world that loot goes into.
+class c_object_registry;
+
+// What the streaming step reaches besides the grid.
+struct tile_streaming_context
+{
+    bool authority = true;
+    vx_fair_mutex& file_lock;
+    // The "streaming" worker; null runs each task at once on the calling thread.
+    vx_worker_thread* worker = nullptr;
+    // Activation and deactivation of loaded tiles.
+    const tile_activation_context& activation;
+    // Null on a headless process: no render meshes.
+    c_resource_manager_deferred* resources = nullptr;
+    // "[ERROR]" lines of failed state writes; may be null.
+    vx_log_output* log = nullptr;
+    float wind_speed = 0.0f;
+    c_tile_fire_vehicles* fire_vehicles = nullptr;
+    // Authority: runs after activation (the tile load completion); may be empty.
+    std::function<void(c_pseudo_data_tile& record)> on_loaded{};
+    // Client: asks the authority for the object states of a cell (request 38); may be empty.
+    std::function<void(std::int32_t x, std::int32_t z)> request_tile_state{};
+    // Set by the streaming step: the grid's island anchors, copied into each load task.
+    const vx_ring_array<island_anchor>* anchors = nullptr;
 };
 
 // A peer's wish for the object states of a tile (request 38), answered once the tile simulates.
@@ -289,6 +387,8 @@ public:
     bool queue_tile_state_request(std::uint16_t peer_id, std::int32_t x, std::int32_t z);
     // Every request of the peer leaves the queue (the peer left).
     void discard_tile_state_requests(std::uint16_t peer_id);
+    // The cell's record is wanted in the world (in active_tiles).
+    [[nodiscard]] bool is_tile_active(std::int32_t x, std::int32_t z) const;
     // Answers each queued request whose peer is there (`has_peer`) and whose tile simulates: the
     // tile's current object states, encoded against its initial state, go to `send` and the
     // request leaves the queue; the others wait, in their order.
@@ -296,6 +396,52 @@ public:
     answer_tile_state_requests(const std::function<bool(std::uint16_t peer_id)>& has_peer,
                                const std::function<void(std::uint16_t peer_id, std::int32_t x, std::int32_t z,
                                                         vx_array<std::uint8_t>&& encoded)>& send);
+
+    // The save's "tiles": "seed", "discovered_tiles" (from the tree; reading inserts into it),
+    // "purchased_tiles", "addon_nodes", "workbench".
+    void serialise_tiles(vx_archive& archive, vx_xml_node* node);
+
+    // ---- streaming (tile_streaming.cpp) -----------------------------------------------------
+    // The record of the cell, made as open sea when missing, becomes active (request 1) and every
+    // peer but the host's own client is told (event 66). Null for a cell outside the map.
+    c_pseudo_data_tile* activate_tile(std::int32_t x, std::int32_t z, c_tile_peer_list& peers);
+    // The activity step (authority): drops tiles no player or awake vehicle keeps when `drop`
+    // (telling every remote peer, event 67), activates the 5 × 5 block around each player and
+    // awake vehicle that left its cell by more than 50 m (revealing new cells to every peer,
+    // event 70), tells waiting peers they may spawn (event 9), and answers queued state requests
+    // (event 68).
+    void update_active_tiles(c_tile_peer_list& peers, std::span<tile_awake_vehicle> vehicles, bool drop);
+    // The streaming step: every record through its stage; the authority completes at most one
+    // load or save in five steps.
+    void update_streaming(tile_streaming_context& context);
+    // Client handling of events 65, 66, 67 and 68. Cells outside the map are ignored.
+    void apply_init_tile(std::int32_t x, std::int32_t z, std::string_view path, bool purchased,
+                         std::uint32_t seasonal_flags);
+    void apply_add_tile(std::int32_t x, std::int32_t z, bool purchased);
+    void queue_tile_unload(std::int32_t x, std::int32_t z);
+    void apply_update_tile_state(std::int32_t x, std::int32_t z, std::span<const std::uint8_t> encoded,
+                                 const tile_activation_context& activation);
+    // Client: records within the radius of the position want their render meshes; with `prune`,
+    // those out of view for 60 calls let them go.
+    void update_render_visibility(const vx_vec3d& position, float radius, bool prune);
+    // The game save's tile step, on the tick thread: writes the bytes of every earlier write that
+    // failed (records whose task runs are left to it; a simulating tile's bytes are superseded by
+    // the save task's copy of its current state); a record whose write succeeds lets its bytes
+    // go, a failure keeps them with an "[ERROR]" line.
+    void write_unwritten_tile_states(vx_fair_mutex& file_lock, vx_log_output* log);
+
+    // ---- island mask and seeded fill (tile_seeded_fill.cpp) ---------------------------------
+    // Authority: every island stamped, the interior marked 32, then uploaded (when `resources`).
+    void rebuild_island_mask(c_resource_manager_deferred* resources);
+    // Client: the anchors kept and stamped; no interior pass.
+    void apply_island_positions(c_resource_manager_deferred* resources,
+                                std::span<const island_anchor> anchors);
+    // A new world's loot over cells -64..64, drawn from the seed.
+    void scatter_loot(c_object_registry& objects) const;
+    // A new world's oil deposits: under the player base B, four fixed ones, and 100 scattered
+    // around the arctic centre R, the origin or (0, -25000), never under a tile file.
+    void place_oil_deposits(oil_deposit_list& deposits, const vx_vec2i& arctic_centre,
+                            const vx_vec2i& base_cell) const;
 
     // Every loaded tile deactivated and deleted, the records dropped, the catalogue's geometry and
     // the mask texture queued for destruction.
@@ -319,6 +465,10 @@ public:
     // The key of every cell revealed on the map.
     vx_cell_quadtree<std::uint64_t, 256, vx_cell_payload::owned> discovered_tiles;
     vx_ring_array<tile_state_request> tile_state_requests;
+    vx_ring_array<vx_vec2i> purchased_tiles;
+    vx_ring_array<vx_owned_ptr<addon_node>> addon_nodes;
+    // A new world's oil deposits until the world-layer store takes them (not saved).
+    oil_deposit_list oil_deposits;
     std::uint32_t streaming_changed_countdown = 0;
     vx_ring_array<std::uint64_t> unload_queue;
     vx_fair_mutex unload_queue_lock;

@@ -1,3 +1,4 @@
+// Kept out of unity batches: its cell helpers share names with the world layout's.
 #include "world/tiles/railway_generation.h"
 
 #include "engine/core/random.h"

@@ -410,8 +410,11 @@ world_generation_result c_world_tiles::generate_world(const tile_add_context& co
                         new_world);
     }
 
-    // 14. A loaded world's bought tiles. The island mask, trade rates and oil deposits are their
-    // owners' steps.
+    // 14. The island mask (no upload on a headless server); the trade rates are their owner's
+    // step. A new world's oil deposits; a loaded world's bought tiles.
+    rebuild_island_mask(nullptr);
+    if (new_world)
+        place_oil_deposits(oil_deposits, result.arctic_centre, result.oil_rig_playerbase);
     if (!new_world && settings.purchased_tiles != nullptr)
     {
         for (const vx_vec2i& cell : *settings.purchased_tiles)

@@ -3,6 +3,7 @@
 
 #include "game/logic/c_logic_scene_world.h"
 #include "game/logic/tests/logic_test_fakes.h"
+#include "game/states/c_event_game_to_logic.h"
 #include "game/states/c_event_logic_to_game.h"
 #include "net/messages/network_roles.h"
 #include "world/scene/c_scene.h"
@@ -90,6 +91,65 @@ TEST_F(LogicSceneWorldTest, MotionViewListsReadyVehiclesAndTheTickRunsThem)
     logic.tick(session, events, {});
     EXPECT_EQ(scene.vehicles.get_entry(3)->vehicle->tick_count, 1u);
     EXPECT_EQ(scene.vehicles.get_entry(4)->vehicle->tick_count, 0u);
+}
+
+// The events reach the world container: requests go on the bound queue only, saves through the
+// bound save start, and the world's own records change where the event says.
+TEST_F(LogicSceneWorldTest, EventsReachTheBoundQueueAndTheWorld)
+{
+    c_event_game_to_logic_clear_radiation clear;
+    scene.layers.radiation_sources.push_back({});
+    // No queue bound: the request is dropped, the world still changes.
+    logic.handle_game_event(events, clear);
+    EXPECT_EQ(scene.layers.radiation_sources.size(), 0u);
+
+    c_client_to_server_request_queue requests;
+    world.links.requests = &requests;
+    std::vector<std::string> saves;
+    world.links.start_save = [&](const vx_string& name, bool wait)
+    { saves.push_back(std::string(name.view()) + (wait ? " wait" : "")); };
+    logic.handle_game_event(events, clear);
+    c_event_game_to_logic_save_scene save;
+    logic.handle_game_event(events, save);
+    EXPECT_EQ(saves, std::vector<std::string>{""});
+    vx_owned_ptr<c_client_to_server_request> request;
+    ASSERT_TRUE(requests.pop(request));
+    EXPECT_EQ(request->type, 94u);
+    EXPECT_FALSE(requests.pop(request));
+
+    c_event_game_to_logic_oil_spill oil;
+    logic.view_position = {30.0, 1.0, -40.0};
+    logic.handle_game_event(events, oil);
+    ASSERT_EQ(scene.oil.pending_requests.size(), 1u);
+    EXPECT_EQ(scene.oil.pending_requests.at(0).x, 30.0f);
+    EXPECT_EQ(scene.oil.pending_requests.at(0).z, -40.0f);
+    EXPECT_EQ(scene.oil.pending_requests.at(0).amount, 200.0f);
+
+    // Kind 59 without the add-on spawning's entry point does nothing; with it, it is called.
+    c_event_game_to_logic_spawn_addon_location location;
+    logic.handle_game_event(events, location);
+    int spawned = 0;
+    world.links.spawn_addon_location = [&](c_scene&, const c_event_game_to_logic_spawn_addon_location&)
+    { ++spawned; };
+    logic.handle_game_event(events, location);
+    EXPECT_EQ(spawned, 1);
+}
+
+TEST_F(LogicSceneWorldTest, OnlyDynamicObjectTypesAreMade)
+{
+    struct type_case
+    {
+        std::int32_t type;
+        bool made;
+    };
+    for (const type_case& c :
+         {type_case{-1, false}, type_case{0, false}, type_case{1, false}, type_case{2, true},
+          type_case{61, false}, type_case{73, true}, type_case{74, false}, type_case{1 << 30, false}})
+    {
+        const std::uint32_t before = scene.objects.records().size();
+        EXPECT_EQ(world.create_object_record(c.type, vx_mat4d()), c.made) << c.type;
+        EXPECT_EQ(scene.objects.records().size(), before + (c.made ? 1u : 0u)) << c.type;
+    }
 }
 
 } // namespace

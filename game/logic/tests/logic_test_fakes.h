@@ -3,7 +3,11 @@
 // serves a fixture of vehicles, objects and animals; the session holds peers with event lists.
 
 #include "game/logic/c_game_logic.h"
+#include "net/messages/c_client_to_server_request.h"
 #include "world/characters/c_live_character.h"
+
+#include <functional>
+#include <optional>
 
 #include <deque>
 #include <string>
@@ -173,7 +177,96 @@ public:
     std::uint32_t animal_count() override { return static_cast<std::uint32_t>(animals.size()); }
     logic_motion_source animal_at(std::uint32_t index) override { return animals[index]; }
 
+    // ---- the events' calls, each recorded with its arguments
+    void push_request(vx_owned_ptr<c_client_to_server_request> request) override
+    {
+        requests.push_back(std::move(request));
+    }
+    void start_save(const vx_string& name, bool wait) override
+    {
+        calls.push_back("start_save '" + std::string(name.view()) + (wait ? "' wait" : "'"));
+    }
+    std::optional<vx_vec3d> ray_cast_closest(const vx_vec3d& from, const vx_vec3d& to) override
+    {
+        calls.push_back("ray_cast_closest");
+        return ray_hit ? ray_hit(from, to) : std::nullopt;
+    }
+    vx_vec3 sample_wind(const vx_vec3d&) override { return wind; }
+    float ocean_wave_scale(const vx_vec3d& position) override
+    {
+        wave_samples.push_back(position);
+        return wave_scale ? wave_scale(position) : 0.0f;
+    }
+    std::optional<float> tile_terrain_height(const vx_vec3d& position) override
+    {
+        return terrain ? terrain(position) : std::nullopt;
+    }
+    std::optional<vx_vec2i> pick_random_ocean_tile(const vx_vec3d&, float, float) override
+    {
+        return ocean_tile;
+    }
+    void set_audio_volumes(float first, float groups, float main_source) override
+    {
+        volumes = {first, groups, main_source};
+        calls.push_back("set_audio_volumes");
+    }
+    void unlock_all_islands() override { calls.push_back("unlock_all_islands"); }
+    void unlock_all_components() override { calls.push_back("unlock_all_components"); }
+    void unlock_all_component_definitions() override { calls.push_back("unlock_all_component_definitions"); }
+    void reload_particles() override { calls.push_back("reload_particles"); }
+    void add_debug_damage_rays() override { calls.push_back("add_debug_damage_rays"); }
+    void ignite_nearest_tree(const vx_vec3d&, float radius) override
+    {
+        calls.push_back("ignite_nearest_tree " + std::to_string(static_cast<int>(radius)));
+    }
+    void extinguish_all_trees() override { calls.push_back("extinguish_all_trees"); }
+    bool create_object_record(std::int32_t type, const vx_mat4d& transform) override
+    {
+        calls.push_back("create_object_record " + std::to_string(type));
+        object_transform = transform;
+        return true;
+    }
+    void request_physics_snapshot() override { calls.push_back("request_physics_snapshot"); }
+    void spawn_addon_location(const c_event_game_to_logic_spawn_addon_location&) override
+    {
+        calls.push_back("spawn_addon_location");
+    }
+    void clear_radiation() override { calls.push_back("clear_radiation"); }
+    void set_drill_speed(float) override { calls.push_back("set_drill_speed"); }
+    void add_oil(const vx_vec3d&, float amount) override
+    {
+        calls.push_back("add_oil " + std::to_string(static_cast<int>(amount)));
+    }
+    void handle_key_action(std::int32_t action, std::int32_t state, logic_to_game_queue&) override
+    {
+        calls.push_back("handle_key_action " + std::to_string(action) + " " + std::to_string(state));
+    }
+    bool read_user_file(const vx_string& path, vx_string&) override
+    {
+        calls.push_back("read_user_file " + std::string(path.view()));
+        return false;
+    }
+    void delete_save(const vx_string& name) override
+    {
+        calls.push_back("delete_save " + std::string(name.view()));
+    }
+    std::uint64_t time_now_ms() override { return 4242; }
+    float time_of_day() override { return 0.25f; }
+    bool is_rogue_mode() override { return rogue_mode; }
+    vx_string rogue_save_name() override { return rogue_name; }
+
     std::vector<std::string> calls;
+    std::vector<vx_owned_ptr<c_client_to_server_request>> requests;
+    std::function<std::optional<vx_vec3d>(const vx_vec3d&, const vx_vec3d&)> ray_hit;
+    vx_vec3 wind;
+    std::function<float(const vx_vec3d&)> wave_scale;
+    std::vector<vx_vec3d> wave_samples;
+    std::function<std::optional<float>(const vx_vec3d&)> terrain;
+    std::optional<vx_vec2i> ocean_tile;
+    std::array<float, 3> volumes{};
+    vx_mat4d object_transform;
+    bool rogue_mode = false;
+    vx_string rogue_name;
     bool step_pending = false;
     std::uint32_t posted_rate = 0;
     std::uint64_t wait_ns = 500000;

@@ -3,6 +3,7 @@
 #include "engine/platform/root/vx_platform.h"
 #include "game/states/c_event_game_to_logic.h"
 #include "net/messages/network_roles.h"
+#include "world/scene/c_scene_addon_locations.h"
 
 c_logic_state_provider::c_logic_state_provider(c_scene_server_hooks& world,
                                                std::shared_ptr<c_scene_peer_session> scene_peers,
@@ -10,8 +11,20 @@ c_logic_state_provider::c_logic_state_provider(c_scene_server_hooks& world,
                                                vx_log_output& log,
                                                std::shared_ptr<c_save_chat_sink> save_chat)
     : m_world(world), m_scene_peers(std::move(scene_peers)), m_logic_peers(std::move(logic_peers)),
-      m_logic_world(world.scene(), m_scene_peers.get()), m_log(log), m_save_chat(std::move(save_chat))
+      m_logic_world(world.scene(), m_scene_peers.get()), m_log(log), m_addon_lines(log),
+      m_save_chat(std::move(save_chat))
 {
+    // The logic's saves go through the supervisor: queued while one runs, never a sleep here.
+    m_logic_world.links.start_save = [this](const vx_string& name, bool wait)
+    {
+        if (std::optional<c_save_supervisor_context> context = save_context())
+        {
+            if (m_saves.start_save(*context, name) && wait)
+            {
+                (void)m_saves.wait_for_save();
+            }
+        }
+    };
 }
 
 // A save still running finishes before the world goes.
@@ -73,20 +86,28 @@ bool c_logic_state_provider::start_world(vx_platform* platform, c_application_da
 {
     m_platform = platform;
     m_application = &application;
+    if (platform != nullptr)
+    {
+        m_logic_world.links.file_lock = &platform->file_lock();
+        // Event 59: the add-on location spawning's entry point.
+        m_logic_world.links.spawn_addon_location =
+            [this, platform](c_scene& scene, const c_event_game_to_logic_spawn_addon_location& event)
+        {
+            const addon_spawn_context context{platform->file_lock(), network_is_authority(), &m_addon_lines};
+            (void)handle_spawn_addon_location_event(scene, context, event);
+        };
+    }
     // The simulation state's build started the session and kept its result.
     return m_simulation == nullptr || m_simulation->session_start() != e_session_start_result::refused;
 }
 
 void c_logic_state_provider::handle_game_event(c_event_game_to_logic& event)
 {
-    if (event.get_type() != c_event_game_to_logic_save_scene::type_id)
+    if (m_simulation == nullptr || m_logic_events == nullptr)
     {
         return;
     }
-    if (std::optional<c_save_supervisor_context> context = save_context())
-    {
-        (void)m_saves.start_save(*context, vx_string());
-    }
+    m_simulation->logic().handle_game_event(*m_logic_events, event);
 }
 
 void c_logic_state_provider::bind_event_queues(game_to_logic_queue&, logic_to_game_queue& logic_events)

@@ -2,10 +2,12 @@
 // c_logic_state_provider: the server process's game states and logic. States 0 (the simulation,
 // which owns the game logic over the process's world) and 3 (spawning) are real; 1, 2 and 4 are
 // base states. Every server tick runs the logic through the simulation state, with the session's
-// peers for its broadcasts and the world tick's events. The simulation state's build starts the
-// world (from its save or new); the provider supervises saves: the save event starts one, and
-// each tick follows the running save first.
+// peers for its broadcasts and the world tick's events. Every game-to-logic event goes to the
+// logic's dispatch; its requests go on the local client's queue. The simulation state's build
+// starts the world (from its save or new); the provider supervises saves: the logic's saves (the
+// save event's among them) start through it, and each tick follows the running save first.
 
+#include "engine/core/rate_limited_log.h"
 #include "game/logic/c_game_logic.h"
 #include "game/logic/c_logic_peer_session.h"
 #include "game/logic/c_logic_scene_world.h"
@@ -39,7 +41,11 @@ public:
     void handle_logic_event(c_event_logic_to_game&) override {}
 
     void bind_event_queues(game_to_logic_queue& game_events, logic_to_game_queue& logic_events) override;
-    void bind_request_queue(c_client_to_server_request_queue& requests) override { m_requests = &requests; }
+    void bind_request_queue(c_client_to_server_request_queue& requests) override
+    {
+        m_requests = &requests;
+        m_logic_world.links.requests = &requests;
+    }
     void tick_simulation(std::uint64_t network_tick, bool foreground) override;
     [[nodiscard]] bool start_world(vx_platform* platform, c_application_data& application) override;
     void allow_spawn() override;
@@ -61,6 +67,8 @@ private:
     logic_to_game_queue* m_logic_events = nullptr;
     c_client_to_server_request_queue* m_requests = nullptr;
     vx_log_output& m_log;
+    // The refusals of requested add-on locations.
+    rate_limited_log m_addon_lines;
     // Where the answers of "?save" go; none when null.
     std::shared_ptr<c_save_chat_sink> m_save_chat;
     c_save_supervisor m_saves;

@@ -285,6 +285,20 @@ TEST_F(ServerChat, SaveCommandAnswersEveryoneAndCopiesTheWorldUnderItsName)
         { return has_line(admin, "[Server]: Saving Game..") && has_line(diver, "[Server]: Saving Game.."); }))
         << testing::PrintToString(chat_of(admin)) << m_server->output();
     EXPECT_TRUE(std::filesystem::is_regular_file(m_folder + "saves/trip/scene.xml"));
+
+    // A plain "?save" goes to the configured name: its folder, taken away meanwhile, is written
+    // again.
+    std::filesystem::remove_all(m_folder + "saves/autosave_server");
+    admin.say("?save");
+    ASSERT_TRUE(pump_both_until(
+        [&]
+        {
+            const std::vector<std::string> lines = chat_of(admin);
+            return std::count(lines.begin(), lines.end(), "[Server]: Saving Game..") == 2;
+        }))
+        << testing::PrintToString(chat_of(admin)) << m_server->output();
+    EXPECT_TRUE(std::filesystem::is_regular_file(m_folder + "saves/autosave_server/scene.xml"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(m_folder + "saves/autosave_server/tree_state.bin"));
 }
 
 namespace

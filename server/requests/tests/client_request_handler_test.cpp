@@ -127,6 +127,27 @@ TEST_F(RequestFrame, RightsOfEachClassForPlainPlayersAdminsAndPeerZero)
     }
 }
 
+// Requests the server pushes into its own queue: only peer 0 may send them, whatever the
+// sender's admin flag or the settings.
+TEST_F(RequestFrame, ServerOwnRequestsPassOnlyFromPeerZero)
+{
+    const auto& table = client_request_table();
+    const e_request_right right = table[104 - 1].right;
+    EXPECT_EQ(right, e_request_right::server_peer_only);
+    c_game_settings settings;
+    for (const bool open : {false, true})
+    {
+        settings.host_lock = !open;
+        settings.creative_menu = open;
+        settings.dev_goto = open;
+        EXPECT_TRUE(request_right_granted(right, *session.find_peer(server_peer), settings)) << open;
+        for (const std::uint16_t peer : {plain_peer, admin_peer, other_peer})
+        {
+            EXPECT_FALSE(request_right_granted(right, *session.find_peer(peer), settings)) << peer << open;
+        }
+    }
+}
+
 TEST_F(RequestFrame, ForgedPeerIdInTheMessageIsReplacedByTheConnection)
 {
     // What intake does with a request message: the id is the connection's.
@@ -142,6 +163,48 @@ TEST_F(RequestFrame, ForgedPeerIdInTheMessageIsReplacedByTheConnection)
     handler.handle_client_request(*rings.pending_requests.at(0));
     EXPECT_TRUE(removals().empty());
     EXPECT_EQ(addons.commands, (std::vector<std::string>{"1 '?kick 3' [?kick] [3]"}));
+}
+
+// The world's queue as the handler sees it: every call recorded.
+struct recorded_tile_queue final : c_tile_state_queue
+{
+    void queue_tile_state_request(std::uint16_t peer_id, std::int32_t x, std::int32_t z) override
+    {
+        calls.push_back({peer_id, x, z});
+    }
+    struct call
+    {
+        std::uint16_t peer_id;
+        std::int32_t x;
+        std::int32_t z;
+        bool operator==(const call&) const = default;
+    };
+    std::vector<call> calls;
+};
+
+TEST_F(RequestFrame, TileStateRequestsQueueForTheSendingConnectionOnly)
+{
+    const auto tile_request = [](std::int32_t x, std::int32_t z)
+    {
+        auto request = vx_make_owned<c_client_to_server_request_update_tile_state>();
+        request->tile_x = x;
+        request->tile_z = z;
+        return request;
+    };
+    // Without a world the request is dropped.
+    send(plain_peer, tile_request(1, 2));
+    recorded_tile_queue queue;
+    handler.set_tile_state_queue(&queue);
+    send(plain_peer, tile_request(1, 2), tile_request(-3, 4));
+    send(admin_peer, tile_request(0, 0));
+    // A peer outside the joined list is not heard.
+    c_network_peer& loading = connect(7, 1007);
+    loading.state = e_peer_state::loading;
+    send(7, tile_request(5, 5));
+    EXPECT_EQ(queue.calls, (std::vector<recorded_tile_queue::call>{
+                               {plain_peer, 1, 2}, {plain_peer, -3, 4}, {admin_peer, 0, 0}}));
+    EXPECT_TRUE(events_of(server_peer).empty());
+    handler.set_tile_state_queue(nullptr);
 }
 
 } // namespace

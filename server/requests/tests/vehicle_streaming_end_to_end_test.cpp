@@ -124,7 +124,9 @@ TEST_F(ServerVehicleStreaming, NearBuoyLoadsFarBuoyStaysOnTheMapAndJoinersSeeItO
                            [&]
                            {
                                const std::vector<seen_event> seen = vehicle_events_of(admin);
-                               return count_of(seen, 54, near) >= 2 && count_of(seen, 52, far) == 1;
+                               // The load may end a pass after the map updates.
+                               return count_of(seen, 54, near) >= 2 && count_of(seen, 52, far) == 1 &&
+                                      count_of(seen, 41, near) == 1;
                            }))
         << m_server->output();
     std::vector<seen_event> seen = vehicle_events_of(admin);

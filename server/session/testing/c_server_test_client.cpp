@@ -127,6 +127,24 @@ void c_server_test_client::say(std::string_view text)
     m_chat.emplace_back(text);
 }
 
+void c_server_test_client::request_tile_state(std::int32_t x, std::int32_t z)
+{
+    queue_requests(
+        [x, z](c_client_to_server_request_queue& requests)
+        {
+            auto request = vx_make_owned<c_client_to_server_request_update_tile_state>();
+            request->tile_x = x;
+            request->tile_z = z;
+            requests.push(std::move(request));
+        });
+}
+
+void c_server_test_client::notify_waiting_to_spawn()
+{
+    queue_requests([](c_client_to_server_request_queue& requests)
+                   { requests.push(vx_make_owned<c_client_to_server_request_notify_waiting_to_spawn>()); });
+}
+
 bool c_server_test_client::pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit)
 {
     const auto end = std::chrono::steady_clock::now() + limit;

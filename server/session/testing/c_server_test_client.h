@@ -42,6 +42,10 @@ public:
 
     // Queues a chat line; it leaves with the next request message.
     void say(std::string_view text);
+    // Queues a request for the object states of a tile (request 38).
+    void request_tile_state(std::int32_t x, std::int32_t z);
+    // Queues the wish to spawn (request 44).
+    void notify_waiting_to_spawn();
     // Queues requests of any type: `fill` runs on the next request message's queue.
     void queue_requests(std::function<void(c_client_to_server_request_queue&)> fill)
     {

@@ -83,6 +83,12 @@ constexpr std::uint32_t weather = c_server_to_client_event_set_weather_parameter
 constexpr std::uint32_t set_network_tick = c_network_message_server_to_client_set_network_tick::kind_id;
 constexpr std::uint32_t connected_players = c_network_message_server_to_client_connected_players::kind_id;
 
+constexpr std::uint64_t make_tile_key_for_test(std::int32_t x, std::int32_t z)
+{
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) |
+           (static_cast<std::uint64_t>(static_cast<std::uint32_t>(z)) << 32);
+}
+
 class JoinState : public IntakeSession
 {
 protected:
@@ -385,6 +391,81 @@ TEST_F(JoinState, EnvironmentAndObjectsGoToRemoteJoinersResearchAndInventoryToEv
     EXPECT_EQ(entries[0]->value_b.as<std::int32_t>(), -1);
     EXPECT_EQ(entries[0]->name.view(), "hull_plate");
     EXPECT_EQ(entries[0]->value_c.as<std::int32_t>(), 250);
+}
+
+TEST_F(JoinState, TilesGoToRemoteJoinersMapDataAndWorkbenchesToEveryone)
+{
+    world.join.tiles = []
+    {
+        c_join_tiles tiles;
+        tiles.island_positions.push_back({0, 0, 0.0f, 0.0f, -40.0f});
+        tiles.records.push_back({0, 0, vx_string("data/tiles/island12.xml"), true});
+        tiles.records.push_back({3, -4, vx_string(), false});
+        for (int i = 0; i < 2; ++i)
+            tiles.map_islands.push_back(c_map_island_entry{});
+        tiles.active.push_back({3, -4, vx_string(), false});
+        for (std::int32_t x = 0; x < 3; ++x)
+            tiles.revealed.push_back({x, -x});
+        tiles.workbenches.push_back({make_tile_key_for_test(2, -1), 100, 3, 500.0f, 200.0f});
+        return tiles;
+    };
+    constexpr std::uint32_t init_tile = c_server_to_client_event_init_tile::kind_id;
+    constexpr std::uint32_t add_tile = c_server_to_client_event_add_tile::kind_id;
+    constexpr std::uint32_t workbench = c_server_to_client_event_update_workbench_inventory::kind_id;
+
+    load(*peer0);
+    std::vector<std::uint32_t> types = event_types(peer0->outgoing);
+    EXPECT_EQ(std::count(types.begin(), types.end(), islands), 0);
+    EXPECT_EQ(std::count(types.begin(), types.end(), init_tile), 0);
+    EXPECT_EQ(std::count(types.begin(), types.end(), add_tile), 0);
+    EXPECT_EQ(std::count(types.begin(), types.end(), workbench), 1);
+    const auto host_map = events_of<c_server_to_client_event_initialise_map_data>(peer0->outgoing);
+    ASSERT_EQ(host_map.size(), 1u);
+    EXPECT_EQ(host_map[0]->islands.size(), 2u);
+    EXPECT_EQ(host_map[0]->revealed_tiles.size(), 3u);
+    next_tick();
+
+    c_network_peer& diver = join_remote(3, "Diver");
+    types = event_types(diver.outgoing);
+    // 64, then the map data, a 65 per record and a 66 per active tile before the environment.
+    const auto at = [&](std::uint32_t kind)
+    { return std::find(types.begin(), types.end(), kind) - types.begin(); };
+    const auto map_at = at(map_data);
+    ASSERT_LT(at(islands), map_at);
+    ASSERT_LE(map_at + 4, static_cast<std::ptrdiff_t>(types.size()));
+    EXPECT_EQ((std::vector<std::uint32_t>(types.begin() + map_at, types.begin() + map_at + 5)),
+              (std::vector<std::uint32_t>{map_data, init_tile, init_tile, add_tile, trees}));
+    // The workbenches follow the inventory.
+    EXPECT_EQ(at(workbench), at(inventory) + 1);
+    const auto positions = events_of<c_server_to_client_event_initialise_island_positions>(diver.outgoing);
+    ASSERT_EQ(positions.size(), 1u);
+    ASSERT_EQ(positions[0]->islands.size(), 1u);
+    EXPECT_EQ(positions[0]->islands.at(0).value_c, -40.0f);
+    const auto inits = events_of<c_server_to_client_event_init_tile>(diver.outgoing);
+    ASSERT_EQ(inits.size(), 2u);
+    EXPECT_EQ(inits[0]->file_name.view(), "data/tiles/island12.xml");
+    EXPECT_TRUE(inits[0]->flag);
+    EXPECT_EQ(inits[1]->tile_z, -4);
+    const auto adds = events_of<c_server_to_client_event_add_tile>(diver.outgoing);
+    ASSERT_EQ(adds.size(), 1u);
+    EXPECT_EQ(adds[0]->tile_x, 3);
+    const auto benches = events_of<c_server_to_client_event_update_workbench_inventory>(diver.outgoing);
+    ASSERT_EQ(benches.size(), 1u);
+    EXPECT_EQ(benches[0]->inventory_key, make_tile_key_for_test(2, -1));
+    EXPECT_EQ(benches[0]->value_b, 3u);
+}
+
+TEST_F(JoinState, AJoinListBeyondTheWireIsReported)
+{
+    world.join.tiles = []
+    {
+        c_join_tiles tiles;
+        for (std::int32_t i = 0; i < 40000; ++i)
+            tiles.revealed.push_back({i % 256 - 128, i / 256 - 128});
+        return tiles;
+    };
+    load(*peer0);
+    EXPECT_NE(log.text().find("lists 40000 revealed tiles"), std::string::npos) << log.text();
 }
 
 TEST_F(JoinState, JoinEndsTheEveryoneAsleepState)

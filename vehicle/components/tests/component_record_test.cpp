@@ -561,3 +561,49 @@ TEST(LogicNodeLink, RecordAndWiring)
         EXPECT_FALSE(wire_logic_node_link(other, vehicle));
     }
 }
+
+// A one-voxel part keeps every node at voxel 0: the mode asked for picks between an input and an
+// output of one type, and a part without that mode there answers with its other one.
+TEST(LogicNodeLink, PortAtAVoxelFollowsTheModeAskedFor)
+{
+    component_definition_builder builder(22);
+    builder.surface({0, 0, 0}, 0);
+    builder.logic_node({0, 0, 0}, e_logic_node_mode::input, e_logic_node_type::on_off)
+        .logic_node({0, 0, 0}, e_logic_node_mode::output, e_logic_node_type::on_off)
+        .logic_node({0, 0, 0}, e_logic_node_mode::input, e_logic_node_type::on_off)
+        .logic_node({0, 0, 0}, e_logic_node_mode::input, e_logic_node_type::number)
+        .logic_node({0, 0, 1}, e_logic_node_mode::output, e_logic_node_type::number);
+    c_component_definition definition = builder.take();
+    c_scene_vehicle_component_handle part;
+    part.set_definition(&definition);
+    part.voxel_position = {4, 0, 0};
+    // A quarter turn about y: local (0, 0, 1) lies at world (5, 0, 0).
+    part.orientation = component_rotation_from_text("0,0,-1,0,1,0,1,0,0");
+    part.bind_ports();
+    part.register_ports();
+
+    struct port_case
+    {
+        const char* name;
+        vx_vec3i voxel;
+        e_logic_node_type type;
+        e_logic_node_mode mode;
+        int slot; // -1: none
+    };
+    const port_case cases[] = {
+        {"output of an on/off pair", {4, 0, 0}, e_logic_node_type::on_off, e_logic_node_mode::output, 1},
+        {"first input of an on/off pair", {4, 0, 0}, e_logic_node_type::on_off, e_logic_node_mode::input, 0},
+        {"only an input there", {4, 0, 0}, e_logic_node_type::number, e_logic_node_mode::output, 3},
+        {"input asked and found", {4, 0, 0}, e_logic_node_type::number, e_logic_node_mode::input, 3},
+        {"turned node, only an output", {5, 0, 0}, e_logic_node_type::number, e_logic_node_mode::input, 4},
+        {"unturned voxel holds nothing", {4, 0, 1}, e_logic_node_type::number, e_logic_node_mode::output, -1},
+        {"no node of the type", {4, 0, 0}, e_logic_node_type::audio, e_logic_node_mode::input, -1},
+    };
+    for (const port_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c_vehicle_logic_slot* expected =
+            c.slot < 0 ? nullptr : part.get_logic_slot(static_cast<std::uint32_t>(c.slot));
+        EXPECT_EQ(find_logic_port_at(part, c.voxel, c.type, c.mode), expected);
+    }
+}

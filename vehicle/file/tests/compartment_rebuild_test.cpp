@@ -603,12 +603,14 @@ TEST_F(CompartmentRebuild, RandomBlockBodiesCloseEveryWalk)
     EXPECT_GT(compartments, 20u);
 }
 
-// The game's skiff is one layer of cut blocks with a hole: it encloses no air, and its outer
-// walk closes.
-TEST_F(CompartmentRebuild, SkiffEnclosesNoAir)
+// The game's skiff: a closed hull of plain and cut blocks around 3 x 2 x 5 cells of air, its parts
+// on the deck and astern. It has one compartment, no openings, and its walks close; the air it
+// holds (volumes in hundredths of m^3) displaces well over twice its mass of sea water.
+TEST_F(CompartmentRebuild, SkiffHullEnclosesOneCompartmentThatFloatsIt)
 {
     for (const bool meshes : {false, true})
     {
+        SCOPED_TRACE(meshes ? "with meshes" : "without meshes");
         c_vehicle_record vehicle;
         c_scene_vehicle_body& body = load(vehicle, std::string(MV_SOURCE_DIR) + "/rom/data/debris/skiff.xml");
         c_vehicle_compartment_set set(meshes);
@@ -617,10 +619,31 @@ TEST_F(CompartmentRebuild, SkiffEnclosesNoAir)
         rebuild(body, set, shapes, context);
         EXPECT_EQ(context.stalled_walks, 0u);
         EXPECT_EQ(context.budget_ends, 0u);
-        EXPECT_TRUE(set.compartments.empty());
         EXPECT_TRUE(set.openings.empty());
         EXPECT_TRUE(set.loops.empty());
         EXPECT_GT(set.outer_area, 0.0f);
+        ASSERT_EQ(set.compartments.size(), 1u);
+        const c_vehicle_compartment& air = *set.compartments.at(0);
+        EXPECT_NEAR(air.volume, 30 * 1.5625f, 1e-3);
+        EXPECT_NEAR(air.centroid.x, 0.0f, 1e-4);
+        EXPECT_NEAR(air.centroid.y, 0.125f, 1e-4);
+        EXPECT_NEAR(air.centroid.z, 0.0f, 1e-4);
+
+        float mass = 0.0f;
+        for (const vx_owned_ptr<c_scene_vehicle_component_base>& component : body.components)
+        {
+            mass += component->get_mass();
+        }
+        for (c_scene_vehicle_component_dynamic_base* component : body.dynamic_components)
+        {
+            if (component->has_sub_body() && component->get_sub_body_mass() != nullptr)
+            {
+                mass += *component->get_sub_body_mass();
+            }
+        }
+        EXPECT_GT(mass, 100.0f);
+        const float displaced_kg = air.volume / 100.0f * 1000.0f;
+        EXPECT_GE(displaced_kg, 2.0f * mass) << "mass " << mass;
     }
 }
 

@@ -10,6 +10,8 @@
 #include "game/definitions/text_table.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
+#include "vehicle/components/c_vehicle_link_network.h"
+#include "vehicle/components/c_vehicle_logic_node_link.h"
 #include "vehicle/components/c_vehicle_logic_slot.h"
 #include "vehicle/file/c_vehicle_record.h"
 #include "vehicle/file/vehicle_component_list.h"
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -126,6 +129,61 @@ TEST(RomVehicleFiles, LoadQuietlyAndWriteBackTheSameTree)
         {
             EXPECT_EQ(tree_of(written), tree_of(text));
         }
+    }
+    EXPECT_GT(files, 0u);
+}
+
+// The binary vehicle fuzz target is seeded with each rom vehicle's binary form (read from its
+// file, written with every flag, as the target reads) under the vehicle's file name. With MV_WRITE_FUZZ_SEEDS
+// set in the environment the seeds are written afresh from the XML files instead of compared.
+TEST(RomVehicleFiles, FuzzSeedsAreTheBinaryFormsOfTheFiles)
+{
+    vx_fair_mutex file_lock;
+    c_sound_bank bank;
+    text_log log;
+    c_component_definition_library library;
+    const std::string rom = std::string(MV_SOURCE_DIR) + "/" + definition_folder_path;
+    text_table_fill(file_lock, vx_string(rom.c_str()));
+    library.load_all(file_lock, nullptr, {}, bank, &log, vx_string(rom.c_str()));
+    ASSERT_EQ(log.lines, "");
+    const bool write = std::getenv("MV_WRITE_FUZZ_SEEDS") != nullptr;
+
+    const std::filesystem::path folder = std::filesystem::path(MV_SOURCE_DIR) / "rom/data/debris";
+    const std::filesystem::path seeds =
+        std::filesystem::path(MV_SOURCE_DIR) / "vehicle/file/fuzz/vehicle_binary";
+    std::uint32_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    {
+        if (entry.path().extension() != ".xml")
+        {
+            continue;
+        }
+        ++files;
+        SCOPED_TRACE(entry.path().filename().string());
+        const std::string text = read_file(entry.path());
+        const vx_serialise_context context(&library, nullptr, 1);
+        c_vehicle_record vehicle;
+        {
+            vx_archive archive(e_archive_mode::xml, false);
+            ASSERT_TRUE(archive.load_input(std::span<const std::uint8_t>(
+                reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
+            serialise_child_vehicle(context, archive, archive.root(), vehicle, &log);
+        }
+        ASSERT_FALSE(vehicle.load_failed);
+        vx_array<std::uint8_t> bytes;
+        {
+            vx_archive archive(e_archive_mode::binary, true);
+            serialise_child_vehicle({&library, nullptr, serialise_flags_full}, archive, archive.root(),
+                                    vehicle);
+            ASSERT_TRUE(archive.copy_output(bytes));
+        }
+        const std::string form(bytes.begin(), bytes.end());
+        const std::filesystem::path seed = seeds / entry.path().filename().replace_extension(".bin");
+        if (write)
+        {
+            std::ofstream(seed, std::ios::binary) << form;
+        }
+        EXPECT_EQ(read_file(seed), form) << seed;
     }
     EXPECT_GT(files, 0u);
 }
@@ -269,6 +327,130 @@ TEST_F(RomVehicleLoadSteps, TheSkiffIsOneGroupAtItsComponentMassWithOneElectricN
     EXPECT_EQ(skiff.engine_islands.size() + skiff.coolant_islands.size() + skiff.ore_islands.size() +
                   skiff.piston_islands.size() + skiff.rocket_fuel_islands.size(),
               0u);
+}
+
+// The vehicle as the wiring sees it: the first body with a component at a voxel, joins only within
+// one body group.
+class record_link_lookup final : public vehicle_logic_link_lookup
+{
+public:
+    explicit record_link_lookup(c_vehicle_record& vehicle) : m_vehicle(vehicle) {}
+
+    c_scene_vehicle_component_base* component_at(const vx_vec3i& voxel) override
+    {
+        for (vx_owned_ptr<c_scene_vehicle_body>& body : m_vehicle.bodies)
+        {
+            if (c_scene_vehicle_component_base* component = body->get_component_at_voxel(voxel))
+            {
+                return component;
+            }
+        }
+        return nullptr;
+    }
+    bool may_join(const vx_vec3i& voxel_0, const vx_vec3i& voxel_1) override
+    {
+        return group_at(voxel_0) == group_at(voxel_1);
+    }
+
+private:
+    std::uint32_t group_at(const vx_vec3i& voxel) const
+    {
+        for (std::uint32_t i = 0; i < m_vehicle.bodies.size(); ++i)
+        {
+            if (m_vehicle.bodies.at(i)->get_component_at_voxel(voxel) != nullptr)
+            {
+                return i < m_vehicle.body_group_index.size() ? m_vehicle.body_group_index.at(i) : 0;
+            }
+        }
+        return 0;
+    }
+
+    c_vehicle_record& m_vehicle;
+};
+
+// Every signal wire of the skiff runs from an output to an input, even where a one-voxel part
+// keeps its input and output of the wire's type on the same voxel (buttons, gates); a pressed
+// button lights the indicator through its wire. The power wires join the battery and its six
+// users in one network.
+TEST_F(RomVehicleLoadSteps, TheSkiffsWiresRunFromOutputsToInputs)
+{
+    c_vehicle_record skiff;
+    load("skiff.xml", skiff);
+    struct wire_case
+    {
+        vx_vec3i from;
+        vx_vec3i to;
+        e_logic_node_type type;
+        const char* output;
+        const char* input;
+    };
+    const vx_vec3i seat{0, 3, -1};
+    const vx_vec3i push{-1, 3, 0};
+    const vx_vec3i toggle{1, 3, 0};
+    const vx_vec3i and_gate{1, 3, 1};
+    const vx_vec3i not_gate{-1, 3, -1};
+    const wire_case wires[] = {
+        {{1, 3, -1}, {0, -1, -4}, e_logic_node_type::number, "Output", "Throttle"},
+        {seat, {0, -1, -6}, e_logic_node_type::number, "Look X", "Steering"},
+        {push, {-1, 3, 1}, e_logic_node_type::on_off, "Output", "Switch"},
+        {toggle, and_gate, e_logic_node_type::on_off, "Output", "Input A"},
+        {seat, and_gate, e_logic_node_type::on_off, "Seated", "Input A"},
+        {and_gate, {0, 3, 1}, e_logic_node_type::on_off, "Output", "Switch"},
+        {seat, not_gate, e_logic_node_type::on_off, "Seated", "Input"},
+    };
+    record_link_lookup lookup(skiff);
+    std::uint32_t signal_links = 0;
+    for (c_vehicle_logic_node_link& link : skiff.logic_node_links)
+    {
+        const bool wired = wire_logic_node_link(link, lookup);
+        if (link.type == e_logic_node_type::electric)
+        {
+            EXPECT_FALSE(wired);
+            continue;
+        }
+        ++signal_links;
+        const auto row = std::find_if(std::begin(wires), std::end(wires),
+                                      [&](const wire_case& w) {
+                                          return w.from == link.voxel_pos_0 && w.to == link.voxel_pos_1 &&
+                                                 w.type == link.type;
+                                      });
+        ASSERT_NE(row, std::end(wires)) << link.voxel_pos_0.x << link.voxel_pos_0.y << link.voxel_pos_0.z;
+        SCOPED_TRACE(std::string(row->output) + " -> " + row->input);
+        EXPECT_TRUE(wired);
+        ASSERT_NE(link.port_0, nullptr);
+        ASSERT_NE(link.port_1, nullptr);
+        EXPECT_FALSE(link.port_0->node->is_input());
+        EXPECT_TRUE(link.port_1->node->is_input());
+        EXPECT_EQ(std::string(link.port_0->node->label.c_str()), row->output);
+        EXPECT_EQ(std::string(link.port_1->node->label.c_str()), row->input);
+    }
+    EXPECT_EQ(signal_links, std::size(wires));
+
+    // The horn button pressed: its output reaches the indicator's switch.
+    c_vehicle_logic_node_link& horn = skiff.logic_node_links.at(8);
+    ASSERT_EQ(horn.voxel_pos_0, push);
+    ASSERT_NE(horn.port_0, nullptr);
+    ASSERT_NE(horn.port_0->as_output_bool(), nullptr);
+    ASSERT_NE(horn.port_1->as_input_bool(), nullptr);
+    horn.port_0->as_output_bool()->value = true;
+    horn.port_0->propagate();
+    EXPECT_TRUE(horn.port_1->as_input_bool()->value);
+
+    ASSERT_EQ(skiff.networks.electric_networks.size(), 1u);
+    const c_vehicle_link_network& power = *skiff.networks.electric_networks.at(0);
+    EXPECT_EQ(power.slots.size(), 7u);
+    for (const c_vehicle_logic_node_link& link : skiff.logic_node_links)
+    {
+        if (link.type == e_logic_node_type::electric)
+        {
+            ASSERT_NE(link.network_port_0, nullptr);
+            ASSERT_NE(link.network_port_1, nullptr);
+            for (c_vehicle_slot_base* port : {link.network_port_0, link.network_port_1})
+            {
+                EXPECT_NE(std::find(power.slots.begin(), power.slots.end(), port), power.slots.end());
+            }
+        }
+    }
 }
 
 TEST_F(RomVehicleLoadSteps, TheSkiffsStateRoundTripsAndTheRigRefusesIt)

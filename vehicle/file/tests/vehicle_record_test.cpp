@@ -240,6 +240,62 @@ TEST_F(vehicle_record_fixture, VersionsAndDuplicateAuthors)
     }
 }
 
+// A link read from a file takes the type the file gives it: a link without "type" is on/off (0),
+// whatever a new list entry starts as; in binary the stored type comes back, and one cut short
+// in its type reads 0 and fails the read.
+TEST_F(vehicle_record_fixture, LinkTypesReadAsStored)
+{
+    struct type_case
+    {
+        const char* attribute;
+        e_logic_node_type type;
+    };
+    const type_case cases[] = {
+        {"", e_logic_node_type::on_off},
+        {" type=\"1\"", e_logic_node_type::number},
+        {" type=\"4\"", e_logic_node_type::electric},
+        {" type=\"8\"", e_logic_node_type::rope},
+        {" type=\"\"", e_logic_node_type::on_off},
+    };
+    for (const type_case& test : cases)
+    {
+        SCOPED_TRACE(test.attribute);
+        c_vehicle_record vehicle;
+        read_xml(vehicle,
+                 std::string("<vehicle data_version=\"3\"><bodies/><logic_node_links><logic_node_link") +
+                     test.attribute +
+                     "><voxel_pos_1 x=\"2\"/></logic_node_link></logic_node_links></vehicle>");
+        EXPECT_FALSE(vehicle.load_failed);
+        ASSERT_EQ(vehicle.logic_node_links.size(), 1u);
+        EXPECT_EQ(vehicle.logic_node_links.at(0).type, test.type);
+        EXPECT_EQ(vehicle.logic_node_links.at(0).voxel_pos_1, vx_vec3i(2, 0, 0));
+    }
+
+    c_vehicle_record vehicle;
+    for (const e_logic_node_type type :
+         {e_logic_node_type::on_off, e_logic_node_type::number, e_logic_node_type::electric})
+    {
+        vehicle.logic_node_links.emplace_back().type = type;
+    }
+    const std::vector<std::uint8_t> bytes = write_binary(vehicle, 1);
+    c_vehicle_record back;
+    read_binary(back, bytes, 1);
+    EXPECT_FALSE(back.load_failed);
+    ASSERT_EQ(back.logic_node_links.size(), 3u);
+    EXPECT_EQ(back.logic_node_links.at(0).type, e_logic_node_type::on_off);
+    EXPECT_EQ(back.logic_node_links.at(1).type, e_logic_node_type::number);
+    EXPECT_EQ(back.logic_node_links.at(2).type, e_logic_node_type::electric);
+
+    // The last link's type ends after two of its four bytes.
+    const std::size_t last_type = bytes.size() - 5 - 4;
+    ASSERT_EQ(bytes.at(last_type), 4u);
+    c_vehicle_record cut;
+    read_binary(cut, std::span<const std::uint8_t>(bytes.data(), last_type + 2), 1);
+    EXPECT_TRUE(cut.load_failed);
+    ASSERT_EQ(cut.logic_node_links.size(), 3u);
+    EXPECT_EQ(cut.logic_node_links.at(2).type, e_logic_node_type::on_off);
+}
+
 TEST_F(vehicle_record_fixture, XmlSkipsMissingAndOverlappingComponents)
 {
     c_vehicle_record vehicle;

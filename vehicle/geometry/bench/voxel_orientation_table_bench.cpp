@@ -1,3 +1,4 @@
+// Kept out of unity batches: its file-local tick budget shares a name with the block shape benchmark.
 // The voxel orientation table's one-time build (the 264 x 264 x 27 edge pairing).
 // budget_percent is the build time as a share of a 16.7 ms tick; the goal is below 100.
 

@@ -14,6 +14,28 @@
 #include <memory>
 #include <string>
 
+// The save benchmarks' world: 500 vehicle records, 3000 fish, 1000 mineral deposits and 1000
+// tracked fires.
+inline void fill_save_bench_world(c_scene& scene)
+{
+    for (std::uint32_t i = 1; i <= 500; ++i)
+    {
+        auto& record = scene.vehicle_registry.records.push_back(vx_make_owned<vehicle_registry_record>());
+        record->id = i;
+        record->transponders.emplace_back().vehicle_global_id = i;
+    }
+    for (int i = 0; i < 3000; ++i)
+        scene.wildlife.fish.push_back({{i * 1.0, -5.0, i * 2.0}, i % 4});
+    for (int i = 0; i < 1000; ++i)
+    {
+        vx_mat4d rock;
+        rock.set_translation({i * 3.0, 0.0, 1.0});
+        scene.minerals.add_rock(rock, i % 4);
+        scene.tracked_fires.push_back(vx_make_owned<tracked_fire_record>())->objective_id =
+            static_cast<std::uint32_t>(i);
+    }
+}
+
 struct save_bench_world
 {
     explicit save_bench_world(const char* prefix) : folder(platform::make_temp_folder(prefix))

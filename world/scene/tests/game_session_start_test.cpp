@@ -39,7 +39,7 @@ protected:
     {
         auto world = std::make_unique<c_scene>(c_scene::without_workers);
         c_save_supervisor_context save_context{*world, lock, events, application, nullptr, nullptr, true};
-        world->tile_state.seed = 4242;
+        world->tiles.seed = 4242;
         world->game_data.currency = 555;
         world->vehicle_registry.vehicle_counter = 12;
         c_save_supervisor writer;
@@ -60,7 +60,7 @@ TEST_F(SessionStart, EmptyNameMakesANewWorldSavedAtOnce)
 {
     put(user("working_server/stale.txt"), "from before");
     EXPECT_EQ(start(""), e_session_start_result::new_world);
-    EXPECT_EQ(scene->tile_state.seed, 77u);
+    EXPECT_EQ(scene->tiles.seed, 77u);
     EXPECT_EQ(scene->clock.world_seed, 77u);
     EXPECT_TRUE(exists(user("saves/autosave_server/scene.xml")));
     EXPECT_FALSE(exists(user("working_server/stale.txt")));
@@ -99,7 +99,7 @@ TEST_F(SessionStart, ANewWorldPlacesTheEnvironmentModsOfItsAddonsAndItsSaveKeeps
     ASSERT_EQ(start(""), e_session_start_result::new_world);
     EXPECT_TRUE(scene->playlists.at(0)->is_script_started);
     EXPECT_EQ(mission_records(*scene), 2u);
-    ASSERT_EQ(scene->tile_state.addon_nodes.size(), 2u);
+    ASSERT_EQ(scene->tiles.addon_nodes.size(), 2u);
     // The ocean graph takes the add-on nodes in.
     std::uint32_t addon_nodes = 0;
     for (const ocean_path_node* node : scene->tiles.ocean_paths.nodes())
@@ -114,7 +114,7 @@ TEST_F(SessionStart, ANewWorldPlacesTheEnvironmentModsOfItsAddonsAndItsSaveKeeps
     application.save_name = "autosave_server";
     ASSERT_EQ(start_session(loaded_context, loaded_saves, {}), e_session_start_result::loaded);
     EXPECT_EQ(mission_records(*loaded), 2u);
-    EXPECT_EQ(loaded->tile_state.addon_nodes.size(), 2u);
+    EXPECT_EQ(loaded->tiles.addon_nodes.size(), 2u);
 }
 
 TEST_F(SessionStart, MissingSaveFolderMakesANewWorldSavedUnderItsNameNotOverAnother)
@@ -263,11 +263,11 @@ TEST_F(SessionStartLayout, OneSeedOneLayoutInTwoStartsAndFromItsSave)
     EXPECT_EQ(trees->states.size(), 2u);
     // The start island's fast-travel point, bought.
     const std::optional<vx_vec3d> spawn = scene->tiles.purchase_start_island(
-        {0, 8, 0}, "data/tiles/island12.xml", scene->tile_state.purchased_tiles);
+        {0, 8, 0}, "data/tiles/island12.xml", scene->tiles.purchased_tiles);
     ASSERT_TRUE(spawn);
     EXPECT_EQ(spawn->x, 12.0);
     EXPECT_EQ(spawn->z, 8.0);
-    EXPECT_EQ(scene->tile_state.purchased_tiles.size(), 1u);
+    EXPECT_EQ(scene->tiles.purchased_tiles.size(), 1u);
     ASSERT_TRUE(saves.start_save(*context, vx_string()));
     ASSERT_EQ(saves.wait_for_save(), e_save_task_result::succeeded);
 
@@ -287,7 +287,7 @@ TEST_F(SessionStartLayout, OneSeedOneLayoutInTwoStartsAndFromItsSave)
     ASSERT_EQ(start_session(loaded_context, loaded_saves, {}), e_session_start_result::loaded);
     EXPECT_EQ(application.seed, 77u);
     EXPECT_EQ(layout_of(*loaded), first);
-    EXPECT_EQ(loaded->tile_state.purchased_tiles.size(), 1u);
+    EXPECT_EQ(loaded->tiles.purchased_tiles.size(), 1u);
     EXPECT_TRUE(loaded->tiles.find_tile(make_tile_key(0, 0))->purchased);
 }
 

@@ -8,6 +8,7 @@
 #include "world/scene/c_save_supervisor.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/scene_elements.h"
+#include "world/scene/tests/save_test_recorders.h"
 #include "world/scene/tests/vehicle_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -25,22 +26,6 @@
 
 namespace
 {
-
-struct recording_chat final : c_save_chat_sink
-{
-    void send_server_chat(const char* sender, const char* text) override
-    {
-        lines.push_back(std::string(sender) + " " + text);
-    }
-    std::vector<std::string> lines;
-};
-
-struct recording_log final : vx_log_output
-{
-    void write(const char* text) override { lines.emplace_back(text); }
-    [[nodiscard]] const char* name() const override { return "test"; }
-    std::vector<std::string> lines;
-};
 
 class SaveSupervisor : public temp_user_folder
 {

@@ -285,7 +285,7 @@ TEST_F(AddonLocations, PathNodesLinkOneWayWithinTheirOwnPlacement)
     location.components.push_back(component_of(addon_component_path_node, 2));
     scene->spawn_playlist_env_mod_locations(context(), playlist);
 
-    const auto& nodes = scene->tile_state.addon_nodes;
+    const auto& nodes = scene->tiles.addon_nodes;
     ASSERT_EQ(nodes.size(), 4u);
     for (std::uint32_t placement = 0; placement < 2; ++placement)
     {
@@ -398,7 +398,7 @@ TEST_F(AddonLocationRequest, FillsTheTestLocationListsAndParentLinks)
     EXPECT_EQ(vehicle->source_path.view(), "data/missions/a/vehicle_2.xml");
     // The object and the two fires; the path node makes nothing on this path.
     ASSERT_EQ(lists.object_ids.size(), 3u);
-    EXPECT_TRUE(scene->tile_state.addon_nodes.empty());
+    EXPECT_TRUE(scene->tiles.addon_nodes.empty());
     const c_object_record* bound = scene->objects.find_record(lists.object_ids.at(1));
     const c_object_record* orphan = scene->objects.find_record(lists.object_ids.at(2));
     ASSERT_NE(bound, nullptr);

@@ -57,7 +57,7 @@ TEST(SceneSerialise, PartsAndCountersSurviveXmlAndSnapshotRoundTrips)
 {
     auto scene = std::make_unique<c_scene>(c_scene::without_workers);
     scene->script_ui_id_counter = 17;
-    scene->tile_state.seed = 0xBEEF;
+    scene->tiles.seed = 0xBEEF;
     scene->vehicle_registry.vehicle_counter = 3;
     scene->vehicle_registry.records.push_back(vx_make_owned<vehicle_registry_record>());
     scene->vehicle_registry.records.at(0)->id = 3;
@@ -79,7 +79,7 @@ TEST(SceneSerialise, PartsAndCountersSurviveXmlAndSnapshotRoundTrips)
         auto back = std::make_unique<c_scene>(c_scene::without_workers);
         read_archive(mode, bytes, write(*back), e_binary_format::snapshot);
         EXPECT_EQ(back->script_ui_id_counter, 17u);
-        EXPECT_EQ(back->tile_state.seed, 0xBEEFu);
+        EXPECT_EQ(back->tiles.seed, 0xBEEFu);
         EXPECT_EQ(back->vehicle_registry.vehicle_counter, 3u);
         ASSERT_EQ(back->vehicle_registry.records.size(), 1u);
         EXPECT_EQ(back->test_location.zone_ids.size(), 1u);
@@ -144,7 +144,8 @@ TEST_F(SceneLoad, GoodSceneLoadsAndRebuildsClockAndTransponders)
     EXPECT_EQ(scene->script_ui_id_counter, 9u);
     EXPECT_EQ(scene->vehicle_registry.vehicle_counter, 2u);
     ASSERT_EQ(scene->layers.transponders.size(), 1u);
-    EXPECT_EQ(scene->layers.transponders.at(0).position.x, 10.0);
+    EXPECT_EQ(scene->layers.transponders.at(0)->position.x, 10.0);
+    EXPECT_EQ(scene->layers.transponders.at(0)->vehicle_global_id, 2u);
     const c_world_clock& clock = scene->clock;
     EXPECT_EQ(clock.day_length, 3600 * static_cast<std::int32_t>(game_settings_get().day_night_length));
     EXPECT_EQ(clock.tick, 30 * clock.minute_length() + 14 * clock.hour_length());

@@ -1,3 +1,4 @@
+// Kept out of unity batches: its bench folder shares a name with the tile definition bench's.
 // The world layout from a seed, once per session start: generation (with the railway), the rail
 // graph's merge and index, and the ocean path graph, with the project's tiles and with a catalogue
 // holding every tile the generation names. And the ocean route search at its 512 expansions, which

@@ -463,6 +463,23 @@ TEST_F(WorldGeneration, LoadedWorldGetsTheSameLayoutAndItsBoughtTiles)
     EXPECT_FALSE(fresh.grid.tile_map.find(vx_vec2i{0, 0})->purchased);
 }
 
+TEST_F(WorldGeneration, NewWorldGetsDepositsBothGetTheIslandMask)
+{
+    generated_world fresh;
+    fresh.generate(file_lock, 555);
+    generated_world loaded;
+    loaded.generate(file_lock, 555, false);
+    // Base, four fixed ones and the scattered ones that fell on open cells.
+    EXPECT_GE(fresh.grid.oil_deposits.deposits.size(), 5u);
+    EXPECT_EQ(loaded.grid.oil_deposits.deposits.size(), 0u);
+    // The base island at the origin is stamped in both.
+    for (const c_world_tiles* grid : {&fresh.grid, &loaded.grid})
+    {
+        ASSERT_EQ(grid->island_mask.size(), 65536u);
+        EXPECT_LE(grid->island_mask.data()[128 + 256 * 128], 52);
+    }
+}
+
 TEST_F(WorldGeneration, TreesOfEveryAddedTile)
 {
     // island12 carries an instances file; each tree is placed in world metres by tile key.

@@ -309,6 +309,8 @@ TEST(TileStatePath, FormatsBothCells)
 {
     EXPECT_EQ(tile_state_file_path(3, -12), vx_string("working_server/tiles/tile_0003_n0012.bin"));
     EXPECT_EQ(tile_state_file_path(-140, 7), vx_string("working_server/tiles/tile_n0140_0007.bin"));
+    EXPECT_EQ(tile_state_file_path(0, 0), vx_string("working_server/tiles/tile_0000_0000.bin"));
+    EXPECT_EQ(tile_state_file_path(12345, -5), vx_string("working_server/tiles/tile_12345_n0005.bin"));
     EXPECT_EQ(tile_state_file_path(INT32_MIN, 12345),
               vx_string("working_server/tiles/tile_n2147483648_12345.bin"));
     c_pseudo_data_tile tile(-1, 0);

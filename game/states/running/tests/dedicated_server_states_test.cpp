@@ -146,6 +146,8 @@ TEST_F(DedicatedServerStates, TheServersOwnClientSpawnsIntoTheSimulationOnTheMai
     c_scene& world = hooks->scene();
     c_pseudo_data_tile loading_tile(0, 0);
     world.tiles.active_tiles.push_back(&loading_tile);
+    // Nobody keeps the tile: the activity step would drop it at once unless held.
+    world.tile_drop_hold = 1;
     world.streaming.loading_groups.push_back(vx_make_owned<streaming_group>());
     for (int i = 0; i < 60; ++i)
     {
@@ -154,6 +156,7 @@ TEST_F(DedicatedServerStates, TheServersOwnClientSpawnsIntoTheSimulationOnTheMai
     EXPECT_EQ(spawning().spawn_phase(), e_spawn_phase::waiting_for_world);
     EXPECT_EQ(state->current_state_index(), 3);
     world.tiles.active_tiles.destroy();
+    world.tile_drop_hold = 0;
 
     frames = 0;
     while (state->current_state_index() == 3 && frames < 10)

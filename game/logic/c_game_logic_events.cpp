@@ -1,0 +1,622 @@
+// The logic's handling of the presentation's events: one entry per type id, the photo mode,
+// fade, death-screen and bed notices.
+#include "game/logic/c_game_logic.h"
+
+#include "engine/core/safe_path.h"
+#include "game/definitions/inventory_item_table.h"
+#include "game/states/c_event_game_to_logic.h"
+#include "game/states/c_event_logic_to_game.h"
+#include "net/messages/client_to_server_requests.h"
+#include "world/characters/c_live_character.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+
+constexpr std::uint32_t event_id_count = 64;
+constexpr float default_field_of_view = 1.22f;
+constexpr std::int32_t whirlpool_tries = 15;
+
+template <typename Event, typename Fill>
+void push_logic_event(logic_to_game_queue& events, Fill fill)
+{
+    auto event = vx_make_owned<Event>();
+    fill(*event);
+    events.push(std::move(event));
+}
+
+template <typename Request, typename Fill>
+void push_request(c_logic_world& world, Fill fill)
+{
+    auto request = vx_make_owned<Request>();
+    fill(*request);
+    world.push_request(std::move(request));
+}
+
+vx_vec3d to_double(const vx_vec3& v)
+{
+    return {static_cast<double>(v.x), static_cast<double>(v.y), static_cast<double>(v.z)};
+}
+
+vx_mat4d placed_at(const vx_vec3d& position)
+{
+    vx_mat4d transform;
+    transform.set_translation(position);
+    return transform;
+}
+
+float finite_or_zero(float value)
+{
+    return std::isfinite(value) ? value : 0.0f;
+}
+
+// rand() & 0x7fff spread over -400..400.
+double tile_offset()
+{
+    return static_cast<double>(std::rand() & 0x7fff) / 32767.0 * 800.0 - 400.0;
+}
+
+} // namespace
+
+// One entry per type id; the event is the class of that id.
+using game_event_entry = void (*)(c_game_logic& logic, c_logic_world& world, logic_to_game_queue& events,
+                                  const c_event_game_to_logic& event);
+
+void c_game_logic::handle_game_event(logic_to_game_queue& events, const c_event_game_to_logic& event)
+{
+    // Builds the table once; the lambdas reach the logic's private steps.
+    static const std::array<game_event_entry, event_id_count> table = []
+    {
+        std::array<game_event_entry, event_id_count> t{};
+        // Each entry takes its own class.
+        auto entry = []<typename Event>(auto body)
+        {
+            return static_cast<game_event_entry>(
+                [](c_game_logic& logic, c_logic_world& world, logic_to_game_queue& events,
+                   const c_event_game_to_logic& event)
+                { decltype(body)()(logic, world, events, static_cast<const Event&>(event)); });
+        };
+        t[c_event_game_to_logic_set_is_simulation_paused::type_id] =
+            entry.operator()<c_event_game_to_logic_set_is_simulation_paused>(
+                [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto& e)
+                { l.is_simulation_paused = e.is_paused; });
+        t[c_event_game_to_logic_save_scene::type_id] = entry.operator()<c_event_game_to_logic_save_scene>(
+            [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto&)
+            { w.start_save(vx_string(), false); });
+        t[c_event_game_to_logic_set_is_photo_mode::type_id] =
+            entry.operator()<c_event_game_to_logic_set_is_photo_mode>(
+                [](c_game_logic& l, c_logic_world&, logic_to_game_queue& q, const auto& e)
+                { l.set_photo_mode(e.is_photo_mode, q); });
+        t[c_event_game_to_logic_set_photo_mode_camera_parameters::type_id] =
+            entry.operator()<c_event_game_to_logic_set_photo_mode_camera_parameters>(
+                [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto& e)
+                {
+                    l.is_roll_with_player = e.is_roll_with_player != 0;
+                    l.is_render_player = e.is_render_player != 0;
+                });
+        t[c_event_game_to_logic_reset_photo_mode::type_id] =
+            entry.operator()<c_event_game_to_logic_reset_photo_mode>(
+                [](c_game_logic& l, c_logic_world&, logic_to_game_queue& q, const auto&)
+                { l.reset_photo_mode(q, true); });
+        t[c_event_game_to_logic_toggle_photo_mode_paused::type_id] =
+            entry.operator()<c_event_game_to_logic_toggle_photo_mode_paused>(
+                [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto&)
+                { l.is_photo_mode_paused = !l.is_photo_mode_paused; });
+        t[c_event_game_to_logic_set_is_roll_with_player::type_id] =
+            entry.operator()<c_event_game_to_logic_set_is_roll_with_player>(
+                [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto& e)
+                { l.is_roll_with_player = e.is_roll_with_player; });
+        t[c_event_game_to_logic_set_is_render_player::type_id] =
+            entry.operator()<c_event_game_to_logic_set_is_render_player>(
+                [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto& e)
+                { l.is_render_player = e.is_render_player; });
+        t[c_event_game_to_logic_toggle_cinematic_camera::type_id] =
+            entry.operator()<c_event_game_to_logic_toggle_cinematic_camera>(
+                [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto&)
+                { l.is_cinematic_camera = !l.is_cinematic_camera; });
+        t[c_event_game_to_logic_spawn_rogue_wave::type_id] =
+            entry.operator()<c_event_game_to_logic_spawn_rogue_wave>(
+                [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto&)
+                {
+                    if (const c_live_character* local = w.local_character())
+                        l.spawn_rogue_wave(*local);
+                });
+        t[c_event_game_to_logic_spawn_whirlpool::type_id] =
+            entry.operator()<c_event_game_to_logic_spawn_whirlpool>(
+                [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto&)
+                { l.spawn_whirlpool(); });
+        t[c_event_game_to_logic_spawn_tornado::type_id] =
+            entry.operator()<c_event_game_to_logic_spawn_tornado>(
+                [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto&)
+                {
+                    const vx_vec3d point = l.camera_ray_point();
+                    push_request<c_client_to_server_request_spawn_tornado>(w, [&](auto& r)
+                                                                           { r.position = point; });
+                });
+        t[c_event_game_to_logic_spawn_meteor::type_id] = entry.operator()<c_event_game_to_logic_spawn_meteor>(
+            [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto&)
+            {
+                const vx_vec3d point = l.camera_ray_point();
+                push_request<c_client_to_server_request_spawn_meteor>(w,
+                                                                      [&](auto& r)
+                                                                      {
+                                                                          r.position = point;
+                                                                          r.magnitude = 1.0f;
+                                                                      });
+            });
+        t[c_event_game_to_logic_spawn_volcanic_eruption::type_id] =
+            entry.operator()<c_event_game_to_logic_spawn_volcanic_eruption>(
+                [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto&)
+                {
+                    push_request<c_client_to_server_request_spawn_volcanic_eruption>(
+                        w, [&](auto& r) { r.position = l.view_position; });
+                });
+        t[c_event_game_to_logic_spawn_megalodon::type_id] =
+            entry.operator()<c_event_game_to_logic_spawn_megalodon>(
+                [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto&)
+                {
+                    if (const c_live_character* local = w.local_character())
+                        l.spawn_sea_monster(*local, 0, 11.0f);
+                });
+        t[c_event_game_to_logic_spawn_kraken::type_id] = entry.operator()<c_event_game_to_logic_spawn_kraken>(
+            [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto&)
+            {
+                if (const c_live_character* local = w.local_character())
+                    l.spawn_sea_monster(*local, 4, 1.0f);
+            });
+        t[c_event_game_to_logic_key_action::type_id] = entry.operator()<c_event_game_to_logic_key_action>(
+            [](c_game_logic&, c_logic_world& w, logic_to_game_queue& q, const auto& e)
+            { w.handle_key_action(e.action, e.state, q); });
+        t[c_event_game_to_logic_clear_keypad_button::type_id] =
+            entry.operator()<c_event_game_to_logic_clear_keypad_button>(
+                [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto&)
+                { l.has_keypad_button = false; });
+        t[c_event_game_to_logic_set_map_minimised::type_id] =
+            entry.operator()<c_event_game_to_logic_set_map_minimised>(
+                [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto& e)
+                { l.is_map_minimised = e.is_minimised; });
+        t[c_event_game_to_logic_set_audio_volumes::type_id] =
+            entry.operator()<c_event_game_to_logic_set_audio_volumes>(
+                [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto& e)
+                {
+                    const auto& v = e.volumes;
+                    // NaN fails every comparison of the clamp, so it is made 0 first.
+                    const float main_source = std::clamp(finite_or_zero(v[3] * v[0]), 0.0f, 1.0f);
+                    w.set_audio_volumes(finite_or_zero(v[1]), finite_or_zero(v[2]), main_source);
+                });
+        t[c_event_game_to_logic_set_camera_controller_status::type_id] =
+            entry.operator()<c_event_game_to_logic_set_camera_controller_status>(
+                [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto& e)
+                {
+                    l.view_position = e.camera_position;
+                    l.view_rotation = e.rotation;
+                    l.view_yaw = e.yaw;
+                    l.view_pitch = e.pitch;
+                    l.view_distance = e.current_distance;
+                    l.view_mode_distance = e.mode_distance;
+                    l.view_zoom_progress = e.zoom_progress;
+                    c_live_character* local = w.local_character();
+                    if (local != nullptr && !l.is_photo_mode)
+                    {
+                        local->target_look_yaw = e.yaw;
+                        local->target_look_pitch = e.pitch;
+                    }
+                });
+        t[c_event_game_to_logic_unlock_islands::type_id] =
+            entry.operator()<c_event_game_to_logic_unlock_islands>(
+                [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto&)
+                {
+                    w.unlock_all_islands();
+                    push_request<c_client_to_server_request_purchase_islands_all>(w, [](auto&) {});
+                });
+        t[c_event_game_to_logic_unlock_components::type_id] =
+            entry.operator()<c_event_game_to_logic_unlock_components>(
+                [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto&)
+                { w.unlock_all_components(); });
+        t[c_event_game_to_logic_debug_set_vehicle_render_mode::type_id] =
+            entry.operator()<c_event_game_to_logic_debug_set_vehicle_render_mode>(
+                [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto& e)
+                { l.vehicle_render_mode = e.mode; });
+        t[c_event_game_to_logic_debug_set_is_scene_paused::type_id] =
+            entry.operator()<c_event_game_to_logic_debug_set_is_scene_paused>(
+                [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto& e)
+                { l.is_scene_paused = e.is_paused; });
+        t[c_event_game_to_logic_debug_scene_step::type_id] =
+            entry.operator()<c_event_game_to_logic_debug_scene_step>(
+                [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto&)
+                { l.is_scene_step = true; });
+        t[c_event_game_to_logic_debug_reload_particles::type_id] =
+            entry.operator()<c_event_game_to_logic_debug_reload_particles>(
+                [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto&)
+                { w.reload_particles(); });
+        t[c_event_game_to_logic_debug_add_damage_raycast::type_id] =
+            entry.operator()<c_event_game_to_logic_debug_add_damage_raycast>(
+                [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto&)
+                { w.add_debug_damage_rays(); });
+        t[c_event_game_to_logic_debug_ignite_tree::type_id] =
+            entry.operator()<c_event_game_to_logic_debug_ignite_tree>(
+                [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto&)
+                { w.ignite_nearest_tree(l.view_position, 100.0f); });
+        t[c_event_game_to_logic_debug_extinguish_all_trees::type_id] =
+            entry.operator()<c_event_game_to_logic_debug_extinguish_all_trees>(
+                [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto&)
+                { w.extinguish_all_trees(); });
+        t[c_event_game_to_logic_debug_spawn_vehicle::type_id] =
+            entry.operator()<c_event_game_to_logic_debug_spawn_vehicle>(
+                [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto& e)
+                {
+                    if (const c_live_character* local = w.local_character())
+                        l.debug_spawn_vehicle(*local, e.file_name, e.folder);
+                });
+        t[c_event_game_to_logic_debug_spawn_character::type_id] =
+            entry.operator()<c_event_game_to_logic_debug_spawn_character>(
+                [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto& e)
+                {
+                    const c_live_character* local = w.local_character();
+                    if (local == nullptr)
+                        return;
+                    const vx_vec3d at = local->eye_position + to_double(l.camera_forward()) * 5.0;
+                    push_request<c_client_to_server_request_debug_spawn_character>(
+                        w,
+                        [&](auto& r)
+                        {
+                            r.transform = placed_at(at);
+                            r.value_c = 0;
+                            r.value_a = static_cast<std::uint32_t>(e.outfit);
+                            r.value_b = static_cast<std::uint32_t>(w.time_now_ms());
+                            r.flag = e.is_male != 0;
+                            r.item_type = static_cast<std::uint32_t>(e.equipment);
+                        });
+                });
+        t[c_event_game_to_logic_debug_spawn_dynamic_object::type_id] =
+            entry.operator()<c_event_game_to_logic_debug_spawn_dynamic_object>(
+                [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto& e)
+                {
+                    const c_live_character* local = w.local_character();
+                    if (local == nullptr)
+                        return;
+                    const float yaw = finite_or_zero(e.value);
+                    // Columns (cos, 0, -sin), (0, 1, 0), (sin, 0, cos).
+                    vx_mat3 yaw_rotation;
+                    yaw_rotation.m[0] = std::cos(yaw);
+                    yaw_rotation.m[2] = -std::sin(yaw);
+                    yaw_rotation.m[6] = std::sin(yaw);
+                    yaw_rotation.m[8] = std::cos(yaw);
+                    vx_mat4d rotation;
+                    rotation.set_rotation(yaw_rotation);
+                    const vx_vec3d at = local->eye_position + to_double(l.camera_forward()) * 5.0;
+                    (void)w.create_object_record(e.kind, placed_at(at) * rotation);
+                });
+        t[c_event_game_to_logic_debug_spawn_animal::type_id] =
+            entry.operator()<c_event_game_to_logic_debug_spawn_animal>(
+                [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto& e)
+                {
+                    const c_live_character* local = w.local_character();
+                    if (local == nullptr)
+                        return;
+                    const vx_vec3d at =
+                        local->eye_position + to_double(l.camera_forward()) * 5.0 + vx_vec3d(0.0, 10.0, 0.0);
+                    push_request<c_client_to_server_request_debug_spawn_animal>(
+                        w,
+                        [&](auto& r)
+                        {
+                            r.transform = placed_at(at);
+                            r.kind = static_cast<std::uint32_t>(e.kind);
+                            r.size = e.count;
+                        });
+                });
+        t[c_event_game_to_logic_debug_spawn_creature::type_id] =
+            entry.operator()<c_event_game_to_logic_debug_spawn_creature>(
+                [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto& e)
+                {
+                    const c_live_character* local = w.local_character();
+                    if (local == nullptr)
+                        return;
+                    const vx_vec3d at = local->eye_position + to_double(l.camera_forward()) * 5.0 +
+                                        vx_vec3d(e.x, static_cast<double>(e.y) + 5.0, e.z);
+                    push_request<c_client_to_server_request_spawn_creature>(
+                        w,
+                        [&](auto& r)
+                        {
+                            r.transform = placed_at(at);
+                            r.kind = static_cast<std::uint32_t>(e.kind);
+                            r.size = e.count;
+                        });
+                });
+        t[c_event_game_to_logic_debug_spawn_fish::type_id] =
+            entry.operator()<c_event_game_to_logic_debug_spawn_fish>(
+                [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto&)
+                {
+                    const c_live_character* local = w.local_character();
+                    if (local == nullptr)
+                        return;
+                    const vx_vec3d at =
+                        local->eye_position + to_double(l.camera_forward()) * 5.0 + vx_vec3d(0.0, 10.0, 0.0);
+                    push_request<c_client_to_server_request_spawn_fish>(
+                        w,
+                        [&](auto& r)
+                        {
+                            r.kind = static_cast<std::uint32_t>(std::rand() % 43);
+                            r.position = at;
+                            r.size = 1.0f;
+                        });
+                });
+        t[c_event_game_to_logic_spawn_emp::type_id] = entry.operator()<c_event_game_to_logic_spawn_emp>(
+            [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto&)
+            {
+                const c_live_character* local = w.local_character();
+                if (local == nullptr)
+                    return;
+                push_request<c_client_to_server_request_spawn_emp>(w,
+                                                                   [&](auto& r)
+                                                                   {
+                                                                       r.position = local->eye_position;
+                                                                       r.value = 1200;
+                                                                       r.radius = 100.0f;
+                                                                       r.value_b = 200.0f;
+                                                                   });
+            });
+        t[c_event_game_to_logic_debug_toggle_flying::type_id] =
+            entry.operator()<c_event_game_to_logic_debug_toggle_flying>(
+                [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto& e)
+                {
+                    l.is_flying = e.is_flying;
+                    if (!e.is_flying)
+                        push_request<c_client_to_server_request_teleport>(w, [&](auto& r)
+                                                                          { r.position = l.view_position; });
+                });
+        t[c_event_game_to_logic_debug_physics_snapshot::type_id] =
+            entry.operator()<c_event_game_to_logic_debug_physics_snapshot>(
+                [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto&)
+                { w.request_physics_snapshot(); });
+        t[c_event_game_to_logic_spawn_addon_location::type_id] =
+            entry.operator()<c_event_game_to_logic_spawn_addon_location>(
+                [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto& e)
+                { w.spawn_addon_location(e); });
+        t[c_event_game_to_logic_clear_radiation::type_id] =
+            entry.operator()<c_event_game_to_logic_clear_radiation>(
+                [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto&)
+                {
+                    w.clear_radiation();
+                    push_request<c_client_to_server_request_clear_radiation>(w, [](auto&) {});
+                });
+        t[c_event_game_to_logic_give_equipment::type_id] =
+            entry.operator()<c_event_game_to_logic_give_equipment>(
+                [](c_game_logic& l, c_logic_world& w, logic_to_game_queue& q, const auto& e)
+                {
+                    if (c_live_character* local = w.local_character())
+                        l.give_equipment(*local, e.item_type, e.amount, e.uses, q);
+                });
+        t[c_event_game_to_logic_set_drill_speed::type_id] =
+            entry.operator()<c_event_game_to_logic_set_drill_speed>(
+                [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto& e)
+                {
+                    if (std::isfinite(e.speed))
+                        w.set_drill_speed(e.speed);
+                });
+        t[c_event_game_to_logic_oil_spill::type_id] = entry.operator()<c_event_game_to_logic_oil_spill>(
+            [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto&)
+            { w.add_oil(l.view_position, 200.0f); });
+        return t;
+    }();
+
+    const std::uint32_t id = event.get_type();
+    if (id < table.size() && table[id] != nullptr)
+        table[id](*this, m_world, events, event);
+}
+
+vx_vec3d c_game_logic::camera_ray_point()
+{
+    const vx_vec3d start = view_position;
+    const vx_vec3d end = start + to_double(camera_forward()) * 1000.0;
+    return m_world.ray_cast_closest(start, end).value_or(end);
+}
+
+void c_game_logic::spawn_rogue_wave(const c_live_character& local)
+{
+    const vx_vec3 wind = m_world.sample_wind(local.eye_position);
+    vx_vec2 direction{wind.x, wind.z};
+    // Calm (or broken) wind: (1, 0).
+    direction.normalise();
+    const vx_vec3d at = local.eye_position - vx_vec3d(direction.x, 0.0, direction.y) * 4000.0;
+    push_request<c_client_to_server_request_spawn_rogue_wave>(m_world,
+                                                              [&](auto& r)
+                                                              {
+                                                                  r.position = at;
+                                                                  r.magnitude = 1.0f;
+                                                              });
+}
+
+void c_game_logic::spawn_whirlpool()
+{
+    const vx_vec3 forward = camera_forward();
+    vx_vec3d candidate = view_position + to_double(forward) * 250.0;
+    vx_vec3d step(forward.x, 0.0, forward.z);
+    step.normalise();
+    for (std::int32_t i = 0; i < whirlpool_tries; ++i, candidate += step * 500.0)
+    {
+        const std::optional<float> terrain = m_world.tile_terrain_height(candidate);
+        const bool deep = terrain && *terrain < -50.0f;
+        if (deep || m_world.ocean_wave_scale(candidate) > 0.275f)
+        {
+            push_request<c_client_to_server_request_spawn_whirlpool>(m_world,
+                                                                     [&](auto& r)
+                                                                     {
+                                                                         r.position = candidate;
+                                                                         r.magnitude = 1.0f;
+                                                                     });
+            return;
+        }
+    }
+}
+
+void c_game_logic::spawn_sea_monster(const c_live_character& local, std::uint32_t kind, float size)
+{
+    const std::optional<vx_vec2i> cell = m_world.pick_random_ocean_tile(local.eye_position, 0.0f, 1000.0f);
+    if (!cell)
+        return;
+    const double r2 = tile_offset();
+    const double r1 = tile_offset();
+    const vx_vec3d at(cell->x * 1000.0 + r1, -20.0, cell->y * 1000.0 + r2);
+    push_request<c_client_to_server_request_debug_spawn_animal>(m_world,
+                                                                [&](auto& r)
+                                                                {
+                                                                    r.transform = placed_at(at);
+                                                                    r.kind = kind;
+                                                                    r.size = size;
+                                                                });
+}
+
+void c_game_logic::debug_spawn_vehicle(const c_live_character& local, const vx_string& path,
+                                       std::int32_t source)
+{
+    const vx_mat3 yaw = vx_mat3_rotation_y(local.look_yaw);
+    const vx_vec3d at = local.eye_position + to_double(yaw * vx_vec3(0.0f, 5.0f, 10.0f));
+    if (source == 1)
+    {
+        // The file is read here and uploaded; the upload needs the vehicle file work, so a
+        // readable file goes no further for now.
+        if (check_relative_path(path.view()) != e_path_check::ok)
+            return;
+        vx_string text;
+        (void)m_world.read_user_file(path, text);
+        return;
+    }
+    push_request<c_client_to_server_request_debug_spawn_vehicle>(m_world,
+                                                                 [&](auto& r)
+                                                                 {
+                                                                     r.transform = placed_at(at);
+                                                                     r.file_path = path;
+                                                                 });
+}
+
+void c_game_logic::give_equipment(c_live_character& local, std::int32_t item_type, float amount,
+                                  std::int32_t uses, logic_to_game_queue& events)
+{
+    if (!inventory_item_is_valid(item_type))
+        return;
+    c_inventory_slot slot;
+    slot.item = item_type;
+    slot.oxygen = amount;
+    slot.uses = uses;
+    const std::uint32_t index = local.has_large_item ? 0 : local.inventory.active_index;
+    if (index >= local.inventory.slots.size())
+        return;
+    local.inventory.slots[index] = slot;
+    push_logic_event<c_event_logic_to_game_update_inventory_ui>(
+        events,
+        [&](auto& e)
+        {
+            e.active_slot = index;
+            std::copy(local.inventory.slots.begin(), local.inventory.slots.end(), e.slots.begin());
+        });
+}
+
+void c_game_logic::start_fade(logic_to_game_queue& events, float from, float to, std::uint32_t duration)
+{
+    is_fading = true;
+    fade_tick = 0;
+    fade_ticks = duration;
+    fade_to = to;
+    fade_from = from;
+    // The first value is `from`; a fade of no ticks starts at 0 and divides nothing.
+    const float value = duration == 0 ? 0.0f : std::clamp(finite_or_zero(from), 0.0f, 1.0f);
+    push_logic_event<c_event_logic_to_game_set_fade>(
+        events,
+        [&](auto& e) {
+            e.colour = vx_color{0, 0, 0, static_cast<std::uint8_t>(value * 255.0f)};
+        });
+}
+
+void c_game_logic::set_photo_mode(bool on, logic_to_game_queue& events)
+{
+    is_photo_mode = on;
+    push_logic_event<c_event_logic_to_game_set_is_photo_mode>(events, [&](auto& e) { e.is_photo_mode = on; });
+    c_live_character* local = m_world.local_character();
+    if (on)
+    {
+        push_logic_event<c_event_logic_to_game_analytics_progress>(events, [](auto& e) { e.stage = 5; });
+        is_photo_mode_paused = true;
+        if (local != nullptr)
+        {
+            is_photo_mode_character = true;
+            local->is_photo_mode = true;
+            push_logic_event<c_event_logic_to_game_set_camera_to_photo_mode_ui>(events, [](auto&) {});
+        }
+        return;
+    }
+    if (local != nullptr)
+    {
+        push_logic_event<c_event_logic_to_game_set_camera_to_photo_mode_ui>(events, [](auto&) {});
+        is_photo_mode_character = false;
+        local->is_photo_mode = false;
+        push_logic_event<c_event_logic_to_game_analytics_progress>(events, [](auto& e) { e.stage = 0; });
+    }
+}
+
+void c_game_logic::reset_photo_mode(logic_to_game_queue& events, bool reset_ui)
+{
+    if (reset_ui)
+    {
+        push_logic_event<c_event_logic_to_game_reset_photo_mode_ui>(events,
+                                                                    [&](auto& e)
+                                                                    {
+                                                                        e.field_of_view =
+                                                                            default_field_of_view;
+                                                                        e.time_of_day = m_world.time_of_day();
+                                                                    });
+    }
+    if (m_world.local_character() != nullptr)
+        push_logic_event<c_event_logic_to_game_set_camera_to_photo_mode_ui>(events, [](auto&) {});
+}
+
+void c_game_logic::set_death_screen(c_live_character* character, bool shown, logic_to_game_queue& events)
+{
+    if (shown == is_death_screen)
+        return;
+    is_death_screen = shown;
+    if (!shown)
+    {
+        push_logic_event<c_event_logic_to_game_set_is_death_screen>(events, [](auto& e)
+                                                                    { e.is_death_screen = false; });
+        if (character != nullptr)
+            character->third_person_view = 0;
+        return;
+    }
+    if (!m_role.is_dedicated_server && character != nullptr && character->kind == 0)
+        character->bleed_out_timer = std::min(character->bleed_out_timer, 301.0f);
+    if (!m_role.is_dedicated_server && m_world.is_rogue_mode())
+    {
+        // The rogue name comes from a save file: only a plain save name is ever deleted.
+        const vx_string name = m_world.rogue_save_name();
+        if (check_save_name(name.view()) == e_save_name_check::ok)
+            m_world.delete_save(name);
+        push_logic_event<c_event_logic_to_game_set_resume_save_name>(events, [](auto&) {});
+    }
+    set_in_bed(false, character, events);
+    push_logic_event<c_event_logic_to_game_set_is_death_screen>(events,
+                                                                [](auto& e) { e.is_death_screen = true; });
+    if (character != nullptr)
+        character->third_person_view = 1;
+}
+
+void c_game_logic::set_in_bed(bool in_bed, c_live_character* character, logic_to_game_queue& events)
+{
+    if (character == nullptr || in_bed == is_in_bed)
+        return;
+    is_in_bed = in_bed;
+    if (in_bed)
+    {
+        push_logic_event<c_event_logic_to_game_set_is_in_bed>(events, [](auto& e) { e.is_in_bed = true; });
+        push_logic_event<c_event_logic_to_game_analytics_progress>(events, [](auto& e) { e.stage = 1; });
+        return;
+    }
+    is_cinematic_camera = false;
+    push_logic_event<c_event_logic_to_game_set_is_in_bed>(events, [](auto& e) { e.is_in_bed = false; });
+    push_logic_event<c_event_logic_to_game_analytics_progress>(events, [](auto& e) { e.stage = 0; });
+    push_request<c_client_to_server_request_set_sleep>(m_world, [](auto& r) { r.is_asleep = false; });
+}

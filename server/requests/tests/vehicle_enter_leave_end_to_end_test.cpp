@@ -1,0 +1,137 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
+// The real server program: a vehicle of our own enters the scene as its player joins near it and
+// leaves as the player goes, ten times over, and a save afterwards writes it as it was.
+
+#include "net/messages/client_to_server_requests.h"
+#include "net/messages/server_to_client_events.h"
+#include "server/requests/tests/vehicle_end_to_end_server.h"
+#include "server/session/testing/c_server_test_client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace
+{
+
+constexpr std::chrono::milliseconds enter_leave_limit{20000};
+
+std::string file_text(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The files below the folder, one a line, for failure messages.
+std::string listing(const std::string& folder)
+{
+    std::string text;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec))
+        text += entry.path().string() + "\n";
+    return text;
+}
+
+bool saw_vehicle_added(c_server_test_client& client, std::uint32_t vehicle_id)
+{
+    for (const auto& update : client.rings().server_updates)
+    {
+        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+        {
+            if (event->type_id == c_server_to_client_event_add_vehicle::kind_id &&
+                static_cast<const c_server_to_client_event_add_vehicle&>(*event).vehicle_id == vehicle_id)
+                return true;
+        }
+    }
+    return false;
+}
+
+class ServerVehicleEnterLeave : public server_test::vehicle_end_to_end_server
+{
+protected:
+    ServerVehicleEnterLeave() : vehicle_end_to_end_server(enter_leave_limit) {}
+
+    void SetUp() override
+    {
+        open_folder("mv_server_enter_leave_");
+        m_key = m_folder + "keeper.key";
+        c_server_test_client probe(m_key);
+        write_config(probe.player_id());
+        start();
+    }
+
+    // Saves and waits for the save's vehicle file; gives its text.
+    std::string save_and_read(c_server_test_client& client)
+    {
+        const std::string path = m_folder + "saves/autosave_server/vehicles/1.xml.bin";
+        std::error_code ec;
+        std::filesystem::remove(m_folder + "saves/autosave_server/scene.xml", ec);
+        client.say("?save");
+        EXPECT_TRUE(client.pump_until(
+            [&]
+            {
+                return file_text(m_folder + "saves/autosave_server/scene.xml")
+                           .find("vehicle_counter=\"1\"") != std::string::npos;
+            },
+            enter_leave_limit))
+            << m_server->output();
+        return file_text(path);
+    }
+
+    std::string m_key;
+};
+
+TEST_F(ServerVehicleEnterLeave, TenJoinsAndLeavesKeepTheSavedVehicle)
+{
+    const std::string state_file = m_folder + "working_server/vehicles/1_state.xml";
+    std::string saved;
+    {
+        c_server_test_client keeper(m_key);
+        join(keeper, "Keeper");
+        keeper.queue_requests(
+            [](c_client_to_server_request_queue& requests)
+            {
+                auto request = vx_make_owned<c_client_to_server_request_debug_spawn_vehicle>();
+                request->transform.set_translation({300.0, 0.0, 0.0});
+                request->file_path = vx_string("data/debris/buoy.xml");
+                requests.push(std::move(request));
+            });
+        ASSERT_TRUE(keeper.pump_until([&] { return saw_vehicle_added(keeper, 1); }, enter_leave_limit))
+            << m_server->output();
+        saved = save_and_read(keeper);
+        ASSERT_FALSE(saved.empty()) << listing(m_folder);
+        // The save may write the state file too; only an unload writes it from here on.
+        std::error_code ec;
+        std::filesystem::remove(state_file, ec);
+    }
+    for (int round = 0; round < 10; ++round)
+    {
+        SCOPED_TRACE(round);
+        // Leaving: with no player near, the vehicle goes and its state file is written.
+        const auto deadline = std::chrono::steady_clock::now() + enter_leave_limit;
+        while (!std::filesystem::exists(state_file) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(std::filesystem::exists(state_file)) << m_server->output();
+        std::filesystem::remove(state_file);
+        // Joining again near it: the vehicle enters the scene and the player is told.
+        c_server_test_client keeper(m_key);
+        join(keeper, "Keeper");
+        ASSERT_TRUE(keeper.pump_until([&] { return saw_vehicle_added(keeper, 1); }, enter_leave_limit))
+            << m_server->output();
+        if (round == 9)
+        {
+            EXPECT_EQ(save_and_read(keeper), saved);
+        }
+    }
+    stop();
+    EXPECT_EQ(m_server, nullptr);
+}
+
+} // namespace

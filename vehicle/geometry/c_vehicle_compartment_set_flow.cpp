@@ -1,0 +1,342 @@
+// Compartment flooding: heights and water weight of every compartment, the water flow through
+// the openings (between compartments, and between a compartment and the sea), the tick
+// transforms, and the water-level query over the snapshot.
+
+#include "engine/platform/gpu/c_resource_manager_deferred.h"
+#include "vehicle/geometry/c_vehicle_compartment_set.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace
+{
+
+constexpr std::uint32_t sea_water_index = static_cast<std::uint32_t>(e_fluid_type::sea_water);
+constexpr std::uint32_t oil_index = static_cast<std::uint32_t>(e_fluid_type::crude_oil);
+
+float level_of(const c_vehicle_compartment& compartment)
+{
+    return compartment.bottom_height +
+           (compartment.top_height - compartment.bottom_height) * compartment.fill;
+}
+
+// Height span and volume that can hold water: both above 0 and finite.
+bool holds_water(const c_vehicle_compartment& compartment)
+{
+    const float span = compartment.top_height - compartment.bottom_height;
+    return span > 0.0f && std::isfinite(span) && compartment.volume > 0.0f &&
+           std::isfinite(compartment.volume);
+}
+
+float fill_of(const c_vehicle_compartment& compartment)
+{
+    if (!(compartment.volume > 0.0f) || !std::isfinite(compartment.contents.vol_total))
+    {
+        return 0.0f;
+    }
+    return std::clamp(compartment.contents.vol_total / compartment.volume, 0.0f, 1.0f);
+}
+
+float clamp01(float value)
+{
+    return std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.0f;
+}
+
+// Pollutants that flow out into the oil map: diesel, jet fuel and oil.
+float pollutants(const c_fluid_contents& contents)
+{
+    return contents.vol(e_fluid_type::diesel) + contents.vol(e_fluid_type::jet_fuel) +
+           contents.vol(e_fluid_type::crude_oil);
+}
+
+// Moves m from source to destination: temperature and radiation mix by the share that arrives,
+// every fluid type leaves in proportion.
+void move_between(c_vehicle_compartment& source, c_vehicle_compartment& destination, float m)
+{
+    const float before = source.contents.vol_total;
+    source.contents.vol_total -= m;
+    destination.contents.vol_total += m;
+    const float arriving = m / destination.contents.vol_total;
+    destination.contents.temp += (source.contents.temp - destination.contents.temp) * arriving;
+    destination.contents.rad += (source.contents.rad - destination.contents.rad) * arriving;
+    const float share = m / before;
+    for (std::uint32_t k = 0; k < fluid_type_count; ++k)
+    {
+        const float part = source.contents.volumes.at(k) * share;
+        source.contents.volumes.at(k) -= part;
+        destination.contents.volumes.at(k) += part;
+    }
+    source.fill = fill_of(source);
+    destination.fill = fill_of(destination);
+}
+
+} // namespace
+
+void c_vehicle_compartment_set::simulate_flow(vehicle_oil_map* oil_map)
+{
+    const float divisor = hull_buoyancy_divisor(mass);
+    const vx_vec3d centre_of_mass = physics_transform.translation();
+    // Heights and the weight of the water held.
+    for (const vx_owned_ptr<c_vehicle_compartment>& owned : compartments)
+    {
+        c_vehicle_compartment& compartment = *owned;
+        const vx_aabbd cells(
+            vx_vec3d(compartment.bounds_min.x, compartment.bounds_min.y, compartment.bounds_min.z) * 0.25,
+            vx_vec3d(compartment.bounds_max.x, compartment.bounds_max.y, compartment.bounds_max.z) * 0.25);
+        const vx_aabbd box = vx_aabbd_transform(world_transform, cells);
+        compartment.bottom_height = static_cast<float>(box.min.y);
+        compartment.top_height = static_cast<float>(box.max.y);
+        if (!holds_water(compartment))
+        {
+            compartment.fill = 0.0f;
+            continue;
+        }
+        if (compartment.fill > 0.0f)
+        {
+            const vx_vec3d at = world_transform.transform_point(
+                vx_vec3d(compartment.centroid.x, compartment.centroid.y, compartment.centroid.z));
+            const double weight = -static_cast<double>(gravity) * 1000.0 * compartment.fill *
+                                  (compartment.volume * 0.01 / divisor) * 2.0;
+            force_list.push_back({at - centre_of_mass, vx_vec3d(0.0, weight, 0.0)});
+        }
+    }
+
+    for (std::uint32_t i = 0; i < prepared_openings.size(); ++i)
+    {
+        const prepared_opening& opening = prepared_openings.at(i);
+        if (!opening.passes || !(opening.rate > 0.0f))
+        {
+            continue;
+        }
+        const float u = opening.rate;
+        const float b = opening.bottom;
+        const float t = opening.top;
+        c_vehicle_compartment* a_side = opening.side_a;
+        c_vehicle_compartment* b_side = opening.side_b;
+        if (a_side != nullptr && b_side != nullptr)
+        {
+            // Compartment to compartment, from the higher level down.
+            if (!holds_water(*a_side) || !holds_water(*b_side))
+            {
+                continue;
+            }
+            const float level_a = level_of(*a_side);
+            const float level_b = level_of(*b_side);
+            c_vehicle_compartment* source = nullptr;
+            c_vehicle_compartment* destination = nullptr;
+            if (level_a > b && level_a > level_b)
+            {
+                source = a_side;
+                destination = b_side;
+            }
+            else if (level_b > b && level_b > level_a)
+            {
+                source = b_side;
+                destination = a_side;
+            }
+            else
+            {
+                continue;
+            }
+            const float source_level = level_of(*source);
+            const float destination_level = level_of(*destination);
+            const float drop = source_level - destination_level;
+            const float k = clamp01((source_level - b) / (t - b));
+            const float m = std::min(
+                {k * u,
+                 0.5f * drop / (destination->top_height - destination->bottom_height) * destination->volume,
+                 0.5f * drop / (source->top_height - source->bottom_height) * source->volume,
+                 source->contents.vol_total, destination->volume - destination->contents.vol_total});
+            if (m > 0.0f && std::isfinite(m))
+            {
+                move_between(*source, *destination, m);
+            }
+            continue;
+        }
+        c_vehicle_compartment* compartment = a_side != nullptr ? a_side : b_side;
+        if (compartment == nullptr || !holds_water(*compartment))
+        {
+            continue;
+        }
+        // Compartment and sea.
+        c_fluid_contents& contents = compartment->contents;
+        float sea = 0.0f;
+        if (!sea_grid.height_at(opening.centre, sea))
+        {
+            sea = fallback_sea_height;
+        }
+        const float span = compartment->top_height - compartment->bottom_height;
+        const float level = level_of(*compartment);
+        const float k = clamp01((sea - b) / (t - b));
+        if (sea > level && k > 0.0f)
+        {
+            const float m =
+                std::min(k * u, 0.5f * std::min((sea - level) / span * compartment->volume,
+                                                (1.0f - compartment->fill) * compartment->volume));
+            if (!(m > 0.0f) || !std::isfinite(m))
+            {
+                continue;
+            }
+            contents.vol_total += m;
+            contents.volumes.at(sea_water_index) += m;
+            if (oil_map != nullptr)
+            {
+                const float oil = oil_map->get_at(opening.centre);
+                // Never more oil than water, never a negative amount.
+                const float o = std::isfinite(oil) ? std::clamp(oil * m / 20.0f, 0.0f, m) : 0.0f;
+                if (o != 0.0f)
+                {
+                    contents.vol_total += o;
+                    contents.volumes.at(oil_index) += o;
+                    oil_map->add_at(opening.centre, -o, static_cast<std::int32_t>(vehicle_id));
+                }
+            }
+            c_math_blend_value<float>& blend = compartment->temperature_blend;
+            if (opening.temperature_due)
+            {
+                blend.set_target(opening.temperature);
+            }
+            blend.update();
+            contents.temp += (blend.get() - contents.temp) * (m / contents.vol_total);
+            compartment->fill = fill_of(*compartment);
+        }
+        else if (sea <= level)
+        {
+            const float k_out = clamp01((level - b) / (t - b));
+            const float m =
+                std::min({k_out * u, 0.5f * (level - std::max(sea, b)) / span * compartment->volume,
+                          contents.vol_total});
+            if (!(m > 0.0f) || !std::isfinite(m) || !(contents.vol_total > 0.0f))
+            {
+                continue;
+            }
+            const float carried = pollutants(contents);
+            const float before = contents.vol_total;
+            contents.vol_total -= m;
+            const float scale = contents.vol_total / before;
+            for (float& volume : contents.volumes)
+            {
+                volume *= scale;
+            }
+            if (carried != 0.0f && oil_map != nullptr)
+            {
+                oil_map->add_at(opening.centre, carried - pollutants(contents),
+                                static_cast<std::int32_t>(vehicle_id));
+            }
+            if (contents.rad > 1e-4f)
+            {
+                pending_contamination.push_back({opening.centre, contents.rad * contents.vol_total});
+            }
+            compartment->fill = fill_of(*compartment);
+        }
+    }
+    tick_transform = world_transform;
+    tick_inverse_transform = world_transform.inverse();
+}
+
+void c_vehicle_compartment_set::upload_meshes(
+    c_resource_manager_deferred& resources,
+    vx_ring_array<vx_owned_ptr<c_vehicle_opening_rect>>& body_openings)
+{
+    assert_idle();
+    if (!with_meshes)
+    {
+        return;
+    }
+    const auto renew = [&resources](face_mesh_rows& rows)
+    {
+        for (vx_owned_ptr<face_mesh_row>& row : rows)
+        {
+            // Empties the handle; nothing for an empty one.
+            resources.queue_destroy_object(row->geometry);
+        }
+        for (vx_owned_ptr<face_mesh_row>& row : rows)
+        {
+            row->upload(resources);
+        }
+    };
+    renew(outer_mesh);
+    for (vx_owned_ptr<c_vehicle_compartment>& compartment : compartments)
+    {
+        renew(compartment->mesh);
+    }
+    for (vx_owned_ptr<c_vehicle_opening_rect>& rect : body_openings)
+    {
+        renew(rect->mesh_rows);
+    }
+}
+
+// ---- update thread: snapshot and query ---------------------------------------------------
+
+void c_vehicle_compartment_set::take_water_snapshot()
+{
+    assert_idle();
+    water_snapshot.tick_transform = tick_transform;
+    water_snapshot.tick_inverse_transform = tick_inverse_transform;
+    water_snapshot.root_centre = surface_tree.root().centre;
+    water_snapshot.root_radius = surface_tree.root().count > 0 ? surface_tree.root().extent : 0.0f;
+    water_list_empty(water_snapshot.compartments);
+    for (const vx_owned_ptr<c_vehicle_compartment>& compartment : compartments)
+    {
+        water_snapshot.compartments.push_back(
+            {compartment->bottom_height, compartment->top_height, compartment->fill});
+    }
+}
+
+void c_vehicle_compartment_set::flush_contamination(vehicle_water_layers* layers)
+{
+    assert_idle();
+    if (layers != nullptr)
+    {
+        for (const contamination_point& point : pending_contamination)
+        {
+            layers->add_contamination(point.position, point.amount);
+        }
+    }
+    water_list_empty(pending_contamination);
+}
+
+water_level_result c_vehicle_compartment_set::query_water_level(const vx_vec3d& point) const
+{
+    const compartment_water_snapshot& snapshot = water_snapshot;
+    water_level_result result;
+    // 1. Beyond twice the hull's radius.
+    const vx_vec3d centre = snapshot.tick_transform.transform_point(snapshot.root_centre);
+    const double reach = 2.0 * static_cast<double>(snapshot.root_radius);
+    if (!((centre - point).length() <= reach))
+    {
+        return result;
+    }
+    // 2. The cell, inside the set's bounds.
+    const vx_vec3d local = snapshot.tick_inverse_transform.transform_point(point);
+    const vx_vec3d scaled(std::floor(local.x * 4.0 + 0.5), std::floor(local.y * 4.0 + 0.5),
+                          std::floor(local.z * 4.0 + 0.5));
+    const auto inside = [](double v, std::int32_t lo, std::int32_t hi) { return v >= lo && v <= hi; };
+    if (!inside(scaled.x, bounds_min.x, bounds_max.x) || !inside(scaled.y, bounds_min.y, bounds_max.y) ||
+        !inside(scaled.z, bounds_min.z, bounds_max.z))
+    {
+        return result;
+    }
+    const vx_vec3i cell(static_cast<std::int32_t>(scaled.x), static_cast<std::int32_t>(scaled.y),
+                        static_cast<std::int32_t>(scaled.z));
+    // 3. Its compartment.
+    const std::int32_t* stored = voxel_compartment_map.find(cell);
+    if (stored == nullptr)
+    {
+        return result;
+    }
+    const auto index = static_cast<std::uint32_t>(*stored);
+    if (index >= snapshot.compartments.size())
+    {
+        return result;
+    }
+    // 4. Its level, or far below its bottom while it is all but dry.
+    const compartment_level_snapshot& held = snapshot.compartments.at(index);
+    result.found = true;
+    result.compartment_index = index;
+    result.level = held.fill < 0.001f
+                       ? held.bottom_height - 10.0f
+                       : held.bottom_height + (held.top_height - held.bottom_height) * held.fill;
+    return result;
+}

@@ -1,0 +1,588 @@
+// Bringing a loaded vehicle into the scene and taking it out again, on the thread that runs the
+// ticks. Physics changes are queued to the physics scene.
+
+#include "engine/physics/vx_physics_scene.h"
+#include "game/definitions/c_component_definition.h"
+#include "net/messages/client_to_server_requests.h"
+#include "vehicle/components/c_scene_vehicle_component_camera.h"
+#include "vehicle/components/c_scene_vehicle_component_connector.h"
+#include "vehicle/components/c_scene_vehicle_component_door_dock.h"
+#include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
+#include "vehicle/components/c_scene_vehicle_component_electric.h"
+#include "vehicle/components/c_scene_vehicle_component_engine.h"
+#include "vehicle/components/c_scene_vehicle_component_modular_engine.h"
+#include "vehicle/components/c_scene_vehicle_component_nuclear.h"
+#include "vehicle/components/c_scene_vehicle_component_oil_rig.h"
+#include "vehicle/components/c_scene_vehicle_component_rope_hook.h"
+#include "vehicle/components/c_scene_vehicle_component_rx.h"
+#include "vehicle/components/c_scene_vehicle_component_seat.h"
+#include "vehicle/components/c_scene_vehicle_component_steam.h"
+#include "vehicle/components/c_scene_vehicle_component_water.h"
+#include "vehicle/components/c_scene_vehicle_component_weapon.h"
+#include "vehicle/components/c_vehicle_logic_slot.h"
+#include "vehicle/geometry/c_vehicle_compartment.h"
+#include "vehicle/scene/c_scene_vehicle.h"
+#include "world/environment/c_world_layers.h"
+
+namespace
+{
+
+constexpr std::uint32_t attach_definition_flag_joint = 0x40;
+constexpr std::int32_t attach_gunner = 4;
+constexpr std::int32_t attach_designator = 5;
+
+// Every component of every body, in body order and list order, with the body index.
+template <typename Visit>
+void attach_each_component(const vx_ring_array<vx_owned_ptr<c_scene_vehicle_body>>& bodies, Visit visit)
+{
+    for (std::uint32_t i = 0; i < bodies.size(); ++i)
+    {
+        for (const auto& component : bodies.at(i)->components)
+        {
+            visit(i, *component);
+        }
+    }
+}
+
+bool attach_is_belt_weapon(c_scene_vehicle_component_base& component)
+{
+    return component.as_weapon() != nullptr && component.definition != nullptr &&
+           component.definition->weapon_type == 3 && component.definition->weapon_belt_type == 2;
+}
+
+// Takes the first entry equal to `value` out of the list, keeping the order of the others.
+template <typename T>
+void attach_remove_first(vx_ring_array<T>& list, const T& value)
+{
+    for (std::uint32_t i = 0; i < list.size(); ++i)
+    {
+        if (list.at(i) == value)
+        {
+            (void)list.erase_at(i);
+            return;
+        }
+    }
+}
+
+void attach_remove_first(vehicle_component_list* list, c_scene_vehicle_component_base* component)
+{
+    if (list != nullptr)
+        attach_remove_first(*list, component);
+}
+
+void attach_push(vehicle_component_list* list, c_scene_vehicle_component_base* component)
+{
+    if (list != nullptr)
+        list->push_back(component);
+}
+
+// The body's stand-in scene object: a static box over its voxel bounds.
+vx_vec3d attach_box_centre(const c_scene_vehicle_body& body)
+{
+    constexpr double size = c_scene_vehicle_body::voxel_size;
+    return {(body.voxel_min.x + body.voxel_max.x) * 0.5 * size,
+            (body.voxel_min.y + body.voxel_max.y) * 0.5 * size,
+            (body.voxel_min.z + body.voxel_max.z) * 0.5 * size};
+}
+
+vx_vec3 attach_box_half_extents(const c_scene_vehicle_body& body)
+{
+    constexpr double size = c_scene_vehicle_body::voxel_size;
+    return {static_cast<float>((body.voxel_max.x - body.voxel_min.x + 1) * size * 0.5),
+            static_cast<float>((body.voxel_max.y - body.voxel_min.y + 1) * size * 0.5),
+            static_cast<float>((body.voxel_max.z - body.voxel_min.z + 1) * size * 0.5)};
+}
+
+void attach_wake(vx_physics_scene* physics, c_scene_vehicle_component_base* partner)
+{
+    if (physics != nullptr && partner != nullptr && partner->body != nullptr &&
+        partner->body->physics_object != nullptr)
+    {
+        physics->set_activate(partner->body->physics_object);
+    }
+}
+
+// The body's world transform: the vehicle's times the body's local one.
+vx_mat4d attach_body_world(const vx_mat4d& vehicle, const c_scene_vehicle_body& body)
+{
+    vx_mat4d local;
+    for (int i = 0; i < 16; ++i)
+    {
+        local.m[i] = static_cast<double>(body.local_transform.m[i]);
+    }
+    return vehicle * local;
+}
+
+void attach_set_initial_temperatures(c_scene_vehicle_body& body, const vehicle_ambient_temperature& ambient,
+                                     const vx_mat4d& vehicle_transform)
+{
+    const float temperature =
+        ambient.temperature_at(attach_body_world(vehicle_transform, body).translation());
+    for (const auto& owned : body.components)
+    {
+        c_scene_vehicle_component_base& component = *owned;
+        if (auto* water = component.as_water())
+        {
+            water->contained_volume.temp = temperature;
+            if (water->compartment != nullptr)
+            {
+                water->compartment->contents.temp = temperature;
+            }
+        }
+        else if (auto* steam = component.as_steam())
+        {
+            steam->temperature = temperature;
+        }
+        else if (auto* engine = component.as_engine())
+        {
+            engine->temperature = temperature;
+        }
+        else if (auto* modular = component.as_modular_engine())
+        {
+            modular->temperature = temperature;
+        }
+    }
+}
+
+} // namespace
+
+void c_scene_vehicle::attach_to_scene(vx_physics_scene& physics)
+{
+    vehicle_scene_links links;
+    links.physics = &physics;
+    attach_to_scene(links);
+}
+
+void c_scene_vehicle::detach_from_scene(vx_physics_scene& physics)
+{
+    vehicle_scene_links links;
+    links.physics = &physics;
+    detach_from_scene(links);
+}
+
+void c_scene_vehicle::register_in_container_lists(const vehicle_container_lists& lists)
+{
+    attach_each_component(bodies,
+                          [&](std::uint32_t, c_scene_vehicle_component_base& component)
+                          {
+                              if (component.as_connector() != nullptr)
+                                  attach_push(lists.connectors, &component);
+                              else if (attach_is_belt_weapon(component))
+                                  attach_push(lists.belt_weapons, &component);
+                              else if (component.as_door_dock() != nullptr)
+                                  attach_push(lists.docking_doors, &component);
+                              else if (component.as_nuclear() != nullptr)
+                                  attach_push(lists.nuclear_components, &component);
+                              else if (component.as_train() != nullptr)
+                                  train_components.push_back(&component);
+                          });
+}
+
+void c_scene_vehicle::build_component_registries()
+{
+    attach_each_component(
+        bodies,
+        [&](std::uint32_t body_index, c_scene_vehicle_component_base& component)
+        {
+            const c_vehicle_registry_entry entry{body_index, &component};
+            if (auto* seat = component.as_seat())
+            {
+                seats.push_back(entry);
+                seat->vehicle_id = vehicle_id;
+                const std::string_view name = seat->custom_name.view();
+                if (name.empty() || (seat->ai_type != attach_gunner && seat->ai_type != attach_designator))
+                    return;
+                // Same length and same bytes; the last match in body and list order wins.
+                attach_each_component(bodies,
+                                      [&](std::uint32_t, c_scene_vehicle_component_base& other)
+                                      {
+                                          auto* dynamic = other.as_dynamic_base();
+                                          if (dynamic == nullptr || dynamic->custom_name.view() != name)
+                                              return;
+                                          if (seat->ai_type == attach_gunner && other.as_weapon() != nullptr)
+                                              seat->linked_weapon = &other;
+                                          if (seat->ai_type == attach_designator &&
+                                              other.as_camera() != nullptr)
+                                              seat->linked_camera = &other;
+                                      });
+            }
+            else if (component.as_button() != nullptr)
+                buttons.push_back(entry);
+            else if (component.as_indicator() != nullptr)
+                indicators.push_back(entry);
+            else if (component.as_water() != nullptr)
+                water_components.push_back(entry);
+            else if (component.as_electric() != nullptr && component.definition != nullptr &&
+                     component.definition->electric_type == 2)
+                electric_components.push_back(entry);
+            else if (component.as_sign() != nullptr)
+                signs.push_back(entry);
+            else if (component.as_steam() != nullptr)
+                steam_components.push_back(entry);
+            else if (component.as_nuclear() != nullptr)
+                nuclear_components.push_back(entry);
+            else if (component.as_weapon() != nullptr)
+                weapons.push_back(entry);
+            else if (component.as_rope_hook() != nullptr)
+                rope_hooks.push_back(entry);
+        });
+}
+
+namespace
+{
+
+// The index of the first body with a component at the voxel; 0 when none has.
+std::uint32_t attach_body_of_voxel(const vx_ring_array<vx_owned_ptr<c_scene_vehicle_body>>& bodies,
+                                   const vx_vec3i& voxel)
+{
+    for (std::uint32_t i = 0; i < bodies.size(); ++i)
+    {
+        if (bodies.at(i)->get_component_at_voxel(voxel) != nullptr)
+            return i;
+    }
+    return 0;
+}
+
+} // namespace
+
+c_vehicle_logic_slot* c_scene_vehicle::find_logic_slot_at_voxel(std::uint32_t body_index,
+                                                                const vx_vec3i& voxel, e_logic_node_type type,
+                                                                e_logic_node_mode mode) const
+{
+    if (body_index >= bodies.size())
+        return nullptr;
+    c_scene_vehicle_component_base* component = bodies.at(body_index)->get_component_at_voxel(voxel);
+    if (component == nullptr || component->as_dynamic_base() == nullptr)
+        return nullptr;
+    return find_logic_port_at(*component, voxel, type, mode);
+}
+
+void c_scene_vehicle::connect_logic_node_link(c_vehicle_logic_node_link& link)
+{
+    const std::uint32_t a = attach_body_of_voxel(bodies, link.voxel_pos_0);
+    const std::uint32_t b = attach_body_of_voxel(bodies, link.voxel_pos_1);
+    // Wires between separately grouped bodies stay unconnected.
+    if (a < body_group_index.size() && b < body_group_index.size() &&
+        body_group_index.at(a) != body_group_index.at(b))
+        return;
+    if (!is_signal_link_type(link.type))
+        return;
+    link.port_0 = find_logic_slot_at_voxel(a, link.voxel_pos_0, link.type, e_logic_node_mode::output);
+    link.port_1 = find_logic_slot_at_voxel(b, link.voxel_pos_1, link.type, e_logic_node_mode::input);
+    if (link.port_0 != nullptr && link.port_1 != nullptr)
+        link.port_0->as_logic()->connect(link.port_1->as_logic());
+}
+
+void c_scene_vehicle::attach_to_scene(const vehicle_scene_links& links)
+{
+    if (m_attached)
+        return;
+    vx_physics_scene* physics = links.physics;
+
+    // 1-3: cross-vehicle lists, radio links, the world's transponders of this vehicle.
+    register_in_container_lists(links.container_lists);
+    if (links.radio_links != nullptr)
+        attach_each_component(bodies,
+                              [&](std::uint32_t, c_scene_vehicle_component_base& component)
+                              {
+                                  if (auto* rx = component.as_rx())
+                                      links.radio_links->push_back(&rx->radio_link);
+                              });
+    if (links.layers != nullptr)
+        links.layers->remove_vehicle_transponders(vehicle_id);
+
+    // 4: temperatures on a first spawn, the body marks, the bodies' scene objects.
+    for (std::uint32_t i = 0; i < bodies.size(); ++i)
+    {
+        c_scene_vehicle_body& body = *bodies.at(i);
+        if (links.is_first_spawn && links.ambient != nullptr)
+            attach_set_initial_temperatures(body, *links.ambient, transform);
+        body.vehicle = this;
+        body.collision_identity = {1, vehicle_id, i};
+        // The body build's physics shape takes this place once it lands; until then a static box
+        // over the voxel bounds stands for the body.
+        if (physics != nullptr && body.voxel_count != 0)
+        {
+            const vx_vec3d position = transform.transform_point(attach_box_centre(body));
+            body.physics_object =
+                physics->create_box(position, attach_box_half_extents(body), 0.0f, 0, 0, false, false);
+            body.physics_object->user_data = &body.collision_identity;
+            body.motion.transform = body.physics_object->get_transform();
+        }
+    }
+
+    // 5-8: registries, multibody joints, wires, collision sounds.
+    build_component_registries();
+    if (physics != nullptr)
+        attach_each_component(bodies,
+                              [&](std::uint32_t body_index, c_scene_vehicle_component_base& component)
+                              {
+                                  auto* dynamic = component.as_dynamic_base();
+                                  if (dynamic == nullptr || component.definition == nullptr ||
+                                      (component.definition->flags & attach_definition_flag_joint) == 0)
+                                      return;
+                                  c_scene_vehicle_component_base* linked = dynamic->get_linked_part();
+                                  if (linked == nullptr || linked->body == nullptr)
+                                      return;
+                                  c_scene_vehicle_body& own = *bodies.at(body_index);
+                                  dynamic->create_joint(*physics, own.physics_object,
+                                                        linked->body->physics_object, own.centre_of_mass,
+                                                        linked->body->centre_of_mass);
+                              });
+    for (c_vehicle_logic_node_link& link : logic_node_links)
+        connect_logic_node_link(link);
+    for (const auto& body : bodies)
+        body->create_collision_sounds();
+
+    // 9: per body, registration lists, then the set-up steps.
+    for (std::uint32_t i = 0; i < bodies.size(); ++i)
+    {
+        c_scene_vehicle_body& body = *bodies.at(i);
+        body.tick_lists.clear();
+        for (c_scene_vehicle_component_dynamic_base* dynamic : body.dynamic_components)
+            dynamic->register_in_vehicle(body.tick_lists);
+        body.build_slider_tracks();
+        if (physics != nullptr)
+            body.set_piston_travel_limits(*physics);
+        if (links.ladders != nullptr)
+            body.build_ladder_segments(*links.ladders);
+        body.build_tread_loops();
+        body.link_jet_engine_chains();
+        for (const auto& owned : body.components)
+        {
+            if (auto* camera = owned->as_camera())
+            {
+                camera->vehicle_id = vehicle_id;
+                camera->attached_body_id = static_cast<std::uint32_t>(body.unique_id);
+                camera->attached_voxel = camera->voxel_position;
+                camera->attached = true;
+            }
+        }
+        body.assemble_weapon_barrels();
+    }
+
+    // 10-11 (spawn defaults, render resources) belong to the component groups and the drawing
+    // side; the server has no render resources.
+    tick_count = 0;
+
+    // 13-14: ropes.
+    if (links.ropes != nullptr)
+    {
+        if (links.is_first_spawn)
+        {
+            links.ropes->remove_vehicle_ropes(physics, vehicle_id);
+            links.ropes->create_vehicle_link_ropes(physics, *this);
+        }
+        links.ropes->attach_vehicle(physics, *this);
+    }
+
+    // 15: the authority asks itself, through its own queue, to store a new rig's drill rods.
+    if (links.is_authority)
+    {
+        if (links.is_first_spawn && links.requests != nullptr)
+        {
+            for (const auto& body : bodies)
+            {
+                for (const auto& owned : body->components)
+                {
+                    auto* rig = owned->as_oil_rig();
+                    if (rig == nullptr || rig->definition == nullptr ||
+                        rig->definition->oil_component_type != 2 || !rig->spawn_rod)
+                        continue;
+                    auto request = std::make_unique<c_client_to_server_request_spawn_drill_rod_storage>();
+                    request->vehicle_id = vehicle_id;
+                    request->body_index = static_cast<std::uint32_t>(body->unique_id);
+                    request->voxel = rig->voxel_position;
+                    links.requests->push(std::move(request));
+                }
+            }
+        }
+        m_attached = true;
+        return;
+    }
+
+    // 16: a client joins its rigs to the drill rods the world records for them.
+    if (links.drill_rods != nullptr)
+    {
+        for (const vehicle_drill_rod_record& record : links.drill_rods->records())
+        {
+            if (record.vehicle_id != vehicle_id)
+                continue;
+            for (const auto& body : bodies)
+            {
+                if (static_cast<std::uint32_t>(body->unique_id) != record.body_id)
+                    continue;
+                c_scene_vehicle_component_base* found = body->get_component_at_voxel(record.voxel);
+                if (auto* rig = found != nullptr ? found->as_oil_rig() : nullptr)
+                {
+                    rig->drill_rod_state = record.state;
+                    ++rig->drill_rod_joins;
+                }
+                break;
+            }
+        }
+    }
+    m_attached = true;
+}
+
+void c_scene_vehicle::release_couplings(const vehicle_scene_links& links)
+{
+    vx_physics_scene* physics = links.physics;
+    const vehicle_container_lists& lists = links.container_lists;
+    for (const auto& body : bodies)
+    {
+        for (const auto& owned : body->components)
+        {
+            c_scene_vehicle_component_base& component = *owned;
+            if (auto* connector = component.as_connector())
+            {
+                if (c_scene_vehicle_component_connector* partner = connector->partner)
+                {
+                    attach_wake(physics, partner);
+                    if (partner->partner == connector)
+                        partner->partner = nullptr;
+                    connector->partner = nullptr;
+                }
+                attach_remove_first(lists.connectors, &component);
+            }
+            else if (attach_is_belt_weapon(component))
+            {
+                attach_remove_first(lists.belt_weapons, &component);
+            }
+            else if (auto* dock = component.as_door_dock())
+            {
+                if (c_scene_vehicle_component_door_dock* partner = dock->partner)
+                {
+                    attach_wake(physics, partner);
+                    if (partner->partner == dock)
+                    {
+                        partner->partner = nullptr;
+                        partner->dock_joint = nullptr;
+                    }
+                    dock->partner = nullptr;
+                    dock->dock_joint = nullptr;
+                }
+                attach_remove_first(lists.docking_doors, &component);
+            }
+            else if (auto* nuclear = component.as_nuclear())
+            {
+                if (c_scene_vehicle_component_nuclear* partner = nuclear->partner)
+                {
+                    attach_wake(physics, partner);
+                    // One constraint joins the pair; whichever side holds it, it goes once.
+                    vx_physics_constraint* constraint = nuclear->pair_constraint != nullptr
+                                                            ? nuclear->pair_constraint
+                                                            : partner->pair_constraint;
+                    if (constraint != nullptr && physics != nullptr)
+                        physics->destroy_constraint_fixed(constraint);
+                    nuclear->pair_constraint = nullptr;
+                    partner->pair_constraint = nullptr;
+                    if (partner->partner == nuclear)
+                        partner->partner = nullptr;
+                    nuclear->partner = nullptr;
+                }
+                attach_remove_first(lists.nuclear_components, &component);
+            }
+            else if (auto* hook = component.as_rope_hook())
+            {
+                if (c_scene_vehicle_component_rope_hook* partner = hook->partner)
+                {
+                    attach_wake(physics, partner);
+                    if (partner->partner == hook)
+                        partner->partner = nullptr;
+                    hook->partner = nullptr;
+                }
+            }
+        }
+        // Welds of custom door panels: the authority owns their constraints.
+        for (const auto& opening : body->openings)
+        {
+            if (opening->weld != nullptr && links.is_authority && physics != nullptr)
+                physics->destroy_constraint_fixed(opening->weld);
+            opening->weld = nullptr;
+            if (opening->partner != nullptr)
+            {
+                if (opening->partner->partner == opening.get())
+                    opening->partner->partner = nullptr;
+                opening->partner = nullptr;
+            }
+        }
+    }
+}
+
+void c_scene_vehicle::unregister_radio_links(vx_ring_array<vehicle_radio_link*>& list)
+{
+    attach_each_component(bodies,
+                          [&](std::uint32_t, c_scene_vehicle_component_base& component)
+                          {
+                              if (auto* rx = component.as_rx())
+                                  attach_remove_first(list, &rx->radio_link);
+                          });
+}
+
+void c_scene_vehicle::detach_from_scene(const vehicle_scene_links& links)
+{
+    if (!m_attached)
+        return;
+    vx_physics_scene* physics = links.physics;
+
+    // 1 (render resources) is the drawing side's. 2: joints go before the bodies they name.
+    if (physics != nullptr)
+        attach_each_component(bodies,
+                              [&](std::uint32_t, c_scene_vehicle_component_base& component)
+                              {
+                                  auto* dynamic = component.as_dynamic_base();
+                                  if (dynamic != nullptr && component.definition != nullptr &&
+                                      (component.definition->flags & attach_definition_flag_joint) != 0 &&
+                                      dynamic->get_linked_part() != nullptr)
+                                      dynamic->release_joint(*physics);
+                              });
+    // 3-5: couplings, radio links, ropes.
+    release_couplings(links);
+    if (links.radio_links != nullptr)
+        unregister_radio_links(*links.radio_links);
+    if (links.ropes != nullptr)
+        links.ropes->detach_vehicle(physics, vehicle_id);
+    // 6: the train list and its storage.
+    train_components.destroy();
+    // 7: wires; links of other types find no logic port.
+    for (c_vehicle_logic_node_link& link : logic_node_links)
+    {
+        const std::uint32_t a = attach_body_of_voxel(bodies, link.voxel_pos_0);
+        const std::uint32_t b = attach_body_of_voxel(bodies, link.voxel_pos_1);
+        link.port_0 = find_logic_slot_at_voxel(a, link.voxel_pos_0, link.type, e_logic_node_mode::output);
+        link.port_1 = find_logic_slot_at_voxel(b, link.voxel_pos_1, link.type, e_logic_node_mode::input);
+        if (link.port_0 != nullptr && link.port_1 != nullptr)
+            link.port_0->as_logic()->disconnect(link.port_1->as_logic());
+    }
+    // 8: each body lets go of the scene: door seals (with the partners' seals on it) and their
+    // constraints, then the physics object, then its ladder segments.
+    for (std::uint32_t i = 0; i < bodies.size(); ++i)
+    {
+        c_scene_vehicle_body& body = *bodies.at(i);
+        for (vehicle_door_seal& seal : body.sealing_doors)
+        {
+            if (seal.partner.body != nullptr && seal.partner.body != &body)
+                seal.partner.body->release_door_seals(links.is_authority ? physics : nullptr, &body);
+        }
+        body.release_door_seals(links.is_authority ? physics : nullptr, nullptr);
+        body.tick_lists.clear();
+        // Component-owned physics (bogie sliders and the like) before the body's object.
+        if (physics != nullptr)
+        {
+            for (c_scene_vehicle_component_dynamic_base* dynamic : body.dynamic_components)
+                dynamic->release_physics(*physics);
+        }
+        if (body.physics_object != nullptr && physics != nullptr)
+            physics->destroy_box(static_cast<vx_physics_scene_object_box*>(body.physics_object));
+        body.physics_object = nullptr;
+        // The segments go whichever list they were given to.
+        vx_ring_array<ladder_segment*> no_list;
+        body.release_ladder_segments(links.ladders != nullptr ? *links.ladders : no_list);
+    }
+    // The registries point into the bodies.
+    for (auto* registry : {&seats, &buttons, &signs, &indicators, &water_components, &electric_components,
+                           &steam_components, &nuclear_components, &weapons, &rope_hooks})
+        registry->destroy();
+    m_attached = false;
+}

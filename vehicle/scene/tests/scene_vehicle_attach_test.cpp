@@ -1,0 +1,445 @@
+// A vehicle entering and leaving the scene over fixture components: registries, wires, couplings,
+// transponders, welds, drill rods and the lists it joins, and that every list and physics count
+// is back where it was after it leaves.
+
+#include "engine/physics/vx_physics_commands_constraints.h"
+#include "engine/physics/vx_physics_commands_create.h"
+#include "engine/physics/vx_physics_commands_state.h"
+#include "engine/physics/vx_physics_registry.h"
+#include "net/messages/client_to_server_requests.h"
+#include "vehicle/components/c_scene_vehicle_component_connector.h"
+#include "vehicle/components/c_scene_vehicle_component_handle.h"
+#include "vehicle/components/c_scene_vehicle_component_oil_rig.h"
+#include "vehicle/components/c_scene_vehicle_component_rx.h"
+#include "vehicle/components/c_scene_vehicle_component_seat.h"
+#include "vehicle/components/c_scene_vehicle_component_steam.h"
+#include "vehicle/components/c_scene_vehicle_component_weapon.h"
+#include "vehicle/components/c_vehicle_logic_slot.h"
+#include "vehicle/components/component_factory.h"
+#include "vehicle/components/testing/component_definition_builder.h"
+#include "vehicle/components/testing/queued_physics_commands.h"
+#include "vehicle/scene/c_scene_vehicle.h"
+#include "world/environment/c_world_layers.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+class recording_ropes final : public vehicle_rope_operations
+{
+public:
+    void remove_vehicle_ropes(vx_physics_scene*, std::uint32_t) override { calls.push_back("remove"); }
+    void create_vehicle_link_ropes(vx_physics_scene*, c_scene_vehicle&) override
+    {
+        calls.push_back("create");
+    }
+    void attach_vehicle(vx_physics_scene*, c_scene_vehicle&) override { calls.push_back("attach"); }
+    void detach_vehicle(vx_physics_scene*, std::uint32_t) override { calls.push_back("detach"); }
+    std::vector<std::string> calls;
+};
+
+class recording_requests final : public vehicle_request_queue
+{
+public:
+    void push(std::unique_ptr<c_client_to_server_request> request) override
+    {
+        pushed.push_back(std::move(request));
+    }
+    std::vector<std::unique_ptr<c_client_to_server_request>> pushed;
+};
+
+class fixed_ambient final : public vehicle_ambient_temperature
+{
+public:
+    [[nodiscard]] float temperature_at(const vx_vec3d&) const override { return 31.0f; }
+};
+
+class listed_drill_rods final : public vehicle_drill_rod_records
+{
+public:
+    [[nodiscard]] const vx_ring_array<vehicle_drill_rod_record>& records() const override { return list; }
+    vx_ring_array<vehicle_drill_rod_record> list;
+};
+
+// A vehicle of fixture bodies (body i has unique id i + 1 and one voxel, so it gets a box) and
+// the scene it enters.
+class attach_fixture
+{
+public:
+    explicit attach_fixture(std::uint32_t vehicle_id = 7) : vehicle(vx_mat4d())
+    {
+        vehicle.vehicle_id = vehicle_id;
+        links.physics = &physics;
+        links.container_lists = {&connectors, &belt_weapons, &docking_doors, &nuclear_components};
+        links.ladders = &ladders;
+        links.radio_links = &radio_links;
+        links.layers = &layers;
+        links.ropes = &ropes;
+        links.requests = &requests;
+        links.ambient = &ambient;
+        links.drill_rods = &drill_rods;
+    }
+
+    c_component_definition& define(std::int32_t type, std::uint32_t flags = 0)
+    {
+        definitions.push_back(
+            std::make_unique<c_component_definition>(component_definition_builder(type, flags).take()));
+        definitions.back()->voxels.emplace_back();
+        return *definitions.back();
+    }
+
+    c_scene_vehicle_body& body(std::uint32_t index)
+    {
+        while (vehicle.bodies.size() <= index)
+        {
+            auto added =
+                vx_make_owned<c_scene_vehicle_body>(static_cast<std::int32_t>(vehicle.bodies.size() + 1));
+            added->voxel_count = 1;
+            vehicle.bodies.push_back(std::move(added));
+        }
+        return *vehicle.bodies.at(index);
+    }
+
+    template <typename T = c_scene_vehicle_component_base>
+    T& place(std::uint32_t body_index, c_component_definition& definition, const vx_vec3i& position = {})
+    {
+        std::unique_ptr<c_scene_vehicle_component_base> component =
+            create_component_by_type(static_cast<std::uint32_t>(definition.type));
+        component->set_definition(&definition);
+        component->voxel_position = position;
+        component->bind_ports();
+        if (auto* dynamic = component->as_dynamic_base())
+            dynamic->register_ports();
+        T* placed = dynamic_cast<T*>(component.get());
+        EXPECT_TRUE(body(body_index).add_component(component));
+        return *placed;
+    }
+
+    std::vector<std::unique_ptr<c_component_definition>> definitions;
+    vx_physics_scene physics;
+    vehicle_component_list connectors;
+    vehicle_component_list belt_weapons;
+    vehicle_component_list docking_doors;
+    vehicle_component_list nuclear_components;
+    vx_ring_array<ladder_segment*> ladders;
+    vx_ring_array<vehicle_radio_link*> radio_links;
+    c_world_layers layers;
+    recording_ropes ropes;
+    recording_requests requests;
+    fixed_ambient ambient;
+    listed_drill_rods drill_rods;
+    vehicle_scene_links links;
+    c_scene_vehicle vehicle;
+};
+
+constexpr std::int32_t handle_type = 22;
+
+struct link_case
+{
+    const char* name;
+    std::vector<std::uint32_t> groups;
+    e_logic_node_type type;
+    bool joined;
+};
+
+TEST(SceneVehicleAttach, WiresJoinWithinOneBodyGroupAndOfSignalTypesOnly)
+{
+    const link_case cases[] = {
+        {"same group", {0, 0}, e_logic_node_type::number, true},
+        {"no group numbers", {}, e_logic_node_type::number, true},
+        {"groups differ", {0, 1}, e_logic_node_type::number, false},
+        {"fluid link", {0, 0}, e_logic_node_type::fluid, false},
+    };
+    for (const link_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        attach_fixture fixture;
+        c_component_definition& sender = fixture.define(handle_type);
+        component_definition_builder::add_logic_node(sender, {0, 0, 0}, e_logic_node_mode::output, c.type);
+        c_component_definition& receiver = fixture.define(handle_type);
+        component_definition_builder::add_logic_node(receiver, {0, 0, 0}, e_logic_node_mode::input, c.type);
+        auto& from = fixture.place(0, sender, {0, 0, 0});
+        auto& to = fixture.place(1, receiver, {0, 0, 2});
+        fixture.vehicle.body_group_index.set_count(static_cast<std::uint32_t>(c.groups.size()));
+        for (std::uint32_t i = 0; i < c.groups.size(); ++i)
+            fixture.vehicle.body_group_index.at(i) = c.groups[i];
+        c_vehicle_logic_node_link& link = fixture.vehicle.logic_node_links.emplace_back();
+        link.voxel_pos_0 = {0, 0, 0};
+        link.voxel_pos_1 = {0, 0, 2};
+        link.type = c.type;
+        fixture.vehicle.attach_to_scene(fixture.links);
+        if (c.joined)
+        {
+            ASSERT_NE(link.port_0, nullptr);
+            EXPECT_EQ(link.port_0, from.as_dynamic_base()->get_logic_slot(0));
+            EXPECT_EQ(link.port_1, to.as_dynamic_base()->get_logic_slot(0));
+        }
+        else
+        {
+            EXPECT_EQ(link.port_0, nullptr);
+            EXPECT_EQ(link.port_1, nullptr);
+        }
+        fixture.vehicle.detach_from_scene(fixture.links);
+    }
+}
+
+TEST(SceneVehicleAttach, GunnerSeatLinksTheLastWeaponOfItsName)
+{
+    struct seat_case
+    {
+        const char* name;
+        const char* seat_name;
+        std::int32_t ai_type;
+        // Index among the three weapons (unnamed, "Bow", "Bow" on body 1), -1 none.
+        std::int32_t linked;
+    };
+    const seat_case cases[] = {
+        {"empty name", "", 4, -1},
+        {"last of two", "Bow", 4, 2},
+        {"same bytes only", "Bo", 4, -1},
+        {"not a gunner", "Bow", 0, -1},
+    };
+    for (const seat_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        attach_fixture fixture;
+        auto& seat = fixture.place<c_scene_vehicle_component_seat>(0, fixture.define(1), {0, 0, 0});
+        seat.custom_name = vx_string(c.seat_name);
+        seat.ai_type = c.ai_type;
+        c_component_definition& weapon = fixture.define(44);
+        std::vector<c_scene_vehicle_component_base*> weapons{&fixture.place(0, weapon, {1, 0, 0}),
+                                                             &fixture.place(0, weapon, {2, 0, 0}),
+                                                             &fixture.place(1, weapon, {0, 0, 0})};
+        weapons[1]->as_dynamic_base()->custom_name = vx_string("Bow");
+        weapons[2]->as_dynamic_base()->custom_name = vx_string("Bow");
+        fixture.vehicle.attach_to_scene(fixture.links);
+        EXPECT_EQ(seat.linked_weapon, c.linked < 0 ? nullptr : weapons[static_cast<std::size_t>(c.linked)]);
+        EXPECT_EQ(seat.vehicle_id, 7u);
+        ASSERT_EQ(fixture.vehicle.seats.size(), 1u);
+        ASSERT_EQ(fixture.vehicle.weapons.size(), 3u);
+        EXPECT_EQ(fixture.vehicle.weapons.at(2).body_index, 1u);
+        fixture.vehicle.detach_from_scene(fixture.links);
+        EXPECT_TRUE(fixture.vehicle.seats.empty());
+    }
+}
+
+struct spawn_case
+{
+    const char* name;
+    bool authority;
+    bool first_spawn;
+    std::size_t requests;
+    float temperature;
+    std::uint32_t rod_joins;
+    std::vector<std::string> ropes;
+};
+
+TEST(SceneVehicleAttach, FirstSpawnAndReloadOnTheAuthorityAndOnAClient)
+{
+    const spawn_case cases[] = {
+        {"authority, first spawn", true, true, 1, 31.0f, 0, {"remove", "create", "attach"}},
+        {"authority, reload", true, false, 0, 20.0f, 0, {"attach"}},
+        {"client, first spawn", false, true, 0, 31.0f, 1, {"remove", "create", "attach"}},
+        {"client, reload", false, false, 0, 20.0f, 1, {"attach"}},
+    };
+    for (const spawn_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        attach_fixture fixture;
+        c_component_definition& rig_definition = fixture.define(59);
+        rig_definition.oil_component_type = 2;
+        auto& rig = fixture.place<c_scene_vehicle_component_oil_rig>(1, rig_definition, {0, 1, 0});
+        rig.spawn_rod = true;
+        auto& steam = fixture.place<c_scene_vehicle_component_steam>(0, fixture.define(53), {0, 0, 0});
+        // Records of this vehicle's body 2 (index 1), of another body and of another vehicle.
+        fixture.drill_rods.list.push_back({7, 2, {0, 1, 0}, 3});
+        fixture.drill_rods.list.push_back({7, 9, {0, 1, 0}, 4});
+        fixture.drill_rods.list.push_back({8, 2, {0, 1, 0}, 5});
+        fixture.links.is_authority = c.authority;
+        fixture.links.is_first_spawn = c.first_spawn;
+        fixture.vehicle.attach_to_scene(fixture.links);
+        ASSERT_EQ(fixture.requests.pushed.size(), c.requests);
+        if (c.requests != 0)
+        {
+            const auto& request = static_cast<const c_client_to_server_request_spawn_drill_rod_storage&>(
+                *fixture.requests.pushed[0]);
+            EXPECT_EQ(request.type, 104u);
+            EXPECT_EQ(request.vehicle_id, 7u);
+            EXPECT_EQ(request.body_index, 2u);
+            EXPECT_EQ(request.voxel, (vx_vec3i{0, 1, 0}));
+        }
+        EXPECT_FLOAT_EQ(steam.temperature, c.temperature);
+        EXPECT_EQ(rig.drill_rod_joins, c.rod_joins);
+        if (c.rod_joins != 0)
+        {
+            EXPECT_EQ(rig.drill_rod_state, 3);
+        }
+        EXPECT_EQ(fixture.ropes.calls, c.ropes);
+        fixture.vehicle.detach_from_scene(fixture.links);
+    }
+}
+
+TEST(SceneVehicleAttach, AdjacentTranspondersOfTheVehicleAllGo)
+{
+    attach_fixture fixture;
+    fixture.body(0);
+    const std::uint32_t owners[] = {7, 7, 3, 7, 7, 5, 7};
+    vx_shared_ptr<transponder_record> kept_elsewhere;
+    for (const std::uint32_t owner : owners)
+    {
+        auto record = vx_make_shared<transponder_record>();
+        record->vehicle_global_id = owner;
+        if (owner == 7 && !kept_elsewhere)
+            kept_elsewhere = record;
+        fixture.layers.transponders.push_back(std::move(record));
+    }
+    fixture.vehicle.attach_to_scene(fixture.links);
+    ASSERT_EQ(fixture.layers.transponders.size(), 2u);
+    EXPECT_EQ(fixture.layers.transponders.at(0)->vehicle_global_id, 3u);
+    EXPECT_EQ(fixture.layers.transponders.at(1)->vehicle_global_id, 5u);
+    // Another holder keeps its record alive.
+    EXPECT_EQ(kept_elsewhere->vehicle_global_id, 7u);
+    fixture.vehicle.detach_from_scene(fixture.links);
+}
+
+TEST(SceneVehicleDetach, ConnectedPartnerIsWokenAndKeepsItsEntry)
+{
+    attach_fixture fixture;
+    c_component_definition& connector = fixture.define(17);
+    auto& own = fixture.place<c_scene_vehicle_component_connector>(0, connector);
+    c_scene_vehicle other{vx_mat4d()};
+    other.vehicle_id = 8;
+    auto other_body = vx_make_owned<c_scene_vehicle_body>(1);
+    other_body->voxel_count = 1;
+    std::unique_ptr<c_scene_vehicle_component_base> made = create_component_by_type(17);
+    made->set_definition(&connector);
+    auto& theirs = *made->as_connector();
+    ASSERT_TRUE(other_body->add_component(made));
+    other.bodies.push_back(std::move(other_body));
+    other.attach_to_scene(fixture.links);
+    fixture.vehicle.attach_to_scene(fixture.links);
+    own.partner = &theirs;
+    theirs.partner = &own;
+    ASSERT_EQ(fixture.connectors.size(), 2u);
+    const std::uint32_t wakes = queued_command_count<vx_physics_scene::event_set_activate>(fixture.physics);
+
+    fixture.vehicle.detach_from_scene(fixture.links);
+    EXPECT_EQ(theirs.partner, nullptr);
+    EXPECT_EQ(own.partner, nullptr);
+    ASSERT_EQ(fixture.connectors.size(), 1u);
+    EXPECT_EQ(fixture.connectors.at(0), &theirs);
+    ASSERT_EQ(queued_command_count<vx_physics_scene::event_set_activate>(fixture.physics), wakes + 1);
+    other.detach_from_scene(fixture.links);
+    EXPECT_TRUE(fixture.connectors.empty());
+}
+
+TEST(SceneVehicleDetach, WeldsAreDestroyedOnlyByTheAuthority)
+{
+    for (const bool authority : {false, true})
+    {
+        SCOPED_TRACE(authority);
+        attach_fixture fixture;
+        fixture.links.is_authority = authority;
+        fixture.place(0, fixture.define(0));
+        fixture.vehicle.attach_to_scene(fixture.links);
+        auto& opening = *fixture.body(0).openings.push_back(vx_make_owned<c_vehicle_opening_rect>());
+        opening.weld = fixture.physics.create_constraint_fixed(nullptr, nullptr, vx_mat4d(), vx_mat4d(), 1);
+        opening.welded = true;
+        fixture.vehicle.detach_from_scene(fixture.links);
+        EXPECT_EQ(opening.weld, nullptr);
+        EXPECT_TRUE(opening.welded);
+        EXPECT_EQ(queued_command_count<vx_physics_scene::event_destroy_constraint_fixed>(fixture.physics),
+                  authority ? 1u : 0u);
+    }
+}
+
+TEST(SceneVehicleDetach, ConstraintsGoBeforeTheBodyTheyName)
+{
+    attach_fixture fixture;
+    fixture.place(0, fixture.define(0));
+    fixture.vehicle.attach_to_scene(fixture.links);
+    c_scene_vehicle_body& body = fixture.body(0);
+    auto& opening = *body.openings.push_back(vx_make_owned<c_vehicle_opening_rect>());
+    opening.weld = fixture.physics.create_constraint_fixed(nullptr, nullptr, vx_mat4d(), vx_mat4d(), 1);
+    vehicle_door_seal& seal = body.sealing_doors.emplace_back();
+    seal.sealed = true;
+    seal.constraint = fixture.physics.create_constraint_fixed(nullptr, nullptr, vx_mat4d(), vx_mat4d(), 1);
+    fixture.vehicle.detach_from_scene(fixture.links);
+
+    using destroy_fixed = vx_physics_scene::event_destroy_constraint_fixed;
+    using destroy_box = vx_physics_scene::event_destroy_box;
+    ASSERT_EQ(queued_command_count<destroy_fixed>(fixture.physics), 2u);
+    ASSERT_EQ(queued_command_count<destroy_box>(fixture.physics), 1u);
+    bool box_seen = false;
+    for (std::uint32_t i = 0; i < fixture.physics.events().size(); ++i)
+    {
+        const auto* event = fixture.physics.events().at(i);
+        if (dynamic_cast<const destroy_box*>(event) != nullptr)
+            box_seen = true;
+        if (dynamic_cast<const destroy_fixed*>(event) != nullptr)
+        {
+            EXPECT_FALSE(box_seen) << "a constraint destroyed after its body, command " << i;
+        }
+    }
+    EXPECT_EQ(seal.constraint, nullptr);
+    EXPECT_EQ(body.physics_object, nullptr);
+}
+
+std::uint32_t physics_record_count(const vx_physics_scene& physics)
+{
+    const vx_physics_registry& registry = physics.registry();
+    return registry.list<e_physics_list::boxes>().size() +
+           registry.list<e_physics_list::compound_shapes>().size() +
+           registry.list<e_physics_list::ropes>().size() +
+           registry.list<e_physics_list::fixed_constraints>().size() +
+           registry.list<e_physics_list::slider_constraints>().size() +
+           registry.list<e_physics_list::hinge_constraints>().size();
+}
+
+TEST(SceneVehicleLifecycle, HundredRoundsLeaveEveryListAndCountAsTheyWere)
+{
+    attach_fixture fixture;
+    fixture.physics.init_world();
+    fixture.physics.execute_events();
+    // Two bodies: a connector, a radio receiver, a ladder pair, a steam part and a gun.
+    fixture.place(0, fixture.define(17));
+    fixture.place(0, fixture.define(45), {1, 0, 0});
+    c_component_definition& ladder = fixture.define(19);
+    fixture.place(1, ladder, {0, 0, 0});
+    fixture.place(1, ladder, {0, 0, 1});
+    fixture.place(1, fixture.define(53), {2, 0, 0});
+    c_component_definition& gun = fixture.define(44);
+    gun.weapon_type = 2;
+    fixture.place(1, gun, {3, 0, 0});
+    auto other = vx_make_shared<transponder_record>();
+    other->vehicle_global_id = 3;
+    fixture.layers.transponders.push_back(other);
+    const std::uint32_t physics_before = physics_record_count(fixture.physics);
+    for (int round = 0; round < 100; ++round)
+    {
+        fixture.links.is_first_spawn = round == 0;
+        fixture.vehicle.attach_to_scene(fixture.links);
+        fixture.physics.execute_events();
+        ASSERT_EQ(fixture.connectors.size(), 1u) << round;
+        ASSERT_EQ(fixture.radio_links.size(), 1u) << round;
+        ASSERT_EQ(fixture.ladders.size(), 1u) << round;
+        ASSERT_EQ(physics_record_count(fixture.physics), physics_before + 2) << round;
+        fixture.vehicle.detach_from_scene(fixture.links);
+        fixture.physics.execute_events();
+        ASSERT_TRUE(fixture.connectors.empty()) << round;
+        ASSERT_TRUE(fixture.radio_links.empty()) << round;
+        ASSERT_TRUE(fixture.ladders.empty()) << round;
+        ASSERT_TRUE(fixture.vehicle.train_components.empty()) << round;
+        ASSERT_TRUE(fixture.vehicle.steam_components.empty()) << round;
+        ASSERT_EQ(fixture.layers.transponders.size(), 1u) << round;
+        ASSERT_EQ(physics_record_count(fixture.physics), physics_before) << round;
+        ASSERT_FALSE(fixture.vehicle.is_attached()) << round;
+    }
+}
+
+} // namespace

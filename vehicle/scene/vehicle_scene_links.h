@@ -1,0 +1,92 @@
+#pragma once
+// What a vehicle entering or leaving the scene is joined to: the physics scene, the container's
+// cross-vehicle lists, the scene's ladder and radio link lists, the world layers, the ropes, the
+// outgoing request queue and the ambient temperature. Null members are parts this process has
+// not got (a test, or a seam whose owner has not landed); their steps are left out.
+
+#include "engine/core/math/vx_vec.h"
+#include "engine/core/vx_ring_array.h"
+
+#include <cstdint>
+#include <memory>
+
+class c_client_to_server_request;
+class c_scene_vehicle;
+class c_scene_vehicle_component_base;
+class c_world_layers;
+class vx_physics_scene;
+struct ladder_segment;
+struct vehicle_radio_link;
+
+using vehicle_component_list = vx_ring_array<c_scene_vehicle_component_base*>;
+
+// The vehicle container's lists of components that couple across vehicles; the lists and their
+// entries are not owned. A null list is left alone.
+struct vehicle_container_lists
+{
+    vehicle_component_list* connectors = nullptr;
+    vehicle_component_list* belt_weapons = nullptr;
+    vehicle_component_list* docking_doors = nullptr;
+    vehicle_component_list* nuclear_components = nullptr;
+};
+
+// The ropes' four vehicle operations.
+class vehicle_rope_operations
+{
+public:
+    virtual ~vehicle_rope_operations() = default;
+    virtual void remove_vehicle_ropes(vx_physics_scene* physics, std::uint32_t vehicle_id) = 0;
+    virtual void create_vehicle_link_ropes(vx_physics_scene* physics, c_scene_vehicle& vehicle) = 0;
+    virtual void attach_vehicle(vx_physics_scene* physics, c_scene_vehicle& vehicle) = 0;
+    virtual void detach_vehicle(vx_physics_scene* physics, std::uint32_t vehicle_id) = 0;
+};
+
+// The outgoing queue of requests to the server; on the server, its own peer 0's.
+class vehicle_request_queue
+{
+public:
+    virtual ~vehicle_request_queue() = default;
+    virtual void push(std::unique_ptr<c_client_to_server_request> request) = 0;
+};
+
+// The ambient temperature at a world position, from the sea and the weather.
+class vehicle_ambient_temperature
+{
+public:
+    virtual ~vehicle_ambient_temperature() = default;
+    [[nodiscard]] virtual float temperature_at(const vx_vec3d& position) const = 0;
+};
+
+// One drill rod held by an oil rig of a vehicle, as the world layers record it.
+struct vehicle_drill_rod_record
+{
+    std::uint32_t vehicle_id = 0;
+    std::uint32_t body_id = 0;
+    vx_vec3i voxel;
+    std::uint8_t state = 0;
+};
+
+// The world layers' drill-rod attachment records of every set in use.
+class vehicle_drill_rod_records
+{
+public:
+    virtual ~vehicle_drill_rod_records() = default;
+    [[nodiscard]] virtual const vx_ring_array<vehicle_drill_rod_record>& records() const = 0;
+};
+
+struct vehicle_scene_links
+{
+    vx_physics_scene* physics = nullptr;
+    // This process is the authority (the server), not a client.
+    bool is_authority = true;
+    // The world record's "is_first_spawn".
+    bool is_first_spawn = false;
+    vehicle_container_lists container_lists;
+    vx_ring_array<ladder_segment*>* ladders = nullptr;
+    vx_ring_array<vehicle_radio_link*>* radio_links = nullptr;
+    c_world_layers* layers = nullptr;
+    vehicle_rope_operations* ropes = nullptr;
+    vehicle_request_queue* requests = nullptr;
+    const vehicle_ambient_temperature* ambient = nullptr;
+    const vehicle_drill_rod_records* drill_rods = nullptr;
+};

@@ -1,0 +1,146 @@
+// The world's tile steps: the activity step over the session's peers, the streaming step, and
+// the tile grid's part of a join.
+
+#include "world/scene/c_scene_server_hooks.h"
+
+#include "server/app/c_game_settings.h"
+
+#include <bit>
+#include <vector>
+
+namespace
+{
+
+// A peer of the session as the tile activity step sees it.
+class scene_tile_peer final : public c_tile_peer
+{
+public:
+    explicit scene_tile_peer(c_scene_peer& peer) : m_peer(&peer) {}
+
+    std::uint16_t peer_id() const override { return m_peer->peer_id(); }
+    bool is_host() const override { return m_peer->is_host(); }
+    bool is_joined() const override { return m_peer->is_joined(); }
+    bool has_character() const override { return m_peer->character() != nullptr; }
+    vx_vec3d world_position() const override { return m_peer->streaming_position(); }
+    tile_peer_fields tile_fields() const override { return m_peer->tile_fields(); }
+    void set_tile_fields(const tile_peer_fields& fields) override { m_peer->set_tile_fields(fields); }
+    void send(vx_owned_ptr<c_server_to_client_event> event) override
+    {
+        if (m_peer->is_joined() && m_peer->has_update())
+            m_peer->append_update_event(std::move(event));
+    }
+
+private:
+    c_scene_peer* m_peer;
+};
+
+class scene_tile_peers final : public c_tile_peer_list
+{
+public:
+    explicit scene_tile_peers(c_scene_peer_session& session)
+    {
+        m_peers.reserve(session.peer_count());
+        for (std::uint32_t i = 0; i < session.peer_count(); ++i)
+            m_peers.emplace_back(session.peer_at(i));
+    }
+
+    std::uint32_t peer_count() override { return static_cast<std::uint32_t>(m_peers.size()); }
+    c_tile_peer& peer_at(std::uint32_t index) override { return m_peers[index]; }
+    c_tile_peer* find_peer(std::uint16_t peer_id) override
+    {
+        for (scene_tile_peer& peer : m_peers)
+        {
+            if (peer.peer_id() == peer_id)
+                return &peer;
+        }
+        return nullptr;
+    }
+
+private:
+    std::vector<scene_tile_peer> m_peers;
+};
+
+} // namespace
+
+void c_scene::tile_activity_step(c_scene_peer_session& session)
+{
+    scene_tile_peers peers(session);
+    // The world's vehicles hold no no-sleep component yet: none keeps tiles awake.
+    tiles.update_active_tiles(peers, {}, tile_drop_hold == 0);
+}
+
+void c_scene::tile_streaming_step(bool authority)
+{
+    if (tile_file_lock == nullptr)
+        return;
+    const tile_activation_context activation{physics, ladders, *this, &tiles.tile_inventories,
+                                             game_settings_get().unlock_all_islands};
+    tile_streaming_context context{
+        .authority = authority, .file_lock = *tile_file_lock, .activation = activation};
+    context.worker = streaming_worker ? &*streaming_worker : nullptr;
+    context.log = tile_log;
+    tiles.update_streaming(context);
+}
+
+void c_scene_server_hooks::tile_streaming_update()
+{
+    if (!m_built || !m_peers)
+        return;
+    m_scene->tile_log = m_log_output;
+    m_scene->tile_activity_step(*m_peers);
+    m_scene->tile_streaming_step(true);
+}
+
+c_join_tiles c_scene_server_hooks::join_tiles()
+{
+    c_join_tiles join;
+    if (!m_built)
+        return join;
+    const c_world_tiles& grid = m_scene->tiles;
+    for (const c_pseudo_data_tile* record : grid.tiles)
+    {
+        if (record->is_island)
+        {
+            join.island_positions.push_back({record->x, record->z, 4.0f * static_cast<float>(record->x),
+                                             4.0f * static_cast<float>(record->z), record->sea_floor_height});
+        }
+        join.records.push_back(
+            {record->x, record->z, vx_string(record->file_name.view()), record->purchased});
+
+        c_map_island_entry entry;
+        entry.name = vx_string(record->file_name.view());
+        entry.tile_x = record->x;
+        entry.tile_z = record->z;
+        entry.flag = record->purchased;
+        entry.value = vx_x32::of(record->purchase_cost);
+        if (record->is_purchasable)
+        {
+            for (const tile_spawn_point& point : record->spawn_points)
+            {
+                if (point.kind != 6)
+                    continue;
+                entry.points_a.push_back(point.transform.translation());
+                entry.points_b.push_back(point.transform.translation());
+            }
+        }
+        for (const tile_trade_point& trade : record->trade_points)
+        {
+            const float inverse = trade.rate == 0.0f ? 0.0f : 1.0f / trade.rate;
+            entry.markers.push_back({trade.position, static_cast<std::int32_t>(trade.fluid_kind),
+                                     trade.selling, std::bit_cast<std::int32_t>(inverse)});
+        }
+        for (const tile_named_point& named : record->named_points)
+            entry.labels.push_back({named.position, vx_string(named.name.view()), named.icon, 0});
+        join.map_islands.push_back(std::move(entry));
+    }
+    for (const c_pseudo_data_tile* record : grid.active_tiles)
+        join.active.push_back({record->x, record->z, vx_string(), record->purchased});
+    for (const vx_vec2i& cell : grid.discovered_cells())
+        join.revealed.push_back({cell.x, cell.y});
+    for (const vx_owned_ptr<tile_inventory>& inventory : grid.tile_inventories)
+    {
+        join.workbenches.push_back({inventory->key, inventory->item_count, inventory->second_count,
+                                    inventory->capacity, inventory->rate});
+    }
+    return join;
+}
