@@ -139,7 +139,7 @@ public:
     // "vehicle" element or a binary body that could not be read sets load_failed and logs
     // "[ERROR] Vehicle <id> cannot be loaded: <reason>".
     virtual void load_from_data(const vehicle_load_inputs& inputs);
-    // The vehicle element with the configuration only, as XML text without indentation.
+    // The vehicle element with the configuration only, as XML text.
     [[nodiscard]] bool write_definition_text(c_component_definition_library* definitions,
                                              vx_array<std::uint8_t>& out);
     // The vehicle state (physics and run-time state) as XML text.
