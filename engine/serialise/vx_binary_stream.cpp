@@ -100,6 +100,7 @@ void vx_binary_stream::serialise_string(vx_string& value)
     if (is_writing())
     {
         auto length = static_cast<std::uint16_t>(std::min(value.length(), binary_string_max));
+        m_capped = m_capped || value.length() > binary_string_max;
         if (transfer(&length, sizeof(length)))
         {
             transfer(value.data(), length);
@@ -241,6 +242,7 @@ std::uint32_t vx_binary_stream::serialise_count(std::uint32_t count)
     if (is_writing())
     {
         auto stored = static_cast<std::uint16_t>(std::min(count, binary_list_max));
+        m_capped = m_capped || count > binary_list_max;
         transfer(&stored, sizeof(stored));
         return stored;
     }
@@ -257,6 +259,7 @@ void vx_binary_stream::serialise_u32_array(vx_array<std::uint32_t>& values)
     if (is_writing())
     {
         std::uint32_t count = std::min(values.size(), binary_list_max);
+        m_capped = m_capped || values.size() > binary_list_max;
         if (transfer(&count, sizeof(count)) && count != 0)
         {
             transfer(values.data(), count * sizeof(std::uint32_t));

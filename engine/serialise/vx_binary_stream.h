@@ -116,6 +116,8 @@ public:
     [[nodiscard]] bool overrun() const { return m_overrun; }
     // A reader that finds input it cannot place marks the stream as failed the same way.
     void mark_overrun() { m_overrun = true; }
+    // Writing the wire format: true once a string or list was cut to the format's limits.
+    [[nodiscard]] bool capped() const { return m_capped; }
 
     // The value's bytes, when that many are left. Enumerations travel as 4-byte signed integers.
     template <vx_raw_value T>
@@ -219,4 +221,5 @@ private:
     std::uint32_t m_position = 0;
     e_binary_format m_format = e_binary_format::wire;
     bool m_overrun = false;
+    bool m_capped = false;
 };

@@ -1,10 +1,9 @@
 #pragma once
 // c_scene_vehicle: a loaded vehicle, over the vehicle record (bodies, links, networks, islands,
-// registries, transforms and file bookkeeping). This form reads only the outer form of a vehicle file: the
-// "vehicle" root with "is_static", its "bodies"/"body" and per body the "components"/"c"
-// elements with their voxel position ("o"/"vp"), giving each body's voxel count and bounds. In
-// the scene each body with voxels is one static box over its voxel bounds. The tick steps do
-// nothing; they are virtual so that the container's order can be watched.
+// registries, transforms and file bookkeeping), loaded whole on the loading worker. Until bodies
+// enter the scene with their compound shapes, each body with voxels is one static box over its
+// voxel box in the scene. The tick steps do nothing; they are virtual so that the container's
+// order can be watched.
 
 #include "engine/core/math/geometry.h"
 #include "engine/core/math/vx_mat.h"
@@ -13,16 +12,24 @@
 #include "engine/core/vx_ring_array.h"
 #include "engine/serialise/vx_archive.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
+#include "vehicle/bodies/vehicle_body_build_seams.h"
 #include "vehicle/components/c_vehicle_logic_node_link.h"
 #include "vehicle/file/c_vehicle_record.h"
 #include "vehicle/scene/vehicle_scene_links.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string_view>
 
+class vx_fair_mutex;
+class vx_log_output;
 class vx_physics_scene;
 class vx_worker_thread;
+class c_component_definition_library;
+class name_count_list;
+class vehicle_currency_account;
 class c_scene_vehicle_component_base;
 
 // A point where the vehicle tick asks for the fire of a body to be put out.
@@ -85,6 +92,37 @@ struct vehicle_harm_component
     vx_ring_array<vehicle_harm_contact> contacts;
 };
 
+// One voxel a ray passed: the voxel and its body, the cell in front of the face hit, the component,
+// the squared distance from the ray's start and the entry point (voxel units of the body).
+struct vehicle_voxel_hit
+{
+    vx_vec3i voxel;
+    c_scene_vehicle_body* body = nullptr;
+    vx_vec3i adjacent_voxel;
+    c_scene_vehicle_body* adjacent_body = nullptr;
+    c_scene_vehicle_component_base* component = nullptr;
+    float distance_sq = 0.0f;
+    vx_vec3 point;
+};
+
+// What load_from_data takes besides the vehicle.
+struct vehicle_load_inputs
+{
+    vx_physics_scene* physics = nullptr;
+    // Where paid ammunition is taken from; null charges nothing.
+    vehicle_currency_account* account = nullptr;
+    c_component_definition_library* definitions = nullptr;
+    std::span<const std::uint8_t> data;
+    // One record per body is appended here; null keeps them only for the load.
+    vx_ring_array<vx_owned_ptr<vehicle_body_load_data>>* body_builds = nullptr;
+    bool binary = false;
+    bool first_spawn = false;
+    bool player_created = false;
+    bool infinite_money = false;
+    // Where the failure line goes; null for none.
+    vx_log_output* log = nullptr;
+};
+
 class c_scene_vehicle : public c_vehicle_record
 {
 public:
@@ -93,10 +131,92 @@ public:
     c_scene_vehicle(const c_scene_vehicle&) = delete;
     c_scene_vehicle& operator=(const c_scene_vehicle&) = delete;
 
-    // Reads the file text into new bodies; keeps the text for write_definition_text. Text that
-    // does not parse or has another root sets load_failed and leaves no body. Touches nothing
-    // outside the vehicle (runs on "vehicle_save").
-    virtual void load_from_text(std::string_view text);
+    // ---- loading and writing (c_scene_vehicle_load.cpp)
+    // The whole load on the loading worker, touching nothing outside the vehicle: the vehicle
+    // element, the link fix-ups, empty bodies dropped (the last body takes an empty one's place),
+    // multibody pairing, groups, each body built, door pairing, masses, networks and islands, the
+    // spawn fills and ammunition, and the voxel bounds. Text that does not parse, data without a
+    // "vehicle" element or a binary body that could not be read sets load_failed and logs
+    // "[ERROR] Vehicle <id> cannot be loaded: <reason>".
+    virtual void load_from_data(const vehicle_load_inputs& inputs);
+    // The vehicle element with the configuration only, as XML text.
+    [[nodiscard]] bool write_definition_text(c_component_definition_library* definitions,
+                                             vx_array<std::uint8_t>& out);
+    // The vehicle state (physics and run-time state) as XML text.
+    [[nodiscard]] bool write_state_text(c_component_definition_library* definitions,
+                                        vx_array<std::uint8_t>& out);
+    // The binary form with configuration and run-time state. The snapshot format grows as needed;
+    // the wire format fails (with the reason) past 15 MiB or where it would cut a string or list.
+    // A failed allocation fails too. On failure `out` is empty.
+    [[nodiscard]] bool write_binary_snapshot(c_component_definition_library* definitions,
+                                             vx_array<std::uint8_t>& out,
+                                             e_binary_format format = e_binary_format::wire,
+                                             vx_string* reason = nullptr);
+    // Reads the binary form into the vehicle (nothing else); false when it did not read whole.
+    bool read_binary_snapshot(c_component_definition_library* definitions, std::span<const std::uint8_t> data,
+                              e_binary_format format = e_binary_format::wire);
+    // The definition text written below the user folder, compressed (the ".bin" form) or plain;
+    // whether the write succeeded.
+    [[nodiscard]] bool save_definition_file(vx_fair_mutex& file_lock, const vx_string& name,
+                                            c_component_definition_library* definitions, bool compressed);
+    // The editor's load: bodies destroyed, the file read (kind 4 below the user folder, else the
+    // game data of that kind), link validation, multibody pairing. False when the file cannot be
+    // read; text that does not parse gives true and an empty vehicle. Placement tallies go to
+    // `tally` for kinds other than 4.
+    bool load_from_file(vx_fair_mutex& file_lock, const vx_string& path,
+                        c_component_definition_library* definitions, name_count_list& tally,
+                        std::uint8_t kind);
+    // The editor's fresh vehicle: the snapshot (when any) read; a vehicle left without a body gets
+    // one holding "01_block" at the origin.
+    void reset_for_editor(c_component_definition_library* definitions, std::span<const std::uint8_t> data);
+    // The stand-in scene form: each body's voxel count and inclusive voxel box from its grid.
+    void refresh_body_voxel_boxes();
+
+    // ---- queries and edits (c_scene_vehicle_queries.cpp)
+    // The component of the first body with a record at the voxel (a record without a component
+    // lets the walk go on); null when none. Both names are the same query.
+    [[nodiscard]] c_scene_vehicle_component_base* find_component_at_voxel(const vx_vec3i& voxel) const;
+    [[nodiscard]] c_scene_vehicle_component_base* component_at_voxel(const vx_vec3i& voxel) const
+    {
+        return find_component_at_voxel(voxel);
+    }
+    [[nodiscard]] c_scene_vehicle_body* find_body_at_voxel(const vx_vec3i& voxel) const;
+    [[nodiscard]] c_scene_vehicle_body* find_body_by_id(std::int32_t id) const;
+    // The box of every body's occupied voxel indices (an empty body counts as the origin); the
+    // box is untouched without a body.
+    void compute_voxel_index_bounds(vx_aabbd& bounds) const;
+    // The box of every body's voxel box (metres) turned by its local transform, in the vehicle's
+    // frame; untouched without a body, or when a local transform is not finite.
+    void compute_vehicle_frame_bounds(vx_aabbd& bounds) const;
+    // Appends the voxels the world segment passes, each body's nearest first, then sorts the
+    // whole list by distance (stable). A singular or non-finite transform gives no hit for its
+    // body (or for the vehicle). True when the list is not empty.
+    bool raycast_voxels(const vx_vec3d& start, const vx_vec3d& end, vx_ring_array<vehicle_voxel_hit>& hits,
+                        bool include_flag2) const;
+    // Whether a face of a component of `a` lies against an opposite face of a component of `b`,
+    // the bodies taken to differ by their local translation alone (rounded to voxels). Bodies
+    // joined by a multibody part never touch; slopes and cut faces do not count.
+    [[nodiscard]] static bool bodies_touch(const c_scene_vehicle_body& a, const c_scene_vehicle_body& b);
+    // Places the component in its body (set by the caller); a two-part multibody primary gets its
+    // secondary on a new body, handed out through `secondary`. False when the body refuses it (the
+    // caller keeps it).
+    bool add_component(c_component_definition_library* definitions,
+                       std::unique_ptr<c_scene_vehicle_component_base>& component,
+                       c_scene_vehicle_component_base** secondary = nullptr);
+    // Removes the component with the wires ending on it (copied to `removed_wires` in list order,
+    // their other ends told), its multibody partner, and any body left empty. `partner_body` is
+    // the partner's body, null when that went too; `body_removed` tells whether the component's
+    // own body went.
+    bool remove_component(c_scene_vehicle_component_base* component, c_scene_vehicle_body** partner_body,
+                          bool& body_removed, vx_ring_array<c_vehicle_logic_node_link>& removed_wires);
+    // Releases, clears and deletes the body; the last body takes its place. Nothing for a body of
+    // another vehicle.
+    void remove_body(c_scene_vehicle_body* body, vx_physics_scene* physics = nullptr);
+    // Moves every component of the source into the target at the same voxel, then drops the
+    // bodies left empty (keeping the order of the rest). False, nothing moved, when a component
+    // of the source would not fit the target.
+    bool merge_bodies(c_scene_vehicle_body* target, c_scene_vehicle_body* source);
+
     // ---- entering and leaving the scene (c_scene_vehicle_attach.cpp) -----------------------
     // Makes the loaded vehicle live on the tick thread: cross-vehicle lists, radio links, the
     // world's transponders of the vehicle dropped, each body's scene objects (one static box per
@@ -131,10 +251,6 @@ public:
     void unregister_radio_links(vx_ring_array<vehicle_radio_link*>& list);
     // The vehicle transform (flag 2) and each body's transform, in either archive mode.
     void serialise_state(vx_archive& archive, vx_xml_node* node, std::uint32_t flags);
-    // The text the vehicle was loaded from.
-    void write_definition_text(vx_array<std::uint8_t>& out) const;
-    // The state as an XML text with root "state" (flags 2).
-    [[nodiscard]] bool write_state_text(vx_array<std::uint8_t>& out);
     // The world bounds of the body boxes; false without a body with voxels.
     [[nodiscard]] bool compute_world_bounds(vx_aabbd& bounds) const;
     // The box of the body voxels in the vehicle's own space; false without a body with voxels.
@@ -176,13 +292,10 @@ public:
     [[nodiscard]] std::uint32_t body_count() const { return bodies.size(); }
     [[nodiscard]] bool is_attached() const { return m_attached; }
 
-    std::uint32_t id = 0;
     std::uint32_t vehicle_detail = 0;
-    std::uint64_t tick_counter = 0;
     // Per-tick data, cleared by the container after the vehicle tick.
     std::array<std::uint64_t, 4> tick_data{};
 
 private:
-    vx_array<std::uint8_t> m_text;
     bool m_attached = false;
 };

@@ -188,7 +188,7 @@ void c_scene_vehicle::build_component_registries()
             if (auto* seat = component.as_seat())
             {
                 seats.push_back(entry);
-                seat->vehicle_id = id;
+                seat->vehicle_id = vehicle_id;
                 const std::string_view name = seat->custom_name.view();
                 if (name.empty() || (seat->ai_type != attach_gunner && seat->ai_type != attach_designator))
                     return;
@@ -289,7 +289,7 @@ void c_scene_vehicle::attach_to_scene(const vehicle_scene_links& links)
                                       links.radio_links->push_back(&rx->radio_link);
                               });
     if (links.layers != nullptr)
-        links.layers->remove_vehicle_transponders(id);
+        links.layers->remove_vehicle_transponders(vehicle_id);
 
     // 4: temperatures on a first spawn, the body marks, the bodies' scene objects.
     for (std::uint32_t i = 0; i < bodies.size(); ++i)
@@ -298,7 +298,7 @@ void c_scene_vehicle::attach_to_scene(const vehicle_scene_links& links)
         if (links.is_first_spawn && links.ambient != nullptr)
             attach_set_initial_temperatures(body, *links.ambient, transform);
         body.vehicle = this;
-        body.collision_identity = {1, id, i};
+        body.collision_identity = {1, vehicle_id, i};
         // The body build's physics shape takes this place once it lands; until then a static box
         // over the voxel bounds stands for the body.
         if (physics != nullptr && body.voxel_count != 0)
@@ -352,7 +352,7 @@ void c_scene_vehicle::attach_to_scene(const vehicle_scene_links& links)
         {
             if (auto* camera = owned->as_camera())
             {
-                camera->vehicle_id = id;
+                camera->vehicle_id = vehicle_id;
                 camera->attached_body_id = static_cast<std::uint32_t>(body.unique_id);
                 camera->attached_voxel = camera->voxel_position;
                 camera->attached = true;
@@ -370,7 +370,7 @@ void c_scene_vehicle::attach_to_scene(const vehicle_scene_links& links)
     {
         if (links.is_first_spawn)
         {
-            links.ropes->remove_vehicle_ropes(physics, id);
+            links.ropes->remove_vehicle_ropes(physics, vehicle_id);
             links.ropes->create_vehicle_link_ropes(physics, *this);
         }
         links.ropes->attach_vehicle(physics, *this);
@@ -390,7 +390,7 @@ void c_scene_vehicle::attach_to_scene(const vehicle_scene_links& links)
                         rig->definition->oil_component_type != 2 || !rig->spawn_rod)
                         continue;
                     auto request = std::make_unique<c_client_to_server_request_spawn_drill_rod_storage>();
-                    request->vehicle_id = id;
+                    request->vehicle_id = vehicle_id;
                     request->body_index = static_cast<std::uint32_t>(body->unique_id);
                     request->voxel = rig->voxel_position;
                     links.requests->push(std::move(request));
@@ -406,7 +406,7 @@ void c_scene_vehicle::attach_to_scene(const vehicle_scene_links& links)
     {
         for (const vehicle_drill_rod_record& record : links.drill_rods->records())
         {
-            if (record.vehicle_id != id)
+            if (record.vehicle_id != vehicle_id)
                 continue;
             for (const auto& body : bodies)
             {
@@ -542,7 +542,7 @@ void c_scene_vehicle::detach_from_scene(const vehicle_scene_links& links)
     if (links.radio_links != nullptr)
         unregister_radio_links(*links.radio_links);
     if (links.ropes != nullptr)
-        links.ropes->detach_vehicle(physics, id);
+        links.ropes->detach_vehicle(physics, vehicle_id);
     // 6: the train list and its storage.
     train_components.destroy();
     // 7: wires; links of other types find no logic port.

@@ -6,6 +6,7 @@
 #include "engine/core/safe_path.h"
 #include "server/app/c_game_settings.h"
 #include "world/scene/c_scene.h"
+#include "world/scene/vehicle_save_snapshots.h"
 
 #include <cerrno>
 #include <cstring>
@@ -111,17 +112,10 @@ void c_game_save_thread_task::run()
     // 6-7: each vehicle's definition text, stored compressed.
     for (const vx_owned_ptr<vehicle_snapshot_record>& snapshot : vehicle_snapshots)
     {
-        vx_string definition;
-        definition.fit_capacity(snapshot->bytes.size() + 1);
-        if (!snapshot->bytes.empty())
-            std::memcpy(definition.data(), snapshot->bytes.data(), snapshot->bytes.size());
-        definition.set_length(snapshot->bytes.size());
-        const std::string path = "working_server/vehicles/" + std::to_string(snapshot->vehicle_id) + ".xml";
-        errno = 0;
-        if (!write_user_file_compressed(*file_system, vx_string(path), definition))
+        vx_string reason;
+        if (!write_vehicle_definition_file(*file_system, definitions, *snapshot, reason))
         {
-            fail(e_save_task_result::write_failed,
-                 vx_string("cannot write " + path + ".bin: " + reason_of(errno)));
+            fail(e_save_task_result::write_failed, reason);
             return;
         }
     }

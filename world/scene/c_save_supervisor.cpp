@@ -6,6 +6,7 @@
 #include "server/app/c_application_data.h"
 #include "server/app/c_game_settings.h"
 #include "world/scene/c_scene.h"
+#include "world/scene/vehicle_save_snapshots.h"
 #include "world/tiles/c_simulating_tile.h"
 #include "world/tiles/c_world_tiles.h"
 
@@ -139,20 +140,16 @@ bool c_save_supervisor::post_save(c_save_supervisor_context& context, const vx_s
         file->bytes = std::move(bytes);
         task->tile_states.push_back(std::move(file));
     }
-    // Every ready vehicle: its definition text and its state text. The others keep the files
+    // Every vehicle in the scene: its snapshot and its state text. The others keep the files
     // the working folder already holds.
-    for (const vx_owned_ptr<vehicle_local_entry>& entry : scene.vehicles.entries)
     {
-        if (!entry->is_ready())
-            continue;
-        auto snapshot = vx_make_owned<vehicle_snapshot_record>();
-        snapshot->vehicle_id = entry->vehicle_id;
-        entry->vehicle->write_definition_text(snapshot->bytes);
-        task->vehicle_snapshots.push_back(std::move(snapshot));
-        auto state = vx_make_owned<vehicle_snapshot_record>();
-        state->vehicle_id = entry->vehicle_id;
-        whole = entry->vehicle->write_state_text(state->bytes) && whole;
-        task->vehicle_states.push_back(std::move(state));
+        vx_string reason;
+        if (!take_vehicle_save_snapshots(scene.vehicles, &scene.definitions, task->vehicle_snapshots,
+                                         task->vehicle_states, reason))
+        {
+            print(context, "[ERROR] Save: " + std::string(reason.view()));
+            whole = false;
+        }
     }
     // Every add-on script's saved data; a name that is no single safe component is left out.
     for (const vx_owned_ptr<addon_script>& script : scene.scripts.scripts)

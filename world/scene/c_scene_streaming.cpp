@@ -224,8 +224,8 @@ void c_scene_streaming::update(const streaming_context& context)
 
 bool c_scene_streaming::start_load(const streaming_context& context, vehicle_registry_record& record)
 {
-    // The load waits for its state file to be written.
-    if (state_files.is_pending(record.id))
+    // A vehicle whose load failed stays unloaded; the load waits for its state file to be written.
+    if (record.load_refused || state_files.is_pending(record.id))
         return false;
     vx_string text;
     if (!read_user_file_compressed(context.file_lock, make_vehicle_file_path(record.id), text))

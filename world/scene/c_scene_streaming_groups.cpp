@@ -7,10 +7,12 @@
 #include "engine/core/math/scalar.h"
 #include "engine/core/rate_limited_log.h"
 #include "engine/physics/vx_physics_scene.h"
+#include "engine/serialise/vx_xml_document.h"
 #include "net/messages/byte_array_compression.h"
 #include "net/messages/server_to_client_events.h"
 #include "scripting/addon_zone_record.h"
 #include "server/app/c_peer_sent_state.h"
+#include "vehicle/file/vehicle_state.h"
 #include "world/objects/c_object_registry.h"
 #include "world/objects/c_scene_ropes.h"
 #include "world/scene/c_scene_peer_session.h"
@@ -109,7 +111,10 @@ void read_state_file(const streaming_context& context, std::uint32_t vehicle_id,
     vx_archive archive(e_archive_mode::xml, false);
     if (!archive.load_input(text))
         return;
-    if (vx_xml_node* node = archive.child_node(archive.root(), "state"))
+    // The save writes the full vehicle state; an unload writes the transforms alone.
+    if (vx_xml_document::first_child(archive.root(), "vehicle_state") != nullptr)
+        (void)serialise_vehicle_state(vehicle, {nullptr, nullptr, 6}, archive, archive.root());
+    else if (vx_xml_node* node = archive.child_node(archive.root(), "state"))
         vehicle.serialise_state(archive, node, state_file_flags);
 }
 
@@ -249,7 +254,8 @@ bool c_scene_streaming::complete_group(const streaming_context& context, streami
             world.on_vehicle_despawn(record->id, -1);
             record->load_state = 0;
             record->entry = nullptr;
-            record->pending_removal = 1;
+            // Its files stay as they were; the load is not tried again in this run.
+            record->load_refused = true;
             continue;
         }
         const bool first_spawn = entry->is_first_spawn != 0;

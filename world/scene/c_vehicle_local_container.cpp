@@ -1,15 +1,22 @@
 // Kept out of unity batches: names local to this file clash with other files of its target.
 #include "world/scene/c_vehicle_local_container.h"
 
+#include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "net/messages/byte_array_compression.h"
 #include "net/messages/byte_array_delta.h"
 #include "net/messages/network_messages.h"
 #include "net/messages/server_to_client_events_41_86.h"
+#include "server/app/c_game_data.h"
+#include "server/app/c_game_settings.h"
+#include "vehicle/bodies/vehicle_body_build_seams.h"
+#include "vehicle/components/vehicle_currency_account.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -101,12 +108,48 @@ void vehicle_apply_contact_harm(const vehicle_harm_component& component, bool au
 void c_vehicle_local_thread_task_load::run()
 {
     c_scene_vehicle& vehicle = *entry->vehicle;
+    // The console sink flushes each line: the server's output may be a pipe.
+    class flushed_console final : public vx_log_output
+    {
+    public:
+        void write(const char* text) override
+        {
+            std::fputs(text, stdout);
+            std::fflush(stdout);
+        }
+        [[nodiscard]] const char* name() const override { return "console"; }
+    };
+    flushed_console console;
+    vx_log_output* sink = log != nullptr ? log : &console;
     if (!text_usable)
     {
         vehicle.load_failed = true;
+        const std::string line = "[ERROR] Vehicle " + std::to_string(vehicle.vehicle_id) +
+                                 " cannot be loaded: the data does not inflate\n";
+        sink->write(line.c_str());
         return;
     }
-    vehicle.load_from_text(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+    vehicle_load_inputs inputs;
+    inputs.physics = physics;
+    // The library is only read while the world runs; the currency is the one value the load
+    // changes, in single atomic steps.
+    inputs.definitions = const_cast<c_component_definition_library*>(definitions);
+    std::optional<vehicle_atomic_currency_account> account;
+    if (game_data != nullptr)
+    {
+        account.emplace(const_cast<c_game_data*>(game_data)->currency.value);
+        inputs.account = &*account;
+        const c_game_settings& settings =
+            game_data->settings != nullptr ? *game_data->settings : game_settings_get();
+        inputs.infinite_money = settings.infinite_money;
+    }
+    inputs.data = std::span<const std::uint8_t>(text.data(), text.size());
+    inputs.body_builds = &body_builds;
+    inputs.binary = is_binary != 0;
+    inputs.first_spawn = is_first_spawn != 0;
+    inputs.player_created = is_player_created != 0;
+    inputs.log = sink;
+    vehicle.load_from_data(inputs);
 }
 
 // ---- c_vehicle_local_container
@@ -210,8 +253,9 @@ vehicle_local_entry* c_vehicle_local_container::add_vehicle(const vehicle_add_ar
     entry->name = arguments.name;
     entry->edit_grid_position = arguments.edit_grid_position;
     entry->vehicle = std::move(vehicle);
-    entry->vehicle->id = arguments.vehicle_id;
+    entry->vehicle->vehicle_id = arguments.vehicle_id;
     entry->vehicle->is_static = arguments.is_static != 0;
+    entry->vehicle->world_static = arguments.is_static != 0;
     entry->vehicle->vehicle_detail = vehicle_detail;
     entry->map_kind = arguments.map_kind;
     entry->is_render_vehicle = arguments.is_render_vehicle;
@@ -244,6 +288,7 @@ bool c_vehicle_local_container::post_load_task(std::uint32_t id, std::span<const
     task->definitions = definitions;
     task->is_first_spawn = is_first_spawn;
     task->is_player_created = is_player_created;
+    task->log = load_log;
     entry->load_task = std::move(task);
     save_worker->post(entry->load_task.get());
     return true;
@@ -570,7 +615,7 @@ void c_vehicle_local_container::update(const vehicle_update_context& context)
         if (!entry->is_ready())
             continue;
         c_scene_vehicle& vehicle = *entry->vehicle;
-        ++vehicle.tick_counter;
+        ++vehicle.tick_count;
         vehicle.publish_electric_sources();
         for (const vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
         {

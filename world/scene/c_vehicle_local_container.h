@@ -23,6 +23,7 @@
 #include <optional>
 #include <span>
 
+class vx_log_output;
 class vx_physics_scene;
 class c_game_data;
 class c_component_definition_library;
@@ -63,10 +64,14 @@ public:
     vx_physics_scene* physics = nullptr;
     const c_game_data* game_data = nullptr;
     const c_component_definition_library* definitions = nullptr;
-    // Always 0: the file is XML text.
+    // 0: the file is XML text; 1: the binary form.
     std::uint8_t is_binary = 0;
     std::uint8_t is_first_spawn = 0;
     std::uint8_t is_player_created = 0;
+    // Where a failed load is reported; null: the console.
+    vx_log_output* log = nullptr;
+    // One build record per loaded body, for the body's entry into the scene.
+    vx_ring_array<vx_owned_ptr<vehicle_body_load_data>> body_builds;
 };
 
 struct vehicle_local_entry
@@ -240,6 +245,8 @@ public:
     [[nodiscard]] bool has_workers() const { return save_worker.has_value(); }
 
     std::uint32_t vehicle_detail = 0;
+    // Where load failures are reported; null: the console.
+    vx_log_output* load_log = nullptr;
     vx_ring_array<c_scene_vehicle_component_base*> connectors;
     vx_ring_array<c_scene_vehicle_component_base*> belt_links;
     vx_ring_array<c_scene_vehicle_component_base*> docking_doors;

@@ -36,9 +36,7 @@ vehicle_load_note vehicle_load_note_of(const vehicle_registry_record& record, co
                           std::max(note.voxel_max.y, body->voxel_max.y),
                           std::max(note.voxel_max.z, body->voxel_max.z)};
     }
-    vx_array<std::uint8_t> text;
-    vehicle->write_definition_text(text);
-    note.file_size = text.size();
+    note.file_size = vehicle->data_size;
     return note;
 }
 

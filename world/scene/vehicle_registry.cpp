@@ -34,16 +34,6 @@ void log_refusal(rate_limited_log* log, std::uint32_t id, const char* reason)
 
 } // namespace
 
-vx_string make_vehicle_file_path(std::uint32_t id)
-{
-    return vx_string(std::string_view("working_server/vehicles/" + std::to_string(id) + ".xml"));
-}
-
-vx_string make_vehicle_state_file_path(std::uint32_t id)
-{
-    return vx_string(std::string_view("working_server/vehicles/" + std::to_string(id) + "_state.xml"));
-}
-
 void vehicle_registry_record::serialise(vx_archive& archive, vx_xml_node* node)
 {
     archive.serialise_mat4d(node, "transform", transform, vx_mat4d{});

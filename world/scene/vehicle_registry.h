@@ -11,6 +11,7 @@
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/vx_archive.h"
+#include "vehicle/scene/vehicle_file_paths.h"
 #include "world/scene/world_state_records.h"
 
 #include <cstdint>
@@ -50,6 +51,9 @@ struct vehicle_registry_record
     std::uint8_t is_mission = 0;
     // The container entry while the vehicle is loaded.
     vehicle_local_entry* entry = nullptr;
+    // Not saved: the vehicle's load failed in this run, so it is not loaded again and its files
+    // are kept as they are.
+    bool load_refused = false;
     // Own-space box of the vehicle.
     vx_aabbd bounds;
     // Squared observer distance stored when the vehicle was loaded.
@@ -76,11 +80,6 @@ struct vehicle_debug_box
 
 // View flag bit of the vehicle bounds.
 inline constexpr std::uint32_t vehicle_debug_bounds_flag = 0x1000;
-
-// The working file of a vehicle id: "working_server/vehicles/<id>.xml" (stored with ".bin").
-[[nodiscard]] vx_string make_vehicle_file_path(std::uint32_t id);
-// "working_server/vehicles/<id>_state.xml".
-[[nodiscard]] vx_string make_vehicle_state_file_path(std::uint32_t id);
 
 class vehicle_registry
 {

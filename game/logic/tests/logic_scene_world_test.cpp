@@ -89,8 +89,8 @@ TEST_F(LogicSceneWorldTest, MotionViewListsReadyVehiclesAndTheTickRunsThem)
 
     ++session.tick;
     logic.tick(session, events, {});
-    EXPECT_EQ(scene.vehicles.get_entry(3)->vehicle->tick_counter, 1u);
-    EXPECT_EQ(scene.vehicles.get_entry(4)->vehicle->tick_counter, 0u);
+    EXPECT_EQ(scene.vehicles.get_entry(3)->vehicle->tick_count, 1u);
+    EXPECT_EQ(scene.vehicles.get_entry(4)->vehicle->tick_count, 0u);
 }
 
 // The events reach the world container: requests go on the bound queue only, saves through the

@@ -120,6 +120,34 @@ TEST_F(ServerVehicleSpawn, AdminsBuoyIsSavedWithItsFileAndLoadedAgain)
     EXPECT_NE(file_text(m_folder + scene_file).find("id=\"1\""), std::string::npos);
 }
 
+// A buoy in the scene is written back from the loaded vehicle, with its state file.
+TEST_F(ServerVehicleSpawn, LoadedBuoyIsWrittenBackWithItsState)
+{
+    spawn(admin, "data/debris/buoy.xml");
+    const std::string state = m_folder + "saves/autosave_server/vehicles/1_state.xml";
+    auto last_save = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    // Saves until the buoy was in the scene at a save: only then is its state written.
+    ASSERT_TRUE(pump_until(
+        [&]
+        {
+            if (std::filesystem::exists(state))
+                return true;
+            if (std::chrono::steady_clock::now() - last_save > std::chrono::milliseconds(700))
+            {
+                admin.say("?save");
+                last_save = std::chrono::steady_clock::now();
+            }
+            return false;
+        }))
+        << m_server->output();
+    EXPECT_NE(file_text(state).find("<vehicle_state"), std::string::npos);
+    const std::string definition = compressed_text("saves/autosave_server/vehicles/1.xml");
+    // The loaded vehicle's configuration (the default block name and the origin are left out).
+    EXPECT_NE(definition.find("<body unique_id=\"1\">"), std::string::npos) << definition;
+    EXPECT_NE(definition.find("<c>"), std::string::npos) << definition;
+    EXPECT_EQ(definition.find("body_physics"), std::string::npos) << definition;
+}
+
 TEST_F(ServerVehicleSpawn, PathOutsideTheGameDataMakesNoWorkingFile)
 {
     spawn(admin, "../server_config.xml");

@@ -22,7 +22,7 @@ struct attach_bench_vehicle
 {
     explicit attach_bench_vehicle(std::int64_t blocks) : vehicle(vx_mat4d())
     {
-        vehicle.id = 1;
+        vehicle.vehicle_id = 1;
         auto body = vx_make_owned<c_scene_vehicle_body>(1);
         const auto define = [&](std::int32_t type)
         {

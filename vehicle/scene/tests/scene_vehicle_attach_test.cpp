@@ -73,7 +73,7 @@ class attach_fixture
 public:
     explicit attach_fixture(std::uint32_t vehicle_id = 7) : vehicle(vx_mat4d())
     {
-        vehicle.id = vehicle_id;
+        vehicle.vehicle_id = vehicle_id;
         links.physics = &physics;
         links.container_lists = {&connectors, &belt_weapons, &docking_doors, &nuclear_components};
         links.ladders = &ladders;
@@ -313,7 +313,7 @@ TEST(SceneVehicleDetach, ConnectedPartnerIsWokenAndKeepsItsEntry)
     c_component_definition& connector = fixture.define(17);
     auto& own = fixture.place<c_scene_vehicle_component_connector>(0, connector);
     c_scene_vehicle other{vx_mat4d()};
-    other.id = 8;
+    other.vehicle_id = 8;
     auto other_body = vx_make_owned<c_scene_vehicle_body>(1);
     other_body->voxel_count = 1;
     std::unique_ptr<c_scene_vehicle_component_base> made = create_component_by_type(17);

@@ -1,6 +1,7 @@
 #include "vehicle/scene/c_scene_vehicle.h"
 
 #include "engine/physics/vx_physics_scene.h"
+#include "vehicle/scene/testing/fixture_definitions.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ const char one_block[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 	<bodies>
 		<body unique_id="1">
 			<components>
-				<c>
+				<c d="01_block">
 					<o r="1,0,0,0,1,0,0,0,1" sc="6">
 						<vp x="0" y="0" z="0"/>
 					</o>
@@ -30,18 +31,18 @@ const char two_bodies[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 	<bodies>
 		<body unique_id="1">
 			<components>
-				<c><o><vp x="4"/></o></c>
+				<c d="01_block"><o><vp x="4"/></o></c>
 			</components>
 		</body>
 		<body unique_id="2">
 			<components>
-				<c><o><vp/></o></c>
-				<c><o><vp x="1"/></o></c>
-				<c><o><vp y="1"/></o></c>
-				<c><o><vp x="1" y="1"/></o></c>
-				<c><o><vp z="1"/></o></c>
-				<c><o><vp x="1" z="1"/></o></c>
-				<c><o><vp y="1" z="1"/></o></c>
+				<c d="01_block"><o><vp/></o></c>
+				<c d="01_block"><o><vp x="1"/></o></c>
+				<c d="01_block"><o><vp y="1"/></o></c>
+				<c d="01_block"><o><vp x="1" y="1"/></o></c>
+				<c d="01_block"><o><vp z="1"/></o></c>
+				<c d="01_block"><o><vp x="1" z="1"/></o></c>
+				<c d="01_block"><o><vp y="1" z="1"/></o></c>
 				<c d="01_block"><o><vp x="1" y="1" z="1"/></o></c>
 			</components>
 		</body>
@@ -52,7 +53,7 @@ const char two_bodies[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 TEST(SceneVehicle, ReadsBodiesWithTheirVoxelCountsAndBounds)
 {
     c_scene_vehicle vehicle{vx_mat4d()};
-    vehicle.load_from_text(two_bodies);
+    fixture_vehicles::load_text(vehicle, two_bodies);
     ASSERT_FALSE(vehicle.load_failed);
     EXPECT_FALSE(vehicle.is_static);
     ASSERT_EQ(vehicle.body_count(), 2u);
@@ -63,7 +64,7 @@ TEST(SceneVehicle, ReadsBodiesWithTheirVoxelCountsAndBounds)
     EXPECT_EQ(vehicle.bodies.at(1)->voxel_max.z, 1);
 
     c_scene_vehicle single{vx_mat4d()};
-    single.load_from_text(one_block);
+    fixture_vehicles::load_text(single, one_block);
     EXPECT_FALSE(single.load_failed);
     EXPECT_TRUE(single.is_static);
     EXPECT_EQ(single.body_count(), 1u);
@@ -74,7 +75,7 @@ TEST(SceneVehicle, TextThatIsNotAVehicleFails)
     for (const char* text : {"this is not xml <", "<ship><bodies><body/></bodies></ship>", ""})
     {
         c_scene_vehicle vehicle{vx_mat4d()};
-        vehicle.load_from_text(text);
+        fixture_vehicles::load_text(vehicle, text);
         EXPECT_TRUE(vehicle.load_failed) << text;
         EXPECT_EQ(vehicle.body_count(), 0u) << text;
     }
@@ -86,8 +87,8 @@ TEST(SceneVehicle, AttachMakesOneTaggedBoxPerBodyAndDetachRemovesThem)
     vx_mat4d transform;
     transform.set_translation({10.0, 20.0, 30.0});
     c_scene_vehicle vehicle(transform);
-    vehicle.id = 7;
-    vehicle.load_from_text(two_bodies);
+    vehicle.vehicle_id = 7;
+    fixture_vehicles::load_text(vehicle, two_bodies);
     vehicle.attach_to_scene(physics);
     ASSERT_NE(vehicle.bodies.at(1)->physics_object, nullptr);
     const auto* tag =
@@ -107,14 +108,14 @@ TEST(SceneVehicle, AttachMakesOneTaggedBoxPerBodyAndDetachRemovesThem)
     EXPECT_EQ(vehicle.bodies.at(1)->physics_object, nullptr);
 }
 
-TEST(SceneVehicle, StateRoundTripsInBothModesAndDefinitionIsTheLoadedText)
+TEST(SceneVehicle, StateRoundTripsInBothModes)
 {
     for (const e_archive_mode mode : {e_archive_mode::xml, e_archive_mode::binary})
     {
         vx_mat4d transform;
         transform.set_translation({1.0, 2.0, 3.0});
         c_scene_vehicle source(transform);
-        source.load_from_text(two_bodies);
+        fixture_vehicles::load_text(source, two_bodies);
         source.bodies.at(1)->motion.transform.set_translation({5.0, 6.0, 7.0});
         vx_archive writer(mode, true);
         vx_xml_node* node = writer.child_node(writer.root(), "state");
@@ -123,18 +124,13 @@ TEST(SceneVehicle, StateRoundTripsInBothModesAndDefinitionIsTheLoadedText)
         ASSERT_TRUE(writer.copy_output(bytes));
 
         c_scene_vehicle target{vx_mat4d()};
-        target.load_from_text(two_bodies);
+        fixture_vehicles::load_text(target, two_bodies);
         vx_archive reader(mode, false);
         ASSERT_TRUE(reader.load_input(bytes));
         target.serialise_state(reader, reader.child_node(reader.root(), "state"), vehicle_state_transform);
         EXPECT_DOUBLE_EQ(target.transform.translation().y, 2.0);
         EXPECT_DOUBLE_EQ(target.bodies.at(1)->motion.transform.translation().z, 7.0);
     }
-    c_scene_vehicle vehicle{vx_mat4d()};
-    vehicle.load_from_text(one_block);
-    vx_array<std::uint8_t> text;
-    vehicle.write_definition_text(text);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.data()), text.size()), std::string(one_block));
 }
 
 // The scene vehicle is a vehicle record: a new one has the record's defaults and the given
@@ -151,7 +147,7 @@ TEST(SceneVehicle, IsAVehicleRecordAndLeavesItsBoxesToTheSceneWhenDestroyedAttac
         EXPECT_EQ(vehicle.data_version, 3u);
         EXPECT_EQ(vehicle.container_mode, 2u);
         EXPECT_EQ(vehicle.name.view(), "Error");
-        vehicle.load_from_text(one_block);
+        fixture_vehicles::load_text(vehicle, one_block);
         vehicle.attach_to_scene(physics);
         ASSERT_NE(vehicle.bodies.at(0)->physics_object, nullptr);
         std::uint32_t index = 9;

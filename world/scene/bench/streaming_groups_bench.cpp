@@ -9,6 +9,7 @@
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/platform/files.h"
 #include "server/app/c_peer_sent_state.h"
+#include "vehicle/scene/testing/fixture_definitions.h"
 #include "world/objects/c_object_registry.h"
 #include "world/scene/c_scene_streaming.h"
 #include "world/scene/c_vehicle_local_container.h"
@@ -29,9 +30,9 @@ constexpr double tick_budget_seconds = 1.0 / 60.0;
 
 constexpr std::string_view three_bodies = R"(<?xml version="1.0" encoding="UTF-8"?>
 <vehicle data_version="3"><bodies>
-<body><components><c><o><vp/></o></c></components></body>
-<body><components><c><o><vp x="4"/></o></c></components></body>
-<body><components><c><o><vp y="4"/></o></c></components></body>
+<body><components><c d="01_block"><o><vp/></o></c></components></body>
+<body><components><c d="01_block"><o><vp x="4"/></o></c></components></body>
+<body><components><c d="01_block"><o><vp y="4"/></o></c></components></body>
 </bodies></vehicle>
 )";
 
@@ -137,7 +138,7 @@ void BM_SyncThreeBodyVehicle(benchmark::State& state)
     vehicle_add_arguments arguments;
     arguments.vehicle_id = 1;
     auto vehicle = vx_make_owned<c_scene_vehicle>(arguments.transform);
-    vehicle->load_from_text(three_bodies);
+    fixture_vehicles::load_text(*vehicle, three_bodies);
     vehicle_local_entry* entry = fixture.vehicles.add_vehicle(arguments, std::move(vehicle));
     entry->state = vehicle_state_ready;
     for (fake_peer& peer : fixture.session.peers)
@@ -175,7 +176,7 @@ void BM_UnloadGroupOfTwenty(benchmark::State& state)
             vehicle_add_arguments arguments;
             arguments.vehicle_id = record.id;
             auto vehicle = vx_make_owned<c_scene_vehicle>(arguments.transform);
-            vehicle->load_from_text(three_bodies);
+            fixture_vehicles::load_text(*vehicle, three_bodies);
             record.entry = fixture.vehicles.add_vehicle(arguments, std::move(vehicle));
             record.entry->state = vehicle_state_unloading;
             record.load_state = 2;

@@ -4,6 +4,7 @@
 
 #include "engine/physics/vx_physics_scene.h"
 #include "net/messages/byte_array_compression.h"
+#include "vehicle/scene/testing/fixture_definitions.h"
 #include "world/scene/c_vehicle_local_container.h"
 
 #include <benchmark/benchmark.h>
@@ -31,15 +32,15 @@ benchmark::Counter budget_percent()
 // Three bodies of 1, 8 and 27 voxels.
 std::string three_bodies()
 {
-    std::string text = "<vehicle><bodies>";
+    std::string text = "<vehicle data_version=\"3\"><bodies>";
     for (const int side : {1, 2, 3})
     {
         text += "<body><components>";
         for (int x = 0; x < side; ++x)
             for (int y = 0; y < side; ++y)
                 for (int z = 0; z < side; ++z)
-                    text += "<c><o><vp x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" z=\"" +
-                            std::to_string(z) + "\"/></o></c>";
+                    text += "<c d=\"01_block\"><o><vp x=\"" + std::to_string(x) + "\" y=\"" +
+                            std::to_string(y) + "\" z=\"" + std::to_string(z) + "\"/></o></c>";
         text += "</components></body>";
     }
     return text + "</bodies></vehicle>";
@@ -54,7 +55,7 @@ void fill(c_vehicle_local_container& vehicles, vx_physics_scene& physics, int co
         arguments.vehicle_id = static_cast<std::uint32_t>(i + 1);
         arguments.transform.set_translation({(i % 20) * 10.0, 0.0, (i / 20) * 10.0});
         auto vehicle = vx_make_owned<c_scene_vehicle>(arguments.transform);
-        vehicle->load_from_text(text);
+        fixture_vehicles::load_text(*vehicle, text);
         vehicle->attach_to_scene(physics);
         vehicles.add_vehicle(arguments, std::move(vehicle))->state = vehicle_state_ready;
     }
@@ -137,7 +138,8 @@ void BM_VehicleRemoveQueued(benchmark::State& state)
             vehicle_add_arguments arguments;
             arguments.vehicle_id = id;
             vehicles->add_vehicle(arguments);
-            (void)vehicles->post_load_task(id, file, {}, &physics, nullptr, nullptr, 0, 0);
+            (void)vehicles->post_load_task(id, file, {}, &physics, nullptr, &fixture_vehicles::definitions(),
+                                           0, 0);
         }
         vehicle_local_entry& last = *vehicles->get_entry(21);
         gate->open();

@@ -81,6 +81,7 @@ protected:
     {
         scene->vehicle_registry.records.push_back(vx_make_owned<vehicle_registry_record>());
         scene->vehicle_registry.records.at(0)->id = 6;
+        add_fixture_block(scene->definitions);
         add_ready_vehicle(scene->vehicles, 6, {0, 5, 0}, vehicle_two_bodies);
         scene->scripts.scripts.push_back(vx_make_owned<addon_script>());
         scene->scripts.scripts.at(0)->name = "mission";
@@ -125,11 +126,14 @@ TEST_F(SaveSupervisor, AVehicleIsStoredCompressedWithItsState)
     EXPECT_TRUE(saved.contains("vehicles/6_state.xml"));
     EXPECT_FALSE(saved.contains("vehicles/6.xml"));
     EXPECT_TRUE(saved.contains("script_data/mission.xml"));
-    // The vehicle's own file text, byte for byte.
+    // The loaded vehicle's definition text, byte for byte.
     vx_string text;
     ASSERT_TRUE(read_user_file_compressed(lock, vx_string("saves/abc/vehicles/6.xml"), text));
-    EXPECT_EQ(text.view(), vehicle_two_bodies);
-    EXPECT_NE(saved.at("vehicles/6_state.xml").find("<state"), std::string::npos);
+    vx_array<std::uint8_t> expected;
+    ASSERT_TRUE(scene->vehicles.get_entry(6)->vehicle->write_definition_text(&scene->definitions, expected));
+    EXPECT_EQ(std::string(text.view()),
+              std::string(reinterpret_cast<const char*>(expected.data()), expected.size()));
+    EXPECT_NE(saved.at("vehicles/6_state.xml").find("<vehicle_state"), std::string::npos);
 }
 
 TEST_F(SaveSupervisor, AVehicleNotReadyKeepsItsWorkingFiles)

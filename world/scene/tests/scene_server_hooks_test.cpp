@@ -168,6 +168,8 @@ TEST_F(SceneServerHooks, ReceivedVehicleLoadsAndItsBodiesAreFound)
     ASSERT_NE(scene().vehicles.apply_add_vehicle(add), nullptr);
     EXPECT_FALSE(hooks.vehicle_body_transform(12, 0).has_value());
 
+    // The received text names the fixture block; the scene's library holds it beside its own.
+    add_fixture_block(scene().definitions);
     c_network_message_server_to_client_set_vehicle_data data;
     data.vehicle_id = 12;
     vx_array<std::uint8_t> text;

@@ -113,6 +113,7 @@ protected:
     {
         peers = streaming_peers_of(session);
         streaming_context with{peers, registry, vehicles, lock, &physics, nullptr, nullptr, {}};
+        with.definitions = &fixture_vehicles::definitions();
         with.objects = &objects;
         with.session = &session;
         with.map = &map;
@@ -221,17 +222,31 @@ TEST_F(StreamingGroups, CrateGoesLiveWithItsVehicleOnceEveryTileIsSimulating)
     EXPECT_EQ(map.find(record.id)->vehicle, record.entry->vehicle.get());
 }
 
-TEST_F(StreamingGroups, FailedFileIsNeverAnnouncedAndItsRecordGoesInTheSameTick)
+// A vehicle whose load failed is never announced and leaves the scene at once; its record and
+// its files stay as they were, and it is not loaded again in this run.
+TEST_F(StreamingGroups, FailedFileIsNeverAnnouncedAndKeepsItsRecordAndFiles)
 {
     vehicle_registry_record& record = record_at(10.0, vehicle_not_xml);
     const std::uint32_t id = record.id;
+    vx_string before;
+    ASSERT_TRUE(read_user_file_compressed(lock, make_vehicle_file_path(id), before));
     streaming.regroup(context());
     finish_loads();
-    EXPECT_TRUE(registry.records.empty());
+    ASSERT_EQ(registry.records.size(), 1u);
+    EXPECT_TRUE(record.load_refused);
+    EXPECT_EQ(record.entry, nullptr);
+    EXPECT_EQ(record.pending_removal, 0);
     EXPECT_EQ(world.despawns, (std::vector<std::pair<std::uint32_t, std::int32_t>>{{id, -1}}));
     EXPECT_EQ(count_of(diver().types(), 41), 0u);
     EXPECT_EQ(vehicles.get_entry(id), nullptr);
-    EXPECT_FALSE(exists("working_server/vehicles/1.xml.bin"));
+    vx_string after;
+    ASSERT_TRUE(read_user_file_compressed(lock, make_vehicle_file_path(id), after));
+    EXPECT_EQ(std::string(after.view()), std::string(before.view()));
+
+    streaming.regroup(context());
+    finish_loads();
+    EXPECT_EQ(vehicles.get_entry(id), nullptr);
+    EXPECT_EQ(registry.records.size(), 1u);
 }
 
 TEST_F(StreamingGroups, RequestedUnloadWritesOrDeletesTheStateFile)

@@ -58,6 +58,7 @@ protected:
     streaming_context context()
     {
         streaming_context with{peers, registry, vehicles, lock, nullptr, nullptr, nullptr, {}};
+        with.definitions = &fixture_vehicles::definitions();
         with.objects = &objects;
         return with;
     }

@@ -142,7 +142,7 @@ TEST(VehicleLoadWarnings, NoteOfALoadedVehicle)
     vehicle_registry_record record;
     vx_mat4d at;
     c_scene_vehicle vehicle(at);
-    vehicle.load_from_text(vehicle_two_bodies);
+    fixture_vehicles::load_text(vehicle, vehicle_two_bodies);
     const vehicle_load_note note = vehicle_load_note_of(record, &vehicle);
     EXPECT_TRUE(note.has_vehicle);
     EXPECT_EQ(note.body_count, 2u);

@@ -50,7 +50,7 @@ vx_array<std::uint8_t> compressed(std::string_view text)
 vx_array<std::uint8_t> body_state(const vx_vec3d& position, std::uint32_t flags = vehicle_state_networks)
 {
     c_scene_vehicle vehicle{vx_mat4d()};
-    vehicle.load_from_text(vehicle_one_block);
+    fixture_vehicles::load_text(vehicle, vehicle_one_block);
     vehicle.bodies.at(0)->motion.transform.set_translation(position);
     vx_archive archive(e_archive_mode::binary, true);
     vehicle.serialise_state(archive, archive.root(), flags);
@@ -117,10 +117,10 @@ class gated_vehicle final : public c_scene_vehicle
 {
 public:
     gated_vehicle(gate_task& gate) : c_scene_vehicle(vx_mat4d()), m_gate(gate) {}
-    void load_from_text(std::string_view text) override
+    void load_from_data(const vehicle_load_inputs& inputs) override
     {
         m_gate.run();
-        c_scene_vehicle::load_from_text(text);
+        c_scene_vehicle::load_from_data(inputs);
     }
 
 private:
@@ -151,8 +151,8 @@ TEST(VehicleLocalContainer, WorkersRunWhileItLivesAndTheWorkerlessFormStartsNone
         EXPECT_FALSE(vehicles.has_workers());
         EXPECT_EQ(thread_names().size(), before.size());
         vehicles.add_vehicle(arguments_of(3));
-        EXPECT_FALSE(
-            vehicles.post_load_task(3, compressed(vehicle_one_block), {}, nullptr, nullptr, nullptr, 0, 0));
+        EXPECT_FALSE(vehicles.post_load_task(3, compressed(vehicle_one_block), {}, nullptr, nullptr,
+                                             &fixture_vehicles::definitions(), 0, 0));
         EXPECT_EQ(vehicles.get_entry(3)->state, vehicle_state_added);
     }
     EXPECT_EQ(thread_names().size(), before.size());
@@ -210,10 +210,10 @@ TEST_P(VehicleClientSequence, EventsInOrderGiveTheState)
         data.vehicle_data.at(data.vehicle_data.size() - 1) ^= 0x55;
     const vx_array<std::uint8_t> base = body_state({1.0, 2.0, 3.0});
     data.vehicle_state.assign_bytes(base);
-    ASSERT_TRUE(vehicles.apply_set_vehicle_data(data, &physics, nullptr, nullptr));
+    ASSERT_TRUE(vehicles.apply_set_vehicle_data(data, &physics, nullptr, &fixture_vehicles::definitions()));
     EXPECT_EQ(entry.state, vehicle_state_loading);
     // A second message starts no second load.
-    EXPECT_FALSE(vehicles.apply_set_vehicle_data(data, &physics, nullptr, nullptr));
+    EXPECT_FALSE(vehicles.apply_set_vehicle_data(data, &physics, nullptr, &fixture_vehicles::definitions()));
 
     std::vector<std::uint32_t> requests;
     const auto request = [&](std::uint32_t id) { requests.push_back(id); };
@@ -321,7 +321,7 @@ TEST(VehicleLocalContainer, DamagedBlocksFailTheLoad)
         vehicles.add_vehicle(arguments_of(1));
         ASSERT_TRUE(
             vehicles.post_load_task(1, std::span<const std::uint8_t>(test.block.data(), test.block.size()),
-                                    {}, nullptr, nullptr, nullptr, 0, 0))
+                                    {}, nullptr, nullptr, &fixture_vehicles::definitions(), 0, 0))
             << test.name;
         vehicle_local_entry& entry = *vehicles.get_entry(1);
         entry.load_task->wait();
@@ -338,8 +338,8 @@ TEST(VehicleLocalContainer, RemovingAQueuedLoadDoesNotWaitForIt)
     ASSERT_TRUE(vehicles.save_worker->post(&gate));
     gate.wait_running();
     vehicles.add_vehicle(arguments_of(2));
-    ASSERT_TRUE(
-        vehicles.post_load_task(2, compressed(vehicle_one_block), {}, &physics, nullptr, nullptr, 0, 0));
+    ASSERT_TRUE(vehicles.post_load_task(2, compressed(vehicle_one_block), {}, &physics, nullptr,
+                                        &fixture_vehicles::definitions(), 0, 0));
     // The worker is held by the gate, so only a withdrawal lets this return.
     EXPECT_TRUE(vehicles.remove_vehicle(2, physics));
     EXPECT_TRUE(vehicles.entries.empty());
@@ -354,8 +354,8 @@ TEST(VehicleLocalContainer, RemovingARunningLoadWaitsForItsEnd)
     vehicle_add_arguments arguments;
     arguments.vehicle_id = 3;
     vehicles.add_vehicle(arguments, vx_make_owned<gated_vehicle>(gate));
-    ASSERT_TRUE(
-        vehicles.post_load_task(3, compressed(vehicle_two_bodies), {}, &physics, nullptr, nullptr, 0, 0));
+    ASSERT_TRUE(vehicles.post_load_task(3, compressed(vehicle_two_bodies), {}, &physics, nullptr,
+                                        &fixture_vehicles::definitions(), 0, 0));
     gate.wait_running();
 
     std::atomic<bool> removed = false;
@@ -384,10 +384,10 @@ TEST(VehicleLocalContainer, DestroyingWithAQueuedAndARunningLoadEnds)
         arguments.vehicle_id = 1;
         vehicles.add_vehicle(arguments, vx_make_owned<gated_vehicle>(gate));
         vehicles.add_vehicle(arguments_of(2));
-        ASSERT_TRUE(
-            vehicles.post_load_task(1, compressed(vehicle_one_block), {}, nullptr, nullptr, nullptr, 0, 0));
-        ASSERT_TRUE(
-            vehicles.post_load_task(2, compressed(vehicle_one_block), {}, nullptr, nullptr, nullptr, 0, 0));
+        ASSERT_TRUE(vehicles.post_load_task(1, compressed(vehicle_one_block), {}, nullptr, nullptr,
+                                            &fixture_vehicles::definitions(), 0, 0));
+        ASSERT_TRUE(vehicles.post_load_task(2, compressed(vehicle_one_block), {}, nullptr, nullptr,
+                                            &fixture_vehicles::definitions(), 0, 0));
         gate.wait_running();
         std::thread opener(
             [&]
@@ -410,7 +410,7 @@ TEST(VehicleLocalContainer, LoadsPolledFromTheTickThreadBecomeReady)
     {
         vehicles.add_vehicle(arguments_of(id));
         ASSERT_TRUE(vehicles.post_load_task(id, compressed(vehicle_two_bodies), {}, &physics, nullptr,
-                                            nullptr, 0, 0));
+                                            &fixture_vehicles::definitions(), 0, 0));
     }
     std::vector<std::uint32_t> requested;
     while (requested.size() < 8)
@@ -536,7 +536,7 @@ public:
     recording_vehicle(std::string name, std::vector<std::string>& log, std::string_view text)
         : c_scene_vehicle(vx_mat4d()), m_name(std::move(name)), m_log(log)
     {
-        load_from_text(text);
+        fixture_vehicles::load_text(*this, text);
     }
 
     void publish_electric_sources() override { record("electric"); }
@@ -615,8 +615,8 @@ TEST(VehicleLocalContainerUpdate, StepsRunInTheirOrderForReadyVehiclesOnly)
     EXPECT_TRUE(vehicles.pending_component_fires.empty());
     EXPECT_EQ(vehicles.pending_component_fires.capacity(), 0u);
     EXPECT_TRUE(vehicles.extinguish_points.empty());
-    EXPECT_EQ(vehicles.get_entry(1)->vehicle->tick_counter, 1u);
-    EXPECT_EQ(vehicles.get_entry(2)->vehicle->tick_counter, 0u);
+    EXPECT_EQ(vehicles.get_entry(1)->vehicle->tick_count, 1u);
+    EXPECT_EQ(vehicles.get_entry(2)->vehicle->tick_count, 0u);
 }
 
 TEST(VehicleLocalContainerUpdate, ExtinguishPointsRoundHalfUpAndDropUnknownTargets)
@@ -655,15 +655,15 @@ struct carrier_case
 };
 
 // Bodies of 1, 8 and 8 voxels.
-constexpr std::string_view three_bodies = R"(<vehicle><bodies>
-<body><components><c/></components></body>
-<body><components><c/><c/><c/><c/><c/><c/><c/><c/></components></body>
-<body><components><c/><c/><c/><c/><c/><c/><c/><c/></components></body>
+constexpr std::string_view three_bodies = R"(<vehicle data_version="3"><bodies>
+<body><components><c d="01_block"><o><vp x="0" y="0" z="0"/></o></c></components></body>
+<body><components><c d="01_block"><o><vp x="0" y="0" z="0"/></o></c><c d="01_block"><o><vp x="0" y="0" z="1"/></o></c><c d="01_block"><o><vp x="0" y="1" z="0"/></o></c><c d="01_block"><o><vp x="0" y="1" z="1"/></o></c><c d="01_block"><o><vp x="1" y="0" z="0"/></o></c><c d="01_block"><o><vp x="1" y="0" z="1"/></o></c><c d="01_block"><o><vp x="1" y="1" z="0"/></o></c><c d="01_block"><o><vp x="1" y="1" z="1"/></o></c></components></body>
+<body><components><c d="01_block"><o><vp x="0" y="0" z="0"/></o></c><c d="01_block"><o><vp x="0" y="0" z="1"/></o></c><c d="01_block"><o><vp x="0" y="1" z="0"/></o></c><c d="01_block"><o><vp x="0" y="1" z="1"/></o></c><c d="01_block"><o><vp x="1" y="0" z="0"/></o></c><c d="01_block"><o><vp x="1" y="0" z="1"/></o></c><c d="01_block"><o><vp x="1" y="1" z="0"/></o></c><c d="01_block"><o><vp x="1" y="1" z="1"/></o></c></components></body>
 </bodies></vehicle>)";
 // Bodies of 2 and 4 voxels.
-constexpr std::string_view small_bodies = R"(<vehicle><bodies>
-<body><components><c/><c/></components></body>
-<body><components><c/><c/><c/><c/></components></body>
+constexpr std::string_view small_bodies = R"(<vehicle data_version="3"><bodies>
+<body><components><c d="01_block"><o><vp x="0" y="0" z="0"/></o></c><c d="01_block"><o><vp x="1" y="0" z="0"/></o></c></components></body>
+<body><components><c d="01_block"><o><vp x="0" y="0" z="0"/></o></c><c d="01_block"><o><vp x="1" y="0" z="0"/></o></c><c d="01_block"><o><vp x="0" y="1" z="0"/></o></c><c d="01_block"><o><vp x="1" y="1" z="0"/></o></c></components></body>
 </bodies></vehicle>)";
 
 class VehicleCarrierSearch : public ::testing::TestWithParam<carrier_case>

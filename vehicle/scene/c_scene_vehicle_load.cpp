@@ -1,0 +1,357 @@
+#include "engine/core/bin_file.h"
+#include "engine/core/data_file.h"
+#include "engine/core/folders.h"
+#include "engine/core/vx_log_output.h"
+#include "engine/serialise/vx_archive.h"
+#include "engine/serialise/vx_binary_stream.h"
+#include "engine/serialise/vx_xml_document.h"
+#include "game/definitions/c_component_definition_library.h"
+#include "vehicle/bodies/vehicle_body_build_seams.h"
+#include "vehicle/bodies/vehicle_body_couplings.h"
+#include "vehicle/components/component_factory.h"
+#include "vehicle/components/name_count_list.h"
+#include "vehicle/components/vehicle_currency_account.h"
+#include "vehicle/file/vehicle_link_networks.h"
+#include "vehicle/file/vehicle_load_fixups.h"
+#include "vehicle/file/vehicle_mass_group.h"
+#include "vehicle/file/vehicle_state.h"
+#include "vehicle/scene/c_scene_vehicle.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace
+{
+
+// Configuration alone; physics and run-time state; configuration and run-time state.
+constexpr std::uint32_t definition_flags = 1;
+constexpr std::uint32_t state_flags = 6;
+constexpr std::uint32_t snapshot_flags = 5;
+// Location kind of files below the user folder.
+constexpr std::uint8_t user_file_kind = 4;
+
+// An account that never pays: loads given no account buy nothing.
+class empty_currency_account final : public vehicle_currency_account
+{
+public:
+    [[nodiscard]] std::int64_t balance() const override { return 0; }
+    bool try_take(std::int64_t) override { return false; }
+    std::uint32_t take_up_to(std::int64_t, std::uint32_t) override { return 0; }
+};
+
+void log_load_failure(vx_log_output* log, std::uint32_t id, const char* reason)
+{
+    if (log == nullptr)
+        return;
+    const std::string line = "[ERROR] Vehicle " + std::to_string(id) + " cannot be loaded: " + reason + "\n";
+    log->write(line.c_str());
+}
+
+// Every body points at the vehicle and every component at its body.
+void link_bodies(c_scene_vehicle& vehicle)
+{
+    for (vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
+    {
+        body->vehicle = &vehicle;
+        for (vx_owned_ptr<c_scene_vehicle_component_base>& component : body->components)
+            component->body = body.get();
+    }
+}
+
+// Reads the XML text's vehicle element; false when the text does not parse or holds none.
+bool read_vehicle_text(c_scene_vehicle& vehicle, c_component_definition_library* definitions,
+                       vx_physics_scene* physics, std::span<const std::uint8_t> text, const char*& reason,
+                       vx_log_output* log)
+{
+    vx_archive archive(e_archive_mode::xml, false);
+    if (!archive.load_input(text))
+    {
+        reason = "the text does not parse";
+        return false;
+    }
+    if (vx_xml_document::first_child(archive.root(), "vehicle") == nullptr)
+    {
+        reason = "no \"vehicle\" element";
+        return false;
+    }
+    serialise_child_vehicle({definitions, physics, snapshot_flags}, archive, archive.root(), vehicle, log);
+    return true;
+}
+
+// The box of the occupied cells of every body; untouched without a body holding any.
+void widen_voxel_bounds(c_scene_vehicle& vehicle)
+{
+    bool first = true;
+    for (const vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
+    {
+        vx_vec3i low;
+        vx_vec3i high;
+        if (!body->component_voxels.occupied_bounds(low, high))
+            continue;
+        if (first)
+        {
+            vehicle.voxel_bounds_min = low;
+            vehicle.voxel_bounds_max = high;
+            first = false;
+            continue;
+        }
+        vehicle.voxel_bounds_min = {std::min(vehicle.voxel_bounds_min.x, low.x),
+                                    std::min(vehicle.voxel_bounds_min.y, low.y),
+                                    std::min(vehicle.voxel_bounds_min.z, low.z)};
+        vehicle.voxel_bounds_max = {std::max(vehicle.voxel_bounds_max.x, high.x),
+                                    std::max(vehicle.voxel_bounds_max.y, high.y),
+                                    std::max(vehicle.voxel_bounds_max.z, high.z)};
+    }
+}
+
+} // namespace
+
+void c_scene_vehicle::load_from_data(const vehicle_load_inputs& inputs)
+{
+    data_size = static_cast<std::uint32_t>(inputs.data.size());
+
+    const char* reason = nullptr;
+    if (!inputs.binary)
+    {
+        (void)read_vehicle_text(*this, inputs.definitions, inputs.physics, inputs.data, reason, inputs.log);
+    }
+    else
+    {
+        vx_archive archive(e_archive_mode::binary, false);
+        if (!archive.load_input(inputs.data))
+            reason = "the data cannot be read";
+        else
+        {
+            const bool failed_before = load_failed;
+            load_failed = false;
+            serialise_child_vehicle({inputs.definitions, inputs.physics, snapshot_flags}, archive,
+                                    archive.root(), *this, inputs.log);
+            if (load_failed)
+                reason = "a body cannot be read (a missing definition or cut data)";
+            load_failed = load_failed || failed_before;
+        }
+    }
+    if (reason != nullptr)
+    {
+        load_failed = true;
+        log_load_failure(inputs.log, vehicle_id, reason);
+        // What was read stays out of the scene; nothing is built over it.
+        if (!inputs.binary)
+            return;
+    }
+
+    is_static = is_static || world_static;
+    {
+        name_count_list scratch;
+        validate_logic_node_links(*this, scratch);
+    }
+
+    // Empty bodies go; the last body takes the place, which is examined again.
+    for (std::uint32_t i = 0; i < bodies.size();)
+    {
+        c_scene_vehicle_body& body = *bodies.at(i);
+        body.vehicle = this;
+        for (vx_owned_ptr<c_scene_vehicle_component_base>& component : body.components)
+            component->body = &body;
+        if (!body.components.empty())
+        {
+            ++i;
+            continue;
+        }
+        body.clear();
+        const std::uint32_t last = bodies.size() - 1;
+        if (i != last)
+            std::swap(bodies.at(i), bodies.at(last));
+        (void)bodies.erase_at(last);
+    }
+
+    pair_multibody_parts(*this);
+    group_bodies(*this);
+
+    vx_ring_array<vx_owned_ptr<vehicle_body_load_data>> scratch_builds;
+    vx_ring_array<vx_owned_ptr<vehicle_body_load_data>>& builds =
+        inputs.body_builds != nullptr ? *inputs.body_builds : scratch_builds;
+    for (vx_owned_ptr<c_scene_vehicle_body>& body : bodies)
+    {
+        vx_owned_ptr<vehicle_body_load_data>& build =
+            builds.push_back(vx_make_owned<vehicle_body_load_data>());
+        body->build(*build, vehicle_id, nullptr, inputs.log);
+    }
+
+    pair_door_openings(*this);
+    balance_body_masses(*this);
+    link_electric_and_rope_networks(*this);
+
+    empty_currency_account no_account;
+    vehicle_currency_account& account = inputs.account != nullptr ? *inputs.account : no_account;
+    for (vx_owned_ptr<c_scene_vehicle_body>& body : bodies)
+    {
+        body->link_fluid_and_torque_networks(networks.fluid_networks, networks.torque_networks);
+        fill_spawner_tanks(*body);
+        load_weapon_ammo(*body, weapon_counters, account, inputs.first_spawn, inputs.player_created,
+                         inputs.infinite_money);
+        pair_couplings(*body);
+        build_modular_engine_islands(*body, engine_islands, coolant_islands);
+        build_steam_islands(*body, ore_islands, piston_islands);
+        build_rocket_fuel_islands(*body, rocket_fuel_islands, inputs.first_spawn);
+        build_train_islands(*body);
+    }
+
+    widen_voxel_bounds(*this);
+    refresh_body_voxel_boxes();
+}
+
+void c_scene_vehicle::refresh_body_voxel_boxes()
+{
+    for (vx_owned_ptr<c_scene_vehicle_body>& body : bodies)
+    {
+        body->voxel_count = body->component_voxels.count();
+        if (!body->component_voxels.occupied_bounds(body->voxel_min, body->voxel_max))
+        {
+            body->voxel_min = vx_vec3i();
+            body->voxel_max = vx_vec3i();
+        }
+        body->motion.transform = transform;
+    }
+}
+
+bool c_scene_vehicle::write_definition_text(c_component_definition_library* definitions,
+                                            vx_array<std::uint8_t>& out)
+{
+    vx_archive archive(e_archive_mode::xml, true);
+    serialise_child_vehicle({definitions, nullptr, definition_flags}, archive, archive.root(), *this);
+    return archive.copy_output(out);
+}
+
+bool c_scene_vehicle::write_state_text(c_component_definition_library* definitions,
+                                       vx_array<std::uint8_t>& out)
+{
+    vx_archive archive(e_archive_mode::xml, true);
+    const bool whole =
+        serialise_vehicle_state(*this, {definitions, nullptr, state_flags}, archive, archive.root());
+    return archive.copy_output(out) && whole;
+}
+
+bool c_scene_vehicle::write_binary_snapshot(c_component_definition_library* definitions,
+                                            vx_array<std::uint8_t>& out, e_binary_format format,
+                                            vx_string* reason)
+{
+    const auto fail = [&](const char* why)
+    {
+        out.destroy();
+        if (reason != nullptr)
+            *reason = vx_string(why);
+        return false;
+    };
+    try
+    {
+        vx_archive archive(e_archive_mode::binary, true, format);
+        serialise_child_vehicle({definitions, nullptr, snapshot_flags}, archive, archive.root(), *this);
+        if (archive.overrun())
+            return fail(format == e_binary_format::wire ? "the vehicle does not fit in 15 MiB"
+                                                        : "the snapshot cannot grow");
+        if (archive.get_stream()->capped())
+            return fail("a list or text of the vehicle is longer than the network form carries");
+        if (!archive.copy_output(out))
+            return fail("the snapshot cannot be copied");
+    }
+    catch (const std::bad_alloc&)
+    {
+        return fail("out of memory");
+    }
+    return true;
+}
+
+bool c_scene_vehicle::read_binary_snapshot(c_component_definition_library* definitions,
+                                           std::span<const std::uint8_t> data, e_binary_format format)
+{
+    vx_archive archive(e_archive_mode::binary, false, format);
+    if (!archive.load_input(data))
+        return false;
+    serialise_child_vehicle({definitions, nullptr, snapshot_flags}, archive, archive.root(), *this);
+    return !archive.overrun() && !load_failed;
+}
+
+bool c_scene_vehicle::save_definition_file(vx_fair_mutex& file_lock, const vx_string& name,
+                                           c_component_definition_library* definitions, bool compressed)
+{
+    vx_array<std::uint8_t> text;
+    if (!write_definition_text(definitions, text))
+        return false;
+    if (compressed)
+    {
+        vx_string whole;
+        whole.fit_capacity(text.size() + 1);
+        if (!text.empty())
+            std::memcpy(whole.data(), text.data(), text.size());
+        whole.set_length(text.size());
+        return write_user_file_compressed(file_lock, name, whole);
+    }
+    return write_user_file(file_lock, name, text);
+}
+
+bool c_scene_vehicle::load_from_file(vx_fair_mutex& file_lock, const vx_string& path,
+                                     c_component_definition_library* definitions, name_count_list& tally,
+                                     std::uint8_t kind)
+{
+    destroy_bodies();
+    vx_array<std::uint8_t> bytes;
+    if (kind == user_file_kind)
+    {
+        if (!read_user_file(file_lock, path, bytes) || bytes.empty())
+            return false;
+    }
+    else
+    {
+        vx_string text;
+        if (!read_data_text(file_lock, kind, path, text))
+            return false;
+        bytes.set_count(static_cast<std::uint32_t>(text.length()));
+        if (text.length() != 0)
+            std::memcpy(bytes.data(), text.c_str(), text.length());
+    }
+    const char* reason = nullptr;
+    (void)read_vehicle_text(*this, definitions, nullptr,
+                            std::span<const std::uint8_t>(bytes.data(), bytes.size()), reason, nullptr);
+    validate_logic_node_links(*this, tally);
+    if (kind != user_file_kind)
+    {
+        for (vx_owned_ptr<c_scene_vehicle_body>& body : bodies)
+        {
+            for (const name_count_entry& entry : body->overlap_tally.entries)
+                tally.add(entry.name, entry.count);
+            body->overlap_tally.entries.destroy();
+        }
+    }
+    pair_multibody_parts(*this);
+    return true;
+}
+
+void c_scene_vehicle::reset_for_editor(c_component_definition_library* definitions,
+                                       std::span<const std::uint8_t> data)
+{
+    destroy_bodies();
+    if (!data.empty())
+        (void)read_binary_snapshot(definitions, data);
+    {
+        name_count_list scratch;
+        validate_logic_node_links(*this, scratch);
+    }
+    link_bodies(*this);
+    pair_multibody_parts(*this);
+    if (!bodies.empty())
+        return;
+    ++bodies_id;
+    c_scene_vehicle_body& body = add_body(static_cast<std::int32_t>(bodies_id));
+    body.vehicle = this;
+    c_component_definition* block =
+        definitions != nullptr ? definitions->find_by_name(vx_string("01_block")) : nullptr;
+    if (block == nullptr)
+        return;
+    std::unique_ptr<c_scene_vehicle_component_base> component =
+        create_component(*block, {vx_vec3i(), &body}, static_cast<std::uint32_t>(body.unique_id));
+    if (component != nullptr)
+        (void)add_component(definitions, component);
+}
