@@ -11,20 +11,20 @@
 namespace
 {
 
-struct definition_spec
+struct definition_row
 {
     const char* file_name;
     std::uint32_t flags;
 };
 
 // A library whose definitions are only their names and flags, in the given order.
-void fill(c_component_definition_library& library, const std::vector<definition_spec>& specs)
+void fill(c_component_definition_library& library, const std::vector<definition_row>& rows)
 {
-    for (const definition_spec& spec : specs)
+    for (const definition_row& row : rows)
     {
         auto definition = vx_make_owned<c_component_definition>();
-        definition->file_name = spec.file_name;
-        definition->flags = spec.flags;
+        definition->file_name = row.file_name;
+        definition->flags = row.flags;
         library.definitions.push_back(definition.get());
         library.all_definitions.push_back(std::move(definition));
     }
@@ -41,7 +41,7 @@ std::vector<std::string> names(const vx_ring_array<vx_string>& list)
 struct unlock_case
 {
     const char* name;
-    std::vector<definition_spec> definitions;
+    std::vector<definition_row> definitions;
     std::vector<std::string> listed;
     std::vector<std::string> expected;
     std::uint32_t added;
