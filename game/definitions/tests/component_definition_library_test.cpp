@@ -1,6 +1,7 @@
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "game/definitions/c_component_definition_library.h"
 #include "game/definitions/inventory_item_table.h"
+#include "game/definitions/testing/source_definitions.h"
 #include "game/definitions/text_table.h"
 
 #include <gtest/gtest.h>
@@ -274,9 +275,7 @@ TEST(RomDefinitionLibrary, TheProjectSetLoadsQuietly)
     c_sound_bank bank;
     captured_log log;
     c_component_definition_library library;
-    const std::string rom = std::string(MV_SOURCE_DIR) + "/" + definition_folder_path;
-    text_table_fill(file_lock, vx_string(rom.c_str()));
-    library.load_all(file_lock, nullptr, {}, bank, &log, vx_string(rom.c_str()));
+    load_source_definitions(library, file_lock, bank, &log, MV_SOURCE_DIR);
 
     EXPECT_EQ(library.definitions.size(), 25u);
     EXPECT_EQ(library.all_definitions.size(), 8u * library.definitions.size());

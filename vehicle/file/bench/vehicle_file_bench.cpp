@@ -11,6 +11,7 @@
 
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "game/definitions/c_component_definition_library.h"
+#include "game/definitions/testing/source_definitions.h"
 #include "game/definitions/text_table.h"
 #include "vehicle/components/testing/component_definition_builder.h"
 #include "vehicle/file/c_vehicle_record.h"
@@ -35,9 +36,7 @@ c_component_definition_library& game_library()
         loaded = true;
         vx_fair_mutex file_lock;
         c_sound_bank bank;
-        const std::string rom = std::string(MV_SOURCE_DIR) + "/" + definition_folder_path;
-        text_table_fill(file_lock, vx_string(rom.c_str()));
-        library.load_all(file_lock, nullptr, {}, bank, nullptr, vx_string(rom.c_str()));
+        load_source_definitions(library, file_lock, bank, nullptr, MV_SOURCE_DIR);
     }
     return library;
 }

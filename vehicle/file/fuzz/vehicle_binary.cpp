@@ -7,6 +7,7 @@
 #include "cmake/fuzz_require.h"
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "game/definitions/c_component_definition_library.h"
+#include "game/definitions/testing/source_definitions.h"
 #include "game/definitions/text_table.h"
 #include "vehicle/file/c_vehicle_record.h"
 
@@ -29,9 +30,7 @@ c_component_definition_library& fuzz_library()
         built = true;
         vx_fair_mutex file_lock;
         c_sound_bank bank;
-        const std::string rom = std::string(MV_SOURCE_DIR) + "/" + definition_folder_path;
-        text_table_fill(file_lock, vx_string(rom.c_str()));
-        library.load_all(file_lock, nullptr, {}, bank, nullptr, vx_string(rom.c_str()));
+        load_source_definitions(library, file_lock, bank, nullptr, MV_SOURCE_DIR);
     }
     return library;
 }

@@ -5,6 +5,7 @@
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/core/vx_log_output.h"
 #include "game/definitions/c_component_definition_library.h"
+#include "game/definitions/testing/source_definitions.h"
 #include "game/definitions/text_table.h"
 
 #include <gtest/gtest.h>
@@ -42,9 +43,7 @@ protected:
     static void SetUpTestSuite()
     {
         library = std::make_unique<c_component_definition_library>();
-        const std::string rom = std::string(MV_SOURCE_DIR) + "/" + definition_folder_path;
-        text_table_fill(file_lock, vx_string(rom.c_str()));
-        library->load_all(file_lock, nullptr, {}, bank, &log, vx_string(rom.c_str()));
+        load_source_definitions(*library, file_lock, bank, &log, MV_SOURCE_DIR);
     }
     static void TearDownTestSuite() { library.reset(); }
 

@@ -6,6 +6,7 @@
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/core/vx_log_output.h"
 #include "game/definitions/c_component_definition_library.h"
+#include "game/definitions/testing/source_definitions.h"
 #include "game/definitions/text_table.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/file/c_vehicle_record.h"
@@ -35,9 +36,7 @@ TEST(RomVehicleCollision, BodiesGiveShapesAndValidHulls)
     c_sound_bank bank;
     text_log log;
     c_component_definition_library library;
-    const std::string rom = std::string(MV_SOURCE_DIR) + "/" + definition_folder_path;
-    text_table_fill(file_lock, vx_string(rom.c_str()));
-    library.load_all(file_lock, nullptr, {}, bank, &log, vx_string(rom.c_str()));
+    load_source_definitions(library, file_lock, bank, &log, MV_SOURCE_DIR);
     ASSERT_EQ(log.lines, "");
     block_shape_kind_log kind_log(log);
 

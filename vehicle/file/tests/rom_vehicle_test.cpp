@@ -7,6 +7,7 @@
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_log_output.h"
 #include "game/definitions/c_component_definition_library.h"
+#include "game/definitions/testing/source_definitions.h"
 #include "game/definitions/text_table.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
@@ -73,9 +74,7 @@ TEST(RomVehicleFiles, LoadQuietlyAndWriteBackTheSameTree)
     c_sound_bank bank;
     text_log log;
     c_component_definition_library library;
-    const std::string rom = std::string(MV_SOURCE_DIR) + "/" + definition_folder_path;
-    text_table_fill(file_lock, vx_string(rom.c_str()));
-    library.load_all(file_lock, nullptr, {}, bank, &log, vx_string(rom.c_str()));
+    load_source_definitions(library, file_lock, bank, &log, MV_SOURCE_DIR);
     ASSERT_EQ(log.lines, "");
 
     const std::filesystem::path folder = std::filesystem::path(MV_SOURCE_DIR) / "rom/data/debris";
@@ -142,9 +141,7 @@ TEST(RomVehicleFiles, FuzzSeedsAreTheBinaryFormsOfTheFiles)
     c_sound_bank bank;
     text_log log;
     c_component_definition_library library;
-    const std::string rom = std::string(MV_SOURCE_DIR) + "/" + definition_folder_path;
-    text_table_fill(file_lock, vx_string(rom.c_str()));
-    library.load_all(file_lock, nullptr, {}, bank, &log, vx_string(rom.c_str()));
+    load_source_definitions(library, file_lock, bank, &log, MV_SOURCE_DIR);
     ASSERT_EQ(log.lines, "");
     const bool write = std::getenv("MV_WRITE_FUZZ_SEEDS") != nullptr;
 
@@ -195,9 +192,7 @@ class RomVehicleLoadSteps : public testing::Test
 protected:
     void SetUp() override
     {
-        const std::string rom = std::string(MV_SOURCE_DIR) + "/" + definition_folder_path;
-        text_table_fill(file_lock, vx_string(rom.c_str()));
-        library.load_all(file_lock, nullptr, {}, bank, &log, vx_string(rom.c_str()));
+        load_source_definitions(library, file_lock, bank, &log, MV_SOURCE_DIR);
         ASSERT_EQ(log.lines, "");
     }
 

@@ -1,0 +1,17 @@
+#pragma once
+// The game's own definitions and texts read from the source tree, as tests, benchmarks and fuzz
+// targets load them.
+
+#include "game/definitions/c_component_definition_library.h"
+#include "game/definitions/definition_folder.h"
+#include "game/definitions/text_table.h"
+
+#include <string>
+
+inline void load_source_definitions(c_component_definition_library& library, vx_fair_mutex& file_lock,
+                                    c_sound_bank& bank, vx_log_output* log, const std::string& source_dir)
+{
+    const std::string rom = source_dir + "/" + definition_folder_path;
+    text_table_fill(file_lock, vx_string(rom.c_str()));
+    library.load_all(file_lock, nullptr, {}, bank, log, vx_string(rom.c_str()));
+}
