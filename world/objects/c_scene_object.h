@@ -8,6 +8,7 @@
 #include "engine/core/vx_string.h"
 #include "engine/serialise/xml_library.h"
 
+#include <cmath>
 #include <cstdint>
 
 class vx_physics_scene;
@@ -45,8 +46,28 @@ public:
     [[nodiscard]] virtual bool get_logic_state() const { return false; }
     // The per-tick step of a placed object; the base has none.
     virtual void update() {}
-    // Moves the object (logic objects move their targets through it).
-    void set_transform(const vx_mat4d& m) { transform = m; }
+    // Moves the object (logic objects move their targets through it); an object with a physics
+    // body takes the body along. A transform with a value that is not a finite number is ignored.
+    void set_transform(const vx_mat4d& m)
+    {
+        if (!transform_is_finite(m))
+        {
+            return;
+        }
+        transform = m;
+        on_moved();
+    }
+    [[nodiscard]] static bool transform_is_finite(const vx_mat4d& m)
+    {
+        for (int i = 0; i < 16; ++i)
+        {
+            if (!std::isfinite(m[i]))
+            {
+                return false;
+            }
+        }
+        return true;
+    }
 
     // Text id within its tile ("id"); empty when it has none.
     vx_string text_id;
@@ -62,6 +83,11 @@ public:
     // Numbered when its tile is placed; 0 before.
     std::int32_t runtime_id = 0;
 
+protected:
+    // Called after set_transform changed the transform; objects with a body move it here.
+    virtual void on_moved() {}
+
+public:
     // Not owned: the physics scene deletes it when the queued destroy runs.
     vx_physics_scene_object_capsule* physics_object = nullptr;
     // The seat, ladder, rope or carried object it is attached to; null when free.

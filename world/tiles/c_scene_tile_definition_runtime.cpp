@@ -171,6 +171,14 @@ bool c_scene_tile_definition::remove_object(const c_scene_object* object, vx_phy
                         entry.body = nullptr;
                     }
                 }
+                else if constexpr (std::is_same_v<object_type, c_scene_object_physics_static>)
+                {
+                    entry.release_body();
+                }
+                else if constexpr (std::is_same_v<object_type, c_scene_object_physics_mesh_static>)
+                {
+                    entry.release_group();
+                }
                 else if constexpr (std::is_same_v<object_type, c_scene_object_ladder>)
                 {
                     remove_ladder(ladder_list, entry);
@@ -418,7 +426,9 @@ void c_scene_tile_definition::release_objects(vx_physics_scene& physics,
 {
     perches.destroy();
     meshes.destroy();
+    each_object(physics_objects, [](c_scene_object_physics_static& object) { object.release_body(); });
     physics_objects.destroy();
+    each_object(physics_meshes, [](c_scene_object_physics_mesh_static& mesh) { mesh.release_group(); });
     physics_meshes.destroy();
     each_object(physics_dynamics,
                 [&](c_scene_object_physics_dynamic& dynamic)

@@ -25,9 +25,11 @@ std::vector<std::uint8_t> write_object_states(c_scene_tile_definition& definitio
 
 void move_down(c_scene_object& object, vx_mat4d& stored)
 {
-    vx_vec3d position = object.transform.translation();
+    vx_mat4d moved = object.transform;
+    vx_vec3d position = moved.translation();
     position.y -= 1000.0;
-    object.transform.set_translation(position);
+    moved.set_translation(position);
+    object.set_transform(moved);
     vx_vec3d t = stored.translation();
     t.y -= 1000.0;
     stored.set_translation(t);

@@ -2,6 +2,8 @@
 #include "engine/core/folders.h"
 #include "engine/physics/vx_physics_mesh.h"
 #include "engine/physics/vx_physics_scene.h"
+#include "engine/physics/vx_physics_world.h"
+#include "engine/serialise/vx_binary_stream.h"
 #include "engine/serialise/vx_xml_document.h"
 #include "tile_folder.h"
 #include "world/objects/ladder_segment.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -453,6 +456,178 @@ TEST_F(SimulatingTile, SeaFloorAndMeshGroupsEnterAndLeaveThePhysicsScene)
     EXPECT_EQ(meshes.size(), 0u);
     EXPECT_EQ(tile.mesh_groups.size(), 0u);
     EXPECT_FALSE(tile.patches[0].is_built());
+}
+
+namespace
+{
+
+// A tile whose three doors each lift one static body from "shut" (the origin) to "open" (4 m up)
+// in two ticks: a static triangle mesh, a static hull and a kinematic hull.
+const std::string carried_bodies_tile =
+    "<meshes><mesh id=\"shut\"/><mesh id=\"open\">" + at(0, 4, 0) +
+    "</mesh></meshes>"
+    "<physics_objects><physics_object id=\"hull\"/>"
+    "<physics_object id=\"lift\" is_kinematic=\"true\"/></physics_objects>"
+    "<physics_meshes><physics_mesh id=\"ramp\"/></physics_meshes>"
+    "<door_logic_nodes>"
+    "<logic id=\"d0\" target_a=\"shut\" target_b=\"open\" target_movable=\"ramp\" anim_duration=\"2\"/>"
+    "<logic id=\"d1\" target_a=\"shut\" target_b=\"open\" target_movable=\"hull\" anim_duration=\"2\"/>"
+    "<logic id=\"d2\" target_a=\"shut\" target_b=\"open\" target_movable=\"lift\" anim_duration=\"2\"/>"
+    "</door_logic_nodes>";
+
+// A cube hull of half edge 0.5 at the origin; a kinematic one is a driven body (mass, no forces).
+vx_physics_scene_object_convex_mesh* add_cube_hull(vx_physics_scene& physics, bool kinematic)
+{
+    auto hull = vx_make_owned<vx_physics_scene_object_convex_mesh>(vx_vec3d(), kinematic ? 1.0f : 0.0f, 0, 0);
+    hull->pieces.set_count(1);
+    vx_physics_mesh_part& piece = hull->pieces.at(0);
+    piece.vertices.set_count(8);
+    std::uint32_t i = 0;
+    for (float x : {-0.5f, 0.5f})
+    {
+        for (float y : {-0.5f, 0.5f})
+        {
+            for (float z : {-0.5f, 0.5f})
+            {
+                piece.vertices.at(i++) = {x, y, z};
+            }
+        }
+    }
+    vx_physics_scene_object_convex_mesh* handle = hull.get();
+    physics.create_convex_mesh(std::move(hull));
+    if (kinematic)
+    {
+        physics.set_collision_flags(handle, physics_no_forces_flag);
+    }
+    return handle;
+}
+
+double hit_height(vx_physics_scene& physics, double x, double z, vx_physics_scene_object*& hit)
+{
+    vx_vec3d point;
+    hit = nullptr;
+    if (!physics.ray_cast_closest({{x, 50.0, z}, {x, -50.0, z}}, point, hit, 127, 255))
+    {
+        return -100.0;
+    }
+    return point.y;
+}
+
+struct carried_bodies
+{
+    c_scene_tile_definition definition;
+    c_scene_object_physics_mesh_static* ramp = nullptr;
+    c_scene_object_physics_static* hull = nullptr;
+    c_scene_object_physics_static* lift = nullptr;
+};
+
+} // namespace
+
+class DoorsCarryBodies : public SimulatingTile
+{
+protected:
+    // The tile placed at the origin and linked, each body given to its object.
+    void place()
+    {
+        ASSERT_TRUE(read_text(tile.definition, carried_bodies_tile));
+        tile.definition.place_objects(0, 0, physics, ladders);
+        tile.definition.link_logic_objects(0, 0);
+        tile.ramp = tile.definition.physics_meshes.at(0).get();
+        tile.hull = tile.definition.physics_objects.at(0).get();
+        tile.lift = tile.definition.physics_objects.at(1).get();
+        ASSERT_TRUE(tile.lift->is_kinematic);
+        tile.ramp->physics = tile.hull->physics = tile.lift->physics = &physics;
+        tile.ramp->group = physics.create_triangle_meshes_prebuilt(square_group());
+        tile.hull->body = add_cube_hull(physics, false);
+        tile.lift->body = add_cube_hull(physics, true);
+        physics.execute_events();
+    }
+
+    void open_doors()
+    {
+        for (std::uint32_t i = 0; i < tile.definition.door_logic_nodes.size(); ++i)
+        {
+            tile.definition.door_logic_nodes.at(i)->trigger();
+        }
+        tile.definition.update_objects(0.0f);
+        tile.definition.update_objects(0.0f);
+    }
+
+    carried_bodies tile;
+};
+
+TEST_F(DoorsCarryBodies, StaticBodiesArePutAtTheDoorsPoseAndKinematicOnesTravelThere)
+{
+    place();
+    open_doors();
+    // Static bodies are put there at once; the kinematic one only gets its target.
+    EXPECT_DOUBLE_EQ(tile.hull->body->transform.translation().y, 4.0);
+    EXPECT_DOUBLE_EQ(tile.ramp->group->objects.at(0)->transform.translation().y, 4.0);
+    EXPECT_DOUBLE_EQ(tile.lift->body->transform.translation().y, 0.0);
+    physics.execute_events();
+
+    vx_physics_scene_object* hit = nullptr;
+    EXPECT_NEAR(hit_height(physics, 8.0, 8.0, hit), 4.0, 1e-6);
+    EXPECT_EQ(hit, tile.ramp->group->objects.at(0));
+    EXPECT_GT(hit_height(physics, 0.0, 0.0, hit), 4.4);
+    EXPECT_TRUE(hit == tile.hull->body || hit == tile.lift->body);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        physics.tick_synchronous(nullptr, 60, true);
+    }
+    EXPECT_NEAR(tile.lift->body->transform.translation().y, 4.0, 0.01);
+    EXPECT_NEAR(tile.hull->body->transform.translation().y, 4.0, 1e-9);
+}
+
+TEST_F(DoorsCarryBodies, ReleasingOrRemovingTheObjectsTakesTheirBodiesOut)
+{
+    place();
+    const auto& hulls = physics.registry().list<e_physics_list::convex_meshes>();
+    const auto& meshes = physics.registry().list<e_physics_list::triangle_meshes>();
+    ASSERT_EQ(hulls.size(), 2u);
+    ASSERT_EQ(meshes.size(), 1u);
+    EXPECT_TRUE(tile.definition.remove_object(tile.hull, physics, ladders));
+    physics.execute_events();
+    EXPECT_EQ(hulls.size(), 1u);
+    tile.definition.release_objects(physics, ladders);
+    physics.execute_events();
+    EXPECT_EQ(hulls.size(), 0u);
+    EXPECT_EQ(meshes.size(), 0u);
+}
+
+TEST_F(DoorsCarryBodies, NonFinitePosesNeverReachTheBodies)
+{
+    place();
+    // An end marker that is not a number: the door's moves are dropped.
+    vx_mat4d broken;
+    broken.set_translation({std::nan(""), 4.0, 0.0});
+    tile.definition.door_logic_nodes.at(1)->end_b = broken;
+    open_doors();
+    physics.execute_events();
+    EXPECT_DOUBLE_EQ(tile.hull->transform.translation().x, 0.0);
+    EXPECT_DOUBLE_EQ(tile.hull->body->transform.translation().y, 0.0);
+
+    // A state record with a transform that is not a number keeps the old transforms.
+    std::vector<std::uint8_t> bytes;
+    {
+        vx_mat4d infinite;
+        infinite.set_translation({0.0, std::numeric_limits<double>::infinity(), 0.0});
+        vx_mat4d placed;
+        vx_binary_stream out(vx_binary_output{bytes, 1024});
+        out.serialise_transform(infinite);
+        out.serialise_transform(placed);
+    }
+    for (c_scene_object* object :
+         {static_cast<c_scene_object*>(tile.ramp), static_cast<c_scene_object*>(tile.hull)})
+    {
+        vx_binary_stream in(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+        object->sync_state(in);
+        EXPECT_TRUE(c_scene_object::transform_is_finite(object->transform));
+    }
+    physics.execute_events();
+    EXPECT_TRUE(std::isfinite(tile.hull->body->transform.translation().y));
+    EXPECT_DOUBLE_EQ(tile.ramp->group->objects.at(0)->transform.translation().y, 4.0);
 }
 
 TEST_F(SimulatingTile, Island12EntersAndLeavesARealPhysicsScene)
