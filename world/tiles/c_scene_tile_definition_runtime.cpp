@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
 
 namespace
 {
@@ -117,6 +119,42 @@ c_scene_object* c_scene_tile_definition::find_object_by_id(std::int32_t id)
     return found;
 }
 
+void c_scene_tile_definition::link_children()
+{
+    // Text ids in the lookup's scan order, the first of each id kept, as find_object_by_text_id.
+    std::unordered_map<std::string_view, c_scene_object*> named;
+    const auto in_scan_order = [this](auto&& f)
+    {
+        each_list([&](auto& list) { each_object(list, f); }, meshes, physics_objects, physics_meshes,
+                  physics_dynamics, lights_omni, lights_spot, lights_tube, screens, edit_areas, interactables,
+                  door_logic_nodes, light_logic_nodes, hangar_door_logic_nodes, audio_logic_nodes,
+                  rotation_logic_nodes, tile_markers, mission_zones, dynamic_markers, ladders, perches, fires,
+                  train_tracks, volcano_markers, mineral_rocks);
+    };
+    in_scan_order(
+        [&](c_scene_object& object)
+        {
+            object.children.destroy();
+            if (!object.text_id.is_empty())
+            {
+                named.try_emplace(object.text_id.view(), &object);
+            }
+        });
+    in_scan_order(
+        [&](c_scene_object& object)
+        {
+            if (object.parent_id.is_empty())
+            {
+                return;
+            }
+            const auto parent = named.find(object.parent_id.view());
+            if (parent != named.end() && parent->second != &object)
+            {
+                parent->second->children.push_back(&object);
+            }
+        });
+}
+
 c_scene_object* c_scene_tile_definition::find_object_by_text_id(std::string_view id)
 {
     // Objects without an id are never named.
@@ -209,6 +247,25 @@ bool c_scene_tile_definition::remove_object(const c_scene_object* object, vx_phy
         return false;
     }
     // No object of the tile keeps a pointer to the deleted one.
+    each_list(
+        [&](auto& list)
+        {
+            each_object(list,
+                        [&](c_scene_object& other)
+                        {
+                            for (std::uint32_t i = other.children.size(); i-- > 0;)
+                            {
+                                if (other.children.at(i) == object)
+                                {
+                                    other.children.erase_swap_last(i);
+                                }
+                            }
+                        });
+        },
+        meshes, physics_objects, physics_meshes, physics_dynamics, lights_omni, lights_spot, lights_tube,
+        screens, edit_areas, interactables, door_logic_nodes, light_logic_nodes, hangar_door_logic_nodes,
+        audio_logic_nodes, rotation_logic_nodes, tile_markers, mission_zones, dynamic_markers, ladders,
+        perches, fires, train_tracks, volcano_markers, mineral_rocks);
     each_object(door_logic_nodes,
                 [&](c_scene_object_logic_two_pos& door)
                 {
@@ -306,6 +363,7 @@ void c_scene_tile_definition::place_objects(std::int32_t x, std::int32_t z, vx_p
 
 void c_scene_tile_definition::link_logic_objects(std::uint32_t audio_a, std::uint32_t audio_b)
 {
+    link_children();
     each_object(door_logic_nodes,
                 [&](c_scene_object_logic_two_pos& door)
                 {

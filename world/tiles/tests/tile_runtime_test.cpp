@@ -238,6 +238,127 @@ TEST(TileDefinitionRuntime, LinkedLogicMovesAndSwitchesTheTilesObjects)
     EXPECT_DOUBLE_EQ(definition.meshes.at(0)->transform.translation().y, 4.0);
 }
 
+namespace
+{
+
+std::string mesh(const std::string& id, const std::string& parent, double x, double y, double z)
+{
+    return "<mesh id=\"" + id + "\" parent_id=\"" + parent + "\">" + at(x, y, z) + "</mesh>";
+}
+
+// A door lifting "gate" from "shut" (the origin) to "open" (4 m up) in one tick, over `extra`
+// meshes; the tile placed at (1, 0) and linked.
+void place_gate_tile(c_scene_tile_definition& definition, const std::string& extra, vx_physics_scene& physics,
+                     vx_ring_array<ladder_segment*>& ladders)
+{
+    ASSERT_TRUE(read_text(definition, "<meshes>" + mesh("shut", "", 0, 0, 0) + mesh("open", "", 0, 4, 0) +
+                                          mesh("gate", "", 0, 0, 0) + extra +
+                                          "</meshes><door_logic_nodes><logic target_a=\"shut\" "
+                                          "target_b=\"open\" target_movable=\"gate\" anim_duration=\"1\"/>"
+                                          "</door_logic_nodes>"));
+    definition.place_objects(1, 0, physics, ladders);
+    definition.link_logic_objects(0, 0);
+}
+
+double height_of(c_scene_tile_definition& definition, const char* id)
+{
+    return definition.find_object_by_text_id(id)->transform.translation().y;
+}
+
+} // namespace
+
+TEST(TileDefinitionRuntime, ChildrenMoveWithTheObjectTheyBelongTo)
+{
+    vx_physics_scene physics;
+    vx_ring_array<ladder_segment*> ladders;
+    c_scene_tile_definition definition;
+    // A handle on the gate and a knob on the handle; a mesh naming itself; two meshes naming each
+    // other in a loop, one of them under the gate.
+    place_gate_tile(definition,
+                    mesh("handle", "gate", 2, 1, 0) + mesh("knob", "handle", 2, 1, 1) +
+                        mesh("self", "self", 5, 0, 0) + mesh("ring_a", "ring_b", 0, 2, 0) +
+                        mesh("ring_b", "gate", 0, 3, 0) + mesh("ring_a", "", 0, 9, 0),
+                    physics, ladders);
+    definition.door_logic_nodes.at(0)->trigger();
+    definition.update_objects(0.0f);
+
+    EXPECT_DOUBLE_EQ(height_of(definition, "gate"), 4.0);
+    // Placed at the tile with their parent, then moved by the same change.
+    const vx_vec3d knob = definition.find_object_by_text_id("knob")->transform.translation();
+    EXPECT_DOUBLE_EQ(knob.x, 1002.0);
+    EXPECT_DOUBLE_EQ(knob.y, 5.0);
+    EXPECT_DOUBLE_EQ(knob.z, 1.0);
+    EXPECT_DOUBLE_EQ(height_of(definition, "handle"), 5.0);
+    EXPECT_DOUBLE_EQ(height_of(definition, "self"), 0.0);
+    // The loop: ring_b moves once and takes the first ring_a along, which does not move it again.
+    EXPECT_DOUBLE_EQ(height_of(definition, "ring_b"), 7.0);
+    EXPECT_DOUBLE_EQ(definition.meshes.at(6)->transform.translation().y, 6.0);
+    EXPECT_DOUBLE_EQ(definition.meshes.at(8)->transform.translation().y, 9.0);
+
+    // The door closes: everything comes back.
+    definition.door_logic_nodes.at(0)->trigger();
+    definition.update_objects(0.0f);
+    EXPECT_DOUBLE_EQ(height_of(definition, "knob"), 1.0);
+    EXPECT_DOUBLE_EQ(height_of(definition, "ring_b"), 3.0);
+}
+
+TEST(TileDefinitionRuntime, ChildChainsMoveToADepthLimit)
+{
+    vx_physics_scene physics;
+    vx_ring_array<ladder_segment*> ladders;
+    c_scene_tile_definition definition;
+    std::string chain;
+    const int levels = c_scene_object::child_depth_limit + 2;
+    for (int i = 1; i <= levels; ++i)
+    {
+        chain += mesh("c" + std::to_string(i), i == 1 ? "gate" : "c" + std::to_string(i - 1), 0, 0, 0);
+    }
+    place_gate_tile(definition, chain, physics, ladders);
+    definition.door_logic_nodes.at(0)->trigger();
+    definition.update_objects(0.0f);
+    for (int i = 1; i <= levels; ++i)
+    {
+        const std::string id = "c" + std::to_string(i);
+        EXPECT_DOUBLE_EQ(height_of(definition, id.c_str()),
+                         i <= c_scene_object::child_depth_limit ? 4.0 : 0.0)
+            << id;
+    }
+}
+
+TEST(TileDefinitionRuntime, RemovedChildrenAreNoLongerMoved)
+{
+    vx_physics_scene physics;
+    vx_ring_array<ladder_segment*> ladders;
+    c_scene_tile_definition definition;
+    place_gate_tile(definition, mesh("handle", "gate", 2, 1, 0) + mesh("bolt", "gate", 2, 2, 0), physics,
+                    ladders);
+    ASSERT_TRUE(definition.remove_object(definition.find_object_by_text_id("handle"), physics, ladders));
+    EXPECT_EQ(definition.find_object_by_text_id("gate")->children.size(), 1u);
+    // Under ASan a pointer left to the deleted handle fails here.
+    definition.door_logic_nodes.at(0)->trigger();
+    definition.update_objects(0.0f);
+    EXPECT_DOUBLE_EQ(height_of(definition, "bolt"), 6.0);
+}
+
+TEST(TileDefinitionRuntime, ChildrenTurnWithARotatingTarget)
+{
+    vx_physics_scene physics;
+    vx_ring_array<ladder_segment*> ladders;
+    c_scene_tile_definition definition;
+    ASSERT_TRUE(
+        read_text(definition, "<meshes>" + mesh("rotor", "", 0, 10, 0) + mesh("blade", "rotor", 3, 10, 0) +
+                                  "</meshes><rotation_logic_nodes><logic target=\"rotor\" is_on=\"true\">"
+                                  "<delta_rotation x=\"0\" y=\"1.5707964\" z=\"0\"/></logic>"
+                                  "</rotation_logic_nodes>"));
+    definition.place_objects(0, 0, physics, ladders);
+    definition.link_logic_objects(0, 0);
+    definition.update_objects(0.0f);
+    const vx_vec3d blade = definition.find_object_by_text_id("blade")->transform.translation();
+    EXPECT_NEAR(blade.x, 0.0, 1e-5);
+    EXPECT_NEAR(blade.y, 10.0, 1e-9);
+    EXPECT_NEAR(std::abs(blade.z), 3.0, 1e-5);
+}
+
 TEST(TileDefinitionRuntime, RotationsTakeTheWind)
 {
     c_scene_tile_definition definition;
