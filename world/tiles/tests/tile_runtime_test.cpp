@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -578,6 +579,67 @@ TEST_F(SimulatingTile, SeaFloorAndMeshGroupsEnterAndLeaveThePhysicsScene)
     EXPECT_EQ(tile.mesh_groups.size(), 0u);
     EXPECT_FALSE(tile.patches[0].is_built());
 }
+
+struct mesh_index_case
+{
+    const char* name;
+    vx_aabbd box;
+    std::vector<std::uint32_t> groups;
+};
+
+// Tile (1, -2): group 0 a 10 m square at the tile's corner (500, 5, -2500), group 1 turned a
+// quarter about y at the tile's centre, so it covers x 1000..1010 and z -2010..-2000, group 2
+// 3 km beyond the tile.
+class SimulatingTileMeshIndex : public SimulatingTile, public ::testing::WithParamInterface<mesh_index_case>
+{
+};
+
+TEST_P(SimulatingTileMeshIndex, FindsTheGroupsAWorldBoxTouches)
+{
+    c_simulating_tile tile(1, -2);
+    const vx_vec3d places[] = {{500.0, 5.0, -2500.0}, {1000.0, 0.0, -2000.0}, {4000.0, 0.0, -2000.0}};
+    for (const vx_vec3d& place : places)
+    {
+        tile_physics_mesh_group& group = tile.mesh_groups.emplace_back();
+        group.pending = square_group();
+        group.transform.set_translation(place);
+    }
+    vx_mat4d turned;
+    turned.set_rotation(vx_mat3_from_euler(0.0f, 1.5707964f, 0.0f));
+    turned.set_translation(places[1]);
+    tile.mesh_groups.at(1).transform = turned;
+    tile.activate(context());
+    physics.execute_events();
+
+    std::vector<std::uint32_t> found;
+    for (tile_physics_mesh_group* group : tile.find_mesh_groups(GetParam().box))
+    {
+        found.push_back(static_cast<std::uint32_t>(group->created == tile.mesh_groups.at(0).created   ? 0
+                                                   : group->created == tile.mesh_groups.at(1).created ? 1
+                                                                                                      : 2));
+    }
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, GetParam().groups);
+
+    tile.deactivate(context());
+    physics.execute_events();
+    EXPECT_EQ(tile.find_mesh_groups({{-1e6, -1e6, -1e6}, {1e6, 1e6, 1e6}}).size(), 0u);
+}
+
+const double nan_value = std::numeric_limits<double>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SimulatingTileMeshIndex,
+    ::testing::Values(mesh_index_case{"CornerSquare", {{505, 0, -2495}, {506, 10, -2494}}, {0}},
+                      mesh_index_case{"AboveTheCornerSquare", {{505, 6, -2495}, {506, 10, -2494}}, {}},
+                      mesh_index_case{"TouchingItsEdge", {{510, 5, -2490}, {520, 6, -2480}}, {0}},
+                      mesh_index_case{"TurnedSquareOnItsNewSide", {{1002, -1, -2005}, {1003, 1, -2004}}, {1}},
+                      mesh_index_case{
+                          "WhereTheTurnedSquareWasNot", {{1002, -1, -1995}, {1003, 1, -1994}}, {}},
+                      mesh_index_case{"BeyondTheTile", {{4001, -1, -1999}, {4002, 1, -1998}}, {2}},
+                      mesh_index_case{"WholeWorld", {{-1e6, -1e6, -1e6}, {1e6, 1e6, 1e6}}, {0, 1, 2}},
+                      mesh_index_case{"NotANumber", {{nan_value, -1e6, -1e6}, {1e6, 1e6, 1e6}}, {}}),
+    [](const ::testing::TestParamInfo<mesh_index_case>& info) { return std::string(info.param.name); });
 
 namespace
 {
