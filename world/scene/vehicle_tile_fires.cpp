@@ -76,10 +76,17 @@ void c_vehicle_tile_fires::fire_acts_on_vehicles(const world_fire_node& node)
         }
         for (const vx_owned_ptr<c_scene_vehicle_body>& body : entry->vehicle->bodies)
         {
-            if (body->physics_object != nullptr)
+            if (body->physics_object == nullptr)
             {
-                tile_fire_ignite_body(node, body->physics_object->transform, body->compartments, body->fires);
+                continue;
             }
+            // The physics object sits at the centre of mass; the voxels are about the body's origin.
+            vx_mat4d to_origin;
+            to_origin.set_translation({-static_cast<double>(body->centre_of_mass.x),
+                                       -static_cast<double>(body->centre_of_mass.y),
+                                       -static_cast<double>(body->centre_of_mass.z)});
+            tile_fire_ignite_body(node, vx_mat4d::product(body->physics_object->transform, to_origin),
+                                  body->compartments, body->fires);
         }
     }
 }

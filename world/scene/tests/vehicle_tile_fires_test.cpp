@@ -1,6 +1,9 @@
+#include "engine/physics/vx_physics_scene.h"
 #include "vehicle/bodies/c_vehicle_body_fires.h"
 #include "vehicle/geometry/c_vehicle_compartment_set.h"
+#include "vehicle_fixtures.h"
 #include "world/objects/world_fire_node.h"
+#include "world/scene/c_vehicle_local_container.h"
 #include "world/scene/vehicle_tile_fires.h"
 
 #include <gtest/gtest.h>
@@ -80,5 +83,38 @@ INSTANTIATE_TEST_SUITE_P(
                       tile_fire_case{"FarAway", {huge, 1.0, 0.0}, true, 1.0f, false, {}},
                       tile_fire_case{"NotANumber", {not_a_number, 1.0, 0.0}, true, 1.0f, false, {}}),
     [](const ::testing::TestParamInfo<tile_fire_case>& info) { return std::string(info.param.name); });
+
+// Three one-block vehicles, each with a compartment voxel 1 m above its block: 1 and 3 at the
+// same spot, only 1 in the physics scene, 2 40 m away. A fire 1.5 m above the block lights 1 only.
+TEST(VehicleTileFires, AFireReachesTheVehiclesInTheSceneBelowIt)
+{
+    vx_physics_scene physics;
+    physics.init_world();
+    c_vehicle_local_container vehicles(false);
+    add_ready_vehicle(vehicles, 1, {0.0, 5.0, 0.0})->vehicle->attach_to_scene(physics);
+    add_ready_vehicle(vehicles, 2, {40.0, 5.0, 0.0})->vehicle->attach_to_scene(physics);
+    add_ready_vehicle(vehicles, 3, {0.0, 5.0, 0.0});
+    for (std::uint32_t id = 1; id <= 3; ++id)
+    {
+        c_scene_vehicle_body* body = vehicles.get_body(id, 0);
+        ASSERT_NE(body, nullptr);
+        body->fires.resize_compartments(1);
+        body->compartments.voxel_compartment_map.insert(vx_make_owned<std::int32_t>(0), {0, 4, 0});
+    }
+    physics.execute_events();
+
+    c_vehicle_tile_fires tile_fires(vehicles);
+    world_fire_node node;
+    node.position = {0.0, 6.5, 0.0};
+    node.magnitude = 1.0f;
+    node.armed = true;
+    tile_fires.fire_acts_on_vehicles(node);
+    EXPECT_NE(vehicles.get_body(1, 0)->fires.compartment_maps.at(0)->find({0, 4, 0}), nullptr);
+    EXPECT_EQ(vehicles.get_body(2, 0)->fires.count_cells(), 0);
+    EXPECT_EQ(vehicles.get_body(3, 0)->fires.count_cells(), 0);
+
+    vehicles.remove_all(physics);
+    physics.execute_events();
+}
 
 } // namespace
