@@ -482,6 +482,12 @@ void c_scene_tile_definition::sync_object_states(vx_binary_stream& stream)
 void c_scene_tile_definition::release_objects(vx_physics_scene& physics,
                                               vx_ring_array<ladder_segment*>& ladder_list)
 {
+    // The objects that stay keep no pointer to those deleted here.
+    each_list([](auto& list)
+              { each_object(list, [](c_scene_object& object) { object.children.destroy(); }); },
+              edit_areas, interactables, door_logic_nodes, light_logic_nodes, hangar_door_logic_nodes,
+              audio_logic_nodes, rotation_logic_nodes, tile_markers, dynamic_markers, train_tracks,
+              volcano_markers, mineral_rocks);
     perches.destroy();
     meshes.destroy();
     each_object(physics_objects, [](c_scene_object_physics_static& object) { object.release_body(); });

@@ -341,6 +341,27 @@ TEST(TileDefinitionRuntime, RemovedChildrenAreNoLongerMoved)
     EXPECT_DOUBLE_EQ(height_of(definition, "bolt"), 6.0);
 }
 
+TEST(TileDefinitionRuntime, ObjectsKeptAfterReleaseHoldNoDeletedChildren)
+{
+    vx_physics_scene physics;
+    vx_ring_array<ladder_segment*> ladders;
+    c_scene_tile_definition definition;
+    ASSERT_TRUE(
+        read_text(definition, "<meshes>" + mesh("sign", "shop", 0, 3, 0) +
+                                  "</meshes><interactables><interactable id=\"shop\"/></interactables>"));
+    definition.place_objects(0, 0, physics, ladders);
+    definition.link_logic_objects(0, 0);
+    c_scene_object& shop = *definition.interactables.at(0);
+    ASSERT_EQ(shop.children.size(), 1u);
+    definition.release_objects(physics, ladders);
+    EXPECT_EQ(shop.children.size(), 0u);
+    // Under ASan a child left behind fails here.
+    vx_mat4d moved;
+    moved.set_translation({0.0, 10.0, 0.0});
+    shop.set_transform(moved);
+    EXPECT_DOUBLE_EQ(shop.transform.translation().y, 10.0);
+}
+
 TEST(TileDefinitionRuntime, ChildrenTurnWithARotatingTarget)
 {
     vx_physics_scene physics;
