@@ -13,8 +13,8 @@
 #include "engine/core/vx_ring_array.h"
 #include "engine/serialise/vx_archive.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
-#include "vehicle/components/c_vehicle_logic_node_link.h"
 #include "vehicle/file/c_vehicle_record.h"
+#include "vehicle/components/c_vehicle_logic_node_link.h"
 #include "vehicle/scene/vehicle_scene_links.h"
 
 #include <array>
@@ -120,10 +120,9 @@ public:
     void connect_logic_node_link(c_vehicle_logic_node_link& link);
     // The logic port of the type at the voxel of the body's dynamic component there, of the mode
     // when it has one, or null.
-    [[nodiscard]] c_vehicle_logic_slot* find_logic_slot_at_voxel(std::uint32_t body_index,
-                                                                 const vx_vec3i& voxel,
-                                                                 e_logic_node_type type,
-                                                                 e_logic_node_mode mode) const;
+    [[nodiscard]] c_vehicle_logic_slot*
+    find_logic_slot_at_voxel(std::uint32_t body_index, const vx_vec3i& voxel, e_logic_node_type type,
+                             e_logic_node_mode mode) const;
     // Separates every coupled partner (woken, cleared on both sides) and takes the vehicle's
     // entries out of the container lists; drops the openings' welds.
     void release_couplings(const vehicle_scene_links& links);
