@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 
@@ -473,10 +474,61 @@ void c_scene_tile_definition::update_objects(float wind_speed, c_tile_fire_vehic
 
 void c_scene_tile_definition::sync_object_states(vx_binary_stream& stream)
 {
+    // A read restores the transforms of objects with a state record directly; children without
+    // one are then taken along by the change of their parent.
+    std::unordered_map<const c_scene_object*, vx_mat4d> before;
+    const auto every_object = [this](auto&& f)
+    {
+        each_list([&](auto& list) { each_object(list, f); }, meshes, physics_objects, physics_meshes,
+                  physics_dynamics, lights_omni, lights_spot, lights_tube, screens, edit_areas, interactables,
+                  door_logic_nodes, light_logic_nodes, hangar_door_logic_nodes, audio_logic_nodes,
+                  rotation_logic_nodes, tile_markers, mission_zones, dynamic_markers, ladders, perches, fires,
+                  train_tracks, volcano_markers, mineral_rocks);
+    };
+    if (!stream.is_writing())
+    {
+        every_object(
+            [&](c_scene_object& o)
+            {
+                if (o.children.size() != 0)
+                {
+                    before.emplace(&o, o.transform);
+                    for (std::uint32_t i = 0; i < o.children.size(); ++i)
+                    {
+                        before.emplace(o.children.at(i), o.children.at(i)->transform);
+                    }
+                }
+            });
+    }
     each_list([&](auto& list) { each_object(list, [&](c_scene_object& o) { o.sync_state(stream); }); },
               interactables, meshes, physics_objects, physics_meshes, physics_dynamics, lights_omni,
               lights_spot, lights_tube, door_logic_nodes, light_logic_nodes, rotation_logic_nodes,
               hangar_door_logic_nodes, audio_logic_nodes, fires);
+    if (before.empty())
+    {
+        return;
+    }
+    every_object(
+        [&](c_scene_object& o)
+        {
+            const auto parent = before.find(&o);
+            if (o.children.size() == 0 || parent == before.end() ||
+                std::memcmp(&parent->second, &o.transform, sizeof(vx_mat4d)) == 0)
+            {
+                return;
+            }
+            const vx_mat4d change = o.transform * parent->second.inverse();
+            for (std::uint32_t i = 0; i < o.children.size(); ++i)
+            {
+                c_scene_object& child = *o.children.at(i);
+                const auto kept = before.find(&child);
+                if (kept != before.end() &&
+                    std::memcmp(&kept->second, &child.transform, sizeof(vx_mat4d)) == 0)
+                {
+                    child.set_transform(change * child.transform);
+                }
+            }
+        });
 }
 
 void c_scene_tile_definition::release_objects(vx_physics_scene& physics,

@@ -362,6 +362,34 @@ TEST(TileDefinitionRuntime, ObjectsKeptAfterReleaseHoldNoDeletedChildren)
     EXPECT_DOUBLE_EQ(shop.transform.translation().y, 10.0);
 }
 
+TEST(TileDefinitionRuntime, ChildrenWithoutAStateFollowTheirRestoredParent)
+{
+    vx_physics_scene physics;
+    vx_ring_array<ladder_segment*> ladders;
+    const std::string children = mesh("handle", "gate", 2, 1, 0) +
+                                 "</meshes><tile_markers><markers id=\"spot\" parent_id=\"gate\">" +
+                                 at(0, 1, 0) + "</markers></tile_markers><meshes>";
+    c_scene_tile_definition first;
+    place_gate_tile(first, children, physics, ladders);
+    first.door_logic_nodes.at(0)->trigger();
+    first.update_objects(0.0f);
+    ASSERT_DOUBLE_EQ(height_of(first, "spot"), 5.0);
+    std::vector<std::uint8_t> bytes;
+    {
+        vx_binary_stream out(vx_binary_output{bytes, 1u << 16});
+        first.sync_object_states(out);
+    }
+
+    c_scene_tile_definition second;
+    place_gate_tile(second, children, physics, ladders);
+    vx_binary_stream in(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+    second.sync_object_states(in);
+    EXPECT_DOUBLE_EQ(height_of(second, "gate"), 4.0);
+    // The handle has its own record; the marker has none and comes along once.
+    EXPECT_DOUBLE_EQ(height_of(second, "handle"), 5.0);
+    EXPECT_DOUBLE_EQ(height_of(second, "spot"), 5.0);
+}
+
 TEST(TileDefinitionRuntime, ChildrenTurnWithARotatingTarget)
 {
     vx_physics_scene physics;
