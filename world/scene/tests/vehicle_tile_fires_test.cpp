@@ -67,8 +67,8 @@ TEST_P(TileFireOnABody, LightsTheCompartmentBelowTheFire)
     }
 }
 
-const double huge = 1e30;
-const double not_a_number = std::numeric_limits<double>::quiet_NaN();
+const double tile_fire_far_metres = 1e30;
+const double tile_fire_nan = std::numeric_limits<double>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TileFireOnABody,
@@ -80,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                       tile_fire_case{"BesideIt", {1.25, 1.0, 0.0}, true, 1.0f, false, {}},
                       tile_fire_case{"NotArmed", {1.0, 1.0, 0.0}, false, 1.0f, false, {}},
                       tile_fire_case{"Unlit", {1.0, 1.0, 0.0}, true, 0.0f, false, {}},
-                      tile_fire_case{"FarAway", {huge, 1.0, 0.0}, true, 1.0f, false, {}},
-                      tile_fire_case{"NotANumber", {not_a_number, 1.0, 0.0}, true, 1.0f, false, {}}),
+                      tile_fire_case{"FarAway", {tile_fire_far_metres, 1.0, 0.0}, true, 1.0f, false, {}},
+                      tile_fire_case{"NotANumber", {tile_fire_nan, 1.0, 0.0}, true, 1.0f, false, {}}),
     [](const ::testing::TestParamInfo<tile_fire_case>& info) { return std::string(info.param.name); });
 
 // Three one-block vehicles, each with a compartment voxel 1 m above its block: 1 and 3 at the
