@@ -5,9 +5,11 @@
 // season bits, transform and tile cell).
 
 #include "engine/core/math/vx_mat.h"
+#include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/xml_library.h"
 
+#include <cmath>
 #include <cstdint>
 
 class vx_physics_scene;
@@ -45,8 +47,29 @@ public:
     [[nodiscard]] virtual bool get_logic_state() const { return false; }
     // The per-tick step of a placed object; the base has none.
     virtual void update() {}
-    // Moves the object (logic objects move their targets through it).
-    void set_transform(const vx_mat4d& m) { transform = m; }
+    // Moves the object (logic objects move their targets through it); an object with a physics
+    // body takes the body along. A transform with a value that is not a finite number is ignored.
+    // Its children move by the same change, down to child_depth_limit levels; an object already
+    // moving (children naming each other in a loop) is not moved again.
+    void set_transform(const vx_mat4d& m) { move_with_children(m, 0); }
+    // The position setter: the translation of the transform, through set_transform.
+    void set_world_position(const vx_vec3d& position)
+    {
+        vx_mat4d m = transform;
+        m.set_translation(position);
+        set_transform(m);
+    }
+    [[nodiscard]] static bool transform_is_finite(const vx_mat4d& m)
+    {
+        for (int i = 0; i < 16; ++i)
+        {
+            if (!std::isfinite(m[i]))
+            {
+                return false;
+            }
+        }
+        return true;
+    }
 
     // Text id within its tile ("id"); empty when it has none.
     vx_string text_id;
@@ -61,7 +84,42 @@ public:
     std::int32_t tile_z = 0;
     // Numbered when its tile is placed; 0 before.
     std::int32_t runtime_id = 0;
+    // Objects of its tile whose parent id names it (linked when the tile's logic is linked); they
+    // move with it. Not owned.
+    vx_ring_array<c_scene_object*> children;
 
+    static constexpr int child_depth_limit = 16;
+
+protected:
+    // Called after set_transform changed the transform; objects with a body move it here.
+    virtual void on_moved() {}
+
+private:
+    void move_with_children(const vx_mat4d& m, int depth)
+    {
+        if (!transform_is_finite(m) || moving)
+        {
+            return;
+        }
+        const vx_mat4d before = transform;
+        transform = m;
+        on_moved();
+        if (children.size() == 0 || depth >= child_depth_limit)
+        {
+            return;
+        }
+        moving = true;
+        const vx_mat4d change = m * before.inverse();
+        for (std::uint32_t i = 0; i < children.size(); ++i)
+        {
+            children.at(i)->move_with_children(change * children.at(i)->transform, depth + 1);
+        }
+        moving = false;
+    }
+
+    bool moving = false;
+
+public:
     // Not owned: the physics scene deletes it when the queued destroy runs.
     vx_physics_scene_object_capsule* physics_object = nullptr;
     // The seat, ladder, rope or carried object it is attached to; null when free.

@@ -66,6 +66,7 @@
 #include "world/scene/scene_pending_records.h"
 #include "world/scene/test_location_record.h"
 #include "world/scene/vehicle_registry.h"
+#include "world/scene/vehicle_tile_fires.h"
 #include "world/scene/world_map_vehicles.h"
 #include "world/tiles/c_path_graph.h"
 #include "world/tiles/c_world_tiles.h"
@@ -320,6 +321,8 @@ public:
     c_scene_sky sky_weather;
     std::uint32_t settings_flag = 0;
     c_vehicle_local_container vehicles;
+    // The tiles' fires reach these vehicles through it.
+    c_vehicle_tile_fires tile_fire_vehicles{vehicles};
     c_particle_manager particles;
     world_map_data map_data;
     // The map's vehicle entries, bound while their vehicles are loaded.

@@ -79,6 +79,7 @@ void c_scene::tile_streaming_step(bool authority)
         .authority = authority, .file_lock = *tile_file_lock, .activation = activation};
     context.worker = streaming_worker ? &*streaming_worker : nullptr;
     context.log = tile_log;
+    context.fire_vehicles = &tile_fire_vehicles;
     tiles.update_streaming(context);
 }
 

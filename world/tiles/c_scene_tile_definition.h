@@ -151,8 +151,13 @@ public:
     // boxes made, ladders added to `ladder_list`, tracks linked, objects numbered.
     void place_objects(std::int32_t x, std::int32_t z, vx_physics_scene& physics,
                        vx_ring_array<ladder_segment*>& ladder_list);
-    // Each logic object finds its targets by text id (null when absent) and takes its ends.
+    // Each object whose parent id names another object of the tile becomes that object's child
+    // (moving with it); then each logic object finds its targets by text id (null when absent)
+    // and takes its ends.
     void link_logic_objects(std::uint32_t audio_a, std::uint32_t audio_b);
+    // The child lists alone: every object's list rebuilt from the parent ids, the parent found as
+    // find_object_by_text_id finds it; an object naming itself is no child.
+    void link_children();
     // The per-tick update: the logic objects step (doors move, lights flicker and flash, rotations
     // turn with `wind_speed`, the horizontal wind speed in m/s, switches count down), then each
     // fire's node follows its fire and acts on the vehicles (none when null), and lit fires spread

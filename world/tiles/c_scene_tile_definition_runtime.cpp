@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 namespace
 {
@@ -117,6 +120,42 @@ c_scene_object* c_scene_tile_definition::find_object_by_id(std::int32_t id)
     return found;
 }
 
+void c_scene_tile_definition::link_children()
+{
+    // Text ids in the lookup's scan order, the first of each id kept, as find_object_by_text_id.
+    std::unordered_map<std::string_view, c_scene_object*> named;
+    const auto in_scan_order = [this](auto&& f)
+    {
+        each_list([&](auto& list) { each_object(list, f); }, meshes, physics_objects, physics_meshes,
+                  physics_dynamics, lights_omni, lights_spot, lights_tube, screens, edit_areas, interactables,
+                  door_logic_nodes, light_logic_nodes, hangar_door_logic_nodes, audio_logic_nodes,
+                  rotation_logic_nodes, tile_markers, mission_zones, dynamic_markers, ladders, perches, fires,
+                  train_tracks, volcano_markers, mineral_rocks);
+    };
+    in_scan_order(
+        [&](c_scene_object& object)
+        {
+            object.children.destroy();
+            if (!object.text_id.is_empty())
+            {
+                named.try_emplace(object.text_id.view(), &object);
+            }
+        });
+    in_scan_order(
+        [&](c_scene_object& object)
+        {
+            if (object.parent_id.is_empty())
+            {
+                return;
+            }
+            const auto parent = named.find(object.parent_id.view());
+            if (parent != named.end() && parent->second != &object)
+            {
+                parent->second->children.push_back(&object);
+            }
+        });
+}
+
 c_scene_object* c_scene_tile_definition::find_object_by_text_id(std::string_view id)
 {
     // Objects without an id are never named.
@@ -171,6 +210,14 @@ bool c_scene_tile_definition::remove_object(const c_scene_object* object, vx_phy
                         entry.body = nullptr;
                     }
                 }
+                else if constexpr (std::is_same_v<object_type, c_scene_object_physics_static>)
+                {
+                    entry.release_body();
+                }
+                else if constexpr (std::is_same_v<object_type, c_scene_object_physics_mesh_static>)
+                {
+                    entry.release_group();
+                }
                 else if constexpr (std::is_same_v<object_type, c_scene_object_ladder>)
                 {
                     remove_ladder(ladder_list, entry);
@@ -201,6 +248,25 @@ bool c_scene_tile_definition::remove_object(const c_scene_object* object, vx_phy
         return false;
     }
     // No object of the tile keeps a pointer to the deleted one.
+    each_list(
+        [&](auto& list)
+        {
+            each_object(list,
+                        [&](c_scene_object& other)
+                        {
+                            for (std::uint32_t i = other.children.size(); i-- > 0;)
+                            {
+                                if (other.children.at(i) == object)
+                                {
+                                    other.children.erase_swap_last(i);
+                                }
+                            }
+                        });
+        },
+        meshes, physics_objects, physics_meshes, physics_dynamics, lights_omni, lights_spot, lights_tube,
+        screens, edit_areas, interactables, door_logic_nodes, light_logic_nodes, hangar_door_logic_nodes,
+        audio_logic_nodes, rotation_logic_nodes, tile_markers, mission_zones, dynamic_markers, ladders,
+        perches, fires, train_tracks, volcano_markers, mineral_rocks);
     each_object(door_logic_nodes,
                 [&](c_scene_object_logic_two_pos& door)
                 {
@@ -298,6 +364,7 @@ void c_scene_tile_definition::place_objects(std::int32_t x, std::int32_t z, vx_p
 
 void c_scene_tile_definition::link_logic_objects(std::uint32_t audio_a, std::uint32_t audio_b)
 {
+    link_children();
     each_object(door_logic_nodes,
                 [&](c_scene_object_logic_two_pos& door)
                 {
@@ -407,18 +474,77 @@ void c_scene_tile_definition::update_objects(float wind_speed, c_tile_fire_vehic
 
 void c_scene_tile_definition::sync_object_states(vx_binary_stream& stream)
 {
+    // A read restores the transforms of objects with a state record directly; children without
+    // one are then taken along by the change of their parent.
+    std::unordered_map<const c_scene_object*, vx_mat4d> before;
+    const auto every_object = [this](auto&& f)
+    {
+        each_list([&](auto& list) { each_object(list, f); }, meshes, physics_objects, physics_meshes,
+                  physics_dynamics, lights_omni, lights_spot, lights_tube, screens, edit_areas, interactables,
+                  door_logic_nodes, light_logic_nodes, hangar_door_logic_nodes, audio_logic_nodes,
+                  rotation_logic_nodes, tile_markers, mission_zones, dynamic_markers, ladders, perches, fires,
+                  train_tracks, volcano_markers, mineral_rocks);
+    };
+    if (!stream.is_writing())
+    {
+        every_object(
+            [&](c_scene_object& o)
+            {
+                if (o.children.size() != 0)
+                {
+                    before.emplace(&o, o.transform);
+                    for (std::uint32_t i = 0; i < o.children.size(); ++i)
+                    {
+                        before.emplace(o.children.at(i), o.children.at(i)->transform);
+                    }
+                }
+            });
+    }
     each_list([&](auto& list) { each_object(list, [&](c_scene_object& o) { o.sync_state(stream); }); },
               interactables, meshes, physics_objects, physics_meshes, physics_dynamics, lights_omni,
               lights_spot, lights_tube, door_logic_nodes, light_logic_nodes, rotation_logic_nodes,
               hangar_door_logic_nodes, audio_logic_nodes, fires);
+    if (before.empty())
+    {
+        return;
+    }
+    every_object(
+        [&](c_scene_object& o)
+        {
+            const auto parent = before.find(&o);
+            if (o.children.size() == 0 || parent == before.end() ||
+                std::memcmp(&parent->second, &o.transform, sizeof(vx_mat4d)) == 0)
+            {
+                return;
+            }
+            const vx_mat4d change = o.transform * parent->second.inverse();
+            for (std::uint32_t i = 0; i < o.children.size(); ++i)
+            {
+                c_scene_object& child = *o.children.at(i);
+                const auto kept = before.find(&child);
+                if (kept != before.end() &&
+                    std::memcmp(&kept->second, &child.transform, sizeof(vx_mat4d)) == 0)
+                {
+                    child.set_transform(change * child.transform);
+                }
+            }
+        });
 }
 
 void c_scene_tile_definition::release_objects(vx_physics_scene& physics,
                                               vx_ring_array<ladder_segment*>& ladder_list)
 {
+    // The objects that stay keep no pointer to those deleted here.
+    each_list([](auto& list)
+              { each_object(list, [](c_scene_object& object) { object.children.destroy(); }); },
+              edit_areas, interactables, door_logic_nodes, light_logic_nodes, hangar_door_logic_nodes,
+              audio_logic_nodes, rotation_logic_nodes, tile_markers, dynamic_markers, train_tracks,
+              volcano_markers, mineral_rocks);
     perches.destroy();
     meshes.destroy();
+    each_object(physics_objects, [](c_scene_object_physics_static& object) { object.release_body(); });
     physics_objects.destroy();
+    each_object(physics_meshes, [](c_scene_object_physics_mesh_static& mesh) { mesh.release_group(); });
     physics_meshes.destroy();
     each_object(physics_dynamics,
                 [&](c_scene_object_physics_dynamic& dynamic)

@@ -25,12 +25,45 @@ std::vector<std::uint8_t> write_object_states(c_scene_tile_definition& definitio
 
 void move_down(c_scene_object& object, vx_mat4d& stored)
 {
-    vx_vec3d position = object.transform.translation();
+    vx_mat4d moved = object.transform;
+    vx_vec3d position = moved.translation();
     position.y -= 1000.0;
-    object.transform.set_translation(position);
+    moved.set_translation(position);
+    object.set_transform(moved);
     vx_vec3d t = stored.translation();
     t.y -= 1000.0;
     stored.set_translation(t);
+}
+
+bool box_is_finite(const vx_aabbd& box)
+{
+    for (const vx_vec3d& corner : {box.min, box.max})
+    {
+        if (!std::isfinite(corner.x) || !std::isfinite(corner.y) || !std::isfinite(corner.z))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The box a transform puts a local box in: the box around its eight moved corners.
+vx_aabbd moved_box(const vx_mat4d& transform, const vx_vec3d& lo, const vx_vec3d& hi)
+{
+    vx_aabbd out;
+    for (int i = 0; i < 8; ++i)
+    {
+        const vx_vec3d corner{(i & 1) != 0 ? hi.x : lo.x, (i & 2) != 0 ? hi.y : lo.y,
+                              (i & 4) != 0 ? hi.z : lo.z};
+        const vx_vec3d p = vx_mat4d_transform_point(transform, corner);
+        out.min =
+            i == 0 ? p
+                   : vx_vec3d{std::min(out.min.x, p.x), std::min(out.min.y, p.y), std::min(out.min.z, p.z)};
+        out.max =
+            i == 0 ? p
+                   : vx_vec3d{std::max(out.max.x, p.x), std::max(out.max.y, p.y), std::max(out.max.z, p.z)};
+    }
+    return out;
 }
 
 } // namespace
@@ -134,8 +167,9 @@ void c_simulating_tile::activate(const tile_activation_context& context)
             }
         }
     }
-    for (tile_physics_mesh_group& group : mesh_groups)
+    for (std::uint32_t index = 0; index < mesh_groups.size(); ++index)
     {
+        tile_physics_mesh_group& group = mesh_groups.at(index);
         if (!group.pending)
         {
             continue;
@@ -151,6 +185,18 @@ void c_simulating_tile::activate(const tile_activation_context& context)
             context.physics.set_friction(group.created->objects.at(i), 0.8f);
         }
         group.created->update_bounds();
+        if (group.created->objects.size() == 0)
+        {
+            continue;
+        }
+        vx_aabbd box = moved_box(group.transform, group.created->bounds_min, group.created->bounds_max);
+        const vx_vec3d origin{static_cast<double>(x) * 1000.0, 0.0, static_cast<double>(z) * 1000.0};
+        box.min = box.min - origin;
+        box.max = box.max - origin;
+        if (box_is_finite(box))
+        {
+            mesh_index.insert(box, vx_make_owned<std::uint32_t>(index));
+        }
     }
     context.world.on_tile_activated(*this);
 }
@@ -179,6 +225,7 @@ void c_simulating_tile::deactivate(const tile_activation_context& context)
             context.physics.destroy_triangle_meshes(group.created);
         }
     }
+    mesh_index.clear();
     mesh_groups.destroy();
     context.world.remove_tile_weather_zones(make_tile_key(x, z));
     for (sea_floor_patch& patch : patches)
@@ -244,6 +291,27 @@ void c_simulating_tile::hide_purchase_objects(c_scene_object_interactable& inter
             move_down(mesh, mesh.placed_transform);
         }
     }
+}
+
+vx_ring_array<tile_physics_mesh_group*> c_simulating_tile::find_mesh_groups(const vx_aabbd& box)
+{
+    vx_ring_array<tile_physics_mesh_group*> found;
+    if (!box_is_finite(box))
+    {
+        return found;
+    }
+    const vx_vec3d origin{static_cast<double>(x) * 1000.0, 0.0, static_cast<double>(z) * 1000.0};
+    vx_ring_array<vx_bounds_octree<std::uint32_t>::item*> items;
+    mesh_index.query(items, vx_aabbd(box.min - origin, box.max - origin));
+    for (std::uint32_t i = 0; i < items.size(); ++i)
+    {
+        const std::uint32_t index = *items.at(i)->data;
+        if (index < mesh_groups.size())
+        {
+            found.push_back(&mesh_groups.at(index));
+        }
+    }
+    return found;
 }
 
 float tile_terrain_height_at(const c_simulating_tile& tile, double px, double pz)

@@ -3,7 +3,9 @@
 // sea-floor patches under it and a few per-tile values. Activated once on the world-tick thread,
 // updated every tick, its object states written to the tile state file, then deactivated.
 
+#include "engine/core/math/geometry.h"
 #include "engine/core/math/vx_mat.h"
+#include "engine/core/spatial/vx_bounds_tree.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
@@ -109,11 +111,18 @@ public:
     // Shows the island as bought: the interactable is marked purchased and no longer for sale, and
     // the meshes and static physics meshes under it go 1000 m down.
     void hide_purchase_objects(c_scene_object_interactable& interactable);
+    // The static mesh groups in the world whose bounds overlap a world box (touching counts), in
+    // index order; none for a box that is not all finite numbers.
+    [[nodiscard]] vx_ring_array<tile_physics_mesh_group*> find_mesh_groups(const vx_aabbd& box);
 
     vx_string path;
     c_scene_tile_definition definition;
     // Quadrant index = column + 2 × row (column 0 for the smaller x, row 0 for the smaller z).
     std::array<sea_floor_patch, 4> patches;
+    // The static mesh index: the bounds of each static mesh group in the world, relative to the
+    // tile's centre (x × 1000, 0, z × 1000), holding the group's index in mesh_groups. Filled when
+    // the groups enter the physics scene, emptied when they leave.
+    vx_bounds_octree<std::uint32_t> mesh_index{{0.0f, 0.0f, 0.0f}, 1024.0f, 4.0f};
     // The static mesh groups of the tile, filled by loading.
     vx_ring_array<tile_physics_mesh_group> mesh_groups;
     std::int32_t x = 0;

@@ -3,6 +3,7 @@
 
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
+#include "engine/serialise/formats/physics_object_state.h"
 #include "world/objects/tile/c_scene_object_keyed.h"
 
 class c_scene_object_physics_dynamic final : public c_scene_object_keyed<c_scene_object_physics_dynamic>
@@ -42,7 +43,9 @@ public:
         stream.serialise_transform(body_transform);
         stream.serialise_value(linear);
         stream.serialise_value(angular);
-        if (!stream.is_writing() && physics != nullptr)
+        // A record that is not all finite numbers never reaches the body.
+        if (!stream.is_writing() && physics != nullptr &&
+            physics_state_is_finite(body_transform, linear, angular))
         {
             physics->set_transform(body, body_transform);
             physics->set_linear_velocity(body, linear);

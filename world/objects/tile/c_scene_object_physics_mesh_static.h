@@ -1,6 +1,8 @@
 #pragma once
 // c_scene_object_physics_mesh_static: a static physics mesh of a tile, a triangle mesh ("physics_meshes").
 
+#include "engine/physics/vx_physics_mesh.h"
+#include "engine/physics/vx_physics_scene.h"
 #include "world/objects/tile/c_scene_object_keyed.h"
 
 struct tile_inventory;
@@ -27,10 +29,53 @@ public:
     // that can be mined) while the tile is in the world; not owned.
     vx_mat4d placed_transform;
     tile_inventory* inventory = nullptr;
+    // Not in the file: its triangle-mesh group while placed (owned by the physics scene) with that
+    // scene; null when it has none.
+    vx_physics_mesh_group* group = nullptr;
+    vx_physics_scene* physics = nullptr;
 
+    // A read that is not all finite numbers keeps the transforms as they were; one that is moves
+    // the group.
     void sync_state(vx_binary_stream& stream) override
     {
+        const vx_mat4d kept = transform;
+        const vx_mat4d kept_placed = placed_transform;
         stream.serialise_transform(transform);
         stream.serialise_transform(placed_transform);
+        if (stream.is_writing())
+        {
+            return;
+        }
+        if (!transform_is_finite(transform) || !transform_is_finite(placed_transform))
+        {
+            transform = kept;
+            placed_transform = kept_placed;
+            return;
+        }
+        on_moved();
+    }
+
+    // Gives the group back to the physics scene.
+    void release_group()
+    {
+        if (group != nullptr && physics != nullptr)
+        {
+            physics->destroy_triangle_meshes(group);
+        }
+        group = nullptr;
+    }
+
+protected:
+    // Every mesh of the group is put at the new transform.
+    void on_moved() override
+    {
+        if (group == nullptr || physics == nullptr)
+        {
+            return;
+        }
+        for (std::uint32_t i = 0; i < group->objects.size(); ++i)
+        {
+            physics->set_transform(group->objects.at(i), transform);
+        }
     }
 };

@@ -1,6 +1,8 @@
 #pragma once
 // c_scene_object_physics_static: a static physics object of a tile, a convex mesh ("physics_objects").
 
+#include "engine/physics/vx_physics_mesh.h"
+#include "engine/physics/vx_physics_scene.h"
 #include "world/objects/tile/c_scene_object_keyed.h"
 
 struct tile_inventory;
@@ -26,10 +28,57 @@ public:
     // that can be mined) while the tile is in the world; not owned.
     vx_mat4d placed_transform;
     tile_inventory* inventory = nullptr;
+    // Not in the file: its convex mesh body while placed (owned by the physics scene) with that
+    // scene; null when it has none.
+    vx_physics_scene_object_convex_mesh* body = nullptr;
+    vx_physics_scene* physics = nullptr;
 
+    // A read that is not all finite numbers keeps the transforms as they were; one that is moves
+    // the body.
     void sync_state(vx_binary_stream& stream) override
     {
+        const vx_mat4d kept = transform;
+        const vx_mat4d kept_placed = placed_transform;
         stream.serialise_transform(transform);
         stream.serialise_transform(placed_transform);
+        if (stream.is_writing())
+        {
+            return;
+        }
+        if (!transform_is_finite(transform) || !transform_is_finite(placed_transform))
+        {
+            transform = kept;
+            placed_transform = kept_placed;
+            return;
+        }
+        on_moved();
+    }
+
+    // Gives the body back to the physics scene.
+    void release_body()
+    {
+        if (body != nullptr && physics != nullptr)
+        {
+            physics->destroy_convex_mesh(body);
+        }
+        body = nullptr;
+    }
+
+protected:
+    // A kinematic body travels to the new transform over the next step; a static one is put there.
+    void on_moved() override
+    {
+        if (body == nullptr || physics == nullptr)
+        {
+            return;
+        }
+        if (is_kinematic)
+        {
+            physics->set_transform_kinematic(body, transform);
+        }
+        else
+        {
+            physics->set_transform(body, transform);
+        }
     }
 };

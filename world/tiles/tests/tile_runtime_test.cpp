@@ -2,6 +2,8 @@
 #include "engine/core/folders.h"
 #include "engine/physics/vx_physics_mesh.h"
 #include "engine/physics/vx_physics_scene.h"
+#include "engine/physics/vx_physics_world.h"
+#include "engine/serialise/vx_binary_stream.h"
 #include "engine/serialise/vx_xml_document.h"
 #include "tile_folder.h"
 #include "world/objects/ladder_segment.h"
@@ -10,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -235,6 +239,176 @@ TEST(TileDefinitionRuntime, LinkedLogicMovesAndSwitchesTheTilesObjects)
     EXPECT_DOUBLE_EQ(definition.meshes.at(0)->transform.translation().y, 4.0);
 }
 
+namespace
+{
+
+std::string mesh(const std::string& id, const std::string& parent, double x, double y, double z)
+{
+    return "<mesh id=\"" + id + "\" parent_id=\"" + parent + "\">" + at(x, y, z) + "</mesh>";
+}
+
+// A door lifting "gate" from "shut" (the origin) to "open" (4 m up) in one tick, over `extra`
+// meshes; the tile placed at (1, 0) and linked.
+void place_gate_tile(c_scene_tile_definition& definition, const std::string& extra, vx_physics_scene& physics,
+                     vx_ring_array<ladder_segment*>& ladders)
+{
+    ASSERT_TRUE(read_text(definition, "<meshes>" + mesh("shut", "", 0, 0, 0) + mesh("open", "", 0, 4, 0) +
+                                          mesh("gate", "", 0, 0, 0) + extra +
+                                          "</meshes><door_logic_nodes><logic target_a=\"shut\" "
+                                          "target_b=\"open\" target_movable=\"gate\" anim_duration=\"1\"/>"
+                                          "</door_logic_nodes>"));
+    definition.place_objects(1, 0, physics, ladders);
+    definition.link_logic_objects(0, 0);
+}
+
+double height_of(c_scene_tile_definition& definition, const char* id)
+{
+    return definition.find_object_by_text_id(id)->transform.translation().y;
+}
+
+} // namespace
+
+TEST(TileDefinitionRuntime, ChildrenMoveWithTheObjectTheyBelongTo)
+{
+    vx_physics_scene physics;
+    vx_ring_array<ladder_segment*> ladders;
+    c_scene_tile_definition definition;
+    // A handle on the gate and a knob on the handle; a mesh naming itself; two meshes naming each
+    // other in a loop, one of them under the gate.
+    place_gate_tile(definition,
+                    mesh("handle", "gate", 2, 1, 0) + mesh("knob", "handle", 2, 1, 1) +
+                        mesh("self", "self", 5, 0, 0) + mesh("ring_a", "ring_b", 0, 2, 0) +
+                        mesh("ring_b", "gate", 0, 3, 0) + mesh("ring_a", "", 0, 9, 0),
+                    physics, ladders);
+    definition.door_logic_nodes.at(0)->trigger();
+    definition.update_objects(0.0f);
+
+    EXPECT_DOUBLE_EQ(height_of(definition, "gate"), 4.0);
+    // Placed at the tile with their parent, then moved by the same change.
+    const vx_vec3d knob = definition.find_object_by_text_id("knob")->transform.translation();
+    EXPECT_DOUBLE_EQ(knob.x, 1002.0);
+    EXPECT_DOUBLE_EQ(knob.y, 5.0);
+    EXPECT_DOUBLE_EQ(knob.z, 1.0);
+    EXPECT_DOUBLE_EQ(height_of(definition, "handle"), 5.0);
+    EXPECT_DOUBLE_EQ(height_of(definition, "self"), 0.0);
+    // The loop: ring_b moves once and takes the first ring_a along, which does not move it again.
+    EXPECT_DOUBLE_EQ(height_of(definition, "ring_b"), 7.0);
+    EXPECT_DOUBLE_EQ(definition.meshes.at(6)->transform.translation().y, 6.0);
+    EXPECT_DOUBLE_EQ(definition.meshes.at(8)->transform.translation().y, 9.0);
+
+    // The door closes: everything comes back.
+    definition.door_logic_nodes.at(0)->trigger();
+    definition.update_objects(0.0f);
+    EXPECT_DOUBLE_EQ(height_of(definition, "knob"), 1.0);
+    EXPECT_DOUBLE_EQ(height_of(definition, "ring_b"), 3.0);
+}
+
+TEST(TileDefinitionRuntime, ChildChainsMoveToADepthLimit)
+{
+    vx_physics_scene physics;
+    vx_ring_array<ladder_segment*> ladders;
+    c_scene_tile_definition definition;
+    std::string chain;
+    const int levels = c_scene_object::child_depth_limit + 2;
+    for (int i = 1; i <= levels; ++i)
+    {
+        chain += mesh("c" + std::to_string(i), i == 1 ? "gate" : "c" + std::to_string(i - 1), 0, 0, 0);
+    }
+    place_gate_tile(definition, chain, physics, ladders);
+    definition.door_logic_nodes.at(0)->trigger();
+    definition.update_objects(0.0f);
+    for (int i = 1; i <= levels; ++i)
+    {
+        const std::string id = "c" + std::to_string(i);
+        EXPECT_DOUBLE_EQ(height_of(definition, id.c_str()),
+                         i <= c_scene_object::child_depth_limit ? 4.0 : 0.0)
+            << id;
+    }
+}
+
+TEST(TileDefinitionRuntime, RemovedChildrenAreNoLongerMoved)
+{
+    vx_physics_scene physics;
+    vx_ring_array<ladder_segment*> ladders;
+    c_scene_tile_definition definition;
+    place_gate_tile(definition, mesh("handle", "gate", 2, 1, 0) + mesh("bolt", "gate", 2, 2, 0), physics,
+                    ladders);
+    ASSERT_TRUE(definition.remove_object(definition.find_object_by_text_id("handle"), physics, ladders));
+    EXPECT_EQ(definition.find_object_by_text_id("gate")->children.size(), 1u);
+    // Under ASan a pointer left to the deleted handle fails here.
+    definition.door_logic_nodes.at(0)->trigger();
+    definition.update_objects(0.0f);
+    EXPECT_DOUBLE_EQ(height_of(definition, "bolt"), 6.0);
+}
+
+TEST(TileDefinitionRuntime, ObjectsKeptAfterReleaseHoldNoDeletedChildren)
+{
+    vx_physics_scene physics;
+    vx_ring_array<ladder_segment*> ladders;
+    c_scene_tile_definition definition;
+    ASSERT_TRUE(
+        read_text(definition, "<meshes>" + mesh("sign", "shop", 0, 3, 0) +
+                                  "</meshes><interactables><interactable id=\"shop\"/></interactables>"));
+    definition.place_objects(0, 0, physics, ladders);
+    definition.link_logic_objects(0, 0);
+    c_scene_object& shop = *definition.interactables.at(0);
+    ASSERT_EQ(shop.children.size(), 1u);
+    definition.release_objects(physics, ladders);
+    EXPECT_EQ(shop.children.size(), 0u);
+    // Under ASan a child left behind fails here.
+    vx_mat4d moved;
+    moved.set_translation({0.0, 10.0, 0.0});
+    shop.set_transform(moved);
+    EXPECT_DOUBLE_EQ(shop.transform.translation().y, 10.0);
+}
+
+TEST(TileDefinitionRuntime, ChildrenWithoutAStateFollowTheirRestoredParent)
+{
+    vx_physics_scene physics;
+    vx_ring_array<ladder_segment*> ladders;
+    const std::string children = mesh("handle", "gate", 2, 1, 0) +
+                                 "</meshes><tile_markers><markers id=\"spot\" parent_id=\"gate\">" +
+                                 at(0, 1, 0) + "</markers></tile_markers><meshes>";
+    c_scene_tile_definition first;
+    place_gate_tile(first, children, physics, ladders);
+    first.door_logic_nodes.at(0)->trigger();
+    first.update_objects(0.0f);
+    ASSERT_DOUBLE_EQ(height_of(first, "spot"), 5.0);
+    std::vector<std::uint8_t> bytes;
+    {
+        vx_binary_stream out(vx_binary_output{bytes, 1u << 16});
+        first.sync_object_states(out);
+    }
+
+    c_scene_tile_definition second;
+    place_gate_tile(second, children, physics, ladders);
+    vx_binary_stream in(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+    second.sync_object_states(in);
+    EXPECT_DOUBLE_EQ(height_of(second, "gate"), 4.0);
+    // The handle has its own record; the marker has none and comes along once.
+    EXPECT_DOUBLE_EQ(height_of(second, "handle"), 5.0);
+    EXPECT_DOUBLE_EQ(height_of(second, "spot"), 5.0);
+}
+
+TEST(TileDefinitionRuntime, ChildrenTurnWithARotatingTarget)
+{
+    vx_physics_scene physics;
+    vx_ring_array<ladder_segment*> ladders;
+    c_scene_tile_definition definition;
+    ASSERT_TRUE(
+        read_text(definition, "<meshes>" + mesh("rotor", "", 0, 10, 0) + mesh("blade", "rotor", 3, 10, 0) +
+                                  "</meshes><rotation_logic_nodes><logic target=\"rotor\" is_on=\"true\">"
+                                  "<delta_rotation x=\"0\" y=\"1.5707964\" z=\"0\"/></logic>"
+                                  "</rotation_logic_nodes>"));
+    definition.place_objects(0, 0, physics, ladders);
+    definition.link_logic_objects(0, 0);
+    definition.update_objects(0.0f);
+    const vx_vec3d blade = definition.find_object_by_text_id("blade")->transform.translation();
+    EXPECT_NEAR(blade.x, 0.0, 1e-5);
+    EXPECT_NEAR(blade.y, 10.0, 1e-9);
+    EXPECT_NEAR(std::abs(blade.z), 3.0, 1e-5);
+}
+
 TEST(TileDefinitionRuntime, RotationsTakeTheWind)
 {
     c_scene_tile_definition definition;
@@ -453,6 +627,239 @@ TEST_F(SimulatingTile, SeaFloorAndMeshGroupsEnterAndLeaveThePhysicsScene)
     EXPECT_EQ(meshes.size(), 0u);
     EXPECT_EQ(tile.mesh_groups.size(), 0u);
     EXPECT_FALSE(tile.patches[0].is_built());
+}
+
+struct mesh_index_case
+{
+    const char* name;
+    vx_aabbd box;
+    std::vector<std::uint32_t> groups;
+};
+
+// Tile (1, -2): group 0 a 10 m square at the tile's corner (500, 5, -2500), group 1 turned a
+// quarter about y at the tile's centre, so it covers x 1000..1010 and z -2010..-2000, group 2
+// 3 km beyond the tile.
+class SimulatingTileMeshIndex : public SimulatingTile, public ::testing::WithParamInterface<mesh_index_case>
+{
+};
+
+TEST_P(SimulatingTileMeshIndex, FindsTheGroupsAWorldBoxTouches)
+{
+    c_simulating_tile tile(1, -2);
+    const vx_vec3d places[] = {{500.0, 5.0, -2500.0}, {1000.0, 0.0, -2000.0}, {4000.0, 0.0, -2000.0}};
+    for (const vx_vec3d& place : places)
+    {
+        tile_physics_mesh_group& group = tile.mesh_groups.emplace_back();
+        group.pending = square_group();
+        group.transform.set_translation(place);
+    }
+    vx_mat4d turned;
+    turned.set_rotation(vx_mat3_from_euler(0.0f, 1.5707964f, 0.0f));
+    turned.set_translation(places[1]);
+    tile.mesh_groups.at(1).transform = turned;
+    tile.activate(context());
+    physics.execute_events();
+
+    std::vector<std::uint32_t> found;
+    for (tile_physics_mesh_group* group : tile.find_mesh_groups(GetParam().box))
+    {
+        found.push_back(static_cast<std::uint32_t>(group->created == tile.mesh_groups.at(0).created   ? 0
+                                                   : group->created == tile.mesh_groups.at(1).created ? 1
+                                                                                                      : 2));
+    }
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, GetParam().groups);
+
+    tile.deactivate(context());
+    physics.execute_events();
+    EXPECT_EQ(tile.find_mesh_groups({{-1e6, -1e6, -1e6}, {1e6, 1e6, 1e6}}).size(), 0u);
+}
+
+const double nan_value = std::numeric_limits<double>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SimulatingTileMeshIndex,
+    ::testing::Values(mesh_index_case{"CornerSquare", {{505, 0, -2495}, {506, 10, -2494}}, {0}},
+                      mesh_index_case{"AboveTheCornerSquare", {{505, 6, -2495}, {506, 10, -2494}}, {}},
+                      mesh_index_case{"TouchingItsEdge", {{510, 5, -2490}, {520, 6, -2480}}, {0}},
+                      mesh_index_case{"TurnedSquareOnItsNewSide", {{1002, -1, -2005}, {1003, 1, -2004}}, {1}},
+                      mesh_index_case{
+                          "WhereTheTurnedSquareWasNot", {{1002, -1, -1995}, {1003, 1, -1994}}, {}},
+                      mesh_index_case{"BeyondTheTile", {{4001, -1, -1999}, {4002, 1, -1998}}, {2}},
+                      mesh_index_case{"WholeWorld", {{-1e6, -1e6, -1e6}, {1e6, 1e6, 1e6}}, {0, 1, 2}},
+                      mesh_index_case{"NotANumber", {{nan_value, -1e6, -1e6}, {1e6, 1e6, 1e6}}, {}}),
+    [](const ::testing::TestParamInfo<mesh_index_case>& info) { return std::string(info.param.name); });
+
+namespace
+{
+
+// A tile whose three doors each lift one static body from "shut" (the origin) to "open" (4 m up)
+// in two ticks: a static triangle mesh, a static hull and a kinematic hull.
+const std::string carried_bodies_tile =
+    "<meshes><mesh id=\"shut\"/><mesh id=\"open\">" + at(0, 4, 0) +
+    "</mesh></meshes>"
+    "<physics_objects><physics_object id=\"hull\"/>"
+    "<physics_object id=\"lift\" is_kinematic=\"true\"/></physics_objects>"
+    "<physics_meshes><physics_mesh id=\"ramp\"/></physics_meshes>"
+    "<door_logic_nodes>"
+    "<logic id=\"d0\" target_a=\"shut\" target_b=\"open\" target_movable=\"ramp\" anim_duration=\"2\"/>"
+    "<logic id=\"d1\" target_a=\"shut\" target_b=\"open\" target_movable=\"hull\" anim_duration=\"2\"/>"
+    "<logic id=\"d2\" target_a=\"shut\" target_b=\"open\" target_movable=\"lift\" anim_duration=\"2\"/>"
+    "</door_logic_nodes>";
+
+// A cube hull of half edge 0.5 at the origin; a kinematic one is a driven body (mass, no forces).
+vx_physics_scene_object_convex_mesh* add_cube_hull(vx_physics_scene& physics, bool kinematic)
+{
+    auto hull = vx_make_owned<vx_physics_scene_object_convex_mesh>(vx_vec3d(), kinematic ? 1.0f : 0.0f, 0, 0);
+    hull->pieces.set_count(1);
+    vx_physics_mesh_part& piece = hull->pieces.at(0);
+    piece.vertices.set_count(8);
+    std::uint32_t i = 0;
+    for (float x : {-0.5f, 0.5f})
+    {
+        for (float y : {-0.5f, 0.5f})
+        {
+            for (float z : {-0.5f, 0.5f})
+            {
+                piece.vertices.at(i++) = {x, y, z};
+            }
+        }
+    }
+    vx_physics_scene_object_convex_mesh* handle = hull.get();
+    physics.create_convex_mesh(std::move(hull));
+    if (kinematic)
+    {
+        physics.set_collision_flags(handle, physics_no_forces_flag);
+    }
+    return handle;
+}
+
+double hit_height(vx_physics_scene& physics, double x, double z, vx_physics_scene_object*& hit)
+{
+    vx_vec3d point;
+    hit = nullptr;
+    if (!physics.ray_cast_closest({{x, 50.0, z}, {x, -50.0, z}}, point, hit, 127, 255))
+    {
+        return -100.0;
+    }
+    return point.y;
+}
+
+struct carried_bodies
+{
+    c_scene_tile_definition definition;
+    c_scene_object_physics_mesh_static* ramp = nullptr;
+    c_scene_object_physics_static* hull = nullptr;
+    c_scene_object_physics_static* lift = nullptr;
+};
+
+} // namespace
+
+class DoorsCarryBodies : public SimulatingTile
+{
+protected:
+    // The tile placed at the origin and linked, each body given to its object.
+    void place()
+    {
+        ASSERT_TRUE(read_text(tile.definition, carried_bodies_tile));
+        tile.definition.place_objects(0, 0, physics, ladders);
+        tile.definition.link_logic_objects(0, 0);
+        tile.ramp = tile.definition.physics_meshes.at(0).get();
+        tile.hull = tile.definition.physics_objects.at(0).get();
+        tile.lift = tile.definition.physics_objects.at(1).get();
+        ASSERT_TRUE(tile.lift->is_kinematic);
+        tile.ramp->physics = tile.hull->physics = tile.lift->physics = &physics;
+        tile.ramp->group = physics.create_triangle_meshes_prebuilt(square_group());
+        tile.hull->body = add_cube_hull(physics, false);
+        tile.lift->body = add_cube_hull(physics, true);
+        physics.execute_events();
+    }
+
+    void open_doors()
+    {
+        for (std::uint32_t i = 0; i < tile.definition.door_logic_nodes.size(); ++i)
+        {
+            tile.definition.door_logic_nodes.at(i)->trigger();
+        }
+        tile.definition.update_objects(0.0f);
+        tile.definition.update_objects(0.0f);
+    }
+
+    carried_bodies tile;
+};
+
+TEST_F(DoorsCarryBodies, StaticBodiesArePutAtTheDoorsPoseAndKinematicOnesTravelThere)
+{
+    place();
+    open_doors();
+    // Static bodies are put there at once; the kinematic one only gets its target.
+    EXPECT_DOUBLE_EQ(tile.hull->body->transform.translation().y, 4.0);
+    EXPECT_DOUBLE_EQ(tile.ramp->group->objects.at(0)->transform.translation().y, 4.0);
+    EXPECT_DOUBLE_EQ(tile.lift->body->transform.translation().y, 0.0);
+    physics.execute_events();
+
+    vx_physics_scene_object* hit = nullptr;
+    EXPECT_NEAR(hit_height(physics, 8.0, 8.0, hit), 4.0, 1e-6);
+    EXPECT_EQ(hit, tile.ramp->group->objects.at(0));
+    EXPECT_GT(hit_height(physics, 0.0, 0.0, hit), 4.4);
+    EXPECT_TRUE(hit == tile.hull->body || hit == tile.lift->body);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        physics.tick_synchronous(nullptr, 60, true);
+    }
+    EXPECT_NEAR(tile.lift->body->transform.translation().y, 4.0, 0.01);
+    EXPECT_NEAR(tile.hull->body->transform.translation().y, 4.0, 1e-9);
+}
+
+TEST_F(DoorsCarryBodies, ReleasingOrRemovingTheObjectsTakesTheirBodiesOut)
+{
+    place();
+    const auto& hulls = physics.registry().list<e_physics_list::convex_meshes>();
+    const auto& meshes = physics.registry().list<e_physics_list::triangle_meshes>();
+    ASSERT_EQ(hulls.size(), 2u);
+    ASSERT_EQ(meshes.size(), 1u);
+    EXPECT_TRUE(tile.definition.remove_object(tile.hull, physics, ladders));
+    physics.execute_events();
+    EXPECT_EQ(hulls.size(), 1u);
+    tile.definition.release_objects(physics, ladders);
+    physics.execute_events();
+    EXPECT_EQ(hulls.size(), 0u);
+    EXPECT_EQ(meshes.size(), 0u);
+}
+
+TEST_F(DoorsCarryBodies, NonFinitePosesNeverReachTheBodies)
+{
+    place();
+    // An end marker that is not a number: the door's moves are dropped.
+    vx_mat4d broken;
+    broken.set_translation({std::nan(""), 4.0, 0.0});
+    tile.definition.door_logic_nodes.at(1)->end_b = broken;
+    open_doors();
+    physics.execute_events();
+    EXPECT_DOUBLE_EQ(tile.hull->transform.translation().x, 0.0);
+    EXPECT_DOUBLE_EQ(tile.hull->body->transform.translation().y, 0.0);
+
+    // A state record with a transform that is not a number keeps the old transforms.
+    std::vector<std::uint8_t> bytes;
+    {
+        vx_mat4d infinite;
+        infinite.set_translation({0.0, std::numeric_limits<double>::infinity(), 0.0});
+        vx_mat4d placed;
+        vx_binary_stream out(vx_binary_output{bytes, 1024});
+        out.serialise_transform(infinite);
+        out.serialise_transform(placed);
+    }
+    for (c_scene_object* object :
+         {static_cast<c_scene_object*>(tile.ramp), static_cast<c_scene_object*>(tile.hull)})
+    {
+        vx_binary_stream in(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+        object->sync_state(in);
+        EXPECT_TRUE(c_scene_object::transform_is_finite(object->transform));
+    }
+    physics.execute_events();
+    EXPECT_TRUE(std::isfinite(tile.hull->body->transform.translation().y));
+    EXPECT_DOUBLE_EQ(tile.ramp->group->objects.at(0)->transform.translation().y, 4.0);
 }
 
 TEST_F(SimulatingTile, Island12EntersAndLeavesARealPhysicsScene)
