@@ -24,6 +24,32 @@
 class vx_physics_scene;
 class vx_worker_thread;
 class c_scene_vehicle_component_base;
+class vehicle_ocean;
+class vehicle_oil_map;
+class vehicle_water_layers;
+class vehicle_world_layers;
+class vx_log_output;
+
+// The wind at a world point (world axes, m/s), already lowered by the weather's calm zones.
+class vehicle_wind_source
+{
+public:
+    virtual ~vehicle_wind_source() = default;
+    [[nodiscard]] virtual vx_vec3 wind_at(const vx_vec3d& position) const = 0;
+};
+
+// The world parts the body tick tasks read; every pointer may be null (a still sea at 0, no
+// wind, no temperatures, no oil).
+struct vehicle_tick_world
+{
+    const vehicle_ocean* ocean = nullptr;
+    vehicle_water_layers* water_layers = nullptr;
+    vehicle_world_layers* world_layers = nullptr;
+    const vehicle_wind_source* wind = nullptr;
+    vehicle_oil_map* oil_map = nullptr;
+    vx_log_output* log = nullptr;
+    bool authority = true;
+};
 
 // A point where the vehicle tick asks for the fire of a body to be put out.
 struct vehicle_extinguish_point
@@ -145,11 +171,26 @@ public:
     // The body's world transform: its physics object's, else the vehicle transform.
     [[nodiscard]] vx_mat4d body_world_transform(std::uint32_t body_index) const;
 
-    // Posts the per-body tick tasks; this form has none.
-    virtual void post_body_tick_tasks(vx_worker_thread& /*worker*/) {}
-    // Each body with a physics object takes over its simulated transform; the boxes of this form
-    // are static, so the vehicle transform stays.
-    void take_physics_results();
+    // ---- the vehicle tick (c_scene_vehicle_tick.cpp) ------------------------------------------
+    // Start of the world tick: each body with a physics object gets its water task on the worker.
+    // A body whose transform or velocity is not finite gets none this tick (logged once).
+    virtual void post_body_tick_tasks(vx_worker_thread& worker, const vehicle_tick_world& world = {});
+    // End of the container's update: each body's task is waited for and its forces queued.
+    virtual void apply_body_tick_results(vx_physics_scene& physics, bool authority);
+    // Each body: its task waited for (snapshot, contamination, climate), its own tick, then the
+    // fire water check.
+    virtual void tick_bodies(const vehicle_body_tick_args& args);
+    // After the physics step: the vehicle follows its first body; the bodies take their
+    // simulated transforms only when every body has a physics object.
+    void update_from_physics();
+    // Clients: each body moves toward its received target over its interpolation length.
+    void interpolate_bodies(vx_physics_scene& physics, std::uint32_t ticks_since_update, bool authority);
+    // Waits for every body's task (before the vehicle leaves the scene).
+    void wait_body_tasks();
+    // Kept for the scene's physics read-back.
+    void take_physics_results() { update_from_physics(); }
+    // Bodies skipped by post_body_tick_tasks for a non-finite state since the vehicle was made.
+    std::uint32_t non_finite_skips = 0;
 
     // ---- tick steps, in the order the container calls them
     virtual void publish_electric_sources() {}
@@ -163,7 +204,6 @@ public:
     virtual void tick_networks_late() {}
     virtual void tick_trains() {}
     virtual void extinguish_at_voxel(std::uint32_t /*body_index*/, const vx_vec3i& /*voxel*/) {}
-    virtual void finish_body_tasks(vx_physics_scene&) {}
     virtual void reset_network_sums() {}
     // The harmful components of a body with their contacts; this form has none.
     [[nodiscard]] virtual const vx_ring_array<vehicle_harm_component>*
@@ -182,6 +222,7 @@ public:
     std::array<std::uint64_t, 4> tick_data{};
 
 private:
+    vehicle_tick_world m_tick_world;
     vx_array<std::uint8_t> m_text;
     bool m_attached = false;
 };

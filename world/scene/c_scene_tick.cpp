@@ -137,14 +137,18 @@ void c_scene::tick_debris(c_scene_tick_state&) {}
 void c_scene::tick_explosion_queue(c_scene_tick_state&) {}
 void c_scene::tick_ropes(c_scene_tick_state&) {}
 
-void c_scene::tick_vehicle_body_tasks(c_scene_tick_state&)
+void c_scene::tick_vehicle_body_tasks(c_scene_tick_state& state)
 {
     if (!vehicles.tick_worker)
         return;
     for (const vx_owned_ptr<vehicle_local_entry>& entry : vehicles.entries)
     {
         if (entry->is_ready_with_bodies())
-            entry->vehicle->post_body_tick_tasks(*vehicles.tick_worker);
+            {
+            vehicle_tick_world world;
+            world.authority = state.authority;
+            entry->vehicle->post_body_tick_tasks(*vehicles.tick_worker, world);
+        }
     }
 }
 

@@ -277,6 +277,8 @@ bool c_vehicle_local_container::remove_vehicle(std::uint32_t id, vx_physics_scen
                     other_body->release_door_seals(&physics, body.get());
             }
         }
+        // Its bodies' water tasks finish before their physics objects go.
+        entry.vehicle->wait_body_tasks();
         entry.vehicle->detach_from_scene(scene_links_for(physics, entry));
     }
     entries.erase_at(*index);
@@ -593,6 +595,9 @@ void c_vehicle_local_container::update(const vehicle_update_context& context)
             continue;
         c_scene_vehicle& vehicle = *entry->vehicle;
         vehicle.tick(entry->is_invulnerable != 0, pending_component_fires, extinguish_points);
+        vehicle_body_tick_args args = context.body_args;
+        args.physics_scene = context.physics;
+        vehicle.tick_bodies(args);
         vehicle.tick_data = {};
         vehicle.tick_networks_late();
     }
@@ -623,7 +628,7 @@ void c_vehicle_local_container::finish_tick(const vehicle_update_context& contex
         if (!entry->is_ready_with_bodies())
             continue;
         if (context.physics != nullptr)
-            entry->vehicle->finish_body_tasks(*context.physics);
+            entry->vehicle->apply_body_tick_results(*context.physics, context.authority);
         entry->vehicle->reset_network_sums();
         for (std::uint32_t b = 0; b < entry->vehicle->body_count(); ++b)
         {

@@ -563,7 +563,7 @@ public:
         record("extinguish" + std::to_string(body) + ":" + std::to_string(voxel.x) + "," +
                std::to_string(voxel.y) + "," + std::to_string(voxel.z));
     }
-    void finish_body_tasks(vx_physics_scene&) override { record("finish"); }
+    void apply_body_tick_results(vx_physics_scene&, bool) override { record("finish"); }
     void reset_network_sums() override { record("reset"); }
 
     bool query_water_level(std::uint32_t body, const vx_vec3d&, const void*& compartment,
