@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 class vx_physics_scene;
@@ -64,6 +65,18 @@ struct vehicle_component_fire
 {
     c_scene_vehicle_component_base* component = nullptr;
     c_scene_vehicle_body* body = nullptr;
+};
+
+// Where engine islands announce themselves each tick as point sources {world position, strength}.
+using vehicle_engine_source_sink = std::function<void(const vx_vec3d&, float)>;
+
+// The world parts the island step reads; null parts are skipped (no sound points, no ambient
+// temperature).
+struct vehicle_island_world
+{
+    vehicle_world_layers* layers = nullptr;
+    // The world clock's tick counter.
+    std::uint64_t clock_tick = 0;
 };
 
 // Content flags of serialise_state.
@@ -192,19 +205,29 @@ public:
     // Bodies skipped by post_body_tick_tasks for a non-finite state since the vehicle was made.
     std::uint32_t non_finite_skips = 0;
 
+    // ---- network steps (c_scene_vehicle_networks_step.cpp) -----------------------------------
+    // Before the components simulate: fluid centres and grants, torque speeds and gear momentum,
+    // electric pools.
+    virtual void step_networks();
+    // Right after step_networks: torque speeds settled, pool levels published.
+    virtual void finish_network_step();
+    // End of the tick: fluid centres cleared, battery charges given back, pools dropped.
+    virtual void end_network_step();
+
+    // ---- machine islands (c_scene_vehicle_islands_step.cpp) ---------------------------------
+    // Start of the vehicle's tick: each engine island as a point source (null sink: none).
+    virtual void publish_engine_sources(const vehicle_engine_source_sink* sink);
+    // After the bodies' step: engine speed and sounds, coolant heat and wear, piston cams.
+    virtual void step_islands(const vehicle_island_world& world);
+
     // ---- tick steps, in the order the container calls them
-    virtual void publish_electric_sources() {}
-    virtual void step_fluid_networks() {}
-    virtual void step_torque_networks() {}
     virtual void tick_after_components(std::uint32_t) {}
     virtual void tick(bool /*is_invulnerable*/, vx_ring_array<vehicle_component_fire>& /*fires*/,
                       vx_ring_array<vehicle_extinguish_point>& /*extinguish_points*/)
     {
     }
-    virtual void tick_networks_late() {}
     virtual void tick_trains() {}
     virtual void extinguish_at_voxel(std::uint32_t /*body_index*/, const vx_vec3i& /*voxel*/) {}
-    virtual void reset_network_sums() {}
     // The harmful components of a body with their contacts; this form has none.
     [[nodiscard]] virtual const vx_ring_array<vehicle_harm_component>*
     harm_components(std::uint32_t /*body_index*/) const

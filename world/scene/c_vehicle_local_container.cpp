@@ -573,14 +573,14 @@ void c_vehicle_local_container::update(const vehicle_update_context& context)
             continue;
         c_scene_vehicle& vehicle = *entry->vehicle;
         ++vehicle.tick_counter;
-        vehicle.publish_electric_sources();
+        vehicle.publish_engine_sources(&context.engine_sources);
         for (const vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
         {
             if (body->collision_cooldown != 0)
                 --body->collision_cooldown;
         }
-        vehicle.step_fluid_networks();
-        vehicle.step_torque_networks();
+        vehicle.step_networks();
+        vehicle.finish_network_step();
     }
     for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
     {
@@ -599,7 +599,7 @@ void c_vehicle_local_container::update(const vehicle_update_context& context)
         args.physics_scene = context.physics;
         vehicle.tick_bodies(args);
         vehicle.tick_data = {};
-        vehicle.tick_networks_late();
+        vehicle.step_islands(context.islands);
     }
     for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
     {
@@ -629,7 +629,7 @@ void c_vehicle_local_container::finish_tick(const vehicle_update_context& contex
             continue;
         if (context.physics != nullptr)
             entry->vehicle->apply_body_tick_results(*context.physics, context.authority);
-        entry->vehicle->reset_network_sums();
+        entry->vehicle->end_network_step();
         for (std::uint32_t b = 0; b < entry->vehicle->body_count(); ++b)
         {
             const vx_ring_array<vehicle_harm_component>* components = entry->vehicle->harm_components(b);
