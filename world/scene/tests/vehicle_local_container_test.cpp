@@ -555,7 +555,9 @@ public:
     void tick_bodies(const vehicle_body_tick_args& args) override
     {
         if (expected_physics != nullptr)
+        {
             EXPECT_EQ(args.physics_scene, expected_physics);
+        }
         record("bodies");
     }
     void step_islands(const vehicle_island_world&) override
