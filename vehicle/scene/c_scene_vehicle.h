@@ -23,6 +23,7 @@
 #include <string_view>
 
 class vx_physics_scene;
+class vx_physics_scene_object;
 class vx_worker_thread;
 class c_scene_vehicle_component_base;
 class vehicle_ocean;
@@ -78,6 +79,36 @@ struct vehicle_island_world
     // The world clock's tick counter.
     std::uint64_t clock_tick = 0;
 };
+
+// A world fire node that may hang on a vehicle body: its parent (0 none), its transform relative
+// to the parent's bounds centre, the world position found for it, and its arming.
+struct vehicle_fire_node_record
+{
+    std::uint32_t parent_id = 0;
+    vx_mat4 relative_transform;
+    vx_vec3d position;
+    bool armed = false;
+    bool ignited = false;
+};
+
+// How fire nodes reach their parents.
+class vehicle_fire_parent_resolver
+{
+public:
+    virtual ~vehicle_fire_parent_resolver() = default;
+    [[nodiscard]] virtual bool get_parent_transform(std::uint32_t id, vx_mat4d& transform) const = 0;
+    virtual void get_parent_bounds(std::uint32_t id, vx_aabbd& bounds) const = 0;
+    [[nodiscard]] virtual c_scene_vehicle_body* get_parent_body(std::uint32_t id) const = 0;
+};
+
+// Where a rope attaches to the component: its body's physics object, the point about the
+// body's centre of mass and in the world. False, outputs untouched, without a body in the scene.
+bool vehicle_component_rope_anchor(const c_scene_vehicle_component_base& component,
+                                   vx_physics_scene_object*& object, vx_vec3d& local_point, vx_vec3d& world_point);
+
+// An armed fire node not yet ignited takes its world position from its parent and is marked
+// ignited; on a vehicle body it starts a fire on the first floor up to 7 cells below it.
+void fire_record_ignite_vehicle_body(vehicle_fire_node_record& node, const vehicle_fire_parent_resolver& resolver);
 
 // Content flags of serialise_state.
 inline constexpr std::uint32_t vehicle_state_transform = 2;
@@ -234,6 +265,12 @@ public:
     {
         return nullptr;
     }
+
+    // ---- occupancy (c_scene_vehicle_occupancy.cpp) ---------------------------------------------
+    // A seat with somebody in it or a ladder with somebody on it.
+    [[nodiscard]] bool has_occupants() const;
+    // The per-frame visuals of the components are drawing work: nothing on the server.
+    void update_component_visuals() {}
 
     [[nodiscard]] std::uint32_t body_count() const { return bodies.size(); }
     [[nodiscard]] bool is_attached() const { return m_attached; }

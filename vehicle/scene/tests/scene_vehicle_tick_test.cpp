@@ -10,7 +10,10 @@
 #include "engine/physics/vx_physics_scene_object.h"
 #include "game/definitions/c_component_definition_library.h"
 #include "game/definitions/text_table.h"
+#include "vehicle/components/c_scene_vehicle_component_ladder.h"
+#include "vehicle/components/c_scene_vehicle_component_seat.h"
 #include "vehicle/geometry/c_vehicle_block_shape_set.h"
+#include "vehicle/geometry/c_vehicle_face_piece_node.h"
 #include "vehicle/scene/c_scene_vehicle.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +25,7 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -314,5 +318,182 @@ TEST_F(VehicleTickPipeline, HullsFloatThroughTheWholePipeline)
         EXPECT_EQ(body.compartments.tick_count, 599u) << i;
     }
 }
+
+// ---- occupancy, rope anchors, fire ignition ---------------------------------------------------
+
+struct occupant_case
+{
+    const char* name;
+    bool seat_first;
+    bool seat_second;
+    bool on_ladder;
+    bool occupied;
+};
+
+class VehicleOccupancy : public testing::TestWithParam<occupant_case>
+{
+};
+
+TEST_P(VehicleOccupancy, SeatsAndLaddersCount)
+{
+    const occupant_case& test = GetParam();
+    c_scene_vehicle vehicle{vx_mat4d()};
+    auto& body = *vehicle.bodies.push_back(vx_make_owned<c_scene_vehicle_body>(0));
+    // A second body carries the ladder: every body is looked at.
+    auto& second = *vehicle.bodies.push_back(vx_make_owned<c_scene_vehicle_body>(1));
+    auto seat = vx_make_owned<c_scene_vehicle_component_seat>();
+    auto ladder = vx_make_owned<c_scene_vehicle_component_ladder>();
+    int character = 0;
+    if (test.seat_first)
+        seat->seated[0] = &character;
+    if (test.seat_second)
+        seat->seated[1] = &character;
+    if (test.on_ladder)
+        ladder->climbing_reference = &character;
+    body.components.push_back(std::move(seat));
+    second.components.push_back(std::move(ladder));
+    EXPECT_EQ(vehicle.has_occupants(), test.occupied);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VehicleOccupancy,
+                         testing::Values(occupant_case{"Nobody", false, false, false, false},
+                                         occupant_case{"Seated", true, false, false, true},
+                                         occupant_case{"SecondSeatReference", false, true, false, true},
+                                         occupant_case{"OnlyOnTheLadder", false, false, true, true}),
+                         [](const testing::TestParamInfo<occupant_case>& info)
+                         { return std::string(info.param.name); });
+
+struct anchor_case
+{
+    const char* name;
+    std::uint8_t mirror_flags;
+    // The local point before the body's centre of mass is taken off.
+    vx_vec3d expected;
+};
+
+class VehicleRopeAnchor : public VehicleTickPipeline, public testing::WithParamInterface<anchor_case>
+{
+};
+
+TEST_P(VehicleRopeAnchor, HookOffsetFollowsTheMirrorInY)
+{
+    const anchor_case& test = GetParam();
+    c_scene_vehicle& vehicle = add_empty(1);
+    c_scene_vehicle_body& body = *vehicle.bodies.at(0);
+    body.centre_of_mass = vx_vec3(0.5f, 0.0f, 0.0f);
+    give_box(body, {10.0, 20.0, 30.0});
+    c_component_definition definition;
+    definition.constraint_pos_parent = vx_vec3(0.0f, 0.5f, 0.0f);
+    definition.rope_hook_offset = vx_vec3(0.0f, 0.25f, 0.125f);
+    definition.mirror_flags = test.mirror_flags;
+    c_scene_vehicle_component_seat component;
+    component.definition = &definition;
+    component.voxel_position = vx_vec3i(4, 0, 0);
+    // A quarter turn about z: local +y points along -x.
+    component.orientation.m[0] = 0;
+    component.orientation.m[1] = 1;
+    component.orientation.m[3] = -1;
+    component.orientation.m[4] = 0;
+
+    vx_physics_scene_object* object = nullptr;
+    vx_vec3d local;
+    vx_vec3d world;
+    EXPECT_FALSE(vehicle_component_rope_anchor(component, object, local, world));
+    EXPECT_EQ(object, nullptr);
+    component.body = &body;
+    ASSERT_TRUE(vehicle_component_rope_anchor(component, object, local, world));
+    EXPECT_EQ(object, body.physics_object);
+    EXPECT_NEAR(local.x, test.expected.x - 0.5, 1e-9);
+    EXPECT_NEAR(local.y, test.expected.y, 1e-9);
+    EXPECT_NEAR(local.z, test.expected.z, 1e-9);
+    EXPECT_NEAR(world.x, 10.0 + local.x, 1e-9);
+    EXPECT_NEAR(world.z, 30.0 + local.z, 1e-9);
+    component.body = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VehicleRopeAnchor,
+    // Cell 1 m along x; the pivot 0.5 up turns to -0.5 x; the hook (0.25 up, 0.125 z) turns to
+    // -0.25 x and stays 0.125 z, negated whole when mirrored in y.
+    testing::Values(anchor_case{"NotMirrored", 0, {1.0 - 0.5 - 0.25, 0.0, 0.125}},
+                    anchor_case{"MirroredInY", 2, {1.0 - 0.5 + 0.25, 0.0, -0.125}},
+                    anchor_case{"MirroredInXOnly", 1, {1.0 - 0.5 - 0.25, 0.0, 0.125}}),
+    [](const testing::TestParamInfo<anchor_case>& info) { return std::string(info.param.name); });
+
+// The parent of every node is the body: its physics transform, empty bounds at the origin.
+class body_parent final : public vehicle_fire_parent_resolver
+{
+public:
+    explicit body_parent(c_scene_vehicle_body* body_) : body(body_) {}
+    [[nodiscard]] bool get_parent_transform(std::uint32_t, vx_mat4d& transform) const override
+    {
+        transform = vx_mat4d();
+        return true;
+    }
+    void get_parent_bounds(std::uint32_t, vx_aabbd& bounds) const override { bounds = vx_aabbd(); }
+    [[nodiscard]] c_scene_vehicle_body* get_parent_body(std::uint32_t) const override { return body; }
+    c_scene_vehicle_body* body;
+};
+
+struct ignition_case
+{
+    const char* name;
+    // Cells above a floor cell.
+    std::int32_t height;
+    bool armed;
+    bool starts;
+};
+
+class VehicleFireIgnition : public VehicleTickPipeline, public testing::WithParamInterface<ignition_case>
+{
+};
+
+TEST_P(VehicleFireIgnition, ANodeLightsTheFirstFloorWithinReachOnce)
+{
+    const ignition_case& test = GetParam();
+    c_scene_vehicle& vehicle = add_hull("box_hull", 900.0f, 60.0, 0.25);
+    c_scene_vehicle_body& body = *vehicle.bodies.at(0);
+    // The highest cell of the hull's middle column with an upward full face (the roof's top):
+    // nothing of the hull lies above it.
+    const std::int32_t x = static_cast<std::int32_t>(std::floor((body.voxel_bounds.min.x + body.voxel_bounds.max.x) * 2.0));
+    const std::int32_t z = static_cast<std::int32_t>(std::floor((body.voxel_bounds.min.z + body.voxel_bounds.max.z) * 2.0));
+    std::optional<vx_vec3i> floor;
+    for (std::int32_t y = static_cast<std::int32_t>(std::ceil(body.voxel_bounds.max.y * 4.0)) + 2;
+         y >= static_cast<std::int32_t>(std::floor(body.voxel_bounds.min.y * 4.0)) - 2 && !floor; --y)
+    {
+        const c_vehicle_face_piece_node* faces = body.compartments.face_map.find(vx_vec3i(x, y, z));
+        if (faces != nullptr && (faces->present & piece_mask_bit(2)) != 0)
+            floor = vx_vec3i(x, y, z);
+    }
+    ASSERT_TRUE(floor.has_value());
+    const vx_vec3i node_cell(floor->x, floor->y + test.height, floor->z);
+    const vx_vec3d local(node_cell.x * 0.25 - body.centre_of_mass.x, node_cell.y * 0.25 - body.centre_of_mass.y,
+                         node_cell.z * 0.25 - body.centre_of_mass.z);
+    const vx_vec3d world = body.physics_object->get_transform().transform_point(local);
+
+    vehicle_fire_node_record node;
+    node.parent_id = 5;
+    node.relative_transform.set_translation(vx_vec3(static_cast<float>(world.x), static_cast<float>(world.y),
+                                                    static_cast<float>(world.z)));
+    node.armed = test.armed;
+    const body_parent parent(&body);
+    fire_record_ignite_vehicle_body(node, parent);
+    EXPECT_NEAR(node.position.y, world.y, 1e-4);
+    EXPECT_EQ(node.ignited, test.armed);
+    EXPECT_EQ(!body.fires.empty(), test.starts);
+    // An ignited node never tries again.
+    body.extinguish_all_fires();
+    fire_record_ignite_vehicle_body(node, parent);
+    EXPECT_TRUE(body.fires.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VehicleFireIgnition,
+                         testing::Values(ignition_case{"OnTheFloor", 0, true, true},
+                                         ignition_case{"SevenCellsUp", 7, true, true},
+                                         ignition_case{"EightCellsUp", 8, true, false},
+                                         ignition_case{"NineCellsUp", 9, true, false},
+                                         ignition_case{"NotArmed", 0, false, false}),
+                         [](const testing::TestParamInfo<ignition_case>& info)
+                         { return std::string(info.param.name); });
 
 } // namespace
