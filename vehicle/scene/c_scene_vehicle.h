@@ -21,11 +21,13 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 class vx_physics_scene;
 class vx_physics_scene_object;
 class vx_worker_thread;
 class c_scene_vehicle_component_base;
+class c_scene_vehicle_component_train;
 class vehicle_ocean;
 class vehicle_oil_map;
 class vehicle_water_layers;
@@ -109,6 +111,63 @@ bool vehicle_component_rope_anchor(const c_scene_vehicle_component_base& compone
 // An armed fire node not yet ignited takes its world position from its parent and is marked
 // ignited; on a vehicle body it starts a fire on the first floor up to 7 cells below it.
 void fire_record_ignite_vehicle_body(vehicle_fire_node_record& node, const vehicle_fire_parent_resolver& resolver);
+
+// The train track network as the bogie step reads it: nodes with their edges (target node,
+// length in metres, unit direction toward the target) and junction flag.
+struct vehicle_track_edge
+{
+    std::uint32_t target = 0;
+    float length = 0.0f;
+    vx_vec3 direction;
+};
+
+struct vehicle_track_node
+{
+    vx_vec3d position;
+    std::vector<vehicle_track_edge> edges;
+    bool junction = false;
+};
+
+struct vehicle_track_segment
+{
+    std::uint32_t a = 0;
+    std::uint32_t b = 0;
+    float length = 0.0f;
+    vx_vec3 direction;
+};
+
+class vehicle_track_graph
+{
+public:
+    virtual ~vehicle_track_graph() = default;
+    // Null for an index out of range.
+    [[nodiscard]] virtual const vehicle_track_node* node(std::int64_t index) const = 0;
+    // The segments whose boxes hold the point.
+    virtual void segments_at(const vx_vec3d& point, std::vector<vehicle_track_segment>& out) const = 0;
+};
+
+// What a bogie change tells the peers (event 48).
+struct vehicle_train_connector_state
+{
+    std::uint32_t vehicle_id = 0;
+    vx_vec3i voxel;
+    vx_vec3d point;
+    vx_vec3 direction;
+    std::uint8_t state = 0;
+};
+
+struct vehicle_train_step
+{
+    vx_physics_scene* physics = nullptr;
+    const vehicle_track_graph* tracks = nullptr;
+    // The scene's fixed object the sliders hold against.
+    vx_physics_scene_object* world_anchor = nullptr;
+    bool authority = false;
+    // The game setting "vehicle_damage".
+    bool vehicle_damage = false;
+    // Sends the change to every peer not skipped; none: not sent.
+    std::function<void(const vehicle_train_connector_state&)> announce;
+};
 
 // Content flags of serialise_state.
 inline constexpr std::uint32_t vehicle_state_transform = 2;
@@ -257,7 +316,16 @@ public:
                       vx_ring_array<vehicle_extinguish_point>& /*extinguish_points*/)
     {
     }
-    virtual void tick_trains() {}
+    // ---- train bogies (c_scene_vehicle_train_bogies.cpp) ---------------------------------------
+    // Authority only: each train component's bogie follows its track, changes segment at the
+    // ends, derails when too fast and re-rails on a track it touches; every change is announced.
+    virtual void step_train_bogies(const vehicle_train_step& step);
+    // Puts the bogie of the train component at the voxel on the track (state 1) or takes it off
+    // (0); a client only records the state. Null when there is no train component there.
+    c_scene_vehicle_component_train* set_train_connector(vx_physics_scene* physics,
+                                                         vx_physics_scene_object* world_anchor, bool authority,
+                                                         const vx_vec3i& voxel, const vx_vec3d& point,
+                                                         const vx_vec3& direction, std::uint8_t state);
     virtual void extinguish_at_voxel(std::uint32_t /*body_index*/, const vx_vec3i& /*voxel*/) {}
     // The harmful components of a body with their contacts; this form has none.
     [[nodiscard]] virtual const vx_ring_array<vehicle_harm_component>*

@@ -601,10 +601,13 @@ void c_vehicle_local_container::update(const vehicle_update_context& context)
         vehicle.tick_data = {};
         vehicle.step_islands(context.islands);
     }
+    vehicle_train_step trains = context.trains;
+    trains.physics = context.physics;
+    trains.authority = context.authority;
     for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
     {
         if (entry->is_ready())
-            entry->vehicle->tick_trains();
+            entry->vehicle->step_train_bogies(trains);
     }
     for (const vehicle_extinguish_point& point : extinguish_points)
     {

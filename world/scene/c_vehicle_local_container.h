@@ -133,6 +133,8 @@ struct vehicle_update_context
     // Where the engine islands announce themselves (none: dropped).
     vehicle_engine_source_sink engine_sources{};
     vehicle_island_world islands{};
+    // The bogie step's world (the container fills in the physics scene and the authority).
+    vehicle_train_step trains{};
 };
 
 // The harm of one component's contacts on characters and creatures; creature damage goes to

@@ -565,7 +565,7 @@ public:
         EXPECT_EQ(tick_data, (std::array<std::uint64_t, 4>{}));
         record("islands");
     }
-    void tick_trains() override { record("trains"); }
+    void step_train_bogies(const vehicle_train_step&) override { record("trains"); }
     void extinguish_at_voxel(std::uint32_t body, const vx_vec3i& voxel) override
     {
         record("extinguish" + std::to_string(body) + ":" + std::to_string(voxel.x) + "," +
