@@ -158,7 +158,7 @@ void c_scene::tick_vehicles(c_scene_tick_state& state)
     // queue, so the ids are not sent anywhere yet.
     vehicles.request_vehicle_states(state.authority, [](std::uint32_t) {});
     c_scene_peer_session* session = state.arguments.session;
-    vehicles.update({&physics, state.authority,
+    vehicle_update_context context{&physics, state.authority,
                      [session](std::uint32_t object_id, float amount)
                      {
                          if (session == nullptr)
@@ -171,7 +171,25 @@ void c_scene::tick_vehicles(c_scene_tick_state& state)
                                  event.amount = amount;
                                  event.vector_b = {0.0f, 1.0f, 0.0f};
                              });
-                     }});
+                     }};
+    context.trains.vehicle_damage = game_settings_get().difficulty.vehicle_damage;
+    context.trains.announce = [session](const vehicle_train_connector_state& change)
+    {
+        if (session == nullptr)
+            return;
+        announce_to_every_peer<c_server_to_client_event_set_train_connector_state>(
+            *session,
+            [&](auto& event)
+            {
+                event.vehicle_id = change.vehicle_id;
+                event.voxel = change.voxel;
+                event.position = change.point;
+                event.value_pair = {vx_x32::of(change.direction.x), vx_x32::of(change.direction.y)};
+                event.value = vx_x32::of(change.direction.z);
+                event.state = change.state != 0;
+            });
+    };
+    vehicles.update(context);
 }
 
 void c_scene::tick_clock(c_scene_tick_state& state)

@@ -493,8 +493,13 @@ bool c_vehicle_local_container::apply_train_connector_state(
     const c_server_to_client_event_set_train_connector_state& event)
 {
     const vehicle_local_entry* entry = get_entry(event.vehicle_id);
-    // This form of the vehicle has no train connectors.
-    return entry != nullptr && entry->is_ready_with_bodies();
+    if (entry == nullptr || !entry->is_ready_with_bodies())
+        return false;
+    // A client mirrors the state; no constraint is made or destroyed here.
+    const vx_vec3 direction(event.value_pair[0].as<float>(), event.value_pair[1].as<float>(), event.value.as<float>());
+    entry->vehicle->set_train_connector(nullptr, nullptr, false, event.voxel, event.position, direction,
+                                        event.state ? 1 : 0);
+    return true;
 }
 
 bool c_vehicle_local_container::apply_body_impulse(const c_server_to_client_event_handle_force& event,
