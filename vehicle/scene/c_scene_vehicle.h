@@ -13,8 +13,8 @@
 #include "engine/core/vx_ring_array.h"
 #include "engine/serialise/vx_archive.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
-#include "vehicle/file/c_vehicle_record.h"
 #include "vehicle/components/c_vehicle_logic_node_link.h"
+#include "vehicle/file/c_vehicle_record.h"
 #include "vehicle/scene/vehicle_scene_links.h"
 
 #include <array>
@@ -106,11 +106,13 @@ public:
 // Where a rope attaches to the component: its body's physics object, the point about the
 // body's centre of mass and in the world. False, outputs untouched, without a body in the scene.
 bool vehicle_component_rope_anchor(const c_scene_vehicle_component_base& component,
-                                   vx_physics_scene_object*& object, vx_vec3d& local_point, vx_vec3d& world_point);
+                                   vx_physics_scene_object*& object, vx_vec3d& local_point,
+                                   vx_vec3d& world_point);
 
 // An armed fire node not yet ignited takes its world position from its parent and is marked
 // ignited; on a vehicle body it starts a fire on the first floor up to 7 cells below it.
-void fire_record_ignite_vehicle_body(vehicle_fire_node_record& node, const vehicle_fire_parent_resolver& resolver);
+void fire_record_ignite_vehicle_body(vehicle_fire_node_record& node,
+                                     const vehicle_fire_parent_resolver& resolver);
 
 // The train track network as the bogie step reads it: nodes with their edges (target node,
 // length in metres, unit direction toward the target) and junction flag.
@@ -249,9 +251,10 @@ public:
     void connect_logic_node_link(c_vehicle_logic_node_link& link);
     // The logic port of the type at the voxel of the body's dynamic component there, of the mode
     // when it has one, or null.
-    [[nodiscard]] c_vehicle_logic_slot*
-    find_logic_slot_at_voxel(std::uint32_t body_index, const vx_vec3i& voxel, e_logic_node_type type,
-                             e_logic_node_mode mode) const;
+    [[nodiscard]] c_vehicle_logic_slot* find_logic_slot_at_voxel(std::uint32_t body_index,
+                                                                 const vx_vec3i& voxel,
+                                                                 e_logic_node_type type,
+                                                                 e_logic_node_mode mode) const;
     // Separates every coupled partner (woken, cleared on both sides) and takes the vehicle's
     // entries out of the container lists; drops the openings' welds.
     void release_couplings(const vehicle_scene_links& links);
@@ -323,9 +326,10 @@ public:
     // Puts the bogie of the train component at the voxel on the track (state 1) or takes it off
     // (0); a client only records the state. Null when there is no train component there.
     c_scene_vehicle_component_train* set_train_connector(vx_physics_scene* physics,
-                                                         vx_physics_scene_object* world_anchor, bool authority,
-                                                         const vx_vec3i& voxel, const vx_vec3d& point,
-                                                         const vx_vec3& direction, std::uint8_t state);
+                                                         vx_physics_scene_object* world_anchor,
+                                                         bool authority, const vx_vec3i& voxel,
+                                                         const vx_vec3d& point, const vx_vec3& direction,
+                                                         std::uint8_t state);
     virtual void extinguish_at_voxel(std::uint32_t /*body_index*/, const vx_vec3i& /*voxel*/) {}
     // The harmful components of a body with their contacts; this form has none.
     [[nodiscard]] virtual const vx_ring_array<vehicle_harm_component>*

@@ -62,7 +62,8 @@ void c_scene_vehicle::step_islands(const vehicle_island_world& world)
         island.temp = temp;
         // 3-4. Loudness and pitch.
         const float speed = std::fabs(island.rps);
-        const float loudness = std::clamp((std::fabs(intake) * 0.8f + 0.2f) * (speed * 0.08f + 0.6f), 0.0f, 1.0f);
+        const float loudness =
+            std::clamp((std::fabs(intake) * 0.8f + 0.2f) * (speed * 0.08f + 0.6f), 0.0f, 1.0f);
         const float pitch_target = std::clamp(speed * 0.0625f, 0.2f, 4.0f);
         if (speed > 2.0f)
             island.sound_pitch = std::min(pitch_target, island.sound_pitch + 0.05f);
@@ -76,8 +77,8 @@ void c_scene_vehicle::step_islands(const vehicle_island_world& world)
         island.starter_sound.set_levels(1.0f, speed / 5.0f, 0.0f);
         island.starter_request = false;
         // 6. A sound point where the layers take them.
-        if (world.layers != nullptr && world.layers->accepts_noise_sources() && island.engine_sound.is_bound() &&
-            island.engine_sound.state == e_sound_source_state::playing)
+        if (world.layers != nullptr && world.layers->accepts_noise_sources() &&
+            island.engine_sound.is_bound() && island.engine_sound.state == e_sound_source_state::playing)
         {
             world.layers->add_noise_source(c, island.engine_sound.volume);
         }
@@ -110,13 +111,15 @@ void c_scene_vehicle::step_islands(const vehicle_island_world& world)
         // 5. Every 16th tick the ambient temperature becomes the blend's target.
         if (world.layers != nullptr && ((world.clock_tick + j) & 15u) == 0)
         {
-            const float ambient = world.layers->temperature_at(island_world_position(*this, island.body, island.centre));
+            const float ambient =
+                world.layers->temperature_at(island_world_position(*this, island.body, island.centre));
             if (std::isfinite(ambient))
                 island.smoothed_temp.set_target(ambient);
         }
         // 6-7. Ease toward it, and the block drifts toward the eased value.
         island.smoothed_temp.update();
-        island.temp = finite_or(island.temp + (island.smoothed_temp.get() - island.temp) * 1e-5f, island.temp);
+        island.temp =
+            finite_or(island.temp + (island.smoothed_temp.get() - island.temp) * 1e-5f, island.temp);
     }
 
     for (const vx_owned_ptr<c_vehicle_piston_island>& owned : piston_islands)

@@ -90,7 +90,8 @@ struct visited_network
 
 // Appends a gear entry for each port of the network with a partner; a ratio of 0 or not
 // finite passes nothing.
-void queue_gear_partners(const c_vehicle_torque_network& network, float r, float g, std::vector<gear_entry>& queue)
+void queue_gear_partners(const c_vehicle_torque_network& network, float r, float g,
+                         std::vector<gear_entry>& queue)
 {
     for (c_vehicle_torque_slot* slot : network.slots)
     {

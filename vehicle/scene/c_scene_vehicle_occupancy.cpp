@@ -48,7 +48,8 @@ bool c_scene_vehicle::has_occupants() const
 }
 
 bool vehicle_component_rope_anchor(const c_scene_vehicle_component_base& component,
-                                   vx_physics_scene_object*& object, vx_vec3d& local_point, vx_vec3d& world_point)
+                                   vx_physics_scene_object*& object, vx_vec3d& local_point,
+                                   vx_vec3d& world_point)
 {
     const c_scene_vehicle_body* body = component.body;
     if (body == nullptr || body->physics_object == nullptr)
@@ -70,7 +71,8 @@ bool vehicle_component_rope_anchor(const c_scene_vehicle_component_base& compone
     return true;
 }
 
-void fire_record_ignite_vehicle_body(vehicle_fire_node_record& node, const vehicle_fire_parent_resolver& resolver)
+void fire_record_ignite_vehicle_body(vehicle_fire_node_record& node,
+                                     const vehicle_fire_parent_resolver& resolver)
 {
     if (node.parent_id == 0)
         return;
@@ -91,7 +93,8 @@ void fire_record_ignite_vehicle_body(vehicle_fire_node_record& node, const vehic
     const vx_vec3d q = body->physics_object->get_transform().inverse().transform_point(node.position);
     if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z))
         return;
-    const vx_vec3 p(static_cast<float>(q.x) + body->centre_of_mass.x, static_cast<float>(q.y) + body->centre_of_mass.y,
+    const vx_vec3 p(static_cast<float>(q.x) + body->centre_of_mass.x,
+                    static_cast<float>(q.y) + body->centre_of_mass.y,
                     static_cast<float>(q.z) + body->centre_of_mass.z);
     // Far outside any body grid: nothing to light.
     constexpr float reach = 4096.0f;

@@ -32,7 +32,8 @@ bool finite_transform(const vx_mat4d& m)
 class ocean_fire_sea final : public vehicle_fire_sea_sampler
 {
 public:
-    ocean_fire_sea(const vehicle_ocean* ocean, const c_scene_vehicle_body& body) : m_ocean(ocean), m_body(body)
+    ocean_fire_sea(const vehicle_ocean* ocean, const c_scene_vehicle_body& body)
+        : m_ocean(ocean), m_body(body)
     {
         lowest = m_body.host_compartment != nullptr ? m_body.host_water_level : -1000.0f;
         highest = m_body.host_compartment != nullptr ? m_body.host_water_level : 1000.0f;
@@ -135,7 +136,8 @@ void c_scene_vehicle::tick_bodies(const vehicle_body_tick_args& args)
             body.compartments.mark_in_flight(false);
             body.compartments.take_water_snapshot();
             body.compartments.flush_contamination(m_tick_world.water_layers);
-            body.update_compartment_climate(m_tick_world.world_layers, static_cast<std::uint32_t>(tick_counter));
+            body.update_compartment_climate(m_tick_world.world_layers,
+                                            static_cast<std::uint32_t>(tick_counter));
         }
         vehicle_body_tick_args body_args = args;
         body_args.body_index = static_cast<std::int32_t>(b);

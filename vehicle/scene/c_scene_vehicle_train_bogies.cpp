@@ -66,11 +66,10 @@ std::size_t choose_branch(const std::vector<std::size_t>& candidates, const vehi
 
 } // namespace
 
-c_scene_vehicle_component_train* c_scene_vehicle::set_train_connector(vx_physics_scene* physics,
-                                                                      vx_physics_scene_object* world_anchor,
-                                                                      bool authority, const vx_vec3i& voxel,
-                                                                      const vx_vec3d& point,
-                                                                      const vx_vec3& direction, std::uint8_t state)
+c_scene_vehicle_component_train*
+c_scene_vehicle::set_train_connector(vx_physics_scene* physics, vx_physics_scene_object* world_anchor,
+                                     bool authority, const vx_vec3i& voxel, const vx_vec3d& point,
+                                     const vx_vec3& direction, std::uint8_t state)
 {
     c_scene_vehicle_component_train* train = nullptr;
     for (const vx_owned_ptr<c_scene_vehicle_body>& body : bodies)
@@ -108,8 +107,8 @@ c_scene_vehicle_component_train* c_scene_vehicle::set_train_connector(vx_physics
     vx_vec3 v(-e * d.z, 0.0f, e * d.x);
     const float v_length = std::sqrt(dot(v, v));
     // A vertical direction leaves no sideways axis: no slider.
-    if (!(v_length > 0.0f) || !std::isfinite(v_length) || !std::isfinite(point.x) || !std::isfinite(point.y) ||
-        !std::isfinite(point.z))
+    if (!(v_length > 0.0f) || !std::isfinite(v_length) || !std::isfinite(point.x) ||
+        !std::isfinite(point.y) || !std::isfinite(point.z))
         return train;
     v = v * (1.0f / v_length);
     const vx_vec3 w(d.y * v.z - d.z * v.y, d.z * v.x - d.x * v.z, d.x * v.y - d.y * v.x);
@@ -125,7 +124,8 @@ c_scene_vehicle_component_train* c_scene_vehicle::set_train_connector(vx_physics
     world_frame.m[10] = v.z;
     world_frame.set_translation(point);
     if (physics != nullptr && train->bogie != nullptr)
-        train->slider = physics->create_constraint_slider(train->bogie, world_anchor, bogie_frame, world_frame, 0);
+        train->slider =
+            physics->create_constraint_slider(train->bogie, world_anchor, bogie_frame, world_frame, 0);
     train->track_point = point;
     train->track_direction = direction;
     return train;
@@ -244,8 +244,8 @@ void c_scene_vehicle::step_train_bogies(const vehicle_train_step& step)
         const vx_vec3d probe = m.translation() - down * static_cast<double>(suspension_height(*t));
         if (!std::isfinite(probe.x) || !std::isfinite(probe.y) || !std::isfinite(probe.z))
             continue;
-        const vx_vec3d side = t->body->physics_object->get_transform().transform_direction(vx_vec3d(
-            t->orientation.m[0], t->orientation.m[1], t->orientation.m[2]));
+        const vx_vec3d side = t->body->physics_object->get_transform().transform_direction(
+            vx_vec3d(t->orientation.m[0], t->orientation.m[1], t->orientation.m[2]));
         segments.clear();
         tracks.segments_at(probe, segments);
         for (const vehicle_track_segment& segment : segments)
@@ -257,7 +257,8 @@ void c_scene_vehicle::step_train_bogies(const vehicle_train_step& step)
             const vx_vec3d ab = b->position - a->position;
             const vx_vec3d ap = probe - a->position;
             const double length = segment.length;
-            const double k = std::clamp(((ap.x * ab.x + ap.y * ab.y + ap.z * ab.z) / length) / length, 0.0, 1.0);
+            const double k =
+                std::clamp(((ap.x * ab.x + ap.y * ab.y + ap.z * ab.z) / length) / length, 0.0, 1.0);
             if (!(k > 0.0 && k < 1.0))
                 continue;
             const vx_vec3d q = a->position + ab * k;

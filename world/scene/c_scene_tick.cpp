@@ -144,7 +144,7 @@ void c_scene::tick_vehicle_body_tasks(c_scene_tick_state& state)
     for (const vx_owned_ptr<vehicle_local_entry>& entry : vehicles.entries)
     {
         if (entry->is_ready_with_bodies())
-            {
+        {
             vehicle_tick_world world;
             world.authority = state.authority;
             entry->vehicle->post_body_tick_tasks(*vehicles.tick_worker, world);
@@ -159,19 +159,19 @@ void c_scene::tick_vehicles(c_scene_tick_state& state)
     vehicles.request_vehicle_states(state.authority, [](std::uint32_t) {});
     c_scene_peer_session* session = state.arguments.session;
     vehicle_update_context context{&physics, state.authority,
-                     [session](std::uint32_t object_id, float amount)
-                     {
-                         if (session == nullptr)
-                             return;
-                         announce_to_every_peer<c_server_to_client_event_damage_character>(
-                             *session,
-                             [&](auto& event)
-                             {
-                                 event.character_id = object_id;
-                                 event.amount = amount;
-                                 event.vector_b = {0.0f, 1.0f, 0.0f};
-                             });
-                     }};
+                                   [session](std::uint32_t object_id, float amount)
+                                   {
+                                       if (session == nullptr)
+                                           return;
+                                       announce_to_every_peer<c_server_to_client_event_damage_character>(
+                                           *session,
+                                           [&](auto& event)
+                                           {
+                                               event.character_id = object_id;
+                                               event.amount = amount;
+                                               event.vector_b = {0.0f, 1.0f, 0.0f};
+                                           });
+                                   }};
     context.trains.vehicle_damage = game_settings_get().difficulty.vehicle_damage;
     context.trains.announce = [session](const vehicle_train_connector_state& change)
     {

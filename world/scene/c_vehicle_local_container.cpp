@@ -496,7 +496,8 @@ bool c_vehicle_local_container::apply_train_connector_state(
     if (entry == nullptr || !entry->is_ready_with_bodies())
         return false;
     // A client mirrors the state; no constraint is made or destroyed here.
-    const vx_vec3 direction(event.value_pair[0].as<float>(), event.value_pair[1].as<float>(), event.value.as<float>());
+    const vx_vec3 direction(event.value_pair[0].as<float>(), event.value_pair[1].as<float>(),
+                            event.value.as<float>());
     entry->vehicle->set_train_connector(nullptr, nullptr, false, event.voxel, event.position, direction,
                                         event.state ? 1 : 0);
     return true;

@@ -115,7 +115,8 @@ TEST_P(VehicleTorqueNetworkStep, SpeedsAndGearMomentum)
     std::vector<c_vehicle_torque_network*> nets;
     for (std::size_t i = 0; i < test.masses.size(); ++i)
     {
-        auto& network = *vehicle.networks.torque_networks.push_back(vx_make_owned<c_vehicle_torque_network>());
+        auto& network =
+            *vehicle.networks.torque_networks.push_back(vx_make_owned<c_vehicle_torque_network>());
         network.speed = test.start_rps[i];
         auto& slot = *slots.emplace_back(std::make_unique<c_vehicle_torque_slot>());
         slot.mass = test.masses[i];
@@ -208,15 +209,16 @@ INSTANTIATE_TEST_SUITE_P(
         // each jam adds the root's inertia (1) to the inertia the gears brought before it.
         // Root 0 brings 0.95 and 0.9025; root 1: 0.95 and 0.9025 / 1.5; root 2: 0.95 / 1.5
         // and 0.9025 / 1.5.
-        torque_case{"LoopOfDisagreeingGearsJams",
-                    {0.0f, 0.0f, 0.0f},
-                    {0.0f, 0.0f, 0.0f},
-                    {4.0f, 2.0f, 1.0f},
-                    {{0, 1, 1.0f, 1.0f}, {1, 2, 1.0f, 1.0f}, {2, 0, 1.5f, 1.0f}},
-                    {0.0f, 0.0f, 0.0f},
-                    {3.0f + 0.9025f / 1.5f + 0.95f / 1.5f, 3.0f + 0.95f + 0.9025f / 1.5f, 3.0f + 0.9025f + 0.95f},
-                    {4.0f / (4.0f + 0.9025f / 1.5f + 0.95f / 1.5f), 2.0f / (4.0f + 0.95f + 0.9025f / 1.5f),
-                     1.0f / (4.0f + 0.9025f + 0.95f)}},
+        torque_case{
+            "LoopOfDisagreeingGearsJams",
+            {0.0f, 0.0f, 0.0f},
+            {0.0f, 0.0f, 0.0f},
+            {4.0f, 2.0f, 1.0f},
+            {{0, 1, 1.0f, 1.0f}, {1, 2, 1.0f, 1.0f}, {2, 0, 1.5f, 1.0f}},
+            {0.0f, 0.0f, 0.0f},
+            {3.0f + 0.9025f / 1.5f + 0.95f / 1.5f, 3.0f + 0.95f + 0.9025f / 1.5f, 3.0f + 0.9025f + 0.95f},
+            {4.0f / (4.0f + 0.9025f / 1.5f + 0.95f / 1.5f), 2.0f / (4.0f + 0.95f + 0.9025f / 1.5f),
+             1.0f / (4.0f + 0.9025f + 0.95f)}},
         // Ratios that agree around the loop: the loop closes without a jam; the second network
         // (at rest) passes no momentum back, only inertia.
         torque_case{"LoopOfAgreeingGearsFlows",
@@ -262,7 +264,8 @@ TEST_P(VehicleElectricNetworkStep, BatteriesPoolAndGetTheirShareBack)
     std::vector<c_vehicle_link_network*> nets;
     for (std::uint32_t i = 0; i < test.network_count; ++i)
     {
-        auto& network = *vehicle.networks.electric_networks.push_back(vx_make_owned<c_vehicle_link_network>());
+        auto& network =
+            *vehicle.networks.electric_networks.push_back(vx_make_owned<c_vehicle_link_network>());
         // Marks the own store: a network reached through a link must leave it alone.
         network.own_store = {7.0f, 7.0f};
         nets.push_back(&network);
@@ -313,14 +316,22 @@ INSTANTIATE_TEST_SUITE_P(
         // 5: all of it, the whole level back.
         electric_case{"SmallBatteryGivesAll", 1, {{0, 5.0f, 0.6f, 0.0f, 0.6f, 0.6f}}, {}},
         // 10 at 1 and 10 at 0 share a level of 0.5.
-        electric_case{"TwoBatteriesEvenOut", 1, {{0, 10.0f, 1.0f, 0.0f, 0.5f, 0.5f}, {0, 10.0f, 0.0f, 0.0f, 0.5f, 0.5f}}, {}},
+        electric_case{"TwoBatteriesEvenOut",
+                      1,
+                      {{0, 10.0f, 1.0f, 0.0f, 0.5f, 0.5f}, {0, 10.0f, 0.0f, 0.0f, 0.5f, 0.5f}},
+                      {}},
         // Capacity 0 stays out and keeps its charge; the other sets the level.
-        electric_case{"CapacityZeroStaysOut", 1, {{0, 0.0f, 0.5f, 0.5f, 1.0f, 0.5f}, {0, 5.0f, 1.0f, 0.0f, 1.0f, 1.0f}}, {}},
+        electric_case{"CapacityZeroStaysOut",
+                      1,
+                      {{0, 0.0f, 0.5f, 0.5f, 1.0f, 0.5f}, {0, 5.0f, 1.0f, 0.0f, 1.0f, 1.0f}},
+                      {}},
         electric_case{"OnlyCapacityZeroGivesLevelZero", 1, {{0, 0.0f, 0.5f, 0.5f, 0.0f, 0.5f}}, {}},
         electric_case{"NegativeCapacityStaysOut", 1, {{0, -4.0f, 0.5f, 0.5f, 0.0f, 0.5f}}, {}},
         // Linked networks share the first one's pool.
-        electric_case{"LinkedNetworksShareOnePool", 3,
-                      {{0, 10.0f, 1.0f, 0.0f, 0.5f, 0.5f}, {1, 10.0f, 0.0f, 0.0f, 0.5f, 0.5f},
+        electric_case{"LinkedNetworksShareOnePool",
+                      3,
+                      {{0, 10.0f, 1.0f, 0.0f, 0.5f, 0.5f},
+                       {1, 10.0f, 0.0f, 0.0f, 0.5f, 0.5f},
                        {2, 10.0f, 0.2f, 0.0f, 0.2f, 0.2f}},
                       {{0, 1}}}),
     [](const testing::TestParamInfo<electric_case>& info) { return std::string(info.param.name); });
@@ -397,7 +408,8 @@ TEST_P(VehicleCoolantIslandStep, WearAndHeatExchange)
     island.coolant.vol_total = test.volume;
     island.capacity = 1000.0f;
     // The eased ambient sits at the block temperature: no drift.
-    island.smoothed_temp = c_math_blend_value<float>(test.block_temp, 16.0f, e_blend_mode_linear, e_blend_kind_power);
+    island.smoothed_temp =
+        c_math_blend_value<float>(test.block_temp, 16.0f, e_blend_mode_linear, e_blend_kind_power);
     island.intake_level_next = 0.7f;
     vehicle.step_islands({});
     EXPECT_NEAR(island.wear, test.wear_after, 1e-6f);
@@ -457,7 +469,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, VehiclePistonIslandStep,
     testing::Values(piston_case{"HeldAtTheLimit", 10.0f, 5.0f, 0.0f, 10.0f, 1.0f / 6.0f},
                     piston_case{"CamWrapsPastOne", 10.0f, 5.0f, 0.9f, 10.0f, 0.9f + 1.0f / 6.0f - 1.0f},
-                    piston_case{"BackwardsWrapsBelowZero", -10.0f, -5.0f, 0.1f, -10.0f, 0.1f - 1.0f / 6.0f + 1.0f},
+                    piston_case{"BackwardsWrapsBelowZero", -10.0f, -5.0f, 0.1f, -10.0f,
+                                0.1f - 1.0f / 6.0f + 1.0f},
                     piston_case{"SlowsByOnePercent", 2.0f, 0.0f, 0.0f, 1.98f, 1.98f / 60.0f},
                     piston_case{"NonFiniteForceStops", 2.0f, nan_value, 0.5f, 0.0f, 0.5f}),
     [](const testing::TestParamInfo<piston_case>& info) { return std::string(info.param.name); });

@@ -121,8 +121,8 @@ protected:
         const vx_vec3d middle = (body.voxel_bounds.min + body.voxel_bounds.max) * 0.5;
         body.centre_of_mass = vx_vec3_from_vec3d(middle);
         const vx_vec3d half = (body.voxel_bounds.max - body.voxel_bounds.min) * 0.5;
-        body.physics_object = scene.create_box(vx_vec3d(x, half.y - draught, 0.0), vx_vec3_from_vec3d(half), mass,
-                                               0, 0, false, true);
+        body.physics_object = scene.create_box(vx_vec3d(x, half.y - draught, 0.0), vx_vec3_from_vec3d(half),
+                                               mass, 0, 0, false, true);
         return vehicle;
     }
 
@@ -262,15 +262,15 @@ TEST_P(VehicleTickInterpolation, ClientBodiesMoveTowardTheirTarget)
     EXPECT_NEAR(angle, std::numbers::pi / 2 * test.share, 1e-5);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, VehicleTickInterpolation,
-    testing::Values(interpolation_case{"OneOfFour", false, 4, 1, 1.0 / 3.0},
-                    interpolation_case{"ThreeOfFour", false, 4, 3, 1.0},
-                    interpolation_case{"FourOfFour", false, 4, 4, 1.0},
-                    interpolation_case{"PastTheLength", false, 4, 9, 1.0},
-                    interpolation_case{"NoLength", false, 0, 0, 1.0},
-                    interpolation_case{"AuthorityMovesNothing", true, 4, 1, 0.0}),
-    [](const testing::TestParamInfo<interpolation_case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, VehicleTickInterpolation,
+                         testing::Values(interpolation_case{"OneOfFour", false, 4, 1, 1.0 / 3.0},
+                                         interpolation_case{"ThreeOfFour", false, 4, 3, 1.0},
+                                         interpolation_case{"FourOfFour", false, 4, 4, 1.0},
+                                         interpolation_case{"PastTheLength", false, 4, 9, 1.0},
+                                         interpolation_case{"NoLength", false, 0, 0, 1.0},
+                                         interpolation_case{"AuthorityMovesNothing", true, 4, 1, 0.0}),
+                         [](const testing::TestParamInfo<interpolation_case>& info)
+                         { return std::string(info.param.name); });
 
 TEST_F(VehicleTickPipeline, ANonFiniteBodyGetsNoTaskAndIsLoggedOnce)
 {
@@ -411,14 +411,14 @@ TEST_P(VehicleRopeAnchor, HookOffsetFollowsTheMirrorInY)
     component.body = nullptr;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, VehicleRopeAnchor,
-    // Cell 1 m along x; the pivot 0.5 up turns to -0.5 x; the hook (0.25 up, 0.125 z) turns to
-    // -0.25 x and stays 0.125 z, negated whole when mirrored in y.
-    testing::Values(anchor_case{"NotMirrored", 0, {1.0 - 0.5 - 0.25, 0.0, 0.125}},
-                    anchor_case{"MirroredInY", 2, {1.0 - 0.5 + 0.25, 0.0, -0.125}},
-                    anchor_case{"MirroredInXOnly", 1, {1.0 - 0.5 - 0.25, 0.0, 0.125}}),
-    [](const testing::TestParamInfo<anchor_case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, VehicleRopeAnchor,
+                         // Cell 1 m along x; the pivot 0.5 up turns to -0.5 x; the hook (0.25 up, 0.125 z)
+                         // turns to -0.25 x and stays 0.125 z, negated whole when mirrored in y.
+                         testing::Values(anchor_case{"NotMirrored", 0, {1.0 - 0.5 - 0.25, 0.0, 0.125}},
+                                         anchor_case{"MirroredInY", 2, {1.0 - 0.5 + 0.25, 0.0, -0.125}},
+                                         anchor_case{"MirroredInXOnly", 1, {1.0 - 0.5 - 0.25, 0.0, 0.125}}),
+                         [](const testing::TestParamInfo<anchor_case>& info)
+                         { return std::string(info.param.name); });
 
 // The parent of every node is the body: its physics transform, empty bounds at the origin.
 class body_parent final : public vehicle_fire_parent_resolver
@@ -455,8 +455,10 @@ TEST_P(VehicleFireIgnition, ANodeLightsTheFirstFloorWithinReachOnce)
     c_scene_vehicle_body& body = *vehicle.bodies.at(0);
     // The highest cell of the hull's middle column with an upward full face (the roof's top):
     // nothing of the hull lies above it.
-    const std::int32_t x = static_cast<std::int32_t>(std::floor((body.voxel_bounds.min.x + body.voxel_bounds.max.x) * 2.0));
-    const std::int32_t z = static_cast<std::int32_t>(std::floor((body.voxel_bounds.min.z + body.voxel_bounds.max.z) * 2.0));
+    const std::int32_t x =
+        static_cast<std::int32_t>(std::floor((body.voxel_bounds.min.x + body.voxel_bounds.max.x) * 2.0));
+    const std::int32_t z =
+        static_cast<std::int32_t>(std::floor((body.voxel_bounds.min.z + body.voxel_bounds.max.z) * 2.0));
     std::optional<vx_vec3i> floor;
     for (std::int32_t y = static_cast<std::int32_t>(std::ceil(body.voxel_bounds.max.y * 4.0)) + 2;
          y >= static_cast<std::int32_t>(std::floor(body.voxel_bounds.min.y * 4.0)) - 2 && !floor; --y)
@@ -467,14 +469,15 @@ TEST_P(VehicleFireIgnition, ANodeLightsTheFirstFloorWithinReachOnce)
     }
     ASSERT_TRUE(floor.has_value());
     const vx_vec3i node_cell(floor->x, floor->y + test.height, floor->z);
-    const vx_vec3d local(node_cell.x * 0.25 - body.centre_of_mass.x, node_cell.y * 0.25 - body.centre_of_mass.y,
+    const vx_vec3d local(node_cell.x * 0.25 - body.centre_of_mass.x,
+                         node_cell.y * 0.25 - body.centre_of_mass.y,
                          node_cell.z * 0.25 - body.centre_of_mass.z);
     const vx_vec3d world = body.physics_object->get_transform().transform_point(local);
 
     vehicle_fire_node_record node;
     node.parent_id = 5;
-    node.relative_transform.set_translation(vx_vec3(static_cast<float>(world.x), static_cast<float>(world.y),
-                                                    static_cast<float>(world.z)));
+    node.relative_transform.set_translation(
+        vx_vec3(static_cast<float>(world.x), static_cast<float>(world.y), static_cast<float>(world.z)));
     node.armed = test.armed;
     const body_parent parent(&body);
     fire_record_ignite_vehicle_body(node, parent);
@@ -487,13 +490,11 @@ TEST_P(VehicleFireIgnition, ANodeLightsTheFirstFloorWithinReachOnce)
     EXPECT_TRUE(body.fires.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, VehicleFireIgnition,
-                         testing::Values(ignition_case{"OnTheFloor", 0, true, true},
-                                         ignition_case{"SevenCellsUp", 7, true, true},
-                                         ignition_case{"EightCellsUp", 8, true, false},
-                                         ignition_case{"NineCellsUp", 9, true, false},
-                                         ignition_case{"NotArmed", 0, false, false}),
-                         [](const testing::TestParamInfo<ignition_case>& info)
-                         { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VehicleFireIgnition,
+    testing::Values(ignition_case{"OnTheFloor", 0, true, true}, ignition_case{"SevenCellsUp", 7, true, true},
+                    ignition_case{"EightCellsUp", 8, true, false},
+                    ignition_case{"NineCellsUp", 9, true, false}, ignition_case{"NotArmed", 0, false, false}),
+    [](const testing::TestParamInfo<ignition_case>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -31,9 +31,10 @@ public:
     {
         const vx_vec3d d = nodes[to].position - nodes[from].position;
         const double length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-        nodes[from].edges.push_back({to, static_cast<float>(length),
-                                     vx_vec3(static_cast<float>(d.x / length), static_cast<float>(d.y / length),
-                                             static_cast<float>(d.z / length))});
+        nodes[from].edges.push_back(
+            {to, static_cast<float>(length),
+             vx_vec3(static_cast<float>(d.x / length), static_cast<float>(d.y / length),
+                     static_cast<float>(d.z / length))});
     }
     void join(std::uint32_t a, std::uint32_t b)
     {
@@ -42,8 +43,9 @@ public:
     }
     [[nodiscard]] const vehicle_track_node* node(std::int64_t index) const override
     {
-        return index >= 0 && index < static_cast<std::int64_t>(nodes.size()) ? &nodes[static_cast<std::size_t>(index)]
-                                                                             : nullptr;
+        return index >= 0 && index < static_cast<std::int64_t>(nodes.size())
+                   ? &nodes[static_cast<std::size_t>(index)]
+                   : nullptr;
     }
     void segments_at(const vx_vec3d& point, std::vector<vehicle_track_segment>& out) const override
     {
@@ -81,7 +83,8 @@ protected:
         graph.join(1, 4);
         anchor = scene.create_box({0.0, -100.0, 0.0}, vx_vec3(1.0f, 1.0f, 1.0f), 0.0f, 0, 0, false, false);
         auto& body = *vehicle.bodies.push_back(vx_make_owned<c_scene_vehicle_body>(0));
-        body.physics_object = scene.create_box({5.0, 2.0, 0.0}, vx_vec3(1.0f, 1.0f, 1.0f), 100.0f, 0, 0, false, true);
+        body.physics_object =
+            scene.create_box({5.0, 2.0, 0.0}, vx_vec3(1.0f, 1.0f, 1.0f), 100.0f, 0, 0, false, true);
         auto owned = vx_make_owned<c_scene_vehicle_component_train>();
         train = owned.get();
         train->body = &body;
@@ -115,8 +118,8 @@ protected:
         {
             if (static_cast<std::int32_t>(edge.target) == to)
             {
-                ASSERT_NE(vehicle.set_train_connector(&scene, anchor, true, train->voxel_position, node.position,
-                                                      edge.direction, 1),
+                ASSERT_NE(vehicle.set_train_connector(&scene, anchor, true, train->voxel_position,
+                                                      node.position, edge.direction, 1),
                           nullptr);
             }
         }
@@ -199,16 +202,16 @@ TEST_P(VehicleTrainSegments, TheBogieFollowsTheTrack)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VehicleTrainSegments,
-    testing::Values(
-        segment_case{"InsideTheSegmentKeepsIt", 0, 1, 5.0, false, false, 0, 0, 1, {}},
-        segment_case{"JustPastTheEndKeepsIt", 0, 1, 10.09, false, false, 0, 0, 1, {}},
-        segment_case{"JustBeforeTheStartKeepsIt", 1, 2, 9.91, false, false, 0, 1, 2, {}},
-        // Past p at 1: of the edges 2, 3 and 4 only 2 (s 0) and 3 (s 0.45) are weighed.
-        segment_case{"PastTheEndStraightOn", 0, 1, 10.5, false, true, 1, 1, 2, {10.0, 0.0, 0.0}},
-        segment_case{"PastTheEndJunctionTurns", 0, 1, 10.5, true, true, 1, 1, 3, {10.0, 0.0, 0.0}},
-        // Back past o at 1: only the edge to 0 continues backwards; the bogie runs from 0.
-        segment_case{"BackPastTheStart", 1, 2, 9.5, false, true, 1, 0, 1, {0.0, 0.0, 0.0}},
-        segment_case{"DeadEndDerails", 1, 2, 20.5, false, true, 0, -1, -1, {0.0, 0.0, 0.0}}),
+    testing::Values(segment_case{"InsideTheSegmentKeepsIt", 0, 1, 5.0, false, false, 0, 0, 1, {}},
+                    segment_case{"JustPastTheEndKeepsIt", 0, 1, 10.09, false, false, 0, 0, 1, {}},
+                    segment_case{"JustBeforeTheStartKeepsIt", 1, 2, 9.91, false, false, 0, 1, 2, {}},
+                    // Past p at 1: of the edges 2, 3 and 4 only 2 (s 0) and 3 (s 0.45) are weighed.
+                    segment_case{"PastTheEndStraightOn", 0, 1, 10.5, false, true, 1, 1, 2, {10.0, 0.0, 0.0}},
+                    segment_case{
+                        "PastTheEndJunctionTurns", 0, 1, 10.5, true, true, 1, 1, 3, {10.0, 0.0, 0.0}},
+                    // Back past o at 1: only the edge to 0 continues backwards; the bogie runs from 0.
+                    segment_case{"BackPastTheStart", 1, 2, 9.5, false, true, 1, 0, 1, {0.0, 0.0, 0.0}},
+                    segment_case{"DeadEndDerails", 1, 2, 20.5, false, true, 0, -1, -1, {0.0, 0.0, 0.0}}),
     [](const testing::TestParamInfo<segment_case>& info) { return std::string(info.param.name); });
 
 struct derail_case
@@ -229,7 +232,8 @@ TEST_P(VehicleTrainDerailing, FastBogiesJumpTheRailsOnlyWithDamageOn)
 {
     const derail_case& test = GetParam();
     put_on(0, 1, {5.0, 0.0, 0.0});
-    train->hinge = scene.create_constraint_hinge(train->bogie, train->body->physics_object, vx_mat4d(), vx_mat4d(), 1);
+    train->hinge =
+        scene.create_constraint_hinge(train->bogie, train->body->physics_object, vx_mat4d(), vx_mat4d(), 1);
     ASSERT_NE(train->hinge, nullptr);
     train->hinge->position = test.hinge_angle;
     train->bogie->linear_velocity = vx_vec3(test.speed, 0.0f, 3.0f);
@@ -251,16 +255,17 @@ TEST_P(VehicleTrainDerailing, FastBogiesJumpTheRailsOnlyWithDamageOn)
     EXPECT_EQ(train->rail_cooldown, 120u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, VehicleTrainDerailing,
-    testing::Values(derail_case{"DamageOffNeverAtSpeed", false, 40.0f, 0.3f, false},
-                    derail_case{"DamageOffNeverAtAnyAngle", false, 40.0f, 1.0f, false},
-                    derail_case{"AtTwentyBelowTheFullAngle", true, 20.0f, 0.47f, false},
-                    derail_case{"AtTwentyAboveTheFullAngle", true, 20.0f, 0.48f, true},
-                    derail_case{"AtFortyHalfTheAngle", true, 40.0f, 0.24f, true},
-                    derail_case{"AtFortyBelowHalfTheAngle", true, -40.0f, 0.23f, false},
-                    derail_case{"StandingStillUsesTheFullAngle", true, 0.0f, 0.47f, false}),
-    [](const testing::TestParamInfo<derail_case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, VehicleTrainDerailing,
+                         testing::Values(derail_case{"DamageOffNeverAtSpeed", false, 40.0f, 0.3f, false},
+                                         derail_case{"DamageOffNeverAtAnyAngle", false, 40.0f, 1.0f, false},
+                                         derail_case{"AtTwentyBelowTheFullAngle", true, 20.0f, 0.47f, false},
+                                         derail_case{"AtTwentyAboveTheFullAngle", true, 20.0f, 0.48f, true},
+                                         derail_case{"AtFortyHalfTheAngle", true, 40.0f, 0.24f, true},
+                                         derail_case{"AtFortyBelowHalfTheAngle", true, -40.0f, 0.23f, false},
+                                         derail_case{"StandingStillUsesTheFullAngle", true, 0.0f, 0.47f,
+                                                     false}),
+                         [](const testing::TestParamInfo<derail_case>& info)
+                         { return std::string(info.param.name); });
 
 TEST_F(VehicleTrainBogies, ADerailedBogieWaitsOutItsCooldownBeforeTheProbe)
 {
@@ -310,7 +315,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, VehicleTrainReRail,
                                          probe_case{"OverANode", {10.0, 1.0, 0.0}, true, false},
                                          probe_case{"HalfAMetreAside", {5.0, 1.0, 0.55}, true, false},
                                          probe_case{"BelowTheRail", {5.0, 0.8, 0.0}, true, false}),
-                         [](const testing::TestParamInfo<probe_case>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<probe_case>& info)
+                         { return std::string(info.param.name); });
 
 TEST_F(VehicleTrainBogies, ClientsNeverTouchConstraints)
 {
@@ -329,7 +335,8 @@ TEST_F(VehicleTrainBogies, ClientsNeverTouchConstraints)
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(train->slider, held);
     // No train component at a voxel: null.
-    EXPECT_EQ(vehicle.set_train_connector(&scene, anchor, true, vx_vec3i(1, 1, 1), {}, vx_vec3(1.0f, 0.0f, 0.0f), 1),
+    EXPECT_EQ(vehicle.set_train_connector(&scene, anchor, true, vx_vec3i(1, 1, 1), {},
+                                          vx_vec3(1.0f, 0.0f, 0.0f), 1),
               nullptr);
 }
 
