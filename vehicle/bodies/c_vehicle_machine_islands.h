@@ -51,6 +51,14 @@ public:
     float temp = 20.0f;
     float capacity = 1.0f;
     c_math_blend_value<float> smoothed_temp;
+    // The greatest intake (module type 9) and exhaust (28) inputs: last tick's, and this tick's
+    // as the parts gather them.
+    float intake_level = 0.0f;
+    float intake_level_next = 0.0f;
+    float exhaust_level = 0.0f;
+    float exhaust_level_next = 0.0f;
+    // Overheating wear, 0 to 1.
+    float wear = 0.0f;
 };
 
 class c_vehicle_engine_island
@@ -68,6 +76,8 @@ public:
     std::uint32_t cooled_part_count = 0;
     sound_source engine_sound;
     sound_source starter_sound;
+    float sound_pitch = 0.0f;
+    float sound_volume = 0.0f;
     float rps = 0.0f;
     float force_sum = 1.0f;
     float frictionless_force_sum = 0.0f;

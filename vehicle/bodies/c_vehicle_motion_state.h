@@ -51,5 +51,7 @@ public:
     vx_mat4d target_transform;
     vx_mat4d spare_transform;
     std::int32_t target_tick = 0;
+    // Clients: the ticks over which the smoothed transform reaches the target (0: at once).
+    std::uint32_t interpolation_length = 0;
     bool is_smoothed_set = false;
 };

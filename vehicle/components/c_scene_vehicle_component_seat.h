@@ -3,6 +3,8 @@
 
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
 
+#include <array>
+
 class c_scene_vehicle_component_seat : public c_scene_vehicle_component_extended_base
 {
 public:
@@ -16,4 +18,6 @@ public:
     std::uint32_t vehicle_id = 0;
     c_scene_vehicle_component_base* linked_weapon = nullptr;
     c_scene_vehicle_component_base* linked_camera = nullptr;
+    // The character seated and the one it carries; null when none.
+    std::array<const void*, 2> seated{};
 };

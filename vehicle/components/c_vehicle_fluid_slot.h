@@ -47,6 +47,8 @@ public:
     float demand = 0.0f;
     // Granted by the network step; consumed by the exchange.
     float flow = 0.0f;
+    // The flow granted last tick, which this tick's grant ramps from.
+    float previous_flow = 0.0f;
     // Volume moved by the last exchange, positive when it left the port's network.
     float transferred = 0.0f;
 };
@@ -60,5 +62,7 @@ public:
     c_fluid_contents contents;
     // Height of the fluid surface in vehicle space.
     float level = 0.0f;
+    // Mean world position of the ports, from the network step to the end of the tick.
+    vx_vec3d centre;
     vx_ring_array<c_vehicle_fluid_slot*> slots;
 };

@@ -24,6 +24,8 @@ public:
     vx_ring_array<c_vehicle_slot_base*> slots;
     // The shared charge store of an electric network (not owned); null for rope networks.
     c_vehicle_charge_store* store = nullptr;
+    // The network's own store, which `store` points to when this network is reached first.
+    c_vehicle_charge_store own_store;
 
 private:
     bool append(c_vehicle_slot_base* port);

@@ -53,5 +53,10 @@ public:
     // Shared rotation speed and total inertia.
     float speed = 0.0f;
     float inertia = 0.0f;
+    // Inertia with what the gears brought this tick.
+    float effective_inertia = 0.0f;
+    // Gathered through gear links during the network step, spent by its finish.
+    float momentum_in = 0.0f;
+    float inertia_in = 0.0f;
     vx_ring_array<c_vehicle_torque_slot*> slots;
 };

@@ -130,12 +130,3 @@ vx_mat4d c_scene_vehicle::body_world_transform(std::uint32_t body_index) const
         return transform;
     return bodies.at(body_index)->physics_object->get_transform();
 }
-
-void c_scene_vehicle::take_physics_results()
-{
-    for (const vx_owned_ptr<c_scene_vehicle_body>& body : bodies)
-    {
-        if (body->physics_object != nullptr)
-            body->motion.transform = body->physics_object->get_transform();
-    }
-}

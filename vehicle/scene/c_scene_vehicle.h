@@ -21,16 +21,45 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <functional>
 #include <string_view>
+#include <vector>
 
 class vx_fair_mutex;
 class vx_log_output;
 class vx_physics_scene;
+class vx_physics_scene_object;
 class vx_worker_thread;
 class c_component_definition_library;
 class name_count_list;
 class vehicle_currency_account;
 class c_scene_vehicle_component_base;
+class c_scene_vehicle_component_train;
+class vehicle_ocean;
+class vehicle_oil_map;
+class vehicle_water_layers;
+class vehicle_world_layers;
+
+// The wind at a world point (world axes, m/s), already lowered by the weather's calm zones.
+class vehicle_wind_source
+{
+public:
+    virtual ~vehicle_wind_source() = default;
+    [[nodiscard]] virtual vx_vec3 wind_at(const vx_vec3d& position) const = 0;
+};
+
+// The world parts the body tick tasks read; every pointer may be null (a still sea at 0, no
+// wind, no temperatures, no oil).
+struct vehicle_tick_world
+{
+    const vehicle_ocean* ocean = nullptr;
+    vehicle_water_layers* water_layers = nullptr;
+    vehicle_world_layers* world_layers = nullptr;
+    const vehicle_wind_source* wind = nullptr;
+    vehicle_oil_map* oil_map = nullptr;
+    vx_log_output* log = nullptr;
+    bool authority = true;
+};
 
 // A point where the vehicle tick asks for the fire of a body to be put out.
 struct vehicle_extinguish_point
@@ -45,6 +74,107 @@ struct vehicle_component_fire
 {
     c_scene_vehicle_component_base* component = nullptr;
     c_scene_vehicle_body* body = nullptr;
+};
+
+// Where engine islands announce themselves each tick as point sources {world position, strength}.
+using vehicle_engine_source_sink = std::function<void(const vx_vec3d&, float)>;
+
+// The world parts the island step reads; null parts are skipped (no sound points, no ambient
+// temperature).
+struct vehicle_island_world
+{
+    vehicle_world_layers* layers = nullptr;
+    // The world clock's tick counter.
+    std::uint64_t clock_tick = 0;
+};
+
+// A world fire node that may hang on a vehicle body: its parent (0 none), its transform relative
+// to the parent's bounds centre, the world position found for it, and its arming.
+struct vehicle_fire_node_record
+{
+    std::uint32_t parent_id = 0;
+    vx_mat4 relative_transform;
+    vx_vec3d position;
+    bool armed = false;
+    bool ignited = false;
+};
+
+// How fire nodes reach their parents.
+class vehicle_fire_parent_resolver
+{
+public:
+    virtual ~vehicle_fire_parent_resolver() = default;
+    [[nodiscard]] virtual bool get_parent_transform(std::uint32_t id, vx_mat4d& transform) const = 0;
+    virtual void get_parent_bounds(std::uint32_t id, vx_aabbd& bounds) const = 0;
+    [[nodiscard]] virtual c_scene_vehicle_body* get_parent_body(std::uint32_t id) const = 0;
+};
+
+// Where a rope attaches to the component: its body's physics object, the point about the
+// body's centre of mass and in the world. False, outputs untouched, without a body in the scene.
+bool vehicle_component_rope_anchor(const c_scene_vehicle_component_base& component,
+                                   vx_physics_scene_object*& object, vx_vec3d& local_point,
+                                   vx_vec3d& world_point);
+
+// An armed fire node not yet ignited takes its world position from its parent and is marked
+// ignited; on a vehicle body it starts a fire on the first floor up to 7 cells below it.
+void fire_record_ignite_vehicle_body(vehicle_fire_node_record& node,
+                                     const vehicle_fire_parent_resolver& resolver);
+
+// The train track network as the bogie step reads it: nodes with their edges (target node,
+// length in metres, unit direction toward the target) and junction flag.
+struct vehicle_track_edge
+{
+    std::uint32_t target = 0;
+    float length = 0.0f;
+    vx_vec3 direction;
+};
+
+struct vehicle_track_node
+{
+    vx_vec3d position;
+    std::vector<vehicle_track_edge> edges;
+    bool junction = false;
+};
+
+struct vehicle_track_segment
+{
+    std::uint32_t a = 0;
+    std::uint32_t b = 0;
+    float length = 0.0f;
+    vx_vec3 direction;
+};
+
+class vehicle_track_graph
+{
+public:
+    virtual ~vehicle_track_graph() = default;
+    // Null for an index out of range.
+    [[nodiscard]] virtual const vehicle_track_node* node(std::int64_t index) const = 0;
+    // The segments whose boxes hold the point.
+    virtual void segments_at(const vx_vec3d& point, std::vector<vehicle_track_segment>& out) const = 0;
+};
+
+// What a bogie change tells the peers (event 48).
+struct vehicle_train_connector_state
+{
+    std::uint32_t vehicle_id = 0;
+    vx_vec3i voxel;
+    vx_vec3d point;
+    vx_vec3 direction;
+    std::uint8_t state = 0;
+};
+
+struct vehicle_train_step
+{
+    vx_physics_scene* physics = nullptr;
+    const vehicle_track_graph* tracks = nullptr;
+    // The scene's fixed object the sliders hold against.
+    vx_physics_scene_object* world_anchor = nullptr;
+    bool authority = false;
+    // The game setting "vehicle_damage".
+    bool vehicle_damage = false;
+    // Sends the change to every peer not skipped; none: not sent.
+    std::function<void(const vehicle_train_connector_state&)> announce;
 };
 
 // Content flags of serialise_state.
@@ -262,32 +392,72 @@ public:
     // The body's world transform: its physics object's, else the vehicle transform.
     [[nodiscard]] vx_mat4d body_world_transform(std::uint32_t body_index) const;
 
-    // Posts the per-body tick tasks; this form has none.
-    virtual void post_body_tick_tasks(vx_worker_thread& /*worker*/) {}
-    // Each body with a physics object takes over its simulated transform; the boxes of this form
-    // are static, so the vehicle transform stays.
-    void take_physics_results();
+    // ---- the vehicle tick (c_scene_vehicle_tick.cpp) ------------------------------------------
+    // Start of the world tick: each body with a physics object gets its water task on the worker.
+    // A body whose transform or velocity is not finite gets none this tick (logged once).
+    virtual void post_body_tick_tasks(vx_worker_thread& worker, const vehicle_tick_world& world = {});
+    // End of the container's update: each body's task is waited for and its forces queued.
+    virtual void apply_body_tick_results(vx_physics_scene& physics, bool authority);
+    // Each body: its task waited for (snapshot, contamination, climate), its own tick, then the
+    // fire water check.
+    virtual void tick_bodies(const vehicle_body_tick_args& args);
+    // After the physics step: the vehicle follows its first body; the bodies take their
+    // simulated transforms only when every body has a physics object.
+    void update_from_physics();
+    // Clients: each body moves toward its received target over its interpolation length.
+    void interpolate_bodies(vx_physics_scene& physics, std::uint32_t ticks_since_update, bool authority);
+    // Waits for every body's task (before the vehicle leaves the scene).
+    void wait_body_tasks();
+    // Kept for the scene's physics read-back.
+    void take_physics_results() { update_from_physics(); }
+    // Bodies skipped by post_body_tick_tasks for a non-finite state since the vehicle was made.
+    std::uint32_t non_finite_skips = 0;
+
+    // ---- network steps (c_scene_vehicle_networks_step.cpp) -----------------------------------
+    // Before the components simulate: fluid centres and grants, torque speeds and gear momentum,
+    // electric pools.
+    virtual void step_networks();
+    // Right after step_networks: torque speeds settled, pool levels published.
+    virtual void finish_network_step();
+    // End of the tick: fluid centres cleared, battery charges given back, pools dropped.
+    virtual void end_network_step();
+
+    // ---- machine islands (c_scene_vehicle_islands_step.cpp) ---------------------------------
+    // Start of the vehicle's tick: each engine island as a point source (null sink: none).
+    virtual void publish_engine_sources(const vehicle_engine_source_sink* sink);
+    // After the bodies' step: engine speed and sounds, coolant heat and wear, piston cams.
+    virtual void step_islands(const vehicle_island_world& world);
 
     // ---- tick steps, in the order the container calls them
-    virtual void publish_electric_sources() {}
-    virtual void step_fluid_networks() {}
-    virtual void step_torque_networks() {}
     virtual void tick_after_components(std::uint32_t) {}
     virtual void tick(bool /*is_invulnerable*/, vx_ring_array<vehicle_component_fire>& /*fires*/,
                       vx_ring_array<vehicle_extinguish_point>& /*extinguish_points*/)
     {
     }
-    virtual void tick_networks_late() {}
-    virtual void tick_trains() {}
+    // ---- train bogies (c_scene_vehicle_train_bogies.cpp) ---------------------------------------
+    // Authority only: each train component's bogie follows its track, changes segment at the
+    // ends, derails when too fast and re-rails on a track it touches; every change is announced.
+    virtual void step_train_bogies(const vehicle_train_step& step);
+    // Puts the bogie of the train component at the voxel on the track (state 1) or takes it off
+    // (0); a client only records the state. Null when there is no train component there.
+    c_scene_vehicle_component_train* set_train_connector(vx_physics_scene* physics,
+                                                         vx_physics_scene_object* world_anchor,
+                                                         bool authority, const vx_vec3i& voxel,
+                                                         const vx_vec3d& point, const vx_vec3& direction,
+                                                         std::uint8_t state);
     virtual void extinguish_at_voxel(std::uint32_t /*body_index*/, const vx_vec3i& /*voxel*/) {}
-    virtual void finish_body_tasks(vx_physics_scene&) {}
-    virtual void reset_network_sums() {}
     // The harmful components of a body with their contacts; this form has none.
     [[nodiscard]] virtual const vx_ring_array<vehicle_harm_component>*
     harm_components(std::uint32_t /*body_index*/) const
     {
         return nullptr;
     }
+
+    // ---- occupancy (c_scene_vehicle_occupancy.cpp) ---------------------------------------------
+    // A seat with somebody in it or a ladder with somebody on it.
+    [[nodiscard]] bool has_occupants() const;
+    // The per-frame visuals of the components are drawing work: nothing on the server.
+    void update_component_visuals() {}
 
     [[nodiscard]] std::uint32_t body_count() const { return bodies.size(); }
     [[nodiscard]] bool is_attached() const { return m_attached; }
@@ -297,5 +467,6 @@ public:
     std::array<std::uint64_t, 4> tick_data{};
 
 private:
+    vehicle_tick_world m_tick_world;
     bool m_attached = false;
 };

@@ -38,7 +38,7 @@ void c_scene::apply_physics_results()
     for (const vx_owned_ptr<vehicle_local_entry>& entry : vehicles.entries)
     {
         if (entry->is_ready_with_bodies())
-            entry->vehicle->take_physics_results();
+            entry->vehicle->update_from_physics();
     }
     // The object registry and fish copy their simulated transforms once their owners keep bodies.
 }

@@ -137,14 +137,18 @@ void c_scene::tick_debris(c_scene_tick_state&) {}
 void c_scene::tick_explosion_queue(c_scene_tick_state&) {}
 void c_scene::tick_ropes(c_scene_tick_state&) {}
 
-void c_scene::tick_vehicle_body_tasks(c_scene_tick_state&)
+void c_scene::tick_vehicle_body_tasks(c_scene_tick_state& state)
 {
     if (!vehicles.tick_worker)
         return;
     for (const vx_owned_ptr<vehicle_local_entry>& entry : vehicles.entries)
     {
         if (entry->is_ready_with_bodies())
-            entry->vehicle->post_body_tick_tasks(*vehicles.tick_worker);
+        {
+            vehicle_tick_world world;
+            world.authority = state.authority;
+            entry->vehicle->post_body_tick_tasks(*vehicles.tick_worker, world);
+        }
     }
 }
 
@@ -154,20 +158,38 @@ void c_scene::tick_vehicles(c_scene_tick_state& state)
     // queue, so the ids are not sent anywhere yet.
     vehicles.request_vehicle_states(state.authority, [](std::uint32_t) {});
     c_scene_peer_session* session = state.arguments.session;
-    vehicles.update({&physics, state.authority,
-                     [session](std::uint32_t object_id, float amount)
-                     {
-                         if (session == nullptr)
-                             return;
-                         announce_to_every_peer<c_server_to_client_event_damage_character>(
-                             *session,
-                             [&](auto& event)
-                             {
-                                 event.character_id = object_id;
-                                 event.amount = amount;
-                                 event.vector_b = {0.0f, 1.0f, 0.0f};
-                             });
-                     }});
+    vehicle_update_context context{&physics, state.authority,
+                                   [session](std::uint32_t object_id, float amount)
+                                   {
+                                       if (session == nullptr)
+                                           return;
+                                       announce_to_every_peer<c_server_to_client_event_damage_character>(
+                                           *session,
+                                           [&](auto& event)
+                                           {
+                                               event.character_id = object_id;
+                                               event.amount = amount;
+                                               event.vector_b = {0.0f, 1.0f, 0.0f};
+                                           });
+                                   }};
+    context.trains.vehicle_damage = game_settings_get().difficulty.vehicle_damage;
+    context.trains.announce = [session](const vehicle_train_connector_state& change)
+    {
+        if (session == nullptr)
+            return;
+        announce_to_every_peer<c_server_to_client_event_set_train_connector_state>(
+            *session,
+            [&](auto& event)
+            {
+                event.vehicle_id = change.vehicle_id;
+                event.voxel = change.voxel;
+                event.position = change.point;
+                event.value_pair = {vx_x32::of(change.direction.x), vx_x32::of(change.direction.y)};
+                event.value = vx_x32::of(change.direction.z);
+                event.state = change.state != 0;
+            });
+    };
+    vehicles.update(context);
 }
 
 void c_scene::tick_clock(c_scene_tick_state& state)

@@ -322,6 +322,8 @@ bool c_vehicle_local_container::remove_vehicle(std::uint32_t id, vx_physics_scen
                     other_body->release_door_seals(&physics, body.get());
             }
         }
+        // Its bodies' water tasks finish before their physics objects go.
+        entry.vehicle->wait_body_tasks();
         entry.vehicle->detach_from_scene(scene_links_for(physics, entry));
     }
     entries.erase_at(*index);
@@ -536,8 +538,14 @@ bool c_vehicle_local_container::apply_train_connector_state(
     const c_server_to_client_event_set_train_connector_state& event)
 {
     const vehicle_local_entry* entry = get_entry(event.vehicle_id);
-    // This form of the vehicle has no train connectors.
-    return entry != nullptr && entry->is_ready_with_bodies();
+    if (entry == nullptr || !entry->is_ready_with_bodies())
+        return false;
+    // A client mirrors the state; no constraint is made or destroyed here.
+    const vx_vec3 direction(event.value_pair[0].as<float>(), event.value_pair[1].as<float>(),
+                            event.value.as<float>());
+    entry->vehicle->set_train_connector(nullptr, nullptr, false, event.voxel, event.position, direction,
+                                        event.state ? 1 : 0);
+    return true;
 }
 
 bool c_vehicle_local_container::apply_body_impulse(const c_server_to_client_event_handle_force& event,
@@ -616,14 +624,14 @@ void c_vehicle_local_container::update(const vehicle_update_context& context)
             continue;
         c_scene_vehicle& vehicle = *entry->vehicle;
         ++vehicle.tick_count;
-        vehicle.publish_electric_sources();
+        vehicle.publish_engine_sources(&context.engine_sources);
         for (const vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
         {
             if (body->collision_cooldown != 0)
                 --body->collision_cooldown;
         }
-        vehicle.step_fluid_networks();
-        vehicle.step_torque_networks();
+        vehicle.step_networks();
+        vehicle.finish_network_step();
     }
     for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
     {
@@ -638,13 +646,19 @@ void c_vehicle_local_container::update(const vehicle_update_context& context)
             continue;
         c_scene_vehicle& vehicle = *entry->vehicle;
         vehicle.tick(entry->is_invulnerable != 0, pending_component_fires, extinguish_points);
+        vehicle_body_tick_args args = context.body_args;
+        args.physics_scene = context.physics;
+        vehicle.tick_bodies(args);
         vehicle.tick_data = {};
-        vehicle.tick_networks_late();
+        vehicle.step_islands(context.islands);
     }
+    vehicle_train_step trains = context.trains;
+    trains.physics = context.physics;
+    trains.authority = context.authority;
     for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
     {
         if (entry->is_ready())
-            entry->vehicle->tick_trains();
+            entry->vehicle->step_train_bogies(trains);
     }
     for (const vehicle_extinguish_point& point : extinguish_points)
     {
@@ -668,8 +682,8 @@ void c_vehicle_local_container::finish_tick(const vehicle_update_context& contex
         if (!entry->is_ready_with_bodies())
             continue;
         if (context.physics != nullptr)
-            entry->vehicle->finish_body_tasks(*context.physics);
-        entry->vehicle->reset_network_sums();
+            entry->vehicle->apply_body_tick_results(*context.physics, context.authority);
+        entry->vehicle->end_network_step();
         for (std::uint32_t b = 0; b < entry->vehicle->body_count(); ++b)
         {
             const vx_ring_array<vehicle_harm_component>* components = entry->vehicle->harm_components(b);

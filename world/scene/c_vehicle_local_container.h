@@ -133,6 +133,13 @@ struct vehicle_update_context
     bool authority = false;
     // Sends a creature's damage (object id, amount) to every peer; none drops it.
     std::function<void(std::uint32_t, float)> damage_creature;
+    // Handed to every body's tick (the physics scene, vehicle and body fields are filled in).
+    vehicle_body_tick_args body_args{};
+    // Where the engine islands announce themselves (none: dropped).
+    vehicle_engine_source_sink engine_sources{};
+    vehicle_island_world islands{};
+    // The bogie step's world (the container fills in the physics scene and the authority).
+    vehicle_train_step trains{};
 };
 
 // The harm of one component's contacts on characters and creatures; creature damage goes to
@@ -237,7 +244,7 @@ public:
     // ---- per tick
     // Every ready vehicle's steps in their fixed order, then finish_tick.
     void update(const vehicle_update_context& context);
-    // Waits for the body tasks and resets the network sums of every ready vehicle with bodies.
+    // Applies the body tasks' results and ends the network step of every ready vehicle with bodies.
     void finish_tick(const vehicle_update_context& context);
     // The carrier search alone (the first step of update).
     void find_carriers();

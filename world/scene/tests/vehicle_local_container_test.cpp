@@ -539,9 +539,9 @@ public:
         fixture_vehicles::load_text(*this, text);
     }
 
-    void publish_electric_sources() override { record("electric"); }
-    void step_fluid_networks() override { record("fluid"); }
-    void step_torque_networks() override { record("torque"); }
+    void publish_engine_sources(const vehicle_engine_source_sink*) override { record("engines"); }
+    void step_networks() override { record("networks"); }
+    void finish_network_step() override { record("finish_networks"); }
     void tick_after_components(std::uint32_t body) override { record("after" + std::to_string(body)); }
     void tick(bool, vx_ring_array<vehicle_component_fire>& fires,
               vx_ring_array<vehicle_extinguish_point>& points) override
@@ -552,19 +552,27 @@ public:
         for (const vehicle_extinguish_point& point : extinguish)
             points.push_back(point);
     }
-    void tick_networks_late() override
+    void tick_bodies(const vehicle_body_tick_args& args) override
+    {
+        if (expected_physics != nullptr)
+        {
+            EXPECT_EQ(args.physics_scene, expected_physics);
+        }
+        record("bodies");
+    }
+    void step_islands(const vehicle_island_world&) override
     {
         EXPECT_EQ(tick_data, (std::array<std::uint64_t, 4>{}));
-        record("late");
+        record("islands");
     }
-    void tick_trains() override { record("trains"); }
+    void step_train_bogies(const vehicle_train_step&) override { record("trains"); }
     void extinguish_at_voxel(std::uint32_t body, const vx_vec3i& voxel) override
     {
         record("extinguish" + std::to_string(body) + ":" + std::to_string(voxel.x) + "," +
                std::to_string(voxel.y) + "," + std::to_string(voxel.z));
     }
-    void finish_body_tasks(vx_physics_scene&) override { record("finish"); }
-    void reset_network_sums() override { record("reset"); }
+    void apply_body_tick_results(vx_physics_scene&, bool) override { record("finish"); }
+    void end_network_step() override { record("end_networks"); }
 
     bool query_water_level(std::uint32_t body, const vx_vec3d&, const void*& compartment,
                            float& level) const override
@@ -577,6 +585,7 @@ public:
     }
 
     std::vector<vehicle_extinguish_point> extinguish;
+    const vx_physics_scene* expected_physics = nullptr;
     // Bodies whose compartment holds every centre.
     std::vector<bool> holds;
 
@@ -604,14 +613,17 @@ TEST(VehicleLocalContainerUpdate, StepsRunInTheirOrderForReadyVehiclesOnly)
     std::vector<std::string> log;
     c_vehicle_local_container vehicles(false);
     vx_physics_scene physics;
-    add_recording(vehicles, 1, "a", log, vehicle_state_ready);
+    add_recording(vehicles, 1, "a", log, vehicle_state_ready).expected_physics = &physics;
     add_recording(vehicles, 2, "idle", log, vehicle_state_loaded);
-    add_recording(vehicles, 3, "b", log, vehicle_state_ready, vehicle_two_bodies);
+    add_recording(vehicles, 3, "b", log, vehicle_state_ready, vehicle_two_bodies).expected_physics = &physics;
     vehicles.update({&physics, true, {}});
-    EXPECT_EQ(log, (std::vector<std::string>{"a.electric", "a.fluid", "a.torque", "b.electric", "b.fluid",
-                                             "b.torque", "a.after0", "b.after0", "b.after1", "a.tick",
-                                             "a.late", "b.tick", "b.late", "a.trains", "b.trains", "a.finish",
-                                             "a.reset", "b.finish", "b.reset"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"a.engines",      "a.networks", "a.finish_networks",
+                                             "b.engines",      "b.networks", "b.finish_networks",
+                                             "a.after0",       "b.after0",   "b.after1",
+                                             "a.tick",         "a.bodies",   "a.islands",
+                                             "b.tick",         "b.bodies",   "b.islands",
+                                             "a.trains",       "b.trains",   "a.finish",
+                                             "a.end_networks", "b.finish",   "b.end_networks"}));
     EXPECT_TRUE(vehicles.pending_component_fires.empty());
     EXPECT_EQ(vehicles.pending_component_fires.capacity(), 0u);
     EXPECT_TRUE(vehicles.extinguish_points.empty());

@@ -1,0 +1,181 @@
+// Floating hulls of our own (the closed box hull and the raft of the floating fixtures, taking
+// turns) on the still sea, ticked through the vehicle tick with the water tasks on a real
+// "vehicle_tick" worker: 120 ticks to settle, then the measured ticks. Counters, each as a share
+// of a 16.7 ms tick: logic_percent (the update thread's busy time: posts, body steps, forces,
+// without the waits), blocked_percent (the update thread waiting for "vehicle_tick"),
+// worker_percent (the tasks run alone, post then wait, in a separate pass) and physics_percent
+// (the physics step).
+
+#include "effects_audio/sound_bank/c_sound_bank.h"
+#include "engine/core/vx_log_output.h"
+#include "engine/physics/vx_physics_scene.h"
+#include "engine/physics/vx_physics_scene_object.h"
+#include "game/definitions/c_component_definition_library.h"
+#include "game/definitions/text_table.h"
+#include "vehicle/geometry/c_vehicle_block_shape_set.h"
+#include "vehicle/scene/c_scene_vehicle.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr double tick_budget_ns = 16.7e6;
+
+class quiet_log final : public vx_log_output
+{
+public:
+    void write(const char*) override {}
+    [[nodiscard]] const char* name() const override { return "bench"; }
+};
+
+std::string read_file(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+c_component_definition_library& definitions()
+{
+    static vx_fair_mutex lock;
+    static c_sound_bank bank;
+    static quiet_log log;
+    static std::unique_ptr<c_component_definition_library> library = []
+    {
+        auto made = std::make_unique<c_component_definition_library>();
+        const std::string rom = std::string(MV_SOURCE_DIR) + "/" + definition_folder_path;
+        text_table_fill(lock, vx_string(rom.c_str()));
+        const std::string fixtures = std::string(MV_SOURCE_DIR) + "/vehicle/file/tests/fixtures/floating/";
+        for (const std::string& folder : {rom, fixtures + "definitions/"})
+            made->load_all(lock, nullptr, {}, bank, &log, vx_string(folder.c_str()));
+        return made;
+    }();
+    return *library;
+}
+
+using clock_type = std::chrono::steady_clock;
+
+double since(clock_type::time_point start)
+{
+    return static_cast<double>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(clock_type::now() - start).count());
+}
+
+void BM_FloatingVehiclesTick(benchmark::State& state)
+{
+    const auto count = static_cast<std::uint32_t>(state.range(0));
+    const std::string folder = std::string(MV_SOURCE_DIR) + "/vehicle/file/tests/fixtures/floating/";
+    const std::string files[] = {read_file(folder + "box_hull.xml"), read_file(folder + "raft.xml")};
+    const float masses[] = {900.0f, 1000.0f};
+    const double draughts[] = {0.25, 10.0 / 36.0};
+    vx_physics_scene scene;
+    scene.init_world();
+    vx_worker_thread worker{"vehicle_tick"};
+    std::vector<std::unique_ptr<c_scene_vehicle>> vehicles;
+    quiet_log log;
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        const std::string& text = files[i % 2];
+        auto& vehicle = *vehicles.emplace_back(std::make_unique<c_scene_vehicle>(vx_mat4d()));
+        const vx_serialise_context context(&definitions(), nullptr, 1);
+        vx_archive archive(e_archive_mode::xml, false);
+        (void)archive.load_input(
+            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        serialise_child_vehicle(context, archive, archive.root(), vehicle, &log);
+        c_scene_vehicle_body& body = *vehicle.bodies.at(0);
+        body.build_door_openings(i + 1);
+        c_vehicle_block_shape_set shapes;
+        body.rebuild_compartments(shapes, i + 1, &log);
+        body.compute_voxel_bounds(body.voxel_bounds);
+        body.centre_of_mass = vx_vec3_from_vec3d((body.voxel_bounds.min + body.voxel_bounds.max) * 0.5);
+        const vx_vec3d half = (body.voxel_bounds.max - body.voxel_bounds.min) * 0.5;
+        const double x = static_cast<double>(i % 20) * 20.0;
+        const double z = static_cast<double>(i / 20) * 20.0;
+        body.physics_object = scene.create_box(vx_vec3d(x, half.y - draughts[i % 2], z),
+                                               vx_vec3_from_vec3d(half), masses[i % 2], 0, 0, false, true);
+        vehicle.vehicle_id = i + 1;
+    }
+    double logic_ns = 0.0;
+    double blocked_ns = 0.0;
+    double physics_ns = 0.0;
+    std::uint64_t ticks = 0;
+    const auto tick = [&](bool measure)
+    {
+        const clock_type::time_point post = clock_type::now();
+        for (const std::unique_ptr<c_scene_vehicle>& vehicle : vehicles)
+            vehicle->post_body_tick_tasks(worker);
+        double waited = 0.0;
+        for (const std::unique_ptr<c_scene_vehicle>& vehicle : vehicles)
+        {
+            ++vehicle->tick_count;
+            const clock_type::time_point wait = clock_type::now();
+            for (const vx_owned_ptr<c_scene_vehicle_body>& body : vehicle->bodies)
+                body->wait_tick_task();
+            waited += since(wait);
+            vehicle_body_tick_args args;
+            args.physics_scene = &scene;
+            vehicle->tick_bodies(args);
+        }
+        for (const std::unique_ptr<c_scene_vehicle>& vehicle : vehicles)
+            vehicle->apply_body_tick_results(scene, true);
+        const double total = since(post);
+        const clock_type::time_point physics = clock_type::now();
+        scene.tick_synchronous(nullptr, 60, true);
+        for (const std::unique_ptr<c_scene_vehicle>& vehicle : vehicles)
+            vehicle->update_from_physics();
+        if (measure)
+        {
+            physics_ns += since(physics);
+            logic_ns += total - waited;
+            blocked_ns += waited;
+            ++ticks;
+        }
+    };
+    for (int settle = 0; settle < 120; ++settle)
+        tick(false);
+    for (auto _ : state)
+        tick(true);
+    // The worker alone: every task posted, then waited for at once.
+    double worker_ns = 0.0;
+    for (int pass = 0; pass < 60; ++pass)
+    {
+        for (const std::unique_ptr<c_scene_vehicle>& vehicle : vehicles)
+            vehicle->post_body_tick_tasks(worker);
+        const clock_type::time_point start = clock_type::now();
+        for (const std::unique_ptr<c_scene_vehicle>& vehicle : vehicles)
+            for (const vx_owned_ptr<c_scene_vehicle_body>& body : vehicle->bodies)
+                body->wait_tick_task();
+        worker_ns += since(start);
+        for (const std::unique_ptr<c_scene_vehicle>& vehicle : vehicles)
+            vehicle->apply_body_tick_results(scene, true);
+    }
+    const double per_tick = 100.0 / tick_budget_ns / static_cast<double>(ticks == 0 ? 1 : ticks);
+    state.counters["logic_percent"] = logic_ns * per_tick;
+    state.counters["blocked_percent"] = blocked_ns * per_tick;
+    state.counters["physics_percent"] = physics_ns * per_tick;
+    state.counters["worker_percent"] = worker_ns * 100.0 / tick_budget_ns / 60.0;
+    for (const std::unique_ptr<c_scene_vehicle>& vehicle : vehicles)
+    {
+        vehicle->wait_body_tasks();
+        vehicle->bodies.at(0)->physics_object = nullptr;
+    }
+}
+
+BENCHMARK(BM_FloatingVehiclesTick)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Iterations(600)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace

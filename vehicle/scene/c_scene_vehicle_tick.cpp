@@ -1,0 +1,211 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
+// The vehicle tick: the per-body water tasks on "vehicle_tick", their results, each body's own
+// tick with the fire water check, the after-physics update and the clients' interpolation.
+#include "engine/core/vx_log_output.h"
+#include "engine/physics/vx_physics_scene.h"
+#include "engine/physics/vx_physics_scene_object.h"
+#include "vehicle/geometry/vehicle_ocean.h"
+#include "vehicle/scene/c_scene_vehicle.h"
+
+#include <cmath>
+
+namespace
+{
+
+bool finite3(double x, double y, double z)
+{
+    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
+}
+
+bool finite_transform(const vx_mat4d& m)
+{
+    for (const double v : m.m)
+    {
+        if (!std::isfinite(v))
+            return false;
+    }
+    return true;
+}
+
+// The sea outside a body for the fire water check: the ocean's surface, or the host
+// compartment's flat water.
+class ocean_fire_sea final : public vehicle_fire_sea_sampler
+{
+public:
+    ocean_fire_sea(const vehicle_ocean* ocean, const c_scene_vehicle_body& body)
+        : m_ocean(ocean), m_body(body)
+    {
+        lowest = m_body.host_compartment != nullptr ? m_body.host_water_level : -1000.0f;
+        highest = m_body.host_compartment != nullptr ? m_body.host_water_level : 1000.0f;
+    }
+    [[nodiscard]] float height_at(const vx_vec3d& point) const override
+    {
+        if (m_body.host_compartment != nullptr)
+            return m_body.host_water_level;
+        return static_cast<float>(ocean_get_surface(m_ocean, point).point.y);
+    }
+
+private:
+    const vehicle_ocean* m_ocean;
+    const c_scene_vehicle_body& m_body;
+};
+
+} // namespace
+
+void c_scene_vehicle::post_body_tick_tasks(vx_worker_thread& worker, const vehicle_tick_world& world)
+{
+    m_tick_world = world;
+    for (std::uint32_t b = 0; b < bodies.size(); ++b)
+    {
+        c_scene_vehicle_body& body = *bodies.at(b);
+        vx_physics_scene_object* object = body.physics_object;
+        if (object == nullptr)
+            continue;
+        const vx_mat4d w = vx_mat4d::product(transform, vx_mat4d_from_mat4(body.local_transform));
+        const vx_mat4d& physics_transform = object->get_transform();
+        if (!finite_transform(w) || !finite_transform(physics_transform) ||
+            !finite3(object->linear_velocity.x, object->linear_velocity.y, object->linear_velocity.z) ||
+            !finite3(object->angular_velocity.x, object->angular_velocity.y, object->angular_velocity.z))
+        {
+            // No task this tick, so no force; the previous task (if any) stays until the wait.
+            if (non_finite_skips++ == 0 && world.log != nullptr)
+                world.log->write("vehicle body state is not finite: no water forces\n");
+            body.wait_tick_task();
+            body.compartments.mark_in_flight(false);
+            body.tick_task.destroy();
+            continue;
+        }
+        // Inside a host compartment there is no wind.
+        vx_vec3 wind;
+        if (body.host_compartment == nullptr && world.wind != nullptr)
+        {
+            const vx_vec3 sample = world.wind->wind_at(w.translation());
+            if (finite3(sample.x, sample.y, sample.z))
+                wind = sample;
+        }
+        compartment_water_prepare prepare;
+        prepare.ocean = world.ocean;
+        prepare.layers = world.water_layers;
+        prepare.inside_host = body.host_compartment != nullptr;
+        prepare.host_water_level = body.host_water_level;
+        prepare.wind = wind;
+        prepare.physics_object = object;
+        prepare.local_bounds = body.voxel_bounds;
+        // The compartment set works about the centre of mass: the physics object's frame.
+        vx_mat4d to_origin;
+        to_origin.set_translation(
+            vx_vec3d(-body.centre_of_mass.x, -body.centre_of_mass.y, -body.centre_of_mass.z));
+        prepare.world_transform = vx_mat4d::product(physics_transform, to_origin);
+        prepare.mass_centre_offset = body.centre_of_mass;
+        prepare.is_static = body.is_static;
+        prepare.is_authority = world.authority;
+        prepare.tick_count = static_cast<std::uint32_t>(tick_count);
+        body.post_water_task(worker, prepare, world.oil_map, false);
+    }
+}
+
+void c_scene_vehicle::apply_body_tick_results(vx_physics_scene& physics, bool authority)
+{
+    for (const vx_owned_ptr<c_scene_vehicle_body>& owned : bodies)
+    {
+        c_scene_vehicle_body& body = *owned;
+        if (body.physics_object == nullptr || body.tick_task == nullptr)
+            continue;
+        if (body.compartments.is_in_flight())
+        {
+            // tick_bodies did not reach this body this tick: the whole finish here.
+            body.finish_water_task(physics, authority, m_tick_world.water_layers, m_tick_world.log);
+        }
+        else
+        {
+            body.wait_tick_task();
+            body.compartments.apply_forces(physics, body.physics_object, body.is_static, authority,
+                                           m_tick_world.log);
+        }
+    }
+}
+
+void c_scene_vehicle::tick_bodies(const vehicle_body_tick_args& args)
+{
+    for (std::uint32_t b = 0; b < bodies.size(); ++b)
+    {
+        c_scene_vehicle_body& body = *bodies.at(b);
+        if (body.tick_task != nullptr && body.compartments.is_in_flight())
+        {
+            body.wait_tick_task();
+            body.compartments.mark_in_flight(false);
+            body.compartments.take_water_snapshot();
+            body.compartments.flush_contamination(m_tick_world.water_layers);
+            body.update_compartment_climate(m_tick_world.world_layers,
+                                            static_cast<std::uint32_t>(tick_count));
+        }
+        vehicle_body_tick_args body_args = args;
+        body_args.body_index = static_cast<std::int32_t>(b);
+        body_args.body_factor = b < body_group_factor.size() ? body_group_factor.at(b) : 1.0f;
+        body_args.vehicle_is_static = is_static;
+        body_args.vehicle_id = vehicle_id;
+        body.tick(body_args);
+        if (body.physics_object == nullptr)
+            continue;
+        const ocean_fire_sea sea(args.ocean, body);
+        body.fires.water_check(body.compartments, body_world_transform(b), sea);
+    }
+}
+
+void c_scene_vehicle::update_from_physics()
+{
+    if (bodies.empty() || bodies.at(0)->physics_object == nullptr)
+        return;
+    transform = bodies.at(0)->physics_object->get_transform();
+    for (const vx_owned_ptr<c_scene_vehicle_body>& body : bodies)
+    {
+        if (body->physics_object == nullptr)
+            return;
+    }
+    for (const vx_owned_ptr<c_scene_vehicle_body>& body : bodies)
+        body->motion.transform = body->physics_object->get_transform();
+}
+
+void c_scene_vehicle::interpolate_bodies(vx_physics_scene& physics, std::uint32_t ticks_since_update,
+                                         bool authority)
+{
+    if (authority)
+        return;
+    for (const vx_owned_ptr<c_scene_vehicle_body>& owned : bodies)
+    {
+        c_scene_vehicle_body& body = *owned;
+        if (body.physics_object == nullptr)
+            continue;
+        c_vehicle_motion_state& motion = body.motion;
+        const std::uint32_t length = motion.interpolation_length;
+        if (length > 0 && ticks_since_update < length)
+        {
+            const double c = 1.0 / static_cast<double>(length - ticks_since_update);
+            const vx_mat4d& current = motion.smoothed_transform;
+            const vx_mat4d& target = motion.target_transform;
+            const vx_quat from = vx_quat_from_mat4(vx_mat4_from_mat4d(current));
+            const vx_quat to = vx_quat_from_mat4(vx_mat4_from_mat4d(target));
+            const vx_vec3d a = current.translation();
+            const vx_vec3d moved = a + (target.translation() - a) * c;
+            vx_mat4d next;
+            vx_quat_slerp(from, to, static_cast<float>(c)).to_mat4d_rotation(next);
+            next.set_translation(moved);
+            motion.smoothed_transform = next;
+        }
+        else
+        {
+            motion.smoothed_transform = motion.target_transform;
+        }
+        if (finite_transform(motion.smoothed_transform))
+            physics.set_transform_kinematic(body.physics_object, motion.smoothed_transform);
+    }
+}
+
+void c_scene_vehicle::wait_body_tasks()
+{
+    for (const vx_owned_ptr<c_scene_vehicle_body>& body : bodies)
+    {
+        body->wait_tick_task();
+        body->compartments.mark_in_flight(false);
+    }
+}

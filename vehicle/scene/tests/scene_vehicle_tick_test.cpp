@@ -1,0 +1,500 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
+// The vehicle tick on a real "vehicle_tick" worker and a real physics scene: which bodies get a
+// water task, what the task reads (wind, host sea), the forces after the wait, the vehicle
+// following its first body, client interpolation, and hulls of our own floating through the
+// whole pipeline.
+
+#include "effects_audio/sound_bank/c_sound_bank.h"
+#include "engine/core/vx_log_output.h"
+#include "engine/physics/vx_physics_scene.h"
+#include "engine/physics/vx_physics_scene_object.h"
+#include "game/definitions/c_component_definition_library.h"
+#include "game/definitions/text_table.h"
+#include "vehicle/components/c_scene_vehicle_component_ladder.h"
+#include "vehicle/components/c_scene_vehicle_component_seat.h"
+#include "vehicle/geometry/c_vehicle_block_shape_set.h"
+#include "vehicle/geometry/c_vehicle_face_piece_node.h"
+#include "vehicle/scene/c_scene_vehicle.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <numbers>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+class kept_log final : public vx_log_output
+{
+public:
+    void write(const char* text) override { lines += text; }
+    [[nodiscard]] const char* name() const override { return "test"; }
+    std::string lines;
+};
+
+class steady_wind final : public vehicle_wind_source
+{
+public:
+    [[nodiscard]] vx_vec3 wind_at(const vx_vec3d&) const override { return {5.0f, 0.0f, -2.0f}; }
+};
+
+std::string read_file(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+const std::string floating_folder = std::string(MV_SOURCE_DIR) + "/vehicle/file/tests/fixtures/floating/";
+
+class VehicleTickPipeline : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        library = std::make_unique<c_component_definition_library>();
+        const std::string rom = std::string(MV_SOURCE_DIR) + "/" + definition_folder_path;
+        text_table_fill(file_lock, vx_string(rom.c_str()));
+        for (const std::string& folder : {rom, floating_folder + "definitions/"})
+            library->load_all(file_lock, nullptr, {}, bank, &load_log, vx_string(folder.c_str()));
+    }
+    static void TearDownTestSuite() { library.reset(); }
+
+    void SetUp() override { scene.init_world(); }
+
+    void TearDown() override
+    {
+        // The scene owns the physics objects; the bodies only point at them.
+        for (const std::unique_ptr<c_scene_vehicle>& vehicle : vehicles)
+        {
+            vehicle->wait_body_tasks();
+            for (const vx_owned_ptr<c_scene_vehicle_body>& body : vehicle->bodies)
+                body->physics_object = nullptr;
+        }
+    }
+
+    // A vehicle of `count` empty bodies (no hull, no physics object).
+    c_scene_vehicle& add_empty(std::uint32_t count)
+    {
+        c_scene_vehicle& vehicle = *vehicles.emplace_back(std::make_unique<c_scene_vehicle>(vx_mat4d()));
+        for (std::uint32_t i = 0; i < count; ++i)
+            vehicle.bodies.push_back(vx_make_owned<c_scene_vehicle_body>(static_cast<std::int32_t>(i)));
+        return vehicle;
+    }
+
+    vx_physics_scene_object_box* give_box(c_scene_vehicle_body& body, const vx_vec3d& at, float mass = 100.0f)
+    {
+        body.physics_object = scene.create_box(at, vx_vec3(1.0f, 1.0f, 1.0f), mass, 0, 0, false, true);
+        return static_cast<vx_physics_scene_object_box*>(body.physics_object);
+    }
+
+    // A one-body vehicle read from a floating fixture, its compartments built, as a box over its
+    // voxels with its bottom `draught` under the still sea at x.
+    c_scene_vehicle& add_hull(const std::string& file, float mass, double x, double draught)
+    {
+        c_scene_vehicle& vehicle = *vehicles.emplace_back(std::make_unique<c_scene_vehicle>(vx_mat4d()));
+        const std::string bytes = read_file(floating_folder + file + ".xml");
+        EXPECT_FALSE(bytes.empty()) << file;
+        kept_log log;
+        const vx_serialise_context context(library.get(), nullptr, 1);
+        vx_archive archive(e_archive_mode::xml, false);
+        EXPECT_TRUE(archive.load_input(std::span<const std::uint8_t>(
+            reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+        serialise_child_vehicle(context, archive, archive.root(), vehicle, &log);
+        EXPECT_FALSE(vehicle.load_failed) << file;
+        c_scene_vehicle_body& body = *vehicle.bodies.at(0);
+        body.build_door_openings(77);
+        c_vehicle_block_shape_set shapes;
+        body.rebuild_compartments(shapes, 77, &log);
+        EXPECT_EQ(log.lines, "") << file;
+        body.compute_voxel_bounds(body.voxel_bounds);
+        const vx_vec3d middle = (body.voxel_bounds.min + body.voxel_bounds.max) * 0.5;
+        body.centre_of_mass = vx_vec3_from_vec3d(middle);
+        const vx_vec3d half = (body.voxel_bounds.max - body.voxel_bounds.min) * 0.5;
+        body.physics_object = scene.create_box(vx_vec3d(x, half.y - draught, 0.0), vx_vec3_from_vec3d(half),
+                                               mass, 0, 0, false, true);
+        return vehicle;
+    }
+
+    // One tick in the order of the scene and the container.
+    void run_tick(const vehicle_tick_world& world = {})
+    {
+        for (const std::unique_ptr<c_scene_vehicle>& vehicle : vehicles)
+            vehicle->post_body_tick_tasks(worker, world);
+        for (const std::unique_ptr<c_scene_vehicle>& vehicle : vehicles)
+        {
+            ++vehicle->tick_count;
+            vehicle_body_tick_args args;
+            args.physics_scene = &scene;
+            vehicle->tick_bodies(args);
+        }
+        for (const std::unique_ptr<c_scene_vehicle>& vehicle : vehicles)
+            vehicle->apply_body_tick_results(scene, world.authority);
+        scene.tick_synchronous(nullptr, 60, true);
+        for (const std::unique_ptr<c_scene_vehicle>& vehicle : vehicles)
+            vehicle->update_from_physics();
+    }
+
+    static inline vx_fair_mutex file_lock;
+    static inline c_sound_bank bank;
+    static inline kept_log load_log;
+    static inline std::unique_ptr<c_component_definition_library> library;
+
+    vx_physics_scene scene;
+    vx_worker_thread worker{"vehicle_tick"};
+    std::vector<std::unique_ptr<c_scene_vehicle>> vehicles;
+};
+
+TEST_F(VehicleTickPipeline, BodiesWithoutPhysicsGetNoTaskAndNoForce)
+{
+    c_scene_vehicle& vehicle = add_empty(2);
+    run_tick();
+    for (const vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
+    {
+        EXPECT_EQ(body->tick_task, nullptr);
+        EXPECT_FALSE(body->compartments.is_in_flight());
+        EXPECT_EQ(body->compartments.total_force.y, 0.0f);
+    }
+}
+
+TEST_F(VehicleTickPipeline, AHostedBodyGetsNoWindAndTheHostsFlatSea)
+{
+    c_scene_vehicle& vehicle = add_empty(2);
+    c_scene_vehicle_body& free_body = *vehicle.bodies.at(0);
+    c_scene_vehicle_body& hosted = *vehicle.bodies.at(1);
+    give_box(free_body, {0.0, 5.0, 0.0});
+    give_box(hosted, {10.0, 5.0, 0.0});
+    int host_room = 0;
+    hosted.host_compartment = &host_room;
+    hosted.host_water_level = 3.5f;
+    const steady_wind wind;
+    vehicle_tick_world world;
+    world.wind = &wind;
+    vehicle.post_body_tick_tasks(worker, world);
+    ASSERT_NE(hosted.tick_task, nullptr);
+    vehicle.wait_body_tasks();
+    EXPECT_EQ(free_body.compartments.wind.x, 5.0f);
+    EXPECT_EQ(free_body.compartments.wind.z, -2.0f);
+    EXPECT_EQ(hosted.compartments.wind.x, 0.0f);
+    EXPECT_EQ(hosted.compartments.wind.z, 0.0f);
+    EXPECT_TRUE(hosted.compartments.sea_grid.flat);
+    EXPECT_EQ(hosted.compartments.sea_grid.min_height, 3.5f);
+    EXPECT_EQ(hosted.compartments.sea_grid.max_height, 3.5f);
+}
+
+TEST_F(VehicleTickPipeline, AStaticHullGetsATaskButNoForce)
+{
+    // The same hull pushed 0.3 m under: the dynamic one is lifted, the static one is not.
+    c_scene_vehicle& moving = add_hull("box_hull", 900.0f, 60.0, 0.55);
+    c_scene_vehicle& fixed = add_hull("box_hull", 900.0f, 90.0, 0.55);
+    fixed.bodies.at(0)->is_static = true;
+    fixed.tick_count = 41;
+    run_tick();
+    const c_scene_vehicle_body& lifted = *moving.bodies.at(0);
+    const c_scene_vehicle_body& held = *fixed.bodies.at(0);
+    EXPECT_NE(held.tick_task, nullptr);
+    EXPECT_EQ(held.compartments.tick_count, 41u);
+    EXPECT_FALSE(held.compartments.simulate);
+    EXPECT_EQ(held.compartments.total_force.y, 0.0f);
+    EXPECT_TRUE(lifted.compartments.simulate);
+    EXPECT_GT(lifted.compartments.total_force.y, 900.0f * lifted.physics_object->gravity);
+    EXPECT_GT(lifted.physics_object->linear_velocity.y, 0.0f);
+}
+
+TEST_F(VehicleTickPipeline, TheVehicleFollowsItsFirstBodyAndBodiesUpdateOnlyWhenAllHavePhysics)
+{
+    c_scene_vehicle& vehicle = add_empty(2);
+    give_box(*vehicle.bodies.at(0), {3.0, 40.0, -7.0});
+    vehicle.update_from_physics();
+    EXPECT_EQ(vehicle.transform.translation().x, 3.0);
+    EXPECT_EQ(vehicle.transform.translation().z, -7.0);
+    // The second body has no physics object: no body takes its transform.
+    EXPECT_EQ(vehicle.bodies.at(0)->motion.transform.translation().x, 0.0);
+
+    give_box(*vehicle.bodies.at(1), {8.0, 40.0, 0.0});
+    vehicle.update_from_physics();
+    EXPECT_EQ(vehicle.bodies.at(0)->motion.transform.translation().x, 3.0);
+    EXPECT_EQ(vehicle.bodies.at(1)->motion.transform.translation().x, 8.0);
+}
+
+struct interpolation_case
+{
+    const char* name;
+    bool authority;
+    std::uint32_t length;
+    std::uint32_t elapsed;
+    // The share of the way moved from 0 to the target at 12.
+    double share;
+};
+
+class VehicleTickInterpolation : public VehicleTickPipeline,
+                                 public testing::WithParamInterface<interpolation_case>
+{
+};
+
+TEST_P(VehicleTickInterpolation, ClientBodiesMoveTowardTheirTarget)
+{
+    const interpolation_case& test = GetParam();
+    c_scene_vehicle& vehicle = add_empty(1);
+    c_scene_vehicle_body& body = *vehicle.bodies.at(0);
+    give_box(body, {0.0, 50.0, 0.0});
+    body.motion.smoothed_transform = vx_mat4d();
+    vx_mat4d target;
+    target.set_rotation_y(std::numbers::pi / 2);
+    target.set_translation({12.0, 0.0, 0.0});
+    body.motion.target_transform = target;
+    body.motion.interpolation_length = test.length;
+    vehicle.interpolate_bodies(scene, test.elapsed, test.authority);
+    const vx_mat4d& now = body.motion.smoothed_transform;
+    EXPECT_NEAR(now.translation().x, 12.0 * test.share, 1e-9);
+    // The rotation turns by the same share of the quarter turn about y.
+    const double angle = std::atan2(-now.at(2, 0), now.at(0, 0));
+    EXPECT_NEAR(angle, std::numbers::pi / 2 * test.share, 1e-5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VehicleTickInterpolation,
+                         testing::Values(interpolation_case{"OneOfFour", false, 4, 1, 1.0 / 3.0},
+                                         interpolation_case{"ThreeOfFour", false, 4, 3, 1.0},
+                                         interpolation_case{"FourOfFour", false, 4, 4, 1.0},
+                                         interpolation_case{"PastTheLength", false, 4, 9, 1.0},
+                                         interpolation_case{"NoLength", false, 0, 0, 1.0},
+                                         interpolation_case{"AuthorityMovesNothing", true, 4, 1, 0.0}),
+                         [](const testing::TestParamInfo<interpolation_case>& info)
+                         { return std::string(info.param.name); });
+
+TEST_F(VehicleTickPipeline, ANonFiniteBodyGetsNoTaskAndIsLoggedOnce)
+{
+    c_scene_vehicle& vehicle = add_hull("box_hull", 900.0f, 60.0, 0.55);
+    c_scene_vehicle_body& body = *vehicle.bodies.at(0);
+    run_tick();
+    ASSERT_GT(body.compartments.total_force.y, 0.0f);
+    body.physics_object->linear_velocity.y = std::numeric_limits<float>::quiet_NaN();
+    vehicle.tick_count = 10;
+    kept_log log;
+    vehicle_tick_world world;
+    world.log = &log;
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        vehicle.post_body_tick_tasks(worker, world);
+        EXPECT_EQ(body.tick_task, nullptr);
+        vehicle.apply_body_tick_results(scene, true);
+    }
+    // The set was last prepared in the first tick.
+    EXPECT_EQ(body.compartments.tick_count, 0u);
+    EXPECT_EQ(vehicle.non_finite_skips, 3u);
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), '\n'), 1);
+}
+
+TEST_F(VehicleTickPipeline, HullsFloatThroughTheWholePipeline)
+{
+    // 6 x 6 m footprints: 900 kg wants 0.25 m, 1000 kg wants 0.2778 m.
+    const double draughts[] = {0.25, 10.0 / 36.0};
+    add_hull("box_hull", 900.0f, 60.0, 0.23);
+    add_hull("raft", 1000.0f, 80.0, 10.0 / 36.0 - 0.03);
+    bool finite = true;
+    for (int tick = 0; tick < 600; ++tick)
+    {
+        run_tick();
+        for (const std::unique_ptr<c_scene_vehicle>& vehicle : vehicles)
+            finite = finite && std::isfinite(vehicle->transform.translation().y);
+    }
+    EXPECT_TRUE(finite);
+    for (std::size_t i = 0; i < vehicles.size(); ++i)
+    {
+        const c_scene_vehicle_body& body = *vehicles[i]->bodies.at(0);
+        const double half = (body.voxel_bounds.max.y - body.voxel_bounds.min.y) * 0.5;
+        EXPECT_NEAR(half - vehicles[i]->transform.translation().y, draughts[i], 0.03) << i;
+        EXPECT_LT(std::fabs(body.physics_object->linear_velocity.y), 0.01f) << i;
+        EXPECT_EQ(body.compartments.tick_count, 599u) << i;
+    }
+}
+
+// ---- occupancy, rope anchors, fire ignition ---------------------------------------------------
+
+struct occupant_case
+{
+    const char* name;
+    bool seat_first;
+    bool seat_second;
+    bool on_ladder;
+    bool occupied;
+};
+
+class VehicleOccupancy : public testing::TestWithParam<occupant_case>
+{
+};
+
+TEST_P(VehicleOccupancy, SeatsAndLaddersCount)
+{
+    const occupant_case& test = GetParam();
+    c_scene_vehicle vehicle{vx_mat4d()};
+    auto& body = *vehicle.bodies.push_back(vx_make_owned<c_scene_vehicle_body>(0));
+    // A second body carries the ladder: every body is looked at.
+    auto& second = *vehicle.bodies.push_back(vx_make_owned<c_scene_vehicle_body>(1));
+    auto seat = vx_make_owned<c_scene_vehicle_component_seat>();
+    auto ladder = vx_make_owned<c_scene_vehicle_component_ladder>();
+    int character = 0;
+    if (test.seat_first)
+        seat->seated[0] = &character;
+    if (test.seat_second)
+        seat->seated[1] = &character;
+    if (test.on_ladder)
+        ladder->climbing_reference = &character;
+    body.components.push_back(std::move(seat));
+    second.components.push_back(std::move(ladder));
+    EXPECT_EQ(vehicle.has_occupants(), test.occupied);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VehicleOccupancy,
+                         testing::Values(occupant_case{"Nobody", false, false, false, false},
+                                         occupant_case{"Seated", true, false, false, true},
+                                         occupant_case{"SecondSeatReference", false, true, false, true},
+                                         occupant_case{"OnlyOnTheLadder", false, false, true, true}),
+                         [](const testing::TestParamInfo<occupant_case>& info)
+                         { return std::string(info.param.name); });
+
+struct anchor_case
+{
+    const char* name;
+    std::uint8_t mirror_flags;
+    // The local point before the body's centre of mass is taken off.
+    vx_vec3d expected;
+};
+
+class VehicleRopeAnchor : public VehicleTickPipeline, public testing::WithParamInterface<anchor_case>
+{
+};
+
+TEST_P(VehicleRopeAnchor, HookOffsetFollowsTheMirrorInY)
+{
+    const anchor_case& test = GetParam();
+    c_scene_vehicle& vehicle = add_empty(1);
+    c_scene_vehicle_body& body = *vehicle.bodies.at(0);
+    body.centre_of_mass = vx_vec3(0.5f, 0.0f, 0.0f);
+    give_box(body, {10.0, 20.0, 30.0});
+    c_component_definition definition;
+    definition.constraint_pos_parent = vx_vec3(0.0f, 0.5f, 0.0f);
+    definition.rope_hook_offset = vx_vec3(0.0f, 0.25f, 0.125f);
+    definition.mirror_flags = test.mirror_flags;
+    c_scene_vehicle_component_seat component;
+    component.definition = &definition;
+    component.voxel_position = vx_vec3i(4, 0, 0);
+    // A quarter turn about z: local +y points along -x.
+    component.orientation.m[0] = 0;
+    component.orientation.m[1] = 1;
+    component.orientation.m[3] = -1;
+    component.orientation.m[4] = 0;
+
+    vx_physics_scene_object* object = nullptr;
+    vx_vec3d local;
+    vx_vec3d world;
+    EXPECT_FALSE(vehicle_component_rope_anchor(component, object, local, world));
+    EXPECT_EQ(object, nullptr);
+    component.body = &body;
+    ASSERT_TRUE(vehicle_component_rope_anchor(component, object, local, world));
+    EXPECT_EQ(object, body.physics_object);
+    EXPECT_NEAR(local.x, test.expected.x - 0.5, 1e-9);
+    EXPECT_NEAR(local.y, test.expected.y, 1e-9);
+    EXPECT_NEAR(local.z, test.expected.z, 1e-9);
+    EXPECT_NEAR(world.x, 10.0 + local.x, 1e-9);
+    EXPECT_NEAR(world.z, 30.0 + local.z, 1e-9);
+    component.body = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VehicleRopeAnchor,
+                         // Cell 1 m along x; the pivot 0.5 up turns to -0.5 x; the hook (0.25 up, 0.125 z)
+                         // turns to -0.25 x and stays 0.125 z, negated whole when mirrored in y.
+                         testing::Values(anchor_case{"NotMirrored", 0, {1.0 - 0.5 - 0.25, 0.0, 0.125}},
+                                         anchor_case{"MirroredInY", 2, {1.0 - 0.5 + 0.25, 0.0, -0.125}},
+                                         anchor_case{"MirroredInXOnly", 1, {1.0 - 0.5 - 0.25, 0.0, 0.125}}),
+                         [](const testing::TestParamInfo<anchor_case>& info)
+                         { return std::string(info.param.name); });
+
+// The parent of every node is the body: its physics transform, empty bounds at the origin.
+class body_parent final : public vehicle_fire_parent_resolver
+{
+public:
+    explicit body_parent(c_scene_vehicle_body* body_) : body(body_) {}
+    [[nodiscard]] bool get_parent_transform(std::uint32_t, vx_mat4d& transform) const override
+    {
+        transform = vx_mat4d();
+        return true;
+    }
+    void get_parent_bounds(std::uint32_t, vx_aabbd& bounds) const override { bounds = vx_aabbd(); }
+    [[nodiscard]] c_scene_vehicle_body* get_parent_body(std::uint32_t) const override { return body; }
+    c_scene_vehicle_body* body;
+};
+
+struct ignition_case
+{
+    const char* name;
+    // Cells above a floor cell.
+    std::int32_t height;
+    bool armed;
+    bool starts;
+};
+
+class VehicleFireIgnition : public VehicleTickPipeline, public testing::WithParamInterface<ignition_case>
+{
+};
+
+TEST_P(VehicleFireIgnition, ANodeLightsTheFirstFloorWithinReachOnce)
+{
+    const ignition_case& test = GetParam();
+    c_scene_vehicle& vehicle = add_hull("box_hull", 900.0f, 60.0, 0.25);
+    c_scene_vehicle_body& body = *vehicle.bodies.at(0);
+    // The highest cell of the hull's middle column with an upward full face (the roof's top):
+    // nothing of the hull lies above it.
+    const std::int32_t x =
+        static_cast<std::int32_t>(std::floor((body.voxel_bounds.min.x + body.voxel_bounds.max.x) * 2.0));
+    const std::int32_t z =
+        static_cast<std::int32_t>(std::floor((body.voxel_bounds.min.z + body.voxel_bounds.max.z) * 2.0));
+    std::optional<vx_vec3i> floor;
+    for (std::int32_t y = static_cast<std::int32_t>(std::ceil(body.voxel_bounds.max.y * 4.0)) + 2;
+         y >= static_cast<std::int32_t>(std::floor(body.voxel_bounds.min.y * 4.0)) - 2 && !floor; --y)
+    {
+        const c_vehicle_face_piece_node* faces = body.compartments.face_map.find(vx_vec3i(x, y, z));
+        if (faces != nullptr && (faces->present & piece_mask_bit(2)) != 0)
+            floor = vx_vec3i(x, y, z);
+    }
+    ASSERT_TRUE(floor.has_value());
+    const vx_vec3i node_cell(floor->x, floor->y + test.height, floor->z);
+    const vx_vec3d local(node_cell.x * 0.25 - body.centre_of_mass.x,
+                         node_cell.y * 0.25 - body.centre_of_mass.y,
+                         node_cell.z * 0.25 - body.centre_of_mass.z);
+    const vx_vec3d world = body.physics_object->get_transform().transform_point(local);
+
+    vehicle_fire_node_record node;
+    node.parent_id = 5;
+    node.relative_transform.set_translation(
+        vx_vec3(static_cast<float>(world.x), static_cast<float>(world.y), static_cast<float>(world.z)));
+    node.armed = test.armed;
+    const body_parent parent(&body);
+    fire_record_ignite_vehicle_body(node, parent);
+    EXPECT_NEAR(node.position.y, world.y, 1e-4);
+    EXPECT_EQ(node.ignited, test.armed);
+    EXPECT_EQ(!body.fires.empty(), test.starts);
+    // An ignited node never tries again.
+    body.extinguish_all_fires();
+    fire_record_ignite_vehicle_body(node, parent);
+    EXPECT_TRUE(body.fires.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VehicleFireIgnition,
+    testing::Values(ignition_case{"OnTheFloor", 0, true, true}, ignition_case{"SevenCellsUp", 7, true, true},
+                    ignition_case{"EightCellsUp", 8, true, false},
+                    ignition_case{"NineCellsUp", 9, true, false}, ignition_case{"NotArmed", 0, false, false}),
+    [](const testing::TestParamInfo<ignition_case>& info) { return std::string(info.param.name); });
+
+} // namespace
