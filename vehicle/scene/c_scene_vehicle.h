@@ -19,9 +19,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
-#include <functional>
 #include <string_view>
 #include <vector>
 
