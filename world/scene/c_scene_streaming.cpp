@@ -229,7 +229,15 @@ bool c_scene_streaming::start_load(const streaming_context& context, vehicle_reg
         return false;
     vx_string text;
     if (!read_user_file_compressed(context.file_lock, make_vehicle_file_path(record.id), text))
+    {
+        // A missing or damaged file fails the load like a damaged vehicle: said once, the record
+        // and its files kept, not tried again in this run.
+        record.load_refused = true;
+        if (context.log != nullptr)
+            (void)context.log->write("vehicle load", "[ERROR] Vehicle " + std::to_string(record.id) +
+                                                         " cannot be loaded: its file cannot be read");
         return false;
+    }
     vx_array<std::uint8_t> block;
     if (!byte_array_compress(
             std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.c_str()), text.length()),

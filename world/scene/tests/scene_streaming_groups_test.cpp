@@ -454,6 +454,39 @@ TEST_F(StreamingGroups, TransientObjectsAndDrillRodsOfADeletedRigGo)
     EXPECT_EQ(streaming.objects_pending_removal, 0);
 }
 
+// A working file that does not inflate (or is gone) fails the load once, with one line: the record
+// and the bytes stay, and later passes do not try again.
+TEST_F(StreamingGroups, UnreadableFileIsSaidOnceAndKeepsItsRecordAndBytes)
+{
+    captured_log output;
+    rate_limited_log lines(output);
+    log = &lines;
+    vehicle_registry_record& damaged = record_at(10.0);
+    vehicle_registry_record& missing = record_at(12.0);
+    const std::string garbage = "\x12\x34\x56\x78\x9A";
+    const std::string damaged_path = user(std::string(make_vehicle_file_path(damaged.id).view()) + ".bin");
+    put(damaged_path, garbage);
+    ASSERT_TRUE(
+        std::filesystem::remove(user(std::string(make_vehicle_file_path(missing.id).view()) + ".bin")));
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        streaming.regroup(context());
+        finish_loads();
+    }
+    for (const vehicle_registry_record* record : {&damaged, &missing})
+    {
+        EXPECT_TRUE(record->load_refused);
+        EXPECT_EQ(record->entry, nullptr);
+        EXPECT_EQ(vehicles.get_entry(record->id), nullptr);
+        const std::string line = "[ERROR] Vehicle " + std::to_string(record->id) + " cannot be loaded";
+        const std::size_t first = output.lines.find(line);
+        ASSERT_NE(first, std::string::npos) << output.lines;
+        EXPECT_EQ(output.lines.find(line, first + 1), std::string::npos) << output.lines;
+    }
+    EXPECT_EQ(registry.records.size(), 2u);
+    EXPECT_EQ(contents(damaged_path), garbage);
+}
+
 TEST_F(StreamingGroups, StateFileFaultsKeepTheVehicleGoing)
 {
     captured_log output;
