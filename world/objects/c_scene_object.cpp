@@ -1,6 +1,7 @@
 #include "world/objects/c_scene_object.h"
 
 #include "engine/physics/vx_physics_scene.h"
+#include "engine/serialise/vx_binary_stream.h"
 #include "engine/serialise/vx_xml_document.h"
 
 void c_scene_object::release_physics(vx_physics_scene& physics)
@@ -34,4 +35,23 @@ void c_scene_object::sync_base_xml(vx_xml_document& document, vx_xml_node* node)
 void character_detach_all(vx_physics_scene&, c_scene_object& character)
 {
     character.attachment = nullptr;
+}
+
+void c_scene_object::sync_transforms(vx_binary_stream& stream, vx_mat4d& placed_transform)
+{
+    const vx_mat4d kept = transform;
+    const vx_mat4d kept_placed = placed_transform;
+    stream.serialise_transform(transform);
+    stream.serialise_transform(placed_transform);
+    if (stream.is_writing())
+    {
+        return;
+    }
+    if (!transform_is_finite(transform) || !transform_is_finite(placed_transform))
+    {
+        transform = kept;
+        placed_transform = kept_placed;
+        return;
+    }
+    on_moved();
 }

@@ -93,6 +93,9 @@ public:
 protected:
     // Called after set_transform changed the transform; objects with a body move it here.
     virtual void on_moved() {}
+    // The state record of an object with a placed transform: both transforms. A read that is not
+    // all finite numbers keeps them as they were; one that is calls on_moved.
+    void sync_transforms(vx_binary_stream& stream, vx_mat4d& placed_transform);
 
 private:
     void move_with_children(const vx_mat4d& m, int depth)

@@ -36,24 +36,7 @@ public:
 
     // A read that is not all finite numbers keeps the transforms as they were; one that is moves
     // the group.
-    void sync_state(vx_binary_stream& stream) override
-    {
-        const vx_mat4d kept = transform;
-        const vx_mat4d kept_placed = placed_transform;
-        stream.serialise_transform(transform);
-        stream.serialise_transform(placed_transform);
-        if (stream.is_writing())
-        {
-            return;
-        }
-        if (!transform_is_finite(transform) || !transform_is_finite(placed_transform))
-        {
-            transform = kept;
-            placed_transform = kept_placed;
-            return;
-        }
-        on_moved();
-    }
+    void sync_state(vx_binary_stream& stream) override { sync_transforms(stream, placed_transform); }
 
     // Gives the group back to the physics scene.
     void release_group()
