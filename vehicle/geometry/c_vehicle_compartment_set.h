@@ -19,6 +19,7 @@
 #include "vehicle/geometry/c_vehicle_opening_rect.h"
 #include "vehicle/geometry/compartment_water_records.h"
 #include "vehicle/geometry/face_mesh_row.h"
+#include "vehicle/geometry/hull_sample_cache.h"
 #include "vehicle/geometry/hull_sample_nodes.h"
 #include "vehicle/geometry/sea_height_grid.h"
 #include "vehicle/geometry/voxel_orientation_table.h"
@@ -321,9 +322,23 @@ public:
                       std::int32_t whole_node_depth, std::int32_t depth_limit);
     void hull_water_faces(const hull_surface_node& node, float fraction, float sea_height,
                           const vx_vec3& surface_normal, const vx_vec3& water_velocity);
+    // The same two walks over sample_cache, node `index` of its arrays: the same sums and records
+    // in the same order as the walks over the trees. simulate_water runs these; the surface walk
+    // reads the face normals of this tick (set_tick_normals).
+    void accumulate_cached_volume(std::uint32_t index, std::uint32_t size, std::int32_t depth,
+                                     std::int32_t depth_limit, double& volume,
+                                     vx_vec3d& weighted_centre) const;
+    void walk_cached_surface(std::uint32_t index, std::uint32_t size, std::int32_t depth, std::int32_t whole_node_depth,
+                      std::int32_t depth_limit);
+    // Every orientation entry's unit normal in world axes for this tick's transform.
+    void set_tick_normals();
     void hull_water_face_force(const vx_vec3& normal, const vx_vec3d& r, float area, float sea_height,
                                const vx_vec3& surface_normal, float fraction, const vx_vec3& water_velocity);
     void hull_air_faces(const hull_surface_node& node);
+    // The faces of cached surface node `index`, with this tick's normals.
+    void cached_water_faces(std::uint32_t index, float fraction, float sea_height, const vx_vec3& surface_normal,
+                          const vx_vec3& water_velocity);
+    void cached_air_faces(std::uint32_t index);
     void hull_air_face_force(const vx_vec3& normal, const vx_vec3d& r, float area);
     // Heights and water weight of every compartment, the flow through every opening, then the
     // tick transforms.
@@ -344,6 +359,10 @@ public:
     [[nodiscard]] bool is_in_flight() const { return in_flight.load(std::memory_order_relaxed); }
 
     sea_height_grid sea_grid;
+    // The sample trees in walk order, remade on the worker after the trees change.
+    hull_sample_cache sample_cache;
+    // The orientation entries' normals in world axes, this tick.
+    std::array<vx_vec3, voxel_orientation_entry_count> tick_normals{};
     vx_ring_array<water_effect_point> splash_points;
     vx_ring_array<water_effect_point> wake_points;
     vx_ring_array<water_effect_point> spray_points;

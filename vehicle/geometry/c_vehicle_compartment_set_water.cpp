@@ -265,12 +265,16 @@ void c_vehicle_compartment_set::simulate_water(vehicle_oil_map* oil_map)
     hull_length = static_cast<float>(volume_root.max.z - volume_root.min.z);
     const vx_vec3d centre_of_mass = physics_transform.translation();
 
+    // The flat copies of the trees, remade here after an edit (the worker owns the set now).
+    sample_cache.refresh(volume_tree, surface_tree);
+    set_tick_normals();
+
     // 3. Buoyancy.
     double submerged = 0.0;
-    if (volume_root.count > 0)
+    if (volume_root.count > 0 && !sample_cache.volume_nodes.empty())
     {
         vx_vec3d weighted;
-        accumulate_submerged_volume(volume_root, volume_tree.edge(), 0, limits.volume, submerged, weighted);
+        accumulate_cached_volume(0, volume_tree.edge(), 0, limits.volume, submerged, weighted);
         if (submerged > 0.0 && std::isfinite(submerged))
         {
             const vx_vec3d centre = weighted / submerged;
@@ -282,9 +286,9 @@ void c_vehicle_compartment_set::simulate_water(vehicle_oil_map* oil_map)
         }
     }
     // 4. Hull forces.
-    if (surface_tree.root().count > 0)
+    if (surface_tree.root().count > 0 && !sample_cache.surface_nodes.empty())
     {
-        walk_surface(surface_tree.root(), surface_tree.edge(), 0, limits.whole_node, limits.surface);
+        walk_cached_surface(0, surface_tree.edge(), 0, limits.whole_node, limits.surface);
     }
     // 5. Damping values.
     const float whole = volume_root.weight;
@@ -429,6 +433,167 @@ void c_vehicle_compartment_set::walk_surface(const hull_surface_node& node, std:
     else
     {
         hull_air_faces(node);
+    }
+}
+
+void c_vehicle_compartment_set::set_tick_normals()
+{
+    for (std::int32_t j = 0; j < voxel_orientation_entry_count; ++j)
+    {
+        tick_normals.at(static_cast<std::size_t>(j)) =
+            narrow(world_transform.transform_direction(widen3(voxel_entry_unit_normal(j))));
+    }
+}
+
+// The walks over the cache mirror the tree walks above step for step; only where a node's
+// fields and children are read differs.
+void c_vehicle_compartment_set::accumulate_cached_volume(std::uint32_t index, std::uint32_t size,
+                                                         std::int32_t depth, std::int32_t depth_limit,
+                                                         double& volume, vx_vec3d& weighted_centre) const
+{
+    const hull_flat_volume_node& node = sample_cache.volume_nodes[index];
+    const vx_vec3d c = world_transform.transform_point(node.centre);
+    const double radius = node.extent;
+    const double weight = node.weight;
+    if (!(radius > 0.0) || !finite3(c) || !(weight > 0.0))
+    {
+        return;
+    }
+    if (static_cast<double>(sea_grid.min_height) - 100.0 > c.y + radius)
+    {
+        volume += weight;
+        weighted_centre += c * weight;
+        return;
+    }
+    if (c.y - radius > static_cast<double>(sea_grid.max_height))
+    {
+        return;
+    }
+    float height = 0.0f;
+    vx_vec3 normal;
+    vx_vec3 velocity;
+    height_grid_query(sea_grid, c, height, normal, velocity);
+    const double h = height;
+    if (size > 1 && depth < depth_limit)
+    {
+        if (h > c.y + radius)
+        {
+            volume += weight;
+            weighted_centre += c * weight;
+            return;
+        }
+        if (h < c.y - radius)
+        {
+            return;
+        }
+        for (std::uint32_t child = index + 1; child < node.end; child = sample_cache.volume_nodes[child].end)
+        {
+            accumulate_cached_volume(child, size / 2, depth + 1, depth_limit, volume, weighted_centre);
+        }
+        return;
+    }
+    const double k = (h - c.y + radius) / (2.0 * radius);
+    if (!(k > 0.0))
+    {
+        return;
+    }
+    const double part = std::min(k, 1.0) * weight;
+    volume += part;
+    weighted_centre += c * part;
+}
+
+void c_vehicle_compartment_set::walk_cached_surface(std::uint32_t index, std::uint32_t size, std::int32_t depth,
+                                                    std::int32_t whole_node_depth, std::int32_t depth_limit)
+{
+    const hull_flat_surface_node& node = sample_cache.surface_nodes[index];
+    const vx_vec3d c = world_transform.transform_point(node.centre);
+    const double radius = node.extent;
+    if (!(radius > 0.0) || !finite3(c))
+    {
+        return;
+    }
+    const vx_vec3 up(0.0f, 1.0f, 0.0f);
+    if (depth >= whole_node_depth)
+    {
+        if (static_cast<double>(sea_grid.min_height) - 100.0 > c.y + radius)
+        {
+            cached_water_faces(index, 1.0f, 0.0f, up, vx_vec3());
+            return;
+        }
+        if (c.y - radius > static_cast<double>(sea_grid.max_height))
+        {
+            cached_air_faces(index);
+            return;
+        }
+    }
+    float height = 0.0f;
+    vx_vec3 normal;
+    vx_vec3 velocity;
+    height_grid_query(sea_grid, c, height, normal, velocity);
+    const double h = height;
+    if (size > 1 && depth < depth_limit)
+    {
+        if (depth >= whole_node_depth)
+        {
+            if (h > c.y + radius)
+            {
+                cached_water_faces(index, 1.0f, height, normal, velocity);
+                return;
+            }
+            if (c.y - radius > h)
+            {
+                cached_air_faces(index);
+                return;
+            }
+        }
+        for (std::uint32_t child = index + 1; child < node.end; child = sample_cache.surface_nodes[child].end)
+        {
+            walk_cached_surface(child, size / 2, depth + 1, whole_node_depth, depth_limit);
+        }
+        return;
+    }
+    const double k = (h - c.y + radius) / (2.0 * radius);
+    if (k > 0.0)
+    {
+        cached_water_faces(index, static_cast<float>(std::min(k, 1.0)), height, normal, velocity);
+        if (k < 1.0)
+        {
+            cached_air_faces(index);
+        }
+    }
+    else
+    {
+        cached_air_faces(index);
+    }
+}
+
+void c_vehicle_compartment_set::cached_water_faces(std::uint32_t index, float fraction, float sea_height,
+                                                   const vx_vec3& surface_normal, const vx_vec3& water_velocity)
+{
+    const hull_flat_surface_node& node = sample_cache.surface_nodes[index];
+    const std::uint32_t end = node.first_face + node.face_count;
+    for (std::uint32_t f = node.first_face; f < end; ++f)
+    {
+        const hull_flat_face& face = sample_cache.faces[f];
+        const vx_vec3d r = world_transform.transform_direction(widen3(face.centroid - mass_centre_offset));
+        hull_water_face_force(tick_normals[static_cast<std::size_t>(face.entry)], r, face.area, sea_height,
+                              surface_normal, fraction, water_velocity);
+    }
+}
+
+void c_vehicle_compartment_set::cached_air_faces(std::uint32_t index)
+{
+    if (!air_forces)
+    {
+        return;
+    }
+    const hull_flat_surface_node& node = sample_cache.surface_nodes[index];
+    const std::uint32_t end = node.first_face + node.face_count;
+    for (std::uint32_t f = node.first_face; f < end; ++f)
+    {
+        const hull_flat_face& face = sample_cache.faces[f];
+        const vx_vec3d r = world_transform.transform_direction(widen3(face.centroid - mass_centre_offset));
+        hull_air_face_force(tick_normals[static_cast<std::size_t>(face.entry)], r, face.area);
     }
 }
 

@@ -43,6 +43,9 @@ public:
     std::uint32_t half() const { return half_; }
     Node& root() { return root_; }
     const Node& root() const { return root_; }
+    // Bumped by every insert, finalise and clear: owners that keep data derived from the tree
+    // compare it to know when to remake that data.
+    std::uint64_t generation() const { return generation_; }
 
     vx_vec3i root_corner() const
     {
@@ -56,6 +59,7 @@ public:
     template <typename... Args>
     void insert(const vx_vec3i& cell, const Args&... node_args)
     {
+        ++generation_;
         insert(root_, root_corner(), edge_, 0, cell, node_args...);
     }
 
@@ -63,6 +67,7 @@ public:
     void insert(Node& node, const vx_vec3i& corner, std::uint32_t edge, std::uint32_t depth,
                 const vx_vec3i& cell, const Args&... node_args)
     {
+        ++generation_;
         if (!inside(cell, corner, edge))
             return;
         Node* n = &node;
@@ -116,6 +121,7 @@ public:
 
     aggregate_result finalise(Node& node, const vx_vec3i& corner, std::uint32_t edge)
     {
+        ++generation_;
         if (edge <= 1)
         {
             const vx_vec3 p = vx_vec3_scale(corner.to_vec3(), 0.25f);
@@ -145,6 +151,7 @@ public:
 
     void clear(Node& node)
     {
+        ++generation_;
         for (auto& c : node.child)
         {
             if (c)
@@ -186,5 +193,6 @@ private:
 
     std::uint32_t edge_;
     std::uint32_t half_;
+    std::uint64_t generation_ = 0;
     Node root_{};
 };
