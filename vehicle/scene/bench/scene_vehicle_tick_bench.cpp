@@ -1,10 +1,12 @@
-// Floating hulls of our own (the closed box hull and the raft of the floating fixtures, taking
-// turns) on the still sea, ticked through the vehicle tick with the water tasks on a real
-// "vehicle_tick" worker: 120 ticks to settle, then the measured ticks. Counters, each as a share
-// of a 16.7 ms tick: logic_percent (the update thread's busy time: posts, body steps, forces,
-// without the waits), blocked_percent (the update thread waiting for "vehicle_tick"),
-// worker_percent (the tasks run alone, post then wait, in a separate pass) and physics_percent
-// (the physics step).
+// Floating hulls of our own on the still sea, ticked through the vehicle tick with the water
+// tasks on a real "vehicle_tick" worker: 120 ticks to settle, then the measured ticks. The fleet is
+// the closed box hull and the raft of the floating fixtures (taking turns), or generated closed box
+// hulls of 104 or 492 blocks, each one air compartment, floating at a third of their height.
+// Counters, each as a share of a 16.7 ms tick: logic_percent (the update thread's busy time:
+// posts, body steps, forces, without the waits), blocked_percent (the update thread waiting for
+// "vehicle_tick"), worker_percent (the tasks run alone, post then wait, in a separate pass) and
+// physics_percent (the physics step); blocks is the blocks per vehicle, draught_m the mean depth
+// of the hulls' bottoms below the sea at the end.
 
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/core/vx_log_output.h"
@@ -63,6 +65,56 @@ c_component_definition_library& definitions()
     return *library;
 }
 
+// One hull of the fleet: its vehicle file, the mass that floats it at its draught (metres).
+struct fleet_hull
+{
+    std::string text;
+    float mass = 0.0f;
+    double draught = 0.0;
+};
+
+std::string vehicle_file(const std::vector<vx_vec3i>& cells)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<vehicle data_version=\"3\" "
+                       "bodies_id=\"1\">\n<authors/>\n<bodies>\n<body unique_id=\"1\">\n<components>\n";
+    for (const vx_vec3i& c : cells)
+    {
+        text += "<c d=\"01_block\"><o r=\"1,0,0,0,1,0,0,0,1\"><vp x=\"" + std::to_string(c.x) + "\" y=\"" +
+                std::to_string(c.y) + "\" z=\"" + std::to_string(c.z) + "\"/></o></c>\n";
+    }
+    return text + "</components>\n</body>\n</bodies>\n</vehicle>\n";
+}
+
+// A closed box hull of plain blocks, `size` cells outside, one air compartment inside; it floats
+// at a third of its height (the sea holds 100 kg per m^3 under the divisor of a light hull).
+fleet_hull generated_hull(const vx_vec3i& size)
+{
+    std::vector<vx_vec3i> cells;
+    for (std::int32_t x = 0; x < size.x; ++x)
+        for (std::int32_t y = 0; y < size.y; ++y)
+            for (std::int32_t z = 0; z < size.z; ++z)
+                if (x == 0 || y == 0 || z == 0 || x == size.x - 1 || y == size.y - 1 || z == size.z - 1)
+                    cells.emplace_back(x, y, z);
+    fleet_hull hull;
+    hull.text = vehicle_file(cells);
+    hull.draught = static_cast<double>(size.y) * 0.25 / 3.0;
+    hull.mass = static_cast<float>(size.x * 0.25 * size.z * 0.25 * hull.draught * 100.0);
+    return hull;
+}
+
+// Kind 0: the fixture box hull and raft (1,520 and 1,152 blocks); 1: 4 x 4 x 8 cells (104
+// blocks); 2: 8 x 8 x 15 cells (492 blocks).
+std::vector<fleet_hull> fleet_of(std::int64_t kind)
+{
+    if (kind == 1)
+        return {generated_hull({4, 4, 8})};
+    if (kind == 2)
+        return {generated_hull({8, 8, 15})};
+    const std::string folder = std::string(MV_SOURCE_DIR) + "/vehicle/file/tests/fixtures/floating/";
+    return {{read_file(folder + "box_hull.xml"), 900.0f, 0.25},
+            {read_file(folder + "raft.xml"), 1000.0f, 10.0 / 36.0}};
+}
+
 using clock_type = std::chrono::steady_clock;
 
 double since(clock_type::time_point start)
@@ -74,10 +126,7 @@ double since(clock_type::time_point start)
 void BM_FloatingVehiclesTick(benchmark::State& state)
 {
     const auto count = static_cast<std::uint32_t>(state.range(0));
-    const std::string folder = std::string(MV_SOURCE_DIR) + "/vehicle/file/tests/fixtures/floating/";
-    const std::string files[] = {read_file(folder + "box_hull.xml"), read_file(folder + "raft.xml")};
-    const float masses[] = {900.0f, 1000.0f};
-    const double draughts[] = {0.25, 10.0 / 36.0};
+    const std::vector<fleet_hull> fleet = fleet_of(state.range(1));
     vx_physics_scene scene;
     scene.init_world();
     vx_worker_thread worker{"vehicle_tick"};
@@ -85,7 +134,8 @@ void BM_FloatingVehiclesTick(benchmark::State& state)
     quiet_log log;
     for (std::uint32_t i = 0; i < count; ++i)
     {
-        const std::string& text = files[i % 2];
+        const fleet_hull& hull = fleet[i % fleet.size()];
+        const std::string& text = hull.text;
         auto& vehicle = *vehicles.emplace_back(std::make_unique<c_scene_vehicle>(vx_mat4d()));
         const vx_serialise_context context(&definitions(), nullptr, 1);
         vx_archive archive(e_archive_mode::xml, false);
@@ -101,8 +151,8 @@ void BM_FloatingVehiclesTick(benchmark::State& state)
         const vx_vec3d half = (body.voxel_bounds.max - body.voxel_bounds.min) * 0.5;
         const double x = static_cast<double>(i % 20) * 20.0;
         const double z = static_cast<double>(i / 20) * 20.0;
-        body.physics_object = scene.create_box(vx_vec3d(x, half.y - draughts[i % 2], z),
-                                               vx_vec3_from_vec3d(half), masses[i % 2], 0, 0, false, true);
+        body.physics_object = scene.create_box(vx_vec3d(x, half.y - hull.draught, z), vx_vec3_from_vec3d(half),
+                                               hull.mass, 0, 0, false, true);
         vehicle.vehicle_id = i + 1;
     }
     double logic_ns = 0.0;
@@ -164,6 +214,19 @@ void BM_FloatingVehiclesTick(benchmark::State& state)
     state.counters["blocked_percent"] = blocked_ns * per_tick;
     state.counters["physics_percent"] = physics_ns * per_tick;
     state.counters["worker_percent"] = worker_ns * 100.0 / tick_budget_ns / 60.0;
+    // How deep the hulls float after the run: the bottom of each box below the sea, mean.
+    double draught = 0.0;
+    for (const std::unique_ptr<c_scene_vehicle>& vehicle : vehicles)
+    {
+        const c_scene_vehicle_body& body = *vehicle->bodies.at(0);
+        const double half = (body.voxel_bounds.max.y - body.voxel_bounds.min.y) * 0.5;
+        draught += half - body.physics_object->transform.translation().y;
+    }
+    state.counters["draught_m"] = draught / static_cast<double>(count == 0 ? 1 : count);
+    std::size_t blocks = 0;
+    for (const std::unique_ptr<c_scene_vehicle>& vehicle : vehicles)
+        blocks += vehicle->bodies.at(0)->components.size();
+    state.counters["blocks"] = static_cast<double>(blocks) / static_cast<double>(count == 0 ? 1 : count);
     for (const std::unique_ptr<c_scene_vehicle>& vehicle : vehicles)
     {
         vehicle->wait_body_tasks();
@@ -171,10 +234,9 @@ void BM_FloatingVehiclesTick(benchmark::State& state)
     }
 }
 
+// Arguments: vehicles, hull kind (fleet_of).
 BENCHMARK(BM_FloatingVehiclesTick)
-    ->Arg(50)
-    ->Arg(100)
-    ->Arg(200)
+    ->ArgsProduct({{50, 100, 200}, {0, 1, 2}})
     ->Iterations(600)
     ->Unit(benchmark::kMillisecond);
 
