@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class rate_limited_log;
 class c_scene_vehicle_component_base;
@@ -363,9 +364,9 @@ public:
     hull_sample_cache sample_cache;
     // The orientation entries' normals in world axes, this tick.
     std::array<vx_vec3, voxel_orientation_entry_count> tick_normals{};
-    vx_ring_array<water_effect_point> splash_points;
-    vx_ring_array<water_effect_point> wake_points;
-    vx_ring_array<water_effect_point> spray_points;
+    std::vector<water_effect_point> splash_points;
+    std::vector<water_effect_point> wake_points;
+    std::vector<water_effect_point> spray_points;
     vx_physics_scene_object* physics_object = nullptr;
     std::uint32_t surface_depth_limit = 8;
     vx_shared_ptr<vx_vec3> last_impulse;
@@ -381,7 +382,8 @@ public:
     vx_vec3 angular_velocity;
     vx_vec3 wind;
     vx_vec3 mass_centre_offset;
-    vx_ring_array<water_force_record> force_list;
+    // Refilled every tick; vectors keep their storage from tick to tick.
+    std::vector<water_force_record> force_list;
     float angular_damping_base = 0.0f;
     float linear_damping = 0.0f;
     float speed_damping = 0.0f;

@@ -10,6 +10,7 @@
 #include "vehicle/geometry/vehicle_ocean.h"
 
 #include <cstdint>
+#include <vector>
 
 class c_vehicle_compartment;
 class vx_physics_scene_object;
@@ -157,7 +158,7 @@ struct compartment_water_snapshot
     vx_ring_array<compartment_level_snapshot> compartments;
 };
 
-// Empties a list of plain records and keeps its storage for the next tick.
+// Empties a list of plain records (an emptied ring array gives its block back).
 template <typename T>
 void water_list_empty(vx_ring_array<T>& list)
 {
@@ -165,6 +166,13 @@ void water_list_empty(vx_ring_array<T>& list)
     {
         list.pop_back();
     }
+}
+
+// Empties a list of plain records and keeps its storage for the next tick.
+template <typename T>
+void water_list_empty(std::vector<T>& list)
+{
+    list.clear();
 }
 
 struct water_level_result

@@ -134,10 +134,10 @@ struct walk_output
 };
 
 template <typename T>
-std::vector<T> taken(vx_ring_array<T>& list)
+std::vector<T> taken(std::vector<T>& list)
 {
-    std::vector<T> out(list.begin(), list.end());
-    water_list_empty(list);
+    std::vector<T> out;
+    out.swap(list);
     return out;
 }
 
