@@ -65,6 +65,7 @@ void sea_grid_triangle::construct(const vx_vec3d& a, const vx_vec3d& b, const vx
 {
     corners = {a, b, c};
     velocities = {va, vb, vc};
+    mean_velocity = (va + vb + vc) / 3.0f;
     plane = vx_plane_from_points(a, b, c);
 }
 
@@ -211,7 +212,7 @@ bool height_grid_query(const sea_height_grid& grid, const vx_vec3d& point, float
     }
     const sea_grid_triangle& triangle = grid.triangles[static_cast<std::size_t>(index)];
     normal = triangle.plane.normal;
-    velocity = (triangle.velocities[0] + triangle.velocities[1] + triangle.velocities[2]) / 3.0f;
+    velocity = triangle.mean_velocity;
     height = sea_grid_plane_height(triangle.plane, point);
     return true;
 }

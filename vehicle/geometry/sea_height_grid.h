@@ -20,9 +20,11 @@ struct sea_grid_triangle
 {
     std::array<vx_vec3d, 3> corners{};
     std::array<vx_vec3, 3> velocities{};
+    // The corners' mean, which every query under the triangle reads.
+    vx_vec3 mean_velocity;
     vx_plane plane;
 
-    // Corners, their water velocities and the plane through a, b and c.
+    // Corners, their water velocities, their mean and the plane through a, b and c.
     void construct(const vx_vec3d& a, const vx_vec3d& b, const vx_vec3d& c, const vx_vec3& va,
                    const vx_vec3& vb, const vx_vec3& vc);
 };

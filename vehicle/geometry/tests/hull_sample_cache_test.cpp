@@ -283,4 +283,39 @@ TEST(HullSampleCache, SimulateWaterFollowsAHullRebuiltInPlace)
     expect_same_bits(expected, got, "force");
 }
 
+TEST(HullSampleCache, AnyTreeEditMakesItStaleAndReadsDoNot)
+{
+    struct edit_case
+    {
+        const char* name;
+        void (*edit)(c_vehicle_compartment_set&);
+        bool stale;
+    };
+    const edit_case cases[] = {
+        {"volume insert", [](c_vehicle_compartment_set& s) { s.volume_tree.insert({30, 0, 0}, 0.015625f); }, true},
+        {"surface insert", [](c_vehicle_compartment_set& s) { s.surface_tree.insert({30, 0, 0}); }, true},
+        {"volume finalise", [](c_vehicle_compartment_set& s) { s.volume_tree.finalise(); }, true},
+        {"surface finalise", [](c_vehicle_compartment_set& s) { s.surface_tree.finalise(); }, true},
+        {"volume clear", [](c_vehicle_compartment_set& s) { s.volume_tree.clear(); }, true},
+        {"surface clear", [](c_vehicle_compartment_set& s) { s.surface_tree.clear(); }, true},
+        {"set reset", [](c_vehicle_compartment_set& s) { s.reset(); }, true},
+        {"finds", [](c_vehicle_compartment_set& s)
+         {
+             (void)s.volume_tree.find({1, 1, 1});
+             (void)s.surface_tree.find({0, 0, 0});
+         },
+         false},
+    };
+    for (const edit_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c_vehicle_compartment_set set;
+        fill_box_hull(set, {0, 0, 0}, {3, 3, 7}, 104);
+        set.sample_cache.refresh(set.volume_tree, set.surface_tree);
+        ASSERT_TRUE(set.sample_cache.is_current(set.volume_tree, set.surface_tree));
+        c.edit(set);
+        EXPECT_EQ(set.sample_cache.is_current(set.volume_tree, set.surface_tree), !c.stale);
+    }
+}
+
 } // namespace
