@@ -327,18 +327,17 @@ public:
     // in the same order as the walks over the trees. simulate_water runs these; the surface walk
     // reads the face normals of this tick (set_tick_normals).
     void accumulate_cached_volume(std::uint32_t index, std::uint32_t size, std::int32_t depth,
-                                     std::int32_t depth_limit, double& volume,
-                                     vx_vec3d& weighted_centre) const;
-    void walk_cached_surface(std::uint32_t index, std::uint32_t size, std::int32_t depth, std::int32_t whole_node_depth,
-                      std::int32_t depth_limit);
+                                  std::int32_t depth_limit, double& volume, vx_vec3d& weighted_centre) const;
+    void walk_cached_surface(std::uint32_t index, std::uint32_t size, std::int32_t depth,
+                             std::int32_t whole_node_depth, std::int32_t depth_limit);
     // Every orientation entry's unit normal in world axes for this tick's transform.
     void set_tick_normals();
     void hull_water_face_force(const vx_vec3& normal, const vx_vec3d& r, float area, float sea_height,
                                const vx_vec3& surface_normal, float fraction, const vx_vec3& water_velocity);
     void hull_air_faces(const hull_surface_node& node);
     // The faces of cached surface node `index`, with this tick's normals.
-    void cached_water_faces(std::uint32_t index, float fraction, float sea_height, const vx_vec3& surface_normal,
-                          const vx_vec3& water_velocity);
+    void cached_water_faces(std::uint32_t index, float fraction, float sea_height,
+                            const vx_vec3& surface_normal, const vx_vec3& water_velocity);
     void cached_air_faces(std::uint32_t index);
     void hull_air_face_force(const vx_vec3& normal, const vx_vec3d& r, float area);
     // Heights and water weight of every compartment, the flow through every opening, then the

@@ -502,8 +502,9 @@ void c_vehicle_compartment_set::accumulate_cached_volume(std::uint32_t index, st
     weighted_centre += c * part;
 }
 
-void c_vehicle_compartment_set::walk_cached_surface(std::uint32_t index, std::uint32_t size, std::int32_t depth,
-                                                    std::int32_t whole_node_depth, std::int32_t depth_limit)
+void c_vehicle_compartment_set::walk_cached_surface(std::uint32_t index, std::uint32_t size,
+                                                    std::int32_t depth, std::int32_t whole_node_depth,
+                                                    std::int32_t depth_limit)
 {
     const hull_flat_surface_node& node = sample_cache.surface_nodes[index];
     const vx_vec3d c = world_transform.transform_point(node.centre);
@@ -568,7 +569,8 @@ void c_vehicle_compartment_set::walk_cached_surface(std::uint32_t index, std::ui
 }
 
 void c_vehicle_compartment_set::cached_water_faces(std::uint32_t index, float fraction, float sea_height,
-                                                   const vx_vec3& surface_normal, const vx_vec3& water_velocity)
+                                                   const vx_vec3& surface_normal,
+                                                   const vx_vec3& water_velocity)
 {
     const hull_flat_surface_node& node = sample_cache.surface_nodes[index];
     const std::uint32_t end = node.first_face + node.face_count;

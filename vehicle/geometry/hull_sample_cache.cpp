@@ -2,7 +2,8 @@
 
 bool hull_sample_cache::is_current(const hull_volume_tree& volume, const hull_surface_tree& surface) const
 {
-    return m_built && m_volume_generation == volume.generation() && m_surface_generation == surface.generation();
+    return m_built && m_volume_generation == volume.generation() &&
+           m_surface_generation == surface.generation();
 }
 
 void hull_sample_cache::build(const hull_volume_tree& volume, const hull_surface_tree& surface)

@@ -52,12 +52,13 @@ void fill_odd_hull(c_vehicle_compartment_set& set)
                 hull_surface_node* leaf = set.surface_tree.find(cell);
                 for (std::uint32_t k = 0; k < 3; ++k)
                 {
-                    const auto entry = static_cast<std::size_t>((n * 7 + k * 19) % voxel_orientation_entry_count);
+                    const auto entry =
+                        static_cast<std::size_t>((n * 7 + k * 19) % voxel_orientation_entry_count);
                     const float areas[] = {0.0625f, 2e-6f, 0.03f, 1.1e-5f, 0.0442f};
                     leaf->area.at(entry) = areas[(n + k) % 5];
-                    leaf->centroid.at(entry) = vx_vec3(static_cast<float>(x) * 0.25f + 0.05f * static_cast<float>(k),
-                                                       static_cast<float>(y) * 0.25f - 0.1f,
-                                                       static_cast<float>(z) * 0.25f + 0.125f);
+                    leaf->centroid.at(entry) =
+                        vx_vec3(static_cast<float>(x) * 0.25f + 0.05f * static_cast<float>(k),
+                                static_cast<float>(y) * 0.25f - 0.1f, static_cast<float>(z) * 0.25f + 0.125f);
                 }
             }
     set.volume_tree.finalise();
@@ -85,8 +86,8 @@ struct pin_case
 struct pin_rig
 {
     explicit pin_rig(const pin_case& c)
-        : object(std::make_unique<vx_physics_scene_object_box>(vx_vec3d(), vx_vec3(1, 1, 1), 6000.0f, 0, 0, false,
-                                                               false))
+        : object(std::make_unique<vx_physics_scene_object_box>(vx_vec3d(), vx_vec3(1, 1, 1), 6000.0f, 0, 0,
+                                                               false, false))
     {
         vx_vec3i lo(0, 0, 0);
         vx_vec3i hi(11, 7, 23);
@@ -199,9 +200,21 @@ void expect_same_bits(const std::vector<T>& a, const std::vector<T>& b, const ch
 TEST(HullSampleCache, WalksMatchTheTreeWalksBitForBit)
 {
     const pin_case cases[] = {
-        {"box half under, moving and rolling", false, false, 0.3, 0.05, {0.5f, -0.3f, 3.0f}, {0.05f, 0.0f, 0.02f}},
+        {"box half under, moving and rolling",
+         false,
+         false,
+         0.3,
+         0.05,
+         {0.5f, -0.3f, 3.0f},
+         {0.05f, 0.0f, 0.02f}},
         {"box deep under", false, false, -120.0, 0.0, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},
-        {"box in the air, fast in the wind", false, false, 30.0, 0.3, {22.0f, 0.0f, -9.0f}, {0.0f, 0.4f, 0.0f}},
+        {"box in the air, fast in the wind",
+         false,
+         false,
+         30.0,
+         0.3,
+         {22.0f, 0.0f, -9.0f},
+         {0.0f, 0.4f, 0.0f}},
         {"box on waves, slamming down", false, true, 0.1, -0.2, {1.0f, -6.0f, 4.0f}, {0.3f, 0.1f, -0.2f}},
         {"odd hull on waves, fast", true, true, 0.0, 0.4, {18.0f, -2.0f, 6.0f}, {0.2f, -0.3f, 0.1f}},
         {"odd hull drifting in still water", true, false, 0.4, 0.0, {0.2f, 0.0f, 0.1f}, {0.0f, 0.0f, 0.0f}},
@@ -292,14 +305,23 @@ TEST(HullSampleCache, AnyTreeEditMakesItStaleAndReadsDoNot)
         bool stale;
     };
     const edit_case cases[] = {
-        {"volume insert", [](c_vehicle_compartment_set& s) { s.volume_tree.insert({30, 0, 0}, 0.015625f); }, true},
-        {"surface insert", [](c_vehicle_compartment_set& s) { s.surface_tree.insert({30, 0, 0}); }, true},
+        {"volume insert",
+         [](c_vehicle_compartment_set& s) {
+             s.volume_tree.insert({30, 0, 0}, 0.015625f);
+         },
+         true},
+        {"surface insert",
+         [](c_vehicle_compartment_set& s) {
+             s.surface_tree.insert({30, 0, 0});
+         },
+         true},
         {"volume finalise", [](c_vehicle_compartment_set& s) { s.volume_tree.finalise(); }, true},
         {"surface finalise", [](c_vehicle_compartment_set& s) { s.surface_tree.finalise(); }, true},
         {"volume clear", [](c_vehicle_compartment_set& s) { s.volume_tree.clear(); }, true},
         {"surface clear", [](c_vehicle_compartment_set& s) { s.surface_tree.clear(); }, true},
         {"set reset", [](c_vehicle_compartment_set& s) { s.reset(); }, true},
-        {"finds", [](c_vehicle_compartment_set& s)
+        {"finds",
+         [](c_vehicle_compartment_set& s)
          {
              (void)s.volume_tree.find({1, 1, 1});
              (void)s.surface_tree.find({0, 0, 0});

@@ -151,8 +151,8 @@ void BM_FloatingVehiclesTick(benchmark::State& state)
         const vx_vec3d half = (body.voxel_bounds.max - body.voxel_bounds.min) * 0.5;
         const double x = static_cast<double>(i % 20) * 20.0;
         const double z = static_cast<double>(i / 20) * 20.0;
-        body.physics_object = scene.create_box(vx_vec3d(x, half.y - hull.draught, z), vx_vec3_from_vec3d(half),
-                                               hull.mass, 0, 0, false, true);
+        body.physics_object = scene.create_box(vx_vec3d(x, half.y - hull.draught, z),
+                                               vx_vec3_from_vec3d(half), hull.mass, 0, 0, false, true);
         vehicle.vehicle_id = i + 1;
     }
     double logic_ns = 0.0;
