@@ -44,7 +44,8 @@ public:
     Node& root() { return root_; }
     const Node& root() const { return root_; }
     // Bumped by every insert, finalise and clear: owners that keep data derived from the tree
-    // compare it to know when to remake that data.
+    // compare it to know when to remake that data. Node edits through find() or root() count
+    // once the tree is finalised again.
     std::uint64_t generation() const { return generation_; }
 
     vx_vec3i root_corner() const
