@@ -232,10 +232,10 @@ void c_simulating_tile::activate(const tile_activation_context& context)
         }
         if (object != nullptr && object->group == nullptr)
         {
-            // The object moves the group; the tile destroys it.
+            // The object moves the group and gives it back when it goes (removed or released).
             object->group = group.created;
             object->physics = &context.physics;
-            object->owns_group = false;
+            object->tile_slot = &group.created;
         }
         for (std::uint32_t i = 0; i < group.created->objects.size(); ++i)
         {
@@ -364,7 +364,8 @@ vx_ring_array<tile_physics_mesh_group*> c_simulating_tile::find_mesh_groups(cons
     for (std::uint32_t i = 0; i < items.size(); ++i)
     {
         const std::uint32_t index = *items.at(i)->data;
-        if (index < mesh_groups.size())
+        // A group whose object was removed has left the scene.
+        if (index < mesh_groups.size() && mesh_groups.at(index).created != nullptr)
         {
             found.push_back(&mesh_groups.at(index));
         }

@@ -82,7 +82,8 @@ struct tile_physics_mesh_group
     vx_physics_mesh_group* created = nullptr;
     vx_mat4d transform;
     // The static physics mesh of the definition whose file it was read from (index in
-    // physics_meshes), or no_object. That object's transform places the group, and its moves move it.
+    // physics_meshes), or no_object. That object's transform places the group, its moves move it,
+    // and its removal or release destroys it (emptying `created`).
     std::uint32_t object = no_object;
 
     static constexpr std::uint32_t no_object = 0xffffffffu;
@@ -124,7 +125,8 @@ public:
     // the meshes and static physics meshes under it go 1000 m down.
     void hide_purchase_objects(c_scene_object_interactable& interactable);
     // The static mesh groups in the world whose bounds overlap a world box (touching counts), in
-    // index order; none for a box that is not all finite numbers.
+    // index order; none for a box that is not all finite numbers. Groups destroyed with their
+    // object are left out.
     [[nodiscard]] vx_ring_array<tile_physics_mesh_group*> find_mesh_groups(const vx_aabbd& box);
 
     vx_string path;

@@ -129,6 +129,8 @@ TEST_F(ServerTileStreaming, JoinStreamsTheSpawnBlockAnswersStatesAndSaves)
         static_cast<const c_server_to_client_event_update_tile_state&>(*events_of(admin, 68)[0]);
     EXPECT_EQ(state.tile_x, 0);
     EXPECT_EQ(state.tile_z, 0);
+    // The island's ground came from its physics mesh file.
+    EXPECT_EQ(m_server->output().find("physics mesh file"), std::string::npos) << m_server->output();
     // A cell nobody keeps is never answered.
     admin.request_tile_state(40, 40);
 

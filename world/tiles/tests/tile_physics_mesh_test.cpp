@@ -96,6 +96,7 @@ TEST_F(TilePhysicsMeshes, Island12TerrainStandsWhereTheTileIsAndMovesWithItsObje
     vx_physics_mesh_group* group = tile->mesh_groups.at(0).created;
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(terrain.group, group);
+    EXPECT_EQ(physics.registry().list<e_physics_list::triangle_meshes>().size(), 4u + 2u);
     vx_physics_scene_object* hit = nullptr;
     EXPECT_EQ(ground(1000.0 + 42.0, -2000.0 - 18.0, &hit), std::optional<double>(1.5));
     EXPECT_EQ(hit, group->objects.at(0));
@@ -123,6 +124,24 @@ TEST_F(TilePhysicsMeshes, Island12TerrainStandsWhereTheTileIsAndMovesWithItsObje
     EXPECT_EQ(tile->definition.physics_meshes.size(), 0u);
     EXPECT_EQ(physics.registry().list<e_physics_list::triangle_meshes>().size(), 0u);
     EXPECT_EQ(ground(1000.0 + 42.0, -2000.0 - 18.0), std::nullopt);
+}
+
+TEST_F(TilePhysicsMeshes, RemovingTheObjectTakesItsGroundOutOnce)
+{
+    auto tile = load(island12, 0, 0);
+    tile->activate(context());
+    physics.execute_events();
+    ASSERT_EQ(ground(42.0, -18.0), std::optional<double>(1.5));
+    ASSERT_TRUE(tile->definition.remove_object(tile->definition.physics_meshes.at(0).get(), physics, ladders));
+    physics.execute_events();
+    EXPECT_EQ(ground(42.0, -18.0), std::nullopt);
+    EXPECT_EQ(tile->mesh_groups.at(0).created, nullptr);
+    EXPECT_EQ(tile->find_mesh_groups({{0.0, 0.0, 0.0}, {1.0, 1.0, 1.0}}).size(), 0u);
+    // The sea floor's four meshes are all that is left; the tile destroys nothing twice.
+    EXPECT_EQ(physics.registry().list<e_physics_list::triangle_meshes>().size(), 4u);
+    tile->deactivate(context());
+    physics.execute_events();
+    EXPECT_EQ(physics.registry().list<e_physics_list::triangle_meshes>().size(), 0u);
 }
 
 TEST_F(TilePhysicsMeshes, GroundTakesTheRestoredPlaceOfItsObject)
