@@ -89,8 +89,9 @@ void report_unreadable_physics_meshes(c_pseudo_data_tile& record, const tile_str
         return;
     for (const vx_string& name : record.data->unreadable_physics_meshes)
     {
-        context.log->write(("[WARNING] The physics mesh file \"" + std::string(name.view()) + "\" of tile \"" +
-                            std::string(record.data->path.view()) + "\" cannot be read; it has no collision\n")
+        context.log->write(("[WARNING] The physics mesh file \"" + std::string(name.view()) +
+                            "\" of tile \"" + std::string(record.data->path.view()) +
+                            "\" cannot be read; it has no collision\n")
                                .c_str());
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Test fixture: each test runs in a fresh temporary folder holding "rom/data/tiles/" and
-// "rom/data/meshes/" (copies of the project's tiles and their physics meshes) and a user data folder "user/"; both are removed afterwards.
+// "rom/data/meshes/" (copies of the project's tiles and their physics meshes) and a user data folder "user/";
+// both are removed afterwards.
 
 #include "engine/core/folders.h"
 #include "engine/core/vx_fair_mutex.h"

@@ -51,7 +51,8 @@ protected:
     {
         auto tile = std::make_unique<c_simulating_tile>(x, z);
         tile->path = path;
-        tile->definition.load_from_file(file_lock, tile_state_file_path(x, z), path, tile_load_settings{0, true});
+        tile->definition.load_from_file(file_lock, tile_state_file_path(x, z), path,
+                                        tile_load_settings{0, true});
         tile->load_physics_meshes(file_lock);
         return tile;
     }
@@ -72,7 +73,10 @@ protected:
         return point.y;
     }
 
-    tile_activation_context context(bool unlock = false) { return {physics, ladders, world, nullptr, unlock}; }
+    tile_activation_context context(bool unlock = false)
+    {
+        return {physics, ladders, world, nullptr, unlock};
+    }
 
     vx_physics_scene physics;
     vx_ring_array<ladder_segment*> ladders;
@@ -132,7 +136,8 @@ TEST_F(TilePhysicsMeshes, RemovingTheObjectTakesItsGroundOutOnce)
     tile->activate(context());
     physics.execute_events();
     ASSERT_EQ(ground(42.0, -18.0), std::optional<double>(1.5));
-    ASSERT_TRUE(tile->definition.remove_object(tile->definition.physics_meshes.at(0).get(), physics, ladders));
+    ASSERT_TRUE(
+        tile->definition.remove_object(tile->definition.physics_meshes.at(0).get(), physics, ladders));
     physics.execute_events();
     EXPECT_EQ(ground(42.0, -18.0), std::nullopt);
     EXPECT_EQ(tile->mesh_groups.at(0).created, nullptr);

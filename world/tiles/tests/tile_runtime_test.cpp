@@ -367,7 +367,8 @@ TEST_P(TileLadderMoves, SegmentInTheWorldListFollows)
                                           mesh("gate", "", 0, 0, 0) +
                                           "</meshes><door_logic_nodes><logic target_a=\"shut\" "
                                           "target_b=\"open\" anim_duration=\"1\" " +
-                                          c.door + "/></door_logic_nodes><ladders><ladder id=\"up\" height=\"3\" " +
+                                          c.door +
+                                          "/></door_logic_nodes><ladders><ladder id=\"up\" height=\"3\" " +
                                           c.ladder + ">" + at(2, 1, 0) + "</ladder></ladders>"));
     definition.place_objects(1, 0, physics, ladders);
     definition.link_logic_objects(0, 0);
@@ -389,13 +390,15 @@ TEST_P(TileLadderMoves, SegmentInTheWorldListFollows)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TileLadderMoves,
-    ::testing::Values(moved_ladder_case{"AsAChild", "parent_id=\"gate\"", "target_movable=\"gate\"",
-                                        {1002.0, 5.0, 0.0}, {1002.0, 8.0, 0.0}},
-                      // The door puts the ladder at its "open" pose.
-                      moved_ladder_case{"ByTheLogic", "", "target_movable=\"up\"", {1000.0, 4.0, 0.0},
-                                        {1000.0, 7.0, 0.0}},
-                      moved_ladder_case{"NotMoved", "", "target_movable=\"gate\"", {1002.0, 1.0, 0.0},
-                                        {1002.0, 4.0, 0.0}}),
+    ::testing::Values(
+        moved_ladder_case{"AsAChild",
+                          "parent_id=\"gate\"",
+                          "target_movable=\"gate\"",
+                          {1002.0, 5.0, 0.0},
+                          {1002.0, 8.0, 0.0}},
+        // The door puts the ladder at its "open" pose.
+        moved_ladder_case{"ByTheLogic", "", "target_movable=\"up\"", {1000.0, 4.0, 0.0}, {1000.0, 7.0, 0.0}},
+        moved_ladder_case{"NotMoved", "", "target_movable=\"gate\"", {1002.0, 1.0, 0.0}, {1002.0, 4.0, 0.0}}),
     [](const ::testing::TestParamInfo<moved_ladder_case>& info) { return info.param.name; });
 
 namespace
@@ -404,8 +407,7 @@ namespace
 // Every kind of logic reference: a door with both markers, its movable and the object it tells; a
 // light logic and its light; a rotation and its target; a switch with two targets.
 const std::string every_reference =
-    "<meshes><mesh id=\"gate\"/><mesh id=\"wheel\"/><mesh id=\"shut\"/><mesh id=\"open\">" +
-    at(0, 4, 0) +
+    "<meshes><mesh id=\"gate\"/><mesh id=\"wheel\"/><mesh id=\"shut\"/><mesh id=\"open\">" + at(0, 4, 0) +
     "</mesh></meshes><lights_omni><light id=\"lamp\"/></lights_omni>"
     "<interactables><interactable id=\"desk\"/></interactables>"
     "<door_logic_nodes><logic id=\"door\" target_a=\"shut\" target_b=\"open\" target_movable=\"gate\" "
@@ -486,7 +488,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TileRemovedTarget,
                                            removed_target_case{"TriggeredAndSwitched", "lamp"},
                                            removed_target_case{"RotationTarget", "wheel"},
                                            removed_target_case{"SwitchedDoor", "door"}),
-                         [](const ::testing::TestParamInfo<removed_target_case>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<removed_target_case>& info)
+                         { return info.param.name; });
 
 TEST(TileDefinitionRuntime, LogicObjectsKeptAfterReleaseReachNothingFreed)
 {

@@ -291,8 +291,9 @@ TEST_F(TileStreaming, AnUnreadablePhysicsMeshIsNamedOnceAndTheTileStillSimulates
             step();
         ASSERT_EQ(record.state, 0u) << load;
     }
-    EXPECT_EQ(log.lines, "[WARNING] The physics mesh file \"data/meshes/island12_terrain_physics.mesh\" of tile "
-                         "\"data/tiles/island12.xml\" cannot be read; it has no collision\n");
+    EXPECT_EQ(log.lines,
+              "[WARNING] The physics mesh file \"data/meshes/island12_terrain_physics.mesh\" of tile "
+              "\"data/tiles/island12.xml\" cannot be read; it has no collision\n");
 }
 
 TEST_F(TileStreaming, Island12GroundIsInThePhysicsSceneWhileItSimulates)
