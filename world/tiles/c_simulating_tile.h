@@ -137,7 +137,8 @@ public:
     // tile's centre (x × 1000, 0, z × 1000), holding the group's index in mesh_groups. Filled when
     // the groups enter the physics scene, emptied when they leave.
     vx_bounds_octree<std::uint32_t> mesh_index{{0.0f, 0.0f, 0.0f}, 1024.0f, 4.0f};
-    // The static mesh groups of the tile, filled by loading.
+    // The static mesh groups of the tile, filled by loading and never grown once active (their
+    // objects point at the entries' `created`).
     vx_ring_array<tile_physics_mesh_group> mesh_groups;
     // Physics mesh files that loading could not read, for the streaming step to report.
     vx_ring_array<vx_string> unreadable_physics_meshes;

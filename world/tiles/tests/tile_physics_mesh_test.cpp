@@ -105,6 +105,7 @@ TEST_F(TilePhysicsMeshes, Island12TerrainStandsWhereTheTileIsAndMovesWithItsObje
     EXPECT_EQ(ground(1000.0 + 42.0, -2000.0 - 18.0, &hit), std::optional<double>(1.5));
     EXPECT_EQ(hit, group->objects.at(0));
     EXPECT_FLOAT_EQ(static_cast<float>(hit->body->getFriction()), 0.8f);
+    EXPECT_TRUE(hit->body->getCollisionFlags() & btCollisionObject::CF_STATIC_OBJECT);
     // Half-way down the east slope; beyond its foot only open water.
     const std::optional<double> slope = ground(1000.0 + 165.0, -2000.0, &hit);
     ASSERT_TRUE(slope);
