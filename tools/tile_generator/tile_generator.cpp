@@ -1,15 +1,19 @@
 // Writes the companion files of the project's own tiles: the map geometry and the tree instances
-// of "island12". The tile files themselves are written by hand.
+// of "island12", and beside the tiles folder "meshes/island12_terrain_physics.mesh", the physics
+// mesh of its terrain. The tile files themselves are written by hand.
 //
 //     mv_tile_generator <folder>        (the checkout's rom/data/tiles/)
 
+#include "engine/serialise/formats/physics_mesh_file.h"
 #include "engine/serialise/vx_archive.h"
 #include "world/tiles/map_geometry_data.h"
 #include "world/tiles/tile_instances.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -53,6 +57,61 @@ map_geometry_data island12_geometry()
     return geometry;
 }
 
+// Appends a triangle wound facing down, as triangle mesh parts are stored (the ground faces up).
+void add_triangle(std::vector<vx_vec3>& soup, vx_vec3 a, vx_vec3 b, vx_vec3 c)
+{
+    const float up = (b.z - a.z) * (c.x - a.x) - (b.x - a.x) * (c.z - a.z);
+    if (up > 0.0f)
+    {
+        std::swap(b, c);
+    }
+    soup.insert(soup.end(), {a, b, c});
+}
+
+// A piece of consecutive triangles, each vertex indexed once in order.
+physics_mesh_piece make_piece(const std::vector<vx_vec3>& soup)
+{
+    physics_mesh_piece piece;
+    piece.vertices.set_count(static_cast<std::uint32_t>(soup.size()));
+    piece.indices.set_count(static_cast<std::uint32_t>(soup.size()));
+    for (std::uint32_t i = 0; i < soup.size(); ++i)
+    {
+        piece.vertices.at(i) = soup[i];
+        piece.indices.at(i) = i;
+    }
+    return piece;
+}
+
+// The island's ground: piece 0 the flat top (300 m square at the hangar floor, 1.5 m), piece 1
+// the four slopes down to the sea floor (-8.5 m) 30 m further out.
+vx_array<physics_mesh_piece> island12_terrain_physics()
+{
+    constexpr float top = 1.5f;
+    constexpr float floor = -8.5f;
+    constexpr float in = 150.0f;
+    constexpr float out = 180.0f;
+    std::vector<vx_vec3> flat;
+    add_triangle(flat, {-in, top, -in}, {in, top, -in}, {in, top, in});
+    add_triangle(flat, {in, top, in}, {-in, top, in}, {-in, top, -in});
+    std::vector<vx_vec3> slopes;
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int i = 0; i < 4; ++i)
+    {
+        const float* p = corners[i];
+        const float* q = corners[(i + 1) % 4];
+        const vx_vec3 a{p[0] * in, top, p[1] * in};
+        const vx_vec3 b{q[0] * in, top, q[1] * in};
+        const vx_vec3 c{q[0] * out, floor, q[1] * out};
+        const vx_vec3 d{p[0] * out, floor, p[1] * out};
+        add_triangle(slopes, a, d, c);
+        add_triangle(slopes, c, b, a);
+    }
+    vx_array<physics_mesh_piece> pieces(2);
+    pieces.at(0) = make_piece(flat);
+    pieces.at(1) = make_piece(slopes);
+    return pieces;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -84,6 +143,18 @@ int main(int argc, char** argv)
         !write_file(folder + "island12_instances.xml", std::vector<std::uint8_t>(text.begin(), text.end())))
     {
         std::fprintf(stderr, "cannot write the instances\n");
+        return 1;
+    }
+
+    const vx_array<physics_mesh_piece> terrain = island12_terrain_physics();
+    vx_array<std::uint8_t> mesh;
+    std::error_code made;
+    std::filesystem::create_directories(folder + "../meshes", made);
+    if (physics_mesh_encode({terrain.data(), terrain.size()}, mesh) ||
+        !write_file(folder + "../meshes/island12_terrain_physics.mesh",
+                    std::vector<std::uint8_t>(mesh.begin(), mesh.end())))
+    {
+        std::fprintf(stderr, "cannot write the terrain physics mesh\n");
         return 1;
     }
     return 0;

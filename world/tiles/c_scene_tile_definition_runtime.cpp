@@ -333,11 +333,7 @@ void c_scene_tile_definition::place_objects(std::int32_t x, std::int32_t z, vx_p
     each_object(ladders,
                 [&](c_scene_object_ladder& ladder)
                 {
-                    const vx_vec3d bottom = ladder.transform.translation();
-                    ladder.segment.bottom = bottom;
-                    ladder.segment.top =
-                        vx_mat4d::transformed_point(ladder.transform, vx_vec3d{0.0, ladder.height, 0.0});
-                    ladder.segment.owner = &ladder;
+                    ladder.update_segment();
                     ladder_list.push_back(&ladder.segment);
                     ladder.segment_added = true;
                 });

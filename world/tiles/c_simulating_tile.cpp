@@ -2,6 +2,7 @@
 
 #include "engine/core/folders.h"
 #include "engine/physics/vx_physics_scene.h"
+#include "engine/serialise/formats/physics_mesh_file.h"
 #include "engine/serialise/vx_binary_stream.h"
 #include "world/tiles/c_world_tiles.h"
 
@@ -13,6 +14,10 @@
 
 namespace
 {
+
+// Static physics meshes collide with everything.
+constexpr std::int32_t physics_mesh_collision_group = 2;
+constexpr std::int32_t physics_mesh_collision_mask = -1;
 
 // Object states of the definition, whole: the buffer grows as the objects write.
 std::vector<std::uint8_t> write_object_states(c_scene_tile_definition& definition)
@@ -83,6 +88,44 @@ void c_simulating_tile::build_sea_floor()
             patches[static_cast<std::size_t>(i + 2 * j)].build(4 * x - 2 + 2 * i, 4 * z - 2 + 2 * j,
                                                                definition.sea_floor_height);
         }
+    }
+}
+
+void c_simulating_tile::load_physics_meshes(vx_fair_mutex& file_lock)
+{
+    const vx_vec3d origin{static_cast<double>(x) * 1000.0, 0.0, static_cast<double>(z) * 1000.0};
+    for (std::uint32_t i = 0; i < definition.physics_meshes.size(); ++i)
+    {
+        const c_scene_object_physics_mesh_static& object = *definition.physics_meshes.at(i);
+        if (object.file_name.is_empty())
+        {
+            continue;
+        }
+        auto group = vx_make_owned<vx_physics_mesh_group>();
+        if (physics_mesh_file_read(group->parts, file_lock, object.file_name))
+        {
+            unreadable_physics_meshes.push_back(object.file_name);
+            continue;
+        }
+        // Read tile-relative; placing moves the object by the cell as it does here.
+        vx_mat4d transform = object.transform;
+        transform.set_translation(transform.translation() + origin);
+        for (std::uint32_t p = 0; p < group->parts.size(); ++p)
+        {
+            auto mesh = vx_make_owned<vx_physics_scene_object_triangle_mesh>(
+                transform.translation(), 0.0f, physics_mesh_collision_group, physics_mesh_collision_mask,
+                &group->parts.at(p));
+            // A piece without a whole triangle makes no body.
+            if (mesh->build())
+            {
+                group->add_object(std::move(mesh));
+            }
+        }
+        group->update_bounds();
+        tile_physics_mesh_group& entry = mesh_groups.emplace_back();
+        entry.pending = std::move(group);
+        entry.transform = transform;
+        entry.object = i;
     }
 }
 
@@ -174,10 +217,25 @@ void c_simulating_tile::activate(const tile_activation_context& context)
         {
             continue;
         }
+        c_scene_object_physics_mesh_static* object = group.object < definition.physics_meshes.size()
+                                                         ? definition.physics_meshes.at(group.object).get()
+                                                         : nullptr;
+        if (object != nullptr)
+        {
+            // Placed, restored and perhaps hidden by now.
+            group.transform = object->transform;
+        }
         group.created = context.physics.create_triangle_meshes_prebuilt(std::move(group.pending));
         if (group.created == nullptr)
         {
             continue;
+        }
+        if (object != nullptr && object->group == nullptr)
+        {
+            // The object moves the group and gives it back when it goes (removed or released).
+            object->group = group.created;
+            object->physics = &context.physics;
+            object->tile_slot = &group.created;
         }
         for (std::uint32_t i = 0; i < group.created->objects.size(); ++i)
         {
@@ -306,7 +364,8 @@ vx_ring_array<tile_physics_mesh_group*> c_simulating_tile::find_mesh_groups(cons
     for (std::uint32_t i = 0; i < items.size(); ++i)
     {
         const std::uint32_t index = *items.at(i)->data;
-        if (index < mesh_groups.size())
+        // A group whose object was removed has left the scene.
+        if (index < mesh_groups.size() && mesh_groups.at(index).created != nullptr)
         {
             found.push_back(&mesh_groups.at(index));
         }

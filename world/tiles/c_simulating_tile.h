@@ -81,6 +81,12 @@ struct tile_physics_mesh_group
     // The group the scene made; null before.
     vx_physics_mesh_group* created = nullptr;
     vx_mat4d transform;
+    // The static physics mesh of the definition whose file it was read from (index in
+    // physics_meshes), or no_object. That object's transform places the group, its moves move it,
+    // and its removal or release destroys it (emptying `created`).
+    std::uint32_t object = no_object;
+
+    static constexpr std::uint32_t no_object = 0xffffffffu;
 };
 
 class c_simulating_tile
@@ -94,10 +100,17 @@ public:
     // Builds the four sea-floor quadrants (column 0 rows 0 and 1, then column 1) flat at the
     // definition's sea floor height; part of loading, off the world-tick thread.
     void build_sea_floor();
+    // Reads the physics mesh file ("file_name", below "rom/") of each static physics mesh of the
+    // definition into a group of prebuilt triangle meshes, one per piece, appended to mesh_groups
+    // at the object's place in the tile's cell; part of loading, off the world-tick thread. A file
+    // that cannot be read or holds a bad index is named in unreadable_physics_meshes and its object
+    // stays without collision.
+    void load_physics_meshes(vx_fair_mutex& file_lock);
     // Puts the loaded tile into the world: objects placed and linked, the initial state taken in
     // full and the saved state applied when it has the same size, weather zones, inventory, the
     // sea floor (built here when loading did not), purchase objects when every island is
-    // unlocked, the static mesh groups at their transforms with friction 0.8, then the world is
+    // unlocked, the static mesh groups at their transforms with friction 0.8 (a group read for an
+    // object at that object's transform, and moving with it from then on), then the world is
     // told.
     void activate(const tile_activation_context& context);
     // Takes it out of the world: objects released, its static mesh groups destroyed, weather zones
@@ -112,7 +125,8 @@ public:
     // the meshes and static physics meshes under it go 1000 m down.
     void hide_purchase_objects(c_scene_object_interactable& interactable);
     // The static mesh groups in the world whose bounds overlap a world box (touching counts), in
-    // index order; none for a box that is not all finite numbers.
+    // index order; none for a box that is not all finite numbers. Groups destroyed with their
+    // object are left out.
     [[nodiscard]] vx_ring_array<tile_physics_mesh_group*> find_mesh_groups(const vx_aabbd& box);
 
     vx_string path;
@@ -123,8 +137,11 @@ public:
     // tile's centre (x × 1000, 0, z × 1000), holding the group's index in mesh_groups. Filled when
     // the groups enter the physics scene, emptied when they leave.
     vx_bounds_octree<std::uint32_t> mesh_index{{0.0f, 0.0f, 0.0f}, 1024.0f, 4.0f};
-    // The static mesh groups of the tile, filled by loading.
+    // The static mesh groups of the tile, filled by loading and never grown once active (their
+    // objects point at the entries' `created`).
     vx_ring_array<tile_physics_mesh_group> mesh_groups;
+    // Physics mesh files that loading could not read, for the streaming step to report.
+    vx_ring_array<vx_string> unreadable_physics_meshes;
     std::int32_t x = 0;
     std::int32_t z = 0;
     float noise = 0.0f;

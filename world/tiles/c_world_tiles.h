@@ -150,8 +150,8 @@ class c_pseudo_data_tile
 {
 public:
     // Loads a tile on the "streaming" worker: reads its tile file (and, on the authority, its
-    // state, from the bytes a failed write left or else from the state file) and builds its sea
-    // floor. Owns the tile until the streaming step takes it back.
+    // state, from the bytes a failed write left or else from the state file), reads its physics
+    // mesh files and builds its sea floor. Owns the tile until the streaming step takes it back.
     class thread_task_load_file_to_simulating final : public vx_thread_task
     {
     public:
@@ -243,6 +243,8 @@ public:
     // The state file bytes of the last write that failed: the next load reads them in place of
     // the file and the next game save writes them. Empty when every write succeeded.
     vx_array<std::uint8_t> unwritten_state;
+    // The physics mesh files its tile could not read were named on the console.
+    bool physics_meshes_reported = false;
 };
 
 // Object records of the world that loot goes into.
@@ -259,7 +261,8 @@ struct tile_streaming_context
     const tile_activation_context& activation;
     // Null on a headless process: no render meshes.
     c_resource_manager_deferred* resources = nullptr;
-    // "[ERROR]" lines of failed state writes; may be null.
+    // "[ERROR]" lines of failed state writes and "[WARNING]" lines of unreadable physics mesh
+    // files; may be null.
     vx_log_output* log = nullptr;
     float wind_speed = 0.0f;
     c_tile_fire_vehicles* fire_vehicles = nullptr;

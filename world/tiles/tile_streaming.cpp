@@ -78,6 +78,24 @@ void send_to_peers(c_tile_peer_list& peers, bool remote_only, Fill&& fill)
     }
 }
 
+// Names the physics mesh files a loaded tile could not read, once per record: the tile is in
+// the world all the same, those objects without collision.
+void report_unreadable_physics_meshes(c_pseudo_data_tile& record, const tile_streaming_context& context)
+{
+    if (!record.data || record.data->unreadable_physics_meshes.empty() || record.physics_meshes_reported)
+        return;
+    record.physics_meshes_reported = true;
+    if (context.log == nullptr)
+        return;
+    for (const vx_string& name : record.data->unreadable_physics_meshes)
+    {
+        context.log->write(("[WARNING] The physics mesh file \"" + std::string(name.view()) +
+                            "\" of tile \"" + std::string(record.data->path.view()) +
+                            "\" cannot be read; it has no collision\n")
+                               .c_str());
+    }
+}
+
 } // namespace
 
 // ---- tasks ----------------------------------------------------------------------------------
@@ -105,6 +123,7 @@ void c_pseudo_data_tile::thread_task_load_file_to_simulating::run()
     // The bytes of a write that failed are newer than the file.
     if (!state_path.is_empty() && !unwritten_state.empty())
         tile->definition.take_saved_state(unwritten_state, tile_path);
+    tile->load_physics_meshes(file_lock);
     tile->build_sea_floor();
 }
 
@@ -225,6 +244,7 @@ void c_pseudo_data_tile::update_stream_authority(tile_streaming_context& context
             return;
         data = std::move(load_task->tile);
         load_task.destroy();
+        report_unreadable_physics_meshes(*this, context);
         if (data)
             data->activate(context.activation);
         complete_load(*this);
@@ -292,6 +312,7 @@ void c_pseudo_data_tile::update_stream_client(tile_streaming_context& context)
             return;
         data = std::move(load_task->tile);
         load_task.destroy();
+        report_unreadable_physics_meshes(*this, context);
         state = 5;
         if (context.request_tile_state)
             context.request_tile_state(x, z);

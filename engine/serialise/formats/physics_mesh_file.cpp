@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -104,4 +105,64 @@ bool physics_mesh_file_read(vx_array<physics_mesh_piece>& pieces, vx_fair_mutex&
         return true;
     }
     return physics_mesh_parse(pieces, {bytes.data(), bytes.size()});
+}
+
+bool physics_mesh_encode(std::span<const physics_mesh_piece> pieces, vx_array<std::uint8_t>& out)
+{
+    out = vx_array<std::uint8_t>();
+    constexpr std::size_t max_count = std::numeric_limits<std::uint16_t>::max();
+    std::size_t size = 8;
+    if (pieces.size() > max_count)
+    {
+        return true;
+    }
+    for (const physics_mesh_piece& piece : pieces)
+    {
+        if (piece.vertices.size() > max_count || piece.indices.size() > max_count)
+        {
+            return true;
+        }
+        for (const std::uint32_t index : piece.indices)
+        {
+            if (index >= piece.vertices.size())
+            {
+                return true;
+            }
+        }
+        size += 4 + std::size_t{piece.vertices.size()} * sizeof(vx_vec3) +
+                std::size_t{piece.indices.size()} * sizeof(std::uint32_t);
+    }
+    if (size > std::numeric_limits<std::uint32_t>::max())
+    {
+        return true;
+    }
+    out.set_count(static_cast<std::uint32_t>(size));
+    std::uint8_t* at = out.data();
+    const auto put = [&at](const void* value, std::size_t n)
+    {
+        std::memcpy(at, value, n);
+        at += n;
+    };
+    const auto put_count = [&put](std::size_t n)
+    {
+        const auto count = static_cast<std::uint16_t>(n);
+        put(&count, sizeof(count));
+    };
+    std::memset(at, 0, 6);
+    at += 6;
+    put_count(pieces.size());
+    for (const physics_mesh_piece& piece : pieces)
+    {
+        put_count(piece.vertices.size());
+        for (const vx_vec3& vertex : piece.vertices)
+        {
+            put(&vertex, sizeof(vertex));
+        }
+        put_count(piece.indices.size());
+        for (const std::uint32_t index : piece.indices)
+        {
+            put(&index, sizeof(index));
+        }
+    }
+    return false;
 }

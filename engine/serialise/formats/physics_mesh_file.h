@@ -41,6 +41,12 @@ struct physics_mesh_piece
 [[nodiscard]] bool physics_mesh_file_read(vx_array<physics_mesh_piece>& pieces, vx_fair_mutex& file_lock,
                                           vx_string path);
 
+// Encodes the pieces as a physics mesh file (the six leading bytes 0) into `out`, replacing it.
+// True on failure, `out` then empty: more than 65535 pieces, vertices or indices in a piece, an
+// index not below its piece's vertex count, or a file over 4 GiB.
+[[nodiscard]] bool physics_mesh_encode(std::span<const physics_mesh_piece> pieces,
+                                       vx_array<std::uint8_t>& out);
+
 // Any piece type with the same two arrays (the physics scene's own mesh part, for one).
 template <typename P>
 concept vx_physics_mesh_piece_like = requires(P piece)

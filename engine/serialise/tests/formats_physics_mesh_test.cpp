@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -168,4 +169,54 @@ TEST(FormatsPhysicsMesh, ReadsFromTheRomRootIntoAnyPieceType)
     EXPECT_EQ(parts.at(0).vertices.at(1), vx_vec3(4, 5, 6));
     EXPECT_EQ(parts.at(0).extra, 7);
     EXPECT_TRUE(missing);
+}
+
+namespace
+{
+
+physics_mesh_piece piece_of(const piece_fields& fields)
+{
+    physics_mesh_piece piece;
+    piece.vertices.set_count(static_cast<std::uint32_t>(fields.vertices.size()));
+    piece.indices.set_count(static_cast<std::uint32_t>(fields.indices.size()));
+    std::copy(fields.vertices.begin(), fields.vertices.end(), piece.vertices.begin());
+    std::copy(fields.indices.begin(), fields.indices.end(), piece.indices.begin());
+    return piece;
+}
+
+} // namespace
+
+TEST(FormatsPhysicsMesh, EncodedFilesReadBackAsWritten)
+{
+    const piece_fields second{{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}}, {0, 1, 2, 2, 1, 3}};
+    vx_array<physics_mesh_piece> pieces(3);
+    pieces.at(0) = piece_of(triangle);
+    pieces.at(1) = piece_of({});
+    pieces.at(2) = piece_of(second);
+    vx_array<std::uint8_t> file;
+    ASSERT_FALSE(physics_mesh_encode({pieces.data(), pieces.size()}, file));
+    // The hand-made layout, leading bytes aside.
+    bytes expected = make_file({triangle, {}, second});
+    std::fill(expected.begin(), expected.begin() + 6, 0);
+    EXPECT_EQ(bytes(file.begin(), file.end()), expected);
+
+    vx_array<physics_mesh_piece> read;
+    ASSERT_FALSE(physics_mesh_parse(read, {file.data(), file.size()}));
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(read.at(2).vertices.size(), 4u);
+    EXPECT_EQ(read.at(2).indices.at(5), 3u);
+}
+
+TEST(FormatsPhysicsMesh, EncodingRefusesWhatAFileCannotHold)
+{
+    vx_array<std::uint8_t> file;
+    vx_array<physics_mesh_piece> pieces(1);
+    pieces.at(0) = piece_of({{{0, 0, 0}}, {1}});
+    EXPECT_TRUE(physics_mesh_encode({pieces.data(), pieces.size()}, file));
+    EXPECT_EQ(file.size(), 0u);
+    pieces.at(0) = physics_mesh_piece();
+    pieces.at(0).vertices.set_count(65536);
+    EXPECT_TRUE(physics_mesh_encode({pieces.data(), pieces.size()}, file));
+    pieces.at(0).vertices.set_count(65535);
+    EXPECT_FALSE(physics_mesh_encode({pieces.data(), pieces.size()}, file));
 }

@@ -155,8 +155,13 @@ TEST_F(ServerTileStreaming, JoinStreamsTheSpawnBlockAnswersStatesAndSaves)
     EXPECT_EQ(state_file.substr(2, path.size()), path);
     EXPECT_TRUE(events_of(admin, 68).size() == 1u);
 
+    // Stopped, its console is complete: the island's ground came from its physics mesh file.
+    m_server->signal(SIGTERM);
+    ASSERT_EQ(m_server->wait_exit(answer_limit), 0) << m_server->output();
+    EXPECT_EQ(m_server->output().find("physics mesh file"), std::string::npos) << m_server->output();
+    m_server.reset();
+
     // Started again on the save: a joiner's map data lists the 25 revealed cells.
-    stop();
     std::ofstream(m_folder + "server_config.xml", std::ios::binary)
         << "<server_data port=\"" << m_port
         << "\" password=\"Harbour\" max_players=\"4\" save_name=\"trip\"><admins><id value=\""

@@ -20,4 +20,17 @@ public:
     // Not in the file: the climbable line it adds to the world's ladder list while placed.
     ladder_segment segment;
     bool segment_added = false;
+
+    // The segment from the transform: bottom at its position, top `height` up its local y.
+    void update_segment()
+    {
+        segment.bottom = transform.translation();
+        segment.top = vx_mat4d::transformed_point(transform, vx_vec3d{0.0, height, 0.0});
+        segment.orientation = transform.to_mat3();
+        segment.owner = this;
+    }
+
+protected:
+    // A moved ladder moves its segment, which stays in the ladder list where it is.
+    void on_moved() override { update_segment(); }
 };

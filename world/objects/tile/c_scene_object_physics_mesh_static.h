@@ -33,17 +33,24 @@ public:
     // scene; null when it has none.
     vx_physics_mesh_group* group = nullptr;
     vx_physics_scene* physics = nullptr;
+    // The slot of its loaded tile that lists the group too (not owned); emptied when the group goes.
+    vx_physics_mesh_group** tile_slot = nullptr;
 
     // A read that is not all finite numbers keeps the transforms as they were; one that is moves
     // the group.
     void sync_state(vx_binary_stream& stream) override { sync_transforms(stream, placed_transform); }
 
-    // Gives the group back to the physics scene.
+    // Gives the group back to the physics scene; the tile's slot forgets it too.
     void release_group()
     {
         if (group != nullptr && physics != nullptr)
         {
             physics->destroy_triangle_meshes(group);
+        }
+        if (tile_slot != nullptr)
+        {
+            *tile_slot = nullptr;
+            tile_slot = nullptr;
         }
         group = nullptr;
     }

@@ -1,5 +1,6 @@
-// Tile runtime on the world-tick thread: activating island12 (goal 1 ms, 6% of the 16.7 ms tick)
-// and the object update of 25 simulating tiles (goal 0.2 ms, 1.2%); the tile catalogue read at
+// Tile runtime on the world-tick thread: activating island12 with its terrain physics mesh (goal
+// 1 ms, 6% of the 16.7 ms tick) and the object update of 25 simulating tiles (goal 0.2 ms, 1.2%);
+// on the streaming worker, reading and building that physics mesh; the tile catalogue read at
 // world start, of the project's tiles and of 150 generated tile files. The "tick_percent"
 // counter gives each time as a share of the tick.
 
@@ -33,9 +34,12 @@ public:
         : m_previous(std::filesystem::current_path()), m_root(platform::make_temp_folder("mv_tile_runtime_"))
     {
         std::filesystem::current_path(m_root);
-        std::filesystem::create_directories("rom/data/tiles");
-        std::filesystem::copy(std::filesystem::path(MV_SOURCE_DIR) / "rom/data/tiles", "rom/data/tiles",
-                              std::filesystem::copy_options::recursive);
+        for (const char* data : {"rom/data/tiles", "rom/data/meshes"})
+        {
+            std::filesystem::create_directories(data);
+            std::filesystem::copy(std::filesystem::path(MV_SOURCE_DIR) / data, data,
+                                  std::filesystem::copy_options::recursive);
+        }
         for (int i = 0; i < generated; ++i)
         {
             std::filesystem::copy_file("rom/data/tiles/island12.xml",
@@ -87,7 +91,8 @@ void BM_ActivateIsland12(benchmark::State& state)
         tile->path = vx_string("data/tiles/island12.xml");
         tile->definition.load_from_file(lock, tile_state_file_path(0, 0), tile->path,
                                         tile_load_settings{0, true});
-        // The sea floor is built while loading, off the tick.
+        // The ground and the sea floor are built while loading, off the tick.
+        tile->load_physics_meshes(lock);
         tile->build_sea_floor();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
@@ -102,6 +107,24 @@ void BM_ActivateIsland12(benchmark::State& state)
     tick_share(state, total_ms / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_ActivateIsland12)->Unit(benchmark::kMicrosecond);
+
+// Off the tick: the physics mesh file read and its triangle meshes built.
+void BM_LoadIsland12PhysicsMeshes(benchmark::State& state)
+{
+    runtime_folder folder(0);
+    vx_fair_mutex lock;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto tile = std::make_unique<c_simulating_tile>(0, 0);
+        tile->path = vx_string("data/tiles/island12.xml");
+        tile->definition.load_from_file(lock, vx_string(), tile->path, tile_load_settings{0, false});
+        state.ResumeTiming();
+        tile->load_physics_meshes(lock);
+        benchmark::DoNotOptimize(tile->mesh_groups.size());
+    }
+}
+BENCHMARK(BM_LoadIsland12PhysicsMeshes)->Unit(benchmark::kMicrosecond);
 
 void BM_UpdateObjectsOf25Tiles(benchmark::State& state)
 {
@@ -118,6 +141,7 @@ void BM_UpdateObjectsOf25Tiles(benchmark::State& state)
         auto& tile = tiles.emplace_back(std::make_unique<c_simulating_tile>(i % 5, i / 5));
         tile->path = vx_string("data/tiles/island12.xml");
         tile->definition.load_from_file(lock, vx_string(), tile->path, tile_load_settings{0, false});
+        tile->load_physics_meshes(lock);
         tile->activate(context);
         tile->definition.fires.at(0)->magnitude = 1.0f;
     }

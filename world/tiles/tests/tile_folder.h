@@ -1,6 +1,7 @@
 #pragma once
-// Test fixture: each test runs in a fresh temporary folder holding "rom/data/tiles/" (a copy of
-// the project's tiles) and a user data folder "user/"; both are removed afterwards.
+// Test fixture: each test runs in a fresh temporary folder holding "rom/data/tiles/" and
+// "rom/data/meshes/" (copies of the project's tiles and their physics meshes) and a user data folder "user/";
+// both are removed afterwards.
 
 #include "engine/core/folders.h"
 #include "engine/core/vx_fair_mutex.h"
@@ -27,9 +28,13 @@ protected:
         std::filesystem::current_path(m_root);
         std::filesystem::create_directories("rom/data/tiles");
         std::filesystem::create_directories("user");
-        std::filesystem::copy(std::filesystem::path(MV_SOURCE_DIR) / "rom/data/tiles", "rom/data/tiles",
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
+        for (const char* folder : {"rom/data/tiles", "rom/data/meshes"})
+        {
+            std::filesystem::create_directories(folder);
+            std::filesystem::copy(std::filesystem::path(MV_SOURCE_DIR) / folder, folder,
+                                  std::filesystem::copy_options::recursive |
+                                      std::filesystem::copy_options::overwrite_existing);
+        }
         user_data_folder_override() = vx_string((m_root + "/user/").c_str());
     }
 

@@ -97,12 +97,14 @@ using TileGenerator = tile_folder;
 // The committed companion files are the generator's output.
 TEST_F(TileGenerator, CommittedFilesAreItsOutput)
 {
-    std::filesystem::create_directories("generated");
-    ASSERT_EQ(std::system((std::string(MV_TILE_GENERATOR) + " generated").c_str()), 0);
-    for (const char* name : {"island12_map_geometry.bin", "island12_instances.xml"})
+    std::filesystem::create_directories("data/tiles");
+    ASSERT_EQ(std::system((std::string(MV_TILE_GENERATOR) + " data/tiles").c_str()), 0);
+    // The physics mesh goes beside the tiles folder.
+    for (const char* name : {"tiles/island12_map_geometry.bin", "tiles/island12_instances.xml",
+                             "meshes/island12_terrain_physics.mesh"})
     {
-        std::ifstream generated(std::string("generated/") + name, std::ios::binary);
-        std::ifstream committed(std::string(MV_SOURCE_DIR) + "/rom/data/tiles/" + name, std::ios::binary);
+        std::ifstream generated(std::string("data/") + name, std::ios::binary);
+        std::ifstream committed(std::string(MV_SOURCE_DIR) + "/rom/data/" + name, std::ios::binary);
         ASSERT_TRUE(generated && committed) << name;
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(generated), std::istreambuf_iterator<char>()),
                   std::string(std::istreambuf_iterator<char>(committed), std::istreambuf_iterator<char>()))

@@ -341,6 +341,181 @@ TEST(TileDefinitionRuntime, RemovedChildrenAreNoLongerMoved)
     EXPECT_DOUBLE_EQ(height_of(definition, "bolt"), 6.0);
 }
 
+struct moved_ladder_case
+{
+    const char* name;
+    // Extra attributes of the ladder, and of the door's logic.
+    const char* ladder;
+    const char* door;
+    vx_vec3d bottom;
+    vx_vec3d top;
+};
+
+class TileLadderMoves : public ::testing::TestWithParam<moved_ladder_case>
+{
+};
+
+// The ladder's segment in the world's list follows the ladder when a door lifts its parent or the
+// ladder itself 4 m (tile at (1, 0)).
+TEST_P(TileLadderMoves, SegmentInTheWorldListFollows)
+{
+    const moved_ladder_case& c = GetParam();
+    vx_physics_scene physics;
+    vx_ring_array<ladder_segment*> ladders;
+    c_scene_tile_definition definition;
+    ASSERT_TRUE(read_text(definition, "<meshes>" + mesh("shut", "", 0, 0, 0) + mesh("open", "", 0, 4, 0) +
+                                          mesh("gate", "", 0, 0, 0) +
+                                          "</meshes><door_logic_nodes><logic target_a=\"shut\" "
+                                          "target_b=\"open\" anim_duration=\"1\" " +
+                                          c.door +
+                                          "/></door_logic_nodes><ladders><ladder id=\"up\" height=\"3\" " +
+                                          c.ladder + ">" + at(2, 1, 0) + "</ladder></ladders>"));
+    definition.place_objects(1, 0, physics, ladders);
+    definition.link_logic_objects(0, 0);
+    ASSERT_EQ(ladders.size(), 1u);
+    const ladder_segment* segment = ladders.at(0);
+
+    definition.door_logic_nodes.at(0)->trigger();
+    definition.update_objects(0.0f);
+    ASSERT_EQ(ladders.size(), 1u);
+    EXPECT_EQ(ladders.at(0), segment);
+    EXPECT_EQ(segment->owner, definition.ladders.at(0).get());
+    for (const auto& [got, want] : {std::pair{segment->bottom, c.bottom}, std::pair{segment->top, c.top}})
+    {
+        EXPECT_DOUBLE_EQ(got.x, want.x);
+        EXPECT_DOUBLE_EQ(got.y, want.y);
+        EXPECT_DOUBLE_EQ(got.z, want.z);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TileLadderMoves,
+    ::testing::Values(
+        moved_ladder_case{"AsAChild",
+                          "parent_id=\"gate\"",
+                          "target_movable=\"gate\"",
+                          {1002.0, 5.0, 0.0},
+                          {1002.0, 8.0, 0.0}},
+        // The door puts the ladder at its "open" pose.
+        moved_ladder_case{"ByTheLogic", "", "target_movable=\"up\"", {1000.0, 4.0, 0.0}, {1000.0, 7.0, 0.0}},
+        moved_ladder_case{"NotMoved", "", "target_movable=\"gate\"", {1002.0, 1.0, 0.0}, {1002.0, 4.0, 0.0}}),
+    [](const ::testing::TestParamInfo<moved_ladder_case>& info) { return info.param.name; });
+
+namespace
+{
+
+// Every kind of logic reference: a door with both markers, its movable and the object it tells; a
+// light logic and its light; a rotation and its target; a switch with two targets.
+const std::string every_reference =
+    "<meshes><mesh id=\"gate\"/><mesh id=\"wheel\"/><mesh id=\"shut\"/><mesh id=\"open\">" + at(0, 4, 0) +
+    "</mesh></meshes><lights_omni><light id=\"lamp\"/></lights_omni>"
+    "<interactables><interactable id=\"desk\"/></interactables>"
+    "<door_logic_nodes><logic id=\"door\" target_a=\"shut\" target_b=\"open\" target_movable=\"gate\" "
+    "target_triggered=\"lamp\" anim_duration=\"2\"/></door_logic_nodes>"
+    "<light_logic_nodes><logic id=\"lamp_logic\" target=\"lamp\" flash_on_duration=\"1\" "
+    "flash_off_duration=\"1\"/></light_logic_nodes>"
+    "<rotation_logic_nodes><logic id=\"spin\" target=\"wheel\" is_on=\"true\"><delta_rotation y=\"0.1\"/>"
+    "</logic></rotation_logic_nodes>"
+    "<hangar_door_logic_nodes><logic id=\"switch\" target_id_0=\"gate\" target_id_1=\"lamp\" "
+    "target_id_2=\"door\"/></hangar_door_logic_nodes>";
+
+// Steps, triggers and queries every object left, several ticks: under ASan a pointer left to a
+// deleted object fails here.
+void exercise_logic(c_scene_tile_definition& definition)
+{
+    for (int tick = 0; tick < 4; ++tick)
+    {
+        definition.for_each_list(
+            [tick](const char*, const char*, auto& list)
+            {
+                for (std::uint32_t i = 0; i < list.size(); ++i)
+                {
+                    list.at(i)->trigger();
+                    list.at(i)->trigger_alt();
+                    list.at(i)->set_logic_state(tick % 2 == 1);
+                }
+            });
+        definition.update_objects(30.0f);
+    }
+    std::vector<std::uint8_t> bytes;
+    vx_binary_stream stream(vx_binary_output{bytes, 1u << 20});
+    definition.sync_object_states(stream);
+    vx_binary_stream back(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+    definition.sync_object_states(back);
+    EXPECT_NE(definition.find_object_by_text_id("switch"), nullptr);
+}
+
+} // namespace
+
+struct removed_target_case
+{
+    const char* name;
+    const char* removed;
+};
+
+class TileRemovedTarget : public ::testing::TestWithParam<removed_target_case>
+{
+};
+
+TEST_P(TileRemovedTarget, NoLogicObjectKeepsIt)
+{
+    vx_physics_scene physics;
+    vx_ring_array<ladder_segment*> ladders;
+    c_scene_tile_definition definition;
+    ASSERT_TRUE(read_text(definition, every_reference));
+    definition.place_objects(0, 0, physics, ladders);
+    definition.link_logic_objects(0, 0);
+    c_scene_object* removed = definition.find_object_by_text_id(GetParam().removed);
+    ASSERT_NE(removed, nullptr);
+    ASSERT_TRUE(definition.remove_object(removed, physics, ladders));
+
+    std::vector<const c_scene_object*> references{definition.light_logic_nodes.at(0)->light,
+                                                  definition.rotation_logic_nodes.at(0)->target_object};
+    for (std::uint32_t i = 0; i < definition.door_logic_nodes.size(); ++i)
+    {
+        const c_scene_object_logic_two_pos& door = *definition.door_logic_nodes.at(i);
+        references.insert(references.end(), {door.movable, door.marker_a, door.marker_b, door.triggered});
+    }
+    const auto& targets = definition.hangar_door_logic_nodes.at(0)->targets;
+    references.insert(references.end(), targets.begin(), targets.end());
+    EXPECT_EQ(std::count(references.begin(), references.end(), removed), 0);
+    exercise_logic(definition);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TileRemovedTarget,
+                         ::testing::Values(removed_target_case{"DoorsMovable", "gate"},
+                                           removed_target_case{"DoorsMarker", "open"},
+                                           removed_target_case{"TriggeredAndSwitched", "lamp"},
+                                           removed_target_case{"RotationTarget", "wheel"},
+                                           removed_target_case{"SwitchedDoor", "door"}),
+                         [](const ::testing::TestParamInfo<removed_target_case>& info)
+                         { return info.param.name; });
+
+TEST(TileDefinitionRuntime, LogicObjectsKeptAfterReleaseReachNothingFreed)
+{
+    vx_physics_scene physics;
+    vx_ring_array<ladder_segment*> ladders;
+    c_scene_tile_definition definition;
+    ASSERT_TRUE(read_text(definition, every_reference));
+    definition.place_objects(0, 0, physics, ladders);
+    definition.link_logic_objects(0, 0);
+    definition.hangar_door_logic_nodes.at(0)->trigger();
+    definition.update_objects(0.0f);
+    definition.release_objects(physics, ladders);
+
+    const c_scene_object_logic_two_pos& door = *definition.door_logic_nodes.at(0);
+    EXPECT_EQ(door.movable, nullptr);
+    EXPECT_EQ(door.marker_a, nullptr);
+    EXPECT_EQ(door.marker_b, nullptr);
+    EXPECT_EQ(door.triggered, nullptr);
+    EXPECT_EQ(definition.light_logic_nodes.at(0)->light, nullptr);
+    EXPECT_EQ(definition.rotation_logic_nodes.at(0)->target_object, nullptr);
+    // The switch's target door is kept: no logic object is deleted by the release.
+    const auto& targets = definition.hangar_door_logic_nodes.at(0)->targets;
+    EXPECT_EQ(std::count(targets.begin(), targets.end(), nullptr), static_cast<long>(targets.size()));
+    exercise_logic(definition);
+}
+
 TEST(TileDefinitionRuntime, ObjectsKeptAfterReleaseHoldNoDeletedChildren)
 {
     vx_physics_scene physics;

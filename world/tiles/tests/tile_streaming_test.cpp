@@ -274,6 +274,43 @@ TEST_F(TileStreaming, AFailedWriteIsReportedAndItsBytesKeptForTheNextLoad)
     EXPECT_TRUE(read_user_file(file_lock, tile_state_file_path(0, 0), file));
 }
 
+TEST_F(TileStreaming, AnUnreadablePhysicsMeshIsNamedOnceAndTheTileStillSimulates)
+{
+    std::filesystem::remove("rom/data/meshes/island12_terrain_physics.mesh");
+    c_pseudo_data_tile& record = tile(0, 0, "data/tiles/island12.xml");
+    for (int load = 0; load < 2; ++load)
+    {
+        record.request = 1;
+        for (int i = 0; i < 6 && record.state != 1; ++i)
+            step();
+        ASSERT_EQ(record.state, 1u) << load;
+        EXPECT_TRUE(record.data->activated);
+        EXPECT_EQ(record.data->mesh_groups.size(), 0u);
+        record.request = 0;
+        for (int i = 0; i < 6 && record.state != 0; ++i)
+            step();
+        ASSERT_EQ(record.state, 0u) << load;
+    }
+    EXPECT_EQ(log.lines,
+              "[WARNING] The physics mesh file \"data/meshes/island12_terrain_physics.mesh\" of tile "
+              "\"data/tiles/island12.xml\" cannot be read; it has no collision\n");
+}
+
+TEST_F(TileStreaming, Island12GroundIsInThePhysicsSceneWhileItSimulates)
+{
+    c_pseudo_data_tile& record = tile(0, 0, "data/tiles/island12.xml");
+    record.request = 1;
+    for (int i = 0; i < 6 && record.state != 1; ++i)
+        step();
+    ASSERT_EQ(record.state, 1u);
+    physics.execute_events();
+    vx_vec3d point;
+    vx_physics_scene_object* hit = nullptr;
+    ASSERT_TRUE(physics.ray_cast_closest({{42.0, 50.0, -18.0}, {42.0, -5.0, -18.0}}, point, hit, 127, 255));
+    EXPECT_DOUBLE_EQ(point.y, 1.5);
+    EXPECT_TRUE(log.lines.empty()) << log.lines;
+}
+
 TEST_F(TileStreaming, ARecordDestroyedWithItsTaskQueuedFreesTheTile)
 {
     vx_worker_thread worker("tile_test");
