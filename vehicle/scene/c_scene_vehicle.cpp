@@ -141,8 +141,8 @@ vx_mat4d c_scene_vehicle::vehicle_transform_of_body(std::uint32_t body_index) co
     vx_mat4d from_centre;
     from_centre.set_translation(
         vx_vec3d(-body.centre_of_mass.x, -body.centre_of_mass.y, -body.centre_of_mass.z));
-    const vx_mat4d found =
-        body.physics_object->get_transform() * from_centre * vx_mat4d_from_mat4(body.local_transform).inverse();
+    const vx_mat4d found = body.physics_object->get_transform() * from_centre *
+                           vx_mat4d_from_mat4(body.local_transform).inverse();
     // A singular local transform keeps the vehicle where it was.
     for (const double v : found.m)
     {

@@ -99,8 +99,8 @@ protected:
         EXPECT_FALSE(text.empty()) << name;
         vehicle_load_inputs inputs;
         inputs.definitions = library.get();
-        inputs.data = std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                                    text.size());
+        inputs.data =
+            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
         inputs.body_builds = &loaded.builds;
         inputs.first_spawn = true;
         inputs.log = &log;
