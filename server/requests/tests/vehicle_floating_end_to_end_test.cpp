@@ -228,7 +228,7 @@ protected:
 
 TEST_F(ServerVehicleFloating, SpawnedBoatsFloatTheOpenHullSinksAndARestartKeepsThemSo)
 {
-    // On the water south of the island, a few metres apart, near the way each floats: the raft
+    // On the water beside the island, 20 m apart, near the way each floats: the raft
     // 0.32 m deep, the skiff 21 degrees bow up.
     spawn(admin, "data/debris/skiff.xml", {30.0, -0.225, 40.0}, -21.0 * std::numbers::pi / 180.0);
     spawn(admin, "data/debris/raft.xml", {50.0, -0.195, 40.0});

@@ -203,6 +203,10 @@ TEST_F(RomVehiclesFloating, SkiffAndRaftRestAfloatAndTheOpenHullFloodsAndGoesUnd
     const c_vehicle_compartment_set& flooding = hull.bodies.at(0)->compartments;
     ASSERT_EQ(flooding.compartments.size(), 1u);
     ASSERT_EQ(flooding.openings.size(), 1u);
+    // The frame in the floor opens at least 3 x 3 cells.
+    ASSERT_EQ(hull.bodies.at(0)->openings.size(), 1u);
+    EXPECT_GE(hull.bodies.at(0)->openings.at(0)->side_extent, 3);
+    EXPECT_GE(hull.bodies.at(0)->openings.at(0)->up_extent, 3);
     std::vector<double> settled;
     for (int tick = 0; tick < 900; ++tick)
     {
