@@ -3,6 +3,7 @@
 #include "engine/physics/vx_physics_scene.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -129,4 +130,24 @@ vx_mat4d c_scene_vehicle::body_world_transform(std::uint32_t body_index) const
     if (body_index >= bodies.size() || bodies.at(body_index)->physics_object == nullptr)
         return transform;
     return bodies.at(body_index)->physics_object->get_transform();
+}
+
+vx_mat4d c_scene_vehicle::vehicle_transform_of_body(std::uint32_t body_index) const
+{
+    if (body_index >= bodies.size() || bodies.at(body_index)->physics_object == nullptr)
+        return transform;
+    const c_scene_vehicle_body& body = *bodies.at(body_index);
+    // The object sits at the centre of mass of the body, which sits at its local transform.
+    vx_mat4d from_centre;
+    from_centre.set_translation(
+        vx_vec3d(-body.centre_of_mass.x, -body.centre_of_mass.y, -body.centre_of_mass.z));
+    const vx_mat4d found = body.physics_object->get_transform() * from_centre *
+                           vx_mat4d_from_mat4(body.local_transform).inverse();
+    // A singular local transform keeps the vehicle where it was.
+    for (const double v : found.m)
+    {
+        if (!std::isfinite(v))
+            return transform;
+    }
+    return found;
 }

@@ -349,10 +349,10 @@ public:
 
     // ---- entering and leaving the scene (c_scene_vehicle_attach.cpp) -----------------------
     // Makes the loaded vehicle live on the tick thread: cross-vehicle lists, radio links, the
-    // world's transponders of the vehicle dropped, each body's scene objects (one static box per
-    // body with voxels, tagged with the vehicle id and body index, until the body build's
-    // physics shape lands), registries, joints, wires, the body set-up steps, ropes and drill
-    // rods. Nothing for a vehicle already in the scene.
+    // world's transponders of the vehicle dropped, each body's scene objects (the body's compound
+    // of merged hulls for every body with voxels, tagged with the vehicle id and body index;
+    // dynamic unless the body is static), registries, joints, wires, the body set-up steps, ropes
+    // and drill rods. Nothing for a vehicle already in the scene.
     void attach_to_scene(const vehicle_scene_links& links);
     // The inverse: every coupling, list entry, joint, weld, wire and physics object of the
     // vehicle goes, constraints before the objects they name. Nothing for a vehicle not in the
@@ -391,6 +391,10 @@ public:
                                                  const void*& compartment, float& level) const;
     // The body's world transform: its physics object's, else the vehicle transform.
     [[nodiscard]] vx_mat4d body_world_transform(std::uint32_t body_index) const;
+    // The vehicle transform that places the body's physics object where it is now (the object's
+    // transform less the centre of mass and the body's local transform); the vehicle transform
+    // without a physics object.
+    [[nodiscard]] vx_mat4d vehicle_transform_of_body(std::uint32_t body_index) const;
 
     // ---- the vehicle tick (c_scene_vehicle_tick.cpp) ------------------------------------------
     // Start of the world tick: each body with a physics object gets its water task on the worker.
@@ -467,6 +471,11 @@ public:
     std::array<std::uint64_t, 4> tick_data{};
 
 private:
+    // Attach step 4.3: body `index`'s compound from its prepared record (or pieces collected
+    // again), placed by the vehicle transform.
+    void attach_body_object(c_scene_vehicle_body& body, std::uint32_t index, vx_physics_scene& physics,
+                            const vehicle_scene_links& links);
+
     vehicle_tick_world m_tick_world;
     bool m_attached = false;
 };

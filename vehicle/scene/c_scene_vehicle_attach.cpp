@@ -76,23 +76,6 @@ void attach_push(vehicle_component_list* list, c_scene_vehicle_component_base* c
         list->push_back(component);
 }
 
-// The body's stand-in scene object: a static box over its voxel bounds.
-vx_vec3d attach_box_centre(const c_scene_vehicle_body& body)
-{
-    constexpr double size = c_scene_vehicle_body::voxel_size;
-    return {(body.voxel_min.x + body.voxel_max.x) * 0.5 * size,
-            (body.voxel_min.y + body.voxel_max.y) * 0.5 * size,
-            (body.voxel_min.z + body.voxel_max.z) * 0.5 * size};
-}
-
-vx_vec3 attach_box_half_extents(const c_scene_vehicle_body& body)
-{
-    constexpr double size = c_scene_vehicle_body::voxel_size;
-    return {static_cast<float>((body.voxel_max.x - body.voxel_min.x + 1) * size * 0.5),
-            static_cast<float>((body.voxel_max.y - body.voxel_min.y + 1) * size * 0.5),
-            static_cast<float>((body.voxel_max.z - body.voxel_min.z + 1) * size * 0.5)};
-}
-
 void attach_wake(vx_physics_scene* physics, c_scene_vehicle_component_base* partner)
 {
     if (physics != nullptr && partner != nullptr && partner->body != nullptr &&
@@ -144,7 +127,33 @@ void attach_set_initial_temperatures(c_scene_vehicle_body& body, const vehicle_a
     }
 }
 
+// The load's prepared record for body i, taken out of the list (its hulls are used up by the
+// attach); null when there is none.
+vx_owned_ptr<vehicle_body_load_data> attach_take_body_build(const vehicle_scene_links& links, std::uint32_t i)
+{
+    if (links.body_builds == nullptr || i >= links.body_builds->size())
+        return vx_owned_ptr<vehicle_body_load_data>();
+    return std::move(links.body_builds->at(i));
+}
+
 } // namespace
+
+void c_scene_vehicle::attach_body_object(c_scene_vehicle_body& body, std::uint32_t index,
+                                         vx_physics_scene& physics, const vehicle_scene_links& links)
+{
+    vx_owned_ptr<vehicle_body_load_data> build = attach_take_body_build(links, index);
+    if (!build)
+    {
+        // Nothing prepared (a vehicle entering again, or one built by hand): the same pieces
+        // from the components.
+        build = vx_make_owned<vehicle_body_load_data>();
+        body.add_collision_pieces(build->hulls);
+        build->hulls.build_convex_pieces();
+    }
+    if (!body.attach(nullptr, physics, transform, *build, links.is_authority, links.log))
+        return;
+    body.motion.transform = body.physics_object->get_transform();
+}
 
 void c_scene_vehicle::attach_to_scene(vx_physics_scene& physics)
 {
@@ -299,16 +308,8 @@ void c_scene_vehicle::attach_to_scene(const vehicle_scene_links& links)
             attach_set_initial_temperatures(body, *links.ambient, transform);
         body.vehicle = this;
         body.collision_identity = {1, vehicle_id, i};
-        // The body build's physics shape takes this place once it lands; until then a static box
-        // over the voxel bounds stands for the body.
         if (physics != nullptr && body.voxel_count != 0)
-        {
-            const vx_vec3d position = transform.transform_point(attach_box_centre(body));
-            body.physics_object =
-                physics->create_box(position, attach_box_half_extents(body), 0.0f, 0, 0, false, false);
-            body.physics_object->user_data = &body.collision_identity;
-            body.motion.transform = body.physics_object->get_transform();
-        }
+            attach_body_object(body, i, *physics, links);
     }
 
     // 5-8: registries, multibody joints, wires, collision sounds.
@@ -556,7 +557,7 @@ void c_scene_vehicle::detach_from_scene(const vehicle_scene_links& links)
             link.port_0->as_logic()->disconnect(link.port_1->as_logic());
     }
     // 8: each body lets go of the scene: door seals (with the partners' seals on it) and their
-    // constraints, then the physics object, then its ladder segments.
+    // constraints, its ladder segments, then the physics object.
     for (std::uint32_t i = 0; i < bodies.size(); ++i)
     {
         c_scene_vehicle_body& body = *bodies.at(i);
@@ -573,12 +574,13 @@ void c_scene_vehicle::detach_from_scene(const vehicle_scene_links& links)
             for (c_scene_vehicle_component_dynamic_base* dynamic : body.dynamic_components)
                 dynamic->release_physics(*physics);
         }
-        if (body.physics_object != nullptr && physics != nullptr)
-            physics->destroy_box(static_cast<vx_physics_scene_object_box*>(body.physics_object));
-        body.physics_object = nullptr;
         // The segments go whichever list they were given to.
         vx_ring_array<ladder_segment*> no_list;
         body.release_ladder_segments(links.ladders != nullptr ? *links.ladders : no_list);
+        // Then the body's own release: named parts, its panel records and its physics object.
+        if (physics != nullptr)
+            body.release(nullptr, *physics);
+        body.physics_object = nullptr;
     }
     // The registries point into the bodies.
     for (auto* registry : {&seats, &buttons, &signs, &indicators, &water_components, &electric_components,

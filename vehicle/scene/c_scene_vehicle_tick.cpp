@@ -156,7 +156,7 @@ void c_scene_vehicle::update_from_physics()
 {
     if (bodies.empty() || bodies.at(0)->physics_object == nullptr)
         return;
-    transform = bodies.at(0)->physics_object->get_transform();
+    transform = vehicle_transform_of_body(0);
     for (const vx_owned_ptr<c_scene_vehicle_body>& body : bodies)
     {
         if (body->physics_object == nullptr)

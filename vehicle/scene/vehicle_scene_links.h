@@ -5,6 +5,7 @@
 // not got (a test, or a seam whose owner has not landed); their steps are left out.
 
 #include "engine/core/math/vx_vec.h"
+#include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 
 #include <cstdint>
@@ -14,8 +15,10 @@ class c_client_to_server_request;
 class c_scene_vehicle;
 class c_scene_vehicle_component_base;
 class c_world_layers;
+class vx_log_output;
 class vx_physics_scene;
 struct ladder_segment;
+struct vehicle_body_load_data;
 struct vehicle_radio_link;
 
 using vehicle_component_list = vx_ring_array<c_scene_vehicle_component_base*>;
@@ -89,4 +92,10 @@ struct vehicle_scene_links
     vehicle_request_queue* requests = nullptr;
     const vehicle_ambient_temperature* ambient = nullptr;
     const vehicle_drill_rod_records* drill_rods = nullptr;
+    // What the load's body build prepared, one record per body in body order; attach moves each
+    // body's hulls into its physics object and drops the record. A body without a record (null
+    // list, or none left) has its collision pieces collected again.
+    vx_ring_array<vx_owned_ptr<vehicle_body_load_data>>* body_builds = nullptr;
+    // Where a body that cannot enter the physics scene is reported; null for nowhere.
+    vx_log_output* log = nullptr;
 };

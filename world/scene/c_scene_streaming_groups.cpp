@@ -111,9 +111,10 @@ void read_state_file(const streaming_context& context, std::uint32_t vehicle_id,
     vx_archive archive(e_archive_mode::xml, false);
     if (!archive.load_input(text))
         return;
-    // The save writes the full vehicle state; an unload writes the transforms alone.
+    // The save writes the full vehicle state; an unload writes the transforms alone. The bodies'
+    // physics states reach their objects through the scene, velocities included.
     if (vx_xml_document::first_child(archive.root(), "vehicle_state") != nullptr)
-        (void)serialise_vehicle_state(vehicle, {nullptr, nullptr, 6}, archive, archive.root());
+        (void)serialise_vehicle_state(vehicle, {nullptr, context.physics, 6}, archive, archive.root());
     else if (vx_xml_node* node = archive.child_node(archive.root(), "state"))
         vehicle.serialise_state(archive, node, state_file_flags);
 }

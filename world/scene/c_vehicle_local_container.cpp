@@ -30,6 +30,24 @@ std::optional<vx_worker_thread> start_worker(bool start, const char* name)
     return std::optional<vx_worker_thread>(std::in_place, name);
 }
 
+// The console sink flushes each line: the server's output may be a pipe.
+class flushed_console final : public vx_log_output
+{
+public:
+    void write(const char* text) override
+    {
+        std::fputs(text, stdout);
+        std::fflush(stdout);
+    }
+    [[nodiscard]] const char* name() const override { return "console"; }
+};
+
+vx_log_output& console_sink()
+{
+    static flushed_console console;
+    return console;
+}
+
 } // namespace
 
 float vehicle_rotor_harm(float rotation)
@@ -108,19 +126,7 @@ void vehicle_apply_contact_harm(const vehicle_harm_component& component, bool au
 void c_vehicle_local_thread_task_load::run()
 {
     c_scene_vehicle& vehicle = *entry->vehicle;
-    // The console sink flushes each line: the server's output may be a pipe.
-    class flushed_console final : public vx_log_output
-    {
-    public:
-        void write(const char* text) override
-        {
-            std::fputs(text, stdout);
-            std::fflush(stdout);
-        }
-        [[nodiscard]] const char* name() const override { return "console"; }
-    };
-    flushed_console console;
-    vx_log_output* sink = log != nullptr ? log : &console;
+    vx_log_output* sink = log != nullptr ? log : &console_sink();
     if (!text_usable)
     {
         vehicle.load_failed = true;
@@ -375,6 +381,9 @@ vehicle_scene_links c_vehicle_local_container::scene_links_for(vx_physics_scene&
     links.physics = &physics;
     links.is_first_spawn = entry.is_first_spawn != 0;
     links.container_lists = {&connectors, &belt_links, &docking_doors, &nuclear_links};
+    // The load's prepared bodies, while its task is kept.
+    links.body_builds = entry.load_task ? &entry.load_task->body_builds : nullptr;
+    links.log = load_log != nullptr ? load_log : &console_sink();
     return links;
 }
 

@@ -28,14 +28,32 @@ struct expected_definition
 
 // Every file of the project's own set, with its component kind and block type.
 const expected_definition expected[] = {
-    {"01_block", 0, 0},        {"02_wedge", 0, 1},        {"03_pyramid", 0, 2},
-    {"04_invpyramid", 0, 3},   {"05_wedge_2", 0, 4},      {"06_pyramid_2", 0, 5},
-    {"07_invpyramid_2", 0, 6}, {"08_wedge_4", 0, 7},      {"09_pyramid_4", 0, 8},
-    {"10_invpyramid_4", 0, 9}, {"battery_small", 31, 0},  {"button_push", 8, 0},
-    {"button_toggle", 8, 0},   {"gate_bool_and", 16, 0},  {"gate_bool_constant", 16, 0},
-    {"gate_bool_not", 16, 0},  {"gate_bool_or", 16, 0},   {"gate_float_constant", 16, 0},
-    {"indicator", 21, 0},      {"microprocessor", 37, 0}, {"motor_small", 31, 0},
-    {"propeller", 2, 0},       {"rudder", 18, 0},         {"seat", 1, 0},
+    {"01_block", 0, 0},
+    {"02_wedge", 0, 1},
+    {"03_pyramid", 0, 2},
+    {"04_invpyramid", 0, 3},
+    {"05_wedge_2", 0, 4},
+    {"06_pyramid_2", 0, 5},
+    {"07_invpyramid_2", 0, 6},
+    {"08_wedge_4", 0, 7},
+    {"09_pyramid_4", 0, 8},
+    {"10_invpyramid_4", 0, 9},
+    {"battery_small", 31, 0},
+    {"button_push", 8, 0},
+    {"button_toggle", 8, 0},
+    {"door_frame_corner", 30, 0},
+    {"door_frame_straight", 30, 0},
+    {"gate_bool_and", 16, 0},
+    {"gate_bool_constant", 16, 0},
+    {"gate_bool_not", 16, 0},
+    {"gate_bool_or", 16, 0},
+    {"gate_float_constant", 16, 0},
+    {"indicator", 21, 0},
+    {"microprocessor", 37, 0},
+    {"motor_small", 31, 0},
+    {"propeller", 2, 0},
+    {"rudder", 18, 0},
+    {"seat", 1, 0},
     {"small_light", 10, 0},
 };
 
@@ -81,6 +99,11 @@ TEST(RomDefinitions, EveryFileLoadsQuietlyWithItsKind)
             {
                 EXPECT_EQ(d.voxels.at(i).position, (vx_vec3i{0, 0, -static_cast<std::int32_t>(i)}));
             }
+            EXPECT_TRUE(d.logic_nodes.empty());
+        }
+        else if (e.type == 30)
+        {
+            // Door frame pieces only shape openings.
             EXPECT_TRUE(d.logic_nodes.empty());
         }
         else if (e.type != 37)

@@ -66,8 +66,8 @@ public:
     vx_ring_array<vehicle_drill_rod_record> list;
 };
 
-// A vehicle of fixture bodies (body i has unique id i + 1 and one voxel, so it gets a box) and
-// the scene it enters.
+// A vehicle of fixture bodies (body i has unique id i + 1; each component is one solid voxel, so
+// every body with a component gets a compound of its pieces) and the scene it enters.
 class attach_fixture
 {
 public:
@@ -89,7 +89,7 @@ public:
     {
         definitions.push_back(
             std::make_unique<c_component_definition>(component_definition_builder(type, flags).take()));
-        definitions.back()->voxels.emplace_back();
+        definitions.back()->voxels.emplace_back().flags = 1;
         return *definitions.back();
     }
 
@@ -372,18 +372,18 @@ TEST(SceneVehicleDetach, ConstraintsGoBeforeTheBodyTheyName)
     fixture.vehicle.detach_from_scene(fixture.links);
 
     using destroy_fixed = vx_physics_scene::event_destroy_constraint_fixed;
-    using destroy_box = vx_physics_scene::event_destroy_box;
+    using destroy_body = vx_physics_scene::event_destroy_compound_shape;
     ASSERT_EQ(queued_command_count<destroy_fixed>(fixture.physics), 2u);
-    ASSERT_EQ(queued_command_count<destroy_box>(fixture.physics), 1u);
-    bool box_seen = false;
+    ASSERT_EQ(queued_command_count<destroy_body>(fixture.physics), 1u);
+    bool body_seen = false;
     for (std::uint32_t i = 0; i < fixture.physics.events().size(); ++i)
     {
         const auto* event = fixture.physics.events().at(i);
-        if (dynamic_cast<const destroy_box*>(event) != nullptr)
-            box_seen = true;
+        if (dynamic_cast<const destroy_body*>(event) != nullptr)
+            body_seen = true;
         if (dynamic_cast<const destroy_fixed*>(event) != nullptr)
         {
-            EXPECT_FALSE(box_seen) << "a constraint destroyed after its body, command " << i;
+            EXPECT_FALSE(body_seen) << "a constraint destroyed after its body, command " << i;
         }
     }
     EXPECT_EQ(seal.constraint, nullptr);

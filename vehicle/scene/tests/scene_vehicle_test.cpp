@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <string>
 
 namespace
@@ -81,7 +83,7 @@ TEST(SceneVehicle, TextThatIsNotAVehicleFails)
     }
 }
 
-TEST(SceneVehicle, AttachMakesOneTaggedBoxPerBodyAndDetachRemovesThem)
+TEST(SceneVehicle, AttachMakesOneTaggedObjectPerBodyAndDetachRemovesThem)
 {
     vx_physics_scene physics;
     vx_mat4d transform;
@@ -134,8 +136,8 @@ TEST(SceneVehicle, StateRoundTripsInBothModes)
 }
 
 // The scene vehicle is a vehicle record: a new one has the record's defaults and the given
-// transform; one destroyed while attached leaves its boxes to the physics scene.
-TEST(SceneVehicle, IsAVehicleRecordAndLeavesItsBoxesToTheSceneWhenDestroyedAttached)
+// transform; one destroyed while attached leaves its objects to the physics scene.
+TEST(SceneVehicle, IsAVehicleRecordAndLeavesItsObjectsToTheSceneWhenDestroyedAttached)
 {
     vx_mat4d transform;
     transform.set_translation({1.0, 2.0, 3.0});
@@ -153,6 +155,80 @@ TEST(SceneVehicle, IsAVehicleRecordAndLeavesItsBoxesToTheSceneWhenDestroyedAttac
         std::uint32_t index = 9;
         EXPECT_TRUE(vehicle.find_body_index(vehicle.bodies.at(0).get(), index));
         EXPECT_EQ(index, 0u);
+    }
+}
+
+struct follow_case
+{
+    const char* name;
+    // The body's physics object: its rotation about y (degrees) and position.
+    double turn;
+    vx_vec3d at;
+    vx_vec3 centre_of_mass;
+    vx_vec3 local_offset;
+    bool singular_local;
+    vx_vec3d origin;
+};
+
+// The vehicle transform found back from its first body's object: the object sits at the centre of
+// mass, which sits at the body's local transform.
+TEST(SceneVehicle, TheVehicleTransformIsFoundBackFromTheBodysObject)
+{
+    const follow_case cases[] = {
+        {"centre of mass above the origin",
+         0.0,
+         {10.0, 20.5, 30.0},
+         {0.0f, 0.5f, 0.0f},
+         {},
+         false,
+         {10.0, 20.0, 30.0}},
+        {"turned a quarter about y", 90.0, {5.0, 0.0, 0.0}, {1.0f, 0.0f, 0.0f}, {}, false, {5.0, 0.0, 1.0}},
+        {"body moved along x in the vehicle",
+         0.0,
+         {3.0, 1.0, 0.0},
+         {},
+         {2.0f, 0.0f, 0.0f},
+         false,
+         {1.0, 1.0, 0.0}},
+        {"singular local transform keeps the vehicle",
+         0.0,
+         {3.0, 1.0, 0.0},
+         {},
+         {},
+         true,
+         {-4.0, -5.0, -6.0}},
+    };
+    for (const follow_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        vx_physics_scene physics;
+        vx_mat4d kept;
+        kept.set_translation({-4.0, -5.0, -6.0});
+        c_scene_vehicle vehicle(kept);
+        c_scene_vehicle_body& body = *vehicle.bodies.push_back(vx_make_owned<c_scene_vehicle_body>(1));
+        EXPECT_EQ(vehicle.vehicle_transform_of_body(0), kept);
+        body.centre_of_mass = c.centre_of_mass;
+        body.local_transform.set_translation(c.local_offset);
+        if (c.singular_local)
+        {
+            for (float& v : body.local_transform.m)
+                v = 0.0f;
+        }
+        body.physics_object = physics.create_box(c.at, {1.0f, 1.0f, 1.0f}, 1.0f, 0, 0, false, false);
+        const double a = c.turn * std::numbers::pi / 180.0;
+        vx_mat4d placed;
+        placed.at(0, 0) = std::cos(a);
+        placed.at(2, 0) = -std::sin(a);
+        placed.at(0, 2) = std::sin(a);
+        placed.at(2, 2) = std::cos(a);
+        placed.set_translation(c.at);
+        physics.set_transform(body.physics_object, placed);
+        const vx_vec3d origin = vehicle.vehicle_transform_of_body(0).translation();
+        EXPECT_NEAR(origin.x, c.origin.x, 1e-6);
+        EXPECT_NEAR(origin.y, c.origin.y, 1e-6);
+        EXPECT_NEAR(origin.z, c.origin.z, 1e-6);
+        EXPECT_EQ(vehicle.vehicle_transform_of_body(1), kept);
+        body.physics_object = nullptr;
     }
 }
 

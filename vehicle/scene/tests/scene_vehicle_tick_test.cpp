@@ -313,7 +313,10 @@ TEST_F(VehicleTickPipeline, HullsFloatThroughTheWholePipeline)
     {
         const c_scene_vehicle_body& body = *vehicles[i]->bodies.at(0);
         const double half = (body.voxel_bounds.max.y - body.voxel_bounds.min.y) * 0.5;
-        EXPECT_NEAR(half - vehicles[i]->transform.translation().y, draughts[i], 0.03) << i;
+        // The box stands about the centre of mass; the vehicle origin lies that far below it.
+        const double centre = vehicles[i]->body_world_transform(0).translation().y;
+        EXPECT_NEAR(half - centre, draughts[i], 0.03) << i;
+        EXPECT_NEAR(vehicles[i]->transform.translation().y, centre - body.centre_of_mass.y, 1e-4) << i;
         EXPECT_LT(std::fabs(body.physics_object->linear_velocity.y), 0.01f) << i;
         EXPECT_EQ(body.compartments.tick_count, 599u) << i;
     }

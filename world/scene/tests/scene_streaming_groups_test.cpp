@@ -8,6 +8,7 @@
 #include "engine/core/math/scalar.h"
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/tests/temp_user_folder.h"
+#include "engine/physics/vx_physics_commands_state.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/platform/files.h"
 #include "net/messages/byte_array_compression.h"
@@ -523,6 +524,38 @@ TEST_F(StreamingGroups, StateFileFaultsKeepTheVehicleGoing)
     EXPECT_EQ(vehicles.get_entry(record.id), nullptr);
     EXPECT_NE(output.lines.find("working_server/vehicles/1_state.xml not written"), std::string::npos)
         << output.lines;
+}
+
+// A saved state gives the body of the vehicle loaded again its motion through the physics scene,
+// not only the object's cached copy.
+TEST_F(StreamingGroups, ASavedStateMovesTheBodyThroughThePhysicsScene)
+{
+    vehicle_registry_record& record = record_at(10.0);
+    load(record);
+    c_scene_vehicle& vehicle = *record.entry->vehicle;
+    ASSERT_NE(vehicle.bodies.at(0)->physics_object, nullptr);
+    vehicle.bodies.at(0)->physics_object->linear_velocity = {0.0f, 0.0f, 3.0f};
+    vx_array<std::uint8_t> state;
+    ASSERT_TRUE(vehicle.write_state_text(&fixture_vehicles::definitions(), state));
+    record.entry->unload_request = 1;
+    streaming.process_requested_unloads(context());
+    streaming.state_files.wait_all();
+    put(user("working_server/vehicles/1_state.xml"), std::string(state.begin(), state.end()));
+
+    streaming.regroup(context());
+    finish_loads();
+    ASSERT_NE(record.entry, nullptr);
+    ASSERT_EQ(record.entry->state, vehicle_state_ready);
+    const vx_physics_scene_object* loaded = record.entry->vehicle->bodies.at(0)->physics_object;
+    ASSERT_NE(loaded, nullptr);
+    bool queued = false;
+    for (std::uint32_t i = 0; i < physics.events().size(); ++i)
+    {
+        const auto* set =
+            dynamic_cast<const vx_physics_scene::event_set_linear_velocity*>(physics.events().at(i));
+        queued = queued || (set != nullptr && set->object == loaded && set->value.z == 3.0f);
+    }
+    EXPECT_TRUE(queued);
 }
 
 std::atomic<bool> writes_held{false};

@@ -1,0 +1,281 @@
+// Kept out of unity batches: names local to this file clash with other files of its target.
+// The real server program: an admin spawns the game's skiff, its open hull and its raft on the
+// water beside the island; they float (the hull floods and goes under), the saves show them at
+// rest with nothing that is not a number, and a restarted server brings them back where they were.
+
+#include "engine/core/bin_file.h"
+#include "engine/core/folders.h"
+#include "net/messages/client_to_server_requests.h"
+#include "net/messages/server_to_client_events.h"
+#include "server/requests/tests/vehicle_end_to_end_server.h"
+#include "server/session/testing/c_server_test_client.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <numbers>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+constexpr std::chrono::milliseconds answer_limit{20000};
+
+std::string file_text(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The number in attribute `name` of the first element `element` at or after `from`; NaN when none.
+double attribute_after(const std::string& text, std::size_t from, const std::string& element,
+                       const std::string& name)
+{
+    const std::size_t at = text.find("<" + element + " ", from);
+    if (at == std::string::npos)
+        return std::numeric_limits<double>::quiet_NaN();
+    const std::size_t end = text.find('>', at);
+    const std::string tag = text.substr(at, end - at);
+    const std::size_t value = tag.find(" " + name + "=\"");
+    if (value == std::string::npos)
+        return std::numeric_limits<double>::quiet_NaN();
+    return std::stod(tag.substr(value + name.size() + 3));
+}
+
+// What a saved state file tells of a vehicle: the height of its origin and its first body's first
+// compartment fill (0 when the attribute is left out).
+struct saved_vehicle
+{
+    double height = 0.0;
+    double fill = 0.0;
+};
+
+saved_vehicle saved_vehicle_of(const std::string& text)
+{
+    saved_vehicle saved;
+    const std::size_t state = text.find("<vehicle_state");
+    saved.height = attribute_after(text, state, "transform", "31");
+    const double fill = attribute_after(text, state, "b_0", "compartment_0");
+    saved.fill = std::isnan(fill) ? 0.0 : fill;
+    return saved;
+}
+
+// "nan" or "inf" standing as a word of its own, in any case (as printed numbers that are not finite).
+bool holds_nan(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    static const std::regex word("(^|[^a-z_])(nan|inf)([^a-z_]|$)");
+    return std::regex_search(text, word);
+}
+
+// The number of chat lines received that equal `line`.
+std::size_t chat_count(c_server_test_client& client, const std::string& line)
+{
+    std::size_t count = 0;
+    for (const auto& update : client.rings().server_updates)
+    {
+        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+        {
+            if (event->type_id != c_server_to_client_event_chat_message::kind_id)
+                continue;
+            const auto& chat = static_cast<const c_server_to_client_event_chat_message&>(*event);
+            count += std::string(chat.sender_name.view()) + ": " + std::string(chat.message.view()) == line;
+        }
+    }
+    return count;
+}
+
+// The vehicles the client was told are in the scene.
+std::vector<std::uint32_t> added_vehicles(c_server_test_client& client)
+{
+    std::vector<std::uint32_t> added;
+    for (const auto& update : client.rings().server_updates)
+    {
+        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+        {
+            if (event->type_id == c_server_to_client_event_add_vehicle::kind_id)
+                added.push_back(static_cast<const c_server_to_client_event_add_vehicle&>(*event).vehicle_id);
+        }
+    }
+    return added;
+}
+
+constexpr std::uint32_t skiff_id = 1;
+constexpr std::uint32_t raft_id = 2;
+constexpr std::uint32_t hull_id = 3;
+
+class ServerVehicleFloating : public server_test::vehicle_end_to_end_server
+{
+protected:
+    ServerVehicleFloating() : vehicle_end_to_end_server(answer_limit) {}
+
+    void SetUp() override
+    {
+        open_folder("mv_server_floating_");
+        write_config(admin.player_id());
+        start();
+        join(admin, "Keeper");
+    }
+
+    // Placed at `at`, turned by `pitch` radians about x.
+    static void spawn(c_server_test_client& client, const char* path, const vx_vec3d& at, double pitch = 0.0)
+    {
+        client.queue_requests(
+            [path, at, pitch](c_client_to_server_request_queue& requests)
+            {
+                auto request = vx_make_owned<c_client_to_server_request_debug_spawn_vehicle>();
+                request->transform.at(1, 1) = std::cos(pitch);
+                request->transform.at(2, 1) = std::sin(pitch);
+                request->transform.at(1, 2) = -std::sin(pitch);
+                request->transform.at(2, 2) = std::cos(pitch);
+                request->transform.set_translation(at);
+                request->file_path = vx_string(path);
+                requests.push(std::move(request));
+            });
+    }
+
+    // Until every listed vehicle was announced as in the scene.
+    bool wait_for_vehicles(c_server_test_client& client)
+    {
+        return client.pump_until(
+            [&]
+            {
+                const std::vector<std::uint32_t> added = added_vehicles(client);
+                return std::ranges::all_of(std::array{skiff_id, raft_id, hull_id}, [&](std::uint32_t id)
+                                           { return std::ranges::count(added, id) == 1; });
+            },
+            answer_limit);
+    }
+
+    // Keeps the client's connection served for the time given.
+    static void pump_for(c_server_test_client& client, std::chrono::milliseconds time)
+    {
+        const auto end = std::chrono::steady_clock::now() + time;
+        (void)client.pump_until([&] { return std::chrono::steady_clock::now() >= end; }, time * 2);
+    }
+
+    // "?save", and waits for the answer that it is done.
+    bool save(c_server_test_client& client)
+    {
+        const std::string done = "[Server]: Saving Game..";
+        const std::size_t before = chat_count(client, done);
+        client.say("?save");
+        return client.pump_until([&] { return chat_count(client, done) > before; }, answer_limit);
+    }
+
+    [[nodiscard]] std::string state_file(std::uint32_t id) const
+    {
+        return file_text(m_folder + "saves/autosave_server/vehicles/" + std::to_string(id) + "_state.xml");
+    }
+
+    [[nodiscard]] std::array<saved_vehicle, 3> saved_vehicles() const
+    {
+        return {saved_vehicle_of(state_file(skiff_id)), saved_vehicle_of(state_file(raft_id)),
+                saved_vehicle_of(state_file(hull_id))};
+    }
+
+    // Every text file of the save and the inflated vehicle files.
+    void expect_no_nan_in_the_save()
+    {
+        const std::filesystem::path save = std::filesystem::path(m_folder) / "saves/autosave_server";
+        std::uint32_t files = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(save))
+        {
+            if (!entry.is_regular_file())
+                continue;
+            const std::string name = entry.path().filename().string();
+            std::string text;
+            if (entry.path().extension() == ".xml")
+            {
+                text = file_text(entry.path().string());
+            }
+            else if (name.ends_with(".xml.bin"))
+            {
+                user_data_folder_override() = vx_string(m_folder.c_str());
+                vx_fair_mutex lock;
+                vx_string inflated;
+                const std::string relative =
+                    std::filesystem::relative(entry.path(), m_folder).replace_extension("").string();
+                ASSERT_TRUE(read_user_file_compressed(lock, vx_string(relative.c_str()), inflated))
+                    << relative;
+                text = std::string(inflated.view());
+            }
+            else
+            {
+                continue;
+            }
+            ++files;
+            EXPECT_FALSE(holds_nan(text)) << entry.path();
+        }
+        EXPECT_GE(files, 7u);
+    }
+
+    c_server_test_client admin;
+};
+
+TEST_F(ServerVehicleFloating, SpawnedBoatsFloatTheOpenHullSinksAndARestartKeepsThemSo)
+{
+    // On the water beside the island, 20 m apart, near the way each floats: the raft
+    // 0.32 m deep, the skiff 21 degrees bow up.
+    spawn(admin, "data/debris/skiff.xml", {30.0, -0.225, 40.0}, -21.0 * std::numbers::pi / 180.0);
+    spawn(admin, "data/debris/raft.xml", {50.0, -0.195, 40.0});
+    spawn(admin, "data/debris/open_hull.xml", {70.0, 0.0, 40.0});
+    ASSERT_TRUE(wait_for_vehicles(admin)) << m_server->output();
+
+    pump_for(admin, std::chrono::seconds(10));
+    ASSERT_TRUE(save(admin)) << m_server->output();
+    const std::array<saved_vehicle, 3> first = saved_vehicles();
+    pump_for(admin, std::chrono::seconds(2));
+    ASSERT_TRUE(save(admin)) << m_server->output();
+    const std::array<saved_vehicle, 3> second = saved_vehicles();
+
+    for (const std::uint32_t id : {skiff_id, raft_id})
+    {
+        SCOPED_TRACE(id);
+        const saved_vehicle& a = first[id - 1];
+        const saved_vehicle& b = second[id - 1];
+        // At the surface: their origins lie within a metre of it.
+        EXPECT_LT(std::fabs(b.height), 1.0) << state_file(id);
+        EXPECT_NEAR(a.height, b.height, 0.01) << state_file(id);
+    }
+    // The hull is full and its top (2.4 m above its origin) under the surface.
+    EXPECT_GT(second[hull_id - 1].fill, 0.99) << state_file(hull_id);
+    EXPECT_LT(second[hull_id - 1].height + 2.4, 0.0) << state_file(hull_id);
+    expect_no_nan_in_the_save();
+
+    // A restarted server brings them back there, and they stay.
+    stop();
+    c_server_test_client keeper;
+    write_config(keeper.player_id());
+    start();
+    join(keeper, "Keeper");
+    ASSERT_TRUE(wait_for_vehicles(keeper)) << m_server->output();
+    ASSERT_TRUE(save(keeper)) << m_server->output();
+    const std::array<saved_vehicle, 3> restored = saved_vehicles();
+    pump_for(keeper, std::chrono::seconds(3));
+    ASSERT_TRUE(save(keeper)) << m_server->output();
+    const std::array<saved_vehicle, 3> later = saved_vehicles();
+    for (const std::uint32_t id : {skiff_id, raft_id, hull_id})
+    {
+        SCOPED_TRACE(id);
+        EXPECT_NEAR(restored[id - 1].height, second[id - 1].height, 0.01) << state_file(id);
+        EXPECT_NEAR(later[id - 1].height, second[id - 1].height, 0.01) << state_file(id);
+    }
+    EXPECT_GT(later[hull_id - 1].fill, 0.99) << state_file(hull_id);
+    expect_no_nan_in_the_save();
+}
+
+} // namespace
