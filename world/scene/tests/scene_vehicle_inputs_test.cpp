@@ -1,18 +1,26 @@
 // Kept out of unity batches: names local to this file clash with other files of its target.
 // What the scene hands its vehicles: the weather's wind, the ocean and the oil map to the body
 // tasks and body ticks, the rail graph to the bogie step, and, on clients, the interpolation
-// after the world tick.
+// after the world tick; and hulls of our own floating through the scene's own vehicle steps
+// (run under ThreadSanitizer).
+#include "effects_audio/sound_bank/c_sound_bank.h"
+#include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
+#include "game/definitions/text_table.h"
 #include "net/messages/network_roles.h"
+#include "vehicle/geometry/c_vehicle_block_shape_set.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/tests/vehicle_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
+#include <memory>
 #include <numbers>
+#include <sstream>
 #include <string>
 
 namespace
@@ -243,6 +251,105 @@ TEST_F(SceneVehicleInputs, ABodyWithoutATargetStaysWhereItIs)
     motion.smoothed_transform.set_translation({3.0, 50.0, 0.0});
     scene.prepare_physics_step(10);
     EXPECT_EQ(motion.smoothed_transform.translation().x, 3.0);
+}
+
+// ---- hulls floating through the scene's vehicle steps -----------------------------------------
+
+class kept_log final : public vx_log_output
+{
+public:
+    void write(const char* text) override { lines += text; }
+    [[nodiscard]] const char* name() const override { return "test"; }
+    std::string lines;
+};
+
+const std::string floating_folder = std::string(MV_SOURCE_DIR) + "/vehicle/file/tests/fixtures/floating/";
+
+class SceneVehicleFloating : public SceneVehicleInputs
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        library = std::make_unique<c_component_definition_library>();
+        const std::string rom = std::string(MV_SOURCE_DIR) + "/" + definition_folder_path;
+        text_table_fill(file_lock, vx_string(rom.c_str()));
+        for (const std::string& folder : {rom, floating_folder + "definitions/"})
+            library->load_all(file_lock, nullptr, {}, bank, &load_log, vx_string(folder.c_str()));
+    }
+    static void TearDownTestSuite() { library.reset(); }
+
+    // A ready one-body vehicle read from a floating fixture, its compartments built, as a box
+    // over its voxels with its bottom `draught` under the still sea at x.
+    c_scene_vehicle& add_hull(std::uint32_t id, const std::string& file, float mass, double x, double draught)
+    {
+        auto owned = vx_make_owned<c_scene_vehicle>(vx_mat4d());
+        c_scene_vehicle& vehicle = *owned;
+        std::ifstream in(floating_folder + file + ".xml", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string bytes = text.str();
+        EXPECT_FALSE(bytes.empty()) << file;
+        kept_log log;
+        const vx_serialise_context context(library.get(), nullptr, 1);
+        vx_archive archive(e_archive_mode::xml, false);
+        EXPECT_TRUE(archive.load_input(std::span<const std::uint8_t>(
+            reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+        serialise_child_vehicle(context, archive, archive.root(), vehicle, &log);
+        EXPECT_FALSE(vehicle.load_failed) << file;
+        c_scene_vehicle_body& body = *vehicle.bodies.at(0);
+        body.build_door_openings(id);
+        c_vehicle_block_shape_set shapes;
+        body.rebuild_compartments(shapes, id, &log);
+        EXPECT_EQ(log.lines, "") << file;
+        body.compute_voxel_bounds(body.voxel_bounds);
+        const vx_vec3d middle = (body.voxel_bounds.min + body.voxel_bounds.max) * 0.5;
+        body.centre_of_mass = vx_vec3_from_vec3d(middle);
+        const vx_vec3d half = (body.voxel_bounds.max - body.voxel_bounds.min) * 0.5;
+        body.physics_object = scene.physics.create_box(vx_vec3d(x, half.y - draught, 0.0),
+                                                       vx_vec3_from_vec3d(half), mass, 0, 0, false, true);
+        scene.physics.execute_events();
+        vehicle_add_arguments arguments;
+        arguments.vehicle_id = id;
+        scene.vehicles.add_vehicle(arguments, std::move(owned))->state = vehicle_state_ready;
+        return vehicle;
+    }
+
+    static inline vx_fair_mutex file_lock;
+    static inline c_sound_bank bank;
+    static inline kept_log load_log;
+    static inline std::unique_ptr<c_component_definition_library> library;
+};
+
+TEST_F(SceneVehicleFloating, HullsFloatThroughTheScenesVehicleSteps)
+{
+    // 6 x 6 m footprints: 900 kg wants 0.25 m, 1000 kg wants 0.2778 m.
+    const double draughts[] = {0.25, 10.0 / 36.0};
+    c_scene_vehicle* hulls[] = {&add_hull(11, "box_hull", 900.0f, 60.0, 0.23),
+                                &add_hull(12, "raft", 1000.0f, 80.0, 10.0 / 36.0 - 0.03)};
+    c_scene_tick_arguments arguments;
+    bool finite = true;
+    for (std::uint64_t tick = 1; tick <= 600; ++tick)
+    {
+        arguments.network_tick = tick;
+        c_scene_tick_state state{arguments, {}, 1, true, true};
+        // The body tasks at the start of the world tick, the container's update at its end.
+        scene.run_tick_step(1, state);
+        scene.run_tick_step(33, state);
+        scene.physics.tick_synchronous(nullptr, 60, true);
+        scene.apply_physics_results();
+        for (const c_scene_vehicle* hull : hulls)
+            finite = finite && std::isfinite(hull->transform.translation().y);
+    }
+    EXPECT_TRUE(finite);
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        const c_scene_vehicle_body& body = *hulls[i]->bodies.at(0);
+        const double half = (body.voxel_bounds.max.y - body.voxel_bounds.min.y) * 0.5;
+        EXPECT_NEAR(half - hulls[i]->transform.translation().y, draughts[i], 0.03) << i;
+        EXPECT_LT(std::fabs(body.physics_object->linear_velocity.y), 0.01f) << i;
+        EXPECT_EQ(hulls[i]->tick_count, 600u) << i;
+        EXPECT_FALSE(body.compartments.is_in_flight()) << i;
+    }
 }
 
 } // namespace
