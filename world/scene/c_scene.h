@@ -245,7 +245,7 @@ public:
     // targets by the ticks since those arrived. Nothing on the authority.
     void interpolate_vehicles(std::uint64_t network_tick);
     // What the vehicles' body tasks and body ticks read of this world: the ocean, the weather's
-    // wind and the oil map.
+    // wind, the oil map, and the log (the vehicles' load log, else the console).
     [[nodiscard]] vehicle_tick_world vehicle_tick_inputs(bool authority);
     // Runs the queued commands and posts the next step with the rate. False, with nothing posted,
     // without a "physics" worker or world, while a step is still pending or while a

@@ -4,6 +4,7 @@
 // own client, already holds the simulated values), lightning alone to every peer.
 
 #include "engine/core/random.h"
+#include "engine/core/vx_log_output.h"
 #include "net/messages/network_roles.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/app/c_game_settings.h"
@@ -204,6 +205,9 @@ vehicle_tick_world c_scene::vehicle_tick_inputs(bool authority)
     world.wind = &vehicle_wind;
     world.oil_map = &oil;
     world.authority = authority;
+    // A vehicle whose state is not finite is logged once, where its load failures go.
+    static console_log_output console;
+    world.log = vehicles.load_log != nullptr ? vehicles.load_log : &console;
     return world;
 }
 
