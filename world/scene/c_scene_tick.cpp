@@ -175,6 +175,11 @@ void c_scene::tick_vehicles(c_scene_tick_state& state)
                                    }};
     context.body_args.ocean = &ocean;
     context.body_args.oil_map = &oil;
+    // One source per engine island per tick; the layer list is emptied at step 24 of each tick.
+    context.engine_sources = [this](const vx_vec3d& position, float strength) {
+        layers.tick_list.push_back({position, strength});
+    };
+    context.islands.clock_tick = static_cast<std::uint32_t>(clock.total_ticks);
     // The rail graph as the bogies read it, its nodes converted afresh each tick.
     c_path_graph_tracks tracks(paths);
     context.trains.tracks = &tracks;

@@ -88,6 +88,12 @@ public:
         body_oil_map = args.oil_map;
         c_scene_vehicle::tick_bodies(args);
     }
+    void publish_engine_sources(const vehicle_engine_source_sink* sink) override
+    {
+        if (sink != nullptr && *sink)
+            (*sink)({1.0, 2.0, 3.0}, 0.5f);
+    }
+    void step_islands(const vehicle_island_world& world) override { clock_tick = world.clock_tick; }
     void step_train_bogies(const vehicle_train_step& step) override
     {
         if (step.tracks == nullptr)
@@ -102,6 +108,7 @@ public:
     }
 
     std::uint32_t posts = 0;
+    std::uint64_t clock_tick = 0;
     vx_vec3 wind;
     float oil = 0.0f;
     const vehicle_ocean* ocean = nullptr;
@@ -152,7 +159,7 @@ protected:
     c_scene scene;
 };
 
-TEST_F(SceneVehicleInputs, AVehicleSeesTheScenesWindOceanOilAndRails)
+TEST_F(SceneVehicleInputs, AVehicleSeesTheScenesWindOceanOilRailsAndClock)
 {
     scene.weather.current.wind_direction = std::numbers::pi_v<float> / 2;
     scene.weather.current.wind_strength = 0.5f;
@@ -169,6 +176,7 @@ TEST_F(SceneVehicleInputs, AVehicleSeesTheScenesWindOceanOilAndRails)
     scene.paths.update_edges();
     scene.paths.nodes.at(a).junction = 1;
     input_recording_vehicle& vehicle = add<input_recording_vehicle>(4, at);
+    scene.clock.total_ticks = 4321;
 
     c_scene_tick_arguments arguments;
     arguments.network_tick = 1;
@@ -190,6 +198,11 @@ TEST_F(SceneVehicleInputs, AVehicleSeesTheScenesWindOceanOilAndRails)
     EXPECT_EQ(vehicle.first_edges, 1u);
     // Both directions of the one edge.
     EXPECT_EQ(vehicle.segments_found, 2u);
+    // The engine islands' sources reach the layers' list for this tick; the islands read the clock.
+    ASSERT_EQ(scene.layers.tick_list.size(), 1u);
+    EXPECT_EQ(scene.layers.tick_list.at(0).position, (vx_vec3d{1.0, 2.0, 3.0}));
+    EXPECT_EQ(scene.layers.tick_list.at(0).strength, 0.5f);
+    EXPECT_EQ(vehicle.clock_tick, 4321u);
 }
 
 // A one-block vehicle of the fixture definitions.
