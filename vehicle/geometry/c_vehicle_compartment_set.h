@@ -6,8 +6,9 @@
 //
 // Threads: between posting a body's tick task and waiting for it, the "vehicle_tick" worker owns
 // the set (the in-flight mark is set for that span; update-thread calls assert it is clear in
-// debug builds). The worker reads only what prepare_tick copied; the water-level query reads only
-// the snapshot taken after the wait.
+// debug builds, and content changes of the update thread wait in a queue until it is cleared).
+// The worker reads only what prepare_tick copied; the water-level query reads only the snapshot
+// taken after the wait.
 
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/spatial/vx_cell_tree.h"
@@ -17,6 +18,7 @@
 #include "vehicle/geometry/c_vehicle_compartment.h"
 #include "vehicle/geometry/c_vehicle_face_piece_node.h"
 #include "vehicle/geometry/c_vehicle_opening_rect.h"
+#include "vehicle/geometry/compartment_contents_change.h"
 #include "vehicle/geometry/compartment_water_records.h"
 #include "vehicle/geometry/face_mesh_row.h"
 #include "vehicle/geometry/hull_sample_cache.h"
@@ -354,9 +356,15 @@ public:
     // Reads only the snapshot, the voxel-to-compartment map and the bounds.
     [[nodiscard]] water_level_result query_water_level(const vx_vec3d& point) const;
 
-    // The in-flight mark: set when the task is posted, cleared at the wait.
-    void mark_in_flight(bool on) { in_flight.store(on, std::memory_order_relaxed); }
+    // The in-flight mark: set when the task is posted, cleared at the wait. Clearing it applies,
+    // in order, the content changes queued while it was set.
+    void mark_in_flight(bool on);
     [[nodiscard]] bool is_in_flight() const { return in_flight.load(std::memory_order_relaxed); }
+    // Update thread (c_vehicle_compartment_set_changes.cpp): a change of one compartment's
+    // contents, applied at once while the mark is clear, else queued until it is cleared.
+    void change_contents(const compartment_contents_change& change);
+    // Changes made while the task was in flight, in the order they came.
+    vx_ring_array<compartment_contents_change> queued_changes;
 
     sea_height_grid sea_grid;
     // The sample trees in walk order, remade on the worker after the trees change.

@@ -402,13 +402,14 @@ public:
     virtual void post_body_tick_tasks(vx_worker_thread& worker, const vehicle_tick_world& world = {});
     // End of the container's update: each body's task is waited for and its forces queued.
     virtual void apply_body_tick_results(vx_physics_scene& physics, bool authority);
-    // Each body: its task waited for (snapshot, contamination, climate), its own tick, then the
-    // fire water check.
+    // Each body: its task waited for (the content changes queued meanwhile applied in order,
+    // snapshot, contamination, climate), its own tick, then the fire water check.
     virtual void tick_bodies(const vehicle_body_tick_args& args);
     // After the physics step: the vehicle follows its first body; the bodies take their
     // simulated transforms only when every body has a physics object.
     void update_from_physics();
-    // Clients: each body moves toward its received target over its interpolation length.
+    // Clients: each body moves toward its received target over its interpolation length; a body
+    // that has received no target yet stays where it is.
     void interpolate_bodies(vx_physics_scene& physics, std::uint32_t ticks_since_update, bool authority);
     // Waits for every body's task (before the vehicle leaves the scene).
     void wait_body_tasks();

@@ -107,9 +107,11 @@ void attach_set_initial_temperatures(c_scene_vehicle_body& body, const vehicle_a
         if (auto* water = component.as_water())
         {
             water->contained_volume.temp = temperature;
-            if (water->compartment != nullptr)
+            if (water->compartment != nullptr && water->compartment_index >= 0)
             {
-                water->compartment->contents.temp = temperature;
+                body.compartments.change_contents({static_cast<std::uint32_t>(water->compartment_index),
+                                                   e_compartment_change::set_temperature,
+                                                   e_fluid_type::fresh_water, temperature});
             }
         }
         else if (auto* steam = component.as_steam())

@@ -174,7 +174,8 @@ void c_scene_vehicle::interpolate_bodies(vx_physics_scene& physics, std::uint32_
     for (const vx_owned_ptr<c_scene_vehicle_body>& owned : bodies)
     {
         c_scene_vehicle_body& body = *owned;
-        if (body.physics_object == nullptr)
+        // A body that has received no target yet stays where it is.
+        if (body.physics_object == nullptr || !body.motion.is_smoothed_set)
             continue;
         c_vehicle_motion_state& motion = body.motion;
         const std::uint32_t length = motion.interpolation_length;

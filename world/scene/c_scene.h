@@ -64,6 +64,7 @@
 #include "world/scene/radio_link_record.h"
 #include "world/scene/scene_elements.h"
 #include "world/scene/scene_pending_records.h"
+#include "world/scene/scene_vehicle_wind.h"
 #include "world/scene/test_location_record.h"
 #include "world/scene/vehicle_registry.h"
 #include "world/scene/vehicle_tile_fires.h"
@@ -240,6 +241,12 @@ public:
     void apply_physics_results();
     // Moves the kinematic bodies of a client toward their received targets (tick number n).
     void prepare_physics_step(std::uint64_t tick_number);
+    // Clients, after the world tick: every ready vehicle's bodies move toward their received
+    // targets by the ticks since those arrived. Nothing on the authority.
+    void interpolate_vehicles(std::uint64_t network_tick);
+    // What the vehicles' body tasks and body ticks read of this world: the ocean, the weather's
+    // wind, the oil map, and the log (the vehicles' load log, else the console).
+    [[nodiscard]] vehicle_tick_world vehicle_tick_inputs(bool authority);
     // Runs the queued commands and posts the next step with the rate. False, with nothing posted,
     // without a "physics" worker or world, while a step is still pending or while a
     // finished one is not yet read back.
@@ -372,6 +379,8 @@ public:
     c_mineral_manager minerals;
     std::int32_t mineral_regrow_ticks = 18000;
     c_world_oil_map oil;
+    // The weather's wind as the vehicles' body tasks read it.
+    scene_vehicle_wind vehicle_wind{weather};
     c_mission_state missions;
     // The fires the global mission state follows ("missions_global").
     vx_ring_array<vx_owned_ptr<tracked_fire_record>> tracked_fires;

@@ -43,10 +43,16 @@ void c_scene::apply_physics_results()
     // The object registry and fish copy their simulated transforms once their owners keep bodies.
 }
 
-void c_scene::prepare_physics_step(std::uint64_t)
+void c_scene::prepare_physics_step(std::uint64_t tick_number)
 {
-    // A client's kinematic bodies move toward their received targets once vehicles and objects
-    // keep targets; the authority moves nothing here.
+    // A client's vehicle bodies move toward their received targets; objects keep no targets yet.
+    // The authority moves nothing here.
+    interpolate_vehicles(tick_number);
+}
+
+void c_scene::interpolate_vehicles(std::uint64_t network_tick)
+{
+    vehicles.interpolate_vehicles(physics, network_tick, network_is_authority());
 }
 
 bool c_scene::post_physics_step(std::uint32_t rate)

@@ -4,9 +4,11 @@
 // own client, already holds the simulated values), lightning alone to every peer.
 
 #include "engine/core/random.h"
+#include "engine/core/vx_log_output.h"
 #include "net/messages/network_roles.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/app/c_game_settings.h"
+#include "vehicle/scene/c_path_graph_tracks.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/c_scene_peer_session.h"
 #include "world/scene/c_scene_script_operations.h"
@@ -141,12 +143,11 @@ void c_scene::tick_vehicle_body_tasks(c_scene_tick_state& state)
 {
     if (!vehicles.tick_worker)
         return;
+    const vehicle_tick_world world = vehicle_tick_inputs(state.authority);
     for (const vx_owned_ptr<vehicle_local_entry>& entry : vehicles.entries)
     {
         if (entry->is_ready_with_bodies())
         {
-            vehicle_tick_world world;
-            world.authority = state.authority;
             entry->vehicle->post_body_tick_tasks(*vehicles.tick_worker, world);
         }
     }
@@ -172,6 +173,16 @@ void c_scene::tick_vehicles(c_scene_tick_state& state)
                                                event.vector_b = {0.0f, 1.0f, 0.0f};
                                            });
                                    }};
+    context.body_args.ocean = &ocean;
+    context.body_args.oil_map = &oil;
+    // One source per engine island per tick; the layer list is emptied at step 24 of each tick.
+    context.engine_sources = [this](const vx_vec3d& position, float strength) {
+        layers.tick_list.push_back({position, strength});
+    };
+    context.islands.clock_tick = static_cast<std::uint32_t>(clock.total_ticks);
+    // The rail graph as the bogies read it, its nodes converted afresh each tick.
+    c_path_graph_tracks tracks(paths);
+    context.trains.tracks = &tracks;
     context.trains.vehicle_damage = game_settings_get().difficulty.vehicle_damage;
     context.trains.announce = [session](const vehicle_train_connector_state& change)
     {
@@ -190,6 +201,19 @@ void c_scene::tick_vehicles(c_scene_tick_state& state)
             });
     };
     vehicles.update(context);
+}
+
+vehicle_tick_world c_scene::vehicle_tick_inputs(bool authority)
+{
+    vehicle_tick_world world;
+    world.ocean = &ocean;
+    world.wind = &vehicle_wind;
+    world.oil_map = &oil;
+    world.authority = authority;
+    // A vehicle whose state is not finite is logged once, where its load failures go.
+    static console_log_output console;
+    world.log = vehicles.load_log != nullptr ? vehicles.load_log : &console;
+    return world;
 }
 
 void c_scene::tick_clock(c_scene_tick_state& state)

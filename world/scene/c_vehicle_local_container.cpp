@@ -624,6 +624,23 @@ void c_vehicle_local_container::find_carriers()
     }
 }
 
+void c_vehicle_local_container::interpolate_vehicles(vx_physics_scene& physics, std::uint64_t network_tick,
+                                                     bool authority)
+{
+    if (authority)
+        return;
+    for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
+    {
+        if (!entry->is_ready_with_bodies())
+            continue;
+        // The received tick is 32 bits: the difference is taken in 32 bits, so it survives a wrap.
+        const auto target = static_cast<std::uint32_t>(entry->vehicle->bodies.at(0)->motion.target_tick);
+        const auto since = static_cast<std::int32_t>(static_cast<std::uint32_t>(network_tick) - target);
+        entry->vehicle->interpolate_bodies(physics, since > 0 ? static_cast<std::uint32_t>(since) : 0u,
+                                           authority);
+    }
+}
+
 void c_vehicle_local_container::update(const vehicle_update_context& context)
 {
     find_carriers();

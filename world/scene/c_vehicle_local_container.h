@@ -248,6 +248,10 @@ public:
     void finish_tick(const vehicle_update_context& context);
     // The carrier search alone (the first step of update).
     void find_carriers();
+    // Clients, after the world tick: each ready vehicle with bodies moves its bodies toward their
+    // targets by the ticks from the first body's target tick to the network tick (0 when the
+    // target lies ahead). Nothing on the authority.
+    void interpolate_vehicles(vx_physics_scene& physics, std::uint64_t network_tick, bool authority);
 
     [[nodiscard]] bool has_workers() const { return save_worker.has_value(); }
 

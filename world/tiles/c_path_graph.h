@@ -23,6 +23,8 @@ struct path_node
     // World metres.
     vx_vec3d position;
     vx_ring_array<path_edge> edges;
+    // A junction's switch state: which of its first two branches a train takes.
+    std::uint8_t junction = 0;
 };
 
 // One stored edge in the edge index: node indices at the time of the last update_edges.

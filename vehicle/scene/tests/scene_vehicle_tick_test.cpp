@@ -20,10 +20,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <numbers>
 #include <optional>
 #include <sstream>
@@ -249,6 +251,7 @@ TEST_P(VehicleTickInterpolation, ClientBodiesMoveTowardTheirTarget)
     c_scene_vehicle_body& body = *vehicle.bodies.at(0);
     give_box(body, {0.0, 50.0, 0.0});
     body.motion.smoothed_transform = vx_mat4d();
+    body.motion.is_smoothed_set = true;
     vx_mat4d target;
     target.set_rotation_y(std::numbers::pi / 2);
     target.set_translation({12.0, 0.0, 0.0});
@@ -319,6 +322,157 @@ TEST_F(VehicleTickPipeline, HullsFloatThroughTheWholePipeline)
         EXPECT_NEAR(vehicles[i]->transform.translation().y, centre - body.centre_of_mass.y, 1e-4) << i;
         EXPECT_LT(std::fabs(body.physics_object->linear_velocity.y), 0.01f) << i;
         EXPECT_EQ(body.compartments.tick_count, 599u) << i;
+    }
+}
+
+// ---- the update thread's compartment changes against the running tasks (run under TSan) -----
+
+// A task that holds its worker until it is opened.
+class gate_task final : public vx_thread_task
+{
+public:
+    ~gate_task() override
+    {
+        open();
+        wait_while_in_flight();
+    }
+    void run() override
+    {
+        std::unique_lock lock(m_mutex);
+        m_running = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_open; });
+    }
+    void open()
+    {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    void wait_running()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_running; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open = false;
+    bool m_running = false;
+};
+
+class VehicleTickThreads : public VehicleTickPipeline
+{
+};
+
+TEST_F(VehicleTickThreads, ChangesMadeWhileTheTaskRunsApplyInOrderAtTheBodysTick)
+{
+    c_scene_vehicle& vehicle = add_hull("box_hull", 900.0f, 60.0, 0.25);
+    c_scene_vehicle_body& body = *vehicle.bodies.at(0);
+    ASSERT_FALSE(body.compartments.compartments.empty());
+    c_vehicle_compartment& room = *body.compartments.compartments.at(0);
+    ASSERT_GT(room.volume, 10.0f);
+    // The worker is held, so the body's task waits behind the gate: the set is in flight.
+    gate_task gate;
+    ASSERT_TRUE(worker.post(&gate));
+    gate.wait_running();
+    vehicle.post_body_tick_tasks(worker);
+    ASSERT_TRUE(body.compartments.is_in_flight());
+    // In order: the first take finds nothing, the second finds the water just added, the set
+    // temperature comes last.
+    const compartment_contents_change changes[] = {
+        {0, e_compartment_change::add_fluid, e_fluid_type::fresh_water, -5.0f},
+        {0, e_compartment_change::add_fluid, e_fluid_type::fresh_water, 10.0f, 40.0f},
+        {0, e_compartment_change::add_fluid, e_fluid_type::fresh_water, -4.0f},
+        {0, e_compartment_change::set_temperature, e_fluid_type::fresh_water, 5.0f},
+    };
+    for (const compartment_contents_change& change : changes)
+        body.compartments.change_contents(change);
+    EXPECT_EQ(room.contents.vol_total, 0.0f);
+    EXPECT_EQ(body.compartments.queued_changes.size(), 4u);
+    gate.open();
+
+    ++vehicle.tick_count;
+    vehicle_body_tick_args args;
+    args.physics_scene = &scene;
+    vehicle.tick_bodies(args);
+    EXPECT_FALSE(body.compartments.is_in_flight());
+    EXPECT_TRUE(body.compartments.queued_changes.empty());
+    EXPECT_FLOAT_EQ(room.contents.vol(e_fluid_type::fresh_water), 6.0f);
+    // The climate step after the wait moves it by a hundred-thousandth toward the air's.
+    EXPECT_NEAR(room.contents.temp, 5.0f, 0.001f);
+    // The snapshot taken after the wait already holds them.
+    ASSERT_FALSE(body.compartments.water_snapshot.compartments.empty());
+    EXPECT_FLOAT_EQ(body.compartments.water_snapshot.compartments.at(0).fill, 6.0f / room.volume);
+    vehicle.apply_body_tick_results(scene, true);
+
+    // A change while nothing is in flight applies at once.
+    body.compartments.change_contents({0, e_compartment_change::add_fluid, e_fluid_type::fresh_water, 1.0f});
+    EXPECT_FLOAT_EQ(room.contents.vol(e_fluid_type::fresh_water), 7.0f);
+}
+
+TEST_F(VehicleTickThreads, AVehicleLeavingTheSceneKeepsTheChangesOfItsLastTick)
+{
+    c_scene_vehicle& vehicle = add_hull("box_hull", 900.0f, 60.0, 0.25);
+    c_scene_vehicle_body& body = *vehicle.bodies.at(0);
+    ASSERT_FALSE(body.compartments.compartments.empty());
+    vehicle.post_body_tick_tasks(worker);
+    body.compartments.change_contents({0, e_compartment_change::add_fluid, e_fluid_type::sea_water, 3.0f});
+    vehicle.wait_body_tasks();
+    EXPECT_FLOAT_EQ(body.compartments.compartments.at(0)->contents.vol(e_fluid_type::sea_water), 3.0f);
+}
+
+TEST_F(VehicleTickThreads, FloatingHullsTakeChangesWhileTheirTasksRun)
+{
+    const double draughts[] = {0.25, 10.0 / 36.0};
+    add_hull("box_hull", 900.0f, 60.0, 0.23);
+    add_hull("raft", 1000.0f, 80.0, 10.0 / 36.0 - 0.03);
+    constexpr int ticks = 600;
+    constexpr float drop = 0.0001f;
+    float queried = 0.0f;
+    for (int tick = 0; tick < ticks; ++tick)
+    {
+        for (const std::unique_ptr<c_scene_vehicle>& vehicle : vehicles)
+            vehicle->post_body_tick_tasks(worker);
+        // While the tasks run: the carrier search's query and a water component's change.
+        for (const std::unique_ptr<c_scene_vehicle>& vehicle : vehicles)
+        {
+            const vx_vec3d centre = vehicle->body_world_transform(0).translation();
+            const void* compartment = nullptr;
+            float level = 0.0f;
+            if (vehicle->query_water_level(0, centre, compartment, level))
+                queried += 1.0f;
+            vehicle->bodies.at(0)->compartments.change_contents(
+                {0, e_compartment_change::add_fluid, e_fluid_type::fresh_water, drop});
+        }
+        for (const std::unique_ptr<c_scene_vehicle>& vehicle : vehicles)
+        {
+            ++vehicle->tick_count;
+            vehicle_body_tick_args args;
+            args.physics_scene = &scene;
+            vehicle->tick_bodies(args);
+        }
+        for (const std::unique_ptr<c_scene_vehicle>& vehicle : vehicles)
+            vehicle->apply_body_tick_results(scene, true);
+        scene.tick_synchronous(nullptr, 60, true);
+        for (const std::unique_ptr<c_scene_vehicle>& vehicle : vehicles)
+            vehicle->update_from_physics();
+    }
+    EXPECT_GT(queried, 0.0f);
+    for (std::size_t i = 0; i < vehicles.size(); ++i)
+    {
+        const c_scene_vehicle_body& body = *vehicles[i]->bodies.at(0);
+        const double half = (body.voxel_bounds.max.y - body.voxel_bounds.min.y) * 0.5;
+        EXPECT_NEAR(half - vehicles[i]->transform.translation().y, draughts[i], 0.03) << i;
+        EXPECT_TRUE(body.compartments.queued_changes.empty()) << i;
+        // Every tick's drop arrived (a body without compartments drops them all).
+        if (!body.compartments.compartments.empty())
+        {
+            EXPECT_NEAR(body.compartments.compartments.at(0)->contents.vol(e_fluid_type::fresh_water),
+                        drop * ticks, 1e-5)
+                << i;
+        }
     }
 }
 

@@ -1,13 +1,16 @@
 // Kept out of unity batches: names local to this file clash with other files of its target.
 // Bogies of a train component on a small rail graph of our own, in a real physics scene: segment
 // changes at both ends, junction branches, dead ends, derailing by speed, the cooldown and the
-// re-rail probe, and clients that only mirror the state.
+// re-rail probe, and clients that only mirror the state. The segment and probe tables also run
+// on the same rails laid through the world's rail graph and read through its adapter.
 
 #include "engine/physics/vx_physics_constraint.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "vehicle/components/c_scene_vehicle_component_train.h"
+#include "vehicle/scene/c_path_graph_tracks.h"
 #include "vehicle/scene/c_scene_vehicle.h"
+#include "world/tiles/c_path_graph.h"
 
 #include <gtest/gtest.h>
 
@@ -138,8 +141,22 @@ protected:
         train->bogie->transform = flipped;
     }
 
+    // The same rails laid through the world's rail graph (junction flags copied), which the
+    // step then reads through the adapter.
+    void use_path_graph()
+    {
+        for (const vehicle_track_node& node : graph.nodes)
+            paths.nodes.at(paths.add_node(node.position)).junction = node.junction ? 1 : 0;
+        for (const std::uint32_t to : {0u, 2u, 3u, 4u})
+            paths.add_edge(1, to);
+        paths.update_edges();
+        step.tracks = &path_tracks;
+    }
+
     vx_physics_scene scene;
     rail_graph graph;
+    c_path_graph paths;
+    c_path_graph_tracks path_tracks{paths};
     c_scene_vehicle vehicle{vx_mat4d()};
     c_scene_vehicle_component_train* train = nullptr;
     vx_physics_scene_object* anchor = nullptr;
@@ -165,12 +182,26 @@ struct segment_case
 
 class VehicleTrainSegments : public VehicleTrainBogies, public testing::WithParamInterface<segment_case>
 {
+protected:
+    void check_case();
 };
 
 TEST_P(VehicleTrainSegments, TheBogieFollowsTheTrack)
 {
+    graph.nodes[1].junction = GetParam().junction;
+    check_case();
+}
+
+TEST_P(VehicleTrainSegments, TheBogieFollowsTheWorldsRailGraph)
+{
+    graph.nodes[1].junction = GetParam().junction;
+    use_path_graph();
+    check_case();
+}
+
+void VehicleTrainSegments::check_case()
+{
     const segment_case& test = GetParam();
-    graph.nodes[1].junction = test.junction;
     put_on(test.from, test.to, {test.x, 0.0, 0.0});
     vehicle.step_train_bogies(step);
     if (!test.sends)
@@ -295,9 +326,23 @@ struct probe_case
 
 class VehicleTrainReRail : public VehicleTrainBogies, public testing::WithParamInterface<probe_case>
 {
+protected:
+    void check_case();
 };
 
 TEST_P(VehicleTrainReRail, TheProbeNeedsAnUprightBoxOverASegmentsInterior)
+{
+    check_case();
+}
+
+// The world's edge index returns every edge whose box, grown by 10 m, holds the probe.
+TEST_P(VehicleTrainReRail, TheProbeFindsTheWorldsRailGraph)
+{
+    use_path_graph();
+    check_case();
+}
+
+void VehicleTrainReRail::check_case()
 {
     const probe_case& test = GetParam();
     if (test.upside_down)
