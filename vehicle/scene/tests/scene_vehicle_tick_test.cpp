@@ -464,7 +464,9 @@ TEST_F(VehicleTickThreads, FloatingHullsTakeChangesWhileTheirTasksRun)
     {
         const c_scene_vehicle_body& body = *vehicles[i]->bodies.at(0);
         const double half = (body.voxel_bounds.max.y - body.voxel_bounds.min.y) * 0.5;
-        EXPECT_NEAR(half - vehicles[i]->transform.translation().y, draughts[i], 0.03) << i;
+        // The box stands about the centre of mass; the vehicle origin lies that far below it.
+        const double centre = vehicles[i]->body_world_transform(0).translation().y;
+        EXPECT_NEAR(half - centre, draughts[i], 0.03) << i;
         EXPECT_TRUE(body.compartments.queued_changes.empty()) << i;
         // Every tick's drop arrived (a body without compartments drops them all).
         if (!body.compartments.compartments.empty())

@@ -358,7 +358,9 @@ TEST_F(SceneVehicleFloating, HullsFloatThroughTheScenesVehicleSteps)
     {
         const c_scene_vehicle_body& body = *hulls[i]->bodies.at(0);
         const double half = (body.voxel_bounds.max.y - body.voxel_bounds.min.y) * 0.5;
-        EXPECT_NEAR(half - hulls[i]->transform.translation().y, draughts[i], 0.03) << i;
+        // The box stands about the centre of mass; the vehicle origin lies that far below it.
+        const double centre = hulls[i]->body_world_transform(0).translation().y;
+        EXPECT_NEAR(half - centre, draughts[i], 0.03) << i;
         EXPECT_LT(std::fabs(body.physics_object->linear_velocity.y), 0.01f) << i;
         EXPECT_EQ(hulls[i]->tick_count, 600u) << i;
         EXPECT_FALSE(body.compartments.is_in_flight()) << i;
