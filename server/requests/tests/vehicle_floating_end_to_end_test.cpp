@@ -228,11 +228,11 @@ protected:
 
 TEST_F(ServerVehicleFloating, SpawnedBoatsFloatTheOpenHullSinksAndARestartKeepsThemSo)
 {
-    // On the water beside the island, 20 m apart, near the way each floats: the raft
-    // 0.32 m deep, the skiff 21 degrees bow up.
-    spawn(admin, "data/debris/skiff.xml", {30.0, -0.225, 40.0}, -21.0 * std::numbers::pi / 180.0);
-    spawn(admin, "data/debris/raft.xml", {50.0, -0.195, 40.0});
-    spawn(admin, "data/debris/open_hull.xml", {70.0, 0.0, 40.0});
+    // On the open water east of the island (its ground reaches 180 m out), 20 m apart, near the
+    // way each floats: the raft 0.32 m deep, the skiff 21 degrees bow up.
+    spawn(admin, "data/debris/skiff.xml", {230.0, -0.225, 40.0}, -21.0 * std::numbers::pi / 180.0);
+    spawn(admin, "data/debris/raft.xml", {250.0, -0.195, 40.0});
+    spawn(admin, "data/debris/open_hull.xml", {270.0, 0.0, 40.0});
     ASSERT_TRUE(wait_for_vehicles(admin)) << m_server->output();
 
     pump_for(admin, std::chrono::seconds(10));
