@@ -5,6 +5,7 @@
 // whole pipeline.
 
 #include "effects_audio/sound_bank/c_sound_bank.h"
+#include "engine/core/tests/gate_task.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
@@ -326,41 +327,6 @@ TEST_F(VehicleTickPipeline, HullsFloatThroughTheWholePipeline)
 }
 
 // ---- the update thread's compartment changes against the running tasks (run under TSan) -----
-
-// A task that holds its worker until it is opened.
-class gate_task final : public vx_thread_task
-{
-public:
-    ~gate_task() override
-    {
-        open();
-        wait_while_in_flight();
-    }
-    void run() override
-    {
-        std::unique_lock lock(m_mutex);
-        m_running = true;
-        m_changed.notify_all();
-        m_changed.wait(lock, [this] { return m_open; });
-    }
-    void open()
-    {
-        std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_changed.notify_all();
-    }
-    void wait_running()
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_running; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_open = false;
-    bool m_running = false;
-};
 
 class VehicleTickThreads : public VehicleTickPipeline
 {

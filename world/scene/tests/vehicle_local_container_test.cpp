@@ -1,4 +1,5 @@
 // Kept out of unity batches: names local to this file clash with other files of its target.
+#include "engine/core/tests/gate_task.h"
 #include "world/scene/c_vehicle_local_container.h"
 
 #include "engine/physics/vx_physics_scene.h"
@@ -76,41 +77,6 @@ long count_of(const std::vector<std::string>& names, const std::string& name)
 {
     return std::count(names.begin(), names.end(), name);
 }
-
-// A task that holds its worker until it is opened.
-class gate_task final : public vx_thread_task
-{
-public:
-    ~gate_task() override
-    {
-        open();
-        wait_while_in_flight();
-    }
-    void run() override
-    {
-        std::unique_lock lock(m_mutex);
-        m_running = true;
-        m_changed.notify_all();
-        m_changed.wait(lock, [this] { return m_open; });
-    }
-    void open()
-    {
-        std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_changed.notify_all();
-    }
-    void wait_running()
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_running; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_open = false;
-    bool m_running = false;
-};
 
 // A vehicle whose load waits at a gate.
 class gated_vehicle final : public c_scene_vehicle
