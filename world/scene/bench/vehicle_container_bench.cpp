@@ -2,6 +2,7 @@
 // Cost of the vehicle container's per-tick update and of its carrier search, as a share of one
 // 60 Hz tick (16.7 ms), and the tick thread's time to remove an entry whose load is queued.
 
+#include "engine/core/tests/gate_task.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "net/messages/byte_array_compression.h"
 #include "vehicle/scene/testing/fixture_definitions.h"
@@ -85,33 +86,6 @@ void BM_VehicleCarrierSearch(benchmark::State& state)
     state.counters["budget_%"] = budget_percent();
 }
 BENCHMARK(BM_VehicleCarrierSearch)->Arg(600);
-
-// Holds "vehicle_save" until opened.
-class gate_task final : public vx_thread_task
-{
-public:
-    ~gate_task() override
-    {
-        open();
-        wait_while_in_flight();
-    }
-    void run() override
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_open; });
-    }
-    void open()
-    {
-        std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_changed.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_open = false;
-};
 
 // Removal of the last of 21 queued loads; with withdrawal it returns at once, without it waits
 // for the 20 loads before it and its own.
