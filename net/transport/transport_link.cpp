@@ -98,6 +98,17 @@ std::uint64_t transport_link::received_bytes() const
     return total;
 }
 
+std::int64_t transport_link::quiet_for(std::uint32_t now) const
+{
+    std::int64_t quiet = std::int64_t{1} << 30;
+    for (const transport_channel& c : m_channels)
+    {
+        const std::int64_t q = c.quiet_for(now);
+        quiet = q < quiet ? q : quiet;
+    }
+    return quiet;
+}
+
 bool transport_link::has_unacknowledged_data() const
 {
     for (std::uint32_t s = 0; s < transport_sub_channel_count; ++s)

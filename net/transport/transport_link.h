@@ -45,6 +45,9 @@ public:
     // delivery. Other channels and kinds are ignored.
     void receive_packet(transport_packet&& packet) { receive_packet(transport_packet_view(packet)); }
     void receive_packet(const transport_packet_view& packet);
+    // Milliseconds from `now` during which no channel writes anything unless changed (0: one
+    // may write now).
+    [[nodiscard]] std::int64_t quiet_for(std::uint32_t now) const;
     // Whether a sub-channel still holds a packet the other side has not acknowledged.
     [[nodiscard]] bool has_unacknowledged_data() const;
 

@@ -290,7 +290,8 @@ bool udp_p2p_service::has_other_reader(const p2p_datagram_sink& sink, std::uint3
 
 void udp_p2p_service::read_all(p2p_datagram_sink& sink)
 {
-    std::deque<queued> set_aside;
+    // A vector, which allocates only when something waits (an empty deque allocates too).
+    std::vector<queued> set_aside;
     bool others = false;
     {
         std::lock_guard lock(m_mutex);
@@ -306,7 +307,12 @@ void udp_p2p_service::read_all(p2p_datagram_sink& sink)
         }
         m_batch_readers.emplace_back(&sink, now);
         others = has_other_reader(sink, now);
-        set_aside.swap(m_set_aside);
+        if (!m_set_aside.empty())
+        {
+            set_aside.assign(std::make_move_iterator(m_set_aside.begin()),
+                             std::make_move_iterator(m_set_aside.end()));
+            m_set_aside.clear();
+        }
         m_set_aside_fresh = false;
         if (m_batch_in.empty())
         {

@@ -223,6 +223,7 @@ void vx_network_object_host::close_connection(host_connection& c)
     c.link.queue_disconnect();
     c.closing = 1;
     c.draining = false;
+    c.quiet = false;
 }
 
 void vx_network_object_host::close_connection_of(const p2p_peer& remote)
@@ -370,6 +371,7 @@ void vx_network_object_host::run_commands(std::uint32_t now)
             if (host_connection* c = find_live(command->peer_id);
                 c != nullptr && !c->draining && c->closing == 0)
             {
+                c->quiet = false;
                 c->link.queue_message(std::span(command->data.data(), command->data.size()),
                                       command->sub_channel);
             }
@@ -377,6 +379,7 @@ void vx_network_object_host::run_commands(std::uint32_t now)
         case e_host_command::disconnect:
             if (host_connection* c = find_live(command->peer_id))
             {
+                c->quiet = false;
                 if (!command->after_pending_data)
                 {
                     close_connection(*c);
@@ -524,7 +527,7 @@ void vx_network_object_host::send_and_deliver(std::uint32_t now)
     for (std::uint32_t i = 0; i < m_connections.size(); ++i)
     {
         host_connection& c = m_connections.at(i);
-        if (c.removed)
+        if (c.removed || (c.quiet && static_cast<std::int32_t>(now - c.quiet_until) < 0))
         {
             continue;
         }
@@ -556,7 +559,33 @@ void vx_network_object_host::send_and_deliver(std::uint32_t now)
                 m_events.push(vx_make_owned<host_transport_event>(std::move(event)));
             }
         }
+        set_quiet_time(c, now);
     }
+}
+
+void vx_network_object_host::set_quiet_time(host_connection& c, std::uint32_t now) const
+{
+    // Milliseconds from now until the first timer is due (its condition is "more than the
+    // interval has passed"); a far bound keeps clock differences in range.
+    std::int64_t quiet_for = std::int64_t{1} << 30;
+    auto until = [&](std::uint32_t since, std::uint32_t interval)
+    {
+        const std::int64_t left = std::int64_t{interval} + 1 - std::int64_t{now - since};
+        quiet_for = left < quiet_for ? left : quiet_for;
+    };
+    until(c.last_ping_time, transport_ping_interval_ms);
+    if (c.draining)
+    {
+        until(c.drain_start, transport_pending_data_ms);
+    }
+    if (c.closing == 0)
+    {
+        until(c.link.oldest_unacknowledged_time(now), m_settings.send_backlog_ms);
+    }
+    const std::int64_t writes = c.link.quiet_for(now);
+    quiet_for = writes < quiet_for ? writes : quiet_for;
+    c.quiet = !c.removed && quiet_for > 0;
+    c.quiet_until = now + static_cast<std::uint32_t>(c.quiet ? quiet_for : 0);
 }
 
 void vx_network_object_host::time_out(std::uint32_t now)

@@ -88,6 +88,10 @@ public:
         std::uint32_t drain_start = 0;
         // The session admitted the peer's handshake: it may send messages up to the largest.
         bool admitted = false;
+        // Nothing has touched the connection since its last visit and none of its timers is due
+        // before quiet_until: send_and_deliver passes it over until then.
+        bool quiet = false;
+        std::uint32_t quiet_until = 0;
     };
 
     // A connection whose address has not yet proven itself: no link, no slot, no event.
@@ -180,6 +184,8 @@ private:
     void handle_packet(host_connection& c, const transport_packet_view& packet, std::uint32_t now,
                        bool& drop_rest);
     void send_and_deliver(std::uint32_t now);
+    // Sets when the connection next needs a visit with nothing touching it.
+    void set_quiet_time(host_connection& c, std::uint32_t now) const;
     void time_out(std::uint32_t now);
     void take_out_removed();
     host_connection& push_connection(host_connection c);
