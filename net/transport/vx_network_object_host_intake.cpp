@@ -207,7 +207,7 @@ void vx_network_object_host::take_datagram(host_connection& c, std::span<const s
                                            std::uint32_t now)
 {
     bool drop_rest = false;
-    c.quiet = false;
+    touch(c);
     // The caps only need a look when the datagram added to what the connection holds.
     const std::uint64_t held = c.link.received_bytes();
     transport_read_datagram_views(bytes,
