@@ -5,6 +5,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <bit>
 #include <utility>
 
 transport_clock transport_default_clock()
@@ -576,8 +577,9 @@ void vx_network_object_host::send_and_deliver(std::uint32_t now)
         }
         check_send_backlog(c, now);
         flush(c, now);
-        for (std::uint32_t s = 0; s < transport_sub_channel_count; ++s)
+        for (std::uint32_t used = c.link.used_sub_channels(); used != 0; used &= used - 1)
         {
+            const auto s = static_cast<std::uint32_t>(std::countr_zero(used));
             while (c.link.sub_channel(s).take_message(holder))
             {
                 if (!holder->is(e_transport_packet_kind::data_fragment))
