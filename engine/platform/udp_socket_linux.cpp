@@ -242,8 +242,9 @@ bool udp_socket::wait_readable(std::uint32_t ms, wake_signal* wake)
         return false;
     // The event set holds the socket and at most one wake signal: a wait with another signal,
     // or with none while one is registered, polls.
-    const bool use_events = m_events >= 0 && (wake != nullptr ? register_wake(*wake)
-                                                              : m_events_wake.load(std::memory_order_acquire) == 0);
+    const bool use_events =
+        m_events >= 0 &&
+        (wake != nullptr ? register_wake(*wake) : m_events_wake.load(std::memory_order_acquire) == 0);
     if (!use_events)
         return poll_readable(ms, wake);
     epoll_event ready[2];

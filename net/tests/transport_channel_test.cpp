@@ -449,7 +449,8 @@ TEST(TransportLink, PacketsReachingAChannelAnyWayAreCountedAndWritten)
     const std::vector<way> ways = {
         {"queue_message", [&](transport_link& l, std::uint8_t s) { l.queue_message(bytes, s); },
          e_transport_packet_kind::data_fragment},
-        {"sub_channel", [&](transport_link& l, std::uint8_t s) { l.sub_channel(s).queue_fragment(s, 0, 1, bytes); },
+        {"sub_channel",
+         [&](transport_link& l, std::uint8_t s) { l.sub_channel(s).queue_fragment(s, 0, 1, bytes); },
          e_transport_packet_kind::data_fragment},
         {"channel", [&](transport_link& l, std::uint8_t s) { l.channel(s)->queue_fragment(s, 0, 1, bytes); },
          e_transport_packet_kind::data_fragment},
@@ -470,7 +471,8 @@ TEST(TransportLink, PacketsReachingAChannelAnyWayAreCountedAndWritten)
             EXPECT_EQ(packets[0].channel, s) << w.name << " " << int{s};
             const bool sent_data = w.written == e_transport_packet_kind::data_fragment;
             EXPECT_EQ(link.has_unacknowledged_data(), sent_data) << w.name << " " << int{s};
-            EXPECT_EQ(link.oldest_unacknowledged_time(500), sent_data ? 100u : 500u) << w.name << " " << int{s};
+            EXPECT_EQ(link.oldest_unacknowledged_time(500), sent_data ? 100u : 500u)
+                << w.name << " " << int{s};
             EXPECT_EQ(link.received_bytes() > 0, !sent_data) << w.name << " " << int{s};
         }
     }

@@ -89,7 +89,8 @@ void transport_link::clear_receive_lists()
 std::uint64_t transport_link::queued_bytes() const
 {
     std::uint64_t total = 0;
-    for_each_used(0, transport_sub_channel_count, [&](std::uint32_t i) { total += m_channels[i].queued_bytes(); });
+    for_each_used(0, transport_sub_channel_count,
+                  [&](std::uint32_t i) { total += m_channels[i].queued_bytes(); });
     return total;
 }
 
@@ -180,10 +181,9 @@ std::uint32_t transport_link::write_datagram(transport_datagram& buffer, std::ui
     std::uint32_t packet_count = 0;
     bool go_on = true;
     for_each_used(first, last,
-                  [&](std::uint32_t c)
-                  {
-                      go_on = go_on &&
-                              m_channels[c].write_packets(out, position, now, budget, running_total, packet_count);
+                  [&](std::uint32_t c) {
+                      go_on = go_on && m_channels[c].write_packets(out, position, now, budget, running_total,
+                                                                   packet_count);
                   });
     buffer.resize(packet_count > 0 ? position : 0);
     return packet_count > 0 ? position : 0;

@@ -1,7 +1,7 @@
 #include "net/transport/vx_network_object_client.h"
 
-#include <cstring>
 #include <bit>
+#include <cstring>
 #include <utility>
 
 vx_network_object_client::vx_network_object_client(p2p_datagram_service& service, transport_clock clock)

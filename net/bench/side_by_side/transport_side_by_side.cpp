@@ -29,11 +29,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <sys/resource.h>
 #include <functional>
 #include <memory>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -243,7 +243,7 @@ struct our_server
         {
             cpu_end = thread_cpu_s();
             usage_end = thread_usage_now();
-                datagrams_end = service.inner().statistics();
+            datagrams_end = service.inner().statistics();
         }
     }
 };
@@ -575,8 +575,8 @@ struct library_server
         {
             cpu_end = thread_cpu_s();
             usage_end = thread_usage_now();
-                datagrams_out_end = host->totalSentPackets;
-                datagrams_in_end = host->totalReceivedPackets;
+            datagrams_out_end = host->totalSentPackets;
+            datagrams_in_end = host->totalReceivedPackets;
         }
     }
 };
