@@ -3,8 +3,10 @@
 
 #include "engine/platform/sockets.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <span>
 
 namespace platform
@@ -24,9 +26,12 @@ public:
     // Lowers it again; gives whether it was raised.
     bool clear();
     [[nodiscard]] int native_handle() const { return m_fd; }
+    // Distinct for every signal made in the process (an fd number is reused once closed).
+    [[nodiscard]] std::uint64_t serial() const { return m_serial; }
 
 private:
     int m_fd = -1;
+    std::uint64_t m_serial = 0;
 };
 
 struct udp_address
@@ -80,11 +85,20 @@ public:
     // many datagrams the system took (the rest counts as lost).
     std::size_t send_batch(std::span<const udp_batch_entry> entries);
     // Blocks up to `ms` milliseconds until a datagram waits or `wake` is raised (which the call
-    // clears); true when a datagram waits.
+    // clears); true when a datagram waits. The first wake signal passed stays registered with
+    // the socket's event set, so later waits with it cost one system call and no set-up.
     bool wait_readable(std::uint32_t ms, wake_signal* wake = nullptr);
 
 private:
+    bool poll_readable(std::uint32_t ms, wake_signal* wake);
+    // Registers the wake signal in the event set once; false when it cannot be used there.
+    bool register_wake(wake_signal& wake);
+
     int m_fd = -1;
+    // The socket's event set (epoll) and the serial of the wake signal registered in it.
+    int m_events = -1;
+    std::atomic<std::uint64_t> m_events_wake{0};
+    std::mutex m_register;
 };
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -32,7 +33,11 @@ udp_socket::~udp_socket()
     close();
 }
 
-udp_socket::udp_socket(udp_socket&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+udp_socket::udp_socket(udp_socket&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_events(std::exchange(other.m_events, -1)),
+      m_events_wake(other.m_events_wake.exchange(0))
+{
+}
 
 udp_socket& udp_socket::operator=(udp_socket&& other) noexcept
 {
@@ -40,6 +45,8 @@ udp_socket& udp_socket::operator=(udp_socket&& other) noexcept
     {
         close();
         m_fd = std::exchange(other.m_fd, -1);
+        m_events = std::exchange(other.m_events, -1);
+        m_events_wake = other.m_events_wake.exchange(0);
     }
     return *this;
 }
@@ -57,6 +64,13 @@ bool udp_socket::open(udp_address bind_to)
         return false;
     }
     m_fd = fd;
+    // Without an event set, waits poll the socket.
+    m_events = ::epoll_create1(EPOLL_CLOEXEC);
+    epoll_event e{};
+    e.events = EPOLLIN;
+    e.data.u64 = 0;
+    if (m_events >= 0 && ::epoll_ctl(m_events, EPOLL_CTL_ADD, fd, &e) != 0)
+        ::close(std::exchange(m_events, -1));
     return true;
 }
 
@@ -64,6 +78,9 @@ void udp_socket::close()
 {
     if (m_fd >= 0)
         ::close(std::exchange(m_fd, -1));
+    if (m_events >= 0)
+        ::close(std::exchange(m_events, -1));
+    m_events_wake = 0;
 }
 
 void udp_socket::set_buffer_sizes(std::uint32_t bytes)
@@ -201,10 +218,50 @@ std::size_t udp_socket::send_batch(std::span<const udp_batch_entry> entries)
     return taken;
 }
 
+bool udp_socket::register_wake(wake_signal& wake)
+{
+    const std::uint64_t serial = wake.serial();
+    if (m_events_wake.load(std::memory_order_acquire) == serial)
+        return true;
+    std::lock_guard lock(m_register);
+    const std::uint64_t current = m_events_wake.load(std::memory_order_relaxed);
+    if (current != 0 || wake.native_handle() < 0)
+        return current == serial;
+    epoll_event e{};
+    e.events = EPOLLIN;
+    e.data.u64 = 1;
+    if (::epoll_ctl(m_events, EPOLL_CTL_ADD, wake.native_handle(), &e) != 0)
+        return false;
+    m_events_wake.store(serial, std::memory_order_release);
+    return true;
+}
+
 bool udp_socket::wait_readable(std::uint32_t ms, wake_signal* wake)
 {
     if (m_fd < 0)
         return false;
+    // The event set holds the socket and at most one wake signal: a wait with another signal,
+    // or with none while one is registered, polls.
+    const bool use_events =
+        m_events >= 0 &&
+        (wake != nullptr ? register_wake(*wake) : m_events_wake.load(std::memory_order_acquire) == 0);
+    if (!use_events)
+        return poll_readable(ms, wake);
+    epoll_event ready[2];
+    const int n = ::epoll_wait(m_events, ready, 2, static_cast<int>(ms));
+    bool readable = false;
+    for (int i = 0; i < n; ++i)
+    {
+        if (ready[i].data.u64 == 1 && wake != nullptr)
+            (void)wake->clear();
+        else
+            readable = (ready[i].events & EPOLLIN) != 0;
+    }
+    return readable;
+}
+
+bool udp_socket::poll_readable(std::uint32_t ms, wake_signal* wake)
+{
     pollfd p[2] = {{m_fd, POLLIN, 0}, {wake != nullptr ? wake->native_handle() : -1, POLLIN, 0}};
     const int r = ::poll(p, wake != nullptr ? 2 : 1, static_cast<int>(ms));
     if (r > 0 && wake != nullptr && (p[1].revents & POLLIN) != 0)
@@ -212,7 +269,17 @@ bool udp_socket::wait_readable(std::uint32_t ms, wake_signal* wake)
     return r > 0 && (p[0].revents & POLLIN) != 0;
 }
 
-wake_signal::wake_signal() : m_fd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+namespace
+{
+
+std::atomic<std::uint64_t> next_wake_serial{1};
+
+} // namespace
+
+wake_signal::wake_signal()
+    : m_fd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), m_serial(next_wake_serial.fetch_add(1))
+{
+}
 
 wake_signal::~wake_signal()
 {

@@ -333,6 +333,43 @@ TEST(ConnectionObjects, DisconnectAfterPendingData)
     }
 }
 
+// The host leaves a connection alone between its timers: with the client silent, a message is
+// still resent at 500, 1000 and 2000 ms intervals to the millisecond, and the connection starts
+// closing the millisecond its data has waited longer than the backlog limit.
+TEST(ConnectionObjects, ConnectionLeftAloneStillResendsAndClosesOnTime)
+{
+    host_settings settings;
+    settings.send_backlog_ms = 6000;
+    lossy_session s(settings);
+    test_client& a = s.add_client();
+    connect_all(s);
+    s.run(200);
+    a.endpoint.set_muted(true);
+    const std::uint32_t data_channel = s.host.find_connection(1)->send_channel + 2u;
+    std::uint32_t seen = s.server.sent_on(data_channel);
+    s.host.send_to_peer(1, test_block(100, 3), 1);
+    std::vector<std::uint32_t> sends;
+    std::uint32_t first = 0;
+    std::uint32_t closed = 0;
+    for (std::uint32_t pass = 0; pass < 9000; ++pass)
+    {
+        const std::uint32_t now = s.net.now();
+        s.step(1);
+        if (s.server.sent_on(data_channel) != seen)
+        {
+            seen = s.server.sent_on(data_channel);
+            first = sends.empty() ? now : first;
+            sends.push_back(now - first);
+        }
+        if (closed == 0 && s.host.find_connection(1)->closing != 0)
+        {
+            closed = now - first;
+        }
+    }
+    EXPECT_EQ(sends, (std::vector<std::uint32_t>{0, 501, 1502, 3503}));
+    EXPECT_EQ(closed, 6001u);
+}
+
 // A disconnect ends a connection only on the control channel.
 TEST(ConnectionObjects, OnlyControlChannelDisconnectsCount)
 {

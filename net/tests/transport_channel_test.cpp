@@ -432,3 +432,50 @@ TEST(TransportChannel, StalledReceiveListStopsGrowing)
 }
 
 } // namespace
+
+namespace
+{
+
+// The link walks only channels it saw used; every way of reaching a channel must count as use.
+TEST(TransportLink, PacketsReachingAChannelAnyWayAreCountedAndWritten)
+{
+    struct way
+    {
+        const char* name;
+        std::function<void(transport_link&, std::uint8_t)> put;
+        e_transport_packet_kind written;
+    };
+    const byte_list bytes(20, 4);
+    const std::vector<way> ways = {
+        {"queue_message", [&](transport_link& l, std::uint8_t s) { l.queue_message(bytes, s); },
+         e_transport_packet_kind::data_fragment},
+        {"sub_channel",
+         [&](transport_link& l, std::uint8_t s) { l.sub_channel(s).queue_fragment(s, 0, 1, bytes); },
+         e_transport_packet_kind::data_fragment},
+        {"channel", [&](transport_link& l, std::uint8_t s) { l.channel(s)->queue_fragment(s, 0, 1, bytes); },
+         e_transport_packet_kind::data_fragment},
+        {"received", [&](transport_link& l, std::uint8_t s) { l.receive_packet(make_fragment(s, 0)); },
+         e_transport_packet_kind::acknowledgement},
+    };
+    for (const way& w : ways)
+    {
+        for (std::uint8_t s = 0; s < transport_sub_channel_count; ++s)
+        {
+            transport_link link;
+            w.put(link, s);
+            EXPECT_GT(link.queued_bytes(), 0u) << w.name << " " << int{s};
+            EXPECT_NE(link.used_sub_channels() & (1u << s), 0u) << w.name << " " << int{s};
+            const std::vector<transport_packet> packets = flush_packets(link, 100);
+            ASSERT_EQ(packets.size(), 1u) << w.name << " " << int{s};
+            EXPECT_TRUE(packets[0].is(w.written)) << w.name << " " << int{s};
+            EXPECT_EQ(packets[0].channel, s) << w.name << " " << int{s};
+            const bool sent_data = w.written == e_transport_packet_kind::data_fragment;
+            EXPECT_EQ(link.has_unacknowledged_data(), sent_data) << w.name << " " << int{s};
+            EXPECT_EQ(link.oldest_unacknowledged_time(500), sent_data ? 100u : 500u)
+                << w.name << " " << int{s};
+            EXPECT_EQ(link.received_bytes() > 0, !sent_data) << w.name << " " << int{s};
+        }
+    }
+}
+
+} // namespace

@@ -470,3 +470,33 @@ TEST(UdpP2pService, OneBatchReadDeliversEachDatagramToItsOwnConnectionOnce)
         EXPECT_EQ(sequence, (std::vector<std::uint32_t>{0, 1, 2})) << "peer " << peer;
     }
 }
+
+TEST(UdpP2pService, DatagramArrivingAfterAWaitThatFoundNothingIsReadOnTheNextPass)
+{
+    udp_world w;
+    udp_client& c = w.add_client(300);
+    ASSERT_TRUE(w.pump_until([&] { return w.host->connection_count() == 1; }));
+    w.host_events.clear();
+    w.host->update();
+    // Nothing waits: the wait ends empty and the next pass leaves the socket alone.
+    w.server.wait(1);
+    vx_array<std::uint8_t> block(3);
+    block.at(0) = 7;
+    c.object->queue_send(std::move(block), 1);
+    c.object->update();
+    platform::sleep_ms(20);
+    // Whichever pass takes it, the message comes exactly once.
+    for (std::uint32_t pass = 0; pass < 3; ++pass)
+    {
+        w.host->update();
+        w.server.wait(100);
+    }
+    w.host->update();
+    std::uint32_t messages = 0;
+    vx_owned_ptr<host_transport_event> he;
+    while (w.host->pop_transport_event(he))
+    {
+        messages += he->kind == e_host_event::message ? 1 : 0;
+    }
+    EXPECT_EQ(messages, 1u);
+}

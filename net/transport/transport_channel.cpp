@@ -300,6 +300,26 @@ bool transport_channel::may_write(std::uint32_t now) const
     return !m_resend_check_set || static_cast<std::int32_t>(now - m_resend_check) > 0;
 }
 
+std::int64_t transport_channel::quiet_for(std::uint32_t now) const
+{
+    constexpr std::int64_t far = std::int64_t{1} << 30;
+    if (!m_acks.empty())
+    {
+        return 0;
+    }
+    if (m_send_list.empty())
+    {
+        return far;
+    }
+    if (m_first_unsent - m_send_dropped < m_send_list.size() || !m_resend_check_set)
+    {
+        return 0;
+    }
+    // may_write holds once now is past m_resend_check.
+    const std::int64_t left = std::int64_t{static_cast<std::int32_t>(m_resend_check - now)} + 1;
+    return left < 0 ? 0 : (left > far ? far : left);
+}
+
 bool transport_channel::write_packets(std::span<std::uint8_t> out, std::uint32_t& position, std::uint32_t now,
                                       std::uint32_t budget, std::uint32_t& running_total,
                                       std::uint32_t& packet_count)

@@ -63,6 +63,9 @@ public:
                        std::uint32_t budget, std::uint32_t& running_total, std::uint32_t& packet_count);
     // Whether write_packets may write anything at `now` (false only when it surely would not).
     [[nodiscard]] bool may_write(std::uint32_t now) const;
+    // Milliseconds from `now` during which write_packets surely writes nothing unless the
+    // channel is changed (0: it may write now); at most 2^30.
+    [[nodiscard]] std::int64_t quiet_for(std::uint32_t now) const;
 
     // Stores a received ping, disconnect or fragment in id order when it lies inside the
     // window, is no duplicate and has sound fragment fields; false when it was not taken.

@@ -23,12 +23,16 @@ transport_channel* transport_link::channel(std::uint8_t number)
     {
         return &m_channels[0];
     }
-    return number < transport_sub_channel_count ? &m_channels[1 + number] : nullptr;
+    return number < transport_sub_channel_count ? &sub_channel(number) : nullptr;
 }
 
 const transport_channel* transport_link::channel(std::uint8_t number) const
 {
-    return const_cast<transport_link*>(this)->channel(number);
+    if (number == transport_control_channel)
+    {
+        return &m_channels[0];
+    }
+    return number < transport_sub_channel_count ? &m_channels[1 + number] : nullptr;
 }
 
 void transport_link::queue_message(std::span<const std::uint8_t> block, std::uint32_t sub_channel)
@@ -37,8 +41,12 @@ void transport_link::queue_message(std::span<const std::uint8_t> block, std::uin
     {
         return;
     }
-    transport_channel& target = m_channels[1 + sub_channel];
     const std::size_t size = block.size();
+    if (size == 0)
+    {
+        return;
+    }
+    transport_channel& target = this->sub_channel(sub_channel);
     const auto count =
         static_cast<std::uint32_t>((size + transport_fragment_size - 1) / transport_fragment_size);
     for (std::uint32_t i = 0; i < count; ++i)
@@ -81,47 +89,52 @@ void transport_link::clear_receive_lists()
 std::uint64_t transport_link::queued_bytes() const
 {
     std::uint64_t total = 0;
-    for (const transport_channel& c : m_channels)
-    {
-        total += c.queued_bytes();
-    }
+    for_each_used(0, transport_sub_channel_count,
+                  [&](std::uint32_t i) { total += m_channels[i].queued_bytes(); });
     return total;
 }
 
 std::uint64_t transport_link::received_bytes() const
 {
     std::uint64_t total = 0;
-    for (const transport_channel& c : m_channels)
-    {
-        total += c.received_bytes();
-    }
+    for_each_used(0, transport_sub_channel_count,
+                  [&](std::uint32_t i) { total += m_channels[i].received_bytes(); });
     return total;
+}
+
+std::int64_t transport_link::quiet_for(std::uint32_t now) const
+{
+    std::int64_t quiet = std::int64_t{1} << 30;
+    for_each_used(0, transport_sub_channel_count,
+                  [&](std::uint32_t i)
+                  {
+                      const std::int64_t q = m_channels[i].quiet_for(now);
+                      quiet = q < quiet ? q : quiet;
+                  });
+    return quiet;
 }
 
 bool transport_link::has_unacknowledged_data() const
 {
-    for (std::uint32_t s = 0; s < transport_sub_channel_count; ++s)
-    {
-        if (m_channels[1 + s].has_awaiting())
-        {
-            return true;
-        }
-    }
-    return false;
+    bool any = false;
+    for_each_used(1, transport_sub_channel_count,
+                  [&](std::uint32_t i) { any = any || m_channels[i].has_awaiting(); });
+    return any;
 }
 
 std::uint32_t transport_link::oldest_unacknowledged_time(std::uint32_t now) const
 {
     std::uint32_t oldest = now;
-    for (std::uint32_t s = 0; s < transport_sub_channel_count; ++s)
-    {
-        const std::uint32_t t = m_channels[1 + s].oldest_unacknowledged_time(now);
-        // Unsigned ages keep working across the wrap of the clock.
-        if (now - t > now - oldest)
-        {
-            oldest = t;
-        }
-    }
+    for_each_used(1, transport_sub_channel_count,
+                  [&](std::uint32_t i)
+                  {
+                      const std::uint32_t t = m_channels[i].oldest_unacknowledged_time(now);
+                      // Unsigned ages keep working across the wrap of the clock.
+                      if (now - t > now - oldest)
+                      {
+                          oldest = t;
+                      }
+                  });
     return oldest;
 }
 
@@ -154,10 +167,7 @@ std::uint32_t transport_link::write_datagram(transport_datagram& buffer, std::ui
                                              std::uint32_t budget)
 {
     bool any = false;
-    for (std::uint32_t c = first; c <= last && !any; ++c)
-    {
-        any = m_channels[c].may_write(now);
-    }
+    for_each_used(first, last, [&](std::uint32_t c) { any = any || m_channels[c].may_write(now); });
     if (!any)
     {
         buffer.clear();
@@ -169,13 +179,12 @@ std::uint32_t transport_link::write_datagram(transport_datagram& buffer, std::ui
     std::uint32_t position = transport_token_size;
     std::uint32_t running_total = 0;
     std::uint32_t packet_count = 0;
-    for (std::uint32_t c = first; c <= last; ++c)
-    {
-        if (!m_channels[c].write_packets(out, position, now, budget, running_total, packet_count))
-        {
-            break;
-        }
-    }
+    bool go_on = true;
+    for_each_used(first, last,
+                  [&](std::uint32_t c) {
+                      go_on = go_on && m_channels[c].write_packets(out, position, now, budget, running_total,
+                                                                   packet_count);
+                  });
     buffer.resize(packet_count > 0 ? position : 0);
     return packet_count > 0 ? position : 0;
 }

@@ -10,6 +10,7 @@
 #include "net/transport/transport_channel.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <span>
 
@@ -45,6 +46,9 @@ public:
     // delivery. Other channels and kinds are ignored.
     void receive_packet(transport_packet&& packet) { receive_packet(transport_packet_view(packet)); }
     void receive_packet(const transport_packet_view& packet);
+    // Milliseconds from `now` during which no channel writes anything unless changed (0: one
+    // may write now).
+    [[nodiscard]] std::int64_t quiet_for(std::uint32_t now) const;
     // Whether a sub-channel still holds a packet the other side has not acknowledged.
     [[nodiscard]] bool has_unacknowledged_data() const;
 
@@ -54,14 +58,34 @@ public:
     std::uint32_t write_data_datagram(transport_datagram& buffer, std::uint32_t now, std::uint64_t token);
 
     // The channel of a channel number (255 or 0 to 7), or null.
+    // Changing access marks the channel used (see used_sub_channels()).
     [[nodiscard]] transport_channel* channel(std::uint8_t number);
     [[nodiscard]] const transport_channel* channel(std::uint8_t number) const;
     [[nodiscard]] transport_channel& control_channel() { return m_channels[0]; }
-    [[nodiscard]] transport_channel& sub_channel(std::uint32_t s) { return m_channels[1 + s]; }
+    [[nodiscard]] transport_channel& sub_channel(std::uint32_t s)
+    {
+        m_used |= 2u << s;
+        return m_channels[1 + s];
+    }
+    // Bit s is set once sub-channel s was queued on, received on or handed out for changing;
+    // the others are empty, and the link's walks over its channels pass them over.
+    [[nodiscard]] std::uint32_t used_sub_channels() const { return m_used >> 1; }
 
 private:
+    // Calls f(index) for each used channel (0 is the control channel) from first to last.
+    template <typename F>
+    void for_each_used(std::uint32_t first, std::uint32_t last, F&& f) const
+    {
+        for (std::uint32_t bits = m_used & ((2u << last) - (1u << first)); bits != 0; bits &= bits - 1)
+        {
+            f(static_cast<std::uint32_t>(std::countr_zero(bits)));
+        }
+    }
+
     std::uint32_t write_datagram(transport_datagram& buffer, std::uint32_t now, std::uint64_t token,
                                  std::uint32_t first, std::uint32_t last, std::uint32_t budget);
 
     std::array<transport_channel, 1 + transport_sub_channel_count> m_channels;
+    // Bit i: m_channels[i] may hold something; the control channel always counts as used.
+    std::uint32_t m_used = 1;
 };

@@ -290,11 +290,20 @@ bool udp_p2p_service::has_other_reader(const p2p_datagram_sink& sink, std::uint3
 
 void udp_p2p_service::read_all(p2p_datagram_sink& sink)
 {
-    std::deque<queued> set_aside;
+    // A vector, which allocates only when something waits (an empty deque allocates too).
+    std::vector<queued> set_aside;
     bool others = false;
+    bool socket_idle = false;
+    std::uint32_t now = 0;
     {
         std::lock_guard lock(m_mutex);
-        const std::uint32_t now = m_clock();
+        now = m_clock();
+        socket_idle = std::exchange(m_socket_idle, false);
+        if (now - m_last_sweep >= 1000)
+        {
+            m_last_sweep = now;
+            expire_bindings(now);
+        }
         m_last_read_all = now;
         m_has_batch_reader = true;
         // Readers that stopped reading give their places back; a few at most are kept.
@@ -306,7 +315,12 @@ void udp_p2p_service::read_all(p2p_datagram_sink& sink)
         }
         m_batch_readers.emplace_back(&sink, now);
         others = has_other_reader(sink, now);
-        set_aside.swap(m_set_aside);
+        if (!m_set_aside.empty())
+        {
+            set_aside.assign(std::make_move_iterator(m_set_aside.begin()),
+                             std::make_move_iterator(m_set_aside.end()));
+            m_set_aside.clear();
+        }
         m_set_aside_fresh = false;
         if (m_batch_in.empty())
         {
@@ -346,16 +360,14 @@ void udp_p2p_service::read_all(p2p_datagram_sink& sink)
     // The first call asks for a few datagrams (most passes find few or none), later ones for
     // a whole batch.
     std::uint32_t asked = first_batch_size;
-    for (std::uint32_t taken = 0; taken < drain_limit;)
+    for (std::uint32_t taken = 0; taken < drain_limit && !socket_idle;)
     {
         std::size_t count = 0;
         {
             std::lock_guard lock(m_mutex);
-            const std::uint32_t now = m_clock();
-            if (now - m_last_sweep >= 1000)
+            if (taken != 0 || !set_aside.empty())
             {
-                m_last_sweep = now;
-                expire_bindings(now);
+                now = m_clock();
             }
             count = m_socket.receive_batch(std::span(m_batch_entries.data(), asked));
             m_batch_accepted.clear();
@@ -554,7 +566,13 @@ void udp_p2p_service::wait(std::uint32_t ms)
             }
         }
     }
-    m_socket.wait_readable(ms, &m_wake);
+    if (!m_socket.wait_readable(ms, &m_wake) && ms > 0)
+    {
+        // Nothing waited when the wait ended: the next read_all leaves the socket alone (what
+        // comes in meanwhile ends the next wait at once).
+        std::lock_guard lock(m_mutex);
+        m_socket_idle = true;
+    }
 }
 
 bool udp_p2p_service::bound_peer(std::uint64_t id, p2p_peer& out) const

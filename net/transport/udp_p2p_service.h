@@ -178,6 +178,8 @@ private:
     bool m_has_batch_reader = false;
     // Something was set aside since the last read_all began (wait() then returns at once).
     bool m_set_aside_fresh = false;
+    // The last wait ended with nothing to read.
+    bool m_socket_idle = false;
     // The read_all readers of late (compared, never called) and when each last read: what one
     // refuses is set aside only when another may take it.
     std::vector<std::pair<const p2p_datagram_sink*, std::uint32_t>> m_batch_readers;

@@ -1,5 +1,6 @@
 #include "net/transport/vx_network_object_client.h"
 
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -312,8 +313,9 @@ bool vx_network_object_client::update_connected(std::uint32_t now)
     }
 
     vx_owned_ptr<transport_packet> holder;
-    for (std::uint32_t s = 0; s < transport_sub_channel_count; ++s)
+    for (std::uint32_t used = m_link.used_sub_channels(); used != 0; used &= used - 1)
     {
+        const auto s = static_cast<std::uint32_t>(std::countr_zero(used));
         while (m_link.sub_channel(s).take_message(holder))
         {
             if (!holder->is(e_transport_packet_kind::data_fragment))

@@ -4,6 +4,8 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+#include <bit>
 #include <utility>
 
 transport_clock transport_default_clock()
@@ -144,7 +146,20 @@ vx_network_object_host::host_connection& vx_network_object_host::push_connection
     const std::uint16_t peer_id = c.peer_id;
     host_connection& d = m_connections.push_back(std::move(c));
     m_connection_index[peer_id] = m_connections.size() - 1;
+    touch(d);
+    const std::uint32_t time_out_at = d.last_answer_time + transport_time_out_ms;
+    if (!m_time_out_check_set || static_cast<std::int32_t>(time_out_at - m_time_out_check) < 0)
+    {
+        m_time_out_check = time_out_at;
+        m_time_out_check_set = true;
+    }
     return d;
+}
+
+void vx_network_object_host::touch(host_connection& c)
+{
+    c.quiet = false;
+    m_any_touched = true;
 }
 
 std::uint16_t vx_network_object_host::next_peer_id()
@@ -184,12 +199,17 @@ void vx_network_object_host::remove_connection(std::uint16_t peer_id)
     {
         m_service.close(c->remote);
         c->removed = true;
+        m_any_removed = true;
         m_ids_in_use[c->peer_id] = false;
     }
 }
 
 void vx_network_object_host::take_out_removed()
 {
+    if (!std::exchange(m_any_removed, false))
+    {
+        return;
+    }
     bool any = false;
     for (std::uint32_t i = 0; i < m_connections.size();)
     {
@@ -223,6 +243,7 @@ void vx_network_object_host::close_connection(host_connection& c)
     c.link.queue_disconnect();
     c.closing = 1;
     c.draining = false;
+    touch(c);
 }
 
 void vx_network_object_host::close_connection_of(const p2p_peer& remote)
@@ -370,6 +391,7 @@ void vx_network_object_host::run_commands(std::uint32_t now)
             if (host_connection* c = find_live(command->peer_id);
                 c != nullptr && !c->draining && c->closing == 0)
             {
+                touch(*c);
                 c->link.queue_message(std::span(command->data.data(), command->data.size()),
                                       command->sub_channel);
             }
@@ -377,6 +399,7 @@ void vx_network_object_host::run_commands(std::uint32_t now)
         case e_host_command::disconnect:
             if (host_connection* c = find_live(command->peer_id))
             {
+                touch(*c);
                 if (!command->after_pending_data)
                 {
                     close_connection(*c);
@@ -520,12 +543,25 @@ void vx_network_object_host::handle_packet(host_connection& c, const transport_p
 
 void vx_network_object_host::send_and_deliver(std::uint32_t now)
 {
+    // With no connection touched since the last walk, none needs a visit before the earliest
+    // quiet time that walk saw.
+    if (!m_any_touched && static_cast<std::int32_t>(now - m_next_visit) < 0)
+    {
+        return;
+    }
+    m_any_touched = false;
+    std::int64_t next_visit = std::int64_t{1} << 30;
     vx_owned_ptr<transport_packet> holder;
     for (std::uint32_t i = 0; i < m_connections.size(); ++i)
     {
         host_connection& c = m_connections.at(i);
         if (c.removed)
         {
+            continue;
+        }
+        if (c.quiet && static_cast<std::int32_t>(now - c.quiet_until) < 0)
+        {
+            next_visit = std::min<std::int64_t>(next_visit, static_cast<std::int32_t>(c.quiet_until - now));
             continue;
         }
         // Unsigned differences keep working across the wrap of the clock.
@@ -541,8 +577,9 @@ void vx_network_object_host::send_and_deliver(std::uint32_t now)
         }
         check_send_backlog(c, now);
         flush(c, now);
-        for (std::uint32_t s = 0; s < transport_sub_channel_count; ++s)
+        for (std::uint32_t used = c.link.used_sub_channels(); used != 0; used &= used - 1)
         {
+            const auto s = static_cast<std::uint32_t>(std::countr_zero(used));
             while (c.link.sub_channel(s).take_message(holder))
             {
                 if (!holder->is(e_transport_packet_kind::data_fragment))
@@ -556,17 +593,64 @@ void vx_network_object_host::send_and_deliver(std::uint32_t now)
                 m_events.push(vx_make_owned<host_transport_event>(std::move(event)));
             }
         }
+        set_quiet_time(c, now);
+        next_visit = std::min<std::int64_t>(
+            next_visit, c.quiet ? static_cast<std::int32_t>(c.quiet_until - now) : std::int64_t{0});
     }
+    m_next_visit = now + static_cast<std::uint32_t>(next_visit);
+}
+
+void vx_network_object_host::set_quiet_time(host_connection& c, std::uint32_t now) const
+{
+    // Milliseconds from now until the first timer is due (its condition is "more than the
+    // interval has passed"); a far bound keeps clock differences in range.
+    std::int64_t quiet_for = std::int64_t{1} << 30;
+    auto until = [&](std::uint32_t since, std::uint32_t interval)
+    {
+        const std::int64_t left = std::int64_t{interval} + 1 - std::int64_t{now - since};
+        quiet_for = left < quiet_for ? left : quiet_for;
+    };
+    until(c.last_ping_time, transport_ping_interval_ms);
+    if (c.draining)
+    {
+        until(c.drain_start, transport_pending_data_ms);
+    }
+    if (c.closing == 0)
+    {
+        until(c.link.oldest_unacknowledged_time(now), m_settings.send_backlog_ms);
+    }
+    const std::int64_t writes = c.link.quiet_for(now);
+    quiet_for = writes < quiet_for ? writes : quiet_for;
+    c.quiet = !c.removed && quiet_for > 0;
+    c.quiet_until = now + static_cast<std::uint32_t>(c.quiet ? quiet_for : 0);
 }
 
 void vx_network_object_host::time_out(std::uint32_t now)
 {
+    // Answer times only grow, so no connection times out before the earliest deadline of the
+    // last walk.
+    if (!m_time_out_check_set || static_cast<std::int32_t>(now - m_time_out_check) <= 0)
+    {
+        return;
+    }
+    m_time_out_check_set = false;
     for (std::uint32_t i = 0; i < m_connections.size(); ++i)
     {
         host_connection& c = m_connections.at(i);
-        if (!c.removed && now - c.last_answer_time > transport_time_out_ms)
+        if (c.removed)
+        {
+            continue;
+        }
+        if (now - c.last_answer_time > transport_time_out_ms)
         {
             remove_connection(c.peer_id);
+            continue;
+        }
+        const std::uint32_t at = c.last_answer_time + transport_time_out_ms;
+        if (!m_time_out_check_set || static_cast<std::int32_t>(at - m_time_out_check) < 0)
+        {
+            m_time_out_check = at;
+            m_time_out_check_set = true;
         }
     }
 }
@@ -591,6 +675,7 @@ void vx_network_object_host::take_closing_datagram(host_connection& c, std::span
             {
                 push_event(e_host_event::disconnected, c.peer_id);
                 c.removed = true;
+                m_any_removed = true;
                 m_ids_in_use[c.peer_id] = false;
                 return false;
             }

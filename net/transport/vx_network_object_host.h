@@ -88,6 +88,10 @@ public:
         std::uint32_t drain_start = 0;
         // The session admitted the peer's handshake: it may send messages up to the largest.
         bool admitted = false;
+        // Nothing has touched the connection since its last visit and none of its timers is due
+        // before quiet_until: send_and_deliver passes it over until then.
+        bool quiet = false;
+        std::uint32_t quiet_until = 0;
     };
 
     // A connection whose address has not yet proven itself: no link, no slot, no event.
@@ -180,6 +184,10 @@ private:
     void handle_packet(host_connection& c, const transport_packet_view& packet, std::uint32_t now,
                        bool& drop_rest);
     void send_and_deliver(std::uint32_t now);
+    // Sets when the connection next needs a visit with nothing touching it.
+    void set_quiet_time(host_connection& c, std::uint32_t now) const;
+    // Something changed the connection outside send_and_deliver: it gets a visit this pass.
+    void touch(host_connection& c);
     void time_out(std::uint32_t now);
     void take_out_removed();
     host_connection& push_connection(host_connection c);
@@ -206,6 +214,15 @@ private:
         std::vector<std::uint32_t>(transport_max_peer_id + 1u, no_connection);
     // The time of the pass, for on_datagram.
     std::uint32_t m_pass_time = 0;
+    // A connection was touched since send_and_deliver last walked; else the walk waits until
+    // m_next_visit.
+    bool m_any_touched = false;
+    std::uint32_t m_next_visit = 0;
+    // A connection was marked removed since take_out_removed last ran.
+    bool m_any_removed = false;
+    // No connection times out before m_time_out_check (when set).
+    bool m_time_out_check_set = false;
+    std::uint32_t m_time_out_check = 0;
     std::vector<unproven_connection> m_unproven;
     std::uint32_t m_last_unproven_read = 0;
     std::function<void()> m_command_signal;

@@ -207,13 +207,16 @@ void vx_network_object_host::take_datagram(host_connection& c, std::span<const s
                                            std::uint32_t now)
 {
     bool drop_rest = false;
+    touch(c);
+    // The caps only need a look when the datagram added to what the connection holds.
+    const std::uint64_t held = c.link.received_bytes();
     transport_read_datagram_views(bytes,
                                   [&](const transport_packet_view& packet)
                                   {
                                       handle_packet(c, packet, now, drop_rest);
                                       return !drop_rest && !c.removed;
                                   });
-    if (!c.removed && c.closing == 0)
+    if (!c.removed && c.closing == 0 && c.link.received_bytes() > held)
     {
         check_receive_caps(c);
     }

@@ -70,3 +70,51 @@ TEST(UdpSocket, ParseIpv4Table)
 }
 
 } // namespace
+
+namespace
+{
+
+// The first wake signal a socket waits with stays registered with it; waits with another signal
+// or with none still end as they should.
+TEST(UdpSocket, WaitsEndOnTheirOwnSignalOrADatagramWhicheverSignalWasRegistered)
+{
+    platform::udp_socket a;
+    platform::udp_socket b;
+    ASSERT_TRUE(a.open({platform::udp_loopback, 0}));
+    ASSERT_TRUE(b.open({platform::udp_loopback, 0}));
+    platform::wake_signal registered;
+    platform::wake_signal other;
+
+    registered.raise();
+    EXPECT_FALSE(a.wait_readable(60000, &registered));
+    EXPECT_FALSE(registered.clear());
+
+    // Another signal ends the wait and is cleared; the registered one, raised meanwhile, stays
+    // raised for its own next wait.
+    registered.raise();
+    other.raise();
+    EXPECT_FALSE(a.wait_readable(60000, &other));
+    EXPECT_FALSE(other.clear());
+    EXPECT_FALSE(a.wait_readable(60000, &registered));
+    EXPECT_FALSE(registered.clear());
+
+    // With no signal a datagram ends the wait, and the registered signal stays raised.
+    registered.raise();
+    const std::vector<std::uint8_t> bytes{1, 2, 3};
+    ASSERT_TRUE(b.send_to(a.local_address(), bytes));
+    EXPECT_TRUE(a.wait_readable(60000));
+    EXPECT_TRUE(registered.clear());
+    EXPECT_TRUE(a.wait_readable(60000, &registered));
+    std::array<std::uint8_t, 8> buffer{};
+    platform::udp_address from;
+    EXPECT_EQ(a.receive(buffer, from), 3);
+    EXPECT_FALSE(a.wait_readable(0, &registered));
+
+    // A moved socket keeps its registration.
+    platform::udp_socket moved(std::move(a));
+    registered.raise();
+    EXPECT_FALSE(moved.wait_readable(60000, &registered));
+    EXPECT_FALSE(registered.clear());
+}
+
+} // namespace

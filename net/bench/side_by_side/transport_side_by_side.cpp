@@ -33,6 +33,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -54,6 +55,21 @@ double thread_cpu_s()
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
+// A thread's system-call share of its CPU time and how often it went to sleep.
+struct thread_usage
+{
+    double system = 0;
+    std::uint64_t sleeps = 0;
+};
+
+thread_usage thread_usage_now()
+{
+    rusage r{};
+    getrusage(RUSAGE_THREAD, &r);
+    return {static_cast<double>(r.ru_stime.tv_sec) + static_cast<double>(r.ru_stime.tv_usec) / 1e6,
+            static_cast<std::uint64_t>(r.ru_nvcsw)};
+}
+
 double wall_s()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -68,6 +84,12 @@ struct run_result
     std::uint64_t client_sent = 0;
     // Server passes (loop rounds) while measuring.
     std::uint64_t server_passes = 0;
+    // The server's CPU time in the kernel and its sleeps while measuring.
+    double server_system = 0;
+    std::uint64_t server_sleeps = 0;
+    // Datagrams the fan-out server sent and received while measuring.
+    std::uint64_t server_datagrams_out = 0;
+    std::uint64_t server_datagrams_in = 0;
     bool ok = true;
 
     [[nodiscard]] double mb_per_s() const
@@ -157,6 +179,10 @@ struct our_server
     std::vector<std::uint16_t> peers;
     double cpu_start = 0;
     double cpu_end = 0;
+    thread_usage usage_start;
+    thread_usage usage_end;
+    udp_service_statistics datagrams_start;
+    udp_service_statistics datagrams_end;
     std::uint64_t passes = 0;
     // Called once per pass while measuring (the fan-out's sends).
     std::function<void()> on_pass;
@@ -178,10 +204,14 @@ struct our_server
             if (now_measuring && !was_measuring)
             {
                 cpu_start = thread_cpu_s();
+                usage_start = thread_usage_now();
+                datagrams_start = service.inner().statistics();
             }
             if (!now_measuring && was_measuring)
             {
                 cpu_end = thread_cpu_s();
+                usage_end = thread_usage_now();
+                datagrams_end = service.inner().statistics();
             }
             was_measuring = now_measuring;
             if (now_measuring)
@@ -212,6 +242,8 @@ struct our_server
         if (was_measuring)
         {
             cpu_end = thread_cpu_s();
+            usage_end = thread_usage_now();
+            datagrams_end = service.inner().statistics();
         }
     }
 };
@@ -324,6 +356,8 @@ run_result run_ours_bulk(const bulk_workload& work)
     server_thread.join();
     result.server_cpu = server.cpu_end - server.cpu_start;
     result.server_passes = server.passes;
+    result.server_system = server.usage_end.system - server.usage_start.system;
+    result.server_sleeps = server.usage_end.sleeps - server.usage_start.sleeps;
     return result;
 }
 
@@ -412,6 +446,10 @@ run_result run_ours_fanout(double seconds)
     result.client_sent -= client_sent_start;
     result.server_cpu = server.cpu_end - server.cpu_start;
     result.server_passes = server.passes;
+    result.server_system = server.usage_end.system - server.usage_start.system;
+    result.server_sleeps = server.usage_end.sleeps - server.usage_start.sleeps;
+    result.server_datagrams_out = server.datagrams_end.sent - server.datagrams_start.sent;
+    result.server_datagrams_in = server.datagrams_end.received - server.datagrams_start.received;
     result.bytes = sent;
     result.ok = server.connected.load() == fanout_clients;
     return result;
@@ -448,6 +486,12 @@ struct library_server
     std::vector<ENetPeer*> peers;
     double cpu_start = 0;
     double cpu_end = 0;
+    thread_usage usage_start;
+    thread_usage usage_end;
+    std::uint64_t datagrams_out_start = 0;
+    std::uint64_t datagrams_out_end = 0;
+    std::uint64_t datagrams_in_start = 0;
+    std::uint64_t datagrams_in_end = 0;
     std::uint64_t passes = 0;
     std::function<void()> on_pass;
 
@@ -497,10 +541,16 @@ struct library_server
             if (now_measuring && !was_measuring)
             {
                 cpu_start = thread_cpu_s();
+                usage_start = thread_usage_now();
+                datagrams_out_start = host->totalSentPackets;
+                datagrams_in_start = host->totalReceivedPackets;
             }
             if (!now_measuring && was_measuring)
             {
                 cpu_end = thread_cpu_s();
+                usage_end = thread_usage_now();
+                datagrams_out_end = host->totalSentPackets;
+                datagrams_in_end = host->totalReceivedPackets;
             }
             was_measuring = now_measuring;
             if (now_measuring)
@@ -524,6 +574,9 @@ struct library_server
         if (was_measuring)
         {
             cpu_end = thread_cpu_s();
+            usage_end = thread_usage_now();
+            datagrams_out_end = host->totalSentPackets;
+            datagrams_in_end = host->totalReceivedPackets;
         }
     }
 };
@@ -628,6 +681,8 @@ run_result run_library_bulk(const bulk_workload& work)
     server_thread.join();
     result.server_cpu = server.cpu_end - server.cpu_start;
     result.server_passes = server.passes;
+    result.server_system = server.usage_end.system - server.usage_start.system;
+    result.server_sleeps = server.usage_end.sleeps - server.usage_start.sleeps;
     return result;
 }
 
@@ -709,6 +764,10 @@ run_result run_library_fanout(double seconds)
     result.client_sent -= client_sent_start;
     result.server_cpu = server.cpu_end - server.cpu_start;
     result.server_passes = server.passes;
+    result.server_system = server.usage_end.system - server.usage_start.system;
+    result.server_sleeps = server.usage_end.sleeps - server.usage_start.sleeps;
+    result.server_datagrams_out = server.datagrams_out_end - server.datagrams_out_start;
+    result.server_datagrams_in = server.datagrams_in_end - server.datagrams_in_start;
     result.bytes = sent;
     result.ok = server.connected.load() == fanout_clients;
     return result;
@@ -774,10 +833,33 @@ void report(const workload& w)
         const double lib_cpu =
             median_of(w.library_runs, [](const run_result& r) { return 100 * r.server_cpu / r.seconds; });
         print_line("server CPU", ours_cpu, lib_cpu, "% core");
+        print_line(
+            "of it in the kernel",
+            median_of(w.our_runs, [](const run_result& r) { return 100 * r.server_system / r.seconds; }),
+            median_of(w.library_runs, [](const run_result& r) { return 100 * r.server_system / r.seconds; }),
+            "% core");
+        print_line("server sleeps",
+                   median_of(w.our_runs, [](const run_result& r)
+                             { return static_cast<double>(r.server_sleeps) / r.seconds; }),
+                   median_of(w.library_runs, [](const run_result& r)
+                             { return static_cast<double>(r.server_sleeps) / r.seconds; }),
+                   "per s");
         const double ours_ack = median_of(w.our_runs, [](const run_result& r)
                                           { return static_cast<double>(r.client_sent) / r.seconds / 1e3; });
         const double lib_ack = median_of(w.library_runs, [](const run_result& r)
                                          { return static_cast<double>(r.client_sent) / r.seconds / 1e3; });
+        print_line("server datagrams sent",
+                   median_of(w.our_runs, [](const run_result& r)
+                             { return static_cast<double>(r.server_datagrams_out) / r.seconds; }),
+                   median_of(w.library_runs, [](const run_result& r)
+                             { return static_cast<double>(r.server_datagrams_out) / r.seconds; }),
+                   "per s");
+        print_line("server datagrams received",
+                   median_of(w.our_runs, [](const run_result& r)
+                             { return static_cast<double>(r.server_datagrams_in) / r.seconds; }),
+                   median_of(w.library_runs, [](const run_result& r)
+                             { return static_cast<double>(r.server_datagrams_in) / r.seconds; }),
+                   "per s");
         print_line("client->server (acks)", ours_ack, lib_ack, "kB/s");
     }
     else
@@ -916,9 +998,10 @@ int main(int argc, char** argv)
                 (ours ? w.our_runs : w.library_runs).push_back(r);
                 std::fprintf(stderr,
                              "  %-45s %-7s %8.2f MB in %6.2f s, cpu client %.3f s server %.3f s, %.0f server "
-                             "passes/s%s\n",
+                             "passes/s, %.0f sleeps/s, %.3f s in the kernel%s\n",
                              w.name.c_str(), ours ? "ours" : "library", r.bytes / 1e6, r.seconds,
                              r.client_cpu, r.server_cpu, r.server_passes / r.seconds,
+                             static_cast<double>(r.server_sleeps) / r.seconds, r.server_system,
                              r.ok ? "" : " (unfinished)");
             };
             run(round % 2 == 0);
