@@ -45,8 +45,8 @@ protected:
         vehicle = entry->vehicle.get();
         c_scene_vehicle_body& body = *vehicle->bodies.at(0);
         // A static hull well above the rails: only its rotation matters to the re-rail probe.
-        body.physics_object =
-            scene->physics.create_box({10.0, 8.0, 0.0}, vx_vec3(0.125f, 0.125f, 0.125f), 0.0f, 0, 0, false, false);
+        body.physics_object = scene->physics.create_box({10.0, 8.0, 0.0}, vx_vec3(0.125f, 0.125f, 0.125f),
+                                                        0.0f, 0, 0, false, false);
         auto owned = vx_make_owned<c_scene_vehicle_component_train>();
         train = owned.get();
         train->body = &body;
@@ -81,8 +81,8 @@ protected:
     // wheels on the rail at x.
     void place_bogie(double x)
     {
-        train->bogie =
-            scene->physics.create_box({x, bogie_height, 0.0}, vx_vec3(0.5f, 0.25f, 0.5f), 10.0f, 0, 0, false, true);
+        train->bogie = scene->physics.create_box({x, bogie_height, 0.0}, vx_vec3(0.5f, 0.25f, 0.5f), 10.0f, 0,
+                                                 0, false, true);
         vx_mat4d turned;
         turned.set_rotation_x(std::acos(-1.0));
         turned.set_translation({x, bogie_height, 0.0});
@@ -157,6 +157,8 @@ TEST_P(SceneTrainAnchorHold, ASliderAgainstTheFixedObjectKeepsTheBogieOnItsRail)
         EXPECT_NEAR(at.x, 5.0, 0.01);
         EXPECT_NEAR(at.y, bogie_height, 0.01);
         EXPECT_NEAR(at.z, 0.0, 0.01);
+        // Still turned over: its local y axis points down.
+        EXPECT_NEAR(train->bogie->get_transform().m[5], -1.0, 1e-3);
     }
     else
     {
@@ -168,7 +170,8 @@ TEST_P(SceneTrainAnchorHold, ASliderAgainstTheFixedObjectKeepsTheBogieOnItsRail)
 INSTANTIATE_TEST_SUITE_P(Cases, SceneTrainAnchorHold,
                          testing::Values(hold_case{"ReRailedByTheScene", true, true},
                                          hold_case{"WithoutAnObjectItDrifts", false, false}),
-                         [](const testing::TestParamInfo<hold_case>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<hold_case>& info)
+                         { return std::string(info.param.name); });
 
 TEST_F(SceneTrainAnchor, TheBogieRunsOntoTheNextSegmentAndStaysHeld)
 {
