@@ -111,7 +111,8 @@ c_scene_vehicle::set_train_connector(vx_physics_scene* physics, vx_physics_scene
         !std::isfinite(point.y) || !std::isfinite(point.z))
         return train;
     v = v * (1.0f / v_length);
-    const vx_vec3 w(d.y * v.z - d.z * v.y, d.z * v.x - d.x * v.z, d.x * v.y - d.y * v.x);
+    // w = v x d, so that (d, w, v) turns like the bogie frame (a right-handed frame).
+    const vx_vec3 w(v.y * d.z - v.z * d.y, v.z * d.x - v.x * d.z, v.x * d.y - v.y * d.x);
     vx_mat4d world_frame;
     world_frame.m[0] = d.x;
     world_frame.m[1] = d.y;

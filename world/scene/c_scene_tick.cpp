@@ -183,6 +183,9 @@ void c_scene::tick_vehicles(c_scene_tick_state& state)
     // The rail graph as the bogies read it, its nodes converted afresh each tick.
     c_path_graph_tracks tracks(paths);
     context.trains.tracks = &tracks;
+    // The sliders hold the bogies against the physics world's fixed object, the static box made
+    // with the world and destroyed with it (after every constraint); null before the world.
+    context.trains.world_anchor = physics.default_box();
     context.trains.vehicle_damage = game_settings_get().difficulty.vehicle_damage;
     context.trains.announce = [session](const vehicle_train_connector_state& change)
     {

@@ -7,6 +7,7 @@
 #include "engine/physics/vx_physics_constraint.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
+#include "game/definitions/c_component_definition.h"
 #include "vehicle/components/c_scene_vehicle_component_train.h"
 #include "vehicle/scene/c_path_graph_tracks.h"
 #include "vehicle/scene/c_scene_vehicle.h"
@@ -361,6 +362,56 @@ INSTANTIATE_TEST_SUITE_P(Cases, VehicleTrainReRail,
                                          probe_case{"HalfAMetreAside", {5.0, 1.0, 0.55}, true, false},
                                          probe_case{"BelowTheRail", {5.0, 0.8, 0.0}, true, false}),
                          [](const testing::TestParamInfo<probe_case>& info)
+                         { return std::string(info.param.name); });
+
+struct frame_case
+{
+    const char* name;
+    vx_vec3 direction;
+    // The definition's mirror bit 1 (e = -1).
+    bool mirrored;
+};
+
+class VehicleTrainSliderFrame : public VehicleTrainBogies, public testing::WithParamInterface<frame_case>
+{
+};
+
+// The world frame (d, w, v) is a turn, not a reflection, and w points to the side the bogie's
+// local -y takes at rest (up, or down when mirrored): the pose the re-rail probe accepts.
+TEST_P(VehicleTrainSliderFrame, TheWorldFrameIsATurnWithTheBogieUpright)
+{
+    const frame_case& test = GetParam();
+    c_component_definition definition;
+    definition.mirror_flags = test.mirrored ? 2 : 0;
+    train->definition = &definition;
+    ASSERT_NE(vehicle.set_train_connector(&scene, anchor, true, train->voxel_position, {1.0, 2.0, 3.0},
+                                          test.direction, 1),
+              nullptr);
+    train->definition = nullptr;
+    ASSERT_NE(train->slider, nullptr);
+    const vx_mat4d& f = train->slider->frame_b;
+    const vx_vec3d d(f.m[0], f.m[1], f.m[2]);
+    const vx_vec3d w(f.m[4], f.m[5], f.m[6]);
+    const vx_vec3d v(f.m[8], f.m[9], f.m[10]);
+    EXPECT_NEAR(d.x, test.direction.x, 1e-6);
+    EXPECT_NEAR(d.y, test.direction.y, 1e-6);
+    EXPECT_NEAR(d.z, test.direction.z, 1e-6);
+    const double determinant =
+        d.x * (w.y * v.z - w.z * v.y) - d.y * (w.x * v.z - w.z * v.x) + d.z * (w.x * v.y - w.y * v.x);
+    EXPECT_NEAR(determinant, 1.0, 1e-5);
+    EXPECT_GT(w.y * (test.mirrored ? -1.0 : 1.0), 0.7);
+    EXPECT_EQ(f.translation(), (vx_vec3d{1.0, 2.0, 3.0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VehicleTrainSliderFrame,
+                         testing::Values(frame_case{"AlongX", {1.0f, 0.0f, 0.0f}, false},
+                                         frame_case{"AlongZ", {0.0f, 0.0f, 1.0f}, false},
+                                         frame_case{"BackAlongX", {-1.0f, 0.0f, 0.0f}, false},
+                                         frame_case{"Diagonal", {0.6f, 0.0f, 0.8f}, false},
+                                         frame_case{"Climbing", {0.8f, 0.6f, 0.0f}, false},
+                                         frame_case{"MirroredAlongX", {1.0f, 0.0f, 0.0f}, true},
+                                         frame_case{"MirroredDiagonal", {-0.6f, 0.0f, 0.8f}, true}),
+                         [](const testing::TestParamInfo<frame_case>& info)
                          { return std::string(info.param.name); });
 
 TEST_F(VehicleTrainBogies, ClientsNeverTouchConstraints)
