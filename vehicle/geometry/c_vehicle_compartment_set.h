@@ -316,31 +316,25 @@ public:
     void apply_forces(vx_physics_scene& scene, vx_physics_scene_object* object, bool is_static_body,
                       bool is_authority, vx_log_output* log = nullptr);
 
-    // Inner steps of simulate_water.
+    // Inner steps of simulate_water. Each walk is written once (c_vehicle_compartment_set_water.cpp)
+    // and runs over the sample trees or over sample_cache, node `index` of its arrays, with the
+    // same sums and records in the same order. simulate_water runs the cached ones; the cached
+    // surface walk reads the face normals of this tick (set_tick_normals).
     // Adds the submerged volume below the node (m^3) and its volume-weighted world centre.
     void accumulate_submerged_volume(const hull_volume_node& node, std::uint32_t size, std::int32_t depth,
                                      std::int32_t depth_limit, double& volume,
                                      vx_vec3d& weighted_centre) const;
     void walk_surface(const hull_surface_node& node, std::uint32_t size, std::int32_t depth,
                       std::int32_t whole_node_depth, std::int32_t depth_limit);
-    void hull_water_faces(const hull_surface_node& node, float fraction, float sea_height,
-                          const vx_vec3& surface_normal, const vx_vec3& water_velocity);
-    // The same two walks over sample_cache, node `index` of its arrays: the same sums and records
-    // in the same order as the walks over the trees. simulate_water runs these; the surface walk
-    // reads the face normals of this tick (set_tick_normals).
     void accumulate_cached_volume(std::uint32_t index, std::uint32_t size, std::int32_t depth,
                                   std::int32_t depth_limit, double& volume, vx_vec3d& weighted_centre) const;
     void walk_cached_surface(std::uint32_t index, std::uint32_t size, std::int32_t depth,
                              std::int32_t whole_node_depth, std::int32_t depth_limit);
     // Every orientation entry's unit normal in world axes for this tick's transform.
     void set_tick_normals();
+    // The force on one face, by its world normal, its arm from the centre of mass and its area.
     void hull_water_face_force(const vx_vec3& normal, const vx_vec3d& r, float area, float sea_height,
                                const vx_vec3& surface_normal, float fraction, const vx_vec3& water_velocity);
-    void hull_air_faces(const hull_surface_node& node);
-    // The faces of cached surface node `index`, with this tick's normals.
-    void cached_water_faces(std::uint32_t index, float fraction, float sea_height,
-                            const vx_vec3& surface_normal, const vx_vec3& water_velocity);
-    void cached_air_faces(std::uint32_t index);
     void hull_air_face_force(const vx_vec3& normal, const vx_vec3d& r, float area);
     // Heights and water weight of every compartment, the flow through every opening, then the
     // tick transforms.

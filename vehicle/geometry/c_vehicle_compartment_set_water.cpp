@@ -40,26 +40,6 @@ float damping_or_floor(float value)
     return std::isfinite(value) ? std::max(0.1f, value) : 0.1f;
 }
 
-// Every face of the node with some area: its world normal, its centroid relative to the centre
-// of mass in world axes, and its area.
-template <typename Face>
-void for_each_node_face(const hull_surface_node& node, const vx_mat4d& world, const vx_vec3& centre_offset,
-                        Face&& face)
-{
-    for (std::int32_t j = 0; j < static_cast<std::int32_t>(voxel_orientation_entry_count); ++j)
-    {
-        const float area = node.area.at(static_cast<std::size_t>(j));
-        if (!(area > 1e-5f))
-        {
-            continue;
-        }
-        const vx_vec3 normal = narrow(world.transform_direction(widen3(voxel_entry_unit_normal(j))));
-        const vx_vec3d r =
-            world.transform_direction(widen3(node.centroid.at(static_cast<std::size_t>(j)) - centre_offset));
-        face(normal, r, area);
-    }
-}
-
 } // namespace
 
 float hull_mass_share(float mass)
@@ -302,11 +282,119 @@ void c_vehicle_compartment_set::simulate_water(vehicle_oil_map* oil_map)
     simulate_flow(oil_map);
 }
 
-void c_vehicle_compartment_set::accumulate_submerged_volume(const hull_volume_node& node, std::uint32_t size,
-                                                            std::int32_t depth, std::int32_t depth_limit,
-                                                            double& volume, vx_vec3d& weighted_centre) const
+// ---- the hull walks ----------------------------------------------------------------------
+// Each walk is written once over a node access: the sample trees, or sample_cache's flat arrays
+// (what simulate_water runs). Both kinds of node carry centre and extent (volume nodes weight)
+// under the same names; the access gives a node's children in child-index order and its faces with area in
+// entry order, with the face's world normal and its arm from the centre of mass in world axes.
+
+namespace
 {
-    const vx_vec3d c = world_transform.transform_point(node.centre);
+
+// The sample trees as they stand.
+class hull_tree_access
+{
+public:
+    hull_tree_access(const vx_mat4d& world, const vx_vec3& centre_offset)
+        : m_world(world), m_centre_offset(centre_offset)
+    {
+    }
+
+    template <typename Node, typename Visit>
+    static void for_each_child(const Node& node, Visit&& visit)
+    {
+        for (const vx_owned_ptr<Node>& child : node.child)
+        {
+            if (child)
+            {
+                visit(*child);
+            }
+        }
+    }
+
+    template <typename Face>
+    void for_each_face(const hull_surface_node& node, Face&& face) const
+    {
+        for (std::int32_t j = 0; j < static_cast<std::int32_t>(voxel_orientation_entry_count); ++j)
+        {
+            const float area = node.area.at(static_cast<std::size_t>(j));
+            if (!(area > hull_sample_cache::face_area_floor))
+            {
+                continue;
+            }
+            const vx_vec3 normal = narrow(m_world.transform_direction(widen3(voxel_entry_unit_normal(j))));
+            const vx_vec3d r = m_world.transform_direction(
+                widen3(node.centroid.at(static_cast<std::size_t>(j)) - m_centre_offset));
+            face(normal, r, area);
+        }
+    }
+
+private:
+    const vx_mat4d& m_world;
+    const vx_vec3& m_centre_offset;
+};
+
+// sample_cache's arrays: a node's first child right after it, the next one at its `end`. The
+// faces take this tick's normals.
+class hull_flat_access
+{
+public:
+    hull_flat_access(const hull_sample_cache& cache,
+                     const std::array<vx_vec3, voxel_orientation_entry_count>& normals, const vx_mat4d& world,
+                     const vx_vec3& centre_offset)
+        : m_cache(cache), m_normals(normals), m_world(world), m_centre_offset(centre_offset)
+    {
+    }
+
+    template <typename Visit>
+    void for_each_child(const hull_flat_volume_node& node, Visit&& visit) const
+    {
+        each_flat_child(m_cache.volume_nodes.data(), node, visit);
+    }
+
+    template <typename Visit>
+    void for_each_child(const hull_flat_surface_node& node, Visit&& visit) const
+    {
+        each_flat_child(m_cache.surface_nodes.data(), node, visit);
+    }
+
+    template <typename Face>
+    void for_each_face(const hull_flat_surface_node& node, Face&& face) const
+    {
+        const hull_flat_face* faces = m_cache.faces.data();
+        const std::uint32_t end = node.first_face + node.face_count;
+        for (std::uint32_t f = node.first_face; f < end; ++f)
+        {
+            const hull_flat_face& flat = faces[f];
+            const vx_vec3d r = m_world.transform_direction(widen3(flat.centroid - m_centre_offset));
+            face(m_normals[static_cast<std::size_t>(flat.entry)], r, flat.area);
+        }
+    }
+
+private:
+    template <typename Node, typename Visit>
+    static void each_flat_child(const Node* nodes, const Node& node, Visit& visit)
+    {
+        const auto first = static_cast<std::uint32_t>(&node - nodes) + 1;
+        for (std::uint32_t child = first; child < node.end; child = nodes[child].end)
+        {
+            visit(nodes[child]);
+        }
+    }
+
+    const hull_sample_cache& m_cache;
+    const std::array<vx_vec3, voxel_orientation_entry_count>& m_normals;
+    const vx_mat4d& m_world;
+    const vx_vec3& m_centre_offset;
+};
+
+// Adds the submerged volume below the node (m^3) and its volume-weighted world centre.
+template <typename Access, typename Node>
+void walk_hull_volume(const c_vehicle_compartment_set& set, const Access& access, const Node& node,
+                      std::uint32_t size, std::int32_t depth, std::int32_t depth_limit, double& volume,
+                      vx_vec3d& weighted_centre)
+{
+    const vx_vec3d c = set.world_transform.transform_point(node.centre);
     const double radius = node.extent;
     const double weight = node.weight;
     if (!(radius > 0.0) || !finite3(c) || !(weight > 0.0))
@@ -314,13 +402,13 @@ void c_vehicle_compartment_set::accumulate_submerged_volume(const hull_volume_no
         return;
     }
     // 1-2. Wholly below or above the sea.
-    if (static_cast<double>(sea_grid.min_height) - 100.0 > c.y + radius)
+    if (static_cast<double>(set.sea_grid.min_height) - 100.0 > c.y + radius)
     {
         volume += weight;
         weighted_centre += c * weight;
         return;
     }
-    if (c.y - radius > static_cast<double>(sea_grid.max_height))
+    if (c.y - radius > static_cast<double>(set.sea_grid.max_height))
     {
         return;
     }
@@ -328,7 +416,7 @@ void c_vehicle_compartment_set::accumulate_submerged_volume(const hull_volume_no
     float height = 0.0f;
     vx_vec3 normal;
     vx_vec3 velocity;
-    height_grid_query(sea_grid, c, height, normal, velocity);
+    height_grid_query(set.sea_grid, c, height, normal, velocity);
     const double h = height;
     // 4. An inner node above the depth limit.
     if (size > 1 && depth < depth_limit)
@@ -343,14 +431,11 @@ void c_vehicle_compartment_set::accumulate_submerged_volume(const hull_volume_no
         {
             return;
         }
-        for (const vx_owned_ptr<hull_volume_node>& child : node.child)
-        {
-            if (child)
-            {
-                accumulate_submerged_volume(*child, size / 2, depth + 1, depth_limit, volume,
-                                            weighted_centre);
-            }
-        }
+        access.for_each_child(node,
+                              [&](const Node& child) {
+                                  walk_hull_volume(set, access, child, size / 2, depth + 1, depth_limit,
+                                                   volume, weighted_centre);
+                              });
         return;
     }
     // 5. The submerged share of the node's sphere height.
@@ -364,11 +449,36 @@ void c_vehicle_compartment_set::accumulate_submerged_volume(const hull_volume_no
     weighted_centre += c * part;
 }
 
-void c_vehicle_compartment_set::walk_surface(const hull_surface_node& node, std::uint32_t size,
-                                             std::int32_t depth, std::int32_t whole_node_depth,
-                                             std::int32_t depth_limit)
+template <typename Access, typename Node>
+void hull_node_water_faces(c_vehicle_compartment_set& set, const Access& access, const Node& node,
+                           float fraction, float sea_height, const vx_vec3& surface_normal,
+                           const vx_vec3& water_velocity)
 {
-    const vx_vec3d c = world_transform.transform_point(node.centre);
+    access.for_each_face(node,
+                         [&](const vx_vec3& normal, const vx_vec3d& r, float area) {
+                             set.hull_water_face_force(normal, r, area, sea_height, surface_normal, fraction,
+                                                       water_velocity);
+                         });
+}
+
+template <typename Access, typename Node>
+void hull_node_air_faces(c_vehicle_compartment_set& set, const Access& access, const Node& node)
+{
+    if (!set.air_forces)
+    {
+        return;
+    }
+    access.for_each_face(node, [&](const vx_vec3& normal, const vx_vec3d& r, float area)
+                         { set.hull_air_face_force(normal, r, area); });
+}
+
+// The water and air forces on the faces below the node.
+template <typename Access, typename Node>
+void walk_hull_surface(c_vehicle_compartment_set& set, const Access& access, const Node& node,
+                       std::uint32_t size, std::int32_t depth, std::int32_t whole_node_depth,
+                       std::int32_t depth_limit)
+{
+    const vx_vec3d c = set.world_transform.transform_point(node.centre);
     const double radius = node.extent;
     if (!(radius > 0.0) || !finite3(c))
     {
@@ -378,14 +488,14 @@ void c_vehicle_compartment_set::walk_surface(const hull_surface_node& node, std:
     // 1. Whole nodes far below or above the sea.
     if (depth >= whole_node_depth)
     {
-        if (static_cast<double>(sea_grid.min_height) - 100.0 > c.y + radius)
+        if (static_cast<double>(set.sea_grid.min_height) - 100.0 > c.y + radius)
         {
-            hull_water_faces(node, 1.0f, 0.0f, up, vx_vec3());
+            hull_node_water_faces(set, access, node, 1.0f, 0.0f, up, vx_vec3());
             return;
         }
-        if (c.y - radius > static_cast<double>(sea_grid.max_height))
+        if (c.y - radius > static_cast<double>(set.sea_grid.max_height))
         {
-            hull_air_faces(node);
+            hull_node_air_faces(set, access, node);
             return;
         }
     }
@@ -393,7 +503,7 @@ void c_vehicle_compartment_set::walk_surface(const hull_surface_node& node, std:
     float height = 0.0f;
     vx_vec3 normal;
     vx_vec3 velocity;
-    height_grid_query(sea_grid, c, height, normal, velocity);
+    height_grid_query(set.sea_grid, c, height, normal, velocity);
     const double h = height;
     // 3. Inner nodes.
     if (size > 1 && depth < depth_limit)
@@ -402,38 +512,70 @@ void c_vehicle_compartment_set::walk_surface(const hull_surface_node& node, std:
         {
             if (h > c.y + radius)
             {
-                hull_water_faces(node, 1.0f, height, normal, velocity);
+                hull_node_water_faces(set, access, node, 1.0f, height, normal, velocity);
                 return;
             }
             if (c.y - radius > h)
             {
-                hull_air_faces(node);
+                hull_node_air_faces(set, access, node);
                 return;
             }
         }
-        for (const vx_owned_ptr<hull_surface_node>& child : node.child)
-        {
-            if (child)
-            {
-                walk_surface(*child, size / 2, depth + 1, whole_node_depth, depth_limit);
-            }
-        }
+        access.for_each_child(
+            node, [&](const Node& child)
+            { walk_hull_surface(set, access, child, size / 2, depth + 1, whole_node_depth, depth_limit); });
         return;
     }
     // 4. Nodes at the limit: in the water by their share, in the air above it.
     const double k = (h - c.y + radius) / (2.0 * radius);
     if (k > 0.0)
     {
-        hull_water_faces(node, static_cast<float>(std::min(k, 1.0)), height, normal, velocity);
+        hull_node_water_faces(set, access, node, static_cast<float>(std::min(k, 1.0)), height, normal,
+                              velocity);
         if (k < 1.0)
         {
-            hull_air_faces(node);
+            hull_node_air_faces(set, access, node);
         }
     }
     else
     {
-        hull_air_faces(node);
+        hull_node_air_faces(set, access, node);
     }
+}
+
+} // namespace
+
+void c_vehicle_compartment_set::accumulate_submerged_volume(const hull_volume_node& node, std::uint32_t size,
+                                                            std::int32_t depth, std::int32_t depth_limit,
+                                                            double& volume, vx_vec3d& weighted_centre) const
+{
+    walk_hull_volume(*this, hull_tree_access(world_transform, mass_centre_offset), node, size, depth,
+                     depth_limit, volume, weighted_centre);
+}
+
+void c_vehicle_compartment_set::walk_surface(const hull_surface_node& node, std::uint32_t size,
+                                             std::int32_t depth, std::int32_t whole_node_depth,
+                                             std::int32_t depth_limit)
+{
+    walk_hull_surface(*this, hull_tree_access(world_transform, mass_centre_offset), node, size, depth,
+                      whole_node_depth, depth_limit);
+}
+
+void c_vehicle_compartment_set::accumulate_cached_volume(std::uint32_t index, std::uint32_t size,
+                                                         std::int32_t depth, std::int32_t depth_limit,
+                                                         double& volume, vx_vec3d& weighted_centre) const
+{
+    walk_hull_volume(*this, hull_flat_access(sample_cache, tick_normals, world_transform, mass_centre_offset),
+                     sample_cache.volume_nodes[index], size, depth, depth_limit, volume, weighted_centre);
+}
+
+void c_vehicle_compartment_set::walk_cached_surface(std::uint32_t index, std::uint32_t size,
+                                                    std::int32_t depth, std::int32_t whole_node_depth,
+                                                    std::int32_t depth_limit)
+{
+    walk_hull_surface(*this,
+                      hull_flat_access(sample_cache, tick_normals, world_transform, mass_centre_offset),
+                      sample_cache.surface_nodes[index], size, depth, whole_node_depth, depth_limit);
 }
 
 void c_vehicle_compartment_set::set_tick_normals()
@@ -443,170 +585,6 @@ void c_vehicle_compartment_set::set_tick_normals()
         tick_normals.at(static_cast<std::size_t>(j)) =
             narrow(world_transform.transform_direction(widen3(voxel_entry_unit_normal(j))));
     }
-}
-
-// The walks over the cache mirror the tree walks above step for step; only where a node's
-// fields and children are read differs.
-void c_vehicle_compartment_set::accumulate_cached_volume(std::uint32_t index, std::uint32_t size,
-                                                         std::int32_t depth, std::int32_t depth_limit,
-                                                         double& volume, vx_vec3d& weighted_centre) const
-{
-    const hull_flat_volume_node& node = sample_cache.volume_nodes[index];
-    const vx_vec3d c = world_transform.transform_point(node.centre);
-    const double radius = node.extent;
-    const double weight = node.weight;
-    if (!(radius > 0.0) || !finite3(c) || !(weight > 0.0))
-    {
-        return;
-    }
-    if (static_cast<double>(sea_grid.min_height) - 100.0 > c.y + radius)
-    {
-        volume += weight;
-        weighted_centre += c * weight;
-        return;
-    }
-    if (c.y - radius > static_cast<double>(sea_grid.max_height))
-    {
-        return;
-    }
-    float height = 0.0f;
-    vx_vec3 normal;
-    vx_vec3 velocity;
-    height_grid_query(sea_grid, c, height, normal, velocity);
-    const double h = height;
-    if (size > 1 && depth < depth_limit)
-    {
-        if (h > c.y + radius)
-        {
-            volume += weight;
-            weighted_centre += c * weight;
-            return;
-        }
-        if (h < c.y - radius)
-        {
-            return;
-        }
-        for (std::uint32_t child = index + 1; child < node.end; child = sample_cache.volume_nodes[child].end)
-        {
-            accumulate_cached_volume(child, size / 2, depth + 1, depth_limit, volume, weighted_centre);
-        }
-        return;
-    }
-    const double k = (h - c.y + radius) / (2.0 * radius);
-    if (!(k > 0.0))
-    {
-        return;
-    }
-    const double part = std::min(k, 1.0) * weight;
-    volume += part;
-    weighted_centre += c * part;
-}
-
-void c_vehicle_compartment_set::walk_cached_surface(std::uint32_t index, std::uint32_t size,
-                                                    std::int32_t depth, std::int32_t whole_node_depth,
-                                                    std::int32_t depth_limit)
-{
-    const hull_flat_surface_node& node = sample_cache.surface_nodes[index];
-    const vx_vec3d c = world_transform.transform_point(node.centre);
-    const double radius = node.extent;
-    if (!(radius > 0.0) || !finite3(c))
-    {
-        return;
-    }
-    const vx_vec3 up(0.0f, 1.0f, 0.0f);
-    if (depth >= whole_node_depth)
-    {
-        if (static_cast<double>(sea_grid.min_height) - 100.0 > c.y + radius)
-        {
-            cached_water_faces(index, 1.0f, 0.0f, up, vx_vec3());
-            return;
-        }
-        if (c.y - radius > static_cast<double>(sea_grid.max_height))
-        {
-            cached_air_faces(index);
-            return;
-        }
-    }
-    float height = 0.0f;
-    vx_vec3 normal;
-    vx_vec3 velocity;
-    height_grid_query(sea_grid, c, height, normal, velocity);
-    const double h = height;
-    if (size > 1 && depth < depth_limit)
-    {
-        if (depth >= whole_node_depth)
-        {
-            if (h > c.y + radius)
-            {
-                cached_water_faces(index, 1.0f, height, normal, velocity);
-                return;
-            }
-            if (c.y - radius > h)
-            {
-                cached_air_faces(index);
-                return;
-            }
-        }
-        for (std::uint32_t child = index + 1; child < node.end; child = sample_cache.surface_nodes[child].end)
-        {
-            walk_cached_surface(child, size / 2, depth + 1, whole_node_depth, depth_limit);
-        }
-        return;
-    }
-    const double k = (h - c.y + radius) / (2.0 * radius);
-    if (k > 0.0)
-    {
-        cached_water_faces(index, static_cast<float>(std::min(k, 1.0)), height, normal, velocity);
-        if (k < 1.0)
-        {
-            cached_air_faces(index);
-        }
-    }
-    else
-    {
-        cached_air_faces(index);
-    }
-}
-
-void c_vehicle_compartment_set::cached_water_faces(std::uint32_t index, float fraction, float sea_height,
-                                                   const vx_vec3& surface_normal,
-                                                   const vx_vec3& water_velocity)
-{
-    const hull_flat_surface_node& node = sample_cache.surface_nodes[index];
-    const std::uint32_t end = node.first_face + node.face_count;
-    for (std::uint32_t f = node.first_face; f < end; ++f)
-    {
-        const hull_flat_face& face = sample_cache.faces[f];
-        const vx_vec3d r = world_transform.transform_direction(widen3(face.centroid - mass_centre_offset));
-        hull_water_face_force(tick_normals[static_cast<std::size_t>(face.entry)], r, face.area, sea_height,
-                              surface_normal, fraction, water_velocity);
-    }
-}
-
-void c_vehicle_compartment_set::cached_air_faces(std::uint32_t index)
-{
-    if (!air_forces)
-    {
-        return;
-    }
-    const hull_flat_surface_node& node = sample_cache.surface_nodes[index];
-    const std::uint32_t end = node.first_face + node.face_count;
-    for (std::uint32_t f = node.first_face; f < end; ++f)
-    {
-        const hull_flat_face& face = sample_cache.faces[f];
-        const vx_vec3d r = world_transform.transform_direction(widen3(face.centroid - mass_centre_offset));
-        hull_air_face_force(tick_normals[static_cast<std::size_t>(face.entry)], r, face.area);
-    }
-}
-
-void c_vehicle_compartment_set::hull_water_faces(const hull_surface_node& node, float fraction,
-                                                 float sea_height, const vx_vec3& surface_normal,
-                                                 const vx_vec3& water_velocity)
-{
-    for_each_node_face(
-        node, world_transform, mass_centre_offset,
-        [&](const vx_vec3& normal, const vx_vec3d& r, float area)
-        { hull_water_face_force(normal, r, area, sea_height, surface_normal, fraction, water_velocity); });
 }
 
 void c_vehicle_compartment_set::hull_water_face_force(const vx_vec3& normal, const vx_vec3d& r, float area,
@@ -689,17 +667,6 @@ void c_vehicle_compartment_set::hull_water_face_force(const vx_vec3& normal, con
         force = force * (cap / length);
     }
     force_list.push_back({r, widen3(force)});
-}
-
-void c_vehicle_compartment_set::hull_air_faces(const hull_surface_node& node)
-{
-    if (!air_forces)
-    {
-        return;
-    }
-    for_each_node_face(node, world_transform, mass_centre_offset,
-                       [&](const vx_vec3& normal, const vx_vec3d& r, float area)
-                       { hull_air_face_force(normal, r, area); });
 }
 
 void c_vehicle_compartment_set::hull_air_face_force(const vx_vec3& normal, const vx_vec3d& r, float area)
