@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // The bodies of the project's vehicle files, read by the file reader, give collision shapes for
 // every physics voxel of their components and convex pieces whose hulls are valid Bullet hulls
 // inside their boxes.
