@@ -82,8 +82,8 @@ vx_ring_array<std::uint32_t> face_points(const btConvexHullShape& hull, const vx
 }
 } // namespace
 
-vx_physics_scene_object_convex_mesh::convex_hull::convex_hull(
-    const double* points, std::uint32_t count, const vx_ring_array<vx_physics_hull_plane>* planes)
+vx_physics_convex_hull::vx_physics_convex_hull(const double* points, std::uint32_t count,
+                                               const vx_ring_array<vx_physics_hull_plane>* planes)
     : btConvexHullShape(points, static_cast<int>(count), 3 * sizeof(double))
 {
     if (planes == nullptr)
@@ -141,12 +141,12 @@ vx_physics_scene_object_convex_mesh::convex_hull::convex_hull(
     }
 }
 
-int vx_physics_scene_object_convex_mesh::convex_hull::getNumEdges() const
+int vx_physics_convex_hull::getNumEdges() const
 {
     return static_cast<int>(edge_indices.size() / 2);
 }
 
-void vx_physics_scene_object_convex_mesh::convex_hull::getEdge(int i, btVector3& a, btVector3& b) const
+void vx_physics_convex_hull::getEdge(int i, btVector3& a, btVector3& b) const
 {
     a = getScaledPoint(static_cast<int>(edge_indices.at(2 * static_cast<std::uint32_t>(i))));
     b = getScaledPoint(static_cast<int>(edge_indices.at(2 * static_cast<std::uint32_t>(i) + 1)));

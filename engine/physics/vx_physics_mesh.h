@@ -3,6 +3,7 @@
 // groups in which prebuilt triangle meshes arrive.
 
 #include "engine/core/vx_array.h"
+#include "engine/physics/vx_physics_hull_plane.h"
 #include "engine/physics/vx_physics_list.h"
 #include "engine/physics/vx_physics_scene_object.h"
 
@@ -19,31 +20,26 @@ struct vx_physics_mesh_part
     [[nodiscard]] std::uint32_t vertex_count() const { return vertices.size(); }
 };
 
-// A point p lies on the plane when normal . p = distance.
-struct vx_physics_hull_plane
+// A convex hull with the edges and face triangles used for drawing.
+class vx_physics_convex_hull final : public btConvexHullShape
 {
-    double distance = 0.0;
-    vx_vec3 normal;
+public:
+    // Points are double triples (24-byte stride). Without planes every two consecutive points
+    // form an edge; with planes the points on each plane become one face.
+    vx_physics_convex_hull(const double* points, std::uint32_t count,
+                           const vx_ring_array<vx_physics_hull_plane>* planes);
+
+    int getNumEdges() const override;
+    void getEdge(int i, btVector3& a, btVector3& b) const override;
+
+    vx_ring_array<std::uint32_t> edge_indices;
+    vx_ring_array<std::uint32_t> triangle_indices;
 };
 
 class vx_physics_scene_object_convex_mesh final : public vx_physics_scene_object
 {
 public:
-    // A convex hull with the edges and face triangles used for drawing.
-    class convex_hull final : public btConvexHullShape
-    {
-    public:
-        // Points are double triples (24-byte stride). Without planes every two consecutive
-        // points form an edge; with planes the points on each plane become one face.
-        convex_hull(const double* points, std::uint32_t count,
-                    const vx_ring_array<vx_physics_hull_plane>* planes);
-
-        int getNumEdges() const override;
-        void getEdge(int i, btVector3& a, btVector3& b) const override;
-
-        vx_ring_array<std::uint32_t> edge_indices;
-        vx_ring_array<std::uint32_t> triangle_indices;
-    };
+    using convex_hull = vx_physics_convex_hull;
 
     vx_physics_scene_object_convex_mesh(const vx_vec3d& position, float mass, std::int32_t group,
                                         std::int32_t mask);

@@ -1,5 +1,7 @@
 #include "vehicle/geometry/c_vehicle_convex_piece.h"
 
+#include "engine/physics/vx_physics_mesh.h"
+
 #include <cmath>
 
 namespace
@@ -37,6 +39,11 @@ void box_of(const c_vehicle_convex_piece& piece, vx_vec3& centre, vx_vec3& half)
     half = vx_vec3(centre.x - low.x, centre.y - low.y, centre.z - low.z);
 }
 } // namespace
+
+c_vehicle_convex_piece::c_vehicle_convex_piece() = default;
+c_vehicle_convex_piece::~c_vehicle_convex_piece() = default;
+c_vehicle_convex_piece::c_vehicle_convex_piece(c_vehicle_convex_piece&& other) noexcept = default;
+c_vehicle_convex_piece& c_vehicle_convex_piece::operator=(c_vehicle_convex_piece&& other) noexcept = default;
 
 vx_vec3 convex_piece_centre(const c_vehicle_convex_piece& piece)
 {

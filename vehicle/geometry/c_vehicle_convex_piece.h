@@ -4,19 +4,25 @@
 
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
-#include "engine/physics/vx_physics_mesh.h"
+#include "engine/physics/vx_physics_hull_plane.h"
 #include "vehicle/geometry/c_vehicle_block_shape.h"
 
 // A half-space handed to the hull builder: x (metres, about the piece centre) is inside when
 // normal . x <= offset (the engine's `distance`).
 using c_vehicle_hull_plane = vx_physics_hull_plane;
-using c_vehicle_convex_hull = vx_physics_scene_object_convex_mesh::convex_hull;
+using c_vehicle_convex_hull = vx_physics_convex_hull;
 
 // Hull faces lie this far inside the block surface (single precision, as the shape margin).
 inline constexpr float vehicle_hull_margin = 0.042f;
 
 struct c_vehicle_convex_piece
 {
+    // Out of line, where the hull type is complete.
+    c_vehicle_convex_piece();
+    ~c_vehicle_convex_piece();
+    c_vehicle_convex_piece(c_vehicle_convex_piece&& other) noexcept;
+    c_vehicle_convex_piece& operator=(c_vehicle_convex_piece&& other) noexcept;
+
     vx_vec3i min;
     // Inclusive.
     vx_vec3i max;

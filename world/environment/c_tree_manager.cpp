@@ -1,6 +1,6 @@
 #include "world/environment/c_tree_manager.h"
 
-#include "world/tiles/c_simulating_tile.h"
+#include "world/tiles/tile_cell.h"
 
 void c_tree_manager::add_tree(const vx_vec3d& position, float value, std::uint64_t key)
 {

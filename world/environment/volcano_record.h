@@ -5,7 +5,7 @@
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/platform/gpu/c_resource_object.h"
-#include "world/tiles/c_world_tiles.h"
+#include "world/tiles/tile_cell.h"
 
 #include <array>
 #include <cstdint>

@@ -12,6 +12,7 @@
 #include "engine/core/vx_string.h"
 #include "world/tiles/c_scene_tile_definition.h"
 #include "world/tiles/sea_floor_patch.h"
+#include "world/tiles/tile_cell.h"
 
 #include <array>
 #include <cstdint>
@@ -21,21 +22,6 @@ class vx_fair_mutex;
 class vx_physics_scene;
 struct ladder_segment;
 struct tile_inventory;
-
-// The tile cell packed in 64 bits: x in the low 32 bits, z in the high 32 bits.
-[[nodiscard]] constexpr std::uint64_t make_tile_key(std::int32_t x, std::int32_t z)
-{
-    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) |
-           (static_cast<std::uint64_t>(static_cast<std::uint32_t>(z)) << 32);
-}
-[[nodiscard]] constexpr std::int32_t tile_key_x(std::uint64_t key)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(key));
-}
-[[nodiscard]] constexpr std::int32_t tile_key_z(std::uint64_t key)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(key >> 32));
-}
 
 // What a tile reaches of the world it is placed in.
 class c_tile_world_hooks

@@ -21,6 +21,7 @@
 #include "world/tiles/c_tile_peer.h"
 #include "world/tiles/ocean_path_graph.h"
 #include "world/tiles/oil_deposit_list.h"
+#include "world/tiles/tile_cell.h"
 
 #include <array>
 #include <cstdint>
@@ -287,9 +288,6 @@ void tile_add_purchased(vx_ring_array<vx_vec2i>& purchased_tiles, const vx_vec2i
 
 // "working_server/tiles/tile_" x "_" z ".bin", each as "%.4d", with every '-' made 'n'.
 [[nodiscard]] vx_string tile_state_file_path(std::int32_t x, std::int32_t z);
-
-// The cell of a world position; none for a non-finite coordinate or a cell beyond 32 bits.
-[[nodiscard]] std::optional<vx_vec2i> tile_cell_at(const vx_vec3d& position);
 
 // The far-region tile files, searched from the arctic centre (0, 0, 114,000): the mining and
 // container depot islands, and every name holding "arctic", "ice_shelf" or "volcano".

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // The logic's handling of the presentation's events: one row per type id, the placements, fade,
 // photo mode and the death and bed notices.
 

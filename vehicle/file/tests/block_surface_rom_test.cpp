@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // The project's own definitions: every surface of every variant carries both meshes, and the
 // surfaces of the blocks lie on their voxels' collision solids, sloped ones in the cut plane.
 

@@ -1,10 +1,10 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // The bodies of the project's vehicle files, read by the file reader, give collision shapes for
 // every physics voxel of their components and convex pieces whose hulls are valid Bullet hulls
 // inside their boxes.
 
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/core/vx_log_output.h"
+#include "engine/physics/vx_physics_mesh.h"
 #include "game/definitions/c_component_definition_library.h"
 #include "game/definitions/testing/source_definitions.h"
 #include "game/definitions/text_table.h"

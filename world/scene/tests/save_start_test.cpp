@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "engine/core/bin_file.h"
 #include "engine/core/tests/temp_user_folder.h"
 #include "game/states/c_event_logic_to_game.h"

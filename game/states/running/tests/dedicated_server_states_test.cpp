@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // The real application state with the process's states provider, session, world and request
 // handling, as the dedicated server composes them: the server's own client goes from the spawning
 // state into the simulation.

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // The simulation state on its own: entry by previous state, the headless build, release during a
 // save, and the render-asset record.
 

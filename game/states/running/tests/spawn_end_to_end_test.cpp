@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // The real server program on an empty folder: its own client spawns into the simulation, which
 // ticks on the main thread; a joined player's request to spawn is answered once; a stop leaves a
 // complete save that the next start loads.

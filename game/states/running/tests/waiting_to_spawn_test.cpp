@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // Request 44 and the tile activity step's ready-to-spawn answer over the real peer table: who is
 // answered, and how often.
 

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // Boundary collection: the face entries a surface stands for, surfaces of turned components, and
 // the seal and opening rectangles of bodies of plain blocks made in code.
 
