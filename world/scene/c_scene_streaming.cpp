@@ -3,6 +3,7 @@
 #include "world/scene/c_scene_peer_session.h"
 
 #include "engine/core/bin_file.h"
+#include "engine/core/rate_limited_log.h"
 #include "net/messages/byte_array_compression.h"
 #include "world/objects/c_object_registry.h"
 #include "world/scene/c_vehicle_local_container.h"

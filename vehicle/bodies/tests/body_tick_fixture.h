@@ -3,6 +3,7 @@
 // of blocks around one compartment, and recording stand-ins of the services the body calls.
 
 #include "engine/physics/vx_physics_scene_object.h"
+#include "game/definitions/c_component_definition.h"
 #include "net/messages/server_to_client_events_130_173.h"
 #include "scripting/operators/c_script_operators.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
