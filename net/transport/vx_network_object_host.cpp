@@ -507,7 +507,7 @@ bool vx_network_object_host::on_datagram(std::uint32_t channel, std::span<const 
     return true;
 }
 
-void vx_network_object_host::handle_packet(host_connection& c, const transport_packet_view& packet,
+bool vx_network_object_host::handle_packet(host_connection& c, const transport_packet_view& packet,
                                            std::uint32_t now, bool& drop_rest)
 {
     const bool control = is_control(packet);
@@ -515,7 +515,7 @@ void vx_network_object_host::handle_packet(host_connection& c, const transport_p
     {
         if (!control || !packet.is(e_transport_packet_kind::acknowledgement))
         {
-            return;
+            return false;
         }
         const transport_packet* acked = c.link.control_channel().find_awaiting(packet.id);
         if (acked != nullptr && acked->is(e_transport_packet_kind::disconnect))
@@ -527,7 +527,7 @@ void vx_network_object_host::handle_packet(host_connection& c, const transport_p
         {
             c.link.control_channel().remove_acked(packet.id);
         }
-        return;
+        return false;
     }
     if (packet.is(e_transport_packet_kind::disconnect))
     {
@@ -540,7 +540,7 @@ void vx_network_object_host::handle_packet(host_connection& c, const transport_p
             remove_connection(c.peer_id);
             drop_rest = true;
         }
-        return;
+        return false;
     }
     if (control && packet.is(e_transport_packet_kind::acknowledgement))
     {
@@ -556,7 +556,7 @@ void vx_network_object_host::handle_packet(host_connection& c, const transport_p
             m_events.push(vx_make_owned<host_transport_event>(std::move(event)));
         }
     }
-    c.link.receive_packet(packet);
+    return c.link.receive_packet(packet);
 }
 
 void vx_network_object_host::send_and_deliver(std::uint32_t now)

@@ -184,7 +184,8 @@ private:
     void drop_unproven(std::uint32_t index);
     void note(std::string_view topic, const std::string& line);
     [[nodiscard]] std::string describe(std::uint16_t peer_id, const p2p_peer& remote) const;
-    void handle_packet(host_connection& c, const transport_packet_view& packet, std::uint32_t now,
+    // True when a receive list of the connection took the packet.
+    bool handle_packet(host_connection& c, const transport_packet_view& packet, std::uint32_t now,
                        bool& drop_rest);
     void send_and_deliver(std::uint32_t now);
     // Sets when the connection next needs a visit with nothing touching it (`oldest` as for

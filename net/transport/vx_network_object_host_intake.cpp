@@ -213,19 +213,19 @@ void vx_network_object_host::take_datagram(host_connection& c, std::span<const s
     // acknowledgement: those get a visit this pass.
     bool visit = c.closing != 0 || c.draining;
     // The caps only need a look when the datagram added to what the connection holds.
-    const std::uint64_t held = c.link.received_bytes();
+    bool added = false;
     transport_read_datagram_views(bytes,
                                   [&](const transport_packet_view& packet)
                                   {
                                       visit = visit || !packet.is(e_transport_packet_kind::acknowledgement);
-                                      handle_packet(c, packet, now, drop_rest);
+                                      added = handle_packet(c, packet, now, drop_rest) || added;
                                       return !drop_rest && !c.removed;
                                   });
     if (visit)
     {
         touch(c);
     }
-    if (!c.removed && c.closing == 0 && c.link.received_bytes() > held)
+    if (added && !c.removed && c.closing == 0)
     {
         check_receive_caps(c);
     }
