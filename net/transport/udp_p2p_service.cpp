@@ -175,15 +175,17 @@ void udp_p2p_service::send(std::uint32_t channel, std::span<const std::uint8_t> 
     }
     if (m_send_batching)
     {
-        if (m_batch_sends.size() == batch_size)
+        if (m_batch_sends.size() == batch_size || m_batch_out.size() - m_batch_used < p2p_envelope_max_size)
         {
             flush_send_batch();
         }
-        envelope_buffer& out = m_batch_out[m_batch_sends.size()];
+        // Envelopes lie back to back, so that a batch of small datagrams touches little memory.
+        const std::span<std::uint8_t> out(m_batch_out.data() + m_batch_used, p2p_envelope_max_size);
         const std::uint32_t length = p2p_envelope_write(out, channel, m_own_id, bytes);
         if (length != 0)
         {
             m_batch_sends.push_back({out, address, length});
+            m_batch_used += length;
         }
         return;
     }
@@ -200,6 +202,7 @@ void udp_p2p_service::flush_send_batch()
     {
         m_statistics.sent += m_socket.send_batch(m_batch_sends);
         m_batch_sends.clear();
+        m_batch_used = 0;
     }
 }
 
@@ -208,7 +211,7 @@ void udp_p2p_service::begin_send_batch()
     std::lock_guard lock(m_mutex);
     if (m_batch_out.empty())
     {
-        m_batch_out.resize(batch_size);
+        m_batch_out.resize(std::size_t{batch_size} * p2p_envelope_max_size);
         m_batch_sends.reserve(batch_size);
     }
     m_send_batching = true;

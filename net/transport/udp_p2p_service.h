@@ -192,7 +192,9 @@ private:
     std::vector<accepted> m_batch_accepted;
     // Sends held for one batch.
     bool m_send_batching = false;
-    std::vector<envelope_buffer> m_batch_out;
+    // The envelopes of the batch back to back, and how many bytes of it they fill.
+    std::vector<std::uint8_t> m_batch_out;
+    std::size_t m_batch_used = 0;
     std::vector<platform::udp_batch_entry> m_batch_sends;
     udp_service_statistics m_statistics;
 };
