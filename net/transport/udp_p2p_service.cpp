@@ -310,15 +310,23 @@ void udp_p2p_service::read_all(p2p_datagram_sink& sink)
         }
         m_last_read_all = now;
         m_has_batch_reader = true;
-        // Readers that stopped reading give their places back; a few at most are kept.
-        std::erase_if(m_batch_readers,
-                      [&](const auto& r) { return r.first == &sink || now - r.second > channel_idle_ms; });
-        if (m_batch_readers.size() >= 8)
+        if (m_batch_readers.size() == 1 && m_batch_readers.front().first == &sink)
         {
-            m_batch_readers.erase(m_batch_readers.begin());
+            // The usual case, one reader: its entry only takes the time.
+            m_batch_readers.front().second = now;
         }
-        m_batch_readers.emplace_back(&sink, now);
-        others = has_other_reader(sink, now);
+        else
+        {
+            // Readers that stopped reading give their places back; a few at most are kept.
+            std::erase_if(m_batch_readers, [&](const auto& r)
+                          { return r.first == &sink || now - r.second > channel_idle_ms; });
+            if (m_batch_readers.size() >= 8)
+            {
+                m_batch_readers.erase(m_batch_readers.begin());
+            }
+            m_batch_readers.emplace_back(&sink, now);
+            others = has_other_reader(sink, now);
+        }
         if (!m_set_aside.empty())
         {
             set_aside.assign(std::make_move_iterator(m_set_aside.begin()),
