@@ -395,3 +395,133 @@ TEST(ConnectionObjects, OnlyControlChannelDisconnectsCount)
 }
 
 } // namespace
+
+// Acknowledgements alone leave a connection to its timers, except the ones a draining
+// connection waits for: it starts closing within a few passes of its last acknowledgement,
+// not at its next ping or at the 3000 ms limit. One fragment, and a block over the window.
+TEST(ConnectionObjects, DrainingConnectionClosesSoonAfterItsLastAcknowledgement)
+{
+    for (const std::uint32_t size : {100u, 100u * 1024u})
+    {
+        SCOPED_TRACE(size);
+        lossy_session s;
+        test_client& a = s.add_client();
+        connect_all(s);
+        s.run(200);
+        s.host.send_to_peer(1, test_block(size, 5), 1);
+        s.host.disconnect_peer(1, true);
+        const std::uint32_t start = s.net.now();
+        while (s.host.find_connection(1) != nullptr && s.host.find_connection(1)->closing == 0 &&
+               s.net.now() - start < transport_pending_data_ms)
+        {
+            s.step(1);
+        }
+        EXPECT_LT(s.net.now() - start, 100u);
+        s.run(1000);
+        EXPECT_TRUE(a.has(e_client_event::message));
+        EXPECT_EQ(a.reason(), client_reason_server_disconnected);
+    }
+}
+
+namespace
+{
+
+// The lossy endpoint with a record of how a host's sends fall into batches.
+class batch_recording_service final : public p2p_datagram_service
+{
+public:
+    explicit batch_recording_service(lossy_p2p_endpoint& inner) : m_inner(inner) {}
+
+    void send(std::uint32_t channel, std::span<const std::uint8_t> bytes, const p2p_peer& to) override
+    {
+        m_sends_outside += m_open ? 0 : 1;
+        ++m_sends;
+        m_inner.send(channel, bytes, to);
+    }
+    bool read(std::uint32_t channel, transport_datagram& buffer, p2p_peer& from) override
+    {
+        return m_inner.read(channel, buffer, from);
+    }
+    void read_all(p2p_datagram_sink& sink) override { m_inner.read_all(sink); }
+    void begin_send_batch() override
+    {
+        m_nested += m_open ? 1 : 0;
+        m_open = true;
+        ++m_batches;
+    }
+    void end_send_batch() override { m_open = false; }
+    void close(const p2p_peer& peer) override { m_inner.close(peer); }
+    void verify(const p2p_peer& peer) override { m_inner.verify(peer); }
+    void run_callbacks(p2p_service_listener& listener) override { m_inner.run_callbacks(listener); }
+    [[nodiscard]] std::uint64_t address_key(const p2p_peer& peer) const override
+    {
+        return m_inner.address_key(peer);
+    }
+    [[nodiscard]] std::string address_text(const p2p_peer& peer) const override
+    {
+        return m_inner.address_text(peer);
+    }
+    void wait(std::uint32_t ms) override { m_inner.wait(ms); }
+    void wake() override { m_inner.wake(); }
+
+    lossy_p2p_endpoint& m_inner;
+    bool m_open = false;
+    std::uint32_t m_batches = 0;
+    std::uint32_t m_nested = 0;
+    std::uint32_t m_sends = 0;
+    std::uint32_t m_sends_outside = 0;
+};
+
+} // namespace
+
+// Every datagram of a pass leaves inside one send batch that is closed when the pass ends, and
+// a pass that sends nothing opens none.
+TEST(ConnectionObjects, PassSendsInOneClosedBatchAndIdlePassesOpenNone)
+{
+    lossy_p2p_network net(7, {}, 0);
+    batch_recording_service service(net.add_endpoint(test_server_id));
+    vx_network_object_host host(service, [&net] { return net.now(); });
+    host.push_command(make_host_command(e_host_command::start_listening));
+    test_client client(net, 0x1000, 0);
+    client.object.push_command(make_client_command(e_client_command::connect, test_server_id));
+    std::uint32_t idle_passes = 0;
+    for (std::uint32_t pass = 0; pass < 3000; ++pass)
+    {
+        if (pass == 500 || pass == 1500)
+        {
+            host.send_to_peer(1, test_block(4000, 2), 1);
+        }
+        const std::uint32_t sends = service.m_sends;
+        const std::uint32_t batches = service.m_batches;
+        host.update();
+        EXPECT_FALSE(service.m_open) << "pass " << pass;
+        EXPECT_EQ(service.m_batches - batches, service.m_sends == sends ? 0u : 1u) << "pass " << pass;
+        idle_passes += service.m_sends == sends ? 1 : 0;
+        vx_owned_ptr<host_transport_event> event;
+        while (host.pop_transport_event(event))
+        {
+            if (event->kind == e_host_event::connected)
+            {
+                host.admit_peer(event->peer_id);
+            }
+        }
+        client.object.update();
+        vx_owned_ptr<client_transport_event> ce;
+        while (client.object.pop_transport_event(ce))
+        {
+            client.events.push_back(std::move(*ce));
+        }
+        if (!client.proven && client.object.state() == vx_network_object_client::e_state::connected)
+        {
+            client.proven = true;
+            const transport_datagram proof = transport_proof_datagram(client.object.remote_token());
+            client.endpoint.send(client.object.send_channel(), proof, {test_server_id, test_server_id});
+        }
+        net.advance(1);
+    }
+    EXPECT_TRUE(client.has(e_client_event::message));
+    EXPECT_GT(service.m_sends, 0u);
+    EXPECT_EQ(service.m_sends_outside, 0u);
+    EXPECT_EQ(service.m_nested, 0u);
+    EXPECT_GT(idle_passes, 2000u);
+}

@@ -108,17 +108,25 @@ private:
     // the list's size when there is none.
     [[nodiscard]] std::uint32_t find_position(std::uint16_t id) const;
 
+    // The fields a pass reads of every used channel (may_write, quiet_for, take_message, the
+    // byte counts) come first, so that a look at an idle channel touches few cache lines.
+    transport_packet_ring m_send_list;
     // Sent packets lead the list (resends aside, packets leave in list order): the first one
     // never sent is at position m_first_unsent - m_send_dropped (the end when there is none).
     // m_sent_wire is the wire length of the sent packets still listed; none of them is due
     // before m_resend_check when m_resend_check_set (an early bound is fine, a late one not).
     std::uint64_t m_first_unsent = 0;
-    std::uint64_t m_sent_wire = 0;
+    std::uint64_t m_send_dropped = 0;
     std::uint32_t m_resend_check = 0;
     bool m_resend_check_set = false;
-
     std::vector<transport_packet> m_acks;
-    transport_packet_ring m_send_list;
+    std::uint64_t m_send_bytes = 0;
+    std::uint64_t m_receive_bytes = 0;
+    transport_packet_ring m_receive_list;
+    std::uint16_t m_next_send_id = 0;
+    std::uint16_t m_next_expected_id = 0;
+    std::uint16_t m_next_delivery_id = 0;
+    std::uint64_t m_sent_wire = 0;
     // Packets of the send list not removed.
     std::uint32_t m_send_live = 0;
     // Numbered packets have consecutive ids in send-list order: m_numbered[k] is the position
@@ -126,16 +134,9 @@ private:
     std::vector<std::uint64_t> m_numbered;
     std::uint32_t m_numbered_head = 0;
     std::uint16_t m_first_numbered_id = 0;
-    std::uint64_t m_send_dropped = 0;
     // Packets awaiting an acknowledgement queued with queue_packet: ids anywhere, so the list is
     // searched from the front while any may be there.
     std::uint32_t m_unnumbered_awaiting = 0;
-    transport_packet_ring m_receive_list;
-    std::uint16_t m_next_send_id = 0;
-    std::uint16_t m_next_expected_id = 0;
-    std::uint16_t m_next_delivery_id = 0;
-    std::uint64_t m_send_bytes = 0;
-    std::uint64_t m_receive_bytes = 0;
 };
 
 // Position of `id` counted from `base` in window terms: id itself when id >= base, else

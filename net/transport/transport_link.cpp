@@ -138,28 +138,26 @@ std::uint32_t transport_link::oldest_unacknowledged_time(std::uint32_t now) cons
     return oldest;
 }
 
-void transport_link::receive_packet(const transport_packet_view& packet)
+bool transport_link::receive_packet(const transport_packet_view& packet)
 {
     transport_channel* target = channel(packet.channel);
     if (target == nullptr)
     {
-        return;
+        return false;
     }
     if (packet.is(e_transport_packet_kind::acknowledgement))
     {
         target->remove_acked(packet.id);
-        return;
+        return false;
     }
     if (!packet.awaits_ack())
     {
-        return;
+        return false;
     }
     // The control channel keeps nothing: the connection acts on pings and disconnects.
-    if (packet.channel != transport_control_channel)
-    {
-        target->take_received(packet);
-    }
+    const bool taken = packet.channel != transport_control_channel && target->take_received(packet);
     target->queue_ack(packet.id, packet.channel);
+    return taken;
 }
 
 std::uint32_t transport_link::write_datagram(transport_datagram& buffer, std::uint32_t now,

@@ -43,9 +43,10 @@ public:
 
     // Takes in one received packet: acknowledgements remove what they acknowledge; pings,
     // disconnects and fragments are acknowledged, and those of sub-channels stored for
-    // delivery. Other channels and kinds are ignored.
-    void receive_packet(transport_packet&& packet) { receive_packet(transport_packet_view(packet)); }
-    void receive_packet(const transport_packet_view& packet);
+    // delivery. Other channels and kinds are ignored. True when a receive list took the packet
+    // (the received bytes grew).
+    bool receive_packet(transport_packet&& packet) { return receive_packet(transport_packet_view(packet)); }
+    bool receive_packet(const transport_packet_view& packet);
     // Milliseconds from `now` during which no channel writes anything unless changed (0: one
     // may write now).
     [[nodiscard]] std::int64_t quiet_for(std::uint32_t now) const;

@@ -175,15 +175,17 @@ void udp_p2p_service::send(std::uint32_t channel, std::span<const std::uint8_t> 
     }
     if (m_send_batching)
     {
-        if (m_batch_sends.size() == batch_size)
+        if (m_batch_sends.size() == batch_size || m_batch_out.size() - m_batch_used < p2p_envelope_max_size)
         {
             flush_send_batch();
         }
-        envelope_buffer& out = m_batch_out[m_batch_sends.size()];
+        // Envelopes lie back to back, so that a batch of small datagrams touches little memory.
+        const std::span<std::uint8_t> out(m_batch_out.data() + m_batch_used, p2p_envelope_max_size);
         const std::uint32_t length = p2p_envelope_write(out, channel, m_own_id, bytes);
         if (length != 0)
         {
             m_batch_sends.push_back({out, address, length});
+            m_batch_used += length;
         }
         return;
     }
@@ -200,6 +202,7 @@ void udp_p2p_service::flush_send_batch()
     {
         m_statistics.sent += m_socket.send_batch(m_batch_sends);
         m_batch_sends.clear();
+        m_batch_used = 0;
     }
 }
 
@@ -208,7 +211,7 @@ void udp_p2p_service::begin_send_batch()
     std::lock_guard lock(m_mutex);
     if (m_batch_out.empty())
     {
-        m_batch_out.resize(batch_size);
+        m_batch_out.resize(std::size_t{batch_size} * p2p_envelope_max_size);
         m_batch_sends.reserve(batch_size);
     }
     m_send_batching = true;
@@ -248,6 +251,7 @@ void udp_p2p_service::queue_for_read(const accepted& datagram, std::uint32_t now
     {
         queue->second.datagrams.push_back(
             {datagram.sender, {datagram.payload.begin(), datagram.payload.end()}, datagram.channel});
+        m_queued_for_read.fetch_add(1, std::memory_order_release);
         ++m_statistics.received;
         return;
     }
@@ -259,7 +263,7 @@ void udp_p2p_service::queue_for_read(const accepted& datagram, std::uint32_t now
     {
         m_set_aside.push_back(
             {datagram.sender, {datagram.payload.begin(), datagram.payload.end()}, datagram.channel, now});
-        m_set_aside_fresh = true;
+        m_set_aside_fresh.store(true, std::memory_order_release);
         ++m_statistics.received;
         return;
     }
@@ -298,7 +302,7 @@ void udp_p2p_service::read_all(p2p_datagram_sink& sink)
     {
         std::lock_guard lock(m_mutex);
         now = m_clock();
-        socket_idle = std::exchange(m_socket_idle, false);
+        socket_idle = m_socket_idle.exchange(false, std::memory_order_relaxed);
         if (now - m_last_sweep >= 1000)
         {
             m_last_sweep = now;
@@ -306,22 +310,30 @@ void udp_p2p_service::read_all(p2p_datagram_sink& sink)
         }
         m_last_read_all = now;
         m_has_batch_reader = true;
-        // Readers that stopped reading give their places back; a few at most are kept.
-        std::erase_if(m_batch_readers,
-                      [&](const auto& r) { return r.first == &sink || now - r.second > channel_idle_ms; });
-        if (m_batch_readers.size() >= 8)
+        if (m_batch_readers.size() == 1 && m_batch_readers.front().first == &sink)
         {
-            m_batch_readers.erase(m_batch_readers.begin());
+            // The usual case, one reader: its entry only takes the time.
+            m_batch_readers.front().second = now;
         }
-        m_batch_readers.emplace_back(&sink, now);
-        others = has_other_reader(sink, now);
+        else
+        {
+            // Readers that stopped reading give their places back; a few at most are kept.
+            std::erase_if(m_batch_readers, [&](const auto& r)
+                          { return r.first == &sink || now - r.second > channel_idle_ms; });
+            if (m_batch_readers.size() >= 8)
+            {
+                m_batch_readers.erase(m_batch_readers.begin());
+            }
+            m_batch_readers.emplace_back(&sink, now);
+            others = has_other_reader(sink, now);
+        }
         if (!m_set_aside.empty())
         {
             set_aside.assign(std::make_move_iterator(m_set_aside.begin()),
                              std::make_move_iterator(m_set_aside.end()));
             m_set_aside.clear();
         }
-        m_set_aside_fresh = false;
+        m_set_aside_fresh.store(false, std::memory_order_relaxed);
         if (m_batch_in.empty())
         {
             m_batch_in.resize(batch_size);
@@ -449,13 +461,23 @@ bool udp_p2p_service::read(std::uint32_t channel, transport_datagram& buffer, p2
             from = datagrams.front().sender;
             buffer.assign(datagrams.front().bytes.begin(), datagrams.front().bytes.end());
             datagrams.pop_front();
+            m_queued_for_read.fetch_sub(1, std::memory_order_relaxed);
             return true;
         }
     }
     // Channels nobody reads any more give back their queues.
     for (auto it = m_queues.begin(); it != m_queues.end();)
     {
-        it = now - it->second.last_read > channel_idle_ms ? m_queues.erase(it) : std::next(it);
+        if (now - it->second.last_read > channel_idle_ms)
+        {
+            m_queued_for_read.fetch_sub(static_cast<std::uint32_t>(it->second.datagrams.size()),
+                                        std::memory_order_relaxed);
+            it = m_queues.erase(it);
+        }
+        else
+        {
+            ++it;
+        }
     }
     return false;
 }
@@ -552,26 +574,17 @@ std::string udp_p2p_service::address_text(const p2p_peer& peer) const
 
 void udp_p2p_service::wait(std::uint32_t ms)
 {
+    // Flags rather than the lock: the network thread checks them on every pass.
+    if (m_set_aside_fresh.load(std::memory_order_acquire) ||
+        m_queued_for_read.load(std::memory_order_acquire) != 0)
     {
-        std::lock_guard lock(m_mutex);
-        if (m_set_aside_fresh)
-        {
-            return;
-        }
-        for (const auto& [channel, queue] : m_queues)
-        {
-            if (!queue.datagrams.empty())
-            {
-                return;
-            }
-        }
+        return;
     }
     if (!m_socket.wait_readable(ms, &m_wake) && ms > 0)
     {
         // Nothing waited when the wait ended: the next read_all leaves the socket alone (what
         // comes in meanwhile ends the next wait at once).
-        std::lock_guard lock(m_mutex);
-        m_socket_idle = true;
+        m_socket_idle.store(true, std::memory_order_relaxed);
     }
 }
 

@@ -22,6 +22,7 @@
 #include "net/transport/vx_network_object_host.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -177,9 +178,11 @@ private:
     std::uint32_t m_last_read_all = 0;
     bool m_has_batch_reader = false;
     // Something was set aside since the last read_all began (wait() then returns at once).
-    bool m_set_aside_fresh = false;
+    std::atomic<bool> m_set_aside_fresh{false};
     // The last wait ended with nothing to read.
-    bool m_socket_idle = false;
+    std::atomic<bool> m_socket_idle{false};
+    // Datagrams waiting in m_queues for read() (wait() returns at once while any do).
+    std::atomic<std::uint32_t> m_queued_for_read{0};
     // The read_all readers of late (compared, never called) and when each last read: what one
     // refuses is set aside only when another may take it.
     std::vector<std::pair<const p2p_datagram_sink*, std::uint32_t>> m_batch_readers;
@@ -189,7 +192,9 @@ private:
     std::vector<accepted> m_batch_accepted;
     // Sends held for one batch.
     bool m_send_batching = false;
-    std::vector<envelope_buffer> m_batch_out;
+    // The envelopes of the batch back to back, and how many bytes of it they fill.
+    std::vector<std::uint8_t> m_batch_out;
+    std::size_t m_batch_used = 0;
     std::vector<platform::udp_batch_entry> m_batch_sends;
     udp_service_statistics m_statistics;
 };

@@ -295,7 +295,7 @@ void vx_network_object_host::send_control(host_connection& c, std::uint32_t now,
 {
     if (const std::uint32_t length = c.link.write_control_datagram(m_buffer, now, c.client_token))
     {
-        m_service.send(channel, std::span(m_buffer.data(), length), c.remote);
+        send_datagram(channel, length, c.remote);
     }
 }
 
@@ -303,11 +303,11 @@ void vx_network_object_host::flush(host_connection& c, std::uint32_t now)
 {
     while (const std::uint32_t length = c.link.write_control_datagram(m_buffer, now, c.client_token))
     {
-        m_service.send(c.send_channel, std::span(m_buffer.data(), length), c.remote);
+        send_datagram(c.send_channel, length, c.remote);
     }
     while (const std::uint32_t length = c.link.write_data_datagram(m_buffer, now, c.client_token))
     {
-        m_service.send(c.send_channel + 2u, std::span(m_buffer.data(), length), c.remote);
+        send_datagram(c.send_channel + 2u, length, c.remote);
     }
 }
 
@@ -321,10 +321,25 @@ bool vx_network_object_host::update()
     {
         return update_idle();
     }
-    m_service.begin_send_batch();
+    m_in_pass = true;
     const bool go_on = m_state == e_state::listening ? update_listening(now) : update_shutting_down(now);
-    m_service.end_send_batch();
+    m_in_pass = false;
+    // A pass that sent nothing leaves the service's batch alone.
+    if (std::exchange(m_send_batch_open, false))
+    {
+        m_service.end_send_batch();
+    }
     return go_on;
+}
+
+void vx_network_object_host::send_datagram(std::uint32_t channel, std::uint32_t length, const p2p_peer& to)
+{
+    if (m_in_pass && !m_send_batch_open)
+    {
+        m_service.begin_send_batch();
+        m_send_batch_open = true;
+    }
+    m_service.send(channel, std::span(m_buffer.data(), length), to);
 }
 
 bool vx_network_object_host::update_idle()
@@ -366,9 +381,12 @@ bool vx_network_object_host::update_listening(std::uint32_t now)
 
 void vx_network_object_host::run_commands(std::uint32_t now)
 {
-    vx_owned_ptr<host_send_command> command;
-    while (pop_send_command(command))
+    // One lock takes every command queued so far.
+    vx_ring_array<vx_owned_ptr<host_send_command>> taken;
+    m_commands.visit_items([&](vx_ring_array<vx_owned_ptr<host_send_command>>& items) { items.swap(taken); });
+    while (!taken.empty())
     {
+        const vx_owned_ptr<host_send_command> command = taken.pop_front();
         switch (command->kind)
         {
         case e_host_command::shut_down:
@@ -489,7 +507,7 @@ bool vx_network_object_host::on_datagram(std::uint32_t channel, std::span<const 
     return true;
 }
 
-void vx_network_object_host::handle_packet(host_connection& c, const transport_packet_view& packet,
+bool vx_network_object_host::handle_packet(host_connection& c, const transport_packet_view& packet,
                                            std::uint32_t now, bool& drop_rest)
 {
     const bool control = is_control(packet);
@@ -497,7 +515,7 @@ void vx_network_object_host::handle_packet(host_connection& c, const transport_p
     {
         if (!control || !packet.is(e_transport_packet_kind::acknowledgement))
         {
-            return;
+            return false;
         }
         const transport_packet* acked = c.link.control_channel().find_awaiting(packet.id);
         if (acked != nullptr && acked->is(e_transport_packet_kind::disconnect))
@@ -509,7 +527,7 @@ void vx_network_object_host::handle_packet(host_connection& c, const transport_p
         {
             c.link.control_channel().remove_acked(packet.id);
         }
-        return;
+        return false;
     }
     if (packet.is(e_transport_packet_kind::disconnect))
     {
@@ -522,7 +540,7 @@ void vx_network_object_host::handle_packet(host_connection& c, const transport_p
             remove_connection(c.peer_id);
             drop_rest = true;
         }
-        return;
+        return false;
     }
     if (control && packet.is(e_transport_packet_kind::acknowledgement))
     {
@@ -538,7 +556,7 @@ void vx_network_object_host::handle_packet(host_connection& c, const transport_p
             m_events.push(vx_make_owned<host_transport_event>(std::move(event)));
         }
     }
-    c.link.receive_packet(packet);
+    return c.link.receive_packet(packet);
 }
 
 void vx_network_object_host::send_and_deliver(std::uint32_t now)
@@ -575,7 +593,9 @@ void vx_network_object_host::send_and_deliver(std::uint32_t now)
         {
             close_connection(c);
         }
-        check_send_backlog(c, now);
+        // Writing changes no first-send time the backlog looks at: one look serves the visit.
+        const std::uint32_t oldest = c.closing == 0 ? c.link.oldest_unacknowledged_time(now) : now;
+        check_send_backlog(c, now, oldest);
         flush(c, now);
         for (std::uint32_t used = c.link.used_sub_channels(); used != 0; used &= used - 1)
         {
@@ -593,14 +613,14 @@ void vx_network_object_host::send_and_deliver(std::uint32_t now)
                 m_events.push(vx_make_owned<host_transport_event>(std::move(event)));
             }
         }
-        set_quiet_time(c, now);
+        set_quiet_time(c, now, oldest);
         next_visit = std::min<std::int64_t>(
             next_visit, c.quiet ? static_cast<std::int32_t>(c.quiet_until - now) : std::int64_t{0});
     }
     m_next_visit = now + static_cast<std::uint32_t>(next_visit);
 }
 
-void vx_network_object_host::set_quiet_time(host_connection& c, std::uint32_t now) const
+void vx_network_object_host::set_quiet_time(host_connection& c, std::uint32_t now, std::uint32_t oldest) const
 {
     // Milliseconds from now until the first timer is due (its condition is "more than the
     // interval has passed"); a far bound keeps clock differences in range.
@@ -617,7 +637,7 @@ void vx_network_object_host::set_quiet_time(host_connection& c, std::uint32_t no
     }
     if (c.closing == 0)
     {
-        until(c.link.oldest_unacknowledged_time(now), m_settings.send_backlog_ms);
+        until(oldest, m_settings.send_backlog_ms);
     }
     const std::int64_t writes = c.link.quiet_for(now);
     quiet_for = writes < quiet_for ? writes : quiet_for;

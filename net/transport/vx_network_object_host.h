@@ -69,29 +69,31 @@ class vx_network_object_host : private p2p_datagram_sink
 public:
     struct host_connection
     {
-        std::uint16_t peer_id = 0;
-        std::uint64_t client_token = 0;
-        std::uint64_t own_token = 0;
-        // Who the connection was made for: the claimed id and the address it came from.
-        p2p_peer remote;
-        std::uint32_t last_ping_time = 0;
-        std::uint32_t round_trip = 0;
-        transport_link link;
-        std::uint8_t closing = 0;
-        std::uint32_t last_answer_time = 0;
-        std::uint16_t send_channel = 0;
-        std::uint16_t receive_channel = 0;
+        // What a pass reads of every connection comes first: whether to visit it at all, then
+        // what a visit reads besides the link.
         // Taken out at the end of the pass that removed it.
         bool removed = false;
-        // An "after pending data" disconnect is waiting since this time.
-        bool draining = false;
-        std::uint32_t drain_start = 0;
-        // The session admitted the peer's handshake: it may send messages up to the largest.
-        bool admitted = false;
         // Nothing has touched the connection since its last visit and none of its timers is due
         // before quiet_until: send_and_deliver passes it over until then.
         bool quiet = false;
+        std::uint8_t closing = 0;
+        // An "after pending data" disconnect is waiting since this time.
+        bool draining = false;
         std::uint32_t quiet_until = 0;
+        std::uint16_t peer_id = 0;
+        std::uint16_t send_channel = 0;
+        std::uint32_t last_ping_time = 0;
+        std::uint32_t drain_start = 0;
+        std::uint64_t client_token = 0;
+        // Who the connection was made for: the claimed id and the address it came from.
+        p2p_peer remote;
+        std::uint64_t own_token = 0;
+        std::uint32_t round_trip = 0;
+        std::uint32_t last_answer_time = 0;
+        std::uint16_t receive_channel = 0;
+        // The session admitted the peer's handshake: it may send messages up to the largest.
+        bool admitted = false;
+        transport_link link;
     };
 
     // A connection whose address has not yet proven itself: no link, no slot, no event.
@@ -174,18 +176,21 @@ private:
     void expire_unproven(std::uint32_t now);
     void take_datagram(host_connection& c, std::span<const std::uint8_t> bytes, std::uint32_t now);
     void check_receive_caps(host_connection& c);
-    void check_send_backlog(host_connection& c, std::uint32_t now);
+    // `oldest`: when the connection's oldest unacknowledged data was first sent.
+    void check_send_backlog(host_connection& c, std::uint32_t now, std::uint32_t oldest);
     // Sends the accept of a connection as one datagram, outside any send list.
     void send_accept(const p2p_peer& to, std::uint64_t client_token, std::uint64_t own_token,
                      std::uint16_t peer_id);
     void drop_unproven(std::uint32_t index);
     void note(std::string_view topic, const std::string& line);
     [[nodiscard]] std::string describe(std::uint16_t peer_id, const p2p_peer& remote) const;
-    void handle_packet(host_connection& c, const transport_packet_view& packet, std::uint32_t now,
+    // True when a receive list of the connection took the packet.
+    bool handle_packet(host_connection& c, const transport_packet_view& packet, std::uint32_t now,
                        bool& drop_rest);
     void send_and_deliver(std::uint32_t now);
-    // Sets when the connection next needs a visit with nothing touching it.
-    void set_quiet_time(host_connection& c, std::uint32_t now) const;
+    // Sets when the connection next needs a visit with nothing touching it (`oldest` as for
+    // check_send_backlog).
+    void set_quiet_time(host_connection& c, std::uint32_t now, std::uint32_t oldest) const;
     // Something changed the connection outside send_and_deliver: it gets a visit this pass.
     void touch(host_connection& c);
     void time_out(std::uint32_t now);
@@ -195,6 +200,9 @@ private:
     void close_connection(host_connection& c);
     void send_control(host_connection& c, std::uint32_t now, std::uint16_t channel);
     void flush(host_connection& c, std::uint32_t now);
+    // Sends the first `length` bytes of m_buffer; inside a pass, the service's send batch opens
+    // with the pass's first datagram and closes at its end.
+    void send_datagram(std::uint32_t channel, std::uint32_t length, const p2p_peer& to);
     [[nodiscard]] std::uint16_t next_peer_id();
     host_connection* find_live(std::uint16_t peer_id);
     void push_event(e_host_event kind, std::uint16_t peer_id);
@@ -229,6 +237,8 @@ private:
     std::uint16_t m_send_channel = 0;
     std::uint16_t m_receive_channel = 0;
     transport_datagram m_buffer;
+    bool m_in_pass = false;
+    bool m_send_batch_open = false;
     std::uint32_t m_shut_down_time = 0;
     mutable std::mutex m_mutex;
     bool m_close_requested = false;

@@ -57,7 +57,7 @@ void vx_network_object_host::send_accept(const p2p_peer& to, std::uint64_t clien
         transport_packet::accept(own_token, static_cast<std::uint16_t>(4u * peer_id + 4u)));
     if (const std::uint32_t length = once.write_control_datagram(m_buffer, m_clock(), client_token))
     {
-        m_service.send(m_send_channel, std::span(m_buffer.data(), length), to);
+        send_datagram(m_send_channel, length, to);
     }
 }
 
@@ -207,16 +207,25 @@ void vx_network_object_host::take_datagram(host_connection& c, std::span<const s
                                            std::uint32_t now)
 {
     bool drop_rest = false;
-    touch(c);
+    // Acknowledgements alone make nothing due sooner: they only take packets out of the send
+    // lists, so the connection's quiet time stays an early bound. What else arrives queues an
+    // acknowledgement or a delivery, and a closing or draining connection may end on an
+    // acknowledgement: those get a visit this pass.
+    bool visit = c.closing != 0 || c.draining;
     // The caps only need a look when the datagram added to what the connection holds.
-    const std::uint64_t held = c.link.received_bytes();
+    bool added = false;
     transport_read_datagram_views(bytes,
                                   [&](const transport_packet_view& packet)
                                   {
-                                      handle_packet(c, packet, now, drop_rest);
+                                      visit = visit || !packet.is(e_transport_packet_kind::acknowledgement);
+                                      added = handle_packet(c, packet, now, drop_rest) || added;
                                       return !drop_rest && !c.removed;
                                   });
-    if (!c.removed && c.closing == 0 && c.link.received_bytes() > held)
+    if (visit)
+    {
+        touch(c);
+    }
+    if (added && !c.removed && c.closing == 0)
     {
         check_receive_caps(c);
     }
@@ -255,14 +264,14 @@ void vx_network_object_host::check_receive_caps(host_connection& c)
     close_connection(c);
 }
 
-void vx_network_object_host::check_send_backlog(host_connection& c, std::uint32_t now)
+void vx_network_object_host::check_send_backlog(host_connection& c, std::uint32_t now, std::uint32_t oldest)
 {
     if (c.closing != 0)
     {
         return;
     }
     const std::uint64_t queued = c.link.queued_bytes();
-    const std::uint32_t age = now - c.link.oldest_unacknowledged_time(now);
+    const std::uint32_t age = now - oldest;
     std::string reason;
     if (queued > m_settings.send_backlog_bytes)
     {
