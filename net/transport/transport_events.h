@@ -6,7 +6,10 @@
 #include "engine/core/vx_locked_queue.h"
 
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 enum class e_host_command : std::uint32_t
 {
@@ -112,7 +115,83 @@ struct client_transport_event
     std::uint64_t client_token = 0;
 };
 
-using host_command_queue = vx_locked_queue<host_send_command>;
+// The host's send commands, held by value behind one lock. The network thread takes them all at
+// once by swapping lists, so both lists keep their blocks and a steady stream of commands
+// allocates nothing beyond each command's own data.
+class host_command_queue
+{
+public:
+    // A list that held more commands than this gives its block back once emptied.
+    static constexpr std::size_t kept_commands = 4096;
+
+    void push(host_send_command command)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_items.push_back(std::move(command));
+    }
+
+    // Moves the oldest command into `holder` (reusing its record when it has one); false when
+    // none is queued.
+    bool pop(vx_owned_ptr<host_send_command>& holder)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_head == m_items.size())
+        {
+            return false;
+        }
+        host_send_command& oldest = m_items[m_head++];
+        if (holder)
+        {
+            *holder = std::move(oldest);
+        }
+        else
+        {
+            holder = vx_make_owned<host_send_command>(std::move(oldest));
+        }
+        if (m_head == m_items.size())
+        {
+            clear(m_items);
+            m_head = 0;
+        }
+        return true;
+    }
+
+    // Swaps every queued command, oldest first, into `taken`, which must be empty.
+    void take_all(std::vector<host_send_command>& taken)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_head != 0)
+        {
+            m_items.erase(m_items.begin(), m_items.begin() + static_cast<std::ptrdiff_t>(m_head));
+            m_head = 0;
+        }
+        m_items.swap(taken);
+    }
+
+    [[nodiscard]] std::uint32_t size() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return static_cast<std::uint32_t>(m_items.size() - m_head);
+    }
+
+    // Empties a list of commands, giving its block back when it grew past kept_commands.
+    static void clear(std::vector<host_send_command>& items)
+    {
+        if (items.capacity() > kept_commands)
+        {
+            std::vector<host_send_command>().swap(items);
+        }
+        else
+        {
+            items.clear();
+        }
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<host_send_command> m_items;
+    std::size_t m_head = 0;
+};
 using host_event_queue = vx_locked_queue<host_transport_event>;
 using client_command_queue = vx_locked_queue<client_send_command>;
 using client_event_queue = vx_locked_queue<client_transport_event>;

@@ -50,7 +50,7 @@ vx_network_object_host::vx_network_object_host(p2p_datagram_service& service, tr
 
 void vx_network_object_host::push_command(host_send_command command)
 {
-    m_commands.push(vx_make_owned<host_send_command>(std::move(command)));
+    m_commands.push(std::move(command));
     if (m_command_signal)
     {
         m_command_signal();
@@ -382,11 +382,10 @@ bool vx_network_object_host::update_listening(std::uint32_t now)
 void vx_network_object_host::run_commands(std::uint32_t now)
 {
     // One lock takes every command queued so far.
-    vx_ring_array<vx_owned_ptr<host_send_command>> taken;
-    m_commands.visit_items([&](vx_ring_array<vx_owned_ptr<host_send_command>>& items) { items.swap(taken); });
-    while (!taken.empty())
+    m_commands.take_all(m_taken_commands);
+    for (host_send_command& taken : m_taken_commands)
     {
-        const vx_owned_ptr<host_send_command> command = taken.pop_front();
+        host_send_command* const command = &taken;
         switch (command->kind)
         {
         case e_host_command::shut_down:
@@ -465,6 +464,7 @@ void vx_network_object_host::run_commands(std::uint32_t now)
             break;
         }
     }
+    host_command_queue::clear(m_taken_commands);
 }
 
 bool vx_network_object_host::on_datagram(std::uint32_t channel, std::span<const std::uint8_t> bytes,

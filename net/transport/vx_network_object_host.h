@@ -245,4 +245,6 @@ private:
     bool m_finished = false;
     host_event_queue m_events;
     host_command_queue m_commands;
+    // The commands of the pass under way (kept for its block).
+    std::vector<host_send_command> m_taken_commands;
 };
