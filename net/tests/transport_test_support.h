@@ -53,6 +53,11 @@ inline byte_list to_bytes(const vx_array<std::uint8_t>& array)
     return {array.begin(), array.end()};
 }
 
+inline byte_list to_bytes(const transport_payload& payload)
+{
+    return {payload.begin(), payload.end()};
+}
+
 // Every packet a datagram holds, in order.
 inline std::vector<transport_packet> read_packets(const byte_list& datagram)
 {

@@ -515,9 +515,21 @@ bool transport_channel::take_message(vx_owned_ptr<transport_packet>& holder)
     {
         ++m_next_delivery_id;
         m_receive_bytes -= transport_stored_cost(first);
-        // The holder takes the payload block; the slot gets the holder's old one back.
-        using std::swap;
-        swap(*holder, first);
+        transport_packet& message = *holder;
+        message.kind = first.kind;
+        message.channel = first.channel;
+        message.id = first.id;
+        message.fragment_index = 0;
+        message.fragment_count = 1;
+        message.send_count = first.send_count;
+        message.last_send_time = first.last_send_time;
+        message.first_send_time = first.first_send_time;
+        // A message is handed on as a block of its own.
+        message.payload = vx_array<std::uint8_t>(first.payload.size());
+        if (!first.payload.empty())
+        {
+            std::memcpy(message.payload.data(), first.payload.data(), first.payload.size());
+        }
         m_receive_list.pop_front();
         return true;
     }
@@ -555,7 +567,7 @@ bool transport_channel::take_message(vx_owned_ptr<transport_packet>& holder)
     std::uint32_t offset = 0;
     for (std::uint32_t j = 0; j < count; ++j)
     {
-        const vx_array<std::uint8_t>& part = m_receive_list.at(j).payload;
+        const transport_payload& part = m_receive_list.at(j).payload;
         if (part.size() != 0)
         {
             std::memcpy(block.data() + offset, part.data(), part.size());

@@ -47,7 +47,7 @@ void skip_rest(vx_binary_stream& stream)
 }
 
 template <typename T>
-T read_at(const vx_array<std::uint8_t>& payload, std::uint32_t offset)
+T read_at(const transport_payload& payload, std::uint32_t offset)
 {
     T value{};
     std::memcpy(&value, payload.data() + offset, sizeof(T));
@@ -55,7 +55,7 @@ T read_at(const vx_array<std::uint8_t>& payload, std::uint32_t offset)
 }
 
 template <typename T>
-void write_at(vx_array<std::uint8_t>& payload, std::uint32_t offset, T value)
+void write_at(transport_payload& payload, std::uint32_t offset, T value)
 {
     std::memcpy(payload.data() + offset, &value, sizeof(T));
 }

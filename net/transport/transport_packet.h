@@ -9,8 +9,12 @@
 #include "engine/core/vx_array.h"
 #include "engine/serialise/vx_binary_stream.h"
 
+#include <array>
+#include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <span>
+#include <utility>
 #include <vector>
 
 enum class e_transport_packet_kind : std::uint8_t
@@ -42,6 +46,126 @@ inline constexpr std::uint32_t transport_accept_payload_size = 10;
 // The bytes of one datagram; a writer fills it up to transport_datagram_size.
 using transport_datagram = std::vector<std::uint8_t>;
 
+// A packet's payload. Up to one fragment's bytes lie inline in the record, so that a ring slot
+// holds its fragment next to its header; a longer payload (a whole message, a control packet
+// read whole) lies in a heap block, which the record keeps for reuse.
+class transport_payload
+{
+public:
+    static constexpr std::uint32_t inline_size = transport_fragment_size;
+
+    transport_payload() = default;
+    transport_payload(const transport_payload& other) { assign(other.data(), other.size()); }
+    transport_payload(transport_payload&& other) noexcept { take(other); }
+    transport_payload& operator=(const transport_payload& other)
+    {
+        if (this != &other)
+        {
+            assign(other.data(), other.size());
+        }
+        return *this;
+    }
+    transport_payload& operator=(transport_payload&& other) noexcept
+    {
+        if (this != &other)
+        {
+            take(other);
+        }
+        return *this;
+    }
+    // Takes a whole block as the payload.
+    transport_payload& operator=(vx_array<std::uint8_t>&& block) noexcept
+    {
+        m_heap = std::move(block);
+        m_count = m_heap.size();
+        m_on_heap = true;
+        return *this;
+    }
+    ~transport_payload() = default;
+
+    // Sets the size; the bytes are then undefined until written.
+    void set_count(std::uint32_t n)
+    {
+        m_on_heap = n > inline_size;
+        if (m_on_heap && m_heap.size() < n)
+        {
+            m_heap.set_count(n);
+        }
+        m_count = n;
+    }
+    // The payload becomes a copy of these bytes.
+    void assign(const std::uint8_t* bytes, std::uint32_t n)
+    {
+        set_count(n);
+        if (n != 0)
+        {
+            std::memcpy(data(), bytes, n);
+        }
+    }
+    // Gives the bytes away as a block of their size and leaves the payload empty.
+    [[nodiscard]] vx_array<std::uint8_t> release_block()
+    {
+        vx_array<std::uint8_t> block;
+        if (m_on_heap && m_heap.size() == m_count)
+        {
+            block = std::move(m_heap);
+        }
+        else
+        {
+            block.set_count(m_count);
+            if (m_count != 0)
+            {
+                std::memcpy(block.data(), data(), m_count);
+            }
+        }
+        m_count = 0;
+        m_on_heap = false;
+        return block;
+    }
+
+    [[nodiscard]] std::uint32_t size() const { return m_count; }
+    [[nodiscard]] bool empty() const { return m_count == 0; }
+    [[nodiscard]] std::uint8_t* data() { return m_on_heap ? m_heap.data() : m_inline.data(); }
+    [[nodiscard]] const std::uint8_t* data() const { return m_on_heap ? m_heap.data() : m_inline.data(); }
+    [[nodiscard]] std::uint8_t* begin() { return data(); }
+    [[nodiscard]] std::uint8_t* end() { return data() + m_count; }
+    [[nodiscard]] const std::uint8_t* begin() const { return data(); }
+    [[nodiscard]] const std::uint8_t* end() const { return data() + m_count; }
+    [[nodiscard]] std::uint8_t& at(std::uint32_t i)
+    {
+        assert(i < m_count);
+        return data()[i];
+    }
+    [[nodiscard]] const std::uint8_t& at(std::uint32_t i) const
+    {
+        assert(i < m_count);
+        return data()[i];
+    }
+
+private:
+    void take(transport_payload& other)
+    {
+        if (other.m_on_heap)
+        {
+            // Blocks trade places, so that neither side loses one.
+            std::swap(m_heap, other.m_heap);
+            m_count = other.m_count;
+            m_on_heap = true;
+        }
+        else
+        {
+            assign(other.m_inline.data(), other.m_count);
+        }
+        other.m_count = 0;
+        other.m_on_heap = false;
+    }
+
+    std::uint32_t m_count = 0;
+    bool m_on_heap = false;
+    std::array<std::uint8_t, inline_size> m_inline;
+    vx_array<std::uint8_t> m_heap;
+};
+
 struct transport_packet
 {
     std::uint8_t kind = 0;
@@ -53,7 +177,7 @@ struct transport_packet
     std::uint32_t send_count = 0;
     std::uint32_t last_send_time = 0;
     std::uint32_t first_send_time = 0;
-    vx_array<std::uint8_t> payload;
+    transport_payload payload;
 
     [[nodiscard]] bool is(e_transport_packet_kind k) const { return kind == static_cast<std::uint8_t>(k); }
     // Pings, disconnects and data fragments stay queued until acknowledged.

@@ -1,8 +1,8 @@
 #pragma once
-// transport_packet_ring: packets in order in a ring of reused slots. A packet that leaves keeps
-// its payload block in its slot, and the next packet placed there reuses it when its payload
-// has the same size, so that a steady stream of 256-byte fragments allocates nothing. A ring
-// that empties after holding many packets gives its slots back.
+// transport_packet_ring: packets in order in a ring of reused slots. A fragment's bytes lie
+// inline in its slot, so that a steady stream of 256-byte fragments allocates nothing and a
+// packet's header and bytes share one stretch of memory. A ring that empties after holding
+// many packets gives its slots back.
 
 #include "net/transport/transport_packet.h"
 

@@ -324,7 +324,7 @@ bool vx_network_object_client::update_connected(std::uint32_t now)
             }
             client_transport_event event;
             event.kind = e_client_event::message;
-            event.data = std::move(holder->payload);
+            event.data = holder->payload.release_block();
             m_events.push(vx_make_owned<client_transport_event>(std::move(event)));
         }
     }

@@ -609,7 +609,7 @@ void vx_network_object_host::send_and_deliver(std::uint32_t now)
                 host_transport_event event;
                 event.kind = e_host_event::message;
                 event.peer_id = c.peer_id;
-                event.data = std::move(holder->payload);
+                event.data = holder->payload.release_block();
                 m_events.push(vx_make_owned<host_transport_event>(std::move(event)));
             }
         }
