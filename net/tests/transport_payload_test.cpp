@@ -27,7 +27,10 @@ transport_payload payload_of(const payload_bytes& bytes)
     return payload;
 }
 
-payload_bytes bytes_of(const transport_payload& payload) { return {payload.begin(), payload.end()}; }
+payload_bytes bytes_of(const transport_payload& payload)
+{
+    return {payload.begin(), payload.end()};
+}
 
 } // namespace
 
