@@ -281,6 +281,19 @@ std::uint32_t earlier(std::uint32_t a, std::uint32_t b)
     return static_cast<std::int32_t>(a - b) < 0 ? a : b;
 }
 
+// A delivered message carries its first fragment's header as one whole fragment.
+void take_message_header(transport_packet& message, const transport_packet& first)
+{
+    message.kind = first.kind;
+    message.channel = first.channel;
+    message.id = first.id;
+    message.fragment_index = 0;
+    message.fragment_count = 1;
+    message.send_count = first.send_count;
+    message.last_send_time = first.last_send_time;
+    message.first_send_time = first.first_send_time;
+}
+
 } // namespace
 
 bool transport_channel::may_write(std::uint32_t now) const
@@ -516,14 +529,7 @@ bool transport_channel::take_message(vx_owned_ptr<transport_packet>& holder)
         ++m_next_delivery_id;
         m_receive_bytes -= transport_stored_cost(first);
         transport_packet& message = *holder;
-        message.kind = first.kind;
-        message.channel = first.channel;
-        message.id = first.id;
-        message.fragment_index = 0;
-        message.fragment_count = 1;
-        message.send_count = first.send_count;
-        message.last_send_time = first.last_send_time;
-        message.first_send_time = first.first_send_time;
+        take_message_header(message, first);
         // A message is handed on as a block of its own.
         message.payload = vx_array<std::uint8_t>(first.payload.size());
         if (!first.payload.empty())
@@ -576,14 +582,7 @@ bool transport_channel::take_message(vx_owned_ptr<transport_packet>& holder)
         m_receive_bytes -= transport_stored_cost(m_receive_list.at(j));
     }
     transport_packet& message = *holder;
-    message.kind = first.kind;
-    message.channel = first.channel;
-    message.id = first.id;
-    message.fragment_index = 0;
-    message.fragment_count = 1;
-    message.send_count = first.send_count;
-    message.last_send_time = first.last_send_time;
-    message.first_send_time = first.first_send_time;
+    take_message_header(message, first);
     message.payload = std::move(block);
     for (std::uint32_t j = 0; j < count; ++j)
     {

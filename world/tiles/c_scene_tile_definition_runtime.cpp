@@ -29,6 +29,17 @@ void each_list(F&& f, L&... lists)
     (f(lists), ...);
 }
 
+// Hands the lists to f in the order the text-id look-up scans them.
+template <typename F>
+decltype(auto) with_scan_order_lists(c_scene_tile_definition& d, F&& f)
+{
+    return f(d.meshes, d.physics_objects, d.physics_meshes, d.physics_dynamics, d.lights_omni, d.lights_spot,
+             d.lights_tube, d.screens, d.edit_areas, d.interactables, d.door_logic_nodes, d.light_logic_nodes,
+             d.hangar_door_logic_nodes, d.audio_logic_nodes, d.rotation_logic_nodes, d.tile_markers,
+             d.mission_zones, d.dynamic_markers, d.ladders, d.perches, d.fires, d.train_tracks,
+             d.volcano_markers, d.mineral_rocks);
+}
+
 template <typename C, typename F>
 void each_object(tile_object_list<C>& list, F&& f)
 {
@@ -126,11 +137,8 @@ void c_scene_tile_definition::link_children()
     std::unordered_map<std::string_view, c_scene_object*> named;
     const auto in_scan_order = [this](auto&& f)
     {
-        each_list([&](auto& list) { each_object(list, f); }, meshes, physics_objects, physics_meshes,
-                  physics_dynamics, lights_omni, lights_spot, lights_tube, screens, edit_areas, interactables,
-                  door_logic_nodes, light_logic_nodes, hangar_door_logic_nodes, audio_logic_nodes,
-                  rotation_logic_nodes, tile_markers, mission_zones, dynamic_markers, ladders, perches, fires,
-                  train_tracks, volcano_markers, mineral_rocks);
+        with_scan_order_lists(*this, [&](auto&... lists)
+                              { return each_list([&](auto& list) { each_object(list, f); }, lists...); });
     };
     in_scan_order(
         [&](c_scene_object& object)
@@ -164,22 +172,23 @@ c_scene_object* c_scene_tile_definition::find_object_by_text_id(std::string_view
         return nullptr;
     }
     c_scene_object* found = nullptr;
-    any_list(
-        [&](auto& list)
-        {
-            for (std::uint32_t i = 0; i < list.size() && found == nullptr; ++i)
-            {
-                if (list.at(i)->text_id.view() == id)
-                {
-                    found = list.at(i).get();
-                }
-            }
-            return found != nullptr;
-        },
-        meshes, physics_objects, physics_meshes, physics_dynamics, lights_omni, lights_spot, lights_tube,
-        screens, edit_areas, interactables, door_logic_nodes, light_logic_nodes, hangar_door_logic_nodes,
-        audio_logic_nodes, rotation_logic_nodes, tile_markers, mission_zones, dynamic_markers, ladders,
-        perches, fires, train_tracks, volcano_markers, mineral_rocks);
+    with_scan_order_lists(*this,
+                          [&](auto&... lists)
+                          {
+                              return any_list(
+                                  [&](auto& list)
+                                  {
+                                      for (std::uint32_t i = 0; i < list.size() && found == nullptr; ++i)
+                                      {
+                                          if (list.at(i)->text_id.view() == id)
+                                          {
+                                              found = list.at(i).get();
+                                          }
+                                      }
+                                      return found != nullptr;
+                                  },
+                                  lists...);
+                          });
     return found;
 }
 
@@ -248,25 +257,26 @@ bool c_scene_tile_definition::remove_object(const c_scene_object* object, vx_phy
         return false;
     }
     // No object of the tile keeps a pointer to the deleted one.
-    each_list(
-        [&](auto& list)
-        {
-            each_object(list,
-                        [&](c_scene_object& other)
-                        {
-                            for (std::uint32_t i = other.children.size(); i-- > 0;)
-                            {
-                                if (other.children.at(i) == object)
-                                {
-                                    other.children.erase_swap_last(i);
-                                }
-                            }
-                        });
-        },
-        meshes, physics_objects, physics_meshes, physics_dynamics, lights_omni, lights_spot, lights_tube,
-        screens, edit_areas, interactables, door_logic_nodes, light_logic_nodes, hangar_door_logic_nodes,
-        audio_logic_nodes, rotation_logic_nodes, tile_markers, mission_zones, dynamic_markers, ladders,
-        perches, fires, train_tracks, volcano_markers, mineral_rocks);
+    with_scan_order_lists(*this,
+                          [&](auto&... lists)
+                          {
+                              return each_list(
+                                  [&](auto& list)
+                                  {
+                                      each_object(list,
+                                                  [&](c_scene_object& other)
+                                                  {
+                                                      for (std::uint32_t i = other.children.size(); i-- > 0;)
+                                                      {
+                                                          if (other.children.at(i) == object)
+                                                          {
+                                                              other.children.erase_swap_last(i);
+                                                          }
+                                                      }
+                                                  });
+                                  },
+                                  lists...);
+                          });
     each_object(door_logic_nodes,
                 [&](c_scene_object_logic_two_pos& door)
                 {
@@ -475,11 +485,8 @@ void c_scene_tile_definition::sync_object_states(vx_binary_stream& stream)
     std::unordered_map<const c_scene_object*, vx_mat4d> before;
     const auto every_object = [this](auto&& f)
     {
-        each_list([&](auto& list) { each_object(list, f); }, meshes, physics_objects, physics_meshes,
-                  physics_dynamics, lights_omni, lights_spot, lights_tube, screens, edit_areas, interactables,
-                  door_logic_nodes, light_logic_nodes, hangar_door_logic_nodes, audio_logic_nodes,
-                  rotation_logic_nodes, tile_markers, mission_zones, dynamic_markers, ladders, perches, fires,
-                  train_tracks, volcano_markers, mineral_rocks);
+        with_scan_order_lists(*this, [&](auto&... lists)
+                              { return each_list([&](auto& list) { each_object(list, f); }, lists...); });
     };
     if (!stream.is_writing())
     {
