@@ -21,22 +21,6 @@ protected:
         temp_user_folder::TearDown();
     }
 
-    // Every file below the folder with its bytes, by path relative to it.
-    std::map<std::string, std::string> tree(const std::string& folder) const
-    {
-        std::map<std::string, std::string> files;
-        const std::filesystem::path root = user(folder);
-        if (!std::filesystem::exists(root))
-            return files;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-        {
-            if (entry.is_regular_file())
-                files[std::filesystem::relative(entry.path(), root).string()] =
-                    contents(entry.path().string());
-        }
-        return files;
-    }
-
     std::vector<std::string> names_in(const std::string& folder) const
     {
         std::vector<std::string> names;

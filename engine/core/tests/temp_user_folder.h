@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 
 class temp_user_folder : public ::testing::Test
@@ -48,6 +49,23 @@ protected:
     }
 
     static bool exists(const std::string& path) { return std::filesystem::exists(path); }
+
+    // Every file below the folder (relative to the user data folder) with its bytes, by path
+    // relative to it; empty when the folder is missing.
+    std::map<std::string, std::string> tree(const std::string& folder) const
+    {
+        std::map<std::string, std::string> files;
+        const std::filesystem::path root = user(folder);
+        if (!std::filesystem::exists(root))
+            return files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        {
+            if (entry.is_regular_file())
+                files[std::filesystem::relative(entry.path(), root).string()] =
+                    contents(entry.path().string());
+        }
+        return files;
+    }
 
     std::string m_root;
     std::string m_user;

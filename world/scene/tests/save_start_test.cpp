@@ -99,20 +99,6 @@ protected:
         return titles;
     }
 
-    std::map<std::string, std::string> tree(const std::string& folder) const
-    {
-        std::map<std::string, std::string> files;
-        if (!std::filesystem::exists(user(folder)))
-            return files;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(user(folder)))
-        {
-            if (entry.is_regular_file())
-                files[std::filesystem::relative(entry.path(), user(folder)).string()] =
-                    contents(entry.path().string());
-        }
-        return files;
-    }
-
     std::filesystem::path m_previous;
     vx_fair_mutex lock;
     logic_to_game_queue events;

@@ -62,20 +62,6 @@ protected:
         return seen;
     }
 
-    std::map<std::string, std::string> tree(const std::string& folder) const
-    {
-        std::map<std::string, std::string> files;
-        if (!std::filesystem::exists(user(folder)))
-            return files;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(user(folder)))
-        {
-            if (entry.is_regular_file())
-                files[std::filesystem::relative(entry.path(), user(folder)).string()] =
-                    contents(entry.path().string());
-        }
-        return files;
-    }
-
     // One loaded vehicle and one add-on script, so that every kind of file is written.
     void add_vehicle_and_script()
     {
