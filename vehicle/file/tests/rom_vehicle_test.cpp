@@ -54,6 +54,18 @@ std::string write_text(c_vehicle_record& vehicle, const vx_serialise_context& co
     return std::string(reinterpret_cast<const char*>(out.data()), out.size());
 }
 
+// Reads the vehicle from its definition text; false when the text is not XML.
+bool read_text(const std::string& text, const vx_serialise_context& context, c_vehicle_record& vehicle,
+               text_log& log)
+{
+    vx_archive archive(e_archive_mode::xml, false);
+    if (!archive.load_input(
+            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())))
+        return false;
+    serialise_child_vehicle(context, archive, archive.root(), vehicle, &log);
+    return true;
+}
+
 std::size_t count_of(const std::string& text, const std::string& what)
 {
     std::size_t n = 0;
@@ -91,12 +103,7 @@ TEST(RomVehicleFiles, LoadQuietlyAndWriteBackTheSameTree)
         const vx_serialise_context context(&library, nullptr, 1);
 
         c_vehicle_record vehicle;
-        {
-            vx_archive archive(e_archive_mode::xml, false);
-            ASSERT_TRUE(archive.load_input(std::span<const std::uint8_t>(
-                reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
-            serialise_child_vehicle(context, archive, archive.root(), vehicle, &log);
-        }
+        ASSERT_TRUE(read_text(text, context, vehicle, log));
         EXPECT_FALSE(vehicle.load_failed);
         EXPECT_EQ(log.lines, "");
         for (const vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
@@ -160,12 +167,7 @@ TEST(RomVehicleFiles, FuzzSeedsAreTheBinaryFormsOfTheFiles)
         const std::string text = read_file(entry.path());
         const vx_serialise_context context(&library, nullptr, 1);
         c_vehicle_record vehicle;
-        {
-            vx_archive archive(e_archive_mode::xml, false);
-            ASSERT_TRUE(archive.load_input(std::span<const std::uint8_t>(
-                reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
-            serialise_child_vehicle(context, archive, archive.root(), vehicle, &log);
-        }
+        ASSERT_TRUE(read_text(text, context, vehicle, log));
         ASSERT_FALSE(vehicle.load_failed);
         vx_array<std::uint8_t> bytes;
         {
@@ -199,10 +201,7 @@ protected:
     void load(const char* name, c_vehicle_record& vehicle)
     {
         const std::string text = read_file(std::filesystem::path(MV_SOURCE_DIR) / "rom/data/debris" / name);
-        vx_archive archive(e_archive_mode::xml, false);
-        ASSERT_TRUE(archive.load_input(
-            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
-        serialise_child_vehicle({&library, nullptr, 1}, archive, archive.root(), vehicle, &log);
+        ASSERT_TRUE(read_text(text, {&library, nullptr, 1}, vehicle, log));
         ASSERT_FALSE(vehicle.load_failed);
         name_count_list tally;
         run_load_steps(vehicle, tally);
