@@ -57,14 +57,16 @@ check_format() {
   rm -f "$list"
 }
 
-# CPU seconds (user + system) of everything this script has run so far, and its wall time.
+# CPU seconds (user + system) of everything this script has run so far, and its wall time;
+# with an argument, a running figure named after the step just done.
 print_cpu() {
   local t
   t=$(mktemp)
   times >"$t"
-  awk -v wall="$SECONDS" 'NR == 2 {
+  awk -v wall="$SECONDS" -v step="${1:-}" 'NR == 2 {
     split($1, u, /[ms]/); split($2, s, /[ms]/); user = u[1] * 60 + u[2]; sys = s[1] * 60 + s[2]
-    printf "== CPU %.0f s (user %.0f s, system %.0f s), wall %d s\n", user + sys, user, sys, wall }' "$t"
+    label = step == "" ? "" : " so far, after " step
+    printf "== CPU %.0f s (user %.0f s, system %.0f s), wall %d s%s\n", user + sys, user, sys, wall, label }' "$t"
   rm -f "$t"
 }
 
@@ -76,11 +78,14 @@ case "${1:-test}" in
     cmake --preset test >/dev/null
     python3 tools/check_link_order.py build/test
     cmake --build --preset test -j "$jobs"
+    print_cpu "the sanitizer build"
     echo "== tests"
     ctest --preset test -j "$jobs"
+    print_cpu "the tests"
     echo "== release build (the server and its libraries)"
     cmake --preset release >/dev/null
     cmake --build --preset release -j "$jobs" --target marlinvale_server
+    print_cpu "the release build"
     echo "== fuzz targets with clang (built, not run)"
     cmake --preset fuzz >/dev/null
     cmake --build --preset fuzz -j "$jobs" --target mv_fuzz_targets
