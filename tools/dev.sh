@@ -2,7 +2,7 @@
 # One entry point for a fresh machine:
 #   tools/dev.sh test    install, check formatting and the folders' link order, build with
 #                        sanitizers, run every test, make the release build, then compile the
-#                        fuzz targets with clang (what CI runs)
+#                        fuzz targets with clang, unoptimised (what CI runs)
 #   tools/dev.sh tsan    install, build with ThreadSanitizer, check that every suite the preset
 #                        names was built, run the thread, physics and end-to-end tests
 #   tools/dev.sh build   install and build the release configuration
@@ -86,9 +86,11 @@ case "${1:-test}" in
     cmake --preset release >/dev/null
     cmake --build --preset release -j "$jobs" --target marlinvale_server
     print_cpu "the release build"
-    echo "== fuzz targets with clang (built, not run)"
-    cmake --preset fuzz >/dev/null
-    cmake --build --preset fuzz -j "$jobs" --target mv_fuzz_targets
+    # Unoptimised: a check that the tree compiles with clang and the targets link with
+    # libFuzzer, at less than half the optimised build's cost.
+    echo "== fuzz targets with clang, unoptimised (built, not run)"
+    cmake --preset fuzz-check >/dev/null
+    cmake --build --preset fuzz-check -j "$jobs" --target mv_fuzz_targets
     print_cpu
     ;;
   tsan)
