@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // The body build and its compound physics shape in a real physics scene: children by hull and
 // component box, roles, wake, release, the loading worker, and values that would not be finite.
 

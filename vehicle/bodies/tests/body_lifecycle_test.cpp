@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // A two-body fixture vehicle of our own from its load to its release: built on "vehicle_save",
 // attached as one compound per body, its networks linked, a deck fire that spreads, is saved and
 // read back, drowns in the sea and ends with one request.

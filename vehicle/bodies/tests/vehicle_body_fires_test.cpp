@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // Body fires: ignition, spreading with its delay and per-tick limit, doors, the end-of-fire
 // request, the water check, sprays, exposure and emission.
 
@@ -26,7 +25,7 @@ namespace
 {
 
 // The full side facing the unit axis.
-std::int32_t side_facing(const vx_vec3i& axis)
+std::int32_t fires_side_facing(const vx_vec3i& axis)
 {
     for (std::int32_t k = 0; k < 6; ++k)
     {
@@ -53,7 +52,7 @@ class BodyFires : public ::testing::Test
 protected:
     void SetUp() override
     {
-        up = side_facing({0, 1, 0});
+        up = fires_side_facing({0, 1, 0});
         ASSERT_GE(up, 0);
         inputs.compartments = &compartments;
         inputs.requests = &requests;
@@ -512,7 +511,7 @@ TEST_P(BodyComponentFire, EverySurfaceBurnsOnBothSidesOfItsFace)
         EXPECT_EQ(fires.count_cells(), 0);
         return;
     }
-    const std::int32_t kind = side_facing(c.facing);
+    const std::int32_t kind = fires_side_facing(c.facing);
     ASSERT_GE(kind, 0);
     ASSERT_EQ(fires.outer_map.cell_count(), 2u);
     ASSERT_NE(fires.outer_map.find({2, 3, 4}), nullptr);

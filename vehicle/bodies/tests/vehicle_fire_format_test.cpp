@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // The fire part of a body's run-time state in both archive forms, its keys and omissions, and
 // malformed input.
 
@@ -18,7 +17,7 @@
 namespace
 {
 
-class text_log final : public vx_log_output
+class fire_format_log final : public vx_log_output
 {
 public:
     void write(const char* text) override { lines.emplace_back(text); }
@@ -36,7 +35,7 @@ std::string write_xml(c_vehicle_body_fires& fires)
     return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-void read_xml(c_vehicle_body_fires& fires, const std::string& text, text_log* log = nullptr)
+void read_xml(c_vehicle_body_fires& fires, const std::string& text, fire_format_log* log = nullptr)
 {
     vx_archive archive(e_archive_mode::xml, false);
     ASSERT_TRUE(archive.load_input(
@@ -55,7 +54,7 @@ std::vector<std::uint8_t> write_binary(c_vehicle_body_fires& fires)
     return std::vector<std::uint8_t>(bytes.data(), bytes.data() + bytes.size());
 }
 
-void read_binary(c_vehicle_body_fires& fires, const std::vector<std::uint8_t>& bytes, text_log* log = nullptr)
+void read_binary(c_vehicle_body_fires& fires, const std::vector<std::uint8_t>& bytes, fire_format_log* log = nullptr)
 {
     vx_archive archive(e_archive_mode::binary, false);
     ASSERT_TRUE(archive.load_input(std::span<const std::uint8_t>(bytes.data(), bytes.size())));
@@ -202,7 +201,7 @@ TEST_P(VehicleFireFormatMalformed, BadItemsAreDroppedAndLoggedOnce)
     }
     const std::string text = "<body>" + outer + "</body>";
     c_vehicle_body_fires fires;
-    text_log log;
+    fire_format_log log;
     read_xml(fires, text, &log);
     EXPECT_EQ(fires.outer_map.cell_count(), c.cells);
     std::uint32_t nodes = 0;
@@ -254,7 +253,7 @@ TEST(VehicleFireFormat, AHugeCountOnAShortBlockReadsWhatIsThere)
         SCOPED_TRACE(keep);
         std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(keep));
         c_vehicle_body_fires read;
-        text_log log;
+        fire_format_log log;
         read_binary(read, cut, &log);
         // Whatever follows is read as cells, never more than the bytes can hold.
         EXPECT_LE(read.outer_map.cell_count(), keep / 14);
@@ -291,7 +290,7 @@ TEST(VehicleFireFormat, BinaryCellsOutsideTheGridOrRepeatedAreDropped)
     const std::uint16_t maps = 0;
     put(&maps, 2);
     c_vehicle_body_fires read;
-    text_log log;
+    fire_format_log log;
     read_binary(read, bytes, &log);
     EXPECT_EQ(read.outer_map.cell_count(), 1u);
     EXPECT_EQ(read.active_nodes.size(), 1u);

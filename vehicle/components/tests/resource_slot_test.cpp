@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "vehicle/components/c_component_slot_lists.h"
 #include "vehicle/components/c_scene_vehicle_component_handle.h"
 #include "vehicle/components/c_vehicle_electric_slot.h"
@@ -40,7 +39,7 @@ struct fluid_end
     c_vehicle_fluid_slot port;
 };
 
-vx_array<std::uint8_t> bytes_of(std::string_view text)
+vx_array<std::uint8_t> resource_bytes_of(std::string_view text)
 {
     vx_array<std::uint8_t> bytes;
     bytes.set_count(static_cast<std::uint32_t>(text.size()));
@@ -452,7 +451,7 @@ TEST(ResourceSlotRecord, DefaultsOmittedAndValuesRoundTrip)
     EXPECT_EQ(back.factor, 1.0f);
 
     // Non-finite values read as their defaults.
-    read_record(e_archive_mode::xml, bytes_of("<port factor=\"nan\" mass=\"inf\" ratio=\"-inf\"/>"), back);
+    read_record(e_archive_mode::xml, resource_bytes_of("<port factor=\"nan\" mass=\"inf\" ratio=\"-inf\"/>"), back);
     EXPECT_EQ(back.factor, 1.0f);
     EXPECT_EQ(back.ratio, 1.0f);
     EXPECT_EQ(back.mass, 0.0f);
@@ -482,7 +481,7 @@ TEST(FluidContentsRecord, ReadValuesAreMadeSafe)
 
     c_fluid_contents back;
     read_record(e_archive_mode::xml,
-                bytes_of("<port vol_total=\"-1\" temp=\"nan\" rad=\"inf\" vol_3=\"-2\" vol_9=\"1.5\"/>"),
+                resource_bytes_of("<port vol_total=\"-1\" temp=\"nan\" rad=\"inf\" vol_3=\"-2\" vol_9=\"1.5\"/>"),
                 back);
     EXPECT_EQ(back.vol_total, 0.0f);
     EXPECT_EQ(back.temp, 20.0f);
@@ -524,17 +523,17 @@ TEST(RopeSlotElement, ElementOnlyWhenConnected)
 
     c_vehicle_rope_slot back;
     back.editor_connected = 9;
-    read_component(e_archive_mode::xml, bytes_of("<c/>"), back); // absent: unchanged
+    read_component(e_archive_mode::xml, resource_bytes_of("<c/>"), back); // absent: unchanged
     EXPECT_EQ(back.editor_connected, 9u);
     read_component(e_archive_mode::xml, xml, back);
     EXPECT_EQ(back.editor_connected, 3u);
-    read_component(e_archive_mode::xml, bytes_of("<c><rope_slot/></c>"), back);
+    read_component(e_archive_mode::xml, resource_bytes_of("<c><rope_slot/></c>"), back);
     EXPECT_EQ(back.editor_connected, 0u);
 
     const vx_array<std::uint8_t> binary = write_component(e_archive_mode::binary, slot);
     EXPECT_EQ(binary.size(), 4u);
     back.editor_connected = 9;
-    read_component(e_archive_mode::binary, bytes_of(std::string_view("\x05\x00\x00", 3)),
+    read_component(e_archive_mode::binary, resource_bytes_of(std::string_view("\x05\x00\x00", 3)),
                    back); // 3 bytes: no read
     EXPECT_EQ(back.editor_connected, 9u);
     read_component(e_archive_mode::binary, binary, back);

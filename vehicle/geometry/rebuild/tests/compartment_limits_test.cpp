@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // The rebuild's limits on bodies of plain blocks made in code: the interior cell cap, and cells
 // beyond the compartment index map's range.
 

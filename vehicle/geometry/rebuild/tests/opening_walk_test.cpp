@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // The grouping of opening faces built directly into a set: a plain rectangle, whose walk ends on
 // its one rim loop, and a ring of faces, whose walk is left with two loops that cannot move and
 // ends with a warning. Free-standing sheets: the far side's walk wraps round them.
@@ -14,7 +13,7 @@
 namespace
 {
 
-class text_sink final : public vx_log_output
+class opening_walk_sink final : public vx_log_output
 {
 public:
     void write(const char* text) override { lines += text; }
@@ -55,7 +54,7 @@ TEST(OpeningWalk, RectangleAndRingEnd)
                 set.record_contact({x, y, 0}, 4, nullptr);
             }
         }
-        text_sink sink;
+        opening_walk_sink sink;
         rate_limited_log log(sink);
         vehicle_surface_walk_context context{&log, 5, 2, 100000};
         set.group_openings(context);
