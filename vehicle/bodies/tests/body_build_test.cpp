@@ -10,6 +10,7 @@
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/bodies/vehicle_body_build_seams.h"
 #include "vehicle/components/component_factory.h"
+#include "vehicle/bodies/tests/body_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +23,7 @@
 namespace
 {
 
-class text_log final : public vx_log_output
-{
-public:
-    void write(const char* text) override { lines.emplace_back(text); }
-    [[nodiscard]] const char* name() const override { return "test"; }
-    std::vector<std::string> lines;
-};
+using body_test::line_log;
 
 c_component_definition make_block(std::uint32_t voxel_flags = 1)
 {
@@ -125,7 +120,7 @@ protected:
     vx_physics_scene scene;
     c_scene_vehicle_body body;
     std::unique_ptr<vehicle_body_load_data> load = std::make_unique<vehicle_body_load_data>();
-    text_log log;
+    line_log log;
     c_component_definition block = make_block();
 };
 

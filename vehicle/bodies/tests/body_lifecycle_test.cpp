@@ -18,6 +18,7 @@
 #include "vehicle/components/c_vehicle_torque_slot.h"
 #include "vehicle/components/component_factory.h"
 #include "vehicle/geometry/c_definition_surface.h"
+#include "vehicle/bodies/tests/body_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -31,25 +32,8 @@ namespace
 
 const std::string fixture_folder = std::string(MV_SOURCE_DIR) + "/vehicle/bodies/tests/fixtures/networks/";
 
-class quiet_log final : public vx_log_output
-{
-public:
-    void write(const char* text) override { lines += text; }
-    [[nodiscard]] const char* name() const override { return "test"; }
-    std::string lines;
-};
-
-std::int32_t side_facing(const vx_vec3i& axis)
-{
-    for (std::int32_t k = 0; k < 6; ++k)
-    {
-        if (voxel_entry_direction(k) == axis)
-        {
-            return k;
-        }
-    }
-    return -1;
-}
+using body_test::text_log;
+using body_test::side_facing;
 
 // Stands in for the compartment rebuild: every plain surface of every component becomes a wall
 // piece, so fire can walk the deck.
@@ -122,7 +106,7 @@ TEST(BodyLifecycle, AFixtureVehicleIsBuiltAttachedLinkedBurntSavedDrownedAndRele
     vx_fair_mutex lock;
     for (const char* name : {"fixture_tank", "fixture_pipe", "fixture_deck"})
     {
-        quiet_log log;
+        text_log log;
         ASSERT_TRUE(component_definition_load_file(lock, vx_string((fixture_folder + name + ".xml").c_str()),
                                                    definitions[name], &log, data_location_path));
     }
@@ -188,7 +172,7 @@ TEST(BodyLifecycle, AFixtureVehicleIsBuiltAttachedLinkedBurntSavedDrownedAndRele
     scene.init_world();
     scene.execute_events();
     const std::uint32_t compounds_before = scene.registry().list<e_physics_list::compound_shapes>().size();
-    quiet_log log;
+    text_log log;
     for (int b = 0; b < 2; ++b)
     {
         ASSERT_TRUE(bodies[b].attach(nullptr, scene, vx_mat4d(), loads[b], true, &log));

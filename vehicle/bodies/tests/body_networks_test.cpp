@@ -10,6 +10,7 @@
 #include "vehicle/components/c_vehicle_fluid_slot.h"
 #include "vehicle/components/c_vehicle_torque_slot.h"
 #include "vehicle/components/component_factory.h"
+#include "vehicle/bodies/tests/body_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -24,25 +25,13 @@ namespace
 
 const std::string networks_fixture_folder = std::string(MV_SOURCE_DIR) + "/vehicle/bodies/tests/fixtures/networks/";
 
-class networks_log final : public vx_log_output
-{
-public:
-    void write(const char* text) override { lines += text; }
-    [[nodiscard]] const char* name() const override { return "test"; }
-    std::string lines;
-};
-
-vx_mat3i networks_turn_of(std::initializer_list<std::int32_t> values)
-{
-    vx_mat3i turn;
-    std::copy(values.begin(), values.end(), turn.m);
-    return turn;
-}
-const vx_mat3i networks_identity;
+using body_test::text_log;
+using body_test::k_identity;
+using body_test::turn_of;
 // Half turns: about y (+x to -x, z to -z), about x (y to -y), about z (x to -x, y to -y).
-const vx_mat3i k_half_y = networks_turn_of({-1, 0, 0, 0, 1, 0, 0, 0, -1});
-const vx_mat3i k_half_x = networks_turn_of({1, 0, 0, 0, -1, 0, 0, 0, -1});
-const vx_mat3i k_half_z = networks_turn_of({-1, 0, 0, 0, -1, 0, 0, 0, 1});
+const vx_mat3i k_half_y = turn_of({-1, 0, 0, 0, 1, 0, 0, 0, -1});
+const vx_mat3i k_half_x = turn_of({1, 0, 0, 0, -1, 0, 0, 0, -1});
+const vx_mat3i k_half_z = turn_of({-1, 0, 0, 0, -1, 0, 0, 0, 1});
 
 struct placed
 {
@@ -73,7 +62,7 @@ protected:
         for (const char* name : {"fixture_tank", "fixture_pipe", "fixture_pipe_tee", "fixture_pipe_elbow",
                                  "fixture_shaft", "fixture_gearbox"})
         {
-            networks_log log;
+            text_log log;
             c_component_definition& definition = (*definitions)[name];
             ASSERT_TRUE(component_definition_load_file(lock,
                                                        vx_string((networks_fixture_folder + name + ".xml").c_str()),
@@ -166,36 +155,36 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BodyNetworks,
     ::testing::Values(
         network_case{"TwoTanksFaceToFace",
-                     {{"fixture_tank", {0, 0, 0}, networks_identity}, {"fixture_tank", {1, 0, 0}, k_half_y}},
+                     {{"fixture_tank", {0, 0, 0}, k_identity}, {"fixture_tank", {1, 0, 0}, k_half_y}},
                      1,
                      0,
                      {0, 1}},
         network_case{"TwoTanksBackToBack",
-                     {{"fixture_tank", {0, 0, 0}, k_half_y}, {"fixture_tank", {1, 0, 0}, networks_identity}},
+                     {{"fixture_tank", {0, 0, 0}, k_half_y}, {"fixture_tank", {1, 0, 0}, k_identity}},
                      0,
                      0,
                      {}},
         network_case{"TwoTanksThroughAPipeRun",
-                     {{"fixture_tank", {0, 0, 0}, networks_identity},
-                      {"fixture_pipe", {1, 0, 0}, networks_identity},
-                      {"fixture_pipe", {2, 0, 0}, networks_identity},
+                     {{"fixture_tank", {0, 0, 0}, k_identity},
+                      {"fixture_pipe", {1, 0, 0}, k_identity},
+                      {"fixture_pipe", {2, 0, 0}, k_identity},
                       {"fixture_tank", {3, 0, 0}, k_half_y}},
                      1,
                      0,
                      {0, 3}},
         network_case{"APipeRunReachingOnePortIsDissolved",
-                     {{"fixture_tank", {0, 0, 0}, networks_identity},
-                      {"fixture_pipe", {1, 0, 0}, networks_identity},
-                      {"fixture_pipe", {2, 0, 0}, networks_identity}},
+                     {{"fixture_tank", {0, 0, 0}, k_identity},
+                      {"fixture_pipe", {1, 0, 0}, k_identity},
+                      {"fixture_pipe", {2, 0, 0}, k_identity}},
                      0,
                      0,
                      {}},
         // The tee sends the flood into the elbow's blind side first; the way round over the top
         // reaches the elbow's good side later, but the elbow was visited already.
         network_case{"ALineReachedFromItsBlindSideFirstPassesNothing",
-                     {{"fixture_tank", {0, 0, 0}, networks_identity},
-                      {"fixture_pipe_tee", {1, 0, 0}, networks_identity},
-                      {"fixture_pipe_elbow", {2, 0, 0}, networks_identity},
+                     {{"fixture_tank", {0, 0, 0}, k_identity},
+                      {"fixture_pipe_tee", {1, 0, 0}, k_identity},
+                      {"fixture_pipe_elbow", {2, 0, 0}, k_identity},
                       {"fixture_pipe_elbow", {1, 1, 0}, k_half_x},
                       {"fixture_pipe_elbow", {2, 1, 0}, k_half_z},
                       {"fixture_tank", {3, 0, 0}, k_half_y}},
@@ -203,9 +192,9 @@ INSTANTIATE_TEST_SUITE_P(
                      0,
                      {}},
         network_case{"TheSameLineReachedOnlyFromAGoodSidePasses",
-                     {{"fixture_tank", {0, 0, 0}, networks_identity},
+                     {{"fixture_tank", {0, 0, 0}, k_identity},
                       {"fixture_pipe_elbow", {1, 0, 0}, k_half_y},
-                      {"fixture_pipe_elbow", {2, 0, 0}, networks_identity},
+                      {"fixture_pipe_elbow", {2, 0, 0}, k_identity},
                       {"fixture_pipe_elbow", {1, 1, 0}, k_half_x},
                       {"fixture_pipe_elbow", {2, 1, 0}, k_half_z},
                       {"fixture_tank", {3, 0, 0}, k_half_y}},
@@ -213,28 +202,28 @@ INSTANTIATE_TEST_SUITE_P(
                      0,
                      {0, 5}},
         network_case{"TwoGearboxesThroughAShaft",
-                     {{"fixture_gearbox", {0, 0, 0}, networks_identity},
-                      {"fixture_shaft", {1, 0, 0}, networks_identity},
+                     {{"fixture_gearbox", {0, 0, 0}, k_identity},
+                      {"fixture_shaft", {1, 0, 0}, k_identity},
                       {"fixture_gearbox", {2, 0, 0}, k_half_y}},
                      0,
                      1,
                      {0, 2}},
         network_case{"ATorqueChainBesideAFluidPortJoinsNoFluidPort",
-                     {{"fixture_gearbox", {0, 0, 0}, networks_identity},
-                      {"fixture_shaft", {1, 0, 0}, networks_identity},
+                     {{"fixture_gearbox", {0, 0, 0}, k_identity},
+                      {"fixture_shaft", {1, 0, 0}, k_identity},
                       {"fixture_tank", {2, 0, 0}, k_half_y}},
                      0,
                      0,
                      {}},
         network_case{"AShaftPassesAFluidFloodThroughItsSurfaces",
-                     {{"fixture_tank", {0, 0, 0}, networks_identity},
-                      {"fixture_shaft", {1, 0, 0}, networks_identity},
+                     {{"fixture_tank", {0, 0, 0}, k_identity},
+                      {"fixture_shaft", {1, 0, 0}, k_identity},
                       {"fixture_tank", {2, 0, 0}, k_half_y}},
                      1,
                      0,
                      {0, 2}},
         network_case{"NothingLinksAcrossTwoBodies",
-                     {{"fixture_tank", {0, 0, 0}, networks_identity, 0}, {"fixture_tank", {1, 0, 0}, k_half_y, 1}},
+                     {{"fixture_tank", {0, 0, 0}, k_identity, 0}, {"fixture_tank", {1, 0, 0}, k_half_y, 1}},
                      0,
                      0,
                      {}}),

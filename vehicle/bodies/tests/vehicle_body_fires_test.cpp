@@ -10,6 +10,7 @@
 #include "vehicle/geometry/c_vehicle_compartment.h"
 #include "vehicle/geometry/c_vehicle_compartment_set.h"
 #include "vehicle/geometry/voxel_orientation_table.h"
+#include "vehicle/bodies/tests/body_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -25,17 +26,7 @@ namespace
 {
 
 // The full side facing the unit axis.
-std::int32_t fires_side_facing(const vx_vec3i& axis)
-{
-    for (std::int32_t k = 0; k < 6; ++k)
-    {
-        if (voxel_entry_direction(k) == axis)
-        {
-            return k;
-        }
-    }
-    return -1;
-}
+using body_test::side_facing;
 
 class recording_requests final : public vehicle_fire_requests
 {
@@ -52,7 +43,7 @@ class BodyFires : public ::testing::Test
 protected:
     void SetUp() override
     {
-        up = fires_side_facing({0, 1, 0});
+        up = side_facing({0, 1, 0});
         ASSERT_GE(up, 0);
         inputs.compartments = &compartments;
         inputs.requests = &requests;
@@ -511,7 +502,7 @@ TEST_P(BodyComponentFire, EverySurfaceBurnsOnBothSidesOfItsFace)
         EXPECT_EQ(fires.count_cells(), 0);
         return;
     }
-    const std::int32_t kind = fires_side_facing(c.facing);
+    const std::int32_t kind = side_facing(c.facing);
     ASSERT_GE(kind, 0);
     ASSERT_EQ(fires.outer_map.cell_count(), 2u);
     ASSERT_NE(fires.outer_map.find({2, 3, 4}), nullptr);

@@ -1,4 +1,5 @@
 #include "vehicle/components/c_vehicle_logic_slot.h"
+#include "vehicle/components/tests/byte_text.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +15,8 @@
 namespace
 {
 
-vx_array<std::uint8_t> logic_bytes_of(std::string_view text)
-{
-    vx_array<std::uint8_t> bytes;
-    bytes.set_count(static_cast<std::uint32_t>(text.size()));
-    std::memcpy(bytes.data(), text.data(), text.size());
-    return bytes;
-}
-
-std::string logic_text_of(const vx_array<std::uint8_t>& output)
-{
-    return {reinterpret_cast<const char*>(output.data()), output.size()};
-}
+using component_test::bytes_of;
+using component_test::text_of;
 
 vx_array<std::uint8_t> write_port(e_archive_mode mode, c_vehicle_logic_slot& port)
 {
@@ -48,7 +39,7 @@ void read_port(e_archive_mode mode, const vx_array<std::uint8_t>& input, c_vehic
 // The <slot .../> element of an XML output.
 std::string slot_element(const vx_array<std::uint8_t>& output)
 {
-    const std::string text = logic_text_of(output);
+    const std::string text = text_of(output);
     const std::size_t begin = text.find("<slot");
     const std::size_t end = text.rfind('>');
     return begin == std::string::npos ? text : text.substr(begin, end + 1 - begin);
@@ -383,25 +374,25 @@ TEST(LogicSlotRecord, ReadEdgeCases)
     // Bool byte 2 reads false.
     c_vehicle_logic_slot_input_bool on_off;
     on_off.value = true;
-    read_port(e_archive_mode::binary, logic_bytes_of(std::string_view("\x01\x00\x00\x00\x02", 5)), on_off);
+    read_port(e_archive_mode::binary, bytes_of(std::string_view("\x01\x00\x00\x00\x02", 5)), on_off);
     EXPECT_EQ(on_off.editor_connected, 1u);
     EXPECT_FALSE(on_off.value);
 
     // A cut stream leaves the value unchanged.
     c_vehicle_logic_slot_output_f32 number;
     number.value = 3.0f;
-    read_port(e_archive_mode::binary, logic_bytes_of(std::string_view("\x01\x00\x00\x00\x00", 5)), number);
+    read_port(e_archive_mode::binary, bytes_of(std::string_view("\x01\x00\x00\x00\x00", 5)), number);
     EXPECT_EQ(number.value, 3.0f);
 
     // A non-finite number reads as 0, in both modes.
     const float nan = std::numeric_limits<float>::quiet_NaN();
     std::string nan_text(8, '\0');
     std::memcpy(nan_text.data() + 4, &nan, 4);
-    const vx_array<std::uint8_t> nan_bytes = logic_bytes_of(nan_text);
+    const vx_array<std::uint8_t> nan_bytes = bytes_of(nan_text);
     read_port(e_archive_mode::binary, nan_bytes, number);
     EXPECT_EQ(number.value, 0.0f);
     number.value = 3.0f;
-    read_port(e_archive_mode::xml, logic_bytes_of("<slot value=\"inf\"/>"), number);
+    read_port(e_archive_mode::xml, bytes_of("<slot value=\"inf\"/>"), number);
     EXPECT_EQ(number.value, 0.0f);
 
     // A composite NaN channel is written; an absent "value" element leaves the composite as it
@@ -412,10 +403,10 @@ TEST(LogicSlotRecord, ReadEdgeCases)
     composite.value.channels[4] = 0.0f;
     composite.value.bools = 9;
     composite.value.channels[1] = 4.0f;
-    read_port(e_archive_mode::xml, logic_bytes_of("<slot editor_connected=\"1\"/>"), composite);
+    read_port(e_archive_mode::xml, bytes_of("<slot editor_connected=\"1\"/>"), composite);
     EXPECT_EQ(composite.value.bools, 9u);
     EXPECT_EQ(composite.value.channels[1], 4.0f);
-    read_port(e_archive_mode::xml, logic_bytes_of("<slot><value 03=\"2.5\"/></slot>"), composite);
+    read_port(e_archive_mode::xml, bytes_of("<slot><value 03=\"2.5\"/></slot>"), composite);
     EXPECT_EQ(composite.value.bools, 0u);
     EXPECT_EQ(composite.value.channels[1], 0.0f);
     EXPECT_EQ(composite.value.channels[2], 2.5f);

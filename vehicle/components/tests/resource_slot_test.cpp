@@ -6,6 +6,7 @@
 #include "vehicle/components/c_vehicle_rope_slot.h"
 #include "vehicle/components/c_vehicle_torque_slot.h"
 #include "vehicle/geometry/c_fluid_contents.h"
+#include "vehicle/components/tests/byte_text.h"
 
 #include <gtest/gtest.h>
 
@@ -39,13 +40,7 @@ struct fluid_end
     c_vehicle_fluid_slot port;
 };
 
-vx_array<std::uint8_t> resource_bytes_of(std::string_view text)
-{
-    vx_array<std::uint8_t> bytes;
-    bytes.set_count(static_cast<std::uint32_t>(text.size()));
-    std::memcpy(bytes.data(), text.data(), text.size());
-    return bytes;
-}
+using component_test::bytes_of;
 
 template <typename Record>
 vx_array<std::uint8_t> write_record(e_archive_mode mode, Record& record)
@@ -451,7 +446,7 @@ TEST(ResourceSlotRecord, DefaultsOmittedAndValuesRoundTrip)
     EXPECT_EQ(back.factor, 1.0f);
 
     // Non-finite values read as their defaults.
-    read_record(e_archive_mode::xml, resource_bytes_of("<port factor=\"nan\" mass=\"inf\" ratio=\"-inf\"/>"), back);
+    read_record(e_archive_mode::xml, bytes_of("<port factor=\"nan\" mass=\"inf\" ratio=\"-inf\"/>"), back);
     EXPECT_EQ(back.factor, 1.0f);
     EXPECT_EQ(back.ratio, 1.0f);
     EXPECT_EQ(back.mass, 0.0f);
@@ -481,7 +476,7 @@ TEST(FluidContentsRecord, ReadValuesAreMadeSafe)
 
     c_fluid_contents back;
     read_record(e_archive_mode::xml,
-                resource_bytes_of("<port vol_total=\"-1\" temp=\"nan\" rad=\"inf\" vol_3=\"-2\" vol_9=\"1.5\"/>"),
+                bytes_of("<port vol_total=\"-1\" temp=\"nan\" rad=\"inf\" vol_3=\"-2\" vol_9=\"1.5\"/>"),
                 back);
     EXPECT_EQ(back.vol_total, 0.0f);
     EXPECT_EQ(back.temp, 20.0f);
@@ -523,17 +518,17 @@ TEST(RopeSlotElement, ElementOnlyWhenConnected)
 
     c_vehicle_rope_slot back;
     back.editor_connected = 9;
-    read_component(e_archive_mode::xml, resource_bytes_of("<c/>"), back); // absent: unchanged
+    read_component(e_archive_mode::xml, bytes_of("<c/>"), back); // absent: unchanged
     EXPECT_EQ(back.editor_connected, 9u);
     read_component(e_archive_mode::xml, xml, back);
     EXPECT_EQ(back.editor_connected, 3u);
-    read_component(e_archive_mode::xml, resource_bytes_of("<c><rope_slot/></c>"), back);
+    read_component(e_archive_mode::xml, bytes_of("<c><rope_slot/></c>"), back);
     EXPECT_EQ(back.editor_connected, 0u);
 
     const vx_array<std::uint8_t> binary = write_component(e_archive_mode::binary, slot);
     EXPECT_EQ(binary.size(), 4u);
     back.editor_connected = 9;
-    read_component(e_archive_mode::binary, resource_bytes_of(std::string_view("\x05\x00\x00", 3)),
+    read_component(e_archive_mode::binary, bytes_of(std::string_view("\x05\x00\x00", 3)),
                    back); // 3 bytes: no read
     EXPECT_EQ(back.editor_connected, 9u);
     read_component(e_archive_mode::binary, binary, back);

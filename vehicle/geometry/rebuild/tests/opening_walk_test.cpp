@@ -5,6 +5,7 @@
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_log_output.h"
 #include "vehicle/geometry/c_vehicle_compartment_set.h"
+#include "vehicle/geometry/rebuild/tests/text_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +14,7 @@
 namespace
 {
 
-class opening_walk_sink final : public vx_log_output
-{
-public:
-    void write(const char* text) override { lines += text; }
-    [[nodiscard]] const char* name() const override { return "test"; }
-    std::string lines;
-};
+using rebuild_test::text_sink;
 
 struct opening_case
 {
@@ -54,7 +49,7 @@ TEST(OpeningWalk, RectangleAndRingEnd)
                 set.record_contact({x, y, 0}, 4, nullptr);
             }
         }
-        opening_walk_sink sink;
+        text_sink sink;
         rate_limited_log log(sink);
         vehicle_surface_walk_context context{&log, 5, 2, 100000};
         set.group_openings(context);
