@@ -47,8 +47,8 @@ piece_axes axes_of(const c_scene_vehicle_component_base& piece)
     const bool mx = (mirror & 1) != 0;
     const bool my = (mirror & 2) != 0;
     const bool mz = (mirror & 4) != 0;
-    return {piece.voxel_position, mx ? c0 : opening_negated(c0), my ? opening_negated(c1) : c1, mz ? opening_negated(c2) : c2,
-            mx ? opening_negated(c0) : c0};
+    return {piece.voxel_position, mx ? c0 : opening_negated(c0), my ? opening_negated(c1) : c1,
+            mz ? opening_negated(c2) : c2, mx ? opening_negated(c0) : c0};
 }
 
 // A definition vector turned by the component: mirrored axes negated, then the orientation.

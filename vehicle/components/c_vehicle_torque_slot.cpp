@@ -5,7 +5,7 @@
 namespace
 {
 void torque_read_finite(vx_archive& archive, vx_xml_node* element, const char* name, float& value,
-                 float default_value)
+                        float default_value)
 {
     archive.serialise_float(element, name, value, default_value);
     if (!archive.is_writing() && !std::isfinite(value))

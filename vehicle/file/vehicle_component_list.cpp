@@ -59,7 +59,7 @@ void finish_loaded_component(c_scene_vehicle_body& body,
     if (!component->has_valid_orientation())
     {
         component_list_log_line(log, "vehicle: component \"" + std::string(definition.file_name.view()) +
-                          "\" dropped: its rotation is not a turn");
+                                         "\" dropped: its rotation is not a turn");
         return;
     }
     place_loaded_component(body, std::move(component), definition);
@@ -209,8 +209,9 @@ bool serialise_components_binary(c_scene_vehicle_body& body, const vx_serialise_
         c_component_definition* definition = find_component_definition(context.definition_library, key);
         if (definition == nullptr)
         {
-            component_list_log_line(log, "vehicle: missing component definition \"" + std::string(key.definition.view()) +
-                              "\" (mirror " + std::to_string(key.mirror_flags) + ")");
+            component_list_log_line(log, "vehicle: missing component definition \"" +
+                                             std::string(key.definition.view()) + "\" (mirror " +
+                                             std::to_string(key.mirror_flags) + ")");
             return false;
         }
         std::unique_ptr<c_scene_vehicle_component_base> component =
@@ -218,8 +219,8 @@ bool serialise_components_binary(c_scene_vehicle_body& body, const vx_serialise_
         if (!component)
         {
             // The record's length is not stored: the bytes after it cannot be placed.
-            component_list_log_line(log, "vehicle: component definition \"" + std::string(key.definition.view()) +
-                              "\" has no class");
+            component_list_log_line(log, "vehicle: component definition \"" +
+                                             std::string(key.definition.view()) + "\" has no class");
             return false;
         }
         component->serialise(context.flags, archive, nullptr);

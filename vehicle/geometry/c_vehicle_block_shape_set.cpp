@@ -131,7 +131,8 @@ c_vehicle_block_shape_set::layer_result c_vehicle_block_shape_set::take_layer(c_
     const bool positive = direction < 3;
     vx_vec3i lo = piece.min;
     vx_vec3i hi = piece.max;
-    const std::int32_t layer = positive ? shape_set_axis_of(piece.max, axis) + 1 : shape_set_axis_of(piece.min, axis) - 1;
+    const std::int32_t layer =
+        positive ? shape_set_axis_of(piece.max, axis) + 1 : shape_set_axis_of(piece.min, axis) - 1;
     axis_ref(lo, axis) = layer;
     axis_ref(hi, axis) = layer;
 

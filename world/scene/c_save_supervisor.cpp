@@ -61,8 +61,8 @@ bool c_save_supervisor::start_save(c_save_supervisor_context& context, const vx_
     const e_save_name_check check = check_save_name(name.view());
     if (check != e_save_name_check::ok && check != e_save_name_check::empty)
     {
-        supervisor_print(context,
-              "[ERROR] Save \"" + std::string(name.view()) + "\" refused: " + save_name_check_text(check));
+        supervisor_print(context, "[ERROR] Save \"" + std::string(name.view()) +
+                                      "\" refused: " + save_name_check_text(check));
         return false;
     }
     if (save_task)
@@ -87,7 +87,7 @@ std::optional<vx_string> c_save_supervisor::target_name(c_save_supervisor_contex
         if (check != e_save_name_check::ok)
         {
             supervisor_print(context, "[ERROR] Save \"" + std::string(rogue.view()) +
-                               "\" refused: " + save_name_check_text(check));
+                                          "\" refused: " + save_name_check_text(check));
             return std::nullopt;
         }
         return rogue;
@@ -155,8 +155,8 @@ bool c_save_supervisor::post_save(c_save_supervisor_context& context, const vx_s
     {
         if (check_save_name(script->name.view()) != e_save_name_check::ok)
         {
-            supervisor_print(context,
-                  "[ERROR] Save: script data of \"" + std::string(script->name.view()) + "\" left out");
+            supervisor_print(context, "[ERROR] Save: script data of \"" + std::string(script->name.view()) +
+                                          "\" left out");
             continue;
         }
         script_table_snapshot root;
@@ -170,7 +170,7 @@ bool c_save_supervisor::post_save(c_save_supervisor_context& context, const vx_s
     if (!whole)
     {
         supervisor_print(context, "[ERROR] Save \"" + std::string(task->save_name.view()) +
-                           "\" failed: the world snapshot could not be taken whole");
+                                      "\" failed: the world snapshot could not be taken whole");
         push_notification(context, "SAVE FAILED");
         return false;
     }

@@ -52,7 +52,7 @@ struct frame_definitions
 };
 
 void place_door_part(c_scene_vehicle_body& body, c_component_definition& definition, const vx_vec3i& cell,
-           const vx_mat3i& orientation)
+                     const vx_mat3i& orientation)
 {
     std::unique_ptr<c_scene_vehicle_component_base> piece = create_component(definition, {cell, &body}, 0);
     piece->orientation = orientation;

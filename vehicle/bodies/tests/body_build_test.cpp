@@ -8,9 +8,9 @@
 #include "engine/physics/vx_physics_scene_object.h"
 #include "game/definitions/c_component_definition.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
+#include "vehicle/bodies/tests/body_test_support.h"
 #include "vehicle/bodies/vehicle_body_build_seams.h"
 #include "vehicle/components/component_factory.h"
-#include "vehicle/bodies/tests/body_test_support.h"
 
 #include <gtest/gtest.h>
 

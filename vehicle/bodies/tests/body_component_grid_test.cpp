@@ -3,10 +3,10 @@
 
 #include "engine/core/vx_log_output.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
+#include "vehicle/bodies/tests/body_test_support.h"
 #include "vehicle/components/c_scene_vehicle_component_block.h"
 #include "vehicle/components/c_scene_vehicle_component_microprocessor.h"
 #include "vehicle/components/component_factory.h"
-#include "vehicle/bodies/tests/body_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -13,12 +13,12 @@
 #include "engine/serialise/vx_xml_document.h"
 #include "game/definitions/c_component_definition.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
+#include "vehicle/bodies/tests/body_test_support.h"
 #include "vehicle/bodies/vehicle_body_build_seams.h"
 #include "vehicle/components/c_vehicle_fluid_slot.h"
 #include "vehicle/components/c_vehicle_torque_slot.h"
 #include "vehicle/components/component_factory.h"
 #include "vehicle/geometry/c_definition_surface.h"
-#include "vehicle/bodies/tests/body_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +32,8 @@ namespace
 
 const std::string fixture_folder = std::string(MV_SOURCE_DIR) + "/vehicle/bodies/tests/fixtures/networks/";
 
-using body_test::text_log;
 using body_test::side_facing;
+using body_test::text_log;
 
 // Stands in for the compartment rebuild: every plain surface of every component becomes a wall
 // piece, so fire can walk the deck.

@@ -6,11 +6,11 @@
 #include "engine/core/vx_log_output.h"
 #include "game/definitions/c_component_definition.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
+#include "vehicle/bodies/tests/body_test_support.h"
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
 #include "vehicle/components/c_vehicle_fluid_slot.h"
 #include "vehicle/components/c_vehicle_torque_slot.h"
 #include "vehicle/components/component_factory.h"
-#include "vehicle/bodies/tests/body_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +23,11 @@
 namespace
 {
 
-const std::string networks_fixture_folder = std::string(MV_SOURCE_DIR) + "/vehicle/bodies/tests/fixtures/networks/";
+const std::string networks_fixture_folder =
+    std::string(MV_SOURCE_DIR) + "/vehicle/bodies/tests/fixtures/networks/";
 
-using body_test::text_log;
 using body_test::k_identity;
+using body_test::text_log;
 using body_test::turn_of;
 // Half turns: about y (+x to -x, z to -z), about x (y to -y), about z (x to -x, y to -y).
 const vx_mat3i k_half_y = turn_of({-1, 0, 0, 0, 1, 0, 0, 0, -1});
@@ -64,9 +65,9 @@ protected:
         {
             text_log log;
             c_component_definition& definition = (*definitions)[name];
-            ASSERT_TRUE(component_definition_load_file(lock,
-                                                       vx_string((networks_fixture_folder + name + ".xml").c_str()),
-                                                       definition, &log, data_location_path))
+            ASSERT_TRUE(component_definition_load_file(
+                lock, vx_string((networks_fixture_folder + name + ".xml").c_str()), definition, &log,
+                data_location_path))
                 << log.lines;
             ASSERT_EQ(log.lines, "");
         }

@@ -5,12 +5,12 @@
 #include "game/definitions/c_component_definition.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/bodies/c_vehicle_body_fires.h"
+#include "vehicle/bodies/tests/body_test_support.h"
 #include "vehicle/components/component_factory.h"
 #include "vehicle/components/testing/component_definition_builder.h"
 #include "vehicle/geometry/c_vehicle_compartment.h"
 #include "vehicle/geometry/c_vehicle_compartment_set.h"
 #include "vehicle/geometry/voxel_orientation_table.h"
-#include "vehicle/bodies/tests/body_test_support.h"
 
 #include <gtest/gtest.h>
 

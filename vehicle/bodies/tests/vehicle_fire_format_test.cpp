@@ -5,8 +5,8 @@
 #include "engine/serialise/vx_archive.h"
 #include "engine/serialise/vx_xml_document.h"
 #include "vehicle/bodies/c_vehicle_body_fires.h"
-#include "vehicle/geometry/c_vehicle_compartment_set.h"
 #include "vehicle/bodies/tests/body_test_support.h"
+#include "vehicle/geometry/c_vehicle_compartment_set.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "vehicle/components/c_vehicle_link_network.h"
 #include "vehicle/components/c_vehicle_rope_slot.h"
 #include "vehicle/components/c_vehicle_torque_slot.h"
-#include "vehicle/geometry/c_fluid_contents.h"
 #include "vehicle/components/tests/byte_text.h"
+#include "vehicle/geometry/c_fluid_contents.h"
 
 #include <gtest/gtest.h>
 

@@ -26,7 +26,8 @@ namespace
 
 using rom_test::text_log;
 
-const std::string door_fixture_folder = std::string(MV_SOURCE_DIR) + "/vehicle/file/tests/fixtures/door_openings/";
+const std::string door_fixture_folder =
+    std::string(MV_SOURCE_DIR) + "/vehicle/file/tests/fixtures/door_openings/";
 
 class DoorOpenings : public testing::Test
 {

@@ -101,8 +101,8 @@ TEST(DefinitionSurface, ReadingDerivesTheMatrix)
 
     c_definition_surface surface;
     records_read_from("<surface orientation=\"3\" rotation=\"0\" shape=\"6\" trans_type=\"2\">"
-              "<position x=\"1\" z=\"-2\"/></surface>",
-              "surface", surface);
+                      "<position x=\"1\" z=\"-2\"/></surface>",
+                      "surface", surface);
     EXPECT_EQ(surface.position, (vx_vec3i{1, 0, -2}));
     EXPECT_EQ(surface.shape, 6);
     EXPECT_EQ(surface.trans_type, 2);
@@ -129,10 +129,11 @@ TEST(DefinitionCoupling, ReadingTakesEveryKeyAndTheTiltAlone)
     EXPECT_FALSE(blank.alignment_required);
 
     c_definition_coupling coupling;
-    records_read_from("<coupling orientation=\"3\" alignment=\"4\" coupling_type=\"hitch\" coupling_name=\"rear\" "
-              "coupling_gender=\"-1\" alignment_required=\"true\" allow_bipolar_alignment=\"true\">"
-              "<position y=\"2\"/></coupling>",
-              "coupling", coupling);
+    records_read_from(
+        "<coupling orientation=\"3\" alignment=\"4\" coupling_type=\"hitch\" coupling_name=\"rear\" "
+        "coupling_gender=\"-1\" alignment_required=\"true\" allow_bipolar_alignment=\"true\">"
+        "<position y=\"2\"/></coupling>",
+        "coupling", coupling);
     EXPECT_EQ(coupling.position, (vx_vec3i{0, 2, 0}));
     EXPECT_EQ(coupling.alignment, 4);
     EXPECT_EQ(coupling.coupling_type, "hitch");

@@ -1,6 +1,6 @@
 #include "vehicle/geometry/block_orientation.h"
-#include "vehicle/geometry/voxel_orientation_table.h"
 #include "vehicle/geometry/tests/unit_axes.h"
+#include "vehicle/geometry/voxel_orientation_table.h"
 
 #include <gtest/gtest.h>
 

@@ -103,8 +103,10 @@ TEST(VehicleLocalContainer, WorkersRunWhileItLivesAndTheWorkerlessFormStartsNone
         const auto named = [&]
         {
             const auto during = thread_names();
-            return container_count_of(during, "vehicle_save") == container_count_of(before, "vehicle_save") + 1 &&
-                   container_count_of(during, "vehicle_tick") == container_count_of(before, "vehicle_tick") + 1;
+            return container_count_of(during, "vehicle_save") ==
+                       container_count_of(before, "vehicle_save") + 1 &&
+                   container_count_of(during, "vehicle_tick") ==
+                       container_count_of(before, "vehicle_tick") + 1;
         };
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!named() && std::chrono::steady_clock::now() < end)

@@ -129,9 +129,10 @@ void test_location_three_lists_in_order()
     location.zone_ids.push_back(7);
     const std::string text = write_xml([&](vx_archive& a, vx_xml_node* root)
                                        { serialise_child_test_location(a, root, location); });
-    EXPECT_TRUE(text_contains(text, "<test_location>\n\t\t<vehicle value=\"1\"/>\n\t\t<vehicle value=\"2\"/>\n"
-                               "\t</test_location>\n\t<test_location/>\n\t<test_location>\n"
-                               "\t\t<zone value=\"7\"/>"))
+    EXPECT_TRUE(text_contains(text,
+                              "<test_location>\n\t\t<vehicle value=\"1\"/>\n\t\t<vehicle value=\"2\"/>\n"
+                              "\t</test_location>\n\t<test_location/>\n\t<test_location>\n"
+                              "\t\t<zone value=\"7\"/>"))
         << text;
     test_location_record back;
     read_xml(text, [&](vx_archive& a, vx_xml_node* root) { serialise_child_test_location(a, root, back); });
@@ -240,13 +241,13 @@ void fire_list_is_always_written_and_a_cut_fire_keeps_zero_objective()
 {
     vx_ring_array<vx_owned_ptr<tracked_fire_record>> fires;
     EXPECT_TRUE(text_contains(write_xml(
-                             [&](vx_archive& a, vx_xml_node* root)
-                             {
-                                 a.serialise_child(root, "missions_global",
-                                                   [&](vx_xml_node* node)
-                                                   { serialise_tracked_fire_list(a, node, fires); });
-                             }),
-                         "<missions_global>\n\t<tracked_fires/>"));
+                                  [&](vx_archive& a, vx_xml_node* root)
+                                  {
+                                      a.serialise_child(root, "missions_global",
+                                                        [&](vx_xml_node* node)
+                                                        { serialise_tracked_fire_list(a, node, fires); });
+                                  }),
+                              "<missions_global>\n\t<tracked_fires/>"));
     // Count 1, then only the 8 bytes of the position.
     read_archive(e_archive_mode::binary, {1, 0, 5, 0, 0, 0, 6, 0, 0, 0},
                  [&](vx_archive& a, vx_xml_node* node) { serialise_tracked_fire_list(a, node, fires); });

@@ -64,11 +64,11 @@ std::vector<std::uint8_t> runtime_bytes_of(const vx_array<std::uint8_t>& array)
 TEST(TileDefinitionRuntime, PlacingNumbersAndMovesObjects)
 {
     c_scene_tile_definition definition;
-    ASSERT_TRUE(
-        read_runtime_text(definition, "<meshes><mesh id=\"a\">" + at(10, 5, 20) +
-                                  "</mesh><mesh id=\"b\"/></meshes>"
-                                  "<lights_omni><light id=\"l\"/></lights_omni>"
-                                  "<door_logic_nodes><logic id=\"d\" target_a=\"a\"/></door_logic_nodes>"));
+    ASSERT_TRUE(read_runtime_text(
+        definition, "<meshes><mesh id=\"a\">" + at(10, 5, 20) +
+                        "</mesh><mesh id=\"b\"/></meshes>"
+                        "<lights_omni><light id=\"l\"/></lights_omni>"
+                        "<door_logic_nodes><logic id=\"d\" target_a=\"a\"/></door_logic_nodes>"));
     vx_physics_scene physics;
     vx_ring_array<ladder_segment*> ladders;
     definition.place_objects(2, -3, physics, ladders);
@@ -99,9 +99,10 @@ TEST(TileDefinitionRuntime, DuplicateTextIdsFindTheEarlierList)
 {
     c_scene_tile_definition definition;
     // The lookup scans physics objects before lights, and a list from its front.
-    ASSERT_TRUE(read_runtime_text(definition, "<meshes><mesh/></meshes><lights_omni><light id=\"x\"/></lights_omni>"
-                                      "<physics_objects><physics_object id=\"x\"/><physics_object id=\"x\"/>"
-                                      "</physics_objects>"));
+    ASSERT_TRUE(read_runtime_text(definition,
+                                  "<meshes><mesh/></meshes><lights_omni><light id=\"x\"/></lights_omni>"
+                                  "<physics_objects><physics_object id=\"x\"/><physics_object id=\"x\"/>"
+                                  "</physics_objects>"));
     EXPECT_EQ(definition.find_object_by_text_id("x"), definition.physics_objects.at(0).get());
     EXPECT_EQ(definition.find_object_by_text_id("x "), nullptr);
     // An empty name never finds the objects without an id.
@@ -111,10 +112,10 @@ TEST(TileDefinitionRuntime, DuplicateTextIdsFindTheEarlierList)
 TEST(TileDefinitionRuntime, RemovingClearsReferences)
 {
     c_scene_tile_definition definition;
-    ASSERT_TRUE(read_runtime_text(definition,
-                          "<meshes><mesh id=\"door\"/><mesh id=\"other\"/></meshes>"
-                          "<door_logic_nodes><logic id=\"d\" target_movable=\"door\"/></door_logic_nodes>"
-                          "<ladders><ladder id=\"up\"/></ladders>"));
+    ASSERT_TRUE(read_runtime_text(
+        definition, "<meshes><mesh id=\"door\"/><mesh id=\"other\"/></meshes>"
+                    "<door_logic_nodes><logic id=\"d\" target_movable=\"door\"/></door_logic_nodes>"
+                    "<ladders><ladder id=\"up\"/></ladders>"));
     vx_physics_scene physics;
     vx_ring_array<ladder_segment*> ladders;
     definition.place_objects(0, 0, physics, ladders);
@@ -153,8 +154,8 @@ TEST_P(TileFireSpread, LightsCloseUnlitFires)
     const spread_case& c = GetParam();
     c_scene_tile_definition definition;
     ASSERT_TRUE(read_runtime_text(definition, "<fires><fire id=\"a\" magnitude=\"0.6\" size=\"2\"/>"
-                                      "<fire id=\"b\" size=\"3\">" +
-                                          at(0, 0, c.distance) + "</fire></fires>"));
+                                              "<fire id=\"b\" size=\"3\">" +
+                                                  at(0, 0, c.distance) + "</fire></fires>"));
     definition.fires.at(1)->magnitude = c.other_magnitude;
     definition.update_objects(0.0f);
     EXPECT_FLOAT_EQ(definition.fires.at(1)->magnitude, c.expected);
@@ -177,8 +178,9 @@ struct recording_vehicles final : c_tile_fire_vehicles
 TEST(TileDefinitionRuntime, EachFireNodeActsOnTheVehiclesEveryTick)
 {
     c_scene_tile_definition definition;
-    ASSERT_TRUE(read_runtime_text(definition, "<fires><fire id=\"a\" magnitude=\"0.6\" size=\"2\">" + at(5, 1, 7) +
-                                          "</fire><fire id=\"b\" size=\"3\"/></fires>"));
+    ASSERT_TRUE(read_runtime_text(definition, "<fires><fire id=\"a\" magnitude=\"0.6\" size=\"2\">" +
+                                                  at(5, 1, 7) +
+                                                  "</fire><fire id=\"b\" size=\"3\"/></fires>"));
     vx_physics_scene physics;
     vx_ring_array<ladder_segment*> ladders;
     definition.place_objects(1, 0, physics, ladders);
@@ -241,7 +243,8 @@ std::string mesh(const std::string& id, const std::string& parent, double x, dou
 void place_gate_tile(c_scene_tile_definition& definition, const std::string& extra, vx_physics_scene& physics,
                      vx_ring_array<ladder_segment*>& ladders)
 {
-    ASSERT_TRUE(read_runtime_text(definition, "<meshes>" + mesh("shut", "", 0, 0, 0) + mesh("open", "", 0, 4, 0) +
+    ASSERT_TRUE(
+        read_runtime_text(definition, "<meshes>" + mesh("shut", "", 0, 0, 0) + mesh("open", "", 0, 4, 0) +
                                           mesh("gate", "", 0, 0, 0) + extra +
                                           "</meshes><door_logic_nodes><logic target_a=\"shut\" "
                                           "target_b=\"open\" target_movable=\"gate\" anim_duration=\"1\"/>"
@@ -350,13 +353,13 @@ TEST_P(TileLadderMoves, SegmentInTheWorldListFollows)
     vx_physics_scene physics;
     vx_ring_array<ladder_segment*> ladders;
     c_scene_tile_definition definition;
-    ASSERT_TRUE(read_runtime_text(definition, "<meshes>" + mesh("shut", "", 0, 0, 0) + mesh("open", "", 0, 4, 0) +
-                                          mesh("gate", "", 0, 0, 0) +
-                                          "</meshes><door_logic_nodes><logic target_a=\"shut\" "
-                                          "target_b=\"open\" anim_duration=\"1\" " +
-                                          c.door +
-                                          "/></door_logic_nodes><ladders><ladder id=\"up\" height=\"3\" " +
-                                          c.ladder + ">" + at(2, 1, 0) + "</ladder></ladders>"));
+    ASSERT_TRUE(read_runtime_text(
+        definition, "<meshes>" + mesh("shut", "", 0, 0, 0) + mesh("open", "", 0, 4, 0) +
+                        mesh("gate", "", 0, 0, 0) +
+                        "</meshes><door_logic_nodes><logic target_a=\"shut\" "
+                        "target_b=\"open\" anim_duration=\"1\" " +
+                        c.door + "/></door_logic_nodes><ladders><ladder id=\"up\" height=\"3\" " + c.ladder +
+                        ">" + at(2, 1, 0) + "</ladder></ladders>"));
     definition.place_objects(1, 0, physics, ladders);
     definition.link_logic_objects(0, 0);
     ASSERT_EQ(ladders.size(), 1u);
@@ -503,9 +506,9 @@ TEST(TileDefinitionRuntime, ObjectsKeptAfterReleaseHoldNoDeletedChildren)
     vx_physics_scene physics;
     vx_ring_array<ladder_segment*> ladders;
     c_scene_tile_definition definition;
-    ASSERT_TRUE(
-        read_runtime_text(definition, "<meshes>" + mesh("sign", "shop", 0, 3, 0) +
-                                  "</meshes><interactables><interactable id=\"shop\"/></interactables>"));
+    ASSERT_TRUE(read_runtime_text(definition,
+                                  "<meshes>" + mesh("sign", "shop", 0, 3, 0) +
+                                      "</meshes><interactables><interactable id=\"shop\"/></interactables>"));
     definition.place_objects(0, 0, physics, ladders);
     definition.link_logic_objects(0, 0);
     c_scene_object& shop = *definition.interactables.at(0);
@@ -552,11 +555,11 @@ TEST(TileDefinitionRuntime, ChildrenTurnWithARotatingTarget)
     vx_physics_scene physics;
     vx_ring_array<ladder_segment*> ladders;
     c_scene_tile_definition definition;
-    ASSERT_TRUE(
-        read_runtime_text(definition, "<meshes>" + mesh("rotor", "", 0, 10, 0) + mesh("blade", "rotor", 3, 10, 0) +
-                                  "</meshes><rotation_logic_nodes><logic target=\"rotor\" is_on=\"true\">"
-                                  "<delta_rotation x=\"0\" y=\"1.5707964\" z=\"0\"/></logic>"
-                                  "</rotation_logic_nodes>"));
+    ASSERT_TRUE(read_runtime_text(
+        definition, "<meshes>" + mesh("rotor", "", 0, 10, 0) + mesh("blade", "rotor", 3, 10, 0) +
+                        "</meshes><rotation_logic_nodes><logic target=\"rotor\" is_on=\"true\">"
+                        "<delta_rotation x=\"0\" y=\"1.5707964\" z=\"0\"/></logic>"
+                        "</rotation_logic_nodes>"));
     definition.place_objects(0, 0, physics, ladders);
     definition.link_logic_objects(0, 0);
     definition.update_objects(0.0f);
@@ -569,7 +572,8 @@ TEST(TileDefinitionRuntime, ChildrenTurnWithARotatingTarget)
 TEST(TileDefinitionRuntime, RotationsTakeTheWind)
 {
     c_scene_tile_definition definition;
-    ASSERT_TRUE(read_runtime_text(definition, "<rotation_logic_nodes><logic id=\"r\"/></rotation_logic_nodes>"));
+    ASSERT_TRUE(
+        read_runtime_text(definition, "<rotation_logic_nodes><logic id=\"r\"/></rotation_logic_nodes>"));
     definition.update_objects(0.0f);
     EXPECT_EQ(definition.rotation_logic_nodes.at(0)->wind_factor, 0.0f);
     definition.update_objects(30.0f);
@@ -692,9 +696,9 @@ TEST_F(SimulatingTile, RemovingAPlacedFireTakesItsNodeOut)
 {
     c_simulating_tile tile(0, 0);
     ASSERT_TRUE(read_runtime_text(tile.definition,
-                          "<fires><fire id=\"a\"/><fire id=\"b\"/></fires>"
-                          "<physics_objects><physics_object id=\"rock\" physics_material_type=\"1\"/>"
-                          "<physics_object id=\"wall\"/></physics_objects>"));
+                                  "<fires><fire id=\"a\"/><fire id=\"b\"/></fires>"
+                                  "<physics_objects><physics_object id=\"rock\" physics_material_type=\"1\"/>"
+                                  "<physics_object id=\"wall\"/></physics_objects>"));
     tile_inventory_find_or_add(inventories, make_tile_key(0, 0));
     tile.activate(context());
     EXPECT_EQ(tile.definition.physics_objects.at(0)->inventory, inventories.at(0).get());
@@ -1014,7 +1018,7 @@ TEST_F(SimulatingTile, Island12EntersAndLeavesARealPhysicsScene)
     tile_inventory_find_or_add(inventories, make_tile_key(0, 0));
     auto tile = load(runtime_island12_path);
     ASSERT_TRUE(read_runtime_text(tile->definition, "<mission_zones><zone id=\"rain\" zone_type=\"0\"/>"
-                                            "<zone id=\"cargo\" zone_type=\"2\"/></mission_zones>"));
+                                                    "<zone id=\"cargo\" zone_type=\"2\"/></mission_zones>"));
     world.zones.push_back(make_tile_key(1, 0));
     tile->activate(context(true));
     physics.execute_events();

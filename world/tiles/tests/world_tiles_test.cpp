@@ -23,7 +23,8 @@ namespace
 
 using tile_test::recording_log;
 
-bool read_tile_text(c_scene_tile_definition& definition, const std::string& attributes, const std::string& content)
+bool read_tile_text(c_scene_tile_definition& definition, const std::string& attributes,
+                    const std::string& content)
 {
     vx_xml_document document(false);
     if (!document.parse_text("<definition " + attributes + ">" + content + "</definition>"))
