@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "vehicle/bodies/door_openings.h"
 
 #include "game/definitions/c_component_definition.h"
@@ -19,7 +18,7 @@ namespace
 constexpr std::uint32_t multibody_first_part = 0x40;
 constexpr std::uint32_t multibody_second_part = 0x80;
 
-vx_vec3i negated(const vx_vec3i& v)
+vx_vec3i opening_negated(const vx_vec3i& v)
 {
     return vx_vec3i() - v;
 }
@@ -48,8 +47,8 @@ piece_axes axes_of(const c_scene_vehicle_component_base& piece)
     const bool mx = (mirror & 1) != 0;
     const bool my = (mirror & 2) != 0;
     const bool mz = (mirror & 4) != 0;
-    return {piece.voxel_position, mx ? c0 : negated(c0), my ? negated(c1) : c1, mz ? negated(c2) : c2,
-            mx ? negated(c0) : c0};
+    return {piece.voxel_position, mx ? c0 : opening_negated(c0), my ? opening_negated(c1) : c1,
+            mz ? opening_negated(c2) : c2, mx ? opening_negated(c0) : c0};
 }
 
 // A definition vector turned by the component: mirrored axes negated, then the orientation.
@@ -80,7 +79,7 @@ bool is_hinge_part(c_scene_vehicle_component_base& component, std::uint32_t part
            component.definition->custom_door_type == 5 && (component.definition->flags & part_flag) != 0;
 }
 
-std::int64_t dot(const vx_vec3i& a, const vx_vec3i& b)
+std::int64_t opening_dot(const vx_vec3i& a, const vx_vec3i& b)
 {
     return std::int64_t{a.x} * b.x + std::int64_t{a.y} * b.y + std::int64_t{a.z} * b.z;
 }
@@ -204,12 +203,12 @@ loop_walk walk_loop(const c_scene_vehicle_body& body, c_scene_vehicle_component_
         {
             return walk;
         }
-        if (next == c.b && direction == negated(c.db))
+        if (next == c.b && direction == opening_negated(c.db))
         {
             std::swap(c.a, c.b);
             std::swap(c.da, c.db);
         }
-        if (!(next == c.a) || !(direction == negated(c.da)) || !(c.n == s.n))
+        if (!(next == c.a) || !(direction == opening_negated(c.da)) || !(c.n == s.n))
         {
             return walk;
         }
@@ -233,16 +232,16 @@ void rectangle_of(const loop_walk& walk, std::int32_t limit, vx_vec3i& side, vx_
     const vx_vec3i e = walk.box_max - walk.box_min;
     side = walk.start.da;
     up = walk.start.db;
-    std::int64_t side_length = dot(side, e);
-    std::int64_t up_length = dot(up, e);
+    std::int64_t side_length = opening_dot(side, e);
+    std::int64_t up_length = opening_dot(up, e);
     if (side_length < 0)
     {
-        side = negated(side);
+        side = opening_negated(side);
         side_length = -side_length;
     }
     if (up_length < 0)
     {
-        up = negated(up);
+        up = opening_negated(up);
         up_length = -up_length;
     }
     side_extent = static_cast<std::int32_t>(std::min<std::int64_t>(side_length, limit));
@@ -284,16 +283,16 @@ bool custom_door_frame_piece_ends(const c_scene_vehicle_component_base& piece, c
     switch (piece.definition->custom_door_type)
     {
     case 0:
-        out = {x.p, x.p, x.a0, negated(x.a0), x.n2};
+        out = {x.p, x.p, x.a0, opening_negated(x.a0), x.n2};
         return true;
     case 1:
         out = {x.p + x.a0, x.p + x.b1, x.a0, x.b1, x.n2};
         return true;
     case 4:
-        out = {x.p, x.p + x.a0, negated(x.a0), x.a0, x.n2};
+        out = {x.p, x.p + x.a0, opening_negated(x.a0), x.a0, x.n2};
         return true;
     case 5:
-        out = {x.p + x.b1 - x.n2, x.p + x.b1 + x.n2, negated(x.n2), x.n2, x.n0};
+        out = {x.p + x.b1 - x.n2, x.p + x.b1 + x.n2, opening_negated(x.n2), x.n2, x.n0};
         return true;
     default:
         return false;
@@ -310,13 +309,13 @@ bool custom_door_panel_piece_ends(const c_scene_vehicle_component_base& piece, c
     switch (piece.definition->custom_door_type)
     {
     case 2:
-        out = {x.p, x.p, x.a0, negated(x.a0), x.n2};
+        out = {x.p, x.p, x.a0, opening_negated(x.a0), x.n2};
         return true;
     case 3:
         out = {x.p, x.p, x.a0, x.b1, x.n2};
         return true;
     case 5:
-        out = {x.p - x.n2, x.p + x.n2, negated(x.n2), x.n2, x.n0};
+        out = {x.p - x.n2, x.p + x.n2, opening_negated(x.n2), x.n2, x.n0};
         return true;
     default:
         return false;

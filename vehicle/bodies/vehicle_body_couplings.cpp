@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "vehicle/bodies/vehicle_body_couplings.h"
 
 #include "game/definitions/c_component_definition.h"
@@ -37,7 +36,7 @@ vx_vec3i mirrored(const vx_vec3i& v, std::uint8_t flags)
     return {(flags & 1u) != 0 ? -v.x : v.x, (flags & 2u) != 0 ? -v.y : v.y, (flags & 4u) != 0 ? -v.z : v.z};
 }
 
-vx_vec3i negated(const vx_vec3i& v)
+vx_vec3i coupling_negated(const vx_vec3i& v)
 {
     return {-v.x, -v.y, -v.z};
 }
@@ -56,7 +55,7 @@ bool alignment_matches(const c_definition_coupling& q, const vx_vec3i& aq, const
     }
     if (q.allow_bipolar_alignment || i.allow_bipolar_alignment)
     {
-        return aq == ai || aq == negated(ai);
+        return aq == ai || aq == coupling_negated(ai);
     }
     return aq == ai;
 }

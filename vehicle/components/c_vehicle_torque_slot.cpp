@@ -1,12 +1,11 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "vehicle/components/c_vehicle_torque_slot.h"
 
 #include <cmath>
 
 namespace
 {
-void read_finite(vx_archive& archive, vx_xml_node* element, const char* name, float& value,
-                 float default_value)
+void torque_read_finite(vx_archive& archive, vx_xml_node* element, const char* name, float& value,
+                        float default_value)
 {
     archive.serialise_float(element, name, value, default_value);
     if (!archive.is_writing() && !std::isfinite(value))
@@ -30,11 +29,11 @@ void c_vehicle_torque_slot::exchange(float mass_in, float demand_in, float& spee
 void c_vehicle_torque_slot::serialise(vx_archive& archive, vx_xml_node* element)
 {
     archive.serialise_u32(element, "editor_connected", editor_connected, 0);
-    read_finite(archive, element, "mass", mass, 0.0f);
-    read_finite(archive, element, "demand", demand, 0.0f);
-    read_finite(archive, element, "flow", flow, 0.0f);
-    read_finite(archive, element, "factor", factor, 1.0f);
-    read_finite(archive, element, "ratio", ratio, 1.0f);
+    torque_read_finite(archive, element, "mass", mass, 0.0f);
+    torque_read_finite(archive, element, "demand", demand, 0.0f);
+    torque_read_finite(archive, element, "flow", flow, 0.0f);
+    torque_read_finite(archive, element, "factor", factor, 1.0f);
+    torque_read_finite(archive, element, "ratio", ratio, 1.0f);
 }
 
 void c_vehicle_torque_network::add_slot(c_vehicle_torque_slot* port)
@@ -49,5 +48,5 @@ void c_vehicle_torque_network::add_slot(c_vehicle_torque_slot* port)
 
 void c_vehicle_torque_network::serialise(vx_archive& archive, vx_xml_node* element)
 {
-    read_finite(archive, element, "rps", speed, 0.0f);
+    torque_read_finite(archive, element, "rps", speed, 0.0f);
 }

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "vehicle/file/vehicle_component_list.h"
 
 #include "engine/core/vx_log_output.h"
@@ -25,7 +24,7 @@ struct list_names
 constexpr list_names short_list_names{"c", "o", "d", "t"};
 constexpr list_names long_list_names{"component_class", "component", "definition", "trans_index"};
 
-void log_line(vx_log_output* log, const std::string& line)
+void component_list_log_line(vx_log_output* log, const std::string& line)
 {
     if (log != nullptr)
     {
@@ -59,8 +58,8 @@ void finish_loaded_component(c_scene_vehicle_body& body,
     component->resize_surface_colours();
     if (!component->has_valid_orientation())
     {
-        log_line(log, "vehicle: component \"" + std::string(definition.file_name.view()) +
-                          "\" dropped: its rotation is not a turn");
+        component_list_log_line(log, "vehicle: component \"" + std::string(definition.file_name.view()) +
+                                         "\" dropped: its rotation is not a turn");
         return;
     }
     place_loaded_component(body, std::move(component), definition);
@@ -210,8 +209,9 @@ bool serialise_components_binary(c_scene_vehicle_body& body, const vx_serialise_
         c_component_definition* definition = find_component_definition(context.definition_library, key);
         if (definition == nullptr)
         {
-            log_line(log, "vehicle: missing component definition \"" + std::string(key.definition.view()) +
-                              "\" (mirror " + std::to_string(key.mirror_flags) + ")");
+            component_list_log_line(log, "vehicle: missing component definition \"" +
+                                             std::string(key.definition.view()) + "\" (mirror " +
+                                             std::to_string(key.mirror_flags) + ")");
             return false;
         }
         std::unique_ptr<c_scene_vehicle_component_base> component =
@@ -219,8 +219,8 @@ bool serialise_components_binary(c_scene_vehicle_body& body, const vx_serialise_
         if (!component)
         {
             // The record's length is not stored: the bytes after it cannot be placed.
-            log_line(log, "vehicle: component definition \"" + std::string(key.definition.view()) +
-                              "\" has no class");
+            component_list_log_line(log, "vehicle: component definition \"" +
+                                             std::string(key.definition.view()) + "\" has no class");
             return false;
         }
         component->serialise(context.flags, archive, nullptr);

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "vehicle/geometry/c_vehicle_block_shape_set.h"
 
 #include <algorithm>
@@ -14,7 +13,7 @@ std::int32_t& axis_ref(vx_vec3i& v, int axis)
     return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
 }
 
-std::int32_t axis_of(const vx_vec3i& v, int axis)
+std::int32_t shape_set_axis_of(const vx_vec3i& v, int axis)
 {
     return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
 }
@@ -132,7 +131,8 @@ c_vehicle_block_shape_set::layer_result c_vehicle_block_shape_set::take_layer(c_
     const bool positive = direction < 3;
     vx_vec3i lo = piece.min;
     vx_vec3i hi = piece.max;
-    const std::int32_t layer = positive ? axis_of(piece.max, axis) + 1 : axis_of(piece.min, axis) - 1;
+    const std::int32_t layer =
+        positive ? shape_set_axis_of(piece.max, axis) + 1 : shape_set_axis_of(piece.min, axis) - 1;
     axis_ref(lo, axis) = layer;
     axis_ref(hi, axis) = layer;
 
@@ -310,8 +310,8 @@ void c_vehicle_block_shape_set::grow_piece(c_vehicle_convex_piece& piece)
                 continue;
             }
             const int axis = direction % 3;
-            const bool in_range = direction < 3 ? axis_of(piece.max, axis) < grid_high
-                                                : axis_of(piece.min, axis) >= grid_low + 1;
+            const bool in_range = direction < 3 ? shape_set_axis_of(piece.max, axis) < grid_high
+                                                : shape_set_axis_of(piece.min, axis) >= grid_low + 1;
             if (!in_range)
             {
                 blocked[static_cast<std::size_t>(direction)] = true;

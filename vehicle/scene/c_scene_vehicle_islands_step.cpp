@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // The machine islands' per-tick step: engine speed and sounds, coolant heat and wear, piston
 // cams; and the engine islands announced as point sources.
 #include "engine/physics/vx_physics_scene_object.h"

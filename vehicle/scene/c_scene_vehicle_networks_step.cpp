@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // The fluid, torque and electric network steps of a vehicle's tick.
 #include "engine/physics/vx_physics_scene_object.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"

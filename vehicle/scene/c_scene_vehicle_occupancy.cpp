@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // Occupancy, rope anchors and the ignition of a vehicle body by a world fire node.
 #include "engine/physics/vx_physics_scene_object.h"
 #include "game/definitions/c_component_definition.h"

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // The vehicle tick: the per-body water tasks on "vehicle_tick", their results, each body's own
 // tick with the fire water check, the after-physics update and the clients' interpolation.
 #include "engine/core/vx_log_output.h"

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // Train bogies on the track network: segment changes at the ends, junction branches, derailing
 // and re-railing, and the slider that holds a bogie on its segment.
 #include "engine/physics/vx_physics_constraint.h"

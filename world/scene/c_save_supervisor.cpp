@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "world/scene/c_save_supervisor.h"
 
 #include "engine/core/safe_path.h"
@@ -25,7 +24,7 @@ void push_notification(c_save_supervisor_context& context, const char* title)
     context.events.push(std::move(event));
 }
 
-void print(c_save_supervisor_context& context, const std::string& line)
+void supervisor_print(c_save_supervisor_context& context, const std::string& line)
 {
     if (context.log != nullptr)
         context.log->write((line + "\n").c_str());
@@ -62,8 +61,8 @@ bool c_save_supervisor::start_save(c_save_supervisor_context& context, const vx_
     const e_save_name_check check = check_save_name(name.view());
     if (check != e_save_name_check::ok && check != e_save_name_check::empty)
     {
-        print(context,
-              "[ERROR] Save \"" + std::string(name.view()) + "\" refused: " + save_name_check_text(check));
+        supervisor_print(context, "[ERROR] Save \"" + std::string(name.view()) +
+                                      "\" refused: " + save_name_check_text(check));
         return false;
     }
     if (save_task)
@@ -87,8 +86,8 @@ std::optional<vx_string> c_save_supervisor::target_name(c_save_supervisor_contex
         const e_save_name_check check = check_save_name(rogue.view());
         if (check != e_save_name_check::ok)
         {
-            print(context, "[ERROR] Save \"" + std::string(rogue.view()) +
-                               "\" refused: " + save_name_check_text(check));
+            supervisor_print(context, "[ERROR] Save \"" + std::string(rogue.view()) +
+                                          "\" refused: " + save_name_check_text(check));
             return std::nullopt;
         }
         return rogue;
@@ -147,7 +146,7 @@ bool c_save_supervisor::post_save(c_save_supervisor_context& context, const vx_s
         if (!take_vehicle_save_snapshots(scene.vehicles, &scene.definitions, task->vehicle_snapshots,
                                          task->vehicle_states, reason))
         {
-            print(context, "[ERROR] Save: " + std::string(reason.view()));
+            supervisor_print(context, "[ERROR] Save: " + std::string(reason.view()));
             whole = false;
         }
     }
@@ -156,8 +155,8 @@ bool c_save_supervisor::post_save(c_save_supervisor_context& context, const vx_s
     {
         if (check_save_name(script->name.view()) != e_save_name_check::ok)
         {
-            print(context,
-                  "[ERROR] Save: script data of \"" + std::string(script->name.view()) + "\" left out");
+            supervisor_print(context, "[ERROR] Save: script data of \"" + std::string(script->name.view()) +
+                                          "\" left out");
             continue;
         }
         script_table_snapshot root;
@@ -170,8 +169,8 @@ bool c_save_supervisor::post_save(c_save_supervisor_context& context, const vx_s
     }
     if (!whole)
     {
-        print(context, "[ERROR] Save \"" + std::string(task->save_name.view()) +
-                           "\" failed: the world snapshot could not be taken whole");
+        supervisor_print(context, "[ERROR] Save \"" + std::string(task->save_name.view()) +
+                                      "\" failed: the world snapshot could not be taken whole");
         push_notification(context, "SAVE FAILED");
         return false;
     }

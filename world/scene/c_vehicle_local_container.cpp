@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "world/scene/c_vehicle_local_container.h"
 
 #include "engine/core/vx_log_output.h"
@@ -23,7 +22,7 @@
 namespace
 {
 
-std::optional<vx_worker_thread> start_worker(bool start, const char* name)
+std::optional<vx_worker_thread> start_container_worker(bool start, const char* name)
 {
     if (!start)
         return std::nullopt;
@@ -163,8 +162,8 @@ void c_vehicle_local_thread_task_load::run()
 c_vehicle_local_container::c_vehicle_local_container() : c_vehicle_local_container(true) {}
 
 c_vehicle_local_container::c_vehicle_local_container(bool with_workers)
-    : save_worker(start_worker(with_workers, "vehicle_save")),
-      tick_worker(start_worker(with_workers, "vehicle_tick"))
+    : save_worker(start_container_worker(with_workers, "vehicle_save")),
+      tick_worker(start_container_worker(with_workers, "vehicle_tick"))
 {
     if (tick_worker)
         tick_worker->post(&priority_task);

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "world/scene/latching_swarm.h"
 
 #include "engine/core/random.h"
@@ -11,11 +10,11 @@
 namespace
 {
 
-constexpr float two_pi = 6.2831855f;
+constexpr float swarm_two_pi = 6.2831855f;
 
 float random_angle()
 {
-    return static_cast<float>(random_next()) / 32767.0f * two_pi;
+    return static_cast<float>(random_next()) / 32767.0f * swarm_two_pi;
 }
 
 // Rotation about y by -a, as columns (cos, 0, -sin), (0, 1, 0), (sin, 0, cos) of -a.

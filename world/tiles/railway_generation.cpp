@@ -1,4 +1,3 @@
-// Kept out of unity batches: its cell helpers share names with the world layout's.
 #include "world/tiles/railway_generation.h"
 
 #include "engine/core/random.h"
@@ -14,7 +13,7 @@ namespace
 constexpr std::array<vx_vec2i, 8> direction_steps{
     {{0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}}};
 
-vx_vec2i add(const vx_vec2i& a, const vx_vec2i& b)
+vx_vec2i cell_add(const vx_vec2i& a, const vx_vec2i& b)
 {
     return {a.x + b.x, a.y + b.y};
 }
@@ -171,7 +170,7 @@ std::optional<vx_vec2i> find_station_cell(const c_world_tiles& grid, const track
             offset.x = (random_lcg_next(state) & 1u) != 0 ? tx : -tx;
             offset.y = (random_lcg_next(state) & 1u) != 0 ? tz : -tz;
         }
-        const vx_vec2i p = add(centre, offset);
+        const vx_vec2i p = cell_add(centre, offset);
         if (!track_cell_map::in_range(p) || grid.tile_map.find(p) != nullptr || map.find(p) != nullptr)
         {
             continue;
@@ -199,15 +198,15 @@ bool build_track_route(const c_world_tiles& grid, const vx_vec2i& start, std::ui
     for (std::uint32_t iteration = 0; iteration < track_route_iteration_limit; ++iteration)
     {
         const std::uint32_t n = walker.direction;
-        const vx_vec2i p = add(walker.cell, track_direction_step(n));
+        const vx_vec2i p = cell_add(walker.cell, track_direction_step(n));
         const std::uint32_t back = (n + 4) & 7u;
         const vx_vec2i to_target{target.x - walker.cell.x, target.y - walker.cell.y};
         bool blocked = p.y < target.y;
         // A diagonal may not cross a diagonal of the other orientation.
         if (!blocked && (n & 1u) != 0)
         {
-            const vx_vec2i a = add(walker.cell, track_direction_step(n + 7));
-            const vx_vec2i b = add(walker.cell, track_direction_step(n + 1));
+            const vx_vec2i a = cell_add(walker.cell, track_direction_step(n + 7));
+            const vx_vec2i b = cell_add(walker.cell, track_direction_step(n + 1));
             blocked = connects(piece_at(map, a), n + 2) || connects(piece_at(map, b), n + 6);
         }
         if (!blocked)
@@ -281,7 +280,7 @@ void c_world_tiles::generate_railway(const tile_add_context& context, const vx_v
     track_cell_map map;
     const auto station = [&](std::string_view name, const vx_vec2i& cell)
     { insert_piece(map, find_track_piece(table, name), cell); };
-    const vx_vec2i arctic_station = add(arctic_centre, {0, -1});
+    const vx_vec2i arctic_station = cell_add(arctic_centre, {0, -1});
 
     for (std::uint32_t attempt = 0; attempt < railway_attempt_limit; ++attempt)
     {
@@ -302,7 +301,7 @@ void c_world_tiles::generate_railway(const tile_add_context& context, const vx_v
         bool stations_found = true;
         for (std::uint32_t i = 0; i < names.size(); ++i)
         {
-            const vx_vec2i centre = i == 0 ? add(arctic_centre, {0, -5}) : arctic_centre;
+            const vx_vec2i centre = i == 0 ? cell_add(arctic_centre, {0, -5}) : arctic_centre;
             const std::optional<vx_vec2i> cell = find_station_cell(*this, map, centre, i == 0 ? 4 : 5, state);
             if (!cell)
             {

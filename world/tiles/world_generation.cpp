@@ -15,7 +15,7 @@
 namespace
 {
 
-void log_line(vx_log_output* log, const std::string& line)
+void generation_log_line(vx_log_output* log, const std::string& line)
 {
     if (log != nullptr)
     {
@@ -263,8 +263,8 @@ world_generation_result c_world_tiles::generate_world(const tile_add_context& co
         settings.base_island.is_empty() ? default_base_island : settings.base_island.view();
     if (add_tile_by_name(context, 0, 0, base, new_world) == nullptr)
     {
-        log_line(settings.log,
-                 "Base island \"" + std::string(base) + "\" is not a known tile; nothing placed at (0, 0)");
+        generation_log_line(settings.log, "Base island \"" + std::string(base) +
+                                              "\" is not a known tile; nothing placed at (0, 0)");
     }
 
     // 3. Fixed home tiles.
@@ -364,8 +364,8 @@ world_generation_result c_world_tiles::generate_world(const tile_add_context& co
     {
         if (++passes > filler_pass_limit)
         {
-            log_line(settings.log, "World generation placed " + std::to_string(placed) +
-                                       " of 256 filler islands: no free cell found");
+            generation_log_line(settings.log, "World generation placed " + std::to_string(placed) +
+                                                  " of 256 filler islands: no free cell found");
             break;
         }
         const std::int32_t x = random_lcg_i16_range(state, -63, 64);

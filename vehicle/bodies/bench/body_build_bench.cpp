@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // Body build, attach and fire step costs.
 //
 // BM_BuildOnWorker/N: build a body of N single-voxel blocks on a "vehicle_save" worker (post and
@@ -25,7 +24,7 @@
 namespace
 {
 
-c_component_definition block_definition()
+c_component_definition build_block_definition()
 {
     c_component_definition definition;
     definition.type = 0;
@@ -36,7 +35,7 @@ c_component_definition block_definition()
 }
 
 // N blocks as a box of 10 x 10 x N/100 (a stepped top so the hulls are not one box).
-void fill(c_scene_vehicle_body& body, c_component_definition& definition, int count)
+void build_fill(c_scene_vehicle_body& body, c_component_definition& definition, int count)
 {
     int placed = 0;
     for (int z = 0; placed < count; ++z)
@@ -62,7 +61,7 @@ public:
 
 void BM_BuildOnWorker(benchmark::State& state)
 {
-    c_component_definition definition = block_definition();
+    c_component_definition definition = build_block_definition();
     vx_worker_thread worker("vehicle_save");
     build_task task;
     for (auto _ : state)
@@ -70,7 +69,7 @@ void BM_BuildOnWorker(benchmark::State& state)
         state.PauseTiming();
         auto body = std::make_unique<c_scene_vehicle_body>();
         auto load = std::make_unique<vehicle_body_load_data>();
-        fill(*body, definition, static_cast<int>(state.range(0)));
+        build_fill(*body, definition, static_cast<int>(state.range(0)));
         task.body = body.get();
         task.load = load.get();
         state.ResumeTiming();
@@ -86,12 +85,12 @@ BENCHMARK(BM_BuildOnWorker)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kM
 
 void BM_Attach(benchmark::State& state)
 {
-    c_component_definition definition = block_definition();
+    c_component_definition definition = build_block_definition();
     vx_physics_scene scene;
     scene.init_world();
     scene.execute_events();
     c_scene_vehicle_body body;
-    fill(body, definition, static_cast<int>(state.range(0)));
+    build_fill(body, definition, static_cast<int>(state.range(0)));
     vehicle_body_load_data load;
     body.build(load, 1);
     std::int64_t children = 0;

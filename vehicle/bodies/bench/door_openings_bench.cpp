@@ -1,4 +1,3 @@
-// Kept out of unity batches: its file-local tick budget shares a name with the body grid benchmark.
 // build_door_openings over 1,000 custom door frame pieces: one ring of a 253 x 253 frame, and 100
 // small rings of 6 x 5 (ten pieces each) stacked in z. Each iteration rebuilds both lists;
 // budget_percent is the time as a share of a 16.7 ms tick.
@@ -15,7 +14,7 @@
 namespace
 {
 
-constexpr double tick_budget_ns = 16.7e6;
+constexpr double door_tick_budget_ns = 16.7e6;
 
 c_component_definition frame_piece(std::int32_t custom_door_type, std::initializer_list<vx_vec3i> cells)
 {
@@ -52,8 +51,8 @@ struct frame_definitions
     c_component_definition straight = frame_piece(0, {{0, 0, 0}});
 };
 
-void place(c_scene_vehicle_body& body, c_component_definition& definition, const vx_vec3i& cell,
-           const vx_mat3i& orientation)
+void place_door_part(c_scene_vehicle_body& body, c_component_definition& definition, const vx_vec3i& cell,
+                     const vx_mat3i& orientation)
 {
     std::unique_ptr<c_scene_vehicle_component_base> piece = create_component(definition, {cell, &body}, 0);
     piece->orientation = orientation;
@@ -65,19 +64,19 @@ void add_ring(c_scene_vehicle_body& body, frame_definitions& d, std::int32_t x, 
               std::int32_t z, std::int32_t w, std::int32_t h)
 {
     const vx_vec3i px(1, 0, 0), nx(-1, 0, 0), py(0, 1, 0), ny(0, -1, 0);
-    place(body, d.corner, {x + w - 1, y, z}, turn(px, py));
-    place(body, d.corner, {x, y, z}, turn(ny, px));
-    place(body, d.corner, {x, y + h - 1, z}, turn(nx, ny));
-    place(body, d.corner, {x + w - 1, y + h - 1, z}, turn(py, nx));
+    place_door_part(body, d.corner, {x + w - 1, y, z}, turn(px, py));
+    place_door_part(body, d.corner, {x, y, z}, turn(ny, px));
+    place_door_part(body, d.corner, {x, y + h - 1, z}, turn(nx, ny));
+    place_door_part(body, d.corner, {x + w - 1, y + h - 1, z}, turn(py, nx));
     for (std::int32_t j = 2; j < h - 2; ++j)
     {
-        place(body, d.straight, {x, y + j, z}, turn(py, nx));
-        place(body, d.straight, {x + w - 1, y + j, z}, turn(py, nx));
+        place_door_part(body, d.straight, {x, y + j, z}, turn(py, nx));
+        place_door_part(body, d.straight, {x + w - 1, y + j, z}, turn(py, nx));
     }
     for (std::int32_t i = 2; i < w - 2; ++i)
     {
-        place(body, d.straight, {x + i, y, z}, turn(px, py));
-        place(body, d.straight, {x + i, y + h - 1, z}, turn(px, py));
+        place_door_part(body, d.straight, {x + i, y, z}, turn(px, py));
+        place_door_part(body, d.straight, {x + i, y + h - 1, z}, turn(px, py));
     }
 }
 
@@ -95,7 +94,7 @@ void run(benchmark::State& state, c_scene_vehicle_body& body)
     state.counters["pieces"] = body.components.size();
     state.counters["openings"] = body.openings.size();
     state.counters["budget_percent"] =
-        total_ns / static_cast<double>(state.iterations()) / tick_budget_ns * 100.0;
+        total_ns / static_cast<double>(state.iterations()) / door_tick_budget_ns * 100.0;
 }
 
 void BM_DoorOpeningsOneRing(benchmark::State& state)

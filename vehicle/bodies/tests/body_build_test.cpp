@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // The body build and its compound physics shape in a real physics scene: children by hull and
 // component box, roles, wake, release, the loading worker, and values that would not be finite.
 
@@ -9,6 +8,7 @@
 #include "engine/physics/vx_physics_scene_object.h"
 #include "game/definitions/c_component_definition.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
+#include "vehicle/bodies/tests/body_test_support.h"
 #include "vehicle/bodies/vehicle_body_build_seams.h"
 #include "vehicle/components/component_factory.h"
 
@@ -23,13 +23,7 @@
 namespace
 {
 
-class text_log final : public vx_log_output
-{
-public:
-    void write(const char* text) override { lines.emplace_back(text); }
-    [[nodiscard]] const char* name() const override { return "test"; }
-    std::vector<std::string> lines;
-};
+using body_test::line_log;
 
 c_component_definition make_block(std::uint32_t voxel_flags = 1)
 {
@@ -126,7 +120,7 @@ protected:
     vx_physics_scene scene;
     c_scene_vehicle_body body;
     std::unique_ptr<vehicle_body_load_data> load = std::make_unique<vehicle_body_load_data>();
-    text_log log;
+    line_log log;
     c_component_definition block = make_block();
 };
 

@@ -3,6 +3,7 @@
 
 #include "engine/core/vx_log_output.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
+#include "vehicle/bodies/tests/body_test_support.h"
 #include "vehicle/components/c_scene_vehicle_component_block.h"
 #include "vehicle/components/c_scene_vehicle_component_microprocessor.h"
 #include "vehicle/components/component_factory.h"
@@ -20,14 +21,8 @@
 namespace
 {
 
-// Turns of a component: its columns are the images of the local x, y and z axes.
-vx_mat3i turn_of(std::initializer_list<std::int32_t> values)
-{
-    vx_mat3i turn;
-    std::copy(values.begin(), values.end(), turn.m);
-    return turn;
-}
-const vx_mat3i k_identity;
+using body_test::k_identity;
+using body_test::turn_of;
 const vx_mat3i k_quarter_turn_z = turn_of({0, 1, 0, -1, 0, 0, 0, 0, 1});
 const vx_mat3i k_mirror_x = turn_of({-1, 0, 0, 0, 1, 0, 0, 0, 1});
 

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // A two-body fixture vehicle of our own from its load to its release: built on "vehicle_save",
 // attached as one compound per body, its networks linked, a deck fire that spreads, is saved and
 // read back, drowns in the sea and ends with one request.
@@ -14,6 +13,7 @@
 #include "engine/serialise/vx_xml_document.h"
 #include "game/definitions/c_component_definition.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
+#include "vehicle/bodies/tests/body_test_support.h"
 #include "vehicle/bodies/vehicle_body_build_seams.h"
 #include "vehicle/components/c_vehicle_fluid_slot.h"
 #include "vehicle/components/c_vehicle_torque_slot.h"
@@ -32,25 +32,8 @@ namespace
 
 const std::string fixture_folder = std::string(MV_SOURCE_DIR) + "/vehicle/bodies/tests/fixtures/networks/";
 
-class quiet_log final : public vx_log_output
-{
-public:
-    void write(const char* text) override { lines += text; }
-    [[nodiscard]] const char* name() const override { return "test"; }
-    std::string lines;
-};
-
-std::int32_t side_facing(const vx_vec3i& axis)
-{
-    for (std::int32_t k = 0; k < 6; ++k)
-    {
-        if (voxel_entry_direction(k) == axis)
-        {
-            return k;
-        }
-    }
-    return -1;
-}
+using body_test::side_facing;
+using body_test::text_log;
 
 // Stands in for the compartment rebuild: every plain surface of every component becomes a wall
 // piece, so fire can walk the deck.
@@ -123,7 +106,7 @@ TEST(BodyLifecycle, AFixtureVehicleIsBuiltAttachedLinkedBurntSavedDrownedAndRele
     vx_fair_mutex lock;
     for (const char* name : {"fixture_tank", "fixture_pipe", "fixture_deck"})
     {
-        quiet_log log;
+        text_log log;
         ASSERT_TRUE(component_definition_load_file(lock, vx_string((fixture_folder + name + ".xml").c_str()),
                                                    definitions[name], &log, data_location_path));
     }
@@ -189,7 +172,7 @@ TEST(BodyLifecycle, AFixtureVehicleIsBuiltAttachedLinkedBurntSavedDrownedAndRele
     scene.init_world();
     scene.execute_events();
     const std::uint32_t compounds_before = scene.registry().list<e_physics_list::compound_shapes>().size();
-    quiet_log log;
+    text_log log;
     for (int b = 0; b < 2; ++b)
     {
         ASSERT_TRUE(bodies[b].attach(nullptr, scene, vx_mat4d(), loads[b], true, &log));

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // Fluid and torque networks of a body from fixture definitions of our own: a tank with one fluid
 // transfer surface, a gearbox with one torque surface, and pipes and a shaft as transmission lines.
 
@@ -7,6 +6,7 @@
 #include "engine/core/vx_log_output.h"
 #include "game/definitions/c_component_definition.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
+#include "vehicle/bodies/tests/body_test_support.h"
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
 #include "vehicle/components/c_vehicle_fluid_slot.h"
 #include "vehicle/components/c_vehicle_torque_slot.h"
@@ -23,23 +23,12 @@
 namespace
 {
 
-const std::string fixture_folder = std::string(MV_SOURCE_DIR) + "/vehicle/bodies/tests/fixtures/networks/";
+const std::string networks_fixture_folder =
+    std::string(MV_SOURCE_DIR) + "/vehicle/bodies/tests/fixtures/networks/";
 
-class text_log final : public vx_log_output
-{
-public:
-    void write(const char* text) override { lines += text; }
-    [[nodiscard]] const char* name() const override { return "test"; }
-    std::string lines;
-};
-
-vx_mat3i turn_of(std::initializer_list<std::int32_t> values)
-{
-    vx_mat3i turn;
-    std::copy(values.begin(), values.end(), turn.m);
-    return turn;
-}
-const vx_mat3i k_identity;
+using body_test::k_identity;
+using body_test::text_log;
+using body_test::turn_of;
 // Half turns: about y (+x to -x, z to -z), about x (y to -y), about z (x to -x, y to -y).
 const vx_mat3i k_half_y = turn_of({-1, 0, 0, 0, 1, 0, 0, 0, -1});
 const vx_mat3i k_half_x = turn_of({1, 0, 0, 0, -1, 0, 0, 0, -1});
@@ -76,9 +65,9 @@ protected:
         {
             text_log log;
             c_component_definition& definition = (*definitions)[name];
-            ASSERT_TRUE(component_definition_load_file(lock,
-                                                       vx_string((fixture_folder + name + ".xml").c_str()),
-                                                       definition, &log, data_location_path))
+            ASSERT_TRUE(component_definition_load_file(
+                lock, vx_string((networks_fixture_folder + name + ".xml").c_str()), definition, &log,
+                data_location_path))
                 << log.lines;
             ASSERT_EQ(log.lines, "");
         }

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // Body fires: ignition, spreading with its delay and per-tick limit, doors, the end-of-fire
 // request, the water check, sprays, exposure and emission.
 
@@ -6,6 +5,7 @@
 #include "game/definitions/c_component_definition.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/bodies/c_vehicle_body_fires.h"
+#include "vehicle/bodies/tests/body_test_support.h"
 #include "vehicle/components/component_factory.h"
 #include "vehicle/components/testing/component_definition_builder.h"
 #include "vehicle/geometry/c_vehicle_compartment.h"
@@ -26,17 +26,7 @@ namespace
 {
 
 // The full side facing the unit axis.
-std::int32_t side_facing(const vx_vec3i& axis)
-{
-    for (std::int32_t k = 0; k < 6; ++k)
-    {
-        if (voxel_entry_direction(k) == axis)
-        {
-            return k;
-        }
-    }
-    return -1;
-}
+using body_test::side_facing;
 
 class recording_requests final : public vehicle_fire_requests
 {

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // The fire part of a body's run-time state in both archive forms, its keys and omissions, and
 // malformed input.
 
@@ -6,6 +5,7 @@
 #include "engine/serialise/vx_archive.h"
 #include "engine/serialise/vx_xml_document.h"
 #include "vehicle/bodies/c_vehicle_body_fires.h"
+#include "vehicle/bodies/tests/body_test_support.h"
 #include "vehicle/geometry/c_vehicle_compartment_set.h"
 
 #include <gtest/gtest.h>
@@ -18,13 +18,7 @@
 namespace
 {
 
-class text_log final : public vx_log_output
-{
-public:
-    void write(const char* text) override { lines.emplace_back(text); }
-    [[nodiscard]] const char* name() const override { return "test"; }
-    std::vector<std::string> lines;
-};
+using body_test::line_log;
 
 std::string write_xml(c_vehicle_body_fires& fires)
 {
@@ -36,7 +30,7 @@ std::string write_xml(c_vehicle_body_fires& fires)
     return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-void read_xml(c_vehicle_body_fires& fires, const std::string& text, text_log* log = nullptr)
+void read_xml(c_vehicle_body_fires& fires, const std::string& text, line_log* log = nullptr)
 {
     vx_archive archive(e_archive_mode::xml, false);
     ASSERT_TRUE(archive.load_input(
@@ -55,7 +49,7 @@ std::vector<std::uint8_t> write_binary(c_vehicle_body_fires& fires)
     return std::vector<std::uint8_t>(bytes.data(), bytes.data() + bytes.size());
 }
 
-void read_binary(c_vehicle_body_fires& fires, const std::vector<std::uint8_t>& bytes, text_log* log = nullptr)
+void read_binary(c_vehicle_body_fires& fires, const std::vector<std::uint8_t>& bytes, line_log* log = nullptr)
 {
     vx_archive archive(e_archive_mode::binary, false);
     ASSERT_TRUE(archive.load_input(std::span<const std::uint8_t>(bytes.data(), bytes.size())));
@@ -202,7 +196,7 @@ TEST_P(VehicleFireFormatMalformed, BadItemsAreDroppedAndLoggedOnce)
     }
     const std::string text = "<body>" + outer + "</body>";
     c_vehicle_body_fires fires;
-    text_log log;
+    line_log log;
     read_xml(fires, text, &log);
     EXPECT_EQ(fires.outer_map.cell_count(), c.cells);
     std::uint32_t nodes = 0;
@@ -254,7 +248,7 @@ TEST(VehicleFireFormat, AHugeCountOnAShortBlockReadsWhatIsThere)
         SCOPED_TRACE(keep);
         std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(keep));
         c_vehicle_body_fires read;
-        text_log log;
+        line_log log;
         read_binary(read, cut, &log);
         // Whatever follows is read as cells, never more than the bytes can hold.
         EXPECT_LE(read.outer_map.cell_count(), keep / 14);
@@ -291,7 +285,7 @@ TEST(VehicleFireFormat, BinaryCellsOutsideTheGridOrRepeatedAreDropped)
     const std::uint16_t maps = 0;
     put(&maps, 2);
     c_vehicle_body_fires read;
-    text_log log;
+    line_log log;
     read_binary(read, bytes, &log);
     EXPECT_EQ(read.outer_map.cell_count(), 1u);
     EXPECT_EQ(read.active_nodes.size(), 1u);

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "vehicle/components/c_scene_vehicle_component_door.h"
 #include "vehicle/components/testing/component_definition_builder.h"
 
@@ -41,8 +40,6 @@ protected:
     c_scene_vehicle_component_door door;
 };
 
-} // namespace
-
 TEST_F(ComponentCompartment, MirrorBitZeroLooksOnTheOtherSideInX)
 {
     component_definition_builder plain(13);
@@ -82,3 +79,5 @@ TEST_F(ComponentCompartment, MissingEntryOrIndexPastTheListGivesNull)
     door.voxel_position = {10, 5, -4};
     EXPECT_EQ(door.find_compartment(map, empty, {2, 0, 0}), nullptr);
 }
+
+} // namespace

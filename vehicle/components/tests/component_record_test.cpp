@@ -6,6 +6,7 @@
 #include "vehicle/components/c_vehicle_logic_slot.h"
 #include "vehicle/components/component_record.h"
 #include "vehicle/components/testing/component_definition_builder.h"
+#include "vehicle/components/tests/byte_text.h"
 
 #include <gtest/gtest.h>
 
@@ -21,18 +22,8 @@ namespace
 constexpr std::uint32_t configuration = 1;
 constexpr std::uint32_t runtime = 4;
 
-vx_array<std::uint8_t> bytes_of(std::string_view text)
-{
-    vx_array<std::uint8_t> bytes;
-    bytes.set_count(static_cast<std::uint32_t>(text.size()));
-    std::memcpy(bytes.data(), text.data(), text.size());
-    return bytes;
-}
-
-std::string text_of(const vx_array<std::uint8_t>& bytes)
-{
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
+using component_test::bytes_of;
+using component_test::text_of;
 
 vx_array<std::uint8_t> write_component(e_archive_mode mode, c_scene_vehicle_component_base& component,
                                        std::uint32_t flags = configuration | runtime)

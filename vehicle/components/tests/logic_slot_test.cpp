@@ -1,5 +1,5 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "vehicle/components/c_vehicle_logic_slot.h"
+#include "vehicle/components/tests/byte_text.h"
 
 #include <gtest/gtest.h>
 
@@ -15,18 +15,8 @@
 namespace
 {
 
-vx_array<std::uint8_t> bytes_of(std::string_view text)
-{
-    vx_array<std::uint8_t> bytes;
-    bytes.set_count(static_cast<std::uint32_t>(text.size()));
-    std::memcpy(bytes.data(), text.data(), text.size());
-    return bytes;
-}
-
-std::string text_of(const vx_array<std::uint8_t>& output)
-{
-    return {reinterpret_cast<const char*>(output.data()), output.size()};
-}
+using component_test::bytes_of;
+using component_test::text_of;
 
 vx_array<std::uint8_t> write_port(e_archive_mode mode, c_vehicle_logic_slot& port)
 {

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "vehicle/components/c_component_slot_lists.h"
 #include "vehicle/components/c_scene_vehicle_component_handle.h"
 #include "vehicle/components/c_vehicle_electric_slot.h"
@@ -6,6 +5,7 @@
 #include "vehicle/components/c_vehicle_link_network.h"
 #include "vehicle/components/c_vehicle_rope_slot.h"
 #include "vehicle/components/c_vehicle_torque_slot.h"
+#include "vehicle/components/tests/byte_text.h"
 #include "vehicle/geometry/c_fluid_contents.h"
 
 #include <gtest/gtest.h>
@@ -40,13 +40,7 @@ struct fluid_end
     c_vehicle_fluid_slot port;
 };
 
-vx_array<std::uint8_t> bytes_of(std::string_view text)
-{
-    vx_array<std::uint8_t> bytes;
-    bytes.set_count(static_cast<std::uint32_t>(text.size()));
-    std::memcpy(bytes.data(), text.data(), text.size());
-    return bytes;
-}
+using component_test::bytes_of;
 
 template <typename Record>
 vx_array<std::uint8_t> write_record(e_archive_mode mode, Record& record)

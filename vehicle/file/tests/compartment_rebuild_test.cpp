@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // Compartment rebuilds of bodies read from small vehicle files of our own (block shells, rooms,
 // tanks, a reactor, doors, a buoy pipe) and of the game's skiff, with and without face meshes.
 

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // Door openings and panels of bodies read from small vehicle files of our own, with definitions
 // of custom door pieces (types 0-5), doors, a docking door and turret rings.
 
@@ -27,7 +26,8 @@ namespace
 
 using rom_test::text_log;
 
-const std::string fixture_folder = std::string(MV_SOURCE_DIR) + "/vehicle/file/tests/fixtures/door_openings/";
+const std::string door_fixture_folder =
+    std::string(MV_SOURCE_DIR) + "/vehicle/file/tests/fixtures/door_openings/";
 
 class DoorOpenings : public testing::Test
 {
@@ -37,7 +37,7 @@ protected:
         library = new c_component_definition_library;
         text_log log;
         library->load_all(file_lock, nullptr, {}, bank, &log,
-                          vx_string((fixture_folder + "definitions/").c_str()));
+                          vx_string((door_fixture_folder + "definitions/").c_str()));
         ASSERT_EQ(log.lines, "");
     }
     static void TearDownTestSuite()
@@ -60,7 +60,7 @@ protected:
 
     static void read(c_vehicle_record& vehicle, const char* name)
     {
-        std::ifstream in(fixture_folder + name + ".xml", std::ios::binary);
+        std::ifstream in(door_fixture_folder + name + ".xml", std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         const std::string bytes = text.str();

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // Hulls read from vehicle files of our own, their compartments rebuilt, floating on a still sea
 // in a real physics scene with the water step on a real "vehicle_tick" worker: a closed box hull
 // and a raft of plain blocks settle at their draught; a hull with a custom door frame low in its
@@ -25,7 +24,7 @@ namespace
 
 using rom_test::text_log;
 
-const std::string fixture_folder = std::string(MV_SOURCE_DIR) + "/vehicle/file/tests/fixtures/";
+const std::string hull_fixture_folder = std::string(MV_SOURCE_DIR) + "/vehicle/file/tests/fixtures/";
 
 struct hull_run
 {
@@ -47,7 +46,7 @@ protected:
         library = std::make_unique<c_component_definition_library>();
         const std::string rom = std::string(MV_SOURCE_DIR) + "/" + definition_folder_path;
         text_table_fill(file_lock, vx_string(rom.c_str()));
-        for (const std::string& folder : {rom, fixture_folder + "floating/definitions/"})
+        for (const std::string& folder : {rom, hull_fixture_folder + "floating/definitions/"})
         {
             library->load_all(file_lock, nullptr, {}, bank, &load_log, vx_string(folder.c_str()));
         }
@@ -72,7 +71,7 @@ protected:
     {
         auto& run = *runs.emplace_back(std::make_unique<hull_run>());
         run.file = file;
-        const std::string bytes = rom_test::read_file(fixture_folder + "floating/" + file + ".xml");
+        const std::string bytes = rom_test::read_file(hull_fixture_folder + "floating/" + file + ".xml");
         EXPECT_FALSE(bytes.empty()) << file;
         text_log log;
         const vx_serialise_context context(library.get(), nullptr, 1);

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // The project's own vehicle files: each loads with the project's definitions without a dropped
 // component or a log line, keeps every component, and writes the same tree directly and through
 // the binary form.

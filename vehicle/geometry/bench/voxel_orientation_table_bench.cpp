@@ -1,4 +1,3 @@
-// Kept out of unity batches: its file-local tick budget shares a name with the block shape benchmark.
 // The voxel orientation table's one-time build (the 264 x 264 x 27 edge pairing).
 // budget_percent is the build time as a share of a 16.7 ms tick; the goal is below 100.
 
@@ -12,7 +11,7 @@
 namespace
 {
 
-constexpr double tick_budget_ns = 16.7e6;
+constexpr double orientation_tick_budget_ns = 16.7e6;
 
 void BM_BuildOrientationTable(benchmark::State& state)
 {
@@ -27,7 +26,7 @@ void BM_BuildOrientationTable(benchmark::State& state)
         benchmark::DoNotOptimize(table->edge_by_id[263]->links.size());
     }
     state.counters["budget_percent"] =
-        total_ns / static_cast<double>(state.iterations()) / tick_budget_ns * 100.0;
+        total_ns / static_cast<double>(state.iterations()) / orientation_tick_budget_ns * 100.0;
 }
 BENCHMARK(BM_BuildOrientationTable)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 #include "vehicle/geometry/block_orientation.h"
 #include "vehicle/geometry/c_definition_coupling.h"
 #include "vehicle/geometry/c_definition_surface.h"
+#include "vehicle/geometry/tests/unit_axes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 namespace
 {
 
-const vx_vec3i px{1, 0, 0}, ny{0, -1, 0}, nz{0, 0, -1}, nx{-1, 0, 0}, pz{0, 0, 1};
+using unit_axes::px, unit_axes::ny, unit_axes::nz, unit_axes::nx, unit_axes::pz;
 
 template <typename Record>
 void read_from(std::string_view text, const char* element, Record& record)

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "vehicle/geometry/c_vehicle_face_piece_node.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +7,7 @@
 namespace
 {
 
-std::uint64_t mask(std::initializer_list<std::int32_t> entries)
+std::uint64_t face_mask(std::initializer_list<std::int32_t> entries)
 {
     std::uint64_t m = 0;
     for (const std::int32_t entry : entries)
@@ -28,16 +27,16 @@ TEST(FacePieceNormalise, FullSideGivesWayToItsQuarters)
         std::uint64_t after;
     };
     const normalise_case cases[] = {
-        {"quarter onto full side", mask({0}), 12, mask({6, 12, 18, 24})},
-        {"full side onto quarter", mask({18}), 0, mask({6, 12, 18, 24})},
-        {"full side beside slope", mask({30}), 0, mask({0, 30})},
-        {"quarter of another side", mask({3}), 6, mask({3, 6})},
-        {"full side, quarters of another side", mask({7, 13}), 2, mask({2, 7, 13})},
-        {"last side's last quarter", mask({5, 40}), 29, mask({11, 17, 23, 29, 40})},
-        {"corner beside full side and quarter", mask({1, 7}), 57, mask({1, 7, 57})},
-        {"same full side again", mask({4}), 4, mask({4})},
-        {"number past the table", mask({2}), 60, mask({2})},
-        {"negative number", mask({2}), -1, mask({2})},
+        {"quarter onto full side", face_mask({0}), 12, face_mask({6, 12, 18, 24})},
+        {"full side onto quarter", face_mask({18}), 0, face_mask({6, 12, 18, 24})},
+        {"full side beside slope", face_mask({30}), 0, face_mask({0, 30})},
+        {"quarter of another side", face_mask({3}), 6, face_mask({3, 6})},
+        {"full side, quarters of another side", face_mask({7, 13}), 2, face_mask({2, 7, 13})},
+        {"last side's last quarter", face_mask({5, 40}), 29, face_mask({11, 17, 23, 29, 40})},
+        {"corner beside full side and quarter", face_mask({1, 7}), 57, face_mask({1, 7, 57})},
+        {"same full side again", face_mask({4}), 4, face_mask({4})},
+        {"number past the table", face_mask({2}), 60, face_mask({2})},
+        {"negative number", face_mask({2}), -1, face_mask({2})},
     };
     for (const normalise_case& c : cases)
     {

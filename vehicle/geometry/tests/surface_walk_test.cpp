@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // Surface walks over face pieces built directly into a set: closed and open boxes seen from
 // inside, the step budget, the loop cancellations and the search along buoy pipes.
 
@@ -54,7 +53,7 @@ std::uint32_t pieces_of(const c_vehicle_compartment& compartment, const std::vec
 const std::vector<vx_vec3i> room_cells = {{-1, 0, 0}, {1, 0, 0},  {0, -1, 0},
                                           {0, 1, 0},  {0, 0, -1}, {0, 0, 1}};
 
-struct room_case
+struct walk_room_case
 {
     const char* name;
     bool with_ceiling;
@@ -71,13 +70,13 @@ struct room_case
 // keeping the five pieces; a budget too small ends the walk with its own warning.
 TEST(SurfaceWalk, RoomWalksEnd)
 {
-    const room_case cases[] = {
+    const walk_room_case cases[] = {
         {"closed", true, 1000, true, 6, 0, 0, ""},
         {"open top", false, 1000, false, 5, 1, 0,
          "vehicle 7 body 3: compartment walk cannot close at cell ("},
         {"budget", true, 2, false, 3, 0, 1, "vehicle 7 body 3: compartment rebuild ran out of walk steps"},
     };
-    for (const room_case& row : cases)
+    for (const walk_room_case& row : cases)
     {
         SCOPED_TRACE(row.name);
         c_vehicle_compartment_set set;

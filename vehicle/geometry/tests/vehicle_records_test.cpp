@@ -1,6 +1,7 @@
 #include "vehicle/geometry/block_orientation.h"
 #include "vehicle/geometry/c_definition_coupling.h"
 #include "vehicle/geometry/c_definition_surface.h"
+#include "vehicle/geometry/tests/unit_axes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 namespace
 {
 
-const vx_vec3i px{1, 0, 0}, nx{-1, 0, 0}, py{0, 1, 0}, ny{0, -1, 0}, pz{0, 0, 1}, nz{0, 0, -1};
+using unit_axes::px, unit_axes::nx, unit_axes::py, unit_axes::ny, unit_axes::pz, unit_axes::nz;
 
 struct orientation_case
 {
@@ -79,7 +80,7 @@ vx_array<std::uint8_t> array_of(std::string_view text)
 
 // Reads the record from the top element of the text.
 template <typename Record>
-void read_from(std::string_view text, const char* element, Record& record)
+void records_read_from(std::string_view text, const char* element, Record& record)
 {
     vx_archive archive(e_archive_mode::xml, false);
     ASSERT_TRUE(archive.load_input(array_of(text)));
@@ -90,7 +91,7 @@ void read_from(std::string_view text, const char* element, Record& record)
 TEST(DefinitionSurface, ReadingDerivesTheMatrix)
 {
     c_definition_surface blank;
-    read_from("<surface/>", "surface", blank);
+    records_read_from("<surface/>", "surface", blank);
     EXPECT_EQ(blank.position, vx_vec3i());
     EXPECT_EQ(blank.orientation, 0);
     EXPECT_EQ(blank.shape, 0);
@@ -99,9 +100,9 @@ TEST(DefinitionSurface, ReadingDerivesTheMatrix)
     EXPECT_EQ(blank.matrix, face_0);
 
     c_definition_surface surface;
-    read_from("<surface orientation=\"3\" rotation=\"0\" shape=\"6\" trans_type=\"2\">"
-              "<position x=\"1\" z=\"-2\"/></surface>",
-              "surface", surface);
+    records_read_from("<surface orientation=\"3\" rotation=\"0\" shape=\"6\" trans_type=\"2\">"
+                      "<position x=\"1\" z=\"-2\"/></surface>",
+                      "surface", surface);
     EXPECT_EQ(surface.position, (vx_vec3i{1, 0, -2}));
     EXPECT_EQ(surface.shape, 6);
     EXPECT_EQ(surface.trans_type, 2);
@@ -122,16 +123,17 @@ TEST(DefinitionSurface, ReadingDerivesTheMatrix)
 TEST(DefinitionCoupling, ReadingTakesEveryKeyAndTheTiltAlone)
 {
     c_definition_coupling blank;
-    read_from("<coupling alignment_required=\"TRUE\"/>", "coupling", blank);
+    records_read_from("<coupling alignment_required=\"TRUE\"/>", "coupling", blank);
     EXPECT_TRUE(blank.coupling_type.is_empty());
     EXPECT_TRUE(blank.coupling_name.is_empty());
     EXPECT_FALSE(blank.alignment_required);
 
     c_definition_coupling coupling;
-    read_from("<coupling orientation=\"3\" alignment=\"4\" coupling_type=\"hitch\" coupling_name=\"rear\" "
-              "coupling_gender=\"-1\" alignment_required=\"true\" allow_bipolar_alignment=\"true\">"
-              "<position y=\"2\"/></coupling>",
-              "coupling", coupling);
+    records_read_from(
+        "<coupling orientation=\"3\" alignment=\"4\" coupling_type=\"hitch\" coupling_name=\"rear\" "
+        "coupling_gender=\"-1\" alignment_required=\"true\" allow_bipolar_alignment=\"true\">"
+        "<position y=\"2\"/></coupling>",
+        "coupling", coupling);
     EXPECT_EQ(coupling.position, (vx_vec3i{0, 2, 0}));
     EXPECT_EQ(coupling.alignment, 4);
     EXPECT_EQ(coupling.coupling_type, "hitch");

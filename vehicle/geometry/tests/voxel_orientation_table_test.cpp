@@ -1,5 +1,5 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "vehicle/geometry/block_orientation.h"
+#include "vehicle/geometry/tests/unit_axes.h"
 #include "vehicle/geometry/voxel_orientation_table.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 namespace
 {
 
-const vx_vec3i px{1, 0, 0}, nx{-1, 0, 0}, py{0, 1, 0}, ny{0, -1, 0}, pz{0, 0, 1}, nz{0, 0, -1};
+using unit_axes::px, unit_axes::nx, unit_axes::py, unit_axes::ny, unit_axes::pz, unit_axes::nz;
 
 vx_mat3i from_images(const vx_vec3i& x, const vx_vec3i& y, const vx_vec3i& z)
 {

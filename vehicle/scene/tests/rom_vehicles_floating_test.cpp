@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // The game's own vehicles loaded whole (body build, compartments, hulls), entering a real physics
 // scene as their bodies' compounds and ticked through the vehicle pipeline on a real
 // "vehicle_tick" worker over a still sea: the skiff and the raft come to rest afloat, the open

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // The network steps and the machine island step over hand-made networks and islands: fluid
 // grants scaled and ramped, torque through gear links (jams, dead gears, no inertia), electric
 // pools shared across links (batteries of every size, none at all), and the island values.

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // The vehicle tick on a real "vehicle_tick" worker and a real physics scene: which bodies get a
 // water task, what the task reads (wind, host sea), the forces after the wait, the vehicle
 // following its first body, client interpolation, and hulls of our own floating through the
@@ -36,7 +35,7 @@
 namespace
 {
 
-class kept_log final : public vx_log_output
+class tick_kept_log final : public vx_log_output
 {
 public:
     void write(const char* text) override { lines += text; }
@@ -108,7 +107,7 @@ protected:
         c_scene_vehicle& vehicle = *vehicles.emplace_back(std::make_unique<c_scene_vehicle>(vx_mat4d()));
         const std::string bytes = read_file(floating_folder + file + ".xml");
         EXPECT_FALSE(bytes.empty()) << file;
-        kept_log log;
+        tick_kept_log log;
         const vx_serialise_context context(library.get(), nullptr, 1);
         vx_archive archive(e_archive_mode::xml, false);
         EXPECT_TRUE(archive.load_input(std::span<const std::uint8_t>(
@@ -150,7 +149,7 @@ protected:
 
     static inline vx_fair_mutex file_lock;
     static inline c_sound_bank bank;
-    static inline kept_log load_log;
+    static inline tick_kept_log load_log;
     static inline std::unique_ptr<c_component_definition_library> library;
 
     vx_physics_scene scene;
@@ -284,7 +283,7 @@ TEST_F(VehicleTickPipeline, ANonFiniteBodyGetsNoTaskAndIsLoggedOnce)
     ASSERT_GT(body.compartments.total_force.y, 0.0f);
     body.physics_object->linear_velocity.y = std::numeric_limits<float>::quiet_NaN();
     vehicle.tick_count = 10;
-    kept_log log;
+    tick_kept_log log;
     vehicle_tick_world world;
     world.log = &log;
     for (int tick = 0; tick < 3; ++tick)

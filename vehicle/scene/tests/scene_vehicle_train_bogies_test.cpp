@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // Bogies of a train component on a small rail graph of our own, in a real physics scene: segment
 // changes at both ends, junction branches, dead ends, derailing by speed, the cooldown and the
 // re-rail probe, and clients that only mirror the state. The segment and probe tables also run

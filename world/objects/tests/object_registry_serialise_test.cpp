@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "world/objects/c_object_registry.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +35,7 @@ void read_registry_xml(c_object_registry& registry, const std::string& text)
     read_registry(registry, e_archive_mode::xml, std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
-std::vector<std::uint8_t> bytes_of(c_object_record& record)
+std::vector<std::uint8_t> registry_bytes_of(c_object_record& record)
 {
     vx_array<std::uint8_t> bytes;
     EXPECT_TRUE(record.write_binary_snapshot(bytes));
@@ -75,7 +74,7 @@ protected:
         {
             c_object_record* original = registry.find_record(record->id);
             ASSERT_NE(original, nullptr);
-            EXPECT_EQ(bytes_of(*record), bytes_of(*original)) << record->id;
+            EXPECT_EQ(registry_bytes_of(*record), registry_bytes_of(*original)) << record->id;
         }
     }
 
@@ -169,7 +168,7 @@ std::vector<std::uint8_t> registry_bytes(e_binary_format format, std::uint32_t c
     if (with_crate)
     {
         c_object_record crate(1, vx_mat4d{}, dynamic_object_type_crate);
-        const std::vector<std::uint8_t> record = bytes_of(crate);
+        const std::vector<std::uint8_t> record = registry_bytes_of(crate);
         bytes.insert(bytes.end(), record.begin(), record.end());
     }
     bytes.resize(bytes.size() - cut);
@@ -195,7 +194,7 @@ TEST(ObjectRegistrySnapshot, NewRecordIsReadFromTheBytesAndKeepsTheIdAskedFor)
     c_object_record animal(500, vx_mat4d{}, dynamic_object_type_animal);
     animal.animal_type = 4;
     animal.pseudo_health = 40000.0f;
-    const std::vector<std::uint8_t> bytes = bytes_of(animal);
+    const std::vector<std::uint8_t> bytes = registry_bytes_of(animal);
 
     c_object_registry registry;
     c_object_record& record = registry.get_or_create_record(12, bytes);
@@ -207,7 +206,7 @@ TEST(ObjectRegistrySnapshot, NewRecordIsReadFromTheBytesAndKeepsTheIdAskedFor)
 
     // A second event for the id returns the record unchanged.
     c_object_record crate(12, vx_mat4d{}, dynamic_object_type_crate);
-    EXPECT_EQ(&registry.get_or_create_record(12, bytes_of(crate)), &record);
+    EXPECT_EQ(&registry.get_or_create_record(12, registry_bytes_of(crate)), &record);
     EXPECT_EQ(record.type, dynamic_object_type_animal);
 }
 

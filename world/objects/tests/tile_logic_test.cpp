@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "engine/core/tests/case_name.h"
 #include "engine/serialise/vx_binary_stream.h"
 #include "world/objects/tile/c_scene_object_logic_audio.h"
@@ -63,8 +62,6 @@ struct door_fixture
     c_scene_object movable;
     recording_object told;
 };
-
-} // namespace
 
 TEST(TileDoorLogic, ZeroDurationArrivesOnTheFirstUpdateAfterItsDelay)
 {
@@ -188,9 +185,6 @@ TEST(TileDoorLogic, AFactorOutsideItsRangeIsClamped)
     }
 }
 
-namespace
-{
-
 struct light_fixture
 {
     light_fixture()
@@ -216,8 +210,6 @@ void PrintTo(const flash_case& c, std::ostream* os)
 class TileLightFlash : public ::testing::TestWithParam<flash_case>
 {
 };
-
-} // namespace
 
 TEST(TileLightLogic, FlickerOfOneGoesStraightToTheSwitchedState)
 {
@@ -366,3 +358,5 @@ TEST(TileAudioLogic, PlaysForItsDurationAndZeroNeverPlays)
     audio.update();
     EXPECT_EQ(audio.play_ticks, 0u);
 }
+
+} // namespace

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // Tick-thread cost of a save start (the world's binary snapshot and the posting of the task) for
 // 500 registry records and a few thousand objects, as a share of one 60 Hz tick (16.7 ms); and
 // the save task's own time on its worker (XML, files, the verified folder copy).
@@ -10,7 +9,7 @@
 namespace
 {
 
-constexpr double tick_budget_seconds = 1.0 / 60.0;
+constexpr double save_tick_budget_seconds = 1.0 / 60.0;
 
 struct save_fixture : save_bench_world
 {
@@ -28,7 +27,7 @@ void BM_StartSaveOnTheTickThread(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["tick_percent"] =
-        benchmark::Counter(tick_budget_seconds / 100.0,
+        benchmark::Counter(save_tick_budget_seconds / 100.0,
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_StartSaveOnTheTickThread)->Unit(benchmark::kMillisecond);

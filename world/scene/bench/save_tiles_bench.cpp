@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // Tick-thread cost of a save start with simulating island tiles beside the save benchmark's world,
 // side by side with the world alone (argument: the number of tiles). The tiles' object states are
 // taken on the tick thread; their files are written by the task. Goal: 25 tiles add under 0.5 ms.
@@ -14,7 +13,7 @@
 namespace
 {
 
-constexpr double tick_budget_seconds = 1.0 / 60.0;
+constexpr double tiles_save_tick_budget_seconds = 1.0 / 60.0;
 
 // The world and the tiles, run in a folder holding a copy of the project's island12 files.
 struct tiles_fixture : save_bench_world
@@ -77,7 +76,7 @@ void BM_StartSaveWithSimulatingTiles(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["tick_percent"] =
-        benchmark::Counter(tick_budget_seconds / 100.0,
+        benchmark::Counter(tiles_save_tick_budget_seconds / 100.0,
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 // Each iteration also runs the whole task (files synced), so the count is fixed.

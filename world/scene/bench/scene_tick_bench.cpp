@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // Cost of the world tick's steps and of the wait for the overlapped physics step, in a stand-in
 // world with a few hundred bodies, as a share of one 60 Hz tick (16.7 ms).
 
@@ -14,12 +13,12 @@
 namespace
 {
 
-constexpr double tick_budget_seconds = 1.0 / 60.0;
+constexpr double scene_tick_budget_seconds = 1.0 / 60.0;
 
 // A counter showing the time per iteration as a percentage of the tick budget.
-benchmark::Counter budget_percent()
+benchmark::Counter scene_budget_percent()
 {
-    return benchmark::Counter(tick_budget_seconds / 100.0,
+    return benchmark::Counter(scene_tick_budget_seconds / 100.0,
                               benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
@@ -55,7 +54,7 @@ void scene_tick_step(benchmark::State& state)
     const auto step = static_cast<std::uint32_t>(state.range(0));
     for (auto _ : state)
         scene.run_tick_step(step, tick_state);
-    state.counters["budget_%"] = budget_percent();
+    state.counters["budget_%"] = scene_budget_percent();
     network_roles_reset_for_tests();
 }
 BENCHMARK(scene_tick_step)->DenseRange(1, c_scene::tick_step_count);
@@ -88,9 +87,9 @@ void scene_physics_wait(benchmark::State& state)
         ++ticks;
     }
     scene.wait_physics_step();
-    state.counters["budget_%"] = budget_percent();
+    state.counters["budget_%"] = scene_budget_percent();
     state.counters["wait_budget_%"] =
-        static_cast<double>(waited) / static_cast<double>(ticks) / (tick_budget_seconds * 1e9) * 100.0;
+        static_cast<double>(waited) / static_cast<double>(ticks) / (scene_tick_budget_seconds * 1e9) * 100.0;
     state.counters["rate"] = chooser.rate();
     network_roles_reset_for_tests();
 }

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // One regroup pass of the vehicle streaming as a share of one 60 Hz tick (16.7 ms): 500 registry
 // records spread over the map with 32 players, and the worst growth chain, 200 vehicles each
 // touching the next with the first beside a player (every link is a working-file read and a
@@ -21,7 +20,7 @@
 namespace
 {
 
-constexpr double tick_budget_seconds = 1.0 / 60.0;
+constexpr double streaming_tick_budget_seconds = 1.0 / 60.0;
 
 constexpr std::string_view one_block = R"(<?xml version="1.0" encoding="UTF-8"?>
 <vehicle data_version="3"><bodies><body><components><c><o><vp/></o></c></components></body></bodies></vehicle>
@@ -88,10 +87,10 @@ void add_players(streaming_fixture& fixture, std::uint16_t count, double spacing
     }
 }
 
-void report(benchmark::State& state)
+void report_streaming(benchmark::State& state)
 {
     state.counters["tick_percent"] =
-        benchmark::Counter(tick_budget_seconds / 100.0,
+        benchmark::Counter(streaming_tick_budget_seconds / 100.0,
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
@@ -109,7 +108,7 @@ void BM_RegroupPassSpreadWorld(benchmark::State& state)
         fixture.unload_all();
         state.ResumeTiming();
     }
-    report(state);
+    report_streaming(state);
 }
 BENCHMARK(BM_RegroupPassSpreadWorld)->Unit(benchmark::kMillisecond);
 
@@ -131,7 +130,7 @@ void BM_RegroupPassGrowthChain(benchmark::State& state)
         fixture.unload_all();
         state.ResumeTiming();
     }
-    report(state);
+    report_streaming(state);
 }
 BENCHMARK(BM_RegroupPassGrowthChain)->Unit(benchmark::kMillisecond);
 

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // Cost of the vehicle container's per-tick update and of its carrier search, as a share of one
 // 60 Hz tick (16.7 ms), and the tick thread's time to remove an entry whose load is queued.
 
@@ -22,16 +21,16 @@
 namespace
 {
 
-constexpr double tick_budget_seconds = 1.0 / 60.0;
+constexpr double container_tick_budget_seconds = 1.0 / 60.0;
 
-benchmark::Counter budget_percent()
+benchmark::Counter container_budget_percent()
 {
-    return benchmark::Counter(tick_budget_seconds / 100.0,
+    return benchmark::Counter(container_tick_budget_seconds / 100.0,
                               benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // Three bodies of 1, 8 and 27 voxels.
-std::string three_bodies()
+std::string three_body_vehicle()
 {
     std::string text = "<vehicle data_version=\"3\"><bodies>";
     for (const int side : {1, 2, 3})
@@ -49,7 +48,7 @@ std::string three_bodies()
 
 void fill(c_vehicle_local_container& vehicles, vx_physics_scene& physics, int count)
 {
-    const std::string text = three_bodies();
+    const std::string text = three_body_vehicle();
     for (int i = 0; i < count; ++i)
     {
         vehicle_add_arguments arguments;
@@ -71,7 +70,7 @@ void BM_VehicleUpdate(benchmark::State& state)
     fill(vehicles, physics, static_cast<int>(state.range(0)));
     for (auto _ : state)
         vehicles.update({&physics, true, {}});
-    state.counters["budget_%"] = budget_percent();
+    state.counters["budget_%"] = container_budget_percent();
 }
 BENCHMARK(BM_VehicleUpdate)->Arg(200);
 
@@ -83,7 +82,7 @@ void BM_VehicleCarrierSearch(benchmark::State& state)
     fill(vehicles, physics, static_cast<int>(state.range(0)) / 3);
     for (auto _ : state)
         vehicles.find_carriers();
-    state.counters["budget_%"] = budget_percent();
+    state.counters["budget_%"] = container_budget_percent();
 }
 BENCHMARK(BM_VehicleCarrierSearch)->Arg(600);
 
@@ -92,7 +91,7 @@ BENCHMARK(BM_VehicleCarrierSearch)->Arg(600);
 void BM_VehicleRemoveQueued(benchmark::State& state)
 {
     const bool withdraw = state.range(0) != 0;
-    const std::string text = three_bodies();
+    const std::string text = three_body_vehicle();
     vx_array<std::uint8_t> plain;
     plain.set_count(static_cast<std::uint32_t>(text.size()));
     std::memcpy(plain.data(), text.data(), text.size());

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "engine/core/bin_file.h"
 #include "engine/core/tests/temp_user_folder.h"
 #include "game/states/c_event_logic_to_game.h"
@@ -347,8 +346,6 @@ TEST_F(SaveSupervisor, MoreRegistryRecordsThanTheWireCarriesSurviveSaveAndLoad)
     EXPECT_EQ(loaded->vehicle_registry.records.at(count - 1)->id, count);
 }
 
-} // namespace
-
 TEST_F(SaveSupervisor, SaveTaskLeavesTheRunningWorldsSettingsAlone)
 {
     c_game_settings& settings = game_settings_get();
@@ -373,3 +370,5 @@ TEST_F(SaveSupervisor, SaveTaskLeavesTheRunningWorldsSettingsAlone)
     const std::string scene_xml = contents(user("working_server/scene.xml"));
     EXPECT_EQ(scene_xml.find("infinite_money=\"true\"") != std::string::npos, before);
 }
+
+} // namespace

@@ -1,4 +1,3 @@
-// Kept out of unity batches: its fixtures and tables are local to this file.
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/tests/case_name.h"
 #include "engine/core/tests/temp_user_folder.h"

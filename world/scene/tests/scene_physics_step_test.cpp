@@ -13,10 +13,10 @@ namespace
 
 // Holds the "physics" worker until it is opened, so that the step posted behind it is still
 // running when the next server tick begins.
-class gate_task final : public vx_thread_task
+class physics_gate_task final : public vx_thread_task
 {
 public:
-    ~gate_task() override { wait_while_in_flight(); }
+    ~physics_gate_task() override { wait_while_in_flight(); }
     void run() override
     {
         while (!open.load())
@@ -50,7 +50,7 @@ TEST_F(ScenePhysicsStepTest, RequestsAfterTheEarlyWaitNeverMeetARunningStep)
     constexpr int ticks = 6;
     int posted = 0;
     int read_back = 0;
-    gate_task gates[ticks];
+    physics_gate_task gates[ticks];
     for (int i = 0; i < ticks; ++i)
     {
         // Server tick: the step of the last logic tick is still held on "physics".

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // The scene's fixed world object as the other side of the bogie sliders: a bogie put on the
 // scene's rails by the scene's own vehicle step stays on its rail under a sideways push and
 // gravity, across a segment change, and the object leaves with the physics world after the

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // What the scene hands its vehicles: the weather's wind, the ocean and the oil map to the body
 // tasks and body ticks, the rail graph to the bogie step, and, on clients, the interpolation
 // after the world tick; and hulls of our own floating through the scene's own vehicle steps

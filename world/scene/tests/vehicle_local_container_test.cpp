@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "engine/core/tests/gate_task.h"
 #include "world/scene/c_vehicle_local_container.h"
 
@@ -73,7 +72,7 @@ std::vector<std::string> thread_names()
     return names;
 }
 
-long count_of(const std::vector<std::string>& names, const std::string& name)
+long container_count_of(const std::vector<std::string>& names, const std::string& name)
 {
     return std::count(names.begin(), names.end(), name);
 }
@@ -104,8 +103,10 @@ TEST(VehicleLocalContainer, WorkersRunWhileItLivesAndTheWorkerlessFormStartsNone
         const auto named = [&]
         {
             const auto during = thread_names();
-            return count_of(during, "vehicle_save") == count_of(before, "vehicle_save") + 1 &&
-                   count_of(during, "vehicle_tick") == count_of(before, "vehicle_tick") + 1;
+            return container_count_of(during, "vehicle_save") ==
+                       container_count_of(before, "vehicle_save") + 1 &&
+                   container_count_of(during, "vehicle_tick") ==
+                       container_count_of(before, "vehicle_tick") + 1;
         };
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!named() && std::chrono::steady_clock::now() < end)

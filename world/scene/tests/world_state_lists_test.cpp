@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "world/scene/scene_elements.h"
 #include "world/scene/test_location_record.h"
 #include "world/scene/tests/archive_helpers.h"
@@ -20,7 +19,7 @@ struct fixture_record
     void serialise(vx_archive& archive, vx_xml_node* node) { archive.serialise_u32(node, "value", value, 0); }
 };
 
-bool contains(const std::string& text, const std::string& part)
+bool text_contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
 }
@@ -61,7 +60,7 @@ void tile_zero_zero_is_an_empty_element()
     tiles.push_back({3, -4});
     const std::string text = write_xml([&](vx_archive& a, vx_xml_node* root)
                                        { serialise_tile_list(a, root, "discovered_tiles", tiles); });
-    EXPECT_TRUE(contains(text, "<tile/>"));
+    EXPECT_TRUE(text_contains(text, "<tile/>"));
     vx_ring_array<vx_vec2i> back;
     read_xml(text, [&](vx_archive& a, vx_xml_node* root)
              { serialise_tile_list(a, root, "discovered_tiles", back); });
@@ -77,8 +76,8 @@ void link_none_is_an_empty_element()
     node.links.push_back(0);
     const std::string text =
         write_xml([&](vx_archive& a, vx_xml_node* root) { a.serialise_child(root, "node", node); });
-    EXPECT_TRUE(contains(text, "<l/>"));
-    EXPECT_TRUE(contains(text, "<l index=\"0\"/>"));
+    EXPECT_TRUE(text_contains(text, "<l/>"));
+    EXPECT_TRUE(text_contains(text, "<l index=\"0\"/>"));
     addon_node back;
     read_xml(text, [&](vx_archive& a, vx_xml_node* root) { a.serialise_child(root, "node", back); });
     ASSERT_EQ(back.links.size(), 2u);
@@ -102,7 +101,7 @@ void script_tables_three_deep_round_trip()
     const vx_serialise_context context;
     const std::string text = write_xml([&](vx_archive& a, vx_xml_node* root_node)
                                        { serialise_child_g_savedata(a, context, root_node, root); });
-    EXPECT_TRUE(contains(text, "<g_savedata>"));
+    EXPECT_TRUE(text_contains(text, "<g_savedata>"));
     for (const e_archive_mode mode : {e_archive_mode::xml, e_archive_mode::binary})
     {
         const auto bytes = write_archive(mode, [&](vx_archive& a, vx_xml_node* node)
@@ -130,9 +129,10 @@ void test_location_three_lists_in_order()
     location.zone_ids.push_back(7);
     const std::string text = write_xml([&](vx_archive& a, vx_xml_node* root)
                                        { serialise_child_test_location(a, root, location); });
-    EXPECT_TRUE(contains(text, "<test_location>\n\t\t<vehicle value=\"1\"/>\n\t\t<vehicle value=\"2\"/>\n"
-                               "\t</test_location>\n\t<test_location/>\n\t<test_location>\n"
-                               "\t\t<zone value=\"7\"/>"))
+    EXPECT_TRUE(text_contains(text,
+                              "<test_location>\n\t\t<vehicle value=\"1\"/>\n\t\t<vehicle value=\"2\"/>\n"
+                              "\t</test_location>\n\t<test_location/>\n\t<test_location>\n"
+                              "\t\t<zone value=\"7\"/>"))
         << text;
     test_location_record back;
     read_xml(text, [&](vx_archive& a, vx_xml_node* root) { serialise_child_test_location(a, root, back); });
@@ -203,13 +203,13 @@ void vehicles_element_counter_and_missing_element()
     vehicle_registry registry;
     const std::string empty =
         write_xml([&](vx_archive& a, vx_xml_node* root) { serialise_child_vehicles(a, root, registry); });
-    EXPECT_TRUE(contains(empty, "<vehicles>\n\t<vehicle_data/>\n</vehicles>")) << empty;
+    EXPECT_TRUE(text_contains(empty, "<vehicles>\n\t<vehicle_data/>\n</vehicles>")) << empty;
 
     registry.records.push_back(vx_make_owned<vehicle_registry_record>());
     registry.records.at(0)->id = 4;
     const std::string one =
         write_xml([&](vx_archive& a, vx_xml_node* root) { serialise_child_vehicles(a, root, registry); });
-    EXPECT_FALSE(contains(one, "vehicle_counter"));
+    EXPECT_FALSE(text_contains(one, "vehicle_counter"));
 
     vehicle_registry back;
     back.vehicle_counter = 12;
@@ -240,14 +240,14 @@ void wildlife_reading_deletes_the_fish_first_unless_missing()
 void fire_list_is_always_written_and_a_cut_fire_keeps_zero_objective()
 {
     vx_ring_array<vx_owned_ptr<tracked_fire_record>> fires;
-    EXPECT_TRUE(contains(write_xml(
-                             [&](vx_archive& a, vx_xml_node* root)
-                             {
-                                 a.serialise_child(root, "missions_global",
-                                                   [&](vx_xml_node* node)
-                                                   { serialise_tracked_fire_list(a, node, fires); });
-                             }),
-                         "<missions_global>\n\t<tracked_fires/>"));
+    EXPECT_TRUE(text_contains(write_xml(
+                                  [&](vx_archive& a, vx_xml_node* root)
+                                  {
+                                      a.serialise_child(root, "missions_global",
+                                                        [&](vx_xml_node* node)
+                                                        { serialise_tracked_fire_list(a, node, fires); });
+                                  }),
+                              "<missions_global>\n\t<tracked_fires/>"));
     // Count 1, then only the 8 bytes of the position.
     read_archive(e_archive_mode::binary, {1, 0, 5, 0, 0, 0, 6, 0, 0, 0},
                  [&](vx_archive& a, vx_xml_node* node) { serialise_tracked_fire_list(a, node, fires); });
@@ -278,7 +278,7 @@ void rope_lists_take_the_callers_name()
             serialise_rope_list(a, root, "active_ropes", active);
             serialise_rope_list(a, root, "inactive_ropes", inactive);
         });
-    EXPECT_TRUE(contains(text, "<active_ropes>\n\t<r value=\"7\"/>\n</active_ropes>\n<inactive_ropes/>"))
+    EXPECT_TRUE(text_contains(text, "<active_ropes>\n\t<r value=\"7\"/>\n</active_ropes>\n<inactive_ropes/>"))
         << text;
 }
 

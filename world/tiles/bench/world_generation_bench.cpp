@@ -1,4 +1,3 @@
-// Kept out of unity batches: its bench folder shares a name with the tile definition bench's.
 // The world layout from a seed, once per session start: generation (with the railway), the rail
 // graph's merge and index, and the ocean path graph, with the project's tiles and with a catalogue
 // holding every tile the generation names. And the ocean route search at its 512 expansions, which
@@ -21,10 +20,10 @@ namespace
 
 // A temporary folder with a copy of the project's "rom/data/tiles/"; the process works in it
 // while it lives.
-class bench_folder
+class generation_bench_folder
 {
 public:
-    bench_folder()
+    generation_bench_folder()
         : m_previous(std::filesystem::current_path()), m_root(platform::make_temp_folder("mv_layout_bench_"))
     {
         std::filesystem::current_path(m_root);
@@ -32,14 +31,14 @@ public:
         std::filesystem::copy(std::filesystem::path(MV_SOURCE_DIR) / "rom/data/tiles", "rom/data/tiles",
                               std::filesystem::copy_options::recursive);
     }
-    ~bench_folder()
+    ~generation_bench_folder()
     {
         std::filesystem::current_path(m_previous);
         std::error_code ec;
         std::filesystem::remove_all(m_root, ec);
     }
-    bench_folder(const bench_folder&) = delete;
-    bench_folder& operator=(const bench_folder&) = delete;
+    generation_bench_folder(const generation_bench_folder&) = delete;
+    generation_bench_folder& operator=(const generation_bench_folder&) = delete;
 
 private:
     std::filesystem::path m_previous;
@@ -71,7 +70,7 @@ struct layout_run
 
 void generate(benchmark::State& state, bool every_named_tile)
 {
-    const bench_folder folder;
+    const generation_bench_folder folder;
     vx_fair_mutex file_lock;
     c_world_tiles catalogue_holder;
     load_catalogue(catalogue_holder, file_lock, every_named_tile);
@@ -149,7 +148,7 @@ BENCHMARK(BM_GenerateRailway)->Unit(benchmark::kMillisecond);
 // The ocean graph of a generated world (with the project's tiles) built again.
 void BM_BuildOceanPathGraph(benchmark::State& state)
 {
-    const bench_folder folder;
+    const generation_bench_folder folder;
     vx_fair_mutex file_lock;
     c_world_tiles grid;
     c_path_graph rails;

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "world/tiles/c_world_tiles.h"
 #include "world/tiles/ocean_path_graph.h"
 
@@ -46,8 +45,6 @@ bool near(const vx_vec2& a, float x, float z, float tolerance)
 {
     return std::fabs(a.x - x) <= tolerance && std::fabs(a.y - z) <= tolerance;
 }
-
-} // namespace
 
 TEST(OceanPathGraph, OpenCellGivesFourCornersAndSixLinks)
 {
@@ -336,3 +333,5 @@ TEST(OceanPathSearchLimit, UnreachableGoalOnTheLargestLatticeStops)
     EXPECT_TRUE(near(out.at(0), -100500, -100500, 0.0f));
     EXPECT_LE(out.size(), ocean_path_max_expansions + 2);
 }
+
+} // namespace

@@ -1,6 +1,6 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "engine/core/random.h"
 #include "tile_folder.h"
+#include "tile_test_support.h"
 #include "world/tiles/c_world_tiles.h"
 #include "world/tiles/railway_generation.h"
 #include "world/tiles/world_generation.h"
@@ -17,7 +17,7 @@ namespace
 {
 
 // An empty definition for every path the generation names.
-void fill_catalogue(c_world_tiles& grid)
+void fill_track_catalogue(c_world_tiles& grid)
 {
     for (const vx_string& path : world_generation_tile_paths())
     {
@@ -42,24 +42,15 @@ std::vector<const track_cell*> entries_of(const track_cell_map& map)
     return {found.begin(), found.end()};
 }
 
-using cell_names = std::map<std::pair<std::int32_t, std::int32_t>, std::string>;
-
-cell_names layout_of(const c_world_tiles& grid)
-{
-    cell_names cells;
-    for (const c_pseudo_data_tile* tile : grid.tiles)
-    {
-        cells[{tile->x, tile->z}] = std::string(tile->file_name.view());
-    }
-    return cells;
-}
+using cell_names = tile_test::cell_layout;
+using tile_test::layout_of;
 
 class TrackPieces : public ::testing::Test
 {
 protected:
     TrackPieces()
     {
-        fill_catalogue(grid);
+        fill_track_catalogue(grid);
         build_track_piece_table(grid, table);
     }
 
@@ -69,8 +60,6 @@ protected:
     vx_ring_array<track_piece> table;
     track_cell_map map;
 };
-
-} // namespace
 
 struct direction_case
 {
@@ -244,8 +233,8 @@ TEST_F(Railway, OneSeedOneNetworkOfTheTilesThatAddThemselves)
 {
     c_world_tiles first;
     c_world_tiles second;
-    fill_catalogue(first);
-    fill_catalogue(second);
+    fill_track_catalogue(first);
+    fill_track_catalogue(second);
     tile_add_context context;
     std::uint32_t state_a = 7192;
     std::uint32_t state_b = 7192;
@@ -320,3 +309,5 @@ TEST_F(Railway, TracksOfTheProjectTilesJoinIntoOneGraph)
     ASSERT_NE(junction, nullptr);
     EXPECT_EQ(junction->position.z, 900.0);
 }
+
+} // namespace

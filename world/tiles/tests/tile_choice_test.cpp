@@ -1,4 +1,3 @@
-// Kept out of unity batches: its table names are local to this file.
 #include "engine/core/random.h"
 #include "engine/core/tests/case_name.h"
 #include "world/tiles/c_world_tiles.h"

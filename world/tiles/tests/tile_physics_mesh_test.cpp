@@ -1,5 +1,5 @@
-// Kept out of unity batches: its fixture lives in an anonymous namespace.
 #include "tile_folder.h"
+#include "tile_test_support.h"
 
 #include "engine/physics/vx_physics_mesh.h"
 #include "engine/physics/vx_physics_scene.h"
@@ -23,14 +23,7 @@ namespace
 const vx_string island12("data/tiles/island12.xml");
 const char* const terrain_mesh = "data/meshes/island12_terrain_physics.mesh";
 
-struct quiet_world final : c_tile_world_hooks
-{
-    void on_tile_activated(c_simulating_tile&) override {}
-    void add_tile_weather_zone(std::uint64_t, const c_scene_object_tile_zone&) override {}
-    void remove_tile_weather_zones(std::uint64_t) override {}
-    void add_fire_node(world_fire_node&) override {}
-    void remove_fire_node(world_fire_node&) override {}
-};
+using tile_test::quiet_world;
 
 // Tiles loaded as the load task does, in a real physics world.
 class TilePhysicsMeshes : public tile_folder
@@ -82,8 +75,6 @@ protected:
     vx_ring_array<ladder_segment*> ladders;
     quiet_world world;
 };
-
-} // namespace
 
 TEST_F(TilePhysicsMeshes, Island12TerrainStandsWhereTheTileIsAndMovesWithItsObject)
 {
@@ -169,9 +160,6 @@ TEST_F(TilePhysicsMeshes, GroundTakesTheRestoredPlaceOfItsObject)
     second->deactivate(context());
 }
 
-namespace
-{
-
 struct unreadable_mesh_case
 {
     const char* name;
@@ -196,8 +184,6 @@ std::vector<std::uint8_t> committed_terrain()
     std::ifstream in(std::string(MV_SOURCE_DIR) + "/rom/" + terrain_mesh, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-} // namespace
 
 class TileUnreadablePhysicsMesh : public TilePhysicsMeshes,
                                   public ::testing::WithParamInterface<unreadable_mesh_case>
@@ -238,3 +224,5 @@ INSTANTIATE_TEST_SUITE_P(
                       unreadable_mesh_case{"BadIndex", "data/meshes/bad_index.mesh", mesh_with_bad_index},
                       unreadable_mesh_case{"OutsideTheDataRoot", "../outside.mesh", committed_terrain}),
     [](const ::testing::TestParamInfo<unreadable_mesh_case>& info) { return info.param.name; });
+
+} // namespace

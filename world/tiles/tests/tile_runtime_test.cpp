@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "engine/core/folders.h"
 #include "engine/physics/vx_physics_mesh.h"
 #include "engine/physics/vx_physics_scene.h"
@@ -21,9 +20,9 @@
 namespace
 {
 
-const vx_string island12_path("data/tiles/island12.xml");
+const vx_string runtime_island12_path("data/tiles/island12.xml");
 
-bool read_text(c_scene_tile_definition& definition, const std::string& content)
+bool read_runtime_text(c_scene_tile_definition& definition, const std::string& content)
 {
     vx_xml_document document(false);
     if (!document.parse_text("<definition>" + content + "</definition>"))
@@ -57,21 +56,19 @@ struct fake_world final : c_tile_world_hooks
     std::vector<world_fire_node*> fires;
 };
 
-std::vector<std::uint8_t> bytes_of(const vx_array<std::uint8_t>& array)
+std::vector<std::uint8_t> runtime_bytes_of(const vx_array<std::uint8_t>& array)
 {
     return {array.begin(), array.end()};
 }
 
-} // namespace
-
 TEST(TileDefinitionRuntime, PlacingNumbersAndMovesObjects)
 {
     c_scene_tile_definition definition;
-    ASSERT_TRUE(
-        read_text(definition, "<meshes><mesh id=\"a\">" + at(10, 5, 20) +
-                                  "</mesh><mesh id=\"b\"/></meshes>"
-                                  "<lights_omni><light id=\"l\"/></lights_omni>"
-                                  "<door_logic_nodes><logic id=\"d\" target_a=\"a\"/></door_logic_nodes>"));
+    ASSERT_TRUE(read_runtime_text(
+        definition, "<meshes><mesh id=\"a\">" + at(10, 5, 20) +
+                        "</mesh><mesh id=\"b\"/></meshes>"
+                        "<lights_omni><light id=\"l\"/></lights_omni>"
+                        "<door_logic_nodes><logic id=\"d\" target_a=\"a\"/></door_logic_nodes>"));
     vx_physics_scene physics;
     vx_ring_array<ladder_segment*> ladders;
     definition.place_objects(2, -3, physics, ladders);
@@ -102,9 +99,10 @@ TEST(TileDefinitionRuntime, DuplicateTextIdsFindTheEarlierList)
 {
     c_scene_tile_definition definition;
     // The lookup scans physics objects before lights, and a list from its front.
-    ASSERT_TRUE(read_text(definition, "<meshes><mesh/></meshes><lights_omni><light id=\"x\"/></lights_omni>"
-                                      "<physics_objects><physics_object id=\"x\"/><physics_object id=\"x\"/>"
-                                      "</physics_objects>"));
+    ASSERT_TRUE(read_runtime_text(definition,
+                                  "<meshes><mesh/></meshes><lights_omni><light id=\"x\"/></lights_omni>"
+                                  "<physics_objects><physics_object id=\"x\"/><physics_object id=\"x\"/>"
+                                  "</physics_objects>"));
     EXPECT_EQ(definition.find_object_by_text_id("x"), definition.physics_objects.at(0).get());
     EXPECT_EQ(definition.find_object_by_text_id("x "), nullptr);
     // An empty name never finds the objects without an id.
@@ -114,10 +112,10 @@ TEST(TileDefinitionRuntime, DuplicateTextIdsFindTheEarlierList)
 TEST(TileDefinitionRuntime, RemovingClearsReferences)
 {
     c_scene_tile_definition definition;
-    ASSERT_TRUE(read_text(definition,
-                          "<meshes><mesh id=\"door\"/><mesh id=\"other\"/></meshes>"
-                          "<door_logic_nodes><logic id=\"d\" target_movable=\"door\"/></door_logic_nodes>"
-                          "<ladders><ladder id=\"up\"/></ladders>"));
+    ASSERT_TRUE(read_runtime_text(
+        definition, "<meshes><mesh id=\"door\"/><mesh id=\"other\"/></meshes>"
+                    "<door_logic_nodes><logic id=\"d\" target_movable=\"door\"/></door_logic_nodes>"
+                    "<ladders><ladder id=\"up\"/></ladders>"));
     vx_physics_scene physics;
     vx_ring_array<ladder_segment*> ladders;
     definition.place_objects(0, 0, physics, ladders);
@@ -155,9 +153,9 @@ TEST_P(TileFireSpread, LightsCloseUnlitFires)
 {
     const spread_case& c = GetParam();
     c_scene_tile_definition definition;
-    ASSERT_TRUE(read_text(definition, "<fires><fire id=\"a\" magnitude=\"0.6\" size=\"2\"/>"
-                                      "<fire id=\"b\" size=\"3\">" +
-                                          at(0, 0, c.distance) + "</fire></fires>"));
+    ASSERT_TRUE(read_runtime_text(definition, "<fires><fire id=\"a\" magnitude=\"0.6\" size=\"2\"/>"
+                                              "<fire id=\"b\" size=\"3\">" +
+                                                  at(0, 0, c.distance) + "</fire></fires>"));
     definition.fires.at(1)->magnitude = c.other_magnitude;
     definition.update_objects(0.0f);
     EXPECT_FLOAT_EQ(definition.fires.at(1)->magnitude, c.expected);
@@ -170,9 +168,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, TileFireSpread,
                                            spread_case{"AlreadyBurning", 1.0, 0.2f, 0.2f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-namespace
-{
-
 // The vehicles the fires act on: records each node it is handed.
 struct recording_vehicles final : c_tile_fire_vehicles
 {
@@ -180,13 +175,12 @@ struct recording_vehicles final : c_tile_fire_vehicles
     std::vector<world_fire_node> nodes;
 };
 
-} // namespace
-
 TEST(TileDefinitionRuntime, EachFireNodeActsOnTheVehiclesEveryTick)
 {
     c_scene_tile_definition definition;
-    ASSERT_TRUE(read_text(definition, "<fires><fire id=\"a\" magnitude=\"0.6\" size=\"2\">" + at(5, 1, 7) +
-                                          "</fire><fire id=\"b\" size=\"3\"/></fires>"));
+    ASSERT_TRUE(read_runtime_text(definition, "<fires><fire id=\"a\" magnitude=\"0.6\" size=\"2\">" +
+                                                  at(5, 1, 7) +
+                                                  "</fire><fire id=\"b\" size=\"3\"/></fires>"));
     vx_physics_scene physics;
     vx_ring_array<ladder_segment*> ladders;
     definition.place_objects(1, 0, physics, ladders);
@@ -211,7 +205,7 @@ TEST(TileDefinitionRuntime, EachFireNodeActsOnTheVehiclesEveryTick)
 TEST(TileDefinitionRuntime, LinkedLogicMovesAndSwitchesTheTilesObjects)
 {
     c_scene_tile_definition definition;
-    ASSERT_TRUE(read_text(
+    ASSERT_TRUE(read_runtime_text(
         definition,
         "<meshes><mesh id=\"gate\"/><mesh id=\"open\">" + at(0, 4, 0) +
             "</mesh><mesh id=\"shut\"/></meshes>"
@@ -239,9 +233,6 @@ TEST(TileDefinitionRuntime, LinkedLogicMovesAndSwitchesTheTilesObjects)
     EXPECT_DOUBLE_EQ(definition.meshes.at(0)->transform.translation().y, 4.0);
 }
 
-namespace
-{
-
 std::string mesh(const std::string& id, const std::string& parent, double x, double y, double z)
 {
     return "<mesh id=\"" + id + "\" parent_id=\"" + parent + "\">" + at(x, y, z) + "</mesh>";
@@ -252,7 +243,8 @@ std::string mesh(const std::string& id, const std::string& parent, double x, dou
 void place_gate_tile(c_scene_tile_definition& definition, const std::string& extra, vx_physics_scene& physics,
                      vx_ring_array<ladder_segment*>& ladders)
 {
-    ASSERT_TRUE(read_text(definition, "<meshes>" + mesh("shut", "", 0, 0, 0) + mesh("open", "", 0, 4, 0) +
+    ASSERT_TRUE(
+        read_runtime_text(definition, "<meshes>" + mesh("shut", "", 0, 0, 0) + mesh("open", "", 0, 4, 0) +
                                           mesh("gate", "", 0, 0, 0) + extra +
                                           "</meshes><door_logic_nodes><logic target_a=\"shut\" "
                                           "target_b=\"open\" target_movable=\"gate\" anim_duration=\"1\"/>"
@@ -265,8 +257,6 @@ double height_of(c_scene_tile_definition& definition, const char* id)
 {
     return definition.find_object_by_text_id(id)->transform.translation().y;
 }
-
-} // namespace
 
 TEST(TileDefinitionRuntime, ChildrenMoveWithTheObjectTheyBelongTo)
 {
@@ -363,13 +353,13 @@ TEST_P(TileLadderMoves, SegmentInTheWorldListFollows)
     vx_physics_scene physics;
     vx_ring_array<ladder_segment*> ladders;
     c_scene_tile_definition definition;
-    ASSERT_TRUE(read_text(definition, "<meshes>" + mesh("shut", "", 0, 0, 0) + mesh("open", "", 0, 4, 0) +
-                                          mesh("gate", "", 0, 0, 0) +
-                                          "</meshes><door_logic_nodes><logic target_a=\"shut\" "
-                                          "target_b=\"open\" anim_duration=\"1\" " +
-                                          c.door +
-                                          "/></door_logic_nodes><ladders><ladder id=\"up\" height=\"3\" " +
-                                          c.ladder + ">" + at(2, 1, 0) + "</ladder></ladders>"));
+    ASSERT_TRUE(read_runtime_text(
+        definition, "<meshes>" + mesh("shut", "", 0, 0, 0) + mesh("open", "", 0, 4, 0) +
+                        mesh("gate", "", 0, 0, 0) +
+                        "</meshes><door_logic_nodes><logic target_a=\"shut\" "
+                        "target_b=\"open\" anim_duration=\"1\" " +
+                        c.door + "/></door_logic_nodes><ladders><ladder id=\"up\" height=\"3\" " + c.ladder +
+                        ">" + at(2, 1, 0) + "</ladder></ladders>"));
     definition.place_objects(1, 0, physics, ladders);
     definition.link_logic_objects(0, 0);
     ASSERT_EQ(ladders.size(), 1u);
@@ -400,9 +390,6 @@ INSTANTIATE_TEST_SUITE_P(
         moved_ladder_case{"ByTheLogic", "", "target_movable=\"up\"", {1000.0, 4.0, 0.0}, {1000.0, 7.0, 0.0}},
         moved_ladder_case{"NotMoved", "", "target_movable=\"gate\"", {1002.0, 1.0, 0.0}, {1002.0, 4.0, 0.0}}),
     [](const ::testing::TestParamInfo<moved_ladder_case>& info) { return info.param.name; });
-
-namespace
-{
 
 // Every kind of logic reference: a door with both markers, its movable and the object it tells; a
 // light logic and its light; a rotation and its target; a switch with two targets.
@@ -445,8 +432,6 @@ void exercise_logic(c_scene_tile_definition& definition)
     EXPECT_NE(definition.find_object_by_text_id("switch"), nullptr);
 }
 
-} // namespace
-
 struct removed_target_case
 {
     const char* name;
@@ -462,7 +447,7 @@ TEST_P(TileRemovedTarget, NoLogicObjectKeepsIt)
     vx_physics_scene physics;
     vx_ring_array<ladder_segment*> ladders;
     c_scene_tile_definition definition;
-    ASSERT_TRUE(read_text(definition, every_reference));
+    ASSERT_TRUE(read_runtime_text(definition, every_reference));
     definition.place_objects(0, 0, physics, ladders);
     definition.link_logic_objects(0, 0);
     c_scene_object* removed = definition.find_object_by_text_id(GetParam().removed);
@@ -496,7 +481,7 @@ TEST(TileDefinitionRuntime, LogicObjectsKeptAfterReleaseReachNothingFreed)
     vx_physics_scene physics;
     vx_ring_array<ladder_segment*> ladders;
     c_scene_tile_definition definition;
-    ASSERT_TRUE(read_text(definition, every_reference));
+    ASSERT_TRUE(read_runtime_text(definition, every_reference));
     definition.place_objects(0, 0, physics, ladders);
     definition.link_logic_objects(0, 0);
     definition.hangar_door_logic_nodes.at(0)->trigger();
@@ -521,9 +506,9 @@ TEST(TileDefinitionRuntime, ObjectsKeptAfterReleaseHoldNoDeletedChildren)
     vx_physics_scene physics;
     vx_ring_array<ladder_segment*> ladders;
     c_scene_tile_definition definition;
-    ASSERT_TRUE(
-        read_text(definition, "<meshes>" + mesh("sign", "shop", 0, 3, 0) +
-                                  "</meshes><interactables><interactable id=\"shop\"/></interactables>"));
+    ASSERT_TRUE(read_runtime_text(definition,
+                                  "<meshes>" + mesh("sign", "shop", 0, 3, 0) +
+                                      "</meshes><interactables><interactable id=\"shop\"/></interactables>"));
     definition.place_objects(0, 0, physics, ladders);
     definition.link_logic_objects(0, 0);
     c_scene_object& shop = *definition.interactables.at(0);
@@ -570,11 +555,11 @@ TEST(TileDefinitionRuntime, ChildrenTurnWithARotatingTarget)
     vx_physics_scene physics;
     vx_ring_array<ladder_segment*> ladders;
     c_scene_tile_definition definition;
-    ASSERT_TRUE(
-        read_text(definition, "<meshes>" + mesh("rotor", "", 0, 10, 0) + mesh("blade", "rotor", 3, 10, 0) +
-                                  "</meshes><rotation_logic_nodes><logic target=\"rotor\" is_on=\"true\">"
-                                  "<delta_rotation x=\"0\" y=\"1.5707964\" z=\"0\"/></logic>"
-                                  "</rotation_logic_nodes>"));
+    ASSERT_TRUE(read_runtime_text(
+        definition, "<meshes>" + mesh("rotor", "", 0, 10, 0) + mesh("blade", "rotor", 3, 10, 0) +
+                        "</meshes><rotation_logic_nodes><logic target=\"rotor\" is_on=\"true\">"
+                        "<delta_rotation x=\"0\" y=\"1.5707964\" z=\"0\"/></logic>"
+                        "</rotation_logic_nodes>"));
     definition.place_objects(0, 0, physics, ladders);
     definition.link_logic_objects(0, 0);
     definition.update_objects(0.0f);
@@ -587,7 +572,8 @@ TEST(TileDefinitionRuntime, ChildrenTurnWithARotatingTarget)
 TEST(TileDefinitionRuntime, RotationsTakeTheWind)
 {
     c_scene_tile_definition definition;
-    ASSERT_TRUE(read_text(definition, "<rotation_logic_nodes><logic id=\"r\"/></rotation_logic_nodes>"));
+    ASSERT_TRUE(
+        read_runtime_text(definition, "<rotation_logic_nodes><logic id=\"r\"/></rotation_logic_nodes>"));
     definition.update_objects(0.0f);
     EXPECT_EQ(definition.rotation_logic_nodes.at(0)->wind_factor, 0.0f);
     definition.update_objects(30.0f);
@@ -632,7 +618,7 @@ protected:
 
 TEST_F(SimulatingTile, StatesSurviveTheStateFile)
 {
-    auto first = load(island12_path);
+    auto first = load(runtime_island12_path);
     first->activate(context());
     physics.execute_events();
     ASSERT_FALSE(first->definition.initial_state.size() == 0);
@@ -652,11 +638,11 @@ TEST_F(SimulatingTile, StatesSurviveTheStateFile)
     // The file: u16 length, the path, then the states the size of the initial state.
     vx_array<std::uint8_t> file;
     ASSERT_TRUE(read_user_file(file_lock, state_path, file));
-    const std::uint32_t n = island12_path.length();
+    const std::uint32_t n = runtime_island12_path.length();
     ASSERT_EQ(file.size(), 2 + n + d.initial_state.size());
     EXPECT_EQ(file.data()[0] | (file.data()[1] << 8), static_cast<int>(n));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()) + 2, n),
-              std::string(island12_path.view()));
+              std::string(runtime_island12_path.view()));
     std::vector<std::uint8_t> written(file.begin() + 2 + n, file.end());
     const double hangar_y = d.meshes.at(1)->transform.translation().y;
     EXPECT_LT(hangar_y, -900.0);
@@ -665,8 +651,8 @@ TEST_F(SimulatingTile, StatesSurviveTheStateFile)
     EXPECT_EQ(ladders.size(), 0u);
 
     // The reader of the tile file gives back exactly those states, and activation restores them.
-    auto second = load(island12_path);
-    EXPECT_EQ(bytes_of(second->definition.saved_state), written);
+    auto second = load(runtime_island12_path);
+    EXPECT_EQ(runtime_bytes_of(second->definition.saved_state), written);
     second->activate(context());
     c_scene_tile_definition& e = second->definition;
     EXPECT_EQ(e.door_logic_nodes.at(0)->pos_index, 1u);
@@ -682,7 +668,7 @@ TEST_F(SimulatingTile, StatesSurviveTheStateFile)
 
 TEST_F(SimulatingTile, ATileNeverActivatedWritesNoFile)
 {
-    auto tile = load(island12_path);
+    auto tile = load(runtime_island12_path);
     EXPECT_FALSE(tile->save_object_states(file_lock, tile_state_file_path(0, 0)));
     vx_array<std::uint8_t> file;
     EXPECT_FALSE(read_user_file(file_lock, tile_state_file_path(0, 0), file));
@@ -691,13 +677,13 @@ TEST_F(SimulatingTile, ATileNeverActivatedWritesNoFile)
 TEST_F(SimulatingTile, AChangedTileFileLoadsInitialStates)
 {
     // A state file whose states are one byte short of the tile's.
-    auto first = load(island12_path);
+    auto first = load(runtime_island12_path);
     first->activate(context());
     first->definition.fires.at(0)->magnitude = 0.75f;
     ASSERT_TRUE(first->save_object_states(file_lock, tile_state_file_path(0, 0)));
     first->deactivate(context());
 
-    auto second = load(island12_path);
+    auto second = load(runtime_island12_path);
     ASSERT_FALSE(second->definition.saved_state.size() == 0);
     // The tile gained a stateful object since the save.
     second->definition.fires.push_back(vx_make_owned<c_scene_object_fire>());
@@ -709,10 +695,10 @@ TEST_F(SimulatingTile, AChangedTileFileLoadsInitialStates)
 TEST_F(SimulatingTile, RemovingAPlacedFireTakesItsNodeOut)
 {
     c_simulating_tile tile(0, 0);
-    ASSERT_TRUE(read_text(tile.definition,
-                          "<fires><fire id=\"a\"/><fire id=\"b\"/></fires>"
-                          "<physics_objects><physics_object id=\"rock\" physics_material_type=\"1\"/>"
-                          "<physics_object id=\"wall\"/></physics_objects>"));
+    ASSERT_TRUE(read_runtime_text(tile.definition,
+                                  "<fires><fire id=\"a\"/><fire id=\"b\"/></fires>"
+                                  "<physics_objects><physics_object id=\"rock\" physics_material_type=\"1\"/>"
+                                  "<physics_object id=\"wall\"/></physics_objects>"));
     tile_inventory_find_or_add(inventories, make_tile_key(0, 0));
     tile.activate(context());
     EXPECT_EQ(tile.definition.physics_objects.at(0)->inventory, inventories.at(0).get());
@@ -728,7 +714,7 @@ TEST_F(SimulatingTile, NoStatefulObjectsWriteNoFile)
 {
     c_simulating_tile tile(1, 1);
     tile.path = vx_string("data/tiles/empty.xml");
-    ASSERT_TRUE(read_text(tile.definition, "<tile_markers><markers id=\"m\"/></tile_markers>"));
+    ASSERT_TRUE(read_runtime_text(tile.definition, "<tile_markers><markers id=\"m\"/></tile_markers>"));
     tile.activate(context());
     EXPECT_EQ(tile.definition.initial_state.size(), 0u);
     EXPECT_FALSE(tile.save_object_states(file_lock, tile_state_file_path(1, 1)));
@@ -736,9 +722,6 @@ TEST_F(SimulatingTile, NoStatefulObjectsWriteNoFile)
     EXPECT_FALSE(read_user_file(file_lock, tile_state_file_path(1, 1), file));
     tile.deactivate(context());
 }
-
-namespace
-{
 
 // A 10 m square of two triangles at y = 0, as a group of one prebuilt triangle mesh.
 vx_owned_ptr<vx_physics_mesh_group> square_group()
@@ -759,8 +742,6 @@ vx_owned_ptr<vx_physics_mesh_group> square_group()
     group->update_bounds();
     return group;
 }
-
-} // namespace
 
 TEST_F(SimulatingTile, SeaFloorAndMeshGroupsEnterAndLeaveThePhysicsScene)
 {
@@ -865,9 +846,6 @@ INSTANTIATE_TEST_SUITE_P(
                       mesh_index_case{"NotANumber", {{nan_value, -1e6, -1e6}, {1e6, 1e6, 1e6}}, {}}),
     [](const ::testing::TestParamInfo<mesh_index_case>& info) { return std::string(info.param.name); });
 
-namespace
-{
-
 // A tile whose three doors each lift one static body from "shut" (the origin) to "open" (4 m up)
 // in two ticks: a static triangle mesh, a static hull and a kinematic hull.
 const std::string carried_bodies_tile =
@@ -928,15 +906,13 @@ struct carried_bodies
     c_scene_object_physics_static* lift = nullptr;
 };
 
-} // namespace
-
 class DoorsCarryBodies : public SimulatingTile
 {
 protected:
     // The tile placed at the origin and linked, each body given to its object.
     void place()
     {
-        ASSERT_TRUE(read_text(tile.definition, carried_bodies_tile));
+        ASSERT_TRUE(read_runtime_text(tile.definition, carried_bodies_tile));
         tile.definition.place_objects(0, 0, physics, ladders);
         tile.definition.link_logic_objects(0, 0);
         tile.ramp = tile.definition.physics_meshes.at(0).get();
@@ -1040,9 +1016,9 @@ TEST_F(DoorsCarryBodies, NonFinitePosesNeverReachTheBodies)
 TEST_F(SimulatingTile, Island12EntersAndLeavesARealPhysicsScene)
 {
     tile_inventory_find_or_add(inventories, make_tile_key(0, 0));
-    auto tile = load(island12_path);
-    ASSERT_TRUE(read_text(tile->definition, "<mission_zones><zone id=\"rain\" zone_type=\"0\"/>"
-                                            "<zone id=\"cargo\" zone_type=\"2\"/></mission_zones>"));
+    auto tile = load(runtime_island12_path);
+    ASSERT_TRUE(read_runtime_text(tile->definition, "<mission_zones><zone id=\"rain\" zone_type=\"0\"/>"
+                                                    "<zone id=\"cargo\" zone_type=\"2\"/></mission_zones>"));
     world.zones.push_back(make_tile_key(1, 0));
     tile->activate(context(true));
     physics.execute_events();
@@ -1149,3 +1125,5 @@ TEST(TileNoise, StaysInRangeAtTheEndsOfTheIntegers)
         EXPECT_LE(n, 1.0f);
     }
 }
+
+} // namespace

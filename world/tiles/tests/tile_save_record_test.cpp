@@ -1,4 +1,3 @@
-// Kept out of unity batches: its fixtures live in an anonymous namespace.
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "engine/serialise/vx_archive.h"
 #include "world/objects/c_object_registry.h"
@@ -62,8 +61,6 @@ struct xml_case
 class TilesElement : public ::testing::TestWithParam<xml_case>
 {
 };
-
-} // namespace
 
 TEST_P(TilesElement, WritesAndReadsBack)
 {
@@ -173,9 +170,6 @@ TEST(TilesElementBinary, CountsZeroAndFortyThousand)
 
 // ---- island mask ---------------------------------------------------------------------------
 
-namespace
-{
-
 std::uint8_t mask_at(const c_world_tiles& grid, std::int32_t x, std::int32_t z)
 {
     return grid.island_mask.data()[(x + 128) + 256 * (z + 128)];
@@ -187,8 +181,6 @@ void island(c_world_tiles& grid, std::int32_t x, std::int32_t z)
     ASSERT_NE(record, nullptr);
     record->is_island = true;
 }
-
-} // namespace
 
 TEST(IslandMask, StampInteriorAndClientDifference)
 {
@@ -347,3 +339,5 @@ TEST(OilDeposits, IslandCellsGetNoneAndTheSeedRepeats)
     // Only draws that land in the open origin cell can add one.
     EXPECT_LE(scattered, 2u);
 }
+
+} // namespace

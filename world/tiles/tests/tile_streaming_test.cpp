@@ -1,4 +1,3 @@
-// Kept out of unity batches: its fixtures and fakes live in an anonymous namespace.
 #include "tile_folder.h"
 
 #include "engine/core/vx_log_output.h"
@@ -132,8 +131,6 @@ protected:
     collected_log log;
     std::vector<vx_vec2i> requested;
 };
-
-} // namespace
 
 // ---- authority stages ----------------------------------------------------------------------
 
@@ -631,3 +628,5 @@ TEST_F(TileStreaming, RenderVisibilityWantsTheRecordsInRangeAndPrunesAfter60)
     grid.update_render_visibility({0.0, 0.0, 0.0}, std::numeric_limits<float>::infinity(), false);
     EXPECT_EQ(grid.visible_tiles.size(), 0u);
 }
+
+} // namespace

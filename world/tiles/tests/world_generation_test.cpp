@@ -1,7 +1,7 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "engine/core/random.h"
 #include "engine/core/vx_log_output.h"
 #include "tile_folder.h"
+#include "tile_test_support.h"
 #include "world/tiles/c_world_tiles.h"
 #include "world/tiles/tile_instances.h"
 #include "world/tiles/world_generation.h"
@@ -19,25 +19,10 @@
 namespace
 {
 
-struct recording_log final : vx_log_output
-{
-    void write(const char* text) override { lines += text; }
-    [[nodiscard]] const char* name() const override { return "test"; }
-    std::string lines;
-};
+using tile_test::recording_log;
 
-// Cell -> tile file of every record.
-using layout = std::map<std::pair<std::int32_t, std::int32_t>, std::string>;
-
-layout layout_of(const c_world_tiles& grid)
-{
-    layout cells;
-    for (const c_pseudo_data_tile* tile : grid.tiles)
-    {
-        cells[{tile->x, tile->z}] = std::string(tile->file_name.view());
-    }
-    return cells;
-}
+using layout = tile_test::cell_layout;
+using tile_test::layout_of;
 
 std::vector<std::pair<std::int32_t, std::int32_t>> cells_named(const c_world_tiles& grid,
                                                                std::string_view path)

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "engine/core/folders.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_scene.h"
@@ -6,6 +5,7 @@
 #include "engine/serialise/vx_xml_document.h"
 #include "net/messages/byte_array_delta.h"
 #include "tile_folder.h"
+#include "tile_test_support.h"
 #include "world/objects/c_object_registry.h"
 #include "world/objects/ladder_segment.h"
 #include "world/tiles/c_world_tiles.h"
@@ -21,14 +21,10 @@
 namespace
 {
 
-struct recording_log final : vx_log_output
-{
-    void write(const char* text) override { lines += text; }
-    [[nodiscard]] const char* name() const override { return "test"; }
-    std::string lines;
-};
+using tile_test::recording_log;
 
-bool read_text(c_scene_tile_definition& definition, const std::string& attributes, const std::string& content)
+bool read_tile_text(c_scene_tile_definition& definition, const std::string& attributes,
+                    const std::string& content)
 {
     vx_xml_document document(false);
     if (!document.parse_text("<definition " + attributes + ">" + content + "</definition>"))
@@ -38,8 +34,6 @@ bool read_text(c_scene_tile_definition& definition, const std::string& attribute
     serialise_child_definition(document, document.root(), definition);
     return true;
 }
-
-} // namespace
 
 using TileCatalogue = tile_folder;
 
@@ -145,7 +139,7 @@ TEST_P(TileAdd, FillsTheRecord)
 {
     const add_case& c = GetParam();
     c_scene_tile_definition definition;
-    ASSERT_TRUE(read_text(definition, c.attributes, c.content));
+    ASSERT_TRUE(read_tile_text(definition, c.attributes, c.content));
     c_world_tiles grid;
     c_object_registry objects;
     c_path_graph rails;
@@ -373,9 +367,6 @@ TEST(TilePurchase, EachCellOnce)
     EXPECT_EQ(bought.at(1).x, -1);
 }
 
-namespace
-{
-
 struct reveal_case
 {
     const char* name;
@@ -392,8 +383,6 @@ void PrintTo(const reveal_case& c, std::ostream* os)
 class TileDiscovery : public ::testing::TestWithParam<reveal_case>
 {
 };
-
-} // namespace
 
 TEST_P(TileDiscovery, RevealsEachCellOnceWithinItsExtent)
 {
@@ -430,17 +419,7 @@ TEST(TileDiscoveryOrder, CellsComeQuarterByQuarter)
     }
 }
 
-namespace
-{
-
-struct quiet_world final : c_tile_world_hooks
-{
-    void on_tile_activated(c_simulating_tile&) override {}
-    void add_tile_weather_zone(std::uint64_t, const c_scene_object_tile_zone&) override {}
-    void remove_tile_weather_zones(std::uint64_t) override {}
-    void add_fire_node(world_fire_node&) override {}
-    void remove_fire_node(world_fire_node&) override {}
-};
+using tile_test::quiet_world;
 
 struct sent_state
 {
@@ -486,8 +465,6 @@ protected:
     std::uint16_t absent_peer = 9;
     std::vector<sent_state> sent;
 };
-
-} // namespace
 
 TEST_F(TileStateRequests, AnsweredWithTheChangesAgainstTheInitialState)
 {
@@ -555,3 +532,5 @@ TEST_F(TileStateRequests, AClientCannotGrowTheQueueWithoutBound)
     // Another peer has its own share.
     EXPECT_TRUE(tiles.queue_tile_state_request(4, 1, 2));
 }
+
+} // namespace

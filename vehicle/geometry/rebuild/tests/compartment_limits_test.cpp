@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // The rebuild's limits on bodies of plain blocks made in code: the interior cell cap, and cells
 // beyond the compartment index map's range.
 
@@ -7,6 +6,7 @@
 #include "vehicle/geometry/c_vehicle_block_shape_set.h"
 #include "vehicle/geometry/c_vehicle_compartment_set.h"
 #include "vehicle/geometry/rebuild/tests/block_body.h"
+#include "vehicle/geometry/rebuild/tests/text_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +16,7 @@
 namespace
 {
 
-class text_sink final : public vx_log_output
-{
-public:
-    void write(const char* text) override { lines += text; }
-    [[nodiscard]] const char* name() const override { return "test"; }
-    std::string lines;
-};
+using rebuild_test::text_sink;
 
 // A closed 5 x 5 x 5 shell of blocks from `origin`, with a door in its +x wall.
 std::unique_ptr<block_body> shell(const vx_vec3i& origin, bool door)

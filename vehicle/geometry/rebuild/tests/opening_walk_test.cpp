@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // The grouping of opening faces built directly into a set: a plain rectangle, whose walk ends on
 // its one rim loop, and a ring of faces, whose walk is left with two loops that cannot move and
 // ends with a warning. Free-standing sheets: the far side's walk wraps round them.
@@ -6,6 +5,7 @@
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_log_output.h"
 #include "vehicle/geometry/c_vehicle_compartment_set.h"
+#include "vehicle/geometry/rebuild/tests/text_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +14,7 @@
 namespace
 {
 
-class text_sink final : public vx_log_output
-{
-public:
-    void write(const char* text) override { lines += text; }
-    [[nodiscard]] const char* name() const override { return "test"; }
-    std::string lines;
-};
+using rebuild_test::text_sink;
 
 struct opening_case
 {
