@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "app_test_support.h"
 #include "engine/serialise/formats/game_record_children.h"
 #include "server/app/c_game_settings.h"
@@ -69,8 +68,6 @@ void read_binary(Record& record, const std::vector<std::uint8_t>& bytes)
     ASSERT_TRUE(archive.load_input(std::span(bytes.data(), bytes.size())));
     record.serialise(archive, archive.root());
 }
-
-} // namespace
 
 TEST_F(GameSettingsInstance, SeasonalFlagsFollowTheUtcDate)
 {
@@ -221,3 +218,5 @@ TEST(GameSettingsForms, AShortStreamLeavesTheMissingFieldsAsTheyWere)
     EXPECT_EQ(settings.sunrise, 0.25f);
     EXPECT_EQ(settings.base_island, "kept.xml");
 }
+
+} // namespace
