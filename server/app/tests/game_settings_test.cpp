@@ -12,11 +12,9 @@
 namespace
 {
 
-using namespace std::chrono;
+std::chrono::sys_seconds g_now{};
 
-sys_seconds g_now{};
-
-sys_seconds test_clock()
+std::chrono::sys_seconds test_clock()
 {
     return g_now;
 }
@@ -71,6 +69,7 @@ void read_binary(Record& record, const std::vector<std::uint8_t>& bytes)
 
 TEST_F(GameSettingsInstance, SeasonalFlagsFollowTheUtcDate)
 {
+    using namespace std::chrono;
     struct date_case
     {
         year_month_day date;
