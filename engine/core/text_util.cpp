@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "engine/core/text_util.h"
 
 #include <algorithm>
@@ -75,7 +74,7 @@ std::size_t utf8_sequence_length(const unsigned char* p, std::size_t left)
     return n;
 }
 
-vx_string string_of(std::string_view bytes)
+vx_string text_string_of(std::string_view bytes)
 {
     vx_string s;
     string_assign_bytes(s, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
@@ -206,7 +205,7 @@ vx_string replace_all(const vx_string& s, const char* from, const char* to)
         p = hit + f.size();
     }
     out.append(source.substr(p));
-    return string_of(out);
+    return text_string_of(out);
 }
 
 void split(const vx_string& s, const char* separator, vx_ring_array<vx_string>& pieces)
@@ -218,11 +217,11 @@ void split(const vx_string& s, const char* separator, vx_ring_array<vx_string>& 
     {
         for (std::size_t hit = source.find(sep, p); hit != std::string_view::npos; hit = source.find(sep, p))
         {
-            pieces.push_back(string_of(source.substr(p, hit - p)));
+            pieces.push_back(text_string_of(source.substr(p, hit - p)));
             p = hit + sep.size();
         }
     }
-    pieces.push_back(string_of(source.substr(p)));
+    pieces.push_back(text_string_of(source.substr(p)));
 }
 
 vx_string filter_chars(const vx_string& s, const char* allowed)
@@ -232,7 +231,7 @@ vx_string filter_chars(const vx_string& s, const char* allowed)
     for (const char c : s.view())
         if (keep.find(c) != std::string_view::npos)
             out += c;
-    return string_of(out);
+    return text_string_of(out);
 }
 
 vx_string to_lower(const vx_string& s)
@@ -241,7 +240,7 @@ vx_string to_lower(const vx_string& s)
     for (char& c : out)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c + 0x20);
-    return string_of(out);
+    return text_string_of(out);
 }
 
 vx_string to_upper(const vx_string& s)
@@ -250,7 +249,7 @@ vx_string to_upper(const vx_string& s)
     for (char& c : out)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 0x20);
-    return string_of(out);
+    return text_string_of(out);
 }
 
 vx_string trim_right(const vx_string& s)
@@ -258,7 +257,7 @@ vx_string trim_right(const vx_string& s)
     std::string_view text = s.view();
     while (!text.empty() && text.back() == ' ')
         text.remove_suffix(1);
-    return string_of(text);
+    return text_string_of(text);
 }
 
 bool hex_text_to_bytes(std::string_view text, vx_array<std::uint8_t>& out)

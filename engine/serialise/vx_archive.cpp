@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "engine/serialise/vx_archive.h"
 
 #include "engine/core/math/scalar.h"
@@ -42,7 +41,7 @@ void bind_element(vx_archive& archive, void (vx_xml_document::*bind)(vx_xml_node
     (archive.get_document()->*bind)(parent, name, value, default_value);
 }
 
-const vx_color white{255, 255, 255, 255};
+const vx_color archive_white{255, 255, 255, 255};
 
 } // namespace
 
@@ -348,13 +347,13 @@ void vx_archive::serialise_color_list(vx_xml_node* parent, const char* list_name
         list.set_count(std::min(count, room));
         for (vx_color& colour : list)
         {
-            colour = white;
+            colour = archive_white;
             m_stream->serialise_value(colour);
         }
         if (count > room)
         {
             // The input ended inside the list: the stream reports the overrun as for any list.
-            vx_color missing = white;
+            vx_color missing = archive_white;
             m_stream->serialise_value(missing);
         }
         return;
@@ -368,9 +367,9 @@ void vx_archive::serialise_color_list(vx_xml_node* parent, const char* list_name
         for (vx_color& colour : list)
         {
             vx_xml_node* entry = m_document->append_element(list_element, entry_name);
-            if (!(colour == white))
+            if (!(colour == archive_white))
             {
-                m_document->serialise_elem_color(entry, "value", colour, white);
+                m_document->serialise_elem_color(entry, "value", colour, archive_white);
             }
         }
         return;
@@ -389,14 +388,14 @@ void vx_archive::serialise_color_list(vx_xml_node* parent, const char* list_name
         list.set_count(size);
         for (vx_color& colour : list)
         {
-            colour = white;
+            colour = archive_white;
         }
     }
     std::uint32_t index = 0;
     for (vx_xml_node* entry = vx_xml_document::first_child(list_element, entry_name);
          entry != nullptr && index < list.size(); entry = vx_xml_document::next_sibling(entry, entry_name))
     {
-        m_document->serialise_elem_color(entry, "value", list.at(index), white);
+        m_document->serialise_elem_color(entry, "value", list.at(index), archive_white);
         ++index;
     }
 }

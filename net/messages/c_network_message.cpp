@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "net/messages/c_network_message.h"
 
 #include "net/messages/client_to_server_requests.h"
@@ -29,7 +28,7 @@ vx_owned_ptr<c_network_message> make_message()
 }
 
 // Indexed by kind; row 0 is "none". Each kind id has exactly one class.
-constexpr message_table make_rows()
+constexpr message_table make_message_rows()
 {
     message_table rows{};
     rows[0].name = "none";
@@ -40,7 +39,7 @@ constexpr message_table make_rows()
     return rows;
 }
 
-constexpr message_table message_rows = make_rows();
+constexpr message_table message_rows = make_message_rows();
 
 constexpr bool every_kind_filled()
 {

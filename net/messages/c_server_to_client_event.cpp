@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "net/messages/c_server_to_client_event.h"
 
 #include "net/messages/server_to_client_events.h"
@@ -26,7 +25,7 @@ vx_owned_ptr<c_server_to_client_event> make_event()
 }
 
 // Indexed by type id; row 0 stays empty. Each id has exactly one kind.
-constexpr event_table make_rows()
+constexpr event_table make_event_rows()
 {
     event_table rows{};
     server_to_client_events::for_each(
@@ -36,9 +35,9 @@ constexpr event_table make_rows()
     return rows;
 }
 
-constexpr event_table event_rows = make_rows();
+constexpr event_table event_rows = make_event_rows();
 
-constexpr std::size_t filled_rows()
+constexpr std::size_t filled_event_rows()
 {
     std::size_t filled = 0;
     for (const event_row& row : event_rows)
@@ -48,7 +47,7 @@ constexpr std::size_t filled_rows()
     return filled;
 }
 // Two kinds with one id would leave a row short.
-static_assert(filled_rows() == server_to_client_events::size, "each type id names one kind");
+static_assert(filled_event_rows() == server_to_client_events::size, "each type id names one kind");
 
 } // namespace
 

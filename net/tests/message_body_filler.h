@@ -246,3 +246,11 @@ std::vector<std::uint8_t> body_bytes(T& record)
     serialise_body(stream, record.fields());
     return out;
 }
+
+// Reads a record's body from its bytes.
+template <body_record T>
+void read_body(T& record, const std::vector<std::uint8_t>& block)
+{
+    vx_binary_stream stream(block);
+    serialise_body(stream, record.fields());
+}

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // Compressed blocks: the size prefix, round trips, and blocks that must be refused.
 
 #include "net/messages/byte_array_compression.h"
@@ -17,7 +16,7 @@ namespace
 
 using bytes = std::vector<std::uint8_t>;
 
-bytes to_bytes(const vx_array<std::uint8_t>& array)
+bytes compression_to_bytes(const vx_array<std::uint8_t>& array)
 {
     return bytes(array.begin(), array.end());
 }
@@ -26,7 +25,7 @@ bytes compressed(const bytes& source)
 {
     vx_array<std::uint8_t> block;
     EXPECT_TRUE(byte_array_compress(source, block));
-    return to_bytes(block);
+    return compression_to_bytes(block);
 }
 
 std::uint32_t prefix_of(const bytes& block)
@@ -80,7 +79,7 @@ TEST(ByteArrayCompression, RoundTripsWithTheSizeInThePrefix)
         EXPECT_EQ(prefix_of(block), source.size());
         vx_array<std::uint8_t> out;
         ASSERT_TRUE(byte_array_decompress(block, out));
-        EXPECT_EQ(to_bytes(out), source);
+        EXPECT_EQ(compression_to_bytes(out), source);
     }
 }
 
@@ -91,7 +90,7 @@ TEST(ByteArrayCompression, CompressMayWriteOverItsSource)
     ASSERT_TRUE(byte_array_compress(array, array));
     vx_array<std::uint8_t> out;
     ASSERT_TRUE(byte_array_decompress(array, out));
-    EXPECT_EQ(to_bytes(out), bytes(1000, 5));
+    EXPECT_EQ(compression_to_bytes(out), bytes(1000, 5));
 }
 
 TEST(ByteArrayCompression, RefusesDeclaredSizesAboveTheLimitOrBeyondWhatTheStreamCanHold)

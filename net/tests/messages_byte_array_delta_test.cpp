@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // Run deltas: exact encodings, round trips, and deltas that do not fit the array.
 
 #include "net/messages/byte_array_delta.h"
@@ -21,7 +20,7 @@ bytes of_text(const std::string& text)
     return bytes(text.begin(), text.end());
 }
 
-bytes to_bytes(const vx_array<std::uint8_t>& array)
+bytes delta_to_bytes(const vx_array<std::uint8_t>& array)
 {
     return bytes(array.begin(), array.end());
 }
@@ -41,14 +40,14 @@ bytes encode_delta(const bytes& previous, const bytes& current)
 {
     vx_array<std::uint8_t> delta;
     EXPECT_TRUE(byte_array_delta_encode(previous, current, delta));
-    return to_bytes(delta);
+    return delta_to_bytes(delta);
 }
 
 bytes apply_delta(const bytes& previous, const bytes& delta)
 {
     vx_array<std::uint8_t> out;
     byte_array_delta_apply(previous, delta, out);
-    return to_bytes(out);
+    return delta_to_bytes(out);
 }
 
 struct delta_case
@@ -70,7 +69,7 @@ bytes runs(std::initializer_list<std::pair<std::uint8_t, std::string>> list)
     return out;
 }
 
-bytes element(std::uint8_t kind, std::uint32_t length, const std::string& run = "")
+bytes delta_element(std::uint8_t kind, std::uint32_t length, const std::string& run = "")
 {
     bytes out;
     add_run(out, kind, length, run);
@@ -210,13 +209,15 @@ INSTANTIATE_TEST_SUITE_P(
         hostile_case{"run_starting_past_the_end", runs({{0, "abcdefgh"}, {1, "WXYZ"}}), "abcdef"},
         // Lengths whose sum passes 2^32 must not wrap the offset back into the array.
         hostile_case{"offsets_that_would_wrap_32_bits",
-                     concat({element(0, 0xFFFFFFFF), element(0, 1), element(1, 2, "XY")}), "abcdef"},
-        // A changed run whose bytes are missing is not applied; its bytes are read as the next element.
-        hostile_case{"length_0xffffffff_with_no_bytes", concat({runs({{0, "ab"}}), element(1, 0xFFFFFFFF)}),
+                     concat({delta_element(0, 0xFFFFFFFF), delta_element(0, 1), delta_element(1, 2, "XY")}),
                      "abcdef"},
+        // A changed run whose bytes are missing is not applied; its bytes are read as the next element.
+        hostile_case{"length_0xffffffff_with_no_bytes",
+                     concat({runs({{0, "ab"}}), delta_element(1, 0xFFFFFFFF)}), "abcdef"},
         hostile_case{"cut_element_is_ignored", concat({runs({{1, "X"}}), bytes{1, 1, 0, 0}}), "Xbcdef"},
-        hostile_case{"cut_run_bytes", concat({runs({{1, "XY"}}), element(1, 3, "PQ")}), "XYcdef"},
-        hostile_case{"other_kinds_only_move_the_offset", concat({element(7, 2), runs({{1, "X"}})}), "abXdef"},
+        hostile_case{"cut_run_bytes", concat({runs({{1, "XY"}}), delta_element(1, 3, "PQ")}), "XYcdef"},
+        hostile_case{"other_kinds_only_move_the_offset", concat({delta_element(7, 2), runs({{1, "X"}})}),
+                     "abXdef"},
         hostile_case{"empty_delta", bytes{}, "abcdef"}),
     [](const testing::TestParamInfo<hostile_case>& info) { return info.param.name; });
 
@@ -227,7 +228,7 @@ TEST(ByteArrayDelta, ApplyMayWriteIntoTheArrayItReads)
     const bytes start = of_text("abcd");
     std::copy(start.begin(), start.end(), array.begin());
     byte_array_delta_apply(array, delta, array);
-    EXPECT_EQ(to_bytes(array), of_text("abXd"));
+    EXPECT_EQ(delta_to_bytes(array), of_text("abXd"));
 }
 
 } // namespace

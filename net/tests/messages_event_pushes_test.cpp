@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // The push operations: each builds its event from its arguments and appends it to the list.
 
 #include "net/messages/server_to_client_event_pushes.h"

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // Server-to-client event kinds with type ids 87 to 173: body sizes, wire bytes, short reads and
 // traffic labels.
 
@@ -37,16 +36,9 @@ void add_quat(bytes& out, const vx_quat& q)
     add(out, q.w);
 }
 
-template <typename T>
-void read_body(T& record, const bytes& block)
-{
-    vx_binary_stream stream(block);
-    serialise_body(stream, record.fields());
-}
-
 // The bytes of each body with its defaults, counted by hand from each field type: a
 // string or list adds its 2-byte count, a byte array its 4-byte length, a transform 40 bytes.
-const std::map<std::uint32_t, std::size_t> default_body_sizes = {
+const std::map<std::uint32_t, std::size_t> events_default_body_sizes = {
     {87, 16},  {88, 16},  {89, 0},   {90, 1},   {91, 25},  {92, 6},   {93, 2},   {94, 6},   {95, 8},
     {96, 26},  {97, 4},   {98, 9},   {99, 35},  {100, 21}, {101, 44}, {102, 4},  {103, 34}, {104, 33},
     {105, 44}, {106, 9},  {107, 32}, {108, 24}, {109, 0},  {110, 41}, {111, 29}, {112, 8},  {113, 36},
@@ -67,12 +59,12 @@ TEST(Events87To173, EveryKindHasItsDefaultBodySize)
         [&]<typename Kind>()
         {
             Kind event;
-            const auto expected = default_body_sizes.find(Kind::kind_id);
-            ASSERT_NE(expected, default_body_sizes.end()) << Kind::kind_id;
+            const auto expected = events_default_body_sizes.find(Kind::kind_id);
+            ASSERT_NE(expected, events_default_body_sizes.end()) << Kind::kind_id;
             EXPECT_EQ(body_bytes(event).size(), expected->second) << Kind::kind_id << " " << Kind::label;
             ++checked;
         });
-    EXPECT_EQ(checked, default_body_sizes.size());
+    EXPECT_EQ(checked, events_default_body_sizes.size());
 }
 
 // The class name of a kind, from its type name ("<length><name>" for a class at namespace

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // Record bodies: fields named once, read and written by one routine.
 
 #include "net/messages/message_body.h"
@@ -41,13 +40,6 @@ struct sample_record
                            tail);
     }
 };
-
-template <typename T>
-void read_body(T& record, const bytes& block)
-{
-    vx_binary_stream stream(block);
-    serialise_body(stream, record.fields());
-}
 
 TEST(MessageBody, RecordRoundTripsThroughItsFieldList)
 {

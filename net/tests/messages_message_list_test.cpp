@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // The message-list block: its bytes, every kind's round trip, the add helpers, the names, and the
 // rules the server applies to blocks from clients (sender ids, limits).
 
@@ -18,7 +17,7 @@ namespace
 
 using bytes = std::vector<std::uint8_t>;
 
-bytes write_list(c_network_message_list& list)
+bytes write_message_list(c_network_message_list& list)
 {
     bytes out;
     vx_binary_stream writer(vx_binary_output{out});
@@ -27,7 +26,7 @@ bytes write_list(c_network_message_list& list)
     return out;
 }
 
-c_network_message_list read_list(const bytes& block)
+c_network_message_list read_message_list(const bytes& block)
 {
     c_network_message_list list;
     vx_binary_stream reader(block);
@@ -54,15 +53,15 @@ Kind& as(const vx_owned_ptr<c_network_message>& message)
 TEST(MessageList, WrittenAndReadBytes)
 {
     c_network_message_list empty;
-    EXPECT_EQ(write_list(empty), (bytes{0, 0, 0, 0}));
-    EXPECT_EQ(read_list(bytes{0, 0, 0, 0}).size(), 0u);
+    EXPECT_EQ(write_message_list(empty), (bytes{0, 0, 0, 0}));
+    EXPECT_EQ(read_message_list(bytes{0, 0, 0, 0}).size(), 0u);
 
     c_network_message_list loaded;
     network_message_list_add_set_loaded(loaded);
-    EXPECT_EQ(write_list(loaded), (bytes{1, 0, 0, 0, 2, 0, 0, 0}));
+    EXPECT_EQ(write_message_list(loaded), (bytes{1, 0, 0, 0, 2, 0, 0, 0}));
 
     // Count 2, an unknown kind 99, then kind 2: one message.
-    const auto list = read_list(bytes{2, 0, 0, 0, 99, 0, 0, 0, 2, 0, 0, 0});
+    const auto list = read_message_list(bytes{2, 0, 0, 0, 99, 0, 0, 0, 2, 0, 0, 0});
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list.at(0)->kind, 2u);
 
@@ -90,7 +89,7 @@ TEST(MessageList, EveryKindComesBackWithEveryField)
             list.push_back(std::move(message));
         });
 
-    const bytes block = write_list(list);
+    const bytes block = write_message_list(list);
     c_network_message_list back;
     vx_binary_stream reader(block);
     serialise_message_list(back, reader);
@@ -182,7 +181,7 @@ TEST(MessageList, AddHelpers)
     EXPECT_EQ(request.requests.size(), 0u);
 
     // Written and read back, so the wire carries what the helpers set.
-    const auto back = read_list(write_list(list));
+    const auto back = read_message_list(write_message_list(list));
     ASSERT_EQ(back.size(), 7u);
     auto& server = as<c_network_message_client_to_server_handshake>(back.at(0));
     EXPECT_EQ(server.name, "Server");
@@ -216,7 +215,7 @@ TEST(MessageList, AddHelpers)
 TEST(MessageList, ShortAndDefaultBodies)
 {
     // Kind 11 ending after its peer id.
-    const auto left = read_list(bytes{1, 0, 0, 0, 11, 0, 0, 0, 7, 0});
+    const auto left = read_message_list(bytes{1, 0, 0, 0, 11, 0, 0, 0, 7, 0});
     ASSERT_EQ(left.size(), 1u);
     auto& disconnected = as<c_network_message_server_to_client_player_disconnected>(left.at(0));
     EXPECT_EQ(disconnected.peer_id, 7u);
@@ -227,8 +226,8 @@ TEST(MessageList, ShortAndDefaultBodies)
     c_network_message_list list;
     list.push_back(vx_make_owned<c_network_message_client_to_server_request_spawn_vehicle>());
     network_message_list_add_set_loaded(list);
-    bytes block = write_list(list);
-    const auto back = read_list(block);
+    bytes block = write_message_list(list);
+    const auto back = read_message_list(block);
     ASSERT_EQ(back.size(), 2u);
     EXPECT_EQ(as<c_network_message_client_to_server_request_spawn_vehicle>(back.at(0)).vehicle_name, "Error");
     EXPECT_EQ(back.at(1)->kind, 2u);
@@ -236,7 +235,7 @@ TEST(MessageList, ShortAndDefaultBodies)
     // Cut before the name: a text the input does not hold reads empty, as the stream reads it.
     // Kind word, transform 40, bytes 4, text 2, position 24, list 2, peer id 2.
     block.resize(4 + 4 + 40 + 4 + 2 + 24 + 2 + 2);
-    const auto cut = read_list(block);
+    const auto cut = read_message_list(block);
     ASSERT_EQ(cut.size(), 1u);
     EXPECT_TRUE(
         as<c_network_message_client_to_server_request_spawn_vehicle>(cut.at(0)).vehicle_name.is_empty());
@@ -282,14 +281,14 @@ TEST(MessageList, ServerTakesTheSenderFromTheConnection)
     {
         c_network_message_list list;
         c.add(list);
-        const bytes block = write_list(list);
+        const bytes block = write_message_list(list);
 
         const auto on_server = read_from_client(block, 5);
         ASSERT_EQ(on_server.size(), 1u) << c.name;
         EXPECT_EQ(c.claimed(on_server), 5u) << c.name;
 
         // A plain read keeps what the sender wrote.
-        const auto plain = read_list(block);
+        const auto plain = read_message_list(block);
         ASSERT_EQ(plain.size(), 1u) << c.name;
         EXPECT_EQ(c.claimed(plain), 0u) << c.name;
     }
@@ -305,7 +304,7 @@ TEST(MessageList, ServerKeepsAtMostItsLimits)
         add_u32(many, 2);
     }
     EXPECT_EQ(read_from_client(many, 1).size(), server_message_list_limit);
-    EXPECT_EQ(read_list(many).size(), server_message_list_limit + 10);
+    EXPECT_EQ(read_message_list(many).size(), server_message_list_limit + 10);
 
     // A request message with more empty requests than the server keeps, then a set-loaded: the
     // list is cut at the limit and the rest of the block is dropped.
@@ -326,7 +325,7 @@ TEST(MessageList, ServerKeepsAtMostItsLimits)
     ASSERT_EQ(on_server.size(), 1u);
     EXPECT_EQ(as<c_network_message_client_to_server_request>(on_server.at(0)).requests.size(),
               server_request_list_limit);
-    const auto plain = read_list(flood);
+    const auto plain = read_message_list(flood);
     ASSERT_EQ(plain.size(), 2u);
     EXPECT_EQ(as<c_network_message_client_to_server_request>(plain.at(0)).requests.size(), requests);
 }
@@ -337,7 +336,7 @@ TEST(MessageList, HugeCountOnAShortBlockStopsAtTheEnd)
     add_u32(block, 0xFFFFFFFFu);
     add_u32(block, 2);
     block.push_back(0);
-    EXPECT_EQ(read_list(block).size(), 1u);
+    EXPECT_EQ(read_message_list(block).size(), 1u);
     EXPECT_EQ(read_from_client(block, 3).size(), 1u);
 
     // The same inside a request message.

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // The request-list block: its bytes, short and hostile input, the queue helpers and the names.
 
 #include "net/messages/client_to_server_requests.h"
@@ -17,7 +16,7 @@ namespace
 using bytes = std::vector<std::uint8_t>;
 using request_holder = vx_owned_ptr<c_client_to_server_request>;
 
-bytes write_list(c_client_to_server_request_queue& queue)
+bytes write_request_list(c_client_to_server_request_queue& queue)
 {
     bytes out;
     vx_binary_stream writer(vx_binary_output{out});
@@ -26,7 +25,7 @@ bytes write_list(c_client_to_server_request_queue& queue)
     return out;
 }
 
-std::vector<request_holder> read_list(const bytes& block)
+std::vector<request_holder> read_request_list(const bytes& block)
 {
     c_client_to_server_request_queue queue;
     vx_binary_stream reader(block);
@@ -52,14 +51,14 @@ TEST(RequestList, WrittenBytes)
 {
     {
         c_client_to_server_request_queue queue;
-        EXPECT_EQ(write_list(queue), (bytes{0, 0, 0, 0}));
+        EXPECT_EQ(write_request_list(queue), (bytes{0, 0, 0, 0}));
     }
     {
         c_client_to_server_request_queue queue;
         auto throwing = vx_make_owned<c_client_to_server_request_set_throwing>();
         throwing->is_throwing = true;
         queue.push(std::move(throwing));
-        EXPECT_EQ(write_list(queue), (bytes{0x01, 0, 0, 0, 0x08, 0, 0, 0, 0x01}));
+        EXPECT_EQ(write_request_list(queue), (bytes{0x01, 0, 0, 0, 0x08, 0, 0, 0, 0x01}));
     }
     {
         c_client_to_server_request_queue queue;
@@ -67,7 +66,7 @@ TEST(RequestList, WrittenBytes)
         axis->axis_index = 3;
         axis->value = 0.5f;
         queue.push(std::move(axis));
-        EXPECT_EQ(write_list(queue), (bytes{0x01, 0, 0, 0, 0x62, 0, 0, 0, 0x03, 0, 0, 0, 0x3F}));
+        EXPECT_EQ(write_request_list(queue), (bytes{0x01, 0, 0, 0, 0x62, 0, 0, 0, 0x03, 0, 0, 0, 0x3F}));
     }
     {
         c_client_to_server_request_queue queue;
@@ -75,14 +74,15 @@ TEST(RequestList, WrittenBytes)
         ban->steam_id = 0x0102030405060708u;
         ban->add_to_ban_list = true;
         queue.push(std::move(ban));
-        EXPECT_EQ(write_list(queue), (bytes{0x01, 0, 0, 0, 0x45, 0, 0, 0, 8, 7, 6, 5, 4, 3, 2, 1, 0x01}));
+        EXPECT_EQ(write_request_list(queue),
+                  (bytes{0x01, 0, 0, 0, 0x45, 0, 0, 0, 8, 7, 6, 5, 4, 3, 2, 1, 0x01}));
     }
 }
 
 TEST(RequestList, UnknownTypeMakesNothingAndSkipsNothing)
 {
     const bytes block = {0x02, 0, 0, 0, 0x00, 0, 0, 0, 0x19, 0, 0, 0, 0x2A, 0, 0, 0};
-    const auto requests = read_list(block);
+    const auto requests = read_request_list(block);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0]->type, 25u);
     EXPECT_EQ(as<c_client_to_server_request_get_vehicle_data>(requests[0]).vehicle_id, 42u);
@@ -93,7 +93,7 @@ TEST(RequestList, BoolReadsTrueOnlyForOneWhileAByteKeepsItsValue)
     // unweld_drill_rods: object id, flag (bool), two bytes; then set_input_axis with axis byte 2.
     bytes block = {0x02, 0, 0, 0, 0x67, 0, 0, 0, 9, 0, 0, 0, 0x02, 0x02, 0x02, 0x62, 0, 0, 0, 0x02};
     add_u32(block, 0x3F800000); // 1.0f
-    const auto requests = read_list(block);
+    const auto requests = read_request_list(block);
     ASSERT_EQ(requests.size(), 2u);
     auto& unweld = as<c_client_to_server_request_unweld_drill_rods>(requests[0]);
     EXPECT_EQ(unweld.object_id, 9u);
@@ -115,7 +115,7 @@ TEST(RequestList, ReservedWordsAreWrittenAsZeroAndSteppedOver)
     }
     add_u32(block, 0x08);
     block.push_back(0x01);
-    const auto requests = read_list(block);
+    const auto requests = read_request_list(block);
     ASSERT_EQ(requests.size(), 2u);
     auto& stats = as<c_client_to_server_request_set_net_stats>(requests[0]);
     EXPECT_EQ(stats.network_tick, 11u);
@@ -129,7 +129,7 @@ TEST(RequestList, ReservedWordsAreWrittenAsZeroAndSteppedOver)
     auto input = vx_make_owned<c_client_to_server_request_set_input>();
     input->input.buttons = {~0ull, ~0ull};
     queue.push(std::move(input));
-    const bytes written = write_list(queue);
+    const bytes written = write_request_list(queue);
     ASSERT_EQ(written.size(), 4u + 4u + 69u);
     EXPECT_EQ(bytes(written.end() - 4, written.end()), (bytes{0, 0, 0, 0}));
 }
@@ -139,7 +139,7 @@ TEST(RequestList, ShortBodiesKeepTheirDefaults)
     // launch_flare ending after its velocity.
     bytes block = {0x01, 0, 0, 0, 0x54, 0, 0, 0};
     block.resize(block.size() + 24 + 12, 0x11);
-    const auto requests = read_list(block);
+    const auto requests = read_request_list(block);
     ASSERT_EQ(requests.size(), 1u);
     auto& flare = as<c_client_to_server_request_launch_flare>(requests[0]);
     EXPECT_EQ(flare.velocity.x, flare.velocity.z);
@@ -160,7 +160,7 @@ TEST(RequestList, CountIsBoundedByTheInputAndTheLimit)
     add_u32(block, 20);
     add_u32(block, 24);
     block.push_back(0x07);
-    const auto requests = read_list(block);
+    const auto requests = read_request_list(block);
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0]->type, 20u);
     EXPECT_EQ(requests[1]->type, 24u);

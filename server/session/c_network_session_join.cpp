@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // The join snapshot: what a peer that finished loading receives in one go, and what the others
 // hear of it. Every event is queued even when its list is empty, so a client always reads the
 // same sequence.
@@ -15,7 +14,7 @@
 namespace
 {
 
-constexpr const char* server_sender_name = "[Server]";
+constexpr const char* join_hint_sender_name = "[Server]";
 
 enum : text_id
 {
@@ -268,7 +267,7 @@ void c_network_session::send_join_state(c_network_peer& peer, const c_join_world
         {
             if (admin->admin_flag != 0)
             {
-                queue_event_chat_message(events_of(*admin), vx_string(server_sender_name), hint);
+                queue_event_chat_message(events_of(*admin), vx_string(join_hint_sender_name), hint);
             }
         }
     }

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "engine/core/folders.h"
 
 #include "engine/core/data_file.h"
@@ -21,19 +20,19 @@ namespace fs = std::filesystem;
 namespace
 {
 
-vx_array<std::uint8_t> bytes_of(const std::string& text)
+vx_array<std::uint8_t> folders_bytes_of(const std::string& text)
 {
     vx_array<std::uint8_t> a(static_cast<std::uint32_t>(text.size()));
     std::copy(text.begin(), text.end(), a.begin());
     return a;
 }
 
-std::string text_of(const vx_array<std::uint8_t>& a)
+std::string folders_text_of(const vx_array<std::uint8_t>& a)
 {
     return {reinterpret_cast<const char*>(a.data()), a.size()};
 }
 
-std::vector<std::string> sorted_paths(const vx_ring_array<c_file_directory_entry>& entries)
+std::vector<std::string> folders_sorted_paths(const vx_ring_array<c_file_directory_entry>& entries)
 {
     std::vector<std::string> out;
     for (const auto& e : entries)
@@ -52,7 +51,7 @@ using UserFolder = temp_user_folder;
 TEST_F(UserFolder, OverrideIsTheRootOfUserPaths)
 {
     EXPECT_EQ(user_data_folder().view(), m_user);
-    ASSERT_TRUE(write_user_file(file_lock(), vx_string("server_config.xml"), bytes_of("<config/>")));
+    ASSERT_TRUE(write_user_file(file_lock(), vx_string("server_config.xml"), folders_bytes_of("<config/>")));
     EXPECT_EQ(contents(user("server_config.xml")), "<config/>");
 }
 
@@ -72,11 +71,11 @@ TEST_F(UserFolder, DefaultFolderFollowsTheDataHome)
 TEST_F(UserFolder, WriteCreatesTheFolderChainAndReadsBack)
 {
     const std::string big(10000, 'q');
-    ASSERT_TRUE(write_user_file(file_lock(), vx_string("data/vehicles/new/boat.xml"), bytes_of(big)));
+    ASSERT_TRUE(write_user_file(file_lock(), vx_string("data/vehicles/new/boat.xml"), folders_bytes_of(big)));
     EXPECT_TRUE(fs::is_directory(user("data/vehicles/new")));
     vx_array<std::uint8_t> back;
     ASSERT_TRUE(read_user_file(file_lock(), vx_string("data/vehicles/new/boat.xml"), back));
-    EXPECT_EQ(text_of(back), big);
+    EXPECT_EQ(folders_text_of(back), big);
     EXPECT_TRUE(user_file_exists(file_lock(), vx_string("data\\vehicles\\new\\boat.xml")));
 
     ASSERT_TRUE(write_user_file_copy(file_lock(), vx_string("empty.bin"), vx_array<std::uint8_t>()));
@@ -87,10 +86,10 @@ TEST_F(UserFolder, WriteCreatesTheFolderChainAndReadsBack)
 TEST_F(UserFolder, EmptyOrMissingFilesReadAsFailures)
 {
     put(user("empty.txt"), "");
-    vx_array<std::uint8_t> kept = bytes_of("keep");
+    vx_array<std::uint8_t> kept = folders_bytes_of("keep");
     EXPECT_FALSE(read_user_file(file_lock(), vx_string("empty.txt"), kept));
     EXPECT_FALSE(read_user_file(file_lock(), vx_string("missing.txt"), kept));
-    EXPECT_EQ(text_of(kept), "keep");
+    EXPECT_EQ(folders_text_of(kept), "keep");
 
     vx_string text("old");
     EXPECT_FALSE(read_user_text(file_lock(), vx_string("missing.txt"), text));
@@ -110,8 +109,8 @@ TEST_F(UserFolder, InterruptedWriteLeavesTheOldFile)
     for (auto fault : {platform::e_write_fault::before_rename, platform::e_write_fault::short_write})
     {
         platform::set_write_fault_for_tests(fault);
-        EXPECT_FALSE(
-            write_user_file(file_lock(), vx_string("server_config.xml"), bytes_of(std::string(9000, 'n'))));
+        EXPECT_FALSE(write_user_file(file_lock(), vx_string("server_config.xml"),
+                                     folders_bytes_of(std::string(9000, 'n'))));
         EXPECT_EQ(contents(user("server_config.xml")), "old settings");
     }
     platform::set_write_fault_for_tests(platform::e_write_fault::none);
@@ -154,7 +153,7 @@ TEST_F(UserFolder, PathsThatLeaveTheUserFolderTouchNothing)
         vx_array<std::uint8_t> bytes;
         EXPECT_FALSE(user_file_exists(file_lock(), path)) << p;
         EXPECT_FALSE(read_user_file(file_lock(), path, bytes)) << p;
-        EXPECT_FALSE(write_user_file(file_lock(), path, bytes_of("overwritten"))) << p;
+        EXPECT_FALSE(write_user_file(file_lock(), path, folders_bytes_of("overwritten"))) << p;
         EXPECT_FALSE(copy_user_file(file_lock(), vx_string("inside.txt"), path)) << p;
         delete_user_path(file_lock(), path, false);
         vx_ring_array<c_file_directory_entry> entries;
@@ -256,7 +255,7 @@ TEST_F(UserFolder, ListingFilters)
         std::vector<std::string> expected;
         for (const auto& n : c.names)
             expected.push_back(base + n);
-        EXPECT_EQ(sorted_paths(entries), expected) << c.extension << " " << c.include_directories;
+        EXPECT_EQ(folders_sorted_paths(entries), expected) << c.extension << " " << c.include_directories;
         for (const auto& e : entries)
         {
             EXPECT_EQ(e.flag, 0);
@@ -344,7 +343,7 @@ TEST_F(UserFolder, OperationsWaitForTheFileLock)
     std::thread writer(
         [&]
         {
-            EXPECT_TRUE(write_user_file(file_lock(), vx_string("late.txt"), bytes_of("late")));
+            EXPECT_TRUE(write_user_file(file_lock(), vx_string("late.txt"), folders_bytes_of("late")));
             finished = true;
         });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -375,7 +374,7 @@ TEST_F(UserFolder, WritingAFileRemovesItsStaleTemporaries)
 {
     put(user("saves/.scene.xml.31337-1.tmp"), "interrupted");
     put(user("saves/.other.xml.31337-2.tmp"), "another file's");
-    ASSERT_TRUE(write_user_file(file_lock(), vx_string("saves/scene.xml"), bytes_of("scene")));
+    ASSERT_TRUE(write_user_file(file_lock(), vx_string("saves/scene.xml"), folders_bytes_of("scene")));
     EXPECT_FALSE(exists(user("saves/.scene.xml.31337-1.tmp")));
     EXPECT_TRUE(exists(user("saves/.other.xml.31337-2.tmp")));
     EXPECT_EQ(contents(user("saves/scene.xml")), "scene");
@@ -387,7 +386,7 @@ TEST_F(UserFolder, ListingsAndCopiesSkipWritesInProgress)
     put(user("saves/one/.scene.xml.31337-1.tmp"), "half");
     vx_ring_array<c_file_directory_entry> entries;
     list_user_directory(file_lock(), vx_string("saves/one"), entries, vx_string(), false);
-    EXPECT_EQ(sorted_paths(entries), std::vector<std::string>{user("saves/one/scene.xml")});
+    EXPECT_EQ(folders_sorted_paths(entries), std::vector<std::string>{user("saves/one/scene.xml")});
     ASSERT_TRUE(copy_directory_to_user_data(file_lock(), vx_string("saves/one"), vx_string("working_server"),
                                             data_location_user));
     EXPECT_TRUE(exists(user("working_server/scene.xml")));
@@ -402,7 +401,7 @@ TEST_F(UserFolder, TheDataOfAWriteIsWrittenAndSyncedWithoutTheFileLock)
 {
     g_lock_queue_during_write = -1;
     platform::set_write_hook_for_tests([] { g_lock_queue_during_write = file_lock().queue_length(); });
-    const bool written = write_user_file(file_lock(), vx_string("saves/big.xml"), bytes_of("big"));
+    const bool written = write_user_file(file_lock(), vx_string("saves/big.xml"), folders_bytes_of("big"));
     platform::set_write_hook_for_tests(nullptr);
     ASSERT_TRUE(written);
     EXPECT_EQ(g_lock_queue_during_write.load(), 0);

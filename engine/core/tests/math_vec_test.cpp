@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "engine/core/math/vx_vec.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +10,7 @@
 namespace
 {
 
-constexpr float pi_f = std::numbers::pi_v<float>;
+constexpr float vec_pi_f = std::numbers::pi_v<float>;
 
 TEST(MathVec, LayoutIsRawCopyable)
 {
@@ -89,12 +88,12 @@ TEST(MathVec, SignedAngle)
         float expected;
     };
     const std::vector<angle_case> cases = {
-        {{1.0f, 0.0f}, {0.0f, 1.0f}, pi_f / 2.0f},
-        {{1.0f, 0.0f}, {0.0f, -1.0f}, -pi_f / 2.0f},
-        {{1.0f, 0.0f}, {-1.0f, 0.0f}, -pi_f},
-        {{0.0f, 1.0f}, {-1.0f, 0.0f}, pi_f / 2.0f},
-        {{0.0f, 1.0f}, {1.0f, 0.0f}, -pi_f / 2.0f},
-        {{1.0f, 0.0f}, {std::sqrt(0.5f), std::sqrt(0.5f)}, pi_f / 4.0f},
+        {{1.0f, 0.0f}, {0.0f, 1.0f}, vec_pi_f / 2.0f},
+        {{1.0f, 0.0f}, {0.0f, -1.0f}, -vec_pi_f / 2.0f},
+        {{1.0f, 0.0f}, {-1.0f, 0.0f}, -vec_pi_f},
+        {{0.0f, 1.0f}, {-1.0f, 0.0f}, vec_pi_f / 2.0f},
+        {{0.0f, 1.0f}, {1.0f, 0.0f}, -vec_pi_f / 2.0f},
+        {{1.0f, 0.0f}, {std::sqrt(0.5f), std::sqrt(0.5f)}, vec_pi_f / 4.0f},
     };
     for (const angle_case& c : cases)
     {
@@ -146,12 +145,12 @@ TEST(MathVec, QuarterTurnRotations)
         vx_vec3 out;
     };
     const std::vector<rot_case> cases = {
-        {false, {1.0f, 0.0f, 0.0f}, pi_f / 2.0f, {0.0f, 0.0f, -1.0f}},
-        {false, {0.0f, 0.0f, 1.0f}, pi_f / 2.0f, {1.0f, 0.0f, 0.0f}},
-        {false, {1.0f, 2.0f, 0.0f}, pi_f, {-1.0f, 2.0f, 0.0f}},
-        {true, {0.0f, 1.0f, 0.0f}, pi_f / 2.0f, {0.0f, 0.0f, 1.0f}},
-        {true, {0.0f, 0.0f, 1.0f}, pi_f / 2.0f, {0.0f, -1.0f, 0.0f}},
-        {true, {3.0f, 1.0f, 0.0f}, -pi_f / 2.0f, {3.0f, 0.0f, -1.0f}},
+        {false, {1.0f, 0.0f, 0.0f}, vec_pi_f / 2.0f, {0.0f, 0.0f, -1.0f}},
+        {false, {0.0f, 0.0f, 1.0f}, vec_pi_f / 2.0f, {1.0f, 0.0f, 0.0f}},
+        {false, {1.0f, 2.0f, 0.0f}, vec_pi_f, {-1.0f, 2.0f, 0.0f}},
+        {true, {0.0f, 1.0f, 0.0f}, vec_pi_f / 2.0f, {0.0f, 0.0f, 1.0f}},
+        {true, {0.0f, 0.0f, 1.0f}, vec_pi_f / 2.0f, {0.0f, -1.0f, 0.0f}},
+        {true, {3.0f, 1.0f, 0.0f}, -vec_pi_f / 2.0f, {3.0f, 0.0f, -1.0f}},
     };
     for (const rot_case& c : cases)
     {

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "engine/core/spatial/vx_bounds_tree.h"
 #include "engine/core/vx_ring_array.h"
 
@@ -12,23 +11,23 @@
 namespace
 {
 
-struct record
+struct bounds_record
 {
     int id = 0;
     int* destroyed = nullptr;
 
-    explicit record(int i, int* d = nullptr) : id(i), destroyed(d) {}
-    ~record()
+    explicit bounds_record(int i, int* d = nullptr) : id(i), destroyed(d) {}
+    ~bounds_record()
     {
         if (destroyed)
             ++*destroyed;
     }
 };
 
-using octree = vx_bounds_octree<record>;
-using quadtree = vx_bounds_quadtree<record>;
+using bounds_octree = vx_bounds_octree<bounds_record>;
+using bounds_quadtree = vx_bounds_quadtree<bounds_record>;
 
-int depth_of(const octree::node* n)
+int depth_of(const bounds_octree::node* n)
 {
     int d = 0;
     for (; n->parent; n = n->parent)
@@ -36,10 +35,10 @@ int depth_of(const octree::node* n)
     return d;
 }
 
-std::vector<int> ids_of(const vx_ring_array<octree::item*>& items)
+std::vector<int> ids_of(const vx_ring_array<bounds_octree::item*>& items)
 {
     std::vector<int> ids;
-    for (const octree::item* it : items)
+    for (const bounds_octree::item* it : items)
         ids.push_back(it->data->id);
     return ids;
 }
@@ -57,7 +56,7 @@ bool overlaps(const vx_aabbd& a, const vx_aabbd& b)
 }
 
 // Node boxes must hold their items and their children; checked over the whole tree.
-void expect_nested(const octree::node& n)
+void expect_nested(const bounds_octree::node& n)
 {
     const auto inside = [&](const vx_vec3d& lo, const vx_vec3d& hi)
     {
@@ -102,8 +101,8 @@ TEST(BoundsOctree, ItemLevelFollowsItsSize)
     };
     for (const level_case& c : cases)
     {
-        octree tree({0, 0, 0}, 1024, 4);
-        const octree::item* it = tree.insert(c.min, c.max, vx_make_owned<record>(1));
+        bounds_octree tree({0, 0, 0}, 1024, 4);
+        const bounds_octree::item* it = tree.insert(c.min, c.max, vx_make_owned<bounds_record>(1));
         EXPECT_EQ(depth_of(it->node), c.depth);
         EXPECT_EQ(it->min, c.min);
         EXPECT_EQ(it->max, c.max);
@@ -115,13 +114,13 @@ TEST(BoundsOctree, ItemLevelFollowsItsSize)
 
 TEST(BoundsOctree, ItemsOnEitherSideOfTheCentreLandInDifferentChildren)
 {
-    octree tree({0, 0, 0}, 1024, 4);
-    const octree::item* a = tree.insert({-3, -3, -3}, {-1, -1, -1}, vx_make_owned<record>(1));
-    const octree::item* b = tree.insert({1, 1, 1}, {3, 3, 3}, vx_make_owned<record>(2));
+    bounds_octree tree({0, 0, 0}, 1024, 4);
+    const bounds_octree::item* a = tree.insert({-3, -3, -3}, {-1, -1, -1}, vx_make_owned<bounds_record>(1));
+    const bounds_octree::item* b = tree.insert({1, 1, 1}, {3, 3, 3}, vx_make_owned<bounds_record>(2));
     ASSERT_TRUE(tree.root().child[0]);
     ASSERT_TRUE(tree.root().child[7]);
     EXPECT_EQ(depth_of(a->node), 6);
-    const auto root_child_of = [&](const octree::node* n)
+    const auto root_child_of = [&](const bounds_octree::node* n)
     {
         while (n->parent != &tree.root())
             n = n->parent;
@@ -131,34 +130,35 @@ TEST(BoundsOctree, ItemsOnEitherSideOfTheCentreLandInDifferentChildren)
     EXPECT_EQ(root_child_of(b->node), tree.root().child[7].get());
 
     // A query box touching a face returns the item.
-    vx_ring_array<octree::item*> result;
+    vx_ring_array<bounds_octree::item*> result;
     tree.query(result, vx_aabbd({3, -10, -10}, {10, 10, 10}));
     EXPECT_EQ(ids_of(result), std::vector<int>{2});
 }
 
 TEST(BoundsOctree, WholeTreeQueryListsChildrenBeforeTheirParent)
 {
-    octree tree({0, 0, 0}, 1024, 4);
-    tree.insert({-500, -500, -500}, {500, 500, 500}, vx_make_owned<record>(1));    // root
-    tree.insert({100, 100, 100}, {101, 101, 101}, vx_make_owned<record>(2));       // child 7
-    tree.insert({-100, -100, -100}, {-99, -99, -99}, vx_make_owned<record>(3));    // child 0
-    tree.insert({-100, 100, -100}, {-99, 101, -99}, vx_make_owned<record>(4));     // child 2
-    tree.insert({-110, -110, -110}, {-100, -100, -100}, vx_make_owned<record>(5)); // on 3's path, higher
+    bounds_octree tree({0, 0, 0}, 1024, 4);
+    tree.insert({-500, -500, -500}, {500, 500, 500}, vx_make_owned<bounds_record>(1)); // root
+    tree.insert({100, 100, 100}, {101, 101, 101}, vx_make_owned<bounds_record>(2));    // child 7
+    tree.insert({-100, -100, -100}, {-99, -99, -99}, vx_make_owned<bounds_record>(3)); // child 0
+    tree.insert({-100, 100, -100}, {-99, 101, -99}, vx_make_owned<bounds_record>(4));  // child 2
+    tree.insert({-110, -110, -110}, {-100, -100, -100},
+                vx_make_owned<bounds_record>(5)); // on 3's path, higher
 
-    vx_ring_array<octree::item*> result;
+    vx_ring_array<bounds_octree::item*> result;
     tree.query(result, vx_aabbd({-1e6, -1e6, -1e6}, {1e6, 1e6, 1e6}));
     EXPECT_EQ(ids_of(result), (std::vector<int>{3, 5, 4, 2, 1}));
 
-    vx_ring_array<octree::item*> collected;
-    octree::collect_subtree(tree.root(), collected);
+    vx_ring_array<bounds_octree::item*> collected;
+    bounds_octree::collect_subtree(tree.root(), collected);
     EXPECT_EQ(ids_of(collected), ids_of(result));
 }
 
 // Random boxes with a fixed seed, compared with a brute-force scan.
 struct random_boxes
 {
-    octree tree{{0, 0, 0}, 1024, 4};
-    std::vector<std::pair<vx_aabbd, octree::item*>> items;
+    bounds_octree tree{{0, 0, 0}, 1024, 4};
+    std::vector<std::pair<vx_aabbd, bounds_octree::item*>> items;
     int destroyed = 0;
 
     explicit random_boxes(std::uint32_t seed, int n)
@@ -170,7 +170,8 @@ struct random_boxes
         {
             const vx_vec3d lo(pos(rng), pos(rng), pos(rng));
             const vx_vec3d hi(lo.x + size(rng), lo.y + size(rng), lo.z + size(rng));
-            items.push_back({vx_aabbd(lo, hi), tree.insert(lo, hi, vx_make_owned<record>(i, &destroyed))});
+            items.push_back(
+                {vx_aabbd(lo, hi), tree.insert(lo, hi, vx_make_owned<bounds_record>(i, &destroyed))});
         }
     }
 
@@ -195,7 +196,7 @@ TEST(BoundsOctree, QueriesMatchABruteForceScan)
     {
         const vx_vec3d lo(pos(rng), pos(rng), pos(rng));
         const vx_aabbd q(lo, vx_vec3d(lo.x + size(rng), lo.y + size(rng), lo.z + size(rng)));
-        vx_ring_array<octree::item*> result;
+        vx_ring_array<bounds_octree::item*> result;
         data.tree.query(result, q);
         EXPECT_EQ(sorted(ids_of(result)), data.scan(q));
     }
@@ -225,7 +226,7 @@ TEST(BoundsOctree, PlaneQueryMatchesABruteForceScan)
             if (!behind)
                 expected.push_back(it->data->id);
         }
-        vx_ring_array<octree::item*> result;
+        vx_ring_array<bounds_octree::item*> result;
         data.tree.query_planes(result, planes);
         EXPECT_EQ(sorted(ids_of(result)), sorted(expected));
     }
@@ -255,7 +256,7 @@ TEST(BoundsOctree, RemovalRefitsAndPrunes)
         EXPECT_EQ(data.tree.root().min, u.min);
         EXPECT_EQ(data.tree.root().max, u.max);
         expect_nested(data.tree.root());
-        vx_ring_array<octree::item*> all;
+        vx_ring_array<bounds_octree::item*> all;
         data.tree.query(all, vx_aabbd({-1e9, -1e9, -1e9}, {1e9, 1e9, 1e9}));
         EXPECT_EQ(all.size(), data.items.size());
     }
@@ -266,15 +267,15 @@ TEST(BoundsOctree, RemovalRefitsAndPrunes)
 
 TEST(BoundsOctree, RemovingTheOnlyDeepItemFreesItsNodesButNotTheRoot)
 {
-    octree tree({0, 0, 0}, 1024, 4);
-    octree::item* it = tree.insert({1, 1, 1}, {2, 2, 2}, vx_make_owned<record>(1));
+    bounds_octree tree({0, 0, 0}, 1024, 4);
+    bounds_octree::item* it = tree.insert({1, 1, 1}, {2, 2, 2}, vx_make_owned<bounds_record>(1));
     ASSERT_EQ(depth_of(it->node), 6);
     tree.remove(it);
     EXPECT_FALSE(tree.root().has_children());
     EXPECT_EQ(tree.root().bounds_empty, 1);
     EXPECT_EQ(tree.root().min, vx_vec3d(1, 1, 1)) << "the root's box is left as it was";
 
-    tree.insert({-9, -9, -9}, {-8, -8, -8}, vx_make_owned<record>(2));
+    tree.insert({-9, -9, -9}, {-8, -8, -8}, vx_make_owned<bounds_record>(2));
     EXPECT_EQ(tree.root().min, vx_vec3d(-9, -9, -9));
     EXPECT_EQ(tree.root().max, vx_vec3d(-8, -8, -8));
 }
@@ -282,14 +283,15 @@ TEST(BoundsOctree, RemovingTheOnlyDeepItemFreesItsNodesButNotTheRoot)
 TEST(BoundsOctree, RemoveOfAForeignItemIsIgnored)
 {
     int destroyed = 0;
-    octree a({0, 0, 0}, 1024, 4);
-    octree b({0, 0, 0}, 1024, 4);
-    a.insert({0, 0, 0}, {1, 1, 1}, vx_make_owned<record>(1, &destroyed));
-    octree::item* foreign = b.insert({0, 0, 0}, {1, 1, 1}, vx_make_owned<record>(2, &destroyed));
+    bounds_octree a({0, 0, 0}, 1024, 4);
+    bounds_octree b({0, 0, 0}, 1024, 4);
+    a.insert({0, 0, 0}, {1, 1, 1}, vx_make_owned<bounds_record>(1, &destroyed));
+    bounds_octree::item* foreign =
+        b.insert({0, 0, 0}, {1, 1, 1}, vx_make_owned<bounds_record>(2, &destroyed));
     a.remove(foreign);
     a.remove(nullptr);
     EXPECT_EQ(destroyed, 0);
-    vx_ring_array<octree::item*> result;
+    vx_ring_array<bounds_octree::item*> result;
     b.query(result, vx_aabbd({0, 0, 0}, {1, 1, 1}));
     EXPECT_EQ(ids_of(result), std::vector<int>{2});
 }
@@ -300,11 +302,11 @@ TEST(BoundsOctree, FreeChildrenEmptiesTheTree)
     data.tree.clear();
     EXPECT_EQ(data.destroyed, 500);
     EXPECT_EQ(data.tree.root().bounds_empty, 1);
-    vx_ring_array<octree::item*> result;
+    vx_ring_array<bounds_octree::item*> result;
     data.tree.query(result, vx_aabbd({-1e9, -1e9, -1e9}, {1e9, 1e9, 1e9}));
     EXPECT_TRUE(result.empty());
 
-    const octree::item* it = data.tree.insert({1, 1, 1}, {2, 2, 2}, vx_make_owned<record>(1));
+    const bounds_octree::item* it = data.tree.insert({1, 1, 1}, {2, 2, 2}, vx_make_owned<bounds_record>(1));
     EXPECT_EQ(depth_of(it->node), 6);
     data.tree.query(result, vx_aabbd({-1e9, -1e9, -1e9}, {1e9, 1e9, 1e9}));
     EXPECT_EQ(result.size(), 1u);
@@ -312,9 +314,9 @@ TEST(BoundsOctree, FreeChildrenEmptiesTheTree)
 
 TEST(BoundsOctree, BoxesThatAreNotNumbersStillEndTheDescent)
 {
-    octree tree({0, 0, 0}, 1024, 4);
+    bounds_octree tree({0, 0, 0}, 1024, 4);
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const octree::item* it = tree.insert({nan, 0, 0}, {nan, 1, 1}, vx_make_owned<record>(1));
+    const bounds_octree::item* it = tree.insert({nan, 0, 0}, {nan, 1, 1}, vx_make_owned<bounds_record>(1));
     EXPECT_LE(depth_of(it->node), 6);
 }
 
@@ -334,21 +336,21 @@ TEST(BoundsOctree, HandMadeDescentsEnd)
     };
     for (const descent_case& c : cases)
     {
-        octree tree({0, 0, 0}, 1024, 4);
-        octree::item_description d;
+        bounds_octree tree({0, 0, 0}, 1024, 4);
+        bounds_octree::item_description d;
         d.min = vx_vec3d(1, 1, 1);
         d.max = vx_vec3d(2, 2, 2);
         d.centre = vx_vec3(1.5f, 1.5f, 1.5f);
         d.size = c.item_size;
-        const octree::item* it =
-            octree::insert_at(d, vx_make_owned<record>(1), tree.root(), tree.centre(), c.level_size);
+        const bounds_octree::item* it = bounds_octree::insert_at(d, vx_make_owned<bounds_record>(1),
+                                                                 tree.root(), tree.centre(), c.level_size);
         ASSERT_NE(it, nullptr);
         EXPECT_EQ(it->data->id, 1);
         if (c.item_size == 4.0f && c.level_size == 256.0f)
         {
             EXPECT_EQ(depth_of(it->node), 6);
         }
-        vx_ring_array<octree::item*> result;
+        vx_ring_array<bounds_octree::item*> result;
         tree.query(result, vx_aabbd({0, 0, 0}, {3, 3, 3}));
         EXPECT_EQ(result.size(), 1u);
     }
@@ -358,7 +360,7 @@ TEST(BoundsOctree, HandMadeDescentsEnd)
 
 TEST(BoundsQuadtree, QueriesMatchABruteForceScan)
 {
-    quadtree tree({0, 0}, 1024, 4);
+    bounds_quadtree tree({0, 0}, 1024, 4);
     std::vector<std::pair<vx_bounds_rect, int>> items;
     std::mt19937 rng(42);
     std::uniform_real_distribution<float> pos(-600.0f, 600.0f);
@@ -369,7 +371,7 @@ TEST(BoundsQuadtree, QueriesMatchABruteForceScan)
         const float y = pos(rng);
         const vx_bounds_rect r{x, y, x + size(rng), y + size(rng)};
         items.push_back({r, i});
-        tree.insert(r, vx_make_owned<record>(i));
+        tree.insert(r, vx_make_owned<bounds_record>(i));
     }
     for (int i = 0; i < 300; ++i)
     {
@@ -380,10 +382,10 @@ TEST(BoundsQuadtree, QueriesMatchABruteForceScan)
         for (const auto& [r, id] : items)
             if (!(r.min_x > q.max_x || r.min_y > q.max_y || q.min_x > r.max_x || q.min_y > r.max_y))
                 expected.push_back(id);
-        vx_ring_array<quadtree::item*> result;
+        vx_ring_array<bounds_quadtree::item*> result;
         tree.query(result, q);
         std::vector<int> got;
-        for (const quadtree::item* it : result)
+        for (const bounds_quadtree::item* it : result)
             got.push_back(it->data->id);
         EXPECT_EQ(sorted(got), expected);
     }
@@ -392,19 +394,21 @@ TEST(BoundsQuadtree, QueriesMatchABruteForceScan)
 TEST(BoundsQuadtree, LevelsAndClear)
 {
     int destroyed = 0;
-    quadtree tree({0, 0}, 1024, 4);
-    const quadtree::item* big = tree.insert({-300, -300, 300, 300}, vx_make_owned<record>(1, &destroyed));
-    const quadtree::item* tiny = tree.insert({10, -10, 10.5f, -9.5f}, vx_make_owned<record>(2, &destroyed));
+    bounds_quadtree tree({0, 0}, 1024, 4);
+    const bounds_quadtree::item* big =
+        tree.insert({-300, -300, 300, 300}, vx_make_owned<bounds_record>(1, &destroyed));
+    const bounds_quadtree::item* tiny =
+        tree.insert({10, -10, 10.5f, -9.5f}, vx_make_owned<bounds_record>(2, &destroyed));
     EXPECT_EQ(big->node, &tree.root());
     int depth = 0;
-    for (const quadtree::node* n = tiny->node; n->parent; n = n->parent)
+    for (const bounds_quadtree::node* n = tiny->node; n->parent; n = n->parent)
         ++depth;
     EXPECT_EQ(depth, 6);
     ASSERT_TRUE(tree.root().child[1]) << "x upper, y lower";
     EXPECT_EQ(tree.root().min_x, -300.0f);
 
-    vx_ring_array<quadtree::item*> result;
-    quadtree::collect_subtree(tree.root(), result);
+    vx_ring_array<bounds_quadtree::item*> result;
+    bounds_quadtree::collect_subtree(tree.root(), result);
     ASSERT_EQ(result.size(), 2u);
     EXPECT_EQ(result.at(0)->data->id, 2);
 

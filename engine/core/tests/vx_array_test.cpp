@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_string.h"
 
@@ -14,11 +13,11 @@
 namespace
 {
 
-using bytes = vx_array<std::uint8_t>;
+using byte_array = vx_array<std::uint8_t>;
 
-bytes make_bytes(const std::vector<std::uint8_t>& values)
+byte_array make_byte_array(const std::vector<std::uint8_t>& values)
 {
-    bytes array(static_cast<std::uint32_t>(values.size()));
+    byte_array array(static_cast<std::uint32_t>(values.size()));
     for (std::uint32_t i = 0; i < array.size(); ++i)
     {
         array.at(i) = values[i];
@@ -73,7 +72,7 @@ TEST(VxArray, CountZeroReleasesTheBlock)
     names.destroy();
     EXPECT_EQ(names.data(), nullptr);
 
-    bytes raw(4);
+    byte_array raw(4);
     raw.destroy();
     EXPECT_EQ(raw.data(), nullptr);
     EXPECT_TRUE(raw.empty());
@@ -101,8 +100,8 @@ TEST(VxArray, AssignBytesReallocatesOnlyWhenTheSizeChanges)
         {
             values[i] = static_cast<std::uint8_t>(i * 7 + 1);
         }
-        const bytes source = make_bytes(values);
-        bytes target(c.target_size);
+        const byte_array source = make_byte_array(values);
+        byte_array target(c.target_size);
         const std::uint8_t* block = target.data();
         const counted_blocks before = counted_blocks::since_now();
         target.assign_bytes(source);
@@ -140,7 +139,7 @@ TEST(VxArray, EqualsBytes)
     };
     for (const Case& c : cases)
     {
-        EXPECT_EQ(make_bytes(c.a).equals_bytes(make_bytes(c.b)), c.equal);
+        EXPECT_EQ(make_byte_array(c.a).equals_bytes(make_byte_array(c.b)), c.equal);
     }
 }
 

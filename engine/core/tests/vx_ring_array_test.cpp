@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 
@@ -531,24 +530,24 @@ TEST(VxRingArray, CopyIsDeepAndKeepsTheCapacity)
 }
 
 // Counts live objects so tests can see which removals delete.
-struct Tracked
+struct RingTracked
 {
-    explicit Tracked(int& live_count) : live(live_count) { ++live; }
-    Tracked(const Tracked&) = delete;
-    Tracked& operator=(const Tracked&) = delete;
-    ~Tracked() { --live; }
+    explicit RingTracked(int& live_count) : live(live_count) { ++live; }
+    RingTracked(const RingTracked&) = delete;
+    RingTracked& operator=(const RingTracked&) = delete;
+    ~RingTracked() { --live; }
     int& live;
 };
 
 TEST(VxRingArray, ListOfOwnedPointersDeletesWhatItRemoves)
 {
     int live = 0;
-    vx_ring_array<vx_owned_ptr<Tracked>> list;
+    vx_ring_array<vx_owned_ptr<RingTracked>> list;
     for (int i = 0; i < 5; ++i)
     {
-        list.push_back(vx_make_owned<Tracked>(live));
+        list.push_back(vx_make_owned<RingTracked>(live));
     }
-    list.push_back(vx_owned_ptr<Tracked>());
+    list.push_back(vx_owned_ptr<RingTracked>());
     ASSERT_EQ(live, 5);
 
     list.pop_front();
@@ -558,9 +557,9 @@ TEST(VxRingArray, ListOfOwnedPointersDeletesWhatItRemoves)
     EXPECT_EQ(live, 3);
 
     // The caller may keep what it removes.
-    vx_owned_ptr<Tracked> kept = list.erase_at(0);
+    vx_owned_ptr<RingTracked> kept = list.erase_at(0);
     EXPECT_EQ(live, 3);
-    list.push_back(vx_owned_ptr<Tracked>());
+    list.push_back(vx_owned_ptr<RingTracked>());
     list.delete_all();
     EXPECT_EQ(live, 1);
     EXPECT_EQ(list.capacity(), 0u);
@@ -570,10 +569,10 @@ TEST(VxRingArray, ListOfOwnedPointersDeletesWhatItRemoves)
 TEST(VxRingArray, ListOfSharedHandlesReleasesThem)
 {
     int live = 0;
-    vx_shared_ptr<Tracked> user = vx_make_shared<Tracked>(live);
-    vx_ring_array<vx_shared_ptr<Tracked>> list;
+    vx_shared_ptr<RingTracked> user = vx_make_shared<RingTracked>(live);
+    vx_ring_array<vx_shared_ptr<RingTracked>> list;
     list.push_back(user);
-    list.emplace_back(vx_make_shared<Tracked>(live));
+    list.emplace_back(vx_make_shared<RingTracked>(live));
     ASSERT_EQ(user.count(), 2u);
     ASSERT_EQ(live, 2);
 

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"
 
@@ -10,10 +9,10 @@
 namespace
 {
 
-struct Tracked
+struct SharedTracked
 {
-    explicit Tracked(int& live_count, int tag = 0) : live(live_count), tag(tag) { ++live; }
-    ~Tracked() { --live; }
+    explicit SharedTracked(int& live_count, int tag = 0) : live(live_count), tag(tag) { ++live; }
+    ~SharedTracked() { --live; }
     int& live;
     int tag;
 };
@@ -21,11 +20,11 @@ struct Tracked
 TEST(VxSharedPtr, CountsFollowTheHandles)
 {
     int live = 0;
-    vx_shared_ptr<Tracked> first;
-    first.reset_new(new Tracked(live));
+    vx_shared_ptr<SharedTracked> first;
+    first.reset_new(new SharedTracked(live));
     EXPECT_EQ(first.count(), 1u);
 
-    vx_shared_ptr<Tracked> second;
+    vx_shared_ptr<SharedTracked> second;
     second.copy_from(first);
     EXPECT_EQ(first.count(), 2u);
     EXPECT_EQ(second.get(), first.get());
@@ -47,12 +46,12 @@ TEST(VxSharedPtr, CountsFollowTheHandles)
 TEST(VxSharedPtr, ResetNewAndCopyFromEmpty)
 {
     int live = 0;
-    vx_shared_ptr<Tracked> handle;
+    vx_shared_ptr<SharedTracked> handle;
     handle.reset_new(nullptr);
     EXPECT_FALSE(handle);
 
-    handle.reset_new(new Tracked(live, 1));
-    handle.reset_new(new Tracked(live, 2)); // drops the first object
+    handle.reset_new(new SharedTracked(live, 1));
+    handle.reset_new(new SharedTracked(live, 2)); // drops the first object
     EXPECT_EQ(live, 1);
     EXPECT_EQ(handle->tag, 2);
 
@@ -60,8 +59,8 @@ TEST(VxSharedPtr, ResetNewAndCopyFromEmpty)
     EXPECT_EQ(live, 0);
     EXPECT_EQ(handle.get(), nullptr);
 
-    handle = vx_make_shared<Tracked>(live);
-    handle.copy_from(vx_shared_ptr<Tracked>());
+    handle = vx_make_shared<SharedTracked>(live);
+    handle.copy_from(vx_shared_ptr<SharedTracked>());
     EXPECT_EQ(live, 0);
     EXPECT_EQ(handle.count(), 0u);
 }
@@ -69,9 +68,9 @@ TEST(VxSharedPtr, ResetNewAndCopyFromEmpty)
 TEST(VxSharedPtr, MoveKeepsTheCount)
 {
     int live = 0;
-    vx_shared_ptr<Tracked> a = vx_make_shared<Tracked>(live);
-    vx_shared_ptr<Tracked> b = a;
-    vx_shared_ptr<Tracked> c = std::move(a);
+    vx_shared_ptr<SharedTracked> a = vx_make_shared<SharedTracked>(live);
+    vx_shared_ptr<SharedTracked> b = a;
+    vx_shared_ptr<SharedTracked> c = std::move(a);
     EXPECT_EQ(b.count(), 2u);
     EXPECT_FALSE(a); // NOLINT(bugprone-use-after-move)
     b = std::move(c);
@@ -82,11 +81,11 @@ TEST(VxSharedPtr, MoveKeepsTheCount)
 TEST(VxSharedPtr, OwnerSweepDropsRecordsOnlyTheListHolds)
 {
     int live = 0;
-    vx_ring_array<vx_shared_ptr<Tracked>> list;
-    vx_shared_ptr<Tracked> kept_by_user;
+    vx_ring_array<vx_shared_ptr<SharedTracked>> list;
+    vx_shared_ptr<SharedTracked> kept_by_user;
     for (int tag = 0; tag < 4; ++tag)
     {
-        vx_shared_ptr<Tracked> user = vx_make_shared<Tracked>(live, tag);
+        vx_shared_ptr<SharedTracked> user = vx_make_shared<SharedTracked>(live, tag);
         list.push_back(user);
         if (tag == 2)
         {
@@ -121,7 +120,7 @@ struct FailingRecord
             throw std::runtime_error("constructor failed");
         }
     }
-    Tracked inner;
+    SharedTracked inner;
     std::string name;
 };
 

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "engine/core/zlib_codec.h"
 
 #include <gtest/gtest.h>
@@ -10,12 +9,12 @@
 namespace
 {
 
-std::vector<std::uint8_t> bytes_of(const std::string& s)
+std::vector<std::uint8_t> zlib_bytes_of(const std::string& s)
 {
     return {s.begin(), s.end()};
 }
 
-std::vector<std::uint8_t> deflated(const std::vector<std::uint8_t>& input)
+std::vector<std::uint8_t> zlib_deflated(const std::vector<std::uint8_t>& input)
 {
     vx_array<std::uint8_t> out;
     EXPECT_TRUE(zlib_deflate(input, out));
@@ -40,13 +39,13 @@ TEST(ZlibCodec, DeflatesBehindTheReservedFrontAndInflatesBack)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const auto input = bytes_of(c.input);
+        const auto input = zlib_bytes_of(c.input);
         vx_array<std::uint8_t> block;
         ASSERT_TRUE(zlib_deflate(input, block, c.reserve_front));
         ASSERT_GT(block.size(), c.reserve_front);
         // The stream after the reserved bytes is the same as without a reservation.
         const std::vector<std::uint8_t> stream(block.data() + c.reserve_front, block.data() + block.size());
-        EXPECT_EQ(stream, deflated(input));
+        EXPECT_EQ(stream, zlib_deflated(input));
 
         vx_array<std::uint8_t> back;
         ASSERT_TRUE(zlib_inflate_exact(stream, static_cast<std::uint32_t>(input.size()), back));
@@ -56,8 +55,8 @@ TEST(ZlibCodec, DeflatesBehindTheReservedFrontAndInflatesBack)
 
 TEST(ZlibCodec, RefusesDamagedStreamsAndWrongSizesWithAnEmptyOutput)
 {
-    const auto input = bytes_of(std::string(300, 'a') + "tail");
-    const auto stream = deflated(input);
+    const auto input = zlib_bytes_of(std::string(300, 'a') + "tail");
+    const auto stream = zlib_deflated(input);
     const auto size = static_cast<std::uint32_t>(input.size());
 
     auto truncated = stream;

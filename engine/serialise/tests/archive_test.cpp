@@ -1,3 +1,4 @@
+#include "engine/serialise/tests/archive_text.h"
 #include "engine/serialise/tests/sample_record.h"
 #include "engine/serialise/vx_archive.h"
 
@@ -14,21 +15,6 @@ namespace
 using bytes = std::vector<std::uint8_t>;
 
 const vx_serialise_context full_context(nullptr, nullptr, serialise_flags_full);
-
-std::string text_of(const vx_array<std::uint8_t>& output)
-{
-    return {reinterpret_cast<const char*>(output.data()), output.size()};
-}
-
-vx_array<std::uint8_t> array_of(const std::string& text)
-{
-    vx_array<std::uint8_t> array(static_cast<std::uint32_t>(text.size()));
-    if (!text.empty())
-    {
-        std::memcpy(array.data(), text.data(), text.size());
-    }
-    return array;
-}
 
 // Writes `record` as element "record" of a new archive and gives the output.
 template <typename Record>

@@ -1,5 +1,5 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "engine/serialise/formats/attachment_records.h"
+#include "engine/serialise/tests/archive_text.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,6 @@
 
 namespace
 {
-
-std::string text_of(const vx_array<std::uint8_t>& output)
-{
-    return {reinterpret_cast<const char*>(output.data()), output.size()};
-}
 
 // Writes the record through its child element "attach" under a top element "state".
 template <typename Record, typename Child>

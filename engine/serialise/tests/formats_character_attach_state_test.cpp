@@ -1,5 +1,5 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "engine/serialise/formats/c_character_attach_state.h"
+#include "engine/serialise/tests/archive_text.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +28,6 @@ bool read_state(e_archive_mode mode, const vx_array<std::uint8_t>& input, c_char
     archive.serialise_child(archive.root(), "record",
                             [&](vx_xml_node* node) { serialise_child_attach_state(archive, node, state); });
     return !archive.overrun();
-}
-
-std::string text_of(const vx_array<std::uint8_t>& output)
-{
-    return {reinterpret_cast<const char*>(output.data()), output.size()};
 }
 
 c_character_attach_state seated()

@@ -1,7 +1,7 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "engine/serialise/formats/definition_enum_binders.h"
 #include "engine/serialise/formats/definition_lists.h"
 #include "engine/serialise/formats/world_layer_lists.h"
+#include "engine/serialise/tests/archive_text.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +11,6 @@
 
 namespace
 {
-
-vx_array<std::uint8_t> array_of(std::string_view text)
-{
-    vx_array<std::uint8_t> bytes;
-    bytes.set_count(static_cast<std::uint32_t>(text.size()));
-    std::memcpy(bytes.data(), text.data(), text.size());
-    return bytes;
-}
 
 // Runs body(archive, element) on a top element "r" and gives the output.
 template <typename Body>
@@ -38,11 +30,6 @@ void read_with(e_archive_mode mode, const vx_array<std::uint8_t>& input, Body bo
     vx_archive archive(mode, false);
     ASSERT_TRUE(archive.load_input(input));
     archive.serialise_child(archive.root(), "r", [&](vx_xml_node* node) { body(archive, node); });
-}
-
-std::string text_of(const vx_array<std::uint8_t>& output)
-{
-    return {reinterpret_cast<const char*>(output.data()), output.size()};
 }
 
 // The printed top element without the declaration line.

@@ -1,5 +1,5 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "engine/serialise/formats/c_inventory_slot.h"
+#include "engine/serialise/tests/archive_text.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,6 @@
 
 namespace
 {
-
-std::string text_of(const vx_array<std::uint8_t>& output)
-{
-    return {reinterpret_cast<const char*>(output.data()), output.size()};
-}
 
 // The slot under a top element "slot".
 vx_array<std::uint8_t> write_slot(e_archive_mode mode, c_inventory_slot& slot)

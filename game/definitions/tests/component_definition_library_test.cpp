@@ -2,6 +2,7 @@
 #include "game/definitions/c_component_definition_library.h"
 #include "game/definitions/inventory_item_table.h"
 #include "game/definitions/testing/source_definitions.h"
+#include "game/definitions/tests/captured_log.h"
 #include "game/definitions/text_table.h"
 
 #include <gtest/gtest.h>
@@ -12,23 +13,6 @@
 
 namespace
 {
-
-class captured_log final : public vx_log_output
-{
-public:
-    void write(const char* text) override { lines += text; }
-    [[nodiscard]] const char* name() const override { return "test"; }
-    [[nodiscard]] std::size_t count(const std::string& what) const
-    {
-        std::size_t n = 0;
-        for (std::size_t at = lines.find(what); at != std::string::npos; at = lines.find(what, at + 1))
-        {
-            ++n;
-        }
-        return n;
-    }
-    std::string lines;
-};
 
 // Items of the built-in research tree: 59 techs and 653 components.
 constexpr std::uint32_t builtin_research_items = 712;

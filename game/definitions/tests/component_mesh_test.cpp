@@ -1,9 +1,9 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/platform/files.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "game/definitions/c_component_definition.h"
 #include "game/definitions/c_component_mesh.h"
+#include "game/definitions/tests/captured_log.h"
 
 #include <gtest/gtest.h>
 
@@ -83,14 +83,6 @@ struct mesh_writer
         }
         return out;
     }
-};
-
-class captured_log final : public vx_log_output
-{
-public:
-    void write(const char* text) override { lines += text; }
-    [[nodiscard]] const char* name() const override { return "test"; }
-    std::string lines;
 };
 
 // Each test runs in a fresh folder with its own "rom/".

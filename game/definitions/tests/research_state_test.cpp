@@ -1,4 +1,4 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
+#include "game/definitions/tests/captured_log.h"
 #include "research_folder.h"
 
 #include <gtest/gtest.h>
@@ -48,14 +48,6 @@ private:
     }
 };
 
-class captured_log final : public vx_log_output
-{
-public:
-    void write(const char* text) override { lines += text; }
-    [[nodiscard]] const char* name() const override { return "test"; }
-    std::string lines;
-};
-
 constexpr std::int32_t tech_type = 0;
 constexpr std::int32_t component_type = 1;
 
@@ -103,7 +95,7 @@ protected:
     captured_log log;
 };
 
-std::vector<std::string> names(const vx_ring_array<vx_string>& list)
+std::vector<std::string> research_names(const vx_ring_array<vx_string>& list)
 {
     std::vector<std::string> out;
     for (const vx_string& name : list)
@@ -126,7 +118,7 @@ TEST(ResearchStateName, NamesEachState)
 
 TEST_F(ResearchWorld, ANewWorldUnlocksTheVisibleComponentsUnderTheRoot)
 {
-    EXPECT_EQ(names(unlocked_components), (std::vector<std::string>{"01_block", "seat"}));
+    EXPECT_EQ(research_names(unlocked_components), (std::vector<std::string>{"01_block", "seat"}));
     EXPECT_EQ(component("01_block").state, e_research_state::researched);
     EXPECT_EQ(component("dial").state, e_research_state::available);
     EXPECT_EQ(component("large_rotor").state, e_research_state::locked);
@@ -145,7 +137,7 @@ TEST_F(ResearchWorld, ATechUnlocksItsIdAndVisibleComponentsAndOpensItsChildTechs
     ASSERT_EQ(unlocked_research.size(), 1u);
     EXPECT_EQ(unlocked_research.at(0), 0u);
     // gyro has no definition, so it is hidden and stays locked away.
-    EXPECT_EQ(names(unlocked_components),
+    EXPECT_EQ(research_names(unlocked_components),
               (std::vector<std::string>{"01_block", "seat", "large_rotor", "tail_rotor"}));
     EXPECT_EQ(tech(0).state, e_research_state::researched);
     EXPECT_EQ(component("large_rotor").state, e_research_state::researched);

@@ -1,6 +1,6 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "game/definitions/c_component_definition.h"
 #include "game/definitions/definition_folder.h"
+#include "game/definitions/tests/captured_log.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +8,6 @@
 
 namespace
 {
-
-class captured_log final : public vx_log_output
-{
-public:
-    void write(const char* text) override { lines += text; }
-    [[nodiscard]] const char* name() const override { return "test"; }
-    std::string lines;
-};
 
 const std::string rom_folder = std::string(MV_SOURCE_DIR) + "/" + definition_folder_path;
 

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "game/definitions/text_table.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +14,8 @@
 namespace
 {
 
-const std::string source_dir = MV_SOURCE_DIR;
-const std::string rom_folder = source_dir + "/" + definition_folder_path;
+const std::string text_source_dir = MV_SOURCE_DIR;
+const std::string text_rom_folder = text_source_dir + "/" + definition_folder_path;
 
 // The ids that hold no text.
 const std::set<text_id> empty_ids = {1883, 1884, 1885, 1887, 1889, 1890, 1902, 1904, 1908,
@@ -230,7 +229,7 @@ TEST(TextCatalogue, HoldsEachIdExactlyOnce)
 class FilledTextTable : public ::testing::Test
 {
 protected:
-    void SetUp() override { fill_from(rom_folder); }
+    void SetUp() override { fill_from(text_rom_folder); }
 };
 
 TEST_F(FilledTextTable, ExactlyTheListedIdsAreEmpty)
@@ -243,7 +242,7 @@ TEST_F(FilledTextTable, ExactlyTheListedIdsAreEmpty)
 
 TEST_F(FilledTextTable, EveryQuotedTextStandsUnderItsIdByteForByte)
 {
-    const auto quoted = read_text_list(source_dir + "/game/definitions/tests/text_catalogue_quoted.txt");
+    const auto quoted = read_text_list(text_source_dir + "/game/definitions/tests/text_catalogue_quoted.txt");
     ASSERT_GT(quoted.size(), 1300u);
     for (const auto& [id, text] : quoted)
     {
@@ -342,7 +341,7 @@ TEST_F(FilledTextTable, ASecondFillLeavesOneSetOfTexts)
 {
     const std::uint32_t count = text_table_get_instance().definition_texts.size();
     ASSERT_GT(count, 0u);
-    fill_from(rom_folder);
+    fill_from(text_rom_folder);
     EXPECT_EQ(text_table_get_instance().definition_texts.size(), count);
     EXPECT_EQ(get(5), "### has joined the game");
     EXPECT_EQ(by_key("def_01_block_name"), "Block");

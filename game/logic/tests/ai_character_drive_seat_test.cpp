@@ -1,4 +1,3 @@
-// Kept out of unity batches: its fixtures are local to this file.
 // AI characters in fixture seats: the inputs each type and state writes, the obstacle probes over
 // the physics scene, the fire bursts and the input events to the peers.
 

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "app_test_support.h"
 #include "engine/core/text_util.h"
 #include "server/app/c_application_data.h"
@@ -59,8 +58,6 @@ protected:
 
     c_application_data m_application;
 };
-
-} // namespace
 
 TEST_F(GameData, ANewGameStartsWithItsComponentsAddOnsAndMoney)
 {
@@ -276,3 +273,5 @@ TEST(ApplicationData, TakesOnlyTheRunningValuesOfTheConfiguration)
     EXPECT_EQ(data.preferences.editor_hotbars.logic_hotbar[0], "7");
     EXPECT_TRUE(data.preferences.editor_hotbars.logic_hotbar[9].is_empty());
 }
+
+} // namespace

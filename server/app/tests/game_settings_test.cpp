@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "app_test_support.h"
 #include "engine/serialise/formats/game_record_children.h"
 #include "server/app/c_game_settings.h"
@@ -13,11 +12,9 @@
 namespace
 {
 
-using namespace std::chrono;
+std::chrono::sys_seconds g_now{};
 
-sys_seconds g_now{};
-
-sys_seconds test_clock()
+std::chrono::sys_seconds test_clock()
 {
     return g_now;
 }
@@ -70,10 +67,9 @@ void read_binary(Record& record, const std::vector<std::uint8_t>& bytes)
     record.serialise(archive, archive.root());
 }
 
-} // namespace
-
 TEST_F(GameSettingsInstance, SeasonalFlagsFollowTheUtcDate)
 {
+    using namespace std::chrono;
     struct date_case
     {
         year_month_day date;
@@ -221,3 +217,5 @@ TEST(GameSettingsForms, AShortStreamLeavesTheMissingFieldsAsTheyWere)
     EXPECT_EQ(settings.sunrise, 0.25f);
     EXPECT_EQ(settings.base_island, "kept.xml");
 }
+
+} // namespace

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "app_test_support.h"
 #include "server/app/c_server_config.h"
 
@@ -78,8 +77,6 @@ void expect_defaults_written(const c_server_config& config, const attribute_list
 class ServerConfigFile : public user_folder_test
 {
 };
-
-} // namespace
 
 TEST_F(ServerConfigFile, LoadsClampsAndRewritesAsTheTableSays)
 {
@@ -408,3 +405,5 @@ TEST(ServerConfigLists, AddAdminKeepsOneEntryPerId)
     EXPECT_TRUE(config.is_admin_or_authorized(6));
     EXPECT_FALSE(config.is_admin_or_authorized(7));
 }
+
+} // namespace

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // The server tick's order over recording hooks, its timing and counters, and the client's pacing.
 
 #include "net/messages/network_roles.h"
@@ -137,8 +136,6 @@ protected:
     std::unique_ptr<c_application_state_game> state;
 };
 
-} // namespace
-
 TEST_F(ServerTick, StepsRunInTheirOrder)
 {
     state->server_tick();
@@ -205,3 +202,5 @@ TEST(ClientUpdatePacing, WorkedValues)
         EXPECT_EQ(pacing.count, c.count) << c.buffered << " buffered, " << c.elapsed << " ms, " << c.length;
     }
 }
+
+} // namespace

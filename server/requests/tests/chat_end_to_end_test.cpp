@@ -4,6 +4,7 @@
 #include "net/messages/server_to_client_events.h"
 #include "net/transport/auth_identity.h"
 #include "server/app/tests/server_process.h"
+#include "server/requests/tests/file_text.h"
 #include "server/session/testing/c_server_test_client.h"
 
 #include <gtest/gtest.h>
@@ -300,17 +301,6 @@ TEST_F(ServerChat, SaveCommandAnswersEveryoneAndCopiesTheWorldUnderItsName)
     EXPECT_TRUE(std::filesystem::is_regular_file(m_folder + "saves/autosave_server/scene.xml"));
     EXPECT_TRUE(std::filesystem::is_regular_file(m_folder + "saves/autosave_server/tree_state.bin"));
 }
-
-namespace
-{
-
-std::string file_text(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-} // namespace
 
 TEST_F(ServerChat, SavedCharacterIsGivenBackAfterARestart)
 {

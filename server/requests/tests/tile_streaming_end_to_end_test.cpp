@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // The real server program: a joining player receives the world's tiles and the 5 × 5 block around
 // its spawn, its request for a tile's states is answered, and a save keeps the revealed and
 // bought cells and the island's state file for the next start.
@@ -22,7 +21,7 @@
 namespace
 {
 
-constexpr std::chrono::milliseconds answer_limit{20000};
+constexpr std::chrono::milliseconds tile_answer_limit{20000};
 
 std::vector<const c_server_to_client_event*> events_of(c_server_test_client& client, std::uint32_t kind)
 {
@@ -67,7 +66,7 @@ std::size_t count_text(const std::string& text, const std::string& part)
 class ServerTileStreaming : public server_test::vehicle_end_to_end_server
 {
 protected:
-    ServerTileStreaming() : vehicle_end_to_end_server(answer_limit) {}
+    ServerTileStreaming() : vehicle_end_to_end_server(tile_answer_limit) {}
 
     void SetUp() override
     {
@@ -83,7 +82,8 @@ protected:
 TEST_F(ServerTileStreaming, JoinStreamsTheSpawnBlockAnswersStatesAndSaves)
 {
     ASSERT_TRUE(admin.pump_until(
-        [&] { return events_of(admin, 70).size() >= 25 && events_of(admin, 66).size() >= 25; }, answer_limit))
+        [&] { return events_of(admin, 70).size() >= 25 && events_of(admin, 66).size() >= 25; },
+        tile_answer_limit))
         << m_server->output();
 
     // 64 holds island12 at the origin, and 65 names it.
@@ -118,12 +118,12 @@ TEST_F(ServerTileStreaming, JoinStreamsTheSpawnBlockAnswersStatesAndSaves)
     admin.notify_waiting_to_spawn();
     ASSERT_TRUE(admin.pump_until(
         [&] { return !events_of(admin, c_server_to_client_event_notify_ready_to_spawn::kind_id).empty(); },
-        answer_limit))
+        tile_answer_limit))
         << m_server->output();
 
     // Request 38 for the origin: answered with its states once the island simulates.
     admin.request_tile_state(0, 0);
-    ASSERT_TRUE(admin.pump_until([&] { return !events_of(admin, 68).empty(); }, answer_limit))
+    ASSERT_TRUE(admin.pump_until([&] { return !events_of(admin, 68).empty(); }, tile_answer_limit))
         << m_server->output();
     const auto& state =
         static_cast<const c_server_to_client_event_update_tile_state&>(*events_of(admin, 68)[0]);
@@ -135,7 +135,7 @@ TEST_F(ServerTileStreaming, JoinStreamsTheSpawnBlockAnswersStatesAndSaves)
     admin.say("?save trip");
     const std::string scene_path = m_folder + "saves/trip/scene.xml";
     ASSERT_TRUE(admin.pump_until([&] { return count_text(read_file(scene_path), "<discovered_tiles>") == 1; },
-                                 answer_limit))
+                                 tile_answer_limit))
         << m_server->output();
     const std::string scene = read_file(scene_path);
     const std::size_t tiles_at = scene.find("<tiles seed=\"");
@@ -157,7 +157,7 @@ TEST_F(ServerTileStreaming, JoinStreamsTheSpawnBlockAnswersStatesAndSaves)
 
     // Stopped, its console is complete: the island's ground came from its physics mesh file.
     m_server->signal(SIGTERM);
-    ASSERT_EQ(m_server->wait_exit(answer_limit), 0) << m_server->output();
+    ASSERT_EQ(m_server->wait_exit(tile_answer_limit), 0) << m_server->output();
     EXPECT_EQ(m_server->output().find("physics mesh file"), std::string::npos) << m_server->output();
     m_server.reset();
 
@@ -171,7 +171,7 @@ TEST_F(ServerTileStreaming, JoinStreamsTheSpawnBlockAnswersStatesAndSaves)
     join(again, "Again");
     ASSERT_TRUE(again.pump_until(
         [&] { return !events_of(again, c_server_to_client_event_initialise_map_data::kind_id).empty(); },
-        answer_limit));
+        tile_answer_limit));
     const auto& map = static_cast<const c_server_to_client_event_initialise_map_data&>(
         *events_of(again, c_server_to_client_event_initialise_map_data::kind_id)[0]);
     EXPECT_EQ(map.revealed_tiles.size(), 25u);

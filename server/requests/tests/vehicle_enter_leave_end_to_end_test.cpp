@@ -1,9 +1,9 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // The real server program: a vehicle of our own enters the scene as its player joins near it and
 // leaves as the player goes, ten times over, and a save afterwards writes it as it was.
 
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
+#include "server/requests/tests/file_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "server/session/testing/c_server_test_client.h"
 
@@ -22,12 +22,6 @@ namespace
 {
 
 constexpr std::chrono::milliseconds enter_leave_limit{20000};
-
-std::string file_text(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The files below the folder, one a line, for failure messages.
 std::string listing(const std::string& folder)

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // The real server program: an admin spawns the game's skiff, its open hull and its raft on the
 // water beside the island; they float (the hull floods and goes under), the saves show them at
 // rest with nothing that is not a number, and a restarted server brings them back where they were.
@@ -7,6 +6,7 @@
 #include "engine/core/folders.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
+#include "server/requests/tests/file_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "server/session/testing/c_server_test_client.h"
 
@@ -31,13 +31,7 @@
 namespace
 {
 
-constexpr std::chrono::milliseconds answer_limit{20000};
-
-std::string file_text(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+constexpr std::chrono::milliseconds floating_answer_limit{20000};
 
 // The number in attribute `name` of the first element `element` at or after `from`; NaN when none.
 double attribute_after(const std::string& text, std::size_t from, const std::string& element,
@@ -120,7 +114,7 @@ constexpr std::uint32_t hull_id = 3;
 class ServerVehicleFloating : public server_test::vehicle_end_to_end_server
 {
 protected:
-    ServerVehicleFloating() : vehicle_end_to_end_server(answer_limit) {}
+    ServerVehicleFloating() : vehicle_end_to_end_server(floating_answer_limit) {}
 
     void SetUp() override
     {
@@ -157,7 +151,7 @@ protected:
                 return std::ranges::all_of(std::array{skiff_id, raft_id, hull_id}, [&](std::uint32_t id)
                                            { return std::ranges::count(added, id) == 1; });
             },
-            answer_limit);
+            floating_answer_limit);
     }
 
     // Keeps the client's connection served for the time given.
@@ -173,7 +167,7 @@ protected:
         const std::string done = "[Server]: Saving Game..";
         const std::size_t before = chat_count(client, done);
         client.say("?save");
-        return client.pump_until([&] { return chat_count(client, done) > before; }, answer_limit);
+        return client.pump_until([&] { return chat_count(client, done) > before; }, floating_answer_limit);
     }
 
     [[nodiscard]] std::string state_file(std::uint32_t id) const

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // The real server program: an admin's vehicle spawn request becomes a saved registry record with
 // its working file; a plain player's changes nothing and a path outside the game data is refused.
 
@@ -6,6 +5,7 @@
 #include "engine/core/folders.h"
 #include "engine/platform/files.h"
 #include "net/messages/client_to_server_requests.h"
+#include "server/requests/tests/file_text.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"
 #include "server/session/testing/c_server_test_client.h"
 
@@ -22,18 +22,12 @@
 namespace
 {
 
-constexpr std::chrono::milliseconds answer_limit{10000};
-
-std::string file_text(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+constexpr std::chrono::milliseconds spawn_answer_limit{10000};
 
 class ServerVehicleSpawn : public server_test::vehicle_end_to_end_server
 {
 protected:
-    ServerVehicleSpawn() : vehicle_end_to_end_server(answer_limit) {}
+    ServerVehicleSpawn() : vehicle_end_to_end_server(spawn_answer_limit) {}
 
     void SetUp() override
     {
@@ -65,7 +59,7 @@ protected:
                     diver.pump();
                 return done();
             },
-            answer_limit);
+            spawn_answer_limit);
     }
     // Saves the world and waits until its scene file holds the text.
     bool save_until_scene_holds(c_server_test_client& client, const std::string& part)

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // The real server program: spawned buoys stream to the joined players by their distance, with
 // their map entries, and a later joiner and a restarted server see the near one again.
 
@@ -23,7 +22,7 @@
 namespace
 {
 
-constexpr std::chrono::milliseconds answer_limit{15000};
+constexpr std::chrono::milliseconds streaming_answer_limit{15000};
 
 // One event the client received: its kind and the vehicle id it names (0 for other kinds).
 struct seen_event
@@ -77,7 +76,7 @@ std::size_t count_of(const std::vector<seen_event>& seen, std::uint32_t kind, st
 class ServerVehicleStreaming : public server_test::vehicle_end_to_end_server
 {
 protected:
-    ServerVehicleStreaming() : vehicle_end_to_end_server(answer_limit) {}
+    ServerVehicleStreaming() : vehicle_end_to_end_server(streaming_answer_limit) {}
 
     void SetUp() override
     {
@@ -108,7 +107,7 @@ protected:
                     clients[i]->pump();
                 return done();
             },
-            answer_limit);
+            streaming_answer_limit);
     }
 
     c_server_test_client admin;

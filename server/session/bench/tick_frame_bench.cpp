@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // One server tick frame with no world: 32 joined remote peers and the server's own peer 0, every
 // remote peer with a character and a reported transform, through the application state and the
 // host session. The transport is never pumped: the host's queued sends are dropped untimed.
@@ -20,10 +19,10 @@
 namespace
 {
 
-constexpr std::uint16_t peer_count = 32;
+constexpr std::uint16_t tick_peer_count = 32;
 constexpr double tick_budget_ns = 2.5e6;
 
-class discard_log final : public vx_log_output
+class tick_discard_log final : public vx_log_output
 {
 public:
     void write(const char*) override {}
@@ -45,7 +44,7 @@ struct tick_fixture
         adapter->reset_host(api);
         adapter->start_server_session();
         c_network_session& session = adapter->session();
-        for (std::uint16_t id = 1; id <= peer_count; ++id)
+        for (std::uint16_t id = 1; id <= tick_peer_count; ++id)
         {
             c_network_peer& peer = session.add_peer(id, 0x1000 + id);
             peer.character = reinterpret_cast<c_object_record*>(&character_storage);
@@ -74,7 +73,7 @@ struct tick_fixture
     lossy_p2p_endpoint& endpoint = net.add_endpoint(1);
     vx_network_api api{endpoint, [this] { return net.now(); }, host_settings{}, e_network_thread::manual};
     c_server_config config;
-    discard_log log;
+    tick_discard_log log;
     int character_storage = 0;
     c_session_hooks_adapter* adapter = nullptr;
     std::unique_ptr<c_application_state_game> state;

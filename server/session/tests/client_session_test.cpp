@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // The client side of the session and the player list every process keeps.
 
 #include "server/session/tests/session_test_support.h"
@@ -43,8 +42,6 @@ protected:
 };
 
 using PlayerList = ClientSession;
-
-} // namespace
 
 TEST_F(ClientSession, ConnectQueuesAHandshakeSignedForThisConnection)
 {
@@ -163,3 +160,5 @@ TEST_F(PlayerList, AddFindAndRemoveByPeerId)
     session.remove_player(9);
     EXPECT_EQ(session.players().size(), 2u);
 }
+
+} // namespace

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // Admission of handshakes: the checks in their order, refusals that leave the connection open for
 // a retry without holding a slot, and the limits on connections that never get in.
 
@@ -39,8 +38,6 @@ struct admission_case
 class AdmissionOrder : public Admission, public ::testing::WithParamInterface<admission_case>
 {
 };
-
-} // namespace
 
 TEST_P(AdmissionOrder, RefusesWithTheFirstFailingCheck)
 {
@@ -258,3 +255,5 @@ TEST_F(Admission, ConnectionsThatNeverGetInAreLetGo)
     EXPECT_EQ(session.find_connection(1), nullptr);
     EXPECT_EQ(session.find_connection(2), nullptr);
 }
+
+} // namespace

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // The join snapshot: the sequence a joiner receives, what the server's own client skips, the
 // announcements to the others and the authorisation hint to the admins.
 
@@ -320,8 +319,6 @@ TEST_F(JoinState, ClockAndDateOfTheWorld)
               (std::array<std::uint32_t, 3>{3, 5, 2032}));
 }
 
-} // namespace
-
 TEST_F(JoinState, EnvironmentAndObjectsGoToRemoteJoinersResearchAndInventoryToEveryone)
 {
     world.join.environment = []
@@ -478,3 +475,5 @@ TEST_F(JoinState, JoinEndsTheEveryoneAsleepState)
     ASSERT_EQ(sleeps.size(), 1u);
     EXPECT_FALSE(sleeps[0]->all_asleep);
 }
+
+} // namespace

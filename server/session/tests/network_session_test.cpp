@@ -28,12 +28,6 @@ host_transport_event data_event(std::uint16_t peer_id, vx_array<std::uint8_t> bl
     return event;
 }
 
-// A character record is only ever carried as a pointer here.
-c_object_record* fake_character(int& storage)
-{
-    return reinterpret_cast<c_object_record*>(&storage);
-}
-
 } // namespace
 
 TEST_F(SessionHostEvents, FirstConnectionIsAnUnnamedPendingPeerWithItsTokens)

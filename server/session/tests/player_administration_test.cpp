@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // Kick, ban and the four flag changes: who they act on, the lists and file they change, and what
 // every joined peer is told.
 
@@ -110,8 +109,6 @@ protected:
 
     vx_fair_mutex file_lock;
 };
-
-} // namespace
 
 TEST_F(PlayerAdministration, EachOperationOnEachKindOfTarget)
 {
@@ -297,3 +294,5 @@ TEST_F(PlayerAdministration, RemovingAnAdminTakesEveryOccurrence)
     session.remove_admin(file_lock, admin_peer);
     EXPECT_EQ(ids(config.admins), (std::vector<std::uint64_t>{plain_id}));
 }
+
+} // namespace

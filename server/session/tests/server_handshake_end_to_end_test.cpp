@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // The real server program, with clients made of the project's own client code: admitted or
 // refused with the right reason, and once joined one update per server tick.
 
@@ -84,8 +83,6 @@ protected:
     std::uint16_t m_port = 0;
     std::unique_ptr<server_test::server_process> m_server;
 };
-
-} // namespace
 
 TEST_F(ServerHandshake, WrongPasswordIsRefusedAndTheRightOneJoinsWithOneUpdatePerTick)
 {
@@ -247,9 +244,6 @@ TEST_F(ServerHandshake, ReturningPlayerGetsItsCharacterBack)
     EXPECT_EQ(again.own_character(), first_character);
 }
 
-namespace
-{
-
 // A connect request as a client sends it, in its envelope, claiming `sender`.
 std::vector<std::uint8_t> spoofed_connect_request(std::uint64_t sender, std::uint64_t client_token)
 {
@@ -258,8 +252,6 @@ std::vector<std::uint8_t> spoofed_connect_request(std::uint64_t sender, std::uin
     out.resize(p2p_envelope_write(out, 0, sender, datagram));
     return out;
 }
-
-} // namespace
 
 TEST_F(ServerHandshake, PlayerJoinsAtOnceThroughBindingAndConnectFloods)
 {
@@ -343,3 +335,5 @@ TEST_F(ServerHandshake, PlayersBehindOneAddressAllGetInAndTheOneOverTheLimitHear
     EXPECT_EQ(clients.back()->refusal(), 3);
     EXPECT_EQ(clients.back()->refusal_text(), "Server is full");
 }
+
+} // namespace

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // The client side of the server's messages, as a client and as the authority's own client.
 
 #include "net/messages/network_roles.h"
@@ -55,8 +54,6 @@ protected:
     c_game_message_rings rings;
     recording_world world;
 };
-
-} // namespace
 
 TEST_F(ServerMessages, UpdatesAreKeptInTickOrder)
 {
@@ -225,3 +222,5 @@ TEST_F(ServerMessages, ClientSendsSetLoadedOnceAndARequestMessageEveryTick)
     EXPECT_EQ(kinds_of(outgoing), (std::vector<std::uint32_t>{3}));
     EXPECT_EQ(kinds_of(session.local_client()->large_outgoing), (std::vector<std::uint32_t>{14}));
 }
+
+} // namespace

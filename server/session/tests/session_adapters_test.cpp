@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // The adapters through which the server process and the world container reach the session.
 
 #include "server/session/c_scene_peer_session_adapter.h"
@@ -11,11 +10,6 @@ namespace
 {
 
 using SceneSessionView = HostedSession;
-
-c_object_record* fake_character(int& storage)
-{
-    return reinterpret_cast<c_object_record*>(&storage);
-}
 
 } // namespace
 

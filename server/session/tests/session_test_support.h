@@ -68,6 +68,12 @@ inline std::vector<std::string> chat_lines(const c_network_message_list& list)
     return lines;
 }
 
+// A character record is only ever carried as a pointer here.
+inline c_object_record* fake_character(int& storage)
+{
+    return reinterpret_cast<c_object_record*>(&storage);
+}
+
 // A session hosting over an api whose network thread never runs.
 class HostedSession : public user_folder_test
 {

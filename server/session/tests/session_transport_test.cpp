@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 // A hosted session and three client sessions over the lossy in-memory transport: joining, a kick
 // whose block loses its first copy, a ban and an admin change, end to end.
 
@@ -182,8 +181,6 @@ protected:
     vx_fair_mutex file_lock;
 };
 
-} // namespace
-
 TEST_F(SessionOverTransport, JoinedClientsCarryTheirHandshakeNames)
 {
     EXPECT_EQ(server.find_peer(peer_id_of(0))->name(), "One");
@@ -260,3 +257,5 @@ TEST_F(SessionOverTransport, LostConnectionIsAnnouncedToTheOthers)
     run(50);
     EXPECT_EQ(departures(*clients[1]), std::vector<std::uint16_t>{leaving});
 }
+
+} // namespace

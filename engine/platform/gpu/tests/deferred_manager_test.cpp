@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "engine/core/data_file.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "engine/platform/gpu/c_resource_manager_deferred_events.h"
@@ -58,8 +57,6 @@ struct create_case
     std::function<void(deferred&, c_resource_handle&)> create;
     const std::type_info& event;
 };
-
-} // namespace
 
 TEST_F(DeferredManager, EachCreateQueuesOneEventAndASecondCreateDoesNothing)
 {
@@ -490,3 +487,5 @@ TEST_F(DeferredAtlas, AtlasIsReadAtOnceAndItsTextureRequestedAtExecute)
     deferred_manager.execute_all(resources);
     EXPECT_EQ(resources.store(e_resource_store::textures).pending.size(), 0u);
 }
+
+} // namespace

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "engine/platform/gpu/c_resource_manager_deferred_events.h"
 #include "engine/platform/gpu/vx_resource_manager.h"
@@ -36,8 +35,6 @@ protected:
     vx_resource_manager resources;
     c_resource_manager_deferred deferred_manager;
 };
-
-} // namespace
 
 TEST_F(MeshCache, TwoGetsLoadOnceAndShareTheRecord)
 {
@@ -218,3 +215,5 @@ TEST_F(MeshCache, DestroyingTheManagerDropsCachedRecordsAndTheirObjects)
     outlives.release();
     EXPECT_EQ(resources.store(e_resource_store::geometries).pending.size(), 2u);
 }
+
+} // namespace

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "engine/platform/gpu/vx_resource_manager.h"
 #include "engine/platform/gpu/vx_resource_program.h"
 
@@ -49,8 +48,6 @@ protected:
     vx_fair_mutex lock;
     vx_resource_manager manager;
 };
-
-} // namespace
 
 TEST_F(ShaderProgram, SourceIsVersionDefinesThenEveryLine)
 {
@@ -237,3 +234,5 @@ TEST_F(ShaderProgram, StandaloneProgramIsNeverCreatedByAManager)
     EXPECT_EQ(line.reference_count(), 0);
     EXPECT_EQ(line.owner_list(), nullptr);
 }
+
+} // namespace

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "engine/platform/gpu/vx_drawable_geometry.h"
 #include "engine/platform/gpu/vx_geometry_data.h"
 #include "engine/platform/gpu/vx_resource_manager.h"
@@ -38,8 +37,6 @@ protected:
     vx_fair_mutex lock;
     vx_resource_manager manager;
 };
-
-} // namespace
 
 // On the server the frame processing never runs: making, marking and dropping resources of every
 // kind, and dropping the manager itself, must never reach GL.
@@ -375,3 +372,5 @@ TEST_F(ResourceManager, DrawableQuadsMakePendingBuffersWithTheQuadPattern)
     row.release_buffers(manager);
     EXPECT_TRUE(manager.store(e_resource_store::buffers).pending.empty());
 }
+
+} // namespace

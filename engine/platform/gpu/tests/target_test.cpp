@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "engine/platform/gpu/vx_resource_manager.h"
 #include "engine/platform/gpu/vx_resource_target.h"
 
@@ -16,8 +15,6 @@ protected:
     vx_fair_mutex lock;
     vx_resource_manager manager;
 };
-
-} // namespace
 
 TEST_F(RenderTarget, ZeroSizeBecomesOneByOne)
 {
@@ -218,3 +215,5 @@ TEST_F(RenderTarget, BindAndClearSetsTheColourAndRestoresIt)
     target->clear_buffers(false, false, false);
     EXPECT_EQ(gl_calls.count("glClear"), 0u);
 }
+
+} // namespace

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "engine/platform/gpu/vx_texture_atlas.h"
 
 #include "rom_folder.h"
@@ -34,8 +33,6 @@ protected:
 
     vx_fair_mutex lock;
 };
-
-} // namespace
 
 TEST_F(TextureAtlas, ReadsNameSizeAndRegionsInOrder)
 {
@@ -125,3 +122,5 @@ TEST(TextureAtlasRecord, WritesWhatItReadsBack)
     EXPECT_FLOAT_EQ(read.regions.at(0).t, 0.5f);
     EXPECT_TRUE(read.regions.at(1).name.is_empty());
 }
+
+} // namespace

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "engine/platform/gpu/texture_file.h"
 #include "engine/platform/gpu/vx_resource_manager.h"
 #include "engine/platform/gpu/vx_resource_texture.h"
@@ -244,8 +243,6 @@ protected:
         (std::filesystem::temp_directory_path() / ("mv_texture_" + std::to_string(getpid()))).string();
 };
 
-} // namespace
-
 TEST_F(TextureUpload, Dxt5ChainUploadsEveryLevelHalvingTheSides)
 {
     txtr_fields s;
@@ -387,3 +384,5 @@ TEST_F(TextureUpload, FormatFourMakesATextureWithoutAnImage)
     EXPECT_EQ(gl_calls.count("glTexImage2D"), 0u);
     EXPECT_EQ(gl_calls.count("glCompressedTexImage2D"), 0u);
 }
+
+} // namespace

@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "engine/platform/root/vx_platform.h"
 
 #include <gtest/gtest.h>
@@ -43,8 +42,6 @@ protected:
     vx_ring_array<vx_joystick_button_event>& events() { return platform.input().joystick_button_events; }
     vx_joystick_state& joystick(std::size_t slot) { return platform.input().joysticks[slot]; }
 };
-
-} // namespace
 
 TEST_F(PlatformInput, SlotsAreNumberedAndStartAbsent)
 {
@@ -158,3 +155,5 @@ TEST_F(PlatformInput, WindowSizeIsStoredAtLeastOneWithItsAspect)
         EXPECT_FLOAT_EQ(platform.get_aspect_ratio(), c.aspect);
     }
 }
+
+} // namespace
