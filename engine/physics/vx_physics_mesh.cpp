@@ -1,9 +1,9 @@
 #include "engine/physics/vx_physics_mesh.h"
 
 #include "engine/physics/vx_physics_convert.h"
-#include "engine/physics/vx_physics_world.h"
 #include "engine/physics/vx_physics_convex_hull.h"
 #include "engine/physics/vx_physics_log.h"
+#include "engine/physics/vx_physics_world.h"
 
 #include <cmath>
 #include <utility>

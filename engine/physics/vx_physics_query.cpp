@@ -1,9 +1,9 @@
 #include "engine/physics/vx_physics_query.h"
 
 #include "engine/physics/vx_physics_convert.h"
-#include "engine/physics/vx_physics_world.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "engine/physics/vx_physics_simulation.h"
+#include "engine/physics/vx_physics_world.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 

@@ -1,9 +1,9 @@
 #include "engine/physics/vx_physics_rope.h"
 
 #include "engine/physics/vx_physics_convert.h"
-#include "engine/physics/vx_physics_world.h"
 #include "engine/physics/vx_physics_log.h"
 #include "engine/physics/vx_physics_scene_object.h"
+#include "engine/physics/vx_physics_world.h"
 
 vx_physics_rope::vx_physics_rope() = default;
 

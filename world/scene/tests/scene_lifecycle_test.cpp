@@ -1,6 +1,6 @@
+#include "engine/physics/vx_physics_world.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "engine/platform/root/vx_platform.h"
-#include "engine/physics/vx_physics_world.h"
 #include "engine/serialise/vx_xml_document.h"
 #include "game/definitions/inventory_item_table.h"
 #include "server/app/c_game_settings.h"
