@@ -8,8 +8,10 @@
 
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
+#include "engine/physics/vx_bullet.h"
 #include "engine/physics/vx_physics_commands_create.h"
 #include "engine/physics/vx_physics_scene.h"
+#include "engine/physics/vx_physics_world.h"
 
 #include <utility>
 

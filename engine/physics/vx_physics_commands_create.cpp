@@ -1,6 +1,7 @@
 #include "engine/physics/vx_physics_commands_create.h"
 
 #include "engine/physics/vx_physics_convert.h"
+#include "engine/physics/vx_physics_world.h"
 
 #include <cmath>
 

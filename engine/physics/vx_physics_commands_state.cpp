@@ -1,6 +1,7 @@
 #include "engine/physics/vx_physics_commands_state.h"
 
 #include "engine/physics/vx_physics_convert.h"
+#include "engine/physics/vx_physics_world.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,12 @@
 #include "engine/physics/vx_physics_constraint.h"
 
+#include "engine/physics/vx_bullet.h"
 #include "engine/physics/vx_physics_list.h"
 #include "engine/physics/vx_physics_scene_object.h"
+
+vx_physics_constraint::vx_physics_constraint() = default;
+
+vx_physics_constraint::~vx_physics_constraint() = default;
 
 void vx_physics_constraint::link_objects()
 {

@@ -1,21 +1,23 @@
 #pragma once
 // Handle of one joint between two scene objects (fixed, ball-socket, cone-twist, slider or
-// hinge). It owns the Bullet constraint once its create command has built one.
+// hinge). It owns the Bullet constraint once its create command has built one (only named here).
 
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_owned_ptr.h"
-#include "engine/physics/vx_bullet.h"
 #include "engine/physics/vx_physics_list.h"
 
 #include <cstdint>
 
+class btTypedConstraint;
 class vx_physics_scene_object;
 
 class vx_physics_constraint : public vx_physics_list_entry
 {
 public:
-    vx_physics_constraint() = default;
+    vx_physics_constraint();
+    // Deletes the Bullet constraint, if any.
+    ~vx_physics_constraint() override;
     vx_physics_constraint(const vx_physics_constraint&) = delete;
     vx_physics_constraint& operator=(const vx_physics_constraint&) = delete;
 

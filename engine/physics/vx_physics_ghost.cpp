@@ -1,6 +1,7 @@
 #include "engine/physics/vx_physics_ghost.h"
 
 #include "engine/physics/vx_physics_convert.h"
+#include "engine/physics/vx_physics_world.h"
 
 #include <utility>
 
@@ -16,6 +17,11 @@ vx_physics_ghost_object::~vx_physics_ghost_object()
 {
     ghost.destroy();
     shape.destroy();
+}
+
+btCollisionObject* vx_physics_ghost_object::collision_object() const
+{
+    return ghost.get();
 }
 
 void vx_physics_ghost_object::collect_contacts(btCollisionWorld& world)

@@ -3,6 +3,10 @@
 
 #include "engine/physics/vx_physics_scene_object.h"
 
+class btCollisionWorld;
+class btConvexShape;
+class btPairCachingGhostObject;
+
 // One contact of a ghost, as handed to game code.
 struct vx_physics_contact
 {
@@ -22,7 +26,7 @@ public:
     explicit vx_physics_ghost_object(vx_owned_ptr<btConvexShape> shape);
     ~vx_physics_ghost_object() override;
 
-    [[nodiscard]] btCollisionObject* collision_object() const override { return ghost.get(); }
+    [[nodiscard]] btCollisionObject* collision_object() const override;
     // Refills the contact records from the ghost's pairs in the world's pair cache.
     void collect_contacts(btCollisionWorld& world);
     // Appends copies of all contact records, in order.

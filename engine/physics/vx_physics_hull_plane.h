@@ -1,6 +1,6 @@
 #pragma once
 // The plane form the convex hull builders take, and the name of the convex hull shape, without
-// the Bullet headers (the shape itself is in vx_physics_mesh.h).
+// the Bullet headers (the shape itself is in vx_physics_convex_hull.h).
 
 #include "engine/core/math/vx_vec.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 // Mesh bodies of the physics scene: compounds of convex hulls, static triangle meshes and the
-// groups in which prebuilt triangle meshes arrive.
+// groups in which prebuilt triangle meshes arrive. Their Bullet shapes are only named here
+// (vx_physics_convex_hull.h and vx_bullet.h hold them).
 
 #include "engine/core/vx_array.h"
 #include "engine/physics/vx_physics_hull_plane.h"
@@ -8,6 +9,11 @@
 #include "engine/physics/vx_physics_scene_object.h"
 
 #include <cstdint>
+
+class btBvhTriangleMeshShape;
+class btCompoundShape;
+class btTriangleMesh;
+struct btTriangleInfoMap;
 
 // One part of a physics mesh: in a triangle mesh every three consecutive vertices form one
 // triangle; in a convex mesh the vertices are the points of one convex piece. The indices
@@ -18,22 +24,6 @@ struct vx_physics_mesh_part
     vx_array<std::uint32_t> indices;
 
     [[nodiscard]] std::uint32_t vertex_count() const { return vertices.size(); }
-};
-
-// A convex hull with the edges and face triangles used for drawing.
-class vx_physics_convex_hull final : public btConvexHullShape
-{
-public:
-    // Points are double triples (24-byte stride). Without planes every two consecutive points
-    // form an edge; with planes the points on each plane become one face.
-    vx_physics_convex_hull(const double* points, std::uint32_t count,
-                           const vx_ring_array<vx_physics_hull_plane>* planes);
-
-    int getNumEdges() const override;
-    void getEdge(int i, btVector3& a, btVector3& b) const override;
-
-    vx_ring_array<std::uint32_t> edge_indices;
-    vx_ring_array<std::uint32_t> triangle_indices;
 };
 
 class vx_physics_scene_object_convex_mesh final : public vx_physics_scene_object

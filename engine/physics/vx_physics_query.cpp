@@ -3,11 +3,21 @@
 #include "engine/physics/vx_physics_convert.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "engine/physics/vx_physics_simulation.h"
+#include "engine/physics/vx_physics_world.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <cmath>
 #include <utility>
+
+// Bullet's all-hits callback that passes over sensors: objects without contact response and
+// ghost objects are not reported.
+class vx_raycast_result_callback final : public btCollisionWorld::AllHitsRayResultCallback
+{
+public:
+    using AllHitsRayResultCallback::AllHitsRayResultCallback;
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normal_in_world_space) override;
+};
 
 namespace
 {

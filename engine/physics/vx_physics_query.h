@@ -5,7 +5,6 @@
 
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_ring_array.h"
-#include "engine/physics/vx_bullet.h"
 
 #include <cstdint>
 
@@ -30,15 +29,6 @@ struct vx_physics_ray_hit
     vx_vec3 normal;
     // From the start to the point.
     float distance_squared = 0.0f;
-};
-
-// Bullet's all-hits callback that passes over sensors: objects without contact response and
-// ghost objects are not reported.
-class vx_raycast_result_callback final : public btCollisionWorld::AllHitsRayResultCallback
-{
-public:
-    using AllHitsRayResultCallback::AllHitsRayResultCallback;
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normal_in_world_space) override;
 };
 
 // The queries of one scene's world. Each waits for nothing: no step may run (checked).

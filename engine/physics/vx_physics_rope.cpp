@@ -3,6 +3,11 @@
 #include "engine/physics/vx_physics_convert.h"
 #include "engine/physics/vx_physics_log.h"
 #include "engine/physics/vx_physics_scene_object.h"
+#include "engine/physics/vx_physics_world.h"
+
+vx_physics_rope::vx_physics_rope() = default;
+
+vx_physics_rope::~vx_physics_rope() = default;
 
 void vx_physics_rope::build(btSoftBodyWorldInfo& info, const vx_vec3d& from, const vx_vec3& v_from,
                             const vx_vec3d& to, const vx_vec3& v_to, std::uint32_t segments, float mass_,

@@ -1,17 +1,18 @@
 #pragma once
 // Ropes of the physics scene: Bullet soft bodies, a chain of nodes joined by links, anchored at
-// chosen nodes to scene objects.
+// chosen nodes to scene objects. The soft body is only named here.
 
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
-#include "engine/physics/vx_bullet.h"
 #include "engine/physics/vx_physics_list.h"
 
 #include <cstdint>
 
+class btSoftBody;
 class vx_physics_scene_object;
+struct btSoftBodyWorldInfo;
 
 // Bullet's node x, q, n and v.
 struct vx_physics_rope_node
@@ -48,7 +49,9 @@ public:
     // Longest rope the scene builds; a larger segment count is cut to this, with a log line.
     static constexpr std::uint32_t max_segments = 4096;
 
-    vx_physics_rope() = default;
+    vx_physics_rope();
+    // Deletes the soft body, if any.
+    ~vx_physics_rope() override;
     vx_physics_rope(const vx_physics_rope&) = delete;
     vx_physics_rope& operator=(const vx_physics_rope&) = delete;
 

@@ -4,6 +4,7 @@
 #include "engine/physics/vx_physics_convert.h"
 #include "engine/physics/vx_physics_read_back.h"
 #include "engine/physics/vx_physics_step_task.h"
+#include "engine/physics/vx_physics_world.h"
 
 #include <algorithm>
 #include <cassert>

@@ -16,7 +16,6 @@
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"
-#include "engine/physics/vx_bullet.h"
 #include "engine/physics/vx_physics_event.h"
 #include "engine/physics/vx_physics_event_queue.h"
 #include "engine/physics/vx_physics_query.h"
@@ -26,6 +25,7 @@
 #include <cstdint>
 #include <utility>
 
+class btConvexShape;
 class vx_worker_thread;
 
 class vx_physics_scene

@@ -1,6 +1,7 @@
 #include "engine/physics/vx_physics_scene_object.h"
 
 #include "engine/physics/vx_physics_convert.h"
+#include "engine/physics/vx_physics_world.h"
 
 #include <algorithm>
 
@@ -17,6 +18,11 @@ vx_physics_scene_object::~vx_physics_scene_object() = default;
 vx_physics_scene_object* vx_physics_scene_object::from_bullet(const btCollisionObject* object)
 {
     return object != nullptr ? static_cast<vx_physics_scene_object*>(object->getUserPointer()) : nullptr;
+}
+
+btCollisionObject* vx_physics_scene_object::collision_object() const
+{
+    return body.get();
 }
 
 void vx_physics_scene_object::create_rigid_body(btDynamicsWorld& world, btCollisionShape* shape,

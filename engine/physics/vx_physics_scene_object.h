@@ -1,19 +1,28 @@
 #pragma once
 // Handles of the bodies in the physics scene. Each owns its Bullet body and shapes and caches
 // what the game reads (transform, velocities), so that game code never reads Bullet while a
-// step may run. The user pointer of every body made here is its scene object.
+// step may run. The user pointer of every body made here is its scene object. Bullet's classes
+// are only named here: code that touches a body or shape includes vx_physics_world.h (the body)
+// or vx_bullet.h itself.
 
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
-#include "engine/physics/vx_bullet.h"
 #include "engine/physics/vx_physics_list.h"
-#include "engine/physics/vx_physics_world.h"
 
 #include <atomic>
 #include <cstdint>
 
+class btBoxShape;
+class btCapsuleShape;
+class btCollisionObject;
+class btCollisionShape;
+class btCompoundShape;
+class btCylinderShape;
+class btDynamicsWorld;
+class btSphereShape;
+class vx_physics_rigid_body;
 class vx_physics_scene;
 class vx_physics_registry;
 class vx_physics_scene_object;
@@ -26,6 +35,10 @@ inline constexpr std::int32_t physics_dynamic_group = 1;
 inline constexpr std::int32_t physics_dynamic_mask = 127;
 inline constexpr std::int32_t physics_static_group = 2;
 inline constexpr std::int32_t physics_static_mask = 125;
+
+// Collision flag of this scene (not a Bullet flag): the body follows its target transform and
+// ignores force, impulse and torque commands.
+inline constexpr int physics_no_forces_flag = 0x800;
 
 // Called once when the object it is registered with is destroyed.
 struct vx_physics_destroy_listener
@@ -60,7 +73,7 @@ public:
     // The game's record behind a Bullet object, or null (ropes, objects of no scene).
     [[nodiscard]] static vx_physics_scene_object* from_bullet(const btCollisionObject* object);
     // The object's Bullet collision object (its body; a ghost's ghost object), or null.
-    [[nodiscard]] virtual btCollisionObject* collision_object() const { return body.get(); }
+    [[nodiscard]] virtual btCollisionObject* collision_object() const;
 
     float mass = 0.0f;
     float inverse_mass = 0.0f;

@@ -2,8 +2,13 @@
 
 #include "engine/physics/vx_physics_log.h"
 #include "engine/physics/vx_physics_step_task.h"
+#include "engine/physics/vx_physics_world.h"
 
 #include <cassert>
+#include <type_traits>
+
+static_assert(std::is_same_v<vx_physics_substep_handler, btInternalTickCallback>,
+              "the substep handler must be Bullet's tick callback");
 
 vx_physics_simulation::vx_physics_simulation() : m_step_task(vx_make_owned<vx_physics_step_task>(*this)) {}
 

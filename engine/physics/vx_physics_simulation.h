@@ -5,20 +5,34 @@
 //
 // Between post_step and wait_for_step the world belongs to the worker: nothing on the logic
 // thread may read or change it (assert_no_step checks this in every build type).
+//
+// Bullet's classes are only named here; code that uses the world includes vx_physics_world.h.
 
 #include "engine/core/vx_owned_ptr.h"
-#include "engine/physics/vx_bullet.h"
-#include "engine/physics/vx_physics_world.h"
 
 #include <atomic>
 #include <cstdint>
 
-class vx_worker_thread;
+class btCollisionDispatcher;
+class btCollisionObject;
+class btDefaultCollisionConfiguration;
+class btDynamicsWorld;
+class btGhostPairCallback;
+class btManifoldPoint;
+class btSequentialImpulseConstraintSolver;
 class vx_physics_step_task;
+class vx_physics_world;
+class vx_worker_thread;
+struct btBroadphasePair;
+struct btCollisionObjectWrapper;
+struct btDbvtBroadphase;
+struct btDispatcherInfo;
+struct btSoftBodyWorldInfo;
 
 // Called on the physics worker after every substep, with the owner given to init_world as the
-// world's user info (world->getWorldUserInfo()).
-using vx_physics_substep_handler = btInternalTickCallback;
+// world's user info (world->getWorldUserInfo()). Bullet's btInternalTickCallback (btScalar is
+// double; checked where the world is made).
+using vx_physics_substep_handler = void (*)(btDynamicsWorld* world, double time_step);
 
 class vx_physics_simulation
 {

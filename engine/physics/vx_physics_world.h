@@ -3,12 +3,9 @@
 // target transform by velocity before every substep.
 
 #include "engine/physics/vx_bullet.h"
+#include "engine/physics/vx_physics_scene_object.h"
 
 #include <cstdint>
-
-// Collision flag of this scene (not a Bullet flag): the body follows its target transform and
-// ignores force, impulse and torque commands.
-inline constexpr int physics_no_forces_flag = 0x800;
 
 // Rigid body of the scene: a Bullet body with a target transform and the velocities that lead to
 // it, saved once per step and restored before every substep.

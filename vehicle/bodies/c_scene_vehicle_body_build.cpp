@@ -3,6 +3,7 @@
 
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_log_output.h"
+#include "engine/physics/vx_physics_convex_hull.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "game/definitions/c_component_definition.h"

@@ -1,6 +1,7 @@
 #include "vehicle/geometry/c_vehicle_convex_piece.h"
 
-#include "engine/physics/vx_physics_mesh.h"
+#include "engine/core/vx_array.h"
+#include "engine/physics/vx_physics_convex_hull.h"
 
 #include <cmath>
 

@@ -40,7 +40,7 @@ c_scene::~c_scene()
     }
 }
 
-void c_scene::on_physics_substep(btDynamicsWorld*, btScalar)
+void c_scene::on_physics_substep(btDynamicsWorld*, double)
 {
     // Contacts are not reported to the world yet.
 }

@@ -448,7 +448,7 @@ private:
     void tick_pending_announcements(c_scene_tick_state& state);
 
     // Called on "physics" after every substep, with the scene as the world's user info.
-    static void on_physics_substep(btDynamicsWorld* world, btScalar time_step);
+    static void on_physics_substep(btDynamicsWorld* world, double time_step);
 
     // A record that the peer may take over, or null.
     [[nodiscard]] c_object_record* find_reusable_character(const c_scene_peer_session& session,

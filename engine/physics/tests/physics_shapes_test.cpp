@@ -1,6 +1,7 @@
 // Convex hulls, triangle meshes, the contact-normal hook, and hull/mesh collisions.
 
 #include "engine/physics/tests/physics_test_util.h"
+#include "engine/physics/vx_physics_convex_hull.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include "engine/physics/vx_physics_convert.h"
 #include "engine/physics/vx_physics_log.h"
 #include "engine/physics/vx_physics_scene.h"
+#include "engine/physics/vx_physics_world.h"
 
 #include <gtest/gtest.h>
 

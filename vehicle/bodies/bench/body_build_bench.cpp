@@ -9,6 +9,7 @@
 // emission included.
 
 #include "engine/core/vx_worker_thread.h"
+#include "engine/physics/vx_bullet.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "game/definitions/c_component_definition.h"

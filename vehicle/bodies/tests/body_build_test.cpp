@@ -3,6 +3,7 @@
 
 #include "engine/core/vx_log_output.h"
 #include "engine/core/vx_worker_thread.h"
+#include "engine/physics/vx_bullet.h"
 #include "engine/physics/vx_physics_registry.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"

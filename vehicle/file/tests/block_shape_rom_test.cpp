@@ -4,6 +4,7 @@
 
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/core/vx_log_output.h"
+#include "engine/physics/vx_physics_convex_hull.h"
 #include "engine/physics/vx_physics_mesh.h"
 #include "game/definitions/c_component_definition_library.h"
 #include "game/definitions/text_table.h"

@@ -2,6 +2,7 @@
 // and planes.
 
 #include "engine/core/tests/case_name.h"
+#include "engine/physics/vx_physics_convex_hull.h"
 #include "engine/physics/vx_physics_mesh.h"
 #include "vehicle/geometry/c_vehicle_block_shape_set.h"
 #include "vehicle/geometry/c_vehicle_convex_piece.h"

@@ -1,3 +1,4 @@
+#include "engine/physics/vx_physics_world.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "engine/platform/root/vx_platform.h"
 #include "engine/serialise/vx_xml_document.h"

@@ -2,6 +2,7 @@
 #include "world/scene/c_vehicle_local_container.h"
 
 #include "engine/physics/vx_physics_scene.h"
+#include "engine/physics/vx_physics_world.h"
 #include "net/messages/byte_array_compression.h"
 #include "net/messages/byte_array_delta.h"
 #include "net/messages/network_messages.h"

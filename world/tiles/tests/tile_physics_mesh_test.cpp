@@ -3,6 +3,7 @@
 
 #include "engine/physics/vx_physics_mesh.h"
 #include "engine/physics/vx_physics_scene.h"
+#include "engine/physics/vx_physics_world.h"
 #include "engine/serialise/formats/physics_mesh_file.h"
 #include "engine/serialise/vx_xml_document.h"
 #include "world/objects/ladder_segment.h"
