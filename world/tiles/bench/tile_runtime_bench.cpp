@@ -10,6 +10,7 @@
 #include "world/objects/ladder_segment.h"
 #include "world/tiles/c_simulating_tile.h"
 #include "world/tiles/c_world_tiles.h"
+#include "world/tiles/tests/tile_test_support.h"
 
 #include <benchmark/benchmark.h>
 
@@ -60,14 +61,7 @@ private:
     std::string m_root;
 };
 
-struct quiet_world final : c_tile_world_hooks
-{
-    void on_tile_activated(c_simulating_tile&) override {}
-    void add_tile_weather_zone(std::uint64_t, const c_scene_object_tile_zone&) override {}
-    void remove_tile_weather_zones(std::uint64_t) override {}
-    void add_fire_node(world_fire_node&) override {}
-    void remove_fire_node(world_fire_node&) override {}
-};
+using tile_test::quiet_world;
 
 void tick_share(benchmark::State& state, double per_call_ms)
 {

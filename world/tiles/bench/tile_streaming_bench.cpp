@@ -11,6 +11,7 @@
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "world/objects/ladder_segment.h"
 #include "world/tiles/c_world_tiles.h"
+#include "world/tiles/tests/tile_test_support.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,14 +57,7 @@ private:
     std::string m_root;
 };
 
-struct streaming_world final : c_tile_world_hooks
-{
-    void on_tile_activated(c_simulating_tile&) override {}
-    void add_tile_weather_zone(std::uint64_t, const c_scene_object_tile_zone&) override {}
-    void remove_tile_weather_zones(std::uint64_t) override {}
-    void add_fire_node(world_fire_node&) override {}
-    void remove_fire_node(world_fire_node&) override {}
-};
+using tile_test::quiet_world;
 
 struct streaming_peer final : c_tile_peer
 {
@@ -153,7 +147,7 @@ struct streaming_setup
     vx_fair_mutex lock;
     vx_physics_scene physics;
     vx_ring_array<ladder_segment*> ladders;
-    streaming_world world;
+    quiet_world world;
     tile_activation_context activation{physics, ladders, world};
     c_resource_manager_deferred resources;
     c_world_tiles grid;
