@@ -188,14 +188,17 @@ std::size_t udp_socket::send_batch(std::span<const udp_batch_entry> entries)
     while (m_fd >= 0 && done < entries.size())
     {
         const std::size_t n = entries.size() - done < most ? entries.size() - done : most;
-        mmsghdr messages[most]{};
-        iovec vectors[most]{};
-        sockaddr_in addresses[most]{};
+        // Only the entries sent are set up: a batch of a few datagrams touches little memory.
+        mmsghdr messages[most];
+        iovec vectors[most];
+        sockaddr_in addresses[most];
         for (std::size_t i = 0; i < n; ++i)
         {
             const udp_batch_entry& e = entries[done + i];
             addresses[i] = to_sockaddr(e.address);
             vectors[i] = {e.buffer.data(), e.size};
+            messages[i].msg_hdr = {};
+            messages[i].msg_len = 0;
             messages[i].msg_hdr.msg_iov = &vectors[i];
             messages[i].msg_hdr.msg_iovlen = 1;
             messages[i].msg_hdr.msg_name = &addresses[i];

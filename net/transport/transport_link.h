@@ -57,6 +57,10 @@ public:
     // packet was due.
     std::uint32_t write_control_datagram(transport_datagram& buffer, std::uint32_t now, std::uint64_t token);
     std::uint32_t write_data_datagram(transport_datagram& buffer, std::uint32_t now, std::uint64_t token);
+    // The same into the first transport_datagram_size bytes of `out` (at least that long), which
+    // the writer neither clears nor sizes: bytes past the length are left as they were.
+    std::uint32_t write_control_datagram(std::span<std::uint8_t> out, std::uint32_t now, std::uint64_t token);
+    std::uint32_t write_data_datagram(std::span<std::uint8_t> out, std::uint32_t now, std::uint64_t token);
 
     // The channel of a channel number (255 or 0 to 7), or null.
     // Changing access marks the channel used (see used_sub_channels()).
@@ -84,6 +88,8 @@ private:
     }
 
     std::uint32_t write_datagram(transport_datagram& buffer, std::uint32_t now, std::uint64_t token,
+                                 std::uint32_t first, std::uint32_t last, std::uint32_t budget);
+    std::uint32_t write_datagram(std::span<std::uint8_t> out, std::uint32_t now, std::uint64_t token,
                                  std::uint32_t first, std::uint32_t last, std::uint32_t budget);
 
     std::array<transport_channel, 1 + transport_sub_channel_count> m_channels;

@@ -78,6 +78,7 @@ public:
     void add_route(std::uint64_t id, platform::udp_address address);
 
     void send(std::uint32_t channel, std::span<const std::uint8_t> bytes, const p2p_peer& to) override;
+    std::uint32_t send_written(std::uint32_t channel, const p2p_peer& to, p2p_datagram_writer& writer) override;
     bool read(std::uint32_t channel, transport_datagram& buffer, p2p_peer& from) override;
     void read_all(p2p_datagram_sink& sink) override;
     void begin_send_batch() override;
@@ -146,6 +147,10 @@ private:
     // drops it.
     void queue_for_read(const accepted& datagram, std::uint32_t now, bool may_set_aside);
     void flush_send_batch();
+    // Where a datagram to `to` goes; false when nowhere is known.
+    bool address_for(const p2p_peer& to, platform::udp_address& address) const;
+    // Room for one more envelope at the end of the send batch, sending the batch first when full.
+    std::span<std::uint8_t> batch_room();
     // Finds or makes the binding of an address for a datagram claiming `id`; null when the
     // datagram is to be dropped.
     binding* bind(std::uint64_t address_key, std::uint64_t id, std::uint32_t now);

@@ -61,7 +61,6 @@ void vx_network_object_client::begin_connect(std::uint64_t server_id, std::uint3
     m_state = e_state::connecting;
     m_time_mark = now;
     m_last_request_time = now;
-    m_buffer.reserve(transport_datagram_size);
 }
 
 void vx_network_object_client::close(std::uint32_t reason)
@@ -76,10 +75,8 @@ void vx_network_object_client::close(std::uint32_t reason)
 
 void vx_network_object_client::send_control(std::uint32_t now)
 {
-    if (const std::uint32_t length = m_link.write_control_datagram(m_buffer, now, m_remote_token))
-    {
-        m_service.send(m_send_channel, std::span(m_buffer.data(), length), m_server);
-    }
+    transport_link_writer writer(m_link, now, m_remote_token, true);
+    (void)m_service.send_written(m_send_channel, m_server, writer);
 }
 
 bool vx_network_object_client::update()
@@ -303,13 +300,14 @@ bool vx_network_object_client::update_connected(std::uint32_t now)
         return false;
     }
 
-    while (const std::uint32_t length = m_link.write_control_datagram(m_buffer, now, m_remote_token))
+    // Written straight into the service's send batch.
+    transport_link_writer control(m_link, now, m_remote_token, true);
+    while (m_service.send_written(m_send_channel, m_server, control) != 0)
     {
-        m_service.send(m_send_channel, std::span(m_buffer.data(), length), m_server);
     }
-    while (const std::uint32_t length = m_link.write_data_datagram(m_buffer, now, m_remote_token))
+    transport_link_writer data(m_link, now, m_remote_token, false);
+    while (m_service.send_written(m_send_channel + 2u, m_server, data) != 0)
     {
-        m_service.send(m_send_channel + 2u, std::span(m_buffer.data(), length), m_server);
     }
 
     vx_owned_ptr<transport_packet> holder;

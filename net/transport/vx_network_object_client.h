@@ -90,7 +90,6 @@ private:
     std::uint16_t m_send_channel = 0;
     std::uint16_t m_receive_channel = 0;
     transport_link m_link;
-    transport_datagram m_buffer;
     e_reader m_reader = e_reader::connecting;
     std::uint32_t m_read_time = 0;
     bool m_read_ended = false;
