@@ -1,5 +1,6 @@
 #include "net/transport/p2p_envelope.h"
 
+#include <bit>
 #include <cstring>
 
 namespace
@@ -19,9 +20,17 @@ T read_le(const std::uint8_t* p)
 template <typename T>
 void write_le(std::uint8_t* p, T value)
 {
-    for (std::size_t i = 0; i < sizeof(T); ++i)
+    if constexpr (std::endian::native == std::endian::little)
     {
-        p[i] = static_cast<std::uint8_t>(value >> (8 * i));
+        // One store where the layout is already the wire's.
+        std::memcpy(p, &value, sizeof(T));
+    }
+    else
+    {
+        for (std::size_t i = 0; i < sizeof(T); ++i)
+        {
+            p[i] = static_cast<std::uint8_t>(value >> (8 * i));
+        }
     }
 }
 

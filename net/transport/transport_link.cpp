@@ -164,9 +164,7 @@ std::uint32_t transport_link::write_datagram(transport_datagram& buffer, std::ui
                                              std::uint64_t token, std::uint32_t first, std::uint32_t last,
                                              std::uint32_t budget)
 {
-    bool any = false;
-    for_each_used(first, last, [&](std::uint32_t c) { any = any || m_channels[c].may_write(now); });
-    if (!any)
+    if (!may_write(now, first, last))
     {
         buffer.clear();
         return 0;
@@ -180,9 +178,7 @@ std::uint32_t transport_link::write_datagram(transport_datagram& buffer, std::ui
 std::uint32_t transport_link::write_datagram(std::span<std::uint8_t> out, std::uint32_t now, std::uint64_t token,
                                              std::uint32_t first, std::uint32_t last, std::uint32_t budget)
 {
-    bool any = false;
-    for_each_used(first, last, [&](std::uint32_t c) { any = any || m_channels[c].may_write(now); });
-    if (!any || out.size() < transport_datagram_size)
+    if (!may_write(now, first, last) || out.size() < transport_datagram_size)
     {
         return 0;
     }

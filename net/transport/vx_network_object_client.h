@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 // A repeated connect request while no accept has come, so that one lost datagram does not
 // cost the whole connect time.
@@ -98,4 +99,6 @@ private:
     bool m_finished = false;
     client_event_queue m_events;
     client_command_queue m_commands;
+    // The commands of the pass under way (kept for its block).
+    std::vector<client_send_command> m_taken_commands;
 };

@@ -293,15 +293,19 @@ void vx_network_object_host::push_event(e_host_event kind, std::uint16_t peer_id
 
 void vx_network_object_host::send_control(host_connection& c, std::uint32_t now, std::uint16_t channel)
 {
-    (void)send_from_link(c, now, true, channel);
+    if (c.link.may_write_control(now))
+    {
+        (void)send_from_link(c, now, true, channel);
+    }
 }
 
 void vx_network_object_host::flush(host_connection& c, std::uint32_t now)
 {
-    while (send_from_link(c, now, true, c.send_channel) != 0)
+    // The service is called only while the link may have something to write.
+    while (c.link.may_write_control(now) && send_from_link(c, now, true, c.send_channel) != 0)
     {
     }
-    while (send_from_link(c, now, false, c.send_channel + 2u) != 0)
+    while (c.link.may_write_data(now) && send_from_link(c, now, false, c.send_channel + 2u) != 0)
     {
     }
 }
