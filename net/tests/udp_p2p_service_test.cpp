@@ -392,6 +392,43 @@ TEST_F(UdpBindings, TentativeBindingsEndAfter30SAndVerifiedOnesAfter120SIdle)
     EXPECT_EQ(log.failures, (std::vector<std::uint64_t>{301}));
 }
 
+// A binding that ended (its session closed, or evicted for a newcomer of its address) is
+// forgotten at once: the address's next datagram binds it afresh to the id it carries, and the
+// old id no longer speaks from there.
+TEST_F(UdpBindings, AddressWhoseBindingEndedBindsAfreshToItsNextId)
+{
+    for (const bool evict : {false, true})
+    {
+        SCOPED_TRACE(evict ? "evicted" : "closed");
+        const std::uint32_t ip = evict ? 0x7F000601u : 0x7F000602u;
+        raw_sender first(ip);
+        send(first, 10);
+        send(first, 10);
+        EXPECT_EQ(read_all(service), (std::vector<p2p_peer>{first.as(10), first.as(10)}));
+        std::vector<std::unique_ptr<raw_sender>> newcomers;
+        if (evict)
+        {
+            // The address's share is 4: the fifth binding of its IP ends the oldest.
+            for (std::uint32_t i = 0; i < 4; ++i)
+            {
+                now += 10;
+                newcomers.push_back(std::make_unique<raw_sender>(ip));
+                send(*newcomers.back(), 20 + i);
+            }
+            (void)read_all(service);
+        }
+        else
+        {
+            service.close(first.as(10));
+        }
+        now += 10;
+        send(first, 11);
+        send(first, 10);
+        EXPECT_EQ(read_all(service), (std::vector<p2p_peer>{first.as(11)}));
+        service.close(first.as(11));
+    }
+}
+
 TEST(UdpP2pService, ReceiveQueuesAreBoundedAndUnreadChannelsDropped)
 {
     udp_p2p_service service;

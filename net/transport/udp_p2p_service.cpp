@@ -24,20 +24,26 @@ void udp_p2p_service::add_route(std::uint64_t id, platform::udp_address address)
 
 udp_p2p_service::binding* udp_p2p_service::live_binding(std::uint64_t address_key, std::uint32_t now)
 {
-    const auto it = m_bindings.find(address_key);
-    if (it == m_bindings.end())
+    binding_hint& hint = m_binding_hints[hint_slot(address_key)];
+    binding* b = hint.at != nullptr && hint.key == address_key ? hint.at : nullptr;
+    if (b == nullptr)
     {
-        return nullptr;
+        const auto it = m_bindings.find(address_key);
+        if (it == m_bindings.end())
+        {
+            return nullptr;
+        }
+        b = &it->second;
+        hint = {address_key, b};
     }
-    const binding& b = it->second;
-    const bool verified = b.order == 0;
-    if ((verified && now - b.last_traffic > binding_idle_ms) ||
-        (!verified && now - b.created > tentative_binding_ms))
+    const bool verified = b->order == 0;
+    if ((verified && now - b->last_traffic > binding_idle_ms) ||
+        (!verified && now - b->created > tentative_binding_ms))
     {
         end_binding(address_key, verified);
         return nullptr;
     }
-    return &it->second;
+    return b;
 }
 
 void udp_p2p_service::note_failure(const p2p_peer& peer)
@@ -76,6 +82,10 @@ void udp_p2p_service::end_binding(std::uint64_t address_key, bool failed)
                 m_tentative_by_ip.erase(ip);
             }
         }
+    }
+    if (binding_hint& hint = m_binding_hints[hint_slot(address_key)]; hint.key == address_key)
+    {
+        hint = {};
     }
     m_bindings.erase(it);
 }
@@ -144,6 +154,7 @@ udp_p2p_service::binding* udp_p2p_service::bind(std::uint64_t address_key, std::
     const std::uint64_t order = m_next_order++;
     binding& b = m_bindings[address_key];
     b = {id, now, now, order};
+    m_binding_hints[hint_slot(address_key)] = {address_key, &b};
     m_tentative[order] = address_key;
     m_tentative_by_ip[ip][order] = address_key;
     if (m_session_requests.size() < callback_limit)

@@ -167,6 +167,20 @@ private:
     std::uint64_t m_own_id = 0;
     mutable std::mutex m_mutex;
     std::unordered_map<std::uint64_t, binding> m_bindings; // address key -> binding
+    // Bindings found of late, in slots by a hash of their address key: a datagram from a known
+    // address finds its binding here without the map's buckets. Map elements stay where they
+    // are until erased (end_binding empties their slot).
+    struct binding_hint
+    {
+        std::uint64_t key = 0;
+        binding* at = nullptr;
+    };
+    static constexpr std::uint32_t binding_hint_count = 256;
+    static std::uint32_t hint_slot(std::uint64_t address_key)
+    {
+        return static_cast<std::uint32_t>((address_key * 0x9E3779B97F4A7C15ull) >> 56);
+    }
+    std::array<binding_hint, binding_hint_count> m_binding_hints{};
     std::map<std::uint64_t, std::uint64_t> m_verified;     // id -> address key of its verified binding
     std::map<std::uint64_t, std::uint64_t> m_tentative;    // creation order -> address key
     std::map<std::uint32_t, std::map<std::uint64_t, std::uint64_t>> m_tentative_by_ip; // ip -> order -> key
