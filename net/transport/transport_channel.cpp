@@ -99,10 +99,13 @@ bool transport_channel::has_awaiting() const
 
 void transport_channel::queue_ack(std::uint16_t id, std::uint8_t channel_number)
 {
-    transport_packet& ack = m_acks.emplace_back();
-    ack.kind = static_cast<std::uint8_t>(e_transport_packet_kind::acknowledgement);
-    ack.channel = channel_number;
-    ack.id = id;
+    // Built from a default-initialised record: an empty emplace_back would zero the whole record,
+    // inline payload bytes included, for every acknowledgement.
+    transport_packet record;
+    record.kind = static_cast<std::uint8_t>(e_transport_packet_kind::acknowledgement);
+    record.channel = channel_number;
+    record.id = id;
+    const transport_packet& ack = m_acks.emplace_back(std::move(record));
     m_send_bytes += transport_stored_cost(ack);
 }
 
