@@ -175,8 +175,9 @@ std::uint32_t transport_link::write_datagram(transport_datagram& buffer, std::ui
     return length;
 }
 
-std::uint32_t transport_link::write_datagram(std::span<std::uint8_t> out, std::uint32_t now, std::uint64_t token,
-                                             std::uint32_t first, std::uint32_t last, std::uint32_t budget)
+std::uint32_t transport_link::write_datagram(std::span<std::uint8_t> out, std::uint32_t now,
+                                             std::uint64_t token, std::uint32_t first, std::uint32_t last,
+                                             std::uint32_t budget)
 {
     if (!may_write(now, first, last) || out.size() < transport_datagram_size)
     {

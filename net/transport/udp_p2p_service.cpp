@@ -230,8 +230,7 @@ std::uint32_t udp_p2p_service::send_written(std::uint32_t channel, const p2p_pee
     // to nowhere is written (its packets count as sent) and lost, as send() loses it.
     const bool in_batch = m_send_batching && known;
     const std::span<std::uint8_t> out = in_batch ? batch_room() : std::span<std::uint8_t>(m_out);
-    const std::uint32_t length =
-        writer.write(out.subspan(p2p_envelope_header_size, transport_datagram_size));
+    const std::uint32_t length = writer.write(out.subspan(p2p_envelope_header_size, transport_datagram_size));
     if (length == 0 || length > transport_datagram_size || !known)
     {
         return length > transport_datagram_size ? 0 : length;

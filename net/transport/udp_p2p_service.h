@@ -78,7 +78,8 @@ public:
     void add_route(std::uint64_t id, platform::udp_address address);
 
     void send(std::uint32_t channel, std::span<const std::uint8_t> bytes, const p2p_peer& to) override;
-    std::uint32_t send_written(std::uint32_t channel, const p2p_peer& to, p2p_datagram_writer& writer) override;
+    std::uint32_t send_written(std::uint32_t channel, const p2p_peer& to,
+                               p2p_datagram_writer& writer) override;
     bool read(std::uint32_t channel, transport_datagram& buffer, p2p_peer& from) override;
     void read_all(p2p_datagram_sink& sink) override;
     void begin_send_batch() override;
@@ -181,8 +182,8 @@ private:
         return static_cast<std::uint32_t>((address_key * 0x9E3779B97F4A7C15ull) >> 56);
     }
     std::array<binding_hint, binding_hint_count> m_binding_hints{};
-    std::map<std::uint64_t, std::uint64_t> m_verified;     // id -> address key of its verified binding
-    std::map<std::uint64_t, std::uint64_t> m_tentative;    // creation order -> address key
+    std::map<std::uint64_t, std::uint64_t> m_verified;  // id -> address key of its verified binding
+    std::map<std::uint64_t, std::uint64_t> m_tentative; // creation order -> address key
     std::map<std::uint32_t, std::map<std::uint64_t, std::uint64_t>> m_tentative_by_ip; // ip -> order -> key
     std::uint64_t m_next_order = 1;
     std::uint32_t m_last_sweep = 0;

@@ -131,7 +131,8 @@ public:
         }
         m_inner.send(channel, bytes, to);
     }
-    std::uint32_t send_written(std::uint32_t channel, const p2p_peer& to, p2p_datagram_writer& writer) override
+    std::uint32_t send_written(std::uint32_t channel, const p2p_peer& to,
+                               p2p_datagram_writer& writer) override
     {
         if (m_loss > 0)
         {
