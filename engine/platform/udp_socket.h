@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <span>
 
@@ -56,7 +57,7 @@ struct udp_batch_entry
 class udp_socket
 {
 public:
-    udp_socket() = default;
+    udp_socket();
     ~udp_socket();
     udp_socket(const udp_socket&) = delete;
     udp_socket& operator=(const udp_socket&) = delete;
@@ -79,7 +80,8 @@ public:
     // datagram is cut to the buffer and reported longer than the buffer), or -1 when none waits.
     std::ptrdiff_t receive(std::span<std::uint8_t> buffer, udp_address& from);
     // Receives up to entries.size() waiting datagrams in one call without blocking; gives how
-    // many (0 when none waits).
+    // many (0 when none waits). The system's headers for the call are kept from one call to the
+    // next, so calls on one socket must not overlap.
     std::size_t receive_batch(std::span<udp_batch_entry> entries);
     // Sends the first `size` bytes of each entry's buffer to its address in one call; gives how
     // many datagrams the system took (the rest counts as lost).
@@ -95,6 +97,10 @@ private:
     bool register_wake(wake_signal& wake);
 
     int m_fd = -1;
+    // receive_batch's headers, set up once and then only where the system wrote or the entries
+    // moved.
+    struct batch_headers;
+    std::unique_ptr<batch_headers> m_receive_headers;
     // The socket's event set (epoll) and the serial of the wake signal registered in it.
     int m_events = -1;
     std::atomic<std::uint64_t> m_events_wake{0};

@@ -28,14 +28,16 @@ sockaddr_in to_sockaddr(udp_address a)
 
 } // namespace
 
+udp_socket::udp_socket() = default;
+
 udp_socket::~udp_socket()
 {
     close();
 }
 
 udp_socket::udp_socket(udp_socket&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_events(std::exchange(other.m_events, -1)),
-      m_events_wake(other.m_events_wake.exchange(0))
+    : m_fd(std::exchange(other.m_fd, -1)), m_receive_headers(std::move(other.m_receive_headers)),
+      m_events(std::exchange(other.m_events, -1)), m_events_wake(other.m_events_wake.exchange(0))
 {
 }
 
@@ -45,6 +47,7 @@ udp_socket& udp_socket::operator=(udp_socket&& other) noexcept
     {
         close();
         m_fd = std::exchange(other.m_fd, -1);
+        m_receive_headers = std::move(other.m_receive_headers);
         m_events = std::exchange(other.m_events, -1);
         m_events_wake = other.m_events_wake.exchange(0);
     }
@@ -138,44 +141,84 @@ std::ptrdiff_t udp_socket::receive(std::span<std::uint8_t> buffer, udp_address& 
     }
 }
 
-std::size_t udp_socket::receive_batch(std::span<udp_batch_entry> entries)
+struct udp_socket::batch_headers
 {
-    constexpr std::size_t most = 64;
-    if (m_fd < 0 || entries.empty())
-        return 0;
-    const std::size_t n = entries.size() < most ? entries.size() : most;
-    // Only the entries asked for are set up: an empty socket costs little.
+    static constexpr std::size_t most = 64;
     mmsghdr messages[most];
     iovec vectors[most];
     sockaddr_in addresses[most];
+    // Headers the system may have written since they were set (it writes only those it filled).
+    std::size_t written = most;
+};
+
+std::size_t udp_socket::receive_batch(std::span<udp_batch_entry> entries)
+{
+    if (m_fd < 0 || entries.empty())
+        return 0;
+    if (!m_receive_headers)
+    {
+        m_receive_headers = std::make_unique<batch_headers>();
+        for (std::size_t i = 0; i < batch_headers::most; ++i)
+        {
+            batch_headers& h = *m_receive_headers;
+            h.vectors[i] = {nullptr, 0};
+            h.messages[i].msg_hdr = {};
+            h.messages[i].msg_hdr.msg_iov = &h.vectors[i];
+            h.messages[i].msg_hdr.msg_iovlen = 1;
+            h.messages[i].msg_hdr.msg_name = &h.addresses[i];
+            h.messages[i].msg_hdr.msg_namelen = sizeof h.addresses[i];
+            h.messages[i].msg_len = 0;
+        }
+        m_receive_headers->written = 0;
+    }
+    batch_headers& h = *m_receive_headers;
+    const std::size_t n = entries.size() < batch_headers::most ? entries.size() : batch_headers::most;
+    // Only headers whose buffer moved or that the last call filled are set again: a pass that
+    // finds a few datagrams touches little memory.
     for (std::size_t i = 0; i < n; ++i)
     {
-        vectors[i] = {entries[i].buffer.data(), entries[i].buffer.size()};
-        messages[i].msg_hdr = {};
-        messages[i].msg_hdr.msg_iov = &vectors[i];
-        messages[i].msg_hdr.msg_iovlen = 1;
-        messages[i].msg_hdr.msg_name = &addresses[i];
-        messages[i].msg_hdr.msg_namelen = sizeof addresses[i];
-        messages[i].msg_len = 0;
+        const std::span<std::uint8_t> buffer = entries[i].buffer;
+        if (i < h.written || h.vectors[i].iov_base != buffer.data() || h.vectors[i].iov_len != buffer.size())
+        {
+            h.vectors[i] = {buffer.data(), buffer.size()};
+            h.messages[i].msg_hdr = {};
+            h.messages[i].msg_hdr.msg_iov = &h.vectors[i];
+            h.messages[i].msg_hdr.msg_iovlen = 1;
+            h.messages[i].msg_hdr.msg_name = &h.addresses[i];
+            h.messages[i].msg_hdr.msg_namelen = sizeof h.addresses[i];
+            h.messages[i].msg_len = 0;
+        }
     }
+    if (h.written > n)
+    {
+        // Headers past this call's were filled by an earlier one: set them when next used.
+        for (std::size_t i = n; i < h.written; ++i)
+            h.vectors[i] = {nullptr, 0};
+    }
+    h.written = 0;
     for (;;)
     {
-        const int got = ::recvmmsg(m_fd, messages, static_cast<unsigned>(n), MSG_DONTWAIT, nullptr);
+        const int got = ::recvmmsg(m_fd, h.messages, static_cast<unsigned>(n), MSG_DONTWAIT, nullptr);
         if (got >= 0)
         {
+            // The system wrote the headers it filled (and may have looked at the next one).
+            h.written = static_cast<std::size_t>(got) + 1 < n ? static_cast<std::size_t>(got) + 1 : n;
             for (int i = 0; i < got; ++i)
             {
                 udp_batch_entry& e = entries[static_cast<std::size_t>(i)];
-                e.address = {ntohl(addresses[i].sin_addr.s_addr), ntohs(addresses[i].sin_port)};
+                const sockaddr_in& a = h.addresses[i];
+                e.address = {ntohl(a.sin_addr.s_addr), ntohs(a.sin_port)};
                 // A cut datagram reads as one byte longer than the buffer.
-                e.size = (messages[i].msg_hdr.msg_flags & MSG_TRUNC) != 0 ? e.buffer.size() + 1
-                                                                          : messages[i].msg_len;
+                e.size = (h.messages[i].msg_hdr.msg_flags & MSG_TRUNC) != 0 ? e.buffer.size() + 1
+                                                                            : h.messages[i].msg_len;
             }
             return static_cast<std::size_t>(got);
         }
         // Errors queued by earlier sends (an unreachable port) say nothing about this read.
         if (errno == EINTR || errno == ECONNREFUSED)
             continue;
+        // A failed call may have written any of them.
+        h.written = n;
         return 0;
     }
 }
@@ -188,14 +231,17 @@ std::size_t udp_socket::send_batch(std::span<const udp_batch_entry> entries)
     while (m_fd >= 0 && done < entries.size())
     {
         const std::size_t n = entries.size() - done < most ? entries.size() - done : most;
-        mmsghdr messages[most]{};
-        iovec vectors[most]{};
-        sockaddr_in addresses[most]{};
+        // Only the entries sent are set up: a batch of a few datagrams touches little memory.
+        mmsghdr messages[most];
+        iovec vectors[most];
+        sockaddr_in addresses[most];
         for (std::size_t i = 0; i < n; ++i)
         {
             const udp_batch_entry& e = entries[done + i];
             addresses[i] = to_sockaddr(e.address);
             vectors[i] = {e.buffer.data(), e.size};
+            messages[i].msg_hdr = {};
+            messages[i].msg_len = 0;
             messages[i].msg_hdr.msg_iov = &vectors[i];
             messages[i].msg_hdr.msg_iovlen = 1;
             messages[i].msg_hdr.msg_name = &addresses[i];

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -391,6 +392,43 @@ TEST_F(UdpBindings, TentativeBindingsEndAfter30SAndVerifiedOnesAfter120SIdle)
     EXPECT_EQ(log.failures, (std::vector<std::uint64_t>{301}));
 }
 
+// A binding that ended (its session closed, or evicted for a newcomer of its address) is
+// forgotten at once: the address's next datagram binds it afresh to the id it carries, and the
+// old id no longer speaks from there.
+TEST_F(UdpBindings, AddressWhoseBindingEndedBindsAfreshToItsNextId)
+{
+    for (const bool evict : {false, true})
+    {
+        SCOPED_TRACE(evict ? "evicted" : "closed");
+        const std::uint32_t ip = evict ? 0x7F000601u : 0x7F000602u;
+        raw_sender first(ip);
+        send(first, 10);
+        send(first, 10);
+        EXPECT_EQ(read_all(service), (std::vector<p2p_peer>{first.as(10), first.as(10)}));
+        std::vector<std::unique_ptr<raw_sender>> newcomers;
+        if (evict)
+        {
+            // The address's share is 4: the fifth binding of its IP ends the oldest.
+            for (std::uint32_t i = 0; i < 4; ++i)
+            {
+                now += 10;
+                newcomers.push_back(std::make_unique<raw_sender>(ip));
+                send(*newcomers.back(), 20 + i);
+            }
+            (void)read_all(service);
+        }
+        else
+        {
+            service.close(first.as(10));
+        }
+        now += 10;
+        send(first, 11);
+        send(first, 10);
+        EXPECT_EQ(read_all(service), (std::vector<p2p_peer>{first.as(11)}));
+        service.close(first.as(11));
+    }
+}
+
 TEST(UdpP2pService, ReceiveQueuesAreBoundedAndUnreadChannelsDropped)
 {
     udp_p2p_service service;
@@ -499,4 +537,134 @@ TEST(UdpP2pService, DatagramArrivingAfterAWaitThatFoundNothingIsReadOnTheNextPas
         messages += he->kind == e_host_event::message ? 1 : 0;
     }
     EXPECT_EQ(messages, 1u);
+}
+
+namespace
+{
+
+// `length` bytes counting up from `seed`.
+std::vector<std::uint8_t> pattern_bytes(std::uint32_t length, std::uint32_t seed)
+{
+    std::vector<std::uint8_t> bytes(length);
+    for (std::uint32_t i = 0; i < length; ++i)
+    {
+        bytes[i] = static_cast<std::uint8_t>(seed + i);
+    }
+    return bytes;
+}
+
+// Writes pattern_bytes(length, seed) and counts its calls.
+class pattern_writer final : public p2p_datagram_writer
+{
+public:
+    pattern_writer(std::uint32_t length, std::uint32_t seed) : m_length(length), m_seed(seed) {}
+    std::uint32_t write(std::span<std::uint8_t> out) override
+    {
+        ++calls;
+        EXPECT_EQ(out.size(), transport_datagram_size);
+        const std::vector<std::uint8_t> bytes = pattern_bytes(m_length, m_seed);
+        std::copy(bytes.begin(), bytes.end(), out.begin());
+        return m_length;
+    }
+    std::uint32_t calls = 0;
+
+private:
+    std::uint32_t m_length;
+    std::uint32_t m_seed;
+};
+
+// The next datagram the socket receives within a second; empty when none comes.
+std::vector<std::uint8_t> receive_raw(platform::udp_socket& socket)
+{
+    std::vector<std::uint8_t> bytes(p2p_envelope_max_size + 1);
+    platform::udp_address from;
+    if (!socket.wait_readable(1000))
+    {
+        return {};
+    }
+    const std::ptrdiff_t size = socket.receive(bytes, from);
+    bytes.resize(size < 0 ? 0 : static_cast<std::size_t>(size));
+    return bytes;
+}
+
+} // namespace
+
+// A datagram written in place, inside a send batch or outside one, leaves byte for byte as
+// send() sends the same bytes, in the order written, also when it takes several batches.
+TEST(UdpP2pService, DatagramsWrittenInPlaceLeaveAsSendWouldSendThem)
+{
+    const struct
+    {
+        const char* name;
+        bool batch;
+        std::uint32_t count;
+        std::uint32_t length;
+    } cases[] = {
+        {"one outside a batch", false, 1, 40},
+        {"largest outside a batch", false, 1, transport_datagram_size},
+        {"few in a batch", true, 3, 100},
+        {"more than one batch holds", true, udp_p2p_service::batch_size + 10, transport_datagram_size},
+        {"smallest in a batch", true, 2, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        udp_p2p_service service;
+        ASSERT_TRUE(service.open({platform::udp_loopback, 0}, 0x77));
+        platform::udp_socket peer;
+        ASSERT_TRUE(peer.open({platform::udp_loopback, 0}));
+        peer.set_buffer_sizes(4u << 20);
+        const p2p_peer to{0x99, udp_p2p_service::key_of(peer.local_address())};
+        if (c.batch)
+        {
+            service.begin_send_batch();
+        }
+        for (std::uint32_t i = 0; i < c.count; ++i)
+        {
+            pattern_writer writer(c.length, i);
+            EXPECT_EQ(service.send_written(12, to, writer), c.length);
+            EXPECT_EQ(writer.calls, 1u);
+        }
+        if (c.batch)
+        {
+            service.end_send_batch();
+        }
+        for (std::uint32_t i = 0; i < c.count; ++i)
+        {
+            std::vector<std::uint8_t> expected(p2p_envelope_max_size);
+            expected.resize(p2p_envelope_write(expected, 12, 0x77, pattern_bytes(c.length, i)));
+            ASSERT_EQ(receive_raw(peer), expected) << "datagram " << i;
+        }
+        EXPECT_EQ(service.statistics().sent, c.count);
+    }
+}
+
+// A writer that writes nothing sends nothing; a datagram to a peer with no known address is
+// written (its packets count as sent) and lost, as send() loses it.
+TEST(UdpP2pService, WrittenDatagramWithNothingOrNowhereToGoIsNotSent)
+{
+    udp_p2p_service service;
+    ASSERT_TRUE(service.open({platform::udp_loopback, 0}, 0x77));
+    platform::udp_socket peer;
+    ASSERT_TRUE(peer.open({platform::udp_loopback, 0}));
+    const p2p_peer to{0x99, udp_p2p_service::key_of(peer.local_address())};
+    for (const bool batch : {false, true})
+    {
+        SCOPED_TRACE(batch ? "in a batch" : "outside a batch");
+        if (batch)
+        {
+            service.begin_send_batch();
+        }
+        pattern_writer nothing(0, 0);
+        EXPECT_EQ(service.send_written(12, to, nothing), 0u);
+        pattern_writer nowhere(30, 0);
+        EXPECT_EQ(service.send_written(12, {0x55, 0}, nowhere), 30u);
+        EXPECT_EQ(nowhere.calls, 1u);
+        if (batch)
+        {
+            service.end_send_batch();
+        }
+        EXPECT_FALSE(peer.wait_readable(50));
+        EXPECT_EQ(service.statistics().sent, 0u);
+    }
 }

@@ -10,6 +10,7 @@
 
 #include "net/transport/transport_packet.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -47,6 +48,17 @@ public:
                              const p2p_peer& from) = 0;
 };
 
+// Fills the bytes of one datagram where the service will send them from (see
+// p2p_datagram_service::send_written).
+class p2p_datagram_writer
+{
+public:
+    virtual ~p2p_datagram_writer() = default;
+    // Writes at most out.size() bytes (transport_datagram_size) at the front of `out`; gives
+    // their length, 0 for no datagram.
+    virtual std::uint32_t write(std::span<std::uint8_t> out) = 0;
+};
+
 class p2p_datagram_service
 {
 public:
@@ -54,6 +66,19 @@ public:
 
     // Sends one datagram on a P2P channel; a refused datagram counts as lost.
     virtual void send(std::uint32_t channel, std::span<const std::uint8_t> bytes, const p2p_peer& to) = 0;
+    // Sends the datagram `writer` writes, when it writes one; gives its length (0: none). Inside a
+    // send batch the service may have it written straight into the batch, sparing a copy. The
+    // writer runs inside the call and must not call the service.
+    virtual std::uint32_t send_written(std::uint32_t channel, const p2p_peer& to, p2p_datagram_writer& writer)
+    {
+        std::array<std::uint8_t, transport_datagram_size> bytes;
+        const std::uint32_t length = writer.write(bytes);
+        if (length != 0)
+        {
+            send(channel, std::span(bytes.data(), length), to);
+        }
+        return length;
+    }
     // Reads one datagram waiting on `channel`, else on `channel + 2`, into `buffer`; false when
     // neither has one.
     virtual bool read(std::uint32_t channel, transport_datagram& buffer, p2p_peer& from) = 0;

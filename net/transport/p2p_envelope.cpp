@@ -1,5 +1,6 @@
 #include "net/transport/p2p_envelope.h"
 
+#include <bit>
 #include <cstring>
 
 namespace
@@ -19,9 +20,17 @@ T read_le(const std::uint8_t* p)
 template <typename T>
 void write_le(std::uint8_t* p, T value)
 {
-    for (std::size_t i = 0; i < sizeof(T); ++i)
+    if constexpr (std::endian::native == std::endian::little)
     {
-        p[i] = static_cast<std::uint8_t>(value >> (8 * i));
+        // One store where the layout is already the wire's.
+        std::memcpy(p, &value, sizeof(T));
+    }
+    else
+    {
+        for (std::size_t i = 0; i < sizeof(T); ++i)
+        {
+            p[i] = static_cast<std::uint8_t>(value >> (8 * i));
+        }
     }
 }
 
@@ -44,6 +53,16 @@ bool p2p_envelope_parse(std::span<const std::uint8_t> datagram, p2p_envelope& ou
     return true;
 }
 
+void p2p_envelope_write_header(std::span<std::uint8_t> out, std::uint32_t channel, std::uint64_t sender)
+{
+    out[0] = 'M';
+    out[1] = 'V';
+    out[2] = p2p_envelope_version;
+    out[3] = 0;
+    write_le(out.data() + 4, channel);
+    write_le(out.data() + 8, sender);
+}
+
 std::uint32_t p2p_envelope_write(std::span<std::uint8_t> out, std::uint32_t channel, std::uint64_t sender,
                                  std::span<const std::uint8_t> payload)
 {
@@ -51,12 +70,7 @@ std::uint32_t p2p_envelope_write(std::span<std::uint8_t> out, std::uint32_t chan
     {
         return 0;
     }
-    out[0] = 'M';
-    out[1] = 'V';
-    out[2] = p2p_envelope_version;
-    out[3] = 0;
-    write_le(out.data() + 4, channel);
-    write_le(out.data() + 8, sender);
+    p2p_envelope_write_header(out, channel, sender);
     if (!payload.empty())
     {
         std::memcpy(out.data() + p2p_envelope_header_size, payload.data(), payload.size());

@@ -25,6 +25,9 @@ struct p2p_envelope
 // than the largest, or has another magic, version or a reserved byte that is not 0.
 [[nodiscard]] bool p2p_envelope_parse(std::span<const std::uint8_t> datagram, p2p_envelope& out);
 
+// Writes the header alone into the first p2p_envelope_header_size bytes of `out` (the payload
+// follows it there).
+void p2p_envelope_write_header(std::span<std::uint8_t> out, std::uint32_t channel, std::uint64_t sender);
 // Writes header and payload into `out` (at least p2p_envelope_max_size bytes); gives the
 // length, or 0 when the payload is too long.
 [[nodiscard]] std::uint32_t p2p_envelope_write(std::span<std::uint8_t> out, std::uint32_t channel,

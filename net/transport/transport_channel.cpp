@@ -26,7 +26,8 @@ bool transport_resend_due(std::uint32_t send_count, std::uint32_t last_send_time
 
 void transport_channel::clear_send_list()
 {
-    std::vector<transport_packet>().swap(m_acks);
+    std::vector<pending_ack>().swap(m_acks);
+    std::vector<transport_packet>().swap(m_ack_records);
     m_send_list.release();
     m_send_live = 0;
     std::vector<std::uint64_t>().swap(m_numbered);
@@ -45,12 +46,25 @@ void transport_channel::clear_receive_list()
     m_receive_bytes = 0;
 }
 
+transport_packet transport_channel::ack_packet(const pending_ack& ack)
+{
+    // Default-initialised: the inline payload bytes of an empty packet are never read.
+    transport_packet packet;
+    packet.kind = static_cast<std::uint8_t>(e_transport_packet_kind::acknowledgement);
+    packet.channel = ack.channel;
+    packet.id = ack.id;
+    return packet;
+}
+
 transport_packet_list transport_channel::send_list() const
 {
     transport_packet_list list;
-    for (auto it = m_acks.rbegin(); it != m_acks.rend(); ++it)
+    m_ack_records.resize(m_acks.size());
+    for (std::size_t i = 0; i < m_acks.size(); ++i)
     {
-        list.push_back(&*it);
+        transport_packet& record = m_ack_records[i];
+        record = ack_packet(m_acks[m_acks.size() - 1 - i]);
+        list.push_back(&record);
     }
     for (std::uint32_t i = 0; i < m_send_list.size(); ++i)
     {
@@ -99,11 +113,8 @@ bool transport_channel::has_awaiting() const
 
 void transport_channel::queue_ack(std::uint16_t id, std::uint8_t channel_number)
 {
-    transport_packet& ack = m_acks.emplace_back();
-    ack.kind = static_cast<std::uint8_t>(e_transport_packet_kind::acknowledgement);
-    ack.channel = channel_number;
-    ack.id = id;
-    m_send_bytes += transport_stored_cost(ack);
+    m_acks.push_back({id, channel_number});
+    m_send_bytes += ack_stored_cost;
 }
 
 transport_packet& transport_channel::push_send_slot()
@@ -340,14 +351,14 @@ bool transport_channel::write_packets(std::span<std::uint8_t> out, std::uint32_t
     // Acknowledgements leave first, newest first, and once.
     while (!m_acks.empty())
     {
-        transport_packet& ack = m_acks.back();
+        const transport_packet ack = ack_packet(m_acks.back());
         running_total += ack.wire_length();
         if (running_total > budget || !ack.write(out, position))
         {
             return false;
         }
         ++packet_count;
-        m_send_bytes -= transport_stored_cost(ack);
+        m_send_bytes -= ack_stored_cost;
         m_acks.pop_back();
     }
     if (m_send_list.empty())

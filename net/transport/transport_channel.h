@@ -119,24 +119,37 @@ private:
     std::uint64_t m_send_dropped = 0;
     std::uint32_t m_resend_check = 0;
     bool m_resend_check_set = false;
-    std::vector<transport_packet> m_acks;
+    std::uint16_t m_first_numbered_id = 0;
+    // Acknowledgements waiting to leave, as the little that tells one from another.
+    struct pending_ack
+    {
+        std::uint16_t id = 0;
+        std::uint8_t channel = 0;
+    };
+    // The packet an acknowledgement leaves as; what it counts against the byte caps.
+    [[nodiscard]] static transport_packet ack_packet(const pending_ack& ack);
+    static constexpr std::uint32_t ack_stored_cost = transport_packet_overhead;
+    std::vector<pending_ack> m_acks;
     std::uint64_t m_send_bytes = 0;
-    std::uint64_t m_receive_bytes = 0;
-    transport_packet_ring m_receive_list;
-    std::uint16_t m_next_send_id = 0;
-    std::uint16_t m_next_expected_id = 0;
-    std::uint16_t m_next_delivery_id = 0;
-    std::uint64_t m_sent_wire = 0;
-    // Packets of the send list not removed.
-    std::uint32_t m_send_live = 0;
+    // What an acknowledgement reads and changes follows the above, so that it touches few
+    // cache lines.
     // Numbered packets have consecutive ids in send-list order: m_numbered[k] is the position
     // (counted since the list began, see m_send_dropped) of id m_first_numbered_id + k.
     std::vector<std::uint64_t> m_numbered;
     std::uint32_t m_numbered_head = 0;
-    std::uint16_t m_first_numbered_id = 0;
     // Packets awaiting an acknowledgement queued with queue_packet: ids anywhere, so the list is
     // searched from the front while any may be there.
     std::uint32_t m_unnumbered_awaiting = 0;
+    std::uint64_t m_sent_wire = 0;
+    // Packets of the send list not removed.
+    std::uint32_t m_send_live = 0;
+    std::uint16_t m_next_send_id = 0;
+    std::uint16_t m_next_expected_id = 0;
+    std::uint16_t m_next_delivery_id = 0;
+    std::uint64_t m_receive_bytes = 0;
+    transport_packet_ring m_receive_list;
+    // send_list's records of the waiting acknowledgements, newest first.
+    mutable std::vector<transport_packet> m_ack_records;
 };
 
 // Position of `id` counted from `base` in window terms: id itself when id >= base, else

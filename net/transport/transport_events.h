@@ -115,16 +115,17 @@ struct client_transport_event
     std::uint64_t client_token = 0;
 };
 
-// The host's send commands, held by value behind one lock. The network thread takes them all at
-// once by swapping lists, so both lists keep their blocks and a steady stream of commands
-// allocates nothing beyond each command's own data.
-class host_command_queue
+// Send commands (the host's or a client's), held by value behind one lock. The network thread
+// takes them all at once by swapping lists, so both lists keep their blocks and a steady stream
+// of commands allocates nothing beyond each command's own data.
+template <typename Command>
+class transport_command_queue
 {
 public:
     // A list that held more commands than this gives its block back once emptied.
     static constexpr std::size_t kept_commands = 4096;
 
-    void push(host_send_command command)
+    void push(Command command)
     {
         const std::lock_guard lock(m_mutex);
         m_items.push_back(std::move(command));
@@ -132,21 +133,21 @@ public:
 
     // Moves the oldest command into `holder` (reusing its record when it has one); false when
     // none is queued.
-    bool pop(vx_owned_ptr<host_send_command>& holder)
+    bool pop(vx_owned_ptr<Command>& holder)
     {
         const std::lock_guard lock(m_mutex);
         if (m_head == m_items.size())
         {
             return false;
         }
-        host_send_command& oldest = m_items[m_head++];
+        Command& oldest = m_items[m_head++];
         if (holder)
         {
             *holder = std::move(oldest);
         }
         else
         {
-            holder = vx_make_owned<host_send_command>(std::move(oldest));
+            holder = vx_make_owned<Command>(std::move(oldest));
         }
         if (m_head == m_items.size())
         {
@@ -157,7 +158,7 @@ public:
     }
 
     // Swaps every queued command, oldest first, into `taken`, which must be empty.
-    void take_all(std::vector<host_send_command>& taken)
+    void take_all(std::vector<Command>& taken)
     {
         const std::lock_guard lock(m_mutex);
         if (m_head != 0)
@@ -175,11 +176,11 @@ public:
     }
 
     // Empties a list of commands, giving its block back when it grew past kept_commands.
-    static void clear(std::vector<host_send_command>& items)
+    static void clear(std::vector<Command>& items)
     {
         if (items.capacity() > kept_commands)
         {
-            std::vector<host_send_command>().swap(items);
+            std::vector<Command>().swap(items);
         }
         else
         {
@@ -189,9 +190,10 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    std::vector<host_send_command> m_items;
+    std::vector<Command> m_items;
     std::size_t m_head = 0;
 };
+using host_command_queue = transport_command_queue<host_send_command>;
+using client_command_queue = transport_command_queue<client_send_command>;
 using host_event_queue = vx_locked_queue<host_transport_event>;
-using client_command_queue = vx_locked_queue<client_send_command>;
 using client_event_queue = vx_locked_queue<client_transport_event>;

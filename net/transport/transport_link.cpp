@@ -164,15 +164,27 @@ std::uint32_t transport_link::write_datagram(transport_datagram& buffer, std::ui
                                              std::uint64_t token, std::uint32_t first, std::uint32_t last,
                                              std::uint32_t budget)
 {
-    bool any = false;
-    for_each_used(first, last, [&](std::uint32_t c) { any = any || m_channels[c].may_write(now); });
-    if (!any)
+    if (!may_write(now, first, last))
     {
         buffer.clear();
         return 0;
     }
     buffer.resize(transport_datagram_size);
-    const std::span<std::uint8_t> out(buffer);
+    const std::uint32_t length = write_datagram(std::span(buffer), now, token, first, last, budget);
+    buffer.resize(length);
+    return length;
+}
+
+std::uint32_t transport_link::write_datagram(std::span<std::uint8_t> out, std::uint32_t now,
+                                             std::uint64_t token, std::uint32_t first, std::uint32_t last,
+                                             std::uint32_t budget)
+{
+    if (!may_write(now, first, last) || out.size() < transport_datagram_size)
+    {
+        return 0;
+    }
+    // Exactly one datagram's room: packets are packed by the room left.
+    out = out.first(transport_datagram_size);
     std::memcpy(out.data(), &token, transport_token_size);
     std::uint32_t position = transport_token_size;
     std::uint32_t running_total = 0;
@@ -183,7 +195,6 @@ std::uint32_t transport_link::write_datagram(transport_datagram& buffer, std::ui
                       go_on = go_on && m_channels[c].write_packets(out, position, now, budget, running_total,
                                                                    packet_count);
                   });
-    buffer.resize(packet_count > 0 ? position : 0);
     return packet_count > 0 ? position : 0;
 }
 
@@ -199,4 +210,16 @@ std::uint32_t transport_link::write_data_datagram(transport_datagram& buffer, st
 {
     // Sub-channels 1 to 7.
     return write_datagram(buffer, now, token, 2, transport_sub_channel_count, transport_data_budget);
+}
+
+std::uint32_t transport_link::write_control_datagram(std::span<std::uint8_t> out, std::uint32_t now,
+                                                     std::uint64_t token)
+{
+    return write_datagram(out, now, token, 0, 1, transport_control_budget);
+}
+
+std::uint32_t transport_link::write_data_datagram(std::span<std::uint8_t> out, std::uint32_t now,
+                                                  std::uint64_t token)
+{
+    return write_datagram(out, now, token, 2, transport_sub_channel_count, transport_data_budget);
 }

@@ -50,6 +50,13 @@ public:
     // Milliseconds from `now` during which no channel writes anything unless changed (0: one
     // may write now).
     [[nodiscard]] std::int64_t quiet_for(std::uint32_t now) const;
+    // Whether write_control_datagram or write_data_datagram may write anything at `now` (false
+    // only when it surely would not).
+    [[nodiscard]] bool may_write_control(std::uint32_t now) const { return may_write(now, 0, 1); }
+    [[nodiscard]] bool may_write_data(std::uint32_t now) const
+    {
+        return may_write(now, 2, transport_sub_channel_count);
+    }
     // Whether a sub-channel still holds a packet the other side has not acknowledged.
     [[nodiscard]] bool has_unacknowledged_data() const;
 
@@ -57,6 +64,10 @@ public:
     // packet was due.
     std::uint32_t write_control_datagram(transport_datagram& buffer, std::uint32_t now, std::uint64_t token);
     std::uint32_t write_data_datagram(transport_datagram& buffer, std::uint32_t now, std::uint64_t token);
+    // The same into the first transport_datagram_size bytes of `out` (at least that long), which
+    // the writer neither clears nor sizes: bytes past the length are left as they were.
+    std::uint32_t write_control_datagram(std::span<std::uint8_t> out, std::uint32_t now, std::uint64_t token);
+    std::uint32_t write_data_datagram(std::span<std::uint8_t> out, std::uint32_t now, std::uint64_t token);
 
     // The channel of a channel number (255 or 0 to 7), or null.
     // Changing access marks the channel used (see used_sub_channels()).
@@ -83,7 +94,15 @@ private:
         }
     }
 
+    [[nodiscard]] bool may_write(std::uint32_t now, std::uint32_t first, std::uint32_t last) const
+    {
+        bool any = false;
+        for_each_used(first, last, [&](std::uint32_t c) { any = any || m_channels[c].may_write(now); });
+        return any;
+    }
     std::uint32_t write_datagram(transport_datagram& buffer, std::uint32_t now, std::uint64_t token,
+                                 std::uint32_t first, std::uint32_t last, std::uint32_t budget);
+    std::uint32_t write_datagram(std::span<std::uint8_t> out, std::uint32_t now, std::uint64_t token,
                                  std::uint32_t first, std::uint32_t last, std::uint32_t budget);
 
     std::array<transport_channel, 1 + transport_sub_channel_count> m_channels;

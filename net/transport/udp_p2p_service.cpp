@@ -24,20 +24,26 @@ void udp_p2p_service::add_route(std::uint64_t id, platform::udp_address address)
 
 udp_p2p_service::binding* udp_p2p_service::live_binding(std::uint64_t address_key, std::uint32_t now)
 {
-    const auto it = m_bindings.find(address_key);
-    if (it == m_bindings.end())
+    binding_hint& hint = m_binding_hints[hint_slot(address_key)];
+    binding* b = hint.at != nullptr && hint.key == address_key ? hint.at : nullptr;
+    if (b == nullptr)
     {
-        return nullptr;
+        const auto it = m_bindings.find(address_key);
+        if (it == m_bindings.end())
+        {
+            return nullptr;
+        }
+        b = &it->second;
+        hint = {address_key, b};
     }
-    const binding& b = it->second;
-    const bool verified = b.order == 0;
-    if ((verified && now - b.last_traffic > binding_idle_ms) ||
-        (!verified && now - b.created > tentative_binding_ms))
+    const bool verified = b->order == 0;
+    if ((verified && now - b->last_traffic > binding_idle_ms) ||
+        (!verified && now - b->created > tentative_binding_ms))
     {
         end_binding(address_key, verified);
         return nullptr;
     }
-    return &it->second;
+    return b;
 }
 
 void udp_p2p_service::note_failure(const p2p_peer& peer)
@@ -76,6 +82,10 @@ void udp_p2p_service::end_binding(std::uint64_t address_key, bool failed)
                 m_tentative_by_ip.erase(ip);
             }
         }
+    }
+    if (binding_hint& hint = m_binding_hints[hint_slot(address_key)]; hint.key == address_key)
+    {
+        hint = {};
     }
     m_bindings.erase(it);
 }
@@ -144,6 +154,7 @@ udp_p2p_service::binding* udp_p2p_service::bind(std::uint64_t address_key, std::
     const std::uint64_t order = m_next_order++;
     binding& b = m_bindings[address_key];
     b = {id, now, now, order};
+    m_binding_hints[hint_slot(address_key)] = {address_key, &b};
     m_tentative[order] = address_key;
     m_tentative_by_ip[ip][order] = address_key;
     if (m_session_requests.size() < callback_limit)
@@ -153,34 +164,47 @@ udp_p2p_service::binding* udp_p2p_service::bind(std::uint64_t address_key, std::
     return &b;
 }
 
+bool udp_p2p_service::address_for(const p2p_peer& to, platform::udp_address& address) const
+{
+    if (to.address != 0)
+    {
+        address = address_of(to.address);
+        return true;
+    }
+    if (const auto verified = m_verified.find(to.id); verified != m_verified.end())
+    {
+        address = address_of(verified->second);
+        return true;
+    }
+    if (const auto route = m_routes.find(to.id); route != m_routes.end())
+    {
+        address = route->second;
+        return true;
+    }
+    return false;
+}
+
+std::span<std::uint8_t> udp_p2p_service::batch_room()
+{
+    if (m_batch_sends.size() == batch_size || m_batch_out.size() - m_batch_used < p2p_envelope_max_size)
+    {
+        flush_send_batch();
+    }
+    // Envelopes lie back to back, so that a batch of small datagrams touches little memory.
+    return {m_batch_out.data() + m_batch_used, p2p_envelope_max_size};
+}
+
 void udp_p2p_service::send(std::uint32_t channel, std::span<const std::uint8_t> bytes, const p2p_peer& to)
 {
     std::lock_guard lock(m_mutex);
     platform::udp_address address;
-    if (to.address != 0)
-    {
-        address = address_of(to.address);
-    }
-    else if (const auto verified = m_verified.find(to.id); verified != m_verified.end())
-    {
-        address = address_of(verified->second);
-    }
-    else if (const auto route = m_routes.find(to.id); route != m_routes.end())
-    {
-        address = route->second;
-    }
-    else
+    if (!address_for(to, address))
     {
         return;
     }
     if (m_send_batching)
     {
-        if (m_batch_sends.size() == batch_size || m_batch_out.size() - m_batch_used < p2p_envelope_max_size)
-        {
-            flush_send_batch();
-        }
-        // Envelopes lie back to back, so that a batch of small datagrams touches little memory.
-        const std::span<std::uint8_t> out(m_batch_out.data() + m_batch_used, p2p_envelope_max_size);
+        const std::span<std::uint8_t> out = batch_room();
         const std::uint32_t length = p2p_envelope_write(out, channel, m_own_id, bytes);
         if (length != 0)
         {
@@ -194,6 +218,35 @@ void udp_p2p_service::send(std::uint32_t channel, std::span<const std::uint8_t> 
     {
         ++m_statistics.sent;
     }
+}
+
+std::uint32_t udp_p2p_service::send_written(std::uint32_t channel, const p2p_peer& to,
+                                            p2p_datagram_writer& writer)
+{
+    std::lock_guard lock(m_mutex);
+    platform::udp_address address;
+    const bool known = address_for(to, address);
+    // Inside a batch the datagram is written in place behind its envelope header; a datagram
+    // to nowhere is written (its packets count as sent) and lost, as send() loses it.
+    const bool in_batch = m_send_batching && known;
+    const std::span<std::uint8_t> out = in_batch ? batch_room() : std::span<std::uint8_t>(m_out);
+    const std::uint32_t length = writer.write(out.subspan(p2p_envelope_header_size, transport_datagram_size));
+    if (length == 0 || length > transport_datagram_size || !known)
+    {
+        return length > transport_datagram_size ? 0 : length;
+    }
+    p2p_envelope_write_header(out, channel, m_own_id);
+    const std::uint32_t size = p2p_envelope_header_size + length;
+    if (in_batch)
+    {
+        m_batch_sends.push_back({out, address, size});
+        m_batch_used += size;
+    }
+    else if (m_socket.send_to(address, out.first(size)))
+    {
+        ++m_statistics.sent;
+    }
+    return length;
 }
 
 void udp_p2p_service::flush_send_batch()

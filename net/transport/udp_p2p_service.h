@@ -78,6 +78,8 @@ public:
     void add_route(std::uint64_t id, platform::udp_address address);
 
     void send(std::uint32_t channel, std::span<const std::uint8_t> bytes, const p2p_peer& to) override;
+    std::uint32_t send_written(std::uint32_t channel, const p2p_peer& to,
+                               p2p_datagram_writer& writer) override;
     bool read(std::uint32_t channel, transport_datagram& buffer, p2p_peer& from) override;
     void read_all(p2p_datagram_sink& sink) override;
     void begin_send_batch() override;
@@ -146,6 +148,10 @@ private:
     // drops it.
     void queue_for_read(const accepted& datagram, std::uint32_t now, bool may_set_aside);
     void flush_send_batch();
+    // Where a datagram to `to` goes; false when nowhere is known.
+    bool address_for(const p2p_peer& to, platform::udp_address& address) const;
+    // Room for one more envelope at the end of the send batch, sending the batch first when full.
+    std::span<std::uint8_t> batch_room();
     // Finds or makes the binding of an address for a datagram claiming `id`; null when the
     // datagram is to be dropped.
     binding* bind(std::uint64_t address_key, std::uint64_t id, std::uint32_t now);
@@ -162,8 +168,22 @@ private:
     std::uint64_t m_own_id = 0;
     mutable std::mutex m_mutex;
     std::unordered_map<std::uint64_t, binding> m_bindings; // address key -> binding
-    std::map<std::uint64_t, std::uint64_t> m_verified;     // id -> address key of its verified binding
-    std::map<std::uint64_t, std::uint64_t> m_tentative;    // creation order -> address key
+    // Bindings found of late, in slots by a hash of their address key: a datagram from a known
+    // address finds its binding here without the map's buckets. Map elements stay where they
+    // are until erased (end_binding empties their slot).
+    struct binding_hint
+    {
+        std::uint64_t key = 0;
+        binding* at = nullptr;
+    };
+    static constexpr std::uint32_t binding_hint_count = 256;
+    static std::uint32_t hint_slot(std::uint64_t address_key)
+    {
+        return static_cast<std::uint32_t>((address_key * 0x9E3779B97F4A7C15ull) >> 56);
+    }
+    std::array<binding_hint, binding_hint_count> m_binding_hints{};
+    std::map<std::uint64_t, std::uint64_t> m_verified;  // id -> address key of its verified binding
+    std::map<std::uint64_t, std::uint64_t> m_tentative; // creation order -> address key
     std::map<std::uint32_t, std::map<std::uint64_t, std::uint64_t>> m_tentative_by_ip; // ip -> order -> key
     std::uint64_t m_next_order = 1;
     std::uint32_t m_last_sweep = 0;

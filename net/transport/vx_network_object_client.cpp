@@ -11,7 +11,7 @@ vx_network_object_client::vx_network_object_client(p2p_datagram_service& service
 
 void vx_network_object_client::push_command(client_send_command command)
 {
-    m_commands.push(vx_make_owned<client_send_command>(std::move(command)));
+    m_commands.push(std::move(command));
 }
 
 void vx_network_object_client::queue_send(vx_array<std::uint8_t> block, std::uint32_t sub_channel)
@@ -61,7 +61,6 @@ void vx_network_object_client::begin_connect(std::uint64_t server_id, std::uint3
     m_state = e_state::connecting;
     m_time_mark = now;
     m_last_request_time = now;
-    m_buffer.reserve(transport_datagram_size);
 }
 
 void vx_network_object_client::close(std::uint32_t reason)
@@ -76,9 +75,10 @@ void vx_network_object_client::close(std::uint32_t reason)
 
 void vx_network_object_client::send_control(std::uint32_t now)
 {
-    if (const std::uint32_t length = m_link.write_control_datagram(m_buffer, now, m_remote_token))
+    transport_link_writer writer(m_link, now, m_remote_token, true);
+    if (m_link.may_write_control(now))
     {
-        m_service.send(m_send_channel, std::span(m_buffer.data(), length), m_server);
+        (void)m_service.send_written(m_send_channel, m_server, writer);
     }
 }
 
@@ -282,14 +282,15 @@ bool vx_network_object_client::update_connecting(std::uint32_t now)
 
 bool vx_network_object_client::update_connected(std::uint32_t now)
 {
-    vx_owned_ptr<client_send_command> command;
-    while (pop_send_command(command))
+    // One lock takes every command queued so far.
+    m_commands.take_all(m_taken_commands);
+    for (const client_send_command& command : m_taken_commands)
     {
-        if (command->kind == e_client_command::send)
+        if (command.kind == e_client_command::send)
         {
-            m_link.queue_message(std::span(command->data.data(), command->data.size()), command->sub_channel);
+            m_link.queue_message(std::span(command.data.data(), command.data.size()), command.sub_channel);
         }
-        else if (command->kind == e_client_command::disconnect && m_state == e_state::connected)
+        else if (command.kind == e_client_command::disconnect && m_state == e_state::connected)
         {
             m_link.clear_send_lists();
             m_link.queue_disconnect();
@@ -297,19 +298,21 @@ bool vx_network_object_client::update_connected(std::uint32_t now)
             m_time_mark = now;
         }
     }
+    client_command_queue::clear(m_taken_commands);
 
     if (!read_pass(e_reader::connected, now))
     {
         return false;
     }
 
-    while (const std::uint32_t length = m_link.write_control_datagram(m_buffer, now, m_remote_token))
+    // Written straight into the service's send batch.
+    transport_link_writer control(m_link, now, m_remote_token, true);
+    while (m_link.may_write_control(now) && m_service.send_written(m_send_channel, m_server, control) != 0)
     {
-        m_service.send(m_send_channel, std::span(m_buffer.data(), length), m_server);
     }
-    while (const std::uint32_t length = m_link.write_data_datagram(m_buffer, now, m_remote_token))
+    transport_link_writer data(m_link, now, m_remote_token, false);
+    while (m_link.may_write_data(now) && m_service.send_written(m_send_channel + 2u, m_server, data) != 0)
     {
-        m_service.send(m_send_channel + 2u, std::span(m_buffer.data(), length), m_server);
     }
 
     vx_owned_ptr<transport_packet> holder;

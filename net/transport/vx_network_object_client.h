@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 // A repeated connect request while no accept has come, so that one lost datagram does not
 // cost the whole connect time.
@@ -90,7 +91,6 @@ private:
     std::uint16_t m_send_channel = 0;
     std::uint16_t m_receive_channel = 0;
     transport_link m_link;
-    transport_datagram m_buffer;
     e_reader m_reader = e_reader::connecting;
     std::uint32_t m_read_time = 0;
     bool m_read_ended = false;
@@ -99,4 +99,6 @@ private:
     bool m_finished = false;
     client_event_queue m_events;
     client_command_queue m_commands;
+    // The commands of the pass under way (kept for its block).
+    std::vector<client_send_command> m_taken_commands;
 };

@@ -293,21 +293,20 @@ void vx_network_object_host::push_event(e_host_event kind, std::uint16_t peer_id
 
 void vx_network_object_host::send_control(host_connection& c, std::uint32_t now, std::uint16_t channel)
 {
-    if (const std::uint32_t length = c.link.write_control_datagram(m_buffer, now, c.client_token))
+    if (c.link.may_write_control(now))
     {
-        send_datagram(channel, length, c.remote);
+        (void)send_from_link(c, now, true, channel);
     }
 }
 
 void vx_network_object_host::flush(host_connection& c, std::uint32_t now)
 {
-    while (const std::uint32_t length = c.link.write_control_datagram(m_buffer, now, c.client_token))
+    // The service is called only while the link may have something to write.
+    while (c.link.may_write_control(now) && send_from_link(c, now, true, c.send_channel) != 0)
     {
-        send_datagram(c.send_channel, length, c.remote);
     }
-    while (const std::uint32_t length = c.link.write_data_datagram(m_buffer, now, c.client_token))
+    while (c.link.may_write_data(now) && send_from_link(c, now, false, c.send_channel + 2u) != 0)
     {
-        send_datagram(c.send_channel + 2u, length, c.remote);
     }
 }
 
@@ -340,6 +339,25 @@ void vx_network_object_host::send_datagram(std::uint32_t channel, std::uint32_t 
         m_send_batch_open = true;
     }
     m_service.send(channel, std::span(m_buffer.data(), length), to);
+}
+
+std::uint32_t vx_network_object_host::send_from_link(host_connection& c, std::uint32_t now, bool control,
+                                                     std::uint32_t channel)
+{
+    transport_link_writer writer(c.link, now, c.client_token, control);
+    if (m_in_pass && !m_send_batch_open)
+    {
+        // A pass that sends nothing opens no batch, so its first datagram is written aside.
+        const std::uint32_t length = writer.write(m_first_datagram);
+        if (length != 0)
+        {
+            m_service.begin_send_batch();
+            m_send_batch_open = true;
+            m_service.send(channel, std::span(m_first_datagram.data(), length), c.remote);
+        }
+        return length;
+    }
+    return m_service.send_written(channel, c.remote, writer);
 }
 
 bool vx_network_object_host::update_idle()

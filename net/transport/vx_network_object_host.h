@@ -11,6 +11,7 @@
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_ring_array.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -40,6 +41,27 @@ inline constexpr std::uint32_t transport_unproven_ms = 10000;
 // Up to this many unproven connections are read every pass; more, every few milliseconds.
 inline constexpr std::uint32_t transport_unproven_every_pass = 16;
 inline constexpr std::uint32_t transport_unproven_read_ms = 4;
+
+// Writes a link's next control or data datagram where the service sends it from.
+class transport_link_writer final : public p2p_datagram_writer
+{
+public:
+    transport_link_writer(transport_link& link, std::uint32_t now, std::uint64_t token, bool control)
+        : m_link(link), m_now(now), m_token(token), m_control(control)
+    {
+    }
+    std::uint32_t write(std::span<std::uint8_t> out) override
+    {
+        return m_control ? m_link.write_control_datagram(out, m_now, m_token)
+                         : m_link.write_data_datagram(out, m_now, m_token);
+    }
+
+private:
+    transport_link& m_link;
+    std::uint32_t m_now;
+    std::uint64_t m_token;
+    bool m_control;
+};
 
 struct host_settings
 {
@@ -203,6 +225,9 @@ private:
     // Sends the first `length` bytes of m_buffer; inside a pass, the service's send batch opens
     // with the pass's first datagram and closes at its end.
     void send_datagram(std::uint32_t channel, std::uint32_t length, const p2p_peer& to);
+    // Writes and sends the connection's next control (or data) datagram on `channel`; gives its
+    // length, 0 when nothing was due. Inside a batch it is written straight into the service's.
+    std::uint32_t send_from_link(host_connection& c, std::uint32_t now, bool control, std::uint32_t channel);
     [[nodiscard]] std::uint16_t next_peer_id();
     host_connection* find_live(std::uint16_t peer_id);
     void push_event(e_host_event kind, std::uint16_t peer_id);
@@ -237,6 +262,8 @@ private:
     std::uint16_t m_send_channel = 0;
     std::uint16_t m_receive_channel = 0;
     transport_datagram m_buffer;
+    // The first datagram of a pass, written before the pass's send batch opens.
+    std::array<std::uint8_t, transport_datagram_size> m_first_datagram{};
     bool m_in_pass = false;
     bool m_send_batch_open = false;
     std::uint32_t m_shut_down_time = 0;

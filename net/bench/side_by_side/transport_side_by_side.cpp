@@ -131,6 +131,21 @@ public:
         }
         m_inner.send(channel, bytes, to);
     }
+    std::uint32_t send_written(std::uint32_t channel, const p2p_peer& to,
+                               p2p_datagram_writer& writer) override
+    {
+        if (m_loss > 0)
+        {
+            // Through send(), which drops its share.
+            return p2p_datagram_service::send_written(channel, to, writer);
+        }
+        const std::uint32_t length = m_inner.send_written(channel, to, writer);
+        if (length != 0)
+        {
+            m_sent_bytes.fetch_add(length + p2p_envelope_header_size, std::memory_order_relaxed);
+        }
+        return length;
+    }
     bool read(std::uint32_t channel, transport_datagram& buffer, p2p_peer& from) override
     {
         return m_inner.read(channel, buffer, from);
