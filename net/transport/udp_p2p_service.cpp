@@ -633,11 +633,30 @@ void udp_p2p_service::wait(std::uint32_t ms)
     {
         return;
     }
-    if (!m_socket.wait_readable(ms, &m_wake) && ms > 0)
+    // Work signalled while the thread was awake: no sleep. Else from here on wake() writes the
+    // signal, which ends the sleep.
+    if (m_wake_state.exchange(wake_may_sleep, std::memory_order_acq_rel) == wake_signalled)
+    {
+        m_wake_state.exchange(wake_awake, std::memory_order_acq_rel);
+        return;
+    }
+    const bool readable = m_socket.wait_readable(ms, &m_wake);
+    // Awake: what wake() marked before this is taken by the pass that follows.
+    m_wake_state.exchange(wake_awake, std::memory_order_acq_rel);
+    if (!readable && ms > 0)
     {
         // Nothing waited when the wait ended: the next read_all leaves the socket alone (what
         // comes in meanwhile ends the next wait at once).
         m_socket_idle.store(true, std::memory_order_relaxed);
+    }
+}
+
+void udp_p2p_service::wake()
+{
+    if (m_wake_state.exchange(wake_signalled, std::memory_order_acq_rel) == wake_may_sleep)
+    {
+        m_wake_writes.fetch_add(1, std::memory_order_relaxed);
+        m_wake.raise();
     }
 }
 

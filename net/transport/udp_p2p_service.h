@@ -89,8 +89,14 @@ public:
     void run_callbacks(p2p_service_listener& listener) override;
     [[nodiscard]] std::uint64_t address_key(const p2p_peer& peer) const override;
     [[nodiscard]] std::string address_text(const p2p_peer& peer) const override;
+    // Sleeps up to `ms` until a datagram waits or wake() is called; returns at once when wake()
+    // was called since the last wait began.
     void wait(std::uint32_t ms) override;
-    void wake() override { m_wake.raise(); }
+    // Writes the wake signal only while the waiting thread sleeps or is about to: a call while
+    // it is awake, or after another call, only marks that it has work.
+    void wake() override;
+    // Times the wake signal was written.
+    [[nodiscard]] std::uint64_t wake_writes() const { return m_wake_writes.load(std::memory_order_relaxed); }
 
     // The peer of the address an id is bound to (verified first, else the newest tentative
     // binding); false when none is.
@@ -165,6 +171,12 @@ private:
     udp_service_limits m_limits;
     platform::udp_socket m_socket;
     platform::wake_signal m_wake;
+    // The waiting thread: may sleep (0), awake (1), awake with work signalled (2).
+    static constexpr std::uint32_t wake_may_sleep = 0;
+    static constexpr std::uint32_t wake_awake = 1;
+    static constexpr std::uint32_t wake_signalled = 2;
+    std::atomic<std::uint32_t> m_wake_state{wake_awake};
+    std::atomic<std::uint64_t> m_wake_writes{0};
     std::uint64_t m_own_id = 0;
     mutable std::mutex m_mutex;
     std::unordered_map<std::uint64_t, binding> m_bindings; // address key -> binding

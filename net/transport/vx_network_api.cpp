@@ -1,5 +1,6 @@
 #include "net/transport/vx_network_api.h"
 
+#include <algorithm>
 #include <type_traits>
 #include <utility>
 
@@ -49,6 +50,8 @@ vx_network_api::client_handle vx_network_api::create_client(std::uint64_t server
         std::lock_guard lock(m_list_mutex);
         m_client_pump_list.push_back(handle.get());
     }
+    p2p_datagram_service& service = m_service;
+    handle->set_command_signal([&service] { service.wake(); });
     m_service.wake();
     m_client = handle;
     return handle;
@@ -103,8 +106,28 @@ void vx_network_api::update()
     // Waiting on the socket instead of sleeping wakes the pass as soon as a datagram arrives.
     // With no connection and no client there are no timers to serve: an idle server sleeps until
     // a datagram or a command comes.
-    m_service.wait(has_live_traffic() ? active_pass_wait_ms : idle_pass_wait_ms);
+    m_service.wait(pass_wait_ms());
     m_passes.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::uint32_t vx_network_api::pass_wait_ms()
+{
+    if (!has_live_traffic())
+    {
+        return idle_pass_wait_ms;
+    }
+    const std::uint32_t now = m_clock();
+    std::uint32_t wait = active_pass_wait_ms;
+    std::lock_guard lock(m_list_mutex);
+    for (const vx_network_object_host* host : m_host_pump_list)
+    {
+        wait = std::min(wait, host->wait_ms(now, wait));
+    }
+    for (const vx_network_object_client* client : m_client_pump_list)
+    {
+        wait = std::min(wait, client->wait_ms(now, wait));
+    }
+    return wait;
 }
 
 bool vx_network_api::has_live_traffic()
@@ -147,8 +170,12 @@ void vx_network_api::on_p2p_session_request(const p2p_peer&)
 
 void vx_network_api::on_p2p_session_connect_fail(const p2p_peer& peer)
 {
-    std::lock_guard lock(m_failed_mutex);
-    m_failed_sessions.push_back(peer);
+    {
+        std::lock_guard lock(m_failed_mutex);
+        m_failed_sessions.push_back(peer);
+    }
+    // The network thread closes the connection on its next pass.
+    m_service.wake();
 }
 
 template <typename Object>

@@ -25,10 +25,11 @@ enum class e_network_thread : std::uint8_t
     manual,
 };
 
-// Longest wait of a network thread pass on the socket: 1 ms while connections have timers to
-// serve; with nothing connected the pass sleeps until a datagram arrives or a command is pushed,
-// waking once a second to let unproven connections expire.
-inline constexpr std::uint32_t active_pass_wait_ms = 1;
+// Longest wait of a network thread pass on the socket. While objects are live the pass sleeps
+// until the first of their timers is due (at least 1 ms, at most active_pass_wait_ms); with
+// nothing connected it sleeps until a datagram arrives or a command is pushed, waking once a
+// second to let unproven connections expire.
+inline constexpr std::uint32_t active_pass_wait_ms = 100;
 inline constexpr std::uint32_t idle_pass_wait_ms = 1000;
 
 class vx_network_api final : public vx_thread_object, public p2p_service_listener
@@ -56,6 +57,8 @@ public:
     void update();
     // Whether any object has connections, queued commands or a shut-down under way.
     bool has_live_traffic();
+    // How long the pass may sleep: until the first timer of a pumped object is due.
+    std::uint32_t pass_wait_ms();
 
     void on_p2p_session_request(const p2p_peer& peer) override;
     void on_p2p_session_connect_fail(const p2p_peer& peer) override;

@@ -12,6 +12,10 @@ vx_network_object_client::vx_network_object_client(p2p_datagram_service& service
 void vx_network_object_client::push_command(client_send_command command)
 {
     m_commands.push(std::move(command));
+    if (m_command_signal)
+    {
+        m_command_signal();
+    }
 }
 
 void vx_network_object_client::queue_send(vx_array<std::uint8_t> block, std::uint32_t sub_channel)
@@ -88,6 +92,26 @@ bool vx_network_object_client::update()
     const bool go_on = update_state();
     m_service.end_send_batch();
     return go_on;
+}
+
+std::uint32_t vx_network_object_client::wait_ms(std::uint32_t now, std::uint32_t most) const
+{
+    if (m_state == e_state::idle || m_commands.size() != 0)
+    {
+        // Commands left for a later pass (those pushed before the connection) are taken next.
+        return m_commands.size() != 0 ? 1 : most;
+    }
+    if (m_state != e_state::connected)
+    {
+        // Connecting and closing are short: every millisecond.
+        return 1;
+    }
+    std::int64_t wait = m_link.quiet_for(now);
+    // The time-out is checked once more than transport_time_out_ms has passed.
+    const std::int64_t time_out = static_cast<std::int32_t>(m_time_mark + transport_time_out_ms + 1 - now);
+    wait = time_out < wait ? time_out : wait;
+    wait = wait < most ? wait : most;
+    return wait < 1 ? 1 : static_cast<std::uint32_t>(wait);
 }
 
 bool vx_network_object_client::update_state()

@@ -6,6 +6,7 @@
 #include "net/transport/vx_network_object_host.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -31,6 +32,9 @@ public:
 
     // One pump pass on the network thread; false once the object is finished.
     bool update();
+    // Milliseconds the network thread may sleep after a pass before a timer of this object is
+    // due (at least 1, at most `most`); a datagram or a command ends the sleep sooner.
+    [[nodiscard]] std::uint32_t wait_ms(std::uint32_t now, std::uint32_t most) const;
     // `server_id` is where the connect request goes; the server's own id, taken from the
     // envelope of its accept, replaces it.
     void begin_connect(std::uint64_t server_id, std::uint32_t now);
@@ -38,6 +42,8 @@ public:
 
     // Game side.
     void push_command(client_send_command command);
+    // Called whenever a command is pushed (the network thread's wake-up).
+    void set_command_signal(std::function<void()> signal) { m_command_signal = std::move(signal); }
     void queue_send(vx_array<std::uint8_t> block, std::uint32_t sub_channel);
     void request_disconnect();
     bool pop_transport_event(vx_owned_ptr<client_transport_event>& holder) { return m_events.pop(holder); }
@@ -99,6 +105,7 @@ private:
     bool m_finished = false;
     client_event_queue m_events;
     client_command_queue m_commands;
+    std::function<void()> m_command_signal;
     // The commands of the pass under way (kept for its block).
     std::vector<client_send_command> m_taken_commands;
 };

@@ -331,6 +331,40 @@ bool vx_network_object_host::update()
     return go_on;
 }
 
+std::uint32_t vx_network_object_host::wait_ms(std::uint32_t now, std::uint32_t most) const
+{
+    if (m_commands.size() != 0)
+    {
+        return 1;
+    }
+    if (m_state != e_state::listening || !m_unproven.empty())
+    {
+        // Shutting down, or unproven connections to read and expire: every millisecond.
+        return m_state == e_state::idle ? most : 1;
+    }
+    std::int64_t wait = most;
+    auto until = [&](std::uint32_t at)
+    {
+        const std::int64_t left = static_cast<std::int32_t>(at - now);
+        wait = left < wait ? left : wait;
+    };
+    if (m_any_touched)
+    {
+        return 1;
+    }
+    if (!m_connections.empty())
+    {
+        // The walk runs once now reaches m_next_visit.
+        until(m_next_visit);
+    }
+    if (m_time_out_check_set)
+    {
+        // Time-outs are checked once now passes m_time_out_check.
+        until(m_time_out_check + 1);
+    }
+    return wait < 1 ? 1 : static_cast<std::uint32_t>(wait);
+}
+
 void vx_network_object_host::send_datagram(std::uint32_t channel, std::uint32_t length, const p2p_peer& to)
 {
     if (m_in_pass && !m_send_batch_open)

@@ -142,6 +142,9 @@ public:
 
     // One pump pass on the network thread; false once the object is finished.
     bool update();
+    // Milliseconds the network thread may sleep after a pass before a timer of this object is
+    // due (at least 1, at most `most`); a datagram or a command ends the sleep sooner.
+    [[nodiscard]] std::uint32_t wait_ms(std::uint32_t now, std::uint32_t most) const;
 
     // A proven connection (tests make them directly).
     host_connection& add_connection(const p2p_peer& remote, std::uint64_t client_token, std::uint32_t now);

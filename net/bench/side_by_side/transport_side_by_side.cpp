@@ -16,6 +16,7 @@
 // - loss: 1 KiB messages with 5% of the datagrams lost each way, for a fixed time.
 
 #include "net/transport/udp_p2p_service.h"
+#include "net/transport/vx_network_api.h"
 #include "net/transport/vx_network_object_client.h"
 #include "net/transport/vx_network_object_host.h"
 
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -186,6 +188,7 @@ host_settings bench_host_settings()
 struct our_server
 {
     bench_service service;
+    transport_clock clock;
     vx_network_object_host host;
     std::atomic<std::uint64_t> delivered{0};
     std::atomic<std::uint32_t> connected{0};
@@ -201,9 +204,11 @@ struct our_server
     std::uint64_t passes = 0;
     // Called once per pass while measuring (the fan-out's sends).
     std::function<void()> on_pass;
+    // Milliseconds until on_pass has work again (null: none).
+    std::function<std::uint32_t()> on_pass_wait;
 
     explicit our_server(double loss)
-        : service(loss, 7), host(service, transport_default_clock(), bench_host_settings())
+        : service(loss, 7), clock(transport_default_clock()), host(service, clock, bench_host_settings())
     {
     }
 
@@ -252,7 +257,13 @@ struct our_server
                     delivered.fetch_add(event->data.size(), std::memory_order_relaxed);
                 }
             }
-            service.wait(1);
+            // As the network thread does: asleep until the host's first timer is due.
+            std::uint32_t wait = host.wait_ms(clock(), active_pass_wait_ms);
+            if (on_pass_wait)
+            {
+                wait = std::min(wait, on_pass_wait());
+            }
+            service.wait(wait);
         }
         if (was_measuring)
         {
@@ -402,6 +413,11 @@ run_result run_ours_fanout(double seconds)
             server.host.send_to_peer(peer, std::move(block), 1);
             sent += fanout_message;
         }
+    };
+    server.on_pass_wait = [&]
+    {
+        const double left = next_send - wall_s();
+        return left <= 0 ? 1u : static_cast<std::uint32_t>(std::ceil(left * 1000));
     };
     std::thread server_thread([&] { server.run(); });
     std::vector<std::unique_ptr<our_client>> clients;
