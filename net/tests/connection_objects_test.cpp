@@ -525,3 +525,40 @@ TEST(ConnectionObjects, PassSendsInOneClosedBatchAndIdlePassesOpenNone)
     EXPECT_EQ(service.m_nested, 0u);
     EXPECT_GT(idle_passes, 2000u);
 }
+
+TEST(ConnectionObjects, QuietObjectsSleepUntilTheirFirstTimerAndNoLonger)
+{
+    lossy_session s;
+    test_client& a = s.add_client();
+    connect_all(s);
+    ASSERT_TRUE(a.has(e_client_event::connected));
+    s.run(300);
+    const auto connected = s.host_events_of(e_host_event::connected);
+    ASSERT_EQ(connected.size(), 1u);
+    const vx_network_object_host::host_connection* c = s.host.find_connection(connected[0]->peer_id);
+    ASSERT_NE(c, nullptr);
+    auto sent = [&] { return s.server.sent_on(c->send_channel) + s.server.sent_on(c->send_channel + 2u); };
+    // Three ping cycles: the host sleeps until its ping is due, sends nothing a millisecond
+    // before and the ping at the time it gave.
+    for (int cycle = 0; cycle < 3; ++cycle)
+    {
+        SCOPED_TRACE(cycle);
+        s.host.update();
+        const std::uint32_t wait = s.host.wait_ms(s.net.now(), 100000);
+        EXPECT_GT(wait, 1u);
+        EXPECT_LE(wait, transport_ping_interval_ms + 1);
+        EXPECT_GT(a.object.wait_ms(s.net.now(), 100000), 1u);
+        const std::uint32_t before = sent();
+        s.net.advance(wait - 1);
+        s.host.update();
+        EXPECT_EQ(sent(), before);
+        s.net.advance(1);
+        s.host.update();
+        EXPECT_GT(sent(), before);
+        // The client answers the ping.
+        s.run(100);
+    }
+    // A command ends the sleep at once.
+    s.host.send_to_peer(c->peer_id, vx_array<std::uint8_t>(10), 0);
+    EXPECT_EQ(s.host.wait_ms(s.net.now(), 100000), 1u);
+}

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -667,4 +669,35 @@ TEST(UdpP2pService, WrittenDatagramWithNothingOrNowhereToGoIsNotSent)
         EXPECT_FALSE(peer.wait_readable(50));
         EXPECT_EQ(service.statistics().sent, 0u);
     }
+}
+
+TEST(UdpP2pService, WakeSignalIsWrittenOnceWhileTheWaiterSleepsAndNeverWhileItIsAwake)
+{
+    udp_p2p_service service;
+    ASSERT_TRUE(service.open({platform::udp_loopback, 0}, 0x77));
+    // Awake: many wakes only mark work, and the next wait returns at once.
+    for (int i = 0; i < 100; ++i)
+        service.wake();
+    EXPECT_EQ(service.wake_writes(), 0u);
+    auto start = std::chrono::steady_clock::now();
+    service.wait(5000);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+
+    // Asleep: the first of many wakes writes the signal and ends the sleep; the rest write nothing.
+    std::thread waker(
+        [&]
+        {
+            platform::sleep_ms(50);
+            for (int i = 0; i < 100; ++i)
+                service.wake();
+        });
+    start = std::chrono::steady_clock::now();
+    service.wait(5000);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    waker.join();
+    EXPECT_EQ(service.wake_writes(), 1u);
+    // Nothing marked since: the wait sleeps its time.
+    start = std::chrono::steady_clock::now();
+    service.wait(30);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(25));
 }

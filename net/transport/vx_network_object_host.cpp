@@ -615,11 +615,12 @@ void vx_network_object_host::send_and_deliver(std::uint32_t now)
 {
     // With no connection touched since the last walk, none needs a visit before the earliest
     // quiet time that walk saw.
-    if (!m_any_touched && static_cast<std::int32_t>(now - m_next_visit) < 0)
+    if (!m_any_touched && !m_any_requiet && static_cast<std::int32_t>(now - m_next_visit) < 0)
     {
         return;
     }
     m_any_touched = false;
+    m_any_requiet = false;
     std::int64_t next_visit = std::int64_t{1} << 30;
     vx_owned_ptr<transport_packet> holder;
     for (std::uint32_t i = 0; i < m_connections.size(); ++i)
@@ -628,6 +629,11 @@ void vx_network_object_host::send_and_deliver(std::uint32_t now)
         if (c.removed)
         {
             continue;
+        }
+        if (c.requiet && c.quiet && static_cast<std::int32_t>(now - c.quiet_until) < 0)
+        {
+            // Only its quiet time is set again; due now after all, it is visited below.
+            set_quiet_time(c, now, c.closing == 0 ? c.link.oldest_unacknowledged_time(now) : now);
         }
         if (c.quiet && static_cast<std::int32_t>(now - c.quiet_until) < 0)
         {
@@ -693,6 +699,7 @@ void vx_network_object_host::set_quiet_time(host_connection& c, std::uint32_t no
     }
     const std::int64_t writes = c.link.quiet_for(now);
     quiet_for = writes < quiet_for ? writes : quiet_for;
+    c.requiet = false;
     c.quiet = !c.removed && quiet_for > 0;
     c.quiet_until = now + static_cast<std::uint32_t>(c.quiet ? quiet_for : 0);
 }

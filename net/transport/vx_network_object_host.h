@@ -98,6 +98,8 @@ public:
         // Nothing has touched the connection since its last visit and none of its timers is due
         // before quiet_until: send_and_deliver passes it over until then.
         bool quiet = false;
+        // An acknowledgement came since its quiet time was set: the time is set again.
+        bool requiet = false;
         std::uint8_t closing = 0;
         // An "after pending data" disconnect is waiting since this time.
         bool draining = false;
@@ -253,6 +255,9 @@ private:
     // A connection was touched since send_and_deliver last walked; else the walk waits until
     // m_next_visit.
     bool m_any_touched = false;
+    // A quiet connection that set m_next_visit got acknowledgements: the walk only sets quiet
+    // times again.
+    bool m_any_requiet = false;
     std::uint32_t m_next_visit = 0;
     // A connection was marked removed since take_out_removed last ran.
     bool m_any_removed = false;

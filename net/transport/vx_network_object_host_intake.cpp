@@ -225,6 +225,14 @@ void vx_network_object_host::take_datagram(host_connection& c, std::span<const s
     {
         touch(c);
     }
+    else if (c.quiet && c.quiet_until == m_next_visit)
+    {
+        // The acknowledgement may have taken out what the host's next visit was set for (a
+        // resend): the quiet times are looked at again this pass, so the thread does not wake
+        // for a visit that finds nothing to do.
+        c.requiet = true;
+        m_any_requiet = true;
+    }
     if (added && !c.removed && c.closing == 0)
     {
         check_receive_caps(c);
