@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "net/tests/transport_test_support.h"
 
 #include <gtest/gtest.h>
@@ -345,7 +344,7 @@ TEST(TransportChannel, EdgeCases)
 
 // Packets a hostile peer may send: none may be stored or crash; each listed number of
 // acknowledgements is queued.
-struct hostile_case
+struct hostile_packet_case
 {
     const char* name;
     transport_packet packet;
@@ -355,7 +354,7 @@ struct hostile_case
 TEST(TransportChannel, HostilePacketsAreIgnored)
 {
     const std::uint8_t control = transport_control_channel;
-    hostile_case cases[] = {
+    hostile_packet_case cases[] = {
         {"channel 8", make_fragment(8, 0), 0},
         {"channel 254", make_fragment(254, 0), 0},
         {"kind 0", make_packet(e_transport_packet_kind{0}, 0, 0), 0},
@@ -370,7 +369,7 @@ TEST(TransportChannel, HostilePacketsAreIgnored)
         {"count above 40960", make_fragment(0, 0, 0, 40961), 1},
         {"a fragment longer than 256 bytes", make_fragment(0, 0, 0, 1, 257), 1},
     };
-    for (hostile_case& c : cases)
+    for (hostile_packet_case& c : cases)
     {
         transport_link link;
         link.receive_packet(std::move(c.packet));

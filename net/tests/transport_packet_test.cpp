@@ -1,4 +1,3 @@
-// Kept out of unity batches: names local to this file clash with other files of its target.
 #include "net/tests/transport_test_support.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +18,7 @@ byte_list token_bytes(std::uint64_t token)
     return bytes;
 }
 
-byte_list concat(std::initializer_list<byte_list> parts)
+byte_list join_bytes(std::initializer_list<byte_list> parts)
 {
     byte_list all;
     for (const byte_list& part : parts)
@@ -37,7 +36,7 @@ TEST(TransportWireBytes, AcknowledgementOfASubChannelPacket)
     const std::vector<byte_list> datagrams = flush(link, 0, 0x1122334455667788);
     ASSERT_EQ(datagrams.size(), 1u);
     EXPECT_EQ(datagrams[0],
-              concat({token_bytes(0x1122334455667788),
+              join_bytes({token_bytes(0x1122334455667788),
                       {0x0E, 0x00, 0x01, 0x03, 0x02, 0x01, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00}}));
 }
 
@@ -49,7 +48,7 @@ TEST(TransportWireBytes, ConnectRequestInADatagramLedByAZeroToken)
     const std::vector<byte_list> datagrams = flush(link, 0, 0);
     ASSERT_EQ(datagrams.size(), 1u);
     EXPECT_EQ(datagrams[0],
-              concat({byte_list(8, 0x00),
+              join_bytes({byte_list(8, 0x00),
                       {0x16, 0x00, 0x02, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00},
                       token_bytes(token)}));
     // Sent once, never resent.
@@ -70,7 +69,7 @@ TEST(TransportWireBytes, AcceptEndsInTheChannelBase)
     const std::vector<byte_list> datagrams = flush(link, 0, 0x55);
     ASSERT_EQ(datagrams.size(), 1u);
     EXPECT_EQ(datagrams[0],
-              concat({token_bytes(0x55),
+              join_bytes({token_bytes(0x55),
                       {0x18, 0x00, 0x03, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00},
                       token_bytes(token),
                       {0x08, 0x00}}));
@@ -164,23 +163,23 @@ TEST(TransportPacket, DatagramReadingSkipsBadPacketsAndStopsAtACut)
 {
     const byte_list ping = header(14, 4, 255, 1);
     const datagram_case cases[] = {
-        {"two packets back to back", concat({ping, header(16, 6, 0, 2), {0xAA, 0xBB}}), {{4, 1}, {6, 2}}},
-        {"a length of 1193 skips only the header", concat({header(1193, 6, 0, 5), ping}), {{4, 1}}},
+        {"two packets back to back", join_bytes({ping, header(16, 6, 0, 2), {0xAA, 0xBB}}), {{4, 1}, {6, 2}}},
+        {"a length of 1193 skips only the header", join_bytes({header(1193, 6, 0, 5), ping}), {{4, 1}}},
         {"a length of 1192 with its payload",
-         concat({header(1192, 6, 0, 5), byte_list(1178, 0x11)}),
+         join_bytes({header(1192, 6, 0, 5), byte_list(1178, 0x11)}),
          {{6, 5}}},
-        {"a length below 14 reads as no payload", concat({header(3, 5, 255, 9), ping}), {{5, 9}, {4, 1}}},
+        {"a length below 14 reads as no payload", join_bytes({header(3, 5, 255, 9), ping}), {{5, 9}, {4, 1}}},
         {"a payload cut by the end drops it",
-         concat({ping, header(100, 6, 0, 3), byte_list(50, 0)}),
+         join_bytes({ping, header(100, 6, 0, 3), byte_list(50, 0)}),
          {{4, 1}}},
         {"a header cut by the end drops it",
-         concat({ping, byte_list{0x0E, 0x00, 0x04, 0xFF, 0x02}}),
+         join_bytes({ping, byte_list{0x0E, 0x00, 0x04, 0xFF, 0x02}}),
          {{4, 1}}},
         {"a single stray byte", byte_list{0x0E}, {}},
     };
     for (const datagram_case& c : cases)
     {
-        const std::vector<transport_packet> packets = read_packets(concat({byte_list(8, 0), c.body}));
+        const std::vector<transport_packet> packets = read_packets(join_bytes({byte_list(8, 0), c.body}));
         std::vector<std::pair<std::uint8_t, std::uint16_t>> seen;
         for (const transport_packet& packet : packets)
         {
@@ -195,7 +194,7 @@ TEST(TransportPacket, DatagramsWithoutPacketsOrLongerThanABuffer)
     const byte_list ping = header(14, 4, 255, 1);
     EXPECT_TRUE(read_packets(byte_list(8, 0)).empty());
     EXPECT_TRUE(read_packets(byte_list(5, 0)).empty());
-    byte_list too_long = concat({byte_list(8, 0), ping});
+    byte_list too_long = join_bytes({byte_list(8, 0), ping});
     too_long.resize(1201, 0);
     EXPECT_TRUE(read_packets(too_long).empty());
     too_long.resize(1200);
