@@ -696,6 +696,8 @@ TEST(UdpP2pService, WakeSignalIsWrittenOnceWhileTheWaiterSleepsAndNeverWhileItIs
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
     waker.join();
     EXPECT_EQ(service.wake_writes(), 1u);
+    // Wakes that came after the sleep ended are taken by one wait that does not sleep.
+    service.wait(0);
     // Nothing marked since: the wait sleeps its time.
     start = std::chrono::steady_clock::now();
     service.wait(30);
