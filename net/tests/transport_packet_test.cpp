@@ -35,9 +35,9 @@ TEST(TransportWireBytes, AcknowledgementOfASubChannelPacket)
     link.receive_packet(make_fragment(3, 0x0102));
     const std::vector<byte_list> datagrams = flush(link, 0, 0x1122334455667788);
     ASSERT_EQ(datagrams.size(), 1u);
-    EXPECT_EQ(datagrams[0],
-              join_bytes({token_bytes(0x1122334455667788),
-                      {0x0E, 0x00, 0x01, 0x03, 0x02, 0x01, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00}}));
+    EXPECT_EQ(datagrams[0], join_bytes({token_bytes(0x1122334455667788),
+                                        {0x0E, 0x00, 0x01, 0x03, 0x02, 0x01, 0x00, 0x00, 0x00, 0x00, 0x01,
+                                         0x00, 0x00, 0x00}}));
 }
 
 TEST(TransportWireBytes, ConnectRequestInADatagramLedByAZeroToken)
@@ -47,10 +47,10 @@ TEST(TransportWireBytes, ConnectRequestInADatagramLedByAZeroToken)
     link.control_channel().queue_packet(transport_packet::connect_request(token));
     const std::vector<byte_list> datagrams = flush(link, 0, 0);
     ASSERT_EQ(datagrams.size(), 1u);
-    EXPECT_EQ(datagrams[0],
-              join_bytes({byte_list(8, 0x00),
-                      {0x16, 0x00, 0x02, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00},
-                      token_bytes(token)}));
+    EXPECT_EQ(datagrams[0], join_bytes({byte_list(8, 0x00),
+                                        {0x16, 0x00, 0x02, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01,
+                                         0x00, 0x00, 0x00},
+                                        token_bytes(token)}));
     // Sent once, never resent.
     EXPECT_TRUE(link.control_channel().send_list().empty());
 
@@ -68,11 +68,11 @@ TEST(TransportWireBytes, AcceptEndsInTheChannelBase)
     link.control_channel().queue_packet(transport_packet::accept(token, 8));
     const std::vector<byte_list> datagrams = flush(link, 0, 0x55);
     ASSERT_EQ(datagrams.size(), 1u);
-    EXPECT_EQ(datagrams[0],
-              join_bytes({token_bytes(0x55),
-                      {0x18, 0x00, 0x03, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00},
-                      token_bytes(token),
-                      {0x08, 0x00}}));
+    EXPECT_EQ(datagrams[0], join_bytes({token_bytes(0x55),
+                                        {0x18, 0x00, 0x03, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01,
+                                         0x00, 0x00, 0x00},
+                                        token_bytes(token),
+                                        {0x08, 0x00}}));
 
     const std::vector<transport_packet> packets = read_packets(datagrams[0]);
     ASSERT_EQ(packets.size(), 1u);
