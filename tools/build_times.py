@@ -95,7 +95,8 @@ def main():
     def includes(output, needle):
         return any(needle in header for header in deps.get(output, ()))
 
-    tests = sum(t for o, t in objects.items() if "/tests/" in o)
+    # A unity batch of a test executable counts as test files.
+    tests = sum(t for o, t in objects.items() if "/tests/" in o or target_of(o).endswith("_tests"))
     messages = sum(t for o, t in objects.items() if any(includes(o, h) for h in MESSAGE_HEADERS))
     bullet = sum(t for o, t in objects.items() if includes(o, BULLET_HEADER))
     links = sum(t for o, t in times.items() if not o.endswith(".o") and not o.endswith(".gch"))
