@@ -387,6 +387,13 @@ run_result run_ours_bulk(const bulk_workload& work)
     return result;
 }
 
+// A fan-out server's longest sleep: until its next send, at least 1 ms.
+std::uint32_t fanout_wait_ms(double next_send)
+{
+    const double left = next_send - wall_s();
+    return left <= 0 ? 1u : static_cast<std::uint32_t>(std::ceil(left * 1000));
+}
+
 run_result run_ours_fanout(double seconds)
 {
     run_result result;
@@ -414,11 +421,7 @@ run_result run_ours_fanout(double seconds)
             sent += fanout_message;
         }
     };
-    server.on_pass_wait = [&]
-    {
-        const double left = next_send - wall_s();
-        return left <= 0 ? 1u : static_cast<std::uint32_t>(std::ceil(left * 1000));
-    };
+    server.on_pass_wait = [&] { return fanout_wait_ms(next_send); };
     std::thread server_thread([&] { server.run(); });
     std::vector<std::unique_ptr<our_client>> clients;
     for (std::uint32_t i = 0; i < fanout_clients; ++i)
@@ -525,6 +528,8 @@ struct library_server
     std::uint64_t datagrams_in_end = 0;
     std::uint64_t passes = 0;
     std::function<void()> on_pass;
+    // Longest wait of a pass (1 ms when unset), as ours is given its next send.
+    std::function<std::uint32_t()> on_pass_wait;
 
     bool start(double loss)
     {
@@ -593,7 +598,8 @@ struct library_server
                 }
             }
             ENetEvent event;
-            if (enet_host_service(host, &event, 1) > 0)
+            const std::uint32_t wait = on_pass_wait ? on_pass_wait() : 1u;
+            if (enet_host_service(host, &event, wait) > 0)
             {
                 handle(event);
                 while (enet_host_check_events(host, &event) > 0)
@@ -744,6 +750,7 @@ run_result run_library_fanout(double seconds)
             sent += fanout_message;
         }
     };
+    server.on_pass_wait = [&] { return fanout_wait_ms(next_send); };
     std::thread server_thread([&] { server.run(); });
     const ENetAddress address = server.address();
     std::vector<std::unique_ptr<library_client>> clients;
