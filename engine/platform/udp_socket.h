@@ -95,14 +95,19 @@ private:
     bool poll_readable(std::uint32_t ms, wake_signal* wake);
     // Registers the wake signal in the event set once; false when it cannot be used there.
     bool register_wake(wake_signal& wake);
+    // Adds the socket to its event set at its first wait: a socket nobody waits on keeps no
+    // watcher, so a datagram arriving there wakes nothing. False when it cannot be added.
+    bool register_socket();
 
     int m_fd = -1;
     // receive_batch's headers, set up once and then only where the system wrote or the entries
     // moved.
     struct batch_headers;
     std::unique_ptr<batch_headers> m_receive_headers;
-    // The socket's event set (epoll) and the serial of the wake signal registered in it.
+    // The socket's event set (epoll), whether the socket is in it yet, and the serial of the
+    // wake signal registered in it.
     int m_events = -1;
+    std::atomic<bool> m_events_socket{false};
     std::atomic<std::uint64_t> m_events_wake{0};
     std::mutex m_register;
 };

@@ -37,7 +37,8 @@ udp_socket::~udp_socket()
 
 udp_socket::udp_socket(udp_socket&& other) noexcept
     : m_fd(std::exchange(other.m_fd, -1)), m_receive_headers(std::move(other.m_receive_headers)),
-      m_events(std::exchange(other.m_events, -1)), m_events_wake(other.m_events_wake.exchange(0))
+      m_events(std::exchange(other.m_events, -1)), m_events_socket(other.m_events_socket.exchange(false)),
+      m_events_wake(other.m_events_wake.exchange(0))
 {
 }
 
@@ -49,6 +50,7 @@ udp_socket& udp_socket::operator=(udp_socket&& other) noexcept
         m_fd = std::exchange(other.m_fd, -1);
         m_receive_headers = std::move(other.m_receive_headers);
         m_events = std::exchange(other.m_events, -1);
+        m_events_socket = other.m_events_socket.exchange(false);
         m_events_wake = other.m_events_wake.exchange(0);
     }
     return *this;
@@ -67,13 +69,8 @@ bool udp_socket::open(udp_address bind_to)
         return false;
     }
     m_fd = fd;
-    // Without an event set, waits poll the socket.
+    // Without an event set, waits poll the socket. The socket joins the set at its first wait.
     m_events = ::epoll_create1(EPOLL_CLOEXEC);
-    epoll_event e{};
-    e.events = EPOLLIN;
-    e.data.u64 = 0;
-    if (m_events >= 0 && ::epoll_ctl(m_events, EPOLL_CTL_ADD, fd, &e) != 0)
-        ::close(std::exchange(m_events, -1));
     return true;
 }
 
@@ -83,6 +80,7 @@ void udp_socket::close()
         ::close(std::exchange(m_fd, -1));
     if (m_events >= 0)
         ::close(std::exchange(m_events, -1));
+    m_events_socket = false;
     m_events_wake = 0;
 }
 
@@ -282,6 +280,23 @@ bool udp_socket::register_wake(wake_signal& wake)
     return true;
 }
 
+bool udp_socket::register_socket()
+{
+    if (m_events_socket.load(std::memory_order_acquire))
+        return true;
+    std::lock_guard lock(m_register);
+    if (m_events_socket.load(std::memory_order_relaxed))
+        return true;
+    // What arrived before is reported at once: the set is level-triggered.
+    epoll_event e{};
+    e.events = EPOLLIN;
+    e.data.u64 = 0;
+    if (::epoll_ctl(m_events, EPOLL_CTL_ADD, m_fd, &e) != 0)
+        return false;
+    m_events_socket.store(true, std::memory_order_release);
+    return true;
+}
+
 bool udp_socket::wait_readable(std::uint32_t ms, wake_signal* wake)
 {
     if (m_fd < 0)
@@ -289,7 +304,7 @@ bool udp_socket::wait_readable(std::uint32_t ms, wake_signal* wake)
     // The event set holds the socket and at most one wake signal: a wait with another signal,
     // or with none while one is registered, polls.
     const bool use_events =
-        m_events >= 0 &&
+        m_events >= 0 && register_socket() &&
         (wake != nullptr ? register_wake(*wake) : m_events_wake.load(std::memory_order_acquire) == 0);
     if (!use_events)
         return poll_readable(ms, wake);

@@ -5,6 +5,7 @@
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_locked_queue.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -129,18 +130,25 @@ public:
     {
         const std::lock_guard lock(m_mutex);
         m_items.push_back(std::move(command));
+        m_count.store(static_cast<std::uint32_t>(m_items.size() - m_head), std::memory_order_release);
     }
 
     // Moves the oldest command into `holder` (reusing its record when it has one); false when
     // none is queued.
     bool pop(vx_owned_ptr<Command>& holder)
     {
+        // An empty queue is seen without the lock (a pass that finds no command takes none).
+        if (m_count.load(std::memory_order_acquire) == 0)
+        {
+            return false;
+        }
         const std::lock_guard lock(m_mutex);
         if (m_head == m_items.size())
         {
             return false;
         }
         Command& oldest = m_items[m_head++];
+        m_count.store(static_cast<std::uint32_t>(m_items.size() - m_head), std::memory_order_release);
         if (holder)
         {
             *holder = std::move(oldest);
@@ -160,7 +168,12 @@ public:
     // Swaps every queued command, oldest first, into `taken`, which must be empty.
     void take_all(std::vector<Command>& taken)
     {
+        if (m_count.load(std::memory_order_acquire) == 0)
+        {
+            return;
+        }
         const std::lock_guard lock(m_mutex);
+        m_count.store(0, std::memory_order_release);
         if (m_head != 0)
         {
             m_items.erase(m_items.begin(), m_items.begin() + static_cast<std::ptrdiff_t>(m_head));
@@ -169,11 +182,7 @@ public:
         m_items.swap(taken);
     }
 
-    [[nodiscard]] std::uint32_t size() const
-    {
-        const std::lock_guard lock(m_mutex);
-        return static_cast<std::uint32_t>(m_items.size() - m_head);
-    }
+    [[nodiscard]] std::uint32_t size() const { return m_count.load(std::memory_order_acquire); }
 
     // Empties a list of commands, giving its block back when it grew past kept_commands.
     static void clear(std::vector<Command>& items)
@@ -192,6 +201,8 @@ private:
     mutable std::mutex m_mutex;
     std::vector<Command> m_items;
     std::size_t m_head = 0;
+    // Commands queued, written under the lock and read without it.
+    std::atomic<std::uint32_t> m_count{0};
 };
 using host_command_queue = transport_command_queue<host_send_command>;
 using client_command_queue = transport_command_queue<client_send_command>;

@@ -352,8 +352,9 @@ void udp_p2p_service::read_all(p2p_datagram_sink& sink)
     bool others = false;
     bool socket_idle = false;
     std::uint32_t now = 0;
+    // Held on into the first batch read when nothing was set aside: the usual pass locks once.
+    std::unique_lock lock(m_mutex);
     {
-        std::lock_guard lock(m_mutex);
         now = m_clock();
         socket_idle = m_socket_idle.exchange(false, std::memory_order_relaxed);
         if (now - m_last_sweep >= 1000)
@@ -398,6 +399,10 @@ void udp_p2p_service::read_all(p2p_datagram_sink& sink)
             m_batch_accepted.reserve(batch_size);
         }
     }
+    if (!set_aside.empty())
+    {
+        lock.unlock();
+    }
     // What another reader took off the socket comes first. A datagram no reader takes is
     // dropped once it has waited channel_idle_ms.
     std::uint32_t refused = 0;
@@ -407,7 +412,7 @@ void udp_p2p_service::read_all(p2p_datagram_sink& sink)
         {
             continue;
         }
-        std::lock_guard lock(m_mutex);
+        std::lock_guard refused_lock(m_mutex);
         if (others && m_clock() - q.time <= channel_idle_ms && m_set_aside.size() < queue_limit)
         {
             m_set_aside.push_back(std::move(q));
@@ -419,7 +424,7 @@ void udp_p2p_service::read_all(p2p_datagram_sink& sink)
     }
     if (refused != 0)
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard refused_lock(m_mutex);
         m_statistics.dropped_queue += refused;
     }
     // The first call asks for a few datagrams (most passes find few or none), later ones for
@@ -429,9 +434,9 @@ void udp_p2p_service::read_all(p2p_datagram_sink& sink)
     {
         std::size_t count = 0;
         {
-            std::lock_guard lock(m_mutex);
-            if (taken != 0 || !set_aside.empty())
+            if (!lock.owns_lock())
             {
+                lock.lock();
                 now = m_clock();
             }
             count = m_socket.receive_batch(std::span(m_batch_entries.data(), asked));
@@ -447,25 +452,19 @@ void udp_p2p_service::read_all(p2p_datagram_sink& sink)
                     m_batch_accepted.push_back(a);
                 }
             }
+            // Counted as received here; what the sink refuses is taken off again below.
+            m_statistics.received += m_batch_accepted.size();
+            lock.unlock();
         }
-        std::uint32_t handed = 0;
         for (const accepted& a : m_batch_accepted)
         {
-            if (sink.on_datagram(a.channel, a.payload, a.sender))
-            {
-                ++handed;
-            }
-            else
+            if (!sink.on_datagram(a.channel, a.payload, a.sender))
             {
                 // Another reader's (read() or another read_all).
-                std::lock_guard lock(m_mutex);
+                std::lock_guard refused_lock(m_mutex);
+                --m_statistics.received;
                 queue_for_read(a, m_clock(), others);
             }
-        }
-        if (handed != 0)
-        {
-            std::lock_guard lock(m_mutex);
-            m_statistics.received += handed;
         }
         taken += static_cast<std::uint32_t>(count);
         if (count < asked)
