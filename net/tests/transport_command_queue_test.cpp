@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -98,4 +99,50 @@ TYPED_TEST(TransportCommandQueue, LargeListGivesItsBlockBack)
     EXPECT_EQ(taken.size(), many);
     transport_command_queue<TypeParam>::clear(taken);
     EXPECT_EQ(taken.capacity(), 0u);
+}
+
+// An empty queue is seen without the lock: commands pushed from another thread while the
+// network thread takes and pops arrive all, once each, in order.
+TYPED_TEST(TransportCommandQueue, CommandsPushedFromAnotherThreadArriveOnceInOrder)
+{
+    transport_command_queue<TypeParam> queue;
+    constexpr std::uint32_t count = 20000;
+    std::thread producer(
+        [&]
+        {
+            for (std::uint32_t i = 0; i < count; ++i)
+            {
+                queue.push(marked_command<TypeParam>(static_cast<std::uint8_t>(i % 251 + 1)));
+            }
+        });
+    std::uint32_t seen = 0;
+    bool in_order = true;
+    std::vector<TypeParam> taken;
+    vx_owned_ptr<TypeParam> holder;
+    auto check = [&](const TypeParam& command)
+    {
+        in_order = in_order && mark_of(command) == seen % 251 + 1;
+        ++seen;
+    };
+    for (std::uint32_t round = 0; seen < count; ++round)
+    {
+        if (round % 2 == 0)
+        {
+            queue.take_all(taken);
+            for (const TypeParam& command : taken)
+            {
+                check(command);
+            }
+            transport_command_queue<TypeParam>::clear(taken);
+        }
+        else if (queue.pop(holder))
+        {
+            check(*holder);
+        }
+    }
+    producer.join();
+    EXPECT_EQ(seen, count);
+    EXPECT_TRUE(in_order);
+    EXPECT_EQ(queue.size(), 0u);
+    EXPECT_FALSE(queue.pop(holder));
 }

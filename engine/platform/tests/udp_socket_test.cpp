@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 namespace
@@ -115,6 +117,35 @@ TEST(UdpSocket, WaitsEndOnTheirOwnSignalOrADatagramWhicheverSignalWasRegistered)
     registered.raise();
     EXPECT_FALSE(moved.wait_readable(60000, &registered));
     EXPECT_FALSE(registered.clear());
+}
+
+// A socket joins its event set at its first wait: a datagram that came before is reported at
+// once, and one that comes during the first wait ends it.
+TEST(UdpSocket, FirstWaitSeesDatagramsFromBeforeAndDuringIt)
+{
+    platform::udp_socket a;
+    platform::udp_socket b;
+    ASSERT_TRUE(a.open({platform::udp_loopback, 0}));
+    ASSERT_TRUE(b.open({platform::udp_loopback, 0}));
+    platform::wake_signal wake;
+    const std::vector<std::uint8_t> bytes{1, 2, 3};
+    ASSERT_TRUE(b.send_to(a.local_address(), bytes));
+    EXPECT_TRUE(a.wait_readable(60000, &wake));
+    std::array<std::uint8_t, 8> buffer{};
+    platform::udp_address from;
+    EXPECT_EQ(a.receive(buffer, from), 3);
+
+    platform::udp_socket c;
+    ASSERT_TRUE(c.open({platform::udp_loopback, 0}));
+    std::thread sender(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            (void)b.send_to(c.local_address(), bytes);
+        });
+    EXPECT_TRUE(c.wait_readable(60000, &wake));
+    sender.join();
+    EXPECT_EQ(c.receive(buffer, from), 3);
 }
 
 } // namespace
