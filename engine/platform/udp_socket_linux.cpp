@@ -147,6 +147,18 @@ struct udp_socket::batch_headers
     sockaddr_in addresses[most];
     // Headers the system may have written since they were set (it writes only those it filled).
     std::size_t written = most;
+
+    // Header i reads into the buffer, its address into its own slot.
+    void set(std::size_t i, void* data, std::size_t size)
+    {
+        vectors[i] = {data, size};
+        messages[i].msg_hdr = {};
+        messages[i].msg_hdr.msg_iov = &vectors[i];
+        messages[i].msg_hdr.msg_iovlen = 1;
+        messages[i].msg_hdr.msg_name = &addresses[i];
+        messages[i].msg_hdr.msg_namelen = sizeof addresses[i];
+        messages[i].msg_len = 0;
+    }
 };
 
 std::size_t udp_socket::receive_batch(std::span<udp_batch_entry> entries)
@@ -157,16 +169,7 @@ std::size_t udp_socket::receive_batch(std::span<udp_batch_entry> entries)
     {
         m_receive_headers = std::make_unique<batch_headers>();
         for (std::size_t i = 0; i < batch_headers::most; ++i)
-        {
-            batch_headers& h = *m_receive_headers;
-            h.vectors[i] = {nullptr, 0};
-            h.messages[i].msg_hdr = {};
-            h.messages[i].msg_hdr.msg_iov = &h.vectors[i];
-            h.messages[i].msg_hdr.msg_iovlen = 1;
-            h.messages[i].msg_hdr.msg_name = &h.addresses[i];
-            h.messages[i].msg_hdr.msg_namelen = sizeof h.addresses[i];
-            h.messages[i].msg_len = 0;
-        }
+            m_receive_headers->set(i, nullptr, 0);
         m_receive_headers->written = 0;
     }
     batch_headers& h = *m_receive_headers;
@@ -177,15 +180,7 @@ std::size_t udp_socket::receive_batch(std::span<udp_batch_entry> entries)
     {
         const std::span<std::uint8_t> buffer = entries[i].buffer;
         if (i < h.written || h.vectors[i].iov_base != buffer.data() || h.vectors[i].iov_len != buffer.size())
-        {
-            h.vectors[i] = {buffer.data(), buffer.size()};
-            h.messages[i].msg_hdr = {};
-            h.messages[i].msg_hdr.msg_iov = &h.vectors[i];
-            h.messages[i].msg_hdr.msg_iovlen = 1;
-            h.messages[i].msg_hdr.msg_name = &h.addresses[i];
-            h.messages[i].msg_hdr.msg_namelen = sizeof h.addresses[i];
-            h.messages[i].msg_len = 0;
-        }
+            h.set(i, buffer.data(), buffer.size());
     }
     if (h.written > n)
     {
