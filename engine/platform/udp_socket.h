@@ -100,6 +100,8 @@ private:
     bool register_socket();
 
     int m_fd = -1;
+    // Set once the system refused a segmented send: later batches send datagram by datagram.
+    bool m_segments_refused = false;
     // receive_batch's headers, set up once and then only where the system wrote or the entries
     // moved.
     struct batch_headers;

@@ -2,8 +2,10 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/udp.h>
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -36,9 +38,9 @@ udp_socket::~udp_socket()
 }
 
 udp_socket::udp_socket(udp_socket&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_receive_headers(std::move(other.m_receive_headers)),
-      m_events(std::exchange(other.m_events, -1)), m_events_socket(other.m_events_socket.exchange(false)),
-      m_events_wake(other.m_events_wake.exchange(0))
+    : m_fd(std::exchange(other.m_fd, -1)), m_segments_refused(other.m_segments_refused),
+      m_receive_headers(std::move(other.m_receive_headers)), m_events(std::exchange(other.m_events, -1)),
+      m_events_socket(other.m_events_socket.exchange(false)), m_events_wake(other.m_events_wake.exchange(0))
 {
 }
 
@@ -48,6 +50,7 @@ udp_socket& udp_socket::operator=(udp_socket&& other) noexcept
     {
         close();
         m_fd = std::exchange(other.m_fd, -1);
+        m_segments_refused = other.m_segments_refused;
         m_receive_headers = std::move(other.m_receive_headers);
         m_events = std::exchange(other.m_events, -1);
         m_events_socket = other.m_events_socket.exchange(false);
@@ -218,7 +221,15 @@ std::size_t udp_socket::receive_batch(std::span<udp_batch_entry> entries)
 
 std::size_t udp_socket::send_batch(std::span<const udp_batch_entry> entries)
 {
+    // Up to `most` datagrams a call. A run of datagrams of one size to one address (the last may
+    // be shorter) goes to the system as one segmented send, which it splits into the same
+    // datagrams at a fraction of the per-datagram cost.
     constexpr std::size_t most = 64;
+    constexpr std::size_t most_run_bytes = 60000;
+    struct segment_control
+    {
+        alignas(cmsghdr) unsigned char bytes[CMSG_SPACE(sizeof(std::uint16_t))];
+    };
     std::size_t done = 0;
     std::size_t taken = 0;
     while (m_fd >= 0 && done < entries.size())
@@ -228,31 +239,74 @@ std::size_t udp_socket::send_batch(std::span<const udp_batch_entry> entries)
         mmsghdr messages[most];
         iovec vectors[most];
         sockaddr_in addresses[most];
-        for (std::size_t i = 0; i < n; ++i)
+        segment_control controls[most];
+        std::size_t run_sizes[most];
+        std::size_t message_count = 0;
+        for (std::size_t i = 0; i < n;)
         {
-            const udp_batch_entry& e = entries[done + i];
-            addresses[i] = to_sockaddr(e.address);
-            vectors[i] = {e.buffer.data(), e.size};
-            messages[i].msg_hdr = {};
-            messages[i].msg_len = 0;
-            messages[i].msg_hdr.msg_iov = &vectors[i];
-            messages[i].msg_hdr.msg_iovlen = 1;
-            messages[i].msg_hdr.msg_name = &addresses[i];
-            messages[i].msg_hdr.msg_namelen = sizeof addresses[i];
+            const udp_batch_entry& first = entries[done + i];
+            std::size_t run = 1;
+            std::size_t bytes = first.size;
+            if (!m_segments_refused)
+            {
+                while (i + run < n)
+                {
+                    const udp_batch_entry& next = entries[done + i + run];
+                    const udp_batch_entry& last = entries[done + i + run - 1];
+                    if (last.size != first.size || next.address != first.address || next.size > first.size ||
+                        bytes + next.size > most_run_bytes)
+                        break;
+                    bytes += next.size;
+                    ++run;
+                }
+            }
+            const std::size_t m = message_count++;
+            for (std::size_t k = 0; k < run; ++k)
+                vectors[i + k] = {entries[done + i + k].buffer.data(), entries[done + i + k].size};
+            addresses[m] = to_sockaddr(first.address);
+            messages[m].msg_hdr = {};
+            messages[m].msg_len = 0;
+            messages[m].msg_hdr.msg_iov = &vectors[i];
+            messages[m].msg_hdr.msg_iovlen = run;
+            messages[m].msg_hdr.msg_name = &addresses[m];
+            messages[m].msg_hdr.msg_namelen = sizeof addresses[m];
+            if (run > 1)
+            {
+                messages[m].msg_hdr.msg_control = controls[m].bytes;
+                messages[m].msg_hdr.msg_controllen = sizeof controls[m].bytes;
+                cmsghdr* c = CMSG_FIRSTHDR(&messages[m].msg_hdr);
+                c->cmsg_level = SOL_UDP;
+                c->cmsg_type = UDP_SEGMENT;
+                c->cmsg_len = CMSG_LEN(sizeof(std::uint16_t));
+                const auto segment = static_cast<std::uint16_t>(first.size);
+                std::memcpy(CMSG_DATA(c), &segment, sizeof segment);
+            }
+            run_sizes[m] = run;
+            i += run;
         }
         int sent = -1;
         do
         {
-            sent = ::sendmmsg(m_fd, messages, static_cast<unsigned>(n), MSG_NOSIGNAL);
+            sent = ::sendmmsg(m_fd, messages, static_cast<unsigned>(message_count), MSG_NOSIGNAL);
         } while (sent < 0 && errno == EINTR);
         if (sent <= 0)
         {
+            if (run_sizes[0] > 1 &&
+                (errno == EIO || errno == EINVAL || errno == ENOPROTOOPT || errno == EOPNOTSUPP))
+            {
+                // No segmented sends here: the same datagrams go one by one.
+                m_segments_refused = true;
+                continue;
+            }
             // The first datagram was refused: it counts as lost, the rest is tried.
             ++done;
             continue;
         }
-        done += static_cast<std::size_t>(sent);
-        taken += static_cast<std::size_t>(sent);
+        for (int m = 0; m < sent; ++m)
+        {
+            done += run_sizes[m];
+            taken += run_sizes[m];
+        }
     }
     return taken;
 }

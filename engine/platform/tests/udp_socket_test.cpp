@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -146,6 +147,70 @@ TEST(UdpSocket, FirstWaitSeesDatagramsFromBeforeAndDuringIt)
     EXPECT_TRUE(c.wait_readable(60000, &wake));
     sender.join();
     EXPECT_EQ(c.receive(buffer, from), 3);
+}
+
+// Batches whose runs of one size to one address are sent as one segmented send: each datagram
+// still arrives alone, whole and in order, whatever the sizes and destinations around it.
+struct batch_shape_case
+{
+    const char* name;
+    std::vector<std::size_t> sizes;
+    std::vector<int> to; // 0 or 1: which receiver
+};
+
+TEST(UdpSocket, BatchedDatagramsArriveOneByOneWholeAndInOrder)
+{
+    std::vector<std::size_t> seventy(70, 812);
+    const std::vector<batch_shape_case> cases = {
+        {"one", {812}, {0}},
+        {"run of twenty", std::vector<std::size_t>(20, 812), std::vector<int>(20, 0)},
+        {"shorter last then more", {812, 812, 812, 100, 812, 812}, {0, 0, 0, 0, 0, 0}},
+        {"growing sizes", {100, 812, 812, 50, 60, 70}, {0, 0, 0, 0, 0, 0}},
+        {"two receivers interleaved", {812, 812, 812, 812, 812, 812}, {0, 1, 0, 1, 1, 0}},
+        {"two receivers in runs", {812, 812, 812, 300, 812, 812}, {0, 0, 1, 1, 1, 1}},
+        {"more than one call", seventy, std::vector<int>(70, 1)},
+    };
+    for (const batch_shape_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        platform::udp_socket sender;
+        std::array<platform::udp_socket, 2> receivers;
+        ASSERT_TRUE(sender.open({platform::udp_loopback, 0}));
+        for (platform::udp_socket& r : receivers)
+            ASSERT_TRUE(r.open({platform::udp_loopback, 0}));
+        std::vector<std::vector<std::uint8_t>> payloads;
+        std::vector<platform::udp_batch_entry> entries;
+        for (std::size_t i = 0; i < c.sizes.size(); ++i)
+        {
+            payloads.emplace_back(c.sizes[i], static_cast<std::uint8_t>(i * 7 + 1));
+            payloads.back()[0] = static_cast<std::uint8_t>(i);
+        }
+        for (std::size_t i = 0; i < c.sizes.size(); ++i)
+            entries.push_back(
+                {payloads[i], receivers[static_cast<std::size_t>(c.to[i])].local_address(), c.sizes[i]});
+        ASSERT_EQ(sender.send_batch(entries), entries.size());
+        for (int r = 0; r < 2; ++r)
+        {
+            std::vector<std::size_t> expected;
+            for (std::size_t i = 0; i < c.sizes.size(); ++i)
+                if (c.to[i] == r)
+                    expected.push_back(i);
+            for (const std::size_t i : expected)
+            {
+                std::array<std::uint8_t, 2048> buffer{};
+                platform::udp_address from;
+                ASSERT_TRUE(receivers[static_cast<std::size_t>(r)].wait_readable(1000));
+                const int got = receivers[static_cast<std::size_t>(r)].receive(buffer, from);
+                ASSERT_EQ(got, static_cast<int>(c.sizes[i]));
+                EXPECT_EQ(from, sender.local_address());
+                EXPECT_TRUE(std::equal(payloads[i].begin(), payloads[i].end(), buffer.begin()))
+                    << "datagram " << i;
+            }
+            std::array<std::uint8_t, 2048> buffer{};
+            platform::udp_address from;
+            EXPECT_EQ(receivers[static_cast<std::size_t>(r)].receive(buffer, from), -1) << "nothing more";
+        }
+    }
 }
 
 } // namespace
