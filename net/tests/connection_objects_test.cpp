@@ -1,4 +1,5 @@
 #include "connection_test_support.h"
+#include "net/testing/forwarding_p2p_service.h"
 
 #include <gtest/gtest.h>
 
@@ -427,22 +428,17 @@ namespace
 {
 
 // The lossy endpoint with a record of how a host's sends fall into batches.
-class batch_recording_service final : public p2p_datagram_service
+class batch_recording_service final : public forwarding_p2p_service
 {
 public:
-    explicit batch_recording_service(lossy_p2p_endpoint& inner) : m_inner(inner) {}
+    explicit batch_recording_service(lossy_p2p_endpoint& inner) : forwarding_p2p_service(inner) {}
 
     void send(std::uint32_t channel, std::span<const std::uint8_t> bytes, const p2p_peer& to) override
     {
         m_sends_outside += m_open ? 0 : 1;
         ++m_sends;
-        m_inner.send(channel, bytes, to);
+        forwarding_p2p_service::send(channel, bytes, to);
     }
-    bool read(std::uint32_t channel, transport_datagram& buffer, p2p_peer& from) override
-    {
-        return m_inner.read(channel, buffer, from);
-    }
-    void read_all(p2p_datagram_sink& sink) override { m_inner.read_all(sink); }
     void begin_send_batch() override
     {
         m_nested += m_open ? 1 : 0;
@@ -450,21 +446,7 @@ public:
         ++m_batches;
     }
     void end_send_batch() override { m_open = false; }
-    void close(const p2p_peer& peer) override { m_inner.close(peer); }
-    void verify(const p2p_peer& peer) override { m_inner.verify(peer); }
-    void run_callbacks(p2p_service_listener& listener) override { m_inner.run_callbacks(listener); }
-    [[nodiscard]] std::uint64_t address_key(const p2p_peer& peer) const override
-    {
-        return m_inner.address_key(peer);
-    }
-    [[nodiscard]] std::string address_text(const p2p_peer& peer) const override
-    {
-        return m_inner.address_text(peer);
-    }
-    void wait(std::uint32_t ms) override { m_inner.wait(ms); }
-    void wake() override { m_inner.wake(); }
 
-    lossy_p2p_endpoint& m_inner;
     bool m_open = false;
     std::uint32_t m_batches = 0;
     std::uint32_t m_nested = 0;

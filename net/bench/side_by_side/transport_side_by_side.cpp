@@ -15,6 +15,7 @@
 //   the clients send back (acknowledgements);
 // - loss: 1 KiB messages with 5% of the datagrams lost each way, for a fixed time.
 
+#include "net/testing/forwarding_p2p_service.h"
 #include "net/transport/udp_p2p_service.h"
 #include "net/transport/vx_network_api.h"
 #include "net/transport/vx_network_object_client.h"
@@ -115,10 +116,13 @@ struct bulk_workload
 // ---- ours ----
 
 // Our service with a count of the bytes sent (envelope included) and a share of sends dropped.
-class bench_service final : public p2p_datagram_service
+class bench_service final : public forwarding_p2p_service
 {
 public:
-    bench_service(double loss, std::uint64_t seed) : m_loss(loss), m_random(seed) {}
+    bench_service(double loss, std::uint64_t seed)
+        : forwarding_p2p_service(m_inner), m_loss(loss), m_random(seed)
+    {
+    }
 
     bool open(std::uint64_t id) { return m_inner.open({platform::udp_loopback, 0}, id); }
     udp_p2p_service& inner() { return m_inner; }
@@ -148,26 +152,6 @@ public:
         }
         return length;
     }
-    bool read(std::uint32_t channel, transport_datagram& buffer, p2p_peer& from) override
-    {
-        return m_inner.read(channel, buffer, from);
-    }
-    void read_all(p2p_datagram_sink& sink) override { m_inner.read_all(sink); }
-    void begin_send_batch() override { m_inner.begin_send_batch(); }
-    void end_send_batch() override { m_inner.end_send_batch(); }
-    void close(const p2p_peer& peer) override { m_inner.close(peer); }
-    void verify(const p2p_peer& peer) override { m_inner.verify(peer); }
-    void run_callbacks(p2p_service_listener& listener) override { m_inner.run_callbacks(listener); }
-    [[nodiscard]] std::uint64_t address_key(const p2p_peer& peer) const override
-    {
-        return m_inner.address_key(peer);
-    }
-    [[nodiscard]] std::string address_text(const p2p_peer& peer) const override
-    {
-        return m_inner.address_text(peer);
-    }
-    void wait(std::uint32_t ms) override { m_inner.wait(ms); }
-    void wake() override { m_inner.wake(); }
 
 private:
     udp_p2p_service m_inner;
@@ -864,62 +848,45 @@ void report(const workload& w)
     std::printf("%s (%zu rounds)\n", w.name.c_str(), w.our_runs.size());
     auto failures = [](const std::vector<run_result>& runs)
     { return std::count_if(runs.begin(), runs.end(), [](const run_result& r) { return !r.ok; }); };
+    // One line: the medians of a figure over our rounds and the library's.
+    auto medians = [&w](const char* what, auto value, const char* unit)
+    { print_line(what, median_of(w.our_runs, value), median_of(w.library_runs, value), unit); };
     if (w.fanout)
     {
-        const double ours_cpu =
-            median_of(w.our_runs, [](const run_result& r) { return 100 * r.server_cpu / r.seconds; });
-        const double lib_cpu =
-            median_of(w.library_runs, [](const run_result& r) { return 100 * r.server_cpu / r.seconds; });
-        print_line("server CPU", ours_cpu, lib_cpu, "% core");
-        print_line(
-            "of it in the kernel",
-            median_of(w.our_runs, [](const run_result& r) { return 100 * r.server_system / r.seconds; }),
-            median_of(w.library_runs, [](const run_result& r) { return 100 * r.server_system / r.seconds; }),
+        medians(
+            "server CPU", [](const run_result& r) { return 100 * r.server_cpu / r.seconds; }, "% core");
+        medians(
+            "of it in the kernel", [](const run_result& r) { return 100 * r.server_system / r.seconds; },
             "% core");
-        print_line("server sleeps",
-                   median_of(w.our_runs, [](const run_result& r)
-                             { return static_cast<double>(r.server_sleeps) / r.seconds; }),
-                   median_of(w.library_runs, [](const run_result& r)
-                             { return static_cast<double>(r.server_sleeps) / r.seconds; }),
-                   "per s");
-        const double ours_ack = median_of(w.our_runs, [](const run_result& r)
-                                          { return static_cast<double>(r.client_sent) / r.seconds / 1e3; });
-        const double lib_ack = median_of(w.library_runs, [](const run_result& r)
-                                         { return static_cast<double>(r.client_sent) / r.seconds / 1e3; });
-        print_line("server datagrams sent",
-                   median_of(w.our_runs, [](const run_result& r)
-                             { return static_cast<double>(r.server_datagrams_out) / r.seconds; }),
-                   median_of(w.library_runs, [](const run_result& r)
-                             { return static_cast<double>(r.server_datagrams_out) / r.seconds; }),
-                   "per s");
-        print_line("server datagrams received",
-                   median_of(w.our_runs, [](const run_result& r)
-                             { return static_cast<double>(r.server_datagrams_in) / r.seconds; }),
-                   median_of(w.library_runs, [](const run_result& r)
-                             { return static_cast<double>(r.server_datagrams_in) / r.seconds; }),
-                   "per s");
-        print_line("client->server (acks)", ours_ack, lib_ack, "kB/s");
+        medians(
+            "server sleeps",
+            [](const run_result& r) { return static_cast<double>(r.server_sleeps) / r.seconds; }, "per s");
+        medians(
+            "server datagrams sent",
+            [](const run_result& r) { return static_cast<double>(r.server_datagrams_out) / r.seconds; },
+            "per s");
+        medians(
+            "server datagrams received",
+            [](const run_result& r) { return static_cast<double>(r.server_datagrams_in) / r.seconds; },
+            "per s");
+        medians(
+            "client->server (acks)",
+            [](const run_result& r) { return static_cast<double>(r.client_sent) / r.seconds / 1e3; }, "kB/s");
     }
     else
     {
-        print_line("throughput", median_of(w.our_runs, [](const run_result& r) { return r.mb_per_s(); }),
-                   median_of(w.library_runs, [](const run_result& r) { return r.mb_per_s(); }), "MB/s");
-        print_line(
-            "client CPU per MiB",
-            median_of(w.our_runs, [](const run_result& r) { return 1e3 * r.client_cpu / r.mib_moved(); }),
-            median_of(w.library_runs, [](const run_result& r) { return 1e3 * r.client_cpu / r.mib_moved(); }),
+        medians(
+            "throughput", [](const run_result& r) { return r.mb_per_s(); }, "MB/s");
+        medians(
+            "client CPU per MiB", [](const run_result& r) { return 1e3 * r.client_cpu / r.mib_moved(); },
             "ms");
-        print_line(
-            "server CPU per MiB",
-            median_of(w.our_runs, [](const run_result& r) { return 1e3 * r.server_cpu / r.mib_moved(); }),
-            median_of(w.library_runs, [](const run_result& r) { return 1e3 * r.server_cpu / r.mib_moved(); }),
+        medians(
+            "server CPU per MiB", [](const run_result& r) { return 1e3 * r.server_cpu / r.mib_moved(); },
             "ms");
-        print_line("client->server per MiB",
-                   median_of(w.our_runs, [](const run_result& r)
-                             { return static_cast<double>(r.client_sent) / r.mib_moved() / kib; }),
-                   median_of(w.library_runs, [](const run_result& r)
-                             { return static_cast<double>(r.client_sent) / r.mib_moved() / kib; }),
-                   "KiB");
+        medians(
+            "client->server per MiB",
+            [](const run_result& r) { return static_cast<double>(r.client_sent) / r.mib_moved() / kib; },
+            "KiB");
     }
     if (failures(w.our_runs) + failures(w.library_runs) > 0)
     {

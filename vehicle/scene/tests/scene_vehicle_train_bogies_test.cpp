@@ -10,6 +10,7 @@
 #include "vehicle/components/c_scene_vehicle_component_train.h"
 #include "vehicle/scene/c_path_graph_tracks.h"
 #include "vehicle/scene/c_scene_vehicle.h"
+#include "vehicle/scene/tests/train_component_fixture.h"
 #include "world/tiles/c_path_graph.h"
 
 #include <gtest/gtest.h>
@@ -88,16 +89,8 @@ protected:
         auto& body = *vehicle.bodies.push_back(vx_make_owned<c_scene_vehicle_body>(0));
         body.physics_object =
             scene.create_box({5.0, 2.0, 0.0}, vx_vec3(1.0f, 1.0f, 1.0f), 100.0f, 0, 0, false, true);
-        auto owned = vx_make_owned<c_scene_vehicle_component_train>();
-        train = owned.get();
-        train->body = &body;
-        train->voxel_position = vx_vec3i(0, 0, 2);
-        auto voxel = vx_make_owned<c_vehicle_voxel>();
-        voxel->component = train;
-        voxel->z = 2;
-        ASSERT_TRUE(body.insert_voxel(std::move(voxel)));
-        body.components.push_back(std::move(owned));
-        vehicle.train_components.push_back(train);
+        train = add_train_component(vehicle, body);
+        ASSERT_NE(train, nullptr);
         vehicle.vehicle_id = 9;
         train->bogie = scene.create_box({5.0, 1.0, 0.0}, vx_vec3(0.5f, 0.5f, 0.5f), 10.0f, 0, 0, false, true);
         step.physics = &scene;

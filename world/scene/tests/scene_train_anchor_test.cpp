@@ -8,6 +8,7 @@
 #include "engine/physics/vx_physics_scene_object.h"
 #include "net/messages/network_roles.h"
 #include "vehicle/components/c_scene_vehicle_component_train.h"
+#include "vehicle/scene/tests/train_component_fixture.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/tests/vehicle_fixtures.h"
 
@@ -46,16 +47,8 @@ protected:
         // A static hull well above the rails: only its rotation matters to the re-rail probe.
         body.physics_object = scene->physics.create_box({10.0, 8.0, 0.0}, vx_vec3(0.125f, 0.125f, 0.125f),
                                                         0.0f, 0, 0, false, false);
-        auto owned = vx_make_owned<c_scene_vehicle_component_train>();
-        train = owned.get();
-        train->body = &body;
-        train->voxel_position = vx_vec3i(0, 0, 2);
-        auto voxel = vx_make_owned<c_vehicle_voxel>();
-        voxel->component = train;
-        voxel->z = 2;
-        ASSERT_TRUE(body.insert_voxel(std::move(voxel)));
-        body.components.push_back(std::move(owned));
-        vehicle->train_components.push_back(train);
+        train = add_train_component(*vehicle, body);
+        ASSERT_NE(train, nullptr);
     }
 
     void TearDown() override
