@@ -1,12 +1,16 @@
 #pragma once
 // transport_packet_ring: packets in order in a ring of reused slots. A fragment's bytes lie
 // inline in its slot, so that a steady stream of 256-byte fragments allocates nothing and a
-// packet's header and bytes share one stretch of memory. A ring that empties after holding
-// many packets gives its slots back.
+// packet's header and bytes share one stretch of memory. Slots come in blocks of
+// block_slots: a ring that grows adds blocks and never moves a packet, and a block emptied at
+// the front is reused at the back. A ring that empties after holding many packets gives its
+// slots back.
 
 #include "net/transport/transport_packet.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -15,11 +19,22 @@ class transport_packet_ring
 public:
     // Slots kept when the ring empties; more are given back.
     static constexpr std::uint32_t kept_slots = 4096;
+    static constexpr std::uint32_t block_shift = 8;
+    static constexpr std::uint32_t block_slots = 1u << block_shift;
 
     [[nodiscard]] std::uint32_t size() const { return m_count; }
     [[nodiscard]] bool empty() const { return m_count == 0; }
-    [[nodiscard]] transport_packet& at(std::uint32_t i) { return m_slots[(m_head + i) & m_mask]; }
-    [[nodiscard]] const transport_packet& at(std::uint32_t i) const { return m_slots[(m_head + i) & m_mask]; }
+    // Slots held, in use or not.
+    [[nodiscard]] std::uint32_t capacity() const
+    {
+        return static_cast<std::uint32_t>(m_blocks.size()) * block_slots;
+    }
+    [[nodiscard]] transport_packet& at(std::uint32_t i) { return slot(m_head + i); }
+    [[nodiscard]] const transport_packet& at(std::uint32_t i) const
+    {
+        const std::uint32_t s = m_head + i;
+        return m_blocks[s >> block_shift][s & (block_slots - 1)];
+    }
     [[nodiscard]] transport_packet& front() { return at(0); }
     [[nodiscard]] transport_packet& back() { return at(m_count - 1); }
 
@@ -27,30 +42,39 @@ public:
     // slot held (set its size, then fill it).
     transport_packet& push_back()
     {
-        if (m_count == m_slots.size())
+        const std::uint32_t s = m_head + m_count;
+        if ((s >> block_shift) == m_blocks.size())
         {
-            grow();
+            // Slots are constructed without zeroing their inline bytes: a payload's size says
+            // how many of them hold anything.
+            m_blocks.push_back(std::make_unique_for_overwrite<transport_packet[]>(block_slots));
         }
-        transport_packet& slot = m_slots[(m_head + m_count) & m_mask];
+        transport_packet& packet = slot(s);
         ++m_count;
-        slot.kind = 0;
-        slot.channel = transport_control_channel;
-        slot.id = 0;
-        slot.fragment_index = 0;
-        slot.fragment_count = 1;
-        slot.send_count = 0;
-        slot.last_send_time = 0;
-        slot.first_send_time = 0;
-        return slot;
+        packet.kind = 0;
+        packet.channel = transport_control_channel;
+        packet.id = 0;
+        packet.fragment_index = 0;
+        packet.fragment_count = 1;
+        packet.send_count = 0;
+        packet.last_send_time = 0;
+        packet.first_send_time = 0;
+        return packet;
     }
 
     void pop_front()
     {
-        m_head = (m_head + 1) & m_mask;
-        if (--m_count == 0)
+        --m_count;
+        if (++m_head == block_slots)
+        {
+            // The emptied front block waits at the back for reuse.
+            std::rotate(m_blocks.begin(), m_blocks.begin() + 1, m_blocks.end());
+            m_head = 0;
+        }
+        if (m_count == 0)
         {
             m_head = 0;
-            if (m_slots.size() > kept_slots)
+            if (capacity() > kept_slots)
             {
                 release();
             }
@@ -62,28 +86,20 @@ public:
     // Empties the ring and gives every slot back.
     void release()
     {
-        std::vector<transport_packet>().swap(m_slots);
-        m_mask = 0;
+        std::vector<std::unique_ptr<transport_packet[]>>().swap(m_blocks);
         m_head = 0;
         m_count = 0;
     }
 
 private:
-    void grow()
+    [[nodiscard]] transport_packet& slot(std::uint32_t s)
     {
-        const std::size_t capacity = m_slots.empty() ? 16 : m_slots.size() * 2;
-        std::vector<transport_packet> slots(capacity);
-        for (std::uint32_t i = 0; i < m_count; ++i)
-        {
-            slots[i] = std::move(at(i));
-        }
-        m_slots = std::move(slots);
-        m_mask = static_cast<std::uint32_t>(capacity - 1);
-        m_head = 0;
+        return m_blocks[s >> block_shift][s & (block_slots - 1)];
     }
 
-    std::vector<transport_packet> m_slots;
-    std::uint32_t m_mask = 0;
+    // The blocks in ring order: the first holds the front at m_head; blocks past the back are
+    // spare.
+    std::vector<std::unique_ptr<transport_packet[]>> m_blocks;
     std::uint32_t m_head = 0;
     std::uint32_t m_count = 0;
 };

@@ -1,0 +1,143 @@
+#include "net/transport/transport_packet_ring.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace
+{
+
+constexpr std::uint32_t ring_block = transport_packet_ring::block_slots;
+
+// A step of a ring's life: push `push` packets, then pop `pop` from the front (or from the back).
+struct ring_step
+{
+    std::uint32_t push = 0;
+    std::uint32_t pop = 0;
+    bool from_back = false;
+};
+
+// Runs the steps against a deque of ids and checks every packet's place after each step.
+void run_ring_steps(const std::vector<ring_step>& steps)
+{
+    transport_packet_ring ring;
+    std::deque<std::uint16_t> model;
+    std::uint16_t next_id = 0;
+    for (std::size_t s = 0; s < steps.size(); ++s)
+    {
+        SCOPED_TRACE(testing::Message() << "step " << s);
+        for (std::uint32_t i = 0; i < steps[s].push; ++i)
+        {
+            transport_packet& packet = ring.push_back();
+            packet.id = next_id;
+            packet.payload.set_count(2);
+            packet.payload.at(0) = static_cast<std::uint8_t>(next_id);
+            packet.payload.at(1) = static_cast<std::uint8_t>(next_id >> 8);
+            model.push_back(next_id++);
+        }
+        for (std::uint32_t i = 0; i < steps[s].pop; ++i)
+        {
+            if (steps[s].from_back)
+            {
+                ring.pop_back();
+                model.pop_back();
+            }
+            else
+            {
+                ring.pop_front();
+                model.pop_front();
+            }
+        }
+        ASSERT_EQ(ring.size(), model.size());
+        for (std::uint32_t i = 0; i < model.size(); ++i)
+        {
+            const transport_packet& packet = ring.at(i);
+            ASSERT_EQ(packet.id, model[i]) << "at " << i;
+            ASSERT_EQ(packet.payload.at(0) | (packet.payload.at(1) << 8), model[i]) << "at " << i;
+        }
+    }
+}
+
+} // namespace
+
+// Pushes and pops across block edges, with the front block emptied and reused at the back.
+TEST(TransportPacketRing, KeepsOrderAcrossBlocks)
+{
+    const std::vector<std::vector<ring_step>> lives = {
+        {{1, 0}, {0, 1}, {3, 0}},
+        {{ring_block, 0}, {1, 0}, {0, 1}, {0, ring_block}},
+        {{ring_block - 1, 0}, {2, 0}, {0, ring_block}, {ring_block + 5, 0}, {0, 7}},
+        {{3 * ring_block + 17, 0}, {0, 2 * ring_block}, {4 * ring_block, 0}, {0, 5 * ring_block}},
+        {{10, 0}, {0, 3, true}, {ring_block, 0}, {0, ring_block / 2, true}, {0, 2}},
+        {{ring_block + 1, 0}, {0, 2, true}, {0, ring_block - 1}, {ring_block, 0}},
+    };
+    for (std::size_t l = 0; l < lives.size(); ++l)
+    {
+        SCOPED_TRACE(testing::Message() << "life " << l);
+        run_ring_steps(lives[l]);
+    }
+    // A steady stream: one in, one out, for many blocks.
+    std::vector<ring_step> stream = {{ring_block / 2, 0}};
+    for (std::uint32_t i = 0; i < 8 * ring_block; i += 37)
+    {
+        stream.push_back({37, 37});
+    }
+    run_ring_steps(stream);
+}
+
+// A growing ring never moves a packet, and a steady stream reuses blocks instead of adding them.
+TEST(TransportPacketRing, GrowsWithoutMovingAndReusesBlocks)
+{
+    transport_packet_ring ring;
+    transport_packet& first = ring.push_back();
+    first.id = 7;
+    for (std::uint32_t i = 0; i < 5 * ring_block; ++i)
+    {
+        ring.push_back();
+    }
+    EXPECT_EQ(&ring.at(0), &first);
+    EXPECT_EQ(ring.at(0).id, 7u);
+
+    transport_packet_ring stream;
+    for (std::uint32_t i = 0; i < ring_block; ++i)
+    {
+        stream.push_back();
+    }
+    for (std::uint32_t i = 0; i < 20 * ring_block; ++i)
+    {
+        stream.push_back();
+        stream.pop_front();
+    }
+    EXPECT_EQ(stream.size(), ring_block);
+    EXPECT_LE(stream.capacity(), 2 * ring_block);
+}
+
+// An emptied ring keeps a few blocks (and the heap blocks of their payloads) and gives back more.
+TEST(TransportPacketRing, EmptiedRingKeepsFewSlots)
+{
+    transport_packet_ring small;
+    transport_packet& long_payload = small.push_back();
+    long_payload.payload.set_count(1000);
+    const std::uint8_t* const block = long_payload.payload.data();
+    small.pop_front();
+    EXPECT_EQ(small.capacity(), ring_block);
+    transport_packet& reused = small.push_back();
+    reused.payload.set_count(900);
+    EXPECT_EQ(reused.payload.data(), block);
+
+    transport_packet_ring large;
+    for (std::uint32_t i = 0; i < transport_packet_ring::kept_slots + 1; ++i)
+    {
+        large.push_back();
+    }
+    for (std::uint32_t i = 0; i < transport_packet_ring::kept_slots + 1; ++i)
+    {
+        large.pop_front();
+    }
+    EXPECT_TRUE(large.empty());
+    EXPECT_EQ(large.capacity(), 0u);
+    large.push_back().id = 3;
+    EXPECT_EQ(large.front().id, 3u);
+}
