@@ -72,6 +72,9 @@ TEST(TransportPacketRing, KeepsOrderAcrossBlocks)
         {{3 * ring_block + 17, 0}, {0, 2 * ring_block}, {4 * ring_block, 0}, {0, 5 * ring_block}},
         {{10, 0}, {0, 3, true}, {ring_block, 0}, {0, ring_block / 2, true}, {0, 2}},
         {{ring_block + 1, 0}, {0, 2, true}, {0, ring_block - 1}, {ring_block, 0}},
+        // The one array wraps, then turns into blocks with its front mid-array.
+        {{200, 0}, {0, 100}, {156, 0}, {1, 0}, {0, 150}, {2 * ring_block, 0}, {0, 300}},
+        {{5, 0}, {0, 4}, {20, 0}, {0, 19}, {100, 0}, {0, 90}},
     };
     for (std::size_t l = 0; l < lives.size(); ++l)
     {
@@ -87,18 +90,24 @@ TEST(TransportPacketRing, KeepsOrderAcrossBlocks)
     run_ring_steps(stream);
 }
 
-// A growing ring never moves a packet, and a steady stream reuses blocks instead of adding them.
+// Once in blocks, a growing ring never moves a packet, and a steady stream reuses blocks instead
+// of adding them.
 TEST(TransportPacketRing, GrowsWithoutMovingAndReusesBlocks)
 {
     transport_packet_ring ring;
-    transport_packet& first = ring.push_back();
-    first.id = 7;
+    for (std::uint32_t i = 0; i <= ring_block; ++i)
+    {
+        ring.push_back().id = static_cast<std::uint16_t>(i);
+    }
+    const transport_packet* const first = &ring.at(0);
+    const transport_packet* const last = &ring.back();
     for (std::uint32_t i = 0; i < 5 * ring_block; ++i)
     {
         ring.push_back();
     }
-    EXPECT_EQ(&ring.at(0), &first);
-    EXPECT_EQ(ring.at(0).id, 7u);
+    EXPECT_EQ(&ring.at(0), first);
+    EXPECT_EQ(&ring.at(ring_block), last);
+    EXPECT_EQ(ring.at(ring_block).id, ring_block);
 
     transport_packet_ring stream;
     for (std::uint32_t i = 0; i < ring_block; ++i)
@@ -114,7 +123,7 @@ TEST(TransportPacketRing, GrowsWithoutMovingAndReusesBlocks)
     EXPECT_LE(stream.capacity(), 2 * ring_block);
 }
 
-// An emptied ring keeps a few blocks (and the heap blocks of their payloads) and gives back more.
+// An emptied ring keeps a few slots (and the heap blocks of their payloads) and gives back more.
 TEST(TransportPacketRing, EmptiedRingKeepsFewSlots)
 {
     transport_packet_ring small;
@@ -122,7 +131,7 @@ TEST(TransportPacketRing, EmptiedRingKeepsFewSlots)
     long_payload.payload.set_count(1000);
     const std::uint8_t* const block = long_payload.payload.data();
     small.pop_front();
-    EXPECT_EQ(small.capacity(), ring_block);
+    EXPECT_EQ(small.capacity(), transport_packet_ring::first_slots);
     transport_packet& reused = small.push_back();
     reused.payload.set_count(900);
     EXPECT_EQ(reused.payload.data(), block);

@@ -1,10 +1,10 @@
 #pragma once
 // transport_packet_ring: packets in order in a ring of reused slots. A fragment's bytes lie
 // inline in its slot, so that a steady stream of 256-byte fragments allocates nothing and a
-// packet's header and bytes share one stretch of memory. Slots come in blocks of
-// block_slots: a ring that grows adds blocks and never moves a packet, and a block emptied at
-// the front is reused at the back. A ring that empties after holding many packets gives its
-// slots back.
+// packet's header and bytes share one stretch of memory. A ring starts as one small array that
+// doubles up to block_slots slots; past that it holds blocks of block_slots slots: growing adds
+// a block and moves no packet, and a block emptied at the front is reused at the back. A ring
+// that empties after holding many packets gives its slots back.
 
 #include "net/transport/transport_packet.h"
 
@@ -21,19 +21,20 @@ public:
     static constexpr std::uint32_t kept_slots = 4096;
     static constexpr std::uint32_t block_shift = 8;
     static constexpr std::uint32_t block_slots = 1u << block_shift;
+    static constexpr std::uint32_t first_slots = 16;
 
     [[nodiscard]] std::uint32_t size() const { return m_count; }
     [[nodiscard]] bool empty() const { return m_count == 0; }
     // Slots held, in use or not.
     [[nodiscard]] std::uint32_t capacity() const
     {
-        return static_cast<std::uint32_t>(m_blocks.size()) * block_slots;
+        return m_in_blocks ? static_cast<std::uint32_t>(m_blocks.size()) * block_slots
+                           : (m_blocks.empty() ? 0 : m_mask + 1);
     }
     [[nodiscard]] transport_packet& at(std::uint32_t i) { return slot(m_head + i); }
     [[nodiscard]] const transport_packet& at(std::uint32_t i) const
     {
-        const std::uint32_t s = m_head + i;
-        return m_blocks[s >> block_shift][s & (block_slots - 1)];
+        return const_cast<transport_packet_ring*>(this)->slot(m_head + i);
     }
     [[nodiscard]] transport_packet& front() { return at(0); }
     [[nodiscard]] transport_packet& back() { return at(m_count - 1); }
@@ -42,14 +43,13 @@ public:
     // slot held (set its size, then fill it).
     transport_packet& push_back()
     {
-        const std::uint32_t s = m_head + m_count;
-        if ((s >> block_shift) == m_blocks.size())
+        // In blocks, the slots before the front of the first block wait until that block is
+        // reused.
+        if ((m_in_blocks ? m_head + m_count : m_count) == capacity())
         {
-            // Slots are constructed without zeroing their inline bytes: a payload's size says
-            // how many of them hold anything.
-            m_blocks.push_back(std::make_unique_for_overwrite<transport_packet[]>(block_slots));
+            grow();
         }
-        transport_packet& packet = slot(s);
+        transport_packet& packet = slot(m_head + m_count);
         ++m_count;
         packet.kind = 0;
         packet.channel = transport_control_channel;
@@ -65,11 +65,12 @@ public:
     void pop_front()
     {
         --m_count;
-        if (++m_head == block_slots)
+        m_head = (m_head + 1) & m_mask;
+        if (m_in_blocks && m_head == 0)
         {
             // The emptied front block waits at the back for reuse.
             std::rotate(m_blocks.begin(), m_blocks.begin() + 1, m_blocks.end());
-            m_head = 0;
+            m_front = m_blocks.front().get();
         }
         if (m_count == 0)
         {
@@ -87,19 +88,75 @@ public:
     void release()
     {
         std::vector<std::unique_ptr<transport_packet[]>>().swap(m_blocks);
+        m_front = nullptr;
+        m_in_blocks = false;
+        m_mask = 0;
         m_head = 0;
         m_count = 0;
     }
 
 private:
+    // Slot s counted from the front of the first block (wrapping while the ring is one array).
     [[nodiscard]] transport_packet& slot(std::uint32_t s)
     {
+        if (!m_in_blocks || s < block_slots)
+        {
+            return m_front[s & m_mask];
+        }
         return m_blocks[s >> block_shift][s & (block_slots - 1)];
     }
 
-    // The blocks in ring order: the first holds the front at m_head; blocks past the back are
-    // spare.
-    std::vector<std::unique_ptr<transport_packet[]>> m_blocks;
+    // Slots are made without zeroing their inline bytes: a payload's size says how many of them
+    // hold anything.
+    static std::unique_ptr<transport_packet[]> make_slots(std::uint32_t n)
+    {
+        return std::make_unique_for_overwrite<transport_packet[]>(n);
+    }
+
+    void grow()
+    {
+        const std::uint32_t held = capacity();
+        if (held == 0)
+        {
+            m_blocks.push_back(make_slots(first_slots));
+            m_front = m_blocks.front().get();
+            m_mask = first_slots - 1;
+            return;
+        }
+        if (m_in_blocks)
+        {
+            m_blocks.push_back(make_slots(block_slots));
+            return;
+        }
+        if (held < block_slots)
+        {
+            // One array, doubled: the packets move to its start in order.
+            auto slots = make_slots(held * 2);
+            for (std::uint32_t i = 0; i < m_count; ++i)
+            {
+                slots[i] = std::move(at(i));
+            }
+            m_blocks.front() = std::move(slots);
+            m_front = m_blocks.front().get();
+            m_mask = held * 2 - 1;
+            m_head = 0;
+            return;
+        }
+        // A full array of block_slots becomes the first block, its front at its start.
+        std::rotate(m_front, m_front + m_head, m_front + block_slots);
+        m_head = 0;
+        m_in_blocks = true;
+        m_blocks.push_back(make_slots(block_slots));
+    }
+
+    // m_blocks.front(), read on every look at the ring.
+    transport_packet* m_front = nullptr;
+    // Slots of one array less one, or block_slots - 1 once the ring holds blocks.
+    std::uint32_t m_mask = 0;
     std::uint32_t m_head = 0;
     std::uint32_t m_count = 0;
+    bool m_in_blocks = false;
+    // The array, or the blocks in ring order: the first holds the front at m_head; blocks past
+    // the back are spare.
+    std::vector<std::unique_ptr<transport_packet[]>> m_blocks;
 };
