@@ -10,7 +10,7 @@
 // Workloads:
 // - bulk: one client sends N MiB of 1 KiB or 64 KiB reliable messages to the server, keeping at
 //   most 256 KiB outstanding (sent, not yet delivered); throughput and CPU per MiB of each side;
-// - depth: the 1 KiB bulk run with 128 KiB and with 4 MiB outstanding;
+// - depth: 1 KiB messages, twice N MiB, with 128 KiB and with 4 MiB outstanding;
 // - fan-out: 32 clients; the server sends each 150 bytes at 62.5 Hz; server CPU and the bytes
 //   the clients send back (acknowledgements);
 // - loss: 1 KiB messages with 5% of the datagrams lost each way, for a fixed time.
@@ -956,8 +956,10 @@ int main(int argc, char** argv)
     const std::uint64_t total = total_mib * mib;
     const bulk_workload bulk_1k = bulk(kib, total, 256 * kib, 0, 0);
     const bulk_workload bulk_64k = bulk(64 * kib, total, 256 * kib, 0, 0);
-    const bulk_workload depth_128k = bulk(kib, total / 2, 128 * kib, 0, 0);
-    const bulk_workload depth_4m = bulk(kib, total / 2, 4 * mib, 0, 0);
+    // Twice the bulk total: the first 4 MiB go out as one burst, which a short run would mostly
+    // measure instead of the steady state at that depth.
+    const bulk_workload depth_128k = bulk(kib, total * 2, 128 * kib, 0, 0);
+    const bulk_workload depth_4m = bulk(kib, total * 2, 4 * mib, 0, 0);
     const bulk_workload lossy = bulk(kib, 0, 256 * kib, loss_rate, loss_seconds);
 
     std::vector<workload> workloads;
