@@ -71,6 +71,45 @@ TEST(ConnectionObjects, ConnectExchangeBlocksAndDisconnectBothWays)
     EXPECT_EQ(s.host.connection_count(), 0u);
 }
 
+// Commands for ids no connection has (past the largest too) are dropped, and sends to several
+// peers mixed with them still reach each peer whole and in order.
+TEST(ConnectionObjects, CommandsForUnknownPeersChangeNothing)
+{
+    lossy_session s;
+    std::vector<test_client*> clients = {&s.add_client(), &s.add_client(), &s.add_client()};
+    connect_all(s);
+    ASSERT_EQ(s.host_events_of(e_host_event::connected).size(), 3u);
+
+    s.host.send_to_peer(1, test_block(100, 1), 0);
+    s.host.send_to_peer(65535, test_block(100, 9), 0);
+    s.host.disconnect_peer(16383, false);
+    s.host.send_to_peer(2, test_block(600, 2), 1);
+    s.host.verify_peer(60000);
+    s.host.admit_peer(40000);
+    s.host.send_to_peer(3, test_block(300, 3), 0);
+    s.host.send_to_peer(0, test_block(100, 9), 0);
+    s.host.send_to_peer(2, test_block(100, 9), 9);
+    s.host.disconnect_peer(transport_max_peer_id, true);
+    s.host.send_to_peer(1, test_block(2000, 4), 0);
+    s.run(500);
+
+    const std::vector<std::vector<std::pair<std::uint32_t, std::uint8_t>>> wanted = {
+        {{100, 1}, {2000, 4}}, {{600, 2}}, {{300, 3}}};
+    for (std::size_t i = 0; i < clients.size(); ++i)
+    {
+        SCOPED_TRACE(testing::Message() << "client " << i);
+        std::vector<const client_transport_event*> got;
+        for (const auto& e : clients[i]->events)
+            if (e.kind == e_client_event::message)
+                got.push_back(&e);
+        ASSERT_EQ(got.size(), wanted[i].size());
+        for (std::size_t m = 0; m < got.size(); ++m)
+            EXPECT_TRUE(same_bytes(got[m]->data, test_block(wanted[i][m].first, wanted[i][m].second)));
+    }
+    EXPECT_EQ(s.host.connection_count(), 3u);
+    EXPECT_TRUE(s.host_events_of(e_host_event::disconnected).empty());
+}
+
 TEST(ConnectionObjects, LossyPipeStillDeliversInOrder)
 {
     lossy_session s({}, {.drop = 0.2,
