@@ -116,7 +116,9 @@ private:
     std::uint32_t write_datagram(std::span<std::uint8_t> out, std::uint32_t now, std::uint64_t token,
                                  std::uint32_t first, std::uint32_t last, std::uint32_t budget);
 
-    std::array<transport_channel, 1 + transport_sub_channel_count> m_channels;
     // Bit i: m_channels[i] may hold something; the control channel always counts as used.
+    // Ahead of the channels, so that it shares a cache line with the control channel's first
+    // fields, which every visit reads too.
     std::uint32_t m_used = 1;
+    std::array<transport_channel, 1 + transport_sub_channel_count> m_channels;
 };
