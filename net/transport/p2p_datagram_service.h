@@ -85,8 +85,7 @@ public:
     // Hands the datagrams waiting, in the order they arrived, to the sink (a bounded number per
     // call); one caller at a time.
     virtual void read_all(p2p_datagram_sink& sink) = 0;
-    // Sends between these two may be held back and sent together at the end; the thread that
-    // begins a batch ends it.
+    // Sends between these two may be held back and sent together at the end.
     virtual void begin_send_batch() {}
     virtual void end_send_batch() {}
     // Ends the session with this peer.

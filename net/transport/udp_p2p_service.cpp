@@ -261,32 +261,20 @@ void udp_p2p_service::flush_send_batch()
 
 void udp_p2p_service::begin_send_batch()
 {
-    std::unique_lock lock(m_mutex);
-    if (m_batch_depth++ != 0)
-    {
-        return;
-    }
+    std::lock_guard lock(m_mutex);
     if (m_batch_out.empty())
     {
         m_batch_out.resize(std::size_t{batch_size} * p2p_envelope_max_size);
         m_batch_sends.reserve(batch_size);
     }
     m_send_batching = true;
-    // Held until end_send_batch: the batch's sends take the lock again without waiting.
-    lock.release();
 }
 
 void udp_p2p_service::end_send_batch()
 {
     std::lock_guard lock(m_mutex);
-    if (m_batch_depth == 0 || --m_batch_depth != 0)
-    {
-        return;
-    }
     flush_send_batch();
     m_send_batching = false;
-    // The hold taken by begin_send_batch; the guard above gives back its own.
-    m_mutex.unlock();
 }
 
 bool udp_p2p_service::admit_datagram(platform::udp_address from, std::span<const std::uint8_t> datagram,

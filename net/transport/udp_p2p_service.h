@@ -14,8 +14,7 @@
 // read_all hands each datagram straight to its reader, taken off the socket in batches; for
 // read(), received datagrams wait in bounded per-channel queues, and datagrams for channels
 // nobody has read lately are dropped (or, while a read_all reader is about, set aside for it in
-// a bounded queue). Sends between begin_send_batch and end_send_batch leave in batches; a batch
-// holds the service's lock, so calls from other threads wait for its end.
+// a bounded queue). Sends between begin_send_batch and end_send_batch leave in batches.
 
 #include "engine/platform/udp_socket.h"
 #include "net/transport/p2p_datagram_service.h"
@@ -179,9 +178,7 @@ private:
     std::atomic<std::uint32_t> m_wake_state{wake_awake};
     std::atomic<std::uint64_t> m_wake_writes{0};
     std::uint64_t m_own_id = 0;
-    // Recursive: a send batch holds it from begin_send_batch to end_send_batch, so that the
-    // sends between lock it again at no cost and the thread may call anything else meanwhile.
-    mutable std::recursive_mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::unordered_map<std::uint64_t, binding> m_bindings; // address key -> binding
     // Bindings found of late, in slots by a hash of their address key: a datagram from a known
     // address finds its binding here without the map's buckets. Map elements stay where they
@@ -227,8 +224,6 @@ private:
     std::vector<accepted> m_batch_accepted;
     // Sends held for one batch.
     bool m_send_batching = false;
-    // begin_send_batch calls not yet ended; the first took the lock the batch holds.
-    std::uint32_t m_batch_depth = 0;
     // The envelopes of the batch back to back, and how many bytes of it they fill.
     std::vector<std::uint8_t> m_batch_out;
     std::size_t m_batch_used = 0;
