@@ -267,23 +267,6 @@ std::uint16_t transport_channel::queue_fragment(std::uint8_t sub_channel, std::u
     return id;
 }
 
-void transport_channel::prefetch_queue() const
-{
-    if (const transport_packet* slot = m_send_list.next_slot())
-    {
-        // The header and a fragment's bytes: five cache lines at most.
-        const auto* bytes = reinterpret_cast<const char*>(slot);
-        for (std::size_t at = 0; at < sizeof(transport_packet); at += 64)
-        {
-            __builtin_prefetch(bytes + at, 1);
-        }
-    }
-    if (m_numbered.size() < m_numbered.capacity())
-    {
-        __builtin_prefetch(m_numbered.data() + m_numbered.size(), 1);
-    }
-}
-
 const transport_packet* transport_channel::find_awaiting(std::uint16_t id) const
 {
     const std::uint32_t position = find_position(id);

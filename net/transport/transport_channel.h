@@ -55,10 +55,6 @@ public:
     std::uint16_t queue_fragment(std::uint8_t sub_channel, std::uint32_t index, std::uint32_t count,
                                  std::span<const std::uint8_t> bytes);
 
-    // Starts loading what the next queue_fragment writes (its slot and its place in the id
-    // index), so that a caller queuing on many channels does not wait for each in turn.
-    void prefetch_queue() const;
-
     // Writes the due packets of the send list into a datagram. Every packet looked at adds
     // its length to `running_total`; false once that passes `budget` or the datagram is
     // full, true at the end of the list or of the window. Written packets add to

@@ -58,20 +58,6 @@ void transport_link::queue_message(std::span<const std::uint8_t> block, std::uin
     }
 }
 
-void transport_link::prefetch_queue_fields(std::uint32_t sub_channel) const
-{
-    if (sub_channel >= transport_sub_channel_count)
-    {
-        return;
-    }
-    __builtin_prefetch(&m_used, 1);
-    const auto* bytes = reinterpret_cast<const char*>(&m_channels[1 + sub_channel]);
-    for (std::size_t at = 0; at < sizeof(transport_channel); at += 64)
-    {
-        __builtin_prefetch(bytes + at, 1);
-    }
-}
-
 void transport_link::queue_disconnect()
 {
     control_channel().queue_numbered(

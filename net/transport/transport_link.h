@@ -28,17 +28,6 @@ public:
     // Cuts a message block into fragments of 256 bytes on sub-channel 0 to 7; an empty
     // block or another channel queues nothing.
     void queue_message(std::span<const std::uint8_t> block, std::uint32_t sub_channel);
-    // A look-ahead for callers queuing on many links in turn: prefetch_queue_fields starts
-    // loading what queue_message reads of the link and the sub-channel; once those have
-    // arrived, prefetch_queue_slot starts loading where the next fragment goes.
-    void prefetch_queue_fields(std::uint32_t sub_channel) const;
-    void prefetch_queue_slot(std::uint32_t sub_channel) const
-    {
-        if (sub_channel < transport_sub_channel_count)
-        {
-            m_channels[1 + sub_channel].prefetch_queue();
-        }
-    }
     // Queues a disconnect on the control channel. Callers empty the send lists first.
     void queue_disconnect();
     // Queues a ping on the control channel; gives its id.

@@ -62,18 +62,6 @@ public:
         return packet;
     }
 
-    // The slot the next push_back fills, when it needs no new memory (null otherwise): for
-    // warming it ahead of the write.
-    [[nodiscard]] const transport_packet* next_slot() const
-    {
-        const std::uint32_t s = m_head + m_count;
-        if ((m_in_blocks ? s : m_count) >= capacity())
-        {
-            return nullptr;
-        }
-        return &at(m_count);
-    }
-
     void pop_front()
     {
         --m_count;

@@ -436,45 +436,13 @@ bool vx_network_object_host::update_listening(std::uint32_t now)
     return true;
 }
 
-void vx_network_object_host::prefetch_send(const host_send_command& command, bool slot)
-{
-    if (command.kind != e_host_command::send || command.peer_id >= m_connection_index.size())
-    {
-        return;
-    }
-    const std::uint32_t index = m_connection_index[command.peer_id];
-    if (index == no_connection)
-    {
-        return;
-    }
-    const host_connection& c = m_connections.at(index);
-    if (slot)
-    {
-        c.link.prefetch_queue_slot(command.sub_channel);
-        return;
-    }
-    __builtin_prefetch(&c, 1);
-    c.link.prefetch_queue_fields(command.sub_channel);
-}
-
 void vx_network_object_host::run_commands(std::uint32_t now)
 {
     // One lock takes every command queued so far.
     m_commands.take_all(m_taken_commands);
-    const std::size_t count = m_taken_commands.size();
-    for (std::size_t k = 0; k < count; ++k)
+    for (host_send_command& taken : m_taken_commands)
     {
-        // Sends to many connections touch memory of each that has gone cold since the last
-        // tick: the connection two commands ahead starts loading, and the slot of the next.
-        if (k + 2 < count)
-        {
-            prefetch_send(m_taken_commands[k + 2], false);
-        }
-        if (k + 1 < count)
-        {
-            prefetch_send(m_taken_commands[k + 1], true);
-        }
-        host_send_command* const command = &m_taken_commands[k];
+        host_send_command* const command = &taken;
         switch (command->kind)
         {
         case e_host_command::shut_down:

@@ -235,8 +235,6 @@ private:
     std::uint32_t send_from_link(host_connection& c, std::uint32_t now, bool control, std::uint32_t channel);
     [[nodiscard]] std::uint16_t next_peer_id();
     host_connection* find_live(std::uint16_t peer_id);
-    // Starts loading the connection a send command queues on (slot: where its fragment goes).
-    void prefetch_send(const host_send_command& command, bool slot);
     void push_event(e_host_event kind, std::uint16_t peer_id);
     void set_finished();
 
