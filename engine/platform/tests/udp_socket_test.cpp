@@ -72,11 +72,6 @@ TEST(UdpSocket, ParseIpv4Table)
     }
 }
 
-} // namespace
-
-namespace
-{
-
 // The first wake signal a socket waits with stays registered with it; waits with another signal
 // or with none still end as they should.
 TEST(UdpSocket, WaitsEndOnTheirOwnSignalOrADatagramWhicheverSignalWasRegistered)
