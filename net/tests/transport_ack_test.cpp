@@ -159,4 +159,69 @@ TEST(TransportChannelAcks, PacketsQueuedWithTheirOwnIdsAreFoundToo)
     EXPECT_EQ(channel.send_list().size(), 1u);
 }
 
+TEST(TransportChannelAcks, NumberedPacketsAroundOthersAndOverLongRuns)
+{
+    struct step
+    {
+        // Queue this many numbered pings, or (0) one connect request, which awaits nothing.
+        std::uint32_t queue = 0;
+        // Then acknowledge these ids.
+        std::vector<std::uint16_t> acks;
+    };
+    struct numbered_case
+    {
+        std::string name;
+        std::vector<step> steps;
+    };
+    std::vector<std::uint16_t> first_4500 = range_of(0, 4500);
+    const numbered_case cases[] = {
+        {"a request between two runs", {{3, {}}, {0, {}}, {3, {4, 0, 5, 1}}}},
+        {"a request first", {{0, {}}, {4, {3, 1}}, {2, {5, 0, 2}}}},
+        {"the front acknowledged past a request", {{2, {}}, {0, {}}, {2, {0, 1}}, {3, {2, 6, 4}}}},
+        {"a long run acknowledged from the front, then more", {{5000, first_4500}, {10, {5009, 4500, 4999}}}},
+        {"a long listed run acknowledged from the front",
+         {{1, {}}, {0, {}}, {5000, first_4500}, {10, {5009, 4500, 4999}}}},
+    };
+    for (const numbered_case& c : cases)
+    {
+        transport_channel channel;
+        std::vector<std::uint16_t> expected;
+        std::vector<bool> is_request;
+        std::uint16_t next = 0;
+        for (const step& st : c.steps)
+        {
+            if (st.queue == 0)
+            {
+                channel.queue_packet(transport_packet::connect_request(7));
+                expected.push_back(0);
+                is_request.push_back(true);
+            }
+            for (std::uint32_t i = 0; i < st.queue; ++i)
+            {
+                EXPECT_EQ(channel.queue_numbered(
+                              make_packet(e_transport_packet_kind::ping, transport_control_channel, 0)),
+                          next)
+                    << c.name;
+                expected.push_back(next++);
+                is_request.push_back(false);
+            }
+            for (const std::uint16_t id : st.acks)
+            {
+                // The first ping with the id (a request's 0 awaits nothing).
+                std::size_t at = 0;
+                while (at < expected.size() && (expected[at] != id || is_request[at]))
+                {
+                    ++at;
+                }
+                ASSERT_LT(at, expected.size()) << c.name << ", id " << id;
+                EXPECT_TRUE(channel.remove_acked(id)) << c.name << ", id " << id;
+                EXPECT_FALSE(channel.remove_acked(id)) << c.name << ", id " << id;
+                expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(at));
+                is_request.erase(is_request.begin() + static_cast<std::ptrdiff_t>(at));
+            }
+        }
+        EXPECT_EQ(ids_in(channel), expected) << c.name;
+    }
+}
+
 } // namespace

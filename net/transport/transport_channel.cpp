@@ -1,5 +1,6 @@
 #include "net/transport/transport_channel.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -31,7 +32,7 @@ void transport_channel::clear_send_list()
     m_send_list.release();
     m_send_live = 0;
     std::vector<std::uint64_t>().swap(m_numbered);
-    m_numbered_head = 0;
+    reset_numbered();
     m_send_dropped = 0;
     m_unnumbered_awaiting = 0;
     m_send_bytes = 0;
@@ -137,22 +138,79 @@ void transport_channel::drop_removed_front()
     if (m_send_list.empty())
     {
         // Nothing left to find: the ids of later packets start a new run.
-        m_numbered.clear();
-        m_numbered_head = 0;
+        reset_numbered();
         m_unnumbered_awaiting = 0;
         m_sent_wire = 0;
         m_resend_check_set = false;
         return;
     }
-    // Index entries of packets gone from the list.
-    while (m_numbered_head < m_numbered.size() && m_numbered[m_numbered_head] < m_send_dropped)
+    drop_numbered_front();
+}
+
+void transport_channel::reset_numbered()
+{
+    m_numbered.clear();
+    m_numbered_listed = false;
+    m_numbered_start = 0;
+    m_numbered_head = 0;
+    m_numbered_end = 0;
+}
+
+void transport_channel::push_numbered(std::uint16_t id)
+{
+    const std::uint64_t position = m_send_dropped + m_send_list.size();
+    if (m_numbered_head == m_numbered_end)
     {
-        ++m_numbered_head;
-        ++m_first_numbered_id;
+        reset_numbered();
+        m_numbered_start = position;
+        m_first_numbered_id = id;
     }
-    if (m_numbered_head >= 4096 && m_numbered_head * 2 >= m_numbered.size())
+    if (!m_numbered_listed && position != m_numbered_start + m_numbered_end)
     {
-        m_numbered.erase(m_numbered.begin(), m_numbered.begin() + m_numbered_head);
+        // Another packet came between: every entry is listed from now on.
+        m_numbered.resize(m_numbered_end);
+        for (std::uint32_t k = 0; k < m_numbered_end; ++k)
+        {
+            m_numbered[k] = m_numbered_start + k;
+        }
+        m_numbered_listed = true;
+    }
+    if (m_numbered_listed)
+    {
+        m_numbered.push_back(position);
+    }
+    ++m_numbered_end;
+}
+
+void transport_channel::drop_numbered_front()
+{
+    // Entries of packets gone from the list.
+    if (m_numbered_listed)
+    {
+        while (m_numbered_head < m_numbered_end && m_numbered[m_numbered_head] < m_send_dropped)
+        {
+            ++m_numbered_head;
+            ++m_first_numbered_id;
+        }
+    }
+    else if (m_numbered_head < m_numbered_end && m_numbered_start + m_numbered_head < m_send_dropped)
+    {
+        const auto head = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(m_send_dropped - m_numbered_start, m_numbered_end));
+        m_first_numbered_id = static_cast<std::uint16_t>(m_first_numbered_id + (head - m_numbered_head));
+        m_numbered_head = head;
+    }
+    if (m_numbered_head >= 4096 && m_numbered_head * 2 >= m_numbered_end)
+    {
+        if (m_numbered_listed)
+        {
+            m_numbered.erase(m_numbered.begin(), m_numbered.begin() + m_numbered_head);
+        }
+        else
+        {
+            m_numbered_start += m_numbered_head;
+        }
+        m_numbered_end -= m_numbered_head;
         m_numbered_head = 0;
     }
 }
@@ -179,10 +237,10 @@ std::uint32_t transport_channel::find_position(std::uint16_t id) const
     if (m_unnumbered_awaiting == 0)
     {
         // The first of the numbered packets carrying this id (ids repeat every 65536).
-        const std::size_t count = m_numbered.size() - m_numbered_head;
+        const std::size_t count = m_numbered_end - m_numbered_head;
         for (std::size_t k = static_cast<std::uint16_t>(id - m_first_numbered_id); k < count; k += 65536)
         {
-            const std::uint64_t at = m_numbered[m_numbered_head + k];
+            const std::uint64_t at = numbered_at(m_numbered_head + static_cast<std::uint32_t>(k));
             if (at < m_send_dropped)
             {
                 continue;
@@ -229,13 +287,7 @@ std::uint16_t transport_channel::queue_numbered(transport_packet packet)
 {
     const std::uint16_t id = m_next_send_id++;
     packet.id = id;
-    if (m_numbered_head == m_numbered.size())
-    {
-        m_numbered.clear();
-        m_numbered_head = 0;
-        m_first_numbered_id = id;
-    }
-    m_numbered.push_back(m_send_dropped + m_send_list.size());
+    push_numbered(id);
     m_send_bytes += transport_stored_cost(packet);
     push_send_slot() = std::move(packet);
     return id;
@@ -245,13 +297,7 @@ std::uint16_t transport_channel::queue_fragment(std::uint8_t sub_channel, std::u
                                                 std::uint32_t count, std::span<const std::uint8_t> bytes)
 {
     const std::uint16_t id = m_next_send_id++;
-    if (m_numbered_head == m_numbered.size())
-    {
-        m_numbered.clear();
-        m_numbered_head = 0;
-        m_first_numbered_id = id;
-    }
-    m_numbered.push_back(m_send_dropped + m_send_list.size());
+    push_numbered(id);
     transport_packet& fragment = push_send_slot();
     fragment.kind = static_cast<std::uint8_t>(e_transport_packet_kind::data_fragment);
     fragment.channel = sub_channel;

@@ -108,18 +108,21 @@ private:
     // the list's size when there is none.
     [[nodiscard]] std::uint32_t find_position(std::uint16_t id) const;
 
-    // The fields a pass reads of every used channel (may_write, quiet_for, take_message, the
-    // byte counts) come first, so that a look at an idle channel touches few cache lines.
-    transport_packet_ring m_send_list;
-    // Sent packets lead the list (resends aside, packets leave in list order): the first one
-    // never sent is at position m_first_unsent - m_send_dropped (the end when there is none).
-    // m_sent_wire is the wire length of the sent packets still listed; none of them is due
-    // before m_resend_check when m_resend_check_set (an early bound is fine, a late one not).
-    std::uint64_t m_first_unsent = 0;
-    std::uint64_t m_send_dropped = 0;
-    std::uint32_t m_resend_check = 0;
-    bool m_resend_check_set = false;
-    std::uint16_t m_first_numbered_id = 0;
+    // Numbered packets have consecutive ids in send-list order: entry k (m_numbered_head <= k <
+    // m_numbered_end) is the position (counted since the list began, see m_send_dropped) of id
+    // m_first_numbered_id + k - m_numbered_head. While no other packet was queued between them
+    // the positions run on from m_numbered_start and nothing is stored; else m_numbered lists
+    // every entry.
+    [[nodiscard]] std::uint64_t numbered_at(std::uint32_t k) const
+    {
+        return m_numbered_listed ? m_numbered[k] : m_numbered_start + k;
+    }
+    // Adds the entry of the packet about to be pushed with this id.
+    void push_numbered(std::uint16_t id);
+    // Drops the entries of packets gone from the front of the list.
+    void drop_numbered_front();
+    void reset_numbered();
+
     // Acknowledgements waiting to leave, as the little that tells one from another.
     struct pending_ack
     {
@@ -129,25 +132,39 @@ private:
     // The packet an acknowledgement leaves as; what it counts against the byte caps.
     [[nodiscard]] static transport_packet ack_packet(const pending_ack& ack);
     static constexpr std::uint32_t ack_stored_cost = transport_packet_overhead;
-    std::vector<pending_ack> m_acks;
+
+    // What a pass reads and changes of a used channel (queuing, writing, acknowledgements,
+    // may_write, quiet_for, the byte counts, take_message) lies in the first 136 bytes: the send
+    // list, then the numbers, then the receive list and the waiting acknowledgements.
+    transport_packet_ring m_send_list;
+    // Sent packets lead the list (resends aside, packets leave in list order): the first one
+    // never sent is at position m_first_unsent - m_send_dropped (the end when there is none).
+    // m_sent_wire is the wire length of the sent packets still listed; none of them is due
+    // before m_resend_check when m_resend_check_set (an early bound is fine, a late one not).
+    std::uint64_t m_first_unsent = 0;
+    std::uint64_t m_send_dropped = 0;
     std::uint64_t m_send_bytes = 0;
-    // What an acknowledgement reads and changes follows the above, so that it touches few
-    // cache lines.
-    // Numbered packets have consecutive ids in send-list order: m_numbered[k] is the position
-    // (counted since the list began, see m_send_dropped) of id m_first_numbered_id + k.
-    std::vector<std::uint64_t> m_numbered;
+    std::uint64_t m_sent_wire = 0;
+    std::uint64_t m_numbered_start = 0;
+    std::uint64_t m_receive_bytes = 0;
     std::uint32_t m_numbered_head = 0;
+    std::uint32_t m_numbered_end = 0;
     // Packets awaiting an acknowledgement queued with queue_packet: ids anywhere, so the list is
     // searched from the front while any may be there.
     std::uint32_t m_unnumbered_awaiting = 0;
-    std::uint64_t m_sent_wire = 0;
     // Packets of the send list not removed.
     std::uint32_t m_send_live = 0;
+    std::uint32_t m_resend_check = 0;
+    std::uint16_t m_first_numbered_id = 0;
     std::uint16_t m_next_send_id = 0;
     std::uint16_t m_next_expected_id = 0;
     std::uint16_t m_next_delivery_id = 0;
-    std::uint64_t m_receive_bytes = 0;
+    bool m_resend_check_set = false;
+    bool m_numbered_listed = false;
     transport_packet_ring m_receive_list;
+    std::vector<pending_ack> m_acks;
+    // The positions of numbered packets once they no longer run on (see numbered_at).
+    std::vector<std::uint64_t> m_numbered;
     // send_list's records of the waiting acknowledgements, newest first.
     mutable std::vector<transport_packet> m_ack_records;
 };

@@ -28,8 +28,9 @@ public:
     // Slots held, in use or not.
     [[nodiscard]] std::uint32_t capacity() const
     {
+        // One array: its size from the fields a push reads anyway.
         return m_in_blocks ? static_cast<std::uint32_t>(m_blocks.size()) * block_slots
-                           : (m_blocks.empty() ? 0 : m_mask + 1);
+                           : (m_front == nullptr ? 0 : m_mask + 1);
     }
     [[nodiscard]] transport_packet& at(std::uint32_t i) { return slot(m_head + i); }
     [[nodiscard]] const transport_packet& at(std::uint32_t i) const
