@@ -1,4 +1,4 @@
-#include "server/app/c_game_message_rings.h"
+#include "game/application/c_game_message_rings.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "server/app/c_game_state_provider.h"
+#include "game/application/c_game_state_provider.h"
 
 std::unique_ptr<c_game_state>
 c_game_state_stand_in_provider::make_state(e_game_state_index index,

@@ -5,9 +5,9 @@
 
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/core/math/vx_mat.h"
+#include "game/application/c_session_hooks.h"
+#include "game/settings/c_game_data.h"
 #include "net/messages/network_messages.h"
-#include "server/app/c_game_data.h"
-#include "server/app/c_session_hooks.h"
 
 #include <cstdint>
 #include <optional>

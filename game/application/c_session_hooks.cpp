@@ -1,4 +1,4 @@
-#include "server/app/c_session_hooks.h"
+#include "game/application/c_session_hooks.h"
 
 void c_session_stand_in::set_limits(std::uint32_t max_players, const vx_string& password)
 {

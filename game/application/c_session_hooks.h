@@ -11,14 +11,14 @@
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
+#include "game/application/c_addon_notifications.h"
+#include "game/application/c_game_message_rings.h"
 #include "net/messages/c_client_to_server_request.h"
 #include "net/messages/c_server_to_client_event.h"
 #include "net/messages/message_body.h"
 #include "net/messages/server_to_client_event_records_1_86.h"
 #include "net/messages/server_to_client_event_records_87_173.h"
 #include "net/transport/vx_network_api.h"
-#include "server/app/c_addon_notifications.h"
-#include "server/app/c_game_message_rings.h"
 
 #include <array>
 #include <atomic>

@@ -3,7 +3,7 @@
 #include "engine/core/bin_file.h"
 #include "engine/core/folders.h"
 #include "game/definitions/component_unlock_all.h"
-#include "server/app/c_game_settings.h"
+#include "game/settings/c_game_settings.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "world/scene/c_scene.h"
 #include "world/tiles/c_simulating_tile.h"

@@ -1,4 +1,4 @@
-#include "server/app/c_application_data.h"
+#include "game/settings/c_application_data.h"
 
 #include <algorithm>
 #include <cstdlib>

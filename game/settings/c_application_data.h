@@ -8,7 +8,7 @@
 #include "engine/core/vx_string.h"
 #include "engine/platform/root/vx_platform.h"
 #include "engine/serialise/formats/c_character_visual_data.h"
-#include "server/app/c_server_config.h"
+#include "game/settings/c_server_config.h"
 
 #include <array>
 #include <cstdint>

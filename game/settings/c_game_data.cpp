@@ -1,9 +1,9 @@
-#include "server/app/c_game_data.h"
+#include "game/settings/c_game_data.h"
 
 #include "engine/core/text_util.h"
 #include "engine/serialise/formats/game_record_children.h"
-#include "server/app/c_application_data.h"
-#include "server/app/c_game_settings.h"
+#include "game/settings/c_application_data.h"
+#include "game/settings/c_game_settings.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "server/app/c_game_settings.h"
+#include "game/settings/c_game_settings.h"
 
 #include <atomic>
 

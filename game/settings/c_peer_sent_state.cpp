@@ -1,4 +1,4 @@
-#include "server/app/c_peer_sent_state.h"
+#include "game/settings/c_peer_sent_state.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "server/app/c_server_config.h"
+#include "game/settings/c_server_config.h"
 
 #include "engine/core/folders.h"
 #include "engine/core/random.h"

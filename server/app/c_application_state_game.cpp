@@ -5,12 +5,12 @@
 #include "engine/platform/root/vx_platform.h"
 #include "engine/platform/time.h"
 #include "game/definitions/text_table.h"
+#include "game/settings/c_application_data.h"
+#include "game/settings/c_game_settings.h"
 #include "game/states/c_event_game_to_logic.h"
 #include "game/states/c_event_logic_to_game.h"
 #include "net/messages/network_roles.h"
 #include "net/transport/vx_network_api.h"
-#include "server/app/c_application_data.h"
-#include "server/app/c_game_settings.h"
 
 #include "engine/core/vx_log_output.h"
 

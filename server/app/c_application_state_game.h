@@ -19,15 +19,15 @@
 #include "engine/core/vx_worker_thread.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "engine/platform/gpu/vx_resource_manager.h"
+#include "game/application/c_addon_notifications.h"
+#include "game/application/c_game_message_rings.h"
+#include "game/application/c_game_state_provider.h"
+#include "game/application/c_scene_hooks.h"
+#include "game/application/c_session_hooks.h"
 #include "game/states/c_game_render_assets.h"
 #include "game/states/c_game_state.h"
 #include "game/states/event_queues.h"
 #include "net/messages/character_input_state.h"
-#include "server/app/c_addon_notifications.h"
-#include "server/app/c_game_message_rings.h"
-#include "server/app/c_game_state_provider.h"
-#include "server/app/c_scene_hooks.h"
-#include "server/app/c_session_hooks.h"
 
 #include <array>
 #include <atomic>

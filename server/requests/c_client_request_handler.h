@@ -8,10 +8,10 @@
 
 #include "engine/core/vx_fair_mutex.h"
 #include "engine/core/vx_string.h"
+#include "game/application/c_addon_notifications.h"
+#include "game/settings/c_game_settings.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/network_messages.h"
-#include "server/app/c_addon_notifications.h"
-#include "server/app/c_game_settings.h"
 #include "server/requests/c_request_budget.h"
 #include "server/requests/c_tile_state_queue.h"
 #include "server/requests/c_vehicle_fire_control.h"

@@ -1,6 +1,6 @@
 #include "server/requests/client_request_table.h"
 
-#include "server/app/c_game_settings.h"
+#include "game/settings/c_game_settings.h"
 #include "server/requests/c_client_request_handler.h"
 #include "server/session/c_network_peer.h"
 

@@ -6,7 +6,7 @@
 // The hooks know no removal step of their own: send_peer_messages runs the queued removals, clears
 // the tick's update references and then sends, which is the order the end of a server tick takes.
 
-#include "server/app/c_session_hooks.h"
+#include "game/application/c_session_hooks.h"
 #include "server/session/c_network_session.h"
 
 #include <atomic>

@@ -1,9 +1,9 @@
 #include "world/scene/c_save_supervisor.h"
 
 #include "engine/core/safe_path.h"
+#include "game/settings/c_application_data.h"
+#include "game/settings/c_game_settings.h"
 #include "game/states/c_event_logic_to_game.h"
-#include "server/app/c_application_data.h"
-#include "server/app/c_game_settings.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/vehicle_save_snapshots.h"
 #include "world/tiles/c_simulating_tile.h"

@@ -3,7 +3,7 @@
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "engine/platform/root/vx_platform.h"
 #include "game/definitions/inventory_item_table.h"
-#include "server/app/c_game_settings.h"
+#include "game/settings/c_game_settings.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_owned_ptr.h"
-#include "server/app/c_scene_hooks.h"
+#include "game/application/c_scene_hooks.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/c_scene_peer_session.h"
 

@@ -3,7 +3,7 @@
 
 #include "world/scene/c_scene_server_hooks.h"
 
-#include "server/app/c_game_settings.h"
+#include "game/settings/c_game_settings.h"
 
 #include <bit>
 #include <vector>

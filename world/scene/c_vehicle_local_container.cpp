@@ -2,12 +2,12 @@
 
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_scene.h"
+#include "game/settings/c_game_data.h"
+#include "game/settings/c_game_settings.h"
 #include "net/messages/byte_array_compression.h"
 #include "net/messages/byte_array_delta.h"
 #include "net/messages/network_messages.h"
 #include "net/messages/server_to_client_events_41_86.h"
-#include "server/app/c_game_data.h"
-#include "server/app/c_game_settings.h"
 #include "vehicle/bodies/vehicle_body_build_seams.h"
 #include "vehicle/components/vehicle_currency_account.h"
 

@@ -4,8 +4,8 @@
 
 #include "engine/serialise/formats/c_character_visual_data.h"
 #include "engine/serialise/formats/server_data.h"
-#include "server/app/c_game_data.h"
-#include "server/app/c_server_config.h"
+#include "game/settings/c_game_data.h"
+#include "game/settings/c_server_config.h"
 
 #include <algorithm>
 #include <cstddef>

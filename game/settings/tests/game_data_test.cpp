@@ -1,8 +1,8 @@
 #include "app_test_support.h"
 #include "engine/core/text_util.h"
-#include "server/app/c_application_data.h"
-#include "server/app/c_game_data.h"
-#include "server/app/c_game_settings.h"
+#include "game/settings/c_application_data.h"
+#include "game/settings/c_game_data.h"
+#include "game/settings/c_game_settings.h"
 
 #include <gtest/gtest.h>
 

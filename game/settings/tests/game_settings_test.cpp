@@ -1,6 +1,6 @@
 #include "app_test_support.h"
 #include "engine/serialise/formats/game_record_children.h"
-#include "server/app/c_game_settings.h"
+#include "game/settings/c_game_settings.h"
 
 #include <gtest/gtest.h>
 

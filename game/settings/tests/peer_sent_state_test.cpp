@@ -1,6 +1,6 @@
 // What the server remembers having sent to a peer: vehicle states and map zones.
 
-#include "server/app/c_peer_sent_state.h"
+#include "game/settings/c_peer_sent_state.h"
 
 #include <gtest/gtest.h>
 

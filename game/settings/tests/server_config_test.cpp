@@ -1,5 +1,5 @@
 #include "app_test_support.h"
-#include "server/app/c_server_config.h"
+#include "game/settings/c_server_config.h"
 
 #include <gtest/gtest.h>
 

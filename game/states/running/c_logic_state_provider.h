@@ -8,12 +8,12 @@
 // save event's among them) start through it, and each tick follows the running save first.
 
 #include "engine/core/rate_limited_log.h"
+#include "game/application/c_game_state_provider.h"
 #include "game/logic/c_game_logic.h"
 #include "game/logic/c_logic_peer_session.h"
 #include "game/logic/c_logic_scene_world.h"
 #include "game/states/running/c_game_state_simulation.h"
 #include "game/states/running/c_game_state_spawning.h"
-#include "server/app/c_game_state_provider.h"
 #include "world/scene/c_save_supervisor.h"
 #include "world/scene/c_scene_peer_session.h"
 #include "world/scene/c_scene_server_hooks.h"

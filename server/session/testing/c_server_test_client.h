@@ -5,11 +5,11 @@
 // Tests drive it with pump(); it never starts a world.
 
 #include "engine/core/vx_log_output.h"
+#include "game/application/c_game_message_rings.h"
+#include "game/settings/c_server_config.h"
 #include "net/transport/auth_identity.h"
 #include "net/transport/udp_p2p_service.h"
 #include "net/transport/vx_network_api.h"
-#include "server/app/c_game_message_rings.h"
-#include "server/app/c_server_config.h"
 #include "server/session/c_network_session.h"
 
 #include <chrono>

@@ -3,7 +3,7 @@
 #include "engine/platform/root/vx_platform.h"
 #include "engine/serialise/vx_xml_document.h"
 #include "game/definitions/inventory_item_table.h"
-#include "server/app/c_game_settings.h"
+#include "game/settings/c_game_settings.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/tests/vehicle_fixtures.h"
 
