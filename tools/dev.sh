@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # One entry point for a fresh machine:
-#   tools/dev.sh test    install, check formatting and the folders' link order, build with
-#                        sanitizers, run every test, make the release build, then compile the
-#                        fuzz targets with clang, unoptimised (what CI runs)
+#   tools/dev.sh test    install, check formatting, that no folder below server/ includes it and
+#                        the folders' link order, build with sanitizers, run every test, make the
+#                        release build, then compile the fuzz targets with clang, unoptimised (what
+#                        CI runs)
 #   tools/dev.sh tsan    install, build with ThreadSanitizer, check that every suite the preset
 #                        names was built, run the thread, physics and end-to-end tests
 #   tools/dev.sh build   install and build the release configuration
@@ -74,6 +75,8 @@ case "${1:-test}" in
   test)
     tools/install_deps.sh
     check_format
+    echo "== layer includes"
+    python3 tools/check_layer_includes.py
     echo "== configure and build (sanitizers)"
     cmake --preset test >/dev/null
     python3 tools/check_link_order.py build/test
