@@ -39,6 +39,7 @@
 #include <vector>
 
 class c_network_message_client_to_server_handshake;
+class c_server_to_client_event_initialise_map_data;
 
 // One block holds at most this many bytes (10 MiB); a list that does not fit is never sent cut.
 inline constexpr std::uint32_t network_block_limit = 10485760;
@@ -316,6 +317,34 @@ private:
     // Moves the messages of both outgoing lists of `from` to the back of `to`'s incoming list.
     static void move_in_memory(c_network_peer& from, c_network_peer& to);
     void delete_tables() noexcept;
+
+    // ---- the join snapshot's sections, in the order send_join_state sends them
+    // The events of the peer's update of this tick, opened with interval 0 when it has none.
+    c_server_to_client_event_list& join_update_events(c_network_peer& peer);
+    // Logs (rate-limited) a join list longer than a message carries.
+    void report_join_cut(const c_network_peer& peer, const char* what, std::uint32_t count);
+    // Admin and authorised flags from the lists for a remote peer; flags already set stay set.
+    void grant_join_rights(c_network_peer& peer);
+    // The peer's character, bound by the world, and its name for the world.
+    void bind_join_character(c_network_peer& peer, const c_join_world& world);
+    // The network and logic ticks the peer starts from.
+    void queue_join_tick(c_network_peer& peer, const c_join_world& world);
+    // Every joined player but peer 0, the joiner included, with their characters.
+    void queue_join_players(c_network_peer& peer, const c_join_world& world,
+                            c_server_to_client_event_list& events);
+    // On a dedicated server, the count of players connected, for a joiner that is not the host.
+    void queue_joined_notice(const c_network_peer& peer, const c_join_world& world,
+                             c_server_to_client_event_list& events);
+    // The map data (its revealed tiles are set later) and, for a remote peer, every tile record
+    // and the active tiles.
+    c_server_to_client_event_initialise_map_data&
+    queue_join_map(const c_network_peer& peer, c_join_tiles& tiles, c_server_to_client_event_list& events);
+    // The other joined peers hear of the joiner and see its character.
+    void announce_join(c_network_peer& peer, const c_join_world& world);
+    // An unauthorised joiner: every admin is told how to authorise it.
+    void hint_authorisation(const c_network_peer& peer);
+    // Everyone wakes, and every joined peer gets the creative menu settings.
+    void wake_joined(const c_join_world& world, const c_game_settings& settings);
 
     // The joined peer an administration operation acts on: none for peer 0 or a peer not joined.
     [[nodiscard]] c_network_peer* admin_target(std::uint16_t peer_id) const;
