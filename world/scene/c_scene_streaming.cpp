@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace
@@ -273,34 +274,33 @@ bool c_scene_streaming::start_load(const streaming_context& context, vehicle_reg
     return true;
 }
 
-void c_scene_streaming::regroup(const streaming_context& context)
+namespace
 {
-    vx_ring_array<vx_owned_ptr<streaming_group>> loads;
-    vx_ring_array<vx_owned_ptr<streaming_group>> unloads;
-    // Records whose load could not start are not tried again in this pass.
-    std::vector<const vehicle_registry_record*> failed;
-    const auto try_load = [&](vehicle_registry_record& record)
-    {
-        if (std::find(failed.begin(), failed.end(), &record) != failed.end())
-            return false;
-        if (start_load(context, record))
-            return true;
-        failed.push_back(&record);
-        return false;
-    };
 
-    // Seeds: objects near the observers, then vehicles to load.
-    collect_object_seeds(context, loads, unloads);
+// Starts a vehicle record's load; false when it could not start (and will not be tried again in
+// this pass).
+using load_starter = std::function<bool(vehicle_registry_record&)>;
+
+// Seeds: each unloaded vehicle record near an observer, or never asleep, whose load starts.
+void seed_vehicle_loads(const streaming_context& context, const c_scene_streaming& streaming,
+                        const load_starter& try_load, vx_ring_array<vx_owned_ptr<streaming_group>>& loads)
+{
     for (const vx_owned_ptr<vehicle_registry_record>& record : context.registry.records)
     {
         if (record->entry != nullptr)
             continue;
         const float d = streaming_nearest_observer_distance_sq(context.peers, context.container,
                                                                record->transform.column3(3));
-        if ((d < load_distance_sq || record->is_no_sleep != 0) && try_load(*record))
+        if ((d < streaming.load_distance_sq || record->is_no_sleep != 0) && try_load(*record))
             loads.push_back(vx_make_owned<streaming_group>())->add_vehicle_record(*record, context.ropes);
     }
-    // Seeds: vehicles to unload.
+}
+
+// Seeds: each ready vehicle that may sleep and is now far enough from every observer starts
+// unloading.
+void seed_vehicle_unloads(const streaming_context& context, const c_scene_streaming& streaming,
+                          vx_ring_array<vx_owned_ptr<streaming_group>>& unloads)
+{
     for (const vx_owned_ptr<vehicle_local_entry>& entry : context.container.entries)
     {
         if (entry->state != vehicle_state_ready || entry->no_sleep != 0 || !entry->vehicle)
@@ -310,22 +310,23 @@ void c_scene_streaming::regroup(const streaming_context& context)
             continue;
         const float d = streaming_nearest_observer_distance_sq(context.peers, context.container,
                                                                entry->vehicle->transform.column3(3));
-        if ((d > unload_distance_sq && d > 1.1f * record->stored_load_distance) ||
-            d > force_unload_distance_sq)
+        if ((d > streaming.unload_distance_sq && d > 1.1f * record->stored_load_distance) ||
+            d > streaming.force_unload_distance_sq)
         {
             entry->state = vehicle_state_unloading;
             unloads.push_back(vx_make_owned<streaming_group>())->add_vehicle_record(*record, context.ropes);
         }
     }
-    if (loads.empty() && unloads.empty())
-        return;
+}
 
-    // Growth boxes around the players' tiles and the no-sleep vehicles' tiles.
+// Growth boxes around the players' tiles and the no-sleep vehicles' tiles.
+std::vector<vx_aabbd> growth_boxes(const streaming_context& context, double reach)
+{
     std::vector<vx_aabbd> boxes;
     const auto tile_box = [&](std::int32_t x, std::int32_t z)
     {
         const vx_vec3d origin(x * 1000.0, 0.0, z * 1000.0);
-        boxes.push_back(grown({origin, origin}, force_unload_distance));
+        boxes.push_back(grown({origin, origin}, reach));
     };
     for (const streaming_peer& peer : context.peers)
     {
@@ -337,23 +338,36 @@ void c_scene_streaming::regroup(const streaming_context& context)
         if (is_vehicle_observer(*entry))
             tile_box(entry->tile_x, entry->tile_z);
     }
+    return boxes;
+}
 
+// A stored object growth may pull in, with its world box and its place in the index.
+struct object_candidate
+{
+    vx_aabbd box;
+    c_object_record* record;
+    std::uint32_t order;
+};
+
+// What growth may pull in, found once for the pass: stored objects inside a growth box, sorted
+// by the low x of their world boxes, so that a group looks only at those whose x range can meet
+// its bounds; and the unloaded vehicle records inside a growth box, in list order.
+struct growth_candidates
+{
+    std::vector<object_candidate> stored;
+    // The widest x extent among them.
+    double widest = 0.0;
+    std::vector<vehicle_registry_record*> unloaded;
+};
+
+growth_candidates find_growth_candidates(const streaming_context& context, const std::vector<vx_aabbd>& boxes)
+{
     const auto in_growth_box = [&](const vx_vec3d& position)
     {
         return std::any_of(boxes.begin(), boxes.end(),
                            [&](const vx_aabbd& box) { return inside(box, position); });
     };
-    // What growth may pull in, found once for the pass: stored objects inside a growth box,
-    // sorted by the low x of their world boxes, so that a group looks only at those whose x range
-    // can meet its bounds; and the unloaded vehicle records inside a growth box, in list order.
-    struct object_candidate
-    {
-        vx_aabbd box;
-        c_object_record* record;
-        std::uint32_t order;
-    };
-    std::vector<object_candidate> stored;
-    double widest = 0.0;
+    growth_candidates candidates;
     if (context.objects != nullptr)
     {
         const vx_ring_array<c_object_record*>& indexed = context.objects->indexed_records();
@@ -363,160 +377,206 @@ void c_scene_streaming::regroup(const streaming_context& context)
             const vx_aabbd box = object_world_bounds(*record);
             if (record->is_removed || !is_finite(box) || !in_growth_box(record->position()))
                 continue;
-            stored.push_back({box, record, i});
-            widest = std::max(widest, box.max.x - box.min.x);
+            candidates.stored.push_back({box, record, i});
+            candidates.widest = std::max(candidates.widest, box.max.x - box.min.x);
         }
-        std::sort(stored.begin(), stored.end(),
+        std::sort(candidates.stored.begin(), candidates.stored.end(),
                   [](const object_candidate& a, const object_candidate& b)
                   { return a.box.min.x < b.box.min.x; });
     }
-    std::vector<vehicle_registry_record*> unloaded;
     for (const vx_owned_ptr<vehicle_registry_record>& record : context.registry.records)
     {
         if (record->entry == nullptr && in_growth_box(record->transform.column3(3)))
-            unloaded.push_back(record.get());
+            candidates.unloaded.push_back(record.get());
     }
-    std::vector<const object_candidate*> matches;
-    for (const vx_owned_ptr<streaming_group>& group : loads)
-    {
-        bool added = true;
-        while (added)
-        {
-            added = false;
-            matches.clear();
-            const double low = group->bounds.min.x - widest;
-            auto it = std::lower_bound(stored.begin(), stored.end(), low,
-                                       [](const object_candidate& c, double x) { return c.box.min.x < x; });
-            for (; it != stored.end() && it->box.min.x <= group->bounds.max.x; ++it)
-            {
-                if (it->record->state == 0 && streaming_bounds_overlap(it->box, group->bounds))
-                    matches.push_back(&*it);
-            }
-            // Joined in the index's order, as a scan of the index would.
-            std::sort(matches.begin(), matches.end(),
-                      [](const object_candidate* a, const object_candidate* b)
-                      { return a->order < b->order; });
-            for (const object_candidate* match : matches)
-            {
-                c_object_record& record = *match->record;
-                record.state = 1;
-                record.stored_load_distance = streaming_nearest_observer_distance_sq(
-                    context.peers, context.container, record.position());
-                context.objects->unindex_record(record);
-                group->add_object(record);
-                added = true;
-            }
-            for (vehicle_registry_record* record : unloaded)
-            {
-                if (record->entry == nullptr &&
-                    streaming_bounds_overlap(record_world_bounds(*record), group->bounds) &&
-                    try_load(*record))
-                {
-                    group->add_vehicle_record(*record, context.ropes);
-                    added = true;
-                }
-            }
-        }
-    }
+    return candidates;
+}
 
-    for (std::uint32_t g = 0; g < unloads.size();)
+// Growth of a load group: the stored objects and unloaded vehicles its bounds meet join it, until
+// none does.
+void grow_load_group(const streaming_context& context, streaming_group& group,
+                     const growth_candidates& candidates, const load_starter& try_load)
+{
+    std::vector<const object_candidate*> matches;
+    bool added = true;
+    while (added)
     {
-        streaming_group& group = *unloads.at(g);
-        bool added = true;
-        while (added)
+        added = false;
+        matches.clear();
+        const double low = group.bounds.min.x - candidates.widest;
+        auto it = std::lower_bound(candidates.stored.begin(), candidates.stored.end(), low,
+                                   [](const object_candidate& c, double x) { return c.box.min.x < x; });
+        for (; it != candidates.stored.end() && it->box.min.x <= group.bounds.max.x; ++it)
         {
-            added = false;
-            if (context.objects != nullptr)
+            if (it->record->state == 0 && streaming_bounds_overlap(it->box, group.bounds))
+                matches.push_back(&*it);
+        }
+        // Joined in the index's order, as a scan of the index would.
+        std::sort(matches.begin(), matches.end(),
+                  [](const object_candidate* a, const object_candidate* b) { return a->order < b->order; });
+        for (const object_candidate* match : matches)
+        {
+            c_object_record& record = *match->record;
+            record.state = 1;
+            record.stored_load_distance =
+                streaming_nearest_observer_distance_sq(context.peers, context.container, record.position());
+            context.objects->unindex_record(record);
+            group.add_object(record);
+            added = true;
+        }
+        for (vehicle_registry_record* record : candidates.unloaded)
+        {
+            if (record->entry == nullptr &&
+                streaming_bounds_overlap(record_world_bounds(*record), group.bounds) && try_load(*record))
             {
-                for (std::uint32_t i = 0; i < context.objects->live_records().size();)
-                {
-                    c_object_record& record = *context.objects->live_records().at(i);
-                    if (!streams_while_live(record) ||
-                        !streaming_bounds_overlap(object_world_bounds(record), group.bounds))
-                    {
-                        ++i;
-                        continue;
-                    }
-                    record.state = 3;
-                    (void)context.objects->remove_live(record);
-                    group.add_object(record);
-                    added = true;
-                }
-            }
-            for (const vx_owned_ptr<vehicle_local_entry>& entry : context.container.entries)
-            {
-                if (entry->state != vehicle_state_ready || entry->no_sleep != 0 ||
-                    !entry->is_ready_with_bodies())
-                    continue;
-                vx_aabbd box;
-                if (!entry->vehicle->compute_world_bounds(box) ||
-                    !streaming_bounds_overlap(box, group.bounds))
-                    continue;
-                vehicle_registry_record* record = context.registry.find(entry->vehicle_id);
-                if (record == nullptr)
-                    continue;
-                entry->state = vehicle_state_unloading;
                 group.add_vehicle_record(*record, context.ropes);
                 added = true;
             }
         }
-        // Revival: a player or a no-sleep vehicle near the group takes back what is not too far.
-        const vx_aabbd near = grown(group.bounds, seed_radius);
-        bool revive = false;
-        for (const streaming_peer& peer : context.peers)
-            revive = revive || (peer.peer_id != 0 && is_finite(peer.position) && inside(near, peer.position));
-        for (const vx_owned_ptr<vehicle_local_entry>& entry : context.container.entries)
-            revive =
-                revive || (is_vehicle_observer(*entry) && inside(near, entry->vehicle->transform.column3(3)));
-        if (revive)
+    }
+}
+
+// Growth of an unload group: the live objects and the ready vehicles that may sleep whose bounds
+// it meets join it, until none does.
+void grow_unload_group(const streaming_context& context, streaming_group& group)
+{
+    bool added = true;
+    while (added)
+    {
+        added = false;
+        if (context.objects != nullptr)
         {
-            for (std::uint32_t i = 0; i < group.objects.size();)
+            for (std::uint32_t i = 0; i < context.objects->live_records().size();)
             {
-                c_object_record& record = *group.objects.at(i);
-                const float d = std::min(force_unload_distance_sq,
-                                         1.1f * streaming_nearest_observer_distance_sq(
-                                                    context.peers, context.container, record.position()));
-                record.stored_load_distance = d;
-                if (d < force_unload_distance_sq && context.objects != nullptr)
-                {
-                    context.objects->add_live(record);
-                    (void)group.objects.erase_at(i);
-                }
-                else
-                {
-                    ++i;
-                }
-            }
-            for (std::uint32_t i = 0; i < group.vehicles.size();)
-            {
-                vehicle_registry_record& record = *group.vehicles.at(i);
-                if (record.entry == nullptr || !record.entry->vehicle)
+                c_object_record& record = *context.objects->live_records().at(i);
+                if (!streams_while_live(record) ||
+                    !streaming_bounds_overlap(object_world_bounds(record), group.bounds))
                 {
                     ++i;
                     continue;
                 }
-                const float d =
-                    std::min(force_unload_distance_sq,
-                             1.1f * streaming_nearest_observer_distance_sq(context.peers, context.container,
-                                                                           record.transform.column3(3)));
-                record.stored_load_distance = d;
-                if (d < force_unload_distance_sq)
-                {
-                    record.entry->state = vehicle_state_ready;
-                    (void)group.vehicles.erase_at(i);
-                }
-                else
-                {
-                    ++i;
-                }
+                record.state = 3;
+                (void)context.objects->remove_live(record);
+                group.add_object(record);
+                added = true;
             }
         }
+        for (const vx_owned_ptr<vehicle_local_entry>& entry : context.container.entries)
+        {
+            if (entry->state != vehicle_state_ready || entry->no_sleep != 0 || !entry->is_ready_with_bodies())
+                continue;
+            vx_aabbd box;
+            if (!entry->vehicle->compute_world_bounds(box) || !streaming_bounds_overlap(box, group.bounds))
+                continue;
+            vehicle_registry_record* record = context.registry.find(entry->vehicle_id);
+            if (record == nullptr)
+                continue;
+            entry->state = vehicle_state_unloading;
+            group.add_vehicle_record(*record, context.ropes);
+            added = true;
+        }
+    }
+}
+
+// Revival: a player or a no-sleep vehicle near the unload group takes back what is not too far;
+// each member's stored load distance is renewed.
+void revive_near_observers(const streaming_context& context, const c_scene_streaming& streaming,
+                           streaming_group& group)
+{
+    const vx_aabbd near = grown(group.bounds, streaming.seed_radius);
+    bool revive = false;
+    for (const streaming_peer& peer : context.peers)
+        revive = revive || (peer.peer_id != 0 && is_finite(peer.position) && inside(near, peer.position));
+    for (const vx_owned_ptr<vehicle_local_entry>& entry : context.container.entries)
+        revive =
+            revive || (is_vehicle_observer(*entry) && inside(near, entry->vehicle->transform.column3(3)));
+    if (!revive)
+        return;
+    const auto renewed_distance = [&](const vx_vec3d& position)
+    {
+        return std::min(
+            streaming.force_unload_distance_sq,
+            1.1f * streaming_nearest_observer_distance_sq(context.peers, context.container, position));
+    };
+    for (std::uint32_t i = 0; i < group.objects.size();)
+    {
+        c_object_record& record = *group.objects.at(i);
+        const float d = renewed_distance(record.position());
+        record.stored_load_distance = d;
+        if (d < streaming.force_unload_distance_sq && context.objects != nullptr)
+        {
+            context.objects->add_live(record);
+            (void)group.objects.erase_at(i);
+        }
+        else
+        {
+            ++i;
+        }
+    }
+    for (std::uint32_t i = 0; i < group.vehicles.size();)
+    {
+        vehicle_registry_record& record = *group.vehicles.at(i);
+        if (record.entry == nullptr || !record.entry->vehicle)
+        {
+            ++i;
+            continue;
+        }
+        const float d = renewed_distance(record.transform.column3(3));
+        record.stored_load_distance = d;
+        if (d < streaming.force_unload_distance_sq)
+        {
+            record.entry->state = vehicle_state_ready;
+            (void)group.vehicles.erase_at(i);
+        }
+        else
+        {
+            ++i;
+        }
+    }
+}
+
+} // namespace
+
+void c_scene_streaming::regroup(const streaming_context& context)
+{
+    vx_ring_array<vx_owned_ptr<streaming_group>> loads;
+    vx_ring_array<vx_owned_ptr<streaming_group>> unloads;
+    // Records whose load could not start are not tried again in this pass.
+    std::vector<const vehicle_registry_record*> failed;
+    const load_starter try_load = [&](vehicle_registry_record& record)
+    {
+        if (std::find(failed.begin(), failed.end(), &record) != failed.end())
+            return false;
+        if (start_load(context, record))
+            return true;
+        failed.push_back(&record);
+        return false;
+    };
+
+    // Seeding: objects near the observers, then vehicles to load, then vehicles to unload.
+    collect_object_seeds(context, loads, unloads);
+    seed_vehicle_loads(context, *this, try_load, loads);
+    seed_vehicle_unloads(context, *this, unloads);
+    if (loads.empty() && unloads.empty())
+        return;
+
+    // Growth of the load groups, then growth and revival of the unload groups.
+    const growth_candidates candidates =
+        find_growth_candidates(context, growth_boxes(context, force_unload_distance));
+    for (const vx_owned_ptr<streaming_group>& group : loads)
+        grow_load_group(context, *group, candidates, try_load);
+    for (std::uint32_t g = 0; g < unloads.size();)
+    {
+        streaming_group& group = *unloads.at(g);
+        grow_unload_group(context, group);
+        revive_near_observers(context, *this, group);
         if (group.vehicles.empty() && group.objects.empty())
             (void)unloads.erase_at(g);
         else
             ++g;
     }
 
+    // Merging: the new groups join the running ones, and overlapping groups become one.
     for (vx_owned_ptr<streaming_group>& group : loads)
         loading_groups.push_back(std::move(group));
     for (vx_owned_ptr<streaming_group>& group : unloads)
