@@ -162,6 +162,9 @@ public:
     bool is_mission_test = false;
 
 private:
+    // One handler per event kind, registered in one table (c_game_logic_events.cpp).
+    struct game_event_handlers;
+
     // ---- steps of the tick, in order
     void take_first_tick(std::uint64_t network_tick);
     void run_scripts();

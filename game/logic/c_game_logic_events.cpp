@@ -65,345 +65,469 @@ double tile_offset()
 // One entry per type id; the event is the class of that id.
 using game_event_entry = void (*)(c_game_logic& logic, c_logic_world& world, logic_to_game_queue& events,
                                   const c_event_game_to_logic& event);
+using game_event_table = std::array<game_event_entry, event_id_count>;
+
+namespace
+{
+
+// The event class a handler takes.
+template <typename Handler>
+struct handled_event;
+
+template <typename Event>
+struct handled_event<void (*)(c_game_logic&, c_logic_world&, logic_to_game_queue&, const Event&)>
+{
+    using type = Event;
+};
+
+} // namespace
+
+// One handler per event kind, each taking its own class; table() registers them all. Nested in the
+// logic, they reach its private steps.
+struct c_game_logic::game_event_handlers
+{
+    static void on_set_is_simulation_paused(c_game_logic& l, c_logic_world&, logic_to_game_queue&,
+                                            const c_event_game_to_logic_set_is_simulation_paused& e)
+    {
+        l.is_simulation_paused = e.is_paused;
+    }
+
+    static void on_save_scene(c_game_logic&, c_logic_world& w, logic_to_game_queue&,
+                              const c_event_game_to_logic_save_scene&)
+    {
+        w.start_save(vx_string(), false);
+    }
+
+    static void on_set_is_photo_mode(c_game_logic& l, c_logic_world&, logic_to_game_queue& q,
+                                     const c_event_game_to_logic_set_is_photo_mode& e)
+    {
+        l.set_photo_mode(e.is_photo_mode, q);
+    }
+
+    static void
+    on_set_photo_mode_camera_parameters(c_game_logic& l, c_logic_world&, logic_to_game_queue&,
+                                        const c_event_game_to_logic_set_photo_mode_camera_parameters& e)
+    {
+        l.is_roll_with_player = e.is_roll_with_player != 0;
+        l.is_render_player = e.is_render_player != 0;
+    }
+
+    static void on_reset_photo_mode(c_game_logic& l, c_logic_world&, logic_to_game_queue& q,
+                                    const c_event_game_to_logic_reset_photo_mode&)
+    {
+        l.reset_photo_mode(q, true);
+    }
+
+    static void on_toggle_photo_mode_paused(c_game_logic& l, c_logic_world&, logic_to_game_queue&,
+                                            const c_event_game_to_logic_toggle_photo_mode_paused&)
+    {
+        l.is_photo_mode_paused = !l.is_photo_mode_paused;
+    }
+
+    static void on_set_is_roll_with_player(c_game_logic& l, c_logic_world&, logic_to_game_queue&,
+                                           const c_event_game_to_logic_set_is_roll_with_player& e)
+    {
+        l.is_roll_with_player = e.is_roll_with_player;
+    }
+
+    static void on_set_is_render_player(c_game_logic& l, c_logic_world&, logic_to_game_queue&,
+                                        const c_event_game_to_logic_set_is_render_player& e)
+    {
+        l.is_render_player = e.is_render_player;
+    }
+
+    static void on_toggle_cinematic_camera(c_game_logic& l, c_logic_world&, logic_to_game_queue&,
+                                           const c_event_game_to_logic_toggle_cinematic_camera&)
+    {
+        l.is_cinematic_camera = !l.is_cinematic_camera;
+    }
+
+    static void on_spawn_rogue_wave(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
+                                    const c_event_game_to_logic_spawn_rogue_wave&)
+    {
+        if (const c_live_character* local = w.local_character())
+            l.spawn_rogue_wave(*local);
+    }
+
+    static void on_spawn_whirlpool(c_game_logic& l, c_logic_world&, logic_to_game_queue&,
+                                   const c_event_game_to_logic_spawn_whirlpool&)
+    {
+        l.spawn_whirlpool();
+    }
+
+    static void on_spawn_tornado(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
+                                 const c_event_game_to_logic_spawn_tornado&)
+    {
+        const vx_vec3d point = l.camera_ray_point();
+        push_request<c_client_to_server_request_spawn_tornado>(w, [&](auto& r) { r.position = point; });
+    }
+
+    static void on_spawn_meteor(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
+                                const c_event_game_to_logic_spawn_meteor&)
+    {
+        const vx_vec3d point = l.camera_ray_point();
+        push_request<c_client_to_server_request_spawn_meteor>(w,
+                                                              [&](auto& r)
+                                                              {
+                                                                  r.position = point;
+                                                                  r.magnitude = 1.0f;
+                                                              });
+    }
+
+    static void on_spawn_volcanic_eruption(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
+                                           const c_event_game_to_logic_spawn_volcanic_eruption&)
+    {
+        push_request<c_client_to_server_request_spawn_volcanic_eruption>(w, [&](auto& r)
+                                                                         { r.position = l.view_position; });
+    }
+
+    static void on_spawn_megalodon(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
+                                   const c_event_game_to_logic_spawn_megalodon&)
+    {
+        if (const c_live_character* local = w.local_character())
+            l.spawn_sea_monster(*local, 0, 11.0f);
+    }
+
+    static void on_spawn_kraken(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
+                                const c_event_game_to_logic_spawn_kraken&)
+    {
+        if (const c_live_character* local = w.local_character())
+            l.spawn_sea_monster(*local, 4, 1.0f);
+    }
+
+    static void on_key_action(c_game_logic&, c_logic_world& w, logic_to_game_queue& q,
+                              const c_event_game_to_logic_key_action& e)
+    {
+        w.handle_key_action(e.action, e.state, q);
+    }
+
+    static void on_clear_keypad_button(c_game_logic& l, c_logic_world&, logic_to_game_queue&,
+                                       const c_event_game_to_logic_clear_keypad_button&)
+    {
+        l.has_keypad_button = false;
+    }
+
+    static void on_set_map_minimised(c_game_logic& l, c_logic_world&, logic_to_game_queue&,
+                                     const c_event_game_to_logic_set_map_minimised& e)
+    {
+        l.is_map_minimised = e.is_minimised;
+    }
+
+    static void on_set_audio_volumes(c_game_logic&, c_logic_world& w, logic_to_game_queue&,
+                                     const c_event_game_to_logic_set_audio_volumes& e)
+    {
+        const auto& v = e.volumes;
+        // NaN fails every comparison of the clamp, so it is made 0 first.
+        const float main_source = std::clamp(finite_or_zero(v[3] * v[0]), 0.0f, 1.0f);
+        w.set_audio_volumes(finite_or_zero(v[1]), finite_or_zero(v[2]), main_source);
+    }
+
+    static void on_set_camera_controller_status(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
+                                                const c_event_game_to_logic_set_camera_controller_status& e)
+    {
+        l.view_position = e.camera_position;
+        l.view_rotation = e.rotation;
+        l.view_yaw = e.yaw;
+        l.view_pitch = e.pitch;
+        l.view_distance = e.current_distance;
+        l.view_mode_distance = e.mode_distance;
+        l.view_zoom_progress = e.zoom_progress;
+        c_live_character* local = w.local_character();
+        if (local != nullptr && !l.is_photo_mode)
+        {
+            local->target_look_yaw = e.yaw;
+            local->target_look_pitch = e.pitch;
+        }
+    }
+
+    static void on_unlock_islands(c_game_logic&, c_logic_world& w, logic_to_game_queue&,
+                                  const c_event_game_to_logic_unlock_islands&)
+    {
+        w.unlock_all_islands();
+        push_request<c_client_to_server_request_purchase_islands_all>(w, [](auto&) {});
+    }
+
+    static void on_unlock_components(c_game_logic&, c_logic_world& w, logic_to_game_queue&,
+                                     const c_event_game_to_logic_unlock_components&)
+    {
+        w.unlock_all_components();
+    }
+
+    static void on_debug_set_vehicle_render_mode(c_game_logic& l, c_logic_world&, logic_to_game_queue&,
+                                                 const c_event_game_to_logic_debug_set_vehicle_render_mode& e)
+    {
+        l.vehicle_render_mode = e.mode;
+    }
+
+    static void on_debug_set_is_scene_paused(c_game_logic& l, c_logic_world&, logic_to_game_queue&,
+                                             const c_event_game_to_logic_debug_set_is_scene_paused& e)
+    {
+        l.is_scene_paused = e.is_paused;
+    }
+
+    static void on_debug_scene_step(c_game_logic& l, c_logic_world&, logic_to_game_queue&,
+                                    const c_event_game_to_logic_debug_scene_step&)
+    {
+        l.is_scene_step = true;
+    }
+
+    static void on_debug_reload_particles(c_game_logic&, c_logic_world& w, logic_to_game_queue&,
+                                          const c_event_game_to_logic_debug_reload_particles&)
+    {
+        w.reload_particles();
+    }
+
+    static void on_debug_add_damage_raycast(c_game_logic&, c_logic_world& w, logic_to_game_queue&,
+                                            const c_event_game_to_logic_debug_add_damage_raycast&)
+    {
+        w.add_debug_damage_rays();
+    }
+
+    static void on_debug_ignite_tree(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
+                                     const c_event_game_to_logic_debug_ignite_tree&)
+    {
+        w.ignite_nearest_tree(l.view_position, 100.0f);
+    }
+
+    static void on_debug_extinguish_all_trees(c_game_logic&, c_logic_world& w, logic_to_game_queue&,
+                                              const c_event_game_to_logic_debug_extinguish_all_trees&)
+    {
+        w.extinguish_all_trees();
+    }
+
+    static void on_debug_spawn_vehicle(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
+                                       const c_event_game_to_logic_debug_spawn_vehicle& e)
+    {
+        if (const c_live_character* local = w.local_character())
+            l.debug_spawn_vehicle(*local, e.file_name, e.folder);
+    }
+
+    static void on_debug_spawn_character(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
+                                         const c_event_game_to_logic_debug_spawn_character& e)
+    {
+        const c_live_character* local = w.local_character();
+        if (local == nullptr)
+            return;
+        const vx_vec3d at = local->eye_position + to_double(l.camera_forward()) * 5.0;
+        push_request<c_client_to_server_request_debug_spawn_character>(
+            w,
+            [&](auto& r)
+            {
+                r.transform = placed_at(at);
+                r.value_c = 0;
+                r.value_a = static_cast<std::uint32_t>(e.outfit);
+                r.value_b = static_cast<std::uint32_t>(w.time_now_ms());
+                r.flag = e.is_male != 0;
+                r.item_type = static_cast<std::uint32_t>(e.equipment);
+            });
+    }
+
+    static void on_debug_spawn_dynamic_object(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
+                                              const c_event_game_to_logic_debug_spawn_dynamic_object& e)
+    {
+        const c_live_character* local = w.local_character();
+        if (local == nullptr)
+            return;
+        const float yaw = finite_or_zero(e.value);
+        // Columns (cos, 0, -sin), (0, 1, 0), (sin, 0, cos).
+        vx_mat3 yaw_rotation;
+        yaw_rotation.m[0] = std::cos(yaw);
+        yaw_rotation.m[2] = -std::sin(yaw);
+        yaw_rotation.m[6] = std::sin(yaw);
+        yaw_rotation.m[8] = std::cos(yaw);
+        vx_mat4d rotation;
+        rotation.set_rotation(yaw_rotation);
+        const vx_vec3d at = local->eye_position + to_double(l.camera_forward()) * 5.0;
+        (void)w.create_object_record(e.kind, placed_at(at) * rotation);
+    }
+
+    static void on_debug_spawn_animal(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
+                                      const c_event_game_to_logic_debug_spawn_animal& e)
+    {
+        const c_live_character* local = w.local_character();
+        if (local == nullptr)
+            return;
+        const vx_vec3d at =
+            local->eye_position + to_double(l.camera_forward()) * 5.0 + vx_vec3d(0.0, 10.0, 0.0);
+        push_request<c_client_to_server_request_debug_spawn_animal>(w,
+                                                                    [&](auto& r)
+                                                                    {
+                                                                        r.transform = placed_at(at);
+                                                                        r.kind = static_cast<std::uint32_t>(
+                                                                            e.kind);
+                                                                        r.size = e.count;
+                                                                    });
+    }
+
+    static void on_debug_spawn_creature(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
+                                        const c_event_game_to_logic_debug_spawn_creature& e)
+    {
+        const c_live_character* local = w.local_character();
+        if (local == nullptr)
+            return;
+        const vx_vec3d at = local->eye_position + to_double(l.camera_forward()) * 5.0 +
+                            vx_vec3d(e.x, static_cast<double>(e.y) + 5.0, e.z);
+        push_request<c_client_to_server_request_spawn_creature>(w,
+                                                                [&](auto& r)
+                                                                {
+                                                                    r.transform = placed_at(at);
+                                                                    r.kind =
+                                                                        static_cast<std::uint32_t>(e.kind);
+                                                                    r.size = e.count;
+                                                                });
+    }
+
+    static void on_debug_spawn_fish(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
+                                    const c_event_game_to_logic_debug_spawn_fish&)
+    {
+        const c_live_character* local = w.local_character();
+        if (local == nullptr)
+            return;
+        const vx_vec3d at =
+            local->eye_position + to_double(l.camera_forward()) * 5.0 + vx_vec3d(0.0, 10.0, 0.0);
+        push_request<c_client_to_server_request_spawn_fish>(w,
+                                                            [&](auto& r)
+                                                            {
+                                                                r.kind = static_cast<std::uint32_t>(
+                                                                    std::rand() % 43);
+                                                                r.position = at;
+                                                                r.size = 1.0f;
+                                                            });
+    }
+
+    static void on_spawn_emp(c_game_logic&, c_logic_world& w, logic_to_game_queue&,
+                             const c_event_game_to_logic_spawn_emp&)
+    {
+        const c_live_character* local = w.local_character();
+        if (local == nullptr)
+            return;
+        push_request<c_client_to_server_request_spawn_emp>(w,
+                                                           [&](auto& r)
+                                                           {
+                                                               r.position = local->eye_position;
+                                                               r.value = 1200;
+                                                               r.radius = 100.0f;
+                                                               r.value_b = 200.0f;
+                                                           });
+    }
+
+    static void on_debug_toggle_flying(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
+                                       const c_event_game_to_logic_debug_toggle_flying& e)
+    {
+        l.is_flying = e.is_flying;
+        if (!e.is_flying)
+            push_request<c_client_to_server_request_teleport>(w,
+                                                              [&](auto& r) { r.position = l.view_position; });
+    }
+
+    static void on_debug_physics_snapshot(c_game_logic&, c_logic_world& w, logic_to_game_queue&,
+                                          const c_event_game_to_logic_debug_physics_snapshot&)
+    {
+        w.request_physics_snapshot();
+    }
+
+    static void on_spawn_addon_location(c_game_logic&, c_logic_world& w, logic_to_game_queue&,
+                                        const c_event_game_to_logic_spawn_addon_location& e)
+    {
+        w.spawn_addon_location(e);
+    }
+
+    static void on_clear_radiation(c_game_logic&, c_logic_world& w, logic_to_game_queue&,
+                                   const c_event_game_to_logic_clear_radiation&)
+    {
+        w.clear_radiation();
+        push_request<c_client_to_server_request_clear_radiation>(w, [](auto&) {});
+    }
+
+    static void on_give_equipment(c_game_logic& l, c_logic_world& w, logic_to_game_queue& q,
+                                  const c_event_game_to_logic_give_equipment& e)
+    {
+        if (c_live_character* local = w.local_character())
+            l.give_equipment(*local, e.item_type, e.amount, e.uses, q);
+    }
+
+    static void on_set_drill_speed(c_game_logic&, c_logic_world& w, logic_to_game_queue&,
+                                   const c_event_game_to_logic_set_drill_speed& e)
+    {
+        if (std::isfinite(e.speed))
+            w.set_drill_speed(e.speed);
+    }
+
+    static void on_oil_spill(c_game_logic& l, c_logic_world& w, logic_to_game_queue&,
+                             const c_event_game_to_logic_oil_spill&)
+    {
+        w.add_oil(l.view_position, 200.0f);
+    }
+
+    // The entry of the handler's event class calls it with the event as that class.
+    template <auto handle>
+    static void add(game_event_table& table)
+    {
+        using event_type = typename handled_event<decltype(handle)>::type;
+        table[event_type::type_id] = [](c_game_logic& logic, c_logic_world& world,
+                                        logic_to_game_queue& events, const c_event_game_to_logic& event)
+        { handle(logic, world, events, static_cast<const event_type&>(event)); };
+    }
+
+    // Every handler, registered in one place; built once.
+    static const game_event_table& table()
+    {
+        static const game_event_table built = []
+        {
+            game_event_table t{};
+            add<&on_set_is_simulation_paused>(t);
+            add<&on_save_scene>(t);
+            add<&on_set_is_photo_mode>(t);
+            add<&on_set_photo_mode_camera_parameters>(t);
+            add<&on_reset_photo_mode>(t);
+            add<&on_toggle_photo_mode_paused>(t);
+            add<&on_set_is_roll_with_player>(t);
+            add<&on_set_is_render_player>(t);
+            add<&on_toggle_cinematic_camera>(t);
+            add<&on_spawn_rogue_wave>(t);
+            add<&on_spawn_whirlpool>(t);
+            add<&on_spawn_tornado>(t);
+            add<&on_spawn_meteor>(t);
+            add<&on_spawn_volcanic_eruption>(t);
+            add<&on_spawn_megalodon>(t);
+            add<&on_spawn_kraken>(t);
+            add<&on_key_action>(t);
+            add<&on_clear_keypad_button>(t);
+            add<&on_set_map_minimised>(t);
+            add<&on_set_audio_volumes>(t);
+            add<&on_set_camera_controller_status>(t);
+            add<&on_unlock_islands>(t);
+            add<&on_unlock_components>(t);
+            add<&on_debug_set_vehicle_render_mode>(t);
+            add<&on_debug_set_is_scene_paused>(t);
+            add<&on_debug_scene_step>(t);
+            add<&on_debug_reload_particles>(t);
+            add<&on_debug_add_damage_raycast>(t);
+            add<&on_debug_ignite_tree>(t);
+            add<&on_debug_extinguish_all_trees>(t);
+            add<&on_debug_spawn_vehicle>(t);
+            add<&on_debug_spawn_character>(t);
+            add<&on_debug_spawn_dynamic_object>(t);
+            add<&on_debug_spawn_animal>(t);
+            add<&on_debug_spawn_creature>(t);
+            add<&on_debug_spawn_fish>(t);
+            add<&on_spawn_emp>(t);
+            add<&on_debug_toggle_flying>(t);
+            add<&on_debug_physics_snapshot>(t);
+            add<&on_spawn_addon_location>(t);
+            add<&on_clear_radiation>(t);
+            add<&on_give_equipment>(t);
+            add<&on_set_drill_speed>(t);
+            add<&on_oil_spill>(t);
+            return t;
+        }();
+        return built;
+    }
+};
 
 void c_game_logic::handle_game_event(logic_to_game_queue& events, const c_event_game_to_logic& event)
 {
-    // Builds the table once; the lambdas reach the logic's private steps.
-    static const std::array<game_event_entry, event_id_count> table = []
-    {
-        std::array<game_event_entry, event_id_count> t{};
-        // Each entry takes its own class.
-        auto entry = []<typename Event>(auto body)
-        {
-            return static_cast<game_event_entry>(
-                [](c_game_logic& logic, c_logic_world& world, logic_to_game_queue& events,
-                   const c_event_game_to_logic& event)
-                { decltype(body)()(logic, world, events, static_cast<const Event&>(event)); });
-        };
-        t[c_event_game_to_logic_set_is_simulation_paused::type_id] =
-            entry.operator()<c_event_game_to_logic_set_is_simulation_paused>(
-                [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto& e)
-                { l.is_simulation_paused = e.is_paused; });
-        t[c_event_game_to_logic_save_scene::type_id] = entry.operator()<c_event_game_to_logic_save_scene>(
-            [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto&)
-            { w.start_save(vx_string(), false); });
-        t[c_event_game_to_logic_set_is_photo_mode::type_id] =
-            entry.operator()<c_event_game_to_logic_set_is_photo_mode>(
-                [](c_game_logic& l, c_logic_world&, logic_to_game_queue& q, const auto& e)
-                { l.set_photo_mode(e.is_photo_mode, q); });
-        t[c_event_game_to_logic_set_photo_mode_camera_parameters::type_id] =
-            entry.operator()<c_event_game_to_logic_set_photo_mode_camera_parameters>(
-                [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto& e)
-                {
-                    l.is_roll_with_player = e.is_roll_with_player != 0;
-                    l.is_render_player = e.is_render_player != 0;
-                });
-        t[c_event_game_to_logic_reset_photo_mode::type_id] =
-            entry.operator()<c_event_game_to_logic_reset_photo_mode>(
-                [](c_game_logic& l, c_logic_world&, logic_to_game_queue& q, const auto&)
-                { l.reset_photo_mode(q, true); });
-        t[c_event_game_to_logic_toggle_photo_mode_paused::type_id] =
-            entry.operator()<c_event_game_to_logic_toggle_photo_mode_paused>(
-                [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto&)
-                { l.is_photo_mode_paused = !l.is_photo_mode_paused; });
-        t[c_event_game_to_logic_set_is_roll_with_player::type_id] =
-            entry.operator()<c_event_game_to_logic_set_is_roll_with_player>(
-                [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto& e)
-                { l.is_roll_with_player = e.is_roll_with_player; });
-        t[c_event_game_to_logic_set_is_render_player::type_id] =
-            entry.operator()<c_event_game_to_logic_set_is_render_player>(
-                [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto& e)
-                { l.is_render_player = e.is_render_player; });
-        t[c_event_game_to_logic_toggle_cinematic_camera::type_id] =
-            entry.operator()<c_event_game_to_logic_toggle_cinematic_camera>(
-                [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto&)
-                { l.is_cinematic_camera = !l.is_cinematic_camera; });
-        t[c_event_game_to_logic_spawn_rogue_wave::type_id] =
-            entry.operator()<c_event_game_to_logic_spawn_rogue_wave>(
-                [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto&)
-                {
-                    if (const c_live_character* local = w.local_character())
-                        l.spawn_rogue_wave(*local);
-                });
-        t[c_event_game_to_logic_spawn_whirlpool::type_id] =
-            entry.operator()<c_event_game_to_logic_spawn_whirlpool>(
-                [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto&)
-                { l.spawn_whirlpool(); });
-        t[c_event_game_to_logic_spawn_tornado::type_id] =
-            entry.operator()<c_event_game_to_logic_spawn_tornado>(
-                [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto&)
-                {
-                    const vx_vec3d point = l.camera_ray_point();
-                    push_request<c_client_to_server_request_spawn_tornado>(w, [&](auto& r)
-                                                                           { r.position = point; });
-                });
-        t[c_event_game_to_logic_spawn_meteor::type_id] = entry.operator()<c_event_game_to_logic_spawn_meteor>(
-            [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto&)
-            {
-                const vx_vec3d point = l.camera_ray_point();
-                push_request<c_client_to_server_request_spawn_meteor>(w,
-                                                                      [&](auto& r)
-                                                                      {
-                                                                          r.position = point;
-                                                                          r.magnitude = 1.0f;
-                                                                      });
-            });
-        t[c_event_game_to_logic_spawn_volcanic_eruption::type_id] =
-            entry.operator()<c_event_game_to_logic_spawn_volcanic_eruption>(
-                [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto&)
-                {
-                    push_request<c_client_to_server_request_spawn_volcanic_eruption>(
-                        w, [&](auto& r) { r.position = l.view_position; });
-                });
-        t[c_event_game_to_logic_spawn_megalodon::type_id] =
-            entry.operator()<c_event_game_to_logic_spawn_megalodon>(
-                [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto&)
-                {
-                    if (const c_live_character* local = w.local_character())
-                        l.spawn_sea_monster(*local, 0, 11.0f);
-                });
-        t[c_event_game_to_logic_spawn_kraken::type_id] = entry.operator()<c_event_game_to_logic_spawn_kraken>(
-            [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto&)
-            {
-                if (const c_live_character* local = w.local_character())
-                    l.spawn_sea_monster(*local, 4, 1.0f);
-            });
-        t[c_event_game_to_logic_key_action::type_id] = entry.operator()<c_event_game_to_logic_key_action>(
-            [](c_game_logic&, c_logic_world& w, logic_to_game_queue& q, const auto& e)
-            { w.handle_key_action(e.action, e.state, q); });
-        t[c_event_game_to_logic_clear_keypad_button::type_id] =
-            entry.operator()<c_event_game_to_logic_clear_keypad_button>(
-                [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto&)
-                { l.has_keypad_button = false; });
-        t[c_event_game_to_logic_set_map_minimised::type_id] =
-            entry.operator()<c_event_game_to_logic_set_map_minimised>(
-                [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto& e)
-                { l.is_map_minimised = e.is_minimised; });
-        t[c_event_game_to_logic_set_audio_volumes::type_id] =
-            entry.operator()<c_event_game_to_logic_set_audio_volumes>(
-                [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto& e)
-                {
-                    const auto& v = e.volumes;
-                    // NaN fails every comparison of the clamp, so it is made 0 first.
-                    const float main_source = std::clamp(finite_or_zero(v[3] * v[0]), 0.0f, 1.0f);
-                    w.set_audio_volumes(finite_or_zero(v[1]), finite_or_zero(v[2]), main_source);
-                });
-        t[c_event_game_to_logic_set_camera_controller_status::type_id] =
-            entry.operator()<c_event_game_to_logic_set_camera_controller_status>(
-                [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto& e)
-                {
-                    l.view_position = e.camera_position;
-                    l.view_rotation = e.rotation;
-                    l.view_yaw = e.yaw;
-                    l.view_pitch = e.pitch;
-                    l.view_distance = e.current_distance;
-                    l.view_mode_distance = e.mode_distance;
-                    l.view_zoom_progress = e.zoom_progress;
-                    c_live_character* local = w.local_character();
-                    if (local != nullptr && !l.is_photo_mode)
-                    {
-                        local->target_look_yaw = e.yaw;
-                        local->target_look_pitch = e.pitch;
-                    }
-                });
-        t[c_event_game_to_logic_unlock_islands::type_id] =
-            entry.operator()<c_event_game_to_logic_unlock_islands>(
-                [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto&)
-                {
-                    w.unlock_all_islands();
-                    push_request<c_client_to_server_request_purchase_islands_all>(w, [](auto&) {});
-                });
-        t[c_event_game_to_logic_unlock_components::type_id] =
-            entry.operator()<c_event_game_to_logic_unlock_components>(
-                [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto&)
-                { w.unlock_all_components(); });
-        t[c_event_game_to_logic_debug_set_vehicle_render_mode::type_id] =
-            entry.operator()<c_event_game_to_logic_debug_set_vehicle_render_mode>(
-                [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto& e)
-                { l.vehicle_render_mode = e.mode; });
-        t[c_event_game_to_logic_debug_set_is_scene_paused::type_id] =
-            entry.operator()<c_event_game_to_logic_debug_set_is_scene_paused>(
-                [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto& e)
-                { l.is_scene_paused = e.is_paused; });
-        t[c_event_game_to_logic_debug_scene_step::type_id] =
-            entry.operator()<c_event_game_to_logic_debug_scene_step>(
-                [](c_game_logic& l, c_logic_world&, logic_to_game_queue&, const auto&)
-                { l.is_scene_step = true; });
-        t[c_event_game_to_logic_debug_reload_particles::type_id] =
-            entry.operator()<c_event_game_to_logic_debug_reload_particles>(
-                [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto&)
-                { w.reload_particles(); });
-        t[c_event_game_to_logic_debug_add_damage_raycast::type_id] =
-            entry.operator()<c_event_game_to_logic_debug_add_damage_raycast>(
-                [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto&)
-                { w.add_debug_damage_rays(); });
-        t[c_event_game_to_logic_debug_ignite_tree::type_id] =
-            entry.operator()<c_event_game_to_logic_debug_ignite_tree>(
-                [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto&)
-                { w.ignite_nearest_tree(l.view_position, 100.0f); });
-        t[c_event_game_to_logic_debug_extinguish_all_trees::type_id] =
-            entry.operator()<c_event_game_to_logic_debug_extinguish_all_trees>(
-                [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto&)
-                { w.extinguish_all_trees(); });
-        t[c_event_game_to_logic_debug_spawn_vehicle::type_id] =
-            entry.operator()<c_event_game_to_logic_debug_spawn_vehicle>(
-                [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto& e)
-                {
-                    if (const c_live_character* local = w.local_character())
-                        l.debug_spawn_vehicle(*local, e.file_name, e.folder);
-                });
-        t[c_event_game_to_logic_debug_spawn_character::type_id] =
-            entry.operator()<c_event_game_to_logic_debug_spawn_character>(
-                [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto& e)
-                {
-                    const c_live_character* local = w.local_character();
-                    if (local == nullptr)
-                        return;
-                    const vx_vec3d at = local->eye_position + to_double(l.camera_forward()) * 5.0;
-                    push_request<c_client_to_server_request_debug_spawn_character>(
-                        w,
-                        [&](auto& r)
-                        {
-                            r.transform = placed_at(at);
-                            r.value_c = 0;
-                            r.value_a = static_cast<std::uint32_t>(e.outfit);
-                            r.value_b = static_cast<std::uint32_t>(w.time_now_ms());
-                            r.flag = e.is_male != 0;
-                            r.item_type = static_cast<std::uint32_t>(e.equipment);
-                        });
-                });
-        t[c_event_game_to_logic_debug_spawn_dynamic_object::type_id] =
-            entry.operator()<c_event_game_to_logic_debug_spawn_dynamic_object>(
-                [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto& e)
-                {
-                    const c_live_character* local = w.local_character();
-                    if (local == nullptr)
-                        return;
-                    const float yaw = finite_or_zero(e.value);
-                    // Columns (cos, 0, -sin), (0, 1, 0), (sin, 0, cos).
-                    vx_mat3 yaw_rotation;
-                    yaw_rotation.m[0] = std::cos(yaw);
-                    yaw_rotation.m[2] = -std::sin(yaw);
-                    yaw_rotation.m[6] = std::sin(yaw);
-                    yaw_rotation.m[8] = std::cos(yaw);
-                    vx_mat4d rotation;
-                    rotation.set_rotation(yaw_rotation);
-                    const vx_vec3d at = local->eye_position + to_double(l.camera_forward()) * 5.0;
-                    (void)w.create_object_record(e.kind, placed_at(at) * rotation);
-                });
-        t[c_event_game_to_logic_debug_spawn_animal::type_id] =
-            entry.operator()<c_event_game_to_logic_debug_spawn_animal>(
-                [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto& e)
-                {
-                    const c_live_character* local = w.local_character();
-                    if (local == nullptr)
-                        return;
-                    const vx_vec3d at =
-                        local->eye_position + to_double(l.camera_forward()) * 5.0 + vx_vec3d(0.0, 10.0, 0.0);
-                    push_request<c_client_to_server_request_debug_spawn_animal>(
-                        w,
-                        [&](auto& r)
-                        {
-                            r.transform = placed_at(at);
-                            r.kind = static_cast<std::uint32_t>(e.kind);
-                            r.size = e.count;
-                        });
-                });
-        t[c_event_game_to_logic_debug_spawn_creature::type_id] =
-            entry.operator()<c_event_game_to_logic_debug_spawn_creature>(
-                [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto& e)
-                {
-                    const c_live_character* local = w.local_character();
-                    if (local == nullptr)
-                        return;
-                    const vx_vec3d at = local->eye_position + to_double(l.camera_forward()) * 5.0 +
-                                        vx_vec3d(e.x, static_cast<double>(e.y) + 5.0, e.z);
-                    push_request<c_client_to_server_request_spawn_creature>(
-                        w,
-                        [&](auto& r)
-                        {
-                            r.transform = placed_at(at);
-                            r.kind = static_cast<std::uint32_t>(e.kind);
-                            r.size = e.count;
-                        });
-                });
-        t[c_event_game_to_logic_debug_spawn_fish::type_id] =
-            entry.operator()<c_event_game_to_logic_debug_spawn_fish>(
-                [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto&)
-                {
-                    const c_live_character* local = w.local_character();
-                    if (local == nullptr)
-                        return;
-                    const vx_vec3d at =
-                        local->eye_position + to_double(l.camera_forward()) * 5.0 + vx_vec3d(0.0, 10.0, 0.0);
-                    push_request<c_client_to_server_request_spawn_fish>(
-                        w,
-                        [&](auto& r)
-                        {
-                            r.kind = static_cast<std::uint32_t>(std::rand() % 43);
-                            r.position = at;
-                            r.size = 1.0f;
-                        });
-                });
-        t[c_event_game_to_logic_spawn_emp::type_id] = entry.operator()<c_event_game_to_logic_spawn_emp>(
-            [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto&)
-            {
-                const c_live_character* local = w.local_character();
-                if (local == nullptr)
-                    return;
-                push_request<c_client_to_server_request_spawn_emp>(w,
-                                                                   [&](auto& r)
-                                                                   {
-                                                                       r.position = local->eye_position;
-                                                                       r.value = 1200;
-                                                                       r.radius = 100.0f;
-                                                                       r.value_b = 200.0f;
-                                                                   });
-            });
-        t[c_event_game_to_logic_debug_toggle_flying::type_id] =
-            entry.operator()<c_event_game_to_logic_debug_toggle_flying>(
-                [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto& e)
-                {
-                    l.is_flying = e.is_flying;
-                    if (!e.is_flying)
-                        push_request<c_client_to_server_request_teleport>(w, [&](auto& r)
-                                                                          { r.position = l.view_position; });
-                });
-        t[c_event_game_to_logic_debug_physics_snapshot::type_id] =
-            entry.operator()<c_event_game_to_logic_debug_physics_snapshot>(
-                [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto&)
-                { w.request_physics_snapshot(); });
-        t[c_event_game_to_logic_spawn_addon_location::type_id] =
-            entry.operator()<c_event_game_to_logic_spawn_addon_location>(
-                [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto& e)
-                { w.spawn_addon_location(e); });
-        t[c_event_game_to_logic_clear_radiation::type_id] =
-            entry.operator()<c_event_game_to_logic_clear_radiation>(
-                [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto&)
-                {
-                    w.clear_radiation();
-                    push_request<c_client_to_server_request_clear_radiation>(w, [](auto&) {});
-                });
-        t[c_event_game_to_logic_give_equipment::type_id] =
-            entry.operator()<c_event_game_to_logic_give_equipment>(
-                [](c_game_logic& l, c_logic_world& w, logic_to_game_queue& q, const auto& e)
-                {
-                    if (c_live_character* local = w.local_character())
-                        l.give_equipment(*local, e.item_type, e.amount, e.uses, q);
-                });
-        t[c_event_game_to_logic_set_drill_speed::type_id] =
-            entry.operator()<c_event_game_to_logic_set_drill_speed>(
-                [](c_game_logic&, c_logic_world& w, logic_to_game_queue&, const auto& e)
-                {
-                    if (std::isfinite(e.speed))
-                        w.set_drill_speed(e.speed);
-                });
-        t[c_event_game_to_logic_oil_spill::type_id] = entry.operator()<c_event_game_to_logic_oil_spill>(
-            [](c_game_logic& l, c_logic_world& w, logic_to_game_queue&, const auto&)
-            { w.add_oil(l.view_position, 200.0f); });
-        return t;
-    }();
-
+    const game_event_table& table = game_event_handlers::table();
     const std::uint32_t id = event.get_type();
     if (id < table.size() && table[id] != nullptr)
         table[id](*this, m_world, events, event);
