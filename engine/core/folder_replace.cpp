@@ -165,7 +165,8 @@ bool recover_folder_replace(vx_fair_mutex& lock, const vx_string& target)
     return recover_locked(paths);
 }
 
-std::uint32_t remove_folder_replace_leftovers(vx_fair_mutex& lock, const vx_string& folder)
+std::uint32_t remove_folder_replace_leftovers(vx_fair_mutex& lock, const vx_string& folder,
+                                              const std::function<void(std::string_view)>& removed_name)
 {
     if (!is_safe_relative_path(folder))
         return 0;
@@ -191,6 +192,8 @@ std::uint32_t remove_folder_replace_leftovers(vx_fair_mutex& lock, const vx_stri
         }
         platform::delete_folder_tree((full + "/" + leftover).c_str());
         ++removed;
+        if (removed_name)
+            removed_name(leftover);
     }
     return removed;
 }

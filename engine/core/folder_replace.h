@@ -18,6 +18,7 @@
 #include "engine/core/vx_fair_mutex.h"
 #include "engine/core/vx_string.h"
 
+#include <functional>
 #include <string_view>
 
 // True for the names of the hidden siblings the replace keeps beside its targets.
@@ -36,5 +37,6 @@ bool recover_folder_replace(vx_fair_mutex& lock, const vx_string& target);
 
 // Deletes the siblings that interrupted replaces left in the folder (relative to the user data
 // folder), except an old folder whose target is missing, which takes the target's name back.
-// Gives the number removed.
-std::uint32_t remove_folder_replace_leftovers(vx_fair_mutex& lock, const vx_string& folder);
+// Gives the number removed; `removed`, when given, hears the name of each.
+std::uint32_t remove_folder_replace_leftovers(vx_fair_mutex& lock, const vx_string& folder,
+                                              const std::function<void(std::string_view)>& removed = {});

@@ -43,6 +43,12 @@ bool path_exists(const char* path);
 // True when the path names a folder (or a link to one).
 bool is_folder(const char* path);
 
+// True when entries can be made and removed in the folder, which this proves by making and removing a
+// probe file ".write_check" there (what the file's permission bits say is not enough: they do not bind
+// root, and a read-only or full file system ignores them). False, with errno, when the folder is
+// missing, is no folder or either step fails.
+bool folder_is_writable(const char* path);
+
 // One atomic replacement of a file, in steps, so that the slow part (writing the data and syncing it
 // to disk) can run outside a lock that only the quick parts (creating the temporary, the rename) need.
 //

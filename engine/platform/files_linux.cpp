@@ -590,6 +590,38 @@ bool sync_folder(const char* path)
     return synced;
 }
 
+bool folder_is_writable(const char* path)
+{
+    std::string probe(path);
+    if (!probe.empty() && probe.back() != '/')
+        probe += '/';
+    struct stat st
+    {
+    };
+    if (::stat(probe.empty() ? "." : probe.c_str(), &st) != 0)
+        return false;
+    if (!S_ISDIR(st.st_mode))
+    {
+        errno = ENOTDIR;
+        return false;
+    }
+    probe += ".write_check";
+    // Made afresh: a probe that a kill left behind goes first, and nothing the name might link to is
+    // opened.
+    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST && ::unlink(probe.c_str()) == 0)
+        fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, "1", 1) == 1;
+    const int write_error = errno;
+    ::close(fd);
+    if (::unlink(probe.c_str()) != 0)
+        return false;
+    errno = write_error;
+    return written;
+}
+
 bool delete_file(const char* path)
 {
     struct stat st

@@ -3,7 +3,10 @@
 #include "engine/core/folders.h"
 #include "engine/core/random.h"
 #include "engine/serialise/formats/server_data.h"
+#include "engine/serialise/xml_text.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +15,7 @@
 #include <string_view>
 #include <system_error>
 #include <type_traits>
+#include <vector>
 
 namespace
 {
@@ -67,7 +71,7 @@ constexpr std::uint32_t u32(std::uint32_t v)
 }
 
 const std::array keys{
-    key("port", &config::port, u32(25564)),
+    clamped("port", &config::port, u32(25564), e_clamp::range, 1, 65534),
     key("name", &config::name, "Marlinvale-Server"),
     drawn(key("seed", &config::seed, u32(0))),
     key("save_name", &config::save_name, "autosave_server"),
@@ -321,29 +325,232 @@ void print_line(vx_log_output& log, const std::string& text)
     log.write((text + "\n").c_str());
 }
 
-// The warning for a list entry that is no player id. The value is quoted as far as 64 bytes, with
-// control characters shown as '?'.
-std::string skipped_id_line(const char* file_name, const vx_skipped_id& id)
+// A value as a console line quotes it: as far as 64 bytes, with control characters shown as '?'.
+std::string quoted_value(std::string_view text)
 {
     constexpr std::size_t shown_max = 64;
-    std::string value;
-    for (const char c : id.text.substr(0, shown_max))
+    std::string value = "\"";
+    for (const char c : text.substr(0, shown_max))
     {
         value += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
     }
-    if (id.text.size() > shown_max)
+    if (text.size() > shown_max)
     {
         value += "...";
     }
-    std::string line = std::string("[WARNING] ") + file_name;
-    if (id.line != 0)
+    return value + "\"";
+}
+
+// "<file> line <n>" (the line left out when it is not known).
+std::string file_and_line(const char* file_name, std::uint32_t line)
+{
+    return line != 0 ? std::string(file_name) + " line " + std::to_string(line) : std::string(file_name);
+}
+
+// The warning for a list entry that is no player id.
+std::string skipped_id_line(const char* file_name, const vx_skipped_id& id)
+{
+    return "[WARNING] " + file_and_line(file_name, id.line) + ": " + id.list_name + " entry " +
+           quoted_value(id.text) + " is not a player id; left out";
+}
+
+constexpr std::array<const char*, 5> list_names{"admins", "authorized", "blacklist", "whitelist",
+                                                "playlists"};
+
+const c_server_config_key* find_key(std::string_view name)
+{
+    for (const c_server_config_key& entry : keys)
     {
-        line += " line " + std::to_string(id.line);
+        if (name == entry.name)
+        {
+            return &entry;
+        }
     }
-    return line + ": " + id.list_name + " entry \"" + value + "\" is not a player id; left out";
+    return nullptr;
+}
+
+bool is_list_name(std::string_view name)
+{
+    return std::find(list_names.begin(), list_names.end(), name) != list_names.end();
+}
+
+std::string_view trim_space(std::string_view text)
+{
+    constexpr std::string_view space = " \t\r\n";
+    const std::size_t first = text.find_first_not_of(space);
+    if (first == std::string_view::npos)
+    {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
+bool all_digits(std::string_view text)
+{
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A decimal number as the reader takes it whole: an optional sign, digits with an optional '.',
+// an optional exponent; "nan", "inf" and hexadecimal are not numbers here.
+bool is_decimal_number(std::string_view text)
+{
+    if (!text.empty() && (text.front() == '-' || text.front() == '+'))
+    {
+        text.remove_prefix(1);
+    }
+    const std::size_t exponent = text.find_first_of("eE");
+    std::string_view mantissa = text.substr(0, exponent);
+    const std::size_t point = mantissa.find('.');
+    const std::string_view whole = mantissa.substr(0, point);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view{} : mantissa.substr(point + 1);
+    if ((!whole.empty() && !all_digits(whole)) || (!fraction.empty() && !all_digits(fraction)) ||
+        whole.size() + fraction.size() == 0)
+    {
+        return false;
+    }
+    if (exponent == std::string_view::npos)
+    {
+        return true;
+    }
+    std::string_view power = text.substr(exponent + 1);
+    if (!power.empty() && (power.front() == '-' || power.front() == '+'))
+    {
+        power.remove_prefix(1);
+    }
+    return all_digits(power);
+}
+
+std::string number_text(double value)
+{
+    std::array<char, xml_number_text_max> text{};
+    return {text.data(), xml_format_double(value, text.data())};
+}
+
+// Why the key cannot take the text; empty when it can. Each accepted text reads as the value that
+// the check saw.
+std::string value_problem(const c_server_config_key& entry, std::string_view text)
+{
+    if (std::holds_alternative<bool c_server_config::*>(entry.member))
+    {
+        return text == "true" || text == "false" ? std::string() : " is not true or false";
+    }
+    if (std::holds_alternative<vx_string c_server_config::*>(entry.member))
+    {
+        return text.size() <= xml_string_read_max
+                   ? std::string()
+                   : " is longer than " + std::to_string(xml_string_read_max) + " bytes";
+    }
+    const std::string_view number = trim_space(text);
+    if (std::holds_alternative<std::uint32_t c_server_config::*>(entry.member))
+    {
+        const bool ranged = entry.clamp == e_clamp::range;
+        const std::uint64_t low = ranged ? static_cast<std::uint64_t>(entry.low) : 0;
+        const std::uint64_t high = ranged ? static_cast<std::uint64_t>(entry.high) : UINT32_MAX;
+        // More than ten digits are out of range whatever they say; fewer fit the reader's 64 bits.
+        const std::string_view digits = number.substr(std::min(number.find_first_not_of('0'), number.size()));
+        const auto value = all_digits(number) && digits.size() <= 10
+                               ? static_cast<std::uint64_t>(xml_parse_int(number))
+                               : UINT64_MAX;
+        if (value >= low && value <= high)
+        {
+            return {};
+        }
+        return " is not a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+    }
+    const double read = is_decimal_number(number) ? xml_parse_double(number) : std::nan("");
+    const auto value = static_cast<float>(read);
+    if (entry.clamp == e_clamp::physics_timestep)
+    {
+        return value == 0.0f || value == 60.0f || value == 120.0f || value == 180.0f
+                   ? std::string()
+                   : " is not 0, 60, 120 or 180";
+    }
+    if (entry.clamp == e_clamp::range)
+    {
+        const auto low = static_cast<float>(entry.low);
+        const auto high = static_cast<float>(entry.high);
+        return value >= low && value <= high
+                   ? std::string()
+                   : " is not a number from " + number_text(low) + " to " + number_text(high);
+    }
+    return std::isfinite(value) ? std::string() : " is not a number";
+}
+
+// The line on which the value starts, else the one of its name.
+std::uint32_t line_of_value(const vx_xml_document& document, const char* value, const char* name)
+{
+    const std::uint32_t line = document.line_of(value);
+    return line != 0 ? line : document.line_of(name);
 }
 
 } // namespace
+
+std::string server_config_value_error(vx_xml_document& document, const char* file_name)
+{
+    const vx_xml_node* element = vx_xml_document::first_child(document.root(), "server_data");
+    if (element == nullptr)
+    {
+        return {};
+    }
+    const auto error = [&](std::uint32_t line, const std::string& what)
+    { return "[ERROR] " + file_and_line(file_name, line) + ": " + what; };
+    // Every key once, as an attribute or as a child element: the reader takes the first, so a second
+    // one would be dropped by the rewrite.
+    std::vector<std::string_view> seen;
+    const auto check = [&](std::string_view name, std::string_view text, std::uint32_t line) -> std::string
+    {
+        const c_server_config_key* entry = find_key(name);
+        if (entry == nullptr)
+        {
+            return error(line, quoted_value(name) + " is not a setting");
+        }
+        if (std::find(seen.begin(), seen.end(), name) != seen.end())
+        {
+            return error(line, std::string(name) + " is set twice");
+        }
+        seen.push_back(name);
+        const std::string problem = value_problem(*entry, text);
+        if (problem.empty())
+        {
+            return {};
+        }
+        // The password is never shown.
+        return error(line, std::string(name) + (entry->is_secret ? std::string() : " " + quoted_value(text)) +
+                               problem);
+    };
+    for (const vx_xml_attribute* attribute = element->first_attribute(); attribute != nullptr;
+         attribute = attribute->next_attribute())
+    {
+        const std::string_view name(attribute->name(), attribute->name_size());
+        std::string line = check(name, vx_xml_document::value_of(attribute),
+                                 line_of_value(document, attribute->value(), attribute->name()));
+        if (!line.empty())
+        {
+            return line;
+        }
+    }
+    for (const vx_xml_node* child = element->first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (child->type() != rapidxml::node_element)
+        {
+            continue;
+        }
+        const std::string_view name(child->name(), child->name_size());
+        if (is_list_name(name))
+        {
+            continue;
+        }
+        std::string line = check(name, vx_xml_document::value_of(child),
+                                 line_of_value(document, child->value(), child->name()));
+        if (!line.empty())
+        {
+            return line;
+        }
+    }
+    return {};
+}
 
 std::span<const c_server_config_key> server_config_keys()
 {
@@ -489,6 +696,11 @@ e_server_config_load_result load_server_config(c_server_config& config, vx_fair_
     if (!document.parse_text({reinterpret_cast<const char*>(bytes.data()), bytes.size()}))
     {
         return e_server_config_load_result::parse_failed;
+    }
+    if (const std::string error = server_config_value_error(document, file_name); !error.empty())
+    {
+        print_line(log, error);
+        return e_server_config_load_result::invalid_value;
     }
     const vx_skipped_id_report skipped = [&](const vx_skipped_id& id)
     { print_line(log, skipped_id_line(file_name, id)); };

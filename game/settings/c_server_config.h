@@ -106,8 +106,8 @@ public:
     // Both directions: the keys in table order, the five lists before "unlock_components", then
     // the whitelist rule: every whitelisted id in neither admins nor authorized is appended to
     // authorized. Reading takes each key's attribute, else its child element, else its read
-    // default; it does not clamp (load_server_config does). A player id is read signed or
-    // unsigned; one that is neither is left out of its list and given to `skipped`.
+    // default; it does not clamp (load_server_config refuses a value out of range). A player id is read
+    // signed or unsigned; one that is neither is left out of its list and given to `skipped`.
     void serialise(vx_xml_document& document, vx_xml_node* node, const vx_skipped_id_report& skipped = {});
     // Brings every key within its clamp of the table.
     void clamp_values();
@@ -136,6 +136,7 @@ enum class e_server_config_clamp : std::uint8_t
     none,
     range,            // low to high; a value that is not a number becomes low
     physics_timestep, // 60, 120 or 180, else 0
+    // Reading the file refuses a value outside these instead (server_config_value_error).
 };
 
 struct c_server_config_key
@@ -170,18 +171,30 @@ struct c_server_config_key
 
 enum class e_server_config_load_result
 {
-    ok,           // read and normalised, or defaults because there was no file (or an empty one)
-    parse_failed, // the file is not well-formed XML; it is left as it is
-    read_failed,  // the file exists but cannot be read; it is left as it is and the reason printed
+    ok,            // read and normalised, or defaults because there was no file (or an empty one)
+    parse_failed,  // the file is not well-formed XML; it is left as it is
+    read_failed,   // the file exists but cannot be read; it is left as it is and the reason printed
+    invalid_value, // a key the server cannot take; it is left as it is and the key's line printed
 };
+
+// The "[ERROR] ..." line (without its line end) for the first setting of the parsed file's
+// "server_data" that reading would not take as it stands, naming the file, the line and the value:
+// an attribute or child element that is no key of the table, a key given twice, a switch other than
+// "true" or "false", a number that is not a plain decimal or lies outside its key's range (a whole
+// number for a u32 key; 0, 60, 120 or 180 for physics_timestep), a text longer than
+// xml_string_read_max. Empty when every key reads as written. The password's value is never shown.
+[[nodiscard]] std::string server_config_value_error(vx_xml_document& document,
+                                                    const char* file_name = server_config_file_name);
 
 // Seeds the generator with the time and draws the seed, then reads the file below the user data
 // folder. No file or an empty one: the default playlists, written at once. A file that reads and
-// parses: its values, clamped, written back at once; a list entry that is no player id is left
-// out with "[WARNING] <file> line <n>: <list> entry "<value>" is not a player id; left out". Any
-// other read failure prints "[ERROR] Server settings could not be read: <reason>" and ">> Please
-// repair the server_config.xml and restart" and changes nothing on disk. The server starts only
-// on ok; the caller prints the parse failure.
+// parses and whose every key has a value it can take: its values, written back at once; a list
+// entry that is no player id is left out with "[WARNING] <file> line <n>: <list> entry "<value>"
+// is not a player id; left out". A key it cannot take prints the line of
+// server_config_value_error and changes nothing on disk. Any other read failure prints "[ERROR]
+// Server settings could not be read: <reason>" and ">> Please repair the server_config.xml and
+// restart" and changes nothing on disk. The server starts only on ok; the caller prints the parse
+// failure.
 [[nodiscard]] e_server_config_load_result load_server_config(c_server_config& config,
                                                              vx_fair_mutex& file_lock, vx_log_output& log,
                                                              const char* file_name = server_config_file_name);

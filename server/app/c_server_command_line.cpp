@@ -1,9 +1,42 @@
 #include "server/app/c_server_command_line.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <string>
+#include <array>
 #include <string_view>
+
+namespace
+{
+
+constexpr std::string_view option_server_dir = "+server_dir";
+constexpr std::string_view option_bind_ip = "+bind_ip";
+constexpr std::array<std::string_view, 2> help_options{"--help", "-h"};
+
+bool is_help_option(std::string_view argument)
+{
+    return argument == help_options[0] || argument == help_options[1];
+}
+
+bool is_option(std::string_view argument)
+{
+    return argument == option_server_dir || argument == option_bind_ip || is_help_option(argument);
+}
+
+// An argument as an error line quotes it: at most 64 bytes, control characters as '?'.
+std::string quoted(std::string_view argument)
+{
+    constexpr std::size_t shown_max = 64;
+    std::string text = "\"";
+    for (const char c : argument.substr(0, shown_max))
+    {
+        text += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+    }
+    if (argument.size() > shown_max)
+    {
+        text += "...";
+    }
+    return text + "\"";
+}
+
+} // namespace
 
 vx_string server_dir_normalise(const char* folder)
 {
@@ -26,21 +59,34 @@ bool server_bind_ip_parse(const char* text, std::uint32_t& address)
 {
     std::string_view rest(text);
     std::uint32_t packed = 0;
-    std::uint32_t pieces = 0;
-    while (true)
+    for (int piece = 0; piece < 4; ++piece)
     {
-        const std::size_t dot = rest.find('.');
-        const std::string piece(rest.substr(0, dot));
-        // strtoul with base 10: leading digits, an empty piece is 0.
-        packed = packed * 256u + static_cast<std::uint32_t>(std::strtoul(piece.c_str(), nullptr, 10));
-        ++pieces;
-        if (dot == std::string_view::npos)
+        if (piece > 0)
         {
-            break;
+            if (rest.empty() || rest.front() != '.')
+            {
+                return false;
+            }
+            rest.remove_prefix(1);
         }
-        rest.remove_prefix(dot + 1);
+        std::uint32_t number = 0;
+        std::size_t digits = 0;
+        while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9')
+        {
+            number = number * 10u + static_cast<std::uint32_t>(rest[digits] - '0');
+            if (++digits > 3)
+            {
+                return false;
+            }
+        }
+        if (digits == 0 || number > 255u)
+        {
+            return false;
+        }
+        packed = packed * 256u + number;
+        rest.remove_prefix(digits);
     }
-    if (pieces != 4)
+    if (!rest.empty())
     {
         return false;
     }
@@ -51,20 +97,57 @@ bool server_bind_ip_parse(const char* text, std::uint32_t& address)
 c_server_command_line c_server_command_line::parse(std::span<const char* const> arguments)
 {
     c_server_command_line result;
-    for (std::size_t i = 0; i + 1 < arguments.size(); ++i)
+    const auto fail = [&](std::string line)
     {
-        const char* value = arguments[i + 1];
-        if (std::strcmp(arguments[i], "+server_dir") == 0)
+        if (result.error.empty())
+        {
+            result.error = std::move(line);
+        }
+    };
+    for (std::size_t i = 1; i < arguments.size(); ++i)
+    {
+        const std::string_view argument = arguments[i] != nullptr ? arguments[i] : "";
+        if (is_help_option(argument))
+        {
+            result.help = true;
+            continue;
+        }
+        if (argument != option_server_dir && argument != option_bind_ip)
+        {
+            fail("[ERROR] Unknown option " + quoted(argument) + "; --help lists the options");
+            continue;
+        }
+        const bool has_value = i + 1 < arguments.size() && arguments[i + 1] != nullptr &&
+                               arguments[i + 1][0] != '\0' && !is_option(arguments[i + 1]);
+        if (!has_value)
+        {
+            fail("[ERROR] Option " + std::string(argument) + " needs a value; --help lists the options");
+            continue;
+        }
+        const char* value = arguments[++i];
+        if (argument == option_server_dir)
         {
             result.has_server_dir = true;
             result.server_dir = server_dir_normalise(value);
         }
-        else if (std::strcmp(arguments[i], "+bind_ip") == 0)
+        else if (!server_bind_ip_parse(value, result.bind_ip))
         {
-            std::uint32_t address = 0;
-            result.bind_ip_invalid = !server_bind_ip_parse(value, address);
-            result.bind_ip = result.bind_ip_invalid ? 0 : address;
+            fail(server_bind_ip_error);
         }
     }
     return result;
+}
+
+std::string server_command_line_help(const char* program, const char* default_folder)
+{
+    const std::string folder = default_folder[0] != '\0' ? default_folder : "the folder it is started in";
+    return std::string("Usage: ") + program +
+           " [+server_dir <folder>] [+bind_ip <a.b.c.d>]\n"
+           "  +server_dir <folder>  the server folder: server_config.xml, the saves, the identity key\n"
+           "                        (default: " +
+           folder +
+           ")\n"
+           "  +bind_ip <a.b.c.d>    the IPv4 address to listen on, four numbers 0-255\n"
+           "                        (default: every address, 0.0.0.0)\n"
+           "  --help, -h            prints this text\n";
 }

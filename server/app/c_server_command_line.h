@@ -1,19 +1,21 @@
 #pragma once
-// c_server_command_line: the two options of the server program.
+// c_server_command_line: the options of the server program.
 //
-// Every argument is examined in turn, option values included; an option counts only when it
-// matches exactly and another argument follows it, and a later occurrence overrides an earlier one.
+// The arguments after the program's name are read in turn; each is an option, and an option that
+// takes a value takes the argument after it. A later occurrence overrides an earlier one.
 // - "+server_dir <folder>": the user data folder; '\' becomes '/' and a '/' is appended unless the
-//   folder is empty or ends with one.
-// - "+bind_ip <a.b.c.d>": the address to bind, packed as ((a x 256 + b) x 256 + c) x 256 + d in
-//   unsigned 32-bit arithmetic, so a piece above 255 carries into the next higher byte; an empty
-//   piece is 0. A value without four "."-separated pieces is refused.
-// - Without "+bind_ip" every address is bound (0).
+//   folder ends with one.
+// - "+bind_ip <a.b.c.d>": the address to bind: exactly four decimal numbers 0-255 joined by '.'.
+//   Without it every address is bound (0).
+// - "--help" or "-h": the options are printed (server_command_line_help) and nothing is started.
+// Anything else, an option without its value (none follows, it is empty or it is itself an option)
+// and an address that is not a.b.c.d are errors: `error` holds the first one's line.
 
 #include "engine/core/vx_string.h"
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 inline constexpr const char* server_bind_ip_error = "[ERROR] +bind_ip needs an IPv4 address a.b.c.d";
 
@@ -23,14 +25,23 @@ struct c_server_command_line
     vx_string server_dir;
     // Host order; 0 = any address.
     std::uint32_t bind_ip = 0;
-    // A "+bind_ip" value without four pieces was given (the last one counts).
-    bool bind_ip_invalid = false;
+    // "--help" or "-h" was given; it goes before any error.
+    bool help = false;
+    // The "[ERROR] ..." line (without its line end) of the first argument that is wrong; empty when
+    // every argument is right.
+    std::string error;
 
+    // `arguments` starts with the program's name.
     [[nodiscard]] static c_server_command_line parse(std::span<const char* const> arguments);
 };
 
 // The folder as "+server_dir" stores it.
 [[nodiscard]] vx_string server_dir_normalise(const char* folder);
 
-// The packed address of a dotted text; false when it has fewer or more than four pieces.
+// The packed address ((a x 256 + b) x 256 + c) x 256 + d of a text of exactly four decimal numbers
+// 0-255 joined by '.', each of one to three digits; false for any other text.
 [[nodiscard]] bool server_bind_ip_parse(const char* text, std::uint32_t& address);
+
+// The text "--help" prints: every option with its default; `default_folder` is the server folder
+// used without "+server_dir".
+[[nodiscard]] std::string server_command_line_help(const char* program, const char* default_folder);

@@ -8,6 +8,7 @@
 #include "engine/physics/vx_physics_log.h"
 #include "engine/platform/crash/crash_report_upload.h"
 #include "engine/platform/crash/crash_reporter.h"
+#include "engine/platform/files.h"
 #include "engine/platform/root/vx_platform.h"
 #include "engine/platform/threads.h"
 #include "engine/platform/time.h"
@@ -25,10 +26,13 @@
 #include "server/app/c_status_panel.h"
 #include "server/app/server_config_settings.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -54,6 +58,12 @@ void install_stop_signals()
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A console that went away (a pipe whose reader ended) never ends the server: the write fails
+    // and the line is dropped.
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 // Callback ids of the game-server service.
@@ -144,6 +154,7 @@ public:
                          "server_config.xml and restart\n");
             return EXIT_FAILURE;
         case e_server_config_load_result::read_failed:
+        case e_server_config_load_result::invalid_value:
             return EXIT_FAILURE;
         }
         if (m_config.port < 1 || m_config.port > max_valid_port)
@@ -401,14 +412,31 @@ int server_main(int argc, char** argv, const server_parts_factory& make_parts,
     const c_server_command_line command_line =
         c_server_command_line::parse(std::span<const char* const>(argv, static_cast<std::size_t>(argc)));
     console_log_output log;
-    if (command_line.bind_ip_invalid)
+    if (command_line.help)
     {
-        print(log, std::string(server_bind_ip_error) + "\n");
-        return EXIT_FAILURE;
+        const std::string program = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "";
+        print(log, server_command_line_help(program.empty() ? "marlinvale_server" : program.c_str(),
+                                            user_data_folder().c_str()));
+        return EXIT_SUCCESS;
+    }
+    if (!command_line.error.empty())
+    {
+        print(log, command_line.error + "\n");
+        return server_exit_usage;
     }
     if (command_line.has_server_dir)
     {
         user_data_folder_override() = command_line.server_dir;
+    }
+    // Nothing is read or written in a folder that cannot be written.
+    const vx_string folder = user_data_folder();
+    create_directory_recursive(folder);
+    if (!platform::folder_is_writable(folder.c_str()))
+    {
+        const int error = errno;
+        print(log, "[ERROR] The server folder " + std::string(folder.is_empty() ? "." : folder.c_str()) +
+                       " cannot be written: " + std::generic_category().message(error) + "\n");
+        return EXIT_FAILURE;
     }
     crash_reporter_set_folder(user_data_folder().c_str());
     sweep_user_temporaries(file_lock());

@@ -1,12 +1,15 @@
 #pragma once
-// server_main: the dedicated server's process entry. Prepares the process, reads "+server_dir" and
-// "+bind_ip", builds the root object, loads "server_config.xml", registers the server, starts the
-// host session and the game application state, and runs the main loop until SIGINT or SIGTERM.
+// server_main: the dedicated server's process entry. Prepares the process, reads the command line
+// ("+server_dir", "+bind_ip", "--help"), checks that the server folder can be written, builds the
+// root object, loads "server_config.xml", registers the server, starts the host session and the
+// game application state, and runs the main loop until SIGINT or SIGTERM. SIGPIPE is ignored: a
+// console that goes away loses its lines and ends nothing.
 //
-// Exit status 0 after an ordered end, whose last line is "Server stopped"; failure when start-up
-// fails (bad "+bind_ip", a port outside 1-65534 or one that cannot be bound, a configuration that
-// does not parse or cannot be read, an unusable identity key). A second SIGINT or SIGTERM ends the
-// process at once.
+// Exit status 0 after an ordered end, whose last line is "Server stopped", and after "--help";
+// server_exit_usage for a wrong command line; EXIT_FAILURE when start-up fails (a server folder
+// that cannot be written, a configuration that does not parse, cannot be read or holds a value its
+// key cannot take, a port that cannot be bound, an unusable identity key, a save that cannot be
+// loaded), each after one "[ERROR]" line. A second SIGINT or SIGTERM ends the process at once.
 
 #include "net/messages/network_messages.h"
 #include "server/app/c_application_state_game.h"
@@ -22,6 +25,10 @@ inline constexpr const char* server_version_text = "v1.8.8";
 // The version the game-server registration is given.
 inline constexpr const char* server_registration_version = "1.0.0.0";
 inline constexpr const char* server_product = "Marlinvale";
+
+// The exit status for a command line with an unknown option, an option without its value or a bad
+// value.
+inline constexpr int server_exit_usage = 2;
 
 // Fills the parts the game application state is made of (the host session over the server's
 // configuration and log, the world, the game states and logic); each part left empty gets its

@@ -62,12 +62,22 @@ e_session_start_result start_session(c_save_supervisor_context& context, c_save_
         else
             resolved = vx_string_concat(user_data_folder(), source);
         bool exists = false;
-        if (!name.is_empty())
+        // A save cut between the two renames of its replace is still there under the old name; what
+        // other interrupted saves left beside the saves goes (a folder set aside whose save is missing
+        // comes back instead), so that nothing half-copied waits for the next save.
+        if (!settings.benchmark)
         {
-            // A save cut between the two renames of its replace is still there under the old name.
-            if (!settings.benchmark && recover_folder_replace(context.file_lock, source))
+            if (!name.is_empty() && recover_folder_replace(context.file_lock, source))
                 print(context,
                       "Save \"" + std::string(name.view()) + "\" taken back from an interrupted save");
+            remove_folder_replace_leftovers(context.file_lock, "saves",
+                                            [&](std::string_view leftover) {
+                                                print(context, "Removed \"saves/" + std::string(leftover) +
+                                                                   "\", left by an interrupted save");
+                                            });
+        }
+        if (!name.is_empty())
+        {
             auto guard = context.file_lock.lock();
             exists = platform::is_folder(resolved.c_str());
         }

@@ -310,6 +310,38 @@ TEST_F(PlatformFiles, DeleteFileRefusesFolders)
     EXPECT_TRUE(platform::remove_empty_folder(path("dir").c_str()));
 }
 
+TEST_F(PlatformFiles, AFolderIsWritableOnlyWhenAProbeFileCanBeMadeAndRemovedThere)
+{
+    fs::create_directory(path("dir"));
+    // A probe a kill left behind is made afresh and goes again.
+    put(path("dir/.write_check"), "stale");
+    EXPECT_TRUE(platform::folder_is_writable(path("dir").c_str()));
+    EXPECT_TRUE(platform::folder_is_writable((path("dir") + "/").c_str()));
+    EXPECT_TRUE(fs::is_empty(path("dir")));
+
+    put(path("file"), "x");
+    errno = 0;
+    EXPECT_FALSE(platform::folder_is_writable(path("file").c_str()));
+    EXPECT_EQ(errno, ENOTDIR);
+    errno = 0;
+    EXPECT_FALSE(platform::folder_is_writable(path("file/below").c_str()));
+    EXPECT_EQ(errno, ENOTDIR);
+    errno = 0;
+    EXPECT_FALSE(platform::folder_is_writable(path("none").c_str()));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(contents(path("file")), "x");
+    // A folder that takes no new entries, whoever asks.
+    EXPECT_FALSE(platform::folder_is_writable("/proc/self"));
+    if (::geteuid() != 0)
+    {
+        fs::permissions(path("dir"), fs::perms::owner_read | fs::perms::owner_exec);
+        errno = 0;
+        EXPECT_FALSE(platform::folder_is_writable(path("dir").c_str()));
+        EXPECT_EQ(errno, EACCES);
+        fs::permissions(path("dir"), fs::perms::owner_all);
+    }
+}
+
 // Sets an environment variable for the life of the object.
 class scoped_env
 {

@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vx_xml_document reading(false);
     if (reading.parse_text({reinterpret_cast<const char*>(data), size}))
     {
+        (void)server_config_value_error(reading);
         c_server_config config;
         serialise_server_data(reading, reading.root(), config);
         config.clamp_values();

@@ -1,4 +1,5 @@
 #include "app_test_support.h"
+#include "engine/core/tests/case_name.h"
 #include "game/settings/c_server_config.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace
@@ -78,12 +80,12 @@ class ServerConfigFile : public user_folder_test
 {
 };
 
-TEST_F(ServerConfigFile, LoadsClampsAndRewritesAsTheTableSays)
+TEST_F(ServerConfigFile, LoadsAndRewritesAsTheTableSays)
 {
     const std::vector<config_case> cases{
         {"no file", std::nullopt, expect_defaults_written},
         {"empty file", "", expect_defaults_written},
-        {"max_players 0", server_data("max_players=\"0\""),
+        {"max_players at its bounds", server_data("max_players=\"1\""),
          [](const c_server_config& c, const attribute_list& f, const std::string&)
          {
              EXPECT_EQ(c.max_players, 1u);
@@ -91,17 +93,32 @@ TEST_F(ServerConfigFile, LoadsClampsAndRewritesAsTheTableSays)
              // A file with its own keys does not get the default add-ons.
              EXPECT_TRUE(c.playlists.empty());
          }},
-        {"max_players 100", server_data("max_players=\"100\""),
+        {"every range at its upper bound",
+         server_data("port=\"65534\" max_players=\"32\" day_night_length=\"1440\" sunrise=\"0.99\" "
+                     "starting_currency=\"1000000000\" fish_spawn_rate=\"3\" seed=\"4294967295\""),
          [](const c_server_config& c, const attribute_list& f, const std::string&)
          {
+             EXPECT_EQ(c.port, 65534u);
              EXPECT_EQ(c.max_players, 32u);
-             EXPECT_EQ(attribute(f, "max_players"), "32");
+             EXPECT_EQ(c.day_night_length, 1440u);
+             EXPECT_EQ(c.sunrise, 0.99f);
+             EXPECT_EQ(c.starting_currency, 1000000000u);
+             EXPECT_EQ(c.fish_spawn_rate, 3u);
+             EXPECT_EQ(c.seed, 4294967295u);
+             EXPECT_EQ(attribute(f, "sunrise"), "0.99");
+             EXPECT_EQ(attribute(f, "seed"), "4294967295");
          }},
-        {"physics_timestep 90", server_data("physics_timestep=\"90\""),
+        {"every range at its lower bound, spaces and leading zeros",
+         server_data("port=\" 0001 \" day_night_length=\"1\" sunset=\"1e-2\" starting_currency=\"0\" "
+                     "fish_spawn_rate=\"0\" seed=\"0\""),
          [](const c_server_config& c, const attribute_list& f, const std::string&)
          {
-             EXPECT_EQ(c.physics_timestep, 0.0f);
-             EXPECT_EQ(attribute(f, "physics_timestep"), "0");
+             EXPECT_EQ(c.port, 1u);
+             EXPECT_EQ(c.day_night_length, 1u);
+             EXPECT_EQ(c.sunset, 0.01f);
+             EXPECT_EQ(c.starting_currency, 0u);
+             EXPECT_EQ(attribute(f, "port"), "1");
+             EXPECT_EQ(attribute(f, "sunset"), "0.01");
          }},
         {"physics_timestep 120", server_data("physics_timestep=\"120\""),
          [](const c_server_config& c, const attribute_list& f, const std::string&)
@@ -109,31 +126,11 @@ TEST_F(ServerConfigFile, LoadsClampsAndRewritesAsTheTableSays)
              EXPECT_EQ(c.physics_timestep, 120.0f);
              EXPECT_EQ(attribute(f, "physics_timestep"), "120");
          }},
-        {"starting_currency -5", server_data("starting_currency=\"-5\""),
+        {"physics_timestep 0", server_data("physics_timestep=\"0\""),
          [](const c_server_config& c, const attribute_list& f, const std::string&)
          {
-             EXPECT_EQ(c.starting_currency, 1000000000u);
-             EXPECT_EQ(attribute(f, "starting_currency"), "1000000000");
-         }},
-        {"sunrise 0", server_data("sunrise=\"0\""),
-         [](const c_server_config& c, const attribute_list& f, const std::string&)
-         {
-             EXPECT_EQ(c.sunrise, 0.01f);
-             EXPECT_EQ(attribute(f, "sunrise"), "0.01");
-         }},
-        {"sunrise nan", server_data("sunrise=\"nan\" sunset=\"7\""),
-         [](const c_server_config& c, const attribute_list& f, const std::string&)
-         {
-             EXPECT_EQ(c.sunrise, 0.01f);
-             EXPECT_EQ(attribute(f, "sunrise"), "0.01");
-             EXPECT_EQ(attribute(f, "sunset"), "0.99");
-         }},
-        {"fish_spawn_rate 9", server_data("fish_spawn_rate=\"9\" day_night_length=\"0\""),
-         [](const c_server_config& c, const attribute_list& f, const std::string&)
-         {
-             EXPECT_EQ(c.fish_spawn_rate, 3u);
-             EXPECT_EQ(attribute(f, "fish_spawn_rate"), "3");
-             EXPECT_EQ(attribute(f, "day_night_length"), "1");
+             EXPECT_EQ(c.physics_timestep, 0.0f);
+             EXPECT_EQ(attribute(f, "physics_timestep"), "0");
          }},
         {"port as a child element", server_data("", "<port>26000</port>"),
          [](const c_server_config& c, const attribute_list& f, const std::string& text)
@@ -148,7 +145,7 @@ TEST_F(ServerConfigFile, LoadsClampsAndRewritesAsTheTableSays)
              EXPECT_TRUE(c.sharks);
              EXPECT_EQ(attribute(f, "sharks"), "true");
          }},
-        {"sharks false", server_data("sharks=\"false\" megalodon=\"TRUE\""),
+        {"sharks false", server_data("sharks=\"false\" megalodon=\"false\""),
          [](const c_server_config& c, const attribute_list& f, const std::string&)
          {
              EXPECT_FALSE(c.sharks);
@@ -173,12 +170,6 @@ TEST_F(ServerConfigFile, LoadsClampsAndRewritesAsTheTableSays)
              EXPECT_LE(c.seed, 32767u);
              EXPECT_EQ(attribute(f, "seed"), std::to_string(c.seed));
          }},
-        {"stored seed", server_data("seed=\"-1\""),
-         [](const c_server_config& c, const attribute_list& f, const std::string&)
-         {
-             EXPECT_EQ(c.seed, 4294967295u);
-             EXPECT_EQ(attribute(f, "seed"), "4294967295");
-         }},
         {"no server_data", "<?xml version=\"1.0\"?>\n<other port=\"1\"/>\n",
          [](const c_server_config& c, const attribute_list& f, const std::string&)
          {
@@ -190,7 +181,7 @@ TEST_F(ServerConfigFile, LoadsClampsAndRewritesAsTheTableSays)
              EXPECT_EQ(attribute(f, "lightning"), "true");
          }},
         {"crash report address",
-         server_data("crash_report_url=\"https://reports.example/submit\" lightning=\"no\""),
+         server_data("crash_report_url=\"https://reports.example/submit\" lightning=\"false\""),
          [](const c_server_config& c, const attribute_list& f, const std::string&)
          {
              EXPECT_EQ(c.crash_report_url, "https://reports.example/submit");
@@ -222,6 +213,98 @@ TEST_F(ServerConfigFile, LoadsClampsAndRewritesAsTheTableSays)
         EXPECT_EQ(contents(path), text);
     }
 }
+
+// A file with a value its key cannot take, and the one line that says so.
+struct refused_config_case
+{
+    const char* label;
+    std::string content;
+    std::string line;
+};
+
+void PrintTo(const refused_config_case& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+class ServerConfigRefuses : public user_folder_test, public ::testing::WithParamInterface<refused_config_case>
+{
+};
+
+TEST_P(ServerConfigRefuses, AValueItsKeyCannotTakeWithOneLineAndLeavesTheFileAsItWas)
+{
+    const refused_config_case& c = GetParam();
+    const std::string path = user(server_config_file_name);
+    put(path, c.content);
+    c_server_config config;
+    captured_log log;
+    EXPECT_EQ(load_server_config(config, file_lock(), log), e_server_config_load_result::invalid_value);
+    EXPECT_EQ(log.text(), "[ERROR] server_config.xml line " + c.line + "\n");
+    EXPECT_EQ(contents(path), c.content);
+}
+
+const refused_config_case refused_config_cases[] = {
+    {"port not a number", server_data("port=\"abc\""),
+     "2: port \"abc\" is not a whole number from 1 to 65534"},
+    {"port negative", server_data("port=\"-5\""), "2: port \"-5\" is not a whole number from 1 to 65534"},
+    {"port zero", server_data("port=\"0\""), "2: port \"0\" is not a whole number from 1 to 65534"},
+    {"port above the range", server_data("port=\"65535\""),
+     "2: port \"65535\" is not a whole number from 1 to 65534"},
+    {"port with many leading zeros", server_data("port=\"000000000000000000000000000000070000\""),
+     "2: port \"000000000000000000000000000000070000\" is not a whole number from 1 to 65534"},
+    {"port beyond 64 bits", server_data("port=\"99999999999999999999999\""),
+     "2: port \"99999999999999999999999\" is not a whole number from 1 to 65534"},
+    {"port with a fraction", server_data("port=\"25564.5\""),
+     "2: port \"25564.5\" is not a whole number from 1 to 65534"},
+    {"port empty", server_data("port=\"\""), "2: port \"\" is not a whole number from 1 to 65534"},
+    {"port as a child element", "<?xml version=\"1.0\"?>\n<server_data>\n<port>70000</port></server_data>\n",
+     "3: port \"70000\" is not a whole number from 1 to 65534"},
+    {"max_players not a number", server_data("max_players=\"abc\""),
+     "2: max_players \"abc\" is not a whole number from 1 to 32"},
+    {"max_players zero", server_data("max_players=\"0\""),
+     "2: max_players \"0\" is not a whole number from 1 to 32"},
+    {"max_players on its own line",
+     "<?xml version=\"1.0\"?>\n<server_data "
+     "port=\"25564\"\n\tname=\"x\"\n\tmax_players=\"33\">\n</server_data>\n",
+     "4: max_players \"33\" is not a whole number from 1 to 32"},
+    {"day_night_length zero", server_data("day_night_length=\"0\""),
+     "2: day_night_length \"0\" is not a whole number from 1 to 1440"},
+    {"starting_currency negative", server_data("starting_currency=\"-5\""),
+     "2: starting_currency \"-5\" is not a whole number from 0 to 1000000000"},
+    {"fish_spawn_rate above the range", server_data("fish_spawn_rate=\"4\""),
+     "2: fish_spawn_rate \"4\" is not a whole number from 0 to 3"},
+    {"seed negative", server_data("seed=\"-1\""),
+     "2: seed \"-1\" is not a whole number from 0 to 4294967295"},
+    {"seed above 32 bits", server_data("seed=\"4294967296\""),
+     "2: seed \"4294967296\" is not a whole number from 0 to 4294967295"},
+    {"seed with letters behind", server_data("seed=\"12abc\""),
+     "2: seed \"12abc\" is not a whole number from 0 to 4294967295"},
+    {"sunrise zero", server_data("sunrise=\"0\""), "2: sunrise \"0\" is not a number from 0.01 to 0.99"},
+    {"sunrise nan", server_data("sunrise=\"nan\""), "2: sunrise \"nan\" is not a number from 0.01 to 0.99"},
+    {"sunset beyond every number", server_data("sunset=\"1e400\""),
+     "2: sunset \"1e400\" is not a number from 0.01 to 0.99"},
+    {"sunset with letters behind", server_data("sunset=\"0.5x\""),
+     "2: sunset \"0.5x\" is not a number from 0.01 to 0.99"},
+    {"physics_timestep 90", server_data("physics_timestep=\"90\""),
+     "2: physics_timestep \"90\" is not 0, 60, 120 or 180"},
+    {"a switch that is not true or false", server_data("sharks=\"yes\""),
+     "2: sharks \"yes\" is not true or false"},
+    {"a switch in capitals", server_data("megalodon=\"TRUE\""), "2: megalodon \"TRUE\" is not true or false"},
+    {"a switch with a space", server_data("lightning=\" true\""),
+     "2: lightning \" true\" is not true or false"},
+    {"a text too long", server_data("name=\"" + std::string(4097, 'n') + "\""),
+     "2: name \"" + std::string(64, 'n') + "...\" is longer than 4096 bytes"},
+    {"the password is never shown", server_data("password=\"" + std::string(4097, 'p') + "\""),
+     "2: password is longer than 4096 bytes"},
+    {"a key that does not exist", server_data("port=\"25564\" max_player=\"4\""),
+     "2: \"max_player\" is not a setting"},
+    {"an element that is no key or list", server_data("", "\n<admin><id value=\"7\"/></admin>"),
+     "3: \"admin\" is not a setting"},
+    {"a key set twice", server_data("port=\"25564\"", "\n<port>25565</port>"), "3: port is set twice"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ServerConfigRefuses, ::testing::ValuesIn(refused_config_cases),
+                         [](const auto& info) { return case_name(info.param.label); });
 
 TEST_F(ServerConfigFile, PlayerIdsReadSignedOrUnsignedAndOtherValuesAreReportedWithTheirLine)
 {

@@ -17,7 +17,9 @@ struct command_line_case
     bool has_server_dir;
     const char* server_dir;
     std::uint32_t bind_ip;
-    bool bind_ip_invalid;
+    bool help;
+    // The error line; empty when the arguments are right.
+    const char* error;
 };
 
 void PrintTo(const command_line_case& c, std::ostream* out)
@@ -29,43 +31,180 @@ class ServerCommandLine : public ::testing::TestWithParam<command_line_case>
 {
 };
 
-TEST_P(ServerCommandLine, ReadsBothOptions)
+TEST_P(ServerCommandLine, ReadsItsOptionsAndNamesTheFirstWrongOne)
 {
     const command_line_case& c = GetParam();
     const c_server_command_line line = c_server_command_line::parse(c.arguments);
     EXPECT_EQ(line.has_server_dir, c.has_server_dir);
     EXPECT_STREQ(line.server_dir.c_str(), c.server_dir);
     EXPECT_EQ(line.bind_ip, c.bind_ip);
-    EXPECT_EQ(line.bind_ip_invalid, c.bind_ip_invalid);
+    EXPECT_EQ(line.help, c.help);
+    EXPECT_EQ(line.error, c.error);
 }
 
 const command_line_case command_line_cases[] = {
-    {"no options", {"server"}, false, "", 0, false},
-    {"backslashes become slashes", {"server", "+server_dir", "C:\\srv\\one"}, true, "C:/srv/one/", 0, false},
-    {"trailing slash kept single", {"server", "+server_dir", "/srv/one/"}, true, "/srv/one/", 0, false},
-    {"folder as last argument ignored", {"server", "+server_dir"}, false, "", 0, false},
-    {"later folder wins", {"server", "+server_dir", "/a", "+server_dir", "/b"}, true, "/b/", 0, false},
-    {"option names match exactly",
-     {"server", "+SERVER_DIR", "/a", "+bind_ip4", "1.2.3.4"},
+    {"no options", {"server"}, false, "", 0, false, ""},
+    {"backslashes become slashes",
+     {"server", "+server_dir", "C:\\srv\\one"},
+     true,
+     "C:/srv/one/",
+     0,
+     false,
+     ""},
+    {"trailing slash kept single", {"server", "+server_dir", "/srv/one/"}, true, "/srv/one/", 0, false, ""},
+    {"later folder wins", {"server", "+server_dir", "/a", "+server_dir", "/b"}, true, "/b/", 0, false, ""},
+    {"both options",
+     {"server", "+bind_ip", "127.0.0.1", "+server_dir", "x"},
+     true,
+     "x/",
+     0x7F000001u,
+     false,
+     ""},
+    {"four pieces", {"server", "+bind_ip", "192.168.1.20"}, false, "", 0xC0A80114u, false, ""},
+    {"every piece at its bounds", {"server", "+bind_ip", "0.255.0.255"}, false, "", 0x00FF00FFu, false, ""},
+    {"help", {"server", "--help"}, false, "", 0, true, ""},
+    {"short help beside other options", {"server", "+server_dir", "/a", "-h"}, true, "/a/", 0, true, ""},
+    {"help goes before an error",
+     {"server", "+serverdir", "x", "--help"},
      false,
      "",
      0,
-     false},
-    {"four pieces", {"server", "+bind_ip", "192.168.1.20"}, false, "", 0xC0A80114u, false},
-    {"a piece above 255 carries", {"server", "+bind_ip", "1.256.0.0"}, false, "", 0x02000000u, false},
-    {"empty pieces are zero", {"server", "+bind_ip", "10...7"}, false, "", 0x0A000007u, false},
-    {"three pieces refused", {"server", "+bind_ip", "127.0.1"}, false, "", 0, true},
-    {"five pieces refused", {"server", "+bind_ip", "1.2.3.4.5"}, false, "", 0, true},
-    {"address as last argument ignored", {"server", "+bind_ip"}, false, "", 0, false},
-    {"an option's value is examined too",
-     {"server", "+server_dir", "+bind_ip", "1.2.3.4"},
      true,
-     "+bind_ip/",
+     "[ERROR] Unknown option \"+serverdir\"; --help lists the options"},
+    {"unknown option",
+     {"server", "+serverdir", "/a"},
+     false,
+     "",
+     0,
+     false,
+     "[ERROR] Unknown option \"+serverdir\"; --help lists the options"},
+    {"option names match exactly",
+     {"server", "+SERVER_DIR", "/a"},
+     false,
+     "",
+     0,
+     false,
+     "[ERROR] Unknown option \"+SERVER_DIR\"; --help lists the options"},
+    {"a stray value",
+     {"server", "+bind_ip", "1.2.3.4", "5.6.7.8"},
+     false,
+     "",
      0x01020304u,
-     false},
+     false,
+     "[ERROR] Unknown option \"5.6.7.8\"; --help lists the options"},
+    {"control characters are not echoed",
+     {"server", "a\x1b[2J"},
+     false,
+     "",
+     0,
+     false,
+     "[ERROR] Unknown option \"a?[2J\"; --help lists the options"},
+    {"folder as last argument",
+     {"server", "+server_dir"},
+     false,
+     "",
+     0,
+     false,
+     "[ERROR] Option +server_dir needs a value; --help lists the options"},
+    {"empty folder",
+     {"server", "+server_dir", ""},
+     false,
+     "",
+     0,
+     false,
+     "[ERROR] Option +server_dir needs a value; --help lists the options"},
+    {"address as last argument",
+     {"server", "+bind_ip"},
+     false,
+     "",
+     0,
+     false,
+     "[ERROR] Option +bind_ip needs a value; --help lists the options"},
+    {"an option in place of a value",
+     {"server", "+server_dir", "+bind_ip", "1.2.3.4"},
+     false,
+     "",
+     0x01020304u,
+     false,
+     "[ERROR] Option +server_dir needs a value; --help lists the options"},
+    {"the first error is named",
+     {"server", "+bind_ip", "1.2.3", "+nope"},
+     false,
+     "",
+     0,
+     false,
+     "[ERROR] +bind_ip needs an IPv4 address a.b.c.d"},
+    {"a piece above 255",
+     {"server", "+bind_ip", "999.1.1.1"},
+     false,
+     "",
+     0,
+     false,
+     "[ERROR] +bind_ip needs an IPv4 address a.b.c.d"},
+    {"three pieces",
+     {"server", "+bind_ip", "127.0.1"},
+     false,
+     "",
+     0,
+     false,
+     "[ERROR] +bind_ip needs an IPv4 address a.b.c.d"},
+    {"five pieces",
+     {"server", "+bind_ip", "1.2.3.4.5"},
+     false,
+     "",
+     0,
+     false,
+     "[ERROR] +bind_ip needs an IPv4 address a.b.c.d"},
+    {"an empty piece",
+     {"server", "+bind_ip", "10...7"},
+     false,
+     "",
+     0,
+     false,
+     "[ERROR] +bind_ip needs an IPv4 address a.b.c.d"},
+    {"a piece of four digits",
+     {"server", "+bind_ip", "0001.2.3.4"},
+     false,
+     "",
+     0,
+     false,
+     "[ERROR] +bind_ip needs an IPv4 address a.b.c.d"},
+    {"a sign or a space",
+     {"server", "+bind_ip", "1.2.3.+4"},
+     false,
+     "",
+     0,
+     false,
+     "[ERROR] +bind_ip needs an IPv4 address a.b.c.d"},
+    {"a trailing dot",
+     {"server", "+bind_ip", "1.2.3.4."},
+     false,
+     "",
+     0,
+     false,
+     "[ERROR] +bind_ip needs an IPv4 address a.b.c.d"},
+    {"a host name",
+     {"server", "+bind_ip", "localhost"},
+     false,
+     "",
+     0,
+     false,
+     "[ERROR] +bind_ip needs an IPv4 address a.b.c.d"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ServerCommandLine, ::testing::ValuesIn(command_line_cases),
                          [](const auto& info) { return case_name(info.param.label); });
+
+TEST(ServerCommandLineHelp, NamesEveryOptionWithItsDefault)
+{
+    const std::string help = server_command_line_help("marlinvale_server", "/srv/mv/");
+    EXPECT_TRUE(help.starts_with("Usage: marlinvale_server [+server_dir <folder>] [+bind_ip <a.b.c.d>]\n"))
+        << help;
+    for (const char* text : {"+server_dir <folder>", "(default: /srv/mv/)", "+bind_ip <a.b.c.d>",
+                             "(default: every address, 0.0.0.0)", "--help, -h"})
+    {
+        EXPECT_NE(help.find(text), std::string::npos) << text;
+    }
+}
 
 } // namespace

@@ -6,13 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <poll.h>
+#include <span>
+#include <spawn.h>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -130,63 +138,162 @@ TEST_F(ServerProgram, StartsPrintsItsLinesWritesItsConfigAndEndsCleanlyOnSigterm
     EXPECT_TRUE(all.ends_with(stopped)) << all;
 }
 
-// A start that must fail: its arguments or configuration, and a line the output must hold.
-struct failing_start
+// A start with its arguments and configuration, and what it must give: its exit status and its
+// output, with the configuration file left byte for byte as it was.
+struct start_case
 {
     const char* label;
-    const char* bind_ip;
+    // "FOLDER" stands for the test's server folder (with its '/').
+    std::vector<std::string> arguments;
     // With "PORT" replaced by a free port.
     const char* config;
-    const char* expected_output;
-    // The configuration is refused before it is written back.
-    bool config_untouched;
+    // The whole output, or its start for a case that sets `output_starts`; for a case that starts
+    // (status 0 with "Server created."), a line the output holds.
+    const char* output;
+    int status;
+    bool output_starts = false;
 };
 
-void PrintTo(const failing_start& c, std::ostream* out)
+void PrintTo(const start_case& c, std::ostream* out)
 {
     *out << c.label;
 }
 
-class ServerProgramRefuses : public ServerProgram, public ::testing::WithParamInterface<failing_start>
+class ServerProgramStart : public ServerProgram, public ::testing::WithParamInterface<start_case>
 {
 };
 
-TEST_P(ServerProgramRefuses, WithItsErrorLineAndAFailureStatus)
+std::string replaced(std::string text, const std::string& from, const std::string& to)
 {
-    const failing_start& c = GetParam();
-    std::string config = c.config;
-    if (const std::size_t at = config.find("PORT"); at != std::string::npos)
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
     {
-        config.replace(at, 4, std::to_string(m_ports.port()));
+        text.replace(at, from.size(), to);
     }
-    write_config(config);
-    server_process server(arguments(c.bind_ip));
-    ASSERT_TRUE(server.started());
-    const int status = server.wait_exit(start_limit);
-    EXPECT_NE(status, 0);
-    EXPECT_NE(status, -1) << "still running";
-    EXPECT_NE(server.output().find(c.expected_output), std::string::npos) << server.output();
-    EXPECT_EQ(server.output().find("Server created."), std::string::npos);
-    EXPECT_EQ(server.output().find("Server stopped"), std::string::npos);
-    if (c.config_untouched)
-    {
-        EXPECT_EQ(read_config(), config);
-    }
+    return text;
 }
 
-const failing_start failing_starts[] = {
-    {"malformed config", "127.0.0.1", "<server_data port=\"PORT\" name=\"x\"><admins></server_data>",
+std::vector<std::string> folder_entries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_P(ServerProgramStart, EndsWithItsStatusAndOneLineAndLeavesTheConfigurationAsItWas)
+{
+    const start_case& c = GetParam();
+    ASSERT_NE(m_ports.port(), 0);
+    const std::string config = replaced(c.config, "PORT", std::to_string(m_ports.port()));
+    write_config(config);
+    std::vector<std::string> arguments;
+    for (const std::string& argument : c.arguments)
+    {
+        arguments.push_back(replaced(argument, "FOLDER", m_folder));
+    }
+    const std::string output = replaced(c.output, "FOLDER", m_folder);
+    server_process server(arguments);
+    ASSERT_TRUE(server.started());
+    if (c.status == 0 && output.starts_with("Server created."))
+    {
+        ASSERT_TRUE(server.wait_for_output(output, start_limit)) << server.output();
+        server.signal(SIGTERM);
+        EXPECT_EQ(server.wait_exit(std::chrono::milliseconds(3000)), 0) << server.output();
+        EXPECT_EQ(server.output().find("[ERROR]"), std::string::npos) << server.output();
+        return;
+    }
+    EXPECT_EQ(server.wait_exit(start_limit), c.status) << server.output();
+    if (c.output_starts)
+    {
+        EXPECT_TRUE(server.output().starts_with(output)) << server.output();
+        if (c.status != 0)
+        {
+            EXPECT_EQ(std::count(server.output().begin(), server.output().end(), '\n'), 1) << server.output();
+        }
+    }
+    else
+    {
+        EXPECT_EQ(server.output(), output);
+    }
+    EXPECT_EQ(read_config(), config);
+    // Nothing else was made in the folder: no identity key, no save, no crash report.
+    EXPECT_EQ(folder_entries(m_folder), std::vector<std::string>{"server_config.xml"});
+}
+
+const std::vector<std::string> plain_arguments{"+server_dir", "FOLDER", "+bind_ip", "127.0.0.1"};
+
+const start_case start_cases[] = {
+    {"a good configuration", plain_arguments,
+     "<?xml version=\"1.0\"?>\n<server_data port=\"PORT\" max_players=\"1\" sunrise=\"0.01\" "
+     "sunset=\"0.99\" physics_timestep=\"60\" fish_spawn_rate=\"0\" sharks=\"true\">\n"
+     "\t<day_night_length>1440</day_night_length>\n</server_data>\n",
+     "Server created.\n", 0},
+    {"malformed config", plain_arguments, "<server_data port=\"PORT\" name=\"x\"><admins></server_data>",
      "[ERROR] Server settings failed to parse correctly\n>> Please repair the server_config.xml and "
      "restart\n",
+     1},
+    {"port not a number", plain_arguments, "<server_data port=\"abc\"/>",
+     "[ERROR] server_config.xml line 1: port \"abc\" is not a whole number from 1 to 65534\n", 1},
+    {"port negative", plain_arguments, "<server_data port=\"-5\"/>",
+     "[ERROR] server_config.xml line 1: port \"-5\" is not a whole number from 1 to 65534\n", 1},
+    {"port zero", plain_arguments, "<server_data port=\"0\"/>",
+     "[ERROR] server_config.xml line 1: port \"0\" is not a whole number from 1 to 65534\n", 1},
+    {"port above the range", plain_arguments, "<server_data port=\"65535\"/>",
+     "[ERROR] server_config.xml line 1: port \"65535\" is not a whole number from 1 to 65534\n", 1},
+    {"max_players not a number", plain_arguments,
+     "<server_data port=\"PORT\"\n             max_players=\"abc\"/>",
+     "[ERROR] server_config.xml line 2: max_players \"abc\" is not a whole number from 1 to 32\n", 1},
+    {"bind ip with three pieces",
+     {"+server_dir", "FOLDER", "+bind_ip", "127.0.1"},
+     "<server_data port=\"PORT\"/>",
+     "[ERROR] +bind_ip needs an IPv4 address a.b.c.d\n",
+     2},
+    {"bind ip with a piece above 255",
+     {"+server_dir", "FOLDER", "+bind_ip", "999.1.1.1"},
+     "<server_data port=\"PORT\"/>",
+     "[ERROR] +bind_ip needs an IPv4 address a.b.c.d\n",
+     2},
+    {"bind ip without its value",
+     {"+server_dir", "FOLDER", "+bind_ip"},
+     "<server_data port=\"PORT\"/>",
+     "[ERROR] Option +bind_ip needs a value; --help lists the options\n",
+     2},
+    {"misspelt option",
+     {"+serverdir", "FOLDER", "+bind_ip", "127.0.0.1"},
+     "<server_data port=\"PORT\"/>",
+     "[ERROR] Unknown option \"+serverdir\"; --help lists the options\n",
+     2},
+    {"help",
+     {"--help"},
+     "<server_data port=\"PORT\"/>",
+     "Usage: marlinvale_server [+server_dir <folder>] [+bind_ip <a.b.c.d>]\n",
+     0,
      true},
-    {"bind ip with three pieces", "127.0.1", "<server_data port=\"PORT\"/>",
-     "[ERROR] +bind_ip needs an IPv4 address a.b.c.d\n", true},
-    {"port zero", "127.0.0.1", "<server_data port=\"0\"/>", "[ERROR] Port 0 is outside 1-65534", false},
-    {"port above the range", "127.0.0.1", "<server_data port=\"65535\"/>",
-     "[ERROR] Port 65535 is outside 1-65534", false},
+    {"short help",
+     {"+server_dir", "FOLDER", "-h"},
+     "<server_data port=\"PORT\"/>",
+     "Usage: marlinvale_server [+server_dir <folder>] [+bind_ip <a.b.c.d>]\n",
+     0,
+     true},
+    {"server folder below a file",
+     {"+server_dir", "FOLDERserver_config.xml/below", "+bind_ip", "127.0.0.1"},
+     "<server_data port=\"PORT\"/>",
+     "[ERROR] The server folder FOLDERserver_config.xml/below/ cannot be written: Not a directory\n",
+     1},
+    // A folder that takes no new entries, even for root.
+    {"read-only server folder",
+     {"+server_dir", "/proc/self", "+bind_ip", "127.0.0.1"},
+     "<server_data port=\"PORT\"/>",
+     "[ERROR] The server folder /proc/self/ cannot be written: ",
+     1,
+     true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, ServerProgramRefuses, ::testing::ValuesIn(failing_starts),
+INSTANTIATE_TEST_SUITE_P(Cases, ServerProgramStart, ::testing::ValuesIn(start_cases),
                          [](const auto& info) { return case_name(info.param.label); });
 
 TEST_F(ServerProgram, RefusesAPortItCannotBind)
@@ -259,6 +366,141 @@ TEST_F(ServerProgram, SavesANewWorldLoadsItAgainAndRefusesABrokenSave)
     std::ifstream in(scene, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
               "not a scene");
+}
+
+// Sends info queries to the query port until one is answered (with a challenge): the main loop
+// answers them, so an answer means the loop runs.
+bool query_answered(std::uint16_t game_port, std::chrono::milliseconds limit)
+{
+    platform::udp_socket socket;
+    if (!socket.open({platform::udp_loopback, 0}))
+    {
+        return false;
+    }
+    static constexpr char request[] = "\xFF\xFF\xFF\xFF"
+                                      "TSource Engine Query";
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(request), sizeof request);
+    const auto end = clock_type::now() + limit;
+    while (clock_type::now() < end)
+    {
+        (void)socket.send_to({platform::udp_loopback, static_cast<std::uint16_t>(game_port + 1)}, bytes);
+        if (socket.wait_readable(100))
+        {
+            std::array<std::uint8_t, 64> answer{};
+            platform::udp_address from;
+            if (socket.receive(answer, from) == 9)
+            {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Reads what the named pipe holds until the writer closes it or the time is up.
+std::string read_until_closed(int fd, std::chrono::milliseconds limit)
+{
+    std::string text;
+    const auto end = clock_type::now() + limit;
+    while (clock_type::now() < end)
+    {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0)
+        {
+            continue;
+        }
+        char buffer[4096];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n == 0)
+        {
+            break;
+        }
+        if (n > 0)
+        {
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    return text;
+}
+
+// The server's console is a named pipe. Its reader goes away once the first line is read, as
+// "| head -1" would, while the server writes its further start lines and, in its first loop
+// iteration, one more: those lines are lost, the server goes on. A reader that comes back later
+// gets the rest, and SIGTERM still ends the server in order.
+TEST_F(ServerProgram, AConsoleThatGoesAwayEndsNothingAndSigtermStillStopsItInOrder)
+{
+    const std::uint16_t port = m_ports.port();
+    ASSERT_NE(port, 0);
+    write_config("<server_data port=\"" + std::to_string(port) + "\"/>");
+    const std::string fifo_folder = platform::make_temp_folder("mv_server_console_");
+    ASSERT_FALSE(fifo_folder.empty());
+    const std::string fifo = fifo_folder + "/console";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, fifo.c_str(), O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    std::vector<std::string> arguments{MV_SERVER_BINARY};
+    for (const std::string& argument : this->arguments())
+    {
+        arguments.push_back(argument);
+    }
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+    {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, MV_SERVER_BINARY, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0);
+    const auto kill_on_exit = [](pid_t* child)
+    {
+        if (*child > 0 && waitpid(*child, nullptr, WNOHANG) == 0)
+        {
+            kill(*child, SIGKILL);
+            waitpid(*child, nullptr, 0);
+        }
+    };
+    const std::unique_ptr<pid_t, decltype(kill_on_exit)> guard(&pid, kill_on_exit);
+
+    // The first line, then the reader goes.
+    std::string first;
+    const auto end = clock_type::now() + start_limit;
+    while (first.find('\n') == std::string::npos && clock_type::now() < end)
+    {
+        pollfd p{reader, POLLIN, 0};
+        char c = 0;
+        if (poll(&p, 1, 50) > 0 && read(reader, &c, 1) == 1)
+        {
+            first += c;
+        }
+    }
+    ASSERT_NE(first.find('\n'), std::string::npos) << first;
+    close(reader);
+    // Two answers: the first loop iteration, which writes "Connected to steam", is over.
+    ASSERT_TRUE(query_answered(port, start_limit));
+    ASSERT_TRUE(query_answered(port, std::chrono::milliseconds(3000)));
+    ASSERT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the server ended";
+
+    reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    kill(pid, SIGTERM);
+    const std::string rest = read_until_closed(reader, std::chrono::milliseconds(5000));
+    close(reader);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    pid = -1;
+    EXPECT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    EXPECT_TRUE(rest.ends_with("Server stopped\n")) << rest;
+    EXPECT_FALSE(std::filesystem::exists(m_folder + "working_server"));
+    std::error_code ec;
+    std::filesystem::remove_all(fifo_folder, ec);
 }
 
 // An empty key file is what a kill during the first start of older builds left: the next start

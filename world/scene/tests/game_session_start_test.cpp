@@ -207,6 +207,41 @@ TEST_F(SessionStart, ASaveCutBetweenTheRenamesOfItsReplaceIsTakenBackNotMadeAnew
     EXPECT_FALSE(exists(user("saves/.myworld.replace-old")));
 }
 
+class session_start_log final : public vx_log_output
+{
+public:
+    void write(const char* text) override { text_ += text; }
+    [[nodiscard]] const char* name() const override { return "test"; }
+    [[nodiscard]] const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+// A kill during the copy of a save leaves the copy beside the complete save; the next start removes
+// it with a line, before anything else could trip over it, and loads the save.
+TEST_F(SessionStart, ACopyLeftBesideACompleteSaveGoesAtTheStartWithALine)
+{
+    write_save("myworld");
+    write_save("other");
+    put(user("saves/.myworld.replace-new/scene.xml"), "a copy in progress");
+    put(user("saves/.other.replace-new/scene.xml"), "a copy in progress");
+    session_start_log log;
+    context->log = &log;
+    EXPECT_EQ(start("myworld"), e_session_start_result::loaded);
+    EXPECT_EQ(scene->game_data.currency, 555);
+    for (const char* name : {"myworld", "other"})
+    {
+        EXPECT_FALSE(exists(user("saves/." + std::string(name) + ".replace-new"))) << name;
+        EXPECT_TRUE(exists(user("saves/" + std::string(name) + "/scene.xml"))) << name;
+        EXPECT_NE(log.text().find("Removed \"saves/." + std::string(name) +
+                                  ".replace-new\", left by an interrupted save\n"),
+                  std::string::npos)
+            << log.text();
+    }
+    EXPECT_EQ(log.text().find("[ERROR]"), std::string::npos) << log.text();
+}
+
 // The layout of a world: every tile record's cell and file.
 std::vector<std::string> layout_of(const c_scene& scene)
 {
