@@ -11,7 +11,10 @@ a temporary folder with free loopback ports and measures:
   the server sends there over the next 5 s (the reply/request byte ratio is the amplification);
 - fragments: 4 connections that never send a handshake, each sending in-order data fragments of
   a message that never completes (10,000 fragments of 256 bytes each); the server's resident
-  memory growth, and whether the connections are dropped.
+  memory growth, and whether the connections are dropped;
+- table fill from 1 and from 16 addresses: proven connections that never send a handshake, kept
+  coming for 15 s, while a newcomer from another address asks for a connection every second
+  (see table_fill).
 """
 
 import os
@@ -142,6 +145,120 @@ def fragments(server, connections=4, count=10000):
     return after - before
 
 
+# ---- Connection-table fill -------------------------------------------------------------------
+# Connect requests with fresh tokens from one or more addresses, each accept answered with a ping
+# that carries its token (the address proven), and never a handshake, kept up for a while; every
+# second a newcomer from another address asks for a connection the same way. Measured: how many
+# newcomers were taken (their ping acknowledged) within 3 s and how long it took, how many of the
+# filler's proofs were taken, the server's CPU over the fill and its resident memory growth.
+
+def cpu_seconds(pid):
+    fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def accept_of(data):
+    """The host token and channel base of an accept, or None."""
+    body = data[16:]
+    if len(body) < 8 + 14 + 10 or body[8 + 2] != 3:
+        return None
+    return struct.unpack_from("<QH", body, 8 + 14)
+
+
+def is_ack(data):
+    body = data[16:]
+    return len(body) >= 8 + 14 and body[8 + 2] == 1
+
+
+def ping_proof(sender, token, base):
+    return envelope(base, sender, struct.pack("<Q", token) + packet(4, 255, 0, 0, 1))
+
+
+class Asker:
+    """One socket asking for connections: a request every second until accepted, then a ping."""
+
+    def __init__(self, ip, sender, port):
+        self.socket = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.socket.bind((ip, 0))
+        self.socket.setblocking(False)
+        self.sender = sender
+        self.to = ("127.0.0.1", port)
+        self.token = 0
+
+    def request(self):
+        self.token += 1
+        self.socket.sendto(envelope(0, self.sender, connect_request(self.token)), self.to)
+
+    def answer(self):
+        """Proves every accept waiting; gives the count of accepts and of acknowledgements."""
+        accepts = acks = 0
+        while True:
+            try:
+                data = self.socket.recv(2048)
+            except BlockingIOError:
+                return accepts, acks
+            accepted = accept_of(data)
+            if accepted is not None:
+                self.socket.sendto(ping_proof(self.sender, *accepted), self.to)
+                accepts += 1
+            elif is_ack(data):
+                acks += 1
+
+
+def table_fill(server, addresses, seconds=15, burst=300, per_tenth=15):
+    pid = server.process.pid
+    fillers = [Asker(f"127.0.6.{i + 1}", 0x7AB00000 + i, server.port) for i in range(addresses)]
+    rss_before, cpu_before = rss_kib(pid), cpu_seconds(pid)
+    for i in range(burst):
+        fillers[i % addresses].request()
+    taken = 0
+    waits = []
+    probes = 0
+    start = time.time()
+    next_fill = next_probe = start
+    probe = None
+    while time.time() < start + seconds:
+        now = time.time()
+        for f in fillers:
+            taken += f.answer()[1]
+        if now >= next_fill:
+            for i in range(per_tenth):
+                fillers[i % addresses].request()
+            next_fill += 0.1
+        if probe is None and now >= next_probe:
+            probes += 1
+            probe = (Asker("127.0.7.1", 0x7AC00000 + probes, server.port), now, now)
+            probe[0].request()
+            next_probe += 1.0
+        if probe is not None:
+            asker, since, asked = probe
+            if asker.answer()[1]:
+                waits.append(now - since)
+                asker.socket.close()
+                probe = None
+            elif now - since > 3:
+                asker.socket.close()
+                probe = None
+            elif now - asked >= 1:
+                asker.request()
+                probe = (asker, since, now)
+        time.sleep(0.001)
+    cpu = (cpu_seconds(pid) - cpu_before) / (time.time() - start) * 100
+    growth = rss_kib(pid) - rss_before
+    for f in fillers:
+        f.socket.close()
+    waits.sort()
+    median = f"{waits[len(waits) // 2] * 1000:.0f} ms" if waits else "-"
+    worst = f"{waits[-1] * 1000:.0f} ms" if waits else "-"
+    return (f"newcomers taken {len(waits)}/{probes} (median {median}, worst {worst}), filler proofs taken "
+            f"{taken}, server CPU {cpu:.1f} % of a core, RSS {growth / 1024:+.1f} MiB")
+
+
+WORKLOADS = []
+WORKLOADS.append(("table fill from 1 address", lambda server: table_fill(server, 1)))
+WORKLOADS.append(("table fill from 16 addresses", lambda server: table_fill(server, 16)))
+
+
 def main():
     binaries = sys.argv[1:] or [str(ROOT / "build/release/server/program/marlinvale_server")]
     print(f"{'binary':50} {'spoof replies':>14} {'reply bytes':>12} {'ratio':>7} {'RSS growth, 4 x 2.5 MB':>24}")
@@ -150,9 +267,12 @@ def main():
         try:
             datagrams, received, sent = spoof(server)
             growth = fragments(server)
+            extra = [(name, run(server)) for name, run in WORKLOADS]
         finally:
             server.stop()
         print(f"{binary[-50:]:50} {datagrams:>14} {received:>12} {received / sent:>7.2f} {growth / 1024:>20.1f} MiB")
+        for name, result in extra:
+            print(f"    {name}: {result}")
 
 
 if __name__ == "__main__":

@@ -101,6 +101,210 @@ TEST(UnprovenConnection, OneAddressKeepsToItsShare)
     EXPECT_EQ(s.host.unproven_count(), 4u);
 }
 
+// Clients that prove their address and then never get their handshake admitted.
+class UnadmittedConnection : public ::testing::Test
+{
+protected:
+    collected_log sink;
+    rate_limited_log log{sink};
+
+    [[nodiscard]] host_settings with_log(host_settings settings)
+    {
+        settings.log = &log;
+        return settings;
+    }
+    // `count` clients from `addresses` addresses, in turn, each proving itself.
+    static void add_clients(lossy_session& s, std::uint32_t count, std::uint32_t addresses,
+                            std::uint64_t first)
+    {
+        for (std::uint32_t i = 0; i < count; ++i)
+            s.add_client(first + i % addresses);
+    }
+    [[nodiscard]] static std::uint32_t unadmitted(const lossy_session& s)
+    {
+        std::uint32_t n = 0;
+        for (std::uint16_t id = 1; id <= transport_max_peer_id; ++id)
+            if (const auto* c = s.host.find_connection(id); c != nullptr && !c->admitted)
+                ++n;
+        return n;
+    }
+};
+
+TEST_F(UnadmittedConnection, IsFreedTenSecondsAfterItsProof)
+{
+    lossy_session s(with_log({}));
+    s.admit_on_connect = false;
+    test_client& idle = s.add_client(0x7700);
+    s.run(100);
+    ASSERT_EQ(s.host.connection_count(), 1u);
+    s.run(9800);
+    EXPECT_EQ(s.host.connection_count(), 1u);
+    s.run(200);
+    EXPECT_EQ(s.host.connection_count(), 0u) << "freed at once, not closing for the time-out";
+    EXPECT_EQ(s.host_events_of(e_host_event::disconnected).size(), 1u);
+    EXPECT_NE(sink.all.find("Closed peer 1 (endpoint 4096): no handshake admitted within 10 s"),
+              std::string::npos)
+        << sink.all;
+    // The client hears of it from the one disconnect sent.
+    s.run(100);
+    EXPECT_EQ(idle.reason(), client_reason_server_disconnected);
+
+    // An admitted connection is not held to it.
+    s.admit_on_connect = true;
+    s.add_client(0x7701);
+    s.run(15000);
+    EXPECT_EQ(s.host.connection_count(), 1u);
+}
+
+TEST_F(UnadmittedConnection, SeveralFreedInOnePassAreForgottenByTheirIds)
+{
+    lossy_session s;
+    s.admit_on_connect = false;
+    for (std::uint64_t a = 0; a < 4; ++a)
+        s.add_client(0x7900 + a);
+    s.run(100);
+    test_client& player = s.add_client(0x7910);
+    s.run(100);
+    ASSERT_EQ(s.host_events_of(e_host_event::connected).size(), 5u);
+    const std::uint16_t player_id = s.host_events_of(e_host_event::connected).back()->peer_id;
+    s.host.admit_peer(player_id);
+    s.run(10000);
+    EXPECT_EQ(s.host.connection_count(), 1u);
+    // The session's commands for the freed ids find nothing; the player's still finds its own.
+    for (const host_transport_event* e : s.host_events_of(e_host_event::connected))
+    {
+        if (e->peer_id != player_id)
+        {
+            EXPECT_EQ(s.host.find_connection(e->peer_id), nullptr);
+            s.host.disconnect_peer(e->peer_id, false);
+        }
+    }
+    s.host.send_to_peer(player_id, test_block(10, 1), 0);
+    s.run(100);
+    ASSERT_NE(s.host.find_connection(player_id), nullptr);
+    EXPECT_EQ(player.events.back().kind, e_client_event::message);
+}
+
+TEST_F(UnadmittedConnection, RefusedHandshakeFreesItsSlotWithinOnePassAfterTheRefusalLeaves)
+{
+    lossy_session s;
+    s.admit_on_connect = false;
+    test_client& refused = s.add_client();
+    s.run(100);
+    ASSERT_EQ(s.host.connection_count(), 1u);
+    // As the session refuses: the refusal as a last block, then a disconnect after pending data.
+    s.host.send_to_peer(1, test_block(40, 9), 0);
+    s.host.disconnect_peer(1, true);
+    s.step();
+    EXPECT_EQ(s.host.connection_count(), 0u);
+    s.run(100);
+    // The refusal arrived, and before the disconnect was told.
+    ASSERT_GE(refused.events.size(), 3u);
+    EXPECT_EQ(refused.events[1].kind, e_client_event::message);
+    EXPECT_TRUE(same_bytes(refused.events[1].data, test_block(40, 9)));
+    EXPECT_EQ(refused.reason(), client_reason_server_disconnected);
+}
+
+TEST_F(UnadmittedConnection, OneAddressHoldsAShareButItsAdmittedPlayersAreNotLimited)
+{
+    lossy_session s(with_log({.max_unadmitted_per_address = 4}));
+    s.admit_on_connect = false;
+    add_clients(s, 6, 1, 0x7800);
+    s.run(300);
+    EXPECT_EQ(s.host.connection_count(), 4u);
+    EXPECT_EQ(s.host.unproven_count(), 2u) << "the proofs over the share stay unproven";
+    EXPECT_NE(
+        sink.all.find("Proof from endpoint 4100 not taken: its address holds 4 connections not yet admitted"),
+        std::string::npos)
+        << sink.all;
+    // Another address is not held back.
+    s.add_client(0x7801);
+    s.run(100);
+    EXPECT_EQ(s.host.connection_count(), 5u);
+
+    // Admitted, the address's connections no longer count: more of its players get in.
+    for (const host_transport_event* e : s.host_events_of(e_host_event::connected))
+        s.host.admit_peer(e->peer_id);
+    s.admit_on_connect = true;
+    for (int i = 0; i < 8; ++i)
+    {
+        s.add_client(0x7800);
+        s.run(50);
+    }
+    EXPECT_EQ(s.host.connection_count(), 13u);
+}
+
+TEST_F(UnadmittedConnection, ReservedSlotsLetAnAdmittedPlayerBackInWhileAFloodWaits)
+{
+    // 256 slots, 36 of them kept; 16 addresses prove 16 connections each that never handshake.
+    lossy_session s(with_log({}));
+    s.admit_on_connect = false;
+    test_client& player = s.add_client(0x7A00);
+    s.run(100);
+    s.host.admit_peer(1);
+    s.step();
+    add_clients(s, 256, 16, 0x7B00);
+    s.run(200);
+    EXPECT_LE(s.host.connection_count(), 256u - 36u + 1u);
+    EXPECT_LE(unadmitted(s), 220u);
+    EXPECT_NE(sink.all.find("Connections not yet admitted fill the table"), std::string::npos) << sink.all;
+
+    // The player's game crashed; it comes back on a new connection while the flood goes on. Its
+    // proof finds a slot (the oldest unadmitted connection gives way) and it is admitted.
+    player.endpoint.set_muted(true);
+    test_client& back = s.add_client(0x7A01);
+    add_clients(s, 32, 16, 0x7B00);
+    std::uint16_t back_id = 0;
+    for (int i = 0; i < 50 && back_id == 0; ++i)
+    {
+        s.step();
+        for (const host_transport_event* e : s.host_events_of(e_host_event::connected))
+            if (e->remote_id == back.endpoint.id())
+                back_id = e->peer_id;
+    }
+    ASSERT_NE(back_id, 0) << "proven while the table is full of unadmitted connections";
+    s.host.admit_peer(back_id);
+    add_clients(s, 64, 16, 0x7B00);
+    s.run(500);
+    ASSERT_NE(s.host.find_connection(back_id), nullptr);
+    EXPECT_TRUE(s.host.find_connection(back_id)->admitted);
+    EXPECT_NE(s.host.find_connection(1), nullptr) << "admitted connections are never pushed out";
+    EXPECT_LE(unadmitted(s), 220u);
+}
+
+TEST(EvictedNewcomer, AsksAgainAndConnectsWithinItsResendIntervalAndARoundTrip)
+{
+    // 20 ms each way; a table of 4 unproven connections.
+    lossy_session s({.max_unproven = 4}, {.delay_ms = 20});
+    test_client& newcomer = s.add_client(0x7C00);
+    // It proves itself as a game client does: with its handshake, sent once it is accepted.
+    newcomer.prove = false;
+    newcomer.object.queue_send(test_block(300, 5), 0);
+    while (s.host.unproven_count() == 0)
+        s.step(1);
+    // Accepted; before its handshake comes, four requests from elsewhere push its entry out.
+    for (std::uint64_t k = 0; k < 4; ++k)
+        counted_spoofer{s.net.add_endpoint(0x9100 + k)}.request(k + 1);
+    std::uint32_t first_send = 0;
+    std::uint32_t proven = 0;
+    for (int i = 0; i < 3000 && proven == 0; ++i)
+    {
+        s.step(1);
+        if (first_send == 0 && newcomer.object.state() == vx_network_object_client::e_state::connected)
+            first_send = s.net.now();
+        if (!s.host_events_of(e_host_event::connected).empty())
+            proven = s.net.now();
+    }
+    ASSERT_NE(proven, 0u) << "connected before its own time-out";
+    // Its handshake's way out, the resend interval it waits for an answer, one round trip for
+    // the request and its accept, and the way of the proof that follows at once.
+    EXPECT_LE(proven - first_send, transport_connect_repeat_ms + 4 * 20);
+    s.run(500);
+    ASSERT_EQ(s.host_events_of(e_host_event::message).size(), 1u) << "its handshake gets through";
+    EXPECT_TRUE(same_bytes(s.host_events_of(e_host_event::message)[0]->data, test_block(300, 5)));
+    EXPECT_FALSE(newcomer.has(e_client_event::disconnected));
+}
+
 TEST(ConnectionCaps, HandshakeLessConnectionCannotGrowReassemblyPastItsCap)
 {
     collected_log sink;

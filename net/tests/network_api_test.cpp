@@ -114,7 +114,10 @@ TEST(NetworkApi, ConnectFailureClosesTheFirstMatchingConnection)
     m.server.fail_session(77);
     m.api.run_callbacks();
     m.api.update();
-    EXPECT_EQ(host->find_connection(1)->closing, 1);
+    // Never admitted, it is not kept closing: its slot is freed at once.
+    EXPECT_EQ(host->find_connection(1), nullptr);
+    EXPECT_EQ(host->connection_count(), 0u);
+    EXPECT_EQ(m.server.closes(77), 1u);
 }
 
 TEST(NetworkApi, ThreadCarriesASessionOverUdp)

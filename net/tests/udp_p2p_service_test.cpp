@@ -367,6 +367,42 @@ TEST_F(UdpBindings, VerifiedBindingIsNeverEvicted)
     EXPECT_EQ(bound, owner.as(5));
 }
 
+TEST_F(UdpBindings, VerifiedBindingQuietForAWhileLetsItsPlayerBackFromANewAddress)
+{
+    raw_sender old_place(0x7F000701u);
+    raw_sender new_place(0x7F000702u);
+    const std::uint32_t quiet = udp_service_limits{}.verified_quiet_ms;
+    send(old_place, 90);
+    service.verify(old_place.as(90));
+    (void)read_all(service);
+
+    // While the old address is heard from, nobody else speaks for the id. (Each read keeps
+    // channel 0 read.)
+    now += quiet - 1;
+    (void)read_all(service);
+    send(new_place, 90);
+    send(old_place, 90);
+    EXPECT_EQ(read_all(service), (std::vector<p2p_peer>{old_place.as(90)}));
+    now += quiet - 1;
+    (void)read_all(service);
+    send(new_place, 90);
+    EXPECT_TRUE(read_all(service).empty());
+
+    // Quiet that long, it may be its player back from elsewhere: let in, but only a ticket that
+    // verifies there ends the old binding.
+    now += 1;
+    (void)read_all(service);
+    send(new_place, 90);
+    EXPECT_EQ(read_all(service), (std::vector<p2p_peer>{new_place.as(90)}));
+    p2p_peer bound;
+    ASSERT_TRUE(service.bound_peer(90, bound));
+    EXPECT_EQ(bound, old_place.as(90));
+    service.verify(new_place.as(90));
+    send(old_place, 90);
+    send(new_place, 90);
+    EXPECT_EQ(read_all(service), (std::vector<p2p_peer>{new_place.as(90)}));
+}
+
 TEST_F(UdpBindings, TentativeBindingsEndAfter30SAndVerifiedOnesAfter120SIdle)
 {
     raw_sender tentative(0x7F000501u);
@@ -458,7 +494,7 @@ TEST(UdpP2pService, OneBatchReadDeliversEachDatagramToItsOwnConnectionOnce)
     // all taken in by a single pass of the host.
     constexpr std::uint32_t client_count = 40;
     constexpr std::uint32_t per_client = 3;
-    udp_world w({.max_per_address = 64});
+    udp_world w({.max_per_address = 64, .max_unadmitted_per_address = 64});
     for (std::uint32_t i = 0; i < client_count; ++i)
     {
         w.add_client(200 + i);

@@ -128,10 +128,13 @@ udp_p2p_service::binding* udp_p2p_service::bind(std::uint64_t address_key, std::
     {
         return nullptr;
     }
-    if (const auto verified = m_verified.find(id);
-        verified != m_verified.end() && live_binding(verified->second, now) != nullptr)
+    if (const auto verified = m_verified.find(id); verified != m_verified.end())
     {
-        return nullptr;
+        const binding* owner = live_binding(verified->second, now);
+        if (owner != nullptr && now - owner->last_traffic < m_limits.verified_quiet_ms)
+        {
+            return nullptr;
+        }
     }
     // Room for the newcomer: the address's share first, then the table, oldest tentative
     // binding first. Verified bindings are never evicted.

@@ -9,7 +9,8 @@
 //   their session, after 30 s without a verified ticket, or, when the table or the address's
 //   share of it is full, oldest first, to make room for a newcomer;
 // - a verified binding is the only one for its id: datagrams of other addresses claiming it are
-//   dropped and their tentative bindings end. It ends when its session is closed or after 120 s
+//   dropped and their tentative bindings end, while it has traffic (see verified_quiet_ms). It
+//   ends when its session is closed, when a ticket verifies the id elsewhere, or after 120 s
 //   without traffic, and is never evicted.
 // read_all hands each datagram straight to its reader, taken off the socket in batches; for
 // read(), received datagrams wait in bounded per-channel queues, and datagrams for channels
@@ -46,6 +47,10 @@ struct udp_service_limits
     // Bindings at most, and the tentative ones one source IP may hold.
     std::uint32_t bindings = 4096;
     std::uint32_t bindings_per_ip = 64;
+    // A verified binding keeps other addresses claiming its id out while its peer sent something
+    // this recently. Quiet longer, its player may be back from a new address (a client that
+    // crashed): that address is let in, and only a ticket that verifies there ends the old binding.
+    std::uint32_t verified_quiet_ms = 5000;
 };
 
 class udp_p2p_service final : public p2p_datagram_service

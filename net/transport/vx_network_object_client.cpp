@@ -1,8 +1,18 @@
 #include "net/transport/vx_network_object_client.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <utility>
+
+namespace
+{
+
+// The proof after a repeated accept acknowledges nothing: a new connection's pings are far from
+// this id.
+constexpr std::uint16_t proof_ack_id = 0xFFFF;
+
+} // namespace
 
 vx_network_object_client::vx_network_object_client(p2p_datagram_service& service, transport_clock clock)
     : m_service(service), m_clock(std::move(clock))
@@ -58,8 +68,8 @@ void vx_network_object_client::set_finished()
 void vx_network_object_client::begin_connect(std::uint64_t server_id, std::uint32_t now)
 {
     m_server = {server_id, 0};
-    m_send_channel = 0;
-    m_receive_channel = 1;
+    m_send_channel = connect_channel;
+    m_receive_channel = accept_channel;
     m_own_token = transport_random_token();
     m_link.control_channel().queue_packet(transport_packet::connect_request(m_own_token));
     m_state = e_state::connecting;
@@ -107,6 +117,12 @@ std::uint32_t vx_network_object_client::wait_ms(std::uint32_t now, std::uint32_t
         return 1;
     }
     std::int64_t wait = m_link.quiet_for(now);
+    if (m_waiting)
+    {
+        const std::int64_t ask = static_cast<std::int32_t>(std::max(m_waiting_since, m_last_request_time) +
+                                                           transport_connect_repeat_ms - now);
+        wait = ask < wait ? ask : wait;
+    }
     // The time-out is checked once more than transport_time_out_ms has passed.
     const std::int64_t time_out = static_cast<std::int32_t>(m_time_mark + transport_time_out_ms + 1 - now);
     wait = time_out < wait ? time_out : wait;
@@ -160,12 +176,22 @@ bool vx_network_object_client::read_pass(e_reader reader, std::uint32_t now)
 bool vx_network_object_client::on_datagram(std::uint32_t channel, std::span<const std::uint8_t> bytes,
                                            const p2p_peer& from)
 {
-    if (channel != m_receive_channel && channel != m_receive_channel + 2u)
+    // Until the server answers, an accept may come again (on the channel of the first).
+    const bool again = !m_heard && m_state == e_state::connected && channel == accept_channel;
+    if (channel != m_receive_channel && channel != m_receive_channel + 2u && !again)
     {
         return false;
     }
     if (m_read_ended || transport_datagram_token(bytes) != m_own_token)
     {
+        return true;
+    }
+    if (again)
+    {
+        if (m_reader != e_reader::closing)
+        {
+            take_accept(bytes, from);
+        }
         return true;
     }
     switch (m_reader)
@@ -223,6 +249,19 @@ void vx_network_object_client::take_accept(std::span<const std::uint8_t> bytes, 
         return;
     }
     m_server = from;
+    m_heard = false;
+    m_waiting = false;
+    if (m_state == e_state::connected)
+    {
+        // An accept again (perhaps of a new connection): the new token goes out at once, so that
+        // the address is proven without waiting for the next resend.
+        transport_link once;
+        once.control_channel().queue_ack(proof_ack_id, transport_control_channel);
+        send_once(once, m_send_channel, m_remote_token, m_read_time);
+        m_waiting = true;
+        m_waiting_since = m_read_time;
+        return;
+    }
     m_state = e_state::connected;
     m_time_mark = m_read_time;
     // What is left of the handshake is not for the connection.
@@ -238,12 +277,17 @@ void vx_network_object_client::take_accept(std::span<const std::uint8_t> bytes, 
 void vx_network_object_client::take_connected(std::span<const std::uint8_t> bytes)
 {
     const std::uint32_t now = m_read_time;
+    m_heard = true;
+    m_waiting = false;
     transport_read_datagram_views(bytes,
                                   [&](const transport_packet_view& packet)
                                   {
                                       const bool control = packet.channel == transport_control_channel;
                                       if (packet.is(e_transport_packet_kind::disconnect) && control)
                                       {
+                                          // What came complete before the disconnect (a
+                                          // refusal, say) is still delivered.
+                                          deliver_messages();
                                           m_link.clear_send_lists();
                                           m_link.control_channel().queue_ack(packet.id,
                                                                              transport_control_channel);
@@ -330,15 +374,61 @@ bool vx_network_object_client::update_connected(std::uint32_t now)
     }
 
     // Written straight into the service's send batch.
+    bool sent = false;
     transport_link_writer control(m_link, now, m_remote_token, true);
     while (m_link.may_write_control(now) && m_service.send_written(m_send_channel, m_server, control) != 0)
     {
+        sent = true;
     }
     transport_link_writer data(m_link, now, m_remote_token, false);
     while (m_link.may_write_data(now) && m_service.send_written(m_send_channel + 2u, m_server, data) != 0)
     {
+        sent = true;
+    }
+    if (!m_heard && m_state == e_state::connected)
+    {
+        ask_again(now, sent);
     }
 
+    deliver_messages();
+
+    if (m_state == e_state::connected && now - m_time_mark > transport_time_out_ms)
+    {
+        close(client_reason_timed_out);
+        return false;
+    }
+    return true;
+}
+
+void vx_network_object_client::ask_again(std::uint32_t now, bool sent)
+{
+    if (!m_waiting)
+    {
+        m_waiting = sent;
+        m_waiting_since = now;
+        return;
+    }
+    if (now - m_waiting_since < transport_connect_repeat_ms ||
+        now - m_last_request_time < transport_connect_repeat_ms)
+    {
+        return;
+    }
+    m_last_request_time = now;
+    transport_link once;
+    once.control_channel().queue_packet(transport_packet::connect_request(m_own_token));
+    // As before the accept: no token yet, on the connect channel.
+    send_once(once, connect_channel, 0, now);
+}
+
+void vx_network_object_client::send_once(transport_link& once, std::uint32_t channel, std::uint64_t token,
+                                         std::uint32_t now)
+{
+    transport_link_writer writer(once, now, token, true);
+    (void)m_service.send_written(channel, m_server, writer);
+}
+
+void vx_network_object_client::deliver_messages()
+{
     vx_owned_ptr<transport_packet> holder;
     for (std::uint32_t used = m_link.used_sub_channels(); used != 0; used &= used - 1)
     {
@@ -355,13 +445,6 @@ bool vx_network_object_client::update_connected(std::uint32_t now)
             m_events.push(vx_make_owned<client_transport_event>(std::move(event)));
         }
     }
-
-    if (m_state == e_state::connected && now - m_time_mark > transport_time_out_ms)
-    {
-        close(client_reason_timed_out);
-        return false;
-    }
-    return true;
 }
 
 bool vx_network_object_client::update_closing(std::uint32_t now)

@@ -11,7 +11,8 @@
 #include <vector>
 
 // A repeated connect request while no accept has come, so that one lost datagram does not
-// cost the whole connect time.
+// cost the whole connect time; and after an accept while the server has answered nothing the
+// client sent, since the host may have let its unproven connection go before the proof came.
 inline constexpr std::uint32_t transport_connect_repeat_ms = 1000;
 
 class vx_network_object_client : private p2p_datagram_sink
@@ -80,16 +81,32 @@ private:
     bool on_datagram(std::uint32_t channel, std::span<const std::uint8_t> bytes,
                      const p2p_peer& from) override;
     void take_accept(std::span<const std::uint8_t> bytes, const p2p_peer& from);
+    // Connected, but nothing the client sent since the accept was answered: the connect request
+    // again, every transport_connect_repeat_ms.
+    void ask_again(std::uint32_t now, bool sent);
+    // Sends one datagram of a link made for it (a connect request, or a proof after an accept).
+    void send_once(transport_link& once, std::uint32_t channel, std::uint64_t token, std::uint32_t now);
     void take_connected(std::span<const std::uint8_t> bytes);
     void take_closing(std::span<const std::uint8_t> bytes);
     void send_control(std::uint32_t now);
+    // Raises a message event for each complete message received, in order.
+    void deliver_messages();
     void set_finished();
+
+    // Where connect requests go and accepts come from.
+    static constexpr std::uint16_t connect_channel = 0;
+    static constexpr std::uint16_t accept_channel = 1;
 
     p2p_datagram_service& m_service;
     transport_clock m_clock;
     e_state m_state = e_state::idle;
     std::uint32_t m_time_mark = 0;
     std::uint32_t m_last_request_time = 0;
+    // Something came from the server since its (last) accept.
+    bool m_heard = false;
+    // Since when what the client sent after the accept waits for an answer (when m_waiting).
+    bool m_waiting = false;
+    std::uint32_t m_waiting_since = 0;
     std::uint64_t m_remote_token = 0;
     std::uint64_t m_own_token = 0;
     // The server: its id and, once its accept came, the address it answers from.

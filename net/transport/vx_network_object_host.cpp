@@ -152,13 +152,24 @@ vx_network_object_host::host_connection& vx_network_object_host::push_connection
     host_connection& d = m_connections.push_back(std::move(c));
     m_connection_index[peer_id] = m_connections.size() - 1;
     touch(d);
-    const std::uint32_t time_out_at = d.last_answer_time + transport_time_out_ms;
-    if (!m_time_out_check_set || static_cast<std::int32_t>(time_out_at - m_time_out_check) < 0)
+    const std::uint32_t at = time_out_at(d);
+    if (!m_time_out_check_set || static_cast<std::int32_t>(at - m_time_out_check) < 0)
     {
-        m_time_out_check = time_out_at;
+        m_time_out_check = at;
         m_time_out_check_set = true;
     }
     return d;
+}
+
+std::uint32_t vx_network_object_host::time_out_at(const host_connection& c) const
+{
+    const std::uint32_t heard = c.last_answer_time + transport_time_out_ms;
+    if (c.admitted || c.closing != 0)
+    {
+        return heard;
+    }
+    const std::uint32_t admission = c.proven_at + m_settings.unadmitted_ms;
+    return static_cast<std::int32_t>(admission - heard) < 0 ? admission : heard;
 }
 
 void vx_network_object_host::touch(host_connection& c)
@@ -192,6 +203,7 @@ vx_network_object_host::add_connection(const p2p_peer& remote, std::uint64_t cli
     c.remote = remote;
     c.last_answer_time = now;
     c.last_ping_time = now;
+    c.proven_at = now;
     c.send_channel = static_cast<std::uint16_t>(4u * c.peer_id + 5u);
     c.receive_channel = static_cast<std::uint16_t>(4u * c.peer_id + 4u);
     return push_connection(std::move(c));
@@ -220,11 +232,9 @@ void vx_network_object_host::take_out_removed()
     {
         if (m_connections.at(i).removed)
         {
-            const std::uint16_t peer_id = m_connections.at(i).peer_id;
-            if (m_connection_index[peer_id] == i)
-            {
-                m_connection_index[peer_id] = no_connection;
-            }
+            // Its entry may name a later position (earlier erases moved it down) or a newer
+            // connection with the id; the live ones are indexed again below.
+            m_connection_index[m_connections.at(i).peer_id] = no_connection;
             (void)m_connections.erase_at(i);
             any = true;
         }
@@ -244,6 +254,11 @@ void vx_network_object_host::take_out_removed()
 
 void vx_network_object_host::close_connection(host_connection& c)
 {
+    if (!c.admitted && m_state == e_state::listening)
+    {
+        end_unadmitted(c);
+        return;
+    }
     c.link.clear_send_lists();
     c.link.queue_disconnect();
     c.closing = 1;
@@ -476,7 +491,10 @@ void vx_network_object_host::run_commands(std::uint32_t now)
                 touch(*c);
                 if (!command->after_pending_data)
                 {
-                    close_connection(*c);
+                    if (c->closing == 0)
+                    {
+                        close_connection(*c);
+                    }
                 }
                 else if (c->closing == 0 && !c->draining)
                 {
@@ -656,10 +674,23 @@ void vx_network_object_host::send_and_deliver(std::uint32_t now)
         {
             close_connection(c);
         }
+        if (c.removed)
+        {
+            continue;
+        }
         // Writing changes no first-send time the backlog looks at: one look serves the visit.
         const std::uint32_t oldest = c.closing == 0 ? c.link.oldest_unacknowledged_time(now) : now;
         check_send_backlog(c, now, oldest);
         flush(c, now);
+        if (c.draining && !c.admitted && c.closing == 0)
+        {
+            // A refused connection: what it was told has left, so its slot is freed now.
+            close_connection(c);
+        }
+        if (c.removed)
+        {
+            continue;
+        }
         for (std::uint32_t used = c.link.used_sub_channels(); used != 0; used &= used - 1)
         {
             const auto s = static_cast<std::uint32_t>(std::countr_zero(used));
@@ -730,7 +761,14 @@ void vx_network_object_host::time_out(std::uint32_t now)
             remove_connection(c.peer_id);
             continue;
         }
-        const std::uint32_t at = c.last_answer_time + transport_time_out_ms;
+        if (!c.admitted && c.closing == 0 && now - c.proven_at > m_settings.unadmitted_ms)
+        {
+            note("unadmitted", "Closed " + describe(c.peer_id, c.remote) + ": no handshake admitted within " +
+                                   std::to_string(m_settings.unadmitted_ms / 1000) + " s");
+            close_connection(c);
+            continue;
+        }
+        const std::uint32_t at = time_out_at(c);
         if (!m_time_out_check_set || static_cast<std::int32_t>(at - m_time_out_check) < 0)
         {
             m_time_out_check = at;

@@ -70,8 +70,19 @@ struct host_settings
     // Unproven connections at most; a newcomer over it takes the place of the oldest.
     std::uint32_t max_unproven = 256;
     // Unproven connections from one address at most; a newcomer over it takes the place of that
-    // address's oldest. Proven connections from one address are not limited (players may share one).
+    // address's oldest.
     std::uint32_t max_per_address = 16;
+    // A proven connection whose handshake is not admitted within this long is closed, its slot
+    // freed at once.
+    std::uint32_t unadmitted_ms = 10000;
+    // Proven connections not yet admitted from one address at most; a proof over it is not taken
+    // (the address stays unproven). Admitted connections from one address are not limited
+    // (players may share one).
+    std::uint32_t max_unadmitted_per_address = 16;
+    // Slots kept for connections that are admitted or about to be (at least the most players,
+    // 32, and 4): once only these are free, a newcomer's proof takes the place of the oldest
+    // connection not yet admitted.
+    std::uint32_t reserved_connections = 36;
     // Bytes a connection may keep for reassembly: before its handshake is admitted (a handshake
     // fits in a few KiB), once admitted (one largest message and a window), and all connections
     // of one address together. A connection over its cap is closed.
@@ -117,6 +128,8 @@ public:
         std::uint16_t receive_channel = 0;
         // The session admitted the peer's handshake: it may send messages up to the largest.
         bool admitted = false;
+        // When the address proved itself (the connection was made).
+        std::uint32_t proven_at = 0;
         transport_link link;
     };
 
@@ -203,6 +216,15 @@ private:
     void expire_unproven(std::uint32_t now);
     void take_datagram(host_connection& c, std::span<const std::uint8_t> bytes, std::uint32_t now);
     void check_receive_caps(host_connection& c);
+    // Whether a slot is free for the proof of `u`, making one by closing the oldest connection
+    // not yet admitted when only reserved slots are left; false (logged) when the proof is not
+    // taken.
+    bool make_room_for_proof(const unproven_connection& u);
+    // Sends one disconnect, never resent, and frees the slot at once (a connection never
+    // admitted is owed no more).
+    void end_unadmitted(host_connection& c);
+    // When the connection times out unless it is heard from (or, not yet admitted, admitted).
+    [[nodiscard]] std::uint32_t time_out_at(const host_connection& c) const;
     // `oldest`: when the connection's oldest unacknowledged data was first sent.
     void check_send_backlog(host_connection& c, std::uint32_t now, std::uint32_t oldest);
     // Sends the accept of a connection as one datagram, outside any send list.

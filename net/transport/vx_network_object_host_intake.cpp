@@ -175,10 +175,9 @@ void vx_network_object_host::take_unproven_datagram(std::uint16_t peer_id,
     {
         return;
     }
-    if (connection_count() >= m_settings.max_connections)
+    if (!make_room_for_proof(u))
     {
-        // No slot: the address stays unproven until it expires.
-        note("connections_full", "Connections full: " + describe(u.peer_id, u.remote) + " was not taken");
+        // The address stays unproven until it expires.
         return;
     }
     m_unproven.erase(m_unproven.begin() + i);
@@ -189,6 +188,7 @@ void vx_network_object_host::take_unproven_datagram(std::uint16_t peer_id,
     c.remote = u.remote;
     c.last_answer_time = now;
     c.last_ping_time = now;
+    c.proven_at = now;
     c.send_channel = static_cast<std::uint16_t>(4u * c.peer_id + 5u);
     c.receive_channel = static_cast<std::uint16_t>(4u * c.peer_id + 4u);
     host_connection& d = push_connection(std::move(c));
@@ -201,6 +201,64 @@ void vx_network_object_host::take_unproven_datagram(std::uint16_t peer_id,
     event.address = m_service.address_text(d.remote);
     m_events.push(vx_make_owned<host_transport_event>(std::move(event)));
     take_datagram(d, bytes, now);
+}
+
+bool vx_network_object_host::make_room_for_proof(const unproven_connection& u)
+{
+    const std::uint64_t address = m_service.address_key(u.remote);
+    std::uint32_t live = 0;
+    std::uint32_t unadmitted_of_address = 0;
+    host_connection* oldest_unadmitted = nullptr;
+    for (host_connection& c : m_connections)
+    {
+        if (c.removed)
+        {
+            continue;
+        }
+        ++live;
+        if (c.admitted || c.closing != 0)
+        {
+            continue;
+        }
+        // The list keeps the order of the proofs: the first one met is the oldest.
+        oldest_unadmitted = oldest_unadmitted == nullptr ? &c : oldest_unadmitted;
+        if (address != 0 && m_service.address_key(c.remote) == address)
+        {
+            ++unadmitted_of_address;
+        }
+    }
+    if (unadmitted_of_address >= m_settings.max_unadmitted_per_address)
+    {
+        note("unadmitted_share", "Proof from " + m_service.address_text(u.remote) +
+                                     " not taken: its address holds " +
+                                     std::to_string(unadmitted_of_address) + " connections not yet admitted");
+        return false;
+    }
+    const std::uint32_t free = live < m_settings.max_connections ? m_settings.max_connections - live : 0;
+    if (free <= m_settings.reserved_connections && oldest_unadmitted != nullptr)
+    {
+        note("unadmitted_table", "Connections not yet admitted fill the table: the oldest, " +
+                                     describe(oldest_unadmitted->peer_id, oldest_unadmitted->remote) +
+                                     ", was closed");
+        end_unadmitted(*oldest_unadmitted);
+        return true;
+    }
+    if (free == 0)
+    {
+        note("connections_full", "Connections full: " + describe(u.peer_id, u.remote) + " was not taken");
+        return false;
+    }
+    return true;
+}
+
+void vx_network_object_host::end_unadmitted(host_connection& c)
+{
+    c.link.clear_send_lists();
+    c.link.queue_disconnect();
+    c.closing = 1;
+    c.draining = false;
+    send_control(c, m_pass_time, c.send_channel);
+    remove_connection(c.peer_id);
 }
 
 void vx_network_object_host::take_datagram(host_connection& c, std::span<const std::uint8_t> bytes,

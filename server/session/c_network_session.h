@@ -108,10 +108,9 @@ enum : std::int32_t
     refusal_ticket = 9,
 };
 
-// A connection without an admitted handshake is removed after this long, or after this many
-// refusals.
+// A connection without an admitted handshake is removed after this long; a refused one once its
+// refusal is sent.
 inline constexpr std::uint32_t pending_connection_limit_ms = 30000;
-inline constexpr std::uint32_t pending_refusal_limit = 5;
 
 // What a client shows for a refusal with this reason.
 [[nodiscard]] const char* handshake_refusal_text(std::int32_t reason);
@@ -391,6 +390,7 @@ private:
     void refuse(c_network_peer& peer, std::int32_t reason) noexcept;
     void log_refusal(const c_network_peer& peer, std::int32_t reason);
     void queue_removal_once(c_network_peer& peer) noexcept;
-    [[nodiscard]] std::uint32_t count_admitted_remote() const;
+    // Admitted remote connections, those claiming `except_id` left out.
+    [[nodiscard]] std::uint32_t count_admitted_remote(std::uint64_t except_id) const;
     [[nodiscard]] bool password_matches(const vx_string& offered) const;
 };

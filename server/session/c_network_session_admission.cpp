@@ -77,12 +77,16 @@ bool c_network_session::password_matches(const vx_string& offered) const
     return sodium_memcmp(expected.data(), given.data(), expected.size()) == 0;
 }
 
-std::uint32_t c_network_session::count_admitted_remote() const
+std::uint32_t c_network_session::count_admitted_remote(std::uint64_t except_id) const
 {
-    return static_cast<std::uint32_t>(std::count_if(
-        m_peers.begin(), m_peers.end(),
-        [](const vx_owned_ptr<c_network_peer>& peer)
-        { return peer->host_flag == 0 && peer->local_flag == 0 && peer->state != e_peer_state::pending; }));
+    return static_cast<std::uint32_t>(std::count_if(m_peers.begin(), m_peers.end(),
+                                                    [&](const vx_owned_ptr<c_network_peer>& peer)
+                                                    {
+                                                        return peer->host_flag == 0 &&
+                                                               peer->local_flag == 0 &&
+                                                               peer->state != e_peer_state::pending &&
+                                                               peer->steam_id != except_id;
+                                                    }));
 }
 
 void c_network_session::refuse(c_network_peer& peer, std::int32_t reason) noexcept
@@ -121,8 +125,10 @@ bool c_network_session::admit_handshake(c_network_peer& peer,
         {
             refusal = refusal_version;
         }
-        // Only admitted connections hold a slot: refused and idle ones never fill the server.
-        else if (count_admitted_remote() + 1 > maximum_players)
+        // Only admitted connections hold a slot: refused and idle ones never fill the server. A
+        // player back from a new connection takes the place of its old one (below), so that one
+        // is not counted.
+        else if (count_admitted_remote(peer.steam_id) + 1 > maximum_players)
         {
             refusal = refusal_full;
         }
@@ -174,13 +180,15 @@ bool c_network_session::admit_handshake(c_network_peer& peer,
     }
     if (!refusal)
     {
-        for (c_network_peer* other : m_joined)
+        // The ticket proved the newcomer holds the key: a player back from a new connection (the
+        // transport lets one through only once the old connection has gone quiet) takes the place
+        // of the old one.
+        for (const vx_owned_ptr<c_network_peer>& other : m_peers)
         {
-            if (other != &peer && other->local_flag == 0 && other->steam_id == peer.steam_id)
+            if (other.get() != &peer && other->local_flag == 0 && other->state != e_peer_state::pending &&
+                other->steam_id == peer.steam_id)
             {
-                queue_removal(other->peer_id, e_peer_close::after_pending_data);
-                refusal_count = refusal ? refusal_count + 1 : 1;
-                refusal = refusal_account_connected;
+                queue_removal(other->peer_id, e_peer_close::at_once);
             }
         }
     }
@@ -193,10 +201,8 @@ bool c_network_session::admit_handshake(c_network_peer& peer,
         }
         log_refusal(peer, *refusal);
         ++peer.refusals;
-        if (peer.refusals >= pending_refusal_limit)
-        {
-            queue_removal_once(peer);
-        }
+        // The refusal goes out as the connection's last block, and its slot is freed then.
+        queue_removal_once(peer);
         return false;
     }
 

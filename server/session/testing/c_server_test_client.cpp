@@ -24,7 +24,7 @@ c_server_test_client::~c_server_test_client()
     // The session goes first; the client object then closes gracefully (the server hears of it
     // at once) before the api stops its thread.
     m_session.close_session();
-    if (m_api)
+    if (m_api && !m_vanished)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         m_api->collect_closed_objects();
@@ -38,7 +38,7 @@ c_server_test_client::~c_server_test_client()
 
 bool c_server_test_client::connect(std::uint16_t port, std::string_view name, std::string_view password)
 {
-    if (!m_service.open({platform::udp_loopback, 0}, m_identity.id()))
+    if (!m_service.open({platform::udp_loopback, 0}, m_claimed_player_id.value_or(m_identity.id())))
     {
         return false;
     }
@@ -49,6 +49,15 @@ bool c_server_test_client::connect(std::uint16_t port, std::string_view name, st
     m_session.password = vx_string(password);
     m_session.connect_to_server(*m_api, 0);
     return true;
+}
+
+void c_server_test_client::vanish()
+{
+    if (m_api && m_api->started())
+    {
+        m_api->stop();
+    }
+    m_vanished = true;
 }
 
 void c_server_test_client::pump()

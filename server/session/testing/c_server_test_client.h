@@ -37,6 +37,12 @@ public:
     bool connect(std::uint16_t port, std::string_view name, std::string_view password);
     // Without a ticket the handshake carries an empty one. Set before connect.
     void send_ticket(bool send) { m_send_ticket = send; }
+    // Datagrams claim this player id instead of the key's own (an impostor: the ticket, signed
+    // with the client's key, does not verify for it). Set before connect.
+    void claim_player_id(std::uint64_t id) { m_claimed_player_id = id; }
+    // The client's game ends at once: its network thread stops and nothing more is sent, not even
+    // a disconnect.
+    void vanish();
     // Once admitted, the client reports itself loaded and sends a request message every pump.
     void join_when_admitted(bool join) { m_join = join; }
 
@@ -100,6 +106,8 @@ private:
     std::vector<vx_string> m_chat;
     std::vector<std::function<void(c_client_to_server_request_queue&)>> m_requests;
     std::optional<std::uint16_t> m_claimed_peer_id;
+    std::optional<std::uint64_t> m_claimed_player_id;
+    bool m_vanished = false;
     bool m_set_loaded_sent = false;
     std::vector<std::uint32_t> m_message_kinds;
     std::vector<std::uint16_t> m_connected_players;

@@ -1,5 +1,6 @@
-// Admission of handshakes: the checks in their order, refusals that leave the connection open for
-// a retry without holding a slot, and the limits on connections that never get in.
+// Admission of handshakes: the checks in their order, refusals that let the connection go once
+// they are sent, a returning player that takes its old connection's place, and the limits on
+// connections that never get in.
 
 #include "server/session/tests/intake_test_support.h"
 
@@ -133,43 +134,61 @@ TEST_F(Admission, OnlyAdmittedConnectionsFillTheServer)
     next.outgoing.destroy();
 
     // The slot is taken now: the retry with the right password finds the server full.
-    send_handshake(mistyped, "Harbour");
+    c_network_peer& retry = connect(4, mistyped.steam_id);
+    send_handshake(retry, "Harbour", ticket_for(retry));
     process();
-    EXPECT_EQ(refusals_of(mistyped), (std::vector<std::int32_t>{3}));
+    EXPECT_EQ(refusals_of(retry), (std::vector<std::int32_t>{3}));
 }
 
-TEST_F(Admission, RefusedConnectionRetriesOnTheSameConnection)
+TEST_F(Admission, RefusedConnectionIsLetGoOnceItsRefusalIsSent)
 {
     session.password = "Harbour";
     c_network_peer& peer = connect_player(1);
     send_handshake(peer, "Harbor");
     process();
-    EXPECT_EQ(refusals_of(peer), (std::vector<std::int32_t>{1}));
-    EXPECT_EQ(session.find_connection(1), &peer) << "still connected";
+    ASSERT_EQ(session.removal_queue().size(), 1u);
+    EXPECT_EQ(session.removal_queue().at(0).peer_id, 1);
+    EXPECT_EQ(session.removal_queue().at(0).close, e_peer_close::after_pending_data)
+        << "the refusal goes first";
+    EXPECT_EQ(messages_of<c_network_message_server_to_client_fail_handshake>(peer.outgoing).size(), 1u);
 
+    // A second handshake on its way out is not examined.
     send_handshake(peer, "Harbour");
     process();
-    EXPECT_TRUE(was_admitted(peer));
-    EXPECT_EQ(peer.state, e_peer_state::loading);
-    EXPECT_EQ(peer.name(), "Diver");
+    EXPECT_FALSE(was_admitted(peer));
+    session.remove_departed({}, addons);
+    EXPECT_EQ(session.find_connection(1), nullptr);
 }
 
-TEST_F(Admission, SameAccountWhileJoinedRefusesTheNewcomerAndRemovesTheOldPeer)
+TEST_F(Admission, ReturningPlayerTakesThePlaceOfItsOldConnection)
 {
+    // One slot, held by the player's old connection (its game crashed, no disconnect came).
+    session.maximum_players = 1;
     c_network_peer& old = connect_player(1);
+    send_handshake(old);
+    process();
+    ASSERT_TRUE(was_admitted(old));
     session.add_joined(old);
+    old.outgoing.destroy();
+
+    // Back from a new connection with its key: not "full", admitted, and the old one goes.
     c_network_peer& newcomer = connect(2, old.steam_id);
     send_handshake(newcomer, "", ticket_for(newcomer));
     process();
-    EXPECT_EQ(refusals_of(newcomer), (std::vector<std::int32_t>{8}));
+    EXPECT_TRUE(refusals_of(newcomer).empty());
+    EXPECT_EQ(newcomer.state, e_peer_state::loading);
+    ASSERT_EQ(session.removal_queue().size(), 1u);
+    EXPECT_EQ(session.removal_queue().at(0).peer_id, 1);
     session.remove_departed({}, addons);
     EXPECT_EQ(session.find_connection(1), nullptr) << "the old session goes in the same tick";
     EXPECT_EQ(addons.leaves, (std::vector<std::uint16_t>{1}));
+    EXPECT_EQ(session.find_connection(2), &newcomer);
 
-    c_network_peer& retry = *session.find_connection(2);
-    send_handshake(retry, "", ticket_for(retry));
+    // Another player still finds the server full.
+    c_network_peer& other = connect_player(3);
+    send_handshake(other);
     process();
-    EXPECT_TRUE(was_admitted(retry));
+    EXPECT_EQ(refusals_of(other), (std::vector<std::int32_t>{3}));
 }
 
 TEST_F(Admission, ClaimOnAJoinedPlayersIdWithoutItsKeyLeavesThatPlayerAlone)
@@ -184,7 +203,7 @@ TEST_F(Admission, ClaimOnAJoinedPlayersIdWithoutItsKeyLeavesThatPlayerAlone)
     EXPECT_EQ(refusals_of(impostor), (std::vector<std::int32_t>{9}));
     session.remove_departed({}, addons);
     EXPECT_EQ(session.find_connection(1), &old);
-    EXPECT_TRUE(addons.leaves.empty());
+    EXPECT_EQ(addons.leaves, (std::vector<std::uint16_t>{2})) << "only the impostor goes";
 }
 
 TEST_F(Admission, AuthSessionsBelongToTheirConnection)
@@ -243,10 +262,11 @@ TEST_F(Admission, ConnectionsThatNeverGetInAreLetGo)
     process(1000);
     process(1000 + pending_connection_limit_ms - 1);
     EXPECT_TRUE(session.removal_queue().empty());
-    for (std::uint32_t attempt = 0; attempt < pending_refusal_limit; ++attempt)
+    for (std::uint32_t attempt = 0; attempt < 3; ++attempt)
     {
         send_handshake(stubborn, "", vx_string());
         process(1000 + pending_connection_limit_ms - 1);
+        EXPECT_EQ(session.removal_queue().size(), 1u) << "refused: queued at once, and once";
     }
     process(1000 + pending_connection_limit_ms);
     EXPECT_EQ(session.removal_queue().size(), 2u) << "each queued once";

@@ -14,8 +14,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -297,6 +300,211 @@ TEST_F(ServerHandshake, PlayerJoinsAtOnceThroughBindingAndConnectFloods)
         (void)spoofer.wait_readable(100);
     }
     EXPECT_EQ(answers, 1u);
+}
+
+// The server's resident memory in KiB, from /proc; 0 when it cannot be read.
+std::uint64_t resident_kib(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string word;
+    while (status >> word)
+    {
+        if (word == "VmRSS:")
+        {
+            std::uint64_t kib = 0;
+            status >> kib;
+            return kib;
+        }
+    }
+    return 0;
+}
+
+// From one socket on its own address: connect requests with fresh tokens, each accept answered
+// with its token (the address proven), and never a handshake; on its own thread until stopped.
+class table_filler
+{
+public:
+    table_filler(platform::udp_address server, std::uint32_t own_ip) : m_server(server)
+    {
+        m_opened = m_socket.open({own_ip, 0});
+        if (m_opened)
+        {
+            m_thread = std::thread([this] { run(); });
+        }
+    }
+    ~table_filler() { stop(); }
+    table_filler(const table_filler&) = delete;
+    table_filler& operator=(const table_filler&) = delete;
+
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+        {
+            m_thread.join();
+        }
+    }
+    [[nodiscard]] bool opened() const { return m_opened; }
+    [[nodiscard]] std::uint64_t requests() const { return m_requests; }
+    [[nodiscard]] std::uint64_t proofs() const { return m_proofs; }
+
+private:
+    static constexpr std::uint64_t sender = 0xF400000000000001ull;
+
+    void run()
+    {
+        // 300 at once, then 15 more every 100 ms.
+        send_requests(300);
+        auto next = std::chrono::steady_clock::now();
+        while (!m_stop)
+        {
+            answer_accepts();
+            if (std::chrono::steady_clock::now() >= next)
+            {
+                send_requests(15);
+                next += std::chrono::milliseconds(100);
+            }
+            (void)m_socket.wait_readable(5);
+        }
+    }
+    void send_requests(std::uint32_t count)
+    {
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            (void)m_socket.send_to(m_server, spoofed_connect_request(sender, ++m_token));
+            ++m_requests;
+        }
+    }
+    void answer_accepts()
+    {
+        std::array<std::uint8_t, 2048> buffer{};
+        platform::udp_address from;
+        std::ptrdiff_t size = 0;
+        while ((size = m_socket.receive(buffer, from)) >= 0)
+        {
+            p2p_envelope envelope;
+            if (!p2p_envelope_parse(std::span(buffer.data(), static_cast<std::size_t>(size)), envelope))
+            {
+                continue;
+            }
+            std::uint64_t host_token = 0;
+            std::uint16_t base = 0;
+            transport_read_datagram_views(envelope.payload,
+                                          [&](const transport_packet_view& packet)
+                                          {
+                                              if (packet.is(e_transport_packet_kind::accept) &&
+                                                  packet.payload.size() == transport_accept_payload_size)
+                                              {
+                                                  std::memcpy(&host_token, packet.payload.data(), 8);
+                                                  std::memcpy(&base, packet.payload.data() + 8, 2);
+                                              }
+                                              return false;
+                                          });
+            if (host_token == 0)
+            {
+                continue;
+            }
+            const transport_datagram proof = transport_proof_datagram(host_token);
+            std::vector<std::uint8_t> out(p2p_envelope_max_size);
+            out.resize(p2p_envelope_write(out, base, sender, proof));
+            (void)m_socket.send_to(m_server, out);
+            ++m_proofs;
+        }
+    }
+
+    platform::udp_address m_server;
+    platform::udp_socket m_socket;
+    bool m_opened = false;
+    std::atomic<bool> m_stop{false};
+    std::atomic<std::uint64_t> m_requests{0};
+    std::atomic<std::uint64_t> m_proofs{0};
+    std::uint64_t m_token = 0;
+    std::thread m_thread;
+};
+
+TEST_F(ServerHandshake, PlayerJoinsWithinTwoSecondsWhileOneAddressKeepsFillingTheConnectionTable)
+{
+    {
+        // What the address sanitizer keeps of freed memory (to catch late uses) is no memory the
+        // server holds: kept small for this server, its resident size shows what it holds.
+        const char* options = std::getenv("ASAN_OPTIONS");
+        const std::string saved = options != nullptr ? options : "";
+        setenv("ASAN_OPTIONS", (saved + (saved.empty() ? "" : ":") + "quarantine_size_mb=1").c_str(), 1);
+        start(4);
+        if (options != nullptr)
+            setenv("ASAN_OPTIONS", saved.c_str(), 1);
+        else
+            unsetenv("ASAN_OPTIONS");
+        if (HasFatalFailure())
+            return;
+    }
+    // A first player joins and leaves before the fill, so that what the world loads around a
+    // player and the start-up save are in the memory measured before.
+    {
+        c_server_test_client first;
+        ASSERT_NO_FATAL_FAILURE(connect(first, m_port, "First", "Harbour"));
+        ASSERT_TRUE(first.admitted());
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const std::uint64_t rss_before = resident_kib(m_server->pid());
+    table_filler filler({platform::udp_loopback, m_port}, 0x7F010101u);
+    ASSERT_TRUE(filler.opened());
+    const auto fill_start = std::chrono::steady_clock::now();
+    // Players from another address try at moments spread over the 20 s fill, the first at once.
+    for (const int at_ms : {0, 1500, 4000, 8000, 12000, 16000, 19000})
+    {
+        std::this_thread::sleep_until(fill_start + std::chrono::milliseconds(at_ms));
+        c_server_test_client diver;
+        diver.join_when_admitted(true);
+        ASSERT_TRUE(diver.connect(m_port, "Diver", "Harbour"));
+        EXPECT_TRUE(diver.pump_until([&] { return diver.admitted() || diver.refusal().has_value(); },
+                                     std::chrono::milliseconds(2000)))
+            << "a player trying " << at_ms << " ms into the fill";
+        EXPECT_TRUE(diver.admitted()) << at_ms << " ms into the fill";
+    }
+    std::this_thread::sleep_until(fill_start + std::chrono::milliseconds(20000));
+    filler.stop();
+    EXPECT_GT(filler.proofs(), 300u) << "the filler's addresses were proven";
+    const std::uint64_t rss_after = resident_kib(m_server->pid());
+    ASSERT_NE(rss_before, 0u);
+    EXPECT_LT(rss_after, rss_before + 16u * 1024u) << rss_before << " KiB before, " << rss_after << " after";
+    // Each hit was logged, a few lines at most.
+    EXPECT_TRUE(m_server->wait_for_output("connections not yet admitted", answer_limit))
+        << m_server->output();
+    EXPECT_TRUE(m_server->wait_for_output("no handshake admitted within 10 s", answer_limit))
+        << m_server->output();
+}
+
+TEST_F(ServerHandshake, VanishedPlayerIsBackWithItsKeyFromANewPortAndAnImpostorStillIsNot)
+{
+    ASSERT_NO_FATAL_FAILURE(start(4));
+    const std::string key_file = m_folder + "diver.key";
+    c_server_test_client diver(key_file);
+    ASSERT_NO_FATAL_FAILURE(connect(diver, m_port, "Diver", "Harbour"));
+    ASSERT_TRUE(diver.admitted());
+    const std::uint64_t id = diver.player_id();
+    // Its game crashes: no disconnect.
+    diver.vanish();
+    const auto vanished = std::chrono::steady_clock::now();
+
+    // Another key claiming that id gets as far as its ticket, and no further.
+    c_server_test_client impostor;
+    impostor.claim_player_id(id);
+    ASSERT_NO_FATAL_FAILURE(connect(impostor, m_port, "Diver", "Harbour"));
+    EXPECT_EQ(impostor.refusal(), 9);
+    EXPECT_FALSE(impostor.admitted());
+
+    c_server_test_client back(key_file);
+    ASSERT_EQ(back.player_id(), id);
+    back.join_when_admitted(true);
+    ASSERT_TRUE(back.connect(m_port, "Diver", "Harbour"));
+    EXPECT_TRUE(back.pump_until([&] { return back.admitted() || back.refusal().has_value(); },
+                                std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    vanished + std::chrono::seconds(10) - std::chrono::steady_clock::now())))
+        << m_server->output();
+    EXPECT_TRUE(back.admitted()) << "refused with " << back.refusal().value_or(-1);
+    // Its one connection: the old one is gone.
+    ASSERT_TRUE(back.pump_until([&] { return back.connected_players().size() == 1; }, answer_limit));
 }
 
 TEST_F(ServerHandshake, PlayersBehindOneAddressAllGetInAndTheOneOverTheLimitHearsWhy)

@@ -115,6 +115,8 @@ protected:
             {
                 peer->set_name(handshake->name.view());
                 server.add_joined(*peer);
+                // As an admitted handshake tells the transport.
+                server.host()->admit_peer(peer->peer_id);
             }
             peer->incoming.destroy();
         }
