@@ -48,7 +48,8 @@ bool write_user_file_compressed(vx_fair_mutex& lock, const vx_string& name, cons
     return true;
 }
 
-bool read_user_file_compressed(vx_fair_mutex& lock, const vx_string& name, vx_string& text)
+bool read_user_file_compressed(vx_fair_mutex& lock, const vx_string& name, vx_string& text,
+                               std::uint32_t max_size)
 {
     if (!is_safe_relative_path(name))
         return false;
@@ -58,7 +59,7 @@ bool read_user_file_compressed(vx_fair_mutex& lock, const vx_string& name, vx_st
     {
         // No compressed file: the plain file decides.
         vx_array<std::uint8_t> plain;
-        const bool ok = read_user_file(lock, name, plain);
+        const bool ok = read_user_file(lock, name, plain) && plain.size() <= max_size;
         if (ok)
             string_assign_bytes(text, plain.data(), plain.size());
         else
@@ -80,7 +81,7 @@ bool read_user_file_compressed(vx_fair_mutex& lock, const vx_string& name, vx_st
     std::uint32_t expected = 0;
     for (int i = 0; i < 4; ++i)
         expected |= static_cast<std::uint32_t>(bytes[16 + i]) << (8 * i);
-    if (expected > bin_file_max_size)
+    if (expected > bin_file_max_size || expected > max_size)
         return false;
 
     vx_array<std::uint8_t> inflated;

@@ -21,4 +21,6 @@ inline constexpr std::uint32_t bin_file_max_size = 256u * 1024u * 1024u;
 // Reads the compressed file and checks its digest, size and stream; any damage gives false with the
 // text unchanged. Only when the compressed file is missing or empty is the plain file read instead: the
 // text then receives its bytes (the empty text when it cannot be read) and the result is that read's.
-[[nodiscard]] bool read_user_file_compressed(vx_fair_mutex& lock, const vx_string& name, vx_string& text);
+// A text declared longer than `max_size` (a plain file longer than it) gives false without inflating.
+[[nodiscard]] bool read_user_file_compressed(vx_fair_mutex& lock, const vx_string& name, vx_string& text,
+                                             std::uint32_t max_size = bin_file_max_size);

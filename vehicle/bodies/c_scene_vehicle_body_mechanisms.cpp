@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <numbers>
 #include <vector>
 
@@ -221,6 +222,18 @@ void c_scene_vehicle_body::build_ladder_segments(vx_ring_array<ladder_segment*>&
         return true;
     };
 
+    // The records by anchor cell, in order, each list with the first place not yet looked past.
+    struct anchored
+    {
+        std::vector<std::size_t> records;
+        std::size_t next = 0;
+    };
+    std::map<std::array<std::int32_t, 3>, anchored> by_anchor;
+    for (std::size_t j = 0; j < records.size(); ++j)
+    {
+        by_anchor[{records[j].anchor.x, records[j].anchor.y, records[j].anchor.z}].records.push_back(j);
+    }
+
     for (std::size_t i = 0; i < records.size(); ++i)
     {
         if (records[i].visited)
@@ -232,19 +245,28 @@ void c_scene_vehicle_body::build_ladder_segments(vx_ring_array<ladder_segment*>&
         vx_vec3i top = records[i].anchor;
         vx_vec3i bottom = records[i].anchor;
         const vx_vec3i step = records[i].step;
-        // Adds the first unvisited later record anchored at the cell; false when none is.
+        // Adds the first unvisited later record anchored at the cell; false when none is. Every
+        // record up to i is visited, and a visited one stays so: each list is passed over once.
         const auto take_at = [&](const vx_vec3i& cell)
         {
-            for (std::size_t j = i + 1; j < records.size(); ++j)
+            const auto found = by_anchor.find({cell.x, cell.y, cell.z});
+            if (found == by_anchor.end())
             {
-                if (!records[j].visited && records[j].anchor == cell)
-                {
-                    records[j].visited = true;
-                    run.push_back(records[j].ladder);
-                    return true;
-                }
+                return false;
             }
-            return false;
+            anchored& list = found->second;
+            while (list.next < list.records.size() && records[list.records[list.next]].visited)
+            {
+                ++list.next;
+            }
+            if (list.next == list.records.size())
+            {
+                return false;
+            }
+            mech_ladder_record& taken = records[list.records[list.next]];
+            taken.visited = true;
+            run.push_back(taken.ladder);
+            return true;
         };
         for (;;)
         {

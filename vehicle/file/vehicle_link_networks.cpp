@@ -4,21 +4,16 @@
 #include "vehicle/components/c_vehicle_electric_slot.h"
 #include "vehicle/components/c_vehicle_rope_slot.h"
 #include "vehicle/file/c_vehicle_record.h"
+#include "vehicle/file/vehicle_voxel_index.h"
 
 namespace
 {
 
 // The index of the first body with a component voxel there; 0 when none has one.
-std::uint32_t body_index_at(const c_vehicle_record& vehicle, const vx_vec3i& voxel)
+std::uint32_t body_index_at(const vehicle_voxel_index& index, const vx_vec3i& voxel)
 {
-    for (std::uint32_t i = 0; i < vehicle.bodies.size(); ++i)
-    {
-        if (vehicle.bodies.at(i)->find_component_at_voxel(voxel) != nullptr)
-        {
-            return i;
-        }
-    }
-    return 0;
+    const std::uint32_t body = index.body_at(voxel);
+    return body == vehicle_voxel_index::none ? 0 : body;
 }
 
 std::uint32_t group_of(const c_vehicle_record& vehicle, std::uint32_t body_index)
@@ -162,6 +157,7 @@ void link_electric_and_rope_networks(c_vehicle_record& vehicle)
     }
     vehicle.networks.free();
 
+    const vehicle_voxel_index index(vehicle.bodies);
     for (c_vehicle_logic_node_link& link : vehicle.logic_node_links)
     {
         const bool rope = link.type == e_logic_node_type::rope;
@@ -169,8 +165,8 @@ void link_electric_and_rope_networks(c_vehicle_record& vehicle)
         {
             continue;
         }
-        const std::uint32_t body_0 = body_index_at(vehicle, link.voxel_pos_0);
-        const std::uint32_t body_1 = body_index_at(vehicle, link.voxel_pos_1);
+        const std::uint32_t body_0 = body_index_at(index, link.voxel_pos_0);
+        const std::uint32_t body_1 = body_index_at(index, link.voxel_pos_1);
         if (!rope && group_of(vehicle, body_0) != group_of(vehicle, body_1))
         {
             continue;

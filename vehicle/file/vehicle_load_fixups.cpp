@@ -10,10 +10,13 @@
 #include "vehicle/components/name_count_list.h"
 #include "vehicle/components/vehicle_currency_account.h"
 #include "vehicle/file/c_vehicle_record.h"
+#include "vehicle/file/vehicle_voxel_index.h"
 
+#include <array>
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -43,8 +46,9 @@ float finite_or_zero(float value)
     return std::isfinite(value) ? value : 0.0f;
 }
 
-// The overlap check of one component against every other body; true when it lies on one.
-bool overlaps_other_body(const c_vehicle_record& vehicle, const c_scene_vehicle_body& own,
+// The overlap check of one component against every other body; true when it lies on one. The
+// cell is placed once per group of bodies sharing a translation.
+bool overlaps_other_body(const vehicle_voxel_index& index, const c_scene_vehicle_body& own,
                          const c_scene_vehicle_component_base& component)
 {
     const vx_vec3 cell(static_cast<float>(component.voxel_position.x) * 0.25f,
@@ -52,14 +56,10 @@ bool overlaps_other_body(const c_vehicle_record& vehicle, const c_scene_vehicle_
                        static_cast<float>(component.voxel_position.z) * 0.25f);
     const vx_vec3 p = vx_mat4_transform_point(own.local_transform, cell);
     const vx_ring_array<c_definition_voxel>& voxels = component_voxel_source(component);
-    for (const vx_owned_ptr<c_scene_vehicle_body>& other : vehicle.bodies)
+    const std::vector<vx_vec3>& groups = index.group_translations();
+    for (std::uint32_t group = 0; group < groups.size(); ++group)
     {
-        if (other.get() == &own)
-        {
-            continue;
-        }
-        const vx_vec3 t = other->local_transform.translation();
-        const vx_vec3 d = p - t;
+        const vx_vec3 d = p - groups[group];
         const auto cell_of = [](float x)
         {
             const double k = std::floor(static_cast<double>(x) * 4.0 + 0.5);
@@ -69,7 +69,7 @@ bool overlaps_other_body(const c_vehicle_record& vehicle, const c_scene_vehicle_
         const vx_vec3i k(cell_of(d.x), cell_of(d.y), cell_of(d.z));
         for (const c_definition_voxel& v : voxels)
         {
-            if (other->find_component_at_voxel(k + turned(component.orientation, v.position)) != nullptr)
+            if (index.other_in_group_at(k + turned(component.orientation, v.position), group, &own))
             {
                 return true;
             }
@@ -78,23 +78,13 @@ bool overlaps_other_body(const c_vehicle_record& vehicle, const c_scene_vehicle_
     return false;
 }
 
-c_scene_vehicle_component_base* component_at(const c_vehicle_record& vehicle, const vx_vec3i& voxel)
+// False when the link goes; may move one end. `ends` receives the components found at the ends.
+bool repair_link(const vehicle_voxel_index& index, c_vehicle_logic_node_link& link,
+                 std::array<const c_scene_vehicle_component_base*, 2>& ends)
 {
-    for (const vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
-    {
-        if (c_scene_vehicle_component_base* component = body->get_component_at_voxel(voxel))
-        {
-            return component;
-        }
-    }
-    return nullptr;
-}
-
-// False when the link goes; may move one end.
-bool repair_link(const c_vehicle_record& vehicle, c_vehicle_logic_node_link& link)
-{
-    c_scene_vehicle_component_base* c0 = component_at(vehicle, link.voxel_pos_0);
-    c_scene_vehicle_component_base* c1 = component_at(vehicle, link.voxel_pos_1);
+    c_scene_vehicle_component_base* c0 = index.component_at(link.voxel_pos_0);
+    c_scene_vehicle_component_base* c1 = index.component_at(link.voxel_pos_1);
+    ends = {c0, c1};
     if (c0 == nullptr || c1 == nullptr)
     {
         return false;
@@ -174,9 +164,19 @@ void validate_logic_node_links(c_vehicle_record& vehicle, name_count_list& tally
         body->local_transform = body->initial_local_transform;
         body->centre_of_mass = vx_vec3();
     }
+    const vehicle_voxel_index index(vehicle.bodies);
     // The link pass runs after each body's overlap check. A pass over unchanged components that
     // changed no link would change none again, so such a pass is skipped: the result is the same
-    // without a pass over every link per body.
+    // without a pass over every link per body. For the same reason a pass repairs again only the
+    // links that it moved last time or whose end components were removed since: for the others it
+    // would find what it found before.
+    struct link_check
+    {
+        std::array<const c_scene_vehicle_component_base*, 2> ends{};
+        bool dirty = true;
+    };
+    std::vector<link_check> checks(vehicle.logic_node_links.size());
+    std::unordered_set<const c_scene_vehicle_component_base*> removed;
     bool changed = true;
     for (vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
     {
@@ -184,9 +184,10 @@ void validate_logic_node_links(c_vehicle_record& vehicle, name_count_list& tally
         {
             c_scene_vehicle_component_base* component = body->components.at(i).get();
             if (component->definition != nullptr && component_voxel_source(*component).size() >= 2 &&
-                overlaps_other_body(vehicle, *body, *component))
+                overlaps_other_body(index, *body, *component))
             {
                 tally.add(component->definition->get_display_name(), 1);
+                removed.insert(component);
                 body->remove_component(component);
                 changed = true;
                 continue;
@@ -199,14 +200,26 @@ void validate_logic_node_links(c_vehicle_record& vehicle, name_count_list& tally
         }
         changed = false;
         vx_ring_array<c_vehicle_logic_node_link> kept;
-        for (c_vehicle_logic_node_link& link : vehicle.logic_node_links)
+        std::vector<link_check> kept_checks;
+        kept_checks.reserve(checks.size());
+        for (std::uint32_t i = 0; i < vehicle.logic_node_links.size(); ++i)
         {
+            c_vehicle_logic_node_link& link = vehicle.logic_node_links.at(i);
+            link_check check = checks[i];
+            if (!check.dirty && !removed.contains(check.ends[0]) && !removed.contains(check.ends[1]))
+            {
+                kept.push_back(link);
+                kept_checks.push_back(check);
+                continue;
+            }
             const vx_vec3i end_0 = link.voxel_pos_0;
             const vx_vec3i end_1 = link.voxel_pos_1;
-            if (repair_link(vehicle, link))
+            if (repair_link(index, link, check.ends))
             {
-                changed = changed || !(link.voxel_pos_0 == end_0) || !(link.voxel_pos_1 == end_1);
+                check.dirty = !(link.voxel_pos_0 == end_0) || !(link.voxel_pos_1 == end_1);
+                changed = changed || check.dirty;
                 kept.push_back(link);
+                kept_checks.push_back(check);
             }
             else
             {
@@ -214,10 +227,12 @@ void validate_logic_node_links(c_vehicle_record& vehicle, name_count_list& tally
             }
         }
         vehicle.logic_node_links.swap(kept);
+        checks.swap(kept_checks);
+        removed.clear();
     }
 }
 
-c_scene_vehicle_component_multibody* find_multibody_partner(c_vehicle_record& vehicle,
+c_scene_vehicle_component_multibody* find_multibody_partner(const vehicle_voxel_index& index,
                                                             c_scene_vehicle_component_multibody& first)
 {
     if (first.definition == nullptr)
@@ -226,13 +241,14 @@ c_scene_vehicle_component_multibody* find_multibody_partner(c_vehicle_record& ve
     }
     const vx_vec3i cell =
         turned(first.orientation, first.definition->voxel_location_child) + first.voxel_position;
-    c_scene_vehicle_component_base* component = component_at(vehicle, cell);
+    c_scene_vehicle_component_base* component = index.component_at(cell);
     return component != nullptr ? component->as_multibody() : nullptr;
 }
 
 void pair_multibody_parts(c_vehicle_record& vehicle)
 {
     vehicle.has_no_sleep_component = false;
+    const vehicle_voxel_index index(vehicle.bodies);
     for (vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
     {
         for (c_scene_vehicle_component_dynamic_base* component : body->dynamic_components)
@@ -240,7 +256,7 @@ void pair_multibody_parts(c_vehicle_record& vehicle)
             c_scene_vehicle_component_multibody* multibody = component->as_multibody();
             if (multibody != nullptr && is_first_part(*multibody))
             {
-                c_scene_vehicle_component_multibody* second = find_multibody_partner(vehicle, *multibody);
+                c_scene_vehicle_component_multibody* second = find_multibody_partner(index, *multibody);
                 multibody->secondary_component = second;
                 if (second != nullptr)
                 {

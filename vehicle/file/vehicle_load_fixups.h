@@ -18,6 +18,7 @@ class c_scene_vehicle_component_multibody;
 class c_scene_vehicle_component_solid_rocket;
 class name_count_list;
 class vehicle_currency_account;
+class vehicle_voxel_index;
 
 // Definition flag of a multibody first part (it stays on the parent body).
 inline constexpr std::uint32_t definition_flag_multibody_first_part = 0x40;
@@ -31,7 +32,7 @@ void validate_logic_node_links(c_vehicle_record& vehicle, name_count_list& tally
 // The second part of a first part: the multibody at R x "voxel_location_child" + its cell in the
 // first body that has a component there; null when none or not a multibody.
 [[nodiscard]] c_scene_vehicle_component_multibody*
-find_multibody_partner(c_vehicle_record& vehicle, c_scene_vehicle_component_multibody& first);
+find_multibody_partner(const vehicle_voxel_index& index, c_scene_vehicle_component_multibody& first);
 
 // Pairs every first part with its second part, notes a no-sleep component, then drops every
 // part left without its other half.

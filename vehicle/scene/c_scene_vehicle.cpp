@@ -125,6 +125,19 @@ bool c_scene_vehicle::query_water_level(std::uint32_t body_index, const vx_vec3d
     return true;
 }
 
+bool c_scene_vehicle::carrier_reach(std::uint32_t body_index, vx_vec3d& centre, double& reach) const
+{
+    if (body_index >= bodies.size())
+        return false;
+    const c_scene_vehicle_body& body = *bodies.at(body_index);
+    const compartment_water_snapshot& snapshot = body.compartments.water_snapshot;
+    if (body.compartments.compartments.empty() || snapshot.compartments.empty())
+        return false;
+    centre = snapshot.tick_transform.transform_point(snapshot.root_centre);
+    reach = 2.0 * static_cast<double>(snapshot.root_radius);
+    return true;
+}
+
 vx_mat4d c_scene_vehicle::body_world_transform(std::uint32_t body_index) const
 {
     if (body_index >= bodies.size() || bodies.at(body_index)->physics_object == nullptr)

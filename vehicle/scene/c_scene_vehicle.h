@@ -18,6 +18,7 @@
 #include "vehicle/scene/vehicle_scene_links.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,6 +34,7 @@ class vx_worker_thread;
 class c_component_definition_library;
 class name_count_list;
 class vehicle_currency_account;
+class vehicle_voxel_index;
 class c_scene_vehicle_component_base;
 class c_scene_vehicle_component_train;
 class vehicle_ocean;
@@ -236,6 +238,18 @@ struct vehicle_voxel_hit
 };
 
 // What load_from_data takes besides the vehicle.
+// What one vehicle load may take. A vehicle with more bodies or wires, or whose blocks at the
+// estimated bytes per block pass the memory budget, is refused before its bodies are built; a load
+// that runs past its time budget is abandoned at the next step. Either way the vehicle is emptied
+// and one line says why.
+inline constexpr std::uint32_t vehicle_load_body_cap = 1024;
+inline constexpr std::uint32_t vehicle_load_wire_cap = 32768;
+// Measured upper bound of what a loaded block holds on the server, its share of the hull and
+// compartments included.
+inline constexpr std::uint64_t vehicle_load_bytes_per_block = 4096;
+inline constexpr std::uint64_t vehicle_load_default_memory_budget = 1024ull * 1024ull * 1024ull;
+inline constexpr std::chrono::milliseconds vehicle_load_default_time_budget{10000};
+
 struct vehicle_load_inputs
 {
     vx_physics_scene* physics = nullptr;
@@ -251,6 +265,10 @@ struct vehicle_load_inputs
     bool infinite_money = false;
     // Where the failure line goes; null for none.
     vx_log_output* log = nullptr;
+    // Bytes; zero: no budget.
+    std::uint64_t memory_budget = vehicle_load_default_memory_budget;
+    // Zero: no budget (the container's loads set one).
+    std::chrono::milliseconds time_budget{0};
 };
 
 class c_scene_vehicle : public c_vehicle_record
@@ -367,7 +385,7 @@ public:
     // Fills the registries by kind and links gunner and designator seats by custom name.
     void build_component_registries();
     // Joins the link's two signal ports unless its ends lie on bodies of different groups.
-    void connect_logic_node_link(c_vehicle_logic_node_link& link);
+    void connect_logic_node_link(c_vehicle_logic_node_link& link, const vehicle_voxel_index& index);
     // The logic port of the type at the voxel of the body's dynamic component there, of the mode
     // when it has one, or null.
     [[nodiscard]] c_vehicle_logic_slot* find_logic_slot_at_voxel(std::uint32_t body_index,
@@ -389,6 +407,9 @@ public:
     // body's water-level snapshot; safe while the body's tick task runs).
     [[nodiscard]] virtual bool query_water_level(std::uint32_t body_index, const vx_vec3d& point,
                                                  const void*& compartment, float& level) const;
+    // Whether the body holds a compartment and so may carry others, with the world sphere beyond
+    // which query_water_level finds nothing (from the same snapshot).
+    [[nodiscard]] virtual bool carrier_reach(std::uint32_t body_index, vx_vec3d& centre, double& reach) const;
     // The body's world transform: its physics object's, else the vehicle transform.
     [[nodiscard]] vx_mat4d body_world_transform(std::uint32_t body_index) const;
     // The vehicle transform that places the body's physics object where it is now (the object's

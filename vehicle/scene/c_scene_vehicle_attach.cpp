@@ -20,6 +20,7 @@
 #include "vehicle/components/c_scene_vehicle_component_water.h"
 #include "vehicle/components/c_scene_vehicle_component_weapon.h"
 #include "vehicle/components/c_vehicle_logic_slot.h"
+#include "vehicle/file/vehicle_voxel_index.h"
 #include "vehicle/geometry/c_vehicle_compartment.h"
 #include "vehicle/scene/c_scene_vehicle.h"
 #include "world/environment/c_world_layers.h"
@@ -243,15 +244,10 @@ namespace
 {
 
 // The index of the first body with a component at the voxel; 0 when none has.
-std::uint32_t attach_body_of_voxel(const vx_ring_array<vx_owned_ptr<c_scene_vehicle_body>>& bodies,
-                                   const vx_vec3i& voxel)
+std::uint32_t attach_body_of_voxel(const vehicle_voxel_index& index, const vx_vec3i& voxel)
 {
-    for (std::uint32_t i = 0; i < bodies.size(); ++i)
-    {
-        if (bodies.at(i)->get_component_at_voxel(voxel) != nullptr)
-            return i;
-    }
-    return 0;
+    const std::uint32_t body = index.body_at(voxel, true);
+    return body == vehicle_voxel_index::none ? 0 : body;
 }
 
 } // namespace
@@ -268,10 +264,11 @@ c_vehicle_logic_slot* c_scene_vehicle::find_logic_slot_at_voxel(std::uint32_t bo
     return find_logic_port_at(*component, voxel, type, mode);
 }
 
-void c_scene_vehicle::connect_logic_node_link(c_vehicle_logic_node_link& link)
+void c_scene_vehicle::connect_logic_node_link(c_vehicle_logic_node_link& link,
+                                              const vehicle_voxel_index& index)
 {
-    const std::uint32_t a = attach_body_of_voxel(bodies, link.voxel_pos_0);
-    const std::uint32_t b = attach_body_of_voxel(bodies, link.voxel_pos_1);
+    const std::uint32_t a = attach_body_of_voxel(index, link.voxel_pos_0);
+    const std::uint32_t b = attach_body_of_voxel(index, link.voxel_pos_1);
     // Wires between separately grouped bodies stay unconnected.
     if (a < body_group_index.size() && b < body_group_index.size() &&
         body_group_index.at(a) != body_group_index.at(b))
@@ -332,8 +329,11 @@ void c_scene_vehicle::attach_to_scene(const vehicle_scene_links& links)
                                                         linked->body->physics_object, own.centre_of_mass,
                                                         linked->body->centre_of_mass);
                               });
-    for (c_vehicle_logic_node_link& link : logic_node_links)
-        connect_logic_node_link(link);
+    {
+        const vehicle_voxel_index index(bodies);
+        for (c_vehicle_logic_node_link& link : logic_node_links)
+            connect_logic_node_link(link, index);
+    }
     for (const auto& body : bodies)
         body->create_collision_sounds();
 
@@ -549,10 +549,11 @@ void c_scene_vehicle::detach_from_scene(const vehicle_scene_links& links)
     // 6: the train list and its storage.
     train_components.destroy();
     // 7: wires; links of other types find no logic port.
+    const vehicle_voxel_index index(bodies);
     for (c_vehicle_logic_node_link& link : logic_node_links)
     {
-        const std::uint32_t a = attach_body_of_voxel(bodies, link.voxel_pos_0);
-        const std::uint32_t b = attach_body_of_voxel(bodies, link.voxel_pos_1);
+        const std::uint32_t a = attach_body_of_voxel(index, link.voxel_pos_0);
+        const std::uint32_t b = attach_body_of_voxel(index, link.voxel_pos_1);
         link.port_0 = find_logic_slot_at_voxel(a, link.voxel_pos_0, link.type, e_logic_node_mode::output);
         link.port_1 = find_logic_slot_at_voxel(b, link.voxel_pos_1, link.type, e_logic_node_mode::input);
         if (link.port_0 != nullptr && link.port_1 != nullptr)

@@ -41,12 +41,67 @@ public:
     std::uint32_t take_up_to(std::int64_t, std::uint32_t) override { return 0; }
 };
 
-void log_load_failure(vx_log_output* log, std::uint32_t id, const char* reason)
+void log_load_failure(vx_log_output* log, std::uint32_t id, const std::string& reason)
 {
     if (log == nullptr)
         return;
     const std::string line = "[ERROR] Vehicle " + std::to_string(id) + " cannot be loaded: " + reason + "\n";
     log->write(line.c_str());
+}
+
+// What a vehicle element holds, counted before anything is built.
+struct vehicle_load_counts
+{
+    std::uint64_t bodies = 0;
+    std::uint64_t wires = 0;
+    std::uint64_t blocks = 0;
+};
+
+std::uint64_t count_children(vx_xml_node* list, const char* name)
+{
+    std::uint64_t count = 0;
+    for (vx_xml_node* child = vx_xml_document::first_child(list, name); child != nullptr;
+         child = vx_xml_document::next_sibling(child, name))
+        ++count;
+    return count;
+}
+
+vehicle_load_counts counts_of(vx_xml_node* vehicle)
+{
+    vehicle_load_counts counts;
+    vx_xml_node* list = vx_xml_document::first_child(vehicle, "bodies");
+    for (vx_xml_node* body = vx_xml_document::first_child(list, "body"); body != nullptr;
+         body = vx_xml_document::next_sibling(body, "body"))
+    {
+        ++counts.bodies;
+        counts.blocks += count_children(vx_xml_document::first_child(body, "components"), "c");
+    }
+    counts.wires =
+        count_children(vx_xml_document::first_child(vehicle, "logic_node_links"), "logic_node_link");
+    return counts;
+}
+
+vehicle_load_counts counts_of(const c_scene_vehicle& vehicle)
+{
+    vehicle_load_counts counts;
+    counts.bodies = vehicle.bodies.size();
+    counts.wires = vehicle.logic_node_links.size();
+    for (const vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
+        counts.blocks += body->components.size();
+    return counts;
+}
+
+// Why a vehicle of these counts is refused; empty when it is not.
+std::string over_caps(const vehicle_load_counts& counts, std::uint64_t memory_budget)
+{
+    if (counts.bodies > vehicle_load_body_cap)
+        return "more than " + std::to_string(vehicle_load_body_cap) + " bodies";
+    if (counts.wires > vehicle_load_wire_cap)
+        return "more than " + std::to_string(vehicle_load_wire_cap) + " wires";
+    if (memory_budget != 0 && counts.blocks > memory_budget / vehicle_load_bytes_per_block)
+        return std::to_string(counts.blocks) + " blocks pass the memory budget of " +
+               std::to_string(memory_budget / (1024 * 1024)) + " MiB";
+    return {};
 }
 
 // Every body points at the vehicle and every component at its body.
@@ -60,10 +115,11 @@ void link_bodies(c_scene_vehicle& vehicle)
     }
 }
 
-// Reads the XML text's vehicle element; false when the text does not parse or holds none.
+// Reads the XML text's vehicle element; false when the text does not parse, holds none or holds
+// more than the budget allows (nothing is then built).
 bool read_vehicle_text(c_scene_vehicle& vehicle, c_component_definition_library* definitions,
-                       vx_physics_scene* physics, std::span<const std::uint8_t> text, const char*& reason,
-                       vx_log_output* log)
+                       vx_physics_scene* physics, std::span<const std::uint8_t> text, std::string& reason,
+                       vx_log_output* log, std::uint64_t memory_budget = 0)
 {
     vx_archive archive(e_archive_mode::xml, false);
     if (!archive.load_input(text))
@@ -71,11 +127,15 @@ bool read_vehicle_text(c_scene_vehicle& vehicle, c_component_definition_library*
         reason = "the text does not parse";
         return false;
     }
-    if (vx_xml_document::first_child(archive.root(), "vehicle") == nullptr)
+    vx_xml_node* element = vx_xml_document::first_child(archive.root(), "vehicle");
+    if (element == nullptr)
     {
         reason = "no \"vehicle\" element";
         return false;
     }
+    reason = over_caps(counts_of(element), memory_budget);
+    if (!reason.empty())
+        return false;
     serialise_child_vehicle({definitions, physics, snapshot_flags}, archive, archive.root(), vehicle, log);
     return true;
 }
@@ -111,11 +171,33 @@ void widen_voxel_bounds(c_scene_vehicle& vehicle)
 void c_scene_vehicle::load_from_data(const vehicle_load_inputs& inputs)
 {
     data_size = static_cast<std::uint32_t>(inputs.data.size());
+    const auto start = std::chrono::steady_clock::now();
+    vx_ring_array<vx_owned_ptr<vehicle_body_load_data>> scratch_builds;
+    vx_ring_array<vx_owned_ptr<vehicle_body_load_data>>& builds =
+        inputs.body_builds != nullptr ? *inputs.body_builds : scratch_builds;
+    // Past the time budget the load is abandoned between two steps; before the networks and
+    // islands point into the bodies, what it built is freed at once, after that with the vehicle.
+    const auto abandoned = [&](bool free_bodies)
+    {
+        if (inputs.time_budget.count() == 0 || std::chrono::steady_clock::now() - start <= inputs.time_budget)
+            return false;
+        load_failed = true;
+        log_load_failure(inputs.log, vehicle_id,
+                         "the load passed its time budget of " + std::to_string(inputs.time_budget.count()) +
+                             " ms");
+        if (free_bodies)
+        {
+            builds.destroy();
+            destroy_bodies();
+        }
+        return true;
+    };
 
-    const char* reason = nullptr;
+    std::string reason;
     if (!inputs.binary)
     {
-        (void)read_vehicle_text(*this, inputs.definitions, inputs.physics, inputs.data, reason, inputs.log);
+        (void)read_vehicle_text(*this, inputs.definitions, inputs.physics, inputs.data, reason, inputs.log,
+                                inputs.memory_budget);
     }
     else
     {
@@ -130,17 +212,27 @@ void c_scene_vehicle::load_from_data(const vehicle_load_inputs& inputs)
                                     archive.root(), *this, inputs.log);
             if (load_failed)
                 reason = "a body cannot be read (a missing definition or cut data)";
+            else
+                reason = over_caps(counts_of(*this), inputs.memory_budget);
             load_failed = load_failed || failed_before;
         }
     }
-    if (reason != nullptr)
+    if (!reason.empty())
     {
         load_failed = true;
         log_load_failure(inputs.log, vehicle_id, reason);
-        // What was read stays out of the scene; nothing is built over it.
+        // What was read stays out of the scene; nothing is built over it. A vehicle over its
+        // budget keeps nothing.
         if (!inputs.binary)
             return;
+        if (!over_caps(counts_of(*this), inputs.memory_budget).empty())
+        {
+            destroy_bodies();
+            return;
+        }
     }
+    if (abandoned(true))
+        return;
 
     is_static = is_static || world_static;
     {
@@ -169,20 +261,23 @@ void c_scene_vehicle::load_from_data(const vehicle_load_inputs& inputs)
 
     pair_multibody_parts(*this);
     group_bodies(*this);
+    if (abandoned(true))
+        return;
 
-    vx_ring_array<vx_owned_ptr<vehicle_body_load_data>> scratch_builds;
-    vx_ring_array<vx_owned_ptr<vehicle_body_load_data>>& builds =
-        inputs.body_builds != nullptr ? *inputs.body_builds : scratch_builds;
     for (vx_owned_ptr<c_scene_vehicle_body>& body : bodies)
     {
         vx_owned_ptr<vehicle_body_load_data>& build =
             builds.push_back(vx_make_owned<vehicle_body_load_data>());
         body->build(*build, vehicle_id, nullptr, inputs.log);
+        if (abandoned(true))
+            return;
     }
 
     pair_door_openings(*this);
     balance_body_masses(*this);
     link_electric_and_rope_networks(*this);
+    if (abandoned(false))
+        return;
 
     empty_currency_account no_account;
     vehicle_currency_account& account = inputs.account != nullptr ? *inputs.account : no_account;
@@ -312,7 +407,7 @@ bool c_scene_vehicle::load_from_file(vx_fair_mutex& file_lock, const vx_string& 
         if (text.length() != 0)
             std::memcpy(bytes.data(), text.c_str(), text.length());
     }
-    const char* reason = nullptr;
+    std::string reason;
     (void)read_vehicle_text(*this, definitions, nullptr,
                             std::span<const std::uint8_t>(bytes.data(), bytes.size()), reason, nullptr);
     validate_logic_node_links(*this, tally);

@@ -281,9 +281,24 @@ bool c_scene_vehicle::remove_component(c_scene_vehicle_component_base* component
     if (component == nullptr || component->body == nullptr)
         return false;
     c_scene_vehicle_component_base* partner = multibody_partner(*component);
+    // A wire end can be ours only where our own body holds us: the walk over every body is left
+    // to the few wires that pass this check.
+    const auto held_here = [&](const vx_vec3i& voxel)
+    {
+        const auto holds = [&](const c_scene_vehicle_component_base* part) {
+            return part != nullptr && part->body != nullptr &&
+                   part->body->get_component_at_voxel(voxel) == part;
+        };
+        return holds(component) || holds(partner);
+    };
     for (std::uint32_t i = 0; i < logic_node_links.size();)
     {
         const c_vehicle_logic_node_link wire = logic_node_links.at(i);
+        if (!held_here(wire.voxel_pos_0) && !held_here(wire.voxel_pos_1))
+        {
+            ++i;
+            continue;
+        }
         c_scene_vehicle_component_base* first = find_component_at_voxel(wire.voxel_pos_0);
         c_scene_vehicle_component_base* second = find_component_at_voxel(wire.voxel_pos_1);
         const auto ours = [&](const c_scene_vehicle_component_base* end)

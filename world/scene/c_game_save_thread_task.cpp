@@ -7,6 +7,7 @@
 #include "game/settings/c_game_settings.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/vehicle_save_snapshots.h"
+#include "world/scene/vehicle_state_file_writer.h"
 
 #include <cerrno>
 #include <cstring>
@@ -123,9 +124,14 @@ void c_game_save_thread_task::run()
     // 8-9: vehicle states and script data as they are.
     for (const vx_owned_ptr<vehicle_snapshot_record>& state : vehicle_states)
     {
-        if (!write_file(
+        const auto write = [&]
+        {
+            return write_file(
                 vx_string("working_server/vehicles/" + std::to_string(state->vehicle_id) + "_state.xml"),
-                state->bytes))
+                state->bytes);
+        };
+        if (!(state_gate ? state_gate->write_if_current(state->vehicle_id, state->generation, write)
+                         : write()))
             return;
     }
     for (const vx_owned_ptr<script_data_record>& data : script_data)

@@ -17,14 +17,19 @@
 #include "engine/core/vx_worker_thread.h"
 
 #include <cstdint>
+#include <memory>
 
 class c_component_definition_library;
+class vehicle_state_file_gate;
 
 // Snapshot bytes of one vehicle, or one vehicle's state, by vehicle id.
 struct vehicle_snapshot_record
 {
     vx_array<std::uint8_t> bytes;
     std::uint32_t vehicle_id = 0;
+    // A state's: the number of the vehicle's last state file write posted by an unload when the
+    // state was taken.
+    std::uint64_t generation = 0;
 };
 
 // The saved data of one add-on script, by the script's name.
@@ -65,6 +70,9 @@ public:
     // Vehicle definition texts and state texts.
     vx_ring_array<vx_owned_ptr<vehicle_snapshot_record>> vehicle_snapshots;
     vx_ring_array<vx_owned_ptr<vehicle_snapshot_record>> vehicle_states;
+    // A state is written only while no unload has written the vehicle's file since it was taken;
+    // null: always.
+    std::shared_ptr<vehicle_state_file_gate> state_gate;
     vx_fair_mutex* file_system = nullptr;
     c_component_definition_library* definitions = nullptr;
     // Checked by the save start; never empty.

@@ -149,6 +149,9 @@ bool c_save_supervisor::post_save(c_save_supervisor_context& context, const vx_s
             supervisor_print(context, "[ERROR] Save: " + std::string(reason.view()));
             whole = false;
         }
+        task->state_gate = scene.streaming.state_files.gate();
+        for (const vx_owned_ptr<vehicle_snapshot_record>& state : task->vehicle_states)
+            state->generation = scene.streaming.state_files.posted_generation(state->vehicle_id);
     }
     // Every add-on script's saved data; a name that is no single safe component is left out.
     for (const vx_owned_ptr<addon_script>& script : scene.scripts.scripts)

@@ -3,15 +3,18 @@
 #include "world/scene/c_scene_peer_session.h"
 
 #include "engine/core/bin_file.h"
+#include "engine/core/data_file.h"
 #include "engine/core/rate_limited_log.h"
 #include "net/messages/byte_array_compression.h"
 #include "world/objects/c_object_registry.h"
 #include "world/scene/c_vehicle_local_container.h"
 #include "world/scene/vehicle_registry.h"
+#include "world/scene/vehicle_source_path.h"
 #include "world/scene/world_map_vehicles.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -229,22 +232,27 @@ bool c_scene_streaming::start_load(const streaming_context& context, vehicle_reg
     // A vehicle whose load failed stays unloaded; the load waits for its state file to be written.
     if (record.load_refused || state_files.is_pending(record.id))
         return false;
+    // A file over the size limit is refused by its size, before anything is read.
+    const vx_string path = make_vehicle_file_path(record.id);
+    std::uint64_t size = 0;
+    const bool too_large =
+        vehicle_file_size(data_location_user, path, size) && size > byte_array_decompress_limit;
     vx_string text;
-    if (!read_user_file_compressed(context.file_lock, make_vehicle_file_path(record.id), text))
+    if (too_large || !read_user_file_compressed(context.file_lock, path, text, byte_array_decompress_limit))
     {
-        // A missing or damaged file fails the load like a damaged vehicle: said once, the record
-        // and its files kept, not tried again in this run.
+        // A missing, damaged or oversized file fails the load like a damaged vehicle: said once,
+        // the record and its files kept, not tried again in this run.
         record.load_refused = true;
         if (context.log != nullptr)
             (void)context.log->write("vehicle load", "[ERROR] Vehicle " + std::to_string(record.id) +
-                                                         " cannot be loaded: its file cannot be read");
+                                                         " cannot be loaded: its file " +
+                                                         (too_large ? "is too large" : "cannot be read"));
         return false;
     }
-    vx_array<std::uint8_t> block;
-    if (!byte_array_compress(
-            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.c_str()), text.length()),
-            block))
-        return false;
+    vx_array<std::uint8_t> plain(static_cast<std::uint32_t>(text.length()));
+    if (text.length() != 0)
+        std::memcpy(plain.data(), text.c_str(), text.length());
+    text = vx_string();
     vehicle_add_arguments arguments;
     arguments.vehicle_id = record.id;
     arguments.transform = record.transform;
@@ -265,9 +273,9 @@ bool c_scene_streaming::start_load(const streaming_context& context, vehicle_reg
         context.map->bind(record.id, context.container);
     record.stored_load_distance =
         streaming_nearest_observer_distance_sq(context.peers, context.container, record.transform.column3(3));
-    (void)context.container.post_load_task(
-        record.id, std::span<const std::uint8_t>(block.data(), block.size()), {}, context.physics,
-        context.game_data, context.definitions, record.is_first_spawn, record.player_created);
+    (void)context.container.post_load_text_task(record.id, std::move(plain), context.physics,
+                                                context.game_data, context.definitions, record.is_first_spawn,
+                                                record.player_created);
     record.load_state = 2;
     // Every started load clears it, by seed or by growth: the state file is the vehicle's from now.
     record.is_first_spawn = 0;

@@ -78,16 +78,8 @@ void despawn_live_object(const streaming_context& context, c_object_record& reco
     record.live_object.reset(nullptr);
 }
 
+// The transforms-only form older builds wrote on an unload; still read.
 constexpr std::uint32_t state_file_flags = vehicle_state_transform | vehicle_state_networks;
-
-// The vehicle's state text, or false when the archive could not hold it.
-bool state_text_of(c_scene_vehicle& vehicle, vx_array<std::uint8_t>& text)
-{
-    vx_archive archive(e_archive_mode::xml, true);
-    vx_xml_node* node = archive.child_node(archive.root(), "state");
-    vehicle.serialise_state(archive, node, state_file_flags);
-    return archive.copy_output(text);
-}
 
 // Reads the state file into the vehicle when there is one. A file larger than the inflate limit is
 // not read: the vehicle keeps the state its vehicle file gives.
@@ -111,8 +103,8 @@ void read_state_file(const streaming_context& context, std::uint32_t vehicle_id,
     vx_archive archive(e_archive_mode::xml, false);
     if (!archive.load_input(text))
         return;
-    // The save writes the full vehicle state; an unload writes the transforms alone. The bodies'
-    // physics states reach their objects through the scene, velocities included.
+    // The save and the unload write the full vehicle state; older unloads wrote the transforms
+    // alone. The bodies' physics states reach their objects through the scene, velocities included.
     if (vx_xml_document::first_child(archive.root(), "vehicle_state") != nullptr)
         (void)serialise_vehicle_state(vehicle, {nullptr, context.physics, 6}, archive, archive.root());
     else if (vx_xml_node* node = archive.child_node(archive.root(), "state"))
@@ -150,7 +142,7 @@ void c_scene_streaming::unload_vehicle(const streaming_context& context, vehicle
         vx_array<std::uint8_t> text;
         if (delete_state)
             state_files.remove(context.file_lock, record.id);
-        else if (state_text_of(*entry->vehicle, text))
+        else if (entry->vehicle->write_state_text(nullptr, text))
             state_files.write(context.file_lock, record.id, std::move(text), context.log);
         else
             log_line(context, "vehicle_state_file",

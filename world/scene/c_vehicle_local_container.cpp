@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -154,6 +155,8 @@ void c_vehicle_local_thread_task_load::run()
     inputs.first_spawn = is_first_spawn != 0;
     inputs.player_created = is_player_created != 0;
     inputs.log = sink;
+    inputs.memory_budget = memory_budget;
+    inputs.time_budget = time_budget;
     vehicle.load_from_data(inputs);
 }
 
@@ -282,20 +285,47 @@ bool c_vehicle_local_container::post_load_task(std::uint32_t id, std::span<const
     vehicle_local_entry* entry = get_entry(id);
     if (entry == nullptr || entry->state != vehicle_state_added || !save_worker)
         return false;
-    entry->state = vehicle_state_loading;
     auto task = vx_make_owned<c_vehicle_local_thread_task_load>();
     task->text_usable = byte_array_decompress(file_block, task->text);
     if (base_state.size() != 0)
         std::swap(entry->state_bytes, base_state);
-    task->entry = entry;
+    return post_load(*entry, std::move(task), physics, game_data, definitions, is_first_spawn,
+                     is_player_created);
+}
+
+bool c_vehicle_local_container::post_load_text_task(std::uint32_t id, vx_array<std::uint8_t> text,
+                                                    vx_physics_scene* physics, const c_game_data* game_data,
+                                                    const c_component_definition_library* definitions,
+                                                    std::uint8_t is_first_spawn,
+                                                    std::uint8_t is_player_created)
+{
+    vehicle_local_entry* entry = get_entry(id);
+    if (entry == nullptr || entry->state != vehicle_state_added || !save_worker)
+        return false;
+    auto task = vx_make_owned<c_vehicle_local_thread_task_load>();
+    std::swap(task->text, text);
+    return post_load(*entry, std::move(task), physics, game_data, definitions, is_first_spawn,
+                     is_player_created);
+}
+
+bool c_vehicle_local_container::post_load(vehicle_local_entry& entry,
+                                          vx_owned_ptr<c_vehicle_local_thread_task_load> task,
+                                          vx_physics_scene* physics, const c_game_data* game_data,
+                                          const c_component_definition_library* definitions,
+                                          std::uint8_t is_first_spawn, std::uint8_t is_player_created)
+{
+    entry.state = vehicle_state_loading;
+    task->entry = &entry;
     task->physics = physics;
     task->game_data = game_data;
     task->definitions = definitions;
     task->is_first_spawn = is_first_spawn;
     task->is_player_created = is_player_created;
     task->log = load_log;
-    entry->load_task = std::move(task);
-    save_worker->post(entry->load_task.get());
+    task->memory_budget = load_memory_budget;
+    task->time_budget = load_time_budget;
+    entry.load_task = std::move(task);
+    save_worker->post(entry.load_task.get());
     return true;
 }
 
@@ -571,13 +601,32 @@ bool c_vehicle_local_container::apply_body_impulse(const c_server_to_client_even
 
 void c_vehicle_local_container::find_carriers()
 {
+    struct carrier
+    {
+        const c_scene_vehicle* vehicle;
+        std::uint32_t body;
+    };
+    std::vector<carrier> carriers;
+    carrier_index.clear();
     for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
     {
         if (!entry->is_ready())
             continue;
-        for (const vx_owned_ptr<c_scene_vehicle_body>& body : entry->vehicle->bodies)
-            body->host_compartment = nullptr;
+        const c_scene_vehicle& vehicle = *entry->vehicle;
+        for (std::uint32_t b = 0; b < vehicle.body_count(); ++b)
+        {
+            vehicle.bodies.at(b)->host_compartment = nullptr;
+            vx_vec3d centre;
+            double reach = 0.0;
+            if (!vehicle.carrier_reach(b, centre, reach))
+                continue;
+            carrier_index.add(static_cast<std::uint32_t>(carriers.size()), centre, reach);
+            carriers.push_back({&vehicle, b});
+        }
     }
+    if (carriers.empty())
+        return;
+    carrier_index.build();
     for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
     {
         if (!entry->is_ready())
@@ -587,38 +636,43 @@ void c_vehicle_local_container::find_carriers()
         {
             c_scene_vehicle_body& body = *vehicle.bodies.at(b);
             const vx_vec3d centre = vehicle.body_world_transform(b).translation();
+            // The fewest voxels above the body's own win; of equal counts the first added.
             std::uint32_t best = std::numeric_limits<std::uint32_t>::max();
-            for (const vx_owned_ptr<vehicle_local_entry>& other : entries)
-            {
-                if (!other->is_ready())
-                    continue;
-                const c_scene_vehicle& carrier_vehicle = *other->vehicle;
-                for (std::uint32_t c = 0; c < carrier_vehicle.body_count(); ++c)
+            std::uint32_t best_voxels = std::numeric_limits<std::uint32_t>::max();
+            carrier_index.for_each_holding(
+                centre,
+                [&](std::uint32_t index)
                 {
-                    const c_scene_vehicle_body& carrier = *carrier_vehicle.bodies.at(c);
-                    if (&carrier == &body || carrier.voxel_count <= body.voxel_count ||
-                        carrier.voxel_count >= best)
-                        continue;
+                    const carrier& found = carriers[index];
+                    const c_scene_vehicle_body& holder = *found.vehicle->bodies.at(found.body);
+                    if (&holder == &body || holder.voxel_count <= body.voxel_count ||
+                        holder.voxel_count > best_voxels ||
+                        (holder.voxel_count == best_voxels && index > best))
+                        return;
                     const void* compartment = nullptr;
                     float level = 0.0f;
-                    if (!carrier_vehicle.query_water_level(c, centre, compartment, level))
-                        continue;
+                    if (!found.vehicle->query_water_level(found.body, centre, compartment, level))
+                        return;
                     body.host_compartment = compartment;
                     body.host_water_level = level;
-                    vx_vec3 velocity;
-                    if (carrier.physics_object != nullptr)
-                    {
-                        const vx_vec3d offset =
-                            carrier_vehicle.body_world_transform(c).translation() - centre;
-                        const vx_vec3 d(static_cast<float>(offset.x), static_cast<float>(offset.y),
-                                        static_cast<float>(offset.z));
-                        velocity = carrier.physics_object->linear_velocity +
-                                   vx_vec3_cross(carrier.physics_object->angular_velocity, d);
-                    }
-                    body.host_velocity = velocity;
-                    best = carrier.voxel_count;
-                }
+                    best = index;
+                    best_voxels = holder.voxel_count;
+                });
+            if (best == std::numeric_limits<std::uint32_t>::max())
+                continue;
+            const carrier& chosen = carriers[best];
+            const c_scene_vehicle_body& holder = *chosen.vehicle->bodies.at(chosen.body);
+            vx_vec3 velocity;
+            if (holder.physics_object != nullptr)
+            {
+                const vx_vec3d offset =
+                    chosen.vehicle->body_world_transform(chosen.body).translation() - centre;
+                const vx_vec3 d(static_cast<float>(offset.x), static_cast<float>(offset.y),
+                                static_cast<float>(offset.z));
+                velocity = holder.physics_object->linear_velocity +
+                           vx_vec3_cross(holder.physics_object->angular_velocity, d);
             }
+            body.host_velocity = velocity;
         }
     }
 }

@@ -17,6 +17,7 @@
 #include "engine/core/vx_string.h"
 #include "engine/core/vx_worker_thread.h"
 #include "vehicle/scene/c_scene_vehicle.h"
+#include "world/scene/vehicle_carrier_index.h"
 
 #include <cstdint>
 #include <functional>
@@ -70,6 +71,8 @@ public:
     std::uint8_t is_player_created = 0;
     // Where a failed load is reported; null: the console.
     vx_log_output* log = nullptr;
+    std::uint64_t memory_budget = vehicle_load_default_memory_budget;
+    std::chrono::milliseconds time_budget = vehicle_load_default_time_budget;
     // One build record per loaded body, for the body's entry into the scene.
     vx_ring_array<vx_owned_ptr<vehicle_body_load_data>> body_builds;
 };
@@ -191,6 +194,11 @@ public:
                         vx_array<std::uint8_t> base_state, vx_physics_scene* physics,
                         const c_game_data* game_data, const c_component_definition_library* definitions,
                         std::uint8_t is_first_spawn, std::uint8_t is_player_created);
+    // The same with the file's plain text, moved into the task: nothing is packed or unpacked on
+    // the caller's thread.
+    bool post_load_text_task(std::uint32_t id, vx_array<std::uint8_t> text, vx_physics_scene* physics,
+                             const c_game_data* game_data, const c_component_definition_library* definitions,
+                             std::uint8_t is_first_spawn, std::uint8_t is_player_created);
     // Withdraws a load still queued, else waits for the running one; then the vehicle leaves
     // the scene and the entry is deleted. False when there is no entry with the id.
     bool remove_vehicle(std::uint32_t id, vx_physics_scene& physics);
@@ -258,6 +266,9 @@ public:
     std::uint32_t vehicle_detail = 0;
     // Where load failures are reported; null: the console.
     vx_log_output* load_log = nullptr;
+    // What each load may take (see vehicle_load_inputs); zero: no budget.
+    std::uint64_t load_memory_budget = vehicle_load_default_memory_budget;
+    std::chrono::milliseconds load_time_budget = vehicle_load_default_time_budget;
     vx_ring_array<c_scene_vehicle_component_base*> connectors;
     vx_ring_array<c_scene_vehicle_component_base*> belt_links;
     vx_ring_array<c_scene_vehicle_component_base*> docking_doors;
@@ -272,8 +283,15 @@ public:
     vx_ring_array<vx_owned_ptr<vehicle_local_entry>> entries;
     // Filled by the vehicle ticks of one update and consumed by it.
     vx_ring_array<vehicle_extinguish_point> extinguish_points;
+    // The carrier search's index, rebuilt each tick; kept for its storage.
+    vehicle_carrier_index carrier_index;
 
 private:
+    // Posts the load task of an entry in state 1 (see post_load_task).
+    bool post_load(vehicle_local_entry& entry, vx_owned_ptr<c_vehicle_local_thread_task_load> task,
+                   vx_physics_scene* physics, const c_game_data* game_data,
+                   const c_component_definition_library* definitions, std::uint8_t is_first_spawn,
+                   std::uint8_t is_player_created);
     // The first entry with the id, with its index.
     [[nodiscard]] std::optional<std::uint32_t> index_of(std::uint32_t id) const;
     // Reads full state bytes into the vehicle (flags 4).

@@ -91,6 +91,10 @@ vehicle_registry_record& vehicle_registry::add_vehicle_file(vx_fair_mutex& file_
     const vehicle_source_path source = check_vehicle_source_path(kind, path.view());
     const char* failure = source.refusal;
     vx_string text;
+    std::uint64_t size = 0;
+    if (failure == nullptr && vehicle_file_size(source.kind, source.path, size) &&
+        size > byte_array_decompress_limit)
+        failure = "file too large";
     if (failure == nullptr)
     {
         const bool read = source.kind == data_location_user

@@ -1,9 +1,12 @@
 #include "world/scene/vehicle_source_path.h"
 
 #include "engine/core/data_file.h"
+#include "engine/core/folders.h"
 #include "engine/core/safe_path.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace
 {
@@ -59,4 +62,25 @@ vehicle_source_path check_vehicle_source_path(std::uint8_t kind, std::string_vie
     result.kind = read_kind;
     result.path.assign_bytes(rest.data(), static_cast<std::uint32_t>(rest.size()));
     return result;
+}
+
+bool vehicle_file_size(std::uint8_t kind, const vx_string& path, std::uint64_t& size)
+{
+    const auto size_of = [&](const std::string& full)
+    {
+        std::error_code error;
+        const std::uintmax_t found = std::filesystem::file_size(full, error);
+        if (error)
+            return false;
+        size = found;
+        return true;
+    };
+    if (kind == data_location_user)
+    {
+        const std::string full = std::string(user_data_folder().view()) + std::string(path.view());
+        return size_of(full + ".bin") || size_of(full);
+    }
+    vx_string full;
+    resolve_data_path(kind, path, full);
+    return size_of(std::string(full.view()));
 }

@@ -20,3 +20,8 @@ struct vehicle_source_path
 };
 
 [[nodiscard]] vehicle_source_path check_vehicle_source_path(std::uint8_t kind, std::string_view path);
+
+// The size on disk of the vehicle file (for kind 4 the compressed ".bin" form when it exists, else
+// the plain file); false when neither can be found. Taken before a file is read, so that one over
+// the size limit is refused without being read whole.
+[[nodiscard]] bool vehicle_file_size(std::uint8_t kind, const vx_string& path, std::uint64_t& size);

@@ -17,6 +17,11 @@ public:
 
     void run() override
     {
+        gate->write_as(vehicle_id, generation, [this] { carry_out(); });
+    }
+
+    void carry_out()
+    {
         const vx_string path = make_vehicle_state_file_path(vehicle_id);
         if (!write)
         {
@@ -33,12 +38,32 @@ public:
                                  " not written: " + (error != 0 ? std::strerror(error) : "write failed"));
     }
 
+    vehicle_state_file_gate* gate = nullptr;
+    std::uint64_t generation = 0;
     vx_fair_mutex* file_lock = nullptr;
     std::uint32_t vehicle_id = 0;
     bool write = true;
     vx_array<std::uint8_t> text;
     rate_limited_log* log = nullptr;
 };
+
+bool vehicle_state_file_gate::write_if_current(std::uint32_t vehicle_id, std::uint64_t generation,
+                                               const std::function<bool()>& write)
+{
+    const std::lock_guard<std::mutex> guard(m_mutex);
+    const auto found = m_written.find(vehicle_id);
+    if ((found == m_written.end() ? 0 : found->second) != generation)
+        return true;
+    return write();
+}
+
+void vehicle_state_file_gate::write_as(std::uint32_t vehicle_id, std::uint64_t generation,
+                                       const std::function<void()>& write)
+{
+    const std::lock_guard<std::mutex> guard(m_mutex);
+    write();
+    m_written[vehicle_id] = generation;
+}
 
 vehicle_state_file_writer::vehicle_state_file_writer() = default;
 
@@ -67,9 +92,17 @@ void vehicle_state_file_writer::remove(vx_fair_mutex& file_lock, std::uint32_t v
     post(std::move(posted));
 }
 
+std::uint64_t vehicle_state_file_writer::posted_generation(std::uint32_t vehicle_id) const
+{
+    const auto found = m_posted.find(vehicle_id);
+    return found == m_posted.end() ? 0 : found->second;
+}
+
 void vehicle_state_file_writer::post(vx_owned_ptr<task> posted)
 {
     reap();
+    posted->gate = m_gate.get();
+    posted->generation = ++m_posted[posted->vehicle_id];
     if (!m_worker && !m_worker_failed)
     {
         try

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -85,6 +86,63 @@ void BM_VehicleCarrierSearch(benchmark::State& state)
     state.counters["budget_%"] = container_budget_percent();
 }
 BENCHMARK(BM_VehicleCarrierSearch)->Arg(600);
+
+// A one-block vehicle whose body carries others within 5 m of it, as a hull's compartments would.
+class carrier_vehicle final : public c_scene_vehicle
+{
+public:
+    using c_scene_vehicle::c_scene_vehicle;
+    bool carrier_reach(std::uint32_t body, vx_vec3d& centre, double& reach) const override
+    {
+        if (!carries)
+            return false;
+        centre = body_world_transform(body).translation();
+        reach = 5.0;
+        return true;
+    }
+    bool query_water_level(std::uint32_t body, const vx_vec3d&, const void*& compartment,
+                           float& level) const override
+    {
+        compartment = bodies.at(body).get();
+        level = 0.0f;
+        return true;
+    }
+    bool carries = false;
+};
+
+// BM_VehicleCarrierSearchOneBody/<vehicles>/<carriers>: one-block vehicles 10 m apart on a square;
+// with carriers set, every body is a carrier.
+void BM_VehicleCarrierSearchOneBody(benchmark::State& state)
+{
+    vx_physics_scene physics;
+    physics.init_world();
+    c_vehicle_local_container vehicles(false);
+    const int count = static_cast<int>(state.range(0));
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+    const std::string text =
+        R"(<vehicle data_version="3"><bodies><body><components><c d="01_block"><o><vp/></o></c></components></body></bodies></vehicle>)";
+    for (int i = 0; i < count; ++i)
+    {
+        vehicle_add_arguments arguments;
+        arguments.vehicle_id = static_cast<std::uint32_t>(i + 1);
+        arguments.transform.set_translation({(i % side) * 10.0, 0.0, (i / side) * 10.0});
+        auto vehicle = vx_make_owned<carrier_vehicle>(arguments.transform);
+        fixture_vehicles::load_text(*vehicle, text);
+        vehicle->carries = state.range(1) != 0;
+        vehicle->attach_to_scene(physics);
+        vehicles.add_vehicle(arguments, std::move(vehicle))->state = vehicle_state_ready;
+    }
+    physics.execute_events();
+    for (auto _ : state)
+        vehicles.find_carriers();
+    state.counters["budget_%"] = container_budget_percent();
+}
+BENCHMARK(BM_VehicleCarrierSearchOneBody)
+    ->Args({1000, 0})
+    ->Args({2000, 0})
+    ->Args({1000, 1})
+    ->Args({2000, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 // Removal of the last of 21 queued loads; with withdrawal it returns at once, without it waits
 // for the 20 loads before it and its own.

@@ -1,4 +1,5 @@
 #include "engine/core/bin_file.h"
+#include "engine/core/tests/gate_task.h"
 #include "engine/core/tests/temp_user_folder.h"
 #include "game/settings/c_application_data.h"
 #include "game/settings/c_game_settings.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -128,6 +130,39 @@ TEST_F(SaveSupervisor, AVehicleNotReadyKeepsItsWorkingFiles)
     ASSERT_TRUE(supervisor.start_save(*context, vx_string("abc")));
     supervisor.tick(*context);
     EXPECT_FALSE(tree("saves/abc").contains("vehicles/6.xml.bin"));
+}
+
+// An unload that writes the vehicle's state file after the save took its state, but before the
+// save's worker gets to it, keeps the newer file: the save neither overwrites it nor copies the
+// older state into the save folder.
+TEST_F(SaveSupervisor, AnUnloadWrittenWhileTheSaveWaitsKeepsItsNewerState)
+{
+    auto world = std::make_unique<c_scene>();
+    ASSERT_TRUE(world->streaming_worker);
+    add_fixture_block(world->definitions);
+    add_ready_vehicle(world->vehicles, 6, {0, 5, 0}, vehicle_two_bodies);
+    c_save_supervisor_context world_context{*world, lock, events, application, &chat, &log, true};
+    c_save_supervisor saves;
+    world->save_name = "abc";
+    gate_task held;
+    ASSERT_TRUE(world->streaming_worker->post(&held));
+    held.wait_running();
+
+    ASSERT_TRUE(saves.start_save(world_context, vx_string()));
+    const std::string newer = "<vehicle_state layout=\"1\"/>";
+    vx_array<std::uint8_t> bytes(static_cast<std::uint32_t>(newer.size()));
+    std::copy(newer.begin(), newer.end(), bytes.data());
+    world->streaming.state_files.write(lock, 6, std::move(bytes), nullptr);
+    world->streaming.state_files.wait_all();
+    held.open();
+    for (int i = 0; i < 3000 && saves.has_task(); ++i)
+    {
+        saves.tick(world_context);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(saves.has_task());
+    EXPECT_EQ(tree("working_server").at("vehicles/6_state.xml"), newer);
+    EXPECT_EQ(tree("saves/abc").at("vehicles/6_state.xml"), newer);
 }
 
 struct fault_case

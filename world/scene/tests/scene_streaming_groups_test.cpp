@@ -14,6 +14,7 @@
 #include "net/messages/byte_array_compression.h"
 #include "net/messages/server_to_client_events.h"
 #include "scripting/addon_zone_record.h"
+#include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "world/objects/c_object_registry.h"
 #include "world/scene/c_vehicle_local_container.h"
 #include "world/scene/tests/fake_scene_session.h"
@@ -319,13 +320,15 @@ TEST_F(StreamingGroups, DiscardedVehicleLeavingByDistanceLosesItsRecordAndFiles)
     EXPECT_EQ(map.find(id), nullptr);
 }
 
+// The unload writes the whole state: the vehicle transform and each body's physics transform.
 TEST_F(StreamingGroups, UnloadThenReloadRestoresTransformAndState)
 {
     vehicle_registry_record& record = record_at(10.0);
     load(record);
     c_scene_vehicle& vehicle = *record.entry->vehicle;
     vehicle.transform.set_translation({20.0, 0.0, 0.0});
-    vehicle.bodies.at(0)->motion.transform.set_translation({21.0, 1.0, 0.0});
+    ASSERT_NE(vehicle.bodies.at(0)->physics_object, nullptr);
+    vehicle.bodies.at(0)->physics_object->transform.set_translation({21.0, 1.0, 0.0});
     registry.update_from_vehicles(vehicles);
     ASSERT_EQ(record.transform.column3(3).x, 20.0);
 
@@ -339,7 +342,8 @@ TEST_F(StreamingGroups, UnloadThenReloadRestoresTransformAndState)
     streaming.regroup_countdown = 0;
     load(record);
     EXPECT_EQ(record.entry->vehicle->transform.column3(3).x, 20.0);
-    const vx_vec3d body = record.entry->vehicle->bodies.at(0)->motion.transform.column3(3);
+    ASSERT_NE(record.entry->vehicle->bodies.at(0)->physics_object, nullptr);
+    const vx_vec3d body = record.entry->vehicle->bodies.at(0)->physics_object->get_transform().column3(3);
     EXPECT_EQ(body.x, 21.0);
     EXPECT_EQ(body.y, 1.0);
 }
@@ -488,6 +492,74 @@ TEST_F(StreamingGroups, UnreadableFileIsSaidOnceAndKeepsItsRecordAndBytes)
     EXPECT_EQ(contents(damaged_path), garbage);
 }
 
+// An unload writes the whole state, not the transforms alone: a component's damage comes back
+// with the vehicle, and a second unload writes it again.
+TEST_F(StreamingGroups, UnloadKeepsTheWholeStateThroughReloads)
+{
+    vehicle_registry_record& record = record_at(10.0, vehicle_two_bodies);
+    load(record);
+    record.entry->vehicle->bodies.at(1)->components.at(2)->damage = 7;
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        record.entry->unload_request = 1;
+        streaming.process_requested_unloads(context());
+        streaming.state_files.wait_all();
+        ASSERT_EQ(record.entry, nullptr);
+        EXPECT_NE(file_text(user("working_server/vehicles/1_state.xml")).find("<vehicle_state"),
+                  std::string::npos);
+        streaming.regroup_countdown = 0;
+        load(record);
+        EXPECT_EQ(record.entry->vehicle->bodies.at(1)->components.at(2)->damage, 7u);
+        EXPECT_EQ(record.entry->vehicle->bodies.at(1)->components.at(1)->damage, 0u);
+    }
+}
+
+// A vehicle over the body cap and a working file over the size limit are each refused with one
+// line, the file by its size before it is read; the vehicle loading beside them is not held up.
+TEST_F(StreamingGroups, HostileFilesAreRefusedWhileTheOthersLoad)
+{
+    captured_log output;
+    rate_limited_log lines(output);
+    log = &lines;
+    vehicles.load_log = &output;
+    std::string many = "<vehicle data_version=\"3\"><bodies>";
+    for (int b = 0; b < 1025; ++b)
+        many += "<body><components><c d=\"01_block\"><o><vp x=\"" + std::to_string(b % 200 - 100) +
+                "\" y=\"" + std::to_string(b / 200) + "\"/></o></c></components></body>";
+    many += "</bodies></vehicle>";
+    vehicle_registry_record& crowded = record_at(10.0, many);
+    vehicle_registry_record& good = record_at(20.0);
+    vehicle_registry_record& oversized = record_at(30.0);
+    const std::string path = std::string(make_vehicle_file_path(oversized.id).view());
+    ASSERT_TRUE(std::filesystem::remove(user(path + ".bin")));
+    put(user(path), std::string(byte_array_decompress_limit + 1, ' '));
+    diver().position = {20.0, 0.0, 0.0};
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        streaming.regroup(context());
+        finish_loads();
+    }
+    ASSERT_NE(good.entry, nullptr);
+    EXPECT_EQ(good.entry->state, vehicle_state_ready);
+    for (const vehicle_registry_record* refused : {&crowded, &oversized})
+    {
+        EXPECT_TRUE(refused->load_refused);
+        EXPECT_EQ(refused->entry, nullptr);
+        EXPECT_EQ(vehicles.get_entry(refused->id), nullptr);
+    }
+    const std::string crowded_line =
+        "[ERROR] Vehicle " + std::to_string(crowded.id) + " cannot be loaded: more than 1024 bodies";
+    const std::string oversized_line =
+        "[ERROR] Vehicle " + std::to_string(oversized.id) + " cannot be loaded: its file is too large";
+    for (const std::string& line : {crowded_line, oversized_line})
+    {
+        const std::size_t first = output.lines.find(line);
+        ASSERT_NE(first, std::string::npos) << output.lines;
+        EXPECT_EQ(output.lines.find(line, first + 1), std::string::npos) << output.lines;
+    }
+}
+
 TEST_F(StreamingGroups, StateFileFaultsKeepTheVehicleGoing)
 {
     captured_log output;
@@ -497,7 +569,8 @@ TEST_F(StreamingGroups, StateFileFaultsKeepTheVehicleGoing)
     load(record);
 
     // A state file over the inflate limit is not read: the body keeps what its file gives.
-    record.entry->vehicle->bodies.at(0)->motion.transform.set_translation({77.0, 1.0, 0.0});
+    ASSERT_NE(record.entry->vehicle->bodies.at(0)->physics_object, nullptr);
+    record.entry->vehicle->bodies.at(0)->physics_object->transform.set_translation({77.0, 1.0, 0.0});
     record.entry->unload_request = 1;
     streaming.process_requested_unloads(context());
     streaming.state_files.wait_all();
@@ -511,7 +584,8 @@ TEST_F(StreamingGroups, StateFileFaultsKeepTheVehicleGoing)
     ASSERT_NE(record.entry, nullptr);
     streaming.process_groups_and_map(context());
     ASSERT_EQ(record.entry->state, vehicle_state_ready);
-    EXPECT_NE(record.entry->vehicle->bodies.at(0)->motion.transform.column3(3).x, 77.0);
+    ASSERT_NE(record.entry->vehicle->bodies.at(0)->physics_object, nullptr);
+    EXPECT_NE(record.entry->vehicle->bodies.at(0)->physics_object->get_transform().column3(3).x, 77.0);
     EXPECT_NE(output.lines.find("too large"), std::string::npos) << output.lines;
 
     // A failed write names the file and the error; the vehicle unloads all the same.

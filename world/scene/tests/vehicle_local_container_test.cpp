@@ -551,6 +551,14 @@ public:
         level = static_cast<float>(body) + 0.5f;
         return true;
     }
+    bool carrier_reach(std::uint32_t body, vx_vec3d& centre, double& reach) const override
+    {
+        if (body >= holds.size() || !holds[body])
+            return false;
+        centre = body_world_transform(body).translation();
+        reach = 100.0;
+        return true;
+    }
 
     std::vector<vehicle_extinguish_point> extinguish;
     const vx_physics_scene* expected_physics = nullptr;
