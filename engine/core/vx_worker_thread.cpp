@@ -153,6 +153,17 @@ void vx_thread_task::finish(e_task_state state)
     m_signal.notify_all();
 }
 
+bool vx_thread_task::mark_posted()
+{
+    // Two posters racing for one task: the first marks it, the second sees the mark.
+    std::lock_guard lock(m_mutex);
+    if (m_in_flight)
+        return false;
+    m_in_flight = true;
+    m_posted_type = &typeid(*this);
+    return true;
+}
+
 void vx_thread_task_set_priority::run()
 {
     platform::raise_current_thread_priority();
@@ -184,16 +195,8 @@ vx_worker_thread::~vx_worker_thread()
 
 bool vx_worker_thread::post(vx_thread_task* task)
 {
-    if (task == nullptr)
+    if (task == nullptr || !task->mark_posted())
         return false;
-    {
-        // Two posters racing for one task: the first marks it, the second sees the mark.
-        std::lock_guard task_lock(task->m_mutex);
-        if (task->m_in_flight)
-            return false;
-        task->m_in_flight = true;
-        task->m_posted_type = &typeid(*task);
-    }
     std::lock_guard lock(m_mutex);
     m_queue.push_back(task);
     task->set_state(e_task_state::pending);

@@ -21,6 +21,7 @@
 #include <typeinfo>
 
 class vx_worker_thread;
+class vx_worker_pool;
 
 // Gives the calling thread its name; the system keeps at most 15 bytes of it. Never fails.
 void set_current_thread_name(const char* name);
@@ -114,7 +115,12 @@ public:
 
 private:
     friend class vx_worker_thread;
+    friend class vx_worker_pool;
     friend void vx_worker_thread_main(vx_worker_thread& worker);
+    friend void vx_worker_pool_main(vx_worker_pool& pool);
+
+    // Marks the task in flight as posted; false when it is in flight already.
+    bool mark_posted();
 
     // Under the task's mutex: clears in flight, stores the state and wakes the waiters.
     void finish(e_task_state state);
@@ -136,11 +142,23 @@ public:
     void run() override;
 };
 
+// Where tasks are posted: one worker thread or a pool of them.
+class vx_task_poster
+{
+public:
+    // Queues the task and sets it pending; false, with nothing changed, while it is in flight.
+    virtual bool post(vx_thread_task* task) = 0;
+
+protected:
+    vx_task_poster() = default;
+    ~vx_task_poster() = default;
+};
+
 // A named thread that runs posted tasks one at a time, oldest first. Its thread runs from
 // construction to destruction; the destructor lets a running task finish and cancels the queued ones.
 // Not a base class: an owner holds a worker as a member, so the worker is stopped before the rest of
 // the owner goes.
-class vx_worker_thread final
+class vx_worker_thread final : public vx_task_poster
 {
 public:
     // Starts the thread; throws std::system_error when the system cannot create it.
@@ -151,7 +169,7 @@ public:
 
     // Queues the task, sets it pending and wakes the worker. A task that is still in flight (queued
     // or running, here or on another worker) is refused: the result is false and nothing changes.
-    bool post(vx_thread_task* task);
+    bool post(vx_thread_task* task) override;
     // Takes a task that is still queued here off the queue and marks it cancelled, so that it
     // never runs. False, with nothing changed, once the task runs or when it is not queued here.
     bool withdraw(vx_thread_task* task);

@@ -369,7 +369,15 @@ void vx_physics_scene::event_set_impulse_threshold::execute(vx_physics_scene&)
         const float dx = (force.x - base.x) * k;
         const float dy = (force.y - base.y) * k;
         const float dz = (force.z - base.z) * k;
-        if (dx * dx + dy * dy + dz * dz > physics_wake_force_threshold)
+        bool woken = dx * dx + dy * dy + dz * dz > physics_wake_force_threshold;
+        if (!woken && weight_share > 0.0f && (force.x != 0.0f || force.y != 0.0f || force.z != 0.0f))
+        {
+            const btVector3 weight = body->getGravity() * btScalar(object->mass);
+            const btVector3 unbalanced = to_bt(force) + weight;
+            const btScalar share = weight_share;
+            woken = unbalanced.length2() > share * share * weight.length2();
+        }
+        if (woken)
         {
             wake(*body);
         }

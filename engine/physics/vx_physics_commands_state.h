@@ -257,13 +257,17 @@ public:
 };
 
 // A force that wakes a sleeping body only when it differs enough from the last force recorded
-// while the body was awake.
+// while the body was awake. With a weight share above 0, a force that is not zero also wakes it
+// when it and the body's weight differ by more than that share of the weight: a body held by
+// such a force (a hull in the water) then sleeps only where the force carries it.
 class vx_physics_scene::event_set_impulse_threshold final : public vx_physics_body_event
 {
 public:
     event_set_impulse_threshold(vx_physics_scene_object* object, const vx_vec3& force,
-                                vx_shared_ptr<vx_vec3> last_force, const vx_vec3& point)
-        : vx_physics_body_event(object), force(force), last_force(std::move(last_force)), point(point)
+                                vx_shared_ptr<vx_vec3> last_force, const vx_vec3& point,
+                                float weight_share = 0.0f)
+        : vx_physics_body_event(object), force(force), last_force(std::move(last_force)), point(point),
+          weight_share(weight_share)
     {
     }
     void execute(vx_physics_scene& scene) override;
@@ -271,6 +275,7 @@ public:
     vx_vec3 force;
     vx_shared_ptr<vx_vec3> last_force;
     vx_vec3 point;
+    float weight_share = 0.0f;
 };
 
 // Wakes a sleeping body only when the value differs enough from the last value recorded while

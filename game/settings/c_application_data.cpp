@@ -25,6 +25,7 @@ void c_application_data::take_running_values(const c_server_config& config)
 {
     save_name = config.save_name;
     seed = config.seed;
+    vehicle_tick_threads = config.vehicle_tick_threads;
     for (const c_server_playlist& entry : config.playlists)
     {
         playlists.emplace_back().path = entry.path;

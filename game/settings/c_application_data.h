@@ -102,6 +102,8 @@ public:
     c_graphics_preferences graphics;
     vx_string save_name;
     std::uint32_t seed = 0;
+    // Threads of the "vehicle_tick" pool; 0: the hardware threads less two, at least one.
+    std::uint32_t vehicle_tick_threads = 0;
     std::array<std::uint8_t, 3> mode_flags{};
     bool join_requested = false;
     bool connection_failed = false;

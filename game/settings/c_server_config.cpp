@@ -125,6 +125,8 @@ const std::array keys{
     clamped("fish_spawn_rate", &config::fish_spawn_rate, u32(2), e_clamp::range, 0, 3),
     after_lists(key("unlock_components", &config::unlock_components, true)),
     written_when(e_write::only_when_not_empty, key("crash_report_url", &config::crash_report_url, "")),
+    written_when(e_write::only_when_not_zero, clamped("vehicle_tick_threads", &config::vehicle_tick_threads,
+                                                      u32(0), e_clamp::range, 0, 64)),
 };
 
 constexpr std::array<const char*, 23> default_playlists{

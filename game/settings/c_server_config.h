@@ -93,6 +93,8 @@ public:
     float physics_timestep = 0.0f;
     bool wildlife_enabled = false;
     std::uint32_t fish_spawn_rate = 0;
+    // Threads of the "vehicle_tick" pool; 0: the hardware threads less two, at least one.
+    std::uint32_t vehicle_tick_threads = 0;
     vx_ring_array<std::uint64_t> admins;
     vx_ring_array<std::uint64_t> blacklist;
     // When not empty, the only players that may join.
@@ -129,6 +131,7 @@ enum class e_server_config_write : std::uint8_t
     always,
     only_when_true,      // a switch that is off leaves no attribute
     only_when_not_empty, // a text that is empty leaves no attribute
+    only_when_not_zero,  // a number left at 0 leaves no attribute
 };
 
 enum class e_server_config_clamp : std::uint8_t

@@ -336,7 +336,7 @@ c_scene_vehicle_body::threaded_tick_task::~threaded_tick_task()
     wait_while_in_flight();
 }
 
-bool c_scene_vehicle_body::post_water_task(vx_worker_thread& worker, const compartment_water_prepare& prepare,
+bool c_scene_vehicle_body::post_water_task(vx_task_poster& worker, const compartment_water_prepare& prepare,
                                            vehicle_oil_map* oil_map, bool run_wake)
 {
     // The previous task is waited for before the set is touched.

@@ -260,7 +260,7 @@ public:
     // ---- water step ----------------------------------------------------------------------
     // Update thread: prepares the compartment set, replaces the task, marks the set in flight
     // and posts the task (false, the mark cleared, when the worker refuses it).
-    bool post_water_task(vx_worker_thread& worker, const compartment_water_prepare& prepare,
+    bool post_water_task(vx_task_poster& worker, const compartment_water_prepare& prepare,
                          vehicle_oil_map* oil_map, bool run_wake = true);
     // Update thread: waits for the task, clears the mark, takes the water-level snapshot, adds the
     // queued contamination and queues the forces (authority, dynamic bodies only).

@@ -147,6 +147,10 @@ struct compartment_rebuild_timing
 // its at most six edges cancels once; the rest is room for stalled loops).
 inline constexpr std::uint64_t surface_walk_steps_per_piece = 64;
 
+// A sleeping hull is woken when its water force and its weight differ by more than this share of
+// the weight, so that it comes to rest where the water carries it, not where a bob left it.
+inline constexpr float hull_rest_wake_share = 0.005f;
+
 class c_vehicle_compartment_set
 {
 public:
@@ -311,8 +315,9 @@ public:
     void prepare_tick(const compartment_water_prepare& in);
     // Worker: buoyancy, hull and air forces, damping values, then the compartment flow.
     void simulate_water(vehicle_oil_map* oil_map);
-    // Update thread, after the wait: damping, one impulse and one torque command. Nothing on a
-    // static body or off the authority; a non-finite sum queues nothing (logged once).
+    // Update thread, after the wait: damping, one impulse and one torque command (the impulse
+    // wakes a sleeping body whose water force is off its weight by hull_rest_wake_share). Nothing
+    // on a static body or off the authority; a non-finite sum queues nothing (logged once).
     void apply_forces(vx_physics_scene& scene, vx_physics_scene_object* object, bool is_static_body,
                       bool is_authority, vx_log_output* log = nullptr);
 

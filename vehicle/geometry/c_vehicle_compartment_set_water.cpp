@@ -218,7 +218,8 @@ void c_vehicle_compartment_set::apply_forces(vx_physics_scene& scene, vx_physics
         last_impulse = shared_vec3_create();
     }
     // 3. One impulse and one torque command.
-    scene.push<vx_physics_scene::event_set_impulse_threshold>(object, total_force, last_impulse, vx_vec3());
+    scene.push<vx_physics_scene::event_set_impulse_threshold>(object, total_force, last_impulse, vx_vec3(),
+                                                              hull_rest_wake_share);
     scene.push<vx_physics_scene::event_set_torque>(object, total_torque);
 }
 

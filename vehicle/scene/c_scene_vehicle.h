@@ -30,7 +30,7 @@ class vx_fair_mutex;
 class vx_log_output;
 class vx_physics_scene;
 class vx_physics_scene_object;
-class vx_worker_thread;
+class vx_task_poster;
 class c_component_definition_library;
 class name_count_list;
 class vehicle_currency_account;
@@ -420,7 +420,7 @@ public:
     // ---- the vehicle tick (c_scene_vehicle_tick.cpp) ------------------------------------------
     // Start of the world tick: each body with a physics object gets its water task on the worker.
     // A body whose transform or velocity is not finite gets none this tick (logged once).
-    virtual void post_body_tick_tasks(vx_worker_thread& worker, const vehicle_tick_world& world = {});
+    virtual void post_body_tick_tasks(vx_task_poster& worker, const vehicle_tick_world& world = {});
     // End of the container's update: each body's task is waited for and its forces queued.
     virtual void apply_body_tick_results(vx_physics_scene& physics, bool authority);
     // Each body: its task waited for (the content changes queued meanwhile applied in order,

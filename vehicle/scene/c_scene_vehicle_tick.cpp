@@ -51,7 +51,7 @@ private:
 
 } // namespace
 
-void c_scene_vehicle::post_body_tick_tasks(vx_worker_thread& worker, const vehicle_tick_world& world)
+void c_scene_vehicle::post_body_tick_tasks(vx_task_poster& worker, const vehicle_tick_world& world)
 {
     m_tick_world = world;
     for (std::uint32_t b = 0; b < bodies.size(); ++b)

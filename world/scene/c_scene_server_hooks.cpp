@@ -25,6 +25,7 @@ void c_scene_server_hooks::build(vx_platform* platform, c_resource_manager_defer
     }
     m_resources = &deferred_events;
     m_platform = platform;
+    m_scene->vehicles.set_tick_threads(application.vehicle_tick_threads);
     m_scene->build(*platform, deferred_events, m_settings);
     m_scene->game_data.reset_for_new_game(application);
     m_built = true;
@@ -62,6 +63,17 @@ c_scene_clock c_scene_server_hooks::current_clock() const
 void c_scene_server_hooks::publish_status()
 {
     c_scene_counts counts;
+    // Active: loaded into the scene and ticking; inactive: every other record of the registry.
+    for (const vx_owned_ptr<vehicle_local_entry>& entry : m_scene->vehicles.entries)
+    {
+        if (entry->is_ready())
+            ++counts.active_vehicles;
+    }
+    for (const vx_owned_ptr<vehicle_registry_record>& record : m_scene->vehicle_registry.records)
+    {
+        if (record->entry == nullptr || !record->entry->is_ready())
+            ++counts.inactive_vehicles;
+    }
     counts.active_objects = m_scene->objects.records().size();
     counts.tiles = m_scene->tiles.tiles.size();
     const c_scene_clock now = current_clock();

@@ -17,6 +17,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,14 @@ vx_log_output& console_sink()
 }
 
 } // namespace
+
+std::uint32_t vehicle_tick_thread_count(std::uint32_t setting)
+{
+    if (setting != 0)
+        return setting;
+    const unsigned hardware = std::thread::hardware_concurrency();
+    return hardware > 3 ? hardware - 2 : 1;
+}
 
 float vehicle_rotor_harm(float rotation)
 {
@@ -165,11 +174,27 @@ void c_vehicle_local_thread_task_load::run()
 c_vehicle_local_container::c_vehicle_local_container() : c_vehicle_local_container(true) {}
 
 c_vehicle_local_container::c_vehicle_local_container(bool with_workers)
-    : save_worker(start_container_worker(with_workers, "vehicle_save")),
-      tick_worker(start_container_worker(with_workers, "vehicle_tick"))
+    : save_worker(start_container_worker(with_workers, "vehicle_save"))
 {
-    if (tick_worker)
-        tick_worker->post(&priority_task);
+    if (with_workers)
+        tick_worker.emplace("vehicle_tick", vehicle_tick_thread_count(0), true);
+}
+
+void c_vehicle_local_container::set_tick_threads(std::uint32_t setting)
+{
+    const std::uint32_t count = vehicle_tick_thread_count(setting);
+    if (!tick_worker || tick_worker->thread_count() == count)
+        return;
+    // No body task may be queued or running when the pool goes.
+    for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
+    {
+        if (entry->is_loading() || !entry->vehicle)
+            continue;
+        for (const vx_owned_ptr<c_scene_vehicle_body>& body : entry->vehicle->bodies)
+            body->wait_tick_task();
+    }
+    tick_worker.reset();
+    tick_worker.emplace("vehicle_tick", count, true);
 }
 
 c_vehicle_local_container::~c_vehicle_local_container()

@@ -1,8 +1,9 @@
 #pragma once
 // c_vehicle_local_container: every vehicle that exists as a simulated object in this process,
-// one vehicle_local_entry each, with the two workers "vehicle_save" (vehicle files are parsed
-// and built there) and "vehicle_tick" (per-body tick tasks). Everything here runs on the thread
-// of the world tick, apart from the load tasks on "vehicle_save".
+// one vehicle_local_entry each, with the worker "vehicle_save" (vehicle files are parsed and built
+// there) and the pool "vehicle_tick" (per-body tick tasks, independent bodies side by side).
+// Everything here runs on the thread of the world tick, apart from the load tasks on
+// "vehicle_save" and the body tasks on "vehicle_tick".
 //
 // Entry states: 0 being removed, 1 added, 2 loading, 3 in an unload group, 4 initial state
 // requested, 5 ready, 6 loaded and waiting for its group. Only state 5 is ticked, queried and
@@ -15,6 +16,7 @@
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
+#include "engine/core/vx_worker_pool.h"
 #include "engine/core/vx_worker_thread.h"
 #include "vehicle/scene/c_scene_vehicle.h"
 #include "world/scene/vehicle_carrier_index.h"
@@ -150,6 +152,10 @@ struct vehicle_update_context
 void vehicle_apply_contact_harm(const vehicle_harm_component& component, bool authority,
                                 const std::function<void(std::uint32_t, float)>& damage_creature);
 
+// The threads of the "vehicle_tick" pool for a setting: the setting itself, or with 0 the
+// hardware threads less two (the tick thread and "physics"), at least one.
+[[nodiscard]] std::uint32_t vehicle_tick_thread_count(std::uint32_t setting);
+
 // Harm of a rotor turning at r: clamp((|r| - 2) * 0.125, 0, 1).
 [[nodiscard]] float vehicle_rotor_harm(float rotation);
 // The voxel of a body-space position (metres): floor(x * 4 + 0.5) on each axis.
@@ -158,7 +164,8 @@ void vehicle_apply_contact_harm(const vehicle_harm_component& component, bool au
 class c_vehicle_local_container
 {
 public:
-    // Starts "vehicle_save" and "vehicle_tick" and raises "vehicle_tick" with its first task.
+    // Starts "vehicle_save" and the "vehicle_tick" pool (vehicle_tick_thread_count(0) threads,
+    // each above normal priority).
     c_vehicle_local_container();
     // With workers false, neither worker exists: the vehicles of such a container are never
     // loaded (a scene that is only read and written).
@@ -262,6 +269,9 @@ public:
     void interpolate_vehicles(vx_physics_scene& physics, std::uint64_t network_tick, bool authority);
 
     [[nodiscard]] bool has_workers() const { return save_worker.has_value(); }
+    // Remakes the "vehicle_tick" pool with vehicle_tick_thread_count(setting) threads, once every
+    // body task has been waited for; nothing without workers or when the count stays.
+    void set_tick_threads(std::uint32_t setting);
 
     std::uint32_t vehicle_detail = 0;
     // Where load failures are reported; null: the console.
@@ -278,8 +288,7 @@ public:
     // the physics scene (set by the scene; the container fills in the rest for each call).
     vehicle_scene_links scene_links;
     std::optional<vx_worker_thread> save_worker;
-    std::optional<vx_worker_thread> tick_worker;
-    vx_thread_task_set_priority priority_task;
+    std::optional<vx_worker_pool> tick_worker;
     vx_ring_array<vx_owned_ptr<vehicle_local_entry>> entries;
     // Filled by the vehicle ticks of one update and consumed by it.
     vx_ring_array<vehicle_extinguish_point> extinguish_points;

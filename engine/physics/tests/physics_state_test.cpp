@@ -227,6 +227,42 @@ TEST_F(StateFixture, ThresholdForceWakesOnlyOnAChange)
     }
 }
 
+TEST_F(StateFixture, ThresholdForceWithAWeightShareWakesWhenItAndTheWeightDiffer)
+{
+    struct weight_case
+    {
+        const char* name;
+        vx_vec3 recorded;
+        vx_vec3 force;
+        bool wakes;
+    };
+    // Mass 2 under gravity 10: a weight of 20, so with a share of 0.005 an unbalanced force longer
+    // than 0.1 wakes, though the change since the record is far below the plain threshold.
+    const std::vector<weight_case> cases = {
+        {"balanced", {0, 20, 0}, {0, 20, 0}, false},
+        {"within the share", {0, 20, 0}, {0, 20.09f, 0}, false},
+        {"above the share", {0, 20, 0}, {0, 20.2f, 0}, true},
+        {"below the weight", {0, 20, 0}, {0, 19.8f, 0}, true},
+        {"sideways", {0, 20, 0}, {0.3f, 20, 0}, true},
+        {"no force", {0, 0, 0}, {0, 0, 0}, false},
+    };
+    double x = 0;
+    for (const weight_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* box = make_box({x, 50, 0});
+        x += 5;
+        vx_shared_ptr<vx_vec3> last = shared_vec3_create();
+        scene.push<vx_physics_scene::event_set_impulse_threshold>(box, c.recorded, last, vx_vec3(), 0.005f);
+        scene.execute_events();
+        put_to_sleep(*box);
+        scene.push<vx_physics_scene::event_set_impulse_threshold>(box, c.force, last, vx_vec3(), 0.005f);
+        scene.execute_events();
+        EXPECT_EQ(!asleep(*box), c.wakes);
+        expect_vec_eq(*last, c.recorded);
+    }
+}
+
 TEST_F(StateFixture, ThresholdValueWakesOnlyOnAChange)
 {
     auto* box = make_box();

@@ -64,7 +64,8 @@ void expect_defaults_written(const c_server_config& config, const attribute_list
         names.push_back(name);
     }
     EXPECT_EQ(names, default_written_keys());
-    for (const char* absent : {"infinite_money", "sharks", "megalodon", "auto_refuel", "crash_report_url"})
+    for (const char* absent :
+         {"infinite_money", "sharks", "megalodon", "auto_refuel", "crash_report_url", "vehicle_tick_threads"})
     {
         EXPECT_EQ(find_attribute(file, absent), nullptr) << absent;
     }
@@ -188,6 +189,18 @@ TEST_F(ServerConfigFile, LoadsAndRewritesAsTheTableSays)
              EXPECT_EQ(attribute(f, "crash_report_url"), "https://reports.example/submit");
              EXPECT_EQ(f.back().first, "crash_report_url");
              EXPECT_EQ(attribute(f, "lightning"), "false");
+         }},
+        {"vehicle tick threads set", server_data("vehicle_tick_threads=\"3\""),
+         [](const c_server_config& c, const attribute_list& f, const std::string&)
+         {
+             EXPECT_EQ(c.vehicle_tick_threads, 3u);
+             EXPECT_EQ(attribute(f, "vehicle_tick_threads"), "3");
+         }},
+        {"vehicle tick threads past the clamp", server_data("vehicle_tick_threads=\"900\""),
+         [](const c_server_config& c, const attribute_list& f, const std::string&)
+         {
+             EXPECT_EQ(c.vehicle_tick_threads, 64u);
+             EXPECT_EQ(attribute(f, "vehicle_tick_threads"), "64");
          }},
     };
 

@@ -1,5 +1,6 @@
 // Floating hulls of our own on the still sea, ticked through the vehicle tick with the water
-// tasks on a real "vehicle_tick" worker: 120 ticks to settle, then the measured ticks. The fleet is
+// tasks on a real "vehicle_tick" pool of 1 to 6 threads: 120 ticks to settle, then the measured
+// ticks. The fleet is
 // the closed box hull and the raft of the floating fixtures (taking turns), or generated closed box
 // hulls of 104 or 492 blocks, each one air compartment, floating at a third of their height.
 // Counters, each as a share of a 16.7 ms tick: logic_percent (the update thread's busy time:
@@ -10,6 +11,7 @@
 
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/core/vx_log_output.h"
+#include "engine/core/vx_worker_pool.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "game/definitions/c_component_definition_library.h"
@@ -129,7 +131,7 @@ void BM_FloatingVehiclesTick(benchmark::State& state)
     const std::vector<fleet_hull> fleet = fleet_of(state.range(1));
     vx_physics_scene scene;
     scene.init_world();
-    vx_worker_thread worker{"vehicle_tick"};
+    vx_worker_pool worker{"vehicle_tick", static_cast<std::uint32_t>(state.range(2))};
     std::vector<std::unique_ptr<c_scene_vehicle>> vehicles;
     quiet_log log;
     for (std::uint32_t i = 0; i < count; ++i)
@@ -234,9 +236,9 @@ void BM_FloatingVehiclesTick(benchmark::State& state)
     }
 }
 
-// Arguments: vehicles, hull kind (fleet_of).
+// Arguments: vehicles, hull kind (fleet_of), threads of the pool.
 BENCHMARK(BM_FloatingVehiclesTick)
-    ->ArgsProduct({{50, 100, 200}, {0, 1, 2}})
+    ->ArgsProduct({{50, 200}, {0, 1, 2}, {1, 2, 4, 6}})
     ->Iterations(600)
     ->Unit(benchmark::kMillisecond);
 

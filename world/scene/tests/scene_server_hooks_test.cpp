@@ -160,6 +160,36 @@ TEST_F(SceneServerHooks, StatusPanelAndJoinSnapshotReadTheRunningClock)
     EXPECT_EQ(hooks.game_data().weather, 0x10u);
 }
 
+TEST_F(SceneServerHooks, StatusPanelCountsLoadedAndUnloadedVehicles)
+{
+    // Four registry records, three of them loaded and ready, one still loading.
+    vx_ring_array<vehicle_registry_record*> records;
+    for (std::uint32_t i = 0; i < 4; ++i)
+    {
+        vehicle_registry_record& record = scene().vehicle_registry.add_record(vx_mat4d{});
+        vehicle_add_arguments arguments;
+        arguments.vehicle_id = record.id;
+        vehicle_local_entry* entry = scene().vehicles.add_vehicle(arguments);
+        ASSERT_NE(entry, nullptr);
+        entry->state = i < 3 ? vehicle_state_ready : vehicle_state_loading;
+        record.entry = entry;
+        records.push_back(&record);
+    }
+    // A record never loaded.
+    (void)scene().vehicle_registry.add_record(vx_mat4d{});
+    hooks.publish_status();
+    EXPECT_EQ(hooks.counts().active_vehicles, 3u);
+    EXPECT_EQ(hooks.counts().inactive_vehicles, 2u);
+
+    // One unloads: it leaves the container and its record keeps no entry.
+    ASSERT_TRUE(scene().vehicles.remove_vehicle(records.at(1)->id, scene().physics));
+    records.at(1)->entry = nullptr;
+    EXPECT_EQ(hooks.counts().active_vehicles, 3u) << "the panel reads what was last published";
+    hooks.publish_status();
+    EXPECT_EQ(hooks.counts().active_vehicles, 2u);
+    EXPECT_EQ(hooks.counts().inactive_vehicles, 3u);
+}
+
 TEST_F(SceneServerHooks, ReceivedVehicleLoadsAndItsBodiesAreFound)
 {
     c_server_to_client_event_add_vehicle add;

@@ -72,7 +72,7 @@ public:
         fixture_vehicles::load_text(*this, vehicle_one_block);
     }
 
-    void post_body_tick_tasks(vx_worker_thread& worker, const vehicle_tick_world& world) override
+    void post_body_tick_tasks(vx_task_poster& worker, const vehicle_tick_world& world) override
     {
         const vx_vec3d at = body_world_transform(0).translation();
         ++posts;

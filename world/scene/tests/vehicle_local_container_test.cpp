@@ -99,7 +99,8 @@ TEST(VehicleLocalContainer, WorkersRunWhileItLivesAndTheWorkerlessFormStartsNone
     {
         c_vehicle_local_container vehicles;
         ASSERT_TRUE(vehicles.has_workers());
-        vehicles.priority_task.wait();
+        ASSERT_TRUE(vehicles.tick_worker.has_value());
+        EXPECT_EQ(vehicles.tick_worker->thread_count(), vehicle_tick_thread_count(0));
         // A new thread names itself once it first runs, which a loaded machine may delay.
         const auto named = [&]
         {
@@ -107,7 +108,7 @@ TEST(VehicleLocalContainer, WorkersRunWhileItLivesAndTheWorkerlessFormStartsNone
             return container_count_of(during, "vehicle_save") ==
                        container_count_of(before, "vehicle_save") + 1 &&
                    container_count_of(during, "vehicle_tick") ==
-                       container_count_of(before, "vehicle_tick") + 1;
+                       container_count_of(before, "vehicle_tick") + vehicle_tick_thread_count(0);
         };
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!named() && std::chrono::steady_clock::now() < end)

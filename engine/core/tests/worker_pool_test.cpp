@@ -1,0 +1,123 @@
+// The worker pool: tasks run side by side on its threads, each poster waits for its own task, a
+// task in flight is refused, a queued one can be withdrawn, and destruction cancels the queue.
+
+#include "engine/core/tests/gate_task.h"
+#include "engine/core/vx_worker_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace
+{
+
+class counting_task final : public vx_thread_task
+{
+public:
+    ~counting_task() override { wait_while_in_flight(); }
+    void run() override { ++runs; }
+    std::atomic<int> runs{0};
+};
+
+TEST(VxWorkerPool, TasksRunSideBySideOnItsThreads)
+{
+    vx_worker_pool pool("vehicle_tick", 3);
+    EXPECT_EQ(pool.thread_count(), 3u);
+    // Three gates held at once: each runs on a thread of its own.
+    std::array<gate_task, 3> gates;
+    for (gate_task& gate : gates)
+        ASSERT_TRUE(pool.post(&gate));
+    for (gate_task& gate : gates)
+        gate.wait_running();
+    // A fourth task waits in the queue until a thread is free.
+    counting_task queued;
+    ASSERT_TRUE(pool.post(&queued));
+    EXPECT_EQ(pool.queued(), 1u);
+    EXPECT_FALSE(pool.post(&queued)) << "a task in flight is refused";
+    gates[1].open();
+    queued.wait();
+    EXPECT_EQ(queued.state(), e_task_state::done);
+    EXPECT_EQ(queued.runs.load(), 1);
+    for (gate_task& gate : gates)
+        gate.open();
+}
+
+TEST(VxWorkerPool, AtLeastOneThreadAndManyTasksEachRunOnce)
+{
+    vx_worker_pool pool("vehicle_tick", 0);
+    EXPECT_EQ(pool.thread_count(), 1u);
+    vx_worker_pool wide("vehicle_tick", 4);
+    std::array<counting_task, 64> tasks;
+    for (int round = 0; round < 3; ++round)
+    {
+        for (counting_task& task : tasks)
+            ASSERT_TRUE(wide.post(&task));
+        for (counting_task& task : tasks)
+            task.wait_while_in_flight();
+    }
+    for (const counting_task& task : tasks)
+        EXPECT_EQ(task.runs.load(), 3);
+}
+
+TEST(VxWorkerPool, WithdrawAndDestructionCancelOnlyQueuedTasks)
+{
+    gate_task gate;
+    counting_task withdrawn;
+    counting_task left;
+    {
+        vx_worker_pool pool("vehicle_tick", 1);
+        ASSERT_TRUE(pool.post(&gate));
+        gate.wait_running();
+        ASSERT_TRUE(pool.post(&withdrawn));
+        ASSERT_TRUE(pool.post(&left));
+        EXPECT_FALSE(pool.withdraw(&gate)) << "a running task stays";
+        EXPECT_TRUE(pool.withdraw(&withdrawn));
+        EXPECT_FALSE(pool.withdraw(&withdrawn));
+        EXPECT_EQ(withdrawn.state(), e_task_state::cancelled);
+        EXPECT_FALSE(withdrawn.in_flight());
+        gate.open();
+        gate.wait_while_in_flight();
+        // The pool goes while `left` may still be queued: it either ran or was cancelled.
+    }
+    EXPECT_FALSE(left.in_flight());
+    EXPECT_EQ(gate.state(), e_task_state::done);
+    EXPECT_EQ(withdrawn.runs.load(), 0);
+    EXPECT_EQ(left.runs.load() == 1, left.state() == e_task_state::done);
+}
+
+TEST(VxWorkerPool, DestructionLetsRunningTasksFinishAndCancelsTheQueue)
+{
+    auto pool = std::make_unique<vx_worker_pool>("vehicle_tick", 2);
+    std::array<gate_task, 2> gates;
+    for (gate_task& gate : gates)
+        ASSERT_TRUE(pool->post(&gate));
+    for (gate_task& gate : gates)
+        gate.wait_running();
+    std::array<counting_task, 3> queued;
+    for (counting_task& task : queued)
+        ASSERT_TRUE(pool->post(&task));
+    // The gates open while the pool is being destroyed: its threads have been asked to stop.
+    std::thread opener(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            for (gate_task& gate : gates)
+                gate.open();
+        });
+    pool.reset();
+    opener.join();
+    for (const gate_task& gate : gates)
+        EXPECT_EQ(gate.state(), e_task_state::done);
+    for (const counting_task& task : queued)
+    {
+        EXPECT_FALSE(task.in_flight());
+        EXPECT_EQ(task.state(), e_task_state::cancelled);
+        EXPECT_EQ(task.runs.load(), 0);
+    }
+}
+
+} // namespace

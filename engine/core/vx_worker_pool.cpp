@@ -1,0 +1,103 @@
+#include "engine/core/vx_worker_pool.h"
+
+#include "engine/platform/threads.h"
+
+#include <algorithm>
+
+vx_worker_pool::vx_worker_pool(const char* name, std::uint32_t count, bool above_normal)
+    : m_above_normal(above_normal), m_name(name)
+{
+    const std::uint32_t threads = std::max<std::uint32_t>(count, 1);
+    m_threads.reserve(threads);
+    try
+    {
+        for (std::uint32_t i = 0; i < threads; ++i)
+            m_threads.emplace_back([this] { vx_worker_pool_main(*this); });
+    }
+    catch (...)
+    {
+        stop_threads();
+        throw;
+    }
+}
+
+vx_worker_pool::~vx_worker_pool()
+{
+    stop_threads();
+    // Every thread has ended, so the queue is no longer shared.
+    while (!m_queue.empty())
+        m_queue.pop_front()->finish(e_task_state::cancelled);
+}
+
+void vx_worker_pool::stop_threads()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop_requested = true;
+        m_signal.notify_all();
+    }
+    for (std::thread& thread : m_threads)
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+}
+
+bool vx_worker_pool::post(vx_thread_task* task)
+{
+    if (task == nullptr || !task->mark_posted())
+        return false;
+    std::lock_guard lock(m_mutex);
+    m_queue.push_back(task);
+    task->set_state(e_task_state::pending);
+    m_signal.notify_one();
+    return true;
+}
+
+bool vx_worker_pool::withdraw(vx_thread_task* task)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        bool found = false;
+        for (std::uint32_t i = 0; i < m_queue.size(); ++i)
+        {
+            if (m_queue.at(i) == task)
+            {
+                m_queue.erase_at(i);
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            return false;
+    }
+    task->finish(e_task_state::cancelled);
+    return true;
+}
+
+std::uint32_t vx_worker_pool::queued() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_queue.size();
+}
+
+void vx_worker_pool_main(vx_worker_pool& pool)
+{
+    set_current_thread_name(pool.m_name.c_str());
+    if (pool.m_above_normal)
+        platform::raise_current_thread_priority();
+    for (;;)
+    {
+        vx_thread_task* task;
+        {
+            std::unique_lock lock(pool.m_mutex);
+            pool.m_signal.wait(lock, [&] { return pool.m_stop_requested || !pool.m_queue.empty(); });
+            // Tasks still queued at a stop stay queued; the destructor cancels them.
+            if (pool.m_stop_requested)
+                return;
+            task = pool.m_queue.pop_front();
+        }
+        task->run();
+        task->finish(e_task_state::done);
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+// vx_worker_pool: threads of one name that take posted tasks from one queue, oldest first, so that
+// independent tasks run side by side. A task runs on one thread at a time and its poster waits for
+// it as for a worker's task (its mutex and signal); the order in which tasks finish is not fixed.
+// The threads run from construction to destruction; the destructor lets running tasks finish and
+// cancels the queued ones. The lock order is a worker's: the pool's mutex may be held while a
+// task's mutex is taken, never the reverse.
+
+#include "engine/core/vx_fair_mutex.h"
+#include "engine/core/vx_ring_array.h"
+#include "engine/core/vx_string.h"
+#include "engine/core/vx_worker_thread.h"
+
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class vx_worker_pool final : public vx_task_poster
+{
+public:
+    // Starts `count` threads (at least one), each named `name`; with `above_normal` each raises
+    // itself to the "above normal" level first (best effort). Throws std::system_error when the
+    // system cannot create a thread; the threads made until then are stopped first.
+    vx_worker_pool(const char* name, std::uint32_t count, bool above_normal = false);
+    vx_worker_pool(const vx_worker_pool&) = delete;
+    vx_worker_pool& operator=(const vx_worker_pool&) = delete;
+    ~vx_worker_pool();
+
+    // Queues the task, sets it pending and wakes one thread. A task still in flight (here or on
+    // another worker) is refused: false, and nothing changes.
+    bool post(vx_thread_task* task) override;
+    // Takes a task still queued here off the queue and marks it cancelled. False once it runs or
+    // when it is not queued here.
+    bool withdraw(vx_thread_task* task);
+
+    [[nodiscard]] const vx_string& name() const { return m_name; }
+    [[nodiscard]] std::uint32_t thread_count() const { return static_cast<std::uint32_t>(m_threads.size()); }
+    // Tasks still queued (not counting the running ones).
+    [[nodiscard]] std::uint32_t queued() const;
+
+private:
+    friend void vx_worker_pool_main(vx_worker_pool& pool);
+
+    // Asks every thread to stop and joins them; the queue stays as it is.
+    void stop_threads();
+
+    std::vector<std::thread> m_threads;
+    vx_ring_array<vx_thread_task*> m_queue;
+    mutable std::mutex m_mutex;
+    vx_signal m_signal;
+    bool m_stop_requested = false;
+    bool m_above_normal = false;
+    vx_string m_name;
+};
+
+// The body of each of a pool's threads.
+void vx_worker_pool_main(vx_worker_pool& pool);
