@@ -10,7 +10,8 @@
 # steps in turn (a random moment of the start, the moment "working_server" gets its scene, the
 # moment the hidden copy appears, a random moment once "working_server" exists), reports where the
 # kill landed (before the save, in "working_server", in the hidden copy, after), starts the server again and requires
-# "Server created." without an "[ERROR]" line and a complete save afterwards.
+# "Server created." without an "[ERROR]" line and a complete save afterwards, with nothing of the
+# interrupted save left beside it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -105,7 +106,8 @@ for round in $(seq 1 "$rounds"); do
     if [ -f "$folder/$save/scene.xml" ] || ! kill -0 "$pid" 2>/dev/null; then break; fi
     sleep 0.1
   done
-  if grep -q "\[ERROR\]" "$log" || ! grep -q "Server created." "$log" || [ ! -f "$folder/$save/scene.xml" ]; then
+  if grep -q "\[ERROR\]" "$log" || ! grep -q "Server created." "$log" || [ ! -f "$folder/$save/scene.xml" ] ||
+    [ -e "$folder/$hidden" ] || [ -e "$folder/$swapped" ]; then
     echo "round $round (aimed at $aim, landed $where): the restart failed (folder kept: $folder)" >&2
     keep=1
     cat "$log" >&2

@@ -308,3 +308,14 @@ vx_string bytes_to_hex_text(std::span<const std::uint8_t> bytes)
     }
     return vx_string(std::string_view(text));
 }
+
+std::string quoted_for_console(std::string_view text)
+{
+    constexpr std::size_t shown_max = 64;
+    std::string quoted = "\"";
+    for (const char c : text.substr(0, shown_max))
+        quoted += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+    if (text.size() > shown_max)
+        quoted += "...";
+    return quoted + "\"";
+}

@@ -25,6 +25,10 @@ void append_codepoint(vx_string& s, std::uint32_t codepoint);
 // overlong forms, encoded surrogates, values above U+10FFFF and the bytes 0xF5 to 0xFF.
 [[nodiscard]] bool is_valid_utf8(const vx_string& s);
 
+// Text from outside as a console line quotes it: in double quotes, as far as 64 bytes (then "..."),
+// with control characters shown as '?'.
+[[nodiscard]] std::string quoted_for_console(std::string_view text);
+
 // True when every byte is one of "1234567890+-." (so the empty text too).
 [[nodiscard]] bool is_number(const vx_string& s);
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/folders.h"
 #include "engine/core/random.h"
+#include "engine/core/text_util.h"
 #include "engine/serialise/formats/server_data.h"
 #include "engine/serialise/xml_text.h"
 
@@ -327,22 +328,6 @@ void print_line(vx_log_output& log, const std::string& text)
     log.write((text + "\n").c_str());
 }
 
-// A value as a console line quotes it: as far as 64 bytes, with control characters shown as '?'.
-std::string quoted_value(std::string_view text)
-{
-    constexpr std::size_t shown_max = 64;
-    std::string value = "\"";
-    for (const char c : text.substr(0, shown_max))
-    {
-        value += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
-    }
-    if (text.size() > shown_max)
-    {
-        value += "...";
-    }
-    return value + "\"";
-}
-
 // "<file> line <n>" (the line left out when it is not known).
 std::string file_and_line(const char* file_name, std::uint32_t line)
 {
@@ -353,7 +338,7 @@ std::string file_and_line(const char* file_name, std::uint32_t line)
 std::string skipped_id_line(const char* file_name, const vx_skipped_id& id)
 {
     return "[WARNING] " + file_and_line(file_name, id.line) + ": " + id.list_name + " entry " +
-           quoted_value(id.text) + " is not a player id; left out";
+           quoted_for_console(id.text) + " is not a player id; left out";
 }
 
 constexpr std::array<const char*, 5> list_names{"admins", "authorized", "blacklist", "whitelist",
@@ -506,7 +491,7 @@ std::string server_config_value_error(vx_xml_document& document, const char* fil
         const c_server_config_key* entry = find_key(name);
         if (entry == nullptr)
         {
-            return error(line, quoted_value(name) + " is not a setting");
+            return error(line, quoted_for_console(name) + " is not a setting");
         }
         if (std::find(seen.begin(), seen.end(), name) != seen.end())
         {
@@ -519,8 +504,8 @@ std::string server_config_value_error(vx_xml_document& document, const char* fil
             return {};
         }
         // The password is never shown.
-        return error(line, std::string(name) + (entry->is_secret ? std::string() : " " + quoted_value(text)) +
-                               problem);
+        return error(line, std::string(name) +
+                               (entry->is_secret ? std::string() : " " + quoted_for_console(text)) + problem);
     };
     for (const vx_xml_attribute* attribute = element->first_attribute(); attribute != nullptr;
          attribute = attribute->next_attribute())

@@ -1,5 +1,7 @@
 #include "server/app/c_server_command_line.h"
 
+#include "engine/core/text_util.h"
+
 #include <array>
 #include <string_view>
 
@@ -18,22 +20,6 @@ bool is_help_option(std::string_view argument)
 bool is_option(std::string_view argument)
 {
     return argument == option_server_dir || argument == option_bind_ip || is_help_option(argument);
-}
-
-// An argument as an error line quotes it: at most 64 bytes, control characters as '?'.
-std::string quoted(std::string_view argument)
-{
-    constexpr std::size_t shown_max = 64;
-    std::string text = "\"";
-    for (const char c : argument.substr(0, shown_max))
-    {
-        text += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
-    }
-    if (argument.size() > shown_max)
-    {
-        text += "...";
-    }
-    return text + "\"";
 }
 
 } // namespace
@@ -114,7 +100,7 @@ c_server_command_line c_server_command_line::parse(std::span<const char* const> 
         }
         if (argument != option_server_dir && argument != option_bind_ip)
         {
-            fail("[ERROR] Unknown option " + quoted(argument) + "; --help lists the options");
+            fail("[ERROR] Unknown option " + quoted_for_console(argument) + "; --help lists the options");
             continue;
         }
         const bool has_value = i + 1 < arguments.size() && arguments[i + 1] != nullptr &&
