@@ -1,5 +1,6 @@
 #include "engine/core/vx_worker_pool.h"
 
+#include "engine/core/task_queue_steps.h"
 #include "engine/platform/threads.h"
 
 #include <algorithm>
@@ -58,17 +59,7 @@ bool vx_worker_pool::withdraw(vx_thread_task* task)
 {
     {
         std::lock_guard lock(m_mutex);
-        bool found = false;
-        for (std::uint32_t i = 0; i < m_queue.size(); ++i)
-        {
-            if (m_queue.at(i) == task)
-            {
-                m_queue.erase_at(i);
-                found = true;
-                break;
-            }
-        }
-        if (!found)
+        if (!erase_queued_task(m_queue, task))
             return false;
     }
     task->finish(e_task_state::cancelled);

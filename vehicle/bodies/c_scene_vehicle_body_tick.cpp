@@ -718,7 +718,8 @@ void c_scene_vehicle_body::update_compartment_climate(vehicle_world_layers* laye
             (compartment.temperature_blend.get() - compartment.contents.temp) * 0.00001f;
         fluid_contents_convert_by_temperature(compartment.contents);
     }
-    for (const vx_owned_ptr<c_scene_vehicle_component_base>& component : components)
+    // Water components are dynamic ones: the body's blocks are not walked every tick.
+    for (c_scene_vehicle_component_dynamic_base* component : dynamic_components)
     {
         c_scene_vehicle_component_water* water = component->as_water();
         if (water != nullptr && water->definition != nullptr &&

@@ -7,7 +7,8 @@
 // posts, body steps, forces, without the waits), blocked_percent (the update thread waiting for
 // "vehicle_tick"), worker_percent (the tasks run alone, post then wait, in a separate pass) and
 // physics_percent (the physics step); blocks is the blocks per vehicle, draught_m the mean depth
-// of the hulls' bottoms below the sea at the end.
+// of the hulls' bottoms below the sea at the end, bytes_per_block the growth of the process's
+// resident memory while the fleet was loaded and built, per block.
 
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/core/vx_log_output.h"
@@ -28,6 +29,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -117,6 +120,16 @@ std::vector<fleet_hull> fleet_of(std::int64_t kind)
             {read_file(folder + "raft.xml"), 1000.0f, 10.0 / 36.0}};
 }
 
+// The process's resident memory in bytes (0 when it cannot be read).
+double resident_bytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    double pages = 0.0;
+    double resident = 0.0;
+    statm >> pages >> resident;
+    return resident * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
 using clock_type = std::chrono::steady_clock;
 
 double since(clock_type::time_point start)
@@ -134,6 +147,7 @@ void BM_FloatingVehiclesTick(benchmark::State& state)
     vx_worker_pool worker{"vehicle_tick", static_cast<std::uint32_t>(state.range(2))};
     std::vector<std::unique_ptr<c_scene_vehicle>> vehicles;
     quiet_log log;
+    const double resident_before = resident_bytes();
     for (std::uint32_t i = 0; i < count; ++i)
     {
         const fleet_hull& hull = fleet[i % fleet.size()];
@@ -157,6 +171,7 @@ void BM_FloatingVehiclesTick(benchmark::State& state)
                                                vx_vec3_from_vec3d(half), hull.mass, 0, 0, false, true);
         vehicle.vehicle_id = i + 1;
     }
+    const double resident_after = resident_bytes();
     double logic_ns = 0.0;
     double blocked_ns = 0.0;
     double physics_ns = 0.0;
@@ -229,6 +244,8 @@ void BM_FloatingVehiclesTick(benchmark::State& state)
     for (const std::unique_ptr<c_scene_vehicle>& vehicle : vehicles)
         blocks += vehicle->bodies.at(0)->components.size();
     state.counters["blocks"] = static_cast<double>(blocks) / static_cast<double>(count == 0 ? 1 : count);
+    state.counters["bytes_per_block"] =
+        (resident_after - resident_before) / static_cast<double>(blocks == 0 ? 1 : blocks);
     for (const std::unique_ptr<c_scene_vehicle>& vehicle : vehicles)
     {
         vehicle->wait_body_tasks();
