@@ -244,9 +244,9 @@ struct vehicle_voxel_hit
 // and one line says why.
 inline constexpr std::uint32_t vehicle_load_body_cap = 1024;
 inline constexpr std::uint32_t vehicle_load_wire_cap = 32768;
-// Measured upper bound of what a loaded block holds on the server, its share of the hull and
-// compartments included.
-inline constexpr std::uint64_t vehicle_load_bytes_per_block = 4096;
+// What a loaded block may hold on the server, its share of the hull and compartments included
+// (a hollow hull measured up to 7 KiB a block, most of it in the compartments' interior scan).
+inline constexpr std::uint64_t vehicle_load_bytes_per_block = 8192;
 inline constexpr std::uint64_t vehicle_load_default_memory_budget = 1024ull * 1024ull * 1024ull;
 inline constexpr std::chrono::milliseconds vehicle_load_default_time_budget{10000};
 

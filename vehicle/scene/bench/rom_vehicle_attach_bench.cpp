@@ -3,11 +3,8 @@
 // attach). attach_percent and detach_percent are each call's time as a share of a 16.7 ms tick.
 // Arguments: the vehicle (0 skiff, 1 raft, 2 open hull) and whether the prepared hulls are used.
 
-#include "effects_audio/sound_bank/c_sound_bank.h"
-#include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_scene.h"
-#include "game/definitions/c_component_definition_library.h"
-#include "game/definitions/text_table.h"
+#include "vehicle/scene/bench/rom_bench_definitions.h"
 #include "vehicle/scene/c_scene_vehicle.h"
 
 #include <benchmark/benchmark.h>
@@ -23,29 +20,6 @@ namespace
 {
 
 constexpr double rom_attach_tick_ns = 16.7e6;
-
-class rom_attach_quiet_log final : public vx_log_output
-{
-public:
-    void write(const char*) override {}
-    [[nodiscard]] const char* name() const override { return "bench"; }
-};
-
-c_component_definition_library& rom_attach_definitions()
-{
-    static vx_fair_mutex lock;
-    static c_sound_bank bank;
-    static rom_attach_quiet_log log;
-    static std::unique_ptr<c_component_definition_library> library = []
-    {
-        auto made = std::make_unique<c_component_definition_library>();
-        const std::string rom = std::string(MV_SOURCE_DIR) + "/" + definition_folder_path;
-        text_table_fill(lock, vx_string(rom.c_str()));
-        made->load_all(lock, nullptr, {}, bank, &log, vx_string(rom.c_str()));
-        return made;
-    }();
-    return *library;
-}
 
 std::string rom_attach_vehicle_text(std::int64_t which)
 {
@@ -64,7 +38,7 @@ void BM_AttachLoadedRomVehicle(benchmark::State& state)
     vx_physics_scene physics;
     physics.init_world();
     physics.execute_events();
-    rom_attach_quiet_log log;
+    rom_bench_quiet_log log;
     double attach_ns = 0.0;
     double detach_ns = 0.0;
     for (auto _ : state)
@@ -73,7 +47,7 @@ void BM_AttachLoadedRomVehicle(benchmark::State& state)
         c_scene_vehicle vehicle{vx_mat4d()};
         vx_ring_array<vx_owned_ptr<vehicle_body_load_data>> builds;
         vehicle_load_inputs inputs;
-        inputs.definitions = &rom_attach_definitions();
+        inputs.definitions = &rom_bench_definitions();
         inputs.data =
             std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
         inputs.body_builds = &builds;

@@ -6,15 +6,12 @@
 // high, one block thick, in one body.
 //
 // Counters: file_kb; load_ms (load_from_data, as the "vehicle_save" worker runs it); attach_ms
-// (attach_to_scene, on the tick thread); peak_mb (the child's peak resident memory above its
-// start); and per KB of file: load_us_per_kb, peak_kb_per_kb. refused is 1 when the load refused
-// the vehicle.
+// (attach_to_scene, on the tick thread); peak_mb (the child's peak resident memory above what it
+// held with its physics world made); and per KB of file: load_us_per_kb, peak_kb_per_kb. refused is 1 when
+// the load refused the vehicle.
 
-#include "effects_audio/sound_bank/c_sound_bank.h"
-#include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_scene.h"
-#include "game/definitions/c_component_definition_library.h"
-#include "game/definitions/text_table.h"
+#include "vehicle/scene/bench/rom_bench_definitions.h"
 #include "vehicle/scene/c_scene_vehicle.h"
 #include "vehicle/scene/testing/fixture_definitions.h"
 
@@ -31,29 +28,6 @@
 
 namespace
 {
-
-class hostile_quiet_log final : public vx_log_output
-{
-public:
-    void write(const char*) override {}
-    [[nodiscard]] const char* name() const override { return "bench"; }
-};
-
-c_component_definition_library& hostile_rom_definitions()
-{
-    static vx_fair_mutex lock;
-    static c_sound_bank bank;
-    static hostile_quiet_log log;
-    static std::unique_ptr<c_component_definition_library> library = []
-    {
-        auto made = std::make_unique<c_component_definition_library>();
-        const std::string rom = std::string(MV_SOURCE_DIR) + "/" + definition_folder_path;
-        text_table_fill(lock, vx_string(rom.c_str()));
-        made->load_all(lock, nullptr, {}, bank, &log, vx_string(rom.c_str()));
-        return made;
-    }();
-    return *library;
-}
 
 std::string hostile_block(int x, int y, int z)
 {
@@ -133,11 +107,11 @@ bool hostile_measure(const std::string& text, c_component_definition_library& de
     {
         close(channel[0]);
         hostile_result measured;
-        measured.start_kb = hostile_resident_kb();
-        hostile_quiet_log log;
+        rom_bench_quiet_log log;
         vx_physics_scene physics;
         physics.init_world();
         physics.execute_events();
+        measured.start_kb = hostile_resident_kb();
         c_scene_vehicle vehicle{vx_mat4d()};
         vx_ring_array<vx_owned_ptr<vehicle_body_load_data>> builds;
         vehicle_load_inputs inputs;
@@ -146,6 +120,7 @@ bool hostile_measure(const std::string& text, c_component_definition_library& de
             std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
         inputs.body_builds = &builds;
         inputs.log = &log;
+        inputs.memory_budget = 0;
         const auto start = std::chrono::steady_clock::now();
         vehicle.load_from_data(inputs);
         const auto loaded = std::chrono::steady_clock::now();
@@ -181,7 +156,7 @@ void BM_HostileLoad(benchmark::State& state)
     const std::int64_t kind = state.range(0);
     const std::string text = hostile_text(kind, state.range(1));
     c_component_definition_library& definitions =
-        kind == 2 ? hostile_rom_definitions() : fixture_vehicles::definitions();
+        kind == 2 ? rom_bench_definitions() : fixture_vehicles::definitions();
     hostile_result result;
     long peak_kb = 0;
     for (auto _ : state)
