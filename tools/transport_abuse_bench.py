@@ -185,16 +185,16 @@ def proven_connection(server, address, sender, client_token):
     return s, sender, token, base
 
 
-def send_packets(server, conn, packets, per_datagram=4):
+def send_packets(server, conn, packets, per_datagram=4, pause_every=100):
     """Sends the packets (channel, id, index, count, payload) on a connection's data channel, paced
-    to stay within the socket buffers."""
+    to stay within the socket buffers (2 ms after every pause_every datagrams)."""
     s, sender, token, base = conn
     for at in range(0, len(packets), per_datagram):
         datagram = struct.pack("<Q", token) + b"".join(
             packet(6, channel, pid & 0xFFFF, index, count, payload)
             for channel, pid, index, count, payload in packets[at:at + per_datagram])
         s.sendto(envelope(base + 2, sender, datagram), ("127.0.0.1", server.port))
-        if (at // per_datagram) % 100 == 99:
+        if (at // per_datagram) % pause_every == pause_every - 1:
             time.sleep(0.002)
 
 
@@ -248,32 +248,36 @@ def server_cpu_s(server):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def reversed_window_cpu(server, windows=1500, window=100):
-    """One connection without a handshake sends windows of 100 fragments (what fits below the
-    cap before admission), each window one message, first in id order and then in descending
-    order; the server's CPU time per packet for each, and their ratio."""
-    conn = proven_connection(server, "127.0.0.8", 0x2E500000, 0x4000)
+def reversed_window_cpu(server, windows=800, window=100, per_connection=100):
+    """Connections without a handshake send windows of 100 fragments (what fits below the cap
+    before admission), each window one message, first in id order and then in descending order,
+    a fresh connection every 100 windows (a datagram lost on loopback would hold its connection's
+    list until the cap drops it); the server's CPU time per packet for each order, their ratio,
+    and how many connections answered a ping at the end."""
     payload = bytes(256)
     figures = []
-    next_id = 0
+    answered = 0
     for descending in (False, True):
         idle_start = server_cpu_s(server)
         time.sleep(1)
         idle_rate = server_cpu_s(server) - idle_start
         start_cpu = server_cpu_s(server)
         start = time.time()
-        for _ in range(windows):
-            order = range(window - 1, -1, -1) if descending else range(window)
-            send_packets(server, conn, [(1, next_id + k, k, window, payload) for k in order])
-            next_id += window
-        time.sleep(0.5)
+        for first in range(0, windows, per_connection):
+            k = first // per_connection + (100 if descending else 0)
+            conn = proven_connection(server, f"127.0.1.{1 + k}", 0x2E500000 + k, 0x4000 + k)
+            for w in range(per_connection):
+                order = range(window - 1, -1, -1) if descending else range(window)
+                send_packets(server, conn, [(1, w * window + i, i, window, payload) for i in order],
+                             pause_every=25)
+            time.sleep(0.05)
+            answered += 1 if answers_ping(server, conn) else 0
+            conn[0].close()
         cpu = server_cpu_s(server) - start_cpu - idle_rate * (time.time() - start)
         figures.append(max(cpu, 0.0) * 1e6 / (windows * window))
-    dropped = "kept" if answers_ping(server, conn) else "dropped"
-    conn[0].close()
     ratio = figures[1] / figures[0] if figures[0] > 0 else float("nan")
     return (f"server CPU per packet in order {figures[0]:.2f} us, descending {figures[1]:.2f} us "
-            f"(x{ratio:.2f}), connection {dropped}")
+            f"(x{ratio:.2f}), {answered} of {2 * windows // per_connection} connections kept")
 
 
 WORKLOADS.append(("zero-length fragment memory", zero_length_memory))

@@ -22,6 +22,22 @@
 namespace
 {
 
+// Sleeps state.range(0) ms while the network thread runs; sets cpu_percent (the process's CPU
+// time over wall time), passes_per_s and cpu_us_per_pass for that time.
+void measure_network_thread(benchmark::State& state, const vx_network_api& api)
+{
+    const std::uint64_t passes_start = api.passes();
+    const std::clock_t cpu_start = std::clock();
+    const std::uint64_t wall_start = platform::monotonic_ns();
+    platform::sleep_ms(static_cast<std::uint32_t>(state.range(0)));
+    const double cpu_s = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+    const double wall_s = static_cast<double>(platform::monotonic_ns() - wall_start) / 1e9;
+    const auto passes = static_cast<double>(api.passes() - passes_start);
+    state.counters["cpu_percent"] = 100.0 * cpu_s / wall_s;
+    state.counters["passes_per_s"] = passes / wall_s;
+    state.counters["cpu_us_per_pass"] = passes > 0 ? 1e6 * cpu_s / passes : 0.0;
+}
+
 void BM_IdleNetworkThread(benchmark::State& state)
 {
     for (auto _ : state)
@@ -34,14 +50,7 @@ void BM_IdleNetworkThread(benchmark::State& state)
         }
         vx_network_api api(service);
         vx_network_api::host_handle host = api.create_host();
-        const std::clock_t cpu_start = std::clock();
-        const std::uint64_t wall_start = platform::monotonic_ns();
-        platform::sleep_ms(static_cast<std::uint32_t>(state.range(0)));
-        const double cpu_s = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
-        const double wall_s = static_cast<double>(platform::monotonic_ns() - wall_start) / 1e9;
-        state.counters["cpu_percent"] = 100.0 * cpu_s / wall_s;
-        state.counters["passes_per_s"] = static_cast<double>(api.passes()) / wall_s;
-        state.counters["cpu_us_per_pass"] = 1e6 * cpu_s / static_cast<double>(api.passes());
+        measure_network_thread(state, api);
     }
 }
 BENCHMARK(BM_IdleNetworkThread)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -157,14 +166,7 @@ void BM_SilentPeerNetworkThread(benchmark::State& state)
         }
         api.send_to_peer(host, peer_id, vx_array<std::uint8_t>(1u << 20), 1);
         platform::sleep_ms(100);
-        const std::uint64_t passes_start = api.passes();
-        const std::clock_t cpu_start = std::clock();
-        const std::uint64_t wall_start = platform::monotonic_ns();
-        platform::sleep_ms(static_cast<std::uint32_t>(state.range(0)));
-        const double cpu_s = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
-        const double wall_s = static_cast<double>(platform::monotonic_ns() - wall_start) / 1e9;
-        state.counters["cpu_percent"] = 100.0 * cpu_s / wall_s;
-        state.counters["passes_per_s"] = static_cast<double>(api.passes() - passes_start) / wall_s;
+        measure_network_thread(state, api);
     }
 }
 BENCHMARK(BM_SilentPeerNetworkThread)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
