@@ -11,10 +11,13 @@ a temporary folder with free loopback ports and measures:
   the server sends there over the next 5 s (the reply/request byte ratio is the amplification);
 - fragments: 4 connections that never send a handshake, each sending in-order data fragments of
   a message that never completes (10,000 fragments of 256 bytes each); the server's resident
-  memory growth, and whether the connections are dropped;
+  memory growth, and whether the connections are dropped.
+
+Then, one line each, the workloads registered in WORKLOADS:
 - table fill from 1 and from 16 addresses: proven connections that never send a handshake, kept
   coming for 15 s, while a newcomer from another address asks for a connection every second
-  (see table_fill).
+  (see table_fill);
+- the reassembly memory and receive-order workloads at the end of the file.
 """
 
 import os
@@ -254,6 +257,7 @@ def table_fill(server, addresses, seconds=15, burst=300, per_tenth=15):
             f"{taken}, server CPU {cpu:.1f} % of a core, RSS {growth / 1024:+.1f} MiB")
 
 
+# (name, function): each function takes a started Server and gives a line of text.
 WORKLOADS = []
 WORKLOADS.append(("table fill from 1 address", lambda server: table_fill(server, 1)))
 WORKLOADS.append(("table fill from 16 addresses", lambda server: table_fill(server, 16)))
@@ -262,17 +266,136 @@ WORKLOADS.append(("table fill from 16 addresses", lambda server: table_fill(serv
 def main():
     binaries = sys.argv[1:] or [str(ROOT / "build/release/server/program/marlinvale_server")]
     print(f"{'binary':50} {'spoof replies':>14} {'reply bytes':>12} {'ratio':>7} {'RSS growth, 4 x 2.5 MB':>24}")
+    extra = []
     for binary in binaries:
         server = Server(binary)
         try:
             datagrams, received, sent = spoof(server)
             growth = fragments(server)
-            extra = [(name, run(server)) for name, run in WORKLOADS]
         finally:
             server.stop()
         print(f"{binary[-50:]:50} {datagrams:>14} {received:>12} {received / sent:>7.2f} {growth / 1024:>20.1f} MiB")
-        for name, result in extra:
-            print(f"    {name}: {result}")
+        for name, workload in WORKLOADS:
+            # A fresh server each, so that no workload pays for another's leftovers.
+            server = Server(binary)
+            try:
+                extra.append(f"{binary[-50:]:50} {name}: {workload(server)}")
+            finally:
+                server.stop()
+    for line in extra:
+        print(line)
+
+
+# ---- reassembly memory and receive order ----
+
+
+def proven_connection(server, address, sender, client_token):
+    """A connection that answered the server's accept: (socket, sender id, host token, channel base)."""
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    s.bind((address, 0))
+    s.settimeout(2)
+    s.sendto(envelope(0, sender, connect_request(client_token)), ("127.0.0.1", server.port))
+    data, _ = s.recvfrom(2048)
+    token, base = struct.unpack_from("<QH", data[16:], 8 + 14)
+    return s, sender, token, base
+
+
+def send_packets(server, conn, packets, per_datagram=4, pause_every=100):
+    """Sends the packets (channel, id, index, count, payload) on a connection's data channel, paced
+    to stay within the socket buffers (2 ms after every pause_every datagrams)."""
+    s, sender, token, base = conn
+    for at in range(0, len(packets), per_datagram):
+        datagram = struct.pack("<Q", token) + b"".join(
+            packet(6, channel, pid & 0xFFFF, index, count, payload)
+            for channel, pid, index, count, payload in packets[at:at + per_datagram])
+        s.sendto(envelope(base + 2, sender, datagram), ("127.0.0.1", server.port))
+        if (at // per_datagram) % pause_every == pause_every - 1:
+            time.sleep(0.002)
+
+
+def answers_ping(server, conn, ping_id=0x7777):
+    """Whether the server still acknowledges a ping on a connection (a dropped one does not)."""
+    s, sender, token, base = conn
+    s.settimeout(0.05)
+    try:
+        while True:
+            s.recvfrom(2048)
+    except (socket.timeout, BlockingIOError):
+        pass
+    s.sendto(envelope(base, sender, struct.pack("<Q", token) + packet(4, 255, ping_id, 0, 1)),
+             ("127.0.0.1", server.port))
+    end = time.time() + 0.5
+    while time.time() < end:
+        try:
+            data, _ = s.recvfrom(2048)
+        except socket.timeout:
+            continue
+        at = 16 + 8
+        while at + 14 <= len(data):
+            length, kind, channel, pid = struct.unpack_from("<HBBH", data, at)
+            if kind == 1 and channel == 255 and pid == ping_id:
+                return True
+            at += max(length, 14)
+    return False
+
+
+def zero_length_memory(server, connections=16, per_channel=1000):
+    """16 connections without a handshake (4 addresses) each send zero-length fragments of
+    messages that never complete (their first fragment never comes) on sub-channels 1 to 7; the
+    server's resident memory growth and the connections dropped for their reassembly cap."""
+    before = rss_kib(server.process.pid)
+    conns = [proven_connection(server, f"127.0.0.{4 + k % 4}", 0x2E400000 + k, 0x3000 + k)
+             for k in range(connections)]
+    for conn in conns:
+        packets = [(1 + c, i, 1 + i, 40960, b"") for i in range(per_channel) for c in range(7)]
+        send_packets(server, conn, packets, per_datagram=60)
+    time.sleep(2)
+    growth = rss_kib(server.process.pid) - before
+    dropped = sum(0 if answers_ping(server, conn) else 1 for conn in conns)
+    for conn in conns:
+        conn[0].close()
+    return (f"{connections} x {7 * per_channel} empty fragments: RSS growth {growth / 1024:.1f} MiB, "
+            f"{dropped} connections dropped")
+
+
+def server_cpu_s(server):
+    return cpu_seconds(server.process.pid)
+
+
+def reversed_window_cpu(server, windows=800, window=100, per_connection=100):
+    """Connections without a handshake send windows of 100 fragments (what fits below the cap
+    before admission), each window one message, first in id order and then in descending order,
+    a fresh connection every 100 windows (a datagram lost on loopback would hold its connection's
+    list until the cap drops it); the server's CPU time per packet for each order, their ratio,
+    and how many connections answered a ping at the end."""
+    payload = bytes(256)
+    figures = []
+    answered = 0
+    for descending in (False, True):
+        idle_start = server_cpu_s(server)
+        time.sleep(1)
+        idle_rate = server_cpu_s(server) - idle_start
+        start_cpu = server_cpu_s(server)
+        start = time.time()
+        for first in range(0, windows, per_connection):
+            k = first // per_connection + (100 if descending else 0)
+            conn = proven_connection(server, f"127.0.1.{1 + k}", 0x2E500000 + k, 0x4000 + k)
+            for w in range(per_connection):
+                order = range(window - 1, -1, -1) if descending else range(window)
+                send_packets(server, conn, [(1, w * window + i, i, window, payload) for i in order],
+                             pause_every=25)
+            time.sleep(0.05)
+            answered += 1 if answers_ping(server, conn) else 0
+            conn[0].close()
+        cpu = server_cpu_s(server) - start_cpu - idle_rate * (time.time() - start)
+        figures.append(max(cpu, 0.0) * 1e6 / (windows * window))
+    ratio = figures[1] / figures[0] if figures[0] > 0 else float("nan")
+    return (f"server CPU per packet in order {figures[0]:.2f} us, descending {figures[1]:.2f} us "
+            f"(x{ratio:.2f}), {answered} of {2 * windows // per_connection} connections kept")
+
+
+WORKLOADS.append(("zero-length fragment memory", zero_length_memory))
+WORKLOADS.append(("reversed-window CPU", reversed_window_cpu))
 
 
 if __name__ == "__main__":

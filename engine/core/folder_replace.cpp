@@ -65,8 +65,9 @@ bool digest_file(const std::string& path, std::vector<std::uint8_t>& piece, dige
 enum class e_copy_failure : std::uint8_t
 {
     none,
-    read,  // the source
-    write, // the copy
+    vanished, // the source is gone since the listing
+    read,     // the source
+    write,    // the copy
 };
 
 // Copies one source file into the staging folder piece by piece: the lock is held for the opening
@@ -79,7 +80,12 @@ e_copy_failure copy_file(vx_fair_mutex& lock, const std::string& from, const std
     {
         auto guard = lock.lock();
         if (!file.open(from.c_str()))
-            return e_copy_failure::read;
+        {
+            const int system_error = errno;
+            guard.unlock();
+            errno = system_error;
+            return system_error == ENOENT ? e_copy_failure::vanished : e_copy_failure::read;
+        }
     }
     create_directories(vx_string(to.c_str()));
     platform::atomic_file_write copy;
@@ -199,7 +205,7 @@ std::uint32_t remove_folder_replace_leftovers(vx_fair_mutex& lock, const vx_stri
 }
 
 bool replace_user_folder_with_copy(vx_fair_mutex& lock, const vx_string& source, const vx_string& target,
-                                   vx_string* error)
+                                   vx_string* error, const vanished_file_check& may_leave_out)
 {
     const std::string target_relative = trim_slashes(target.view());
     const sibling_paths paths = siblings_of(target_relative);
@@ -265,6 +271,10 @@ bool replace_user_folder_with_copy(vx_fair_mutex& lock, const vx_string& source,
         {
         case e_copy_failure::none:
             break;
+        case e_copy_failure::vanished:
+            if (may_leave_out && may_leave_out(std::string_view(file).substr(source_path.size() + 1)))
+                continue;
+            return abandon("cannot read", file, ENOENT);
         case e_copy_failure::read:
             return abandon("cannot read", file, errno);
         case e_copy_failure::write:

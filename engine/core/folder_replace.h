@@ -21,15 +21,22 @@
 #include <functional>
 #include <string_view>
 
+// Asked about a file the listing of the source found but that is gone when the copy opens it,
+// with its path relative to the source folder: true leaves it out of the copy, false fails the
+// replace.
+using vanished_file_check = std::function<bool(std::string_view relative_path)>;
+
 // True for the names of the hidden siblings the replace keeps beside its targets.
 [[nodiscard]] bool is_folder_replace_sibling_name(std::string_view name);
 
 // Replaces the folder `target` (relative to the user data folder, e.g. "saves/abc") with a copy
-// of every file below `source` (relative too), the temporaries of writes in progress left out.
+// of every file below `source` (relative too), the temporaries of writes in progress left out,
+// and those that went away after the listing when `may_leave_out` allows it.
 // On failure the target is untouched, the result is false and `error` (when given) names the
 // file and the system's reason.
 [[nodiscard]] bool replace_user_folder_with_copy(vx_fair_mutex& lock, const vx_string& source,
-                                                 const vx_string& target, vx_string* error = nullptr);
+                                                 const vx_string& target, vx_string* error = nullptr,
+                                                 const vanished_file_check& may_leave_out = {});
 
 // Takes the target back from its ".<name>.replace-old" sibling when the target is missing (a swap
 // by two renames was cut between them). True when it did.

@@ -1,13 +1,15 @@
 // Message blocks cut into fragments, carried over the lossy pipe and joined again, at 0%,
 // 5% and 20% loss; beside it the pipe's own rate for 1200-byte datagrams. Counters:
 // bytes_per_second is payload per CPU second, sim_bytes_per_s payload per simulated second
-// with both sides pumped every virtual millisecond (the network thread's pace).
+// with both sides pumped every virtual millisecond (the network thread's pace). Last, what a
+// channel spends per packet on a window received in order and in descending order.
 
 #include "net/testing/transport_test_peer.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -76,5 +78,35 @@ void BM_FragmentAndReassemble(benchmark::State& state)
     state.counters["datagrams"] = static_cast<double>(pipe.statistics().sent);
 }
 BENCHMARK(BM_FragmentAndReassemble)->Arg(0)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// A window of 256 one-fragment messages taken in by a channel and delivered, the packets in
+// order (0) or in descending order (1); time per packet.
+void BM_ReceiveWindow(benchmark::State& state)
+{
+    const bool descending = state.range(0) != 0;
+    transport_channel channel;
+    transport_packet packet;
+    packet.kind = static_cast<std::uint8_t>(e_transport_packet_kind::data_fragment);
+    packet.channel = 1;
+    packet.payload.set_count(transport_fragment_size);
+    std::memset(packet.payload.data(), 0x5A, transport_fragment_size);
+    vx_owned_ptr<transport_packet> holder;
+    std::uint16_t base = 0;
+    for (auto _ : state)
+    {
+        for (std::uint32_t i = 0; i < transport_window; ++i)
+        {
+            packet.id = static_cast<std::uint16_t>(base + (descending ? transport_window - 1 - i : i));
+            benchmark::DoNotOptimize(channel.take_received(transport_packet_view(packet)));
+        }
+        while (channel.take_message(holder))
+        {
+            benchmark::DoNotOptimize(holder->payload.data());
+        }
+        base = static_cast<std::uint16_t>(base + transport_window);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * transport_window);
+}
+BENCHMARK(BM_ReceiveWindow)->Arg(0)->Arg(1);
 
 } // namespace

@@ -430,6 +430,127 @@ TEST(TransportChannel, StalledReceiveListStopsGrowing)
     EXPECT_FALSE(channel.take_message(holder));
 }
 
+// The order packets arrive in changes nothing delivered: a window of one-fragment messages and a
+// message of a window of fragments, in order, descending and interleaved, across the wrap of the
+// ids too; each order spans the same slots.
+TEST(TransportChannel, ArrivalOrderChangesNothingDelivered)
+{
+    struct order_case
+    {
+        const char* name;
+        std::function<std::vector<std::uint32_t>(std::uint32_t)> order;
+    };
+    const std::vector<order_case> orders = {
+        {"in order",
+         [](std::uint32_t n)
+         {
+             std::vector<std::uint32_t> o(n);
+             for (std::uint32_t i = 0; i < n; ++i)
+                 o[i] = i;
+             return o;
+         }},
+        {"descending",
+         [](std::uint32_t n)
+         {
+             std::vector<std::uint32_t> o(n);
+             for (std::uint32_t i = 0; i < n; ++i)
+                 o[i] = n - 1 - i;
+             return o;
+         }},
+        {"odd ones descending, then even ones ascending",
+         [](std::uint32_t n)
+         {
+             std::vector<std::uint32_t> o;
+             for (std::uint32_t i = n; i-- > 0;)
+                 if (i % 2 == 1)
+                     o.push_back(i);
+             for (std::uint32_t i = 0; i < n; i += 2)
+                 o.push_back(i);
+             return o;
+         }},
+    };
+    const std::uint32_t n = transport_window;
+    for (const std::uint32_t first_id : {0u, 65536u - 100u})
+    {
+        for (const bool one_message : {false, true})
+        {
+            for (const order_case& c : orders)
+            {
+                SCOPED_TRACE(testing::Message()
+                             << c.name << ", first id " << first_id
+                             << (one_message ? ", one message" : ", one-fragment messages"));
+                transport_link link;
+                transport_channel& channel = link.sub_channel(3);
+                burn_receive_ids(link, 3, first_id);
+                const std::vector<std::uint32_t> order = c.order(n);
+                ASSERT_EQ(order.size(), n);
+                for (const std::uint32_t k : order)
+                {
+                    const auto id = static_cast<std::uint16_t>(first_id + k);
+                    EXPECT_TRUE(channel.take_received(one_message ? make_fragment(3, id, k, n, 2)
+                                                                  : make_fragment(3, id, 0, 1, 2)));
+                    // A repeat is not stored again.
+                    EXPECT_FALSE(channel.take_received(make_fragment(3, id, 0, 1, 2)));
+                }
+                EXPECT_EQ(channel.next_expected_id(), static_cast<std::uint16_t>(first_id + n));
+                EXPECT_EQ(channel.receive_count(), n);
+                EXPECT_LE(channel.received_bytes(),
+                          std::uint64_t{transport_packet_ring::block_slots} * sizeof(transport_packet) +
+                              sizeof(void*));
+                std::vector<byte_list> expected;
+                for (std::uint32_t k = 0; k < n; ++k)
+                {
+                    const byte_list payload =
+                        to_bytes(make_fragment(3, static_cast<std::uint16_t>(first_id + k), 0, 1, 2).payload);
+                    if (!one_message || expected.empty())
+                        expected.push_back(payload);
+                    else
+                        expected.back().insert(expected.back().end(), payload.begin(), payload.end());
+                }
+                EXPECT_EQ(take_all(channel), expected);
+                EXPECT_EQ(channel.receive_count(), 0u);
+            }
+        }
+    }
+}
+
+// What a receive list counts against the caps is the memory its slots take, whatever the
+// payloads hold: it grows with the slots, and an emptied list keeps no more than its floor.
+TEST(TransportChannel, ReceivedBytesAreTheSlotsHeld)
+{
+    for (const std::uint32_t payload : {0u, 1u, transport_fragment_size})
+    {
+        SCOPED_TRACE(payload);
+        transport_link link;
+        transport_channel& channel = link.sub_channel(1);
+        const std::uint32_t count = 1000;
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            // Of a message twice as long, so that it stays.
+            ASSERT_TRUE(channel.take_received(
+                make_fragment(1, static_cast<std::uint16_t>(i), i, 2 * count, payload)));
+            if (i % 200 == 199)
+                channel.clear_send_list();
+        }
+        const std::uint64_t slot = sizeof(transport_packet);
+        const std::uint64_t block = transport_packet_ring::block_slots * slot;
+        EXPECT_GE(channel.received_bytes(), count * slot);
+        EXPECT_LE(channel.received_bytes(), count * slot + block + 64);
+        EXPECT_EQ(link.received_bytes(), channel.received_bytes());
+        for (std::uint32_t i = count; i < 2 * count; ++i)
+        {
+            ASSERT_TRUE(channel.take_received(
+                make_fragment(1, static_cast<std::uint16_t>(i), i, 2 * count, payload)));
+            if (i % 200 == 199)
+                channel.clear_send_list();
+        }
+        ASSERT_EQ(take_all(channel).size(), 1u);
+        EXPECT_EQ(channel.received_bytes(), transport_packet_ring::kept_slots * slot + sizeof(void*));
+        channel.clear_receive_list();
+        EXPECT_EQ(channel.received_bytes(), 0u);
+    }
+}
+
 } // namespace
 
 namespace

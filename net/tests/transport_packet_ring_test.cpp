@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 namespace
@@ -123,7 +124,8 @@ TEST(TransportPacketRing, GrowsWithoutMovingAndReusesBlocks)
     EXPECT_LE(stream.capacity(), 2 * ring_block);
 }
 
-// An emptied ring keeps a few slots (and the heap blocks of their payloads) and gives back more.
+// An emptied ring keeps a few slots (and the heap blocks of their payloads) and gives back more;
+// what it says it allocated follows.
 TEST(TransportPacketRing, EmptiedRingKeepsFewSlots)
 {
     transport_packet_ring small;
@@ -136,17 +138,32 @@ TEST(TransportPacketRing, EmptiedRingKeepsFewSlots)
     reused.payload.set_count(900);
     EXPECT_EQ(reused.payload.data(), block);
 
-    transport_packet_ring large;
-    for (std::uint32_t i = 0; i < transport_packet_ring::kept_slots + 1; ++i)
+    EXPECT_EQ(small.allocated_bytes(), transport_packet_ring::first_slots * sizeof(transport_packet) +
+                                           sizeof(std::unique_ptr<transport_packet[]>));
+
+    // Emptied from the front block or from a later one, a ring in blocks keeps one block.
+    for (const std::uint32_t count : {transport_packet_ring::kept_slots + 1, 5 * ring_block + 3})
     {
-        large.push_back();
+        SCOPED_TRACE(count);
+        transport_packet_ring large;
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            large.push_back();
+        }
+        EXPECT_GE(large.allocated_bytes(), std::size_t{count} * sizeof(transport_packet));
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            large.pop_front();
+        }
+        EXPECT_TRUE(large.empty());
+        EXPECT_EQ(large.capacity(), transport_packet_ring::kept_slots);
+        EXPECT_EQ(large.allocated_bytes(), transport_packet_ring::kept_slots * sizeof(transport_packet) +
+                                               sizeof(std::unique_ptr<transport_packet[]>));
+        for (std::uint16_t i = 0; i < 300; ++i)
+        {
+            large.push_back().id = i;
+        }
+        EXPECT_EQ(large.front().id, 0u);
+        EXPECT_EQ(large.at(299).id, 299u);
     }
-    for (std::uint32_t i = 0; i < transport_packet_ring::kept_slots + 1; ++i)
-    {
-        large.pop_front();
-    }
-    EXPECT_TRUE(large.empty());
-    EXPECT_EQ(large.capacity(), 0u);
-    large.push_back().id = 3;
-    EXPECT_EQ(large.front().id, 3u);
 }

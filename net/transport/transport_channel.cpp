@@ -39,12 +39,12 @@ void transport_channel::clear_send_list()
     m_first_unsent = 0;
     m_sent_wire = 0;
     m_resend_check_set = false;
+    m_window_full = false;
 }
 
 void transport_channel::clear_receive_list()
 {
     m_receive_list.release();
-    m_receive_bytes = 0;
 }
 
 transport_packet transport_channel::ack_packet(const pending_ack& ack)
@@ -82,7 +82,10 @@ transport_packet_list transport_channel::receive_list() const
     transport_packet_list list;
     for (std::uint32_t i = 0; i < m_receive_list.size(); ++i)
     {
-        list.push_back(&m_receive_list.at(i));
+        if (m_receive_list.at(i).kind != empty_kind)
+        {
+            list.push_back(&m_receive_list.at(i));
+        }
     }
     return list;
 }
@@ -225,6 +228,8 @@ void transport_channel::remove_at(std::uint32_t position, bool pop_now)
     }
     packet.kind = removed_kind;
     --m_send_live;
+    // The window may have moved.
+    m_window_full = false;
     if (position == 0 && pop_now)
     {
         drop_removed_front();
@@ -278,6 +283,8 @@ bool transport_channel::remove_acked(std::uint16_t id)
 
 void transport_channel::queue_packet(transport_packet packet)
 {
+    // A packet of no numbered run may come before the window's end.
+    m_window_full = false;
     m_send_bytes += transport_stored_cost(packet);
     m_unnumbered_awaiting += packet.awaits_ack() ? 1 : 0;
     push_send_slot() = std::move(packet);
@@ -363,7 +370,7 @@ bool transport_channel::may_write(std::uint32_t now) const
     {
         return false;
     }
-    if (m_first_unsent - m_send_dropped < m_send_list.size())
+    if (m_first_unsent - m_send_dropped < m_send_list.size() && !m_window_full)
     {
         return true;
     }
@@ -381,7 +388,9 @@ std::int64_t transport_channel::quiet_for(std::uint32_t now) const
     {
         return far;
     }
-    if (m_first_unsent - m_send_dropped < m_send_list.size() || !m_resend_check_set)
+    // Packets held back by the window wait, like the sent ones, for a resend or an
+    // acknowledgement (which changes the channel).
+    if ((m_first_unsent - m_send_dropped < m_send_list.size() && !m_window_full) || !m_resend_check_set)
     {
         return 0;
     }
@@ -439,6 +448,7 @@ bool transport_channel::write_packets(std::span<std::uint8_t> out, std::uint32_t
         i = sent_end;
     }
     const bool from_front = i == 0;
+    m_window_full = false;
     bool next_set = false;
     std::uint32_t next = 0;
     auto finish = [&](bool result)
@@ -474,6 +484,7 @@ bool transport_channel::write_packets(std::span<std::uint8_t> out, std::uint32_t
         if (packet.awaits_ack() &&
             transport_window_offset(packet.id, window_base) >= std::uint32_t{window_base} + transport_window)
         {
+            m_window_full = true;
             return finish(true);
         }
         if (!transport_resend_due(packet.send_count, packet.last_send_time, now))
@@ -518,27 +529,33 @@ bool transport_channel::take_received(const transport_packet_view& packet)
     {
         return false;
     }
-    if (packet.fragment_count == 0 || packet.fragment_index >= packet.fragment_count ||
+    if (packet.kind == empty_kind || packet.fragment_count == 0 ||
+        packet.fragment_index >= packet.fragment_count ||
         packet.fragment_count > transport_max_fragment_count ||
-        packet.payload.size() > transport_fragment_size ||
-        m_receive_list.size() >= transport_receive_list_max)
+        packet.payload.size() > transport_fragment_size)
     {
         return false;
     }
 
-    // Its place in id order, counted from the back (packets mostly arrive in order).
+    // Its slot, counted from the next id to deliver. Every id below the expected one has
+    // arrived and the window ends 256 past it, so a slot past the list's largest span comes only
+    // while the list waits on a message that never completes: it is not taken.
     const std::uint16_t id = packet.id;
-    std::uint32_t position = m_receive_list.size();
-    while (position > 0 && transport_sorts_before(id, m_receive_list.at(position - 1).id))
-    {
-        --position;
-    }
-    if (position > 0 && m_receive_list.at(position - 1).id == id)
+    const auto position = static_cast<std::uint16_t>(id - m_next_delivery_id);
+    if (position >= transport_receive_list_max)
     {
         return false;
     }
-
-    transport_packet& slot = m_receive_list.push_back();
+    while (m_receive_list.size() <= position)
+    {
+        // An empty slot: push_back gives it the kind of none.
+        (void)m_receive_list.push_back();
+    }
+    transport_packet& slot = m_receive_list.at(position);
+    if (slot.kind != empty_kind)
+    {
+        return false;
+    }
     slot.kind = packet.kind;
     slot.channel = packet.channel;
     slot.id = id;
@@ -549,19 +566,16 @@ bool transport_channel::take_received(const transport_packet_view& packet)
     {
         std::memcpy(slot.payload.data(), packet.payload.data(), packet.payload.size());
     }
-    m_receive_bytes += transport_stored_cost(slot);
-    for (std::uint32_t i = m_receive_list.size() - 1; i > position; --i)
-    {
-        using std::swap;
-        swap(m_receive_list.at(i - 1), m_receive_list.at(i));
-    }
 
-    // Every id below the expected one has arrived and none at it had, so only this packet
-    // can move it on; the ids that follow it in the list are in order behind it.
-    for (; position < m_receive_list.size() && m_receive_list.at(position).id == m_next_expected_id;
-         ++position)
+    // Only the packet at the expected id moves it on, past the packets that follow it without a
+    // gap.
+    if (id == m_next_expected_id)
     {
-        ++m_next_expected_id;
+        for (std::uint32_t at = position;
+             at < m_receive_list.size() && m_receive_list.at(at).kind != empty_kind; ++at)
+        {
+            ++m_next_expected_id;
+        }
     }
     return true;
 }
@@ -573,7 +587,7 @@ bool transport_channel::take_message(vx_owned_ptr<transport_packet>& holder)
         return false;
     }
     transport_packet& first = m_receive_list.front();
-    if (first.id != m_next_delivery_id)
+    if (first.kind == empty_kind)
     {
         return false;
     }
@@ -584,7 +598,6 @@ bool transport_channel::take_message(vx_owned_ptr<transport_packet>& holder)
     if (first.fragment_count == 1)
     {
         ++m_next_delivery_id;
-        m_receive_bytes -= transport_stored_cost(first);
         transport_packet& message = *holder;
         take_message_header(message, first);
         // A message is handed on as a block of its own.
@@ -636,7 +649,6 @@ bool transport_channel::take_message(vx_owned_ptr<transport_packet>& holder)
             std::memcpy(block.data() + offset, part.data(), part.size());
             offset += part.size();
         }
-        m_receive_bytes -= transport_stored_cost(m_receive_list.at(j));
     }
     transport_packet& message = *holder;
     take_message_header(message, first);

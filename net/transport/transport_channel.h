@@ -2,7 +2,8 @@
 // transport_channel: one reliable, ordered channel of a connection. Pings, disconnects and
 // data fragments wait in the send list until acknowledged and are resent at 500, 1000,
 // 2000 ... ms; at most 256 of them are in flight. Received packets wait in the receive list,
-// in id order, until their message is complete and delivered.
+// each in the slot of its id (counted from the next to deliver), until their message is
+// complete and delivered.
 //
 // Ids are 16-bit and wrap; "window order" compares them within 256 of a base.
 
@@ -17,12 +18,20 @@
 
 inline constexpr std::uint32_t transport_window = 256;
 inline constexpr std::uint32_t transport_first_resend_ms = 500;
-// Most packets a receive list keeps: one largest message and a window ahead of it.
+// Most slots a receive list spans: one largest message and a window ahead of it.
 inline constexpr std::uint32_t transport_receive_list_max = transport_max_fragment_count + transport_window;
+// Most bytes a receive list allocates: that many slots in blocks, the first block partly used,
+// and the list of blocks.
+inline constexpr std::uint32_t transport_receive_list_max_bytes =
+    ((transport_receive_list_max + transport_packet_ring::block_slots - 1) /
+         transport_packet_ring::block_slots +
+     1) *
+    (transport_packet_ring::block_slots * static_cast<std::uint32_t>(sizeof(transport_packet)) +
+     static_cast<std::uint32_t>(2 * sizeof(void*)));
 
-// Rough cost of one stored packet besides its payload, for the byte caps.
+// Rough cost of one queued packet besides its payload, for the send backlog cap.
 inline constexpr std::uint32_t transport_packet_overhead = 64;
-// What a stored packet counts against a byte cap.
+// What a queued packet counts against the send backlog cap.
 [[nodiscard]] std::uint32_t transport_stored_cost(const transport_packet& packet);
 
 // The packets of a send or receive list in order, for looking at (see send_list()).
@@ -67,8 +76,10 @@ public:
     // channel is changed (0: it may write now); at most 2^30.
     [[nodiscard]] std::int64_t quiet_for(std::uint32_t now) const;
 
-    // Stores a received ping, disconnect or fragment in id order when it lies inside the
-    // window, is no duplicate and has sound fragment fields; false when it was not taken.
+    // Stores a received ping, disconnect or fragment in the slot of its id when it lies inside
+    // the window, is no duplicate and has sound fragment fields; false when it was not taken.
+    // Slots between it and the back wait empty for their packets, so that any order of arrival
+    // costs the same per packet.
     bool take_received(transport_packet&& packet) { return take_received(transport_packet_view(packet)); }
     // The same for a packet read in place; its payload is copied into the receive list.
     bool take_received(const transport_packet_view& packet);
@@ -80,18 +91,24 @@ public:
     [[nodiscard]] const transport_packet* find_awaiting(std::uint16_t id) const;
     // Whether any packet waits for an acknowledgement.
     [[nodiscard]] bool has_awaiting() const;
+    // Whether packets never sent wait for room in the window (as the last write found it): an
+    // acknowledgement may let them leave.
+    [[nodiscard]] bool window_full() const { return m_window_full; }
 
     // The send list in the order it leaves (acknowledgements first, newest first), and the
     // receive list in id order: copies of the order, for looking at; O(n).
     [[nodiscard]] transport_packet_list send_list() const;
     [[nodiscard]] transport_packet_list receive_list() const;
+    // Slots the receive list spans: its packets and the empty slots between them.
     [[nodiscard]] std::uint32_t receive_count() const { return m_receive_list.size(); }
     [[nodiscard]] std::uint16_t next_send_id() const { return m_next_send_id; }
     [[nodiscard]] std::uint16_t next_expected_id() const { return m_next_expected_id; }
     [[nodiscard]] std::uint16_t next_delivery_id() const { return m_next_delivery_id; }
-    // Bytes the send and receive lists hold (payloads and a fixed cost per packet).
+    // Bytes the send list holds (payloads and a fixed cost per packet), and the bytes the
+    // receive list has allocated (its slots, with their rounding; see
+    // transport_packet_ring::allocated_bytes), which the reassembly caps count.
     [[nodiscard]] std::uint64_t queued_bytes() const { return m_send_bytes; }
-    [[nodiscard]] std::uint64_t received_bytes() const { return m_receive_bytes; }
+    [[nodiscard]] std::uint64_t received_bytes() const { return m_receive_list.allocated_bytes(); }
     // When the oldest packet awaiting an acknowledgement was first sent; `now` when none was.
     [[nodiscard]] std::uint32_t oldest_unacknowledged_time(std::uint32_t now) const;
 
@@ -100,6 +117,8 @@ private:
     // back), then the other packets in order. A removed packet stays in its slot with kind 0
     // until it reaches the front.
     static constexpr std::uint8_t removed_kind = 0;
+    // A receive slot whose packet has not arrived yet.
+    static constexpr std::uint8_t empty_kind = 0;
     transport_packet& push_send_slot();
     // Removes the packet at a position; the front leaves the list at once when pop_now.
     void remove_at(std::uint32_t position, bool pop_now);
@@ -134,7 +153,7 @@ private:
     static constexpr std::uint32_t ack_stored_cost = transport_packet_overhead;
 
     // What a pass reads and changes of a used channel (queuing, writing, acknowledgements,
-    // may_write, quiet_for, the byte counts, take_message) lies in the first 136 bytes: the send
+    // may_write, quiet_for, the byte counts, take_message) lies in the first 192 bytes: the send
     // list, then the numbers, then the receive list and the waiting acknowledgements.
     transport_packet_ring m_send_list;
     // Sent packets lead the list (resends aside, packets leave in list order): the first one
@@ -146,7 +165,6 @@ private:
     std::uint64_t m_send_bytes = 0;
     std::uint64_t m_sent_wire = 0;
     std::uint64_t m_numbered_start = 0;
-    std::uint64_t m_receive_bytes = 0;
     std::uint32_t m_numbered_head = 0;
     std::uint32_t m_numbered_end = 0;
     // Packets awaiting an acknowledgement queued with queue_packet: ids anywhere, so the list is
@@ -161,6 +179,9 @@ private:
     std::uint16_t m_next_delivery_id = 0;
     bool m_resend_check_set = false;
     bool m_numbered_listed = false;
+    // The last walk stopped at a packet beyond the window, and nothing has been removed since:
+    // until an acknowledgement moves the window, only resends may leave.
+    bool m_window_full = false;
     transport_packet_ring m_receive_list;
     std::vector<pending_ack> m_acks;
     // The positions of numbered packets once they no longer run on (see numbered_at).

@@ -57,6 +57,13 @@ public:
     {
         return may_write(now, 2, transport_sub_channel_count);
     }
+    // Whether the channel of this number holds packets back for room in its window (see
+    // transport_channel::window_full); false when there is no such channel.
+    [[nodiscard]] bool window_full(std::uint8_t number) const
+    {
+        const transport_channel* c = channel(number);
+        return c != nullptr && c->window_full();
+    }
     // Whether a sub-channel still holds a packet the other side has not acknowledged.
     [[nodiscard]] bool has_unacknowledged_data() const;
 

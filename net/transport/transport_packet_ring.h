@@ -4,11 +4,12 @@
 // packet's header and bytes share one stretch of memory. A ring starts as one small array that
 // doubles up to block_slots slots; past that it holds blocks of block_slots slots: growing adds
 // a block and moves no packet, and a block emptied at the front is reused at the back. A ring
-// that empties after holding many packets gives its slots back.
+// that empties while in blocks keeps its first block, as one array, and gives the others back.
 
 #include "net/transport/transport_packet.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -17,11 +18,11 @@
 class transport_packet_ring
 {
 public:
-    // Slots kept when the ring empties; more are given back.
-    static constexpr std::uint32_t kept_slots = 4096;
     static constexpr std::uint32_t block_shift = 8;
     static constexpr std::uint32_t block_slots = 1u << block_shift;
     static constexpr std::uint32_t first_slots = 16;
+    // Slots kept when the ring empties; more are given back.
+    static constexpr std::uint32_t kept_slots = block_slots;
 
     [[nodiscard]] std::uint32_t size() const { return m_count; }
     [[nodiscard]] bool empty() const { return m_count == 0; }
@@ -31,6 +32,13 @@ public:
         // One array: its size from the fields a push reads anyway.
         return m_in_blocks ? static_cast<std::uint32_t>(m_blocks.size()) * block_slots
                            : (m_front == nullptr ? 0 : m_mask + 1);
+    }
+    // Bytes the ring has allocated: its slots, in use or not, with their inline payloads, and its
+    // list of blocks. A heap block a slot's payload keeps is not counted.
+    [[nodiscard]] std::size_t allocated_bytes() const
+    {
+        return std::size_t{capacity()} * sizeof(transport_packet) +
+               m_blocks.capacity() * sizeof(std::unique_ptr<transport_packet[]>);
     }
     [[nodiscard]] transport_packet& at(std::uint32_t i) { return slot(m_head + i); }
     [[nodiscard]] const transport_packet& at(std::uint32_t i) const
@@ -76,9 +84,9 @@ public:
         if (m_count == 0)
         {
             m_head = 0;
-            if (capacity() > kept_slots)
+            if (m_in_blocks)
             {
-                release();
+                keep_first_block();
             }
         }
     }
@@ -97,6 +105,17 @@ public:
     }
 
 private:
+    // An empty ring in blocks becomes its first block as one array.
+    void keep_first_block()
+    {
+        static_assert(kept_slots == block_slots);
+        m_blocks.resize(1);
+        m_blocks.shrink_to_fit();
+        m_front = m_blocks.front().get();
+        m_mask = block_slots - 1;
+        m_in_blocks = false;
+    }
+
     // Slot s counted from the front of the first block (wrapping while the ring is one array).
     [[nodiscard]] transport_packet& slot(std::uint32_t s)
     {

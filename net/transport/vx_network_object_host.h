@@ -83,12 +83,14 @@ struct host_settings
     // 32, and 4): once only these are free, a newcomer's proof takes the place of the oldest
     // connection not yet admitted.
     std::uint32_t reserved_connections = 36;
-    // Bytes a connection may keep for reassembly: before its handshake is admitted (a handshake
-    // fits in a few KiB), once admitted (one largest message and a window), and all connections
-    // of one address together. A connection over its cap is closed.
+    // Bytes of memory a connection's receive lists may hold for reassembly (their slots, see
+    // transport_channel::received_bytes): before its handshake is admitted (a handshake fits in a
+    // few KiB), once admitted (one largest message and a window, about 12 MiB in slots, and room
+    // for the other channels), and all connections of one address together. A connection over
+    // its cap is closed.
     std::uint32_t pending_receive_bytes = 64u << 10;
-    std::uint32_t admitted_receive_bytes = transport_max_message_size + (2u << 20);
-    std::uint32_t address_receive_bytes = 2u * (transport_max_message_size + (2u << 20));
+    std::uint32_t admitted_receive_bytes = 13u << 20;
+    std::uint32_t address_receive_bytes = 2u * (13u << 20);
     // A connection whose queued sends pass this many bytes, or whose oldest unacknowledged data
     // was first sent this long ago, is closed.
     std::uint32_t send_backlog_bytes = 16u << 20;
@@ -96,6 +98,12 @@ struct host_settings
     // Where refusals, drops and disconnects for a cap are told; null: nowhere.
     rate_limited_log* log = nullptr;
 };
+
+// An admitted peer may send one largest message while its other channels keep their slots.
+static_assert(host_settings{}.admitted_receive_bytes >=
+              transport_receive_list_max_bytes + (transport_sub_channel_count - 1) *
+                                                     transport_packet_ring::kept_slots *
+                                                     sizeof(transport_packet));
 
 class vx_network_object_host : private p2p_datagram_sink
 {

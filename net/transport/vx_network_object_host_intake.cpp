@@ -266,16 +266,17 @@ void vx_network_object_host::take_datagram(host_connection& c, std::span<const s
 {
     bool drop_rest = false;
     // Acknowledgements alone make nothing due sooner: they only take packets out of the send
-    // lists, so the connection's quiet time stays an early bound. What else arrives queues an
-    // acknowledgement or a delivery, and a closing or draining connection may end on an
-    // acknowledgement: those get a visit this pass.
+    // lists, so the connection's quiet time stays an early bound, unless they move a full window
+    // that holds packets back. What else arrives queues an acknowledgement or a delivery, and a
+    // closing or draining connection may end on an acknowledgement: those get a visit this pass.
     bool visit = c.closing != 0 || c.draining;
     // The caps only need a look when the datagram added to what the connection holds.
     bool added = false;
     transport_read_datagram_views(bytes,
                                   [&](const transport_packet_view& packet)
                                   {
-                                      visit = visit || !packet.is(e_transport_packet_kind::acknowledgement);
+                                      visit = visit || !packet.is(e_transport_packet_kind::acknowledgement) ||
+                                              c.link.window_full(packet.channel);
                                       added = handle_packet(c, packet, now, drop_rest) || added;
                                       return !drop_rest && !c.removed;
                                   });

@@ -5,6 +5,7 @@
 #include "engine/core/folders.h"
 #include "engine/core/safe_path.h"
 #include "game/settings/c_game_settings.h"
+#include "vehicle/scene/vehicle_file_paths.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/vehicle_save_snapshots.h"
 #include "world/scene/vehicle_state_file_writer.h"
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace
 {
@@ -50,6 +52,33 @@ bool c_game_save_thread_task::write_file(const vx_string& path, const vx_array<s
         return true;
     return fail(e_save_task_result::write_failed,
                 vx_string("cannot write " + std::string(path.view()) + ": " + reason_of(errno)));
+}
+
+bool c_game_save_thread_task::copy_to_save_folder()
+{
+    // The tick thread deletes a discarded vehicle's files at any time; one that went after the
+    // listing went with its vehicle, which the saved world no longer needs.
+    const auto went_with_its_vehicle = [this](std::string_view relative_path)
+    {
+        std::uint32_t id = 0;
+        if (!discarded_vehicles || !vehicle_id_of_working_file(relative_path, id) ||
+            !discarded_vehicles->contains(id))
+            return false;
+        if (log != nullptr)
+        {
+            const std::string line = "Save \"" + std::string(save_name.view()) + "\": vehicle " +
+                                     std::to_string(id) + " was removed during the copy; " +
+                                     std::string(relative_path) + " left out\n";
+            log->write(line.c_str());
+        }
+        return true;
+    };
+    vx_string copy_error;
+    if (!replace_user_folder_with_copy(*file_system, "working_server",
+                                       vx_string_concat(vx_string("saves/"), save_name), &copy_error,
+                                       went_with_its_vehicle))
+        return fail(e_save_task_result::copy_failed, copy_error);
+    return true;
 }
 
 void c_game_save_thread_task::run()
@@ -142,13 +171,8 @@ void c_game_save_thread_task::run()
     }
 
     // 10: the save folder becomes a complete copy, or stays as it was.
-    vx_string copy_error;
-    if (!replace_user_folder_with_copy(*file_system, "working_server",
-                                       vx_string_concat(vx_string("saves/"), save_name), &copy_error))
-    {
-        fail(e_save_task_result::copy_failed, copy_error);
+    if (!copy_to_save_folder())
         return;
-    }
 
     // 11: what the worker no longer needs.
     scene_snapshot.destroy();

@@ -15,6 +15,7 @@
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 #include "engine/core/vx_worker_thread.h"
+#include "world/scene/discarded_vehicle_ids.h"
 
 #include <cstdint>
 #include <memory>
@@ -82,12 +83,18 @@ public:
     vx_ring_array<vx_owned_ptr<save_file_record>> tile_states;
     // Where the console line of a failure goes; null for none.
     vx_log_output* log = nullptr;
+    // The vehicles the world let go of since the save began: a working file of one of them that
+    // is gone when the copy opens it is left out, with a console line. Null: none is.
+    std::shared_ptr<const discarded_vehicle_ids> discarded_vehicles;
 
     // True once run() finished with the copy made. Read after the task is done.
     bool succeeded = false;
     e_save_task_result result = e_save_task_result::pending;
     // The failure's text: the file and the system's reason.
     vx_string error;
+
+    // Step 10 on its own: "saves/<name>/" becomes a copy of "working_server".
+    bool copy_to_save_folder();
 
 private:
     bool write_file(const vx_string& path, const vx_array<std::uint8_t>& bytes);

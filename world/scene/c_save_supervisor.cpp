@@ -110,6 +110,9 @@ bool c_save_supervisor::post_save(c_save_supervisor_context& context, const vx_s
     task->file_system = &context.file_lock;
     task->definitions = &scene.definitions;
     task->log = context.log;
+    // Vehicles discarded from now on may take their files away while the task copies them.
+    scene.vehicle_registry.discarded->clear();
+    task->discarded_vehicles = scene.vehicle_registry.discarded;
     if (!target->is_empty())
         task->save_name = *target;
 

@@ -130,6 +130,8 @@ void vehicle_registry::discard_vehicle(vx_fair_mutex& file_lock, vehicle_registr
                                        c_vehicle_local_container& container, vx_physics_scene& physics,
                                        c_scene_ropes* ropes)
 {
+    // Before its files go, so that a save's copy that finds one gone knows why.
+    discarded->add(record.id);
     if (ropes != nullptr)
         ropes->delete_vehicle_ropes(record.id);
     const vx_string file = make_vehicle_file_path(record.id);

@@ -12,9 +12,11 @@
 #include "engine/core/vx_string.h"
 #include "engine/serialise/vx_archive.h"
 #include "vehicle/scene/vehicle_file_paths.h"
+#include "world/scene/discarded_vehicle_ids.h"
 #include "world/scene/world_state_records.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class rate_limited_log;
@@ -87,6 +89,8 @@ public:
     vx_ring_array<vx_owned_ptr<vehicle_registry_record>> records;
     // The last vehicle id handed out; 0 in a new world, so the first id is 1.
     std::uint32_t vehicle_counter = 0;
+    // The vehicles discarded since the running save began, shared with its task.
+    std::shared_ptr<discarded_vehicle_ids> discarded = std::make_shared<discarded_vehicle_ids>();
 
     // A new record with the next id and both transforms set; appended.
     vehicle_registry_record& add_record(const vx_mat4d& transform);
@@ -98,9 +102,9 @@ public:
                                               rate_limited_log* log);
     // First record with the id, or null.
     [[nodiscard]] vehicle_registry_record* find(std::uint32_t id) const;
-    // Deletes the ropes with an end on the vehicle (when given), the record's working files
-    // (vehicle file, its ".bin", state file) and its container entry. The record itself stays;
-    // the caller deletes it.
+    // Notes the vehicle in `discarded`, then deletes the ropes with an end on the vehicle (when
+    // given), the record's working files (vehicle file, its ".bin", state file) and its container
+    // entry. The record itself stays; the caller deletes it.
     void discard_vehicle(vx_fair_mutex& file_lock, vehicle_registry_record& record,
                          c_vehicle_local_container& container, vx_physics_scene& physics,
                          c_scene_ropes* ropes = nullptr);

@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -136,6 +139,62 @@ TEST_F(FolderReplace, AnOldFolderCutFromItsTargetComesBackBeforeTheReplaceCanFai
     EXPECT_TRUE(recover_folder_replace(lock, "saves/abc"));
     EXPECT_EQ(tree("saves/abc"), old);
     EXPECT_FALSE(recover_folder_replace(lock, "saves/abc"));
+}
+
+// A file deleted between the listing and its copy: left out when the check allows it (the
+// check hears its path below the source), else the replace fails and the target stays. The fair
+// lock orders the deletion: it waits behind the replace's listing and runs before the copy.
+TEST_F(FolderReplace, AFileGoneAfterTheListingIsLeftOutOnlyWhenAllowed)
+{
+    for (const bool allowed : {true, false})
+    {
+        SCOPED_TRACE(allowed ? "allowed" : "not allowed");
+        make_old_and_new();
+        put(user("working_server/vehicles/2_state.xml"), "state");
+        const auto old = tree("saves/abc");
+        std::vector<std::string> asked;
+        vx_string error;
+        bool replaced = false;
+        {
+            auto held = lock.lock();
+            std::thread replace(
+                [&]
+                {
+                    replaced = replace_user_folder_with_copy(lock, "working_server", "saves/abc", &error,
+                                                             [&](std::string_view path)
+                                                             {
+                                                                 asked.emplace_back(path);
+                                                                 return allowed;
+                                                             });
+                });
+            while (lock.queue_length() < 2)
+                std::this_thread::yield();
+            std::thread remove(
+                [&]
+                {
+                    auto guard = lock.lock();
+                    std::filesystem::remove(user("working_server/vehicles/2_state.xml"));
+                });
+            while (lock.queue_length() < 3)
+                std::this_thread::yield();
+            held.unlock();
+            replace.join();
+            remove.join();
+        }
+        EXPECT_EQ(asked, std::vector<std::string>{"vehicles/2_state.xml"});
+        EXPECT_EQ(replaced, allowed) << error.c_str();
+        if (allowed)
+        {
+            EXPECT_EQ(tree("saves/abc"), tree("working_server"));
+        }
+        else
+        {
+            EXPECT_EQ(tree("saves/abc"), old);
+            EXPECT_NE(std::string(error.view()).find("vehicles/2_state.xml: No such file"), std::string::npos)
+                << error.c_str();
+        }
+        EXPECT_EQ(names_in("saves"), std::vector<std::string>{"abc"});
+    }
 }
 
 struct save_name_case

@@ -17,12 +17,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -329,6 +331,101 @@ TEST_F(SaveSupervisor, TheCopyRunsOnTheWorkerWhileTheTickGoesOnAndCompletesOnALa
     EXPECT_EQ(chat.lines, std::vector<std::string>{"[Server] Saving Game.."});
     EXPECT_EQ(tree("saves/abc"), tree("working_server"));
     EXPECT_FALSE(gate.wrote_on(std::this_thread::get_id()));
+}
+
+// Runs an action once, at the first file the copy into a staging folder finishes: after the
+// copy's listing, while the files are copied, as the tick thread may.
+class vanish_during_copy
+{
+public:
+    vanish_during_copy(std::string staging, std::function<void()> action)
+        : m_staging(std::move(staging)), m_action(std::move(action))
+    {
+        s_current = this;
+        platform::set_write_hook_for_tests(&vanish_during_copy::hook);
+    }
+    ~vanish_during_copy()
+    {
+        platform::set_write_hook_for_tests(nullptr);
+        s_current = nullptr;
+    }
+    vanish_during_copy(const vanish_during_copy&) = delete;
+    vanish_during_copy& operator=(const vanish_during_copy&) = delete;
+
+private:
+    static void hook()
+    {
+        vanish_during_copy& self = *s_current;
+        if (self.m_action && std::filesystem::exists(self.m_staging))
+            std::exchange(self.m_action, nullptr)();
+    }
+
+    static inline vanish_during_copy* s_current = nullptr;
+    std::string m_staging;
+    std::function<void()> m_action;
+};
+
+// A vehicle discarded while the copy runs takes its files away: what was not copied yet is left
+// out with a line each and the save completes. A vehicle file gone while the world still holds
+// its vehicle fails the save, and the previous save stays whole.
+TEST_F(SaveSupervisor, AVehicleFileGoneWithItsVehicleDuringTheCopyIsLeftOutAndSaid)
+{
+    const std::vector<std::string> files = {"vehicles/7.xml.bin", "vehicles/7_state.xml"};
+    for (const bool discarded : {true, false})
+    {
+        SCOPED_TRACE(discarded ? "discarded" : "still held");
+        log.lines.clear();
+        put(user("saves/abc/scene.xml"), "old");
+        const auto old = tree("saves/abc");
+        scene->vehicle_registry.records.delete_all();
+        scene->vehicle_registry.records.push_back(vx_make_owned<vehicle_registry_record>());
+        vehicle_registry_record& record = *scene->vehicle_registry.records.at(0);
+        record.id = 7;
+        for (const std::string& file : files)
+            put(user("working_server/" + file), "bytes of " + file);
+        {
+            vanish_during_copy vanish(user("saves/.abc.replace-new"),
+                                      [&]
+                                      {
+                                          if (discarded)
+                                          {
+                                              scene->vehicle_registry.discard_vehicle(
+                                                  lock, record, scene->vehicles, scene->physics);
+                                              return;
+                                          }
+                                          for (const std::string& file : files)
+                                              std::filesystem::remove(user("working_server/" + file));
+                                      });
+            ASSERT_TRUE(supervisor.start_save(*context, vx_string("abc")));
+            supervisor.tick(*context);
+        }
+        std::string all;
+        for (const std::string& line : log.lines)
+            all += line;
+        if (discarded)
+        {
+            // One file at most was open when the vehicle went; the others are said and left out.
+            const auto saved = tree("saves/abc");
+            std::uint32_t left_out = 0;
+            for (const std::string& file : files)
+            {
+                const bool said = all.find("Save \"abc\": vehicle 7 was removed during the copy; " + file +
+                                           " left out\n") != std::string::npos;
+                EXPECT_NE(saved.contains(file), said) << file << "\n" << all;
+                left_out += said ? 1 : 0;
+            }
+            EXPECT_GE(left_out, 1u) << all;
+            EXPECT_TRUE(saved.contains("scene.xml"));
+            EXPECT_EQ(all.find("[ERROR]"), std::string::npos) << all;
+        }
+        else
+        {
+            EXPECT_EQ(tree("saves/abc"), old);
+            EXPECT_NE(all.find("[ERROR] Save \"abc\" failed: cannot read "), std::string::npos) << all;
+        }
+        (void)drain_events();
+        chat.lines.clear();
+    }
 }
 
 TEST_F(SaveSupervisor, ARefusedNameStartsNothing)
