@@ -1,11 +1,14 @@
 // Standalone driver for libFuzzer entry points, for builds without libFuzzer (the GCC test build).
 //
-//   <target> [--seed N] [--seconds S] [--runs N] [seed file or folder...]
+//   <target> [--seed N] [--seconds S] [--runs N] [--input-seconds T] [--rss-mb M]
+//            [seed file or folder...]
 //
 // Runs every seed input as it is, then random inputs and mutations of the seeds (bit flips,
 // byte overwrites with boundary values, inserted, removed and repeated runs, cuts, splices of
 // two seeds) until S seconds or N inputs have passed. The same seed gives the same inputs.
-// A crash or sanitizer report ends the process; otherwise it prints one summary line.
+// A crash or sanitizer report ends the process; so does an input that takes more than T seconds
+// or leaves the process's peak resident memory above M MiB (both unchecked when not given), after
+// writing it to "fuzz-limit-input" in the working folder. Otherwise it prints one summary line.
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +23,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
@@ -172,7 +177,22 @@ private:
     const std::vector<bytes>& m_seeds;
 };
 
-void run(const bytes& input)
+// Per-input limits; 0 leaves one unchecked.
+struct input_limits
+{
+    double seconds = 0.0;
+    long rss_mib = 0;
+};
+
+[[noreturn]] void stop_on_limit(const bytes& input, const char* what)
+{
+    std::ofstream("fuzz-limit-input", std::ios::binary)
+        .write(reinterpret_cast<const char*>(input.data()), static_cast<std::streamsize>(input.size()));
+    std::fprintf(stderr, "fuzz: an input of %zu bytes %s; written to fuzz-limit-input\n", input.size(), what);
+    std::abort();
+}
+
+void run(const bytes& input, const input_limits& limits)
 {
     // A copy of exactly the input's size, so reads past its end are caught.
     const auto copy = std::make_unique<std::uint8_t[]>(input.size() + 1);
@@ -180,7 +200,18 @@ void run(const bytes& input)
     {
         std::memcpy(copy.get(), input.data(), input.size());
     }
+    const auto start = std::chrono::steady_clock::now();
     LLVMFuzzerTestOneInput(copy.get(), input.size());
+    const double taken = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (limits.seconds > 0.0 && taken > limits.seconds)
+    {
+        stop_on_limit(input, "took longer than the limit");
+    }
+    rusage usage{};
+    if (limits.rss_mib > 0 && getrusage(RUSAGE_SELF, &usage) == 0 && usage.ru_maxrss / 1024 > limits.rss_mib)
+    {
+        stop_on_limit(input, "took more memory than the limit");
+    }
 }
 
 } // namespace
@@ -190,6 +221,7 @@ int main(int argc, char** argv)
     std::uint64_t seed = 1;
     double seconds = 3.0;
     std::uint64_t runs = 1000000;
+    input_limits limits;
     std::vector<bytes> seeds;
     for (int i = 1; i < argc; ++i)
     {
@@ -206,6 +238,14 @@ int main(int argc, char** argv)
         {
             runs = std::strtoull(argv[++i], nullptr, 10);
         }
+        else if (arg == "--input-seconds" && i + 1 < argc)
+        {
+            limits.seconds = std::strtod(argv[++i], nullptr);
+        }
+        else if (arg == "--rss-mb" && i + 1 < argc)
+        {
+            limits.rss_mib = std::strtol(argv[++i], nullptr, 10);
+        }
         else
         {
             load_seeds(arg, seeds);
@@ -219,13 +259,13 @@ int main(int argc, char** argv)
     std::uint64_t done = 0;
     for (const bytes& input : seeds)
     {
-        run(input);
+        run(input, limits);
         ++done;
     }
     mutator inputs(seed, seeds);
     while (done < runs && elapsed() < seconds)
     {
-        run(inputs.next());
+        run(inputs.next(), limits);
         ++done;
     }
     std::printf("fuzz: %llu inputs (%zu seeds) in %.1f s, seed %llu\n", static_cast<unsigned long long>(done),

@@ -130,12 +130,13 @@ function(mv_bench library)
                                                  benchmark::benchmark_main)
 endfunction()
 
-# mv_fuzz(<library> [LIBS <extra>...])
+# mv_fuzz(<library> [LIBS <extra>...] [SEEDS <folder>...] [RUN_OPTIONS <driver option>...])
 # Each fuzz/<name>.cpp defines a libFuzzer entry point (LLVMFuzzerTestOneInput) and may have seed
 # inputs in fuzz/<name>/. With MV_FUZZ (clang) the targets are real libFuzzer binaries
 # (<library>_fuzz_<name>, run by hand). In the test build each links the standalone driver
 # cmake/fuzz_driver.cpp instead and ctest runs it briefly: a fixed seed, the seed inputs, then
-# random and mutated inputs for a few seconds.
+# random and mutated inputs for a few seconds. SEEDS adds seed folders of the tree (instead of
+# fuzz/<name>/, when that does not exist); RUN_OPTIONS are passed to the driver (limits per input).
 option(MV_FUZZ "Build the fuzz targets as libFuzzer binaries (clang)" OFF)
 if(MV_FUZZ)
   target_compile_options(mv_options INTERFACE -fsanitize=fuzzer-no-link)
@@ -154,7 +155,7 @@ function(mv_fuzz library)
   if(NOT MV_FUZZ AND NOT MV_TESTS)
     return()
   endif()
-  cmake_parse_arguments(arg "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(arg "" "" "LIBS;SEEDS;RUN_OPTIONS" ${ARGN})
   file(GLOB fuzz_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp)
   foreach(source IN LISTS fuzz_sources)
     get_filename_component(name ${source} NAME_WE)
@@ -165,9 +166,13 @@ function(mv_fuzz library)
       add_dependencies(mv_fuzz_targets ${target})
     else()
       add_executable(${target} ${source} $<TARGET_OBJECTS:mv_fuzz_driver>)
+      set(seed_folders ${arg_SEEDS})
+      if(NOT seed_folders OR EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name})
+        list(PREPEND seed_folders ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name})
+      endif()
       add_test(NAME ${target}
-               COMMAND ${target} --seed 1 --seconds ${MV_FUZZ_SECONDS} --runs 2000000
-                       ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name})
+               COMMAND ${target} --seed 1 --seconds ${MV_FUZZ_SECONDS} --runs 2000000 ${arg_RUN_OPTIONS}
+                       ${seed_folders})
       set_tests_properties(${target} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
     endif()
     target_link_libraries(${target} PRIVATE ${library} ${arg_LIBS})

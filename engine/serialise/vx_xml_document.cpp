@@ -92,6 +92,7 @@ void vx_xml_document::release_pool()
 bool vx_xml_document::parse_text(std::string_view text)
 {
     clear_tree();
+    m_refused_numbers = 0;
     text = up_to_nul(text.data(), text.size());
     if (text.size() >= UINT32_MAX)
     {

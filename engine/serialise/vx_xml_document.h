@@ -45,6 +45,8 @@ public:
     vx_xml_document& operator=(const vx_xml_document&) = delete;
 
     [[nodiscard]] bool is_writing() const { return m_is_writing; }
+    // Integers read so far whose text lies beyond the 64-bit range; their values were kept.
+    [[nodiscard]] std::uint32_t refused_numbers() const { return m_refused_numbers; }
     // The document node: parent of the top-level element(s), passed as the root node to the
     // top-level serialiser.
     [[nodiscard]] vx_xml_node* root() { return &m_tree; }
@@ -95,7 +97,9 @@ public:
     // Writing stores the value as text in attribute `name` of `node` unless it equals the
     // default (for the binders with `omit_default`, only when that is set). Reading takes the
     // attribute, else the text of the first child element of that name, else the default;
-    // integers keep the low bits of their width, text that is not a number gives 0.
+    // integers keep the low bits of their width, text that is not a number gives 0. An integer
+    // beyond the 64-bit range (the unsigned range for u64) leaves the value as it was and counts
+    // in refused_numbers().
     void serialise_attr_u8(vx_xml_node* node, const char* name, std::uint8_t& value,
                            std::uint8_t default_value);
     void serialise_attr_u16(vx_xml_node* node, const char* name, std::uint16_t& value,
@@ -239,4 +243,5 @@ private:
     // Offsets of the line ends in m_text, noted before parsing writes into it.
     std::vector<std::uint32_t> m_line_ends;
     bool m_is_writing;
+    std::uint32_t m_refused_numbers = 0;
 };

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 #include <type_traits>
 
 bool vx_xml_document::find_text(const vx_xml_node* node, const char* name, std::string_view& text)
@@ -51,10 +52,16 @@ void vx_xml_document::bind_number(vx_xml_node* node, const char* name, T& value,
         {
             value = static_cast<T>(xml_parse_double(text));
         }
-        else
+        else if (const std::optional<std::int64_t> number =
+                     xml_parse_int_fitting(text, std::is_same_v<T, std::uint64_t>))
         {
             // Keep the low bits of the field's width.
-            value = static_cast<T>(static_cast<std::uint64_t>(xml_parse_int(text)));
+            value = static_cast<T>(static_cast<std::uint64_t>(*number));
+        }
+        else
+        {
+            // Beyond 64 bits: the value stays as it was and the read is marked.
+            ++m_refused_numbers;
         }
     }
     else if (!(value == default_value) || !omit_default)

@@ -56,21 +56,25 @@ std::size_t xml_format_double(double value, char* out)
     return length;
 }
 
-std::int64_t xml_parse_int(std::string_view text)
+namespace
+{
+
+// Sign and leading digits of the text; false when the magnitude passes `limit` (of the sign's
+// side), the magnitude then being left at the last value within it.
+bool parse_leading_integer(std::string_view text, bool& negative, std::uint64_t& magnitude,
+                           std::uint64_t positive_limit)
 {
     text = skip_space(text);
-    bool negative = false;
+    negative = false;
     if (!text.empty() && (text[0] == '+' || text[0] == '-'))
     {
         negative = text[0] == '-';
         text.remove_prefix(1);
     }
-    // Accumulate the magnitude without overflow; saturate once past the range.
-    constexpr std::uint64_t positive_limit = std::numeric_limits<std::int64_t>::max();
-    constexpr std::uint64_t negative_limit = positive_limit + 1;
+    // Accumulate the magnitude without overflow; stop once past the range.
+    constexpr std::uint64_t negative_limit = std::uint64_t{1} << 63;
     const std::uint64_t limit = negative ? negative_limit : positive_limit;
-    std::uint64_t magnitude = 0;
-    bool saturated = false;
+    magnitude = 0;
     for (const char c : text)
     {
         if (c < '0' || c > '9')
@@ -78,28 +82,45 @@ std::int64_t xml_parse_int(std::string_view text)
             break;
         }
         const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
-        if (!saturated)
+        if (magnitude > (limit - digit) / 10)
         {
-            if (magnitude > (limit - digit) / 10)
-            {
-                saturated = true;
-            }
-            else
-            {
-                magnitude = magnitude * 10 + digit;
-            }
+            return false;
         }
+        magnitude = magnitude * 10 + digit;
     }
-    if (saturated)
+    return true;
+}
+
+std::int64_t signed_of(bool negative, std::uint64_t magnitude)
+{
+    // Two's complement on both sides: -2^63 and unsigned values from 2^63 wrap as they should.
+    return static_cast<std::int64_t>(negative ? std::uint64_t{0} - magnitude : magnitude);
+}
+
+} // namespace
+
+std::int64_t xml_parse_int(std::string_view text)
+{
+    bool negative = false;
+    std::uint64_t magnitude = 0;
+    if (!parse_leading_integer(text, negative, magnitude, std::numeric_limits<std::int64_t>::max()))
     {
         return negative ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
     }
-    if (negative)
+    return signed_of(negative, magnitude);
+}
+
+std::optional<std::int64_t> xml_parse_int_fitting(std::string_view text, bool unsigned_form)
+{
+    bool negative = false;
+    std::uint64_t magnitude = 0;
+    const std::uint64_t positive_limit =
+        unsigned_form ? std::numeric_limits<std::uint64_t>::max() : std::numeric_limits<std::int64_t>::max();
+    if (!parse_leading_integer(text, negative, magnitude, positive_limit))
     {
-        return magnitude == negative_limit ? std::numeric_limits<std::int64_t>::min()
-                                           : -static_cast<std::int64_t>(magnitude);
+        return std::nullopt;
     }
-    return static_cast<std::int64_t>(magnitude);
+    return signed_of(negative, magnitude);
 }
 
 std::optional<std::uint64_t> xml_parse_id(std::string_view text)

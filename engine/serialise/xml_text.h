@@ -23,6 +23,10 @@ std::size_t xml_format_double(double value, char* out);
 // No digits give 0; values beyond the 64-bit range give the largest or smallest value.
 std::int64_t xml_parse_int(std::string_view text);
 
+// The same, but a value beyond the 64-bit range gives nothing. With `unsigned_form` the unsigned
+// values up to 2^64 - 1 fit too, given as their two's complement.
+std::optional<std::int64_t> xml_parse_int_fitting(std::string_view text, bool unsigned_form);
+
 // A 64-bit id as either decimal form gives it: signed (negative from id 2^63 up, as the id
 // binders write it) or unsigned (as a player copies it), so any optionally signed value from
 // -9223372036854775808 to 18446744073709551615; a negative value m stands for 2^64 + m. White

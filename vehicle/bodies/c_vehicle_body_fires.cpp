@@ -23,7 +23,7 @@ namespace
 {
 
 // The most compartment maps a read makes.
-constexpr std::uint32_t fire_map_list_limit = 32768;
+constexpr std::uint32_t fire_map_list_limit = vehicle_fire_map_limit;
 
 constexpr std::int32_t fire_tree_min = -512;
 constexpr std::int32_t fire_tree_max = 511;
@@ -870,17 +870,65 @@ void c_vehicle_body_fires::resize_compartments(std::uint32_t count)
     }
 }
 
+void c_vehicle_body_fires::read_xml_compartment_maps(vx_archive& archive, vx_xml_node* list,
+                                                     std::uint32_t map_cap, vehicle_fire_read_report& report)
+{
+    std::uint32_t size = 0;
+    archive.serialise_u32(list, "size", size, 0);
+    // Maps only for the "f" children present, never more than "size" or the cap; a size above
+    // the list limit is no list at all and reads no map.
+    const std::uint32_t cap = size > fire_map_list_limit ? 0 : std::min(size, map_cap);
+    if (size > cap)
+    {
+        report.extra_maps += size - cap;
+    }
+    for (const auto& map : compartment_maps)
+    {
+        deactivate_map_nodes(*map);
+    }
+    compartment_maps.destroy();
+    compartment_effects.destroy();
+    for (vx_xml_node* f = vx_xml_document::first_child(list, "f"); f != nullptr;
+         f = vx_xml_document::next_sibling(f, "f"))
+    {
+        if (compartment_maps.size() >= cap)
+        {
+            ++report.extra_maps;
+            continue;
+        }
+        c_vehicle_fire_map& map = *compartment_maps.push_back(vx_make_owned<c_vehicle_fire_map>());
+        compartment_effects.push_back({});
+        if (vx_xml_node* inner = vx_xml_document::first_child(f, "f"))
+        {
+            map.serialise(archive, inner, report);
+        }
+    }
+}
+
 void c_vehicle_body_fires::serialise(vx_archive& archive, vx_xml_node* body_element, vx_log_output* log,
-                                     std::int32_t body_unique_id)
+                                     std::int32_t body_unique_id, std::uint32_t map_cap)
 {
     vehicle_fire_read_report report;
     const bool reading = !archive.is_writing();
     if (archive.is_binary())
     {
         vx_binary_stream& stream = *archive.get_stream();
+        if (!reading && compartment_maps.size() > fire_map_list_limit)
+        {
+            // The reader would refuse the count: the write fails instead of a save that does not
+            // read back.
+            if (log != nullptr)
+            {
+                log->write(("vehicle body " + std::to_string(body_unique_id) + ": " +
+                            std::to_string(compartment_maps.size()) + " fire maps, more than " +
+                            std::to_string(fire_map_list_limit) + " cannot be written\n")
+                               .c_str());
+            }
+            stream.mark_overrun();
+            return;
+        }
         outer_map.serialise(archive, nullptr, report);
-        std::uint16_t count =
-            static_cast<std::uint16_t>(std::min<std::uint32_t>(compartment_maps.size(), 0xFFFF));
+        std::uint16_t count = static_cast<std::uint16_t>(compartment_maps.size());
         stream.serialise_value(count);
         if (reading)
         {
@@ -924,13 +972,15 @@ void c_vehicle_body_fires::serialise(vx_archive& archive, vx_xml_node* body_elem
                                     [&](vx_xml_node* element)
                                     { outer_map.serialise(archive, element, report); });
             vx_xml_node* list = document.append_element(body_element, "compartment_fires");
-            std::uint32_t size = compartment_maps.size();
+            // As many maps as the reader takes.
+            std::uint32_t size = std::min<std::uint32_t>(compartment_maps.size(), fire_map_list_limit);
             archive.serialise_u32(list, "size", size, 0);
-            for (auto& map : compartment_maps)
+            for (std::uint32_t i = 0; i < size; ++i)
             {
                 vx_xml_node* f = document.append_element(list, "f");
-                archive.serialise_child(
-                    f, "f", [&](vx_xml_node* element) { map->serialise(archive, element, report); });
+                archive.serialise_child(f, "f",
+                                        [&](vx_xml_node* element)
+                                        { compartment_maps.at(i)->serialise(archive, element, report); });
             }
         }
         else
@@ -941,39 +991,7 @@ void c_vehicle_body_fires::serialise(vx_archive& archive, vx_xml_node* body_elem
             }
             if (vx_xml_node* list = vx_xml_document::first_child(body_element, "compartment_fires"))
             {
-                std::uint32_t size = 0;
-                archive.serialise_u32(list, "size", size, 0);
-                if (size > fire_map_list_limit)
-                {
-                    // More maps than any list can hold: none is read.
-                    report.extra_maps += size;
-                    size = 0;
-                }
-                for (const auto& map : compartment_maps)
-                {
-                    deactivate_map_nodes(*map);
-                }
-                compartment_maps.destroy();
-                compartment_effects.destroy();
-                for (std::uint32_t i = 0; i < size; ++i)
-                {
-                    compartment_maps.push_back(vx_make_owned<c_vehicle_fire_map>());
-                    compartment_effects.push_back({});
-                }
-                std::uint32_t i = 0;
-                for (vx_xml_node* f = vx_xml_document::first_child(list, "f"); f != nullptr;
-                     f = vx_xml_document::next_sibling(f, "f"), ++i)
-                {
-                    if (i >= size)
-                    {
-                        ++report.extra_maps;
-                        continue;
-                    }
-                    if (vx_xml_node* inner = vx_xml_document::first_child(f, "f"))
-                    {
-                        compartment_maps.at(i)->serialise(archive, inner, report);
-                    }
-                }
+                read_xml_compartment_maps(archive, list, map_cap, report);
             }
         }
     }

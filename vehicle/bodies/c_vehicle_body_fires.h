@@ -30,6 +30,8 @@ inline constexpr std::uint32_t vehicle_fire_spread_delay = 300;
 inline constexpr std::uint32_t vehicle_fire_spreads_per_tick = 3;
 // Fire cells lie in the body's voxel grid.
 inline constexpr std::int32_t vehicle_fire_voxel_limit = 255;
+// Most compartment fire maps a body's fire state holds (and so most compartments a body may have).
+inline constexpr std::uint32_t vehicle_fire_map_limit = 32768;
 
 // Tallies what a fire read dropped; the body logs them once.
 struct vehicle_fire_read_report
@@ -230,9 +232,12 @@ public:
 
     // The fire part of the body element (run-time state only): "outer_compartment_fires" and
     // "compartment_fires". After reading, the active list is rebuilt; dropped items are logged
-    // once, naming the body.
+    // once, naming the body. XML reading makes a map per "f" child present, at most "size",
+    // `map_cap` and vehicle_fire_map_limit of them; binary reading at most as many as the bytes
+    // left can hold. Writing more than vehicle_fire_map_limit maps fails the binary stream (the
+    // reader would refuse them) and writes the first vehicle_fire_map_limit in XML.
     void serialise(vx_archive& archive, vx_xml_node* body_element, vx_log_output* log,
-                   std::int32_t body_unique_id);
+                   std::int32_t body_unique_id, std::uint32_t map_cap = vehicle_fire_map_limit);
 
     vx_ring_array<vx_owned_ptr<c_vehicle_fire_map>> compartment_maps;
     c_vehicle_fire_map outer_map;
@@ -252,6 +257,8 @@ private:
     void deactivate_cell_nodes(const c_vehicle_fire_cell& cell);
     void reactivate_first_node(c_vehicle_fire_cell& cell);
     void spread_node(c_vehicle_fire_node& node, const c_vehicle_compartment_set& compartments);
+    void read_xml_compartment_maps(vx_archive& archive, vx_xml_node* list, std::uint32_t map_cap,
+                                   vehicle_fire_read_report& report);
 };
 
 // The body voxel of a world point (inverse physics transform, plus the centre of mass, times 4,

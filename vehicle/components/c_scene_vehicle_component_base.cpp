@@ -27,6 +27,14 @@ std::int32_t dot(const vx_vec3i& a, const vx_vec3i& b)
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
+// Surface colours a read keeps: those of the definition's surfaces (the list is fitted to them
+// after the read), any number up to the list limit without a definition.
+std::uint32_t surface_colour_read_cap(const c_scene_vehicle_component_base& component)
+{
+    return component.definition != nullptr ? component.get_surface_count()
+                                           : component_record_surface_colour_limit;
+}
+
 } // namespace
 
 c_scene_vehicle_component_base::~c_scene_vehicle_component_base() = default;
@@ -477,13 +485,14 @@ void c_scene_vehicle_component_base::serialise_short_configuration(vx_archive& a
         {
             vx_string surfaces;
             stream->serialise_string(surfaces);
-            component_surface_colours_from_text(surfaces.view(), data_version, color_base, surface_colors);
+            component_surface_colours_from_text(surfaces.view(), data_version, color_base, surface_colors,
+                                                surface_colour_read_cap(*this));
         }
     }
     else if (const vx_xml_attribute* surfaces = vx_xml_document::first_attribute(element, "sc"))
     {
         component_surface_colours_from_text(vx_xml_document::value_of(surfaces), data_version, color_base,
-                                            surface_colors);
+                                            surface_colors, surface_colour_read_cap(*this));
     }
 }
 

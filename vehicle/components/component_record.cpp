@@ -182,12 +182,13 @@ vx_string component_surface_colours_text(const vx_array<std::uint32_t>& colours,
 }
 
 void component_surface_colours_from_text(std::string_view text, std::uint32_t version,
-                                         std::uint32_t color_base, vx_array<std::uint32_t>& colours)
+                                         std::uint32_t color_base, vx_array<std::uint32_t>& colours,
+                                         std::uint32_t cap)
 {
     const std::size_t comma = text.find(',');
     const std::uint64_t stated = parse_number(text.substr(0, comma), 10);
-    std::uint32_t count =
-        static_cast<std::uint32_t>(std::min<std::uint64_t>(stated, component_record_surface_colour_limit));
+    std::uint32_t count = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>({stated, cap, component_record_surface_colour_limit}));
     if (comma == std::string_view::npos)
     {
         colours.set_count(count);

@@ -34,10 +34,11 @@ inline constexpr std::string_view component_record_default_rotation = "0,0,1,-1,
 // (white as "x").
 [[nodiscard]] vx_string component_surface_colours_text(const vx_array<std::uint32_t>& colours,
                                                        std::uint32_t color_base);
-// Reads "sc": at most 32,768 entries and, when entries are listed, no more than are listed; a
-// count alone paints every entry `color_base`.
+// Reads "sc": at most 32,768 entries, no more than `cap` (the component's surface count) and, when
+// entries are listed, no more than are listed; a count alone paints every entry `color_base`.
 void component_surface_colours_from_text(std::string_view text, std::uint32_t version,
-                                         std::uint32_t color_base, vx_array<std::uint32_t>& colours);
+                                         std::uint32_t color_base, vx_array<std::uint32_t>& colours,
+                                         std::uint32_t cap = component_record_surface_colour_limit);
 
 // The version-0 configuration (read only): "rotation", "voxel_position", the four colours and
 // "surface_colors".

@@ -194,7 +194,10 @@ void serialise_body_fire_maps(c_scene_vehicle_body& body, const vx_serialise_con
 {
     if (context.test_flag(serialise_flag_runtime_state))
     {
-        body.fires.serialise(archive, node, log, body.unique_id);
+        // A built body holds no more maps than compartments; before the build the file's maps are
+        // kept (up to the list limit) and the build fits them to its compartments.
+        const std::uint32_t built = body.compartments.compartments.size();
+        body.fires.serialise(archive, node, log, body.unique_id, built != 0 ? built : vehicle_fire_map_limit);
     }
 }
 
@@ -393,6 +396,11 @@ void c_vehicle_record::serialise(const vx_serialise_context& context, vx_archive
         {
             load_failed = true;
         }
+    }
+    if (reading && archive.is_xml() && archive.get_document()->refused_numbers() != 0)
+    {
+        log_line(log, "vehicle: an integer does not fit its field");
+        load_failed = true;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/serialise/formats/physics_object_state.h"
 #include "engine/serialise/xml_library.h"
+#include "engine/serialise/xml_text.h"
 #include "game/definitions/c_component_definition.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
@@ -178,6 +179,110 @@ std::string indexed_name(const char* prefix, std::uint32_t index)
     return std::string(prefix) + std::to_string(index);
 }
 
+// A read fill stays within 0..1; a compartment without volume holds none.
+float readable_fill(const c_vehicle_compartment& compartment)
+{
+    const bool holds = std::isfinite(compartment.fill) && compartment.volume > 0.0f;
+    return holds ? std::clamp(compartment.fill, 0.0f, 1.0f) : 0.0f;
+}
+
+// The first "compartment_<i>" text (attribute, else element), "volume_<i>" and "c_<i>" element of
+// a body's XML state, by index; indexes the body lacks are not kept.
+struct body_state_keys
+{
+    std::vector<std::string_view> fills;
+    std::vector<bool> has_fill;
+    std::vector<vx_xml_node*> volumes;
+    std::vector<vx_xml_node*> components;
+};
+
+body_state_keys collect_body_state_keys(vx_xml_node* node, std::uint32_t compartments,
+                                        std::uint32_t components)
+{
+    body_state_keys keys;
+    keys.fills.assign(compartments, {});
+    keys.has_fill.assign(compartments, false);
+    keys.volumes.assign(compartments, nullptr);
+    keys.components.assign(components, nullptr);
+    if (node == nullptr)
+    {
+        return keys;
+    }
+    std::uint32_t index = 0;
+    for (vx_xml_attribute* attribute = node->first_attribute(); attribute != nullptr;
+         attribute = attribute->next_attribute())
+    {
+        const std::string_view name(attribute->name(), attribute->name_size());
+        if (parse_index(name, "compartment_", index) && index < compartments && !keys.has_fill[index])
+        {
+            keys.has_fill[index] = true;
+            keys.fills[index] = vx_xml_document::value_of(attribute);
+        }
+    }
+    // An element stands in for a missing attribute, as for every number the archive reads.
+    for (vx_xml_node* child = node->first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (child->type() != rapidxml::node_element)
+        {
+            continue;
+        }
+        const std::string_view name = name_of(child);
+        if (parse_index(name, "c_", index))
+        {
+            if (index < components && keys.components[index] == nullptr)
+            {
+                keys.components[index] = child;
+            }
+        }
+        else if (parse_index(name, "volume_", index))
+        {
+            if (index < compartments && keys.volumes[index] == nullptr)
+            {
+                keys.volumes[index] = child;
+            }
+        }
+        else if (parse_index(name, "compartment_", index) && index < compartments && !keys.has_fill[index])
+        {
+            keys.has_fill[index] = true;
+            keys.fills[index] = vx_xml_document::value_of(child);
+        }
+    }
+    return keys;
+}
+
+void read_compartment_state(vx_archive& archive, const body_state_keys& keys, std::uint32_t index,
+                            c_vehicle_compartment& compartment)
+{
+    compartment.fill = keys.has_fill[index] ? static_cast<float>(xml_parse_double(keys.fills[index])) : 0.0f;
+    compartment.fill = readable_fill(compartment);
+    if (vx_xml_node* element = keys.volumes[index])
+    {
+        compartment.contents.serialise(archive, element);
+    }
+}
+
+// A transform of the state; a read one that is not finite or not invertible is not taken (the
+// last good one stays).
+void serialise_usable_transform(vx_archive& archive, vx_xml_node* node, const char* name, vx_mat4d& transform)
+{
+    vx_mat4d read = transform;
+    archive.serialise_mat4d(node, name, read, vx_mat4d());
+    if (archive.is_writing() || transform_is_usable(read))
+    {
+        transform = read;
+    }
+}
+
+void serialise_usable_transform(vx_archive& archive, vx_xml_node* node, const char* name, vx_mat4& transform)
+{
+    vx_mat4 read = transform;
+    archive.serialise_mat4(node, name, read, vx_mat4());
+    if (archive.is_writing() || transform_is_usable(read))
+    {
+        transform = read;
+    }
+}
+
 void log_line(rate_limited_log* log, const std::string& line)
 {
     if (log != nullptr)
@@ -307,7 +412,7 @@ void serialise_content(c_vehicle_record& vehicle, const vx_serialise_context& co
 {
     if (context.test_flag(serialise_flag_physics_state))
     {
-        archive.serialise_mat4d(node, "transform", vehicle.transform, vx_mat4d());
+        serialise_usable_transform(archive, node, "transform", vehicle.transform);
     }
     if (context.test_flag(serialise_flag_runtime_state) && components)
     {
@@ -342,7 +447,7 @@ std::uint32_t read_xml_content(c_vehicle_record& vehicle, const vx_serialise_con
     std::uint32_t unknown = 0;
     if (context.test_flag(serialise_flag_physics_state))
     {
-        archive.serialise_mat4d(node, "transform", vehicle.transform, vx_mat4d());
+        serialise_usable_transform(archive, node, "transform", vehicle.transform);
     }
     std::vector<std::vector<bool>> seen(state_list_count);
     for (std::uint32_t list = 0; list < state_list_count; ++list)
@@ -426,19 +531,30 @@ std::uint32_t vehicle_layout_digest(const c_vehicle_record& vehicle)
 void serialise_body_state(c_scene_vehicle_body& body, const vx_serialise_context& context,
                           vx_archive& archive, vx_xml_node* node, bool components)
 {
+    const bool reading_xml = archive.is_xml() && !archive.is_writing();
+    // XML reading finds every indexed key in one pass over the element (a name lookup per key
+    // would cost the key count times the element's size).
+    body_state_keys keys;
+    if (reading_xml)
+    {
+        keys = collect_body_state_keys(node, compartment_count(body), body.components.size());
+    }
     if (context.test_flag(serialise_flag_runtime_state) && components)
     {
         const std::uint32_t compartments = compartment_count(body);
         for (std::uint32_t i = 0; i < compartments; ++i)
         {
             c_vehicle_compartment& compartment = *body.compartments.compartments.at(i);
+            if (reading_xml)
+            {
+                read_compartment_state(archive, keys, i, compartment);
+                continue;
+            }
             const std::string fill_name = indexed_name("compartment_", i);
             archive.serialise_float(node, fill_name.c_str(), compartment.fill, 0.0f);
             if (!archive.is_writing())
             {
-                // A read fill stays within 0..1; a compartment without volume holds none.
-                const bool holds = std::isfinite(compartment.fill) && compartment.volume > 0.0f;
-                compartment.fill = holds ? std::clamp(compartment.fill, 0.0f, 1.0f) : 0.0f;
+                compartment.fill = readable_fill(compartment);
             }
             const std::string volume_name = indexed_name("volume_", i);
             archive.serialise_child(node, volume_name.c_str(), compartment.contents);
@@ -446,7 +562,7 @@ void serialise_body_state(c_scene_vehicle_body& body, const vx_serialise_context
     }
     if (context.test_flag(serialise_flag_physics_state))
     {
-        archive.serialise_mat4(node, "local_transform", body.local_transform, vx_mat4());
+        serialise_usable_transform(archive, node, "local_transform", body.local_transform);
         if (body.physics_object != nullptr)
         {
             physics_state_target target{context.physics_scene};
@@ -458,7 +574,7 @@ void serialise_body_state(c_scene_vehicle_body& body, const vx_serialise_context
         return;
     }
     const std::uint32_t count = body.components.size();
-    if (archive.is_binary() || archive.is_writing())
+    if (!reading_xml)
     {
         for (std::uint32_t i = 0; i < count; ++i)
         {
@@ -470,15 +586,11 @@ void serialise_body_state(c_scene_vehicle_body& body, const vx_serialise_context
         }
         return;
     }
-    std::vector<bool> seen(count, false);
-    for (vx_xml_node* child = node->first_node(); child != nullptr; child = child->next_sibling())
+    for (std::uint32_t i = 0; i < count; ++i)
     {
-        std::uint32_t index = 0;
-        if (child->type() == rapidxml::node_element && parse_index(name_of(child), "c_", index) &&
-            index < count && !seen[index])
+        if (vx_xml_node* element = keys.components[i])
         {
-            seen[index] = true;
-            body.components.at(index)->serialise(context.flags, archive, child);
+            body.components.at(i)->serialise(context.flags, archive, element);
         }
     }
 }

@@ -40,6 +40,15 @@ void add_box(vx_aabbd& bounds, bool& any, const vx_vec3d& centre, const vx_vec3&
     any = true;
 }
 
+// A read transform that is not finite or not invertible is not taken: the last good one stays.
+void serialise_kept_transform(vx_archive& archive, vx_xml_node* node, vx_mat4d& value)
+{
+    vx_mat4d read = value;
+    archive.serialise_mat4d(node, "transform", read, vx_mat4d());
+    if (archive.is_writing() || transform_is_usable(read))
+        value = read;
+}
+
 } // namespace
 
 c_scene_vehicle::c_scene_vehicle(const vx_mat4d& transform_)
@@ -63,7 +72,7 @@ c_scene_vehicle::~c_scene_vehicle()
 void c_scene_vehicle::serialise_state(vx_archive& archive, vx_xml_node* node, std::uint32_t flags)
 {
     if ((flags & vehicle_state_transform) != 0)
-        archive.serialise_mat4d(node, "transform", transform, vx_mat4d());
+        serialise_kept_transform(archive, node, transform);
     vx_xml_node* list = archive.child_node(node, "bodies");
     vx_xml_node* body_node = nullptr;
     for (const vx_owned_ptr<c_scene_vehicle_body>& body : bodies)
@@ -78,7 +87,7 @@ void c_scene_vehicle::serialise_state(vx_archive& archive, vx_xml_node* node, st
             if (body_node == nullptr && !archive.is_writing())
                 break;
         }
-        archive.serialise_mat4d(body_node, "transform", body->motion.transform, vx_mat4d());
+        serialise_kept_transform(archive, body_node, body->motion.transform);
     }
 }
 

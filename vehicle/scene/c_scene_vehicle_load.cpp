@@ -136,8 +136,29 @@ bool read_vehicle_text(c_scene_vehicle& vehicle, c_component_definition_library*
     reason = over_caps(counts_of(element), memory_budget);
     if (!reason.empty())
         return false;
+    const bool failed_before = vehicle.load_failed;
+    vehicle.load_failed = false;
     serialise_child_vehicle({definitions, physics, snapshot_flags}, archive, archive.root(), vehicle, log);
+    const bool failed = vehicle.load_failed;
+    vehicle.load_failed = failed || failed_before;
+    if (failed)
+    {
+        reason = "the vehicle element cannot be read (a count over its cap or a number that does not fit)";
+        return false;
+    }
     return true;
+}
+
+// The vehicle's transform and every body's two local transforms are finite and invertible.
+bool transforms_are_usable(const c_scene_vehicle& vehicle)
+{
+    if (!transform_is_usable(vehicle.transform))
+        return false;
+    return std::all_of(vehicle.bodies.begin(), vehicle.bodies.end(),
+                       [](const vx_owned_ptr<c_scene_vehicle_body>& body) {
+                           return transform_is_usable(body->local_transform) &&
+                                  transform_is_usable(body->initial_local_transform);
+                       });
 }
 
 // The box of the occupied cells of every body; untouched without a body holding any.
@@ -217,6 +238,8 @@ void c_scene_vehicle::load_from_data(const vehicle_load_inputs& inputs)
             load_failed = load_failed || failed_before;
         }
     }
+    if (reason.empty() && !transforms_are_usable(*this))
+        reason = "a transform is not finite or cannot be inverted";
     if (!reason.empty())
     {
         load_failed = true;
@@ -271,6 +294,18 @@ void c_scene_vehicle::load_from_data(const vehicle_load_inputs& inputs)
         body->build(*build, vehicle_id, nullptr, inputs.log);
         if (abandoned(true))
             return;
+    }
+    // Every compartment has its fire map in a snapshot; a body with more than the map list holds
+    // would make a snapshot that does not read back, so the vehicle is refused here, not at a save.
+    for (const vx_owned_ptr<c_scene_vehicle_body>& body : bodies)
+    {
+        if (body->compartments.compartments.size() > vehicle_fire_map_limit)
+        {
+            load_failed = true;
+            log_load_failure(inputs.log, vehicle_id,
+                             "a body has more compartments than its fire state holds");
+            return;
+        }
     }
 
     pair_door_openings(*this);

@@ -97,6 +97,12 @@ e_session_start_result start_session(c_save_supervisor_context& context, c_save_
             }
             application.seed = scene.tiles.seed;
             loaded = true;
+            const vehicle_registry_fixups& fixups = scene.vehicle_registry.load_fixups;
+            if (fixups.any())
+                print(context, "[WARNING] Vehicle records mended: " + std::to_string(fixups.repeated_ids) +
+                                   " repeated ids dropped, " + std::to_string(fixups.bad_transforms) +
+                                   " transforms not finite or not invertible replaced, counter " +
+                                   std::to_string(scene.vehicle_registry.vehicle_counter));
         }
     }
 

@@ -115,7 +115,12 @@ void read_state_file(const streaming_context& context, std::uint32_t vehicle_id,
 void move_to_record_transform(const streaming_context& context, c_scene_vehicle& vehicle,
                               const vx_mat4d& target)
 {
+    // Only between transforms that are finite and invertible; otherwise the vehicle stays.
+    if (!transform_is_usable(target) || !transform_is_usable(vehicle.transform))
+        return;
     const vx_mat4d delta = target * vehicle.transform.inverse();
+    if (!transform_is_usable(delta))
+        return;
     vehicle.transform = target;
     for (const vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
     {

@@ -33,6 +33,8 @@ void serialise_child_vehicles(vx_archive& archive, vx_xml_node* parent, vehicle_
                             {
                                 archive.serialise_u32(node, "vehicle_counter", registry.vehicle_counter, 0);
                                 registry.serialise(archive, node);
+                                if (!archive.is_writing())
+                                    (void)registry.settle_loaded_records();
                             });
 }
 

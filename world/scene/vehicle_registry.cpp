@@ -12,6 +12,7 @@
 #include "world/scene/world_state_lists.h"
 
 #include <string>
+#include <unordered_set>
 
 namespace
 {
@@ -87,9 +88,10 @@ vehicle_registry_record& vehicle_registry::add_vehicle_file(vx_fair_mutex& file_
                                                             const vx_mat4d& transform, std::uint8_t kind,
                                                             rate_limited_log* log)
 {
-    vehicle_registry_record& record = add_record(transform);
+    const bool usable = transform_is_usable(transform);
+    vehicle_registry_record& record = add_record(usable ? transform : vx_mat4d());
     const vehicle_source_path source = check_vehicle_source_path(kind, path.view());
-    const char* failure = source.refusal;
+    const char* failure = usable ? source.refusal : "transform is not finite or cannot be inverted";
     vx_string text;
     std::uint64_t size = 0;
     if (failure == nullptr && vehicle_file_size(source.kind, source.path, size) &&
@@ -114,6 +116,39 @@ vehicle_registry_record& vehicle_registry::add_vehicle_file(vx_fair_mutex& file_
     }
     record.source_path = std::move(path);
     return record;
+}
+
+vehicle_registry_fixups vehicle_registry::settle_loaded_records()
+{
+    vehicle_registry_fixups fixups;
+    std::unordered_set<std::uint32_t> ids;
+    vx_ring_array<vx_owned_ptr<vehicle_registry_record>> kept;
+    for (vx_owned_ptr<vehicle_registry_record>& record : records)
+    {
+        if (!ids.insert(record->id).second)
+        {
+            ++fixups.repeated_ids;
+            continue;
+        }
+        if (!transform_is_usable(record->transform))
+        {
+            ++fixups.bad_transforms;
+            const bool initial = transform_is_usable(record->initial_transform);
+            record->transform = initial ? record->initial_transform : vx_mat4d();
+            record->load_refused = !initial;
+        }
+        if (!transform_is_usable(record->initial_transform))
+            record->initial_transform = record->transform;
+        if (record->id > vehicle_counter)
+        {
+            vehicle_counter = record->id;
+            fixups.counter_raised = true;
+        }
+        kept.push_back(std::move(record));
+    }
+    records.swap(kept);
+    load_fixups = fixups;
+    return fixups;
 }
 
 vehicle_registry_record* vehicle_registry::find(std::uint32_t id) const

@@ -83,6 +83,19 @@ struct vehicle_debug_box
 // View flag bit of the vehicle bounds.
 inline constexpr std::uint32_t vehicle_debug_bounds_flag = 0x1000;
 
+// What settling a read registry changed.
+struct vehicle_registry_fixups
+{
+    // Records dropped for repeating an earlier record's id.
+    std::uint32_t repeated_ids = 0;
+    // Records whose transform was not finite or not invertible.
+    std::uint32_t bad_transforms = 0;
+    // The counter was below the largest id.
+    bool counter_raised = false;
+
+    [[nodiscard]] bool any() const { return repeated_ids != 0 || bad_transforms != 0 || counter_raised; }
+};
+
 class vehicle_registry
 {
 public:
@@ -92,11 +105,19 @@ public:
     // The vehicles discarded since the running save began, shared with its task.
     std::shared_ptr<discarded_vehicle_ids> discarded = std::make_shared<discarded_vehicle_ids>();
 
+    // After reading: the counter raised to at least the largest record id (so the next id is new),
+    // a record repeating an earlier id dropped (the first keeps its files), and a transform that is
+    // not finite or not invertible replaced by the initial transform, or by the identity with the
+    // record refused for this run, so that no later save writes it. Kept for a log line.
+    vehicle_registry_fixups settle_loaded_records();
+    vehicle_registry_fixups load_fixups;
+
     // A new record with the next id and both transforms set; appended.
     vehicle_registry_record& add_record(const vx_mat4d& transform);
     // A new record whose vehicle file is copied into its working file. A path the source check
     // refuses, an unreadable file or a text over the container's inflate limit gives the record
-    // marked pending_removal, no working file, and one line on the log (when given).
+    // marked pending_removal, no working file, and one line on the log (when given); so does a
+    // transform that is not finite or not invertible (the record then holds the identity).
     vehicle_registry_record& add_vehicle_file(vx_fair_mutex& file_lock, vx_string path,
                                               const vx_mat4d& transform, std::uint8_t kind,
                                               rate_limited_log* log);

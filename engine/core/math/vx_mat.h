@@ -5,6 +5,7 @@
 
 #include "engine/core/math/vx_vec.h"
 
+#include <cmath>
 #include <concepts>
 #include <cstdint>
 #include <type_traits>
@@ -196,6 +197,25 @@ inline constexpr auto& vx_mat4d_transform_point = vx_mat4d::transformed_point;
 inline constexpr auto& vx_mat4d_inverse_transform_point = vx_mat4d::inverse_transformed_point;
 inline constexpr auto& vx_mat4d_sub = vx_mat4d::difference;
 inline constexpr auto& vx_mat4d_view_from_axes = vx_mat4d::view;
+
+// True when every element is a finite number and the upper 3x3 can be inverted (its determinant,
+// in double precision, is at least 1e-9 in size): a transform a body or a vehicle may take.
+template <typename S>
+bool transform_is_usable(const vx_mat4_of<S>& t)
+{
+    for (const S v : t.m)
+    {
+        if (!std::isfinite(v))
+        {
+            return false;
+        }
+    }
+    const auto e = [&](int row, int col) { return static_cast<double>(t.at(row, col)); };
+    const double det = e(0, 0) * (e(1, 1) * e(2, 2) - e(1, 2) * e(2, 1)) -
+                       e(0, 1) * (e(1, 0) * e(2, 2) - e(1, 2) * e(2, 0)) +
+                       e(0, 2) * (e(1, 0) * e(2, 1) - e(1, 1) * e(2, 0));
+    return det >= 1e-9 || det <= -1e-9;
+}
 
 // Copies the upper 3x3 of src into dst.
 void vx_mat4_copy_rotation(vx_mat4& dst, const vx_mat4& src);

@@ -54,7 +54,8 @@ concept vx_physics_state_scene = requires(Scene& scene, Object& object, const vx
 // "transform" ("pos" and "rot"), "lin_vel" and "ang_vel" (float "x", "y", "z", left out when
 // zero). A missing element in XML leaves the object untouched; a missing "transform" reads as
 // the identity at the origin and a missing velocity as zero. A binary state cut short by the
-// end of the input, or holding a value that is not a finite number, is not applied.
+// end of the input, holding a value that is not a finite number or a transform that cannot be
+// inverted, is not applied.
 template <typename Scene, typename Object>
 requires vx_physics_state_scene<Scene, Object>
 void serialise_object_state(Scene& scene, vx_archive& archive, vx_xml_node* parent, const char* name,
@@ -78,7 +79,8 @@ void serialise_object_state(Scene& scene, vx_archive& archive, vx_xml_node* pare
     archive.serialise_vec3(node, "lin_vel", linear_velocity, {});
     archive.serialise_vec3(node, "ang_vel", angular_velocity, {});
     if (archive.is_writing() || archive.overrun() ||
-        !physics_state_is_finite(transform, linear_velocity, angular_velocity))
+        !physics_state_is_finite(transform, linear_velocity, angular_velocity) ||
+        !transform_is_usable(transform))
     {
         return;
     }

@@ -347,6 +347,30 @@ TEST(XmlRead, IntegersKeepTheLowBitsOfTheirWidth)
     EXPECT_EQ(d, 2);
 }
 
+TEST(XmlRead, IntegersBeyondSixtyFourBitsKeepTheValueAndAreCounted)
+{
+    xml_reader reader("<r a=\"99999999999999999999\" b=\"-99999999999999999999\" c=\"18446744073709551615\" "
+                      "d=\"18446744073709551616\" e=\"9223372036854775808\"/>");
+    std::uint32_t a = 7;
+    std::int32_t b = -7;
+    std::uint64_t c = 0;
+    std::uint64_t d = 5;
+    std::int32_t e = 3;
+    reader.document.serialise_attr_u32(reader.node, "a", a, 0);
+    reader.document.serialise_attr_s32(reader.node, "b", b, 0);
+    EXPECT_EQ(reader.document.refused_numbers(), 2u);
+    // The unsigned form fills a u64 whole; one past it does not fit.
+    reader.document.serialise_attr_u64(reader.node, "c", c, 0);
+    reader.document.serialise_attr_u64(reader.node, "d", d, 0);
+    reader.document.serialise_attr_s32(reader.node, "e", e, 0);
+    EXPECT_EQ(a, 7u);
+    EXPECT_EQ(b, -7);
+    EXPECT_EQ(c, UINT64_MAX);
+    EXPECT_EQ(d, 5u);
+    EXPECT_EQ(e, 3);
+    EXPECT_EQ(reader.document.refused_numbers(), 4u);
+}
+
 TEST(XmlRead, BoolIsTrueOnlyForTheExactTextTrue)
 {
     xml_reader reader("<r a=\"true\" b=\"TRUE\" c=\"1\" d=\"true \" e=\"false\"/>");
@@ -435,8 +459,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, XmlReadEnum,
                                          enum_read_case{"<r tire_type=\"57\"/>", 57},
                                          enum_read_case{"<r><tire_type>3</tire_type></r>", 3},
                                          enum_read_case{"<r tire_type=\"4294967298\"/>", 2},
-                                         enum_read_case{"<r tire_type=\"99999999999999999999\"/>", -1},
-                                         enum_read_case{"<r tire_type=\"-99999999999999999999\"/>", 0},
+                                         enum_read_case{"<r tire_type=\"99999999999999999999\"/>", 2},
+                                         enum_read_case{"<r tire_type=\"-99999999999999999999\"/>", 2},
                                          enum_read_case{"<r tire_type=\"0x5\"/>", 0},
                                          enum_read_case{"<r tire_type=\"010\"/>", 10}),
                          [](const testing::TestParamInfo<enum_read_case>& info)

@@ -9,7 +9,6 @@
 // variants; way 0 the index, 1 the walk over every definition.
 // BM_DuplicateAuthors/<form>: a vehicle of 30,000 authors over 1,000 ids read and de-duplicated.
 
-#include "effects_audio/sound_bank/c_sound_bank.h"
 #include "game/definitions/c_component_definition_library.h"
 #include "game/definitions/testing/source_definitions.h"
 #include "game/definitions/text_table.h"
@@ -29,16 +28,7 @@ namespace
 
 c_component_definition_library& game_library()
 {
-    static c_component_definition_library library;
-    static bool loaded = false;
-    if (!loaded)
-    {
-        loaded = true;
-        vx_fair_mutex file_lock;
-        c_sound_bank bank;
-        load_source_definitions(library, file_lock, bank, nullptr, MV_SOURCE_DIR);
-    }
-    return library;
+    return shared_source_definitions(MV_SOURCE_DIR);
 }
 
 std::string skiff_text()

@@ -5,7 +5,6 @@
 // components' own records normalise some values on reading, so bytes are not compared.)
 
 #include "cmake/fuzz_require.h"
-#include "effects_audio/sound_bank/c_sound_bank.h"
 #include "game/definitions/c_component_definition_library.h"
 #include "game/definitions/testing/source_definitions.h"
 #include "game/definitions/text_table.h"
@@ -23,16 +22,7 @@ namespace
 // The game's own definitions, as the server loads them.
 c_component_definition_library& fuzz_library()
 {
-    static c_component_definition_library library;
-    static bool built = false;
-    if (!built)
-    {
-        built = true;
-        vx_fair_mutex file_lock;
-        c_sound_bank bank;
-        load_source_definitions(library, file_lock, bank, nullptr, MV_SOURCE_DIR);
-    }
-    return library;
+    return shared_source_definitions(MV_SOURCE_DIR);
 }
 
 bool read_vehicle(c_vehicle_record& vehicle, std::span<const std::uint8_t> bytes)

@@ -186,6 +186,70 @@ TEST(VehicleRegistrySerialise, IdsAreNeverReusedAfterDeletionSaveAndLoad)
     EXPECT_EQ(back.find(3), back.records.at(1).get());
 }
 
+TEST(VehicleRegistrySerialise, ACounterBelowTheLoadedIdsIsRaisedAndRepeatedIdsAreDropped)
+{
+    struct counter_case
+    {
+        const char* name;
+        const char* vehicles;
+        std::vector<std::uint32_t> kept;
+        std::uint32_t repeated;
+    };
+    const std::vector<counter_case> cases = {
+        {"counter below an id",
+         R"(<vehicles vehicle_counter="1"><vehicle_data><vehicle id="2"/>)"
+         R"(<vehicle id="1"/></vehicle_data></vehicles>)",
+         {2, 1},
+         0},
+        {"no counter", R"(<vehicles><vehicle_data><vehicle id="7"/></vehicle_data></vehicles>)", {7}, 0},
+        {"repeated id",
+         R"(<vehicles vehicle_counter="9"><vehicle_data><vehicle id="2"/><vehicle id="2"/>)"
+         R"(<vehicle id="3"/></vehicle_data></vehicles>)",
+         {2, 3},
+         1},
+    };
+    for (const counter_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        vehicle_registry registry;
+        read_xml(c.vehicles,
+                 [&](vx_archive& a, vx_xml_node* root) { serialise_child_vehicles(a, root, registry); });
+        ASSERT_EQ(registry.records.size(), c.kept.size());
+        for (std::uint32_t i = 0; i < c.kept.size(); ++i)
+            EXPECT_EQ(registry.records.at(i)->id, c.kept[i]);
+        EXPECT_EQ(registry.load_fixups.repeated_ids, c.repeated);
+        // The next spawn gets an id no record holds.
+        const std::uint32_t spawned = registry.add_record(vx_mat4d{}).id;
+        std::uint32_t holders = 0;
+        for (const vx_owned_ptr<vehicle_registry_record>& record : registry.records)
+            holders += record->id == spawned ? 1 : 0;
+        EXPECT_EQ(holders, 1u) << spawned;
+    }
+}
+
+TEST(VehicleRegistrySerialise, ASavedTransformThatIsNotUsableIsNeverWrittenBack)
+{
+    vehicle_registry registry;
+    read_xml(R"(<vehicles><vehicle_data>)"
+             R"(<vehicle id="1"><transform 30="nan"/><initial_transform 30="4"/></vehicle>)"
+             R"(<vehicle id="2"><transform 00="0" 11="0" 22="0"/><initial_transform 31="inf"/></vehicle>)"
+             R"(<vehicle id="3"><transform 32="5"/></vehicle>)"
+             R"(</vehicle_data></vehicles>)",
+             [&](vx_archive& a, vx_xml_node* root) { serialise_child_vehicles(a, root, registry); });
+    ASSERT_EQ(registry.records.size(), 3u);
+    EXPECT_EQ(registry.load_fixups.bad_transforms, 2u);
+    // The initial transform stands in where it is usable; otherwise the record waits, unloaded.
+    EXPECT_EQ(registry.records.at(0)->transform.translation().x, 4.0);
+    EXPECT_FALSE(registry.records.at(0)->load_refused);
+    EXPECT_TRUE(registry.records.at(1)->load_refused);
+    EXPECT_FALSE(registry.records.at(2)->load_refused);
+    EXPECT_EQ(registry.records.at(2)->transform.translation().z, 5.0);
+    const std::string text =
+        write_xml([&](vx_archive& a, vx_xml_node* root) { serialise_child_vehicles(a, root, registry); });
+    EXPECT_FALSE(contains(text, "nan")) << text;
+    EXPECT_FALSE(contains(text, "inf")) << text;
+}
+
 // ---- vehicle files ----------------------------------------------------------------------------
 
 class VehicleRegistryFiles : public temp_user_folder
@@ -275,6 +339,28 @@ TEST_F(VehicleRegistryFiles, AddVehicleFileChecksPathAndWritesWorkingFile)
         }
     }
     EXPECT_EQ(registry.records.size(), cases.size());
+}
+
+TEST_F(VehicleRegistryFiles, ARequestedTransformThatIsNotFiniteOrNotInvertibleIsRefused)
+{
+    vx_mat4d nan_at;
+    nan_at.set_translation({std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0});
+    vx_mat4d flat;
+    flat.at(1, 1) = 0.0;
+    vehicle_registry registry;
+    lines_log sink;
+    rate_limited_log log(sink, 100);
+    for (const vx_mat4d& transform : {nan_at, flat})
+    {
+        vehicle_registry_record& record =
+            registry.add_vehicle_file(file_lock_, vx_string("data/debris/boat.xml"), transform, 1, &log);
+        EXPECT_EQ(record.pending_removal, 1);
+        EXPECT_EQ(working_text(record.id), "(none)");
+        EXPECT_FALSE(record.transform.differs(vx_mat4d{}));
+        ASSERT_FALSE(sink.lines.empty());
+        EXPECT_TRUE(contains(sink.lines.back(), "not finite")) << sink.lines.back();
+    }
+    EXPECT_EQ(sink.lines.size(), 2u);
 }
 
 TEST_F(VehicleRegistryFiles, DiscardDeletesWorkingFilesAndTheEntry)

@@ -216,7 +216,8 @@ void vehicles_element_counter_and_missing_element()
     read_xml("<other/>", [&](vx_archive& a, vx_xml_node* root) { serialise_child_vehicles(a, root, back); });
     EXPECT_EQ(back.vehicle_counter, 12u);
     read_xml(one, [&](vx_archive& a, vx_xml_node* root) { serialise_child_vehicles(a, root, back); });
-    EXPECT_EQ(back.vehicle_counter, 0u);
+    // A missing counter reads as 0, then rises to the largest id read.
+    EXPECT_EQ(back.vehicle_counter, 4u);
     ASSERT_EQ(back.records.size(), 1u);
     EXPECT_EQ(back.records.at(0)->id, 4u);
 }
