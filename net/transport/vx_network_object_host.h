@@ -83,6 +83,10 @@ struct host_settings
     // 32, and 4): once only these are free, a newcomer's proof takes the place of the oldest
     // connection not yet admitted.
     std::uint32_t reserved_connections = 36;
+    // A closing connection whose disconnect is not acknowledged is freed after this long (the
+    // disconnect has been sent four times by then), so that peers gone without a word do not
+    // hold slots until the time-out.
+    std::uint32_t closing_ms = 4000;
     // Bytes a connection may keep for reassembly: before its handshake is admitted (a handshake
     // fits in a few KiB), once admitted (one largest message and a window), and all connections
     // of one address together. A connection over its cap is closed.
@@ -128,8 +132,9 @@ public:
         std::uint16_t receive_channel = 0;
         // The session admitted the peer's handshake: it may send messages up to the largest.
         bool admitted = false;
-        // When the address proved itself (the connection was made).
+        // When the address proved itself (the connection was made), and when it began closing.
         std::uint32_t proven_at = 0;
+        std::uint32_t closing_since = 0;
         transport_link link;
     };
 
