@@ -75,6 +75,10 @@ struct host_settings
     // A proven connection whose handshake is not admitted within this long is closed, its slot
     // freed at once.
     std::uint32_t unadmitted_ms = 10000;
+    // A closing connection whose disconnect is not acknowledged is freed after this long (the
+    // disconnect has been sent four times by then), so that peers gone without a word do not
+    // hold slots until the time-out.
+    std::uint32_t closing_ms = 4000;
     // Proven connections not yet admitted from one address at most; a proof over it is not taken
     // (the address stays unproven). Admitted connections from one address are not limited
     // (players may share one).
@@ -83,10 +87,6 @@ struct host_settings
     // 32, and 4): once only these are free, a newcomer's proof takes the place of the oldest
     // connection not yet admitted.
     std::uint32_t reserved_connections = 36;
-    // A closing connection whose disconnect is not acknowledged is freed after this long (the
-    // disconnect has been sent four times by then), so that peers gone without a word do not
-    // hold slots until the time-out.
-    std::uint32_t closing_ms = 4000;
     // Bytes a connection may keep for reassembly: before its handshake is admitted (a handshake
     // fits in a few KiB), once admitted (one largest message and a window), and all connections
     // of one address together. A connection over its cap is closed.
