@@ -208,7 +208,16 @@ class Asker:
                 acks += 1
 
 
-def table_fill(server, addresses, seconds=15, burst=300, per_tenth=15):
+def table_fill(shared, addresses, seconds=15, burst=300, per_tenth=15):
+    # A server of its own, so that what an earlier workload left in its tables does not count.
+    server = Server(shared.process.args[0])
+    try:
+        return fill_table(server, addresses, seconds, burst, per_tenth)
+    finally:
+        server.stop()
+
+
+def fill_table(server, addresses, seconds, burst, per_tenth):
     pid = server.process.pid
     fillers = [Asker(f"127.0.6.{i + 1}", 0x7AB00000 + i, server.port) for i in range(addresses)]
     rss_before, cpu_before = rss_kib(pid), cpu_seconds(pid)

@@ -272,6 +272,23 @@ TEST_F(UnadmittedConnection, ReservedSlotsLetAnAdmittedPlayerBackInWhileAFloodWa
     EXPECT_LE(unadmitted(s), 220u);
 }
 
+TEST(ClosingConnection, PeerGoneWithoutAWordIsFreedAfterItsDisconnectResends)
+{
+    lossy_session s;
+    test_client& gone = s.add_client();
+    s.run(300);
+    ASSERT_EQ(s.host.connection_count(), 1u);
+    // Admitted, then kicked while its game is gone: nothing acknowledges the disconnect.
+    gone.endpoint.set_muted(true);
+    s.host.disconnect_peer(1, false);
+    s.run(3900);
+    ASSERT_NE(s.host.find_connection(1), nullptr);
+    EXPECT_EQ(s.host.find_connection(1)->closing, 1);
+    s.run(300);
+    EXPECT_EQ(s.host.connection_count(), 0u) << "its slot is not held until the time-out";
+    EXPECT_EQ(s.host_events_of(e_host_event::disconnected).size(), 1u);
+}
+
 TEST(EvictedNewcomer, AsksAgainAndConnectsWithinItsResendIntervalAndARoundTrip)
 {
     // 20 ms each way; a table of 4 unproven connections.

@@ -164,12 +164,13 @@ vx_network_object_host::host_connection& vx_network_object_host::push_connection
 std::uint32_t vx_network_object_host::time_out_at(const host_connection& c) const
 {
     const std::uint32_t heard = c.last_answer_time + transport_time_out_ms;
-    if (c.admitted || c.closing != 0)
+    if (c.admitted && c.closing == 0)
     {
         return heard;
     }
-    const std::uint32_t admission = c.proven_at + m_settings.unadmitted_ms;
-    return static_cast<std::int32_t>(admission - heard) < 0 ? admission : heard;
+    const std::uint32_t limit =
+        c.closing != 0 ? c.closing_since + m_settings.closing_ms : c.proven_at + m_settings.unadmitted_ms;
+    return static_cast<std::int32_t>(limit - heard) < 0 ? limit : heard;
 }
 
 void vx_network_object_host::touch(host_connection& c)
@@ -262,8 +263,18 @@ void vx_network_object_host::close_connection(host_connection& c)
     c.link.clear_send_lists();
     c.link.queue_disconnect();
     c.closing = 1;
+    c.closing_since = m_pass_time;
     c.draining = false;
     touch(c);
+    if (m_state == e_state::listening)
+    {
+        const std::uint32_t at = time_out_at(c);
+        if (!m_time_out_check_set || static_cast<std::int32_t>(at - m_time_out_check) < 0)
+        {
+            m_time_out_check = at;
+            m_time_out_check_set = true;
+        }
+    }
 }
 
 void vx_network_object_host::close_connection_of(const p2p_peer& remote)
@@ -756,7 +767,8 @@ void vx_network_object_host::time_out(std::uint32_t now)
         {
             continue;
         }
-        if (now - c.last_answer_time > transport_time_out_ms)
+        if (now - c.last_answer_time > transport_time_out_ms ||
+            (c.closing != 0 && now - c.closing_since > m_settings.closing_ms))
         {
             remove_connection(c.peer_id);
             continue;

@@ -75,6 +75,10 @@ struct host_settings
     // A proven connection whose handshake is not admitted within this long is closed, its slot
     // freed at once.
     std::uint32_t unadmitted_ms = 10000;
+    // A closing connection whose disconnect is not acknowledged is freed after this long (the
+    // disconnect has been sent four times by then), so that peers gone without a word do not
+    // hold slots until the time-out.
+    std::uint32_t closing_ms = 4000;
     // Proven connections not yet admitted from one address at most; a proof over it is not taken
     // (the address stays unproven). Admitted connections from one address are not limited
     // (players may share one).
@@ -136,8 +140,9 @@ public:
         std::uint16_t receive_channel = 0;
         // The session admitted the peer's handshake: it may send messages up to the largest.
         bool admitted = false;
-        // When the address proved itself (the connection was made).
+        // When the address proved itself (the connection was made), and when it began closing.
         std::uint32_t proven_at = 0;
+        std::uint32_t closing_since = 0;
         transport_link link;
     };
 
