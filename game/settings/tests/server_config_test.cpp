@@ -196,7 +196,7 @@ TEST_F(ServerConfigFile, LoadsAndRewritesAsTheTableSays)
              EXPECT_EQ(c.vehicle_tick_threads, 3u);
              EXPECT_EQ(attribute(f, "vehicle_tick_threads"), "3");
          }},
-        {"vehicle tick threads past the clamp", server_data("vehicle_tick_threads=\"900\""),
+        {"vehicle tick threads at their bound", server_data("vehicle_tick_threads=\"64\""),
          [](const c_server_config& c, const attribute_list& f, const std::string&)
          {
              EXPECT_EQ(c.vehicle_tick_threads, 64u);
@@ -298,6 +298,8 @@ const refused_config_case refused_config_cases[] = {
      "2: sunset \"1e400\" is not a number from 0.01 to 0.99"},
     {"sunset with letters behind", server_data("sunset=\"0.5x\""),
      "2: sunset \"0.5x\" is not a number from 0.01 to 0.99"},
+    {"vehicle_tick_threads above the range", server_data("vehicle_tick_threads=\"900\""),
+     "2: vehicle_tick_threads \"900\" is not a whole number from 0 to 64"},
     {"physics_timestep 90", server_data("physics_timestep=\"90\""),
      "2: physics_timestep \"90\" is not 0, 60, 120 or 180"},
     {"a switch that is not true or false", server_data("sharks=\"yes\""),
