@@ -348,66 +348,64 @@ bool udp_p2p_service::has_other_reader(const p2p_datagram_sink& sink, std::uint3
     return false;
 }
 
-void udp_p2p_service::read_all(p2p_datagram_sink& sink)
+bool udp_p2p_service::begin_read_all(const p2p_datagram_sink& sink, std::uint32_t now)
 {
-    // A vector, which allocates only when something waits (an empty deque allocates too).
-    std::vector<queued> set_aside;
-    bool others = false;
-    bool socket_idle = false;
-    std::uint32_t now = 0;
-    // Held on into the first batch read when nothing was set aside: the usual pass locks once.
-    std::unique_lock lock(m_mutex);
+    if (now - m_last_sweep >= 1000)
     {
-        now = m_clock();
-        socket_idle = m_socket_idle.exchange(false, std::memory_order_relaxed);
-        if (now - m_last_sweep >= 1000)
-        {
-            m_last_sweep = now;
-            expire_bindings(now);
-        }
-        m_last_read_all = now;
-        m_has_batch_reader = true;
-        if (m_batch_readers.size() == 1 && m_batch_readers.front().first == &sink)
-        {
-            // The usual case, one reader: its entry only takes the time.
-            m_batch_readers.front().second = now;
-        }
-        else
-        {
-            // Readers that stopped reading give their places back; a few at most are kept.
-            std::erase_if(m_batch_readers, [&](const auto& r)
-                          { return r.first == &sink || now - r.second > channel_idle_ms; });
-            if (m_batch_readers.size() >= 8)
-            {
-                m_batch_readers.erase(m_batch_readers.begin());
-            }
-            m_batch_readers.emplace_back(&sink, now);
-            others = has_other_reader(sink, now);
-        }
-        if (!m_set_aside.empty())
-        {
-            set_aside.assign(std::make_move_iterator(m_set_aside.begin()),
-                             std::make_move_iterator(m_set_aside.end()));
-            m_set_aside.clear();
-        }
-        m_set_aside_fresh.store(false, std::memory_order_relaxed);
-        if (m_batch_in.empty())
-        {
-            m_batch_in.resize(batch_size);
-            m_batch_entries.resize(batch_size);
-            for (std::uint32_t i = 0; i < batch_size; ++i)
-            {
-                m_batch_entries[i].buffer = m_batch_in[i];
-            }
-            m_batch_accepted.reserve(batch_size);
-        }
+        m_last_sweep = now;
+        expire_bindings(now);
     }
-    if (!set_aside.empty())
+    m_last_read_all = now;
+    m_has_batch_reader = true;
+    return note_batch_reader(sink, now);
+}
+
+bool udp_p2p_service::note_batch_reader(const p2p_datagram_sink& sink, std::uint32_t now)
+{
+    if (m_batch_readers.size() == 1 && m_batch_readers.front().first == &sink)
     {
-        lock.unlock();
+        // The usual case, one reader: its entry only takes the time.
+        m_batch_readers.front().second = now;
+        return false;
     }
-    // What another reader took off the socket comes first. A datagram no reader takes is
-    // dropped once it has waited channel_idle_ms.
+    // Readers that stopped reading give their places back; a few at most are kept.
+    std::erase_if(m_batch_readers,
+                  [&](const auto& r) { return r.first == &sink || now - r.second > channel_idle_ms; });
+    if (m_batch_readers.size() >= 8)
+    {
+        m_batch_readers.erase(m_batch_readers.begin());
+    }
+    m_batch_readers.emplace_back(&sink, now);
+    return has_other_reader(sink, now);
+}
+
+void udp_p2p_service::take_set_aside(std::vector<queued>& out)
+{
+    if (!m_set_aside.empty())
+    {
+        out.assign(std::make_move_iterator(m_set_aside.begin()), std::make_move_iterator(m_set_aside.end()));
+        m_set_aside.clear();
+    }
+    m_set_aside_fresh.store(false, std::memory_order_relaxed);
+}
+
+void udp_p2p_service::prepare_batch_buffers()
+{
+    if (m_batch_in.empty())
+    {
+        m_batch_in.resize(batch_size);
+        m_batch_entries.resize(batch_size);
+        for (std::uint32_t i = 0; i < batch_size; ++i)
+        {
+            m_batch_entries[i].buffer = m_batch_in[i];
+        }
+        m_batch_accepted.reserve(batch_size);
+    }
+}
+
+void udp_p2p_service::replay_set_aside(p2p_datagram_sink& sink, std::vector<queued>& set_aside, bool others)
+{
+    // A datagram no reader takes is dropped once it has waited channel_idle_ms.
     std::uint32_t refused = 0;
     for (queued& q : set_aside)
     {
@@ -430,45 +428,58 @@ void udp_p2p_service::read_all(p2p_datagram_sink& sink)
         std::lock_guard refused_lock(m_mutex);
         m_statistics.dropped_queue += refused;
     }
+}
+
+std::size_t udp_p2p_service::receive_and_admit(std::uint32_t asked, std::uint32_t now)
+{
+    const std::size_t count = m_socket.receive_batch(std::span(m_batch_entries.data(), asked));
+    m_batch_accepted.clear();
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const platform::udp_batch_entry& e = m_batch_entries[i];
+        // A datagram longer than the buffer reads as one byte over the largest envelope.
+        const std::size_t length = e.size > e.buffer.size() ? e.buffer.size() : e.size;
+        accepted a;
+        if (admit_datagram(e.address, std::span(e.buffer.data(), length), now, a))
+        {
+            m_batch_accepted.push_back(a);
+        }
+    }
+    // Counted as received here; what the sink refuses is taken off again in deliver_batch.
+    m_statistics.received += m_batch_accepted.size();
+    return count;
+}
+
+void udp_p2p_service::deliver_batch(p2p_datagram_sink& sink, bool others)
+{
+    for (const accepted& a : m_batch_accepted)
+    {
+        if (!sink.on_datagram(a.channel, a.payload, a.sender))
+        {
+            // Another reader's (read() or another read_all).
+            std::lock_guard refused_lock(m_mutex);
+            --m_statistics.received;
+            queue_for_read(a, m_clock(), others);
+        }
+    }
+}
+
+void udp_p2p_service::receive_batches(p2p_datagram_sink& sink, std::unique_lock<std::mutex>& lock,
+                                      std::uint32_t now, bool others, bool socket_idle)
+{
     // The first call asks for a few datagrams (most passes find few or none), later ones for
     // a whole batch.
     std::uint32_t asked = first_batch_size;
     for (std::uint32_t taken = 0; taken < drain_limit && !socket_idle;)
     {
-        std::size_t count = 0;
+        if (!lock.owns_lock())
         {
-            if (!lock.owns_lock())
-            {
-                lock.lock();
-                now = m_clock();
-            }
-            count = m_socket.receive_batch(std::span(m_batch_entries.data(), asked));
-            m_batch_accepted.clear();
-            for (std::size_t i = 0; i < count; ++i)
-            {
-                const platform::udp_batch_entry& e = m_batch_entries[i];
-                // A datagram longer than the buffer reads as one byte over the largest envelope.
-                const std::size_t length = e.size > e.buffer.size() ? e.buffer.size() : e.size;
-                accepted a;
-                if (admit_datagram(e.address, std::span(e.buffer.data(), length), now, a))
-                {
-                    m_batch_accepted.push_back(a);
-                }
-            }
-            // Counted as received here; what the sink refuses is taken off again below.
-            m_statistics.received += m_batch_accepted.size();
-            lock.unlock();
+            lock.lock();
+            now = m_clock();
         }
-        for (const accepted& a : m_batch_accepted)
-        {
-            if (!sink.on_datagram(a.channel, a.payload, a.sender))
-            {
-                // Another reader's (read() or another read_all).
-                std::lock_guard refused_lock(m_mutex);
-                --m_statistics.received;
-                queue_for_read(a, m_clock(), others);
-            }
-        }
+        const std::size_t count = receive_and_admit(asked, now);
+        lock.unlock();
+        deliver_batch(sink, others);
         taken += static_cast<std::uint32_t>(count);
         if (count < asked)
         {
@@ -476,6 +487,26 @@ void udp_p2p_service::read_all(p2p_datagram_sink& sink)
         }
         asked = batch_size;
     }
+}
+
+void udp_p2p_service::read_all(p2p_datagram_sink& sink)
+{
+    // A vector, which allocates only when something waits (an empty deque allocates too).
+    std::vector<queued> set_aside;
+    // Held on into the first batch read when nothing was set aside: the usual pass locks once.
+    std::unique_lock lock(m_mutex);
+    const std::uint32_t now = m_clock();
+    const bool socket_idle = m_socket_idle.exchange(false, std::memory_order_relaxed);
+    const bool others = begin_read_all(sink, now);
+    take_set_aside(set_aside);
+    prepare_batch_buffers();
+    if (!set_aside.empty())
+    {
+        // What another reader took off the socket comes first.
+        lock.unlock();
+        replay_set_aside(sink, set_aside, others);
+    }
+    receive_batches(sink, lock, now, others, socket_idle);
 }
 
 void udp_p2p_service::drain(std::uint32_t now)

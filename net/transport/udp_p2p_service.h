@@ -224,6 +224,24 @@ private:
     // refuses is set aside only when another may take it.
     std::vector<std::pair<const p2p_datagram_sink*, std::uint32_t>> m_batch_readers;
     [[nodiscard]] bool has_other_reader(const p2p_datagram_sink& sink, std::uint32_t now) const;
+    // The steps of read_all. Under the lock: the sweep and the reader's bookkeeping at the start
+    // of a pass (true when another reader is about), taking what was set aside, the batch buffers.
+    bool begin_read_all(const p2p_datagram_sink& sink, std::uint32_t now);
+    bool note_batch_reader(const p2p_datagram_sink& sink, std::uint32_t now);
+    void take_set_aside(std::vector<queued>& out);
+    void prepare_batch_buffers();
+    // Without the lock: hands what was set aside to the sink, setting aside again (or dropping)
+    // what it refuses.
+    void replay_set_aside(p2p_datagram_sink& sink, std::vector<queued>& set_aside, bool others);
+    // Under the lock: one batch off the socket, its admitted datagrams in m_batch_accepted;
+    // returns how many datagrams the socket gave.
+    std::size_t receive_and_admit(std::uint32_t asked, std::uint32_t now);
+    // Without the lock: m_batch_accepted to the sink, queueing what it refuses for other readers.
+    void deliver_batch(p2p_datagram_sink& sink, bool others);
+    // Batch reads until the socket runs dry or drain_limit; `lock` is held on entry when nothing
+    // was set aside, and released on return (left as it was when the socket was idle).
+    void receive_batches(p2p_datagram_sink& sink, std::unique_lock<std::mutex>& lock, std::uint32_t now,
+                         bool others, bool socket_idle);
     std::vector<envelope_buffer> m_batch_in;
     std::vector<platform::udp_batch_entry> m_batch_entries;
     std::vector<accepted> m_batch_accepted;
