@@ -60,7 +60,7 @@ std::size_t count_lines(const std::string& text, const std::string& part)
     return count;
 }
 
-struct hostile_case
+struct hostile_load_case
 {
     const char* name;
     std::string text;
@@ -72,7 +72,7 @@ struct hostile_case
 
 TEST(SceneVehicleHostileLoad, PastACapOrBudgetIsRefusedWithOneLineAndKeepsNothing)
 {
-    const std::vector<hostile_case> cases = {
+    const std::vector<hostile_load_case> cases = {
         {"1,024 one-block bodies load", hostile_vehicle_text(1024, 0), ""},
         {"1,025 bodies are refused", hostile_vehicle_text(1025, 0), "more than 1024 bodies"},
         {"32,000 bodies are refused", hostile_vehicle_text(32000, 0), "more than 1024 bodies"},
@@ -85,7 +85,7 @@ TEST(SceneVehicleHostileLoad, PastACapOrBudgetIsRefusedWithOneLineAndKeepsNothin
         {"a load past its time budget is abandoned", hostile_vehicle_text(1024, 0), "passed its time budget",
          vehicle_load_default_memory_budget, std::chrono::milliseconds(1)},
     };
-    for (const hostile_case& c : cases)
+    for (const hostile_load_case& c : cases)
     {
         SCOPED_TRACE(c.name);
         hostile_load_log log;
