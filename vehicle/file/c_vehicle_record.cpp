@@ -228,180 +228,275 @@ bool serialise_vehicle_body(c_scene_vehicle_body& body, const vx_serialise_conte
     return true;
 }
 
+namespace
+{
+
+// A binary read over a body in the physics scene is refused, and so is a wire write of more bodies
+// than the wire form carries. False when the serialise must stop.
+bool check_record_serialisable(c_vehicle_record& record, vx_archive& archive, vx_log_output* log)
+{
+    const bool reading = !archive.is_writing();
+    if (reading && archive.is_binary())
+    {
+        for (const vx_owned_ptr<c_scene_vehicle_body>& body : record.bodies)
+        {
+            if (body->physics_object != nullptr)
+            {
+                log_line(log, "vehicle: refused to read over a body that is in the scene");
+                record.load_failed = true;
+                return false;
+            }
+        }
+    }
+    if (!reading && archive.is_binary() && archive.get_stream()->format() == e_binary_format::wire &&
+        record.bodies.size() > vehicle_list_limit)
+    {
+        log_line(log, "vehicle: too many bodies to write");
+        archive.get_stream()->mark_overrun();
+        return false;
+    }
+    return true;
+}
+
+// Bit 0: the data version (a newer one read as the newest) and the placement offset.
+void serialise_record_header(c_vehicle_record& record, vx_archive& archive, vx_xml_node* node,
+                             vx_log_output* log)
+{
+    archive.serialise_u32(node, "data_version", record.data_version, 0);
+    if (!archive.is_writing() && record.data_version > vehicle_data_version)
+    {
+        log_line(log, "vehicle: data_version " + std::to_string(record.data_version) + " read as " +
+                          std::to_string(vehicle_data_version));
+        record.data_version = vehicle_data_version;
+    }
+    archive.serialise_vec3(node, "editor_placement_offset", record.editor_placement_offset, vx_vec3());
+}
+
+// Bit 0: the authors, each id kept once on reading. False when the serialise must stop.
+bool serialise_record_authors(c_vehicle_record& record, vx_archive& archive, vx_xml_node* node,
+                              vx_log_output* log)
+{
+    const bool reading = !archive.is_writing();
+    if (archive.is_xml())
+    {
+        if (!reading)
+        {
+            write_xml_list(archive, node, "authors", "author", record.authors);
+        }
+        else if (!read_xml_list(archive, node, "authors", "author", record.authors))
+        {
+            log_line(log, "vehicle: too many authors");
+            record.load_failed = true;
+            return false;
+        }
+    }
+    else if (!serialise_binary_list(archive, record.authors))
+    {
+        log_line(log, reading ? "vehicle: author list cut short" : "vehicle: too many authors to write");
+        record.load_failed = record.load_failed || reading;
+        return false;
+    }
+    if (reading)
+    {
+        remove_duplicate_authors(record.authors);
+    }
+    return true;
+}
+
+void write_bodies_xml(c_vehicle_record& record, const vx_serialise_context& context, vx_archive& archive,
+                      vx_xml_node* node, vx_log_output* log)
+{
+    vx_xml_node* list = archive.get_document()->append_element(node, "bodies");
+    for (vx_owned_ptr<c_scene_vehicle_body>& body : record.bodies)
+    {
+        serialise_vehicle_body(*body, context, archive, archive.get_document()->append_element(list, "body"),
+                               record.data_version, log);
+    }
+}
+
+// False (and `load_failed`) past the list limit.
+bool read_bodies_xml(c_vehicle_record& record, const vx_serialise_context& context, vx_archive& archive,
+                     vx_xml_node* node, vx_log_output* log)
+{
+    vx_xml_node* list = vx_xml_document::first_child(node, "bodies");
+    for (vx_xml_node* element = vx_xml_document::first_child(list, "body"); element != nullptr;
+         element = vx_xml_document::next_sibling(element, "body"))
+    {
+        if (record.bodies.size() >= vehicle_list_limit)
+        {
+            log_line(log, "vehicle: too many bodies");
+            record.load_failed = true;
+            return false;
+        }
+        serialise_vehicle_body(record.add_body(0), context, archive, element, record.data_version, log);
+    }
+    return true;
+}
+
+void write_bodies_binary(c_vehicle_record& record, const vx_serialise_context& context, vx_archive& archive,
+                         vx_log_output* log)
+{
+    const std::uint32_t count = archive.get_stream()->serialise_count(record.bodies.size());
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        serialise_vehicle_body(*record.bodies.at(i), context, archive, nullptr, record.data_version, log);
+    }
+}
+
+// Empties the bodies and reads them only while bytes are left; a body cut short is dropped. False
+// (and `load_failed`) when a body failed or the stream did.
+bool read_bodies_binary(c_vehicle_record& record, const vx_serialise_context& context, vx_archive& archive,
+                        vx_log_output* log)
+{
+    vx_binary_stream& stream = *archive.get_stream();
+    record.bodies.destroy();
+    const std::uint32_t count = stream.serialise_count(0);
+    for (std::uint32_t i = 0; i < count && stream.bytes_left() > 0 && !stream.overrun(); ++i)
+    {
+        c_scene_vehicle_body& body = record.add_body(0);
+        const bool read = serialise_vehicle_body(body, context, archive, nullptr, record.data_version, log);
+        if (stream.overrun())
+        {
+            // Cut short: the entry is dropped.
+            record.bodies.pop_back();
+            record.load_failed = true;
+            return false;
+        }
+        if (!read)
+        {
+            record.load_failed = true;
+            return false;
+        }
+    }
+    if (stream.overrun())
+    {
+        record.load_failed = true;
+        return false;
+    }
+    return true;
+}
+
+// The bodies in either archive mode and direction. False when the serialise must stop.
+bool serialise_record_bodies(c_vehicle_record& record, const vx_serialise_context& context,
+                             vx_archive& archive, vx_xml_node* node, vx_log_output* log)
+{
+    const bool reading = !archive.is_writing();
+    if (archive.is_xml())
+    {
+        if (!reading)
+        {
+            write_bodies_xml(record, context, archive, node, log);
+            return true;
+        }
+        return read_bodies_xml(record, context, archive, node, log);
+    }
+    if (!reading)
+    {
+        write_bodies_binary(record, context, archive, log);
+        return true;
+    }
+    return read_bodies_binary(record, context, archive, log);
+}
+
+// After a read: steps an older data version up to the newest (version 1 authors are dropped).
+void upgrade_record_data_version(c_vehicle_record& record)
+{
+    while (record.data_version < vehicle_data_version)
+    {
+        if (record.data_version == 1)
+        {
+            record.authors.destroy();
+        }
+        ++record.data_version;
+    }
+}
+
+// Bit 0: the logic links. False when the serialise must stop.
+bool serialise_record_logic_links(c_vehicle_record& record, vx_archive& archive, vx_xml_node* node,
+                                  vx_log_output* log)
+{
+    const bool reading = !archive.is_writing();
+    if (archive.is_xml())
+    {
+        if (!reading)
+        {
+            write_xml_list(archive, node, "logic_node_links", "logic_node_link", record.logic_node_links);
+        }
+        else if (!read_xml_list(archive, node, "logic_node_links", "logic_node_link",
+                                record.logic_node_links))
+        {
+            log_line(log, "vehicle: too many logic links");
+            record.load_failed = true;
+            return false;
+        }
+    }
+    else if (!serialise_binary_list(archive, record.logic_node_links))
+    {
+        log_line(log,
+                 reading ? "vehicle: logic link list cut short" : "vehicle: too many logic links to write");
+        record.load_failed = record.load_failed || reading;
+        return false;
+    }
+    return true;
+}
+
+// Bit 0: the static flag and the last body id; a binary read that overran fails the load.
+void serialise_record_footer(c_vehicle_record& record, vx_archive& archive, vx_xml_node* node)
+{
+    archive.serialise_bool(node, "is_static", record.is_static, false);
+    archive.serialise_u32(node, "bodies_id", record.bodies_id, 0);
+    if (!archive.is_writing() && archive.is_binary() && archive.overrun())
+    {
+        record.load_failed = true;
+    }
+}
+
+// An XML read with an integer that did not fit its field fails the load.
+void check_refused_numbers(c_vehicle_record& record, vx_archive& archive, vx_log_output* log)
+{
+    if (!archive.is_writing() && archive.is_xml() && archive.get_document()->refused_numbers() != 0)
+    {
+        log_line(log, "vehicle: an integer does not fit its field");
+        record.load_failed = true;
+    }
+}
+
+} // namespace
+
 void c_vehicle_record::serialise(const vx_serialise_context& context, vx_archive& archive, vx_xml_node* node,
                                  vx_log_output* log)
 {
     const bool configuration = context.test_flag(serialise_flag_configuration);
     const bool reading = !archive.is_writing();
-    if (reading && archive.is_binary())
+    if (!check_record_serialisable(*this, archive, log))
     {
-        for (const vx_owned_ptr<c_scene_vehicle_body>& body : bodies)
-        {
-            if (body->physics_object != nullptr)
-            {
-                log_line(log, "vehicle: refused to read over a body that is in the scene");
-                load_failed = true;
-                return;
-            }
-        }
-    }
-    if (!reading && archive.is_binary() && archive.get_stream()->format() == e_binary_format::wire &&
-        bodies.size() > vehicle_list_limit)
-    {
-        log_line(log, "vehicle: too many bodies to write");
-        archive.get_stream()->mark_overrun();
         return;
     }
-
     if (configuration)
     {
-        archive.serialise_u32(node, "data_version", data_version, 0);
-        if (reading && data_version > vehicle_data_version)
+        serialise_record_header(*this, archive, node, log);
+        if (!serialise_record_authors(*this, archive, node, log))
         {
-            log_line(log, "vehicle: data_version " + std::to_string(data_version) + " read as " +
-                              std::to_string(vehicle_data_version));
-            data_version = vehicle_data_version;
-        }
-        archive.serialise_vec3(node, "editor_placement_offset", editor_placement_offset, vx_vec3());
-        if (archive.is_xml())
-        {
-            if (!reading)
-            {
-                write_xml_list(archive, node, "authors", "author", authors);
-            }
-            else if (!read_xml_list(archive, node, "authors", "author", authors))
-            {
-                log_line(log, "vehicle: too many authors");
-                load_failed = true;
-                return;
-            }
-        }
-        else if (!serialise_binary_list(archive, authors))
-        {
-            log_line(log, reading ? "vehicle: author list cut short" : "vehicle: too many authors to write");
-            load_failed = load_failed || reading;
             return;
         }
-        if (reading)
-        {
-            remove_duplicate_authors(authors);
-        }
     }
-
-    if (archive.is_xml())
+    if (!serialise_record_bodies(*this, context, archive, node, log))
     {
-        if (!reading)
-        {
-            vx_xml_node* list = archive.get_document()->append_element(node, "bodies");
-            for (vx_owned_ptr<c_scene_vehicle_body>& body : bodies)
-            {
-                serialise_vehicle_body(*body, context, archive,
-                                       archive.get_document()->append_element(list, "body"), data_version,
-                                       log);
-            }
-        }
-        else
-        {
-            vx_xml_node* list = vx_xml_document::first_child(node, "bodies");
-            for (vx_xml_node* element = vx_xml_document::first_child(list, "body"); element != nullptr;
-                 element = vx_xml_document::next_sibling(element, "body"))
-            {
-                if (bodies.size() >= vehicle_list_limit)
-                {
-                    log_line(log, "vehicle: too many bodies");
-                    load_failed = true;
-                    return;
-                }
-                serialise_vehicle_body(add_body(0), context, archive, element, data_version, log);
-            }
-        }
+        return;
     }
-    else
-    {
-        vx_binary_stream& stream = *archive.get_stream();
-        if (!reading)
-        {
-            const std::uint32_t count = stream.serialise_count(bodies.size());
-            for (std::uint32_t i = 0; i < count; ++i)
-            {
-                serialise_vehicle_body(*bodies.at(i), context, archive, nullptr, data_version, log);
-            }
-        }
-        else
-        {
-            bodies.destroy();
-            const std::uint32_t count = stream.serialise_count(0);
-            for (std::uint32_t i = 0; i < count && stream.bytes_left() > 0 && !stream.overrun(); ++i)
-            {
-                c_scene_vehicle_body& body = add_body(0);
-                const bool read = serialise_vehicle_body(body, context, archive, nullptr, data_version, log);
-                if (stream.overrun())
-                {
-                    // Cut short: the entry is dropped.
-                    bodies.pop_back();
-                    load_failed = true;
-                    return;
-                }
-                if (!read)
-                {
-                    load_failed = true;
-                    return;
-                }
-            }
-            if (stream.overrun())
-            {
-                load_failed = true;
-                return;
-            }
-        }
-    }
-
     if (reading)
     {
-        while (data_version < vehicle_data_version)
-        {
-            if (data_version == 1)
-            {
-                authors.destroy();
-            }
-            ++data_version;
-        }
+        upgrade_record_data_version(*this);
     }
-
     if (configuration)
     {
-        if (archive.is_xml())
+        if (!serialise_record_logic_links(*this, archive, node, log))
         {
-            if (!reading)
-            {
-                write_xml_list(archive, node, "logic_node_links", "logic_node_link", logic_node_links);
-            }
-            else if (!read_xml_list(archive, node, "logic_node_links", "logic_node_link", logic_node_links))
-            {
-                log_line(log, "vehicle: too many logic links");
-                load_failed = true;
-                return;
-            }
-        }
-        else if (!serialise_binary_list(archive, logic_node_links))
-        {
-            log_line(log, reading ? "vehicle: logic link list cut short"
-                                  : "vehicle: too many logic links to write");
-            load_failed = load_failed || reading;
             return;
         }
-        archive.serialise_bool(node, "is_static", is_static, false);
-        archive.serialise_u32(node, "bodies_id", bodies_id, 0);
-        if (reading && archive.is_binary() && archive.overrun())
-        {
-            load_failed = true;
-        }
+        serialise_record_footer(*this, archive, node);
     }
-    if (reading && archive.is_xml() && archive.get_document()->refused_numbers() != 0)
-    {
-        log_line(log, "vehicle: an integer does not fit its field");
-        load_failed = true;
-    }
+    check_refused_numbers(*this, archive, log);
 }
 
 void serialise_child_vehicle(const vx_serialise_context& context, vx_archive& archive, vx_xml_node* parent,
