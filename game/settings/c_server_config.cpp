@@ -503,9 +503,14 @@ std::string server_config_value_error(vx_xml_document& document, const char* fil
         {
             return {};
         }
+        std::string what(name);
         // The password is never shown.
-        return error(line, std::string(name) +
-                               (entry->is_secret ? std::string() : " " + quoted_for_console(text)) + problem);
+        if (!entry->is_secret)
+        {
+            what += ' ';
+            what += quoted_for_console(text);
+        }
+        return error(line, what + problem);
     };
     for (const vx_xml_attribute* attribute = element->first_attribute(); attribute != nullptr;
          attribute = attribute->next_attribute())
