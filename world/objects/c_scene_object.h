@@ -59,17 +59,7 @@ public:
         m.set_translation(position);
         set_transform(m);
     }
-    [[nodiscard]] static bool transform_is_finite(const vx_mat4d& m)
-    {
-        for (int i = 0; i < 16; ++i)
-        {
-            if (!std::isfinite(m[i]))
-            {
-                return false;
-            }
-        }
-        return true;
-    }
+    [[nodiscard]] static bool transform_is_finite(const vx_mat4d& m) { return ::transform_is_finite(m); }
 
     // Text id within its tile ("id"); empty when it has none.
     vx_string text_id;

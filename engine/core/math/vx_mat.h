@@ -198,10 +198,9 @@ inline constexpr auto& vx_mat4d_inverse_transform_point = vx_mat4d::inverse_tran
 inline constexpr auto& vx_mat4d_sub = vx_mat4d::difference;
 inline constexpr auto& vx_mat4d_view_from_axes = vx_mat4d::view;
 
-// True when every element is a finite number and the upper 3x3 can be inverted (its determinant,
-// in double precision, is at least 1e-9 in size): a transform a body or a vehicle may take.
+// True when every element is a finite number.
 template <typename S>
-bool transform_is_usable(const vx_mat4_of<S>& t)
+bool transform_is_finite(const vx_mat4_of<S>& t)
 {
     for (const S v : t.m)
     {
@@ -209,6 +208,18 @@ bool transform_is_usable(const vx_mat4_of<S>& t)
         {
             return false;
         }
+    }
+    return true;
+}
+
+// True when every element is a finite number and the upper 3x3 can be inverted (its determinant,
+// in double precision, is at least 1e-9 in size): a transform a body or a vehicle may take.
+template <typename S>
+bool transform_is_usable(const vx_mat4_of<S>& t)
+{
+    if (!transform_is_finite(t))
+    {
+        return false;
     }
     const auto e = [&](int row, int col) { return static_cast<double>(t.at(row, col)); };
     const double det = e(0, 0) * (e(1, 1) * e(2, 2) - e(1, 2) * e(2, 1)) -

@@ -15,12 +15,9 @@
 // True when every value of the state is a finite number.
 inline bool physics_state_is_finite(const vx_mat4d& transform, const vx_vec3& linear, const vx_vec3& angular)
 {
-    for (int i = 0; i < 16; ++i)
+    if (!transform_is_finite(transform))
     {
-        if (!std::isfinite(transform[i]))
-        {
-            return false;
-        }
+        return false;
     }
     for (const vx_vec3& v : {linear, angular})
     {
