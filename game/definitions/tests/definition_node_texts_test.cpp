@@ -32,12 +32,14 @@ TEST_F(DefinitionNodeTexts, KeyIsMadeOfNameAndIndexWithoutSeparators)
 TEST_F(DefinitionNodeTexts, UnknownKeyGivesTheKey)
 {
     EXPECT_EQ(definition_node_label_text(vx_string("pump"), 0), "def_pump_node_0_label");
-    EXPECT_EQ(definition_node_description_text(vx_string("pump"), 4294967295u), "def_pump_node_4294967295_desc");
+    EXPECT_EQ(definition_node_description_text(vx_string("pump"), 4294967295u),
+              "def_pump_node_4294967295_desc");
 }
 
 TEST_F(DefinitionNodeTexts, KeyHintsAreExpanded)
 {
-    text_table_add_definition_text(vx_string("def_seat_node_0_label"), vx_string("Hold $[action_jump] to fire"));
+    text_table_add_definition_text(vx_string("def_seat_node_0_label"),
+                                   vx_string("Hold $[action_jump] to fire"));
     text_set_key_text_lookup([](const vx_string& action)
                              { return action == "action_jump" ? vx_string("Space") : vx_string(); });
     EXPECT_EQ(definition_node_label_text(vx_string("seat"), 0), "Hold Space to fire");

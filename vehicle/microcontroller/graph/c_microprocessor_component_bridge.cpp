@@ -4,7 +4,7 @@
 
 template <typename T, e_microprocessor_bridge_direction Direction>
 void c_microprocessor_component_bridge<T, Direction>::serialise(const vx_serialise_context& context,
-                                                               vx_archive& archive, vx_xml_node* node)
+                                                                vx_archive& archive, vx_xml_node* node)
 {
     c_microprocessor_component_base::serialise(context, archive, node);
     serialise_child_node_input(archive, context, node, "in1", input, true);
@@ -19,10 +19,12 @@ template class c_microprocessor_component_bridge<c_vehicle_logic_data_composite,
                                                  e_microprocessor_bridge_direction::input>;
 template class c_microprocessor_component_bridge<c_vehicle_logic_data_composite,
                                                  e_microprocessor_bridge_direction::output>;
-template class c_microprocessor_component_bridge<c_vehicle_logic_data_video, e_microprocessor_bridge_direction::input>;
+template class c_microprocessor_component_bridge<c_vehicle_logic_data_video,
+                                                 e_microprocessor_bridge_direction::input>;
 template class c_microprocessor_component_bridge<c_vehicle_logic_data_video,
                                                  e_microprocessor_bridge_direction::output>;
-template class c_microprocessor_component_bridge<c_vehicle_logic_data_audio, e_microprocessor_bridge_direction::input>;
+template class c_microprocessor_component_bridge<c_vehicle_logic_data_audio,
+                                                 e_microprocessor_bridge_direction::input>;
 template class c_microprocessor_component_bridge<c_vehicle_logic_data_audio,
                                                  e_microprocessor_bridge_direction::output>;
 
@@ -56,7 +58,7 @@ vx_owned_ptr<c_microprocessor_component_base> microprocessor_bridge_create(std::
 }
 
 vx_owned_ptr<c_microprocessor_component_base> microprocessor_bridge_create_for_node(e_logic_node_mode mode,
-                                                                                     e_logic_node_type type)
+                                                                                    e_logic_node_type type)
 {
     std::uint32_t kind_index = 0;
     switch (type)

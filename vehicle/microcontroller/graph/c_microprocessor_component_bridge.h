@@ -40,7 +40,8 @@ class c_microprocessor_component_bridge final : public c_microprocessor_componen
 {
 public:
     static constexpr std::uint32_t bridge_type =
-        microprocessor_bridge_kind_index<T> * 2 + (Direction == e_microprocessor_bridge_direction::input ? 0 : 1);
+        microprocessor_bridge_kind_index<T> * 2 +
+        (Direction == e_microprocessor_bridge_direction::input ? 0 : 1);
 
     c_microprocessor_component_bridge()
     {
@@ -73,9 +74,11 @@ using c_microprocessor_component_bridge_f32_input =
 using c_microprocessor_component_bridge_f32_output =
     c_microprocessor_component_bridge<float, e_microprocessor_bridge_direction::output>;
 using c_microprocessor_component_bridge_composite_input =
-    c_microprocessor_component_bridge<c_vehicle_logic_data_composite, e_microprocessor_bridge_direction::input>;
+    c_microprocessor_component_bridge<c_vehicle_logic_data_composite,
+                                      e_microprocessor_bridge_direction::input>;
 using c_microprocessor_component_bridge_composite_output =
-    c_microprocessor_component_bridge<c_vehicle_logic_data_composite, e_microprocessor_bridge_direction::output>;
+    c_microprocessor_component_bridge<c_vehicle_logic_data_composite,
+                                      e_microprocessor_bridge_direction::output>;
 using c_microprocessor_component_bridge_video_input =
     c_microprocessor_component_bridge<c_vehicle_logic_data_video, e_microprocessor_bridge_direction::input>;
 using c_microprocessor_component_bridge_video_output =
@@ -103,7 +106,8 @@ extern template class c_microprocessor_component_bridge<c_vehicle_logic_data_aud
                                                         e_microprocessor_bridge_direction::output>;
 
 // A new bridge of the bridge type id (0 to 9); null for any other id. The caller gives it an id.
-[[nodiscard]] vx_owned_ptr<c_microprocessor_component_base> microprocessor_bridge_create(std::uint32_t bridge_type);
+[[nodiscard]] vx_owned_ptr<c_microprocessor_component_base>
+microprocessor_bridge_create(std::uint32_t bridge_type);
 
 // The bridge class of a node: mode input (1) gives the input bridge of the node's kind, any other
 // mode the output bridge; power, fluid, electric, rope and unknown kinds give null.

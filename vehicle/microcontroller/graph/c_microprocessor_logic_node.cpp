@@ -163,8 +163,8 @@ template <typename T>
 void c_microprocessor_logic_node_output_value<T>::bind_port(const microprocessor_port_list& ports,
                                                             std::uint32_t& counter)
 {
-    bound_port = pin_bind_walk<port_type>(ports, counter, [](c_vehicle_logic_slot& port)
-                                          { return pin_output_port_of<T>(port); });
+    bound_port = pin_bind_walk<port_type>(
+        ports, counter, [](c_vehicle_logic_slot& port) { return pin_output_port_of<T>(port); });
 }
 
 template <typename T>
@@ -222,8 +222,8 @@ template <typename T>
 void c_microprocessor_logic_node_input_value<T>::bind_port(const microprocessor_port_list& ports,
                                                            std::uint32_t& counter)
 {
-    bound_port = pin_bind_walk<port_type>(ports, counter, [](c_vehicle_logic_slot& port)
-                                          { return pin_input_port_of<T>(port); });
+    bound_port = pin_bind_walk<port_type>(
+        ports, counter, [](c_vehicle_logic_slot& port) { return pin_input_port_of<T>(port); });
 }
 
 template <typename T>

@@ -190,7 +190,10 @@ public:
     using output_type = c_microprocessor_logic_node_output_value<T>;
 
     [[nodiscard]] e_logic_node_type get_type() const override { return microprocessor_pin_traits<T>::kind; }
-    [[nodiscard]] c_microprocessor_logic_node_output* get_linked_output() const override { return linked_output; }
+    [[nodiscard]] c_microprocessor_logic_node_output* get_linked_output() const override
+    {
+        return linked_output;
+    }
     void link(c_microprocessor_logic_node_output* output) override;
     void pull_from_port() override;
     void latch() override;

@@ -38,14 +38,16 @@ vx_array<std::uint8_t> write_record(e_archive_mode mode, std::uint32_t flags, Re
     const vx_serialise_context context(nullptr, nullptr, flags);
     vx_archive archive(mode, true);
     archive.serialise_child(
-        archive.root(), "object", [&](vx_xml_node* node) { record.serialise(context, archive, node); }, false);
+        archive.root(), "object", [&](vx_xml_node* node) { record.serialise(context, archive, node); },
+        false);
     vx_array<std::uint8_t> output;
     EXPECT_TRUE(archive.copy_output(output));
     return output;
 }
 
 template <typename Record>
-void read_record(e_archive_mode mode, std::uint32_t flags, const vx_array<std::uint8_t>& input, Record& record)
+void read_record(e_archive_mode mode, std::uint32_t flags, const vx_array<std::uint8_t>& input,
+                 Record& record)
 {
     const vx_serialise_context context(nullptr, nullptr, flags);
     vx_archive archive(mode, false);

@@ -139,8 +139,8 @@ protected:
     using output_port = typename microprocessor_pin_traits<T>::output_port;
 };
 
-using pin_value_types = ::testing::Types<bool, float, c_vehicle_logic_data_composite, c_vehicle_logic_data_video,
-                                         c_vehicle_logic_data_audio>;
+using pin_value_types = ::testing::Types<bool, float, c_vehicle_logic_data_composite,
+                                         c_vehicle_logic_data_video, c_vehicle_logic_data_audio>;
 TYPED_TEST_SUITE(MicroprocessorPins, pin_value_types);
 
 TYPED_TEST(MicroprocessorPins, CastsAnswerOnlyTheirOwnKindAndDirection)
