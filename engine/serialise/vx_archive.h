@@ -333,7 +333,8 @@ public:
     // object with u32 "type" (left out when 0) and the object in child "object" (removed when
     // empty). Binary: u32 count, then per object its u32 type and its body. Reading replaces
     // the list in both modes. Binary reading stops when the input runs out, and at an unknown
-    // type (its body's length is not stored, so what follows cannot be placed).
+    // type, which marks the stream overrun: its body's length is not stored, so what follows
+    // cannot be placed, and the record that holds the list must not read on out of place.
     template <vx_typed_record Base, typename Factory>
     requires std::convertible_to<std::invoke_result_t<Factory&, std::uint32_t>, vx_owned_ptr<Base>>
     void serialise_polymorphic_list(const vx_serialise_context& context, vx_xml_node* parent,
@@ -420,7 +421,8 @@ private:
             vx_owned_ptr<Base> object = factory(type);
             if (!object)
             {
-                // Without the body's length the bytes that follow cannot be placed: stop.
+                // Without the body's length the bytes that follow cannot be placed: fail the read.
+                m_stream->mark_overrun();
                 break;
             }
             object->serialise(context, *this, nullptr);

@@ -5,7 +5,7 @@
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_ring_array.h"
 #include "vehicle/components/c_scene_vehicle_component_door.h"
-#include "vehicle/components/c_vehicle_logic_slot.h"
+#include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
 
 #include <cstdint>
 

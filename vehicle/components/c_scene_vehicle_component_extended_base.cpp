@@ -3,10 +3,10 @@
 #include "game/definitions/c_component_definition.h"
 #include "vehicle/components/c_vehicle_electric_slot.h"
 #include "vehicle/components/c_vehicle_fluid_slot.h"
-#include "vehicle/components/c_vehicle_logic_slot.h"
 #include "vehicle/components/c_vehicle_rope_slot.h"
 #include "vehicle/components/c_vehicle_torque_slot.h"
 #include "vehicle/components/component_record.h"
+#include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
 
 #include <algorithm>
 #include <cstdint>

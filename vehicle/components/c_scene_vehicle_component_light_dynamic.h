@@ -3,7 +3,7 @@
 
 #include "effects_audio/effects/sound_source.h"
 #include "vehicle/components/c_scene_vehicle_component_light.h"
-#include "vehicle/components/c_vehicle_logic_slot.h"
+#include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
 
 class c_scene_vehicle_component_light_dynamic : public c_scene_vehicle_component_light
 {

@@ -6,7 +6,7 @@
 #include "engine/core/math/easing.h"
 #include "engine/core/vx_string.h"
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
-#include "vehicle/components/c_vehicle_logic_slot.h"
+#include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
 
 #include <array>
 #include <cstdint>

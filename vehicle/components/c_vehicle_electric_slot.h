@@ -3,7 +3,7 @@
 // counter (`emp`) at 300 or more cuts the port off.
 
 #include "engine/serialise/vx_archive.h"
-#include "vehicle/components/c_vehicle_slot_base.h"
+#include "vehicle/components/logic_ports/c_vehicle_slot_base.h"
 #include "vehicle/components/vehicle_game_settings.h"
 
 #include <cstdint>

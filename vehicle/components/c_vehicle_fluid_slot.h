@@ -6,7 +6,7 @@
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/serialise/vx_archive.h"
-#include "vehicle/components/c_vehicle_slot_base.h"
+#include "vehicle/components/logic_ports/c_vehicle_slot_base.h"
 #include "vehicle/geometry/c_fluid_contents.h"
 
 class c_scene_vehicle_component_base;

@@ -3,7 +3,7 @@
 // identity). Electric networks share one charge store.
 
 #include "engine/core/vx_ring_array.h"
-#include "vehicle/components/c_vehicle_slot_base.h"
+#include "vehicle/components/logic_ports/c_vehicle_slot_base.h"
 
 struct c_vehicle_charge_store
 {

@@ -2,7 +2,7 @@
 
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
-#include "vehicle/components/c_vehicle_logic_slot.h"
+#include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
 
 void c_vehicle_logic_node_link::serialise(vx_archive& archive, vx_xml_node* element)
 {

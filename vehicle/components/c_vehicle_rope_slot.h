@@ -3,7 +3,7 @@
 // own fields.
 
 #include "engine/serialise/vx_archive.h"
-#include "vehicle/components/c_vehicle_slot_base.h"
+#include "vehicle/components/logic_ports/c_vehicle_slot_base.h"
 
 class c_scene_vehicle_component_base;
 class c_definition_logic_node;

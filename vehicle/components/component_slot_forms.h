@@ -7,8 +7,8 @@
 #include "engine/serialise/vx_serialise_context.h"
 #include "vehicle/components/c_vehicle_electric_slot.h"
 #include "vehicle/components/c_vehicle_fluid_slot.h"
-#include "vehicle/components/c_vehicle_logic_slot.h"
 #include "vehicle/components/c_vehicle_torque_slot.h"
+#include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
 #include "vehicle/geometry/c_fluid_contents.h"
 
 // Logic ports through their virtual record routine (the context's flags as the record flags).

@@ -19,7 +19,7 @@
 #include "vehicle/components/c_scene_vehicle_component_steam.h"
 #include "vehicle/components/c_scene_vehicle_component_water.h"
 #include "vehicle/components/c_scene_vehicle_component_weapon.h"
-#include "vehicle/components/c_vehicle_logic_slot.h"
+#include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
 #include "vehicle/file/vehicle_voxel_index.h"
 #include "vehicle/geometry/c_vehicle_compartment.h"
 #include "vehicle/scene/c_scene_vehicle.h"

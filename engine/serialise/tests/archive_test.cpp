@@ -537,6 +537,23 @@ TEST(ArchiveLists, PolymorphicBinaryStopsAtAnUnknownTypeAndAtTheEndOfInput)
     reader.serialise_polymorphic_list(full_context, reader.root(), "blocks", blocks, sample_block_create);
     ASSERT_EQ(blocks.size(), 1u);
     EXPECT_EQ(static_cast<sample_block_counter&>(*blocks.at(0)).count, -2);
+    // The bytes after the unknown entry cannot be placed: the read fails.
+    EXPECT_TRUE(reader.overrun());
+
+    // A count of four billion over 40 bytes of counters ends at the input.
+    bytes counters = {0x00, 0x28, 0x6B, 0xEE};
+    for (int i = 0; i < 4; ++i)
+    {
+        counters.insert(counters.end(), {1, 0, 0, 0, 5, 0, 0, 0});
+    }
+    counters.insert(counters.end(), {1, 0, 0, 0});
+    ASSERT_EQ(counters.size(), 40u);
+    vx_archive counter_reader(e_archive_mode::binary, false);
+    ASSERT_TRUE(counter_reader.load_input(counters));
+    counter_reader.serialise_polymorphic_list(full_context, counter_reader.root(), "blocks", blocks,
+                                              sample_block_create);
+    EXPECT_EQ(blocks.size(), 5u);
+    EXPECT_TRUE(counter_reader.overrun());
 
     // A count of four billion over eight bytes makes at most two objects.
     const bytes huge = {0x00, 0x28, 0x6B, 0xEE, 1, 0, 0, 0, 1, 0, 0, 0};

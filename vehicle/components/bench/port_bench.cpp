@@ -8,8 +8,8 @@
 
 #include "vehicle/components/c_scene_vehicle_component_handle.h"
 #include "vehicle/components/c_vehicle_fluid_slot.h"
-#include "vehicle/components/c_vehicle_logic_slot.h"
 #include "vehicle/components/c_vehicle_torque_slot.h"
+#include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
 #include "vehicle/components/testing/component_definition_builder.h"
 
 #include <benchmark/benchmark.h>

@@ -4,8 +4,8 @@
 #include "vehicle/components/c_scene_vehicle_component_microprocessor.h"
 #include "vehicle/components/c_scene_vehicle_component_nuclear.h"
 #include "vehicle/components/c_scene_vehicle_component_steam.h"
-#include "vehicle/components/c_vehicle_logic_slot.h"
 #include "vehicle/components/component_factory.h"
+#include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
 #include "vehicle/components/testing/component_definition_builder.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "vehicle/components/c_scene_vehicle_component_ladder.h"
 #include "vehicle/components/c_scene_vehicle_component_light_dynamic.h"
 #include "vehicle/components/c_vehicle_logic_node_link.h"
-#include "vehicle/components/c_vehicle_logic_slot.h"
 #include "vehicle/components/component_record.h"
+#include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
 #include "vehicle/components/testing/component_definition_builder.h"
 #include "vehicle/components/tests/byte_text.h"
 

@@ -12,7 +12,7 @@
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
 #include "vehicle/components/c_vehicle_link_network.h"
 #include "vehicle/components/c_vehicle_logic_node_link.h"
-#include "vehicle/components/c_vehicle_logic_slot.h"
+#include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
 #include "vehicle/file/c_vehicle_record.h"
 #include "vehicle/file/vehicle_component_list.h"
 #include "vehicle/file/vehicle_state.h"

@@ -17,8 +17,8 @@
 #include "engine/core/vx_ring_array.h"
 #include "engine/serialise/vx_archive.h"
 #include "engine/serialise/vx_xml_document.h"
-#include "vehicle/components/c_vehicle_logic_data.h"
-#include "vehicle/components/c_vehicle_slot_base.h"
+#include "vehicle/components/logic_ports/c_vehicle_logic_data.h"
+#include "vehicle/components/logic_ports/c_vehicle_slot_base.h"
 
 #include <cstdint>
 

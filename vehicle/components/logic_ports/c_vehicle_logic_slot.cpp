@@ -1,4 +1,4 @@
-#include "vehicle/components/c_vehicle_logic_slot.h"
+#include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
 
 #include <cmath>
 
