@@ -38,6 +38,13 @@ float torque_supply(const c_vehicle_tick_context& context, const c_vehicle_elect
     return port.supply_factor(context.settings, false);
 }
 
+// The definition's "force_emitter_max_force", 0 when it is not finite.
+float torque_definition_force(const c_component_definition* definition)
+{
+    const float force = definition != nullptr ? definition->force_emitter_max_force : 0.0f;
+    return std::isfinite(force) ? force : 0.0f;
+}
+
 } // namespace
 
 std::string_view c_scene_vehicle_component_torque::gear_ratio_text(e_gear_ratio ratio)
@@ -132,7 +139,7 @@ void c_scene_vehicle_component_torque::bind_ports()
     torque_2.node = find(1, mode::input, type::power);
     input_electric.node = find(0, mode::input, type::electric);
 
-    torque_1.coupling_limit = definition != nullptr ? definition->force_emitter_max_force : 1.0f;
+    torque_1.coupling_limit = definition != nullptr ? torque_definition_force(definition) : 1.0f;
     if (torque_1.node != nullptr && torque_2.node != nullptr)
     {
         torque_1.partner = &torque_2;
@@ -316,8 +323,7 @@ void c_scene_vehicle_component_torque::step_crank()
     crank_speed = std::max(crank_speed, crank_drive) * 0.99f;
     if (torque_1.network != nullptr)
     {
-        const float mass = definition != nullptr ? definition->force_emitter_max_force : 0.0f;
-        torque_1.exchange(mass, crank_speed, crank_speed);
+        torque_1.exchange(torque_definition_force(definition), crank_speed, crank_speed);
         if (!std::isfinite(crank_speed))
             crank_speed = 0.0f;
     }
