@@ -277,7 +277,7 @@ void BM_VehicleComponentPass(benchmark::State& state)
 {
     const std::string text =
         R"(<vehicle data_version="3"><bodies><body><components>)"
-        R"(<c d="engine_small"><o r="1,0,0,0,1,0,0,0,1"><vp/></o></c>)"
+        R"(<c d="engine"><o r="1,0,0,0,1,0,0,0,1"><vp/></o></c>)"
         R"(<c d="torque_gearbox"><o r="1,0,0,0,1,0,0,0,1" gear_ratio_1="5"><vp z="1"/></o></c>)"
         R"(<c d="torque_meter"><o r="1,0,0,0,1,0,0,0,1"><vp z="2"/></o></c>)"
         R"(</components></body></bodies></vehicle>)";

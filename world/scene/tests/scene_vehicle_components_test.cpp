@@ -35,7 +35,7 @@ std::string component_pipeline_vehicle(int gear_ratio)
 	<bodies>
 		<body unique_id="1">
 			<components>
-				<c d="engine_small"><o )") +
+				<c d="engine"><o )") +
            r + R"(><vp/></o></c>
 				<c d="torque_gearbox"><o )" +
            r + " gear_ratio_1=\"" + std::to_string(gear_ratio) + R"("><vp z="1"/></o></c>
