@@ -154,6 +154,9 @@ public:
     // ---- tick (c_scene_vehicle_body_tick.cpp) --------------------------------------------
     // The body's per-tick work; nothing without a physics object.
     void tick(const vehicle_body_tick_args& args);
+    // The tick context the body's components see: the arguments' world part with the body's own
+    // (physics object, centre of mass, impulse scale, ids, peers, the vehicle's static flag).
+    [[nodiscard]] c_vehicle_tick_context tick_context(const vehicle_body_tick_args& args) const;
     void sync_wheel_groups();
     // Authority only: lines seals up, welds and unwelds them, tells the joined peers.
     void update_door_seals(vx_physics_scene* scene, vehicle_body_network_host* host);

@@ -114,6 +114,23 @@ vx_mat4d seal_frame(const vx_vec3i& door, const vehicle_door_seal& seal, const v
 
 // ---- the tick --------------------------------------------------------------------------
 
+c_vehicle_tick_context c_scene_vehicle_body::tick_context(const vehicle_body_tick_args& args) const
+{
+    c_vehicle_tick_context context = args.component_context;
+    context.physics_scene = args.physics_scene;
+    context.body_object = physics_object;
+    context.centre_of_mass = centre_of_mass;
+    context.impulse_scale = args.body_factor;
+    context.owner_id = static_cast<std::uint32_t>(unique_id);
+    context.vehicle_id = args.vehicle_id;
+    context.body_index = static_cast<std::uint32_t>(args.body_index);
+    context.ocean = args.ocean;
+    context.particles = args.particles;
+    context.peers = args.host;
+    context.vehicle_is_static = args.vehicle_is_static;
+    return context;
+}
+
 void c_scene_vehicle_body::tick(const vehicle_body_tick_args& args)
 {
     if (physics_object == nullptr)
@@ -122,16 +139,7 @@ void c_scene_vehicle_body::tick(const vehicle_body_tick_args& args)
     }
     sync_wheel_groups();
 
-    c_vehicle_tick_context context = args.component_context;
-    context.physics_scene = args.physics_scene;
-    context.body_object = physics_object;
-    context.centre_of_mass = centre_of_mass;
-    context.impulse_scale = args.body_factor;
-    context.vehicle_id = args.vehicle_id;
-    context.body_index = static_cast<std::uint32_t>(args.body_index);
-    context.ocean = args.ocean;
-    context.particles = args.particles;
-    context.peers = args.host;
+    c_vehicle_tick_context context = tick_context(args);
     for (c_scene_vehicle_component_dynamic_base* component : tick_lists.post_tick)
     {
         component->post_tick(context);

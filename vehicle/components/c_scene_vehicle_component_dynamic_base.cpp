@@ -90,10 +90,7 @@ void c_scene_vehicle_component_dynamic_base::update_physics_transforms(const vx_
 
 void c_scene_vehicle_component_dynamic_base::register_in_vehicle(c_vehicle_tick_lists&) {}
 
-void c_scene_vehicle_component_dynamic_base::emit_point(vx_physics_scene&, const vx_mat4d&, const vx_vec3&,
-                                                        vehicle_noise_sink*)
-{
-}
+void c_scene_vehicle_component_dynamic_base::emit_point(c_vehicle_tick_context&) {}
 
 void c_scene_vehicle_component_dynamic_base::simulate_tick(c_vehicle_tick_context&) {}
 
@@ -197,14 +194,18 @@ bool c_scene_vehicle_component_dynamic_base::shows_interaction_hint() const
     return false;
 }
 
-vx_string c_scene_vehicle_component_dynamic_base::get_info_lines() const
+vx_string c_scene_vehicle_component_dynamic_base::get_info_lines(const vehicle_game_settings&) const
 {
     return {};
 }
 
-vx_string c_scene_vehicle_component_dynamic_base::format_value(float, std::int32_t) const
+vx_string c_scene_vehicle_component_dynamic_base::format_value(float, std::int32_t detail,
+                                                               const vehicle_game_settings& settings) const
 {
-    return {};
+    vx_string text = get_display_name_copy();
+    if (detail > 1)
+        text.append(get_info_lines(settings));
+    return text;
 }
 
 void c_scene_vehicle_component_dynamic_base::bind_named_parts(c_named_part_context&) {}

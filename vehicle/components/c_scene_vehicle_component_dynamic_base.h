@@ -8,6 +8,7 @@
 #include "engine/core/vx_ring_array.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/vehicle_compartment_map.h"
+#include "vehicle/components/vehicle_game_settings.h"
 
 #include <cstdint>
 
@@ -71,9 +72,8 @@ public:
     virtual void update_physics_transforms(const vx_mat4d& transform);
     // Appends the component to the body's tick lists it needs.
     virtual void register_in_vehicle(c_vehicle_tick_lists& lists);
-    // `noise` is null while the body allows no noise sources.
-    virtual void emit_point(vx_physics_scene& scene, const vx_mat4d& body_transform,
-                            const vx_vec3& body_centre, vehicle_noise_sink* noise);
+    // The context's noise list is null while the body allows no noise sources.
+    virtual void emit_point(c_vehicle_tick_context& context);
     virtual void simulate_tick(c_vehicle_tick_context& context);
     virtual void post_tick(c_vehicle_tick_context& context);
     // Also winch_step: runs from the late list.
@@ -104,8 +104,11 @@ public:
     [[nodiscard]] virtual vehicle_component_coupling* get_coupling(std::uint32_t index);
     [[nodiscard]] virtual bool can_interact() const;
     [[nodiscard]] virtual bool shows_interaction_hint() const;
-    [[nodiscard]] virtual vx_string get_info_lines() const;
-    [[nodiscard]] virtual vx_string format_value(float argument, std::int32_t detail) const;
+    // Empty here; the extended base lists its ports.
+    [[nodiscard]] virtual vx_string get_info_lines(const vehicle_game_settings& settings) const;
+    // The display name, followed by the info lines when the detail level is above 1.
+    [[nodiscard]] virtual vx_string format_value(float argument, std::int32_t detail,
+                                                 const vehicle_game_settings& settings) const;
     virtual void bind_named_parts(c_named_part_context& context);
     virtual void unbind_named_parts();
     [[nodiscard]] virtual bool accepts_press() const;

@@ -5,6 +5,7 @@
 #include "vehicle/components/c_vehicle_fluid_slot.h"
 #include "vehicle/components/c_vehicle_rope_slot.h"
 #include "vehicle/components/c_vehicle_torque_slot.h"
+#include "vehicle/components/component_info_text.h"
 #include "vehicle/components/component_record.h"
 #include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
 
@@ -306,4 +307,9 @@ void c_scene_vehicle_component_extended_base::register_ports()
     slot_lists.clear();
     stand_in_ports.build(definition);
     stand_in_ports.register_into(slot_lists, this);
+}
+
+vx_string c_scene_vehicle_component_extended_base::get_info_lines(const vehicle_game_settings& settings) const
+{
+    return component_port_info_lines(slot_lists, settings);
 }

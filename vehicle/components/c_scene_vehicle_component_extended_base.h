@@ -56,6 +56,8 @@ public:
     void decrement_port_counters() override;
     // Each electric port's `emp` up by the amount.
     void add_port_counters(std::int32_t amount) override;
+    // One line per port with a node (component_port_info_lines).
+    [[nodiscard]] vx_string get_info_lines(const vehicle_game_settings& settings) const override;
 
     // The compartment at the definition offset `offset` (mirrored by the definition's mirror
     // flags, then turned by the orientation from `voxel_position`), or null: no entry in the map,

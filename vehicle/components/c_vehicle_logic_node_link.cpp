@@ -96,3 +96,10 @@ bool wire_logic_node_link(c_vehicle_logic_node_link& link, vehicle_logic_link_lo
     link.port_0->connect(link.port_1);
     return true;
 }
+
+float c_vehicle_logic_node_link::line_width(e_logic_node_type link_type, bool highlighted)
+{
+    if (link_type == e_logic_node_type::rope)
+        return highlighted ? 4.0f : 3.0f;
+    return highlighted ? 1.0f : 0.4f;
+}

@@ -19,6 +19,8 @@ class c_vehicle_logic_node_link
 {
 public:
     void serialise(vx_archive& archive, vx_xml_node* element);
+    // The drawn width of a link of the type: rope 4 highlighted, else 3; the rest 1 and 0.4.
+    [[nodiscard]] static float line_width(e_logic_node_type link_type, bool highlighted);
 
     vx_vec3i voxel_pos_0;
     vx_vec3i voxel_pos_1;

@@ -49,4 +49,27 @@ public:
     vehicle_component_event_sink* component_events = nullptr;
     bool suppress_events = false;
     vehicle_game_settings settings;
+    // The vehicle does not move (its bodies are static).
+    bool vehicle_is_static = false;
 };
+
+class c_scene_vehicle_component_base;
+class sound_source;
+
+// A voxel position's offset from the body's centre of mass, in metres of body space.
+[[nodiscard]] vx_vec3 tick_context_body_offset(const c_vehicle_tick_context& context, const vx_vec3i& voxel);
+// The world position of a voxel position of the body (the body's transform applied to its offset).
+[[nodiscard]] vx_vec3d tick_context_world_position(const c_vehicle_tick_context& context,
+                                                   const vx_vec3i& voxel);
+// The body's velocity at a voxel position: linear plus angular crossed with the turned offset;
+// zero when the body's velocities are not finite.
+[[nodiscard]] vx_vec3 tick_context_world_velocity(const c_vehicle_tick_context& context,
+                                                  const vx_vec3i& voxel);
+// Appends the component to the tick's event list while "vehicle_damage" is on and the
+// suppress flag is clear.
+void component_event_list_add(const c_vehicle_tick_context& context,
+                              c_scene_vehicle_component_base* component);
+// A noise point for a bound, sounding source: reach = its entry's outer range x its volume; only
+// while the world layers take noise points unless `unsampled`.
+void add_sound_source_point(const c_vehicle_tick_context& context, const sound_source& source,
+                            bool unsampled);

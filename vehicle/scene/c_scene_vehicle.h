@@ -454,6 +454,18 @@ public:
     // After the bodies' step: engine speed and sounds, coolant heat and wear, piston cams.
     virtual void step_islands(const vehicle_island_world& world);
 
+    // ---- component passes (c_scene_vehicle_tick.cpp), in the container's order ---------------
+    // The body's arguments: its index, group factor, the vehicle's id and static flag.
+    [[nodiscard]] vehicle_body_tick_args body_tick_args(std::uint32_t b,
+                                                        const vehicle_body_tick_args& args) const;
+    // Before the network steps: `emit_point` of every body's pre-tick list (bodies with a physics
+    // object).
+    void emit_component_points(const vehicle_body_tick_args& args);
+    // After the network steps: `simulate_tick` of the body's simulate list.
+    void simulate_components(std::uint32_t b, const vehicle_body_tick_args& args);
+    // After the bodies' step: every wire, in order, pushes its first end's output into its inputs.
+    void propagate_logic_links();
+
     // ---- tick steps, in the order the container calls them
     virtual void tick_after_components(std::uint32_t) {}
     virtual void tick(bool /*is_invulnerable*/, vx_ring_array<vehicle_component_fire>& /*fires*/,

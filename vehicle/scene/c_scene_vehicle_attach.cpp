@@ -4,6 +4,8 @@
 #include "engine/physics/vx_physics_scene.h"
 #include "game/definitions/c_component_definition.h"
 #include "net/messages/client_to_server_requests.h"
+#include "vehicle/components/c_audio_setup.h"
+#include "vehicle/components/c_named_part_context.h"
 #include "vehicle/components/c_scene_vehicle_component_camera.h"
 #include "vehicle/components/c_scene_vehicle_component_connector.h"
 #include "vehicle/components/c_scene_vehicle_component_door_dock.h"
@@ -29,6 +31,9 @@ namespace
 {
 
 constexpr std::uint32_t attach_definition_flag_joint = 0x40;
+// The server's sound set-up and named-part context: no audio device, so sources keep state only.
+c_audio_setup attach_audio_setup;
+c_named_part_context attach_named_parts;
 constexpr std::int32_t attach_gunner = 4;
 constexpr std::int32_t attach_designator = 5;
 
@@ -121,7 +126,7 @@ void attach_set_initial_temperatures(c_scene_vehicle_body& body, const vehicle_a
         }
         else if (auto* engine = component.as_engine())
         {
-            engine->temperature = temperature;
+            engine->temp = temperature;
         }
         else if (auto* modular = component.as_modular_engine())
         {
@@ -343,7 +348,11 @@ void c_scene_vehicle::attach_to_scene(const vehicle_scene_links& links)
         c_scene_vehicle_body& body = *bodies.at(i);
         body.tick_lists.clear();
         for (c_scene_vehicle_component_dynamic_base* dynamic : body.dynamic_components)
+        {
+            dynamic->bind_sounds(attach_audio_setup);
+            dynamic->bind_named_parts(attach_named_parts);
             dynamic->register_in_vehicle(body.tick_lists);
+        }
         body.build_slider_tracks();
         if (physics != nullptr)
             body.set_piston_travel_limits(*physics);

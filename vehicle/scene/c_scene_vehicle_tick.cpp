@@ -3,6 +3,8 @@
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
+#include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
+#include "vehicle/components/c_vehicle_logic_slot.h"
 #include "vehicle/geometry/vehicle_ocean.h"
 #include "vehicle/scene/c_scene_vehicle.h"
 
@@ -138,12 +140,7 @@ void c_scene_vehicle::tick_bodies(const vehicle_body_tick_args& args)
             body.update_compartment_climate(m_tick_world.world_layers,
                                             static_cast<std::uint32_t>(tick_count));
         }
-        vehicle_body_tick_args body_args = args;
-        body_args.body_index = static_cast<std::int32_t>(b);
-        body_args.body_factor = b < body_group_factor.size() ? body_group_factor.at(b) : 1.0f;
-        body_args.vehicle_is_static = is_static;
-        body_args.vehicle_id = vehicle_id;
-        body.tick(body_args);
+        body.tick(body_tick_args(b, args));
         if (body.physics_object == nullptr)
             continue;
         const ocean_fire_sea sea(args.ocean, body);
@@ -207,5 +204,50 @@ void c_scene_vehicle::wait_body_tasks()
     {
         body->wait_tick_task();
         body->compartments.mark_in_flight(false);
+    }
+}
+
+vehicle_body_tick_args c_scene_vehicle::body_tick_args(std::uint32_t b,
+                                                       const vehicle_body_tick_args& args) const
+{
+    vehicle_body_tick_args body_args = args;
+    body_args.body_index = static_cast<std::int32_t>(b);
+    body_args.body_factor = b < body_group_factor.size() ? body_group_factor.at(b) : 1.0f;
+    body_args.vehicle_is_static = is_static;
+    body_args.vehicle_id = vehicle_id;
+    return body_args;
+}
+
+void c_scene_vehicle::emit_component_points(const vehicle_body_tick_args& args)
+{
+    for (std::uint32_t b = 0; b < bodies.size(); ++b)
+    {
+        c_scene_vehicle_body& body = *bodies.at(b);
+        if (body.physics_object == nullptr || body.tick_lists.pre_tick.empty())
+            continue;
+        c_vehicle_tick_context context = body.tick_context(body_tick_args(b, args));
+        for (c_scene_vehicle_component_dynamic_base* component : body.tick_lists.pre_tick)
+            component->emit_point(context);
+    }
+}
+
+void c_scene_vehicle::simulate_components(std::uint32_t b, const vehicle_body_tick_args& args)
+{
+    if (b >= bodies.size())
+        return;
+    c_scene_vehicle_body& body = *bodies.at(b);
+    if (body.physics_object == nullptr || body.tick_lists.simulate.empty())
+        return;
+    c_vehicle_tick_context context = body.tick_context(body_tick_args(b, args));
+    for (c_scene_vehicle_component_dynamic_base* component : body.tick_lists.simulate)
+        component->simulate_tick(context);
+}
+
+void c_scene_vehicle::propagate_logic_links()
+{
+    for (c_vehicle_logic_node_link& link : logic_node_links)
+    {
+        if (link.port_0 != nullptr)
+            link.port_0->propagate();
     }
 }

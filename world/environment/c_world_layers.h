@@ -18,6 +18,14 @@ struct world_layer_source
     float strength = 0.0f;
 };
 
+// A noise point that characters hear: where, how far it carries and that squared.
+struct world_noise_point
+{
+    vx_vec3d position;
+    float reach = 0.0f;
+    float reach_squared = 0.0f;
+};
+
 // A meteor in flight.
 struct meteor_record
 {
@@ -51,6 +59,10 @@ public:
     vx_ring_array<meteor_record> meteors;
     // Emptied once per world tick.
     vx_ring_array<world_layer_source> tick_list;
+    // Taken only on the sampling tick (noise_counter 0, counting 0..64); emptied once per world
+    // tick until they are aged.
+    vx_ring_array<world_noise_point> noise_points;
+    std::uint32_t noise_counter = 0;
     // Set by the world's build step.
     c_tree_manager* trees = nullptr;
 };

@@ -64,6 +64,7 @@
 #include "world/scene/radio_link_record.h"
 #include "world/scene/scene_elements.h"
 #include "world/scene/scene_pending_records.h"
+#include "world/scene/scene_vehicle_component_services.h"
 #include "world/scene/scene_vehicle_wind.h"
 #include "world/scene/test_location_record.h"
 #include "world/scene/vehicle_registry.h"
@@ -371,6 +372,8 @@ public:
     // Not owned.
     vx_ring_array<ladder_segment*> ladders;
     c_world_layers layers;
+    // What vehicle components call each tick, filled by the vehicle step.
+    scene_vehicle_component_services vehicle_services{layers, weather};
     effect_object_list fires;
     explosion_effect_list explosion_effects;
     // The rail graph: tiles add their track nodes and edges.

@@ -175,6 +175,12 @@ void c_scene::tick_vehicles(c_scene_tick_state& state)
                                    }};
     context.body_args.ocean = &ocean;
     context.body_args.oil_map = &oil;
+    vehicle_services.begin_tick(vehicle_settings_of(game_settings_get()),
+                                static_cast<std::uint32_t>(clock.total_ticks),
+                                &vehicles.pending_component_fires);
+    context.body_args.component_context = vehicle_services.component_context();
+    context.body_args.particles = &vehicle_services;
+    context.islands.layers = &vehicle_services;
     // One source per engine island per tick; the layer list is emptied at step 24 of each tick.
     context.engine_sources = [this](const vx_vec3d& position, float strength) {
         layers.tick_list.push_back({position, strength});
@@ -212,6 +218,7 @@ vehicle_tick_world c_scene::vehicle_tick_inputs(bool authority)
     world.ocean = &ocean;
     world.wind = &vehicle_wind;
     world.oil_map = &oil;
+    world.world_layers = &vehicle_services;
     world.authority = authority;
     // A vehicle whose state is not finite is logged once, where its load failures go.
     static console_log_output console;
@@ -404,6 +411,8 @@ void c_scene::tick_phase_layers(c_scene_tick_state&)
 void c_scene::tick_layer_list(c_scene_tick_state&)
 {
     layers.tick_list.destroy();
+    layers.noise_points.destroy();
+    layers.noise_counter = (layers.noise_counter + 1) % world_noise_sampling_period;
 }
 
 void c_scene::tick_meteors(c_scene_tick_state& state)

@@ -722,6 +722,9 @@ void c_vehicle_local_container::interpolate_vehicles(vx_physics_scene& physics, 
 void c_vehicle_local_container::update(const vehicle_update_context& context)
 {
     find_carriers();
+    // The components' view of the world: the body arguments with the physics scene.
+    vehicle_body_tick_args component_args = context.body_args;
+    component_args.physics_scene = context.physics;
     for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
     {
         if (!entry->is_ready())
@@ -734,6 +737,7 @@ void c_vehicle_local_container::update(const vehicle_update_context& context)
             if (body->collision_cooldown != 0)
                 --body->collision_cooldown;
         }
+        vehicle.emit_component_points(component_args);
         vehicle.step_networks();
         vehicle.finish_network_step();
     }
@@ -742,7 +746,10 @@ void c_vehicle_local_container::update(const vehicle_update_context& context)
         if (!entry->is_ready())
             continue;
         for (std::uint32_t b = 0; b < entry->vehicle->body_count(); ++b)
+        {
+            entry->vehicle->simulate_components(b, component_args);
             entry->vehicle->tick_after_components(b);
+        }
     }
     for (const vx_owned_ptr<vehicle_local_entry>& entry : entries)
     {
@@ -755,6 +762,7 @@ void c_vehicle_local_container::update(const vehicle_update_context& context)
         vehicle.tick_bodies(args);
         vehicle.tick_data = {};
         vehicle.step_islands(context.islands);
+        vehicle.propagate_logic_links();
     }
     vehicle_train_step trains = context.trains;
     trains.physics = context.physics;
@@ -773,7 +781,12 @@ void c_vehicle_local_container::update(const vehicle_update_context& context)
         const vx_vec3d local = body_transform.inverse().transform_point(point.position);
         entry->vehicle->extinguish_at_voxel(point.body_index, vehicle_voxel_of(local));
     }
-    // This form of the vehicle has no fire state to ignite.
+    // Components listed this tick (an engine's first damage, hot flammable coolant) catch fire.
+    for (const vehicle_component_fire& fire : pending_component_fires)
+    {
+        if (fire.component != nullptr && fire.body != nullptr)
+            fire.body->fires.ignite_component(fire.body->compartments, *fire.component);
+    }
     pending_component_fires.destroy();
     finish_tick(context);
     extinguish_points.destroy();

@@ -35,6 +35,7 @@ const expected_definition expected[] = {
     {"button_toggle", 8, 0},
     {"door_frame_corner", 30, 0},
     {"door_frame_straight", 30, 0},
+    {"engine", 5, 0},
     {"gate_bool_and", 16, 0},
     {"gate_bool_constant", 16, 0},
     {"gate_bool_not", 16, 0},
@@ -47,6 +48,9 @@ const expected_definition expected[] = {
     {"rudder", 18, 0},
     {"seat", 1, 0},
     {"small_light", 10, 0},
+    {"torque_clutch", 33, 0},
+    {"torque_gearbox", 33, 0},
+    {"torque_meter", 33, 0},
 };
 
 TEST(RomDefinitions, TheFolderHoldsExactlyTheProjectSetInByteOrder)
@@ -147,6 +151,12 @@ TEST(RomDefinitions, ComponentsCarryTheNodesTheirKindsBind)
         {"gate_bool_not", e_logic_node_type::on_off, true, 1},
         {"gate_bool_constant", e_logic_node_type::on_off, false, 1},
         {"gate_float_constant", e_logic_node_type::number, false, 1},
+        {"engine", e_logic_node_type::fluid, true, 6},
+        {"engine", e_logic_node_type::power, true, 1},
+        {"engine", e_logic_node_type::number, false, 2},
+        {"torque_gearbox", e_logic_node_type::power, true, 2},
+        {"torque_clutch", e_logic_node_type::number, true, 1},
+        {"torque_meter", e_logic_node_type::number, false, 2},
     };
     vx_fair_mutex lock;
     for (const node_need& need : needs)

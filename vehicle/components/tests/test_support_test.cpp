@@ -30,11 +30,11 @@ public:
     {
         box = scene.create_box({1.0, 2.0, 3.0}, {0.5f, 0.5f, 0.5f}, 2.0f, 0, 0, false, false);
     }
-    void emit_point(vx_physics_scene&, const vx_mat4d&, const vx_vec3&, vehicle_noise_sink* noise) override
+    void emit_point(c_vehicle_tick_context& context) override
     {
-        if (noise != nullptr)
+        if (context.noise_sources != nullptr)
         {
-            noise->add_noise({1.0, 2.0, 3.0}, 4.0f);
+            context.noise_sources->add_noise({1.0, 2.0, 3.0}, 4.0f);
         }
     }
     void simulate_tick(c_vehicle_tick_context& context) override
@@ -100,7 +100,7 @@ TEST(ComponentTestSupport, RecordsWhatAComponentHandsTheWorld)
     c_vehicle_tick_context context = services.context(&scene);
     for (c_scene_vehicle_component_dynamic_base* entry : lists.pre_tick)
     {
-        entry->emit_point(scene, vx_mat4d{}, {}, context.noise_sources);
+        entry->emit_point(context);
     }
     for (c_scene_vehicle_component_dynamic_base* entry : lists.simulate)
     {

@@ -1,23 +1,83 @@
+// Kept out of unity batches: it replaces the global operator new to count allocations.
 // Cost of the vehicle container's per-tick update and of its carrier search, as a share of one
-// 60 Hz tick (16.7 ms), and the tick thread's time to remove an entry whose load is queued.
+// 60 Hz tick (16.7 ms), the tick thread's time to remove an entry whose load is queued, and the
+// component pass of the vehicle update (pre-tick points, network steps, simulate, post-tick,
+// wire propagation) for vehicles with a running engine, a gearbox and a torque meter, with the
+// heap allocations of one pass in steady state (allocs_per_tick).
 
+#include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/core/tests/gate_task.h"
+#include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_scene.h"
+#include "game/definitions/definition_folder.h"
 #include "net/messages/byte_array_compression.h"
+#include "vehicle/components/c_scene_vehicle_component_engine.h"
 #include "vehicle/scene/testing/fixture_definitions.h"
+#include "world/environment/c_scene_weather.h"
+#include "world/environment/c_world_layers.h"
 #include "world/scene/c_vehicle_local_container.h"
+#include "world/scene/scene_vehicle_component_services.h"
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <string_view>
+#include <vector>
+
+namespace
+{
+std::atomic<std::uint64_t> container_allocations{0};
+} // namespace
+
+// Every heap allocation of this program is counted.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size)
+{
+    container_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* operator new(std::size_t size, std::align_val_t alignment)
+{
+    container_allocations.fetch_add(1, std::memory_order_relaxed);
+    const auto align = static_cast<std::size_t>(alignment);
+    const std::size_t rounded = (size + align - 1) / align * align;
+    if (void* p = std::aligned_alloc(align, rounded == 0 ? align : rounded))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free(p);
+}
 
 namespace
 {
@@ -186,5 +246,139 @@ void BM_VehicleRemoveQueued(benchmark::State& state)
     }
 }
 BENCHMARK(BM_VehicleRemoveQueued)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+class container_quiet_log final : public vx_log_output
+{
+public:
+    void write(const char*) override {}
+    [[nodiscard]] const char* name() const override { return "bench"; }
+};
+
+// The project's own definitions (engine, gearbox and meter among them).
+c_component_definition_library& container_rom_definitions()
+{
+    static vx_fair_mutex lock;
+    static c_sound_bank bank;
+    static container_quiet_log log;
+    static std::unique_ptr<c_component_definition_library> library = []
+    {
+        auto made = std::make_unique<c_component_definition_library>();
+        const std::string rom = std::string(MV_SOURCE_DIR) + "/" + definition_folder_path;
+        made->load_all(lock, nullptr, {}, bank, &log, vx_string(rom.c_str()));
+        return made;
+    }();
+    return *library;
+}
+
+// BM_VehicleComponentPass/<vehicles>: an engine turning a gearbox and a torque meter on each
+// vehicle, with infinite fuel and batteries, 300 ticks to start and settle; then each iteration is
+// the component pass of every vehicle. budget_% is the pass as a share of a 16.7 ms tick.
+void BM_VehicleComponentPass(benchmark::State& state)
+{
+    const std::string text =
+        R"(<vehicle data_version="3"><bodies><body><components>)"
+        R"(<c d="engine"><o r="1,0,0,0,1,0,0,0,1"><vp/></o></c>)"
+        R"(<c d="torque_gearbox"><o r="1,0,0,0,1,0,0,0,1" gear_ratio_1="5"><vp z="1"/></o></c>)"
+        R"(<c d="torque_meter"><o r="1,0,0,0,1,0,0,0,1"><vp z="2"/></o></c>)"
+        R"(</components></body></bodies></vehicle>)";
+    vx_physics_scene physics;
+    physics.init_world();
+    c_vehicle_local_container vehicles(false);
+    std::vector<c_scene_vehicle*> fleet;
+    for (int i = 0; i < state.range(0); ++i)
+    {
+        vehicle_add_arguments arguments;
+        arguments.vehicle_id = static_cast<std::uint32_t>(i + 1);
+        arguments.transform.set_translation({(i % 20) * 10.0, 0.0, (i / 20) * 10.0});
+        auto vehicle = vx_make_owned<c_scene_vehicle>(arguments.transform);
+        vehicle_load_inputs inputs;
+        inputs.definitions = &container_rom_definitions();
+        inputs.data =
+            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+        vehicle->load_from_data(inputs);
+        vehicle->attach_to_scene(physics);
+        fleet.push_back(vehicle.get());
+        for (const auto& component : vehicle->bodies.at(0)->components)
+        {
+            if (auto* engine = component->as_engine())
+            {
+                engine->input_on_off.value = true;
+                engine->input_1_axis.value = 1.0f;
+            }
+        }
+        vehicles.add_vehicle(arguments, std::move(vehicle))->state = vehicle_state_ready;
+    }
+    physics.execute_events();
+
+    c_world_layers layers;
+    c_scene_weather weather;
+    scene_vehicle_component_services services(layers, weather);
+    vehicle_game_settings flags;
+    flags.infinite_fuel = true;
+    flags.infinite_batteries = true;
+    vehicle_body_tick_args args;
+    args.physics_scene = &physics;
+    std::uint32_t clock = 0;
+    const auto pass = [&]
+    {
+        services.begin_tick(flags, clock++, &vehicles.pending_component_fires);
+        args.component_context = services.component_context();
+        for (c_scene_vehicle* vehicle : fleet)
+        {
+            vehicle->emit_component_points(args);
+            vehicle->step_networks();
+            vehicle->finish_network_step();
+            for (std::uint32_t b = 0; b < vehicle->body_count(); ++b)
+                vehicle->simulate_components(b, args);
+            for (std::uint32_t b = 0; b < vehicle->body_count(); ++b)
+            {
+                c_scene_vehicle_body& body = *vehicle->bodies.at(b);
+                c_vehicle_tick_context context = body.tick_context(vehicle->body_tick_args(b, args));
+                for (c_scene_vehicle_component_dynamic_base* component : body.tick_lists.post_tick)
+                    component->post_tick(context);
+                for (c_scene_vehicle_component_dynamic_base* component : body.dynamic_components)
+                    component->decrement_port_counters();
+            }
+            vehicle->propagate_logic_links();
+            vehicle->end_network_step();
+        }
+    };
+    for (int t = 0; t < 300; ++t)
+    {
+        if (t == 60)
+        {
+            for (c_scene_vehicle* vehicle : fleet)
+                for (const auto& component : vehicle->bodies.at(0)->components)
+                    if (auto* engine = component->as_engine())
+                        engine->input_on_off.value = false;
+        }
+        pass();
+        layers.tick_list.destroy();
+        layers.noise_points.destroy();
+    }
+    std::uint64_t allocations = 0;
+    std::uint64_t passes = 0;
+    for (auto _ : state)
+    {
+        const std::uint64_t before = container_allocations.load(std::memory_order_relaxed);
+        pass();
+        allocations += container_allocations.load(std::memory_order_relaxed) - before;
+        ++passes;
+        state.PauseTiming();
+        layers.tick_list.destroy();
+        layers.noise_points.destroy();
+        state.ResumeTiming();
+    }
+    state.counters["budget_%"] = container_budget_percent();
+    state.counters["allocs_per_tick"] =
+        passes > 0 ? static_cast<double>(allocations) / static_cast<double>(passes) : 0.0;
+    float rps = 0.0f;
+    for (const auto& component : fleet.front()->bodies.at(0)->components)
+        if (auto* engine = component->as_engine())
+            rps = engine->rps;
+    state.counters["engine_rps"] = rps;
+    vehicles.remove_all(physics);
+}
+BENCHMARK(BM_VehicleComponentPass)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 } // namespace

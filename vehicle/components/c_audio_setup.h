@@ -1,0 +1,12 @@
+#pragma once
+// c_audio_setup: the sound names a body hands `bind_sounds`.
+
+#include <array>
+
+class c_audio_setup
+{
+public:
+    // The engine sound variants, one picked per engine.
+    std::array<const char*, 3> engine_sound_variants{"engine_variant_a", "engine_variant_b",
+                                                     "engine_variant_c"};
+};

@@ -1,0 +1,50 @@
+#pragma once
+// The warning icon of a component with an error: where it goes on screen and whether it and its
+// error tooltip show. The decision is a pure function; making and drawing the elements belongs to
+// the client's UI and is a no-op on the server.
+
+#include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_vec.h"
+#include "vehicle/microcontroller/records/c_definition_logic_node.h"
+
+class c_scene_vehicle_component_base;
+
+struct component_icon_camera
+{
+    vx_vec3d position;
+    vx_mat4d view_projection;
+    // Unit length.
+    vx_vec3d forward{0.0, 0.0, -1.0};
+};
+
+// What the icon and its tooltip have now.
+struct component_icon_elements
+{
+    bool icon_exists = false;
+    bool tooltip_exists = false;
+};
+
+struct component_icon_decision
+{
+    // The icon is made first (square, size 0.1, anchor 4, sprite "warning").
+    bool create_icon = false;
+    bool icon_shown = false;
+    bool tooltip_shown = false;
+    bool text_visible = false;
+    // Normalised screen position with the view's aspect applied.
+    vx_vec2 screen;
+};
+
+// Projects the point (x times the aspect when it is above 1, else y divided by it); the icon
+// shows at that point while there is an error and showing is asked; the tooltip shows with it
+// while it is open; a point behind the camera hides both; no error hides both.
+[[nodiscard]] component_icon_decision decide_error_icon(const vx_vec3d& point,
+                                                        const component_icon_camera& camera, float aspect,
+                                                        bool has_error, bool tooltip_open, bool show,
+                                                        const component_icon_elements& elements);
+
+// True when the node is of the type and sits at the offset from the component's voxel position
+// (vehicle frame, turned into the component frame through its orientation).
+[[nodiscard]] bool component_node_is_at(const c_scene_vehicle_component_base& component,
+                                        const c_definition_logic_node* node, const vx_vec3i& offset,
+                                        std::int32_t node_type);

@@ -1,0 +1,67 @@
+#pragma once
+// scene_vehicle_component_services: the world's side of what vehicle components call each tick:
+// the world layers (ambient temperature, noise points), the sonar noise list, the particle and
+// bubble sinks and the component event list. Filled once per tick before the vehicle update.
+
+#include "engine/core/vx_ring_array.h"
+#include "vehicle/components/c_vehicle_tick_context.h"
+#include "vehicle/components/vehicle_bubble_sink.h"
+#include "vehicle/components/vehicle_component_event_sink.h"
+#include "vehicle/components/vehicle_game_settings.h"
+#include "vehicle/components/vehicle_noise_sink.h"
+#include "vehicle/components/vehicle_particle_sink.h"
+#include "vehicle/components/vehicle_world_layers.h"
+#include "vehicle/scene/c_scene_vehicle.h"
+
+#include <cstdint>
+
+class c_world_layers;
+class c_scene_weather;
+class c_game_settings;
+
+// Noise points are taken when the counter is 0; it runs 0..64.
+inline constexpr std::uint32_t world_noise_sampling_period = 65;
+
+// The six flags components read: the game settings and the difficulty's "vehicle_damage".
+[[nodiscard]] vehicle_game_settings vehicle_settings_of(const c_game_settings& settings);
+
+class scene_vehicle_component_services final : public vehicle_world_layers,
+                                               public vehicle_noise_sink,
+                                               public vehicle_particle_sink,
+                                               public vehicle_bubble_sink,
+                                               public vehicle_component_event_sink
+{
+public:
+    scene_vehicle_component_services(c_world_layers& layers, const c_scene_weather& weather);
+
+    // Once per tick: the flags, the clock's running tick count and where component events go.
+    void begin_tick(const vehicle_game_settings& flags, std::uint32_t clock_tick,
+                    vx_ring_array<vehicle_component_fire>* component_fires);
+    // The world part of the tick context (every service here, the game tick, the flags).
+    [[nodiscard]] c_vehicle_tick_context component_context();
+
+    // World layers. The temperature is the weather's air temperature, above and below the sea.
+    [[nodiscard]] bool accepts_noise_sources() const override;
+    void add_noise_source(const vx_vec3d& position, float reach) override;
+    [[nodiscard]] float temperature_at(const vx_vec3d& position) const override;
+    [[nodiscard]] float source_strength_at(const vx_vec3d& position) const override;
+    // The sonar noise list, which the layer-list step empties.
+    void add_noise(const vx_vec3d& position, float loudness) override;
+    // Nothing is drawn on a server: emissions and bubbles are counted.
+    void emit_once(std::int32_t kind, const vx_vec3d& position, const vx_vec3& velocity, float spread,
+                   float size) override;
+    [[nodiscard]] bool reduced_effects() const override { return true; }
+    void add_box(const vx_vec3d& centre, const vx_vec3& velocity, const vx_vec3& size, float amount) override;
+    // Into the container's pending component fires, while "vehicle_damage" is on.
+    void add(c_scene_vehicle_component_base* component, c_scene_vehicle_body* body) override;
+
+    vehicle_game_settings settings;
+    std::uint32_t game_tick = 0;
+    std::uint64_t particles_emitted = 0;
+    std::uint64_t bubbles_added = 0;
+
+private:
+    c_world_layers& m_layers;
+    const c_scene_weather& m_weather;
+    vx_ring_array<vehicle_component_fire>* m_component_fires = nullptr;
+};

@@ -1,0 +1,266 @@
+// Vehicles of our own with an engine, a gearbox, a torque meter and a clutch, run through the
+// scene's own vehicle steps with the real container, its "vehicle_tick" workers and the physics
+// scene (run under ThreadSanitizer).
+#include "effects_audio/sound_bank/c_sound_bank.h"
+#include "engine/core/vx_log_output.h"
+#include "engine/physics/vx_physics_scene.h"
+#include "game/definitions/definition_folder.h"
+#include "game/definitions/text_table.h"
+#include "game/settings/c_game_settings.h"
+#include "net/messages/byte_array_compression.h"
+#include "net/messages/network_roles.h"
+#include "vehicle/components/c_scene_vehicle_component_engine.h"
+#include "vehicle/components/c_scene_vehicle_component_torque.h"
+#include "world/scene/c_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+// Engine, gearbox, meter and clutch in a row along +z; the meter's speed drives the clutch.
+std::string component_pipeline_vehicle(int gear_ratio)
+{
+    const char* r = "r=\"1,0,0,0,1,0,0,0,1\"";
+    return std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
+<vehicle data_version="3">
+	<bodies>
+		<body unique_id="1">
+			<components>
+				<c d="engine"><o )") +
+           r + R"(><vp/></o></c>
+				<c d="torque_gearbox"><o )" +
+           r + " gear_ratio_1=\"" + std::to_string(gear_ratio) + R"("><vp z="1"/></o></c>
+				<c d="torque_meter"><o )" +
+           r + R"(><vp z="2"/></o></c>
+				<c d="torque_clutch"><o )" +
+           r + R"(><vp z="3"/></o></c>
+			</components>
+		</body>
+	</bodies>
+	<logic_node_links>
+		<logic_node_link type="1"><voxel_pos_0 z="2"/><voxel_pos_1 z="3"/></logic_node_link>
+	</logic_node_links>
+</vehicle>
+)";
+}
+
+class component_pipeline_log final : public vx_log_output
+{
+public:
+    void write(const char* text) override { lines += text; }
+    [[nodiscard]] const char* name() const override { return "test"; }
+    std::string lines;
+};
+
+template <typename T>
+T* component_pipeline_find(c_scene_vehicle& vehicle)
+{
+    for (const auto& owned : vehicle.bodies.at(0)->components)
+    {
+        if (auto* found = dynamic_cast<T*>(owned.get()))
+            return found;
+    }
+    return nullptr;
+}
+
+class SceneVehicleComponents : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        library = std::make_unique<c_component_definition_library>();
+        const std::string rom = std::string(MV_SOURCE_DIR) + "/" + definition_folder_path;
+        text_table_fill(file_lock, vx_string(rom.c_str()));
+        library->load_all(file_lock, nullptr, {}, bank, &load_log, vx_string(rom.c_str()));
+    }
+    static void TearDownTestSuite() { library.reset(); }
+
+    void SetUp() override
+    {
+        saved_settings = game_settings_get();
+        game_settings_get().infinite_fuel = true;
+        game_settings_get().infinite_batteries = true;
+        game_settings_get().engine_overheating = false;
+        game_settings_get().difficulty.vehicle_damage = false;
+        network_roles_reset_for_tests();
+        set_network_roles(true, true);
+        scene.physics.init_world();
+        scene.physics.execute_events();
+    }
+    void TearDown() override
+    {
+        scene.vehicles.remove_all(scene.physics);
+        scene.physics.execute_events();
+        network_roles_reset_for_tests();
+        game_settings_get() = saved_settings;
+    }
+
+    // Loads the vehicle on the container's worker and attaches it to the physics scene.
+    c_scene_vehicle& add(std::uint32_t id, int gear_ratio, const vx_vec3d& at)
+    {
+        vehicle_add_arguments arguments;
+        arguments.vehicle_id = id;
+        arguments.transform.set_translation(at);
+        EXPECT_NE(scene.vehicles.add_vehicle(arguments), nullptr);
+        const std::string text = component_pipeline_vehicle(gear_ratio);
+        vx_array<std::uint8_t> plain;
+        plain.set_count(static_cast<std::uint32_t>(text.size()));
+        std::memcpy(plain.data(), text.data(), text.size());
+        vx_array<std::uint8_t> block;
+        EXPECT_TRUE(byte_array_compress(plain, block));
+        EXPECT_TRUE(
+            scene.vehicles.post_load_task(id, block, {}, &scene.physics, nullptr, library.get(), 0, 0));
+        bool requested = false;
+        for (int i = 0; i < 2000 && !requested; ++i)
+        {
+            scene.vehicles.request_vehicle_states(false,
+                                                  [&](std::uint32_t asked) { requested |= asked == id; });
+            scene.vehicles.update({&scene.physics, false, {}});
+            if (!requested)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(requested) << load_log.lines << " state "
+                               << static_cast<int>(scene.vehicles.get_entry(id)->state);
+        EXPECT_TRUE(scene.vehicles.apply_initial_vehicle_state(id, {}, scene.physics));
+        scene.physics.execute_events();
+        vehicle_local_entry* entry = scene.vehicles.get_entry(id);
+        EXPECT_NE(entry, nullptr);
+        return *entry->vehicle;
+    }
+
+    // One world tick's vehicle steps: the body tasks, the layer list, the vehicle update, the
+    // physics step.
+    void tick()
+    {
+        arguments.network_tick = ++network_tick;
+        c_scene_tick_state state{arguments, {}, 1, true, true};
+        scene.run_tick_step(1, state);
+        scene.run_tick_step(24, state);
+        scene.run_tick_step(33, state);
+        scene.physics.tick_synchronous(nullptr, 60, true);
+        scene.apply_physics_results();
+        ++scene.clock.total_ticks;
+    }
+
+    static inline vx_fair_mutex file_lock;
+    static inline c_sound_bank bank;
+    static inline component_pipeline_log load_log;
+    static inline std::unique_ptr<c_component_definition_library> library;
+
+    c_game_settings saved_settings;
+    c_scene scene;
+    c_scene_tick_arguments arguments;
+    std::uint64_t network_tick = 0;
+};
+
+TEST_F(SceneVehicleComponents, EnginesStartRunAndTurnTheirShaftsThroughGears)
+{
+    c_scene_vehicle& halved = add(1, 5, {0.0, 20.0, 0.0});
+    c_scene_vehicle& reversed = add(2, 0, {40.0, 20.0, 0.0});
+    struct parts
+    {
+        c_scene_vehicle_component_engine* engine;
+        c_scene_vehicle_component_torque* gearbox;
+        c_scene_vehicle_component_torque* meter;
+        c_scene_vehicle_component_torque* clutch;
+    };
+    std::vector<parts> vehicles;
+    for (c_scene_vehicle* vehicle : {&halved, &reversed})
+    {
+        parts p{component_pipeline_find<c_scene_vehicle_component_engine>(*vehicle), nullptr, nullptr,
+                nullptr};
+        for (const auto& owned : vehicle->bodies.at(0)->components)
+        {
+            if (auto* torque = owned->as_torque())
+            {
+                (torque->kind() == c_scene_vehicle_component_torque::e_kind::gearbox ? p.gearbox
+                 : torque->kind() == c_scene_vehicle_component_torque::e_kind::meter ? p.meter
+                                                                                     : p.clutch) = torque;
+            }
+        }
+        ASSERT_NE(p.engine, nullptr);
+        ASSERT_NE(p.gearbox, nullptr);
+        ASSERT_NE(p.meter, nullptr);
+        ASSERT_NE(p.clutch, nullptr);
+        ASSERT_NE(p.engine->torque.network, nullptr) << "the engine's shaft meets the gearbox";
+        ASSERT_NE(p.meter->torque_1.network, nullptr);
+        EXPECT_NE(p.engine->torque.network, p.meter->torque_1.network);
+        p.engine->input_on_off.value = true;
+        p.engine->input_1_axis.value = 1.0f;
+        vehicles.push_back(p);
+    }
+
+    bool sonar_every_tick = true;
+    bool sound_points_on_sampling_ticks = true;
+    bool clutch_follows_the_meter = true;
+    for (int t = 1; t <= 600; ++t)
+    {
+        if (t == 60)
+        {
+            for (const parts& p : vehicles)
+                p.engine->input_on_off.value = false;
+        }
+        tick();
+        // The layer-list step of this tick moved the counter before the vehicles ran.
+        const bool sampling = scene.layers.noise_counter == 0;
+        sonar_every_tick = sonar_every_tick && scene.layers.tick_list.size() == 2;
+        if (t > 60)
+            sound_points_on_sampling_ticks =
+                sound_points_on_sampling_ticks && (scene.layers.noise_points.size() >= 2) == sampling;
+        for (const parts& p : vehicles)
+            clutch_follows_the_meter =
+                clutch_follows_the_meter && p.clutch->input_float_1.value == p.meter->output_float_1.value;
+    }
+    EXPECT_TRUE(sonar_every_tick);
+    EXPECT_TRUE(sound_points_on_sampling_ticks);
+    EXPECT_TRUE(clutch_follows_the_meter);
+
+    for (std::size_t i = 0; i < vehicles.size(); ++i)
+    {
+        const parts& p = vehicles[i];
+        SCOPED_TRACE(i);
+        EXPECT_GT(p.engine->rps, 0.8f * p.engine->rps_limit);
+        EXPECT_LT(p.engine->rps, 1.3f * p.engine->rps_limit);
+        const float engine_speed = p.gearbox->torque_1.flow;
+        const float expected = i == 0 ? 0.5f * engine_speed : -engine_speed;
+        EXPECT_NEAR(p.meter->output_float_1.value, expected, 0.05f * std::fabs(expected));
+    }
+
+    // The hover text lists the engine's ports; its record holds numbers only.
+    const vx_string hover =
+        vehicles[0].engine->format_value(0.0f, 2, vehicle_settings_of(game_settings_get()));
+    EXPECT_NE(hover.view().find("###0Shaft###1"), std::string_view::npos);
+    EXPECT_NE(hover.view().find("###0RPS###1"), std::string_view::npos);
+    vx_archive archive(e_archive_mode::xml, true);
+    archive.serialise_child(
+        archive.root(), "c",
+        [&](vx_xml_node* element) { vehicles[0].engine->serialise(5, archive, element); }, false);
+    vx_array<std::uint8_t> bytes;
+    ASSERT_TRUE(archive.copy_output(bytes));
+    const std::string record(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    EXPECT_NE(record.find(" rps=\""), std::string::npos) << record;
+    EXPECT_NE(record.find(" temp=\""), std::string::npos) << record;
+    EXPECT_EQ(record.find("nan"), std::string::npos) << record;
+    EXPECT_EQ(record.find("inf"), std::string::npos) << record;
+
+    // A damaged engine with both settings on sets its body on fire.
+    game_settings_get().engine_overheating = true;
+    game_settings_get().difficulty.vehicle_damage = true;
+    EXPECT_TRUE(halved.bodies.at(0)->fires.empty());
+    vehicles[0].engine->set_damage(1);
+    tick();
+    EXPECT_FALSE(halved.bodies.at(0)->fires.empty());
+    EXPECT_TRUE(scene.vehicles.pending_component_fires.empty());
+    EXPECT_TRUE(reversed.bodies.at(0)->fires.empty());
+}
+
+} // namespace
