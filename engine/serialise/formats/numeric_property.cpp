@@ -67,11 +67,12 @@ void numeric_property::serialise(vx_archive& archive, vx_xml_node* node)
             return;
         }
     }
-    // A number that is not finite is neither written nor taken from a file: it stands as 0.
+    // A number that is not finite is never written (0 stands for it) and never taken from a
+    // file (the property keeps what it held, its owner's default).
     float stored = std::isfinite(value) ? value : 0.0f;
     archive.serialise_float(node, "value", stored, 0.0f);
-    if (!archive.is_writing())
+    if (!archive.is_writing() && std::isfinite(stored))
     {
-        value = std::isfinite(stored) ? stored : 0.0f;
+        value = stored;
     }
 }

@@ -7,7 +7,8 @@
 // Record (`serialise`): "text" (string, default empty) then "value" (float, default 0). XML: both
 // attributes of the node, each left out at its default, read independently (a node with "value"
 // only gives that number with an empty text). Binary: u16 length and the text bytes, then the
-// value as 4 raw bytes when 4 are left (otherwise it is neither written nor read).
+// value as 4 raw bytes when 4 are left (otherwise it is neither written nor read). A stored value
+// that is not finite is not taken: the property keeps what it held.
 
 #include "engine/core/vx_string.h"
 #include "engine/serialise/vx_archive.h"
