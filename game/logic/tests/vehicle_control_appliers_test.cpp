@@ -9,9 +9,6 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
-
 class VehicleControlAppliers : public ::testing::Test
 {
 protected:
@@ -32,26 +29,29 @@ protected:
         context.settings.infinite_batteries = true;
     }
 
-    c_server_to_client_event_use_vehicle_button use(bool pressed, bool release = false,
-                                                    std::uint32_t vehicle = 7) const
+    static vx_owned_ptr<c_server_to_client_event_use_vehicle_button> use(bool pressed, bool release = false,
+                                                                         std::uint32_t vehicle = 7)
     {
-        c_server_to_client_event_use_vehicle_button event;
+        auto owned = vx_make_owned<c_server_to_client_event_use_vehicle_button>();
+        c_server_to_client_event_use_vehicle_button& event = *owned;
         event.peer_id = 3;
         event.vehicle_id = vehicle;
         event.voxel = {1, 0, -2};
         event.flag_a = pressed;
         event.flag_b = release;
         event.vector = {vx_x32::of(0.5f), vx_x32::of(0.0f), vx_x32::of(0.0f)};
-        return event;
+        return owned;
     }
-    c_server_to_client_event_set_vehicle_button_float_input value(float number, std::uint32_t index) const
+    static vx_owned_ptr<c_server_to_client_event_set_vehicle_button_float_input> value(float number,
+                                                                                       std::uint32_t index)
     {
-        c_server_to_client_event_set_vehicle_button_float_input event;
+        auto owned = vx_make_owned<c_server_to_client_event_set_vehicle_button_float_input>();
+        c_server_to_client_event_set_vehicle_button_float_input& event = *owned;
         event.vehicle_id = 7;
         event.voxel = {1, 0, -2};
         event.value = number;
         event.index = index;
-        return event;
+        return owned;
     }
 
     fake_world world;
@@ -61,17 +61,15 @@ protected:
     c_vehicle_tick_context context;
 };
 
-} // namespace
-
 TEST_F(VehicleControlAppliers, APressTogglesOnceInTheNextTick)
 {
     make_button(c_scene_vehicle_component_button::toggle_button);
-    logic.apply_use_vehicle_button(use(true));
+    logic.apply_use_vehicle_button(*use(true));
     EXPECT_FALSE(button.button_is_on);
     button.simulate_tick(context);
     button.simulate_tick(context);
     EXPECT_TRUE(button.button_is_on);
-    logic.apply_use_vehicle_button(use(false));
+    logic.apply_use_vehicle_button(*use(false));
     button.simulate_tick(context);
     EXPECT_TRUE(button.button_is_on);
 }
@@ -79,25 +77,25 @@ TEST_F(VehicleControlAppliers, APressTogglesOnceInTheNextTick)
 TEST_F(VehicleControlAppliers, ReleaseLetsGoAndOtherPlacesAreIgnored)
 {
     make_button(c_scene_vehicle_component_button::lever);
-    logic.apply_use_vehicle_button(use(true));
+    logic.apply_use_vehicle_button(*use(true));
     EXPECT_TRUE(button.input_from_world);
-    logic.apply_use_vehicle_button(use(true, true));
+    logic.apply_use_vehicle_button(*use(true, true));
     EXPECT_FALSE(button.input_from_world);
-    logic.apply_use_vehicle_button(use(true, false, 8));
+    logic.apply_use_vehicle_button(*use(true, false, 8));
     EXPECT_FALSE(button.input_from_world);
 }
 
 TEST_F(VehicleControlAppliers, KeypadValuesGoToKeypadsOnly)
 {
     make_button(c_scene_vehicle_component_button::keypad);
-    logic.apply_set_vehicle_keypad_input(value(42.5f, 0));
-    logic.apply_set_vehicle_keypad_input(value(9.0f, 2));
+    logic.apply_set_vehicle_keypad_input(*value(42.5f, 0));
+    logic.apply_set_vehicle_keypad_input(*value(9.0f, 2));
     button.simulate_tick(context);
     EXPECT_EQ(button.float_output.value, 42.5f);
     EXPECT_EQ(button.output_value_2, 0.0f);
 
     make_button(c_scene_vehicle_component_button::toggle_button);
-    logic.apply_set_vehicle_keypad_input(value(5.0f, 0));
+    logic.apply_set_vehicle_keypad_input(*value(5.0f, 0));
     EXPECT_EQ(button.output_value, 0.0f);
     EXPECT_FALSE(button.new_value_pending);
 }

@@ -17,9 +17,6 @@
 #include <string>
 #include <vector>
 
-namespace
-{
-
 constexpr std::uint32_t desk_vehicle = 12;
 const vx_vec3i switch_voxel{1, 2, 3};
 const vx_vec3i keypad_voxel{2, 2, 3};
@@ -136,8 +133,6 @@ protected:
     std::unique_ptr<c_object_record> near_character;
 };
 
-} // namespace
-
 TEST_F(VehicleControlRequests, APressInReachReachesEveryPeerAndTheScriptsGetTheWorldsName)
 {
     send(plain_peer, press(desk_vehicle, 0, switch_voxel));
@@ -182,33 +177,33 @@ TEST_F(VehicleControlRequests, WhatTheSenderMayNotDoIsDroppedWithoutAnEvent)
     struct drop_case
     {
         const char* name;
-        std::function<void(VehicleControlRequests&)> act;
+        std::function<void()> act;
     };
     const std::vector<drop_case> cases = {
         {"out of reach",
-         [](VehicleControlRequests& t)
+         [this]
          {
              vx_mat4d far;
              far.set_translation({70.0, 0.0, 0.0});
-             t.near_character->transform = far;
-             t.send(plain_peer, press(desk_vehicle, 0, switch_voxel));
+             near_character->transform = far;
+             send(plain_peer, press(desk_vehicle, 0, switch_voxel));
          }},
-        {"an unknown vehicle", [](VehicleControlRequests& t) { t.send(plain_peer, press(99, 0, switch_voxel)); }},
-        {"a body out of range", [](VehicleControlRequests& t) { t.send(plain_peer, press(desk_vehicle, 7, switch_voxel)); }},
+        {"an unknown vehicle", [this] { send(plain_peer, press(99, 0, switch_voxel)); }},
+        {"a body out of range", [this] { send(plain_peer, press(desk_vehicle, 7, switch_voxel)); }},
         {"no component at the voxel",
-         [](VehicleControlRequests& t) { t.send(plain_peer, press(desk_vehicle, 0, {0, 0, 0})); }},
-        {"a sender without a character", [](VehicleControlRequests& t) { t.send(other_peer, press(desk_vehicle, 0, switch_voxel)); }},
+         [this] { send(plain_peer, press(desk_vehicle, 0, {0, 0, 0})); }},
+        {"a sender without a character", [this] { send(other_peer, press(desk_vehicle, 0, switch_voxel)); }},
         {"a dead character",
-         [](VehicleControlRequests& t)
+         [this]
          {
-             t.near_character->pseudo_incapacitated_ticks = 0;
-             t.send(plain_peer, press(desk_vehicle, 0, switch_voxel));
+             near_character->pseudo_incapacitated_ticks = 0;
+             send(plain_peer, press(desk_vehicle, 0, switch_voxel));
          }},
-        {"keypad index 2", [](VehicleControlRequests& t) { t.send(plain_peer, keypad_value(keypad_voxel, 1.0f, 2)); }},
-        {"a NaN value", [](VehicleControlRequests& t) { t.send(plain_peer, keypad_value(keypad_voxel, std::nanf(""), 0)); }},
+        {"keypad index 2", [this] { send(plain_peer, keypad_value(keypad_voxel, 1.0f, 2)); }},
+        {"a NaN value", [this] { send(plain_peer, keypad_value(keypad_voxel, std::nanf(""), 0)); }},
         {"an infinite value",
-         [](VehicleControlRequests& t) { t.send(plain_peer, keypad_value(keypad_voxel, INFINITY, 0)); }},
-        {"a value for a switch", [](VehicleControlRequests& t) { t.send(plain_peer, keypad_value(switch_voxel, 1.0f, 0)); }},
+         [this] { send(plain_peer, keypad_value(keypad_voxel, INFINITY, 0)); }},
+        {"a value for a switch", [this] { send(plain_peer, keypad_value(switch_voxel, 1.0f, 0)); }},
     };
     for (const drop_case& c : cases)
     {
@@ -217,7 +212,7 @@ TEST_F(VehicleControlRequests, WhatTheSenderMayNotDoIsDroppedWithoutAnEvent)
         near.set_translation({9.0, 0.0, 0.0});
         near_character->transform = near;
         near_character->pseudo_incapacitated_ticks = 36000;
-        c.act(*this);
+        c.act();
         for (const std::uint16_t peer : {server_peer, plain_peer, admin_peer, other_peer})
         {
             EXPECT_TRUE(control_events(peer).empty()) << peer;
