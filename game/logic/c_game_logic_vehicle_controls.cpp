@@ -8,7 +8,8 @@ void c_game_logic::apply_use_vehicle_button(const c_server_to_client_event_use_v
 {
     c_scene_vehicle_component_base* component =
         m_world.find_vehicle_component(event.vehicle_id, event.body_index, event.voxel);
-    c_scene_vehicle_component_dynamic_base* dynamic = component != nullptr ? component->as_dynamic_base() : nullptr;
+    c_scene_vehicle_component_dynamic_base* dynamic =
+        component != nullptr ? component->as_dynamic_base() : nullptr;
     if (dynamic == nullptr)
         return;
     if (event.flag_b)
@@ -18,11 +19,13 @@ void c_game_logic::apply_use_vehicle_button(const c_server_to_client_event_use_v
     }
     if (!dynamic->accepts_press())
         return;
-    const vx_vec3 point(event.vector[0].as<float>(), event.vector[1].as<float>(), event.vector[2].as<float>());
+    const vx_vec3 point(event.vector[0].as<float>(), event.vector[1].as<float>(),
+                        event.vector[2].as<float>());
     dynamic->press(event.flag_a, point);
 }
 
-void c_game_logic::apply_set_vehicle_keypad_input(const c_server_to_client_event_set_vehicle_button_float_input& event)
+void c_game_logic::apply_set_vehicle_keypad_input(
+    const c_server_to_client_event_set_vehicle_button_float_input& event)
 {
     c_scene_vehicle_component_base* component =
         m_world.find_vehicle_component(event.vehicle_id, event.body_index, event.voxel);

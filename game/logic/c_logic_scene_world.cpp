@@ -2,9 +2,9 @@
 
 #include "engine/core/bin_file.h"
 #include "engine/core/folders.h"
+#include "game/definitions/c_component_definition.h"
 #include "game/definitions/component_unlock_all.h"
 #include "game/settings/c_game_settings.h"
-#include "game/definitions/c_component_definition.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
 #include "world/scene/c_scene.h"
@@ -55,7 +55,8 @@ c_ai_seat_view* c_logic_scene_world::scene_ai_world::find_seat(const c_vehicle_a
     return &m_seat_view;
 }
 
-void c_logic_scene_world::seat_ai_view::bind(c_scene_vehicle_component_seat& seat, const vehicle_local_entry& entry)
+void c_logic_scene_world::seat_ai_view::bind(c_scene_vehicle_component_seat& seat,
+                                             const vehicle_local_entry& entry)
 {
     m_seat = &seat;
     m_entry = &entry;
@@ -88,9 +89,10 @@ std::optional<ai_aim_part> c_logic_scene_world::seat_ai_view::aim_part() const
 {
     if (m_seat == nullptr)
         return std::nullopt;
-    const c_scene_vehicle_component_base* part = m_seat->ai_type == ai_type_gunner       ? m_seat->linked_weapon
-                                                 : m_seat->ai_type == ai_type_designator ? m_seat->linked_camera
-                                                                                         : nullptr;
+    const c_scene_vehicle_component_base* part = m_seat->ai_type == ai_type_gunner ? m_seat->linked_weapon
+                                                 : m_seat->ai_type == ai_type_designator
+                                                     ? m_seat->linked_camera
+                                                     : nullptr;
     if (part == nullptr || part->body == nullptr)
         return std::nullopt;
     const c_scene_vehicle_body& body = *part->body;
@@ -122,8 +124,8 @@ void c_logic_scene_world::seat_ai_view::commit_inputs()
 }
 
 c_scene_vehicle_component_base* c_logic_scene_world::find_vehicle_component(std::uint32_t vehicle_id,
-                                                                           std::uint32_t body_index,
-                                                                           const vx_vec3i& voxel)
+                                                                            std::uint32_t body_index,
+                                                                            const vx_vec3i& voxel)
 {
     return m_scene.vehicles.find_component(vehicle_id, body_index, voxel);
 }

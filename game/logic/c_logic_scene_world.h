@@ -112,8 +112,9 @@ public:
     [[nodiscard]] float time_of_day() override;
     [[nodiscard]] bool is_rogue_mode() override;
     [[nodiscard]] vx_string rogue_save_name() override;
-    [[nodiscard]] c_scene_vehicle_component_base*
-    find_vehicle_component(std::uint32_t vehicle_id, std::uint32_t body_index, const vx_vec3i& voxel) override;
+    [[nodiscard]] c_scene_vehicle_component_base* find_vehicle_component(std::uint32_t vehicle_id,
+                                                                         std::uint32_t body_index,
+                                                                         const vx_vec3i& voxel) override;
 
     logic_scene_links links;
     // The debug view flags the AI driving reads (bit 0x200: its debug lines).

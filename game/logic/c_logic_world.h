@@ -152,8 +152,9 @@ public:
     [[nodiscard]] virtual bool is_rogue_mode() = 0;
     [[nodiscard]] virtual vx_string rogue_save_name() = 0;
     // The component at the voxel of a ready vehicle's body; null when any of them is missing.
-    [[nodiscard]] virtual c_scene_vehicle_component_base*
-    find_vehicle_component(std::uint32_t /*vehicle_id*/, std::uint32_t /*body_index*/, const vx_vec3i& /*voxel*/)
+    [[nodiscard]] virtual c_scene_vehicle_component_base* find_vehicle_component(std::uint32_t /*vehicle_id*/,
+                                                                                 std::uint32_t /*body_index*/,
+                                                                                 const vx_vec3i& /*voxel*/)
     {
         return nullptr;
     }

@@ -19,8 +19,8 @@ public:
                                     std::int32_t body_index) = 0;
     // Every add-on script's onButtonPress: the vehicle, the pressing peer, the button's display
     // name as the world knows it and the pressed flag. Nothing until the add-on scripts run.
-    virtual void on_button_press(std::uint32_t /*vehicle_id*/, std::uint16_t /*peer_id*/, const vx_string& /*name*/,
-                                 bool /*pressed*/)
+    virtual void on_button_press(std::uint32_t /*vehicle_id*/, std::uint16_t /*peer_id*/,
+                                 const vx_string& /*name*/, bool /*pressed*/)
     {
     }
 };

@@ -205,7 +205,8 @@ void c_application_state_game::server_tick()
                 m_states->allow_spawn();
             }
             else if (update_event->type_id == c_server_to_client_event_use_vehicle_button::kind_id ||
-                     update_event->type_id == c_server_to_client_event_set_vehicle_button_float_input::kind_id)
+                     update_event->type_id ==
+                         c_server_to_client_event_set_vehicle_button_float_input::kind_id)
             {
                 m_states->apply_loopback_event(*update_event);
             }

@@ -7,8 +7,8 @@
 #include "server/requests/c_client_request_handler.h"
 #include "server/session/c_logic_peer_session_adapter.h"
 #include "server/session/c_scene_peer_session_adapter.h"
-#include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "server/session/c_session_hooks_adapter.h"
+#include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "world/scene/c_scene_server_hooks.h"
 #include "world/scene/vehicle_registry.h"
 
@@ -73,7 +73,8 @@ public:
     c_scene_vehicle_component_base* find_control(std::uint32_t vehicle_id, std::uint32_t body_index,
                                                  const vx_vec3i& voxel, vx_vec3d& position) override
     {
-        c_scene_vehicle_component_base* component = m_scene.vehicles.find_component(vehicle_id, body_index, voxel);
+        c_scene_vehicle_component_base* component =
+            m_scene.vehicles.find_component(vehicle_id, body_index, voxel);
         if (component == nullptr)
         {
             return nullptr;
@@ -82,7 +83,8 @@ public:
         const vx_vec3& centre = vehicle.bodies.at(body_index)->centre_of_mass;
         const vx_vec3i& at = component->voxel_position;
         position = vehicle.body_world_transform(body_index)
-                       .transform_point(vx_vec3d(at.x * 0.25 - centre.x, at.y * 0.25 - centre.y, at.z * 0.25 - centre.z));
+                       .transform_point(
+                           vx_vec3d(at.x * 0.25 - centre.x, at.y * 0.25 - centre.y, at.z * 0.25 - centre.z));
         return component;
     }
 

@@ -6,6 +6,7 @@
 // except where the row gives a refusal answer. What a sender's requests put on the peers' updates
 // in one tick is bounded by its c_request_budget.
 
+#include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_fair_mutex.h"
 #include "engine/core/vx_string.h"
 #include "game/application/c_addon_notifications.h"
@@ -16,7 +17,6 @@
 #include "server/requests/c_tile_state_queue.h"
 #include "server/requests/c_vehicle_control_access.h"
 #include "server/requests/c_vehicle_fire_control.h"
-#include "engine/core/rate_limited_log.h"
 #include "server/requests/c_vehicle_spawner.h"
 #include "server/session/c_network_session.h"
 
@@ -96,7 +96,8 @@ public:
     // 1 and a finite value), and the sender sits in the vehicle or is within reach of the
     // component. Anything else is dropped with a rate-limited line. A relayed press without the
     // release flag goes to the scripts' onButtonPress with the component's own display name.
-    void handle_use_vehicle_button(c_network_peer& sender, c_client_to_server_request_use_vehicle_button& request);
+    void handle_use_vehicle_button(c_network_peer& sender,
+                                   c_client_to_server_request_use_vehicle_button& request);
     void handle_set_vehicle_keypad_input(c_network_peer& sender,
                                          c_client_to_server_request_set_vehicle_button_float_input& request);
     // Request 98: an axis above 7 or a value that is not finite is dropped; the relay of inputs
@@ -133,9 +134,8 @@ private:
     rate_limited_log m_control_drops;
 
     // The control at the place when the sender may use it; null (logged) otherwise.
-    [[nodiscard]] c_scene_vehicle_component_base* find_usable_control(const c_network_peer& sender,
-                                                                      std::uint32_t vehicle_id,
-                                                                      std::uint32_t body_index, const vx_vec3i& voxel,
-                                                                      const char* what);
+    [[nodiscard]] c_scene_vehicle_component_base*
+    find_usable_control(const c_network_peer& sender, std::uint32_t vehicle_id, std::uint32_t body_index,
+                        const vx_vec3i& voxel, const char* what);
     void drop_control(const c_network_peer& sender, const char* what, const char* reason);
 };

@@ -25,17 +25,19 @@ bool control_within_reach(const vx_vec3d& character, const vx_vec3d& control)
 
 } // namespace
 
-void c_client_request_handler::drop_control(const c_network_peer& sender, const char* what, const char* reason)
+void c_client_request_handler::drop_control(const c_network_peer& sender, const char* what,
+                                            const char* reason)
 {
-    const std::string line = std::string("Dropped ") + what + " of peer " + std::to_string(sender.peer_id) + ": " +
-                             reason;
+    const std::string line =
+        std::string("Dropped ") + what + " of peer " + std::to_string(sender.peer_id) + ": " + reason;
     (void)m_control_drops.write(what, line);
 }
 
 c_scene_vehicle_component_base* c_client_request_handler::find_usable_control(const c_network_peer& sender,
                                                                               std::uint32_t vehicle_id,
                                                                               std::uint32_t body_index,
-                                                                              const vx_vec3i& voxel, const char* what)
+                                                                              const vx_vec3i& voxel,
+                                                                              const char* what)
 {
     const c_object_record* character = sender.character;
     if (character == nullptr || character->pseudo_incapacitated_ticks <= 0)
@@ -61,11 +63,11 @@ c_scene_vehicle_component_base* c_client_request_handler::find_usable_control(co
     return component;
 }
 
-void c_client_request_handler::handle_use_vehicle_button(c_network_peer& sender,
-                                                         c_client_to_server_request_use_vehicle_button& request)
+void c_client_request_handler::handle_use_vehicle_button(
+    c_network_peer& sender, c_client_to_server_request_use_vehicle_button& request)
 {
-    c_scene_vehicle_component_base* component =
-        find_usable_control(sender, request.vehicle_id, request.body_index, request.voxel, "vehicle button use");
+    c_scene_vehicle_component_base* component = find_usable_control(
+        sender, request.vehicle_id, request.body_index, request.voxel, "vehicle button use");
     if (component == nullptr)
     {
         return;
@@ -84,7 +86,8 @@ void c_client_request_handler::handle_use_vehicle_button(c_network_peer& sender,
         [&](c_server_to_client_event_list& events)
         {
             queue_event_use_vehicle_button(events, sender.peer_id, request.vehicle_id, request.body_index,
-                                           request.voxel, request.position, request.is_pressed, request.flag_b);
+                                           request.voxel, request.position, request.is_pressed,
+                                           request.flag_b);
         });
     // The scripts hear the name the world gives the component, never the one the request carries.
     if (!request.flag_b && m_scripts != nullptr)

@@ -22,6 +22,8 @@ public:
     // The component at the voxel of the body (by index) of a ready vehicle, and its world
     // position; null when the vehicle is not ready, the index is out of range or no component is
     // there.
-    [[nodiscard]] virtual c_scene_vehicle_component_base*
-    find_control(std::uint32_t vehicle_id, std::uint32_t body_index, const vx_vec3i& voxel, vx_vec3d& position) = 0;
+    [[nodiscard]] virtual c_scene_vehicle_component_base* find_control(std::uint32_t vehicle_id,
+                                                                       std::uint32_t body_index,
+                                                                       const vx_vec3i& voxel,
+                                                                       vx_vec3d& position) = 0;
 };

@@ -47,7 +47,8 @@ void handle_extinguish_body_fire(c_client_request_handler& handler, c_network_pe
 void handle_use_vehicle_button(c_client_request_handler& handler, c_network_peer& sender,
                                c_client_to_server_request& request)
 {
-    handler.handle_use_vehicle_button(sender, static_cast<c_client_to_server_request_use_vehicle_button&>(request));
+    handler.handle_use_vehicle_button(sender,
+                                      static_cast<c_client_to_server_request_use_vehicle_button&>(request));
 }
 
 void handle_set_vehicle_keypad_input(c_client_request_handler& handler, c_network_peer& sender,

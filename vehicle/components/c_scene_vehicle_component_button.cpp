@@ -26,7 +26,8 @@ float button_finite_or(float value, float fallback)
     return std::isfinite(value) ? value : fallback;
 }
 
-void button_float(vx_archive& archive, vx_xml_node* element, const char* name, float& value, float default_value)
+void button_float(vx_archive& archive, vx_xml_node* element, const char* name, float& value,
+                  float default_value)
 {
     archive.serialise_float(element, name, value, default_value);
     value = button_finite_or(value, default_value);
@@ -85,7 +86,8 @@ void c_scene_vehicle_component_button::bind_ports()
     {
         std::swap(min_lever_value, max_lever_value);
     }
-    const float start = std::min(std::max(starting_lever_value.value, min_lever_value.value), max_lever_value.value);
+    const float start =
+        std::min(std::max(starting_lever_value.value, min_lever_value.value), max_lever_value.value);
     starting_lever_value.construct_from_value(start);
     output_value = start;
 }
@@ -103,11 +105,12 @@ void c_scene_vehicle_component_button::register_ports()
     slot_lists.electric.push_back(&electric_port);
 }
 
-void c_scene_vehicle_component_button::on_connection_changed(const vx_vec3i& node_position, std::int32_t node_type,
-                                                             std::int32_t flags)
+void c_scene_vehicle_component_button::on_connection_changed(const vx_vec3i& node_position,
+                                                             std::int32_t node_type, std::int32_t flags)
 {
     const c_definition_logic_node* node = electric_port.node;
-    if (node == nullptr || static_cast<std::int32_t>(node->type) != node_type || !(node->position == node_position))
+    if (node == nullptr || static_cast<std::int32_t>(node->type) != node_type ||
+        !(node->position == node_position))
     {
         return;
     }
@@ -126,7 +129,8 @@ bool c_scene_vehicle_component_button::has_error() const
     return electric_port.node != nullptr && electric_port.editor_connected == 0;
 }
 
-void c_scene_vehicle_component_button::serialise(std::uint32_t flags, vx_archive& archive, vx_xml_node* element)
+void c_scene_vehicle_component_button::serialise(std::uint32_t flags, vx_archive& archive,
+                                                 vx_xml_node* element)
 {
     c_scene_vehicle_component_extended_base::serialise(flags, archive, element);
     const vx_serialise_context context(nullptr, nullptr, flags);
@@ -152,8 +156,8 @@ void c_scene_vehicle_component_button::serialise_configuration(vx_archive& archi
     archive.serialise_string(element, "val_2_name", val_2_name, "");
 }
 
-void c_scene_vehicle_component_button::serialise_runtime(const vx_serialise_context& context, vx_archive& archive,
-                                                         vx_xml_node* element)
+void c_scene_vehicle_component_button::serialise_runtime(const vx_serialise_context& context,
+                                                         vx_archive& archive, vx_xml_node* element)
 {
     archive.serialise_bool(element, "button_is_on", button_is_on, false);
     serialise_child_logic_slot(archive, context, element, "input_value", value_input);
@@ -278,8 +282,8 @@ void c_scene_vehicle_component_button::simulate_tick(c_vehicle_tick_context& con
     bool state = button_is_on;
 
     const bool damaged = damage > 0;
-    const bool cut_off =
-        damaged || (!context.settings.infinite_batteries && electric_port.supply_factor(context.settings, false) == 0.0f);
+    const bool cut_off = damaged || (!context.settings.infinite_batteries &&
+                                     electric_port.supply_factor(context.settings, false) == 0.0f);
     const std::int32_t type = button_type();
     if (cut_off)
     {

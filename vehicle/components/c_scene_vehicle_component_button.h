@@ -50,7 +50,8 @@ public:
     // Binds the ports; the press output shows the state; the lever range is put in order (min
     // and max swapped when reversed), the start value clamped into it and taken as the value.
     void bind_ports() override;
-    void on_connection_changed(const vx_vec3i& node_position, std::int32_t node_type, std::int32_t flags) override;
+    void on_connection_changed(const vx_vec3i& node_position, std::int32_t node_type,
+                               std::int32_t flags) override;
     // The electric port is bound and not linked.
     [[nodiscard]] bool has_error() const override;
     void serialise(std::uint32_t flags, vx_archive& archive, vx_xml_node* element) override;

@@ -78,7 +78,8 @@ float seat_clamp1(float value)
 }
 
 // A number read from a file: its default when it is not finite.
-void seat_float(vx_archive& archive, vx_xml_node* element, const char* name, float& value, float default_value)
+void seat_float(vx_archive& archive, vx_xml_node* element, const char* name, float& value,
+                float default_value)
 {
     archive.serialise_float(element, name, value, default_value);
     if (!std::isfinite(value))
@@ -188,7 +189,8 @@ void c_scene_vehicle_component_seat::serialise(std::uint32_t flags, vx_archive& 
     {
         serialise_runtime(context, archive, element);
     }
-    if (context.test_flag(serialise_flag_physics_state) && hanging_box != nullptr && m_hanging_scene != nullptr)
+    if (context.test_flag(serialise_flag_physics_state) && hanging_box != nullptr &&
+        m_hanging_scene != nullptr)
     {
         serialise_object_state(*m_hanging_scene, archive, element, "hanging_physics", *hanging_box);
     }
@@ -206,10 +208,13 @@ void c_scene_vehicle_component_seat::serialise_configuration(vx_archive& archive
     vx_binary_stream* stream = archive.get_stream();
     if (stream == nullptr || stream->bytes_left() >= sizeof(axis_sensitivity))
     {
-        vx_vec4 sensitivity(axis_sensitivity[0], axis_sensitivity[1], axis_sensitivity[2], axis_sensitivity[3]);
-        const vx_vec4 defaults(default_sensitivity, default_sensitivity, default_sensitivity, default_sensitivity);
+        vx_vec4 sensitivity(axis_sensitivity[0], axis_sensitivity[1], axis_sensitivity[2],
+                            axis_sensitivity[3]);
+        const vx_vec4 defaults(default_sensitivity, default_sensitivity, default_sensitivity,
+                               default_sensitivity);
         archive.serialise_vec4(element, "axis_sensitivity", sensitivity, defaults);
-        const std::array<float, trim_count> read = {sensitivity.x, sensitivity.y, sensitivity.z, sensitivity.w};
+        const std::array<float, trim_count> read = {sensitivity.x, sensitivity.y, sensitivity.z,
+                                                    sensitivity.w};
         for (std::uint32_t i = 0; i < trim_count; ++i)
         {
             axis_sensitivity[i] = std::isfinite(read[i]) ? read[i] : default_sensitivity;
@@ -229,8 +234,8 @@ void c_scene_vehicle_component_seat::serialise_configuration(vx_archive& archive
     }
 }
 
-void c_scene_vehicle_component_seat::serialise_runtime(const vx_serialise_context& context, vx_archive& archive,
-                                                       vx_xml_node* element)
+void c_scene_vehicle_component_seat::serialise_runtime(const vx_serialise_context& context,
+                                                       vx_archive& archive, vx_xml_node* element)
 {
     const seat_record_keys& keys = seat_keys();
     for (std::uint32_t i = 0; i < axis_count; ++i)
@@ -490,7 +495,8 @@ vx_string c_scene_vehicle_component_seat::get_axis_name(std::uint32_t index, con
     return vx_string();
 }
 
-vx_string c_scene_vehicle_component_seat::get_hotkey_name(std::uint32_t index, const key_hint_expander& expand)
+vx_string c_scene_vehicle_component_seat::get_hotkey_name(std::uint32_t index,
+                                                          const key_hint_expander& expand)
 {
     const std::string n = std::to_string(index + 1);
     return expand("Hotkey " + n + " [$[action_hotkey_" + n + "]]");
@@ -510,7 +516,8 @@ vx_string c_scene_vehicle_component_seat::get_axis_label_line(std::uint32_t inde
     return seat_join(vx_string(("[axis " + std::to_string(index + 1) + "]  ").c_str()), axis_labels[index]);
 }
 
-vx_string c_scene_vehicle_component_seat::get_trigger_label_line(bool plain, const key_hint_expander& expand) const
+vx_string c_scene_vehicle_component_seat::get_trigger_label_line(bool plain,
+                                                                 const key_hint_expander& expand) const
 {
     if (trigger_label.view().empty())
     {
@@ -534,7 +541,8 @@ vx_string c_scene_vehicle_component_seat::get_hotkey_label_line(std::uint32_t in
     return seat_join(vx_string(("[Button " + n + "] ").c_str()), hotkey_labels[index]);
 }
 
-void c_scene_vehicle_component_seat::create_physics(vx_physics_scene& scene, vx_physics_scene_object* body_object,
+void c_scene_vehicle_component_seat::create_physics(vx_physics_scene& scene,
+                                                    vx_physics_scene_object* body_object,
                                                     const vx_vec3& body_centre)
 {
     if (definition == nullptr || definition->seat_pose != hanging_seat_pose || body_object == nullptr ||
@@ -561,8 +569,8 @@ void c_scene_vehicle_component_seat::create_physics(vx_physics_scene& scene, vx_
     const vx_mat4d world = body_object->get_transform() * local;
     const std::int32_t group = is_authority ? 0 : 128;
     const std::int32_t mask = is_authority ? 0 : 160;
-    vx_physics_scene_object_box* box =
-        scene.create_box(world.translation(), vx_vec3(0.125f, 0.5f, 0.375f), 10.0f, group, mask, false, !is_authority);
+    vx_physics_scene_object_box* box = scene.create_box(world.translation(), vx_vec3(0.125f, 0.5f, 0.375f),
+                                                        10.0f, group, mask, false, !is_authority);
     if (box == nullptr)
     {
         return;

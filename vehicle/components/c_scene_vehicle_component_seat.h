@@ -107,12 +107,16 @@ public:
     [[nodiscard]] static vx_string get_axis_name(std::uint32_t index, const key_hint_expander& expand);
     [[nodiscard]] static vx_string get_hotkey_name(std::uint32_t index, const key_hint_expander& expand);
     // Empty when the label is; otherwise the key prefix (or the plain one) and the label.
-    [[nodiscard]] vx_string get_axis_label_line(std::uint32_t index, bool plain, const key_hint_expander& expand) const;
+    [[nodiscard]] vx_string get_axis_label_line(std::uint32_t index, bool plain,
+                                                const key_hint_expander& expand) const;
     [[nodiscard]] vx_string get_trigger_label_line(bool plain, const key_hint_expander& expand) const;
     [[nodiscard]] vx_string get_hotkey_label_line(std::uint32_t index, bool plain,
                                                   const key_hint_expander& expand) const;
     // Whether anyone (a character or a creature) sits here.
-    [[nodiscard]] bool is_occupied() const { return seated_character != nullptr || seated_creature != nullptr; }
+    [[nodiscard]] bool is_occupied() const
+    {
+        return seated_character != nullptr || seated_creature != nullptr;
+    }
 
     // ---- ports, in registration order
     c_vehicle_logic_slot_output_f32 look_x_output;
@@ -129,8 +133,8 @@ public:
     std::int32_t hat = 0;
     std::int32_t ai_type = ai_none;
     std::array<numeric_property, trim_count> trim_properties;
-    std::array<float, trim_count> axis_sensitivity{default_sensitivity, default_sensitivity, default_sensitivity,
-                                                   default_sensitivity};
+    std::array<float, trim_count> axis_sensitivity{default_sensitivity, default_sensitivity,
+                                                   default_sensitivity, default_sensitivity};
     std::int32_t trigger_mode = hotkey_mode_toggle;
     vx_string trigger_label;
     std::array<std::int32_t, hotkey_count> hotkey_modes{};

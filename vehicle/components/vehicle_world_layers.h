@@ -20,5 +20,8 @@ public:
     [[nodiscard]] virtual float source_strength_at(const vx_vec3d& position) const = 0;
     // A new headset endpoint shared with the layers; null where the world keeps none.
     [[nodiscard]] virtual std::shared_ptr<vehicle_headset_source> obtain_headset_source() { return nullptr; }
-    [[nodiscard]] virtual std::shared_ptr<vehicle_headset_listener> obtain_headset_listener() { return nullptr; }
+    [[nodiscard]] virtual std::shared_ptr<vehicle_headset_listener> obtain_headset_listener()
+    {
+        return nullptr;
+    }
 };

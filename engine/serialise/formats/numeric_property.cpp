@@ -39,8 +39,8 @@ float numeric_property::read_text(std::string_view text)
 vx_string numeric_property::format_value(float number)
 {
     char buffer[64] = {};
-    const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer - 1,
-                                                      static_cast<double>(number), std::chars_format::general, 6);
+    const std::to_chars_result result = std::to_chars(
+        buffer, buffer + sizeof buffer - 1, static_cast<double>(number), std::chars_format::general, 6);
     *result.ptr = '\0';
     return vx_string(buffer);
 }

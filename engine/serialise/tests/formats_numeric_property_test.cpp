@@ -14,8 +14,8 @@ std::string numeric_xml(numeric_property& property)
 {
     vx_archive archive(e_archive_mode::xml, true);
     archive.serialise_child(
-        archive.root(), "owner",
-        [&](vx_xml_node* owner) { archive.serialise_child(owner, "p", property); }, false);
+        archive.root(), "owner", [&](vx_xml_node* owner) { archive.serialise_child(owner, "p", property); },
+        false);
     vx_array<std::uint8_t> output;
     EXPECT_TRUE(archive.copy_output(output));
     return text_of(output);
@@ -49,9 +49,9 @@ TEST(NumericProperty, TextReadsAsTheCLocaleAtofDoes)
         float value;
     };
     const text_case cases[] = {
-        {"", 0.0f},        {"abc", 0.0f},     {"2.5x", 2.5f},  {"1e3", 1000.0f}, {"-.5", -0.5f},
-        {"  +0.50", 0.5f}, {"0.50", 0.5f},    {"-", 0.0f},     {"+-1", 0.0f},    {"inf", 0.0f},
-        {"nan", 0.0f},     {"1e999", 0.0f},   {"1e39", 0.0f},  {"\t7", 7.0f},    {"3,5", 3.0f},
+        {"", 0.0f},        {"abc", 0.0f},   {"2.5x", 2.5f}, {"1e3", 1000.0f}, {"-.5", -0.5f},
+        {"  +0.50", 0.5f}, {"0.50", 0.5f},  {"-", 0.0f},    {"+-1", 0.0f},    {"inf", 0.0f},
+        {"nan", 0.0f},     {"1e999", 0.0f}, {"1e39", 0.0f}, {"\t7", 7.0f},    {"3,5", 3.0f},
     };
     for (const text_case& c : cases)
     {
@@ -70,8 +70,9 @@ TEST(NumericProperty, ValueTextIsPercentGWhateverTheProcessLocale)
         float value;
         const char* text;
     };
-    const value_case cases[] = {{0.0f, "0"},        {0.1f, "0.1"},          {1.0f, "1"},
-                                {0.00001f, "1e-05"}, {1234567.0f, "1.23457e+06"}, {-2.5f, "-2.5"}};
+    const value_case cases[] = {
+        {0.0f, "0"},    {0.1f, "0.1"}, {1.0f, "1"}, {0.00001f, "1e-05"}, {1234567.0f, "1.23457e+06"},
+        {-2.5f, "-2.5"}};
     // A decimal comma in the process locale changes neither direction.
     const bool has_comma_locale = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
     for (const value_case& c : cases)

@@ -165,7 +165,8 @@ TEST_F(VehicleControlRequests, AKeypadValueReachesEveryPeer)
     send(plain_peer, keypad_value(keypad_voxel, 42.5f, 1));
     const auto events = control_events(admin_peer);
     ASSERT_EQ(events.size(), 1u);
-    const auto& value = dynamic_cast<const c_server_to_client_event_set_vehicle_button_float_input&>(*events[0]);
+    const auto& value =
+        dynamic_cast<const c_server_to_client_event_set_vehicle_button_float_input&>(*events[0]);
     EXPECT_EQ(value.peer_id, plain_peer);
     EXPECT_EQ(value.value, 42.5f);
     EXPECT_EQ(value.index, 1u);
@@ -191,7 +192,9 @@ TEST_F(VehicleControlRequests, WhatTheSenderMayNotDoIsDroppedWithoutAnEvent)
         {"an unknown vehicle", [this] { send(plain_peer, press(99, 0, switch_voxel)); }},
         {"a body out of range", [this] { send(plain_peer, press(desk_vehicle, 7, switch_voxel)); }},
         {"no component at the voxel",
-         [this] { send(plain_peer, press(desk_vehicle, 0, {0, 0, 0})); }},
+         [this] {
+             send(plain_peer, press(desk_vehicle, 0, {0, 0, 0}));
+         }},
         {"a sender without a character", [this] { send(other_peer, press(desk_vehicle, 0, switch_voxel)); }},
         {"a dead character",
          [this]
@@ -201,8 +204,7 @@ TEST_F(VehicleControlRequests, WhatTheSenderMayNotDoIsDroppedWithoutAnEvent)
          }},
         {"keypad index 2", [this] { send(plain_peer, keypad_value(keypad_voxel, 1.0f, 2)); }},
         {"a NaN value", [this] { send(plain_peer, keypad_value(keypad_voxel, std::nanf(""), 0)); }},
-        {"an infinite value",
-         [this] { send(plain_peer, keypad_value(keypad_voxel, INFINITY, 0)); }},
+        {"an infinite value", [this] { send(plain_peer, keypad_value(keypad_voxel, INFINITY, 0)); }},
         {"a value for a switch", [this] { send(plain_peer, keypad_value(switch_voxel, 1.0f, 0)); }},
     };
     for (const drop_case& c : cases)

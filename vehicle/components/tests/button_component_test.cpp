@@ -301,7 +301,8 @@ TEST(ButtonComponent, RecordRoundTripsAndReadsOldFilesAsWritten)
             vx_archive writer(mode, true);
             writer.serialise_child(
                 writer.root(), "o",
-                [&](vx_xml_node* node) { source.button.serialise(serialise_flags_full, writer, node); }, false);
+                [&](vx_xml_node* node) { source.button.serialise(serialise_flags_full, writer, node); },
+                false);
             ASSERT_TRUE(writer.copy_output(bytes));
         }
         if (mode == e_archive_mode::xml)

@@ -1,10 +1,10 @@
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
 
+#include "engine/physics/vx_physics_commands_constraints.h"
+#include "engine/physics/vx_physics_commands_create.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/testing/component_definition_builder.h"
-#include "engine/physics/vx_physics_commands_constraints.h"
-#include "engine/physics/vx_physics_commands_create.h"
 #include "vehicle/components/testing/queued_physics_commands.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +39,8 @@ c_component_definition seat_definition(bool with_keys = true, std::int32_t pose 
 // A seat on its definition with its ports bound and registered.
 struct seat_fixture
 {
-    explicit seat_fixture(bool with_keys = true, std::int32_t pose = 0) : definition(seat_definition(with_keys, pose))
+    explicit seat_fixture(bool with_keys = true, std::int32_t pose = 0)
+        : definition(seat_definition(with_keys, pose))
     {
         seat.set_definition(&definition);
         seat.bind_ports();
@@ -261,7 +262,8 @@ TEST(SeatComponent, LabelLinesAndNames)
     s.hotkey_labels[0] = "Horn";
     s.hotkey_labels[6] = "Lights";
     s.trigger_label = "Fire";
-    EXPECT_EQ(s.get_axis_label_line(0, false, seat_test_hints), "<[$[action_left]]/[$[action_right]] >Rudder");
+    EXPECT_EQ(s.get_axis_label_line(0, false, seat_test_hints),
+              "<[$[action_left]]/[$[action_right]] >Rudder");
     EXPECT_EQ(s.get_axis_label_line(0, true, seat_test_hints), "[axis 1]  Rudder");
     EXPECT_EQ(s.get_axis_label_line(5, false, seat_test_hints), "[axis 6]  Flaps");
     EXPECT_EQ(s.get_hotkey_label_line(0, false, seat_test_hints), "<[$[action_hotkey_1]] >Horn");
@@ -310,8 +312,8 @@ TEST(SeatComponent, RecordRoundTripsInBothModes)
         {
             vx_archive writer(mode, true);
             writer.serialise_child(
-                writer.root(), "o", [&](vx_xml_node* node) { s.serialise(serialise_flags_full, writer, node); },
-                false);
+                writer.root(), "o",
+                [&](vx_xml_node* node) { s.serialise(serialise_flags_full, writer, node); }, false);
             ASSERT_TRUE(writer.copy_output(bytes));
         }
         if (mode == e_archive_mode::xml)
@@ -325,7 +327,8 @@ TEST(SeatComponent, RecordRoundTripsInBothModes)
         c_scene_vehicle_component_seat& t = target.seat;
         vx_archive reader(mode, false);
         ASSERT_TRUE(reader.load_input(bytes));
-        vx_xml_node* node = mode == e_archive_mode::xml ? vx_xml_document::first_child(reader.root(), "o") : nullptr;
+        vx_xml_node* node =
+            mode == e_archive_mode::xml ? vx_xml_document::first_child(reader.root(), "o") : nullptr;
         t.serialise(serialise_flags_full, reader, node);
         EXPECT_FALSE(reader.overrun());
         EXPECT_EQ(t.hat, 11);
