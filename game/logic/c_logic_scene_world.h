@@ -116,6 +116,9 @@ public:
                                                                          std::uint32_t body_index,
                                                                          const vx_vec3i& voxel) override;
 
+    // The world as the AI driving reads it (seats through the vehicle container).
+    [[nodiscard]] c_ai_world& ai_world() { return m_ai_world; }
+
     logic_scene_links links;
     // The debug view flags the AI driving reads (bit 0x200: its debug lines).
     std::uint32_t debug_view_flags = 0;

@@ -6,9 +6,11 @@
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/testing/component_definition_builder.h"
 #include "vehicle/components/testing/queued_physics_commands.h"
+#include "vehicle/components/vehicle_world_layers.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -399,4 +401,67 @@ TEST(SeatComponent, HangingSeatMakesItsBoxAndHingeThroughTheQueue)
     plain.seat.create_physics(scene, body, {});
     EXPECT_EQ(plain.seat.hanging_box, nullptr);
     scene.destroy_box(body);
+}
+
+namespace
+{
+
+// World layers that hand out headset endpoints and answer nothing else.
+class headset_layers final : public vehicle_world_layers
+{
+public:
+    bool accepts_noise_sources() const override { return false; }
+    void add_noise_source(const vx_vec3d&, float) override {}
+    float temperature_at(const vx_vec3d&) const override { return 20.0f; }
+    float source_strength_at(const vx_vec3d&) const override { return 0.0f; }
+    std::shared_ptr<vehicle_headset_source> obtain_headset_source() override
+    {
+        source = std::make_shared<vehicle_headset_source>();
+        return source;
+    }
+    std::shared_ptr<vehicle_headset_listener> obtain_headset_listener() override
+    {
+        listener = std::make_shared<vehicle_headset_listener>();
+        return listener;
+    }
+    std::shared_ptr<vehicle_headset_source> source;
+    std::shared_ptr<vehicle_headset_listener> listener;
+};
+
+} // namespace
+
+TEST(SeatComponent, HeadsetEndpointsFollowTheSeatedPlayer)
+{
+    seat_fixture f;
+    headset_layers layers;
+    f.context.world_layers = &layers;
+    f.definition.radar_range = 300.0f;
+    f.ticks(1);
+    // Without a hat the endpoints are not touched.
+    EXPECT_EQ(layers.source, nullptr);
+
+    int character = 0;
+    f.seat.hat = 11;
+    f.seat.seated_character = &character;
+    f.seat.seated_peer_id = 4;
+    f.seat.audio_input.value.resize(vehicle_headset_source::ring_size * 2);
+    f.ticks(1);
+    ASSERT_NE(layers.source, nullptr);
+    ASSERT_NE(layers.listener, nullptr);
+    EXPECT_EQ(layers.source->key, 4);
+    EXPECT_TRUE(layers.source->active);
+    EXPECT_EQ(f.seat.audio_output.value.sample_count(), vehicle_headset_source::ring_size);
+    EXPECT_EQ(layers.listener->key, 4);
+    EXPECT_EQ(layers.listener->range, 300.0f);
+    // Never more samples than a ring holds.
+    EXPECT_EQ(layers.listener->samples.size(), vehicle_headset_source::ring_size);
+
+    f.seat.seated_character = nullptr;
+    f.ticks(1);
+    EXPECT_EQ(layers.source->key, headset_unused_key);
+    EXPECT_FALSE(layers.source->active);
+    EXPECT_EQ(f.seat.audio_output.value.sample_count(), 0u);
+    EXPECT_EQ(layers.listener->key, headset_unused_key);
+    EXPECT_EQ(layers.listener->position.y, -100.0);
+    EXPECT_TRUE(layers.listener->samples.empty());
 }
