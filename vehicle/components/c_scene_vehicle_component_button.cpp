@@ -213,6 +213,16 @@ bool c_scene_vehicle_component_button::shows_interaction_hint() const
     return true;
 }
 
+void c_scene_vehicle_component_button::bind_named_parts(c_named_part_context& /*context*/)
+{
+    pulse_ticks = 0;
+    tick_counter = 0;
+    if (button_is_on)
+    {
+        key_anim_value = 1.0f;
+    }
+}
+
 bool c_scene_vehicle_component_button::accepts_press() const
 {
     return true;
