@@ -259,6 +259,20 @@ public:
     void run_opening_walk(const c_vehicle_compartment_contact& r, c_vehicle_compartment_opening& o,
                           compartment_contact_queue& queue, vehicle_surface_walk_context& context);
 
+    // One interior cell of the scan for the volume sample tree: packed by sample_key (its place
+    // in walk order, then whether it counts whole).
+    void add_interior_sample(const vx_vec3i& cell, float weight);
+    // After a scan: the volume sample tree finalised (kept trees), or its walk-order nodes made
+    // from the samples for the sample cache, the tree holding only its root record.
+    void finish_interior_samples();
+    // After a rebuild without kept trees: the sample cache made, then both trees freed below
+    // their roots (the water walks read the cache; readers of the roots still find them).
+    void settle_sample_trees();
+
+    // Keep both sample trees whole after a rebuild (tests and tools that walk them); a server
+    // keeps only their roots and the sample cache.
+    bool keep_sample_trees = false;
+
     // Interior cells inserted by the last scan; columns the last scan visited.
     std::uint32_t interior_cells = 0;
     // The scan stops at this many interior cells (lowered only by tests).
@@ -422,6 +436,11 @@ private:
     void assert_idle() const;
 
     std::atomic<bool> in_flight = false;
+
+    // Scratch of one rebuild without kept trees: the interior samples of the scan, then the
+    // volume nodes in walk order until the sample cache takes them.
+    std::vector<std::uint32_t> interior_samples;
+    std::vector<hull_flat_volume_node> flat_volume;
 
     bool with_meshes = false;
 };

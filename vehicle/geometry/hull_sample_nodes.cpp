@@ -31,33 +31,67 @@ float half_diagonal(const Node& node)
 
 } // namespace
 
-void hull_volume_node::aggregate()
+hull_volume_sum::hull_volume_sum()
+    : min(unbounded, unbounded, unbounded), max(-unbounded, -unbounded, -unbounded)
 {
-    reset_bounds(*this);
-    weight = 0.0f;
-    vx_vec3d weighted;
-    for (const auto& c : child)
+}
+
+void hull_volume_sum::add(const vx_vec3d& child_min, const vx_vec3d& child_max, const vx_vec3d& child_centre,
+                          float child_weight)
+{
+    // A child of weight 0 holds no air; a guarded one sits at the origin and must not widen the
+    // box towards it.
+    if (!(child_weight > 0.0f))
     {
-        // A child of weight 0 holds no air; a guarded one sits at the origin and must not
-        // widen the box towards it.
-        if (!c || !(c->weight > 0.0f))
-        {
-            continue;
-        }
-        min = vx_vec3d_min(min, c->min);
-        max = vx_vec3d_max(max, c->max);
-        weight += c->weight;
-        weighted += c->centre * static_cast<double>(c->weight);
+        return;
     }
+    min = vx_vec3d_min(min, child_min);
+    max = vx_vec3d_max(max, child_max);
+    weight += child_weight;
+    weighted += child_centre * static_cast<double>(child_weight);
+}
+
+void hull_volume_sum::finish(float& out_weight, vx_vec3d& out_min, vx_vec3d& out_max, vx_vec3d& out_centre,
+                             float& out_extent) const
+{
     // No weight to divide by: a NaN centre or unbounded box would reach the buoyancy.
     if (!(weight > 0.0f))
     {
-        weight = 0.0f;
-        zero_geometry(*this);
+        out_weight = 0.0f;
+        out_min = vx_vec3d();
+        out_max = vx_vec3d();
+        out_centre = vx_vec3d();
+        out_extent = 0.0f;
         return;
     }
-    centre = weighted / static_cast<double>(weight);
-    extent = half_diagonal(*this);
+    out_weight = weight;
+    out_min = min;
+    out_max = max;
+    out_centre = weighted / static_cast<double>(weight);
+    out_extent = static_cast<float>((max - min).length() * 0.5);
+}
+
+void hull_volume_leaf_geometry(const vx_vec3i& cell, vx_vec3d& out_min, vx_vec3d& out_max,
+                               vx_vec3d& out_centre, float& out_extent)
+{
+    const vx_vec3 p = vx_vec3_scale(cell.to_vec3(), 0.25f);
+    out_centre = vx_vec3d_from_vec3(p);
+    out_min = vx_vec3d(out_centre.x - 0.125, out_centre.y - 0.125, out_centre.z - 0.125);
+    out_max = vx_vec3d(out_centre.x + 0.125, out_centre.y + 0.125, out_centre.z + 0.125);
+    out_extent = 0.125f;
+}
+
+void hull_volume_node::aggregate()
+{
+    hull_volume_sum sum;
+    for (const auto& c : child)
+    {
+        if (c)
+        {
+            sum.add(c->min, c->max, c->centre, c->weight);
+        }
+    }
+    sum.finish(weight, min, max, centre, extent);
 }
 
 void hull_surface_node::aggregate()

@@ -37,5 +37,27 @@ struct hull_surface_node : vx_voxel_volume_node<hull_surface_node>
     void aggregate();
 };
 
+// The sums of one volume node over its children, in child order: what aggregate() computes,
+// also for builders that hold no child records.
+struct hull_volume_sum
+{
+    vx_vec3d min;
+    vx_vec3d max;
+    vx_vec3d weighted;
+    float weight = 0.0f;
+
+    hull_volume_sum();
+    // A child of weight not above 0 adds nothing.
+    void add(const vx_vec3d& child_min, const vx_vec3d& child_max, const vx_vec3d& child_centre,
+             float child_weight);
+    // The node's weight, bounds, centre and radius (all zero without weight).
+    void finish(float& out_weight, vx_vec3d& out_min, vx_vec3d& out_max, vx_vec3d& out_centre,
+                float& out_extent) const;
+};
+
+// Geometry of the leaf at a cell, as the tree's finalise gives it.
+void hull_volume_leaf_geometry(const vx_vec3i& cell, vx_vec3d& out_min, vx_vec3d& out_max,
+                               vx_vec3d& out_centre, float& out_extent);
+
 using hull_volume_tree = vx_voxel_volume_octree<hull_volume_node>;
 using hull_surface_tree = vx_voxel_volume_octree<hull_surface_node>;

@@ -199,7 +199,7 @@ bool scan_column(c_vehicle_compartment_set& set, const vehicle_voxel_occupied& v
                 return false;
             }
             ++set.interior_cells;
-            set.volume_tree.insert(cell, weight * 0.015625f);
+            set.add_interior_sample(cell, weight);
             if (set.voxel_compartment_map.in_range(cell) && set.voxel_compartment_map.find(cell) == nullptr)
             {
                 set.voxel_compartment_map.insert(vx_make_owned<std::int32_t>(-1), cell);
@@ -212,6 +212,178 @@ bool scan_column(c_vehicle_compartment_set& set, const vehicle_voxel_occupied& v
 }
 
 } // namespace
+
+namespace
+{
+
+// Interior samples in the volume tree's walk order: the cell's offsets in the tree's cube
+// (0 .. 1023), interleaved from the top bit down as x, y, z (the child index at each level), then
+// one bit for a whole cell.
+constexpr std::int32_t sample_cube_half = static_cast<std::int32_t>(hull_sample_tree_half);
+constexpr std::int32_t sample_levels = 10;
+static_assert(hull_sample_tree_size == 1u << sample_levels, "one key bit per level and axis");
+
+std::uint32_t sample_key(const vx_vec3i& cell)
+{
+    const auto ox = static_cast<std::uint32_t>(cell.x + sample_cube_half);
+    const auto oy = static_cast<std::uint32_t>(cell.y + sample_cube_half);
+    const auto oz = static_cast<std::uint32_t>(cell.z + sample_cube_half);
+    std::uint32_t key = 0;
+    for (std::int32_t b = 0; b < sample_levels; ++b)
+    {
+        key |= (((ox >> b) & 1u) << (3 * b + 2)) | (((oy >> b) & 1u) << (3 * b + 1)) | (((oz >> b) & 1u) << (3 * b));
+    }
+    return key;
+}
+
+vx_vec3i sample_cell(std::uint32_t key)
+{
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t z = 0;
+    for (std::int32_t b = 0; b < sample_levels; ++b)
+    {
+        x |= static_cast<std::int32_t>((key >> (3 * b + 2)) & 1u) << b;
+        y |= static_cast<std::int32_t>((key >> (3 * b + 1)) & 1u) << b;
+        z |= static_cast<std::int32_t>((key >> (3 * b)) & 1u) << b;
+    }
+    return {x - sample_cube_half, y - sample_cube_half, z - sample_cube_half};
+}
+
+// The volume tree's nodes in the sample cache's walk order, made from the sorted samples with the
+// sums the tree's finalise makes (children in index order), without a node record per cell.
+class flat_volume_builder
+{
+public:
+    struct node_sums
+    {
+        vx_vec3d min;
+        vx_vec3d max;
+        vx_vec3d centre;
+        float weight = 0.0f;
+        float extent = 0.0f;
+    };
+
+    flat_volume_builder(const std::vector<std::uint32_t>& samples, std::vector<hull_flat_volume_node>& out)
+        : m_samples(samples), m_out(out)
+    {
+    }
+
+    // The node over samples [lo, hi) whose children split on key bit group `level` (the root's
+    // is sample_levels - 1; -1 is a leaf, one sample). Appends the node and its subtree unless
+    // the cache would leave them out.
+    node_sums build(std::size_t lo, std::size_t hi, std::int32_t level)
+    {
+        node_sums node;
+        const auto index = static_cast<std::uint32_t>(m_out.size());
+        if (level < 0)
+        {
+            const std::uint32_t sample = m_samples[lo];
+            hull_volume_leaf_geometry(sample_cell(sample >> 1), node.min, node.max, node.centre, node.extent);
+            node.weight = ((sample & 1u) != 0 ? 1.0f : 0.5f) * 0.015625f;
+        }
+        else
+        {
+            m_out.emplace_back();
+            hull_volume_sum sum;
+            const auto shift = static_cast<std::uint32_t>(3 * level + 1);
+            for (std::size_t i = lo; i < hi;)
+            {
+                const std::uint32_t child = (m_samples[i] >> shift) & 7u;
+                std::size_t end = i;
+                while (end < hi && ((m_samples[end] >> shift) & 7u) == child)
+                {
+                    ++end;
+                }
+                const node_sums c = build(i, end, level - 1);
+                sum.add(c.min, c.max, c.centre, c.weight);
+                i = end;
+            }
+            sum.finish(node.weight, node.min, node.max, node.centre, node.extent);
+        }
+        if (!(node.extent > 0.0f) || !(node.weight > 0.0f))
+        {
+            m_out.resize(index);
+            return node;
+        }
+        if (level < 0)
+        {
+            m_out.emplace_back();
+        }
+        hull_flat_volume_node& flat = m_out[index];
+        flat.centre = node.centre;
+        flat.extent = node.extent;
+        flat.weight = node.weight;
+        flat.end = static_cast<std::uint32_t>(m_out.size());
+        return node;
+    }
+
+private:
+    const std::vector<std::uint32_t>& m_samples;
+    std::vector<hull_flat_volume_node>& m_out;
+};
+
+} // namespace
+
+void c_vehicle_compartment_set::add_interior_sample(const vx_vec3i& cell, float weight)
+{
+    if (keep_sample_trees)
+    {
+        volume_tree.insert(cell, weight * 0.015625f);
+        return;
+    }
+    // The tree stores no cell outside its cube.
+    const auto inside = [](std::int32_t v) { return v >= -sample_cube_half && v < sample_cube_half; };
+    if (inside(cell.x) && inside(cell.y) && inside(cell.z))
+    {
+        interior_samples.push_back(sample_key(cell) << 1 | (weight > 0.75f ? 1u : 0u));
+    }
+}
+
+void c_vehicle_compartment_set::finish_interior_samples()
+{
+    if (keep_sample_trees)
+    {
+        volume_tree.finalise();
+        return;
+    }
+    // Each cell is scanned once, so the keys are unique.
+    std::sort(interior_samples.begin(), interior_samples.end());
+    flat_volume.clear();
+    hull_volume_node& root = volume_tree.root();
+    root.count = static_cast<std::uint32_t>(interior_samples.size());
+    if (interior_samples.empty())
+    {
+        hull_volume_sum().finish(root.weight, root.min, root.max, root.centre, root.extent);
+    }
+    else
+    {
+        // About one node in seven is an inner node.
+        flat_volume.reserve(interior_samples.size() + interior_samples.size() / 6 + 16);
+        flat_volume_builder builder(interior_samples, flat_volume);
+        const flat_volume_builder::node_sums sums = builder.build(0, interior_samples.size(), sample_levels - 1);
+        root.weight = sums.weight;
+        root.min = sums.min;
+        root.max = sums.max;
+        root.centre = sums.centre;
+        root.extent = sums.extent;
+        flat_volume.shrink_to_fit();
+    }
+    interior_samples = {};
+}
+
+void c_vehicle_compartment_set::settle_sample_trees()
+{
+    if (keep_sample_trees)
+    {
+        return;
+    }
+    sample_cache.build(std::move(flat_volume), surface_tree);
+    flat_volume = {};
+    surface_tree.clear();
+    volume_tree.clear();
+    sample_cache.mark_current(volume_tree, surface_tree);
+}
 
 bool c_vehicle_compartment_set::scan_hull_interior(const vehicle_voxel_occupied& voxel_map,
                                                    vx_ring_array<compartment_seed>& seeds)
@@ -252,7 +424,7 @@ bool c_vehicle_compartment_set::scan_hull_interior(const vehicle_voxel_occupied&
         }
         i = end;
     }
-    volume_tree.finalise();
+    finish_interior_samples();
     return whole;
 }
 
@@ -273,7 +445,7 @@ bool c_vehicle_compartment_set::scan_hull_interior_full_box(const vehicle_voxel_
                                 });
         }
     }
-    volume_tree.finalise();
+    finish_interior_samples();
     return whole;
 }
 
@@ -641,6 +813,7 @@ void c_vehicle_compartment_set::rebuild(
         volume_tree.clear();
         volume_tree.root().weight = 0.0f;
         volume_tree.root().count = 0;
+        flat_volume = {};
         contacts.destroy();
     }
     else
@@ -784,6 +957,10 @@ void c_vehicle_compartment_set::rebuild(
     {
         if (compartment->solid_filled)
         {
+            if (!compartment->record_full_cells)
+            {
+                compartment->collect_full_cells();
+            }
             for (const vx_vec3i& cell : compartment->full_cells)
             {
                 block_shapes.fill_list.push_back(cell);
@@ -804,4 +981,5 @@ void c_vehicle_compartment_set::rebuild(
         block_shapes.set_full_block(cell);
     }
     block_shapes.fill_list.destroy();
+    settle_sample_trees();
 }
