@@ -358,8 +358,20 @@ void c_vehicle_compartment_set::finish_interior_samples()
     }
     else
     {
-        // About one node in seven is an inner node.
-        flat_volume.reserve(interior_samples.size() + interior_samples.size() / 6 + 16);
+        // The nodes of a level are the distinct key prefixes of the level: reserved exactly, so
+        // the array is never grown or copied.
+        std::size_t nodes = interior_samples.size();
+        for (std::int32_t level = 0; level < sample_levels; ++level)
+        {
+            const auto shift = static_cast<std::uint32_t>(3 * level + 4);
+            std::size_t distinct = 0;
+            for (std::size_t i = 0; i < interior_samples.size(); ++i)
+            {
+                distinct += i == 0 || (interior_samples[i] >> shift) != (interior_samples[i - 1] >> shift) ? 1 : 0;
+            }
+            nodes += distinct;
+        }
+        flat_volume.reserve(nodes);
         flat_volume_builder builder(interior_samples, flat_volume);
         const flat_volume_builder::node_sums sums = builder.build(0, interior_samples.size(), sample_levels - 1);
         root.weight = sums.weight;
@@ -367,7 +379,6 @@ void c_vehicle_compartment_set::finish_interior_samples()
         root.max = sums.max;
         root.centre = sums.centre;
         root.extent = sums.extent;
-        flat_volume.shrink_to_fit();
     }
     interior_samples = {};
 }
