@@ -122,6 +122,10 @@ void c_vehicle_compartment_set::reset()
     volume_tree.root().weight = 0.0f;
     interior_samples = {};
     flat_volume = {};
+    outer_claims = {};
+    outer_cells = {};
+    flat_surface = {};
+    flat_faces = {};
     surface_tree.clear();
     reset_root(surface_tree.root());
     surface_tree.root().area.fill(0.0f);

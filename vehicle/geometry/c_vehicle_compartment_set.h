@@ -259,6 +259,14 @@ public:
     void run_opening_walk(const c_vehicle_compartment_contact& r, c_vehicle_compartment_opening& o,
                           compartment_contact_queue& queue, vehicle_surface_walk_context& context);
 
+    // The outer walk claimed (cell, entry) for the surface sample tree: into the tree (kept
+    // trees), or listed by hull_sample_key with the entry (63: no entry with an area).
+    void add_outer_sample(const vx_vec3i& cell, std::int32_t entry);
+    // After the outer walk: the surface sample tree finalised (kept trees), or the claims merged
+    // per cell and the surface samples in walk order made from them, the tree's root record
+    // holding what the tree's would.
+    void finish_outer_samples();
+
     // One interior cell of the scan for the volume sample tree: packed by sample_key (its place
     // in walk order, then whether it counts whole).
     void add_interior_sample(const vx_vec3i& cell, float weight);
@@ -428,6 +436,22 @@ public:
     // A non-finite force sum was logged for this set.
     bool non_finite_logged = false;
 
+    // Scratch of one rebuild without kept trees: the interior samples of the scan, then the
+    // volume nodes in walk order until the sample cache takes them.
+    std::vector<std::uint32_t> interior_samples;
+    std::vector<hull_flat_volume_node> flat_volume;
+    // The outer walk's claims (key << 6 | entry), then per cell its key and its entries' mask,
+    // then the surface samples in walk order.
+    std::vector<std::uint64_t> outer_claims;
+    struct outer_cell
+    {
+        std::uint32_t key = 0;
+        std::uint64_t mask = 0;
+    };
+    std::vector<outer_cell> outer_cells;
+    std::vector<hull_flat_surface_node> flat_surface;
+    std::vector<hull_flat_face> flat_faces;
+
 private:
     void delete_loops();
     // One step of either walk on the last loop of `walk`; true on progress.
@@ -437,10 +461,6 @@ private:
 
     std::atomic<bool> in_flight = false;
 
-    // Scratch of one rebuild without kept trees: the interior samples of the scan, then the
-    // volume nodes in walk order until the sample cache takes them.
-    std::vector<std::uint32_t> interior_samples;
-    std::vector<hull_flat_volume_node> flat_volume;
 
     bool with_meshes = false;
 };

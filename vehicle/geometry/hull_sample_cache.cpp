@@ -20,14 +20,13 @@ void hull_sample_cache::build(const hull_volume_tree& volume, const hull_surface
     m_surface_generation = surface.generation();
 }
 
-void hull_sample_cache::build(std::vector<hull_flat_volume_node>&& flat_volume, const hull_surface_tree& surface)
+void hull_sample_cache::adopt(std::vector<hull_flat_volume_node>&& flat_volume,
+                              std::vector<hull_flat_surface_node>&& flat_surface,
+                              std::vector<hull_flat_face>&& flat_faces)
 {
-    surface_nodes.clear();
-    faces.clear();
     volume_nodes = std::move(flat_volume);
-    add_surface(surface.root());
-    surface_nodes.shrink_to_fit();
-    faces.shrink_to_fit();
+    surface_nodes = std::move(flat_surface);
+    faces = std::move(flat_faces);
     m_built = true;
 }
 

@@ -94,30 +94,29 @@ void hull_volume_node::aggregate()
     sum.finish(weight, min, max, centre, extent);
 }
 
-void hull_surface_node::aggregate()
+void hull_surface_node::begin_sums()
 {
     reset_bounds(*this);
     area.fill(0.0f);
     centroid.fill(vx_vec3());
-    bool any_child = false;
-    for (const auto& c : child)
+}
+
+void hull_surface_node::add_child_sums(const hull_surface_node& c)
+{
+    min = vx_vec3d_min(min, c.min);
+    max = vx_vec3d_max(max, c.max);
+    for (std::size_t k = 0; k < area.size(); ++k)
     {
-        if (!c)
+        if (c.area[k] > least_area)
         {
-            continue;
-        }
-        any_child = true;
-        min = vx_vec3d_min(min, c->min);
-        max = vx_vec3d_max(max, c->max);
-        for (std::size_t k = 0; k < area.size(); ++k)
-        {
-            if (c->area[k] > least_area)
-            {
-                area[k] += c->area[k];
-                centroid[k] += c->centroid[k] * c->area[k];
-            }
+            area[k] += c.area[k];
+            centroid[k] += c.centroid[k] * c.area[k];
         }
     }
+}
+
+void hull_surface_node::end_sums(bool any_child)
+{
     if (!any_child)
     {
         zero_geometry(*this);
@@ -132,4 +131,28 @@ void hull_surface_node::aggregate()
     }
     centre = (min + max) * 0.5;
     extent = half_diagonal(*this);
+}
+
+void hull_surface_node::aggregate()
+{
+    begin_sums();
+    bool any_child = false;
+    for (const auto& c : child)
+    {
+        if (c)
+        {
+            any_child = true;
+            add_child_sums(*c);
+        }
+    }
+    end_sums(any_child);
+}
+
+void hull_surface_leaf_set(hull_surface_node& leaf, const vx_vec3i& cell, std::int32_t entry)
+{
+    const auto k = static_cast<std::size_t>(entry);
+    leaf.area[k] = voxel_entry_area(entry);
+    leaf.centroid[k] = vx_vec3(static_cast<float>(cell.x) * 0.25f, static_cast<float>(cell.y) * 0.25f,
+                               static_cast<float>(cell.z) * 0.25f) +
+                       voxel_orientation_table_get().entries[k].centre_offset;
 }
