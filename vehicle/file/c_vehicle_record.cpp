@@ -434,9 +434,10 @@ bool serialise_record_logic_links(c_vehicle_record& record, vx_archive& archive,
     {
         if (!reading)
         {
-            log_unwritten(log,
-                          write_xml_list(archive, node, "logic_node_links", "logic_node_link", record.logic_node_links),
-                          "logic links");
+            log_unwritten(
+                log,
+                write_xml_list(archive, node, "logic_node_links", "logic_node_link", record.logic_node_links),
+                "logic links");
         }
         else if (!read_xml_list(archive, node, "logic_node_links", "logic_node_link",
                                 record.logic_node_links))

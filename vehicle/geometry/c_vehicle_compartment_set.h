@@ -461,7 +461,6 @@ private:
 
     std::atomic<bool> in_flight = false;
 
-
     bool with_meshes = false;
 };
 

@@ -15,7 +15,8 @@ static_assert(hull_sample_tree_size == 1u << hull_sample_levels, "one key bit pe
 // Whether the trees store the cell.
 [[nodiscard]] inline bool hull_sample_cell_inside(const vx_vec3i& cell)
 {
-    const auto inside = [](std::int32_t v) { return v >= -hull_sample_cube_half && v < hull_sample_cube_half; };
+    const auto inside = [](std::int32_t v)
+    { return v >= -hull_sample_cube_half && v < hull_sample_cube_half; };
     return inside(cell.x) && inside(cell.y) && inside(cell.z);
 }
 

@@ -17,9 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <cmath>
 #include <limits>
 #include <map>
 #include <memory>
@@ -73,9 +73,9 @@ protected:
         library = std::make_unique<c_component_definition_library>();
         const std::string rom = std::string(MV_SOURCE_DIR) + "/" + definition_folder_path;
         text_table_fill(file_lock, vx_string(rom.c_str()));
-        for (const std::string& folder : {rom, fixture_folder + "compartments/definitions/",
-                                          fixture_folder + "door_openings/definitions/",
-                                          fixture_folder + "floating/definitions/"})
+        for (const std::string& folder :
+             {rom, fixture_folder + "compartments/definitions/",
+              fixture_folder + "door_openings/definitions/", fixture_folder + "floating/definitions/"})
         {
             library->load_all(file_lock, nullptr, {}, bank, &load_log, vx_string(folder.c_str()));
         }
@@ -650,11 +650,11 @@ TEST_F(CompartmentRebuild, SkiffHullEnclosesOneCompartmentThatFloatsIt)
     }
 }
 
-
 // A hollow box of blocks, `side` x `high` x `side` cells, one block thick.
 std::string hollow_box_text(int side, int high)
 {
-    std::string text = R"(<?xml version="1.0" encoding="UTF-8"?><vehicle data_version="3"><bodies><body><components>)";
+    std::string text =
+        R"(<?xml version="1.0" encoding="UTF-8"?><vehicle data_version="3"><bodies><body><components>)";
     for (int x = 0; x < side; ++x)
         for (int y = 0; y < high; ++y)
             for (int z = 0; z < side; ++z)
@@ -682,7 +682,8 @@ void expect_same_volume_root(const hull_volume_node& a, const hull_volume_node& 
 // Everything a rebuild leaves for the water, the saves and the queries, the set keeping its
 // whole sample trees (`kept`) against the set keeping only their roots and the cache (`lean`).
 void expect_same_rebuild(c_vehicle_compartment_set& kept, const c_vehicle_compartment_set& lean,
-                         const c_vehicle_block_shape_set& kept_shapes, const c_vehicle_block_shape_set& lean_shapes)
+                         const c_vehicle_block_shape_set& kept_shapes,
+                         const c_vehicle_block_shape_set& lean_shapes)
 {
     ASSERT_EQ(kept.compartments.size(), lean.compartments.size());
     for (std::uint32_t i = 0; i < kept.compartments.size(); ++i)
@@ -784,7 +785,8 @@ void expect_same_rebuild(c_vehicle_compartment_set& kept, const c_vehicle_compar
 TEST_F(CompartmentRebuild, LeanSampleBuildMatchesTheKeptTrees)
 {
     std::vector<std::pair<std::string, std::string>> files;
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(MV_SOURCE_DIR) + "/rom/data/debris"))
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(MV_SOURCE_DIR) + "/rom/data/debris"))
     {
         if (entry.path().extension() == ".xml")
         {

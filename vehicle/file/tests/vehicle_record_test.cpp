@@ -503,7 +503,8 @@ TEST_F(vehicle_record_fixture, XmlWriterWritesAtMostWhatTheReaderTakes)
         for (std::uint32_t i = 0; i < vehicle_list_limit + extra; ++i)
         {
             vehicle.authors.emplace_back(c_vehicle_author{i + 1, vx_string()});
-            vehicle.logic_node_links.emplace_back().voxel_pos_0 = vx_vec3i(static_cast<std::int32_t>(i), 0, 0);
+            vehicle.logic_node_links.emplace_back().voxel_pos_0 =
+                vx_vec3i(static_cast<std::int32_t>(i), 0, 0);
         }
         vx_archive archive(e_archive_mode::xml, true);
         line_log write_log;
@@ -518,9 +519,9 @@ TEST_F(vehicle_record_fixture, XmlWriterWritesAtMostWhatTheReaderTakes)
         else
         {
             const std::string tail = " past the 32768 a vehicle file holds are not written\n";
-            EXPECT_EQ(write_log.lines, (std::vector<std::string>{"vehicle: " + std::to_string(extra) + " authors" + tail,
-                                                                 "vehicle: " + std::to_string(extra) +
-                                                                     " logic links" + tail}));
+            EXPECT_EQ(write_log.lines, (std::vector<std::string>{
+                                           "vehicle: " + std::to_string(extra) + " authors" + tail,
+                                           "vehicle: " + std::to_string(extra) + " logic links" + tail}));
         }
         c_vehicle_record copy;
         read_xml(copy, text);

@@ -277,7 +277,8 @@ public:
         if (level < 0)
         {
             const std::uint32_t sample = m_samples[lo];
-            hull_volume_leaf_geometry(hull_sample_cell(sample >> 1), node.min, node.max, node.centre, node.extent);
+            hull_volume_leaf_geometry(hull_sample_cell(sample >> 1), node.min, node.max, node.centre,
+                                      node.extent);
             node.weight = ((sample & 1u) != 0 ? 1.0f : 0.5f) * 0.015625f;
         }
         else
@@ -364,13 +365,15 @@ void c_vehicle_compartment_set::finish_interior_samples()
             std::size_t distinct = 0;
             for (std::size_t i = 0; i < interior_samples.size(); ++i)
             {
-                distinct += i == 0 || (interior_samples[i] >> shift) != (interior_samples[i - 1] >> shift) ? 1 : 0;
+                distinct +=
+                    i == 0 || (interior_samples[i] >> shift) != (interior_samples[i - 1] >> shift) ? 1 : 0;
             }
             nodes += distinct;
         }
         flat_volume.reserve(nodes);
         flat_volume_builder builder(interior_samples, flat_volume);
-        const flat_volume_builder::node_sums sums = builder.build(0, interior_samples.size(), sample_levels - 1);
+        const flat_volume_builder::node_sums sums =
+            builder.build(0, interior_samples.size(), sample_levels - 1);
         root.weight = sums.weight;
         root.min = sums.min;
         root.max = sums.max;
@@ -546,7 +549,8 @@ std::vector<column_leaf> column_leaves(const c_vehicle_compartment_set& set)
     std::vector<column_leaf> leaves;
     if (set.keep_sample_trees)
     {
-        collect_leaves(set.surface_tree.root(), set.surface_tree.root_corner(), set.surface_tree.edge(), leaves);
+        collect_leaves(set.surface_tree.root(), set.surface_tree.root_corner(), set.surface_tree.edge(),
+                       leaves);
     }
     else
     {
@@ -621,12 +625,12 @@ bool c_vehicle_compartment_set::scan_hull_interior_full_box(const vehicle_voxel_
                                 [&](std::int32_t z) -> std::uint64_t
                                 {
                                     const column_leaf key{vx_vec3i(x, y, z), 0};
-                                    const auto found = std::lower_bound(
-                                        leaves.begin(), leaves.end(), key,
-                                        [](const column_leaf& a, const column_leaf& b) {
-                                            return std::tie(a.cell.x, a.cell.y, a.cell.z) <
-                                                   std::tie(b.cell.x, b.cell.y, b.cell.z);
-                                        });
+                                    const auto found =
+                                        std::lower_bound(leaves.begin(), leaves.end(), key,
+                                                         [](const column_leaf& a, const column_leaf& b) {
+                                                             return std::tie(a.cell.x, a.cell.y, a.cell.z) <
+                                                                    std::tie(b.cell.x, b.cell.y, b.cell.z);
+                                                         });
                                     return found != leaves.end() && found->cell == key.cell ? found->mask : 0;
                                 });
         }

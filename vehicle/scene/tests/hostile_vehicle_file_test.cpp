@@ -182,10 +182,11 @@ e_outcome shape_beyond_double_range(hostile_log& log)
     for (int axis = 0; axis < 3; ++axis)
         transform.at(axis, axis) = 1e307;
     c_scene_vehicle vehicle{transform};
-    fixture_vehicles::load_text(vehicle,
-                                vehicle_text(R"(<body unique_id="1"><components><c d="01_block"><o><vp x="200"/></o>)"
-                                             R"(</c></components></body>)"),
-                                &log);
+    fixture_vehicles::load_text(
+        vehicle,
+        vehicle_text(R"(<body unique_id="1"><components><c d="01_block"><o><vp x="200"/></o>)"
+                     R"(</c></components></body>)"),
+        &log);
     EXPECT_EQ(log.text, "[ERROR] Vehicle 0 cannot be loaded: a body's physics shape is not finite\n");
     return outcome_of(vehicle);
 }
