@@ -48,9 +48,9 @@ public:
 
     std::uint32_t spawn_vehicle_file(vx_string path, const vx_mat4d& transform) override
     {
-        return m_scene.vehicle_registry
-            .add_vehicle_file(m_file_lock, std::move(path), transform, data_location_rom, &m_log)
-            .id;
+        const vehicle_registry_record* record = m_scene.vehicle_registry.add_vehicle_file(
+            m_file_lock, std::move(path), transform, data_location_rom, &m_log);
+        return record != nullptr ? record->id : 0;
     }
 
     void extinguish_body_fires(std::uint32_t vehicle_id, std::int32_t body_unique_id) override

@@ -292,5 +292,8 @@ void c_client_request_handler::handle_debug_spawn_vehicle(
         }
     }
     const std::uint32_t id = m_vehicles->spawn_vehicle_file(std::move(request.file_path), request.transform);
-    m_addons.on_vehicle_spawn(id, -1, request.transform.column3(3), 0);
+    if (id != 0)
+    {
+        m_addons.on_vehicle_spawn(id, -1, request.transform.column3(3), 0);
+    }
 }

@@ -13,6 +13,7 @@ public:
     virtual ~c_vehicle_spawner() = default;
 
     // A new registry record for the vehicle file (a path below "data/" of "rom/"); gives its id,
-    // also when the file was refused or unreadable (the record is then marked for removal).
+    // also when the file was refused or unreadable (the record is then marked for removal); 0 when
+    // no record was made (every vehicle id handed out).
     virtual std::uint32_t spawn_vehicle_file(vx_string path, const vx_mat4d& transform) = 0;
 };

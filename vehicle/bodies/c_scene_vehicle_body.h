@@ -222,6 +222,10 @@ public:
     // would not be finite (the body stays out of the physics scene).
     bool attach(vehicle_body_render_seam* render, vx_physics_scene& scene, const vx_mat4d& vehicle_transform,
                 vehicle_body_load_data& load, bool authority, vx_log_output* log = nullptr);
+    // Whether the compound attach would make is finite: the body's world transform about its
+    // centre of mass, its mass and its mesh collision entries.
+    [[nodiscard]] bool physics_shape_is_finite(const vx_mat4d& vehicle_transform,
+                                               const vehicle_body_load_data& load) const;
     // The compound of the merged hulls and the component boxes. The hulls' convex shapes move into
     // the physics object. Group/mask 0/0 on the authority, 128/32 (no forces) on a client.
     bool create_physics_shape(vx_physics_scene& scene, vehicle_body_load_data& load,

@@ -243,6 +243,19 @@ bool c_scene_vehicle_body::attach(vehicle_body_render_seam* render, vx_physics_s
     return made;
 }
 
+bool c_scene_vehicle_body::physics_shape_is_finite(const vx_mat4d& vehicle_transform,
+                                                   const vehicle_body_load_data& load) const
+{
+    vx_mat4d w = vehicle_transform * shape_widen(local_transform);
+    w.set_translation(w.translation() + shape_rotate(w, vx_vec3d_from_vec3(centre_of_mass)));
+    bool finite = shape_finite_matrix(w) && shape_finite_vector(centre_of_mass);
+    for (const c_vehicle_mesh_collision_entry& entry : load.hulls.mesh_collision_entries)
+    {
+        finite = finite && shape_finite_matrix(shape_widen(entry.transform));
+    }
+    return finite && std::isfinite(mass) && mass >= 0.0f;
+}
+
 bool c_scene_vehicle_body::create_physics_shape(vx_physics_scene& scene, vehicle_body_load_data& load,
                                                 const vx_mat4d& vehicle_transform, bool authority,
                                                 bool with_shape_view, vx_log_output* log)
@@ -261,17 +274,8 @@ bool c_scene_vehicle_body::create_physics_shape(vx_physics_scene& scene, vehicle
     w.set_translation(w.translation() + shape_rotate(w, vx_vec3d_from_vec3(centre_of_mass)));
 
     // Nothing that is not finite reaches the physics scene.
-    bool finite = shape_finite_matrix(w) && shape_finite_vector(centre_of_mass);
-    for (const c_vehicle_mesh_collision_entry& entry : load.hulls.mesh_collision_entries)
-    {
-        finite = finite && shape_finite_matrix(shape_widen(entry.transform));
-    }
     float body_mass = mass;
-    if (!std::isfinite(body_mass) || body_mass < 0.0f)
-    {
-        finite = false;
-    }
-    if (!finite)
+    if (!physics_shape_is_finite(vehicle_transform, load))
     {
         char line[160];
         std::snprintf(line, sizeof(line), "vehicle %u body %d: physics shape is not finite, not attached\n",

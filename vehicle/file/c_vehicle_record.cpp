@@ -3,6 +3,7 @@
 #include "engine/core/vx_log_output.h"
 #include "vehicle/file/vehicle_component_list.h"
 
+#include <algorithm>
 #include <cassert>
 #include <string>
 #include <unordered_set>
@@ -54,14 +55,27 @@ bool read_xml_list(vx_archive& archive, vx_xml_node* node, const char* list_name
     return true;
 }
 
+// XML: at most as many entries as the reader takes, the first ones; the rest are counted in the
+// result (0 when every entry was written).
 template <typename T>
-void write_xml_list(vx_archive& archive, vx_xml_node* node, const char* list_name, const char* entry_name,
-                    vx_ring_array<T>& list)
+std::uint32_t write_xml_list(vx_archive& archive, vx_xml_node* node, const char* list_name,
+                             const char* entry_name, vx_ring_array<T>& list)
 {
     vx_xml_node* list_element = archive.get_document()->append_element(node, list_name);
-    for (T& entry : list)
+    const std::uint32_t written = std::min(list.size(), vehicle_list_limit);
+    for (std::uint32_t i = 0; i < written; ++i)
     {
-        entry.serialise(archive, archive.get_document()->append_element(list_element, entry_name));
+        list.at(i).serialise(archive, archive.get_document()->append_element(list_element, entry_name));
+    }
+    return list.size() - written;
+}
+
+void log_unwritten(vx_log_output* log, std::uint32_t unwritten, const char* what)
+{
+    if (unwritten > 0)
+    {
+        log_line(log, "vehicle: " + std::to_string(unwritten) + " " + what + " past the " +
+                          std::to_string(vehicle_list_limit) + " a vehicle file holds are not written");
     }
 }
 
@@ -281,7 +295,7 @@ bool serialise_record_authors(c_vehicle_record& record, vx_archive& archive, vx_
     {
         if (!reading)
         {
-            write_xml_list(archive, node, "authors", "author", record.authors);
+            log_unwritten(log, write_xml_list(archive, node, "authors", "author", record.authors), "authors");
         }
         else if (!read_xml_list(archive, node, "authors", "author", record.authors))
         {
@@ -420,7 +434,10 @@ bool serialise_record_logic_links(c_vehicle_record& record, vx_archive& archive,
     {
         if (!reading)
         {
-            write_xml_list(archive, node, "logic_node_links", "logic_node_link", record.logic_node_links);
+            log_unwritten(
+                log,
+                write_xml_list(archive, node, "logic_node_links", "logic_node_link", record.logic_node_links),
+                "logic links");
         }
         else if (!read_xml_list(archive, node, "logic_node_links", "logic_node_link",
                                 record.logic_node_links))

@@ -1,6 +1,7 @@
 #include "vehicle/geometry/c_vehicle_compartment.h"
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <tuple>
 #include <utility>
@@ -80,10 +81,10 @@ void c_vehicle_compartment::add_face_piece(const vx_vec3i& cell, std::int32_t en
 void c_vehicle_compartment::scan_column(vehicle_compartment_index_map& index_map, std::int32_t index,
                                         std::int32_t x, std::int32_t y)
 {
-    scan_column_from(index_map, index, x, y, bounds_min.z - 2, bounds_max.z);
+    scan_column_from(&index_map, index, x, y, bounds_min.z - 2, bounds_max.z);
 }
 
-void c_vehicle_compartment::scan_column_from(vehicle_compartment_index_map& index_map, std::int32_t index,
+void c_vehicle_compartment::scan_column_from(vehicle_compartment_index_map* index_map, std::int32_t index,
                                              std::int32_t x, std::int32_t y, std::int32_t first,
                                              std::int32_t top)
 {
@@ -111,15 +112,19 @@ void c_vehicle_compartment::scan_column_from(vehicle_compartment_index_map& inde
         if (w > 0.0f)
         {
             const vx_vec3i cell(x, y, z);
-            volume += w * whole_voxel_volume;
-            const float scale = 0.25f * 0.015625f * w * 100.0f;
-            centroid += vx_vec3(static_cast<float>(x) * scale, static_cast<float>(y) * scale,
-                                static_cast<float>(z) * scale);
-            if (std::int32_t* stored = index_map.find(cell))
+            // Without a map only the whole cells are listed; the sums are left as they are.
+            if (index_map != nullptr)
             {
-                *stored = index;
+                volume += w * whole_voxel_volume;
+                const float scale = 0.25f * 0.015625f * w * 100.0f;
+                centroid += vx_vec3(static_cast<float>(x) * scale, static_cast<float>(y) * scale,
+                                    static_cast<float>(z) * scale);
+                if (std::int32_t* stored = index_map->find(cell))
+                {
+                    *stored = index;
+                }
             }
-            if (w > 0.99f)
+            if (w > 0.99f && (record_full_cells || index_map == nullptr))
             {
                 full_cells.push_back(cell);
             }
@@ -129,14 +134,9 @@ void c_vehicle_compartment::scan_column_from(vehicle_compartment_index_map& inde
     }
 }
 
-void c_vehicle_compartment::scan_volume(vehicle_compartment_index_map& index_map, std::int32_t index)
+void c_vehicle_compartment::for_each_column(
+    const std::function<void(std::int32_t, std::int32_t, std::int32_t, std::int32_t)>& scan) const
 {
-    volume = 0.0f;
-    centroid = vx_vec3();
-    if (face_map.empty())
-    {
-        return;
-    }
     // The range query gives the cells in x, y, z order; keep that order whatever happens.
     struct cell_list
     {
@@ -160,11 +160,34 @@ void c_vehicle_compartment::scan_volume(vehicle_compartment_index_map& index_map
         {
             ++j;
         }
-        scan_column_from(index_map, index, cells[i].x, cells[i].y, cells[i].z, cells[j].z);
+        scan(cells[i].x, cells[i].y, cells[i].z, cells[j].z);
         i = j + 1;
     }
+}
+
+void c_vehicle_compartment::scan_volume(vehicle_compartment_index_map& index_map, std::int32_t index)
+{
+    volume = 0.0f;
+    centroid = vx_vec3();
+    if (face_map.empty())
+    {
+        return;
+    }
+    for_each_column([&](std::int32_t x, std::int32_t y, std::int32_t first, std::int32_t top)
+                    { scan_column_from(&index_map, index, x, y, first, top); });
     if (volume > 0.0f)
     {
         centroid = centroid / volume;
     }
+}
+
+void c_vehicle_compartment::collect_full_cells()
+{
+    full_cells.destroy();
+    if (face_map.empty())
+    {
+        return;
+    }
+    for_each_column([&](std::int32_t x, std::int32_t y, std::int32_t first, std::int32_t top)
+                    { scan_column_from(nullptr, -1, x, y, first, top); });
 }

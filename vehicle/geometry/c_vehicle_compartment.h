@@ -11,6 +11,7 @@
 #include "vehicle/geometry/face_mesh_row.h"
 
 #include <cstdint>
+#include <functional>
 
 // Compartment index of a cell; -1 inside the hull without a compartment yet.
 using vehicle_compartment_index_map = vx_cell_octree<std::int32_t, 256>;
@@ -36,6 +37,10 @@ public:
     // goes on): every other cell weighs nothing.
     void scan_volume(vehicle_compartment_index_map& index_map, std::int32_t index);
 
+    // The whole cells of the last scan_volume into full_cells, by the same walk; nothing else
+    // changes. For builders that leave record_full_cells off and need the list of a few.
+    void collect_full_cells();
+
     // The walk of one whole column (x, y) from bounds_min.z - 2 to bounds_max.z + 1, adding to
     // volume, centroid and full_cells: the scan sized by the bounds, for comparison.
     void scan_column(vehicle_compartment_index_map& index_map, std::int32_t index, std::int32_t x,
@@ -55,14 +60,20 @@ public:
     bool solid_filled = false;
     vx_cell_octree<c_vehicle_face_piece_node, 256> face_map;
     face_mesh_rows mesh;
-    // Cells counted whole by scan_volume.
+    // Cells counted whole by scan_volume (while record_full_cells is on) or collect_full_cells.
     vx_ring_array<vx_vec3i> full_cells;
+    // The rebuild turns it off: one list entry per whole cell is the size of the room.
+    bool record_full_cells = true;
     // Eased temperature of inflowing water.
     c_math_blend_value<float> temperature_blend;
     bool with_meshes = false;
 
 private:
-    // The column from `first`; past one cell above `top` it stops where the air ends.
-    void scan_column_from(vehicle_compartment_index_map& index_map, std::int32_t index, std::int32_t x,
+    // The column from `first`; past one cell above `top` it stops where the air ends. Without an
+    // index map it only lists the whole cells.
+    void scan_column_from(vehicle_compartment_index_map* index_map, std::int32_t index, std::int32_t x,
                           std::int32_t y, std::int32_t first, std::int32_t top);
+    // Each column holding a piece, x then y: (x, y, lowest piece z, highest piece z).
+    void for_each_column(
+        const std::function<void(std::int32_t, std::int32_t, std::int32_t, std::int32_t)>& scan) const;
 };

@@ -120,6 +120,12 @@ void c_vehicle_compartment_set::reset()
     volume_tree.clear();
     reset_root(volume_tree.root());
     volume_tree.root().weight = 0.0f;
+    interior_samples = {};
+    flat_volume = {};
+    outer_claims = {};
+    outer_cells = {};
+    flat_surface = {};
+    flat_faces = {};
     surface_tree.clear();
     reset_root(surface_tree.root());
     surface_tree.root().area.fill(0.0f);
@@ -226,5 +232,7 @@ c_vehicle_compartment& c_vehicle_compartment_set::add_compartment()
 {
     assert_idle();
     compartments.push_back(vx_make_owned<c_vehicle_compartment>(with_meshes));
+    // Whole cells are listed only for the rooms the rebuild fills solid.
+    compartments.back()->record_full_cells = false;
     return *compartments.back();
 }

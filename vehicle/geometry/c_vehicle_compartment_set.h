@@ -259,6 +259,28 @@ public:
     void run_opening_walk(const c_vehicle_compartment_contact& r, c_vehicle_compartment_opening& o,
                           compartment_contact_queue& queue, vehicle_surface_walk_context& context);
 
+    // The outer walk claimed (cell, entry) for the surface sample tree: into the tree (kept
+    // trees), or listed by hull_sample_key with the entry (63: no entry with an area).
+    void add_outer_sample(const vx_vec3i& cell, std::int32_t entry);
+    // After the outer walk: the surface sample tree finalised (kept trees), or the claims merged
+    // per cell and the surface samples in walk order made from them, the tree's root record
+    // holding what the tree's would.
+    void finish_outer_samples();
+
+    // One interior cell of the scan for the volume sample tree: packed by sample_key (its place
+    // in walk order, then whether it counts whole).
+    void add_interior_sample(const vx_vec3i& cell, float weight);
+    // After a scan: the volume sample tree finalised (kept trees), or its walk-order nodes made
+    // from the samples for the sample cache, the tree holding only its root record.
+    void finish_interior_samples();
+    // After a rebuild without kept trees: the sample cache made, then both trees freed below
+    // their roots (the water walks read the cache; readers of the roots still find them).
+    void settle_sample_trees();
+
+    // Keep both sample trees whole after a rebuild (tests and tools that walk them); a server
+    // keeps only their roots and the sample cache.
+    bool keep_sample_trees = false;
+
     // Interior cells inserted by the last scan; columns the last scan visited.
     std::uint32_t interior_cells = 0;
     // The scan stops at this many interior cells (lowered only by tests).
@@ -413,6 +435,22 @@ public:
     compartment_water_snapshot water_snapshot;
     // A non-finite force sum was logged for this set.
     bool non_finite_logged = false;
+
+    // Scratch of one rebuild without kept trees: the interior samples of the scan, then the
+    // volume nodes in walk order until the sample cache takes them.
+    std::vector<std::uint32_t> interior_samples;
+    std::vector<hull_flat_volume_node> flat_volume;
+    // The outer walk's claims (key << 6 | entry), then per cell its key and its entries' mask,
+    // then the surface samples in walk order.
+    std::vector<std::uint64_t> outer_claims;
+    struct outer_cell
+    {
+        std::uint32_t key = 0;
+        std::uint64_t mask = 0;
+    };
+    std::vector<outer_cell> outer_cells;
+    std::vector<hull_flat_surface_node> flat_surface;
+    std::vector<hull_flat_face> flat_faces;
 
 private:
     void delete_loops();

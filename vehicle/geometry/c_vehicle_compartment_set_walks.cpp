@@ -3,6 +3,7 @@
 
 #include "engine/core/rate_limited_log.h"
 #include "vehicle/geometry/c_vehicle_compartment_set.h"
+#include "vehicle/geometry/hull_sample_keys.h"
 
 #include <bit>
 #include <cstdint>
@@ -351,18 +352,28 @@ void c_vehicle_compartment_set::claim_outer_face(const vx_vec3i& cell, std::int3
     {
         face_mesh_rows_append(outer_mesh, cell, entry);
     }
-    surface_tree.insert(cell);
-    if (hull_surface_node* leaf = surface_tree.find(cell);
-        leaf != nullptr && entry >= 0 && entry < voxel_orientation_entry_count)
-    {
-        const auto k = static_cast<std::size_t>(entry);
-        leaf->area[k] = voxel_entry_area(entry);
-        leaf->centroid[k] = vx_vec3(static_cast<float>(cell.x) * 0.25f, static_cast<float>(cell.y) * 0.25f,
-                                    static_cast<float>(cell.z) * 0.25f) +
-                            voxel_orientation_table_get().entries[k].centre_offset;
-    }
+    add_outer_sample(cell, entry);
     outer_area += voxel_entry_area(entry);
     record_contact(cell, entry, nullptr);
+}
+
+void c_vehicle_compartment_set::add_outer_sample(const vx_vec3i& cell, std::int32_t entry)
+{
+    const bool with_area = entry >= 0 && entry < voxel_orientation_entry_count;
+    if (!keep_sample_trees)
+    {
+        if (hull_sample_cell_inside(cell))
+        {
+            outer_claims.push_back(std::uint64_t{hull_sample_key(cell)} << 6 |
+                                   static_cast<std::uint64_t>(with_area ? entry : 63));
+        }
+        return;
+    }
+    surface_tree.insert(cell);
+    if (hull_surface_node* leaf = surface_tree.find(cell); leaf != nullptr && with_area)
+    {
+        hull_surface_leaf_set(*leaf, cell, entry);
+    }
 }
 
 void c_vehicle_compartment_set::follow_buoy_pipes(const vx_vec3i& cell, std::int32_t entry, bool outer,
@@ -420,16 +431,7 @@ void c_vehicle_compartment_set::follow_buoy_pipes(const vx_vec3i& cell, std::int
                     {
                         face_mesh_rows_append(outer_mesh, r.cell, e);
                     }
-                    surface_tree.insert(r.cell);
-                    if (hull_surface_node* leaf = surface_tree.find(r.cell))
-                    {
-                        const auto k = static_cast<std::size_t>(e);
-                        leaf->area[k] = voxel_entry_area(e);
-                        leaf->centroid[k] = vx_vec3(static_cast<float>(r.cell.x) * 0.25f,
-                                                    static_cast<float>(r.cell.y) * 0.25f,
-                                                    static_cast<float>(r.cell.z) * 0.25f) +
-                                            voxel_orientation_table_get().entries[k].centre_offset;
-                    }
+                    add_outer_sample(r.cell, e);
                     outer_area += voxel_entry_area(e);
                     record_contact(r.cell, e, nullptr);
                 }

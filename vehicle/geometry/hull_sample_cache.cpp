@@ -1,5 +1,7 @@
 #include "vehicle/geometry/hull_sample_cache.h"
 
+#include <utility>
+
 bool hull_sample_cache::is_current(const hull_volume_tree& volume, const hull_surface_tree& surface) const
 {
     return m_built && m_volume_generation == volume.generation() &&
@@ -13,6 +15,23 @@ void hull_sample_cache::build(const hull_volume_tree& volume, const hull_surface
     faces.clear();
     add_volume(volume.root());
     add_surface(surface.root());
+    m_built = true;
+    m_volume_generation = volume.generation();
+    m_surface_generation = surface.generation();
+}
+
+void hull_sample_cache::adopt(std::vector<hull_flat_volume_node>&& flat_volume,
+                              std::vector<hull_flat_surface_node>&& flat_surface,
+                              std::vector<hull_flat_face>&& flat_faces)
+{
+    volume_nodes = std::move(flat_volume);
+    surface_nodes = std::move(flat_surface);
+    faces = std::move(flat_faces);
+    m_built = true;
+}
+
+void hull_sample_cache::mark_current(const hull_volume_tree& volume, const hull_surface_tree& surface)
+{
     m_built = true;
     m_volume_generation = volume.generation();
     m_surface_generation = surface.generation();

@@ -55,6 +55,11 @@ public:
     void build(const hull_volume_tree& volume, const hull_surface_tree& surface);
     // Remakes the arrays only when a tree changed since the last build.
     void refresh(const hull_volume_tree& volume, const hull_surface_tree& surface);
+    // Arrays a builder made in walk order, from trees that hold only their roots.
+    void adopt(std::vector<hull_flat_volume_node>&& flat_volume,
+               std::vector<hull_flat_surface_node>&& flat_surface, std::vector<hull_flat_face>&& flat_faces);
+    // The arrays stand for the trees as they are now: their nodes below the roots may be freed.
+    void mark_current(const hull_volume_tree& volume, const hull_surface_tree& surface);
 
     std::vector<hull_flat_volume_node> volume_nodes;
     std::vector<hull_flat_surface_node> surface_nodes;

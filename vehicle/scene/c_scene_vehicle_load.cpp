@@ -310,6 +310,17 @@ void c_scene_vehicle::load_from_data(const vehicle_load_inputs& inputs)
 
     pair_door_openings(*this);
     balance_body_masses(*this);
+    // A body whose physics shape would not be finite refuses the vehicle here, as a bad transform
+    // in the file does, instead of leaving the body out of the scene at attach.
+    for (std::uint32_t i = 0; i < bodies.size(); ++i)
+    {
+        if (!bodies.at(i)->physics_shape_is_finite(transform, *builds.at(builds.size() - bodies.size() + i)))
+        {
+            load_failed = true;
+            log_load_failure(inputs.log, vehicle_id, "a body's physics shape is not finite");
+            return;
+        }
+    }
     link_electric_and_rope_networks(*this);
     if (abandoned(false))
         return;

@@ -48,8 +48,13 @@ void addon_location_spawn_component(c_scene& scene, const addon_spawn_context& c
     {
         // A kind outside a byte is one the registry's check refuses.
         const auto kind = static_cast<std::uint8_t>(file_kind >= 0 && file_kind <= 255 ? file_kind : 0);
-        vehicle_registry_record& vehicle = scene.vehicle_registry.add_vehicle_file(
+        vehicle_registry_record* added = scene.vehicle_registry.add_vehicle_file(
             context.file_lock, component.vehicle_file, world, kind, context.log);
+        if (added == nullptr)
+        {
+            return;
+        }
+        vehicle_registry_record& vehicle = *added;
         vehicle.is_mission = 1;
         vehicle.player_created = 0;
         vehicle.parent_mission_path = mission_path;

@@ -11,6 +11,7 @@
 #include "world/scene/vehicle_source_path.h"
 #include "world/scene/world_state_lists.h"
 
+#include <cassert>
 #include <string>
 #include <unordered_set>
 
@@ -76,6 +77,7 @@ void vehicle_registry::serialise(vx_archive& archive, vx_xml_node* node)
 
 vehicle_registry_record& vehicle_registry::add_record(const vx_mat4d& transform)
 {
+    assert(has_free_id());
     ++vehicle_counter;
     vehicle_registry_record& record = *records.push_back(vx_make_owned<vehicle_registry_record>());
     record.id = vehicle_counter;
@@ -84,10 +86,17 @@ vehicle_registry_record& vehicle_registry::add_record(const vx_mat4d& transform)
     return record;
 }
 
-vehicle_registry_record& vehicle_registry::add_vehicle_file(vx_fair_mutex& file_lock, vx_string path,
+vehicle_registry_record* vehicle_registry::add_vehicle_file(vx_fair_mutex& file_lock, vx_string path,
                                                             const vx_mat4d& transform, std::uint8_t kind,
                                                             rate_limited_log* log)
 {
+    if (!has_free_id())
+    {
+        if (log != nullptr)
+            log->write("vehicle_ids", "[ERROR] Vehicle not spawned: every vehicle id up to " +
+                                          std::to_string(last_vehicle_id) + " has been handed out");
+        return nullptr;
+    }
     const bool usable = transform_is_usable(transform);
     vehicle_registry_record& record = add_record(usable ? transform : vx_mat4d());
     const vehicle_source_path source = check_vehicle_source_path(kind, path.view());
@@ -115,7 +124,7 @@ vehicle_registry_record& vehicle_registry::add_vehicle_file(vx_fair_mutex& file_
         log_refusal(log, record.id, failure);
     }
     record.source_path = std::move(path);
-    return record;
+    return &record;
 }
 
 vehicle_registry_fixups vehicle_registry::settle_loaded_records()

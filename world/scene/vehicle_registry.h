@@ -112,13 +112,21 @@ public:
     vehicle_registry_fixups settle_loaded_records();
     vehicle_registry_fixups load_fixups;
 
-    // A new record with the next id and both transforms set; appended.
+    // The largest id the counter hands out.
+    static constexpr std::uint32_t last_vehicle_id = 4294967295u;
+
+    // A new record with the next id and both transforms set; appended. The caller checks
+    // has_free_id first.
     vehicle_registry_record& add_record(const vx_mat4d& transform);
+    // True while the counter can hand out another id (ids are never reused, so the counter
+    // never wraps).
+    [[nodiscard]] bool has_free_id() const { return vehicle_counter < last_vehicle_id; }
     // A new record whose vehicle file is copied into its working file. A path the source check
     // refuses, an unreadable file or a text over the container's inflate limit gives the record
     // marked pending_removal, no working file, and one line on the log (when given); so does a
-    // transform that is not finite or not invertible (the record then holds the identity).
-    vehicle_registry_record& add_vehicle_file(vx_fair_mutex& file_lock, vx_string path,
+    // transform that is not finite or not invertible (the record then holds the identity). With
+    // every id handed out no record is made: null, with one line.
+    vehicle_registry_record* add_vehicle_file(vx_fair_mutex& file_lock, vx_string path,
                                               const vx_mat4d& transform, std::uint8_t kind,
                                               rate_limited_log* log);
     // First record with the id, or null.

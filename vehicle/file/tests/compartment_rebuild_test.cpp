@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <memory>
@@ -71,8 +73,9 @@ protected:
         library = std::make_unique<c_component_definition_library>();
         const std::string rom = std::string(MV_SOURCE_DIR) + "/" + definition_folder_path;
         text_table_fill(file_lock, vx_string(rom.c_str()));
-        for (const std::string& folder : {rom, fixture_folder + "compartments/definitions/",
-                                          fixture_folder + "door_openings/definitions/"})
+        for (const std::string& folder :
+             {rom, fixture_folder + "compartments/definitions/",
+              fixture_folder + "door_openings/definitions/", fixture_folder + "floating/definitions/"})
         {
             library->load_all(file_lock, nullptr, {}, bank, &load_log, vx_string(folder.c_str()));
         }
@@ -431,6 +434,7 @@ TEST_F(CompartmentRebuild, ColumnScanEqualsFullBoxScan)
         vx_ring_array<compartment_seed> seeds[2];
         for (int i = 0; i < 2; ++i)
         {
+            sets[i].keep_sample_trees = true;
             vehicle_surface_walk_context context;
             context.steps_left = 1u << 24;
             sets[i].collect_boundaries(body.components, body.openings, body.door_seals);
@@ -643,6 +647,194 @@ TEST_F(CompartmentRebuild, SkiffHullEnclosesOneCompartmentThatFloatsIt)
         EXPECT_GT(mass, 100.0f);
         const float displaced_kg = air.volume / 100.0f * 1000.0f;
         EXPECT_GE(displaced_kg, 2.0f * mass) << "mass " << mass;
+    }
+}
+
+// A hollow box of blocks, `side` x `high` x `side` cells, one block thick.
+std::string hollow_box_text(int side, int high)
+{
+    std::string text =
+        R"(<?xml version="1.0" encoding="UTF-8"?><vehicle data_version="3"><bodies><body><components>)";
+    for (int x = 0; x < side; ++x)
+        for (int y = 0; y < high; ++y)
+            for (int z = 0; z < side; ++z)
+                if (x == 0 || x == side - 1 || y == 0 || y == high - 1 || z == 0 || z == side - 1)
+                    text += "<c d=\"01_block\"><o><vp x=\"" + std::to_string(x - side / 2) + "\" y=\"" +
+                            std::to_string(y - high / 2) + "\" z=\"" + std::to_string(z - side / 2) +
+                            "\"/></o></c>";
+    return text + "</components></body></bodies></vehicle>";
+}
+
+template <typename T>
+bool same_bytes(const T& a, const T& b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+void expect_same_volume_root(const hull_volume_node& a, const hull_volume_node& b)
+{
+    EXPECT_EQ(a.count, b.count);
+    EXPECT_TRUE(same_bytes(a.weight, b.weight));
+    EXPECT_TRUE(same_bytes(a.min, b.min) && same_bytes(a.max, b.max) && same_bytes(a.centre, b.centre));
+    EXPECT_TRUE(same_bytes(a.extent, b.extent));
+}
+
+// Everything a rebuild leaves for the water, the saves and the queries, the set keeping its
+// whole sample trees (`kept`) against the set keeping only their roots and the cache (`lean`).
+void expect_same_rebuild(c_vehicle_compartment_set& kept, const c_vehicle_compartment_set& lean,
+                         const c_vehicle_block_shape_set& kept_shapes,
+                         const c_vehicle_block_shape_set& lean_shapes)
+{
+    ASSERT_EQ(kept.compartments.size(), lean.compartments.size());
+    for (std::uint32_t i = 0; i < kept.compartments.size(); ++i)
+    {
+        SCOPED_TRACE("compartment " + std::to_string(i));
+        const c_vehicle_compartment& a = *kept.compartments.at(i);
+        const c_vehicle_compartment& b = *lean.compartments.at(i);
+        EXPECT_TRUE(same_bytes(a.volume, b.volume)) << a.volume << " " << b.volume;
+        EXPECT_TRUE(same_bytes(a.centroid, b.centroid));
+        EXPECT_EQ(a.bounds_min, b.bounds_min);
+        EXPECT_EQ(a.bounds_max, b.bounds_max);
+        EXPECT_EQ(a.face_map.count(), b.face_map.count());
+        EXPECT_EQ(a.solid_filled, b.solid_filled);
+        for (std::int32_t x = a.bounds_min.x; x <= a.bounds_max.x; ++x)
+            for (std::int32_t y = a.bounds_min.y; y <= a.bounds_max.y; ++y)
+                for (std::int32_t z = a.bounds_min.z; z <= a.bounds_max.z; ++z)
+                {
+                    const c_vehicle_face_piece_node* na = a.face_map.find({x, y, z});
+                    const c_vehicle_face_piece_node* nb = b.face_map.find({x, y, z});
+                    ASSERT_EQ(na != nullptr, nb != nullptr);
+                    if (na != nullptr)
+                    {
+                        EXPECT_EQ(na->present, nb->present);
+                    }
+                }
+    }
+    ASSERT_EQ(kept.openings.size(), lean.openings.size());
+    for (std::uint32_t i = 0; i < kept.openings.size(); ++i)
+    {
+        EXPECT_EQ(index_of(kept, kept.openings.at(i)->near_compartment),
+                  index_of(lean, lean.openings.at(i)->near_compartment));
+        EXPECT_EQ(index_of(kept, kept.openings.at(i)->far_compartment),
+                  index_of(lean, lean.openings.at(i)->far_compartment));
+    }
+    EXPECT_TRUE(same_bytes(kept.outer_area, lean.outer_area));
+    EXPECT_TRUE(same_bytes(kept.reference_area, lean.reference_area));
+    EXPECT_EQ(kept.interior_cells, lean.interior_cells);
+    // Solid-filled rooms became the same full blocks, in the same order.
+    ASSERT_EQ(kept_shapes.shape_list.size(), lean_shapes.shape_list.size());
+    for (std::uint32_t i = 0; i < kept_shapes.shape_list.size(); ++i)
+    {
+        EXPECT_EQ(kept_shapes.shape_list.at(i)->position, lean_shapes.shape_list.at(i)->position);
+    }
+    if (!kept.face_map.empty())
+    {
+        for (std::int32_t x = kept.bounds_min.x - 1; x <= kept.bounds_max.x + 1; ++x)
+            for (std::int32_t y = kept.bounds_min.y - 1; y <= kept.bounds_max.y + 1; ++y)
+                for (std::int32_t z = kept.bounds_min.z - 2; z <= kept.bounds_max.z + 1; ++z)
+                {
+                    const std::int32_t* a = kept.voxel_compartment_map.find({x, y, z});
+                    const std::int32_t* b = lean.voxel_compartment_map.find({x, y, z});
+                    ASSERT_EQ(a != nullptr, b != nullptr) << x << " " << y << " " << z;
+                    if (a != nullptr)
+                    {
+                        EXPECT_EQ(*a, *b);
+                    }
+                }
+    }
+    expect_same_volume_root(kept.volume_tree.root(), lean.volume_tree.root());
+    EXPECT_EQ(kept.surface_tree.root().count, lean.surface_tree.root().count);
+    EXPECT_TRUE(same_bytes(kept.surface_tree.root().centre, lean.surface_tree.root().centre));
+    EXPECT_TRUE(same_bytes(kept.surface_tree.root().extent, lean.surface_tree.root().extent));
+
+    // The water walks read the cache: the lean set's must be the one the kept trees give.
+    EXPECT_TRUE(lean.sample_cache.is_current(lean.volume_tree, lean.surface_tree));
+    kept.sample_cache.refresh(kept.volume_tree, kept.surface_tree);
+    const hull_sample_cache& ca = kept.sample_cache;
+    const hull_sample_cache& cb = lean.sample_cache;
+    ASSERT_EQ(ca.volume_nodes.size(), cb.volume_nodes.size());
+    for (std::size_t i = 0; i < ca.volume_nodes.size(); ++i)
+    {
+        const hull_flat_volume_node& a = ca.volume_nodes[i];
+        const hull_flat_volume_node& b = cb.volume_nodes[i];
+        ASSERT_TRUE(same_bytes(a.centre, b.centre) && same_bytes(a.extent, b.extent) &&
+                    same_bytes(a.weight, b.weight) && a.end == b.end)
+            << "volume node " << i;
+    }
+    ASSERT_EQ(ca.surface_nodes.size(), cb.surface_nodes.size());
+    for (std::size_t i = 0; i < ca.surface_nodes.size(); ++i)
+    {
+        const hull_flat_surface_node& a = ca.surface_nodes[i];
+        const hull_flat_surface_node& b = cb.surface_nodes[i];
+        ASSERT_TRUE(same_bytes(a.centre, b.centre) && same_bytes(a.extent, b.extent) && a.end == b.end &&
+                    a.first_face == b.first_face && a.face_count == b.face_count)
+            << "surface node " << i;
+    }
+    ASSERT_EQ(ca.faces.size(), cb.faces.size());
+    for (std::size_t i = 0; i < ca.faces.size(); ++i)
+    {
+        ASSERT_TRUE(same_bytes(ca.faces[i].centroid, cb.faces[i].centroid) &&
+                    same_bytes(ca.faces[i].area, cb.faces[i].area) && ca.faces[i].entry == cb.faces[i].entry)
+            << "face " << i;
+    }
+}
+
+// The game's vehicles, the hull fixtures and hollow boxes give the same compartments, volumes,
+// faces, room map and water samples whether the set keeps its whole sample trees (the build as
+// it always was) or builds the volume samples from packed cells and frees the trees.
+TEST_F(CompartmentRebuild, LeanSampleBuildMatchesTheKeptTrees)
+{
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(MV_SOURCE_DIR) + "/rom/data/debris"))
+    {
+        if (entry.path().extension() == ".xml")
+        {
+            files.emplace_back(entry.path().filename().string(), rom_test::read_file(entry.path()));
+        }
+    }
+    for (const char* folder : {"compartments/", "door_openings/", "floating/"})
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(fixture_folder + folder))
+        {
+            if (entry.path().extension() == ".xml")
+            {
+                files.emplace_back(entry.path().filename().string(), rom_test::read_file(entry.path()));
+            }
+        }
+    }
+    files.emplace_back("hollow 4 x 3 x 4 m", hollow_box_text(16, 12));
+    files.emplace_back("hollow 8 x 2 x 5 m", hollow_box_text(32, 8));
+    ASSERT_GT(files.size(), 30u);
+    const vx_serialise_context context(library.get(), nullptr, 1);
+    for (const auto& [name, text] : files)
+    {
+        SCOPED_TRACE(name);
+        c_vehicle_record vehicle;
+        vx_archive archive(e_archive_mode::xml, false);
+        ASSERT_TRUE(archive.load_input(
+            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
+        text_log log;
+        serialise_child_vehicle(context, archive, archive.root(), vehicle, &log);
+        for (vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
+        {
+            body->build_door_openings(77);
+            c_vehicle_compartment_set kept;
+            kept.keep_sample_trees = true;
+            c_vehicle_compartment_set lean;
+            c_vehicle_block_shape_set kept_shapes;
+            c_vehicle_block_shape_set lean_shapes;
+            vehicle_surface_walk_context kept_context;
+            vehicle_surface_walk_context lean_context;
+            rebuild(*body, kept, kept_shapes, kept_context);
+            rebuild(*body, lean, lean_shapes, lean_context);
+            expect_same_rebuild(kept, lean, kept_shapes, lean_shapes);
+            for (int k = 0; k < 8; ++k)
+            {
+                EXPECT_FALSE(lean.volume_tree.root().child[k]);
+                EXPECT_FALSE(lean.surface_tree.root().child[k]);
+            }
+        }
     }
 }
 

@@ -493,6 +493,47 @@ TEST_F(vehicle_record_fixture, XmlWithMoreEntriesThanTheWireCarriesFailsTheRead)
     }
 }
 
+// A vehicle holding more authors or links than a file holds is written with the first ones and
+// one line each, so that its file reads back instead of being refused.
+TEST_F(vehicle_record_fixture, XmlWriterWritesAtMostWhatTheReaderTakes)
+{
+    for (const std::uint32_t extra : {0u, 1u, 5u})
+    {
+        c_vehicle_record vehicle;
+        for (std::uint32_t i = 0; i < vehicle_list_limit + extra; ++i)
+        {
+            vehicle.authors.emplace_back(c_vehicle_author{i + 1, vx_string()});
+            vehicle.logic_node_links.emplace_back().voxel_pos_0 =
+                vx_vec3i(static_cast<std::int32_t>(i), 0, 0);
+        }
+        vx_archive archive(e_archive_mode::xml, true);
+        line_log write_log;
+        serialise_child_vehicle(context(), archive, archive.root(), vehicle, &write_log);
+        vx_array<std::uint8_t> out;
+        ASSERT_TRUE(archive.copy_output(out));
+        const std::string text(reinterpret_cast<const char*>(out.data()), out.size());
+        if (extra == 0)
+        {
+            EXPECT_TRUE(write_log.lines.empty());
+        }
+        else
+        {
+            const std::string tail = " past the 32768 a vehicle file holds are not written\n";
+            EXPECT_EQ(write_log.lines, (std::vector<std::string>{
+                                           "vehicle: " + std::to_string(extra) + " authors" + tail,
+                                           "vehicle: " + std::to_string(extra) + " logic links" + tail}));
+        }
+        c_vehicle_record copy;
+        read_xml(copy, text);
+        EXPECT_FALSE(copy.load_failed) << extra;
+        ASSERT_EQ(copy.authors.size(), vehicle_list_limit);
+        ASSERT_EQ(copy.logic_node_links.size(), vehicle_list_limit);
+        EXPECT_EQ(copy.authors.at(vehicle_list_limit - 1).steam_id, vehicle_list_limit);
+        EXPECT_EQ(copy.logic_node_links.at(vehicle_list_limit - 1).voxel_pos_0.x,
+                  static_cast<std::int32_t>(vehicle_list_limit - 1));
+    }
+}
+
 TEST_F(vehicle_record_fixture, FindBodyIndex)
 {
     c_vehicle_record vehicle;

@@ -289,6 +289,7 @@ TEST(SurfaceWalk, OuterPipeEndIsMeshedAsOuterSurface)
 {
     c_vehicle_opening_rect rect;
     c_vehicle_compartment_set set(true);
+    set.keep_sample_trees = true;
     set.add_face_piece({0, 0, 0}, 4, false, nullptr);
     set.add_face_piece({0, 0, 2}, 5, true, &rect);
     set.pipe_map.insert(vx_make_owned<std::int32_t>((1 << 2) | (1 << 5)), {0, 0, 1});

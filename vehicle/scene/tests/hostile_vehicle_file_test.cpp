@@ -174,6 +174,23 @@ e_outcome vehicle_transform(double value, hostile_log& log)
     return outcome_of(vehicle);
 }
 
+// Finite, invertible transforms whose product with the body's centre of mass passes the double
+// range: the vehicle is refused at load with one line, not attached without its body.
+e_outcome shape_beyond_double_range(hostile_log& log)
+{
+    vx_mat4d transform;
+    for (int axis = 0; axis < 3; ++axis)
+        transform.at(axis, axis) = 1e307;
+    c_scene_vehicle vehicle{transform};
+    fixture_vehicles::load_text(
+        vehicle,
+        vehicle_text(R"(<body unique_id="1"><components><c d="01_block"><o><vp x="200"/></o>)"
+                     R"(</c></components></body>)"),
+        &log);
+    EXPECT_EQ(log.text, "[ERROR] Vehicle 0 cannot be loaded: a body's physics shape is not finite\n");
+    return outcome_of(vehicle);
+}
+
 // A state file whose vehicle and body transforms are unusable: the last good ones stay.
 e_outcome state_file_transform(const std::string& matrix_attributes, hostile_log& log)
 {
@@ -307,6 +324,7 @@ INSTANTIATE_TEST_SUITE_P(
                     hostile_case{"NanTransformInStateFile", e_outcome::loaded,
                                  [](hostile_log& log) { return state_file_transform(nan_matrix, log); }},
                     hostile_case{"OversizedInteger", e_outcome::refused, oversized_integer},
+                    hostile_case{"ShapeBeyondDoubleRange", e_outcome::refused, shape_beyond_double_range},
                     hostile_case{"RoomsOverFireMapCap", e_outcome::refused, rooms_over_fire_map_cap},
                     hostile_case{"SnapshotOverFireMapCap", e_outcome::refused, snapshot_over_fire_map_cap}),
     [](const testing::TestParamInfo<hostile_case>& info) { return std::string(info.param.name); });

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -325,7 +326,7 @@ TEST_F(VehicleRegistryFiles, AddVehicleFileChecksPathAndWritesWorkingFile)
         vx_string path;
         path.assign_bytes(c.path.data(), static_cast<std::uint32_t>(c.path.size()));
         vehicle_registry_record& record =
-            registry.add_vehicle_file(file_lock_, path, vx_mat4d{}, c.kind, &log);
+            *registry.add_vehicle_file(file_lock_, path, vx_mat4d{}, c.kind, &log);
         EXPECT_EQ(record.id, registry.vehicle_counter);
         EXPECT_EQ(record.source_path.view(), std::string_view(c.path));
         EXPECT_EQ(working_text(record.id), c.working);
@@ -353,7 +354,7 @@ TEST_F(VehicleRegistryFiles, ARequestedTransformThatIsNotFiniteOrNotInvertibleIs
     for (const vx_mat4d& transform : {nan_at, flat})
     {
         vehicle_registry_record& record =
-            registry.add_vehicle_file(file_lock_, vx_string("data/debris/boat.xml"), transform, 1, &log);
+            *registry.add_vehicle_file(file_lock_, vx_string("data/debris/boat.xml"), transform, 1, &log);
         EXPECT_EQ(record.pending_removal, 1);
         EXPECT_EQ(working_text(record.id), "(none)");
         EXPECT_FALSE(record.transform.differs(vx_mat4d{}));
@@ -363,11 +364,72 @@ TEST_F(VehicleRegistryFiles, ARequestedTransformThatIsNotFiniteOrNotInvertibleIs
     EXPECT_EQ(sink.lines.size(), 2u);
 }
 
+// The last id is handed out once; after it (counter saved there, or raised there by a loaded
+// record) a spawn is refused with one line and no record, and every record keeps its id.
+TEST_F(VehicleRegistryFiles, ASpawnAfterTheLastIdIsRefusedInsteadOfWrapping)
+{
+    struct last_id_case
+    {
+        const char* name;
+        const char* vehicles;
+        // Spawns given an id before the refusal.
+        std::uint32_t spawned;
+    };
+    const std::vector<last_id_case> cases = {
+        {"counter one below the last id",
+         R"(<vehicles vehicle_counter="4294967294"><vehicle_data>)"
+         R"(<vehicle id="1"/></vehicle_data></vehicles>)",
+         1},
+        {"counter at the last id",
+         R"(<vehicles vehicle_counter="4294967295"><vehicle_data>)"
+         R"(<vehicle id="1"/></vehicle_data></vehicles>)",
+         0},
+        {"record holding the last id",
+         R"(<vehicles vehicle_counter="3"><vehicle_data>)"
+         R"(<vehicle id="4294967295"/></vehicle_data></vehicles>)",
+         0},
+    };
+    for (const last_id_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        vehicle_registry registry;
+        read_xml(c.vehicles,
+                 [&](vx_archive& a, vx_xml_node* root) { serialise_child_vehicles(a, root, registry); });
+        lines_log sink;
+        rate_limited_log log(sink, 100);
+        for (std::uint32_t i = 0; i < c.spawned; ++i)
+        {
+            const vehicle_registry_record* record =
+                registry.add_vehicle_file(file_lock_, vx_string("data/debris/boat.xml"), vx_mat4d{}, 1, &log);
+            ASSERT_NE(record, nullptr);
+            EXPECT_EQ(record->id, vehicle_registry::last_vehicle_id);
+        }
+        const std::uint32_t records = registry.records.size();
+        EXPECT_EQ(
+            registry.add_vehicle_file(file_lock_, vx_string("data/debris/boat.xml"), vx_mat4d{}, 1, &log),
+            nullptr);
+        EXPECT_EQ(
+            registry.add_vehicle_file(file_lock_, vx_string("data/debris/boat.xml"), vx_mat4d{}, 1, &log),
+            nullptr);
+        EXPECT_EQ(registry.records.size(), records);
+        EXPECT_EQ(registry.vehicle_counter, vehicle_registry::last_vehicle_id);
+        EXPECT_EQ(working_text(0), "(none)");
+        // One line per refused spawn.
+        ASSERT_EQ(sink.lines.size(), 2u);
+        for (const std::string& line : sink.lines)
+            EXPECT_EQ(line,
+                      "[ERROR] Vehicle not spawned: every vehicle id up to 4294967295 has been handed out\n");
+        std::unordered_set<std::uint32_t> ids;
+        for (const vx_owned_ptr<vehicle_registry_record>& record : registry.records)
+            EXPECT_TRUE(ids.insert(record->id).second) << record->id;
+    }
+}
+
 TEST_F(VehicleRegistryFiles, DiscardDeletesWorkingFilesAndTheEntry)
 {
     vehicle_registry registry;
     vehicle_registry_record& record =
-        registry.add_vehicle_file(file_lock_, vx_string("data/debris/boat.xml"), vx_mat4d{}, 1, nullptr);
+        *registry.add_vehicle_file(file_lock_, vx_string("data/debris/boat.xml"), vx_mat4d{}, 1, nullptr);
     put(user("working_server/vehicles/1.xml"), "plain");
     put(user("working_server/vehicles/1_state.xml"), "state");
     put(user("working_server/vehicles/2.xml.bin"), "another vehicle");

@@ -4,7 +4,7 @@
 // and 10,000 blocks. Counters: the time of each
 // phase in ms (collection, outer walk, interior scan, compartment walks, openings), the heap the
 // rebuilt set holds in kB (taken from the allocator after the rebuild, against an empty set), and
-// the sample-tree nodes. Goals: a 1,000-block hull within one tick (16.7 ms) on the loading
+// the sample cache's nodes. Goals: a 1,000-block hull within one tick (16.7 ms) on the loading
 // worker, growth per tenfold within x15, and opening grouping in proportion to the door's cells.
 
 #include "vehicle/geometry/c_vehicle_block_shape_set.h"
@@ -63,20 +63,6 @@ std::unique_ptr<block_body> solid(std::int32_t sx, std::int32_t sy, std::int32_t
     return body;
 }
 
-template <typename Node>
-std::uint64_t node_count(const Node& node)
-{
-    std::uint64_t n = 1;
-    for (const auto& child : node.child)
-    {
-        if (child)
-        {
-            n += node_count(*child);
-        }
-    }
-    return n;
-}
-
 void run(benchmark::State& state, const block_body& body)
 {
     const vehicle_voxel_occupied occupied = body.occupied();
@@ -96,8 +82,9 @@ void run(benchmark::State& state, const block_body& body)
                     context, &timing);
         const std::size_t after = mallinfo2().uordblks;
         held = after > before ? after - before : 0;
-        surface_nodes = node_count(set.surface_tree.root());
-        volume_nodes = node_count(set.volume_tree.root());
+        // The trees keep only their roots: their nodes are the cache's records.
+        surface_nodes = set.sample_cache.surface_nodes.size();
+        volume_nodes = set.sample_cache.volume_nodes.size();
         compartments = set.compartments.size();
         if (context.stalled_walks != 0 || context.budget_ends != 0)
         {
