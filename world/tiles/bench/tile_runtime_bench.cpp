@@ -145,7 +145,7 @@ void BM_UpdateObjectsOf25Tiles(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         for (auto& tile : tiles)
         {
-            tile->definition.update_objects(7.5f);
+            tile->definition.update_objects(physics, 7.5f);
         }
         total_ms +=
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
