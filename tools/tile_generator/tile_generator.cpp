@@ -120,10 +120,12 @@ physics_mesh_piece make_box_piece(const vx_vec3& lo, const vx_vec3& hi)
     piece.vertices.set_count(8);
     for (std::uint32_t i = 0; i < 8; ++i)
     {
-        piece.vertices.at(i) = {(i & 1) != 0 ? hi.x : lo.x, (i & 2) != 0 ? hi.y : lo.y, (i & 4) != 0 ? hi.z : lo.z};
+        piece.vertices.at(i) = {(i & 1) != 0 ? hi.x : lo.x, (i & 2) != 0 ? hi.y : lo.y,
+                                (i & 4) != 0 ? hi.z : lo.z};
     }
-    static constexpr std::uint32_t faces[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
-                                                   {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+    static constexpr std::uint32_t faces[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6},
+                                                   {0, 1, 5}, {0, 5, 4}, {2, 6, 7}, {2, 7, 3},
+                                                   {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
     piece.indices.set_count(36);
     for (std::uint32_t f = 0; f < 12; ++f)
     {

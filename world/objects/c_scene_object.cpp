@@ -171,8 +171,12 @@ void c_scene_object::sync_base_xml(vx_xml_document& document, vx_xml_node* node)
     document.serialise_attr_u32(node, "seasonal_flags", seasonal_flags, 0);
     if (document.is_writing())
     {
+        // An identity transform writes no element.
         vx_mat4d relative = tile_relative(*this);
-        document.serialise_elem_mat4d(node, "transform", relative, vx_mat4d{});
+        if (relative != vx_mat4d{})
+        {
+            document.serialise_elem_mat4d(node, "transform", relative, vx_mat4d{});
+        }
     }
     else
     {

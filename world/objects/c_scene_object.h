@@ -114,11 +114,17 @@ public:
     virtual void set_logic_state(std::uint8_t) {}
     [[nodiscard]] virtual bool get_logic_state() const { return false; }
     // 8. The translation of the transform; objects with bodies move them too.
-    virtual void set_position(vx_physics_scene&, const vx_vec3d& position) { transform.set_translation(position); }
+    virtual void set_position(vx_physics_scene&, const vx_vec3d& position)
+    {
+        transform.set_translation(position);
+    }
     // 9.
     [[nodiscard]] virtual vx_vec3d get_position() const { return transform.translation(); }
     // 10. The upper 3x3 of the transform, the translation kept.
-    virtual void set_rotation(vx_physics_scene&, const vx_mat3& rotation) { transform.set_rotation(rotation); }
+    virtual void set_rotation(vx_physics_scene&, const vx_mat3& rotation)
+    {
+        transform.set_rotation(rotation);
+    }
     // 11-12. Box-shaped classes keep a size; the base leaves the outputs as they were.
     virtual void set_size(float, float, float) {}
     virtual void get_size(float&, float&, float&) const {}
@@ -146,7 +152,10 @@ public:
     // with x and z less 1000 times the tile cell.
     void sync_base_xml(vx_xml_document& document, vx_xml_node* node);
     // The object's whole element of a tile file; the base binds the shared keys only.
-    virtual void sync_tile_xml(vx_xml_document& document, vx_xml_node* node) { sync_base_xml(document, node); }
+    virtual void sync_tile_xml(vx_xml_document& document, vx_xml_node* node)
+    {
+        sync_base_xml(document, node);
+    }
 
     // Nothing when m equals the transform in all sixteen elements or is not all finite numbers;
     // else set_position with its translation, then set_rotation with its upper 3x3.

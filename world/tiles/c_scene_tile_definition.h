@@ -159,7 +159,8 @@ public:
     // scene, objects moved to the tile, runtimes created in the tile's order (dynamic boxes made
     // first, parents linked), ladders added to `ladder_list`, tracks linked, objects numbered.
     void place_objects(std::int32_t x, std::int32_t z, vx_physics_scene& physics,
-                       vx_ring_array<ladder_segment*>& ladder_list, scene_platform_context* platform = nullptr,
+                       vx_ring_array<ladder_segment*>& ladder_list,
+                       scene_platform_context* platform = nullptr,
                        c_resource_manager_deferred* resources = nullptr);
     // Each logic object finds its targets by id (null when absent) and takes its ends.
     void link_logic_objects(vx_physics_scene& physics, std::uint32_t audio_a, std::uint32_t audio_b);
@@ -168,7 +169,8 @@ public:
     // other objects (roots moving their children), then each fire's node follows its fire and
     // acts on the vehicles (none when null), and lit fires spread to the unlit fires of the tile
     // that are close enough.
-    void update_objects(vx_physics_scene& physics, float wind_speed, c_tile_fire_vehicles* vehicles = nullptr);
+    void update_objects(vx_physics_scene& physics, float wind_speed,
+                        c_tile_fire_vehicles* vehicles = nullptr);
     // Writes or reads the state record of every stateful object, list by list.
     void sync_object_states(vx_physics_scene& physics, vx_binary_stream& stream);
     // The same, writing only (no body is touched).

@@ -98,10 +98,9 @@ void c_scene_tile_definition::assign_object_ids()
 {
     next_object_id = 0;
     each_list(
-        [&](auto& list)
-        {
-            each_object(list, [&](c_scene_object& o)
-                        { o.index = static_cast<std::int32_t>(++next_object_id); });
+        [&](auto& list) {
+            each_object(list,
+                        [&](c_scene_object& o) { o.index = static_cast<std::int32_t>(++next_object_id); });
         },
         meshes, lights_omni, lights_spot, lights_tube, edit_areas, interactables, door_logic_nodes,
         light_logic_nodes, hangar_door_logic_nodes, rotation_logic_nodes, audio_logic_nodes, screens,
@@ -133,14 +132,15 @@ c_scene_object* c_scene_tile_definition::find_object_by_id(std::int32_t index)
 
 void c_scene_tile_definition::on_parent_loop(c_scene_object& object)
 {
-    warnings.push_back(vx_string(("[WARNING] Tile \"" + std::string(source_path.view()) + "\": object \"" +
-                                  std::string(object.id.view()) + "\" names parent \"" +
-                                  std::string(object.parent_id.view()) +
-                                  "\", which it carries itself; it stays unlinked\n")
-                                     .c_str()));
+    warnings.push_back(
+        vx_string(("[WARNING] Tile \"" + std::string(source_path.view()) + "\": object \"" +
+                   std::string(object.id.view()) + "\" names parent \"" +
+                   std::string(object.parent_id.view()) + "\", which it carries itself; it stays unlinked\n")
+                      .c_str()));
 }
 
-void c_scene_tile_definition::build_physics_shapes(vx_fair_mutex& file_lock, vx_ring_array<vx_string>& unreadable)
+void c_scene_tile_definition::build_physics_shapes(vx_fair_mutex& file_lock,
+                                                   vx_ring_array<vx_string>& unreadable)
 {
     each_object(physics_objects,
                 [&](c_scene_object_physics_static& object)
@@ -288,8 +288,8 @@ void c_scene_tile_definition::place_objects(std::int32_t x, std::int32_t z, vx_p
 {
     // 1. Static physics enters the scene (and links its parents while the tile is unmoved; the
     // link keeps relative transforms, which the move below does not change).
-    c_scene_object_physics_static::add_to_physics_list(physics_objects, physics_meshes, platform, resources, *this,
-                                                       physics);
+    c_scene_object_physics_static::add_to_physics_list(physics_objects, physics_meshes, platform, resources,
+                                                       *this, physics);
     // 2. Every object moves to the tile.
     each_list([&](auto& list)
               { each_object(list, [&](c_scene_object& o) { move_to_tile(physics, o, x, z); }); },
@@ -315,11 +315,11 @@ void c_scene_tile_definition::place_objects(std::int32_t x, std::int32_t z, vx_p
                 {
                     if (!dynamic.create_body(physics) && !dynamic.has_valid_body_values())
                     {
-                        warnings.push_back(vx_string(
-                            ("[WARNING] Tile \"" + std::string(source_path.view()) + "\": dynamic object \"" +
-                             std::string(dynamic.id.view()) +
-                             "\" has a size or mass no box can have; it gets no body\n")
-                                .c_str()));
+                        warnings.push_back(
+                            vx_string(("[WARNING] Tile \"" + std::string(source_path.view()) +
+                                       "\": dynamic object \"" + std::string(dynamic.id.view()) +
+                                       "\" has a size or mass no box can have; it gets no body\n")
+                                          .c_str()));
                     }
                     create(dynamic);
                 });
@@ -471,7 +471,8 @@ void c_scene_tile_definition::update_objects(vx_physics_scene& physics, float wi
 
 void c_scene_tile_definition::sync_object_states(vx_physics_scene& physics, vx_binary_stream& stream)
 {
-    each_list([&](auto& list) { each_object(list, [&](c_scene_object& o) { o.sync_state(physics, stream); }); },
+    each_list([&](auto& list)
+              { each_object(list, [&](c_scene_object& o) { o.sync_state(physics, stream); }); },
               interactables, meshes, physics_objects, physics_meshes, physics_dynamics, lights_omni,
               lights_spot, lights_tube, door_logic_nodes, light_logic_nodes, rotation_logic_nodes,
               hangar_door_logic_nodes, audio_logic_nodes, fires);

@@ -275,7 +275,8 @@ bool c_simulating_tile::save_object_states(vx_fair_mutex& file_lock, const vx_st
     return !file.empty() && write_user_file(file_lock, state_path, file);
 }
 
-void c_simulating_tile::hide_purchase_objects(vx_physics_scene& physics, c_scene_object_interactable& interactable)
+void c_simulating_tile::hide_purchase_objects(vx_physics_scene& physics,
+                                              c_scene_object_interactable& interactable)
 {
     interactable.is_purchased = true;
     interactable.is_for_sale = false;

@@ -307,7 +307,8 @@ void c_pseudo_data_tile::update_stream_authority(tile_streaming_context& context
         return;
     }
     if (state == 1 && data)
-        data->definition.update_objects(context.activation.physics, context.wind_speed, context.fire_vehicles);
+        data->definition.update_objects(context.activation.physics, context.wind_speed,
+                                        context.fire_vehicles);
 }
 
 void c_pseudo_data_tile::update_stream_client(tile_streaming_context& context)
@@ -342,7 +343,8 @@ void c_pseudo_data_tile::update_stream_client(tile_streaming_context& context)
         if (request == 6)
             drop_client_tile(*this, context.activation);
         else if (data)
-            data->definition.update_objects(context.activation.physics, context.wind_speed, context.fire_vehicles);
+            data->definition.update_objects(context.activation.physics, context.wind_speed,
+                                            context.fire_vehicles);
         return;
     case 6:
         state = 0;

@@ -51,9 +51,9 @@ TEST(TileObjectConstruction, ValuesThatDifferFromTheFileDefaults)
 TEST(TileObjectKeys, ConstructedObjectsWriteWhatDiffersFromTheBinderDefaults)
 {
     c_scene_object_ladder ladder;
-    EXPECT_NE(written(ladder).find("<item height=\"1\">"), std::string::npos) << written(ladder);
+    EXPECT_NE(written(ladder).find("<item height=\"1\"/>"), std::string::npos) << written(ladder);
     c_scene_object_tile_marker marker;
-    EXPECT_NE(written(marker).find("<item icon=\"1\" fluid_type=\"1\">"), std::string::npos)
+    EXPECT_NE(written(marker).find("<item icon=\"1\" fluid_type=\"1\"/>"), std::string::npos)
         << written(marker);
     // A mesh starts with the file's default factor 1, so it writes none.
     c_scene_object_static_mesh mesh;
@@ -74,7 +74,7 @@ TEST(TileObjectKeys, SharedKeysComeFirstThenTheClassTable)
     node.trigger_on_delay = 4;
     EXPECT_NE(written(node).find(
                   "<item id=\"switch\" parent_id=\"hangar\" purchase_interactable_id=\"desk\" "
-                  "seasonal_flags=\"1\" target_id_0=\"a\" target_id_5=\"f\" trigger_on_delay=\"4\">"),
+                  "seasonal_flags=\"1\" target_id_0=\"a\" target_id_5=\"f\" trigger_on_delay=\"4\"/>"),
               std::string::npos)
         << written(node);
 }

@@ -29,5 +29,8 @@ public:
     bool armed = false;
 
     // The magnitude's 32 bits, so a fire burns on after its tile reloads.
-    void sync_state(vx_physics_scene&, vx_binary_stream& stream) override { stream.serialise_value(magnitude); }
+    void sync_state(vx_physics_scene&, vx_binary_stream& stream) override
+    {
+        stream.serialise_value(magnitude);
+    }
 };

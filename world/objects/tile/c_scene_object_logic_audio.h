@@ -66,5 +66,8 @@ public:
         }
     }
 
-    void sync_state(vx_physics_scene&, vx_binary_stream& stream) override { stream.serialise_value(play_ticks); }
+    void sync_state(vx_physics_scene&, vx_binary_stream& stream) override
+    {
+        stream.serialise_value(play_ticks);
+    }
 };

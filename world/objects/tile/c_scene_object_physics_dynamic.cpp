@@ -25,8 +25,8 @@ public:
             return;
         }
         const btScalar margin = box->shape->getMargin();
-        box->shape->setImplicitShapeDimensions(
-            btVector3(half_extents.x, half_extents.y, half_extents.z) - btVector3(margin, margin, margin));
+        box->shape->setImplicitShapeDimensions(btVector3(half_extents.x, half_extents.y, half_extents.z) -
+                                               btVector3(margin, margin, margin));
         box->half_extents = half_extents;
     }
 

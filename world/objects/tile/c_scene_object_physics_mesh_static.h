@@ -51,12 +51,11 @@ public:
     vx_string file_name;
     std::uint32_t physics_material = 0;
     std::int32_t surface_tag = 0;
-    const void* volcano = nullptr;
     bool is_volcanic = false;
 
     // The slot of its tile's mesh index that names the group too (not owned); emptied when the
     // group leaves the scene.
     vx_physics_mesh_group** tile_slot = nullptr;
-    // Not in the file: the stock of its tile while placed; not owned.
+    // Not in the file: the stock of its tile while placed, set on volcanic lava meshes; not owned.
     tile_inventory* inventory = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "engine/core/vx_debug_drawer.h"
 #include "engine/physics/vx_bullet.h"
 #include "engine/physics/vx_physics_commands_state.h"
+#include "engine/physics/vx_physics_world.h"
 #include "engine/serialise/formats/physics_mesh_file.h"
 #include "world/objects/tile/c_scene_object_physics_mesh_static.h"
 
@@ -38,6 +39,34 @@ public:
 
     double margin;
 };
+
+// Sets a triangle mesh's collision flags, keeping the custom-material flag its create command gave
+// it (the scene smooths contacts on inner triangle edges through it).
+class event_set_triangle_mesh_flags final : public vx_physics_body_event
+{
+public:
+    event_set_triangle_mesh_flags(vx_physics_scene_object_triangle_mesh* mesh, std::int32_t flags_)
+        : vx_physics_body_event(mesh), flags(flags_)
+    {
+    }
+    void execute(vx_physics_scene&) override
+    {
+        if (vx_physics_rigid_body* body = target())
+        {
+            body->setCollisionFlags(
+                flags | (body->getCollisionFlags() & btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK));
+        }
+    }
+
+    std::int32_t flags;
+};
+
+void set_triangle_mesh_flags(vx_physics_scene& physics, vx_physics_scene_object_triangle_mesh* body,
+                             std::int32_t flags)
+{
+    body->collision_flags = flags;
+    physics.push<event_set_triangle_mesh_flags>(body, flags);
+}
 
 bool vertex_is_finite(const vx_vec3& v)
 {
@@ -286,8 +315,8 @@ void c_scene_object_physics_static::draw_physics_debug(
     for (std::uint32_t i = 0; i < meshes.size(); ++i)
     {
         const c_scene_object_physics_mesh_static& object = *meshes.at(i);
-        const vx_physics_mesh_group* group = object.mesh_group != nullptr ? object.mesh_group
-                                                                          : object.pending_group.get();
+        const vx_physics_mesh_group* group =
+            object.mesh_group != nullptr ? object.mesh_group : object.pending_group.get();
         if (!object.in_season(season_flags) || group == nullptr || !shade_meshes)
         {
             continue;
@@ -323,8 +352,9 @@ vx_color physics_debug_piece_colour(std::uint32_t c)
 vx_color physics_debug_palette_colour(std::uint32_t n)
 {
     static constexpr std::array<std::uint32_t, 16> palette{
-        0xffe8f1ffu, 0xff532b1du, 0xff53257eu, 0xff518700u, 0xff3652abu, 0xff4f575fu, 0xffc7c3c2u, 0xffe424fbu,
-        0xff4d00ffu, 0xff00a3ffu, 0xff27ffffu, 0xff56e700u, 0xffffad29u, 0xff9c7683u, 0xffa877ffu, 0xffaaccffu};
+        0xffe8f1ffu, 0xff532b1du, 0xff53257eu, 0xff518700u, 0xff3652abu, 0xff4f575fu,
+        0xffc7c3c2u, 0xffe424fbu, 0xff4d00ffu, 0xff00a3ffu, 0xff27ffffu, 0xff56e700u,
+        0xffffad29u, 0xff9c7683u, 0xffa877ffu, 0xffaaccffu};
     const std::uint32_t v = palette[n % 16u];
     const auto channel = [v](int shift) { return static_cast<std::uint8_t>((v >> shift) & 0xffu); };
     return vx_color{channel(0), channel(8), channel(16), channel(24)};
@@ -360,7 +390,8 @@ bool c_scene_object_physics_mesh_static::build_shapes(vx_fair_mutex& file_lock)
     for (std::uint32_t p = 0; p < pending_group->parts.size(); ++p)
     {
         auto mesh = vx_make_owned<vx_physics_scene_object_triangle_mesh>(
-            transform.translation(), 0.0f, physics_mesh_group, physics_mesh_mask, &pending_group->parts.at(p));
+            transform.translation(), 0.0f, physics_mesh_group, physics_mesh_mask,
+            &pending_group->parts.at(p));
         // A piece without a whole triangle (or with a vertex that is not a finite number) makes no
         // body.
         bool finite = true;
@@ -400,7 +431,7 @@ void c_scene_object_physics_mesh_static::add_to_physics(vx_physics_scene& physic
         physics.set_friction(body, physics_static_friction);
         if (lava)
         {
-            physics.set_collision_flags(body, physics_flags_lava);
+            set_triangle_mesh_flags(physics, body, physics_flags_lava);
             // Not yet in the world: the create command is still queued.
             if (body->shape)
             {
@@ -410,7 +441,7 @@ void c_scene_object_physics_mesh_static::add_to_physics(vx_physics_scene& physic
         }
         else
         {
-            physics.set_collision_flags(body, physics_flags_static);
+            set_triangle_mesh_flags(physics, body, physics_flags_static);
         }
     }
 }

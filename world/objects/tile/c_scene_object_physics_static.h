@@ -88,10 +88,9 @@ public:
     std::uint32_t physics_material = 0;
     // 9 while a lava body is in the world; a lava body's user data points here.
     std::int32_t surface_tag = 0;
-    // The volcano of the tile (lava objects only); not owned.
-    const void* volcano = nullptr;
     bool is_kinematic = false;
 
-    // Not in the file: the stock of its tile (ground that can be mined) while placed; not owned.
+    // Not in the file: the stock of its tile (ground that can be mined) while placed, set on lava
+    // objects; not owned.
     tile_inventory* inventory = nullptr;
 };

@@ -16,7 +16,10 @@ public:
         static const tile_key<c_scene_object_static_mesh> keys[] = {
             {"file_name", &c_scene_object_static_mesh::file_name, {}, true},
             {"is_volcanic_additive", &c_scene_object_static_mesh::is_volcanic_additive},
-            {"additive_factor", &c_scene_object_static_mesh::additive_factor, {1.0f, 0.0f, 0.0f, 0.0f}, false,
+            {"additive_factor",
+             &c_scene_object_static_mesh::additive_factor,
+             {1.0f, 0.0f, 0.0f, 0.0f},
+             false,
              true},
         };
         return keys;

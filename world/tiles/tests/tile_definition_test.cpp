@@ -341,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(d.hangar_door_logic_nodes.at(0)->cooldown_time, 9u);
                      EXPECT_EQ(d.audio_logic_nodes.size(), 2u);
                      EXPECT_EQ(d.audio_logic_nodes.at(0)->loop_filename, "loop.wav");
-                     EXPECT_NE(written.find("<logic id=\"d\" target_id_7=\"h\" cooldown_time=\"9\">"),
+                     EXPECT_NE(written.find("<logic id=\"d\" target_id_7=\"h\" cooldown_time=\"9\"/>"),
                                std::string::npos)
                          << written;
                  }},
@@ -353,7 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
             {
                 ASSERT_EQ(d.tile_markers.size(), 1u);
                 EXPECT_EQ(d.tile_markers.at(0)->id, "yes");
-                EXPECT_NE(written.find("<markers id=\"yes\" marker_type=\"5\">"), std::string::npos);
+                EXPECT_NE(written.find("<markers id=\"yes\" marker_type=\"5\"/>"), std::string::npos);
             }},
         key_case{"SeaFloorHeightWrittenOnlyWhenNotDefault", wrap("sea_floor_height=\"-6.5\"", ""),
                  [](c_scene_tile_definition& d, const std::string& written)
