@@ -16,6 +16,17 @@ public:
     // The twelve edges of the box [min, max] under the transform.
     virtual void draw_box_min_max(const vx_mat4d& transform, const vx_vec3d& min, const vx_vec3d& max,
                                   const vx_color& colour) = 0;
+    // The line a-b under the transform. Drawers that draw outlines only ignore the calls below.
+    virtual void draw_line(const vx_mat4d&, const vx_vec3d&, const vx_vec3d&, const vx_color&) {}
+    // The triangle a-b-c under the transform, filled.
+    virtual void draw_triangle_filled(const vx_mat4d&, const vx_vec3d&, const vx_vec3d&, const vx_vec3d&,
+                                      const vx_color&)
+    {
+    }
+    // Clears the depth buffer.
+    virtual void clear_depth() {}
+    // Turns the depth test and depth writes on or off.
+    virtual void set_depth_state(bool, bool) {}
 };
 
 class vx_debug_drawer_none final : public vx_debug_drawer

@@ -1,6 +1,7 @@
 // Writes the companion files of the project's own tiles: the map geometry and the tree instances
 // of "island12", and beside the tiles folder "meshes/island12_terrain_physics.mesh", the physics
-// mesh of its terrain. The tile files themselves are written by hand.
+// mesh of its terrain, and "meshes/island12_hangar_physics.mesh", the convex pieces of its hangar
+// walls. The tile files themselves are written by hand.
 //
 //     mv_tile_generator <folder>        (the checkout's rom/data/tiles/)
 
@@ -112,6 +113,41 @@ vx_array<physics_mesh_piece> island12_terrain_physics()
     return pieces;
 }
 
+// A box [lo, hi] as one convex piece: its eight corners and the twelve triangles of its faces.
+physics_mesh_piece make_box_piece(const vx_vec3& lo, const vx_vec3& hi)
+{
+    physics_mesh_piece piece;
+    piece.vertices.set_count(8);
+    for (std::uint32_t i = 0; i < 8; ++i)
+    {
+        piece.vertices.at(i) = {(i & 1) != 0 ? hi.x : lo.x, (i & 2) != 0 ? hi.y : lo.y,
+                                (i & 4) != 0 ? hi.z : lo.z};
+    }
+    static constexpr std::uint32_t faces[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6},
+                                                   {0, 1, 5}, {0, 5, 4}, {2, 6, 7}, {2, 7, 3},
+                                                   {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+    piece.indices.set_count(36);
+    for (std::uint32_t f = 0; f < 12; ++f)
+    {
+        for (std::uint32_t k = 0; k < 3; ++k)
+        {
+            piece.indices.at(3 * f + k) = faces[f][k];
+        }
+    }
+    return piece;
+}
+
+// The hangar's walls around its floor (20 m wide, 24 m deep, 8 m high, open towards +z where the
+// door stands): the back wall and the two side walls.
+vx_array<physics_mesh_piece> island12_hangar_physics()
+{
+    vx_array<physics_mesh_piece> pieces(3);
+    pieces.at(0) = make_box_piece({-10.0f, 0.0f, -12.0f}, {10.0f, 8.0f, -11.5f});
+    pieces.at(1) = make_box_piece({-10.0f, 0.0f, -11.5f}, {-9.5f, 8.0f, 12.0f});
+    pieces.at(2) = make_box_piece({9.5f, 0.0f, -11.5f}, {10.0f, 8.0f, 12.0f});
+    return pieces;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -155,6 +191,15 @@ int main(int argc, char** argv)
                     std::vector<std::uint8_t>(mesh.begin(), mesh.end())))
     {
         std::fprintf(stderr, "cannot write the terrain physics mesh\n");
+        return 1;
+    }
+
+    const vx_array<physics_mesh_piece> hangar = island12_hangar_physics();
+    if (physics_mesh_encode({hangar.data(), hangar.size()}, mesh) ||
+        !write_file(folder + "../meshes/island12_hangar_physics.mesh",
+                    std::vector<std::uint8_t>(mesh.begin(), mesh.end())))
+    {
+        std::fprintf(stderr, "cannot write the hangar physics mesh\n");
         return 1;
     }
     return 0;

@@ -106,6 +106,7 @@ void c_scene_tile_definition::construct()
 void c_scene_tile_definition::reset()
 {
     initial_state.destroy();
+    warnings.destroy();
     saved_state.destroy();
     for_each_list([](const char*, const char*, auto& list) { list.delete_all(); });
     is_island = false;
@@ -120,6 +121,7 @@ void c_scene_tile_definition::destroy()
 {
     saved_state.destroy();
     initial_state.destroy();
+    warnings.destroy();
     mineral_rocks.delete_all();
     volcano_markers.delete_all();
     train_tracks.delete_all();
@@ -182,8 +184,7 @@ void c_scene_tile_definition::load_from_file(vx_fair_mutex& file_lock, const vx_
         }
     }
     apply_season_filter(settings.seasonal_event_flags);
-    // The convex and triangle meshes of the static physics objects are built with their runtime
-    // objects; a load keeps only their keys.
+    source_path = tile_path;
     if (settings.is_authority)
     {
         vx_array<std::uint8_t> state_file;

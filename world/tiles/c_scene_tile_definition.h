@@ -12,6 +12,7 @@
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/xml_library.h"
+#include "world/objects/c_scene_object_container.h"
 #include "world/objects/tile/c_scene_object_dynamic_marker.h"
 #include "world/objects/tile/c_scene_object_edit_grid.h"
 #include "world/objects/tile/c_scene_object_fire.h"
@@ -96,7 +97,7 @@ protected:
     c_tile_fire_vehicles& operator=(const c_tile_fire_vehicles&) = default;
 };
 
-class c_scene_tile_definition
+class c_scene_tile_definition : public c_scene_object_container
 {
 public:
     c_scene_tile_definition() { construct(); }
@@ -136,37 +137,47 @@ public:
     // ---- runtime
     // Numbers every object from 1, list by list in the fixed id order.
     void assign_object_ids();
-    // The first object with the runtime id in the id order, or null.
-    [[nodiscard]] c_scene_object* find_object_by_id(std::int32_t id);
-    // The first object whose text id equals `id` byte for byte, in the lookup order; null for none
+    // The first object with the index in the id order, or null.
+    [[nodiscard]] c_scene_object* find_object_by_id(std::int32_t index) override;
+    // The first object whose id equals `id` byte for byte, in the lookup order; null for none
     // and for an empty id.
-    [[nodiscard]] virtual c_scene_object* find_object_by_text_id(std::string_view id);
+    [[nodiscard]] c_scene_object* find_object(std::string_view id) override;
+    // A refused parent link: one warning line naming the tile file and the object.
+    void on_parent_loop(c_scene_object& object) override;
     // Deletes the object from its list (the last entry takes its place) after giving up what it
-    // holds in the world, and clears every reference of this definition's objects to it. False
-    // when the definition does not hold it. A placed tile passes the world its fires entered.
+    // holds in the world and unlinking it from its parent and children, and clears every
+    // reference of this definition's objects to it. False when the definition does not hold it.
+    // A placed tile passes the world its fires entered.
     virtual bool remove_object(const c_scene_object* object, vx_physics_scene& physics,
                                vx_ring_array<ladder_segment*>& ladder_list,
                                c_tile_world_hooks* world = nullptr);
-    // Puts a loaded definition into the world at tile (x, z): objects moved to the tile, dynamic
-    // boxes made, ladders added to `ladder_list`, tracks linked, objects numbered.
+    // Builds the collision of the static physics objects and meshes from their files; part of
+    // loading, off the world-tick thread, touching only this definition. Each file that cannot be
+    // read is appended to `unreadable` and its object stays without collision.
+    void build_physics_shapes(vx_fair_mutex& file_lock, vx_ring_array<vx_string>& unreadable);
+    // Puts a loaded definition into the world at tile (x, z): static physics queued into the
+    // scene, objects moved to the tile, runtimes created in the tile's order (dynamic boxes made
+    // first, parents linked), ladders added to `ladder_list`, tracks linked, objects numbered.
     void place_objects(std::int32_t x, std::int32_t z, vx_physics_scene& physics,
-                       vx_ring_array<ladder_segment*>& ladder_list);
-    // Each object whose parent id names another object of the tile becomes that object's child
-    // (moving with it); then each logic object finds its targets by text id (null when absent)
-    // and takes its ends.
-    void link_logic_objects(std::uint32_t audio_a, std::uint32_t audio_b);
-    // The child lists alone: every object's list rebuilt from the parent ids, the parent found as
-    // find_object_by_text_id finds it; an object naming itself is no child.
-    void link_children();
+                       vx_ring_array<ladder_segment*>& ladder_list,
+                       scene_platform_context* platform = nullptr,
+                       c_resource_manager_deferred* resources = nullptr);
+    // Each logic object finds its targets by id (null when absent) and takes its ends.
+    void link_logic_objects(vx_physics_scene& physics, std::uint32_t audio_a, std::uint32_t audio_b);
     // The per-tick update: the logic objects step (doors move, lights flicker and flash, rotations
-    // turn with `wind_speed`, the horizontal wind speed in m/s, switches count down), then each
-    // fire's node follows its fire and acts on the vehicles (none when null), and lit fires spread
-    // to the unlit fires of the tile that are close enough.
-    void update_objects(float wind_speed, c_tile_fire_vehicles* vehicles = nullptr);
+    // turn with `wind_speed`, the horizontal wind speed in m/s, switches count down), then the
+    // other objects (roots moving their children), then each fire's node follows its fire and
+    // acts on the vehicles (none when null), and lit fires spread to the unlit fires of the tile
+    // that are close enough.
+    void update_objects(vx_physics_scene& physics, float wind_speed,
+                        c_tile_fire_vehicles* vehicles = nullptr);
     // Writes or reads the state record of every stateful object, list by list.
-    void sync_object_states(vx_binary_stream& stream);
+    void sync_object_states(vx_physics_scene& physics, vx_binary_stream& stream);
+    // The same, writing only (no body is touched).
+    void write_object_states(vx_binary_stream& stream);
     // Gives up the runtime resources of a dropped tile and deletes the objects that hold them.
-    void release_objects(vx_physics_scene& physics, vx_ring_array<ladder_segment*>& ladder_list);
+    void release_objects(vx_physics_scene& physics, vx_ring_array<ladder_segment*>& ladder_list,
+                         c_resource_manager_deferred* resources = nullptr);
 
     // Calls f(list_name, item_name, list) for the 24 lists in file order.
     template <typename F>
@@ -200,6 +211,12 @@ public:
     tile_object_list<c_scene_object_train_track> train_tracks;
     tile_object_list<c_scene_object_volcano_marker> volcano_markers;
     tile_object_list<c_scene_object_mineral_rock> mineral_rocks;
+
+    // The tile file it was read from (named in warnings).
+    vx_string source_path;
+    // Warning lines of refused parent links and boxes without a body, for the streaming step to
+    // write once.
+    vx_ring_array<vx_string> warnings;
 
     // State of the stateful objects right after the tile was placed in the world.
     vx_array<std::uint8_t> initial_state;

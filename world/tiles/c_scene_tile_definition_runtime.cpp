@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace
 {
@@ -50,13 +50,13 @@ void each_object(tile_object_list<C>& list, F&& f)
 }
 
 // Moves an object read tile-relative to tile (x, z).
-void move_to_tile(c_scene_object& object, std::int32_t x, std::int32_t z)
+void move_to_tile(vx_physics_scene& physics, c_scene_object& object, std::int32_t x, std::int32_t z)
 {
     object.tile_x += x;
     object.tile_z += z;
     const vx_vec3d local = object.transform.translation();
-    object.transform.set_translation(
-        {static_cast<double>(x) * 1000.0 + local.x, local.y, static_cast<double>(z) * 1000.0 + local.z});
+    object.set_position(physics, {static_cast<double>(x) * 1000.0 + local.x, local.y,
+                                  static_cast<double>(z) * 1000.0 + local.z});
 }
 
 void shift(vx_mat4d& transform, std::int32_t x, std::int32_t z)
@@ -98,10 +98,9 @@ void c_scene_tile_definition::assign_object_ids()
 {
     next_object_id = 0;
     each_list(
-        [&](auto& list)
-        {
-            each_object(list, [&](c_scene_object& o)
-                        { o.runtime_id = static_cast<std::int32_t>(++next_object_id); });
+        [&](auto& list) {
+            each_object(list,
+                        [&](c_scene_object& o) { o.index = static_cast<std::int32_t>(++next_object_id); });
         },
         meshes, lights_omni, lights_spot, lights_tube, edit_areas, interactables, door_logic_nodes,
         light_logic_nodes, hangar_door_logic_nodes, rotation_logic_nodes, audio_logic_nodes, screens,
@@ -109,7 +108,7 @@ void c_scene_tile_definition::assign_object_ids()
         train_tracks, ladders, perches, fires, volcano_markers, mineral_rocks);
 }
 
-c_scene_object* c_scene_tile_definition::find_object_by_id(std::int32_t id)
+c_scene_object* c_scene_tile_definition::find_object_by_id(std::int32_t index)
 {
     c_scene_object* found = nullptr;
     any_list(
@@ -117,7 +116,7 @@ c_scene_object* c_scene_tile_definition::find_object_by_id(std::int32_t id)
         {
             for (std::uint32_t i = 0; i < list.size() && found == nullptr; ++i)
             {
-                if (list.at(i)->runtime_id == id)
+                if (list.at(i)->index == index)
                 {
                     found = list.at(i).get();
                 }
@@ -131,40 +130,37 @@ c_scene_object* c_scene_tile_definition::find_object_by_id(std::int32_t id)
     return found;
 }
 
-void c_scene_tile_definition::link_children()
+void c_scene_tile_definition::on_parent_loop(c_scene_object& object)
 {
-    // Text ids in the lookup's scan order, the first of each id kept, as find_object_by_text_id.
-    std::unordered_map<std::string_view, c_scene_object*> named;
-    const auto in_scan_order = [this](auto&& f)
-    {
-        with_scan_order_lists(*this, [&](auto&... lists)
-                              { return each_list([&](auto& list) { each_object(list, f); }, lists...); });
-    };
-    in_scan_order(
-        [&](c_scene_object& object)
-        {
-            object.children.destroy();
-            if (!object.text_id.is_empty())
-            {
-                named.try_emplace(object.text_id.view(), &object);
-            }
-        });
-    in_scan_order(
-        [&](c_scene_object& object)
-        {
-            if (object.parent_id.is_empty())
-            {
-                return;
-            }
-            const auto parent = named.find(object.parent_id.view());
-            if (parent != named.end() && parent->second != &object)
-            {
-                parent->second->children.push_back(&object);
-            }
-        });
+    warnings.push_back(
+        vx_string(("[WARNING] Tile \"" + std::string(source_path.view()) + "\": object \"" +
+                   std::string(object.id.view()) + "\" names parent \"" +
+                   std::string(object.parent_id.view()) + "\", which it carries itself; it stays unlinked\n")
+                      .c_str()));
 }
 
-c_scene_object* c_scene_tile_definition::find_object_by_text_id(std::string_view id)
+void c_scene_tile_definition::build_physics_shapes(vx_fair_mutex& file_lock,
+                                                   vx_ring_array<vx_string>& unreadable)
+{
+    each_object(physics_objects,
+                [&](c_scene_object_physics_static& object)
+                {
+                    if (object.build_shape(file_lock) && !object.file_name.is_empty())
+                    {
+                        unreadable.push_back(object.file_name);
+                    }
+                });
+    each_object(physics_meshes,
+                [&](c_scene_object_physics_mesh_static& object)
+                {
+                    if (object.build_shapes(file_lock) && !object.file_name.is_empty())
+                    {
+                        unreadable.push_back(object.file_name);
+                    }
+                });
+}
+
+c_scene_object* c_scene_tile_definition::find_object(std::string_view id)
 {
     // Objects without an id are never named.
     if (id.empty())
@@ -180,7 +176,7 @@ c_scene_object* c_scene_tile_definition::find_object_by_text_id(std::string_view
                                   {
                                       for (std::uint32_t i = 0; i < list.size() && found == nullptr; ++i)
                                       {
-                                          if (list.at(i)->text_id.view() == id)
+                                          if (list.at(i)->id.view() == id)
                                           {
                                               found = list.at(i).get();
                                           }
@@ -211,21 +207,16 @@ bool c_scene_tile_definition::remove_object(const c_scene_object* object, vx_phy
                     continue;
                 }
                 using object_type = std::remove_reference_t<decltype(entry)>;
+                // Its parent and children keep no pointer to it.
+                entry.unlink();
                 if constexpr (std::is_same_v<object_type, c_scene_object_physics_dynamic>)
                 {
-                    if (entry.body != nullptr)
-                    {
-                        physics.destroy_box(entry.body);
-                        entry.body = nullptr;
-                    }
+                    entry.destroy_body(physics);
                 }
-                else if constexpr (std::is_same_v<object_type, c_scene_object_physics_static>)
+                else if constexpr (std::is_same_v<object_type, c_scene_object_physics_static> ||
+                                   std::is_same_v<object_type, c_scene_object_physics_mesh_static>)
                 {
-                    entry.release_body();
-                }
-                else if constexpr (std::is_same_v<object_type, c_scene_object_physics_mesh_static>)
-                {
-                    entry.release_group();
+                    entry.remove_from_physics(physics);
                 }
                 else if constexpr (std::is_same_v<object_type, c_scene_object_ladder>)
                 {
@@ -256,27 +247,7 @@ bool c_scene_tile_definition::remove_object(const c_scene_object* object, vx_phy
     {
         return false;
     }
-    // No object of the tile keeps a pointer to the deleted one.
-    with_scan_order_lists(*this,
-                          [&](auto&... lists)
-                          {
-                              return each_list(
-                                  [&](auto& list)
-                                  {
-                                      each_object(list,
-                                                  [&](c_scene_object& other)
-                                                  {
-                                                      for (std::uint32_t i = other.children.size(); i-- > 0;)
-                                                      {
-                                                          if (other.children.at(i) == object)
-                                                          {
-                                                              other.children.erase_swap_last(i);
-                                                          }
-                                                      }
-                                                  });
-                                  },
-                                  lists...);
-                          });
+    // No logic object or track keeps a pointer to the deleted one.
     each_object(door_logic_nodes,
                 [&](c_scene_object_logic_two_pos& door)
                 {
@@ -311,43 +282,61 @@ bool c_scene_tile_definition::remove_object(const c_scene_object* object, vx_phy
 }
 
 void c_scene_tile_definition::place_objects(std::int32_t x, std::int32_t z, vx_physics_scene& physics,
-                                            vx_ring_array<ladder_segment*>& ladder_list)
+                                            vx_ring_array<ladder_segment*>& ladder_list,
+                                            scene_platform_context* platform,
+                                            c_resource_manager_deferred* resources)
 {
-    // Static physics is built with its runtime objects by the scene objects; nothing to hand over.
-    each_list([&](auto& list) { each_object(list, [&](c_scene_object& o) { move_to_tile(o, x, z); }); },
+    // 1. Static physics enters the scene (and links its parents while the tile is unmoved; the
+    // link keeps relative transforms, which the move below does not change).
+    c_scene_object_physics_static::add_to_physics_list(physics_objects, physics_meshes, platform, resources,
+                                                       *this, physics);
+    // 2. Every object moves to the tile.
+    each_list([&](auto& list)
+              { each_object(list, [&](c_scene_object& o) { move_to_tile(physics, o, x, z); }); },
               meshes, physics_objects, physics_meshes, physics_dynamics, screens, lights_omni, lights_spot,
               lights_tube, edit_areas, interactables, door_logic_nodes, light_logic_nodes,
               hangar_door_logic_nodes, audio_logic_nodes, rotation_logic_nodes, tile_markers, mission_zones,
               dynamic_markers, ladders, perches, fires, train_tracks, volcano_markers, mineral_rocks);
-    each_object(meshes, [](c_scene_object_static_mesh& mesh) { mesh.previous_transform = mesh.transform; });
-    each_object(physics_objects,
-                [](c_scene_object_physics_static& object) { object.placed_transform = object.transform; });
-    each_object(physics_meshes, [](c_scene_object_physics_mesh_static& object)
-                { object.placed_transform = object.transform; });
+    each_object(meshes, [](c_scene_object_static_mesh& mesh) { mesh.transform_previous = mesh.transform; });
     each_object(door_logic_nodes,
                 [&](c_scene_object_logic_two_pos& door)
                 {
                     shift(door.end_a, x, z);
                     shift(door.end_b, x, z);
                 });
+    // The statics linked at step 1 against unmoved parents; both moved by the same offset, so
+    // their relative transforms still hold.
 
+    // 3. Runtimes in the tile's order; each links its parent.
+    const auto create = [&](c_scene_object& o) { o.create_runtime(platform, resources, *this); };
+    each_object(meshes, create);
     each_object(physics_dynamics,
                 [&](c_scene_object_physics_dynamic& dynamic)
                 {
-                    dynamic.previous_transform = dynamic.transform;
-                    dynamic.body = physics.create_box(dynamic.transform.translation(), dynamic.size * 0.5f,
-                                                      dynamic.mass, 0, 0, false, false);
-                    dynamic.physics = &physics;
-                    physics.set_friction(dynamic.body, dynamic.mass / 20.0f);
+                    if (!dynamic.create_body(physics) && !dynamic.has_valid_body_values())
+                    {
+                        warnings.push_back(
+                            vx_string(("[WARNING] Tile \"" + std::string(source_path.view()) +
+                                       "\": dynamic object \"" + std::string(dynamic.id.view()) +
+                                       "\" has a size or mass no box can have; it gets no body\n")
+                                          .c_str()));
+                    }
+                    create(dynamic);
                 });
+    each_list([&](auto& list) { each_object(list, create); }, screens, lights_omni, lights_spot, lights_tube,
+              edit_areas, interactables, door_logic_nodes, light_logic_nodes, hangar_door_logic_nodes,
+              audio_logic_nodes, rotation_logic_nodes, tile_markers, mission_zones);
     each_object(ladders,
                 [&](c_scene_object_ladder& ladder)
                 {
+                    create(ladder);
                     ladder.update_segment();
                     ladder_list.push_back(&ladder.segment);
                     ladder.segment_added = true;
                 });
-    // The tracks find their linked tracks of the tile.
+    each_list([&](auto& list) { each_object(list, create); }, fires, train_tracks, perches, dynamic_markers,
+              volcano_markers, mineral_rocks);
+    // 4. The tracks find their linked tracks of the tile.
     each_object(train_tracks,
                 [&](c_scene_object_train_track& track)
                 {
@@ -357,7 +346,7 @@ void c_scene_tile_definition::place_objects(std::int32_t x, std::int32_t z, vx_p
                         link.track = nullptr;
                         for (std::uint32_t j = 0; j < train_tracks.size(); ++j)
                         {
-                            if (train_tracks.at(j)->text_id == link.id)
+                            if (train_tracks.at(j)->id == link.id)
                             {
                                 link.track = train_tracks.at(j).get();
                                 break;
@@ -365,21 +354,22 @@ void c_scene_tile_definition::place_objects(std::int32_t x, std::int32_t z, vx_p
                         }
                     }
                 });
+    // 5.
     assign_object_ids();
 }
 
-void c_scene_tile_definition::link_logic_objects(std::uint32_t audio_a, std::uint32_t audio_b)
+void c_scene_tile_definition::link_logic_objects(vx_physics_scene& physics, std::uint32_t audio_a,
+                                                 std::uint32_t audio_b)
 {
-    link_children();
     each_object(door_logic_nodes,
                 [&](c_scene_object_logic_two_pos& door)
                 {
-                    door.movable = find_object_by_text_id(door.target_movable.view());
-                    door.marker_a = find_object_by_text_id(door.target_a.view());
-                    door.marker_b = find_object_by_text_id(door.target_b.view());
+                    door.movable = find_object(door.target_movable.view());
+                    door.marker_a = find_object(door.target_a.view());
+                    door.marker_b = find_object(door.target_b.view());
                     door.triggered = door.target_triggered.is_empty()
                                          ? nullptr
-                                         : find_object_by_text_id(door.target_triggered.view());
+                                         : find_object(door.target_triggered.view());
                     if (door.marker_a != nullptr)
                     {
                         door.end_a = door.marker_a->transform;
@@ -388,12 +378,12 @@ void c_scene_tile_definition::link_logic_objects(std::uint32_t audio_a, std::uin
                     {
                         door.end_b = door.marker_b->transform;
                     }
-                    door.apply_pose();
+                    door.apply_pose(physics);
                 });
     each_object(rotation_logic_nodes,
                 [&](c_scene_object_logic_rotation& logic)
                 {
-                    logic.target_object = find_object_by_text_id(logic.target.view());
+                    logic.target_object = find_object(logic.target.view());
                     if (logic.target_object != nullptr)
                     {
                         logic.base_rotation = logic.target_object->transform.to_mat3();
@@ -402,8 +392,8 @@ void c_scene_tile_definition::link_logic_objects(std::uint32_t audio_a, std::uin
     each_object(light_logic_nodes,
                 [&](c_scene_object_logic_light& logic)
                 {
-                    logic.light = find_object_by_text_id(logic.target.view());
-                    logic.random_state = static_cast<std::uint32_t>(logic.runtime_id);
+                    logic.light = find_object(logic.target.view());
+                    logic.random_state = static_cast<std::uint32_t>(logic.index);
                     logic.apply_light_state(logic.is_on);
                 });
     each_object(hangar_door_logic_nodes,
@@ -413,7 +403,7 @@ void c_scene_tile_definition::link_logic_objects(std::uint32_t audio_a, std::uin
                     {
                         logic.targets[i] = logic.target_ids[i].is_empty()
                                                ? nullptr
-                                               : find_object_by_text_id(logic.target_ids[i].view());
+                                               : find_object(logic.target_ids[i].view());
                     }
                 });
     each_object(audio_logic_nodes,
@@ -424,9 +414,10 @@ void c_scene_tile_definition::link_logic_objects(std::uint32_t audio_a, std::uin
                 });
 }
 
-void c_scene_tile_definition::update_objects(float wind_speed, c_tile_fire_vehicles* vehicles)
+void c_scene_tile_definition::update_objects(vx_physics_scene& physics, float wind_speed,
+                                             c_tile_fire_vehicles* vehicles)
 {
-    const auto update = [](c_scene_object& o) { o.update(); };
+    const auto update = [&](c_scene_object& o) { o.update(physics); };
     each_object(door_logic_nodes, update);
     each_object(light_logic_nodes, update);
     each_object(audio_logic_nodes, update);
@@ -434,7 +425,7 @@ void c_scene_tile_definition::update_objects(float wind_speed, c_tile_fire_vehic
                 [&](c_scene_object_logic_rotation& logic)
                 {
                     logic.wind_factor = wind_speed / 60.0f;
-                    logic.update();
+                    logic.update(physics);
                 });
     each_list([&](auto& list) { each_object(list, update); }, hangar_door_logic_nodes, meshes,
               physics_objects, physics_meshes, physics_dynamics, lights_omni, lights_spot, lights_tube,
@@ -444,7 +435,7 @@ void c_scene_tile_definition::update_objects(float wind_speed, c_tile_fire_vehic
         c_scene_object_fire& fire = *fires.at(i);
         if (!fire.owned_by_physics)
         {
-            fire.update();
+            fire.update(physics);
         }
         fire.node.position = fire.transform.translation();
         fire.node.magnitude = fire.magnitude;
@@ -478,86 +469,45 @@ void c_scene_tile_definition::update_objects(float wind_speed, c_tile_fire_vehic
     }
 }
 
-void c_scene_tile_definition::sync_object_states(vx_binary_stream& stream)
+void c_scene_tile_definition::sync_object_states(vx_physics_scene& physics, vx_binary_stream& stream)
 {
-    // A read restores the transforms of objects with a state record directly; children without
-    // one are then taken along by the change of their parent.
-    std::unordered_map<const c_scene_object*, vx_mat4d> before;
-    const auto every_object = [this](auto&& f)
-    {
-        with_scan_order_lists(*this, [&](auto&... lists)
-                              { return each_list([&](auto& list) { each_object(list, f); }, lists...); });
-    };
-    if (!stream.is_writing())
-    {
-        every_object(
-            [&](c_scene_object& o)
-            {
-                if (o.children.size() != 0)
-                {
-                    before.emplace(&o, o.transform);
-                    for (std::uint32_t i = 0; i < o.children.size(); ++i)
-                    {
-                        before.emplace(o.children.at(i), o.children.at(i)->transform);
-                    }
-                }
-            });
-    }
-    each_list([&](auto& list) { each_object(list, [&](c_scene_object& o) { o.sync_state(stream); }); },
+    each_list([&](auto& list)
+              { each_object(list, [&](c_scene_object& o) { o.sync_state(physics, stream); }); },
               interactables, meshes, physics_objects, physics_meshes, physics_dynamics, lights_omni,
               lights_spot, lights_tube, door_logic_nodes, light_logic_nodes, rotation_logic_nodes,
               hangar_door_logic_nodes, audio_logic_nodes, fires);
-    if (before.empty())
-    {
-        return;
-    }
-    every_object(
-        [&](c_scene_object& o)
-        {
-            const auto parent = before.find(&o);
-            if (o.children.size() == 0 || parent == before.end() ||
-                std::memcmp(&parent->second, &o.transform, sizeof(vx_mat4d)) == 0)
-            {
-                return;
-            }
-            const vx_mat4d change = o.transform * parent->second.inverse();
-            for (std::uint32_t i = 0; i < o.children.size(); ++i)
-            {
-                c_scene_object& child = *o.children.at(i);
-                const auto kept = before.find(&child);
-                if (kept != before.end() &&
-                    std::memcmp(&kept->second, &child.transform, sizeof(vx_mat4d)) == 0)
-                {
-                    child.set_transform(change * child.transform);
-                }
-            }
-        });
+}
+
+void c_scene_tile_definition::write_object_states(vx_binary_stream& stream)
+{
+    // Writing reads the objects only; no command reaches this scene.
+    vx_physics_scene unused;
+    sync_object_states(unused, stream);
 }
 
 void c_scene_tile_definition::release_objects(vx_physics_scene& physics,
-                                              vx_ring_array<ladder_segment*>& ladder_list)
+                                              vx_ring_array<ladder_segment*>& ladder_list,
+                                              c_resource_manager_deferred* resources)
 {
     // The objects that stay keep no pointer to those deleted here.
-    each_list([](auto& list)
-              { each_object(list, [](c_scene_object& object) { object.children.destroy(); }); },
-              edit_areas, interactables, door_logic_nodes, light_logic_nodes, hangar_door_logic_nodes,
-              audio_logic_nodes, rotation_logic_nodes, tile_markers, dynamic_markers, train_tracks,
-              volcano_markers, mineral_rocks);
+    with_scan_order_lists(*this,
+                          [&](auto&... lists)
+                          {
+                              return each_list([](auto& list)
+                                               { each_object(list, [](c_scene_object& o) { o.unlink(); }); },
+                                               lists...);
+                          });
     perches.destroy();
+    each_object(meshes, [&](c_scene_object_static_mesh& mesh) { mesh.release_mesh(resources); });
     meshes.destroy();
-    each_object(physics_objects, [](c_scene_object_physics_static& object) { object.release_body(); });
+    each_object(physics_objects,
+                [&](c_scene_object_physics_static& object) { object.remove_from_physics(physics); });
     physics_objects.destroy();
-    each_object(physics_meshes, [](c_scene_object_physics_mesh_static& mesh) { mesh.release_group(); });
+    each_object(physics_meshes,
+                [&](c_scene_object_physics_mesh_static& object) { object.remove_from_physics(physics); });
     physics_meshes.destroy();
     each_object(physics_dynamics,
-                [&](c_scene_object_physics_dynamic& dynamic)
-                {
-                    if (dynamic.body != nullptr)
-                    {
-                        physics.destroy_box(dynamic.body);
-                        dynamic.body = nullptr;
-                    }
-                });
+                [&](c_scene_object_physics_dynamic& dynamic) { dynamic.destroy_body(physics); });
     physics_dynamics.destroy();
     lights_omni.destroy();
     lights_spot.destroy();

@@ -15,29 +15,27 @@
 namespace
 {
 
-// Static physics meshes collide with everything.
-constexpr std::int32_t physics_mesh_collision_group = 2;
-constexpr std::int32_t physics_mesh_collision_mask = -1;
-
 // Object states of the definition, whole: the buffer grows as the objects write.
 std::vector<std::uint8_t> write_object_states(c_scene_tile_definition& definition)
 {
     std::vector<std::uint8_t> bytes;
     vx_binary_stream stream(vx_binary_output{bytes, std::numeric_limits<std::uint32_t>::max()});
-    definition.sync_object_states(stream);
+    definition.write_object_states(stream);
     return bytes;
 }
 
-void move_down(c_scene_object& object, vx_mat4d& stored)
+// Moves a bought island's object 1000 m down; a child keeps the new place under its parent.
+void move_down(vx_physics_scene& physics, c_scene_object& object)
 {
     vx_mat4d moved = object.transform;
     vx_vec3d position = moved.translation();
     position.y -= 1000.0;
     moved.set_translation(position);
-    object.set_transform(moved);
-    vx_vec3d t = stored.translation();
-    t.y -= 1000.0;
-    stored.set_translation(t);
+    object.set_transform(physics, moved);
+    if (object.parent != nullptr)
+    {
+        object.transform_local = object.parent->transform.inverse() * object.transform;
+    }
 }
 
 bool box_is_finite(const vx_aabbd& box)
@@ -93,40 +91,7 @@ void c_simulating_tile::build_sea_floor()
 
 void c_simulating_tile::load_physics_meshes(vx_fair_mutex& file_lock)
 {
-    const vx_vec3d origin{static_cast<double>(x) * 1000.0, 0.0, static_cast<double>(z) * 1000.0};
-    for (std::uint32_t i = 0; i < definition.physics_meshes.size(); ++i)
-    {
-        const c_scene_object_physics_mesh_static& object = *definition.physics_meshes.at(i);
-        if (object.file_name.is_empty())
-        {
-            continue;
-        }
-        auto group = vx_make_owned<vx_physics_mesh_group>();
-        if (physics_mesh_file_read(group->parts, file_lock, object.file_name))
-        {
-            unreadable_physics_meshes.push_back(object.file_name);
-            continue;
-        }
-        // Read tile-relative; placing moves the object by the cell as it does here.
-        vx_mat4d transform = object.transform;
-        transform.set_translation(transform.translation() + origin);
-        for (std::uint32_t p = 0; p < group->parts.size(); ++p)
-        {
-            auto mesh = vx_make_owned<vx_physics_scene_object_triangle_mesh>(
-                transform.translation(), 0.0f, physics_mesh_collision_group, physics_mesh_collision_mask,
-                &group->parts.at(p));
-            // A piece without a whole triangle makes no body.
-            if (mesh->build())
-            {
-                group->add_object(std::move(mesh));
-            }
-        }
-        group->update_bounds();
-        tile_physics_mesh_group& entry = mesh_groups.emplace_back();
-        entry.pending = std::move(group);
-        entry.transform = transform;
-        entry.object = i;
-    }
+    definition.build_physics_shapes(file_lock, unreadable_physics_meshes);
 }
 
 void c_simulating_tile::activate(const tile_activation_context& context)
@@ -141,7 +106,7 @@ void c_simulating_tile::activate(const tile_activation_context& context)
         build_sea_floor();
     }
     definition.place_objects(x, z, context.physics, context.ladders);
-    definition.link_logic_objects(context.audio_a, context.audio_b);
+    definition.link_logic_objects(context.physics, context.audio_a, context.audio_b);
     for (std::uint32_t i = 0; i < definition.fires.size(); ++i)
     {
         c_scene_object_fire& fire = *definition.fires.at(i);
@@ -162,7 +127,7 @@ void c_simulating_tile::activate(const tile_activation_context& context)
     {
         vx_binary_stream stream(
             std::span<const std::uint8_t>(definition.saved_state.data(), definition.saved_state.size()));
-        definition.sync_object_states(stream);
+        definition.sync_object_states(context.physics, stream);
     }
 
     const std::uint64_t key = make_tile_key(x, z);
@@ -182,7 +147,7 @@ void c_simulating_tile::activate(const tile_activation_context& context)
         for (std::uint32_t i = 0; i < definition.physics_objects.size(); ++i)
         {
             c_scene_object_physics_static& object = *definition.physics_objects.at(i);
-            if (object.physics_material_type == 1)
+            if (object.physics_material == physics_material_lava)
             {
                 object.inventory = inventory;
             }
@@ -190,7 +155,7 @@ void c_simulating_tile::activate(const tile_activation_context& context)
         for (std::uint32_t i = 0; i < definition.physics_meshes.size(); ++i)
         {
             c_scene_object_physics_mesh_static& mesh = *definition.physics_meshes.at(i);
-            if (mesh.physics_material_type == 1 && mesh.is_volcanic)
+            if (mesh.physics_material == physics_material_lava && mesh.is_volcanic)
             {
                 mesh.inventory = inventory;
             }
@@ -206,42 +171,30 @@ void c_simulating_tile::activate(const tile_activation_context& context)
         {
             if (definition.interactables.at(i)->interact_type == 3)
             {
-                hide_purchase_objects(*definition.interactables.at(i));
+                hide_purchase_objects(context.physics, *definition.interactables.at(i));
             }
+        }
+    }
+    // The static mesh index: each physics mesh's group where it stands now (placed, restored and
+    // perhaps hidden).
+    mesh_groups.destroy();
+    mesh_index.clear();
+    for (std::uint32_t i = 0; i < definition.physics_meshes.size(); ++i)
+    {
+        if (definition.physics_meshes.at(i)->mesh_group != nullptr)
+        {
+            tile_physics_mesh_group& entry = mesh_groups.emplace_back();
+            entry.object = i;
         }
     }
     for (std::uint32_t index = 0; index < mesh_groups.size(); ++index)
     {
         tile_physics_mesh_group& group = mesh_groups.at(index);
-        if (!group.pending)
-        {
-            continue;
-        }
-        c_scene_object_physics_mesh_static* object = group.object < definition.physics_meshes.size()
-                                                         ? definition.physics_meshes.at(group.object).get()
-                                                         : nullptr;
-        if (object != nullptr)
-        {
-            // Placed, restored and perhaps hidden by now.
-            group.transform = object->transform;
-        }
-        group.created = context.physics.create_triangle_meshes_prebuilt(std::move(group.pending));
-        if (group.created == nullptr)
-        {
-            continue;
-        }
-        if (object != nullptr && object->group == nullptr)
-        {
-            // The object moves the group and gives it back when it goes (removed or released).
-            object->group = group.created;
-            object->physics = &context.physics;
-            object->tile_slot = &group.created;
-        }
-        for (std::uint32_t i = 0; i < group.created->objects.size(); ++i)
-        {
-            context.physics.set_transform(group.created->objects.at(i), group.transform);
-            context.physics.set_friction(group.created->objects.at(i), 0.8f);
-        }
+        c_scene_object_physics_mesh_static& object = *definition.physics_meshes.at(group.object);
+        group.created = object.mesh_group;
+        group.transform = object.transform;
+        // The object empties the slot when its group leaves the scene (removed or released).
+        object.tile_slot = &group.created;
         group.created->update_bounds();
         if (group.created->objects.size() == 0)
         {
@@ -276,13 +229,6 @@ void c_simulating_tile::deactivate(const tile_activation_context& context)
         }
     }
     definition.release_objects(context.physics, context.ladders);
-    for (tile_physics_mesh_group& group : mesh_groups)
-    {
-        if (group.created != nullptr)
-        {
-            context.physics.destroy_triangle_meshes(group.created);
-        }
-    }
     mesh_index.clear();
     mesh_groups.destroy();
     context.world.remove_tile_weather_zones(make_tile_key(x, z));
@@ -329,24 +275,28 @@ bool c_simulating_tile::save_object_states(vx_fair_mutex& file_lock, const vx_st
     return !file.empty() && write_user_file(file_lock, state_path, file);
 }
 
-void c_simulating_tile::hide_purchase_objects(c_scene_object_interactable& interactable)
+void c_simulating_tile::hide_purchase_objects(vx_physics_scene& physics,
+                                              c_scene_object_interactable& interactable)
 {
     interactable.is_purchased = true;
     interactable.is_for_sale = false;
     for (std::uint32_t i = 0; i < definition.meshes.size(); ++i)
     {
         c_scene_object_static_mesh& mesh = *definition.meshes.at(i);
-        if (mesh.parent_id == interactable.text_id)
+        if (mesh.parent_id == interactable.id)
         {
-            move_down(mesh, mesh.previous_transform);
+            move_down(physics, mesh);
+            vx_vec3d previous = mesh.transform_previous.translation();
+            previous.y -= 1000.0;
+            mesh.transform_previous.set_translation(previous);
         }
     }
     for (std::uint32_t i = 0; i < definition.physics_meshes.size(); ++i)
     {
         c_scene_object_physics_mesh_static& mesh = *definition.physics_meshes.at(i);
-        if (mesh.parent_id == interactable.text_id)
+        if (mesh.parent_id == interactable.id)
         {
-            move_down(mesh, mesh.placed_transform);
+            move_down(physics, mesh);
         }
     }
 }

@@ -58,18 +58,14 @@ struct tile_activation_context
     std::uint32_t audio_b = 0;
 };
 
-// A group of prebuilt static triangle meshes of the tile, placed at its transform when the tile
-// enters the world.
+// An entry of the tile's static mesh index: the triangle-mesh group of one static physics mesh
+// of the definition, as it stood when the tile entered the world.
 struct tile_physics_mesh_group
 {
-    // Owned until the group enters the physics scene.
-    vx_owned_ptr<vx_physics_mesh_group> pending;
-    // The group the scene made; null before.
+    // The group in the scene; emptied when the object's group leaves it (removed or released).
     vx_physics_mesh_group* created = nullptr;
     vx_mat4d transform;
-    // The static physics mesh of the definition whose file it was read from (index in
-    // physics_meshes), or no_object. That object's transform places the group, its moves move it,
-    // and its removal or release destroys it (emptying `created`).
+    // The object's index in the definition's physics_meshes at activation, or no_object.
     std::uint32_t object = no_object;
 
     static constexpr std::uint32_t no_object = 0xffffffffu;
@@ -86,18 +82,16 @@ public:
     // Builds the four sea-floor quadrants (column 0 rows 0 and 1, then column 1) flat at the
     // definition's sea floor height; part of loading, off the world-tick thread.
     void build_sea_floor();
-    // Reads the physics mesh file ("file_name", below "rom/") of each static physics mesh of the
-    // definition into a group of prebuilt triangle meshes, one per piece, appended to mesh_groups
-    // at the object's place in the tile's cell; part of loading, off the world-tick thread. A file
+    // Builds the collision of the definition's static physics objects (convex compounds) and
+    // static physics meshes (one triangle-mesh body per piece) from their files ("file_name",
+    // below "rom/"); part of loading, off the world-tick thread, touching only this tile. A file
     // that cannot be read or holds a bad index is named in unreadable_physics_meshes and its object
     // stays without collision.
     void load_physics_meshes(vx_fair_mutex& file_lock);
     // Puts the loaded tile into the world: objects placed and linked, the initial state taken in
     // full and the saved state applied when it has the same size, weather zones, inventory, the
     // sea floor (built here when loading did not), purchase objects when every island is
-    // unlocked, the static mesh groups at their transforms with friction 0.8 (a group read for an
-    // object at that object's transform, and moving with it from then on), then the world is
-    // told.
+    // unlocked, the static mesh index of the physics meshes' groups, then the world is told.
     void activate(const tile_activation_context& context);
     // Takes it out of the world: objects released, its static mesh groups destroyed, weather zones
     // of its key removed, the sea floor released, inventory reference cleared.
@@ -109,7 +103,7 @@ public:
     [[nodiscard]] vx_array<std::uint8_t> state_file_bytes();
     // Shows the island as bought: the interactable is marked purchased and no longer for sale, and
     // the meshes and static physics meshes under it go 1000 m down.
-    void hide_purchase_objects(c_scene_object_interactable& interactable);
+    void hide_purchase_objects(vx_physics_scene& physics, c_scene_object_interactable& interactable);
     // The static mesh groups in the world whose bounds overlap a world box (touching counts), in
     // index order; none for a box that is not all finite numbers. Groups destroyed with their
     // object are left out.
@@ -123,7 +117,7 @@ public:
     // tile's centre (x × 1000, 0, z × 1000), holding the group's index in mesh_groups. Filled when
     // the groups enter the physics scene, emptied when they leave.
     vx_bounds_octree<std::uint32_t> mesh_index{{0.0f, 0.0f, 0.0f}, 1024.0f, 4.0f};
-    // The static mesh groups of the tile, filled by loading and never grown once active (their
+    // The static mesh groups of the tile, filled at activation and never grown once active (their
     // objects point at the entries' `created`).
     vx_ring_array<tile_physics_mesh_group> mesh_groups;
     // Physics mesh files that loading could not read, for the streaming step to report.

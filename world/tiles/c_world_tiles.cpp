@@ -230,11 +230,11 @@ void c_pseudo_data_tile::populate_from_definition(c_scene_tile_definition& defin
             for (std::uint32_t j = 0; j < definition.interactables.size(); ++j)
             {
                 const c_scene_object_interactable& interactable = *definition.interactables.at(j);
-                if (interactable.interact_type == 2 && interactable.target_object_id == area.text_id)
+                if (interactable.interact_type == 2 && interactable.target_object_id == area.id)
                 {
                     purchase_areas.push_back({world_transform(x, z, area.transform),
                                               world_transform(x, z, interactable.transform),
-                                              interactable.size, area.text_id});
+                                              interactable.size, area.id});
                     break;
                 }
             }
@@ -256,7 +256,7 @@ void c_pseudo_data_tile::populate_from_definition(c_scene_tile_definition& defin
                 // Links name tracks of the same tile; one that names none adds nothing.
                 for (std::uint32_t j = 0; j < definition.train_tracks.size(); ++j)
                 {
-                    if (definition.train_tracks.at(j)->text_id == track.links.at(l).id)
+                    if (definition.train_tracks.at(j)->id == track.links.at(l).id)
                     {
                         context.rails->add_edge(track.node_index, definition.train_tracks.at(j)->node_index);
                         break;
@@ -341,7 +341,7 @@ void c_world_tiles::load_tile_catalogue(vx_fair_mutex& file_lock, bool headless,
                 track_link& link = tracks.at(t)->links.at(l);
                 for (std::uint32_t j = 0; j < tracks.size(); ++j)
                 {
-                    if (tracks.at(j)->text_id == link.id)
+                    if (tracks.at(j)->id == link.id)
                     {
                         link.track = tracks.at(j).get();
                         break;
@@ -536,7 +536,7 @@ void c_world_tiles::answer_tile_state_requests(
         std::vector<std::uint8_t> written;
         {
             vx_binary_stream stream(vx_binary_output{written, std::numeric_limits<std::uint32_t>::max()});
-            definition.sync_object_states(stream);
+            definition.write_object_states(stream);
         }
         // The states are compared over the initial state's length, as in the state file.
         written.resize(definition.initial_state.size(), 0);

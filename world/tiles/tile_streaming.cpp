@@ -96,6 +96,20 @@ void report_unreadable_physics_meshes(c_pseudo_data_tile& record, const tile_str
     }
 }
 
+// Writes the warnings placing a tile left (refused parent links, boxes without a body) once.
+void report_tile_warnings(c_pseudo_data_tile& record, const tile_streaming_context& context)
+{
+    if (!record.data)
+        return;
+    vx_ring_array<vx_string>& warnings = record.data->definition.warnings;
+    if (context.log != nullptr)
+    {
+        for (const vx_string& line : warnings)
+            context.log->write(line.c_str());
+    }
+    warnings.destroy();
+}
+
 } // namespace
 
 // ---- tasks ----------------------------------------------------------------------------------
@@ -200,7 +214,7 @@ void post_load(c_pseudo_data_tile& record, tile_streaming_context& context, bool
 }
 
 // The load completion's part that stands now: a bought island hides what is for sale.
-void complete_load(c_pseudo_data_tile& record)
+void complete_load(c_pseudo_data_tile& record, vx_physics_scene& physics)
 {
     if (record.purchased && record.data)
     {
@@ -209,7 +223,7 @@ void complete_load(c_pseudo_data_tile& record)
         {
             c_scene_object_interactable& interactable = *definition.interactables.at(i);
             if (interactable.interact_type == 3)
-                record.data->hide_purchase_objects(interactable);
+                record.data->hide_purchase_objects(physics, interactable);
         }
     }
     record.save_task.destroy();
@@ -247,7 +261,8 @@ void c_pseudo_data_tile::update_stream_authority(tile_streaming_context& context
         report_unreadable_physics_meshes(*this, context);
         if (data)
             data->activate(context.activation);
-        complete_load(*this);
+        report_tile_warnings(*this, context);
+        complete_load(*this, context.activation.physics);
         if (context.on_loaded)
             context.on_loaded(*this);
         state = 1;
@@ -292,7 +307,8 @@ void c_pseudo_data_tile::update_stream_authority(tile_streaming_context& context
         return;
     }
     if (state == 1 && data)
-        data->definition.update_objects(context.wind_speed, context.fire_vehicles);
+        data->definition.update_objects(context.activation.physics, context.wind_speed,
+                                        context.fire_vehicles);
 }
 
 void c_pseudo_data_tile::update_stream_client(tile_streaming_context& context)
@@ -327,7 +343,8 @@ void c_pseudo_data_tile::update_stream_client(tile_streaming_context& context)
         if (request == 6)
             drop_client_tile(*this, context.activation);
         else if (data)
-            data->definition.update_objects(context.wind_speed, context.fire_vehicles);
+            data->definition.update_objects(context.activation.physics, context.wind_speed,
+                                            context.fire_vehicles);
         return;
     case 6:
         state = 0;
@@ -686,7 +703,7 @@ void c_world_tiles::apply_update_tile_state(std::int32_t x, std::int32_t z,
         byte_array_delta_apply(std::span<const std::uint8_t>(initial.data(), initial.size()), encoded,
                                states);
         vx_binary_stream stream(std::span<const std::uint8_t>(states.data(), states.size()));
-        tile.definition.sync_object_states(stream);
+        tile.definition.sync_object_states(activation.physics, stream);
     }
     record->request = 1;
     active_tiles.push_back(record);

@@ -1,4 +1,5 @@
 #include "engine/core/tests/case_name.h"
+#include "engine/physics/vx_physics_scene.h"
 #include "engine/serialise/vx_binary_stream.h"
 #include "world/objects/tile/c_scene_object_logic_audio.h"
 #include "world/objects/tile/c_scene_object_logic_light.h"
@@ -16,11 +17,18 @@
 namespace
 {
 
+// The scene the logic objects are moved in; nothing here has a body.
+vx_physics_scene& logic_physics()
+{
+    static vx_physics_scene scene;
+    return scene;
+}
+
 // Records the logic calls it receives.
 struct recording_object final : c_scene_object
 {
     void trigger() override { ++triggers; }
-    void set_logic_state(bool on) override { states.push_back(on); }
+    void set_logic_state(std::uint8_t on) override { states.push_back(on != 0); }
 
     int triggers = 0;
     std::vector<bool> states;
@@ -39,7 +47,7 @@ struct door_fixture
         door.end_b.set_rotation(vx_mat3_rotation_y(1.5707964f));
         door.movable = &movable;
         door.triggered = &told;
-        door.apply_pose();
+        door.apply_pose(logic_physics());
     }
     // Ticks until the door is at rest, at most `limit`.
     int run_to_rest(int limit)
@@ -47,7 +55,7 @@ struct door_fixture
         int ticks = 0;
         while (ticks < limit)
         {
-            door.update();
+            door.update(logic_physics());
             ++ticks;
             if (!door.get_logic_state() && door.delay_ticks == 0)
             {
@@ -72,10 +80,10 @@ TEST(TileDoorLogic, ZeroDurationArrivesOnTheFirstUpdateAfterItsDelay)
     EXPECT_EQ(f.told.states, std::vector<bool>{true});
     for (int i = 0; i < 3; ++i)
     {
-        f.door.update();
+        f.door.update(logic_physics());
         EXPECT_EQ(f.x(), 0.0) << "tick " << i;
     }
-    f.door.update();
+    f.door.update(logic_physics());
     EXPECT_EQ(f.door.pos_factor, 1.0f);
     EXPECT_DOUBLE_EQ(f.x(), 10.0);
     // Turned a quarter about y: +x goes to -z.
@@ -86,7 +94,7 @@ TEST(TileDoorLogic, PlayOnceIgnoresTriggersWhileMoving)
 {
     door_fixture f(4, 0, 2, 0);
     f.door.trigger();
-    f.door.update();
+    f.door.update(logic_physics());
     EXPECT_DOUBLE_EQ(f.x(), 2.5);
     f.door.trigger();
     EXPECT_EQ(f.door.pos_index, 1u);
@@ -100,10 +108,10 @@ TEST(TileDoorLogic, PlayOnceIgnoresTriggersWhileMoving)
     f.door.trigger();
     EXPECT_EQ(f.door.pos_index, 0u);
     EXPECT_EQ(f.door.delay_ticks, 2u);
-    f.door.update();
-    f.door.update();
+    f.door.update(logic_physics());
+    f.door.update(logic_physics());
     EXPECT_DOUBLE_EQ(f.x(), 10.0);
-    f.door.update();
+    f.door.update(logic_physics());
     EXPECT_DOUBLE_EQ(f.x(), 7.5);
 }
 
@@ -115,7 +123,7 @@ TEST(TileDoorLogic, OscillatesUntilSwitchedOffThenStopsAtTheNextEnd)
     std::vector<double> xs;
     for (int i = 0; i < 8; ++i)
     {
-        f.door.update();
+        f.door.update(logic_physics());
         xs.push_back(f.x());
     }
     // Delay 1, two steps to B, turn, delay 1, two steps to A, turn, ...
@@ -126,7 +134,7 @@ TEST(TileDoorLogic, OscillatesUntilSwitchedOffThenStopsAtTheNextEnd)
     EXPECT_DOUBLE_EQ(f.x(), 10.0);
     for (int i = 0; i < 5; ++i)
     {
-        f.door.update();
+        f.door.update(logic_physics());
     }
     EXPECT_DOUBLE_EQ(f.x(), 10.0);
 }
@@ -151,7 +159,7 @@ TEST(TileDoorLogic, StateRecordIsFactorDelayOnIndexAndAppliesThePose)
     std::vector<std::uint8_t> bytes;
     {
         vx_binary_stream out(vx_binary_output{bytes, 1024});
-        f.door.sync_state(out);
+        f.door.sync_state(logic_physics(), out);
     }
     ASSERT_EQ(bytes.size(), 13u);
     float factor = 0.0f;
@@ -163,7 +171,7 @@ TEST(TileDoorLogic, StateRecordIsFactorDelayOnIndexAndAppliesThePose)
 
     door_fixture g(4, 0, 0, 0);
     vx_binary_stream in(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
-    g.door.sync_state(in);
+    g.door.sync_state(logic_physics(), in);
     EXPECT_EQ(g.door.delay_ticks, 7u);
     EXPECT_DOUBLE_EQ(g.x(), 5.0);
 }
@@ -177,7 +185,7 @@ TEST(TileDoorLogic, AFactorOutsideItsRangeIsClamped)
         std::vector<std::uint8_t> bytes(13, 0);
         std::memcpy(bytes.data(), &bad, 4);
         vx_binary_stream in(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
-        f.door.sync_state(in);
+        f.door.sync_state(logic_physics(), in);
         EXPECT_TRUE(f.door.pos_factor >= 0.0f && f.door.pos_factor <= 1.0f) << bad;
         EXPECT_TRUE(std::isfinite(f.x())) << bad;
         f.run_to_rest(10);
@@ -221,7 +229,7 @@ TEST(TileLightLogic, FlickerOfOneGoesStraightToTheSwitchedState)
     EXPECT_TRUE(f.logic.is_on);
     EXPECT_EQ(f.logic.flicker_ticks, 1u);
     f.lamp.is_lit = false;
-    f.logic.update();
+    f.logic.update(logic_physics());
     EXPECT_TRUE(f.lamp.is_lit);
     EXPECT_EQ(f.logic.flicker_ticks, 0u);
 }
@@ -235,7 +243,7 @@ TEST(TileLightLogic, FlickerEndsLit)
     int lit = 0;
     for (int i = 0; i < 40; ++i)
     {
-        f.logic.update();
+        f.logic.update(logic_physics());
         lit += f.lamp.is_lit ? 1 : 0;
     }
     EXPECT_TRUE(f.lamp.is_lit);
@@ -248,7 +256,7 @@ TEST(TileLightLogic, WithoutALightNothingChanges)
 {
     c_scene_object_logic_light logic;
     logic.is_flashing = true;
-    logic.update();
+    logic.update(logic_physics());
     EXPECT_EQ(logic.flash_ticks, 0u);
 }
 
@@ -263,7 +271,7 @@ TEST_P(TileLightFlash, SwitchedStateForOnPlusOneTicksThenOppositeForOff)
     const std::uint32_t period = c.on + c.off + 1;
     for (std::uint32_t i = 0; i < 3 * period; ++i)
     {
-        f.logic.update();
+        f.logic.update(logic_physics());
         seen.push_back(f.lamp.is_lit);
     }
     for (std::uint32_t i = 0; i < seen.size(); ++i)
@@ -286,13 +294,13 @@ TEST(TileRotationLogic, WindlessTurnsNothingAndAnglesStayInRange)
     logic.delta_rotation = {1.0f, -2.5f, 0.1f};
     logic.is_use_wind_speed = true;
     logic.wind_factor = 0.0f;
-    logic.update();
+    logic.update(logic_physics());
     EXPECT_EQ(logic.angles.y, 0.0f);
 
     logic.is_use_wind_speed = false;
     for (int i = 0; i < 1000; ++i)
     {
-        logic.update();
+        logic.update(logic_physics());
         for (const float a : {logic.angles.x, logic.angles.y, logic.angles.z})
         {
             ASSERT_LE(std::fabs(a), 6.2831855f);
@@ -302,7 +310,7 @@ TEST(TileRotationLogic, WindlessTurnsNothingAndAnglesStayInRange)
     EXPECT_EQ(target.transform.translation().x, 0.0);
 
     logic.delta_rotation = {std::numeric_limits<float>::infinity(), 0.0f, 0.0f};
-    logic.update();
+    logic.update(logic_physics());
     EXPECT_TRUE(std::isfinite(logic.angles.x));
 }
 
@@ -315,17 +323,17 @@ TEST(TileMultiSwitchLogic, TriggersTargetsOnTheNextUpdateThenCoolsDown)
     logic.targets[0] = &a;
     logic.targets[5] = &b;
     logic.trigger();
-    logic.update();
+    logic.update(logic_physics());
     EXPECT_EQ(a.triggers, 1);
     EXPECT_EQ(b.triggers, 1);
     for (int i = 0; i < 60; ++i)
     {
         logic.trigger();
-        logic.update();
+        logic.update(logic_physics());
     }
     EXPECT_EQ(a.triggers, 1);
     logic.trigger();
-    logic.update();
+    logic.update(logic_physics());
     EXPECT_EQ(a.triggers, 2);
 }
 
@@ -337,7 +345,7 @@ TEST(TileMultiSwitchLogic, SwitchesNamingEachOtherPassACallRoundOnce)
     a.targets[0] = &b;
     b.targets[0] = &a;
     b.targets[1] = &end;
-    a.set_logic_state(true);
+    a.set_logic_state(1);
     EXPECT_EQ(end.states, std::vector<bool>{true});
     EXPECT_FALSE(a.get_logic_state());
     a.trigger_alt();
@@ -350,12 +358,12 @@ TEST(TileAudioLogic, PlaysForItsDurationAndZeroNeverPlays)
     EXPECT_EQ(audio.play_ticks, 0u);
     audio.play_duration = 3;
     audio.trigger();
-    audio.update();
+    audio.update(logic_physics());
     audio.trigger();
     EXPECT_EQ(audio.play_ticks, 2u);
-    audio.update();
-    audio.update();
-    audio.update();
+    audio.update(logic_physics());
+    audio.update(logic_physics());
+    audio.update(logic_physics());
     EXPECT_EQ(audio.play_ticks, 0u);
 }
 

@@ -40,24 +40,24 @@ TEST(TileObjectConstruction, ValuesThatDifferFromTheFileDefaults)
     EXPECT_EQ(logic.flash_on_duration, 30u);
     EXPECT_EQ(logic.flash_off_duration, 30u);
     EXPECT_EQ(c_scene_object_screen{}.background_color, (vx_vec4{0.0f, 0.0f, 0.0f, 1.0f}));
-    EXPECT_FLOAT_EQ(c_scene_object_static_mesh{}.additive_factor, 0.0f);
+    EXPECT_FLOAT_EQ(c_scene_object_static_mesh{}.additive_factor, 1.0f);
     EXPECT_TRUE(c_scene_object_light_omni{}.is_lit);
     const c_scene_object_ladder ladder;
     EXPECT_EQ(ladder.transform, vx_mat4d{});
     EXPECT_EQ(ladder.seasonal_flags, 0u);
-    EXPECT_EQ(ladder.runtime_id, 0);
+    EXPECT_EQ(ladder.index, 0);
 }
 
 TEST(TileObjectKeys, ConstructedObjectsWriteWhatDiffersFromTheBinderDefaults)
 {
     c_scene_object_ladder ladder;
-    EXPECT_NE(written(ladder).find("<item height=\"1\">"), std::string::npos) << written(ladder);
+    EXPECT_NE(written(ladder).find("<item height=\"1\"/>"), std::string::npos) << written(ladder);
     c_scene_object_tile_marker marker;
-    EXPECT_NE(written(marker).find("<item icon=\"1\" fluid_type=\"1\">"), std::string::npos)
+    EXPECT_NE(written(marker).find("<item icon=\"1\" fluid_type=\"1\"/>"), std::string::npos)
         << written(marker);
-    // A mesh made without a file writes its factor 0, which a reader without it would take as 1.
+    // A mesh starts with the file's default factor 1, so it writes none.
     c_scene_object_static_mesh mesh;
-    EXPECT_NE(written(mesh).find("<item additive_factor=\"0\">"), std::string::npos) << written(mesh);
+    EXPECT_EQ(written(mesh).find("additive_factor"), std::string::npos) << written(mesh);
     c_scene_object_screen screen;
     EXPECT_NE(written(screen).find("<background_color/>"), std::string::npos) << written(screen);
 }
@@ -65,7 +65,7 @@ TEST(TileObjectKeys, ConstructedObjectsWriteWhatDiffersFromTheBinderDefaults)
 TEST(TileObjectKeys, SharedKeysComeFirstThenTheClassTable)
 {
     c_scene_object_logic_multi_switch node;
-    node.text_id = "switch";
+    node.id = "switch";
     node.parent_id = "hangar";
     node.purchase_interactable_id = "desk";
     node.seasonal_flags = 1;
@@ -74,7 +74,7 @@ TEST(TileObjectKeys, SharedKeysComeFirstThenTheClassTable)
     node.trigger_on_delay = 4;
     EXPECT_NE(written(node).find(
                   "<item id=\"switch\" parent_id=\"hangar\" purchase_interactable_id=\"desk\" "
-                  "seasonal_flags=\"1\" target_id_0=\"a\" target_id_5=\"f\" trigger_on_delay=\"4\">"),
+                  "seasonal_flags=\"1\" target_id_0=\"a\" target_id_5=\"f\" trigger_on_delay=\"4\"/>"),
               std::string::npos)
         << written(node);
 }

@@ -6,6 +6,8 @@
 class c_scene_object_dynamic_marker final : public c_scene_object_keyed<c_scene_object_dynamic_marker>
 {
 public:
+    c_scene_object_dynamic_marker* as_dynamic_marker() override { return this; }
+
     static std::span<const tile_key<c_scene_object_dynamic_marker>> tile_keys()
     {
         static const tile_key<c_scene_object_dynamic_marker> keys[] = {

@@ -6,6 +6,8 @@
 class c_scene_object_edit_grid final : public c_scene_object_keyed<c_scene_object_edit_grid>
 {
 public:
+    c_scene_object_edit_grid* as_edit_grid() override { return this; }
+
     static std::span<const tile_key<c_scene_object_edit_grid>> tile_keys()
     {
         static const tile_key<c_scene_object_edit_grid> keys[] = {

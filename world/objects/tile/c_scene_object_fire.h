@@ -7,6 +7,8 @@
 class c_scene_object_fire final : public c_scene_object_keyed<c_scene_object_fire>
 {
 public:
+    c_scene_object_fire* as_fire() override { return this; }
+
     static std::span<const tile_key<c_scene_object_fire>> tile_keys()
     {
         static const tile_key<c_scene_object_fire> keys[] = {
@@ -27,5 +29,8 @@ public:
     bool armed = false;
 
     // The magnitude's 32 bits, so a fire burns on after its tile reloads.
-    void sync_state(vx_binary_stream& stream) override { stream.serialise_value(magnitude); }
+    void sync_state(vx_physics_scene&, vx_binary_stream& stream) override
+    {
+        stream.serialise_value(magnitude);
+    }
 };

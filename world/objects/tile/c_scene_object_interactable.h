@@ -6,6 +6,8 @@
 class c_scene_object_interactable final : public c_scene_object_keyed<c_scene_object_interactable>
 {
 public:
+    c_scene_object_interactable* as_interactable() override { return this; }
+
     // Builds an object from its item element (reading) and reads the element into it.
     static vx_owned_ptr<c_scene_object_interactable> construct_from_tile_xml(vx_xml_document& document,
                                                                              vx_xml_node* node)
@@ -41,7 +43,7 @@ public:
     bool is_for_sale = true;
 
     // State record: "is_purchased", then is_for_sale.
-    void sync_state(vx_binary_stream& stream) override
+    void sync_state(vx_physics_scene&, vx_binary_stream& stream) override
     {
         stream.serialise_bool(is_purchased);
         stream.serialise_bool(is_for_sale);

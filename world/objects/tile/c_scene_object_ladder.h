@@ -7,6 +7,8 @@
 class c_scene_object_ladder final : public c_scene_object_keyed<c_scene_object_ladder>
 {
 public:
+    c_scene_object_ladder* as_ladder() override { return this; }
+
     static std::span<const tile_key<c_scene_object_ladder>> tile_keys()
     {
         static const tile_key<c_scene_object_ladder> keys[] = {
@@ -30,7 +32,15 @@ public:
         segment.owner = this;
     }
 
-protected:
     // A moved ladder moves its segment, which stays in the ladder list where it is.
-    void on_moved() override { update_segment(); }
+    void set_position(vx_physics_scene& physics, const vx_vec3d& position) override
+    {
+        c_scene_object::set_position(physics, position);
+        update_segment();
+    }
+    void set_rotation(vx_physics_scene& physics, const vx_mat3& rotation) override
+    {
+        c_scene_object::set_rotation(physics, rotation);
+        update_segment();
+    }
 };

@@ -6,6 +6,8 @@
 class c_scene_object_light_spot final : public c_scene_object_keyed<c_scene_object_light_spot>
 {
 public:
+    c_scene_object_light_spot* as_light_spot() override { return this; }
+
     static std::span<const tile_key<c_scene_object_light_spot>> tile_keys()
     {
         static const tile_key<c_scene_object_light_spot> keys[] = {
@@ -26,5 +28,5 @@ public:
     // Not in the file: the projection of its texture.
     vx_mat4 projection;
 
-    void sync_state(vx_binary_stream& stream) override { stream.serialise_bool(is_lit); }
+    void sync_state(vx_physics_scene&, vx_binary_stream& stream) override { stream.serialise_bool(is_lit); }
 };

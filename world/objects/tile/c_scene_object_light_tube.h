@@ -6,6 +6,8 @@
 class c_scene_object_light_tube final : public c_scene_object_keyed<c_scene_object_light_tube>
 {
 public:
+    c_scene_object_light_tube* as_light_tube() override { return this; }
+
     static std::span<const tile_key<c_scene_object_light_tube>> tile_keys()
     {
         static const tile_key<c_scene_object_light_tube> keys[] = {
@@ -22,5 +24,5 @@ public:
     // Not in the file: the light starts switched on.
     bool is_lit = true;
 
-    void sync_state(vx_binary_stream& stream) override { stream.serialise_bool(is_lit); }
+    void sync_state(vx_physics_scene&, vx_binary_stream& stream) override { stream.serialise_bool(is_lit); }
 };

@@ -6,6 +6,8 @@
 class c_scene_object_logic_audio final : public c_scene_object_keyed<c_scene_object_logic_audio>
 {
 public:
+    c_scene_object_logic_audio* as_logic_audio() override { return this; }
+
     // Builds an object from its item element (reading) and reads the element into it.
     static vx_owned_ptr<c_scene_object_logic_audio> construct_from_tile_xml(vx_xml_document& document,
                                                                             vx_xml_node* node)
@@ -54,14 +56,18 @@ public:
             play_ticks = play_duration;
         }
     }
-    void set_logic_state(bool) override { trigger(); }
-    void update() override
+    void set_logic_state(std::uint8_t) override { trigger(); }
+    void update(vx_physics_scene& physics) override
     {
+        c_scene_object::update(physics);
         if (play_ticks != 0)
         {
             --play_ticks;
         }
     }
 
-    void sync_state(vx_binary_stream& stream) override { stream.serialise_value(play_ticks); }
+    void sync_state(vx_physics_scene&, vx_binary_stream& stream) override
+    {
+        stream.serialise_value(play_ticks);
+    }
 };

@@ -12,6 +12,8 @@
 class c_scene_object_logic_light final : public c_scene_object_keyed<c_scene_object_logic_light>
 {
 public:
+    c_scene_object_logic_light* as_logic_light() override { return this; }
+
     static std::span<const tile_key<c_scene_object_logic_light>> tile_keys()
     {
         static const tile_key<c_scene_object_logic_light> keys[] = {
@@ -67,8 +69,9 @@ public:
         apply_light_state(is_on);
     }
 
-    void set_logic_state(bool on) override
+    void set_logic_state(std::uint8_t state) override
     {
+        const bool on = state != 0;
         if (is_on != on)
         {
             trigger();
@@ -78,8 +81,9 @@ public:
     // Flicker after switching on (the light sputters on, more likely lit as the flicker ends),
     // then the flash period: the switched state for flash_on_duration + 1 ticks, the opposite for
     // flash_off_duration ticks.
-    void update() override
+    void update(vx_physics_scene& physics) override
     {
+        c_scene_object::update(physics);
         if (light == nullptr)
         {
             return;
@@ -120,7 +124,7 @@ public:
     }
 
     // State record: is_on, is_flashing, flash ticks (u32), flicker ticks (u32).
-    void sync_state(vx_binary_stream& stream) override
+    void sync_state(vx_physics_scene&, vx_binary_stream& stream) override
     {
         stream.serialise_bool(is_on);
         stream.serialise_bool(is_flashing);

@@ -11,6 +11,8 @@
 class c_scene_object_logic_multi_switch final : public c_scene_object_keyed<c_scene_object_logic_multi_switch>
 {
 public:
+    c_scene_object_logic_multi_switch* as_logic_multi_switch() override { return this; }
+
     static std::span<const tile_key<c_scene_object_logic_multi_switch>> tile_keys()
     {
         static const tile_key<c_scene_object_logic_multi_switch> keys[] = {
@@ -73,8 +75,9 @@ public:
         }
     }
 
-    void set_logic_state(bool on) override
+    void set_logic_state(std::uint8_t state) override
     {
+        const bool on = state != 0;
         for_each_target([on](c_scene_object& target) { target.set_logic_state(on); });
     }
 
@@ -86,8 +89,9 @@ public:
     }
 
     // Triggers the targets on the first tick on which both countdowns are 0.
-    void update() override
+    void update(vx_physics_scene& physics) override
     {
+        c_scene_object::update(physics);
         if (delay_ticks >= 1)
         {
             --delay_ticks;
@@ -137,7 +141,7 @@ private:
 
 public:
     // State record: delay ticks (i32), cooldown ticks (i32), is_pending.
-    void sync_state(vx_binary_stream& stream) override
+    void sync_state(vx_physics_scene&, vx_binary_stream& stream) override
     {
         stream.serialise_value(delay_ticks);
         stream.serialise_value(cooldown_ticks);

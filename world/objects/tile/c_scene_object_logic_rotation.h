@@ -8,6 +8,8 @@
 class c_scene_object_logic_rotation final : public c_scene_object_keyed<c_scene_object_logic_rotation>
 {
 public:
+    c_scene_object_logic_rotation* as_logic_rotation() override { return this; }
+
     static std::span<const tile_key<c_scene_object_logic_rotation>> tile_keys()
     {
         static const tile_key<c_scene_object_logic_rotation> keys[] = {
@@ -33,10 +35,11 @@ public:
     vx_mat3 base_rotation;
 
     void trigger() override { is_on = !is_on; }
-    void set_logic_state(bool on) override { is_on = on; }
+    void set_logic_state(std::uint8_t on) override { is_on = on != 0; }
 
-    void update() override
+    void update(vx_physics_scene& physics) override
     {
+        c_scene_object::update(physics);
         if (target_object == nullptr || !is_on)
         {
             return;
@@ -47,7 +50,7 @@ public:
         angles.z += delta_rotation.z * scale;
         vx_mat4d turned = target_object->transform;
         turned.set_rotation(vx_mat3_from_euler(angles.x, angles.y, angles.z) * base_rotation);
-        target_object->set_transform(turned);
+        target_object->set_transform(physics, turned);
         constexpr float two_pi = 6.2831855f;
         for (float* angle : {&angles.x, &angles.y, &angles.z})
         {
@@ -68,7 +71,7 @@ public:
     }
 
     // State record: angles (12 bytes), delta rotation (12 bytes), is_on, is_use_wind_speed.
-    void sync_state(vx_binary_stream& stream) override
+    void sync_state(vx_physics_scene&, vx_binary_stream& stream) override
     {
         stream.serialise_value(angles);
         stream.serialise_value(delta_rotation);

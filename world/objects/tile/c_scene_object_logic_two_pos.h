@@ -10,6 +10,8 @@
 class c_scene_object_logic_two_pos final : public c_scene_object_keyed<c_scene_object_logic_two_pos>
 {
 public:
+    c_scene_object_logic_two_pos* as_logic_two_pos() override { return this; }
+
     // Builds an object from its item element (reading) and reads the element into it.
     static vx_owned_ptr<c_scene_object_logic_two_pos> construct_from_tile_xml(vx_xml_document& document,
                                                                               vx_xml_node* node)
@@ -60,7 +62,7 @@ public:
     c_scene_object* triggered = nullptr;
 
     // Puts the moved object between the ends by pos_factor: position lerped, rotation slerped.
-    void apply_pose()
+    void apply_pose(vx_physics_scene& physics)
     {
         if (movable == nullptr)
         {
@@ -74,7 +76,7 @@ public:
         const vx_vec3d pb = end_b.translation();
         const auto f = static_cast<double>(pos_factor);
         pose.set_translation({pa.x + (pb.x - pa.x) * f, pa.y + (pb.y - pa.y) * f, pa.z + (pb.z - pa.z) * f});
-        movable->set_transform(pose);
+        movable->set_transform(physics, pose);
     }
 
     // Moving: not resting at the end its index names.
@@ -104,8 +106,9 @@ public:
         }
     }
 
-    void update() override
+    void update(vx_physics_scene& physics) override
     {
+        c_scene_object::update(physics);
         // A duration of 0 completes a move at once.
         const float step = anim_duration == 0 ? std::numeric_limits<float>::infinity()
                                               : 1.0f / static_cast<float>(anim_duration);
@@ -118,12 +121,12 @@ public:
         if (pos_index == 0 && pos_factor > 0.0f)
         {
             pos_factor = std::max(pos_factor - step, 0.0f);
-            apply_pose();
+            apply_pose(physics);
         }
         else if (pos_index == 1 && pos_factor < 1.0f)
         {
             pos_factor = std::min(pos_factor + step, 1.0f);
-            apply_pose();
+            apply_pose(physics);
         }
         if (get_logic_state())
         {
@@ -141,7 +144,7 @@ public:
 
     // State record: pos_factor (f32), delay ticks (u32), is_on, pos_index (u32); a read is applied
     // at once.
-    void sync_state(vx_binary_stream& stream) override
+    void sync_state(vx_physics_scene& physics, vx_binary_stream& stream) override
     {
         stream.serialise_value(pos_factor);
         stream.serialise_value(delay_ticks);
@@ -150,7 +153,7 @@ public:
         if (!stream.is_writing())
         {
             keep_factor_in_range();
-            apply_pose();
+            apply_pose(physics);
         }
     }
 

@@ -6,6 +6,8 @@
 class c_scene_object_mineral_rock final : public c_scene_object_keyed<c_scene_object_mineral_rock>
 {
 public:
+    c_scene_object_mineral_rock* as_mineral_rock() override { return this; }
+
     static std::span<const tile_key<c_scene_object_mineral_rock>> tile_keys()
     {
         static const tile_key<c_scene_object_mineral_rock> keys[] = {

@@ -6,6 +6,8 @@
 class c_scene_object_perch final : public c_scene_object_keyed<c_scene_object_perch>
 {
 public:
+    c_scene_object_perch* as_perch() override { return this; }
+
     static std::span<const tile_key<c_scene_object_perch>> tile_keys()
     {
         static const tile_key<c_scene_object_perch> keys[] = {

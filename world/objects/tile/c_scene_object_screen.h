@@ -6,6 +6,8 @@
 class c_scene_object_screen final : public c_scene_object_keyed<c_scene_object_screen>
 {
 public:
+    c_scene_object_screen* as_screen() override { return this; }
+
     static std::span<const tile_key<c_scene_object_screen>> tile_keys()
     {
         static const tile_key<c_scene_object_screen> keys[] = {

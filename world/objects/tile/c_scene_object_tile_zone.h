@@ -6,6 +6,8 @@
 class c_scene_object_tile_zone final : public c_scene_object_keyed<c_scene_object_tile_zone>
 {
 public:
+    c_scene_object_tile_zone* as_tile_zone() override { return this; }
+
     // The keys, then (reading) the derived values.
     void sync_tile_xml(vx_xml_document& document, vx_xml_node* node) override
     {

@@ -15,6 +15,8 @@ struct track_link
 class c_scene_object_train_track final : public c_scene_object_keyed<c_scene_object_train_track>
 {
 public:
+    c_scene_object_train_track* as_train_track() override { return this; }
+
     // The shared keys, then "links" with one "link" ("id") per connected track.
     void sync_tile_xml(vx_xml_document& document, vx_xml_node* node) override
     {

@@ -8,6 +8,7 @@
 
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_string.h"
+#include "engine/serialise/vx_archive.h"
 #include "engine/serialise/vx_xml_document.h"
 
 #include <algorithm>
@@ -38,6 +39,8 @@ struct tile_key
     vx_vec4 default_value{};
     // A file path: written with every '\\' turned into '/'.
     bool is_path = false;
+    // The archive path takes zero as this key's default instead of `default_value`.
+    bool archive_default_zero = false;
 };
 
 // Binds every key of the table on the item element, in table order: texts, bools and numbers
@@ -95,6 +98,64 @@ void tile_sync_keys(vx_xml_document& document, vx_xml_node* node, C& object,
                 else
                 {
                     document.serialise_attr_string(node, key.name, (object.*member.member)[member.index], "");
+                }
+            },
+            key.member);
+    }
+}
+
+// The same table through an archive (the archive path): XML as above, binary as raw values and
+// u16-length texts, each only when enough bytes are left.
+template <typename C>
+void tile_archive_keys(vx_archive& archive, vx_xml_node* node, C& object, std::span<const tile_key<C>> keys)
+{
+    for (const tile_key<C>& key : keys)
+    {
+        const vx_vec4 d = key.archive_default_zero ? vx_vec4{} : key.default_value;
+        std::visit(
+            [&](auto member)
+            {
+                using member_t = decltype(member);
+                if constexpr (std::is_same_v<member_t, vx_string C::*>)
+                {
+                    if (key.is_path && archive.is_writing())
+                    {
+                        vx_string path = object.*member;
+                        std::replace(path.data(), path.data() + path.length(), '\\', '/');
+                        archive.serialise_string(node, key.name, path, "");
+                    }
+                    else
+                    {
+                        archive.serialise_string(node, key.name, object.*member, "");
+                    }
+                }
+                else if constexpr (std::is_same_v<member_t, bool C::*>)
+                {
+                    archive.serialise_bool(node, key.name, object.*member, d.x != 0.0f);
+                }
+                else if constexpr (std::is_same_v<member_t, std::uint32_t C::*>)
+                {
+                    archive.serialise_u32(node, key.name, object.*member, static_cast<std::uint32_t>(d.x));
+                }
+                else if constexpr (std::is_same_v<member_t, std::int32_t C::*>)
+                {
+                    archive.serialise_s32(node, key.name, object.*member, static_cast<std::int32_t>(d.x));
+                }
+                else if constexpr (std::is_same_v<member_t, float C::*>)
+                {
+                    archive.serialise_float(node, key.name, object.*member, d.x);
+                }
+                else if constexpr (std::is_same_v<member_t, vx_vec3 C::*>)
+                {
+                    archive.serialise_vec3(node, key.name, object.*member, d.xyz());
+                }
+                else if constexpr (std::is_same_v<member_t, vx_vec4 C::*>)
+                {
+                    archive.serialise_vec4(node, key.name, object.*member, d);
+                }
+                else
+                {
+                    archive.serialise_string(node, key.name, (object.*member.member)[member.index], "");
                 }
             },
             key.member);

@@ -48,16 +48,16 @@ private:
         {
             const vx_string id(("object_" + std::to_string(i)).c_str());
             auto& mesh = *definition.meshes.emplace_back(vx_make_owned<c_scene_object_static_mesh>());
-            mesh.text_id = id;
+            mesh.id = id;
             mesh.file_name = "data/meshes/rock.mesh";
             mesh.transform[12] = i * 0.25;
             auto& marker = *definition.tile_markers.emplace_back(vx_make_owned<c_scene_object_tile_marker>());
-            marker.text_id = id;
+            marker.id = id;
             marker.marker_type = 9;
             marker.loot_type = 1;
             auto& interactable =
                 *definition.interactables.emplace_back(vx_make_owned<c_scene_object_interactable>());
-            interactable.text_id = id;
+            interactable.id = id;
             interactable.size = {1.0f, 1.0f, 1.0f};
             interactable.label = "Open";
             auto& door =
@@ -66,7 +66,7 @@ private:
             door.target_b = id;
             door.anim_duration = 60;
             auto& track = *definition.train_tracks.emplace_back(vx_make_owned<c_scene_object_train_track>());
-            track.text_id = id;
+            track.id = id;
             track.links.emplace_back().id = id;
         }
         vx_xml_document document(true);

@@ -1,7 +1,8 @@
 // Tile runtime on the world-tick thread: activating island12 with its terrain physics mesh (goal
 // 1 ms, 6% of the 16.7 ms tick) and the object update of 25 simulating tiles (goal 0.2 ms, 1.2%);
 // on the streaming worker, reading and building that physics mesh; the tile catalogue read at
-// world start, of the project's tiles and of 150 generated tile files. The "tick_percent"
+// world start, of the project's tiles and of 150 generated tile files; the update of 25 tiles of
+// 200 objects whose trees move every tick. The "tick_percent"
 // counter gives each time as a share of the tick.
 
 #include "engine/core/vx_fair_mutex.h"
@@ -145,7 +146,7 @@ void BM_UpdateObjectsOf25Tiles(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         for (auto& tile : tiles)
         {
-            tile->definition.update_objects(7.5f);
+            tile->definition.update_objects(physics, 7.5f);
         }
         total_ms +=
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -158,6 +159,96 @@ void BM_UpdateObjectsOf25Tiles(benchmark::State& state)
     physics.execute_events();
 }
 BENCHMARK(BM_UpdateObjectsOf25Tiles)->Unit(benchmark::kMicrosecond);
+
+// A tile of 200 static meshes: 150 roots and 50 children, in chains of four under ten of the
+// roots (with two more children each under the first five chains' roots).
+std::string tree_tile_text()
+{
+    std::string text = "<definition><meshes>";
+    const auto mesh = [&](const std::string& id, const std::string& parent, int n)
+    {
+        text += "<mesh id=\"" + id + "\"" + (parent.empty() ? "" : " parent_id=\"" + parent + "\"") +
+                "><transform 30=\"" + std::to_string(n % 50) + "\" 31=\"1\" 32=\"" + std::to_string(n / 50) +
+                "\"/></mesh>";
+    };
+    int n = 0;
+    for (int r = 0; r < 150; ++r)
+    {
+        mesh("r" + std::to_string(r), "", n++);
+    }
+    for (int t = 0; t < 10; ++t)
+    {
+        std::string parent = "r" + std::to_string(t);
+        for (int d = 0; d < 4; ++d)
+        {
+            const std::string id = "t" + std::to_string(t) + "_" + std::to_string(d);
+            mesh(id, parent, n++);
+            parent = id;
+        }
+    }
+    for (int t = 0; t < 5; ++t)
+    {
+        for (int k = 0; k < 2; ++k)
+        {
+            mesh("x" + std::to_string(t) + "_" + std::to_string(k), "r" + std::to_string(t), n++);
+        }
+    }
+    return text + "</meshes></definition>";
+}
+
+// The per-tick update of 25 tiles of 200 objects each, a quarter of them children; every tick
+// the trees' roots move, so each child is put at its new place.
+void BM_UpdateObjectTreesOf25Tiles(benchmark::State& state)
+{
+    runtime_folder folder(0);
+    {
+        std::ofstream("rom/data/tiles/trees.xml") << tree_tile_text();
+    }
+    vx_fair_mutex lock;
+    vx_physics_scene physics;
+    physics.init_world();
+    vx_ring_array<ladder_segment*> ladders;
+    quiet_world world;
+    const tile_activation_context context{physics, ladders, world};
+    std::vector<std::unique_ptr<c_simulating_tile>> tiles;
+    for (int i = 0; i < 25; ++i)
+    {
+        auto& tile = tiles.emplace_back(std::make_unique<c_simulating_tile>(i % 5, i / 5));
+        tile->path = vx_string("data/tiles/trees.xml");
+        tile->definition.load_from_file(lock, vx_string(), tile->path, tile_load_settings{0, false});
+        tile->activate(context);
+    }
+    double total_ms = 0.0;
+    double lift = 0.0;
+    for (auto _ : state)
+    {
+        lift = lift > 10.0 ? 0.0 : lift + 0.01;
+        for (auto& tile : tiles)
+        {
+            for (std::uint32_t r = 0; r < 10; ++r)
+            {
+                c_scene_object& root = *tile->definition.meshes.at(r);
+                vx_mat4d moved = root.transform;
+                moved[13] = 1.0 + lift;
+                root.set_transform(physics, moved);
+            }
+        }
+        const auto start = std::chrono::steady_clock::now();
+        for (auto& tile : tiles)
+        {
+            tile->definition.update_objects(physics, 7.5f);
+        }
+        total_ms +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    tick_share(state, total_ms / static_cast<double>(state.iterations()));
+    for (auto& tile : tiles)
+    {
+        tile->deactivate(context);
+    }
+    physics.execute_events();
+}
+BENCHMARK(BM_UpdateObjectTreesOf25Tiles)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadCatalogue(benchmark::State& state)
 {

@@ -111,21 +111,21 @@ TEST_F(TileDefinitionFile, ProjectIslandReadsAsAuthored)
 
     // Objects name each other by text id.
     EXPECT_EQ(definition.interactables.at(0)->interact_type, 2);
-    EXPECT_EQ(definition.interactables.at(0)->target_object_id, definition.edit_areas.at(0)->text_id);
+    EXPECT_EQ(definition.interactables.at(0)->target_object_id, definition.edit_areas.at(0)->id);
     EXPECT_EQ(definition.interactables.at(1)->interact_type, 3);
-    EXPECT_EQ(definition.meshes.at(1)->parent_id, definition.interactables.at(1)->text_id);
+    EXPECT_EQ(definition.meshes.at(1)->parent_id, definition.interactables.at(1)->id);
     const c_scene_object_logic_two_pos& door = *definition.door_logic_nodes.at(0);
-    EXPECT_EQ(door.target_movable, definition.meshes.at(2)->text_id);
-    EXPECT_EQ(door.target_a, definition.dynamic_markers.at(0)->text_id);
-    EXPECT_EQ(door.target_b, definition.dynamic_markers.at(1)->text_id);
-    EXPECT_EQ(definition.light_logic_nodes.at(0)->target, definition.lights_omni.at(0)->text_id);
+    EXPECT_EQ(door.target_movable, definition.meshes.at(2)->id);
+    EXPECT_EQ(door.target_a, definition.dynamic_markers.at(0)->id);
+    EXPECT_EQ(door.target_b, definition.dynamic_markers.at(1)->id);
+    EXPECT_EQ(definition.light_logic_nodes.at(0)->target, definition.lights_omni.at(0)->id);
     EXPECT_FLOAT_EQ(definition.lights_omni.at(0)->radius, 12.0f);
     EXPECT_EQ(definition.dynamic_markers.at(2)->item_type, 60);
     EXPECT_FLOAT_EQ(definition.fires.at(0)->magnitude, 0.0f);
-    EXPECT_FLOAT_EQ(definition.physics_dynamics.at(0)->mass, 0.0f);
+    EXPECT_FLOAT_EQ(definition.physics_dynamics.at(0)->mass, 40.0f);
     ASSERT_EQ(definition.train_tracks.at(0)->links.size(), 1u);
-    EXPECT_EQ(definition.train_tracks.at(0)->links.at(0).id, definition.train_tracks.at(1)->text_id);
-    EXPECT_EQ(definition.train_tracks.at(1)->links.at(0).id, definition.train_tracks.at(0)->text_id);
+    EXPECT_EQ(definition.train_tracks.at(0)->links.at(0).id, definition.train_tracks.at(1)->id);
+    EXPECT_EQ(definition.train_tracks.at(1)->links.at(0).id, definition.train_tracks.at(0)->id);
     EXPECT_EQ(definition.meshes.at(3)->seasonal_flags, 2u);
     EXPECT_EQ(definition.meshes.at(3)->file_name, "data/meshes/island12_winter_tree.mesh");
 }
@@ -319,10 +319,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {
                      ASSERT_EQ(d.physics_dynamics.size(), 1u);
                      ASSERT_EQ(d.physics_objects.size(), 1u);
-                     EXPECT_EQ(d.physics_dynamics.at(0)->text_id, "d");
+                     EXPECT_EQ(d.physics_dynamics.at(0)->id, "d");
                      EXPECT_FLOAT_EQ(d.physics_dynamics.at(0)->mass, 5.0f);
                      EXPECT_EQ(d.physics_dynamics.at(0)->size, (vx_vec3{2.0f, 0.0f, 0.0f}));
-                     EXPECT_EQ(d.physics_objects.at(0)->text_id, "s");
+                     EXPECT_EQ(d.physics_objects.at(0)->id, "s");
                      EXPECT_TRUE(d.physics_objects.at(0)->is_kinematic);
                  }},
         key_case{"LogicItemsFollowTheirLists",
@@ -341,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(d.hangar_door_logic_nodes.at(0)->cooldown_time, 9u);
                      EXPECT_EQ(d.audio_logic_nodes.size(), 2u);
                      EXPECT_EQ(d.audio_logic_nodes.at(0)->loop_filename, "loop.wav");
-                     EXPECT_NE(written.find("<logic id=\"d\" target_id_7=\"h\" cooldown_time=\"9\">"),
+                     EXPECT_NE(written.find("<logic id=\"d\" target_id_7=\"h\" cooldown_time=\"9\"/>"),
                                std::string::npos)
                          << written;
                  }},
@@ -352,8 +352,8 @@ INSTANTIATE_TEST_SUITE_P(
             [](c_scene_tile_definition& d, const std::string& written)
             {
                 ASSERT_EQ(d.tile_markers.size(), 1u);
-                EXPECT_EQ(d.tile_markers.at(0)->text_id, "yes");
-                EXPECT_NE(written.find("<markers id=\"yes\" marker_type=\"5\">"), std::string::npos);
+                EXPECT_EQ(d.tile_markers.at(0)->id, "yes");
+                EXPECT_NE(written.find("<markers id=\"yes\" marker_type=\"5\"/>"), std::string::npos);
             }},
         key_case{"SeaFloorHeightWrittenOnlyWhenNotDefault", wrap("sea_floor_height=\"-6.5\"", ""),
                  [](c_scene_tile_definition& d, const std::string& written)
@@ -412,7 +412,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](c_scene_tile_definition& d, const std::string&)
                  {
                      ASSERT_EQ(d.meshes.size(), 2u);
-                     EXPECT_EQ(d.meshes.at(1)->text_id, "n");
+                     EXPECT_EQ(d.meshes.at(1)->id, "n");
                      EXPECT_EQ(d.object_count(), 2u);
                  }}),
     [](const ::testing::TestParamInfo<key_case>& info) { return std::string(info.param.name); });
@@ -435,13 +435,13 @@ TEST_P(TileSeasonFilter, KeepsOrDeletes)
     for (std::uint32_t i = 0; i < 3; ++i)
     {
         auto& fire = *definition.fires.emplace_back(vx_make_owned<c_scene_object_fire>());
-        fire.text_id = vx_string(std::to_string(i));
+        fire.id = vx_string(std::to_string(i));
         fire.seasonal_flags = i == 1 ? GetParam().object_flags : 0;
     }
     definition.apply_season_filter(GetParam().event_flags);
     ASSERT_EQ(definition.fires.size(), GetParam().kept ? 3u : 2u);
-    EXPECT_EQ(definition.fires.at(0)->text_id, "0");
-    EXPECT_EQ(definition.fires.back()->text_id, "2");
+    EXPECT_EQ(definition.fires.at(0)->id, "0");
+    EXPECT_EQ(definition.fires.back()->id, "2");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TileSeasonFilter,
@@ -464,5 +464,5 @@ TEST_F(TileDefinitionFile, SeasonalMeshOfTheIslandFollowsTheEvents)
     EXPECT_EQ(definition.meshes.size(), 3u);
     definition.load_from_file(file_lock, vx_string(), island12_path, tile_load_settings{2, false});
     EXPECT_EQ(definition.meshes.size(), 4u);
-    EXPECT_EQ(definition.meshes.back()->text_id, "winter_tree");
+    EXPECT_EQ(definition.meshes.back()->id, "winter_tree");
 }

@@ -81,17 +81,16 @@ TEST_F(TilePhysicsMeshes, Island12TerrainStandsWhereTheTileIsAndMovesWithItsObje
 {
     auto tile = load(island12, 1, -2);
     ASSERT_TRUE(tile->unreadable_physics_meshes.empty());
-    ASSERT_EQ(tile->mesh_groups.size(), 1u);
+    c_scene_object_physics_mesh_static& terrain = *tile->definition.physics_meshes.at(0);
     // One triangle mesh per piece of the file: the flat top and the slopes.
-    ASSERT_TRUE(tile->mesh_groups.at(0).pending);
-    EXPECT_EQ(tile->mesh_groups.at(0).pending->objects.size(), 2u);
+    ASSERT_TRUE(terrain.pending_group);
+    EXPECT_EQ(terrain.pending_group->objects.size(), 2u);
     tile->activate(context());
     physics.execute_events();
-
-    c_scene_object_physics_mesh_static& terrain = *tile->definition.physics_meshes.at(0);
+    ASSERT_EQ(tile->mesh_groups.size(), 1u);
     vx_physics_mesh_group* group = tile->mesh_groups.at(0).created;
     ASSERT_NE(group, nullptr);
-    EXPECT_EQ(terrain.group, group);
+    EXPECT_EQ(terrain.mesh_group, group);
     EXPECT_EQ(physics.registry().list<e_physics_list::triangle_meshes>().size(), 4u + 2u);
     vx_physics_scene_object* hit = nullptr;
     EXPECT_EQ(ground(1000.0 + 42.0, -2000.0 - 18.0, &hit), std::optional<double>(1.5));
@@ -111,7 +110,7 @@ TEST_F(TilePhysicsMeshes, Island12TerrainStandsWhereTheTileIsAndMovesWithItsObje
     // A move of the object (a logic move or a parent's) takes the ground along.
     vx_mat4d raised = terrain.transform;
     raised.set_translation(raised.translation() + vx_vec3d{0.0, 10.0, 0.0});
-    terrain.set_transform(raised);
+    terrain.set_transform(physics, raised);
     physics.execute_events();
     EXPECT_EQ(ground(1000.0 + 42.0, -2000.0 - 18.0), std::optional<double>(11.5));
 
@@ -149,7 +148,7 @@ TEST_F(TilePhysicsMeshes, GroundTakesTheRestoredPlaceOfItsObject)
     c_scene_object_physics_mesh_static& terrain = *first->definition.physics_meshes.at(0);
     vx_mat4d raised = terrain.transform;
     raised.set_translation({0.0, 20.0, 0.0});
-    terrain.set_transform(raised);
+    terrain.set_transform(physics, raised);
     ASSERT_TRUE(first->save_object_states(file_lock, tile_state_file_path(0, 0)));
     first->deactivate(context());
     physics.execute_events();
@@ -206,14 +205,13 @@ TEST_P(TileUnreadablePhysicsMesh, IsNamedAndTheTileStillEntersTheWorld)
     ASSERT_EQ(tile->definition.physics_meshes.size(), 2u);
     ASSERT_EQ(tile->unreadable_physics_meshes.size(), 1u);
     EXPECT_EQ(tile->unreadable_physics_meshes.at(0), vx_string(c.file_name));
+    tile->activate(context());
+    physics.execute_events();
     // The readable one still loads, tied to its own object.
     ASSERT_EQ(tile->mesh_groups.size(), 1u);
     EXPECT_EQ(tile->mesh_groups.at(0).object, 1u);
-
-    tile->activate(context());
-    physics.execute_events();
-    EXPECT_EQ(tile->definition.physics_meshes.at(0)->group, nullptr);
-    EXPECT_EQ(tile->definition.physics_meshes.at(1)->group, tile->mesh_groups.at(0).created);
+    EXPECT_EQ(tile->definition.physics_meshes.at(0)->mesh_group, nullptr);
+    EXPECT_EQ(tile->definition.physics_meshes.at(1)->mesh_group, tile->mesh_groups.at(0).created);
     EXPECT_EQ(ladders.size(), 1u);
     EXPECT_EQ(ground(0.0, 0.0), std::optional<double>(1.5));
     tile->deactivate(context());

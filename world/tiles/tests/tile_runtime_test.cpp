@@ -73,10 +73,10 @@ TEST(TileDefinitionRuntime, PlacingNumbersAndMovesObjects)
     vx_ring_array<ladder_segment*> ladders;
     definition.place_objects(2, -3, physics, ladders);
 
-    EXPECT_EQ(definition.meshes.at(0)->runtime_id, 1);
-    EXPECT_EQ(definition.meshes.at(1)->runtime_id, 2);
-    EXPECT_EQ(definition.lights_omni.at(0)->runtime_id, 3);
-    EXPECT_EQ(definition.door_logic_nodes.at(0)->runtime_id, 4);
+    EXPECT_EQ(definition.meshes.at(0)->index, 1);
+    EXPECT_EQ(definition.meshes.at(1)->index, 2);
+    EXPECT_EQ(definition.lights_omni.at(0)->index, 3);
+    EXPECT_EQ(definition.door_logic_nodes.at(0)->index, 4);
     EXPECT_EQ(definition.find_object_by_id(3), definition.lights_omni.at(0).get());
     EXPECT_EQ(definition.find_object_by_id(99), nullptr);
 
@@ -90,7 +90,7 @@ TEST(TileDefinitionRuntime, PlacingNumbersAndMovesObjects)
     const vx_vec3d end_b = definition.door_logic_nodes.at(0)->end_b.translation();
     EXPECT_DOUBLE_EQ(end_b.x, 2000.0);
     EXPECT_DOUBLE_EQ(end_b.z, -3000.0);
-    definition.link_logic_objects(0, 0);
+    definition.link_logic_objects(physics, 0, 0);
     EXPECT_EQ(definition.door_logic_nodes.at(0)->marker_a, definition.meshes.at(0).get());
     EXPECT_DOUBLE_EQ(definition.door_logic_nodes.at(0)->end_a.translation().x, 2010.0);
 }
@@ -103,10 +103,10 @@ TEST(TileDefinitionRuntime, DuplicateTextIdsFindTheEarlierList)
                                   "<meshes><mesh/></meshes><lights_omni><light id=\"x\"/></lights_omni>"
                                   "<physics_objects><physics_object id=\"x\"/><physics_object id=\"x\"/>"
                                   "</physics_objects>"));
-    EXPECT_EQ(definition.find_object_by_text_id("x"), definition.physics_objects.at(0).get());
-    EXPECT_EQ(definition.find_object_by_text_id("x "), nullptr);
+    EXPECT_EQ(definition.find_object("x"), definition.physics_objects.at(0).get());
+    EXPECT_EQ(definition.find_object("x "), nullptr);
     // An empty name never finds the objects without an id.
-    EXPECT_EQ(definition.find_object_by_text_id(""), nullptr);
+    EXPECT_EQ(definition.find_object(""), nullptr);
 }
 
 TEST(TileDefinitionRuntime, RemovingClearsReferences)
@@ -119,7 +119,7 @@ TEST(TileDefinitionRuntime, RemovingClearsReferences)
     vx_physics_scene physics;
     vx_ring_array<ladder_segment*> ladders;
     definition.place_objects(0, 0, physics, ladders);
-    definition.link_logic_objects(0, 0);
+    definition.link_logic_objects(physics, 0, 0);
     ASSERT_EQ(definition.door_logic_nodes.at(0)->movable, definition.meshes.at(0).get());
     ASSERT_EQ(ladders.size(), 1u);
 
@@ -131,7 +131,7 @@ TEST(TileDefinitionRuntime, RemovingClearsReferences)
     EXPECT_EQ(definition.door_logic_nodes.at(0)->movable, nullptr);
     // The last entry took the removed one's place.
     ASSERT_EQ(definition.meshes.size(), 1u);
-    EXPECT_EQ(definition.meshes.at(0)->text_id, vx_string("other"));
+    EXPECT_EQ(definition.meshes.at(0)->id, vx_string("other"));
 
     EXPECT_TRUE(definition.remove_object(definition.ladders.at(0).get(), physics, ladders));
     EXPECT_EQ(ladders.size(), 0u);
@@ -152,12 +152,13 @@ class TileFireSpread : public ::testing::TestWithParam<spread_case>
 TEST_P(TileFireSpread, LightsCloseUnlitFires)
 {
     const spread_case& c = GetParam();
+    vx_physics_scene physics;
     c_scene_tile_definition definition;
     ASSERT_TRUE(read_runtime_text(definition, "<fires><fire id=\"a\" magnitude=\"0.6\" size=\"2\"/>"
                                               "<fire id=\"b\" size=\"3\">" +
                                                   at(0, 0, c.distance) + "</fire></fires>"));
     definition.fires.at(1)->magnitude = c.other_magnitude;
-    definition.update_objects(0.0f);
+    definition.update_objects(physics, 0.0f);
     EXPECT_FLOAT_EQ(definition.fires.at(1)->magnitude, c.expected);
     EXPECT_FLOAT_EQ(definition.fires.at(0)->magnitude, 0.6f);
 }
@@ -186,8 +187,8 @@ TEST(TileDefinitionRuntime, EachFireNodeActsOnTheVehiclesEveryTick)
     definition.place_objects(1, 0, physics, ladders);
     definition.fires.at(0)->armed = true;
     recording_vehicles vehicles;
-    definition.update_objects(0.0f, &vehicles);
-    definition.update_objects(0.0f, &vehicles);
+    definition.update_objects(physics, 0.0f, &vehicles);
+    definition.update_objects(physics, 0.0f, &vehicles);
     ASSERT_EQ(vehicles.nodes.size(), 4u);
     const world_fire_node& a = vehicles.nodes[0];
     EXPECT_DOUBLE_EQ(a.position.x, 1005.0);
@@ -219,17 +220,17 @@ TEST(TileDefinitionRuntime, LinkedLogicMovesAndSwitchesTheTilesObjects)
     vx_physics_scene physics;
     vx_ring_array<ladder_segment*> ladders;
     definition.place_objects(0, 0, physics, ladders);
-    definition.link_logic_objects(0, 0);
+    definition.link_logic_objects(physics, 0, 0);
     EXPECT_FALSE(definition.lights_omni.at(0)->is_lit);
 
     // The switch triggers the door on its first update; the door tells the light logic, which
     // switches its lamp on.
     definition.hangar_door_logic_nodes.at(0)->trigger();
-    definition.update_objects(0.0f);
+    definition.update_objects(physics, 0.0f);
     EXPECT_TRUE(definition.lights_omni.at(0)->is_lit);
-    definition.update_objects(0.0f);
+    definition.update_objects(physics, 0.0f);
     EXPECT_DOUBLE_EQ(definition.meshes.at(0)->transform.translation().y, 2.0);
-    definition.update_objects(0.0f);
+    definition.update_objects(physics, 0.0f);
     EXPECT_DOUBLE_EQ(definition.meshes.at(0)->transform.translation().y, 4.0);
 }
 
@@ -250,12 +251,12 @@ void place_gate_tile(c_scene_tile_definition& definition, const std::string& ext
                                           "target_b=\"open\" target_movable=\"gate\" anim_duration=\"1\"/>"
                                           "</door_logic_nodes>"));
     definition.place_objects(1, 0, physics, ladders);
-    definition.link_logic_objects(0, 0);
+    definition.link_logic_objects(physics, 0, 0);
 }
 
 double height_of(c_scene_tile_definition& definition, const char* id)
 {
-    return definition.find_object_by_text_id(id)->transform.translation().y;
+    return definition.find_object(id)->transform.translation().y;
 }
 
 TEST(TileDefinitionRuntime, ChildrenMoveWithTheObjectTheyBelongTo)
@@ -271,11 +272,11 @@ TEST(TileDefinitionRuntime, ChildrenMoveWithTheObjectTheyBelongTo)
                         mesh("ring_b", "gate", 0, 3, 0) + mesh("ring_a", "", 0, 9, 0),
                     physics, ladders);
     definition.door_logic_nodes.at(0)->trigger();
-    definition.update_objects(0.0f);
+    definition.update_objects(physics, 0.0f);
 
     EXPECT_DOUBLE_EQ(height_of(definition, "gate"), 4.0);
     // Placed at the tile with their parent, then moved by the same change.
-    const vx_vec3d knob = definition.find_object_by_text_id("knob")->transform.translation();
+    const vx_vec3d knob = definition.find_object("knob")->transform.translation();
     EXPECT_DOUBLE_EQ(knob.x, 1002.0);
     EXPECT_DOUBLE_EQ(knob.y, 5.0);
     EXPECT_DOUBLE_EQ(knob.z, 1.0);
@@ -288,31 +289,29 @@ TEST(TileDefinitionRuntime, ChildrenMoveWithTheObjectTheyBelongTo)
 
     // The door closes: everything comes back.
     definition.door_logic_nodes.at(0)->trigger();
-    definition.update_objects(0.0f);
+    definition.update_objects(physics, 0.0f);
     EXPECT_DOUBLE_EQ(height_of(definition, "knob"), 1.0);
     EXPECT_DOUBLE_EQ(height_of(definition, "ring_b"), 3.0);
 }
 
-TEST(TileDefinitionRuntime, ChildChainsMoveToADepthLimit)
+TEST(TileDefinitionRuntime, ChildChainsMoveWhole)
 {
     vx_physics_scene physics;
     vx_ring_array<ladder_segment*> ladders;
     c_scene_tile_definition definition;
     std::string chain;
-    const int levels = c_scene_object::child_depth_limit + 2;
+    const int levels = 40;
     for (int i = 1; i <= levels; ++i)
     {
         chain += mesh("c" + std::to_string(i), i == 1 ? "gate" : "c" + std::to_string(i - 1), 0, 0, 0);
     }
     place_gate_tile(definition, chain, physics, ladders);
     definition.door_logic_nodes.at(0)->trigger();
-    definition.update_objects(0.0f);
+    definition.update_objects(physics, 0.0f);
     for (int i = 1; i <= levels; ++i)
     {
         const std::string id = "c" + std::to_string(i);
-        EXPECT_DOUBLE_EQ(height_of(definition, id.c_str()),
-                         i <= c_scene_object::child_depth_limit ? 4.0 : 0.0)
-            << id;
+        EXPECT_DOUBLE_EQ(height_of(definition, id.c_str()), 4.0) << id;
     }
 }
 
@@ -323,11 +322,11 @@ TEST(TileDefinitionRuntime, RemovedChildrenAreNoLongerMoved)
     c_scene_tile_definition definition;
     place_gate_tile(definition, mesh("handle", "gate", 2, 1, 0) + mesh("bolt", "gate", 2, 2, 0), physics,
                     ladders);
-    ASSERT_TRUE(definition.remove_object(definition.find_object_by_text_id("handle"), physics, ladders));
-    EXPECT_EQ(definition.find_object_by_text_id("gate")->children.size(), 1u);
+    ASSERT_TRUE(definition.remove_object(definition.find_object("handle"), physics, ladders));
+    EXPECT_EQ(definition.find_object("gate")->children.size(), 1u);
     // Under ASan a pointer left to the deleted handle fails here.
     definition.door_logic_nodes.at(0)->trigger();
-    definition.update_objects(0.0f);
+    definition.update_objects(physics, 0.0f);
     EXPECT_DOUBLE_EQ(height_of(definition, "bolt"), 6.0);
 }
 
@@ -361,12 +360,12 @@ TEST_P(TileLadderMoves, SegmentInTheWorldListFollows)
                         c.door + "/></door_logic_nodes><ladders><ladder id=\"up\" height=\"3\" " + c.ladder +
                         ">" + at(2, 1, 0) + "</ladder></ladders>"));
     definition.place_objects(1, 0, physics, ladders);
-    definition.link_logic_objects(0, 0);
+    definition.link_logic_objects(physics, 0, 0);
     ASSERT_EQ(ladders.size(), 1u);
     const ladder_segment* segment = ladders.at(0);
 
     definition.door_logic_nodes.at(0)->trigger();
-    definition.update_objects(0.0f);
+    definition.update_objects(physics, 0.0f);
     ASSERT_EQ(ladders.size(), 1u);
     EXPECT_EQ(ladders.at(0), segment);
     EXPECT_EQ(segment->owner, definition.ladders.at(0).get());
@@ -410,6 +409,7 @@ const std::string every_reference =
 // deleted object fails here.
 void exercise_logic(c_scene_tile_definition& definition)
 {
+    vx_physics_scene physics;
     for (int tick = 0; tick < 4; ++tick)
     {
         definition.for_each_list(
@@ -419,17 +419,17 @@ void exercise_logic(c_scene_tile_definition& definition)
                 {
                     list.at(i)->trigger();
                     list.at(i)->trigger_alt();
-                    list.at(i)->set_logic_state(tick % 2 == 1);
+                    list.at(i)->set_logic_state(tick % 2 == 1 ? 1 : 0);
                 }
             });
-        definition.update_objects(30.0f);
+        definition.update_objects(physics, 30.0f);
     }
     std::vector<std::uint8_t> bytes;
     vx_binary_stream stream(vx_binary_output{bytes, 1u << 20});
-    definition.sync_object_states(stream);
+    definition.sync_object_states(physics, stream);
     vx_binary_stream back(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
-    definition.sync_object_states(back);
-    EXPECT_NE(definition.find_object_by_text_id("switch"), nullptr);
+    definition.sync_object_states(physics, back);
+    EXPECT_NE(definition.find_object("switch"), nullptr);
 }
 
 struct removed_target_case
@@ -449,8 +449,8 @@ TEST_P(TileRemovedTarget, NoLogicObjectKeepsIt)
     c_scene_tile_definition definition;
     ASSERT_TRUE(read_runtime_text(definition, every_reference));
     definition.place_objects(0, 0, physics, ladders);
-    definition.link_logic_objects(0, 0);
-    c_scene_object* removed = definition.find_object_by_text_id(GetParam().removed);
+    definition.link_logic_objects(physics, 0, 0);
+    c_scene_object* removed = definition.find_object(GetParam().removed);
     ASSERT_NE(removed, nullptr);
     ASSERT_TRUE(definition.remove_object(removed, physics, ladders));
 
@@ -483,9 +483,9 @@ TEST(TileDefinitionRuntime, LogicObjectsKeptAfterReleaseReachNothingFreed)
     c_scene_tile_definition definition;
     ASSERT_TRUE(read_runtime_text(definition, every_reference));
     definition.place_objects(0, 0, physics, ladders);
-    definition.link_logic_objects(0, 0);
+    definition.link_logic_objects(physics, 0, 0);
     definition.hangar_door_logic_nodes.at(0)->trigger();
-    definition.update_objects(0.0f);
+    definition.update_objects(physics, 0.0f);
     definition.release_objects(physics, ladders);
 
     const c_scene_object_logic_two_pos& door = *definition.door_logic_nodes.at(0);
@@ -510,7 +510,7 @@ TEST(TileDefinitionRuntime, ObjectsKeptAfterReleaseHoldNoDeletedChildren)
                                   "<meshes>" + mesh("sign", "shop", 0, 3, 0) +
                                       "</meshes><interactables><interactable id=\"shop\"/></interactables>"));
     definition.place_objects(0, 0, physics, ladders);
-    definition.link_logic_objects(0, 0);
+    definition.link_logic_objects(physics, 0, 0);
     c_scene_object& shop = *definition.interactables.at(0);
     ASSERT_EQ(shop.children.size(), 1u);
     definition.release_objects(physics, ladders);
@@ -518,7 +518,7 @@ TEST(TileDefinitionRuntime, ObjectsKeptAfterReleaseHoldNoDeletedChildren)
     // Under ASan a child left behind fails here.
     vx_mat4d moved;
     moved.set_translation({0.0, 10.0, 0.0});
-    shop.set_transform(moved);
+    shop.set_transform(physics, moved);
     EXPECT_DOUBLE_EQ(shop.transform.translation().y, 10.0);
 }
 
@@ -532,20 +532,22 @@ TEST(TileDefinitionRuntime, ChildrenWithoutAStateFollowTheirRestoredParent)
     c_scene_tile_definition first;
     place_gate_tile(first, children, physics, ladders);
     first.door_logic_nodes.at(0)->trigger();
-    first.update_objects(0.0f);
+    first.update_objects(physics, 0.0f);
     ASSERT_DOUBLE_EQ(height_of(first, "spot"), 5.0);
     std::vector<std::uint8_t> bytes;
     {
         vx_binary_stream out(vx_binary_output{bytes, 1u << 16});
-        first.sync_object_states(out);
+        first.sync_object_states(physics, out);
     }
 
     c_scene_tile_definition second;
     place_gate_tile(second, children, physics, ladders);
     vx_binary_stream in(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
-    second.sync_object_states(in);
+    second.sync_object_states(physics, in);
     EXPECT_DOUBLE_EQ(height_of(second, "gate"), 4.0);
-    // The handle has its own record; the marker has none and comes along once.
+    // The handle has its own record; the marker has none and follows at the gate's next update.
+    EXPECT_DOUBLE_EQ(height_of(second, "handle"), 5.0);
+    second.update_objects(physics, 0.0f);
     EXPECT_DOUBLE_EQ(height_of(second, "handle"), 5.0);
     EXPECT_DOUBLE_EQ(height_of(second, "spot"), 5.0);
 }
@@ -561,9 +563,9 @@ TEST(TileDefinitionRuntime, ChildrenTurnWithARotatingTarget)
                         "<delta_rotation x=\"0\" y=\"1.5707964\" z=\"0\"/></logic>"
                         "</rotation_logic_nodes>"));
     definition.place_objects(0, 0, physics, ladders);
-    definition.link_logic_objects(0, 0);
-    definition.update_objects(0.0f);
-    const vx_vec3d blade = definition.find_object_by_text_id("blade")->transform.translation();
+    definition.link_logic_objects(physics, 0, 0);
+    definition.update_objects(physics, 0.0f);
+    const vx_vec3d blade = definition.find_object("blade")->transform.translation();
     EXPECT_NEAR(blade.x, 0.0, 1e-5);
     EXPECT_NEAR(blade.y, 10.0, 1e-9);
     EXPECT_NEAR(std::abs(blade.z), 3.0, 1e-5);
@@ -571,12 +573,13 @@ TEST(TileDefinitionRuntime, ChildrenTurnWithARotatingTarget)
 
 TEST(TileDefinitionRuntime, RotationsTakeTheWind)
 {
+    vx_physics_scene physics;
     c_scene_tile_definition definition;
     ASSERT_TRUE(
         read_runtime_text(definition, "<rotation_logic_nodes><logic id=\"r\"/></rotation_logic_nodes>"));
-    definition.update_objects(0.0f);
+    definition.update_objects(physics, 0.0f);
     EXPECT_EQ(definition.rotation_logic_nodes.at(0)->wind_factor, 0.0f);
-    definition.update_objects(30.0f);
+    definition.update_objects(physics, 30.0f);
     EXPECT_FLOAT_EQ(definition.rotation_logic_nodes.at(0)->wind_factor, 0.5f);
 }
 
@@ -631,7 +634,7 @@ TEST_F(SimulatingTile, StatesSurviveTheStateFile)
     d.light_logic_nodes.at(0)->is_on = false;
     d.lights_omni.at(0)->is_lit = false;
     d.fires.at(0)->magnitude = 0.75f;
-    first->hide_purchase_objects(*d.interactables.at(1));
+    first->hide_purchase_objects(physics, *d.interactables.at(1));
     const vx_string state_path = tile_state_file_path(0, 0);
     ASSERT_TRUE(first->save_object_states(file_lock, state_path));
 
@@ -743,19 +746,34 @@ vx_owned_ptr<vx_physics_mesh_group> square_group()
     return group;
 }
 
+// A static physics mesh of the tile holding the square group, placed at the world transform.
+c_scene_object_physics_mesh_static& add_square_mesh(c_simulating_tile& tile, const vx_mat4d& world)
+{
+    auto object = vx_make_owned<c_scene_object_physics_mesh_static>();
+    object->transform = world;
+    object->transform[12] -= 1000.0 * tile.x;
+    object->transform[14] -= 1000.0 * tile.z;
+    object->pending_group = square_group();
+    c_scene_object_physics_mesh_static& kept = *object;
+    tile.definition.physics_meshes.push_back(std::move(object));
+    return kept;
+}
+
 TEST_F(SimulatingTile, SeaFloorAndMeshGroupsEnterAndLeaveThePhysicsScene)
 {
     c_simulating_tile tile(1, -2);
     tile.definition.sea_floor_height = -30.0f;
-    tile_physics_mesh_group& group = tile.mesh_groups.emplace_back();
-    group.pending = square_group();
-    group.transform.set_translation({1000.0, 5.0, -2000.0});
+    vx_mat4d place;
+    place.set_translation({1000.0, 5.0, -2000.0});
+    c_scene_object_physics_mesh_static& object = add_square_mesh(tile, place);
     tile.activate(context());
     physics.execute_events();
 
     const auto& meshes = physics.registry().list<e_physics_list::triangle_meshes>();
     ASSERT_EQ(meshes.size(), 5u);
-    EXPECT_FALSE(group.pending);
+    EXPECT_FALSE(object.pending_group);
+    ASSERT_EQ(tile.mesh_groups.size(), 1u);
+    tile_physics_mesh_group& group = tile.mesh_groups.at(0);
     ASSERT_NE(group.created, nullptr);
 
     // Each quadrant is ground at the sea floor height; the corners of the tile are covered.
@@ -803,16 +821,16 @@ TEST_P(SimulatingTileMeshIndex, FindsTheGroupsAWorldBoxTouches)
 {
     c_simulating_tile tile(1, -2);
     const vx_vec3d places[] = {{500.0, 5.0, -2500.0}, {1000.0, 0.0, -2000.0}, {4000.0, 0.0, -2000.0}};
-    for (const vx_vec3d& place : places)
+    for (std::uint32_t i = 0; i < 3; ++i)
     {
-        tile_physics_mesh_group& group = tile.mesh_groups.emplace_back();
-        group.pending = square_group();
-        group.transform.set_translation(place);
+        vx_mat4d place;
+        if (i == 1)
+        {
+            place.set_rotation(vx_mat3_from_euler(0.0f, 1.5707964f, 0.0f));
+        }
+        place.set_translation(places[i]);
+        add_square_mesh(tile, place);
     }
-    vx_mat4d turned;
-    turned.set_rotation(vx_mat3_from_euler(0.0f, 1.5707964f, 0.0f));
-    turned.set_translation(places[1]);
-    tile.mesh_groups.at(1).transform = turned;
     tile.activate(context());
     physics.execute_events();
 
@@ -914,13 +932,13 @@ protected:
     {
         ASSERT_TRUE(read_runtime_text(tile.definition, carried_bodies_tile));
         tile.definition.place_objects(0, 0, physics, ladders);
-        tile.definition.link_logic_objects(0, 0);
+        tile.definition.link_logic_objects(physics, 0, 0);
         tile.ramp = tile.definition.physics_meshes.at(0).get();
         tile.hull = tile.definition.physics_objects.at(0).get();
         tile.lift = tile.definition.physics_objects.at(1).get();
         ASSERT_TRUE(tile.lift->is_kinematic);
-        tile.ramp->physics = tile.hull->physics = tile.lift->physics = &physics;
-        tile.ramp->group = physics.create_triangle_meshes_prebuilt(square_group());
+        tile.ramp->physics_scene = tile.hull->physics_scene = tile.lift->physics_scene = &physics;
+        tile.ramp->mesh_group = physics.create_triangle_meshes_prebuilt(square_group());
         tile.hull->body = add_cube_hull(physics, false);
         tile.lift->body = add_cube_hull(physics, true);
         physics.execute_events();
@@ -932,8 +950,8 @@ protected:
         {
             tile.definition.door_logic_nodes.at(i)->trigger();
         }
-        tile.definition.update_objects(0.0f);
-        tile.definition.update_objects(0.0f);
+        tile.definition.update_objects(physics, 0.0f);
+        tile.definition.update_objects(physics, 0.0f);
     }
 
     carried_bodies tile;
@@ -945,13 +963,13 @@ TEST_F(DoorsCarryBodies, StaticBodiesArePutAtTheDoorsPoseAndKinematicOnesTravelT
     open_doors();
     // Static bodies are put there at once; the kinematic one only gets its target.
     EXPECT_DOUBLE_EQ(tile.hull->body->transform.translation().y, 4.0);
-    EXPECT_DOUBLE_EQ(tile.ramp->group->objects.at(0)->transform.translation().y, 4.0);
+    EXPECT_DOUBLE_EQ(tile.ramp->mesh_group->objects.at(0)->transform.translation().y, 4.0);
     EXPECT_DOUBLE_EQ(tile.lift->body->transform.translation().y, 0.0);
     physics.execute_events();
 
     vx_physics_scene_object* hit = nullptr;
     EXPECT_NEAR(hit_height(physics, 8.0, 8.0, hit), 4.0, 1e-6);
-    EXPECT_EQ(hit, tile.ramp->group->objects.at(0));
+    EXPECT_EQ(hit, tile.ramp->mesh_group->objects.at(0));
     EXPECT_GT(hit_height(physics, 0.0, 0.0, hit), 4.4);
     EXPECT_TRUE(hit == tile.hull->body || hit == tile.lift->body);
 
@@ -1005,12 +1023,12 @@ TEST_F(DoorsCarryBodies, NonFinitePosesNeverReachTheBodies)
          {static_cast<c_scene_object*>(tile.ramp), static_cast<c_scene_object*>(tile.hull)})
     {
         vx_binary_stream in(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
-        object->sync_state(in);
+        object->sync_state(physics, in);
         EXPECT_TRUE(c_scene_object::transform_is_finite(object->transform));
     }
     physics.execute_events();
     EXPECT_TRUE(std::isfinite(tile.hull->body->transform.translation().y));
-    EXPECT_DOUBLE_EQ(tile.ramp->group->objects.at(0)->transform.translation().y, 4.0);
+    EXPECT_DOUBLE_EQ(tile.ramp->mesh_group->objects.at(0)->transform.translation().y, 4.0);
 }
 
 TEST_F(SimulatingTile, Island12EntersAndLeavesARealPhysicsScene)
@@ -1032,7 +1050,7 @@ TEST_F(SimulatingTile, Island12EntersAndLeavesARealPhysicsScene)
     // The fire's node is in the layer and follows the fire.
     ASSERT_EQ(world.fires, std::vector<world_fire_node*>{&d.fires.at(0)->node});
     d.fires.at(0)->magnitude = 0.25f;
-    d.update_objects(0.0f);
+    d.update_objects(physics, 0.0f);
     EXPECT_EQ(d.fires.at(0)->node.magnitude, 0.25f);
     EXPECT_DOUBLE_EQ(d.fires.at(0)->node.position.x, d.fires.at(0)->transform.translation().x);
     // Every island unlocked: the purchase desk's meshes are 1000 m down.

@@ -598,7 +598,7 @@ TEST_F(TileStreaming, ClientShortDeltaKeepsTheRestOfTheInitialState)
     std::vector<std::uint8_t> now;
     {
         vx_binary_stream stream(vx_binary_output{now, 1u << 20});
-        tile.definition.sync_object_states(stream);
+        tile.definition.sync_object_states(physics, stream);
     }
     // The rest is the client's own initial state.
     const vx_array<std::uint8_t>& own = tile.definition.initial_state;

@@ -74,7 +74,7 @@ TEST_F(TileCatalogue, ReadsTheTilesInListingOrder)
     c_scene_tile_definition* island = grid.find_tile_definition("data/tiles/island12.xml");
     ASSERT_NE(island, nullptr);
     EXPECT_TRUE(island->is_island);
-    EXPECT_EQ(island->meshes.at(0)->runtime_id, 1);
+    EXPECT_EQ(island->meshes.at(0)->index, 1);
     EXPECT_EQ(grid.find_tile_definition("data/tiles/island12"), nullptr);
     // Headless: no map geometry.
     EXPECT_FALSE(grid.find_catalogue_entry("data/tiles/island12.xml")->map_geometry[0].object != nullptr);
