@@ -1,5 +1,6 @@
 #include "world/scene/c_vehicle_local_container.h"
 
+#include "engine/core/bin_file.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "game/settings/c_game_data.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -136,6 +138,14 @@ void c_vehicle_local_thread_task_load::run()
 {
     c_scene_vehicle& vehicle = *entry->vehicle;
     vx_log_output* sink = log != nullptr ? log : &console_sink();
+    if (file_lock != nullptr && !read_file())
+    {
+        vehicle.load_failed = true;
+        const std::string line = "[ERROR] Vehicle " + std::to_string(vehicle.vehicle_id) +
+                                 " cannot be loaded: its file cannot be read\n";
+        sink->write(line.c_str());
+        return;
+    }
     if (!text_usable)
     {
         vehicle.load_failed = true;
@@ -167,6 +177,18 @@ void c_vehicle_local_thread_task_load::run()
     inputs.memory_budget = memory_budget;
     inputs.time_budget = time_budget;
     vehicle.load_from_data(inputs);
+}
+
+bool c_vehicle_local_thread_task_load::read_file()
+{
+    vx_string read;
+    if (!read_user_file_compressed(*file_lock, file_path, read, file_size_limit))
+        return false;
+    vx_array<std::uint8_t> plain(static_cast<std::uint32_t>(read.length()));
+    if (read.length() != 0)
+        std::memcpy(plain.data(), read.c_str(), read.length());
+    std::swap(text, plain);
+    return true;
 }
 
 // ---- c_vehicle_local_container
@@ -329,6 +351,24 @@ bool c_vehicle_local_container::post_load_text_task(std::uint32_t id, vx_array<s
         return false;
     auto task = vx_make_owned<c_vehicle_local_thread_task_load>();
     std::swap(task->text, text);
+    return post_load(*entry, std::move(task), physics, game_data, definitions, is_first_spawn,
+                     is_player_created);
+}
+
+bool c_vehicle_local_container::post_load_file_task(std::uint32_t id, vx_fair_mutex& file_lock, vx_string path,
+                                                    std::uint32_t size_limit, vx_physics_scene* physics,
+                                                    const c_game_data* game_data,
+                                                    const c_component_definition_library* definitions,
+                                                    std::uint8_t is_first_spawn,
+                                                    std::uint8_t is_player_created)
+{
+    vehicle_local_entry* entry = get_entry(id);
+    if (entry == nullptr || entry->state != vehicle_state_added || !save_worker)
+        return false;
+    auto task = vx_make_owned<c_vehicle_local_thread_task_load>();
+    task->file_lock = &file_lock;
+    task->file_path = std::move(path);
+    task->file_size_limit = size_limit;
     return post_load(*entry, std::move(task), physics, game_data, definitions, is_first_spawn,
                      is_player_created);
 }

@@ -58,10 +58,18 @@ public:
     void run() override;
     // Read under the task's mutex.
     [[nodiscard]] bool is_done() const { return state() == e_task_state::done; }
+    // Reads file_path into text; false when it cannot be read.
+    bool read_file();
 
     vehicle_local_entry* entry = nullptr;
     // The inflated file text.
     vx_array<std::uint8_t> text;
+    // When set, run() first reads the user file `file_path` (compressed or plain, at most
+    // `file_size_limit` bytes of text) under this lock into `text`; a file that cannot be read
+    // fails the load.
+    vx_fair_mutex* file_lock = nullptr;
+    vx_string file_path;
+    std::uint32_t file_size_limit = 0;
     // False when the received block did not inflate: the load fails without reading it.
     bool text_usable = true;
     vx_physics_scene* physics = nullptr;
@@ -206,6 +214,12 @@ public:
     bool post_load_text_task(std::uint32_t id, vx_array<std::uint8_t> text, vx_physics_scene* physics,
                              const c_game_data* game_data, const c_component_definition_library* definitions,
                              std::uint8_t is_first_spawn, std::uint8_t is_player_created);
+    // The same with the vehicle's user file, read and inflated by the task on "vehicle_save"
+    // under `file_lock` (which outlives the container): the caller's thread reads nothing.
+    bool post_load_file_task(std::uint32_t id, vx_fair_mutex& file_lock, vx_string path,
+                             std::uint32_t size_limit, vx_physics_scene* physics, const c_game_data* game_data,
+                             const c_component_definition_library* definitions, std::uint8_t is_first_spawn,
+                             std::uint8_t is_player_created);
     // Withdraws a load still queued, else waits for the running one; then the vehicle leaves
     // the scene and the entry is deleted. False when there is no entry with the id.
     bool remove_vehicle(std::uint32_t id, vx_physics_scene& physics);

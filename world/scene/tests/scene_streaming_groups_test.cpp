@@ -460,12 +460,14 @@ TEST_F(StreamingGroups, TransientObjectsAndDrillRodsOfADeletedRigGo)
 }
 
 // A working file that does not inflate (or is gone) fails the load once, with one line: the record
-// and the bytes stay, and later passes do not try again.
+// and the bytes stay, and later passes do not try again. A missing file is refused by the
+// streaming; a damaged one by its load on "vehicle_save", which reads the file.
 TEST_F(StreamingGroups, UnreadableFileIsSaidOnceAndKeepsItsRecordAndBytes)
 {
     captured_log output;
     rate_limited_log lines(output);
     log = &lines;
+    vehicles.load_log = &output;
     vehicle_registry_record& damaged = record_at(10.0);
     vehicle_registry_record& missing = record_at(12.0);
     const std::string garbage = "\x12\x34\x56\x78\x9A";
@@ -490,6 +492,35 @@ TEST_F(StreamingGroups, UnreadableFileIsSaidOnceAndKeepsItsRecordAndBytes)
     }
     EXPECT_EQ(registry.records.size(), 2u);
     EXPECT_EQ(contents(damaged_path), garbage);
+    vehicles.load_log = nullptr;
+}
+
+// Starting a load reads nothing on the tick thread: with the file lock held elsewhere (a save
+// copying files) the pass returns at once and the load waits on "vehicle_save" instead.
+TEST_F(StreamingGroups, StartingALoadLeavesTheFileReadToTheLoadingWorker)
+{
+    vehicle_registry_record& record = record_at(10.0);
+    diver().position = record.transform.column3(3);
+    {
+        vx_fair_mutex::guard held = lock.lock();
+        std::atomic<bool> returned{false};
+        std::thread tick(
+            [&]
+            {
+                streaming.regroup(context());
+                returned = true;
+            });
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!returned && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(returned.load()) << "the pass waited for the file lock";
+        held.unlock();
+        tick.join();
+    }
+    ASSERT_NE(record.entry, nullptr);
+    finish_loads();
+    EXPECT_EQ(record.entry->state, vehicle_state_ready);
+    EXPECT_FALSE(record.load_refused);
 }
 
 // An unload writes the whole state, not the transforms alone: a component's damage comes back
