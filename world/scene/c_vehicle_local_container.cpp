@@ -136,6 +136,12 @@ void vehicle_apply_contact_harm(const vehicle_harm_component& component, bool au
 
 void c_vehicle_local_thread_task_load::run()
 {
+    if (release_only)
+    {
+        body_builds.destroy();
+        text = vx_array<std::uint8_t>();
+        return;
+    }
     c_scene_vehicle& vehicle = *entry->vehicle;
     vx_log_output* sink = log != nullptr ? log : &console_sink();
     if (file_lock != nullptr && !read_file())
@@ -405,7 +411,7 @@ bool c_vehicle_local_container::remove_vehicle(std::uint32_t id, vx_physics_scen
         // A queued load is taken back; only a running one is waited for.
         if (!save_worker || !save_worker->withdraw(entry.load_task.get()))
             entry.load_task->wait_while_in_flight();
-        entry.load_task.reset(nullptr);
+        release_spent_load(std::move(entry.load_task));
     }
     if (entry.vehicle)
     {
@@ -487,8 +493,20 @@ bool c_vehicle_local_container::attach_loaded(vehicle_local_entry& entry, vx_phy
         return false;
     entry.vehicle->vehicle_detail = vehicle_detail;
     entry.vehicle->attach_to_scene(scene_links_for(physics, entry));
-    entry.load_task.reset(nullptr);
+    release_spent_load(std::move(entry.load_task));
     return true;
+}
+
+void c_vehicle_local_container::release_spent_load(vx_owned_ptr<c_vehicle_local_thread_task_load> task)
+{
+    std::erase_if(spent_loads, [](const vx_owned_ptr<c_vehicle_local_thread_task_load>& spent)
+                  { return !spent->in_flight(); });
+    if (!task)
+        return;
+    task->release_only = true;
+    // Without the worker (or when it refuses) the task is freed here, as before.
+    if (save_worker && save_worker->post(task.get()))
+        spent_loads.push_back(std::move(task));
 }
 
 void c_vehicle_local_container::set_vehicle_detail(std::uint32_t detail)

@@ -25,6 +25,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <vector>
 
 class vx_log_output;
 class vx_physics_scene;
@@ -60,6 +61,10 @@ public:
     [[nodiscard]] bool is_done() const { return state() == e_task_state::done; }
     // Reads file_path into text; false when it cannot be read.
     bool read_file();
+
+    // Set once the vehicle is attached: posted again, the task only frees its text and the
+    // body records, on the loading worker.
+    bool release_only = false;
 
     vehicle_local_entry* entry = nullptr;
     // The inflated file text.
@@ -233,6 +238,9 @@ public:
     // Attaches a loaded entry (state 2, 4 or 6, load finished) and deletes its task; the caller
     // sets the state.
     bool attach_loaded(vehicle_local_entry& entry, vx_physics_scene& physics);
+    // Hands a load task that is done with to "vehicle_save", which frees its text and body
+    // records there; the tasks so handed are deleted once they have run.
+    void release_spent_load(vx_owned_ptr<c_vehicle_local_thread_task_load> task);
     // The scene links for one entry entering or leaving the scene.
     [[nodiscard]] vehicle_scene_links scene_links_for(vx_physics_scene& physics,
                                                       const vehicle_local_entry& entry);
@@ -304,6 +312,9 @@ public:
     std::optional<vx_worker_thread> save_worker;
     std::optional<vx_worker_pool> tick_worker;
     vx_ring_array<vx_owned_ptr<vehicle_local_entry>> entries;
+    // Load tasks of attached vehicles, posted again to free what they hold on "vehicle_save";
+    // each is deleted here once it is no longer in flight.
+    std::vector<vx_owned_ptr<c_vehicle_local_thread_task_load>> spent_loads;
     // Filled by the vehicle ticks of one update and consumed by it.
     vx_ring_array<vehicle_extinguish_point> extinguish_points;
     // The carrier search's index, rebuilt each tick; kept for its storage.
