@@ -361,9 +361,9 @@ bool c_vehicle_local_container::post_load_text_task(std::uint32_t id, vx_array<s
                      is_player_created);
 }
 
-bool c_vehicle_local_container::post_load_file_task(std::uint32_t id, vx_fair_mutex& file_lock, vx_string path,
-                                                    std::uint32_t size_limit, vx_physics_scene* physics,
-                                                    const c_game_data* game_data,
+bool c_vehicle_local_container::post_load_file_task(std::uint32_t id, vx_fair_mutex& file_lock,
+                                                    vx_string path, std::uint32_t size_limit,
+                                                    vx_physics_scene* physics, const c_game_data* game_data,
                                                     const c_component_definition_library* definitions,
                                                     std::uint8_t is_first_spawn,
                                                     std::uint8_t is_player_created)

@@ -222,9 +222,9 @@ public:
     // The same with the vehicle's user file, read and inflated by the task on "vehicle_save"
     // under `file_lock` (which outlives the container): the caller's thread reads nothing.
     bool post_load_file_task(std::uint32_t id, vx_fair_mutex& file_lock, vx_string path,
-                             std::uint32_t size_limit, vx_physics_scene* physics, const c_game_data* game_data,
-                             const c_component_definition_library* definitions, std::uint8_t is_first_spawn,
-                             std::uint8_t is_player_created);
+                             std::uint32_t size_limit, vx_physics_scene* physics,
+                             const c_game_data* game_data, const c_component_definition_library* definitions,
+                             std::uint8_t is_first_spawn, std::uint8_t is_player_created);
     // Withdraws a load still queued, else waits for the running one; then the vehicle leaves
     // the scene and the entry is deleted. False when there is no entry with the id.
     bool remove_vehicle(std::uint32_t id, vx_physics_scene& physics);
