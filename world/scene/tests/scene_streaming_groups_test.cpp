@@ -467,7 +467,9 @@ TEST_F(StreamingGroups, UnreadableFileIsSaidOnceAndKeepsItsRecordAndBytes)
     captured_log output;
     rate_limited_log lines(output);
     log = &lines;
-    vehicles.load_log = &output;
+    // The load writes from its worker, so into a log of its own.
+    captured_log load_output;
+    vehicles.load_log = &load_output;
     vehicle_registry_record& damaged = record_at(10.0);
     vehicle_registry_record& missing = record_at(12.0);
     const std::string garbage = "\x12\x34\x56\x78\x9A";
@@ -486,9 +488,10 @@ TEST_F(StreamingGroups, UnreadableFileIsSaidOnceAndKeepsItsRecordAndBytes)
         EXPECT_EQ(record->entry, nullptr);
         EXPECT_EQ(vehicles.get_entry(record->id), nullptr);
         const std::string line = "[ERROR] Vehicle " + std::to_string(record->id) + " cannot be loaded";
-        const std::size_t first = output.lines.find(line);
-        ASSERT_NE(first, std::string::npos) << output.lines;
-        EXPECT_EQ(output.lines.find(line, first + 1), std::string::npos) << output.lines;
+        const std::string said = output.lines + load_output.lines;
+        const std::size_t first = said.find(line);
+        ASSERT_NE(first, std::string::npos) << said;
+        EXPECT_EQ(said.find(line, first + 1), std::string::npos) << said;
     }
     EXPECT_EQ(registry.records.size(), 2u);
     EXPECT_EQ(contents(damaged_path), garbage);
@@ -553,7 +556,9 @@ TEST_F(StreamingGroups, HostileFilesAreRefusedWhileTheOthersLoad)
     captured_log output;
     rate_limited_log lines(output);
     log = &lines;
-    vehicles.load_log = &output;
+    // The load writes from its worker, so into a log of its own.
+    captured_log load_output;
+    vehicles.load_log = &load_output;
     std::string many = "<vehicle data_version=\"3\"><bodies>";
     for (int b = 0; b < 1025; ++b)
         many += "<body><components><c d=\"01_block\"><o><vp x=\"" + std::to_string(b % 200 - 100) +
@@ -583,12 +588,14 @@ TEST_F(StreamingGroups, HostileFilesAreRefusedWhileTheOthersLoad)
         "[ERROR] Vehicle " + std::to_string(crowded.id) + " cannot be loaded: more than 1024 bodies";
     const std::string oversized_line =
         "[ERROR] Vehicle " + std::to_string(oversized.id) + " cannot be loaded: its file is too large";
+    const std::string said = output.lines + load_output.lines;
     for (const std::string& line : {crowded_line, oversized_line})
     {
-        const std::size_t first = output.lines.find(line);
-        ASSERT_NE(first, std::string::npos) << output.lines;
-        EXPECT_EQ(output.lines.find(line, first + 1), std::string::npos) << output.lines;
+        const std::size_t first = said.find(line);
+        ASSERT_NE(first, std::string::npos) << said;
+        EXPECT_EQ(said.find(line, first + 1), std::string::npos) << said;
     }
+    vehicles.load_log = nullptr;
 }
 
 TEST_F(StreamingGroups, StateFileFaultsKeepTheVehicleGoing)
