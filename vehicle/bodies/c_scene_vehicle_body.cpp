@@ -311,9 +311,17 @@ vx_vec3 c_scene_vehicle_body::compute_centre_of_mass(vx_vec3& centre, float& tot
 c_scene_vehicle_body::threaded_tick_task&
 c_scene_vehicle_body::replace_tick_task(const vehicle_compartment_step_contexts& contexts, bool run_wake)
 {
-    // The old task's destructor waits until no worker holds it.
-    tick_task.destroy();
-    tick_task = vx_owned_ptr<threaded_tick_task>(new threaded_tick_task(*this, contexts, run_wake));
+    // The previous task is reused once no worker holds it: one allocation per body, not per tick.
+    if (tick_task == nullptr)
+    {
+        tick_task = vx_owned_ptr<threaded_tick_task>(new threaded_tick_task(*this, contexts, run_wake));
+        return *tick_task;
+    }
+    tick_task->wait_while_in_flight();
+    tick_task->contexts = contexts;
+    tick_task->run_wake = run_wake;
+    tick_task->run_water = false;
+    tick_task->oil_map = nullptr;
     return *tick_task;
 }
 

@@ -257,8 +257,8 @@ public:
                                    vx_ring_array<vx_owned_ptr<c_vehicle_torque_network>>& torque_networks);
 
     // ---- tick task -----------------------------------------------------------------------
-    // A new task for this body replaces the previous one (after waiting for it); the caller
-    // posts it.
+    // The body's task for this tick, set up afresh: the previous one is waited for and reused
+    // (made on first use); the caller posts it.
     threaded_tick_task& replace_tick_task(const vehicle_compartment_step_contexts& contexts,
                                           bool run_wake = true);
     // Waits until no worker holds the current task; nothing without one.

@@ -366,6 +366,8 @@ public:
     // Heights and water weight of every compartment, the flow through every opening, then the
     // tick transforms.
     void simulate_flow(vehicle_oil_map* oil_map);
+    // Worker, last step of simulate_water: force_list_force and force_list_torque.
+    void sum_force_list();
     // The render seam: nothing without meshes.
     void upload_meshes(c_resource_manager_deferred& resources,
                        vx_ring_array<vx_owned_ptr<c_vehicle_opening_rect>>& body_openings);
@@ -412,6 +414,10 @@ public:
     vx_vec3 mass_centre_offset;
     // Refilled every tick; vectors keep their storage from tick to tick.
     std::vector<water_force_record> force_list;
+    // The sums of force_list, in list order, made on the worker at the end of simulate_water
+    // (zero from prepare_tick on), so that apply_forces does not walk the list.
+    vx_vec3 force_list_force;
+    vx_vec3d force_list_torque;
     float angular_damping_base = 0.0f;
     float linear_damping = 0.0f;
     float speed_damping = 0.0f;

@@ -106,6 +106,8 @@ void c_vehicle_compartment_set::prepare_tick(const compartment_water_prepare& in
     mass_centre_offset = in.mass_centre_offset;
     tick_count = in.tick_count;
     water_list_empty(force_list);
+    force_list_force = vx_vec3();
+    force_list_torque = vx_vec3d();
     drag.mass_factor = 1.0f + 4.0f * hull_mass_share(mass);
     const vx_vec3 relative_air = linear_velocity - wind;
     air_forces = relative_air.dot(relative_air) >= hull_drag_parameters::air_threshold_speed_squared;
@@ -194,14 +196,9 @@ void c_vehicle_compartment_set::apply_forces(vx_physics_scene& scene, vx_physics
     // 1. Damping, with its floors.
     const float angular = std::max(0.1f * angular_damping_base, speed_damping);
     scene.set_damping(object, damping_or_floor(linear_damping), damping_or_floor(angular));
-    // 2. The sums.
-    vx_vec3 force;
-    vx_vec3d torque;
-    for (const water_force_record& record : force_list)
-    {
-        force += narrow(record.f);
-        torque += vx_vec3d_cross(record.r, record.f);
-    }
+    // 2. The sums, made on the worker.
+    const vx_vec3 force = force_list_force;
+    const vx_vec3d torque = force_list_torque;
     if (!finite3f(force) || !finite3(torque))
     {
         if (!non_finite_logged && log != nullptr)
@@ -232,6 +229,7 @@ void c_vehicle_compartment_set::simulate_water(vehicle_oil_map* oil_map)
         // 1. Without forces the body keeps a plain damping; the flow still runs.
         linear_damping = 0.4f;
         simulate_flow(oil_map);
+        sum_force_list();
         return;
     }
     // 2. Effect lists and depth limits.
@@ -281,6 +279,20 @@ void c_vehicle_compartment_set::simulate_water(vehicle_oil_map* oil_map)
     speed_damping = std::min(0.9f, std::max(0.0f, (linear_velocity.length() - 50.0f) / 100.0f));
     angular_damping_base = 0.05f + (whole > 0.01f ? 0.92f * share : 0.0f);
     simulate_flow(oil_map);
+    sum_force_list();
+}
+
+void c_vehicle_compartment_set::sum_force_list()
+{
+    vx_vec3 force;
+    vx_vec3d torque;
+    for (const water_force_record& record : force_list)
+    {
+        force += narrow(record.f);
+        torque += vx_vec3d_cross(record.r, record.f);
+    }
+    force_list_force = force;
+    force_list_torque = torque;
 }
 
 // ---- the hull walks ----------------------------------------------------------------------

@@ -135,8 +135,8 @@ void attach_set_initial_temperatures(c_scene_vehicle_body& body, const vehicle_a
     }
 }
 
-// The load's prepared record for body i, taken out of the list (its hulls are used up by the
-// attach); null when there is none.
+// The load's prepared record for body i, taken out of the list for the attach; null when there
+// is none.
 vx_owned_ptr<vehicle_body_load_data> attach_take_body_build(const vehicle_scene_links& links, std::uint32_t i)
 {
     if (links.body_builds == nullptr || i >= links.body_builds->size())
@@ -150,7 +150,8 @@ void c_scene_vehicle::attach_body_object(c_scene_vehicle_body& body, std::uint32
                                          vx_physics_scene& physics, const vehicle_scene_links& links)
 {
     vx_owned_ptr<vehicle_body_load_data> build = attach_take_body_build(links, index);
-    if (!build)
+    const bool prepared = build != nullptr;
+    if (!prepared)
     {
         // Nothing prepared (a vehicle entering again, or one built by hand): the same pieces
         // from the components.
@@ -158,9 +159,12 @@ void c_scene_vehicle::attach_body_object(c_scene_vehicle_body& body, std::uint32
         body.add_collision_pieces(build->hulls);
         build->hulls.build_convex_pieces();
     }
-    if (!body.attach(nullptr, physics, transform, *build, links.is_authority, links.log))
-        return;
-    body.motion.transform = body.physics_object->get_transform();
+    if (body.attach(nullptr, physics, transform, *build, links.is_authority, links.log))
+        body.motion.transform = body.physics_object->get_transform();
+    // A prepared record goes back to its list, so that its owner frees it (the container does so
+    // on the loading worker), not this thread.
+    if (prepared)
+        links.body_builds->at(index) = std::move(build);
 }
 
 void c_scene_vehicle::attach_to_scene(vx_physics_scene& physics)

@@ -232,16 +232,16 @@ bool c_scene_streaming::start_load(const streaming_context& context, vehicle_reg
     // A vehicle whose load failed stays unloaded; the load waits for its state file to be written.
     if (record.load_refused || state_files.is_pending(record.id))
         return false;
-    // A file over the size limit is refused by its size, before anything is read.
+    // A file over the size limit is refused by its size, before anything is read; the file is
+    // read and inflated by the load task on "vehicle_save".
     const vx_string path = make_vehicle_file_path(record.id);
     std::uint64_t size = 0;
-    const bool too_large =
-        vehicle_file_size(data_location_user, path, size) && size > byte_array_decompress_limit;
-    vx_string text;
-    if (too_large || !read_user_file_compressed(context.file_lock, path, text, byte_array_decompress_limit))
+    const bool found = vehicle_file_size(data_location_user, path, size);
+    const bool too_large = found && size > byte_array_decompress_limit;
+    if (!found || too_large)
     {
-        // A missing, damaged or oversized file fails the load like a damaged vehicle: said once,
-        // the record and its files kept, not tried again in this run.
+        // A missing or oversized file fails the load like a damaged vehicle: said once, the
+        // record and its files kept, not tried again in this run.
         record.load_refused = true;
         if (context.log != nullptr)
             (void)context.log->write("vehicle load", "[ERROR] Vehicle " + std::to_string(record.id) +
@@ -249,10 +249,6 @@ bool c_scene_streaming::start_load(const streaming_context& context, vehicle_reg
                                                          (too_large ? "is too large" : "cannot be read"));
         return false;
     }
-    vx_array<std::uint8_t> plain(static_cast<std::uint32_t>(text.length()));
-    if (text.length() != 0)
-        std::memcpy(plain.data(), text.c_str(), text.length());
-    text = vx_string();
     vehicle_add_arguments arguments;
     arguments.vehicle_id = record.id;
     arguments.transform = record.transform;
@@ -273,9 +269,9 @@ bool c_scene_streaming::start_load(const streaming_context& context, vehicle_reg
         context.map->bind(record.id, context.container);
     record.stored_load_distance =
         streaming_nearest_observer_distance_sq(context.peers, context.container, record.transform.column3(3));
-    (void)context.container.post_load_text_task(record.id, std::move(plain), context.physics,
-                                                context.game_data, context.definitions, record.is_first_spawn,
-                                                record.player_created);
+    (void)context.container.post_load_file_task(
+        record.id, context.file_lock, path, byte_array_decompress_limit, context.physics, context.game_data,
+        context.definitions, record.is_first_spawn, record.player_created);
     record.load_state = 2;
     // Every started load clears it, by seed or by growth: the state file is the vehicle's from now.
     record.is_first_spawn = 0;

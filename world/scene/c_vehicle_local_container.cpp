@@ -1,5 +1,6 @@
 #include "world/scene/c_vehicle_local_container.h"
 
+#include "engine/core/bin_file.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "game/settings/c_game_data.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -134,8 +136,22 @@ void vehicle_apply_contact_harm(const vehicle_harm_component& component, bool au
 
 void c_vehicle_local_thread_task_load::run()
 {
+    if (release_only)
+    {
+        body_builds.destroy();
+        text = vx_array<std::uint8_t>();
+        return;
+    }
     c_scene_vehicle& vehicle = *entry->vehicle;
     vx_log_output* sink = log != nullptr ? log : &console_sink();
+    if (file_lock != nullptr && !read_file())
+    {
+        vehicle.load_failed = true;
+        const std::string line = "[ERROR] Vehicle " + std::to_string(vehicle.vehicle_id) +
+                                 " cannot be loaded: its file cannot be read\n";
+        sink->write(line.c_str());
+        return;
+    }
     if (!text_usable)
     {
         vehicle.load_failed = true;
@@ -167,6 +183,18 @@ void c_vehicle_local_thread_task_load::run()
     inputs.memory_budget = memory_budget;
     inputs.time_budget = time_budget;
     vehicle.load_from_data(inputs);
+}
+
+bool c_vehicle_local_thread_task_load::read_file()
+{
+    vx_string read;
+    if (!read_user_file_compressed(*file_lock, file_path, read, file_size_limit))
+        return false;
+    vx_array<std::uint8_t> plain(static_cast<std::uint32_t>(read.length()));
+    if (read.length() != 0)
+        std::memcpy(plain.data(), read.c_str(), read.length());
+    std::swap(text, plain);
+    return true;
 }
 
 // ---- c_vehicle_local_container
@@ -333,6 +361,24 @@ bool c_vehicle_local_container::post_load_text_task(std::uint32_t id, vx_array<s
                      is_player_created);
 }
 
+bool c_vehicle_local_container::post_load_file_task(std::uint32_t id, vx_fair_mutex& file_lock,
+                                                    vx_string path, std::uint32_t size_limit,
+                                                    vx_physics_scene* physics, const c_game_data* game_data,
+                                                    const c_component_definition_library* definitions,
+                                                    std::uint8_t is_first_spawn,
+                                                    std::uint8_t is_player_created)
+{
+    vehicle_local_entry* entry = get_entry(id);
+    if (entry == nullptr || entry->state != vehicle_state_added || !save_worker)
+        return false;
+    auto task = vx_make_owned<c_vehicle_local_thread_task_load>();
+    task->file_lock = &file_lock;
+    task->file_path = std::move(path);
+    task->file_size_limit = size_limit;
+    return post_load(*entry, std::move(task), physics, game_data, definitions, is_first_spawn,
+                     is_player_created);
+}
+
 bool c_vehicle_local_container::post_load(vehicle_local_entry& entry,
                                           vx_owned_ptr<c_vehicle_local_thread_task_load> task,
                                           vx_physics_scene* physics, const c_game_data* game_data,
@@ -365,7 +411,7 @@ bool c_vehicle_local_container::remove_vehicle(std::uint32_t id, vx_physics_scen
         // A queued load is taken back; only a running one is waited for.
         if (!save_worker || !save_worker->withdraw(entry.load_task.get()))
             entry.load_task->wait_while_in_flight();
-        entry.load_task.reset(nullptr);
+        release_spent_load(std::move(entry.load_task));
     }
     if (entry.vehicle)
     {
@@ -447,8 +493,20 @@ bool c_vehicle_local_container::attach_loaded(vehicle_local_entry& entry, vx_phy
         return false;
     entry.vehicle->vehicle_detail = vehicle_detail;
     entry.vehicle->attach_to_scene(scene_links_for(physics, entry));
-    entry.load_task.reset(nullptr);
+    release_spent_load(std::move(entry.load_task));
     return true;
+}
+
+void c_vehicle_local_container::release_spent_load(vx_owned_ptr<c_vehicle_local_thread_task_load> task)
+{
+    std::erase_if(spent_loads, [](const vx_owned_ptr<c_vehicle_local_thread_task_load>& spent)
+                  { return !spent->in_flight(); });
+    if (!task)
+        return;
+    task->release_only = true;
+    // Without the worker (or when it refuses) the task is freed here, as before.
+    if (save_worker && save_worker->post(task.get()))
+        spent_loads.push_back(std::move(task));
 }
 
 void c_vehicle_local_container::set_vehicle_detail(std::uint32_t detail)

@@ -25,6 +25,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <vector>
 
 class vx_log_output;
 class vx_physics_scene;
@@ -58,10 +59,22 @@ public:
     void run() override;
     // Read under the task's mutex.
     [[nodiscard]] bool is_done() const { return state() == e_task_state::done; }
+    // Reads file_path into text; false when it cannot be read.
+    bool read_file();
+
+    // Set once the vehicle is attached: posted again, the task only frees its text and the
+    // body records, on the loading worker.
+    bool release_only = false;
 
     vehicle_local_entry* entry = nullptr;
     // The inflated file text.
     vx_array<std::uint8_t> text;
+    // When set, run() first reads the user file `file_path` (compressed or plain, at most
+    // `file_size_limit` bytes of text) under this lock into `text`; a file that cannot be read
+    // fails the load.
+    vx_fair_mutex* file_lock = nullptr;
+    vx_string file_path;
+    std::uint32_t file_size_limit = 0;
     // False when the received block did not inflate: the load fails without reading it.
     bool text_usable = true;
     vx_physics_scene* physics = nullptr;
@@ -206,6 +219,12 @@ public:
     bool post_load_text_task(std::uint32_t id, vx_array<std::uint8_t> text, vx_physics_scene* physics,
                              const c_game_data* game_data, const c_component_definition_library* definitions,
                              std::uint8_t is_first_spawn, std::uint8_t is_player_created);
+    // The same with the vehicle's user file, read and inflated by the task on "vehicle_save"
+    // under `file_lock` (which outlives the container): the caller's thread reads nothing.
+    bool post_load_file_task(std::uint32_t id, vx_fair_mutex& file_lock, vx_string path,
+                             std::uint32_t size_limit, vx_physics_scene* physics,
+                             const c_game_data* game_data, const c_component_definition_library* definitions,
+                             std::uint8_t is_first_spawn, std::uint8_t is_player_created);
     // Withdraws a load still queued, else waits for the running one; then the vehicle leaves
     // the scene and the entry is deleted. False when there is no entry with the id.
     bool remove_vehicle(std::uint32_t id, vx_physics_scene& physics);
@@ -219,6 +238,9 @@ public:
     // Attaches a loaded entry (state 2, 4 or 6, load finished) and deletes its task; the caller
     // sets the state.
     bool attach_loaded(vehicle_local_entry& entry, vx_physics_scene& physics);
+    // Hands a load task that is done with to "vehicle_save", which frees its text and body
+    // records there; the tasks so handed are deleted once they have run.
+    void release_spent_load(vx_owned_ptr<c_vehicle_local_thread_task_load> task);
     // The scene links for one entry entering or leaving the scene.
     [[nodiscard]] vehicle_scene_links scene_links_for(vx_physics_scene& physics,
                                                       const vehicle_local_entry& entry);
@@ -290,6 +312,9 @@ public:
     std::optional<vx_worker_thread> save_worker;
     std::optional<vx_worker_pool> tick_worker;
     vx_ring_array<vx_owned_ptr<vehicle_local_entry>> entries;
+    // Load tasks of attached vehicles, posted again to free what they hold on "vehicle_save";
+    // each is deleted here once it is no longer in flight.
+    std::vector<vx_owned_ptr<c_vehicle_local_thread_task_load>> spent_loads;
     // Filled by the vehicle ticks of one update and consumed by it.
     vx_ring_array<vehicle_extinguish_point> extinguish_points;
     // The carrier search's index, rebuilt each tick; kept for its storage.

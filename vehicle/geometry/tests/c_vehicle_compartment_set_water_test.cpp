@@ -350,6 +350,7 @@ TEST(HullWaterForces, NotFiniteTransformOrForceQueuesNothingAndLogsOnce)
         set.prepare_tick(prepare_at(object.get(), vx_mat4d(), vx_aabbd({0, 0, 0}, {0.75, 0.75, 0.75})));
         set.simulate_water(nullptr);
         set.force_list.push_back({vx_vec3d(), vx_vec3d(0.0, std::numeric_limits<double>::infinity(), 0.0)});
+        set.sum_force_list();
         const std::uint32_t before = scene.events().size();
         set.apply_forces(scene, object.get(), false, true, &log);
         for (std::uint32_t i = before; i < scene.events().size(); ++i)
@@ -371,6 +372,8 @@ TEST(HullWaterForces, SumsBecomeOneImpulseAndOneTorque)
     set.force_list.push_back({vx_vec3d(1, 0, 0), vx_vec3d(0, 10, 0)});
     set.force_list.push_back({vx_vec3d(-1, 0, 0), vx_vec3d(0, 30, 0)});
     set.force_list.push_back({vx_vec3d(0, 0, 2), vx_vec3d(5, 0, 0)});
+    // The worker's last step sums the list; the update thread only queues the sums.
+    set.sum_force_list();
     set.apply_forces(scene, object.get(), false, true);
     EXPECT_FLOAT_EQ(set.total_force.x, 5.0f);
     EXPECT_FLOAT_EQ(set.total_force.y, 40.0f);

@@ -177,8 +177,9 @@ TEST_F(RomVehiclesFloating, BodiesEnterAsDynamicCompoundsAtTheVehicleTransform)
         const vx_vec3d origin = vehicle->vehicle_transform_of_body(0).translation();
         EXPECT_NEAR(origin.y, 2.0, 1e-5);
     }
-    // The prepared records were used up by the first; the second collected the same hulls again.
-    EXPECT_FALSE(vehicles[0].builds.at(0));
+    // The first used its prepared records and handed them back to their owner, which frees them
+    // (the container on the loading worker); the second collected the same hulls again.
+    EXPECT_TRUE(vehicles[0].builds.at(0));
     EXPECT_EQ(log.lines, "");
 }
 

@@ -460,12 +460,16 @@ TEST_F(StreamingGroups, TransientObjectsAndDrillRodsOfADeletedRigGo)
 }
 
 // A working file that does not inflate (or is gone) fails the load once, with one line: the record
-// and the bytes stay, and later passes do not try again.
+// and the bytes stay, and later passes do not try again. A missing file is refused by the
+// streaming; a damaged one by its load on "vehicle_save", which reads the file.
 TEST_F(StreamingGroups, UnreadableFileIsSaidOnceAndKeepsItsRecordAndBytes)
 {
     captured_log output;
     rate_limited_log lines(output);
     log = &lines;
+    // The load writes from its worker, so into a log of its own.
+    captured_log load_output;
+    vehicles.load_log = &load_output;
     vehicle_registry_record& damaged = record_at(10.0);
     vehicle_registry_record& missing = record_at(12.0);
     const std::string garbage = "\x12\x34\x56\x78\x9A";
@@ -484,12 +488,42 @@ TEST_F(StreamingGroups, UnreadableFileIsSaidOnceAndKeepsItsRecordAndBytes)
         EXPECT_EQ(record->entry, nullptr);
         EXPECT_EQ(vehicles.get_entry(record->id), nullptr);
         const std::string line = "[ERROR] Vehicle " + std::to_string(record->id) + " cannot be loaded";
-        const std::size_t first = output.lines.find(line);
-        ASSERT_NE(first, std::string::npos) << output.lines;
-        EXPECT_EQ(output.lines.find(line, first + 1), std::string::npos) << output.lines;
+        const std::string said = output.lines + load_output.lines;
+        const std::size_t first = said.find(line);
+        ASSERT_NE(first, std::string::npos) << said;
+        EXPECT_EQ(said.find(line, first + 1), std::string::npos) << said;
     }
     EXPECT_EQ(registry.records.size(), 2u);
     EXPECT_EQ(contents(damaged_path), garbage);
+    vehicles.load_log = nullptr;
+}
+
+// Starting a load reads nothing on the tick thread: with the file lock held elsewhere (a save
+// copying files) the pass returns at once and the load waits on "vehicle_save" instead.
+TEST_F(StreamingGroups, StartingALoadLeavesTheFileReadToTheLoadingWorker)
+{
+    vehicle_registry_record& record = record_at(10.0);
+    diver().position = record.transform.column3(3);
+    {
+        vx_fair_mutex::guard held = lock.lock();
+        std::atomic<bool> returned{false};
+        std::thread tick(
+            [&]
+            {
+                streaming.regroup(context());
+                returned = true;
+            });
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!returned && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(returned.load()) << "the pass waited for the file lock";
+        held.unlock();
+        tick.join();
+    }
+    ASSERT_NE(record.entry, nullptr);
+    finish_loads();
+    EXPECT_EQ(record.entry->state, vehicle_state_ready);
+    EXPECT_FALSE(record.load_refused);
 }
 
 // An unload writes the whole state, not the transforms alone: a component's damage comes back
@@ -522,7 +556,9 @@ TEST_F(StreamingGroups, HostileFilesAreRefusedWhileTheOthersLoad)
     captured_log output;
     rate_limited_log lines(output);
     log = &lines;
-    vehicles.load_log = &output;
+    // The load writes from its worker, so into a log of its own.
+    captured_log load_output;
+    vehicles.load_log = &load_output;
     std::string many = "<vehicle data_version=\"3\"><bodies>";
     for (int b = 0; b < 1025; ++b)
         many += "<body><components><c d=\"01_block\"><o><vp x=\"" + std::to_string(b % 200 - 100) +
@@ -552,12 +588,14 @@ TEST_F(StreamingGroups, HostileFilesAreRefusedWhileTheOthersLoad)
         "[ERROR] Vehicle " + std::to_string(crowded.id) + " cannot be loaded: more than 1024 bodies";
     const std::string oversized_line =
         "[ERROR] Vehicle " + std::to_string(oversized.id) + " cannot be loaded: its file is too large";
+    const std::string said = output.lines + load_output.lines;
     for (const std::string& line : {crowded_line, oversized_line})
     {
-        const std::size_t first = output.lines.find(line);
-        ASSERT_NE(first, std::string::npos) << output.lines;
-        EXPECT_EQ(output.lines.find(line, first + 1), std::string::npos) << output.lines;
+        const std::size_t first = said.find(line);
+        ASSERT_NE(first, std::string::npos) << said;
+        EXPECT_EQ(said.find(line, first + 1), std::string::npos) << said;
     }
+    vehicles.load_log = nullptr;
 }
 
 TEST_F(StreamingGroups, StateFileFaultsKeepTheVehicleGoing)
