@@ -536,7 +536,8 @@ vx_string c_scene_vehicle_component_button::state_text(float argument) const
     }
 }
 
-vx_string c_scene_vehicle_component_button::format_value(float argument, std::int32_t detail) const
+vx_string c_scene_vehicle_component_button::format_value(float argument, std::int32_t detail,
+                                                          const vehicle_game_settings& settings) const
 {
     vx_string text = get_display_name();
     if (detail == 1)
@@ -545,7 +546,7 @@ vx_string c_scene_vehicle_component_button::format_value(float argument, std::in
     }
     else if (detail >= 2)
     {
-        text.append(get_info_lines());
+        text.append(get_info_lines(settings));
     }
     return text;
 }

@@ -67,7 +67,8 @@ public:
     [[nodiscard]] bool shows_interaction_hint() const override;
     // Level 0 the display name; 1 with the state text of the kind; 2 and above with the info
     // lines. `argument` is the looked-at point's first coordinate (the lever's side).
-    [[nodiscard]] vx_string format_value(float argument, std::int32_t detail) const override;
+    [[nodiscard]] vx_string format_value(float argument, std::int32_t detail,
+                                         const vehicle_game_settings& settings) const override;
     // The sounds "button" and "button2" are the client's; here the pulse and blink counters
     // restart and a button that is on shows full progress.
     void bind_named_parts(c_named_part_context& context) override;

@@ -275,13 +275,13 @@ TEST(ButtonComponent, HoverTextsByDetailLevel)
         f.button.input_from_node = c.node;
         f.button.output_value = 0.25f;
         f.button.output_value_2 = -3.0f;
-        const std::string name = f.button.format_value(c.argument, 0).c_str();
-        EXPECT_EQ(std::string(f.button.format_value(c.argument, 1).c_str()), name + c.text);
+        const std::string name = f.button.format_value(c.argument, 0, vehicle_game_settings{}).c_str();
+        EXPECT_EQ(std::string(f.button.format_value(c.argument, 1, vehicle_game_settings{}).c_str()), name + c.text);
     }
     button_fixture hold(button::hold_button);
     hold.button.key_anim_value = 0.42f;
     hold.button.input_from_world = true;
-    const std::string text = hold.button.format_value(0.0f, 1).c_str();
+    const std::string text = hold.button.format_value(0.0f, 1, vehicle_game_settings{}).c_str();
     EXPECT_NE(text.find("\nStarting 42%"), std::string::npos) << text;
 }
 
