@@ -62,6 +62,9 @@ public:
     virtual void spawn_uploaded_vehicle(c_network_message_client_to_server_request_spawn_vehicle& /*message*/)
     {
     }
+    // An event of peer 0's update that the world applies as every client does (the relayed uses
+    // of vehicle buttons and keypads); others are ignored.
+    virtual void apply_loopback_event(const c_server_to_client_event& /*event*/) {}
 };
 
 class c_game_state_stand_in_provider final : public c_game_state_provider

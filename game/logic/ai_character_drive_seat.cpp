@@ -561,6 +561,7 @@ void ai_character_drive_seat(const ai_drive_context& context, c_object_record& c
     inputs.hotkey_input[0] = out.hotkey_1;
     inputs.hotkey_input[1] = out.hotkey_2;
     inputs.trigger_input = out.trigger;
+    seat->commit_inputs();
 
     if (!changed || context.session == nullptr)
         return;

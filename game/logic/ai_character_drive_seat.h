@@ -75,6 +75,8 @@ public:
     [[nodiscard]] virtual std::optional<ai_aim_part> aim_part() const = 0;
     // The vehicle of the seat's body; null when the body belongs to none.
     [[nodiscard]] virtual const ai_vehicle_state* vehicle() const = 0;
+    // After the driving wrote `inputs`: a view over a copy hands them to the seat here.
+    virtual void commit_inputs() {}
 
 protected:
     ~c_ai_seat_view() = default;

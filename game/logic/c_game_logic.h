@@ -23,6 +23,8 @@
 
 class c_event_game_to_logic;
 class c_live_character;
+class c_server_to_client_event_use_vehicle_button;
+class c_server_to_client_event_set_vehicle_button_float_input;
 
 // Which process runs the logic.
 struct logic_role
@@ -105,6 +107,15 @@ public:
     void set_death_screen(c_live_character* character, bool shown, logic_to_game_queue& events);
     void set_in_bed(bool in_bed, c_live_character* character, logic_to_game_queue& events);
     void unlock_all_component_definitions() { m_world.unlock_all_component_definitions(); }
+
+    // ---- relayed uses of vehicle controls (c_game_logic_vehicle_controls.cpp)
+    // Event 24 on the component at its place (a ready vehicle, the body, the voxel): with the
+    // release flag release_press; otherwise press when the component accepts_press. Nothing when
+    // any of them is missing.
+    void apply_use_vehicle_button(const c_server_to_client_event_use_vehicle_button& event);
+    // Event 25: a keypad (button kind 5 or 6) takes the value on channel 0 or 1. The server opens
+    // no keypad panel, so no panel refresh is raised.
+    void apply_set_vehicle_keypad_input(const c_server_to_client_event_set_vehicle_button_float_input& event);
 
     std::uint64_t last_tick = 0;
     bool is_photo_mode = false;

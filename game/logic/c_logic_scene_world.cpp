@@ -2,13 +2,16 @@
 
 #include "engine/core/bin_file.h"
 #include "engine/core/folders.h"
+#include "game/definitions/c_component_definition.h"
 #include "game/definitions/component_unlock_all.h"
 #include "game/settings/c_game_settings.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
+#include "vehicle/components/c_scene_vehicle_component_seat.h"
 #include "world/scene/c_scene.h"
 #include "world/tiles/c_simulating_tile.h"
 #include "world/tiles/c_world_tiles.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <mutex>
@@ -44,10 +47,87 @@ c_ai_seat_view* c_logic_scene_world::scene_ai_world::find_seat(const c_vehicle_a
 {
     c_scene_vehicle_component_base* component = m_scene.vehicles.find_component(
         attachment.vehicle_id, attachment.body_index, attachment.voxel_position);
-    if (component == nullptr || component->as_seat() == nullptr)
+    c_scene_vehicle_component_seat* seat = component != nullptr ? component->as_seat() : nullptr;
+    const vehicle_local_entry* entry = m_scene.vehicles.get_entry(attachment.vehicle_id);
+    if (seat == nullptr || entry == nullptr || !entry->is_ready_with_bodies())
         return nullptr;
-    // Seats carry no AI inputs yet: nothing to drive.
-    return nullptr;
+    m_seat_view.bind(*seat, *entry);
+    return &m_seat_view;
+}
+
+void c_logic_scene_world::seat_ai_view::bind(c_scene_vehicle_component_seat& seat,
+                                             const vehicle_local_entry& entry)
+{
+    m_seat = &seat;
+    m_entry = &entry;
+    m_inputs.ai_type = seat.ai_type;
+    std::copy(seat.axis_inputs.begin(), seat.axis_inputs.end(), m_inputs.axis_input.begin());
+    m_inputs.direct_input = seat.analog_input != 0;
+    m_inputs.trigger_input = seat.trigger_input != 0;
+    for (std::size_t k = 0; k < m_inputs.hotkey_input.size(); ++k)
+        m_inputs.hotkey_input[k] = seat.hotkey_inputs[k] != 0;
+
+    const c_scene_vehicle& vehicle = *entry.vehicle;
+    m_vehicle = {};
+    m_vehicle.vehicle_id = entry.vehicle_id;
+    m_vehicle.transform = vehicle.transform;
+    m_vehicle.ticks_alive = vehicle.tick_count;
+    m_vehicle.body_transform = vehicle.body_world_transform(0);
+    if (const vx_physics_scene_object* object = vehicle.bodies.at(0)->physics_object)
+    {
+        m_vehicle.linear_velocity = object->linear_velocity;
+        m_vehicle.angular_velocity = object->angular_velocity;
+    }
+}
+
+bool c_logic_scene_world::seat_ai_view::has_occupant() const
+{
+    return m_seat != nullptr && m_seat->is_occupied();
+}
+
+std::optional<ai_aim_part> c_logic_scene_world::seat_ai_view::aim_part() const
+{
+    if (m_seat == nullptr)
+        return std::nullopt;
+    const c_scene_vehicle_component_base* part = m_seat->ai_type == ai_type_gunner ? m_seat->linked_weapon
+                                                 : m_seat->ai_type == ai_type_designator
+                                                     ? m_seat->linked_camera
+                                                     : nullptr;
+    if (part == nullptr || part->body == nullptr)
+        return std::nullopt;
+    const c_scene_vehicle_body& body = *part->body;
+    vx_mat4d local;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            local.at(row, column) = static_cast<double>(part->orientation.at(row, column));
+    local.set_translation(vx_vec3d(part->voxel_position.x * 0.25 - body.centre_of_mass.x,
+                                   part->voxel_position.y * 0.25 - body.centre_of_mass.y,
+                                   part->voxel_position.z * 0.25 - body.centre_of_mass.z));
+    ai_aim_part result;
+    result.world_transform =
+        (body.physics_object != nullptr ? body.physics_object->get_transform() : m_vehicle.transform) * local;
+    result.weapon_kind = part->definition != nullptr ? part->definition->weapon_type : 0;
+    return result;
+}
+
+void c_logic_scene_world::seat_ai_view::commit_inputs()
+{
+    if (m_seat == nullptr)
+        return;
+    c_scene_vehicle_component_seat& seat = *m_seat;
+    for (std::size_t i = 0; i < seat.axis_inputs.size(); ++i)
+        seat.axis_inputs[i] = std::isfinite(m_inputs.axis_input[i]) ? m_inputs.axis_input[i] : 0.0f;
+    seat.analog_input = m_inputs.direct_input ? 1 : 0;
+    seat.trigger_input = m_inputs.trigger_input ? 1 : 0;
+    for (std::size_t k = 0; k < seat.hotkey_inputs.size(); ++k)
+        seat.hotkey_inputs[k] = m_inputs.hotkey_input[k] ? 1 : 0;
+}
+
+c_scene_vehicle_component_base* c_logic_scene_world::find_vehicle_component(std::uint32_t vehicle_id,
+                                                                            std::uint32_t body_index,
+                                                                            const vx_vec3i& voxel)
+{
+    return m_scene.vehicles.find_component(vehicle_id, body_index, voxel);
 }
 
 bool c_logic_scene_world::scene_ai_world::find_character(std::int32_t object_id, vx_vec3d& position,

@@ -12,6 +12,8 @@
 #include "world/characters/c_live_character.h"
 #include "world/scene/c_vehicle_local_container.h"
 
+class c_scene_vehicle_component_seat;
+
 #include <functional>
 
 class c_scene;
@@ -110,6 +112,12 @@ public:
     [[nodiscard]] float time_of_day() override;
     [[nodiscard]] bool is_rogue_mode() override;
     [[nodiscard]] vx_string rogue_save_name() override;
+    [[nodiscard]] c_scene_vehicle_component_base* find_vehicle_component(std::uint32_t vehicle_id,
+                                                                         std::uint32_t body_index,
+                                                                         const vx_vec3i& voxel) override;
+
+    // The world as the AI driving reads it (seats through the vehicle container).
+    [[nodiscard]] c_ai_world& ai_world() { return m_ai_world; }
 
     logic_scene_links links;
     // The debug view flags the AI driving reads (bit 0x200: its debug lines).
@@ -148,6 +156,25 @@ private:
         vehicle_local_entry* m_entry;
     };
 
+    // A seat as the AI driving sees it: a copy of its inputs, handed back by commit_inputs, its
+    // occupant, its vehicle and its linked weapon or camera.
+    class seat_ai_view final : public c_ai_seat_view
+    {
+    public:
+        void bind(c_scene_vehicle_component_seat& seat, const vehicle_local_entry& entry);
+        [[nodiscard]] ai_seat_inputs& inputs() override { return m_inputs; }
+        [[nodiscard]] bool has_occupant() const override;
+        [[nodiscard]] std::optional<ai_aim_part> aim_part() const override;
+        [[nodiscard]] const ai_vehicle_state* vehicle() const override { return &m_vehicle; }
+        void commit_inputs() override;
+
+    private:
+        c_scene_vehicle_component_seat* m_seat = nullptr;
+        const vehicle_local_entry* m_entry = nullptr;
+        ai_seat_inputs m_inputs;
+        ai_vehicle_state m_vehicle;
+    };
+
     // The world as the AI driving reads it: seats through the container, targets through the
     // object and vehicle registries.
     class scene_ai_world final : public c_ai_world
@@ -161,6 +188,7 @@ private:
 
     private:
         c_scene& m_scene;
+        seat_ai_view m_seat_view;
     };
 
     c_scene& m_scene;

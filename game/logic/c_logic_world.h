@@ -18,6 +18,7 @@
 class c_client_to_server_request;
 class c_event_game_to_logic_spawn_addon_location;
 class c_live_character;
+class c_scene_vehicle_component_base;
 class c_logic_motion_view;
 
 // The values the world tick takes from the logic.
@@ -150,6 +151,13 @@ public:
     [[nodiscard]] virtual float time_of_day() = 0;
     [[nodiscard]] virtual bool is_rogue_mode() = 0;
     [[nodiscard]] virtual vx_string rogue_save_name() = 0;
+    // The component at the voxel of a ready vehicle's body; null when any of them is missing.
+    [[nodiscard]] virtual c_scene_vehicle_component_base* find_vehicle_component(std::uint32_t /*vehicle_id*/,
+                                                                                 std::uint32_t /*body_index*/,
+                                                                                 const vx_vec3i& /*voxel*/)
+    {
+        return nullptr;
+    }
 
 protected:
     ~c_logic_world() = default;

@@ -4,6 +4,7 @@
 // can report without linking the scripting library.
 
 #include "engine/core/math/vx_vec.h"
+#include "engine/core/vx_string.h"
 
 #include <cstdint>
 
@@ -16,4 +17,10 @@ public:
     // for an amount of 0. Repairs report negative amounts.
     virtual void on_vehicle_damaged(std::uint32_t vehicle_id, const vx_vec3i& voxel, std::int32_t amount,
                                     std::int32_t body_index) = 0;
+    // Every add-on script's onButtonPress: the vehicle, the pressing peer, the button's display
+    // name as the world knows it and the pressed flag. Nothing until the add-on scripts run.
+    virtual void on_button_press(std::uint32_t /*vehicle_id*/, std::uint16_t /*peer_id*/,
+                                 const vx_string& /*name*/, bool /*pressed*/)
+    {
+    }
 };

@@ -191,8 +191,9 @@ void c_application_state_game::server_tick()
     // 14. Vehicle bookkeeping.
     m_scene->update_vehicle_records();
 
-    // 15. Loop-back of peer 0: its ready-to-spawn answer goes to the spawning state; the other
-    // events wait for the world's event application and are dropped.
+    // 15. Loop-back of peer 0: its ready-to-spawn answer goes to the spawning state, the relayed
+    // uses of vehicle buttons and keypads to their appliers; the other events wait for the
+    // world's event application and are dropped.
     while (!rings.server_updates.empty())
     {
         const vx_owned_ptr<c_network_message_server_to_client_update> update =
@@ -202,6 +203,12 @@ void c_application_state_game::server_tick()
             if (update_event->type_id == c_server_to_client_event_notify_ready_to_spawn::kind_id)
             {
                 m_states->allow_spawn();
+            }
+            else if (update_event->type_id == c_server_to_client_event_use_vehicle_button::kind_id ||
+                     update_event->type_id ==
+                         c_server_to_client_event_set_vehicle_button_float_input::kind_id)
+            {
+                m_states->apply_loopback_event(*update_event);
             }
         }
     }

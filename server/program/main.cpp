@@ -8,6 +8,7 @@
 #include "server/session/c_logic_peer_session_adapter.h"
 #include "server/session/c_scene_peer_session_adapter.h"
 #include "server/session/c_session_hooks_adapter.h"
+#include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "world/scene/c_scene_server_hooks.h"
 #include "world/scene/vehicle_registry.h"
 
@@ -33,8 +34,11 @@ private:
     c_network_session& m_session;
 };
 
-// Request 33 spawns into the world's vehicle registry; request 88 clears a loaded body's fires.
-class registry_vehicle_spawner final : public c_vehicle_spawner, public c_vehicle_fire_control
+// Request 33 spawns into the world's vehicle registry; request 88 clears a loaded body's fires;
+// requests 10 and 11 find their control in a ready vehicle.
+class registry_vehicle_spawner final : public c_vehicle_spawner,
+                                       public c_vehicle_fire_control,
+                                       public c_vehicle_control_access
 {
 public:
     registry_vehicle_spawner(c_scene& scene, vx_fair_mutex& file_lock, vx_log_output& log)
@@ -64,6 +68,24 @@ public:
                 return;
             }
         }
+    }
+
+    c_scene_vehicle_component_base* find_control(std::uint32_t vehicle_id, std::uint32_t body_index,
+                                                 const vx_vec3i& voxel, vx_vec3d& position) override
+    {
+        c_scene_vehicle_component_base* component =
+            m_scene.vehicles.find_component(vehicle_id, body_index, voxel);
+        if (component == nullptr)
+        {
+            return nullptr;
+        }
+        const c_scene_vehicle& vehicle = *m_scene.vehicles.get_vehicle(vehicle_id);
+        const vx_vec3& centre = vehicle.bodies.at(body_index)->centre_of_mass;
+        const vx_vec3i& at = component->voxel_position;
+        position = vehicle.body_world_transform(body_index)
+                       .transform_point(
+                           vx_vec3d(at.x * 0.25 - centre.x, at.y * 0.25 - centre.y, at.z * 0.25 - centre.z));
+        return component;
     }
 
 private:
@@ -136,6 +158,7 @@ int main(int argc, char** argv)
                 scene, file_lock, static_cast<c_session_hooks_adapter&>(session).session().log());
             requests->set_vehicle_spawner(vehicles.get());
             requests->set_vehicle_fire_control(vehicles.get());
+            requests->set_vehicle_controls(vehicles.get());
             auto tiles = std::make_shared<grid_tile_state_queue>(scene);
             requests->set_tile_state_queue(tiles.get());
             return [requests, vehicles, tiles](c_network_message_client_to_server_request& message)

@@ -6,6 +6,7 @@
 // except where the row gives a refusal answer. What a sender's requests put on the peers' updates
 // in one tick is bounded by its c_request_budget.
 
+#include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_fair_mutex.h"
 #include "engine/core/vx_string.h"
 #include "game/application/c_addon_notifications.h"
@@ -14,11 +15,15 @@
 #include "net/messages/network_messages.h"
 #include "server/requests/c_request_budget.h"
 #include "server/requests/c_tile_state_queue.h"
+#include "server/requests/c_vehicle_control_access.h"
 #include "server/requests/c_vehicle_fire_control.h"
 #include "server/requests/c_vehicle_spawner.h"
 #include "server/session/c_network_session.h"
 
 #include <cstdint>
+
+class c_script_operators;
+class c_scene_vehicle_component_base;
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -85,6 +90,24 @@ public:
     // The world's vehicle container; null until the world is bound.
     void set_vehicle_fire_control(c_vehicle_fire_control* fires) { m_fires = fires; }
 
+    // Requests 10 and 11: relayed as events 24 and 25 to every joined peer (peer 0 included) with
+    // the sender's id, only when the sender's character is alive, the vehicle ready, the body and
+    // component there, the component takes the input (a press it accepts; a keypad, channel 0 or
+    // 1 and a finite value), and the sender sits in the vehicle or is within reach of the
+    // component. Anything else is dropped with a rate-limited line. A relayed press without the
+    // release flag goes to the scripts' onButtonPress with the component's own display name.
+    void handle_use_vehicle_button(c_network_peer& sender,
+                                   c_client_to_server_request_use_vehicle_button& request);
+    void handle_set_vehicle_keypad_input(c_network_peer& sender,
+                                         c_client_to_server_request_set_vehicle_button_float_input& request);
+    // Request 98: an axis above 7 or a value that is not finite is dropped; the relay of inputs
+    // is not made here yet.
+    void handle_set_input_axis(c_network_peer& sender, c_client_to_server_request_set_input_axis& request);
+    // The world's vehicle container; null until the world is bound (controls are then dropped).
+    void set_vehicle_controls(c_vehicle_control_access* controls) { m_controls = controls; }
+    // The add-on scripts' callbacks; null sends none.
+    void set_script_operators(c_script_operators* scripts) { m_scripts = scripts; }
+
     [[nodiscard]] const c_save_request_state& save_state() const { return m_save; }
     [[nodiscard]] c_save_request_state& save_state() { return m_save; }
     [[nodiscard]] const c_request_budget& budget() const { return m_budget; }
@@ -105,4 +128,14 @@ private:
     c_vehicle_spawner* m_vehicles = nullptr;
     c_tile_state_queue* m_tiles = nullptr;
     c_vehicle_fire_control* m_fires = nullptr;
+    c_vehicle_control_access* m_controls = nullptr;
+    c_script_operators* m_scripts = nullptr;
+    // Dropped uses of vehicle controls.
+    rate_limited_log m_control_drops;
+
+    // The control at the place when the sender may use it; null (logged) otherwise.
+    [[nodiscard]] c_scene_vehicle_component_base*
+    find_usable_control(const c_network_peer& sender, std::uint32_t vehicle_id, std::uint32_t body_index,
+                        const vx_vec3i& voxel, const char* what);
+    void drop_control(const c_network_peer& sender, const char* what, const char* reason);
 };

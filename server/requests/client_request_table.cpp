@@ -44,6 +44,26 @@ void handle_extinguish_body_fire(c_client_request_handler& handler, c_network_pe
         sender, static_cast<c_client_to_server_request_extinguish_vehicle_body_fire&>(request));
 }
 
+void handle_use_vehicle_button(c_client_request_handler& handler, c_network_peer& sender,
+                               c_client_to_server_request& request)
+{
+    handler.handle_use_vehicle_button(sender,
+                                      static_cast<c_client_to_server_request_use_vehicle_button&>(request));
+}
+
+void handle_set_vehicle_keypad_input(c_client_request_handler& handler, c_network_peer& sender,
+                                     c_client_to_server_request& request)
+{
+    handler.handle_set_vehicle_keypad_input(
+        sender, static_cast<c_client_to_server_request_set_vehicle_button_float_input&>(request));
+}
+
+void handle_set_input_axis(c_client_request_handler& handler, c_network_peer& sender,
+                           c_client_to_server_request& request)
+{
+    handler.handle_set_input_axis(sender, static_cast<c_client_to_server_request_set_input_axis&>(request));
+}
+
 // Accepted, with no effect.
 void ignore(c_client_request_handler&, c_network_peer&, c_client_to_server_request&) {}
 
@@ -80,6 +100,9 @@ table_type make_table()
     set_right({104}, e_request_right::server_peer_only);
 
     table[2 - 1].handler = handle_chat;
+    table[10 - 1].handler = handle_use_vehicle_button;
+    table[11 - 1].handler = handle_set_vehicle_keypad_input;
+    table[98 - 1].handler = handle_set_input_axis;
     table[30 - 1].handler = ignore;
     table[33 - 1].handler = handle_debug_spawn_vehicle;
     table[38 - 1].handler = handle_update_tile_state;

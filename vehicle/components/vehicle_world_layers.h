@@ -2,6 +2,9 @@
 // The world layers as components read and feed them; the world implements it.
 
 #include "engine/core/math/vx_vec.h"
+#include "vehicle/components/vehicle_headset_endpoints.h"
+
+#include <memory>
 
 class vehicle_world_layers
 {
@@ -15,4 +18,10 @@ public:
     [[nodiscard]] virtual float temperature_at(const vx_vec3d& position) const = 0;
     // The largest intensity x radius / distance over the point sources.
     [[nodiscard]] virtual float source_strength_at(const vx_vec3d& position) const = 0;
+    // A new headset endpoint shared with the layers; null where the world keeps none.
+    [[nodiscard]] virtual std::shared_ptr<vehicle_headset_source> obtain_headset_source() { return nullptr; }
+    [[nodiscard]] virtual std::shared_ptr<vehicle_headset_listener> obtain_headset_listener()
+    {
+        return nullptr;
+    }
 };

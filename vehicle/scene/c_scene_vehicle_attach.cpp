@@ -364,8 +364,14 @@ void c_scene_vehicle::attach_to_scene(const vehicle_scene_links& links)
         body.assemble_weapon_barrels();
     }
 
-    // 10-11 (spawn defaults, render resources) belong to the component groups and the drawing
-    // side; the server has no render resources.
+    // 10: a first spawn starts every component from its spawn defaults (apply_spawn_defaults).
+    if (links.is_first_spawn)
+    {
+        for (const auto& body : bodies)
+            for (c_scene_vehicle_component_dynamic_base* dynamic : body->dynamic_components)
+                dynamic->apply_loaded_state();
+    }
+    // 11 (render resources) belongs to the drawing side; the server has none.
     tick_count = 0;
 
     // 13-14: ropes.

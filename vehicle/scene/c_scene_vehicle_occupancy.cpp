@@ -33,7 +33,7 @@ bool c_scene_vehicle::has_occupants() const
         {
             if (c_scene_vehicle_component_seat* seat = component->as_seat())
             {
-                if (seat->seated[0] != nullptr || seat->seated[1] != nullptr)
+                if (seat->is_occupied())
                     return true;
             }
             else if (c_scene_vehicle_component_ladder* ladder = component->as_ladder())

@@ -480,10 +480,10 @@ c_scene_vehicle_component_base* c_vehicle_local_container::find_component(std::u
     // The voxel map spans -256 to 255 on each axis; nothing outside it is looked up.
     constexpr std::int32_t half_extent = 256;
     const auto inside = [](std::int32_t v) { return v >= -half_extent && v < half_extent; };
-    if (get_body(id, body_index) == nullptr || !inside(voxel.x) || !inside(voxel.y) || !inside(voxel.z))
+    const c_scene_vehicle_body* body = get_body(id, body_index);
+    if (body == nullptr || !inside(voxel.x) || !inside(voxel.y) || !inside(voxel.z))
         return nullptr;
-    // This form of the vehicle keeps no components.
-    return nullptr;
+    return body->get_component_at_voxel(voxel);
 }
 
 void c_vehicle_local_container::collect_compartment_sets(

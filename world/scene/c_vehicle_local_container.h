@@ -228,7 +228,7 @@ public:
 
     // ---- lookups
     [[nodiscard]] vehicle_local_entry* get_entry(std::uint32_t id) const;
-    // The component of a ready body at a voxel; this form of the vehicle has none.
+    // The component of a ready body at a voxel; null when there is none.
     [[nodiscard]] c_scene_vehicle_component_base* find_component(std::uint32_t id, std::uint32_t body_index,
                                                                  const vx_vec3i& voxel) const;
     // Appends every body of every ready entry (its compartment set).

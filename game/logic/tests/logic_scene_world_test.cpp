@@ -6,10 +6,15 @@
 #include "game/states/c_event_game_to_logic.h"
 #include "game/states/c_event_logic_to_game.h"
 #include "net/messages/network_roles.h"
+#include "vehicle/components/c_scene_vehicle_component_seat.h"
+#include "vehicle/components/c_vehicle_tick_context.h"
+#include "vehicle/components/testing/component_definition_builder.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/tests/vehicle_fixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace
 {
@@ -150,6 +155,51 @@ TEST_F(LogicSceneWorldTest, OnlyDynamicObjectTypesAreMade)
         EXPECT_EQ(world.create_object_record(c.type, vx_mat4d()), c.made) << c.type;
         EXPECT_EQ(scene.objects.records().size(), before + (c.made ? 1u : 0u)) << c.type;
     }
+}
+
+// A ship-pilot AI character in a real seat of a ready vehicle writes the seat's inputs through
+// the world's seat view; the seat's outputs follow in its next tick.
+TEST_F(LogicSceneWorldTest, AnAiPilotDrivesARealSeat)
+{
+    vehicle_local_entry* entry = add_ready_vehicle(scene.vehicles, 6, {0.0, 10.0, 0.0});
+    ASSERT_NE(entry, nullptr);
+    component_definition_builder builder(1);
+    for (int i = 0; i < 10; ++i)
+        builder.logic_node({}, e_logic_node_mode::output, e_logic_node_type::number);
+    c_component_definition definition = builder.take();
+    c_definition_voxel voxel;
+    voxel.flags = 1;
+    definition.voxels.push_back(voxel);
+    auto owned = std::make_unique<c_scene_vehicle_component_seat>();
+    c_scene_vehicle_component_seat& seat = *owned;
+    seat.set_definition(&definition);
+    seat.voxel_position = {0, 1, 0};
+    seat.bind_ports();
+    seat.register_ports();
+    std::unique_ptr<c_scene_vehicle_component_base> component = std::move(owned);
+    ASSERT_TRUE(entry->vehicle->bodies.at(0)->add_component(component));
+    seat.ai_type = c_scene_vehicle_component_seat::ai_ship_pilot;
+
+    c_object_record pilot(77, vx_mat4d{}, dynamic_object_type_character);
+    pilot.is_ai = true;
+    pilot.char_type = 1;
+    pilot.attach_state.vehicle_seat = {6, 0, {0, 1, 0}, true};
+    pilot.ai.ai_state = 1;
+    pilot.ai.ai_target_position = {500, 10, 500};
+    seat.seated_character = &pilot;
+
+    ai_character_drive_seat({world.ai_world(), nullptr, nullptr, 0}, pilot);
+    EXPECT_NE(seat.axis_inputs[0], 0.0f);
+    EXPECT_EQ(seat.analog_input, 1);
+    c_vehicle_tick_context context;
+    seat.simulate_tick(context);
+    EXPECT_EQ(seat.axis_outputs[0].value, seat.axis_inputs[0]);
+
+    // An empty seat is not driven.
+    seat.seated_character = nullptr;
+    seat.axis_inputs.fill(0.0f);
+    ai_character_drive_seat({world.ai_world(), nullptr, nullptr, 0}, pilot);
+    EXPECT_EQ(seat.axis_inputs[0], 0.0f);
 }
 
 } // namespace

@@ -254,6 +254,15 @@ public:
     float time_of_day() override { return 0.25f; }
     bool is_rogue_mode() override { return rogue_mode; }
     vx_string rogue_save_name() override { return rogue_name; }
+    // The one component the world holds, at (control_vehicle, body 0, control_voxel).
+    c_scene_vehicle_component_base* find_vehicle_component(std::uint32_t vehicle_id, std::uint32_t body_index,
+                                                           const vx_vec3i& voxel) override
+    {
+        return vehicle_id == control_vehicle && body_index == 0 && voxel == control_voxel ? control : nullptr;
+    }
+    c_scene_vehicle_component_base* control = nullptr;
+    std::uint32_t control_vehicle = 0;
+    vx_vec3i control_voxel;
 
     std::vector<std::string> calls;
     std::vector<vx_owned_ptr<c_client_to_server_request>> requests;

@@ -3,6 +3,7 @@
 #include "engine/platform/root/vx_platform.h"
 #include "game/states/c_event_game_to_logic.h"
 #include "net/messages/network_roles.h"
+#include "net/messages/server_to_client_events.h"
 #include "world/scene/c_scene_addon_locations.h"
 
 c_logic_state_provider::c_logic_state_provider(c_scene_server_hooks& world,
@@ -120,6 +121,25 @@ void c_logic_state_provider::allow_spawn()
     if (m_spawning != nullptr)
     {
         m_spawning->allow_spawn();
+    }
+}
+
+void c_logic_state_provider::apply_loopback_event(const c_server_to_client_event& event)
+{
+    c_game_logic* game_logic = logic();
+    if (game_logic == nullptr)
+    {
+        return;
+    }
+    if (event.type_id == c_server_to_client_event_use_vehicle_button::kind_id)
+    {
+        game_logic->apply_use_vehicle_button(
+            static_cast<const c_server_to_client_event_use_vehicle_button&>(event));
+    }
+    else if (event.type_id == c_server_to_client_event_set_vehicle_button_float_input::kind_id)
+    {
+        game_logic->apply_set_vehicle_keypad_input(
+            static_cast<const c_server_to_client_event_set_vehicle_button_float_input&>(event));
     }
 }
 

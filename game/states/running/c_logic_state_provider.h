@@ -50,6 +50,8 @@ public:
     [[nodiscard]] bool start_world(vx_platform* platform, c_application_data& application) override;
     void allow_spawn() override;
     [[nodiscard]] std::int32_t spawn_phase() const override;
+    // Events 24 and 25 go to the logic's appliers.
+    void apply_loopback_event(const c_server_to_client_event& event) override;
 
     [[nodiscard]] c_save_supervisor& saves() { return m_saves; }
 

@@ -1,0 +1,140 @@
+#include "server/requests/c_client_request_handler.h"
+
+#include "net/messages/server_to_client_event_pushes.h"
+#include "scripting/operators/c_script_operators.h"
+#include "vehicle/components/c_scene_vehicle_component_button.h"
+#include "world/objects/c_object_record.h"
+
+#include <cmath>
+#include <string>
+
+namespace
+{
+
+// What one relayed control event costs of the sender's relay bytes (its wire size, rounded up).
+constexpr std::uint32_t control_event_relay_bytes = 48;
+constexpr std::uint8_t input_axis_count = 8;
+
+// Whether the character's position lies within reach of the control.
+bool control_within_reach(const vx_vec3d& character, const vx_vec3d& control)
+{
+    const double reach =
+        std::sqrt(vehicle_control_reach_squared) + vehicle_control_eye_margin + vehicle_control_move_margin;
+    return vx_vec3d_distance_squared(character, control) <= reach * reach;
+}
+
+} // namespace
+
+void c_client_request_handler::drop_control(const c_network_peer& sender, const char* what,
+                                            const char* reason)
+{
+    const std::string line =
+        std::string("Dropped ") + what + " of peer " + std::to_string(sender.peer_id) + ": " + reason;
+    (void)m_control_drops.write(what, line);
+}
+
+c_scene_vehicle_component_base* c_client_request_handler::find_usable_control(const c_network_peer& sender,
+                                                                              std::uint32_t vehicle_id,
+                                                                              std::uint32_t body_index,
+                                                                              const vx_vec3i& voxel,
+                                                                              const char* what)
+{
+    const c_object_record* character = sender.character;
+    if (character == nullptr || character->pseudo_incapacitated_ticks <= 0)
+    {
+        drop_control(sender, what, "no living character");
+        return nullptr;
+    }
+    vx_vec3d position;
+    c_scene_vehicle_component_base* component =
+        m_controls != nullptr ? m_controls->find_control(vehicle_id, body_index, voxel, position) : nullptr;
+    if (component == nullptr)
+    {
+        drop_control(sender, what, "no such component in a ready vehicle");
+        return nullptr;
+    }
+    const c_vehicle_attachment& seat = character->attach_state.vehicle_seat;
+    const bool seated_in_vehicle = seat.is_attached && seat.vehicle_id == vehicle_id;
+    if (!seated_in_vehicle && !control_within_reach(character->transform.translation(), position))
+    {
+        drop_control(sender, what, "out of reach");
+        return nullptr;
+    }
+    return component;
+}
+
+void c_client_request_handler::handle_use_vehicle_button(
+    c_network_peer& sender, c_client_to_server_request_use_vehicle_button& request)
+{
+    c_scene_vehicle_component_base* component = find_usable_control(
+        sender, request.vehicle_id, request.body_index, request.voxel, "vehicle button use");
+    if (component == nullptr)
+    {
+        return;
+    }
+    c_scene_vehicle_component_dynamic_base* control = component->as_dynamic_base();
+    if (control == nullptr || !control->accepts_press())
+    {
+        drop_control(sender, "vehicle button use", "the component takes no press");
+        return;
+    }
+    if (m_budget.take_relay_bytes(sender, control_event_relay_bytes) < control_event_relay_bytes)
+    {
+        return;
+    }
+    m_session.for_each_joined_update(
+        [&](c_server_to_client_event_list& events)
+        {
+            queue_event_use_vehicle_button(events, sender.peer_id, request.vehicle_id, request.body_index,
+                                           request.voxel, request.position, request.is_pressed,
+                                           request.flag_b);
+        });
+    // The scripts hear the name the world gives the component, never the one the request carries.
+    if (!request.flag_b && m_scripts != nullptr)
+    {
+        m_scripts->on_button_press(request.vehicle_id, sender.peer_id, control->get_display_name(),
+                                   request.is_pressed);
+    }
+}
+
+void c_client_request_handler::handle_set_vehicle_keypad_input(
+    c_network_peer& sender, c_client_to_server_request_set_vehicle_button_float_input& request)
+{
+    if (request.index > 1 || !std::isfinite(request.value))
+    {
+        drop_control(sender, "keypad value", "a channel other than 0 and 1 or a value that is not finite");
+        return;
+    }
+    c_scene_vehicle_component_base* component =
+        find_usable_control(sender, request.vehicle_id, request.body_index, request.voxel, "keypad value");
+    if (component == nullptr)
+    {
+        return;
+    }
+    c_scene_vehicle_component_button* button = component->as_button();
+    if (button == nullptr || !button->is_keypad())
+    {
+        drop_control(sender, "keypad value", "the component is no keypad");
+        return;
+    }
+    if (m_budget.take_relay_bytes(sender, control_event_relay_bytes) < control_event_relay_bytes)
+    {
+        return;
+    }
+    m_session.for_each_joined_update(
+        [&](c_server_to_client_event_list& events)
+        {
+            queue_event_set_vehicle_button_float_input(events, sender.peer_id, request.vehicle_id,
+                                                       request.body_index, request.voxel, request.value,
+                                                       request.index);
+        });
+}
+
+void c_client_request_handler::handle_set_input_axis(c_network_peer& sender,
+                                                     c_client_to_server_request_set_input_axis& request)
+{
+    if (request.axis_index >= input_axis_count || !std::isfinite(request.value))
+    {
+        drop_control(sender, "input axis", "an axis above 7 or a value that is not finite");
+    }
+}

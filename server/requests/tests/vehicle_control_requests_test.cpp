@@ -1,0 +1,263 @@
+// Requests 10 and 11: a press or keypad value the sender may make is relayed to every joined peer
+// with the sender's id; anything it may not make is dropped without an event. Request 98 only
+// has its values checked.
+
+#include "game/definitions/c_component_definition.h"
+#include "scripting/operators/c_script_operators.h"
+#include "server/requests/client_request_table.h"
+#include "server/requests/tests/request_test_support.h"
+#include "vehicle/components/c_scene_vehicle_component_button.h"
+#include "world/objects/c_object_record.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+constexpr std::uint32_t desk_vehicle = 12;
+const vx_vec3i switch_voxel{1, 2, 3};
+const vx_vec3i keypad_voxel{2, 2, 3};
+
+// Vehicle 12's body 0 holds a toggle switch and a keypad, both 10 m along x.
+class desk_controls final : public c_vehicle_control_access
+{
+public:
+    desk_controls()
+    {
+        switch_definition.button_type = c_scene_vehicle_component_button::toggle_button;
+        switch_definition.flags = definition_flag_custom_name;
+        keypad_definition.button_type = c_scene_vehicle_component_button::keypad;
+        toggle.set_definition(&switch_definition);
+        toggle.custom_name = "Main Switch";
+        keypad.set_definition(&keypad_definition);
+    }
+
+    c_scene_vehicle_component_base* find_control(std::uint32_t vehicle_id, std::uint32_t body_index,
+                                                 const vx_vec3i& voxel, vx_vec3d& position) override
+    {
+        if (vehicle_id != desk_vehicle || body_index != 0)
+        {
+            return nullptr;
+        }
+        position = {10.0, 0.0, 0.0};
+        if (voxel == switch_voxel)
+        {
+            return &toggle;
+        }
+        return voxel == keypad_voxel ? &keypad : nullptr;
+    }
+
+    c_component_definition switch_definition;
+    c_component_definition keypad_definition;
+    c_scene_vehicle_component_button toggle;
+    c_scene_vehicle_component_button keypad;
+};
+
+struct recorded_press
+{
+    std::uint32_t vehicle_id = 0;
+    std::uint16_t peer_id = 0;
+    std::string name;
+    bool pressed = false;
+};
+
+class recording_button_scripts final : public c_script_operators
+{
+public:
+    void on_vehicle_damaged(std::uint32_t, const vx_vec3i&, std::int32_t, std::int32_t) override {}
+    void on_button_press(std::uint32_t vehicle_id, std::uint16_t peer_id, const vx_string& name,
+                         bool pressed) override
+    {
+        presses.push_back({vehicle_id, peer_id, name.c_str(), pressed});
+    }
+    std::vector<recorded_press> presses;
+};
+
+class VehicleControlRequests : public RequestSession
+{
+protected:
+    void SetUp() override
+    {
+        RequestSession::SetUp();
+        handler.set_vehicle_controls(&controls);
+        handler.set_script_operators(&scripts);
+        vx_mat4d near;
+        near.set_translation({9.0, 0.0, 0.0});
+        near_character = std::make_unique<c_object_record>(101, near, dynamic_object_type_character);
+        session.find_peer(plain_peer)->character = near_character.get();
+    }
+
+    static vx_owned_ptr<c_client_to_server_request_use_vehicle_button>
+    press(std::uint32_t vehicle, std::uint32_t body, const vx_vec3i& voxel, bool release = false)
+    {
+        auto request = vx_make_owned<c_client_to_server_request_use_vehicle_button>();
+        request->vehicle_id = vehicle;
+        request->body_index = body;
+        request->voxel = voxel;
+        request->is_pressed = true;
+        request->position = {0.25f, 0.0f, 0.0f};
+        request->flag_b = release;
+        request->button_name = "Forged Name";
+        return request;
+    }
+    static vx_owned_ptr<c_client_to_server_request_set_vehicle_button_float_input>
+    keypad_value(const vx_vec3i& voxel, float value, std::uint32_t index)
+    {
+        auto request = vx_make_owned<c_client_to_server_request_set_vehicle_button_float_input>();
+        request->vehicle_id = desk_vehicle;
+        request->voxel = voxel;
+        request->value = value;
+        request->index = index;
+        return request;
+    }
+
+    // Every control event (24 or 25) in the peer's update.
+    std::vector<const c_server_to_client_event*> control_events(std::uint16_t peer_id)
+    {
+        std::vector<const c_server_to_client_event*> seen;
+        for (const auto& event : session.find_peer(peer_id)->update_message->events)
+        {
+            if (event->type_id == 24 || event->type_id == 25)
+            {
+                seen.push_back(event.get());
+            }
+        }
+        return seen;
+    }
+
+    desk_controls controls;
+    recording_button_scripts scripts;
+    std::unique_ptr<c_object_record> near_character;
+};
+
+TEST_F(VehicleControlRequests, APressInReachReachesEveryPeerAndTheScriptsGetTheWorldsName)
+{
+    send(plain_peer, press(desk_vehicle, 0, switch_voxel));
+    for (const std::uint16_t peer : {server_peer, plain_peer, admin_peer, other_peer})
+    {
+        SCOPED_TRACE(peer);
+        const auto events = control_events(peer);
+        ASSERT_EQ(events.size(), 1u);
+        const auto& use = dynamic_cast<const c_server_to_client_event_use_vehicle_button&>(*events[0]);
+        EXPECT_EQ(use.peer_id, plain_peer);
+        EXPECT_EQ(use.vehicle_id, desk_vehicle);
+        EXPECT_EQ(use.voxel, switch_voxel);
+        EXPECT_TRUE(use.flag_a);
+        EXPECT_FALSE(use.flag_b);
+        EXPECT_EQ(use.vector[0].as<float>(), 0.25f);
+    }
+    ASSERT_EQ(scripts.presses.size(), 1u);
+    EXPECT_EQ(scripts.presses[0].name, "Main Switch");
+    EXPECT_EQ(scripts.presses[0].peer_id, plain_peer);
+    EXPECT_TRUE(scripts.presses[0].pressed);
+
+    // A release is relayed; the scripts are not told.
+    send(plain_peer, press(desk_vehicle, 0, switch_voxel, true));
+    EXPECT_EQ(control_events(other_peer).size(), 2u);
+    EXPECT_EQ(scripts.presses.size(), 1u);
+}
+
+TEST_F(VehicleControlRequests, AKeypadValueReachesEveryPeer)
+{
+    send(plain_peer, keypad_value(keypad_voxel, 42.5f, 1));
+    const auto events = control_events(admin_peer);
+    ASSERT_EQ(events.size(), 1u);
+    const auto& value =
+        dynamic_cast<const c_server_to_client_event_set_vehicle_button_float_input&>(*events[0]);
+    EXPECT_EQ(value.peer_id, plain_peer);
+    EXPECT_EQ(value.value, 42.5f);
+    EXPECT_EQ(value.index, 1u);
+    EXPECT_EQ(control_events(server_peer).size(), 1u);
+}
+
+TEST_F(VehicleControlRequests, WhatTheSenderMayNotDoIsDroppedWithoutAnEvent)
+{
+    struct drop_case
+    {
+        const char* name;
+        std::function<void()> act;
+    };
+    const std::vector<drop_case> cases = {
+        {"out of reach",
+         [this]
+         {
+             vx_mat4d far;
+             far.set_translation({70.0, 0.0, 0.0});
+             near_character->transform = far;
+             send(plain_peer, press(desk_vehicle, 0, switch_voxel));
+         }},
+        {"an unknown vehicle", [this] { send(plain_peer, press(99, 0, switch_voxel)); }},
+        {"a body out of range", [this] { send(plain_peer, press(desk_vehicle, 7, switch_voxel)); }},
+        {"no component at the voxel",
+         [this] {
+             send(plain_peer, press(desk_vehicle, 0, {0, 0, 0}));
+         }},
+        {"a sender without a character", [this] { send(other_peer, press(desk_vehicle, 0, switch_voxel)); }},
+        {"a dead character",
+         [this]
+         {
+             near_character->pseudo_incapacitated_ticks = 0;
+             send(plain_peer, press(desk_vehicle, 0, switch_voxel));
+         }},
+        {"keypad index 2", [this] { send(plain_peer, keypad_value(keypad_voxel, 1.0f, 2)); }},
+        {"a NaN value", [this] { send(plain_peer, keypad_value(keypad_voxel, std::nanf(""), 0)); }},
+        {"an infinite value", [this] { send(plain_peer, keypad_value(keypad_voxel, INFINITY, 0)); }},
+        {"a value for a switch", [this] { send(plain_peer, keypad_value(switch_voxel, 1.0f, 0)); }},
+    };
+    for (const drop_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        vx_mat4d near;
+        near.set_translation({9.0, 0.0, 0.0});
+        near_character->transform = near;
+        near_character->pseudo_incapacitated_ticks = 36000;
+        c.act();
+        for (const std::uint16_t peer : {server_peer, plain_peer, admin_peer, other_peer})
+        {
+            EXPECT_TRUE(control_events(peer).empty()) << peer;
+        }
+        EXPECT_TRUE(scripts.presses.empty());
+    }
+}
+
+TEST_F(VehicleControlRequests, ASeatedSenderReachesItsOwnVehicleFromAnywhere)
+{
+    vx_mat4d far;
+    far.set_translation({500.0, 0.0, 0.0});
+    near_character->transform = far;
+    near_character->attach_state.vehicle_seat.is_attached = true;
+    near_character->attach_state.vehicle_seat.vehicle_id = desk_vehicle;
+    send(plain_peer, press(desk_vehicle, 0, switch_voxel));
+    EXPECT_EQ(control_events(other_peer).size(), 1u);
+    // Seated in another vehicle counts for nothing.
+    near_character->attach_state.vehicle_seat.vehicle_id = desk_vehicle + 1;
+    send(plain_peer, press(desk_vehicle, 0, switch_voxel));
+    EXPECT_EQ(control_events(other_peer).size(), 1u);
+}
+
+TEST_F(VehicleControlRequests, InputAxisRequestsAreCheckedOnly)
+{
+    auto axis = [](std::uint8_t index, float value)
+    {
+        auto request = vx_make_owned<c_client_to_server_request_set_input_axis>();
+        request->axis_index = index;
+        request->value = value;
+        return request;
+    };
+    const std::size_t before = events_of(other_peer).size();
+    send(plain_peer, axis(8, 0.5f), axis(0, std::nanf("")), axis(3, 0.5f));
+    EXPECT_EQ(events_of(other_peer).size(), before);
+}
+
+TEST(ClientRequestTable, VehicleControlRowsHaveHandlersForAnyJoinedPlayer)
+{
+    for (const std::uint32_t type : {10u, 11u, 98u})
+    {
+        const c_client_request_row& row = client_request_table()[type - 1];
+        EXPECT_NE(row.handler, nullptr) << type;
+        EXPECT_EQ(row.right, e_request_right::any) << type;
+    }
+}
