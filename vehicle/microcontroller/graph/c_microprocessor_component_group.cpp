@@ -251,7 +251,8 @@ void c_microprocessor_component_group::evaluate(microprocessor_tick_args& args)
     }
 }
 
-c_microprocessor_component_base* c_microprocessor_component_group::find_block_by_property_name(const vx_string& name)
+c_microprocessor_component_base*
+c_microprocessor_component_group::find_block_by_property_name(const vx_string& name)
 {
     if (name.view().empty())
     {
@@ -442,11 +443,11 @@ void c_microprocessor_component_group::serialise_state(const vx_serialise_contex
     group_read_state_entries(vx_xml_document::first_child(node, "component_states"), 'c', components.size(),
                              [&](std::uint32_t i, vx_xml_node* element)
                              { components.at(i)->serialise(context, archive, element); });
-    group_read_state_entries(vx_xml_document::first_child(node, "component_bridge_states"), 'c',
-                             bridges.size(),
-                             [&](std::uint32_t i, vx_xml_node* element)
-                             { bridges.at(i)->serialise(context, archive, element); });
+    group_read_state_entries(
+        vx_xml_document::first_child(node, "component_bridge_states"), 'c', bridges.size(),
+        [&](std::uint32_t i, vx_xml_node* element) { bridges.at(i)->serialise(context, archive, element); });
     group_read_state_entries(vx_xml_document::first_child(node, "group_states"), 'g', groups.size(),
-                             [&](std::uint32_t i, vx_xml_node* element)
-                             { groups.at(i)->serialise_state(context, archive, element, limits, depth + 1); });
+                             [&](std::uint32_t i, vx_xml_node* element) {
+                                 groups.at(i)->serialise_state(context, archive, element, limits, depth + 1);
+                             });
 }

@@ -285,7 +285,8 @@ bool c_microprocessor_definition::serialise(const vx_serialise_context& context,
     if (!limits.refused())
     {
         archive.serialise_child(
-            element, "group", [&](vx_xml_node* node) { root.serialise(context, archive, node, limits, 0); }, false);
+            element, "group", [&](vx_xml_node* node) { root.serialise(context, archive, node, limits, 0); },
+            false);
     }
     if (!reading)
     {
@@ -299,7 +300,8 @@ bool c_microprocessor_definition::serialise(const vx_serialise_context& context,
     return finish_read(archive, limits, log);
 }
 
-bool c_microprocessor_definition::finish_read(vx_archive& archive, const microprocessor_design_read_limits& limits,
+bool c_microprocessor_definition::finish_read(vx_archive& archive,
+                                              const microprocessor_design_read_limits& limits,
                                               vx_log_output* log)
 {
     const char* refusal = limits.refusal;
@@ -320,7 +322,8 @@ bool c_microprocessor_definition::finish_read(vx_archive& archive, const micropr
     if (limits.largest_id > id_counter)
     {
         definition_log(log, "[microcontroller] design id counter " + std::to_string(id_counter) +
-                                " raised to the largest id held, " + std::to_string(limits.largest_id) + "\n");
+                                " raised to the largest id held, " + std::to_string(limits.largest_id) +
+                                "\n");
         id_counter = limits.largest_id;
     }
     return true;

@@ -118,7 +118,9 @@ private:
     // pointer to them held by nodes and bridge lists.
     void delete_root_components(std::uint32_t component_id);
     // Unlinks every input of the root group's blocks, then bridges, that names the id.
-    void unlink_inputs_naming(std::uint32_t component_id, vx_ring_array<microprocessor_link_undo_record>* undo);
+    void unlink_inputs_naming(std::uint32_t component_id,
+                              vx_ring_array<microprocessor_link_undo_record>* undo);
     void forget_block(const c_microprocessor_component_base* block);
-    bool finish_read(vx_archive& archive, const microprocessor_design_read_limits& limits, vx_log_output* log);
+    bool finish_read(vx_archive& archive, const microprocessor_design_read_limits& limits,
+                     vx_log_output* log);
 };

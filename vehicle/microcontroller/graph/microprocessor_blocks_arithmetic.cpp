@@ -58,7 +58,8 @@ void c_microprocessor_component_multiply::evaluate(microprocessor_tick_args&)
 
 void c_microprocessor_component_modulo::evaluate(microprocessor_tick_args&)
 {
-    out.value = std::fabs(in_b.value) > microprocessor_divide_epsilon ? std::fmod(in_a.value, in_b.value) : 0.0f;
+    out.value =
+        std::fabs(in_b.value) > microprocessor_divide_epsilon ? std::fmod(in_a.value, in_b.value) : 0.0f;
 }
 
 c_microprocessor_component_divide::c_microprocessor_component_divide()

@@ -8,4 +8,5 @@
 
 #include <cstdint>
 
-[[nodiscard]] vx_owned_ptr<c_microprocessor_component_base> microprocessor_component_create(std::uint32_t type);
+[[nodiscard]] vx_owned_ptr<c_microprocessor_component_base>
+microprocessor_component_create(std::uint32_t type);

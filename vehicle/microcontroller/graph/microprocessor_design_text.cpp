@@ -22,8 +22,8 @@ std::string microprocessor_design_write_text(c_microprocessor_definition& design
     const vx_serialise_context context(nullptr, nullptr, serialise_flags_full);
     vx_archive archive(e_archive_mode::xml, true);
     archive.serialise_child(
-        archive.root(), "microprocessor", [&](vx_xml_node* node) { design.serialise(context, archive, node); },
-        false);
+        archive.root(), "microprocessor",
+        [&](vx_xml_node* node) { design.serialise(context, archive, node); }, false);
     vx_array<std::uint8_t> output;
     (void)archive.copy_output(output);
     return {reinterpret_cast<const char*>(output.data()), output.size()};
@@ -34,8 +34,8 @@ bool microprocessor_design_read_text(c_microprocessor_definition& design, std::s
 {
     design.reset();
     vx_archive archive(e_archive_mode::xml, false);
-    if (!archive.load_input(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                                           text.size())))
+    if (!archive.load_input(
+            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())))
     {
         design_text_log(log, "[microcontroller] design text does not parse\n");
         return false;

@@ -264,8 +264,8 @@ TEST(MicroprocessorDesignEdits, RemoveComponentRecordsEachUnlinkedInputInOrder)
     for (std::uint32_t i = 0; i < undo.size(); ++i)
     {
         const microprocessor_link_undo_record& record = undo.at(i);
-        EXPECT_EQ((std::vector<std::uint32_t>{record.component_id, record.input_index, record.link_component_id,
-                                              record.link_node_index}),
+        EXPECT_EQ((std::vector<std::uint32_t>{record.component_id, record.input_index,
+                                              record.link_component_id, record.link_node_index}),
                   expected.at(i));
     }
     EXPECT_EQ(design.nodes.at(0)->bridge, nullptr);

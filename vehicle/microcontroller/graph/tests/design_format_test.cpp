@@ -124,11 +124,12 @@ void format_build_sample(c_microprocessor_definition& design)
 TEST(MicroprocessorDesignFormat, NewDesignWritesTheGoldenText)
 {
     c_microprocessor_definition design;
-    EXPECT_EQ(format_flat(microprocessor_design_write_text(design)),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-              "<microprocessor name=\"Microcontroller\" description=\"No description set.\" width=\"2\" "
-              "length=\"2\"><nodes/><group><data><inputs/><outputs/></data><components/><components_bridge/>"
-              "<groups/><component_states/><component_bridge_states/><group_states/></group></microprocessor>");
+    EXPECT_EQ(
+        format_flat(microprocessor_design_write_text(design)),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<microprocessor name=\"Microcontroller\" description=\"No description set.\" width=\"2\" "
+        "length=\"2\"><nodes/><group><data><inputs/><outputs/></data><components/><components_bridge/>"
+        "<groups/><component_states/><component_bridge_states/><group_states/></group></microprocessor>");
 }
 
 TEST(MicroprocessorDesignFormat, FileDefaultsAndSkippedTypes)
@@ -150,7 +151,8 @@ TEST(MicroprocessorDesignFormat, FileDefaultsAndSkippedTypes)
     const std::vector<format_case> cases = {
         {"id_counter without id_counter_node", format_design_text("", " id_counter=\"12\""), 12, 12, 0, 0},
         {"no width or length", format_design_text("", " name=\"x\""), 0, 0, 0, 0},
-        {"unknown types skipped", format_design_text(skipped_group, " id_counter=\"4\" width=\"3\""), 4, 4, 3, 2},
+        {"unknown types skipped", format_design_text(skipped_group, " id_counter=\"4\" width=\"3\""), 4, 4, 3,
+         2},
     };
     for (const format_case& test : cases)
     {
@@ -179,7 +181,8 @@ TEST(MicroprocessorDesignFormat, PassesAndTypeZeroEntries)
     add_bridge(design.root, 0, 2);
     const std::string both = format_write_xml(design, serialise_flags_full);
     EXPECT_NE(both.find("<components><c><object id=\"1\"/></c></components>"), std::string::npos) << both;
-    EXPECT_NE(both.find("<components_bridge><c><object id=\"2\"/></c></components_bridge>"), std::string::npos)
+    EXPECT_NE(both.find("<components_bridge><c><object id=\"2\"/></c></components_bridge>"),
+              std::string::npos)
         << both;
     EXPECT_EQ(format_write_xml(design, 4),
               "<d><group><component_states/><component_bridge_states/><group_states/></group></d>");
@@ -258,8 +261,8 @@ TEST(MicroprocessorDesignFormat, RefusedReadsLeaveAResetDesign)
         for (std::uint32_t i = 0; i + 8 <= unknown_type.size() && !patched; ++i)
         {
             // count 3 then type 13
-            if (data[i] == 3 && data[i + 1] == 0 && data[i + 2] == 0 && data[i + 3] == 0 && data[i + 4] == 13 &&
-                data[i + 5] == 0 && data[i + 6] == 0 && data[i + 7] == 0)
+            if (data[i] == 3 && data[i + 1] == 0 && data[i + 2] == 0 && data[i + 3] == 0 &&
+                data[i + 4] == 13 && data[i + 5] == 0 && data[i + 6] == 0 && data[i + 7] == 0)
             {
                 data[i + 4] = 60;
                 patched = true;
@@ -307,10 +310,10 @@ TEST(MicroprocessorDesignFormat, RefusedReadsLeaveAResetDesign)
 
 TEST(MicroprocessorDesignFormat, IdCounterBelowHeldIdsIsRaised)
 {
-    const std::string text = format_design_text(
-        "<group><components><c><object id=\"9\"/></c></components>"
-        "<components_bridge><c><object id=\"4\"/></c></components_bridge></group>",
-        " id_counter=\"2\" id_counter_node=\"2\"");
+    const std::string text =
+        format_design_text("<group><components><c><object id=\"9\"/></c></components>"
+                           "<components_bridge><c><object id=\"4\"/></c></components_bridge></group>",
+                           " id_counter=\"2\" id_counter_node=\"2\"");
     c_microprocessor_definition design;
     format_log log;
     ASSERT_TRUE(microprocessor_design_read_text(design, text, &log));
@@ -333,7 +336,8 @@ std::string format_read_file(const std::filesystem::path& path)
 // The logic bench's chip: its design element read, computed and written back.
 TEST(MicroprocessorDesignFormat, LogicBenchChipReadsComputesAndWritesBack)
 {
-    const std::string vehicle = format_read_file(std::filesystem::path(MV_SOURCE_DIR) / "rom/data/debris/logic_bench.xml");
+    const std::string vehicle =
+        format_read_file(std::filesystem::path(MV_SOURCE_DIR) / "rom/data/debris/logic_bench.xml");
     const std::size_t from = vehicle.find("<microprocessor_definition");
     const std::string end_tag = "</microprocessor_definition>";
     const std::size_t to = vehicle.find(end_tag);

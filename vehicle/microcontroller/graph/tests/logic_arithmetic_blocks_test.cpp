@@ -1,6 +1,6 @@
+#include "vehicle/microcontroller/graph/microprocessor_block_catalogue.h"
 #include "vehicle/microcontroller/graph/microprocessor_blocks_arithmetic.h"
 #include "vehicle/microcontroller/graph/microprocessor_blocks_logic.h"
-#include "vehicle/microcontroller/graph/microprocessor_block_catalogue.h"
 #include "vehicle/microcontroller/graph/microprocessor_component_factory.h"
 #include "vehicle/microcontroller/graph/tests/graph_test_support.h"
 
@@ -55,7 +55,8 @@ TEST(MicroprocessorLogicArithmeticBlocks, EveryClassMatchesItsCatalogueEntry)
         ASSERT_EQ(block->outputs.size(), entry.outputs.size()) << type;
         for (std::uint32_t i = 0; i < entry.inputs.size(); ++i)
         {
-            EXPECT_EQ(static_cast<std::int32_t>(block->inputs.at(i)->get_type()), entry.inputs.at(i).kind) << type;
+            EXPECT_EQ(static_cast<std::int32_t>(block->inputs.at(i)->get_type()), entry.inputs.at(i).kind)
+                << type;
         }
         for (std::uint32_t i = 0; i < entry.outputs.size(); ++i)
         {
@@ -227,7 +228,8 @@ TEST(MicroprocessorLogicArithmeticBlocks, RecordsAndDisplayLines)
         {
             divide->out_divide_by_zero.value = true;
         }
-        const vx_array<std::uint8_t> written = graph_test::write_record(e_archive_mode::xml, test.flags, *block);
+        const vx_array<std::uint8_t> written =
+            graph_test::write_record(e_archive_mode::xml, test.flags, *block);
         EXPECT_EQ(graph_test::object_text(written), test.expected) << test.name;
     }
 
