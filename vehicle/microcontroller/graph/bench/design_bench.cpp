@@ -3,10 +3,9 @@
 //
 // BM_DesignEvaluate/N: one evaluation tick of a design of N blocks of the 21 logic and arithmetic
 // types with random links, a third of the inputs changed before each tick. ns_per_block is the
-// tick's time per block, budget_percent its share of a 16.7 ms tick, allocs_per_tick the heap
-// allocations of one tick (the goal is none).
-// BM_DesignReadXml / BM_DesignReadBinary: reading a 1,000-block design, as a vehicle's loading
-// worker does.
+// tick's time per block, budget_percent its share of a 16.7 ms tick (shown with a time suffix),
+// allocs_per_tick the heap allocations of one tick (the goal is none). BM_DesignReadXml /
+// BM_DesignReadBinary: reading a 1,000-block design, as a vehicle's loading worker does.
 
 #include "vehicle/microcontroller/graph/c_microprocessor_definition.h"
 #include "vehicle/microcontroller/graph/microprocessor_component_factory.h"
@@ -155,8 +154,9 @@ void BM_DesignEvaluate(benchmark::State& state)
     const double iterations = static_cast<double>(state.iterations());
     state.counters["ns_per_block"] =
         benchmark::Counter(iterations * count, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["ticks_per_budget"] =
-        benchmark::Counter(iterations * design_tick_budget_ns * 1e-9, benchmark::Counter::kIsRate);
+    state.counters["budget_percent"] =
+        benchmark::Counter(iterations * design_tick_budget_ns * 1e-11,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_tick"] = static_cast<double>(allocations) / iterations;
 }
 BENCHMARK(BM_DesignEvaluate)->Arg(100)->Arg(1000)->Arg(10000);
