@@ -6,7 +6,7 @@
 #include "game/definitions/c_component_definition.h"
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
 #include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
-#include "vehicle/microcontroller/records/c_microprocessor_definition.h"
+#include "vehicle/microcontroller/graph/c_microprocessor_definition.h"
 
 #include <cstdint>
 
