@@ -1,6 +1,11 @@
 #include "vehicle/components/c_scene_vehicle_component_force_emitter.h"
 
+#include "engine/core/math/vx_mat.h"
 #include "engine/physics/vx_physics_commands_state.h"
+#include "engine/physics/vx_physics_constraint.h"
+#include "engine/physics/vx_physics_ghost.h"
+#include "engine/physics/vx_physics_scene.h"
+#include "engine/physics/vx_physics_scene_object.h"
 #include "game/definitions/c_component_definition.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
 
@@ -8,6 +13,9 @@
 #include <bit>
 #include <cmath>
 #include <initializer_list>
+#include <numbers>
+
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
 
 namespace
 {
@@ -20,6 +28,16 @@ float emitter_finite_or(float value, float fallback)
 std::uint32_t emitter_clamp_blades(std::uint32_t count)
 {
     return count < 3 ? 2u : std::min(count, 8u);
+}
+
+constexpr float emitter_full_turn = 2.0f * std::numbers::pi_v<float>;
+
+vx_mat4d emitter_frame(const vx_mat3& rotation, const vx_vec3& translation)
+{
+    vx_mat4d frame;
+    frame.set_rotation(rotation);
+    frame.set_translation(vx_vec3d_from_vec3(translation));
+    return frame;
 }
 
 } // namespace
@@ -262,7 +280,142 @@ float c_scene_vehicle_component_force_emitter::effective_max_force() const
     return force * static_cast<float>(present_blade_count()) * 0.125f;
 }
 
+float c_scene_vehicle_component_force_emitter::blade_extent() const
+{
+    const float length = definition != nullptr ? definition->force_emitter_blade_physics_length : 4.0f;
+    return (blade_length * 0.4f + 0.8f) * length;
+}
+
+vx_mat4d c_scene_vehicle_component_force_emitter::component_transform(const vx_mat4d& body_transform,
+                                                                      const vx_vec3& centre) const
+{
+    const vx_vec3 local = vx_vec3{static_cast<float>(voxel_position.x) * 0.25f,
+                                  static_cast<float>(voxel_position.y) * 0.25f,
+                                  static_cast<float>(voxel_position.z) * 0.25f} -
+                          centre;
+    return vx_mat4d::product(body_transform, emitter_frame(orientation.to_mat3(), local));
+}
+
+void c_scene_vehicle_component_force_emitter::create_physics(vx_physics_scene& scene,
+                                                             vx_physics_scene_object* body,
+                                                             const vx_vec3& centre)
+{
+    if (definition == nullptr || (definition->flags & 1u) == 0 || body == nullptr)
+        return;
+    release_physics(scene);
+    physics_scene = &scene;
+    body_object = body;
+    body_centre = centre;
+    const float extent = blade_extent();
+    const float height = definition->force_emitter_blade_height;
+    const vx_mat4d world = component_transform(body->get_transform(), centre);
+    for (std::uint32_t i = 0; i < blade_count; ++i)
+    {
+        vx_owned_ptr<btConvexShape> shape = vx_make_owned<btBoxShape>(
+            btVector3(extent * 0.5f, 0.0625f, std::min(1.0f, extent * 0.5f) * 0.5f));
+        vx_physics_ghost_object* probe = scene.create_ghost(std::move(shape), 1, 256);
+        const vx_mat4d blade = emitter_frame(
+            vx_mat3_rotation_y(emitter_full_turn * static_cast<float>(i) / static_cast<float>(blade_count)), {});
+        const vx_mat4d offset = emitter_frame(vx_mat3{}, {-(extent * 0.5f + 0.25f), height, 0.0f});
+        scene.set_transform_ghost(probe, vx_mat4d::product(vx_mat4d::product(world, blade), offset));
+        blade_probes.push_back(probe);
+    }
+    rebuild_rotor_body();
+}
+
+void c_scene_vehicle_component_force_emitter::release_physics(vx_physics_scene& scene)
+{
+    for (vx_physics_ghost_object* probe : blade_probes)
+        scene.destroy_ghost(probe);
+    blade_probes.destroy();
+    blade_contacts.destroy();
+    if (rotor_hinge != nullptr)
+    {
+        scene.destroy_constraint_hinge(rotor_hinge);
+        rotor_hinge = nullptr;
+    }
+    if (rotor_body != nullptr)
+    {
+        scene.destroy_compound_shape(static_cast<vx_physics_scene_object_compound_shape*>(rotor_body));
+        rotor_body = nullptr;
+    }
+    physics_scene = nullptr;
+    body_object = nullptr;
+}
+
 void c_scene_vehicle_component_force_emitter::rebuild_rotor_body()
 {
     ++rotor_rebuilds;
+    if (physics_scene == nullptr || body_object == nullptr || definition == nullptr ||
+        (definition->flags & no_rotor_body_flag) != 0)
+        return;
+    vx_physics_scene& scene = *physics_scene;
+    float kept_angle = 0.0f;
+    if (rotor_hinge != nullptr)
+    {
+        kept_angle = rotor_hinge->get_position();
+        if (!std::isfinite(kept_angle))
+            kept_angle = 0.0f;
+        scene.destroy_constraint_hinge(rotor_hinge);
+        rotor_hinge = nullptr;
+    }
+    if (rotor_body != nullptr)
+    {
+        scene.destroy_compound_shape(static_cast<vx_physics_scene_object_compound_shape*>(rotor_body));
+        rotor_body = nullptr;
+    }
+    const std::uint32_t present = present_blade_mask();
+    if (present == 0)
+        return;
+
+    const vx_mat4d body_transform = body_object->get_transform();
+    const vx_vec3 local = vx_vec3{static_cast<float>(voxel_position.x) * 0.25f,
+                                  static_cast<float>(voxel_position.y) * 0.25f,
+                                  static_cast<float>(voxel_position.z) * 0.25f} -
+                          body_centre;
+    const vx_vec3d hub = body_transform.transform_point(vx_vec3d_from_vec3(local));
+    const bool authority = physics_authority;
+    vx_physics_scene_object_compound_shape* rotor =
+        scene.create_compound_shape(hub, rotor_mass, authority ? 8 : 0x80, authority ? 0x77 : 0xA0, false,
+                                    !authority);
+
+    const float extent = blade_extent();
+    const vx_vec3 root{-(extent * 0.5f + 0.25f), definition->force_emitter_blade_height, 0.0f};
+    vx_vec3 centre;
+    std::uint32_t count = 0;
+    for (std::uint32_t i = 0; i < blade_count; ++i)
+    {
+        if (((present >> i) & 1u) == 0)
+            continue;
+        centre = centre +
+                 vx_mat3_rotation_y(emitter_full_turn * static_cast<float>(i) / static_cast<float>(blade_count)) *
+                     root;
+        ++count;
+    }
+    centre = centre * (1.0f / static_cast<float>(count + 1));
+    for (std::uint32_t i = 0; i < blade_count; ++i)
+    {
+        if (((present >> i) & 1u) == 0)
+            continue;
+        const vx_mat3 turn =
+            vx_mat3_rotation_y(emitter_full_turn * static_cast<float>(i) / static_cast<float>(blade_count));
+        rotor->add_box(emitter_frame(turn, turn * root - centre), {extent * 0.5f, 0.0625f, 0.25f});
+    }
+    rotor_centre = centre;
+    rotor_body = rotor;
+    scene.set_gravity(rotor, rotor_gravity);
+    vx_mat4d placed = emitter_frame(body_transform.to_mat3() * orientation.to_mat3() * vx_mat3_rotation_y(kept_angle), {});
+    placed.set_translation(hub);
+    scene.set_transform(rotor, placed);
+
+    if (authority)
+    {
+        const vx_mat3 quarter = vx_mat3_rotation_x(-0.5f * std::numbers::pi_v<float>);
+        rotor_hinge = scene.create_constraint_hinge(body_object, rotor,
+                                                    emitter_frame(orientation.to_mat3() * quarter, local),
+                                                    emitter_frame(quarter, vx_vec3{} - centre), 1);
+    }
+    last_hinge_angle = 0.0f;
+    for (vx_physics_ghost_object* probe : blade_probes)
+        scene.set_ghost_ignore_collisions(probe, rotor, true);
 }

@@ -21,8 +21,22 @@
 #include <array>
 #include <cstdint>
 
+class vx_physics_scene;
 class vx_physics_scene_object;
+class vx_physics_ghost_object;
+class vx_physics_constraint;
 class c_vehicle_compartment;
+
+// A blade strike of this tick.
+struct force_emitter_blade_contact
+{
+    // World space.
+    vx_vec3d point;
+    std::int32_t blade = 0;
+    // The other object's user record (not owned) and the object.
+    void* user_record = nullptr;
+    vx_physics_scene_object* other = nullptr;
+};
 
 class c_scene_vehicle_component_force_emitter : public c_scene_vehicle_component_extended_base
 {
@@ -42,10 +56,18 @@ public:
     [[nodiscard]] e_vehicle_component_type get_type() const override;
     [[nodiscard]] c_scene_vehicle_component_force_emitter* as_force_emitter() override;
     void serialise(std::uint32_t flags, vx_archive& archive, vx_xml_node* element) override;
+    // Blade probes, then the rotor body (definitions with flag bit 0 only).
+    void create_physics(vx_physics_scene& scene, vx_physics_scene_object* body_object,
+                        const vx_vec3& body_centre) override;
+    // Probes, then the hinge, then the rotor body.
+    void release_physics(vx_physics_scene& scene) override;
     [[nodiscard]] bool has_sub_body() const override;
     // Sets `rotor_mass` to 10 and answers its address.
     [[nodiscard]] float* get_sub_body_mass() override;
     [[nodiscard]] float* get_sub_body_gravity() override;
+    // Reads the blade probes' contacts and moves the probes to the spinning blades.
+    void step_physics_effects(vx_physics_scene& scene, const vx_mat4d& body_transform,
+                              const vx_vec3& body_centre) override;
     void bind_compartment(const vehicle_compartment_voxel_map& map, const vehicle_compartment_list& list,
                           std::uint32_t owner_body_id) override;
     // Pre-tick, simulate, post-tick, physics-effect and blade-strike lists.
@@ -71,8 +93,13 @@ public:
     [[nodiscard]] std::uint32_t present_blade_count() const;
     // "force_emitter_max_force" x (present blades x 0.125 with a blade mesh, else 1).
     [[nodiscard]] float effective_max_force() const;
-    // Rebuilds the rotor body for the present blades; counted in `rotor_rebuilds`.
+    // Rebuilds the rotor body (and on the authority its hinge) for the present blades; counted in
+    // `rotor_rebuilds`. Without physics only the count moves.
     void rebuild_rotor_body();
+    // (`blade_length` x 0.4 + 0.8) x "force_emitter_blade_physics_length".
+    [[nodiscard]] float blade_extent() const;
+    // The component's world transform for a body transform and centre of mass.
+    [[nodiscard]] vx_mat4d component_transform(const vx_mat4d& body_transform, const vx_vec3& body_centre) const;
 
     // ---- fields, constructor order -------------------------------------------------------------
     // Radians, kept in (-2 pi, 2 pi).
@@ -105,11 +132,16 @@ public:
     float rotor_mass = 0.0f;
     // Written only by the vehicle's mass balancing.
     float rotor_gravity = 0.0f;
+    // Null without one (or off the authority).
+    vx_physics_constraint* rotor_hinge = nullptr;
     // Null without one.
     vx_physics_scene_object* rotor_body = nullptr;
     float last_hinge_angle = 0.0f;
     // Bit i set: blade i present.
     std::uint32_t active_rotors = 0xFFFFFFFFu;
+    // One per blade, present or not.
+    vx_ring_array<vx_physics_ghost_object*> blade_probes;
+    vx_ring_array<force_emitter_blade_contact> blade_contacts;
     // Centre of the rotor body in hub space.
     vx_vec3 rotor_centre;
     // The rotor body is rebuilt on the next `simulate_tick`.
@@ -124,6 +156,12 @@ public:
     // Thrust sign negated for mirrored variants.
     bool reverse_thrust = false;
     vx_shared_ptr<vx_vec3> thrust_record;
+    // Where the physics objects live while the component is in the scene; whether this process
+    // makes the hinge and applies impulses to it.
+    vx_physics_scene* physics_scene = nullptr;
+    vx_physics_scene_object* body_object = nullptr;
+    vx_vec3 body_centre;
+    bool physics_authority = true;
     // Rebuilds of the rotor body since construction.
     std::uint32_t rotor_rebuilds = 0;
     // Impulses dropped because a value was not finite.

@@ -2,6 +2,8 @@
 // rotation and sounds.
 
 #include "effects_audio/records/sfx_data.h"
+#include "engine/physics/vx_physics_constraint.h"
+#include "engine/physics/vx_physics_ghost.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "game/definitions/c_component_definition.h"
@@ -60,6 +62,13 @@ float emitter_ramp(float k, float in_from, float in_to, float full_to, float out
     else if (k > full_to)
         level = (out_to - k) / (out_to - full_to);
     return std::clamp(level, 0.0f, 1.0f);
+}
+
+template <typename T>
+void emitter_empty_list(vx_ring_array<T>& list)
+{
+    while (!list.empty())
+        list.pop_back();
 }
 
 bool emitter_is_authority(const c_vehicle_tick_context& context)
@@ -195,8 +204,17 @@ void c_scene_vehicle_component_force_emitter::post_tick(c_vehicle_tick_context& 
         prop_vel = 0.0f;
     const float thrust = k * e * 1500.0f * def.force_emitter_efficiency * (p >= 0.0f ? 1.0f : -1.0f);
 
-    // 12: without a rotor hinge the reaction sign is 1.
-    const float hinge_sign = 1.0f;
+    // 12: the hinge motor.
+    const vx_vec3i mirror = def.get_mirror_scale();
+    float hinge_sign = 1.0f;
+    if (rotor_hinge != nullptr && context.physics_scene != nullptr)
+    {
+        hinge_sign = mirror.x * mirror.y * mirror.z < 0 ? -1.0f : 1.0f;
+        const float target = -(s * render_rotation_vel * def.force_emitter_rotation_speed * hinge_sign *
+                               static_cast<float>(mirror.y));
+        context.physics_scene->set_constraint_hinge_power(rotor_hinge, torque_value.network != nullptr, 1000.0f,
+                                                          std::isfinite(target) ? target : 0.0f);
+    }
 
     // 13-16.
     const bool medium = (depth <= 0.0 || !water) && (depth >= 0.0 || water);
@@ -215,6 +233,58 @@ void c_scene_vehicle_component_force_emitter::post_tick(c_vehicle_tick_context& 
 
     // 18-19.
     update_sounds(context, world);
+}
+
+void c_scene_vehicle_component_force_emitter::step_physics_effects(vx_physics_scene& scene,
+                                                                   const vx_mat4d& body_transform,
+                                                                   const vx_vec3& centre)
+{
+    emitter_empty_list(blade_contacts);
+    if (folded || definition == nullptr || blade_probes.size() == 0)
+        return;
+    const c_component_definition& def = *definition;
+    const vx_vec3i mirror = def.get_mirror_scale();
+    const float parity = mirror.x * mirror.y * mirror.z < 0 ? -1.0f : 1.0f;
+    const vx_mat4d world = component_transform(body_transform, centre);
+    const float hinge_angle = rotor_hinge != nullptr ? rotor_hinge->get_position() : 0.0f;
+    const float extent = blade_extent();
+    const vx_mat4d offset = [&]
+    {
+        vx_mat4d m;
+        m.set_translation({extent * 0.5 + 0.25, def.force_emitter_blade_height, 0.0});
+        return m;
+    }();
+    const bool spinning = std::abs(render_rotation_vel) > 0.0001f;
+    vx_ring_array<vx_physics_contact> contacts;
+    for (std::uint32_t i = 0; i < blade_probes.size(); ++i)
+    {
+        vx_physics_ghost_object* probe = blade_probes.at(i);
+        if (spinning)
+        {
+            emitter_empty_list(contacts);
+            probe->get_contacts(contacts);
+            for (const vx_physics_contact& contact : contacts)
+            {
+                if (contact.other == nullptr)
+                    continue;
+                blade_contacts.push_back({contact.point, static_cast<std::int32_t>(i),
+                                          contact.other->user_data.load(), contact.other});
+            }
+        }
+        const float a = emitter_two_pi * static_cast<float>(i) / static_cast<float>(std::max(blade_count, 1u));
+        vx_mat4d turn;
+        if (rotor_hinge != nullptr)
+        {
+            const float angle = a - static_cast<float>(mirror.y) * hinge_angle + std::numbers::pi_v<float>;
+            turn.set_rotation_axis_angle(std::isfinite(angle) ? angle : 0.0, vx_vec3d_from_vec3(def.force_dir));
+        }
+        else
+        {
+            const float angle = (a + prop_rot) * parity + std::numbers::pi_v<float>;
+            turn.set_rotation_y(std::isfinite(angle) ? angle : 0.0);
+        }
+        scene.set_transform_ghost(probe, vx_mat4d::product(vx_mat4d::product(world, turn), offset));
+    }
 }
 
 void c_scene_vehicle_component_force_emitter::apply_impulses(c_vehicle_tick_context& context, float thrust,

@@ -1,3 +1,4 @@
+#include "engine/physics/vx_physics_commands_constraints.h"
 #include "engine/physics/vx_physics_commands_state.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
@@ -347,6 +348,89 @@ TEST(force_emitter_component, water_sound_layers_fade_over_speed)
         for (std::size_t i = 0; i < 3; ++i)
             EXPECT_NEAR(levels[i], c.levels[i], 1e-5f) << c.k << " layer " << i;
     }
+}
+
+} // namespace
+
+namespace
+{
+
+struct rotor_rig
+{
+    explicit rotor_rig(bool authority, std::uint32_t extra_flags = 0)
+        : definition(emitter_test_definition(1u | emitter::reaction_torque_flag | extra_flags, true))
+    {
+        definition.force_dir = {0.0f, 1.0f, 0.0f};
+        part.set_definition(&definition);
+        part.bind_ports();
+        part.register_ports();
+        part.physics_authority = authority;
+        body = scene.create_box({0.0, 5.0, 0.0}, {1.0f, 1.0f, 1.0f}, 100.0f, 1, -1, false, false);
+        part.create_physics(scene, body, {});
+    }
+    [[nodiscard]] std::uint32_t rotor_boxes() const
+    {
+        const auto* rotor = dynamic_cast<const vx_physics_scene_object_compound_shape*>(part.rotor_body);
+        return rotor != nullptr ? rotor->box_children.size() : 0u;
+    }
+
+    c_component_definition definition;
+    emitter part;
+    vx_physics_scene scene;
+    vx_physics_scene_object_box* body = nullptr;
+};
+
+TEST(force_emitter_component, rotor_body_follows_the_present_blades)
+{
+    rotor_rig rig(true);
+    EXPECT_EQ(rig.part.blade_probes.size(), 4u);
+    EXPECT_EQ(rig.rotor_boxes(), 4u);
+    EXPECT_NE(rig.part.rotor_hinge, nullptr);
+    // Four blades about the hub: the centre lies on the axis, at the blade height.
+    EXPECT_NEAR(rig.part.rotor_centre.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(rig.part.rotor_centre.z, 0.0f, 1e-5f);
+
+    rig.part.active_rotors &= ~1u;
+    rig.part.rebuild_rotor_body();
+    EXPECT_EQ(rig.rotor_boxes(), 3u);
+    EXPECT_NE(rig.part.rotor_hinge, nullptr);
+    EXPECT_GT(std::abs(rig.part.rotor_centre.x) + std::abs(rig.part.rotor_centre.z), 0.1f);
+
+    rig.part.active_rotors = 0xFFFFFFF0u;
+    rig.part.rebuild_rotor_body();
+    EXPECT_EQ(rig.part.rotor_body, nullptr);
+    EXPECT_EQ(rig.part.rotor_hinge, nullptr);
+    EXPECT_EQ(rig.part.blade_probes.size(), 4u);
+
+    rig.part.release_physics(rig.scene);
+    EXPECT_EQ(rig.part.blade_probes.size(), 0u);
+    EXPECT_EQ(rig.part.rotor_body, nullptr);
+}
+
+TEST(force_emitter_component, client_rotor_has_no_hinge_and_flagged_definitions_only_probes)
+{
+    rotor_rig client(false);
+    EXPECT_EQ(client.rotor_boxes(), 4u);
+    EXPECT_EQ(client.part.rotor_hinge, nullptr);
+    EXPECT_EQ(queued_command_count<vx_physics_scene::event_create_constraint_hinge>(client.scene), 0u);
+    client.part.release_physics(client.scene);
+
+    rotor_rig probes_only(true, emitter::no_rotor_body_flag);
+    EXPECT_EQ(probes_only.part.blade_probes.size(), 4u);
+    EXPECT_EQ(probes_only.part.rotor_body, nullptr);
+    probes_only.part.release_physics(probes_only.scene);
+}
+
+TEST(force_emitter_component, probes_follow_the_spinning_blades)
+{
+    rotor_rig rig(true);
+    rig.part.render_rotation_vel = 5.0f;
+    rig.part.step_physics_effects(rig.scene, rig.body->get_transform(), {});
+    EXPECT_EQ(rig.part.blade_contacts.size(), 0u);
+    rig.part.folded = true;
+    rig.part.step_physics_effects(rig.scene, rig.body->get_transform(), {});
+    EXPECT_EQ(rig.part.blade_contacts.size(), 0u);
+    rig.part.release_physics(rig.scene);
 }
 
 } // namespace
