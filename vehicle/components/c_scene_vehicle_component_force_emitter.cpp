@@ -131,7 +131,8 @@ void c_scene_vehicle_component_force_emitter::serialise(std::uint32_t flags, vx_
     const bool reading = !archive.is_writing();
     if ((flags & 1u) != 0)
     {
-        const std::int32_t default_pitch = definition != nullptr ? definition->force_emitter_default_pitch : 0;
+        const std::int32_t default_pitch =
+            definition != nullptr ? definition->force_emitter_default_pitch : 0;
         archive.serialise_u32(element, "blade_count", blade_count, 4);
         archive.serialise_s32(element, "blade_pitch", blade_pitch, default_pitch);
         archive.serialise_float(element, "blade_length", blade_length, 0.5f);
@@ -169,6 +170,7 @@ void c_scene_vehicle_component_force_emitter::serialise(std::uint32_t flags, vx_
         prop_rot = emitter_finite_or(prop_rot, 0.0f);
         prop_rot = std::fmod(prop_rot, 2.0f * 3.14159265358979f);
         prev_prop_rot = prop_rot;
+        rotor_repair_ticks = std::max(rotor_repair_ticks, 0);
     }
 }
 
@@ -289,10 +291,10 @@ float c_scene_vehicle_component_force_emitter::blade_extent() const
 vx_mat4d c_scene_vehicle_component_force_emitter::component_transform(const vx_mat4d& body_transform,
                                                                       const vx_vec3& centre) const
 {
-    const vx_vec3 local = vx_vec3{static_cast<float>(voxel_position.x) * 0.25f,
-                                  static_cast<float>(voxel_position.y) * 0.25f,
-                                  static_cast<float>(voxel_position.z) * 0.25f} -
-                          centre;
+    const vx_vec3 local =
+        vx_vec3{static_cast<float>(voxel_position.x) * 0.25f, static_cast<float>(voxel_position.y) * 0.25f,
+                static_cast<float>(voxel_position.z) * 0.25f} -
+        centre;
     return vx_mat4d::product(body_transform, emitter_frame(orientation.to_mat3(), local));
 }
 
@@ -315,7 +317,8 @@ void c_scene_vehicle_component_force_emitter::create_physics(vx_physics_scene& s
             btVector3(extent * 0.5f, 0.0625f, std::min(1.0f, extent * 0.5f) * 0.5f));
         vx_physics_ghost_object* probe = scene.create_ghost(std::move(shape), 1, 256);
         const vx_mat4d blade = emitter_frame(
-            vx_mat3_rotation_y(emitter_full_turn * static_cast<float>(i) / static_cast<float>(blade_count)), {});
+            vx_mat3_rotation_y(emitter_full_turn * static_cast<float>(i) / static_cast<float>(blade_count)),
+            {});
         const vx_mat4d offset = emitter_frame(vx_mat3{}, {-(extent * 0.5f + 0.25f), height, 0.0f});
         scene.set_transform_ghost(probe, vx_mat4d::product(vx_mat4d::product(world, blade), offset));
         blade_probes.push_back(probe);
@@ -369,15 +372,14 @@ void c_scene_vehicle_component_force_emitter::rebuild_rotor_body()
         return;
 
     const vx_mat4d body_transform = body_object->get_transform();
-    const vx_vec3 local = vx_vec3{static_cast<float>(voxel_position.x) * 0.25f,
-                                  static_cast<float>(voxel_position.y) * 0.25f,
-                                  static_cast<float>(voxel_position.z) * 0.25f} -
-                          body_centre;
+    const vx_vec3 local =
+        vx_vec3{static_cast<float>(voxel_position.x) * 0.25f, static_cast<float>(voxel_position.y) * 0.25f,
+                static_cast<float>(voxel_position.z) * 0.25f} -
+        body_centre;
     const vx_vec3d hub = body_transform.transform_point(vx_vec3d_from_vec3(local));
     const bool authority = physics_authority;
-    vx_physics_scene_object_compound_shape* rotor =
-        scene.create_compound_shape(hub, rotor_mass, authority ? 8 : 0x80, authority ? 0x77 : 0xA0, false,
-                                    !authority);
+    vx_physics_scene_object_compound_shape* rotor = scene.create_compound_shape(
+        hub, rotor_mass, authority ? 8 : 0x80, authority ? 0x77 : 0xA0, false, !authority);
 
     const float extent = blade_extent();
     const vx_vec3 root{-(extent * 0.5f + 0.25f), definition->force_emitter_blade_height, 0.0f};
@@ -387,9 +389,9 @@ void c_scene_vehicle_component_force_emitter::rebuild_rotor_body()
     {
         if (((present >> i) & 1u) == 0)
             continue;
-        centre = centre +
-                 vx_mat3_rotation_y(emitter_full_turn * static_cast<float>(i) / static_cast<float>(blade_count)) *
-                     root;
+        centre = centre + vx_mat3_rotation_y(emitter_full_turn * static_cast<float>(i) /
+                                             static_cast<float>(blade_count)) *
+                              root;
         ++count;
     }
     centre = centre * (1.0f / static_cast<float>(count + 1));
@@ -404,7 +406,8 @@ void c_scene_vehicle_component_force_emitter::rebuild_rotor_body()
     rotor_centre = centre;
     rotor_body = rotor;
     scene.set_gravity(rotor, rotor_gravity);
-    vx_mat4d placed = emitter_frame(body_transform.to_mat3() * orientation.to_mat3() * vx_mat3_rotation_y(kept_angle), {});
+    vx_mat4d placed =
+        emitter_frame(body_transform.to_mat3() * orientation.to_mat3() * vx_mat3_rotation_y(kept_angle), {});
     placed.set_translation(hub);
     scene.set_transform(rotor, placed);
 

@@ -99,7 +99,8 @@ public:
     // (`blade_length` x 0.4 + 0.8) x "force_emitter_blade_physics_length".
     [[nodiscard]] float blade_extent() const;
     // The component's world transform for a body transform and centre of mass.
-    [[nodiscard]] vx_mat4d component_transform(const vx_mat4d& body_transform, const vx_vec3& body_centre) const;
+    [[nodiscard]] vx_mat4d component_transform(const vx_mat4d& body_transform,
+                                               const vx_vec3& body_centre) const;
 
     // ---- fields, constructor order -------------------------------------------------------------
     // Radians, kept in (-2 pi, 2 pi).

@@ -212,8 +212,8 @@ void c_scene_vehicle_component_force_emitter::post_tick(c_vehicle_tick_context& 
         hinge_sign = mirror.x * mirror.y * mirror.z < 0 ? -1.0f : 1.0f;
         const float target = -(s * render_rotation_vel * def.force_emitter_rotation_speed * hinge_sign *
                                static_cast<float>(mirror.y));
-        context.physics_scene->set_constraint_hinge_power(rotor_hinge, torque_value.network != nullptr, 1000.0f,
-                                                          std::isfinite(target) ? target : 0.0f);
+        context.physics_scene->set_constraint_hinge_power(rotor_hinge, torque_value.network != nullptr,
+                                                          1000.0f, std::isfinite(target) ? target : 0.0f);
     }
 
     // 13-16.
@@ -271,12 +271,14 @@ void c_scene_vehicle_component_force_emitter::step_physics_effects(vx_physics_sc
                                           contact.other->user_data.load(), contact.other});
             }
         }
-        const float a = emitter_two_pi * static_cast<float>(i) / static_cast<float>(std::max(blade_count, 1u));
+        const float a =
+            emitter_two_pi * static_cast<float>(i) / static_cast<float>(std::max(blade_count, 1u));
         vx_mat4d turn;
         if (rotor_hinge != nullptr)
         {
             const float angle = a - static_cast<float>(mirror.y) * hinge_angle + std::numbers::pi_v<float>;
-            turn.set_rotation_axis_angle(std::isfinite(angle) ? angle : 0.0, vx_vec3d_from_vec3(def.force_dir));
+            turn.set_rotation_axis_angle(std::isfinite(angle) ? angle : 0.0,
+                                         vx_vec3d_from_vec3(def.force_dir));
         }
         else
         {
@@ -300,9 +302,9 @@ void c_scene_vehicle_component_force_emitter::apply_impulses(c_vehicle_tick_cont
     const vx_vec3 position = tick_context_body_offset(context, voxel_position);
     const vx_vec3 point = emitter_turn(
         context, position + orient * vx_vec3{-4.0f * input_value.x * mx, 0.0f, -4.0f * input_value.y * mz});
-    const vx_vec3 direction = emitter_turn(
-        context, orient * vx_vec3{def.force_dir.x + 0.4f * input_value.x * mx, def.force_dir.y,
-                                  def.force_dir.z + 0.4f * input_value.y * mz});
+    const vx_vec3 direction =
+        emitter_turn(context, orient * vx_vec3{def.force_dir.x + 0.4f * input_value.x * mx, def.force_dir.y,
+                                               def.force_dir.z + 0.4f * input_value.y * mz});
     const vx_vec3 impulse = direction * thrust;
     if (!emitter_vec_finite(point) || !emitter_vec_finite(impulse))
     {
@@ -338,10 +340,9 @@ void c_scene_vehicle_component_force_emitter::update_sounds(c_vehicle_tick_conte
     if ((def.flags & water_propeller_flag) == 0)
     {
         const float level = emitter_clamp_finite(std::abs(prop_vel) / 10.0f, 0.0f, 1.0f);
-        const float pitch =
-            std::clamp(emitter_clamp_finite(std::abs(prop_vel / (def.force_emitter_rotation_speed * 10.0f)),
-                                            0.0f, 2.0f),
-                       0.1f, 2.0f);
+        const float pitch = std::clamp(
+            emitter_clamp_finite(std::abs(prop_vel / (def.force_emitter_rotation_speed * 10.0f)), 0.0f, 2.0f),
+            0.1f, 2.0f);
         main_sound.set_playing(level > 0.0f, world);
         main_sound.set_levels(level, pitch, 0.0f);
         add_sound_source_point(context, main_sound, false);

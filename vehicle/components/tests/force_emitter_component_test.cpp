@@ -22,7 +22,8 @@ using emitter = c_scene_vehicle_component_force_emitter;
 using impulse_event = vx_physics_scene::event_set_impulse_threshold;
 constexpr std::uint32_t emitter_record_flags = 1u | 4u;
 
-c_component_definition emitter_test_definition(std::uint32_t flags, bool bladed, std::uint32_t power_nodes = 1)
+c_component_definition emitter_test_definition(std::uint32_t flags, bool bladed,
+                                               std::uint32_t power_nodes = 1)
 {
     using m = e_logic_node_mode;
     using t = e_logic_node_type;
@@ -46,8 +47,8 @@ vx_array<std::uint8_t> emitter_test_write(e_archive_mode mode, emitter& part)
 {
     vx_archive archive(mode, true);
     archive.serialise_child(
-        archive.root(), "c", [&](vx_xml_node* element) { part.serialise(emitter_record_flags, archive, element); },
-        false);
+        archive.root(), "c",
+        [&](vx_xml_node* element) { part.serialise(emitter_record_flags, archive, element); }, false);
     vx_array<std::uint8_t> output;
     EXPECT_TRUE(archive.copy_output(output));
     return output;
@@ -58,7 +59,8 @@ bool emitter_test_read(e_archive_mode mode, const vx_array<std::uint8_t>& input,
     vx_archive archive(mode, false);
     EXPECT_TRUE(archive.load_input(input));
     archive.serialise_child(archive.root(), "c",
-                            [&](vx_xml_node* element) { part.serialise(emitter_record_flags, archive, element); });
+                            [&](vx_xml_node* element)
+                            { part.serialise(emitter_record_flags, archive, element); });
     return !archive.overrun();
 }
 
@@ -99,15 +101,16 @@ public:
 TEST(force_emitter_component, record_clamps_blades_and_round_trips)
 {
     c_component_definition definition = emitter_test_definition(0, true);
-    const std::pair<const char*, std::uint32_t> counts[] = {{"0", 2}, {"1", 2}, {"2", 2}, {"9", 8}, {"40", 8}};
+    const std::pair<const char*, std::uint32_t> counts[] = {
+        {"0", 2}, {"1", 2}, {"2", 2}, {"9", 8}, {"40", 8}};
     for (const auto& [text, expected] : counts)
     {
         emitter read;
         read.set_definition(&definition);
         read.bind_ports();
-        ASSERT_TRUE(emitter_test_read(e_archive_mode::xml,
-                                      component_test::bytes_of(std::string("<c blade_count=\"") + text + "\"/>"),
-                                      read));
+        ASSERT_TRUE(emitter_test_read(
+            e_archive_mode::xml, component_test::bytes_of(std::string("<c blade_count=\"") + text + "\"/>"),
+            read));
         EXPECT_EQ(read.blade_count, expected) << text;
     }
 
@@ -158,8 +161,8 @@ TEST(force_emitter_component, record_clamps_blades_and_round_trips)
     hostile.bind_ports();
     ASSERT_TRUE(emitter_test_read(
         e_archive_mode::xml,
-        component_test::bytes_of(
-            "<c blade_length=\"nan\" collective=\"inf\" prop_vel=\"nan\" prop_rot=\"-inf\" render_rotation_vel=\"nan\"/>"),
+        component_test::bytes_of("<c blade_length=\"nan\" collective=\"inf\" prop_vel=\"nan\" "
+                                 "prop_rot=\"-inf\" render_rotation_vel=\"nan\"/>"),
         hostile));
     EXPECT_EQ(hostile.blade_length, 0.5f);
     EXPECT_EQ(hostile.collective, 0.0f);
@@ -170,7 +173,8 @@ TEST(force_emitter_component, record_clamps_blades_and_round_trips)
 
 TEST(force_emitter_component, binding_mirrors_thrust_and_pairs_shafts)
 {
-    for (const vx_vec3 dir : {vx_vec3{0.0f, 0.0f, 1.0f}, vx_vec3{1.0f, 0.0f, 0.0f}, vx_vec3{1.0f, 0.0f, 1.0f}})
+    for (const vx_vec3 dir :
+         {vx_vec3{0.0f, 0.0f, 1.0f}, vx_vec3{1.0f, 0.0f, 0.0f}, vx_vec3{1.0f, 0.0f, 1.0f}})
     {
         for (std::uint8_t mirror = 0; mirror < 8; ++mirror)
         {
@@ -339,7 +343,7 @@ TEST(force_emitter_component, water_sound_layers_fade_over_speed)
         std::array<float, 3> levels;
     };
     const layer_case cases[] = {
-        {1.0f, {0.5f, 0.0f, 0.0f}},   {4.5f, {0.5f, 0.5f, 0.0f}},   {7.5f, {0.0f, 0.5f, 0.5f}},
+        {1.0f, {0.5f, 0.0f, 0.0f}},   {4.5f, {0.5f, 0.5f, 0.0f}},     {7.5f, {0.0f, 0.5f, 0.5f}},
         {100.0f, {0.0f, 0.0f, 1.0f}}, {150.0f, {0.0f, 0.0f, 0.625f}},
     };
     for (const layer_case& c : cases)
