@@ -11,6 +11,7 @@
 #include "vehicle/bodies/vehicle_body_build_seams.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
+#include "vehicle/components/c_scene_vehicle_component_force_emitter.h"
 
 #include <atomic>
 #include <cmath>
@@ -359,6 +360,8 @@ bool c_scene_vehicle_body::create_physics_shape(vx_physics_scene& scene, vehicle
     {
         if (shape_makes_own_physics(*component, true))
         {
+            if (c_scene_vehicle_component_force_emitter* emitter = component->as_force_emitter())
+                emitter->physics_authority = authority;
             component->create_physics(scene, object, centre_of_mass);
         }
     }

@@ -180,7 +180,7 @@ std::uint32_t missing_blades(const c_scene_vehicle_component_force_emitter& emit
 {
     const std::uint32_t count = blade_limit(emitter);
     const std::uint32_t all = count >= 32 ? 0xFFFFFFFFu : ((1u << count) - 1u);
-    return all & ~emitter.blade_mask;
+    return all & ~emitter.active_rotors;
 }
 
 constexpr std::array<vx_vec3i, 6> face_steps{
@@ -246,12 +246,12 @@ void c_scene_vehicle_body::process_physics_results(vx_physics_scene* scene, vehi
         {
             c_scene_vehicle_component_force_emitter* emitter =
                 component ? component->as_force_emitter() : nullptr;
-            if (emitter == nullptr || emitter->rotor_object == nullptr)
+            if (emitter == nullptr || emitter->rotor_body == nullptr)
             {
                 continue;
             }
             const std::uint32_t blades = blade_limit(*emitter);
-            const vx_vec3 q = contact.second + emitter->rotor_centre_offset;
+            const vx_vec3 q = contact.second + emitter->rotor_centre;
             const float length = q.length();
             if (blades == 0 || !(length >= 0.0001f))
             {
@@ -265,13 +265,13 @@ void c_scene_vehicle_body::process_physics_results(vx_physics_scene* scene, vehi
                 blade += blades;
             }
             if (blade < 0 || blade >= static_cast<std::int64_t>(blades) ||
-                ((emitter->blade_mask >> blade) & 1u) == 0)
+                ((emitter->active_rotors >> blade) & 1u) == 0)
             {
                 continue;
             }
             if (particles != nullptr)
             {
-                const vx_mat4d& rotor = emitter->rotor_object->get_transform();
+                const vx_mat4d& rotor = emitter->rotor_body->get_transform();
                 const float size = std::clamp(contact.impulse / 1000.0f, 0.5f, 1.0f);
                 particles->emit_once(
                     impact_smoke_particle,
@@ -279,8 +279,8 @@ void c_scene_vehicle_body::process_physics_results(vx_physics_scene* scene, vehi
                     size);
                 particles->emit_once(impact_smoke_particle, rotor.translation(), {}, 0.0f, size);
             }
-            emitter->blade_mask &= ~(1u << blade);
-            emitter->rebuild_rotor_physics();
+            emitter->active_rotors &= ~(1u << blade);
+            emitter->rebuild_rotor_body();
             continue;
         }
         float impulse = contact.impulse;
@@ -602,11 +602,11 @@ void c_scene_vehicle_body::apply_repair(vehicle_particle_sink* /*particles*/, co
             const std::uint32_t missing = missing_blades(*emitter);
             if (missing != 0)
             {
-                if (++emitter->blade_repair_counter >= 5)
+                if (++emitter->rotor_repair_ticks >= 5)
                 {
-                    emitter->blade_repair_counter = 0;
-                    emitter->blade_mask |= missing & (~missing + 1u);
-                    emitter->blades_rebuild = true;
+                    emitter->rotor_repair_ticks = 0;
+                    emitter->active_rotors |= missing & (~missing + 1u);
+                    emitter->rotor_rebuild_pending = true;
                 }
                 repaired = true;
             }

@@ -217,8 +217,8 @@ struct rotor_world : damage_world
     {
         emitter = place_component(body, 2, rotor_definition, {0, 0, 0})->as_force_emitter();
         emitter->blade_count = blades;
-        emitter->blade_mask = mask;
-        emitter->rotor_object = rotor_object.get();
+        emitter->active_rotors = mask;
+        emitter->rotor_body = rotor_object.get();
     }
 
     // A strike at the rotor's +z side: the blade at angle 0, blade 1 of 4.
@@ -256,7 +256,7 @@ TEST(BodyDamage, BladeStrikes)
         SCOPED_TRACE(c.name);
         rotor_world world(c.blades, c.mask);
         world.strike(c.second);
-        EXPECT_EQ(world.emitter->blade_mask, c.mask_after);
+        EXPECT_EQ(world.emitter->active_rotors, c.mask_after);
         EXPECT_EQ(world.emitter->rotor_rebuilds, c.rebuilds);
         EXPECT_EQ(world.services.particles.size(), c.rebuilds * 2);
         // Blade strikes damage nothing.
@@ -267,9 +267,9 @@ TEST(BodyDamage, BladeStrikes)
 TEST(BodyDamage, ARotorWithoutItsOwnPhysicsIsNotStruck)
 {
     rotor_world world(4, 0xF);
-    world.emitter->rotor_object = nullptr;
+    world.emitter->rotor_body = nullptr;
     world.strike();
-    EXPECT_EQ(world.emitter->blade_mask, 0xFu);
+    EXPECT_EQ(world.emitter->active_rotors, 0xFu);
 }
 
 // ---- repair ------------------------------------------------------------------------------------
@@ -322,21 +322,21 @@ TEST(BodyRepair, AnEmitterRegainsItsFirstMissingBladeEveryFiveRepairs)
     {
         world.body.apply_repair(nullptr, {0, 0, 0}, {}, 1, 0.5f, &world.scripts, 77, 0);
     }
-    EXPECT_EQ(world.emitter->blade_mask, 0b0101u);
-    EXPECT_EQ(world.emitter->blade_repair_counter, 4u);
-    EXPECT_FALSE(world.emitter->blades_rebuild);
+    EXPECT_EQ(world.emitter->active_rotors, 0b0101u);
+    EXPECT_EQ(world.emitter->rotor_repair_ticks, 4);
+    EXPECT_FALSE(world.emitter->rotor_rebuild_pending);
     world.body.apply_repair(nullptr, {0, 0, 0}, {}, 1, 0.5f, &world.scripts, 77, 0);
-    EXPECT_EQ(world.emitter->blade_mask, 0b0111u);
-    EXPECT_EQ(world.emitter->blade_repair_counter, 0u);
-    EXPECT_TRUE(world.emitter->blades_rebuild);
+    EXPECT_EQ(world.emitter->active_rotors, 0b0111u);
+    EXPECT_EQ(world.emitter->rotor_repair_ticks, 0);
+    EXPECT_TRUE(world.emitter->rotor_rebuild_pending);
     for (int repair = 1; repair <= 5; ++repair)
     {
         world.body.apply_repair(nullptr, {0, 0, 0}, {}, 1, 0.5f, &world.scripts, 77, 0);
     }
-    EXPECT_EQ(world.emitter->blade_mask, 0b1111u);
+    EXPECT_EQ(world.emitter->active_rotors, 0b1111u);
     // A whole rotor counts nothing more.
     world.body.apply_repair(nullptr, {0, 0, 0}, {}, 1, 0.5f, &world.scripts, 77, 0);
-    EXPECT_EQ(world.emitter->blade_repair_counter, 0u);
+    EXPECT_EQ(world.emitter->rotor_repair_ticks, 0);
     EXPECT_TRUE(world.scripts.reports.empty());
 }
 
@@ -346,11 +346,11 @@ TEST(BodyRepair, ADamagedEmitterIsRepairedBeforeItsBladesCount)
     world.emitter->damage = 3;
     world.body.apply_repair(nullptr, {0, 0, 0}, {}, 1, 0.5f, &world.scripts, 77, 0);
     EXPECT_EQ(world.emitter->damage, 2u);
-    EXPECT_EQ(world.emitter->blade_repair_counter, 0u);
+    EXPECT_EQ(world.emitter->rotor_repair_ticks, 0);
     world.body.apply_repair(nullptr, {0, 0, 0}, {}, 5, 0.5f, &world.scripts, 77, 0);
     // Repaired to 0 in this call: its blade step counts at once.
     EXPECT_EQ(world.emitter->damage, 0u);
-    EXPECT_EQ(world.emitter->blade_repair_counter, 1u);
+    EXPECT_EQ(world.emitter->rotor_repair_ticks, 1);
 }
 
 // ---- hostile numbers ---------------------------------------------------------------------------
