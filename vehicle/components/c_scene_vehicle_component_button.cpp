@@ -537,7 +537,7 @@ vx_string c_scene_vehicle_component_button::state_text(float argument) const
 }
 
 vx_string c_scene_vehicle_component_button::format_value(float argument, std::int32_t detail,
-                                                          const vehicle_game_settings& settings) const
+                                                         const vehicle_game_settings& settings) const
 {
     vx_string text = get_display_name();
     if (detail == 1)

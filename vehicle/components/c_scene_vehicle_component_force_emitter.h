@@ -15,8 +15,8 @@
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_shared_ptr.h"
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
-#include "vehicle/components/c_vehicle_logic_slot.h"
 #include "vehicle/components/c_vehicle_torque_slot.h"
+#include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
 
 #include <array>
 #include <cstdint>

@@ -5,9 +5,9 @@
 #include "vehicle/components/c_component_slot_lists.h"
 #include "vehicle/components/c_vehicle_electric_slot.h"
 #include "vehicle/components/c_vehicle_fluid_slot.h"
-#include "vehicle/components/c_vehicle_logic_slot.h"
 #include "vehicle/components/c_vehicle_rope_slot.h"
 #include "vehicle/components/c_vehicle_torque_slot.h"
+#include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
 
 #include <cstdio>
 #include <string>

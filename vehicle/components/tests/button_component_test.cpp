@@ -276,7 +276,8 @@ TEST(ButtonComponent, HoverTextsByDetailLevel)
         f.button.output_value = 0.25f;
         f.button.output_value_2 = -3.0f;
         const std::string name = f.button.format_value(c.argument, 0, vehicle_game_settings{}).c_str();
-        EXPECT_EQ(std::string(f.button.format_value(c.argument, 1, vehicle_game_settings{}).c_str()), name + c.text);
+        EXPECT_EQ(std::string(f.button.format_value(c.argument, 1, vehicle_game_settings{}).c_str()),
+                  name + c.text);
     }
     button_fixture hold(button::hold_button);
     hold.button.key_anim_value = 0.42f;
