@@ -126,8 +126,14 @@ function(mv_bench library)
   endif()
   add_executable(${library}_bench ${bench_sources})
   mv_unity_exclusions(${bench_sources})
-  target_link_libraries(${library}_bench PRIVATE ${library} ${arg_LIBS} benchmark::benchmark
-                                                 benchmark::benchmark_main)
+  # A benchmark that calls bench_allocation_count() counts every heap allocation of its program.
+  if(NOT TARGET mv_bench_allocation_counter)
+    add_library(mv_bench_allocation_counter STATIC
+                ${PROJECT_SOURCE_DIR}/cmake/bench_allocation_counter.cpp)
+    target_include_directories(mv_bench_allocation_counter PUBLIC ${PROJECT_SOURCE_DIR}/cmake)
+  endif()
+  target_link_libraries(${library}_bench PRIVATE ${library} ${arg_LIBS} mv_bench_allocation_counter
+                                                 benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
 # mv_fuzz(<library> [LIBS <extra>...] [SEEDS <folder>...] [RUN_OPTIONS <driver option>...])

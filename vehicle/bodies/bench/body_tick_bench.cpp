@@ -1,4 +1,4 @@
-// Kept out of unity batches: it replaces the global operator new to count allocations.
+// Kept out of unity batches: its helpers share names with the other benchmarks of its folder.
 // Body tick and collision damage costs.
 //
 // BM_CollisionDamage: apply_collision_damage at R = 16 (radius 4 m) in the middle of a solid
@@ -16,6 +16,8 @@
 #include "vehicle/components/component_factory.h"
 #include "vehicle/components/vehicle_ocean.h"
 
+#include "bench_allocation_counter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -23,59 +25,6 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
-
-namespace
-{
-
-std::atomic<std::uint64_t> allocations{0};
-
-} // namespace
-
-// Every heap allocation of this program is counted. The replacements pair malloc with free, which
-// the compiler cannot see through the inlined standard operators.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-    {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-// The engine's containers take aligned blocks.
-void* operator new(std::size_t size, std::align_val_t alignment)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    const auto align = static_cast<std::size_t>(alignment);
-    const std::size_t rounded = (size + align - 1) / align * align;
-    if (void* p = std::aligned_alloc(align, rounded == 0 ? align : rounded))
-    {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
@@ -125,12 +74,12 @@ void BM_CollisionDamage(benchmark::State& state)
     double total_ns = 0.0;
     for (auto _ : state)
     {
-        const std::uint64_t before = allocations.load(std::memory_order_relaxed);
+        const std::uint64_t before = bench_allocation_count();
         const auto start = std::chrono::steady_clock::now();
         body.apply_collision_damage(nullptr, {}, 2500.0f, 4.0f, nullptr, 1, 0);
         total_ns +=
             std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-        counted += allocations.load(std::memory_order_relaxed) - before;
+        counted += bench_allocation_count() - before;
         // Back to an intact body without breaches, outside the measured part.
         body.breaches.destroy();
         for (const vx_owned_ptr<c_scene_vehicle_component_base>& component : body.components)

@@ -1,4 +1,4 @@
-// Kept out of unity batches: it replaces the global operator new to count allocations.
+// Kept out of unity batches: its helpers share names with the other benchmarks of its folder.
 // The controls' per-tick steps.
 //
 // BM_ControlsTick: simulate_tick of 200 seats (an occupant, changing axes and keys, all 63 ports
@@ -11,6 +11,8 @@
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/testing/component_definition_builder.h"
 
+#include "bench_allocation_counter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -19,58 +21,6 @@
 #include <memory>
 #include <new>
 #include <vector>
-
-namespace
-{
-
-std::atomic<std::uint64_t> control_allocations{0};
-
-} // namespace
-
-// Every heap allocation of this program is counted. The replacements pair malloc with free, which
-// the compiler cannot see through the inlined standard operators.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size)
-{
-    control_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-    {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-void* operator new(std::size_t size, std::align_val_t alignment)
-{
-    control_allocations.fetch_add(1, std::memory_order_relaxed);
-    const auto align = static_cast<std::size_t>(alignment);
-    const std::size_t rounded = (size + align - 1) / align * align;
-    if (void* p = std::aligned_alloc(align, rounded == 0 ? align : rounded))
-    {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
@@ -140,7 +90,7 @@ void BM_ControlsTick(benchmark::State& state)
     {
         const auto start = std::chrono::steady_clock::now();
         const bool phase = (ticks & 64u) != 0;
-        const std::uint64_t before = control_allocations.load(std::memory_order_relaxed);
+        const std::uint64_t before = bench_allocation_count();
         for (auto& seat : seats)
         {
             seat->axis_inputs[0] = phase ? 1.0f : -1.0f;
@@ -152,7 +102,7 @@ void BM_ControlsTick(benchmark::State& state)
             button->press(phase, {0.25f, 0.0f, 0.0f});
             button->simulate_tick(context);
         }
-        allocated += control_allocations.load(std::memory_order_relaxed) - before;
+        allocated += bench_allocation_count() - before;
         total += std::chrono::steady_clock::now() - start;
         ++ticks;
     }

@@ -1,4 +1,4 @@
-// Kept out of unity batches: it replaces the global operator new to count allocations.
+// Kept out of unity batches: its helpers share names with the other benchmarks of its folder.
 // Cost of the vehicle container's per-tick update and of its carrier search, as a share of one
 // 60 Hz tick (16.7 ms), the tick thread's time to remove an entry whose load is queued, and the
 // component pass of the vehicle update (pre-tick points, network steps, simulate, post-tick,
@@ -18,6 +18,8 @@
 #include "world/scene/c_vehicle_local_container.h"
 #include "world/scene/scene_vehicle_component_services.h"
 
+#include "bench_allocation_counter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -33,51 +35,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace
-{
-std::atomic<std::uint64_t> container_allocations{0};
-} // namespace
-
-// Every heap allocation of this program is counted.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size)
-{
-    container_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new(std::size_t size, std::align_val_t alignment)
-{
-    container_allocations.fetch_add(1, std::memory_order_relaxed);
-    const auto align = static_cast<std::size_t>(alignment);
-    const std::size_t rounded = (size + align - 1) / align * align;
-    if (void* p = std::aligned_alloc(align, rounded == 0 ? align : rounded))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
@@ -360,9 +317,9 @@ void BM_VehicleComponentPass(benchmark::State& state)
     std::uint64_t passes = 0;
     for (auto _ : state)
     {
-        const std::uint64_t before = container_allocations.load(std::memory_order_relaxed);
+        const std::uint64_t before = bench_allocation_count();
         pass();
-        allocations += container_allocations.load(std::memory_order_relaxed) - before;
+        allocations += bench_allocation_count() - before;
         ++passes;
         state.PauseTiming();
         layers.tick_list.destroy();

@@ -1,4 +1,4 @@
-// Kept out of unity batches: it replaces the global operator new to count allocations.
+// Kept out of unity batches: its helpers share names with the other benchmarks of its folder.
 // Microcontroller designs.
 //
 // BM_DesignEvaluate/N: one evaluation tick of a design of N blocks of the 21 logic and arithmetic
@@ -11,6 +11,8 @@
 #include "vehicle/microcontroller/graph/microprocessor_component_factory.h"
 #include "vehicle/microcontroller/graph/microprocessor_design_text.h"
 
+#include "bench_allocation_counter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -21,56 +23,6 @@
 #include <span>
 #include <string>
 #include <vector>
-
-namespace
-{
-
-std::atomic<std::uint64_t> design_allocations{0};
-
-} // namespace
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size)
-{
-    design_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-    {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-void* operator new(std::size_t size, std::align_val_t alignment)
-{
-    design_allocations.fetch_add(1, std::memory_order_relaxed);
-    const auto align = static_cast<std::size_t>(alignment);
-    const std::size_t rounded = (size + align - 1) / align * align;
-    if (void* p = std::aligned_alloc(align, rounded == 0 ? align : rounded))
-    {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
@@ -147,9 +99,9 @@ void BM_DesignEvaluate(benchmark::State& state)
                 on->value = !on->value;
             }
         }
-        const std::uint64_t before = design_allocations.load(std::memory_order_relaxed);
+        const std::uint64_t before = bench_allocation_count();
         design.root.evaluate(args);
-        allocations += design_allocations.load(std::memory_order_relaxed) - before;
+        allocations += bench_allocation_count() - before;
     }
     const double iterations = static_cast<double>(state.iterations());
     state.counters["ns_per_block"] =
