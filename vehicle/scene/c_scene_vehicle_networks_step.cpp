@@ -166,6 +166,22 @@ c_vehicle_electric_slot* electric_of(c_vehicle_slot_base* slot)
     return slot != nullptr ? slot->as_electric() : nullptr;
 }
 
+// Work lists of the network step, kept per thread so that a tick allocates nothing once they
+// have grown to the largest vehicle's networks. Each use clears them first.
+struct network_step_lists
+{
+    std::vector<gear_entry> queue;
+    std::vector<visited_network> visited;
+    std::vector<c_vehicle_link_network*> pending;
+    std::vector<c_vehicle_link_network*> reached;
+};
+
+network_step_lists& network_step_scratch()
+{
+    thread_local network_step_lists lists;
+    return lists;
+}
+
 } // namespace
 
 void c_scene_vehicle::step_networks()
@@ -173,13 +189,12 @@ void c_scene_vehicle::step_networks()
     for (const vx_owned_ptr<c_vehicle_fluid_network>& network : networks.fluid_networks)
         step_fluid_network(*network);
 
-    std::vector<gear_entry> queue;
-    std::vector<visited_network> visited;
+    network_step_lists& lists = network_step_scratch();
     for (const vx_owned_ptr<c_vehicle_torque_network>& network : networks.torque_networks)
-        step_torque_network(*network, queue, visited);
+        step_torque_network(*network, lists.queue, lists.visited);
 
-    std::vector<c_vehicle_link_network*> pending;
-    std::vector<c_vehicle_link_network*> reached;
+    std::vector<c_vehicle_link_network*>& pending = lists.pending;
+    std::vector<c_vehicle_link_network*>& reached = lists.reached;
     for (const vx_owned_ptr<c_vehicle_link_network>& root : networks.electric_networks)
     {
         if (root->store != nullptr)
