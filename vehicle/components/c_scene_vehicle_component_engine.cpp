@@ -366,28 +366,20 @@ void c_scene_vehicle_component_engine::exchange_fluids(c_vehicle_tick_context&, 
     const float air = finite_or_zero(size * (rps * 2.5e-4f * consumption));
     const float exhaust = finite_or_zero(max_force() * max_force_scale * rps * 2e-8f);
 
+    // Draws amount x throttle through a port; the share is what of it came as the wanted fluid.
+    const auto draw_share = [&](auto& port, float amount, e_fluid_type wanted)
+    {
+        if (!(amount > 0.0f))
+            return 0.0f;
+        c_fluid_contents tank;
+        c_fluid_contents record;
+        port.exchange_with_tank(point, tank, amount * throttle, -10.0f, 1.0f, true, false, engine_mask,
+                                record);
+        return engine_share(record.vol(wanted), amount);
+    };
     // Fuel: only the diesel taken counts.
-    float fuel_share = 0.0f;
-    if (fuel > 0.0f)
-    {
-        c_fluid_contents tank;
-        c_fluid_contents record;
-        fuel_port.exchange_with_tank(point, tank, fuel * throttle, -10.0f, 1.0f, true, false, engine_mask,
-                                     record);
-        fuel_share = engine_share(record.vol(e_fluid_type::diesel), fuel);
-    }
-    throttle = std::min(throttle, fuel_share);
-
-    float air_share = 0.0f;
-    if (air > 0.0f)
-    {
-        c_fluid_contents tank;
-        c_fluid_contents record;
-        air_port.exchange_with_tank(point, tank, air * throttle, -10.0f, 1.0f, true, false, engine_mask,
-                                    record);
-        air_share = engine_share(record.vol(e_fluid_type::air), air);
-    }
-    throttle = std::min(throttle, air_share);
+    throttle = std::min(throttle, draw_share(fuel_port, fuel, e_fluid_type::diesel));
+    throttle = std::min(throttle, draw_share(air_port, air, e_fluid_type::air));
 
     float expelled_share = 0.0f;
     if (exhaust > 0.0f)
