@@ -168,6 +168,33 @@ TEST_F(StateFixture, TorqueIsScaledByBothFactors)
     expect_bt_near(box->body->getTotalTorque(), {2, 0, 2});
 }
 
+// A force and a torque queued before a tick act for the whole tick, whatever the number of
+// substeps, and are gone after it.
+TEST(PhysicsForceOverATick, ActsForOneTickWhateverTheSubsteps)
+{
+    for (const std::uint32_t rate : {60u, 120u, 180u})
+    {
+        SCOPED_TRACE(rate);
+        vx_physics_scene scene;
+        scene.init_world();
+        auto* box = scene.create_box({0, 50, 0}, {0.5f, 0.5f, 0.5f}, 2.0f, 0, 0, false, true);
+        scene.set_gravity(box, 0.0f);
+        scene.execute_events();
+        const btVector3 inverse_inertia = box->body->getInvInertiaDiagLocal();
+        scene.apply_impulse(box, {4, 0, 0}, {}, false);
+        scene.apply_torque(box, {1, 0, 3});
+        scene.tick_synchronous(nullptr, rate, true);
+        const double tick = 1.0 / 60.0;
+        const btVector3 expected_turn(1.0 * inverse_inertia.x() * tick, 0, 3.0 * inverse_inertia.z() * tick);
+        expect_bt_near(box->body->getAngularVelocity(), expected_turn, 1e-5);
+        expect_bt_near(box->body->getLinearVelocity(), {4.0 / 2.0 * tick, 0, 0}, 1e-5);
+        // Nothing queued: the body keeps its speeds.
+        scene.tick_synchronous(nullptr, rate, true);
+        expect_bt_near(box->body->getAngularVelocity(), expected_turn, 1e-5);
+        expect_bt_near(box->body->getLinearVelocity(), {4.0 / 2.0 * tick, 0, 0}, 1e-5);
+    }
+}
+
 TEST_F(StateFixture, NoForcesBodyIgnoresForcesAndTorque)
 {
     auto* box = make_box({0, 50, 0}, true);

@@ -1,7 +1,8 @@
 // The body tasks on a "vehicle_tick" pool: the floating hull fixtures and a fleet of the game's
 // own vehicles, loaded whole into a real physics scene and ticked through the vehicle pipeline,
 // end in the same saved states whether one thread or four run the tasks (run under TSan); and the
-// fixtures dropped from several heights come to rest at one draught and fall asleep there.
+// fixtures dropped from several heights, level or turned, come to rest level at one draught and
+// fall asleep there.
 
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/core/vx_log_output.h"
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <numbers>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -66,10 +68,11 @@ public:
     pooled_fleet(const pooled_fleet&) = delete;
     pooled_fleet& operator=(const pooled_fleet&) = delete;
 
-    // Loads the file whole and brings it into the scene at (x, y, z).
-    void spawn(const std::string& path, const vx_vec3d& at)
+    // Loads the file whole and brings it into the scene at (x, y, z), turned `roll` radians about x.
+    void spawn(const std::string& path, const vx_vec3d& at, double roll = 0.0)
     {
         vx_mat4d transform;
+        transform.set_rotation_x(roll);
         transform.set_translation(at);
         loaded& made = m_vehicles.emplace_back();
         made.vehicle = std::make_unique<c_scene_vehicle>(transform);
@@ -140,6 +143,16 @@ public:
         for (const loaded& vehicle : m_vehicles)
             out.push_back(vehicle.vehicle->bodies.at(0)->physics_object->body->getActivationState() ==
                           ISLAND_SLEEPING);
+        return out;
+    }
+
+    // Angle in degrees between every vehicle's up axis and the vertical.
+    [[nodiscard]] std::vector<double> tilts() const
+    {
+        std::vector<double> out;
+        for (const loaded& vehicle : m_vehicles)
+            out.push_back(std::acos(std::clamp(vehicle.vehicle->transform.column3(1).y, -1.0, 1.0)) * 180.0 /
+                          std::numbers::pi);
         return out;
     }
 
@@ -244,6 +257,8 @@ struct draught_case
     double rest_height;
     // Where it is dropped from, above that height.
     std::array<double, 4> drops;
+    // How far it is turned about x when dropped, in degrees: the water must right it.
+    double roll = 0.0;
 };
 
 void PrintTo(const draught_case& test, std::ostream* out)
@@ -260,9 +275,11 @@ TEST_P(VehicleDraught, DroppedFromAnyHeightItRestsAtOneDraughtAndSleeps)
     const draught_case& test = GetParam();
     const std::array<double, 4>& drops = test.drops;
     pooled_fleet fleet(*library, 2);
+    // Clear of the scene's static unit box at the origin: a body dropped onto it hangs there.
     for (std::size_t i = 0; i < drops.size(); ++i)
         fleet.spawn(std::string("vehicle/file/tests/fixtures/floating/") + test.file,
-                    {30.0 * static_cast<double>(i), test.rest_height + drops[i], 0.0});
+                    {30.0 * static_cast<double>(i + 1), test.rest_height + drops[i], 0.0},
+                    test.roll * std::numbers::pi / 180.0);
     // Thirty seconds of still sea.
     for (int tick = 0; tick < 1800; ++tick)
         fleet.run_tick();
@@ -271,10 +288,12 @@ TEST_P(VehicleDraught, DroppedFromAnyHeightItRestsAtOneDraughtAndSleeps)
     EXPECT_LT(*high - *low, 0.01) << "resting heights " << heights[0] << ", " << heights[1] << ", "
                                   << heights[2] << ", " << heights[3];
     const std::vector<bool> asleep = fleet.asleep();
+    const std::vector<double> tilts = fleet.tilts();
     for (std::size_t i = 0; i < heights.size(); ++i)
     {
         SCOPED_TRACE(drops[i]);
         EXPECT_NEAR(heights[i], test.rest_height, 0.02);
+        EXPECT_LT(tilts[i], 0.5) << "degrees off level";
         EXPECT_TRUE(asleep[i]) << "a body at rest in still water sleeps";
     }
     EXPECT_EQ(fleet.log.lines, "");
@@ -282,9 +301,9 @@ TEST_P(VehicleDraught, DroppedFromAnyHeightItRestsAtOneDraughtAndSleeps)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VehicleDraught,
-    // From 0.1 m below, the raft's deck goes under and it takes far longer to come back up.
-    testing::Values(draught_case{"Raft", "raft.xml", -0.196, {-0.05, 0.0, 0.3, 1.0}},
-                    draught_case{"ClosedHull", "box_hull.xml", -0.297, {-0.3, 0.0, 0.3, 1.0}}),
+    testing::Values(draught_case{"Raft", "raft.xml", -0.196, {-0.3, 0.0, 0.3, 1.0}},
+                    draught_case{"ClosedHull", "box_hull.xml", -0.297, {-0.3, 0.0, 0.3, 1.0}},
+                    draught_case{"RaftTurned", "raft.xml", -0.196, {-0.3, 0.0, 0.3, 1.0}, 11.0}),
     [](const testing::TestParamInfo<draught_case>& info) { return std::string(info.param.name); });
 
 } // namespace
