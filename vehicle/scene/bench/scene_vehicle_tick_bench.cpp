@@ -165,7 +165,8 @@ void BM_FloatingVehiclesTick(benchmark::State& state)
         body.compute_voxel_bounds(body.voxel_bounds);
         body.centre_of_mass = vx_vec3_from_vec3d((body.voxel_bounds.min + body.voxel_bounds.max) * 0.5);
         const vx_vec3d half = (body.voxel_bounds.max - body.voxel_bounds.min) * 0.5;
-        const double x = static_cast<double>(i % 20) * 20.0;
+        // Clear of the scene's static unit box at the origin.
+        const double x = static_cast<double>(i % 20 + 1) * 20.0;
         const double z = static_cast<double>(i / 20) * 20.0;
         body.physics_object = scene.create_box(vx_vec3d(x, half.y - hull.draught, z),
                                                vx_vec3_from_vec3d(half), hull.mass, 0, 0, false, true);
