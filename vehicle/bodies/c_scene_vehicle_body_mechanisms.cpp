@@ -1,5 +1,6 @@
 // The body set-up steps when the vehicle enters the scene: slider tracks, piston travel limits,
-// ladder segments, tread loops, jet engine chains and weapon barrels.
+// ladder segments, tread loops, jet engine chains and weapon barrels. Each kind they look for is a
+// dynamic component, so they walk the dynamic list (in component order), not every block.
 
 #include "engine/physics/vx_physics_scene.h"
 #include "game/definitions/c_component_definition.h"
@@ -100,7 +101,7 @@ std::int32_t mech_walk(const c_scene_vehicle_body& body, const vx_vec3i& start, 
 
 void c_scene_vehicle_body::build_slider_tracks()
 {
-    for (const auto& owned : components)
+    for (c_scene_vehicle_component_dynamic_base* owned : dynamic_components)
     {
         c_scene_vehicle_component_connector* head = owned->as_connector();
         if (head == nullptr || head->definition == nullptr || head->definition->type != mech_connector_type ||
@@ -134,7 +135,7 @@ void c_scene_vehicle_body::build_slider_tracks()
 
 void c_scene_vehicle_body::set_piston_travel_limits(vx_physics_scene& scene)
 {
-    for (const auto& owned : components)
+    for (c_scene_vehicle_component_dynamic_base* owned : dynamic_components)
     {
         c_scene_vehicle_component_base& piston = *owned;
         const c_component_definition* definition = piston.definition;
@@ -186,7 +187,7 @@ struct mech_ladder_record
 void c_scene_vehicle_body::build_ladder_segments(vx_ring_array<ladder_segment*>& ladder_list)
 {
     std::vector<mech_ladder_record> records;
-    for (const auto& owned : components)
+    for (c_scene_vehicle_component_dynamic_base* owned : dynamic_components)
     {
         c_scene_vehicle_component_ladder* ladder = owned->as_ladder();
         if (ladder == nullptr || ladder->definition == nullptr ||
@@ -337,7 +338,7 @@ void c_scene_vehicle_body::release_ladder_segments(vx_ring_array<ladder_segment*
             }
         }
     }
-    for (const auto& owned : components)
+    for (c_scene_vehicle_component_dynamic_base* owned : dynamic_components)
     {
         if (c_scene_vehicle_component_ladder* ladder = owned->as_ladder())
         {
@@ -351,7 +352,7 @@ void c_scene_vehicle_body::release_ladder_segments(vx_ring_array<ladder_segment*
 void c_scene_vehicle_body::build_tread_loops()
 {
     vx_ring_array<vehicle_tread_wheel> wheels;
-    for (const auto& owned : components)
+    for (c_scene_vehicle_component_dynamic_base* owned : dynamic_components)
     {
         c_scene_vehicle_component_base& component = *owned;
         if (component.as_wheel_advanced() == nullptr || component.definition == nullptr ||
@@ -460,7 +461,7 @@ void mech_gather_jet_neighbours(const c_scene_vehicle_body& body, const mech_jet
 
 void c_scene_vehicle_body::link_jet_engine_chains()
 {
-    for (const auto& owned : components)
+    for (c_scene_vehicle_component_dynamic_base* owned : dynamic_components)
     {
         c_scene_vehicle_component_jet_engine* engine = owned->as_jet_engine();
         if (engine == nullptr || engine->definition == nullptr)
@@ -496,7 +497,7 @@ void c_scene_vehicle_body::assemble_weapon_barrels()
     constexpr std::int32_t gun = 2;
     constexpr std::int32_t barrel = 4;
     constexpr std::int32_t muzzle = 7;
-    for (const auto& owned : components)
+    for (c_scene_vehicle_component_dynamic_base* owned : dynamic_components)
     {
         c_scene_vehicle_component_weapon* weapon = owned->as_weapon();
         if (weapon == nullptr || weapon->definition == nullptr || weapon->definition->weapon_type != gun)

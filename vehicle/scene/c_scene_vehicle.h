@@ -15,6 +15,7 @@
 #include "vehicle/bodies/vehicle_body_build_seams.h"
 #include "vehicle/components/c_vehicle_logic_node_link.h"
 #include "vehicle/file/c_vehicle_record.h"
+#include "vehicle/scene/vehicle_attach_plan.h"
 #include "vehicle/scene/vehicle_scene_links.h"
 
 #include <array>
@@ -384,8 +385,19 @@ public:
     void register_in_container_lists(const vehicle_container_lists& lists);
     // Fills the registries by kind and links gunner and designator seats by custom name.
     void build_component_registries();
+    // The link's two signal ports (output end, input end; null where none is), or false when
+    // its ends lie on bodies of different groups or it is not a signal wire.
+    [[nodiscard]] bool resolve_logic_node_link(const c_vehicle_logic_node_link& link,
+                                               const vehicle_voxel_index& index,
+                                               c_vehicle_logic_slot*& output,
+                                               c_vehicle_logic_slot*& input) const;
     // Joins the link's two signal ports unless its ends lie on bodies of different groups.
     void connect_logic_node_link(c_vehicle_logic_node_link& link, const vehicle_voxel_index& index);
+    // Works out the attach plan (registries, named seat parts, the ports of every wire) and keeps
+    // it for the next attach_to_scene; a successful load_from_data ends with it, so that the
+    // loading worker does this work and the tick thread does not.
+    void prepare_attach();
+    [[nodiscard]] bool has_attach_plan() const { return m_attach_plan != nullptr; }
     // The logic port of the type at the voxel of the body's dynamic component there, of the mode
     // when it has one, or null.
     [[nodiscard]] c_vehicle_logic_slot* find_logic_slot_at_voxel(std::uint32_t body_index,
@@ -510,6 +522,16 @@ private:
     void attach_body_object(c_scene_vehicle_body& body, std::uint32_t index, vx_physics_scene& physics,
                             const vehicle_scene_links& links);
 
+    // The plan for the vehicle as it is now: the registries and seat parts, and the wires' ports
+    // through one voxel index over every body.
+    [[nodiscard]] vx_owned_ptr<vehicle_attach_plan> make_attach_plan() const;
+    // The prepared plan when it was made for the vehicle as it is now, else a new one.
+    [[nodiscard]] vx_owned_ptr<vehicle_attach_plan> take_attach_plan();
+    // Attach steps 5 and 7 from the plan: registries and seat parts; the wires' ports joined.
+    void apply_registries(vehicle_attach_plan& plan);
+    void apply_wire_ports(const vehicle_attach_plan& plan);
+
     vehicle_tick_world m_tick_world;
+    vx_owned_ptr<vehicle_attach_plan> m_attach_plan;
     bool m_attached = false;
 };

@@ -27,6 +27,9 @@
 #include "vehicle/scene/c_scene_vehicle.h"
 #include "world/environment/c_world_layers.h"
 
+#include <string_view>
+#include <unordered_map>
+
 namespace
 {
 
@@ -37,17 +40,40 @@ c_named_part_context attach_named_parts;
 constexpr std::int32_t attach_gunner = 4;
 constexpr std::int32_t attach_designator = 5;
 
-// Every component of every body, in body order and list order, with the body index.
+// Every dynamic component of every body, in body order and list order, with the body index.
+// Each kind the attach looks for is a dynamic component (blocks never are), and a body's dynamic
+// list keeps its component list's order, so a hull of plain blocks costs nothing here.
 template <typename Visit>
 void attach_each_component(const vx_ring_array<vx_owned_ptr<c_scene_vehicle_body>>& bodies, Visit visit)
 {
     for (std::uint32_t i = 0; i < bodies.size(); ++i)
     {
-        for (const auto& component : bodies.at(i)->components)
+        for (c_scene_vehicle_component_dynamic_base* component : bodies.at(i)->dynamic_components)
         {
             visit(i, *component);
         }
     }
+}
+
+std::uint64_t attach_component_count(const vx_ring_array<vx_owned_ptr<c_scene_vehicle_body>>& bodies)
+{
+    std::uint64_t count = 0;
+    for (const vx_owned_ptr<c_scene_vehicle_body>& body : bodies)
+        count += body->components.size();
+    return count;
+}
+
+// Appends the plan's list to the registry (moved whole into an empty one).
+void attach_take_registry(vx_ring_array<c_vehicle_registry_entry>& registry,
+                          vx_ring_array<c_vehicle_registry_entry>& planned)
+{
+    if (registry.empty())
+    {
+        std::swap(registry, planned);
+        return;
+    }
+    for (const c_vehicle_registry_entry& entry : planned)
+        registry.push_back(entry);
 }
 
 bool attach_is_belt_weapon(c_scene_vehicle_component_base& component)
@@ -107,9 +133,9 @@ void attach_set_initial_temperatures(c_scene_vehicle_body& body, const vehicle_a
 {
     const float temperature =
         ambient.temperature_at(attach_body_world(vehicle_transform, body).translation());
-    for (const auto& owned : body.components)
+    for (c_scene_vehicle_component_dynamic_base* dynamic : body.dynamic_components)
     {
-        c_scene_vehicle_component_base& component = *owned;
+        c_scene_vehicle_component_base& component = *dynamic;
         if (auto* water = component.as_water())
         {
             water->contained_volume.temp = temperature;
@@ -201,52 +227,132 @@ void c_scene_vehicle::register_in_container_lists(const vehicle_container_lists&
 
 void c_scene_vehicle::build_component_registries()
 {
+    vx_owned_ptr<vehicle_attach_plan> plan = make_attach_plan();
+    apply_registries(*plan);
+}
+
+vx_owned_ptr<vehicle_attach_plan> c_scene_vehicle::make_attach_plan() const
+{
+    auto plan = vx_make_owned<vehicle_attach_plan>();
+    plan->body_count = bodies.size();
+    plan->component_count = attach_component_count(bodies);
+    // The last weapon and camera of each custom name, in body and list order.
+    std::unordered_map<std::string_view, c_scene_vehicle_component_base*> weapon_named;
+    std::unordered_map<std::string_view, c_scene_vehicle_component_base*> camera_named;
     attach_each_component(
         bodies,
         [&](std::uint32_t body_index, c_scene_vehicle_component_base& component)
         {
             const c_vehicle_registry_entry entry{body_index, &component};
+            const std::string_view name = component.as_dynamic_base()->custom_name.view();
+            if (component.as_weapon() != nullptr)
+                weapon_named[name] = &component;
+            if (component.as_camera() != nullptr)
+                camera_named[name] = &component;
             if (auto* seat = component.as_seat())
             {
-                seats.push_back(entry);
-                seat->vehicle_id = vehicle_id;
-                const std::string_view name = seat->custom_name.view();
-                if (name.empty() || (seat->ai_type != attach_gunner && seat->ai_type != attach_designator))
-                    return;
-                // Same length and same bytes; the last match in body and list order wins.
-                attach_each_component(bodies,
-                                      [&](std::uint32_t, c_scene_vehicle_component_base& other)
-                                      {
-                                          auto* dynamic = other.as_dynamic_base();
-                                          if (dynamic == nullptr || dynamic->custom_name.view() != name)
-                                              return;
-                                          if (seat->ai_type == attach_gunner && other.as_weapon() != nullptr)
-                                              seat->linked_weapon = &other;
-                                          if (seat->ai_type == attach_designator &&
-                                              other.as_camera() != nullptr)
-                                              seat->linked_camera = &other;
-                                      });
+                plan->seats.push_back(entry);
+                if (!name.empty() && (seat->ai_type == attach_gunner || seat->ai_type == attach_designator))
+                    plan->seat_links.push_back({seat, nullptr, nullptr});
             }
             else if (component.as_button() != nullptr)
-                buttons.push_back(entry);
+                plan->buttons.push_back(entry);
             else if (component.as_indicator() != nullptr)
-                indicators.push_back(entry);
+                plan->indicators.push_back(entry);
             else if (component.as_water() != nullptr)
-                water_components.push_back(entry);
+                plan->water_components.push_back(entry);
             else if (component.as_electric() != nullptr && component.definition != nullptr &&
                      component.definition->electric_type == 2)
-                electric_components.push_back(entry);
+                plan->electric_components.push_back(entry);
             else if (component.as_sign() != nullptr)
-                signs.push_back(entry);
+                plan->signs.push_back(entry);
             else if (component.as_steam() != nullptr)
-                steam_components.push_back(entry);
+                plan->steam_components.push_back(entry);
             else if (component.as_nuclear() != nullptr)
-                nuclear_components.push_back(entry);
+                plan->nuclear_components.push_back(entry);
             else if (component.as_weapon() != nullptr)
-                weapons.push_back(entry);
+                plan->weapons.push_back(entry);
             else if (component.as_rope_hook() != nullptr)
-                rope_hooks.push_back(entry);
+                plan->rope_hooks.push_back(entry);
         });
+    // Same length and same bytes; the last match in body and list order wins.
+    for (vehicle_attach_plan::seat_link& link : plan->seat_links)
+    {
+        const std::string_view name = link.seat->custom_name.view();
+        const auto& named = link.seat->ai_type == attach_gunner ? weapon_named : camera_named;
+        const auto found = named.find(name);
+        c_scene_vehicle_component_base* part = found != named.end() ? found->second : nullptr;
+        (link.seat->ai_type == attach_gunner ? link.weapon : link.camera) = part;
+    }
+
+    plan->wires.reserve(logic_node_links.size());
+    if (!logic_node_links.empty())
+    {
+        const vehicle_voxel_index index(bodies);
+        for (const c_vehicle_logic_node_link& link : logic_node_links)
+        {
+            vehicle_attach_plan::wire_ports ports;
+            ports.resolved = resolve_logic_node_link(link, index, ports.output, ports.input);
+            plan->wires.push_back(ports);
+        }
+    }
+    return plan;
+}
+
+void c_scene_vehicle::prepare_attach()
+{
+    m_attach_plan = make_attach_plan();
+}
+
+vx_owned_ptr<vehicle_attach_plan> c_scene_vehicle::take_attach_plan()
+{
+    vx_owned_ptr<vehicle_attach_plan> plan = std::move(m_attach_plan);
+    if (plan != nullptr && plan->body_count == bodies.size() &&
+        plan->component_count == attach_component_count(bodies) &&
+        plan->wires.size() == logic_node_links.size())
+        return plan;
+    return make_attach_plan();
+}
+
+void c_scene_vehicle::apply_registries(vehicle_attach_plan& plan)
+{
+    attach_take_registry(seats, plan.seats);
+    attach_take_registry(buttons, plan.buttons);
+    attach_take_registry(signs, plan.signs);
+    attach_take_registry(indicators, plan.indicators);
+    attach_take_registry(water_components, plan.water_components);
+    attach_take_registry(electric_components, plan.electric_components);
+    attach_take_registry(steam_components, plan.steam_components);
+    attach_take_registry(nuclear_components, plan.nuclear_components);
+    attach_take_registry(weapons, plan.weapons);
+    attach_take_registry(rope_hooks, plan.rope_hooks);
+    for (const c_vehicle_registry_entry& entry : seats)
+    {
+        if (auto* seat = entry.component->as_seat())
+            seat->vehicle_id = vehicle_id;
+    }
+    for (const vehicle_attach_plan::seat_link& link : plan.seat_links)
+    {
+        if (link.weapon != nullptr)
+            link.seat->linked_weapon = link.weapon;
+        if (link.camera != nullptr)
+            link.seat->linked_camera = link.camera;
+    }
+}
+
+void c_scene_vehicle::apply_wire_ports(const vehicle_attach_plan& plan)
+{
+    for (std::uint32_t i = 0; i < logic_node_links.size() && i < plan.wires.size(); ++i)
+    {
+        const vehicle_attach_plan::wire_ports& ports = plan.wires[i];
+        if (!ports.resolved)
+            continue;
+        c_vehicle_logic_node_link& link = logic_node_links.at(i);
+        link.port_0 = ports.output;
+        link.port_1 = ports.input;
+        if (link.port_0 != nullptr && link.port_1 != nullptr)
+            link.port_0->as_logic()->connect(link.port_1->as_logic());
+    }
 }
 
 namespace
@@ -273,19 +379,32 @@ c_vehicle_logic_slot* c_scene_vehicle::find_logic_slot_at_voxel(std::uint32_t bo
     return find_logic_port_at(*component, voxel, type, mode);
 }
 
-void c_scene_vehicle::connect_logic_node_link(c_vehicle_logic_node_link& link,
-                                              const vehicle_voxel_index& index)
+bool c_scene_vehicle::resolve_logic_node_link(const c_vehicle_logic_node_link& link,
+                                              const vehicle_voxel_index& index, c_vehicle_logic_slot*& output,
+                                              c_vehicle_logic_slot*& input) const
 {
     const std::uint32_t a = attach_body_of_voxel(index, link.voxel_pos_0);
     const std::uint32_t b = attach_body_of_voxel(index, link.voxel_pos_1);
     // Wires between separately grouped bodies stay unconnected.
     if (a < body_group_index.size() && b < body_group_index.size() &&
         body_group_index.at(a) != body_group_index.at(b))
-        return;
+        return false;
     if (!is_signal_link_type(link.type))
+        return false;
+    output = find_logic_slot_at_voxel(a, link.voxel_pos_0, link.type, e_logic_node_mode::output);
+    input = find_logic_slot_at_voxel(b, link.voxel_pos_1, link.type, e_logic_node_mode::input);
+    return true;
+}
+
+void c_scene_vehicle::connect_logic_node_link(c_vehicle_logic_node_link& link,
+                                              const vehicle_voxel_index& index)
+{
+    c_vehicle_logic_slot* output = nullptr;
+    c_vehicle_logic_slot* input = nullptr;
+    if (!resolve_logic_node_link(link, index, output, input))
         return;
-    link.port_0 = find_logic_slot_at_voxel(a, link.voxel_pos_0, link.type, e_logic_node_mode::output);
-    link.port_1 = find_logic_slot_at_voxel(b, link.voxel_pos_1, link.type, e_logic_node_mode::input);
+    link.port_0 = output;
+    link.port_1 = input;
     if (link.port_0 != nullptr && link.port_1 != nullptr)
         link.port_0->as_logic()->connect(link.port_1->as_logic());
 }
@@ -320,8 +439,10 @@ void c_scene_vehicle::attach_to_scene(const vehicle_scene_links& links)
             attach_body_object(body, i, *physics, links);
     }
 
-    // 5-8: registries, multibody joints, wires, collision sounds.
-    build_component_registries();
+    // 5-8: registries, multibody joints, wires, collision sounds. The registries and the wires'
+    // ports come from the plan the load made on its worker.
+    vx_owned_ptr<vehicle_attach_plan> plan = take_attach_plan();
+    apply_registries(*plan);
     if (physics != nullptr)
         attach_each_component(bodies,
                               [&](std::uint32_t body_index, c_scene_vehicle_component_base& component)
@@ -338,11 +459,7 @@ void c_scene_vehicle::attach_to_scene(const vehicle_scene_links& links)
                                                         linked->body->physics_object, own.centre_of_mass,
                                                         linked->body->centre_of_mass);
                               });
-    {
-        const vehicle_voxel_index index(bodies);
-        for (c_vehicle_logic_node_link& link : logic_node_links)
-            connect_logic_node_link(link, index);
-    }
+    apply_wire_ports(*plan);
     for (const auto& body : bodies)
         body->create_collision_sounds();
 
@@ -364,9 +481,9 @@ void c_scene_vehicle::attach_to_scene(const vehicle_scene_links& links)
             body.build_ladder_segments(*links.ladders);
         body.build_tread_loops();
         body.link_jet_engine_chains();
-        for (const auto& owned : body.components)
+        for (c_scene_vehicle_component_dynamic_base* dynamic : body.dynamic_components)
         {
-            if (auto* camera = owned->as_camera())
+            if (auto* camera = dynamic->as_camera())
             {
                 camera->vehicle_id = vehicle_id;
                 camera->attached_body_id = static_cast<std::uint32_t>(body.unique_id);
@@ -405,9 +522,9 @@ void c_scene_vehicle::attach_to_scene(const vehicle_scene_links& links)
         {
             for (const auto& body : bodies)
             {
-                for (const auto& owned : body->components)
+                for (c_scene_vehicle_component_dynamic_base* dynamic : body->dynamic_components)
                 {
-                    auto* rig = owned->as_oil_rig();
+                    auto* rig = dynamic->as_oil_rig();
                     if (rig == nullptr || rig->definition == nullptr ||
                         rig->definition->oil_component_type != 2 || !rig->spawn_rod)
                         continue;
@@ -453,9 +570,9 @@ void c_scene_vehicle::release_couplings(const vehicle_scene_links& links)
     const vehicle_container_lists& lists = links.container_lists;
     for (const auto& body : bodies)
     {
-        for (const auto& owned : body->components)
+        for (c_scene_vehicle_component_dynamic_base* dynamic : body->dynamic_components)
         {
-            c_scene_vehicle_component_base& component = *owned;
+            c_scene_vehicle_component_base& component = *dynamic;
             if (auto* connector = component.as_connector())
             {
                 if (c_scene_vehicle_component_connector* partner = connector->partner)
@@ -568,15 +685,18 @@ void c_scene_vehicle::detach_from_scene(const vehicle_scene_links& links)
     // 6: the train list and its storage.
     train_components.destroy();
     // 7: wires; links of other types find no logic port.
-    const vehicle_voxel_index index(bodies);
-    for (c_vehicle_logic_node_link& link : logic_node_links)
+    if (!logic_node_links.empty())
     {
-        const std::uint32_t a = attach_body_of_voxel(index, link.voxel_pos_0);
-        const std::uint32_t b = attach_body_of_voxel(index, link.voxel_pos_1);
-        link.port_0 = find_logic_slot_at_voxel(a, link.voxel_pos_0, link.type, e_logic_node_mode::output);
-        link.port_1 = find_logic_slot_at_voxel(b, link.voxel_pos_1, link.type, e_logic_node_mode::input);
-        if (link.port_0 != nullptr && link.port_1 != nullptr)
-            link.port_0->as_logic()->disconnect(link.port_1->as_logic());
+        const vehicle_voxel_index index(bodies);
+        for (c_vehicle_logic_node_link& link : logic_node_links)
+        {
+            const std::uint32_t a = attach_body_of_voxel(index, link.voxel_pos_0);
+            const std::uint32_t b = attach_body_of_voxel(index, link.voxel_pos_1);
+            link.port_0 = find_logic_slot_at_voxel(a, link.voxel_pos_0, link.type, e_logic_node_mode::output);
+            link.port_1 = find_logic_slot_at_voxel(b, link.voxel_pos_1, link.type, e_logic_node_mode::input);
+            if (link.port_0 != nullptr && link.port_1 != nullptr)
+                link.port_0->as_logic()->disconnect(link.port_1->as_logic());
+        }
     }
     // 8: each body lets go of the scene: door seals (with the partners' seals on it) and their
     // constraints, its ladder segments, then the physics object.

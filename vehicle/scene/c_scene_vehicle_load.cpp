@@ -342,6 +342,9 @@ void c_scene_vehicle::load_from_data(const vehicle_load_inputs& inputs)
 
     widen_voxel_bounds(*this);
     refresh_body_voxel_boxes();
+    // What attach needs that the scene does not hold is worked out here, on the loading worker.
+    if (!load_failed)
+        prepare_attach();
 }
 
 void c_scene_vehicle::refresh_body_voxel_boxes()

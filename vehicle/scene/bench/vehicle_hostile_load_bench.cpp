@@ -5,10 +5,10 @@
 // between them. kind 2: a hollow box hull of the game's blocks, <size> m wide and long and 15 m
 // high, one block thick, in one body.
 //
-// Counters: file_kb; load_ms (load_from_data, as the "vehicle_save" worker runs it); attach_ms
-// (attach_to_scene, on the tick thread); peak_mb (the child's peak resident memory above what it
-// held with its physics world made); and per KB of file: load_us_per_kb, peak_kb_per_kb. refused is 1 when
-// the load refused the vehicle.
+// Counters: file_kb; load_ms (load_from_data, as the "vehicle_save" worker runs it, with the attach
+// plan it ends with); attach_ms (attach_to_scene, on the tick thread); peak_mb (the child's peak resident
+// memory above what it held with its physics world made); and per KB of file: load_us_per_kb, peak_kb_per_kb.
+// refused is 1 when the load refused the vehicle.
 
 #include "engine/physics/vx_physics_scene.h"
 #include "vehicle/scene/bench/rom_bench_definitions.h"

@@ -228,6 +228,87 @@ TEST(SceneVehicleAttach, GunnerSeatLinksTheLastWeaponOfItsName)
     }
 }
 
+// The plan made off the tick thread is what attach uses, unless the vehicle changed after it:
+// then attach works it out again, so nothing it holds of a removed part is followed.
+TEST(SceneVehicleAttach, APlanMadeBeforeAnEditIsMadeAgain)
+{
+    enum class e_edit
+    {
+        none,
+        weapon_removed,
+        wire_end_removed,
+        weapon_added,
+    };
+    struct plan_case
+    {
+        const char* name;
+        e_edit edit;
+        // Index among the weapons ("Bow" on body 0, "Bow" on body 1, then the one added), -1 none.
+        std::int32_t linked;
+        bool wire_joined;
+    };
+    const plan_case cases[] = {
+        {"unchanged", e_edit::none, 1, true},
+        {"linked weapon removed", e_edit::weapon_removed, 0, true},
+        {"wire end removed", e_edit::wire_end_removed, 1, false},
+        {"weapon of the name added", e_edit::weapon_added, 2, true},
+    };
+    for (const plan_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        attach_fixture fixture;
+        auto& seat = fixture.place<c_scene_vehicle_component_seat>(0, fixture.define(1), {0, 0, 0});
+        seat.custom_name = vx_string("Bow");
+        seat.ai_type = 4;
+        c_component_definition& weapon = fixture.define(44);
+        std::vector<c_scene_vehicle_component_base*> weapons{&fixture.place(0, weapon, {1, 0, 0}),
+                                                             &fixture.place(1, weapon, {0, 0, 1})};
+        c_component_definition& sender = fixture.define(handle_type);
+        component_definition_builder::add_logic_node(sender, {0, 0, 0}, e_logic_node_mode::output,
+                                                     e_logic_node_type::number);
+        c_component_definition& receiver = fixture.define(handle_type);
+        component_definition_builder::add_logic_node(receiver, {0, 0, 0}, e_logic_node_mode::input,
+                                                     e_logic_node_type::number);
+        fixture.place(0, sender, {0, 0, 3});
+        auto* to = &fixture.place(1, receiver, {0, 0, 4});
+        c_vehicle_logic_node_link& link = fixture.vehicle.logic_node_links.emplace_back();
+        link.voxel_pos_0 = {0, 0, 3};
+        link.voxel_pos_1 = {0, 0, 4};
+        link.type = e_logic_node_type::number;
+        for (c_scene_vehicle_component_base* named : weapons)
+            named->as_dynamic_base()->custom_name = vx_string("Bow");
+
+        fixture.vehicle.prepare_attach();
+        ASSERT_TRUE(fixture.vehicle.has_attach_plan());
+        switch (c.edit)
+        {
+        case e_edit::none:
+            break;
+        case e_edit::weapon_removed:
+            EXPECT_TRUE(fixture.body(1).remove_component(weapons[1]));
+            break;
+        case e_edit::wire_end_removed:
+            EXPECT_TRUE(fixture.body(1).remove_component(to));
+            to = nullptr;
+            break;
+        case e_edit::weapon_added:
+            weapons.push_back(&fixture.place(1, weapon, {0, 0, 2}));
+            weapons.back()->as_dynamic_base()->custom_name = vx_string("Bow");
+            break;
+        }
+        fixture.vehicle.attach_to_scene(fixture.links);
+        EXPECT_FALSE(fixture.vehicle.has_attach_plan());
+        EXPECT_EQ(seat.linked_weapon, weapons[static_cast<std::size_t>(c.linked)]);
+        EXPECT_EQ(fixture.vehicle.weapons.size(), c.edit == e_edit::weapon_removed ? 1u
+                                                  : c.edit == e_edit::weapon_added ? 3u
+                                                                                   : 2u);
+        EXPECT_EQ(link.port_1, to != nullptr ? to->as_dynamic_base()->get_logic_slot(0) : nullptr);
+        EXPECT_EQ(link.port_0 != nullptr && link.port_1 != nullptr, c.wire_joined);
+        fixture.vehicle.detach_from_scene(fixture.links);
+        EXPECT_TRUE(fixture.vehicle.weapons.empty());
+    }
+}
+
 struct spawn_case
 {
     const char* name;

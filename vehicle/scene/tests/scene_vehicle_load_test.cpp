@@ -64,6 +64,8 @@ TEST(SceneVehicleLoad, AnEmptyBodyGivesItsPlaceToTheLast)
     EXPECT_EQ(vehicle.voxel_bounds_min, vx_vec3i(0, 0, 0));
     EXPECT_EQ(vehicle.voxel_bounds_max, vx_vec3i(1, 2, 1));
     EXPECT_EQ(vehicle.data_size, sizeof(three_bodies_second_empty) - 1);
+    // The attach plan is made by the load, where it runs.
+    EXPECT_TRUE(vehicle.has_attach_plan());
 
     // "b_1" of the state now addresses the former third body.
     vehicle.bodies.at(1)->local_transform.set_translation({0.0f, 5.0f, 0.0f});
@@ -151,6 +153,7 @@ TEST(SceneVehicleLoad, DataThatIsNoVehicleFailsAndIsReportedById)
         inputs.log = &log;
         vehicle.load_from_data(inputs);
         EXPECT_TRUE(vehicle.load_failed) << test.name;
+        EXPECT_FALSE(vehicle.has_attach_plan()) << test.name;
         EXPECT_NE(log.text.find("[ERROR] Vehicle 42 cannot be loaded: " + std::string(test.reason)),
                   std::string::npos)
             << test.name << ": " << log.text;

@@ -344,6 +344,30 @@ TEST(VehicleLocalContainer, RemovingARunningLoadWaitsForItsEnd)
                 vehicles.docking_doors.empty() && vehicles.nuclear_links.empty());
 }
 
+// A load that has finished holds its attach plan and prepared bodies; a vehicle removed before it
+// attaches frees them and leaves nothing in the scene or the lists.
+TEST(VehicleLocalContainer, RemovingALoadedVehicleBeforeItAttachesLeavesNothing)
+{
+    vx_physics_scene physics;
+    physics.init_world();
+    physics.execute_events();
+    const int world_objects = physics.simulation().world().getNumCollisionObjects();
+    c_vehicle_local_container vehicles;
+    vehicles.add_vehicle(arguments_of(4));
+    ASSERT_TRUE(vehicles.post_load_task(4, compressed(vehicle_two_bodies), {}, &physics, nullptr,
+                                        &fixture_vehicles::definitions(), 0, 0));
+    vehicle_local_entry& entry = *vehicles.get_entry(4);
+    entry.load_task->wait();
+    ASSERT_FALSE(entry.vehicle->load_failed);
+    EXPECT_TRUE(entry.vehicle->has_attach_plan());
+    EXPECT_TRUE(vehicles.remove_vehicle(4, physics));
+    physics.execute_events();
+    EXPECT_TRUE(vehicles.entries.empty());
+    EXPECT_EQ(physics.simulation().world().getNumCollisionObjects(), world_objects);
+    EXPECT_TRUE(vehicles.connectors.empty() && vehicles.belt_links.empty() &&
+                vehicles.docking_doors.empty() && vehicles.nuclear_links.empty());
+}
+
 TEST(VehicleLocalContainer, DestroyingWithAQueuedAndARunningLoadEnds)
 {
     gate_task gate;
