@@ -22,10 +22,9 @@
 
 // A mode enumeration stored as s32. Any stored number is kept and written back as read.
 template <typename E>
-requires(std::is_enum_v<E>&& sizeof(E) == 4) void microprocessor_serialise_mode(vx_archive& archive,
-                                                                                vx_xml_node* node,
-                                                                                const char* name, E& value,
-                                                                                E default_value)
+requires(std::is_enum_v<E> &&
+         sizeof(E) == 4) void microprocessor_serialise_mode(vx_archive& archive, vx_xml_node* node,
+                                                            const char* name, E& value, E default_value)
 {
     auto number = static_cast<std::int32_t>(value);
     archive.serialise_s32(node, name, number, static_cast<std::int32_t>(default_value));

@@ -194,8 +194,8 @@ c_microprocessor_component_capacitor::c_microprocessor_component_capacitor()
     register_output(out);
 }
 
-void c_microprocessor_component_capacitor::serialise(const vx_serialise_context& context,
-                                                     vx_archive& archive, vx_xml_node* node)
+void c_microprocessor_component_capacitor::serialise(const vx_serialise_context& context, vx_archive& archive,
+                                                     vx_xml_node* node)
 {
     c_microprocessor_component_base::serialise(context, archive, node);
     serialise_child_node_input(archive, context, node, "in1", in, true);

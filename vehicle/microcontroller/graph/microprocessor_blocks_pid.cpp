@@ -63,7 +63,8 @@ void c_microprocessor_component_pid_controller::serialise(const vx_serialise_con
 
 void c_microprocessor_component_pid_controller::evaluate(microprocessor_tick_args&)
 {
-    out.value = state.step(in_active.value, in_setpoint.value, in_process.value, kp.value, ki.value, kd.value);
+    out.value =
+        state.step(in_active.value, in_setpoint.value, in_process.value, kp.value, ki.value, kd.value);
 }
 
 void c_microprocessor_component_pid_controller::collect_display_properties(

@@ -36,7 +36,7 @@ void c_microprocessor_component_numerical_junction::evaluate(microprocessor_tick
 
 template <typename T, std::uint32_t Type>
 void c_microprocessor_component_switchbox<T, Type>::serialise(const vx_serialise_context& context,
-                                                             vx_archive& archive, vx_xml_node* node)
+                                                              vx_archive& archive, vx_xml_node* node)
 {
     c_microprocessor_component_base::serialise(context, archive, node);
     serialise_child_node_input(archive, context, node, "in1", in_on, true);

@@ -43,7 +43,10 @@ public:
     }
     [[nodiscard]] std::uint32_t get_type() const override { return Type; }
     void serialise(const vx_serialise_context& context, vx_archive& archive, vx_xml_node* node) override;
-    void evaluate(microprocessor_tick_args&) override { out.value = in_switch.value ? in_on.value : in_off.value; }
+    void evaluate(microprocessor_tick_args&) override
+    {
+        out.value = in_switch.value ? in_on.value : in_off.value;
+    }
 
     typename microprocessor_pin_classes<T>::input in_on;
     typename microprocessor_pin_classes<T>::input in_off;
@@ -59,5 +62,7 @@ extern template class c_microprocessor_component_switchbox<c_vehicle_logic_data_
 using c_microprocessor_component_numerical_switchbox = c_microprocessor_component_switchbox<float, 22>;
 using c_microprocessor_component_composite_switchbox =
     c_microprocessor_component_switchbox<c_vehicle_logic_data_composite, 53>;
-using c_microprocessor_component_video_switchbox = c_microprocessor_component_switchbox<c_vehicle_logic_data_video, 57>;
-using c_microprocessor_component_audio_switchbox = c_microprocessor_component_switchbox<c_vehicle_logic_data_audio, 59>;
+using c_microprocessor_component_video_switchbox =
+    c_microprocessor_component_switchbox<c_vehicle_logic_data_video, 57>;
+using c_microprocessor_component_audio_switchbox =
+    c_microprocessor_component_switchbox<c_vehicle_logic_data_audio, 59>;

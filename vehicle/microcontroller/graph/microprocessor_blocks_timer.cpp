@@ -35,8 +35,8 @@ void microprocessor_timer_display_properties(vx_ring_array<microprocessor_proper
 }
 
 template <std::uint32_t Type>
-void c_microprocessor_component_timer<Type>::serialise(const vx_serialise_context& context, vx_archive& archive,
-                                                       vx_xml_node* node)
+void c_microprocessor_component_timer<Type>::serialise(const vx_serialise_context& context,
+                                                       vx_archive& archive, vx_xml_node* node)
 {
     c_microprocessor_component_base::serialise(context, archive, node);
     serialise_child_node_input(archive, context, node, "in1", in_enable, true);
