@@ -18,9 +18,9 @@
 namespace
 {
 
-using block_setup = std::function<void(c_microprocessor_component_base&)>;
+using resume_setup = std::function<void(c_microprocessor_component_base&)>;
 // Sets the block's inputs for the given tick.
-using block_drive = std::function<void(c_microprocessor_component_base&, int)>;
+using resume_drive = std::function<void(c_microprocessor_component_base&, int)>;
 
 void resume_set(c_microprocessor_component_base& block, std::uint32_t input, bool on)
 {
@@ -34,7 +34,7 @@ void resume_set(c_microprocessor_component_base& block, std::uint32_t input, flo
 
 // A design whose root holds one block of the type.
 c_microprocessor_component_base& resume_make(c_microprocessor_definition& design, std::uint32_t type,
-                                             const block_setup& setup)
+                                             const resume_setup& setup)
 {
     vx_owned_ptr<c_microprocessor_component_base> made = microprocessor_component_create(type);
     EXPECT_TRUE(made) << type;
@@ -48,7 +48,7 @@ c_microprocessor_component_base& resume_make(c_microprocessor_definition& design
 
 // Drives and evaluates the design's first block for ticks [from, to), appending its on/off and
 // number outputs after each tick.
-void resume_run(c_microprocessor_definition& design, const block_drive& drive, int from, int to,
+void resume_run(c_microprocessor_definition& design, const resume_drive& drive, int from, int to,
                 std::vector<float>& trace)
 {
     c_microprocessor_component_base& block = *design.root.components.at(0);
@@ -72,13 +72,13 @@ void resume_run(c_microprocessor_definition& design, const block_drive& drive, i
 }
 
 template <typename Block>
-block_setup resume_with(std::function<void(Block&)> set)
+resume_setup resume_with(std::function<void(Block&)> set)
 {
     return [set](c_microprocessor_component_base& block) { set(dynamic_cast<Block&>(block)); };
 }
 
 template <typename Timer>
-block_setup resume_ticks()
+resume_setup resume_ticks()
 {
     return resume_with<Timer>([](Timer& timer) { timer.time_unit = Timer::e_time_unit::ticks; });
 }
@@ -87,8 +87,8 @@ struct resume_case
 {
     const char* name;
     std::uint32_t type;
-    block_setup setup;
-    block_drive drive;
+    resume_setup setup;
+    resume_drive drive;
     // XML keeps six decimals of a float, so a time counted in sixtieths of a second can come back
     // a rounding off and complete one tick later (0.25 s saved after tick 2 does): binary only.
     bool binary_only = false;
