@@ -1,10 +1,60 @@
 #include "vehicle/microcontroller/graph/microprocessor_component_factory.h"
 
 #include "vehicle/microcontroller/graph/microprocessor_blocks_arithmetic.h"
+#include "vehicle/microcontroller/graph/microprocessor_blocks_control.h"
 #include "vehicle/microcontroller/graph/microprocessor_blocks_logic.h"
+#include "vehicle/microcontroller/graph/microprocessor_blocks_pid.h"
+#include "vehicle/microcontroller/graph/microprocessor_blocks_property.h"
+#include "vehicle/microcontroller/graph/microprocessor_blocks_routing.h"
+#include "vehicle/microcontroller/graph/microprocessor_blocks_timer.h"
+
+namespace
+{
+
+// The stateful, routing and property blocks.
+vx_owned_ptr<c_microprocessor_component_base> factory_create_stateful_block(std::uint32_t type)
+{
+    // clang-format off
+    switch (type)
+    {
+    case 19: return vx_make_owned<c_microprocessor_component_property_slider>();
+    case 20: return vx_make_owned<c_microprocessor_component_property_selector>();
+    case 21: return vx_make_owned<c_microprocessor_component_numerical_junction>();
+    case 22: return vx_make_owned<c_microprocessor_component_numerical_switchbox>();
+    case 23: return vx_make_owned<c_microprocessor_component_pid_controller>();
+    case 24: return vx_make_owned<c_microprocessor_component_sr_latch>();
+    case 25: return vx_make_owned<c_microprocessor_component_jk_flip_flop>();
+    case 26: return vx_make_owned<c_microprocessor_component_capacitor>();
+    case 27: return vx_make_owned<c_microprocessor_component_blinker>();
+    case 28: return vx_make_owned<c_microprocessor_component_push_to_toggle>();
+    case 33: return vx_make_owned<c_microprocessor_component_property_toggle>();
+    case 34: return vx_make_owned<c_microprocessor_component_property_number>();
+    case 37: return vx_make_owned<c_microprocessor_component_up_down>();
+    case 39: return vx_make_owned<c_microprocessor_component_advanced_pid>();
+    case 43: return vx_make_owned<c_microprocessor_component_property_output_number>();
+    case 44: return vx_make_owned<c_microprocessor_component_property_output_bool>();
+    case 48: return vx_make_owned<c_microprocessor_component_pulse>();
+    case 49: return vx_make_owned<c_microprocessor_component_ton>();
+    case 50: return vx_make_owned<c_microprocessor_component_tof>();
+    case 51: return vx_make_owned<c_microprocessor_component_rto>();
+    case 52: return vx_make_owned<c_microprocessor_component_rtf>();
+    case 53: return vx_make_owned<c_microprocessor_component_composite_switchbox>();
+    case 57: return vx_make_owned<c_microprocessor_component_video_switchbox>();
+    case 58: return vx_make_owned<c_microprocessor_component_property_text>();
+    case 59: return vx_make_owned<c_microprocessor_component_audio_switchbox>();
+    default: return {};
+    }
+    // clang-format on
+}
+
+} // namespace
 
 vx_owned_ptr<c_microprocessor_component_base> microprocessor_component_create(std::uint32_t type)
 {
+    if (vx_owned_ptr<c_microprocessor_component_base> block = factory_create_stateful_block(type))
+    {
+        return block;
+    }
     switch (type)
     {
     case 0:
@@ -50,8 +100,7 @@ vx_owned_ptr<c_microprocessor_component_base> microprocessor_component_create(st
     case 42:
         return vx_make_owned<c_microprocessor_component_equal>();
     default:
-        // The function, property, composite, control, timer and script blocks come with their
-        // own classes.
+        // The function, composite and script blocks come with their own classes.
         return {};
     }
 }
