@@ -64,7 +64,7 @@ TEST(MicroprocessorLogicArithmeticBlocks, EveryClassMatchesItsCatalogueEntry)
                 << type;
         }
     }
-    EXPECT_EQ(made, 21u);
+    EXPECT_EQ(made, 34u);
 }
 
 TEST(MicroprocessorLogicArithmeticBlocks, EvaluationEdgeCases)
