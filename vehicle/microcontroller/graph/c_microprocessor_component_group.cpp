@@ -116,43 +116,12 @@ void c_microprocessor_component_group::resolve_input_link(c_microprocessor_logic
             }
         }
     }
-    // A nested group's results leave it through its output bridges.
-    for (const vx_owned_ptr<c_microprocessor_component_group>& group : groups)
-    {
-        for (c_microprocessor_component_base* bridge : group->output_bridges)
-        {
-            if (bridge->id == input.link_component_id && bridge->outputs.size() > input.link_node_index)
-            {
-                input.link(bridge->outputs.at(input.link_node_index));
-                return;
-            }
-        }
-    }
-}
-
-void c_microprocessor_component_group::resolve_nested_input_bridges()
-{
-    for (vx_owned_ptr<c_microprocessor_component_group>& group : groups)
-    {
-        for (c_microprocessor_component_base* bridge : group->input_bridges)
-        {
-            for (c_microprocessor_logic_node_input* input : bridge->inputs)
-            {
-                resolve_input_link(*input);
-            }
-        }
-    }
 }
 
 void c_microprocessor_component_group::refresh_links()
 {
     input_bridges.free_storage();
     output_bridges.free_storage();
-    // Nested groups first, so their output bridge lists are there for this group's inputs.
-    for (vx_owned_ptr<c_microprocessor_component_group>& group : groups)
-    {
-        group->refresh_links();
-    }
     for (vx_owned_ptr<c_microprocessor_component_base>& block : components)
     {
         for (c_microprocessor_logic_node_input* input : block->inputs)
@@ -175,7 +144,6 @@ void c_microprocessor_component_group::refresh_links()
             output_bridges.push_back(bridge.get());
         }
     }
-    resolve_nested_input_bridges();
 }
 
 void c_microprocessor_component_group::reset_blocks()

@@ -20,10 +20,8 @@
 // as id, position, definition, the two lists with u32 counts and the groups with a u16 count; the
 // state pass as every block's, bridge's and group's state in order, without counts.
 //
-// Links of nested groups: a nested group's blocks and output bridges resolve within that group; the
-// inputs of its input bridges, which its parent latches (step 3), resolve within the parent; and a
-// parent's input that names no block or bridge of its own may name an output bridge of one of its
-// nested groups. Ids are unique across a design, so each name has one answer.
+// Only the root group's links are resolved: nested groups are read, kept, written and evaluated,
+// but their blocks' inputs stay unlinked.
 
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_owned_ptr.h"
@@ -74,14 +72,11 @@ public:
     void clear();
 
     // Resolves every input of this group's blocks and bridges and rebuilds the input and output
-    // bridge lists, in every nested group first (see above).
+    // bridge lists (this group only).
     void refresh_links();
-    // Points the input at the output it names: the first block, else the first bridge, else the
-    // first output bridge of a nested group, with that id and enough outputs; unlinked when there
-    // is none or the output is of another kind.
+    // Points the input at the output it names: the first block, else the first bridge, with that
+    // id and enough outputs; unlinked when there is none or the output is of another kind.
     void resolve_input_link(c_microprocessor_logic_node_input& input);
-    // Resolves the inputs of the nested groups' input bridges against this group.
-    void resolve_nested_input_bridges();
     // reset_state, rebuild_from_properties, load_script and close_script on every block, then
     // every bridge, then every nested group.
     void reset_blocks();

@@ -247,8 +247,6 @@ void c_microprocessor_definition::unlink_inputs_naming(std::uint32_t component_i
             }
         }
     }
-    // Nested groups' input bridges may have named the removed block.
-    root.resolve_nested_input_bridges();
 }
 
 bool c_microprocessor_definition::serialise(const vx_serialise_context& context, vx_archive& archive,

@@ -164,7 +164,7 @@ TEST(MicroprocessorDesignTiming, NestedGroupEvaluatesAfterItsParentsBlocks)
     group.evaluate(args);
     EXPECT_EQ(seen, (std::vector<std::uint32_t>{1, 5, 2, 4, 3}));
 
-    // A nested group's block does not reach its parent's blocks (only its input bridges do).
+    // The nested group's blocks stay unlinked.
     auto& inner = add_block<c_microprocessor_component_delta>(nested, 35, 6);
     link(inner, 0, 1);
     group.refresh_links();
