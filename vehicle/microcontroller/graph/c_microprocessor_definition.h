@@ -67,7 +67,7 @@ public:
     // The first block of the root group with the id, else its first bridge with it, else null.
     [[nodiscard]] c_microprocessor_component_base* find_component(std::uint32_t component_id);
     // Gives every node its bridge (a new one for a node without a bridge id), then resolves the
-    // root group's links.
+    // links of the root group and its nested groups.
     void link_nodes_to_bridges();
     // Replaces the node's bridge by a new one of its mode and kind (none for a kind without a
     // bridge class, when the node keeps its bridge id). The caller refreshes the links.

@@ -1,29 +1,19 @@
 #include "vehicle/microcontroller/graph/microprocessor_blocks_control.h"
 
+#include "vehicle/microcontroller/expression/logic_number_conversions.h"
 #include "vehicle/microcontroller/graph/microprocessor_block_keys.h"
 #include "vehicle/microcontroller/records/microcontroller_record_forms.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 std::int32_t microprocessor_ticks_from_seconds_s32(float seconds)
 {
-    const float ticks = seconds * 60.0f;
-    if (std::isnan(ticks))
-    {
-        return 0;
-    }
-    // 2^31 is exact in single precision; every float below it truncates into range.
-    if (ticks >= 2147483648.0f)
-    {
-        return std::numeric_limits<std::int32_t>::max();
-    }
-    if (ticks <= -2147483648.0f)
-    {
-        return std::numeric_limits<std::int32_t>::min();
-    }
-    return static_cast<std::int32_t>(ticks);
+    const std::int64_t ticks = ticks_from_seconds(seconds);
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        ticks, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 namespace

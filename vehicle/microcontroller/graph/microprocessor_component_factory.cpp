@@ -1,7 +1,9 @@
 #include "vehicle/microcontroller/graph/microprocessor_component_factory.h"
 
 #include "vehicle/microcontroller/graph/microprocessor_blocks_arithmetic.h"
+#include "vehicle/microcontroller/graph/microprocessor_blocks_composite.h"
 #include "vehicle/microcontroller/graph/microprocessor_blocks_control.h"
+#include "vehicle/microcontroller/graph/microprocessor_blocks_function.h"
 #include "vehicle/microcontroller/graph/microprocessor_blocks_logic.h"
 #include "vehicle/microcontroller/graph/microprocessor_blocks_pid.h"
 #include "vehicle/microcontroller/graph/microprocessor_blocks_property.h"
@@ -99,8 +101,35 @@ vx_owned_ptr<c_microprocessor_component_base> microprocessor_component_create(st
         return vx_make_owned<c_microprocessor_component_modulo>();
     case 42:
         return vx_make_owned<c_microprocessor_component_equal>();
+    // Function and composite blocks.
+    case 10:
+        return vx_make_owned<c_microprocessor_component_function>();
+    case 36:
+        return vx_make_owned<c_microprocessor_component_function_8_inputs>();
+    case 45:
+        return vx_make_owned<c_microprocessor_component_function_1_input>();
+    case 46:
+        return vx_make_owned<c_microprocessor_component_function_bool_4_inputs>();
+    case 47:
+        return vx_make_owned<c_microprocessor_component_function_bool_8_inputs>();
+    case 29:
+        return vx_make_owned<c_microprocessor_component_composite_read_bool>();
+    case 30:
+        return vx_make_owned<c_microprocessor_component_composite_write_bool>();
+    case 31:
+        return vx_make_owned<c_microprocessor_component_composite_read_f32>();
+    case 32:
+        return vx_make_owned<c_microprocessor_component_composite_write_f32>();
+    case 40:
+        return vx_make_owned<c_microprocessor_component_composite_write_f32_large>();
+    case 41:
+        return vx_make_owned<c_microprocessor_component_composite_write_bool_large>();
+    case 54:
+        return vx_make_owned<c_microprocessor_component_number_to_composite_binary>();
+    case 55:
+        return vx_make_owned<c_microprocessor_component_composite_binary_to_number>();
     default:
-        // The function, composite and script blocks come with their own classes.
+        // The script block comes with its own class.
         return {};
     }
 }

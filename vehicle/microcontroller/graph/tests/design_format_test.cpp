@@ -145,7 +145,7 @@ TEST(MicroprocessorDesignFormat, FileDefaultsAndSkippedTypes)
     };
     const std::string skipped_group =
         "<group><components><c type=\"60\"><object id=\"1\"/></c><c type=\"14\"><object id=\"2\"/></c>"
-        "<c type=\"10\"><object id=\"3\"/></c><c type=\"13\"><object id=\"4\"/></c></components>"
+        "<c type=\"61\"><object id=\"3\"/></c><c type=\"13\"><object id=\"4\"/></c></components>"
         "<component_states><c0><out1 v=\"7\"/></c0><c1 memory=\"2.5\"/><c2 memory=\"9\"/></component_states>"
         "</group>";
     const std::vector<format_case> cases = {

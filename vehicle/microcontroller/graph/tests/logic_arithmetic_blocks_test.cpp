@@ -64,7 +64,7 @@ TEST(MicroprocessorLogicArithmeticBlocks, EveryClassMatchesItsCatalogueEntry)
                 << type;
         }
     }
-    EXPECT_EQ(made, 46u);
+    EXPECT_EQ(made, 59u);
 }
 
 TEST(MicroprocessorLogicArithmeticBlocks, EvaluationEdgeCases)
