@@ -263,10 +263,7 @@ void c_scene_vehicle_component_water::step_port_effects(c_vehicle_tick_context& 
             radiation_source = context.world_layers->add_radiation_source();
         const float strength = moved.rad * moved.vol_total;
         if (radiation_source != nullptr)
-        {
-            radiation_source->position = world;
-            radiation_source->strength = strength;
-        }
+            radiation_source->set(world, strength);
         if (!in_compartment)
             context.world_layers->add_contamination(world, strength);
     }

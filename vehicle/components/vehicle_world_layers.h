@@ -8,10 +8,11 @@
 
 // A radiation source a component holds while the fluid it moves is radioactive. The layers list
 // it until the holder lets go; the holder moves it and sets its strength.
-struct vehicle_radiation_source
+class vehicle_radiation_source
 {
-    vx_vec3d position;
-    float strength = 0.0f;
+public:
+    virtual ~vehicle_radiation_source() = default;
+    virtual void set(const vx_vec3d& position, float strength) = 0;
 };
 
 class vehicle_world_layers
