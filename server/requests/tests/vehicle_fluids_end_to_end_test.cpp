@@ -138,14 +138,21 @@ TEST_F(ServerVehicleFluids, PumpRaftFillsItsTankFromTheSeaAndKeepsItsDiesel)
     ASSERT_NE(state.find("<vehicle_state"), std::string::npos) << state;
     EXPECT_FALSE(fluids_holds_nan(state)) << state;
 
+    // The parts' own contents (the networks' come first, as "volume").
+    double diesel = 0.0;
+    double sea_water = 0.0;
+    for (std::size_t at = state.find("<contained_volume "); at != std::string::npos;
+         at = state.find("<contained_volume ", at + 1))
+    {
+        const double d = fluids_attribute_after(state, at, "contained_volume", "vol_1");
+        const double s = fluids_attribute_after(state, at, "contained_volume", "vol_6");
+        diesel += std::isnan(d) ? 0.0 : d;
+        sea_water += std::isnan(s) ? 0.0 : s;
+    }
     // The diesel tank: 8 voxels, 12.5 units, spawned half full.
-    const std::size_t diesel = state.find("vol_1=\"");
-    ASSERT_NE(diesel, std::string::npos) << state;
-    EXPECT_NEAR(std::stod(state.substr(diesel + 7)), 6.25, 1e-3) << state;
+    EXPECT_NEAR(diesel, 6.25, 1e-3) << state;
     // The pumped tank holds sea water.
-    const std::size_t sea = state.find("vol_6=\"");
-    ASSERT_NE(sea, std::string::npos) << state;
-    EXPECT_GT(std::stod(state.substr(sea + 7)), 0.01) << state;
+    EXPECT_GT(sea_water, 1.0) << state;
 
     // Still afloat: its origin within a metre of the surface.
     const double height = fluids_attribute_after(state, state.find("<vehicle_state"), "transform", "31");
