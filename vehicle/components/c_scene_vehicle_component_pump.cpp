@@ -46,8 +46,8 @@ void c_scene_vehicle_component_pump::register_ports()
     slot_lists.electric.push_back(&input_electric);
 }
 
-void c_scene_vehicle_component_pump::on_connection_changed(const vx_vec3i& node_position, std::int32_t node_type,
-                                                           std::int32_t flags)
+void c_scene_vehicle_component_pump::on_connection_changed(const vx_vec3i& node_position,
+                                                           std::int32_t node_type, std::int32_t flags)
 {
     if (component_node_is_at(*this, input_electric.node, node_position, node_type))
     {
@@ -114,7 +114,8 @@ void c_scene_vehicle_component_pump::reset_runtime()
 
 float c_scene_vehicle_component_pump::boost(const c_vehicle_tick_context& context) const
 {
-    const float factor = context.settings.infinite_batteries ? 1.0f : input_electric.supply_factor(context.settings, false);
+    const float factor =
+        context.settings.infinite_batteries ? 1.0f : input_electric.supply_factor(context.settings, false);
     const float pressure = definition != nullptr ? definition->pump_pressure : 0.0f;
     const float value = factor * pressure * max_force_scale;
     return std::isfinite(value) ? value : 0.0f;
@@ -123,12 +124,14 @@ float c_scene_vehicle_component_pump::boost(const c_vehicle_tick_context& contex
 void c_scene_vehicle_component_pump::simulate_tick(c_vehicle_tick_context& context)
 {
     is_on = input_on_off.value && damage == 0;
-    const vx_vec3 point{static_cast<float>(voxel_position.x) * 0.25f, static_cast<float>(voxel_position.y) * 0.25f,
+    const vx_vec3 point{static_cast<float>(voxel_position.x) * 0.25f,
+                        static_cast<float>(voxel_position.y) * 0.25f,
                         static_cast<float>(voxel_position.z) * 0.25f};
     c_fluid_contents record;
     if (!is_on)
     {
-        input_water.exchange_between(output_water, point, point, 0.0f, 0.0f, true, fluid_type_mask_all, record);
+        input_water.exchange_between(output_water, point, point, 0.0f, 0.0f, true, fluid_type_mask_all,
+                                     record);
         return;
     }
     input_water.exchange_between(output_water, point, point, boost(context), 1.0f, true, fluid_type_mask_all,

@@ -44,8 +44,8 @@ vx_string fluid_type_name(std::uint32_t type)
 {
     // Texts 1677, 1021, 1022, 2224, 2225, 2226, 1678, 2227, 2375, 2376; 1976 for any other value.
     static constexpr std::array<const char*, fluid_type_count> names = {
-        "Fresh Water", "Diesel", "Jet Fuel", "Air", "Exhaust", "Oil", "Sea Water", "Steam", "Slurry",
-        "Saturated Slurry"};
+        "Fresh Water", "Diesel",    "Jet Fuel", "Air",    "Exhaust",
+        "Oil",         "Sea Water", "Steam",    "Slurry", "Saturated Slurry"};
     return vx_string(type < fluid_type_count ? names[type] : "Coal");
 }
 
@@ -86,14 +86,15 @@ float c_scene_vehicle_component_water::capacity() const
 {
     if (definition == nullptr)
         return 0.0f;
-    return water_tank_capacity(definition->voxels.size(), sub_type() == static_cast<std::int32_t>(water_kind::gas_tank));
+    return water_tank_capacity(definition->voxels.size(),
+                               sub_type() == static_cast<std::int32_t>(water_kind::gas_tank));
 }
 
 bool c_scene_vehicle_component_water::query_definition_flag() const
 {
     using enum water_kind;
-    return water_kind_is(sub_type(),
-                         {compartment_filler, tank, filter, gas_tank, valve_manual, pump_hand, whistle, phase_filter});
+    return water_kind_is(sub_type(), {compartment_filler, tank, filter, gas_tank, valve_manual, pump_hand,
+                                      whistle, phase_filter});
 }
 
 bool c_scene_vehicle_component_water::has_animated_parts() const
@@ -198,7 +199,8 @@ void c_scene_vehicle_component_water::on_connection_changed(const vx_vec3i& node
         else if (input_electric.editor_connected > 0)
             --input_electric.editor_connected;
     }
-    for (c_vehicle_logic_slot* input : std::initializer_list<c_vehicle_logic_slot*>{&input_on_off, &input_pivot})
+    for (c_vehicle_logic_slot* input :
+         std::initializer_list<c_vehicle_logic_slot*>{&input_on_off, &input_pivot})
     {
         if (component_node_is_at(*this, input->node, node_position, node_type))
             input->editor_connected = flags != 0 ? 1u : 0u;
@@ -231,7 +233,8 @@ bool c_scene_vehicle_component_water::has_error() const
            (input_pivot.node != nullptr && input_pivot.editor_connected == 0);
 }
 
-void c_scene_vehicle_component_water::serialise(std::uint32_t flags, vx_archive& archive, vx_xml_node* element)
+void c_scene_vehicle_component_water::serialise(std::uint32_t flags, vx_archive& archive,
+                                                vx_xml_node* element)
 {
     c_scene_vehicle_component_extended_base::serialise(flags, archive, element);
     const bool reading = !archive.is_writing();
@@ -328,7 +331,8 @@ void c_scene_vehicle_component_water::fill_spawner()
     if (!spawner_pending || definition == nullptr)
         return;
     const std::int32_t kind = sub_type();
-    if (kind == static_cast<std::int32_t>(water_kind::tank) || kind == static_cast<std::int32_t>(water_kind::gas_tank))
+    if (kind == static_cast<std::int32_t>(water_kind::tank) ||
+        kind == static_cast<std::int32_t>(water_kind::gas_tank))
     {
         if (fluid_type < fluid_type_count && fluid_type != 1 && fluid_type != 2)
         {
@@ -368,7 +372,8 @@ vx_string c_scene_vehicle_component_water::format_value(float /*argument*/, std:
     {
         line_break();
         text.append(vx_string("Currently Collecting: "));
-        for (const e_fluid_type fluid : {e_fluid_type::crude_oil, e_fluid_type::diesel, e_fluid_type::jet_fuel})
+        for (const e_fluid_type fluid :
+             {e_fluid_type::crude_oil, e_fluid_type::diesel, e_fluid_type::jet_fuel})
         {
             const auto index = static_cast<std::uint32_t>(fluid);
             if ((tap_mask & (1u << index)) != 0)

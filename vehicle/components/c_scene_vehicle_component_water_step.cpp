@@ -34,7 +34,8 @@ bool step_finite(const c_fluid_contents& contents)
 {
     if (!std::isfinite(contents.vol_total) || !std::isfinite(contents.temp) || !std::isfinite(contents.rad))
         return false;
-    return std::all_of(contents.volumes.begin(), contents.volumes.end(), [](float v) { return std::isfinite(v); });
+    return std::all_of(contents.volumes.begin(), contents.volumes.end(),
+                       [](float v) { return std::isfinite(v); });
 }
 
 // The component's local axis (0 x, 1 y, 2 z) in world axes, negated when the definition mirrors it.
@@ -98,8 +99,8 @@ void c_scene_vehicle_component_water::simulate_tick(c_vehicle_tick_context& cont
     case step_kind::phase_filter:
     {
         const vx_vec3 point = component_local_point();
-        const std::uint32_t mask = ((fluid_filter & (1u << 3)) != 0 ? gas_mask : 0u) |
-                                   ((fluid_filter & 1u) != 0 ? liquid_mask : 0u);
+        const std::uint32_t mask =
+            ((fluid_filter & (1u << 3)) != 0 ? gas_mask : 0u) | ((fluid_filter & 1u) != 0 ? liquid_mask : 0u);
         c_fluid_contents record;
         fluid_1.exchange_between(fluid_2, point, point, 0.0f, 1.0f, false, mask, record);
         return;
@@ -138,7 +139,8 @@ void c_scene_vehicle_component_water::step_port(c_vehicle_tick_context& context)
     const std::int32_t kind = sub_type();
     const vx_vec3 point = component_local_point();
     const vx_vec3d world = tick_context_world_position(context, voxel_position);
-    const compartment_level_snapshot* held = context.compartments != nullptr ? snapshot_compartment() : nullptr;
+    const compartment_level_snapshot* held =
+        context.compartments != nullptr ? snapshot_compartment() : nullptr;
 
     // 1. The environment and the water level.
     c_fluid_contents environment;
@@ -188,7 +190,8 @@ void c_scene_vehicle_component_water::step_port(c_vehicle_tick_context& context)
     if (kind == static_cast<std::int32_t>(step_kind::ram_intake) && held == nullptr && definition != nullptr)
     {
         const vx_vec3 relative = tick_context_world_velocity(context, voxel_position) - context.wind_velocity;
-        depth += 2.0f * static_cast<float>(definition->voxels.size()) * relative.dot(step_axis(*this, context, 0));
+        depth +=
+            2.0f * static_cast<float>(definition->voxels.size()) * relative.dot(step_axis(*this, context, 0));
     }
     const float pressure = std::clamp(std::isfinite(depth) ? depth : 0.0f, -1000.0f, 1000.0f);
     const std::uint32_t mask = held != nullptr ? liquid_mask : fluid_type_mask_all;
@@ -216,14 +219,16 @@ void c_scene_vehicle_component_water::step_port(c_vehicle_tick_context& context)
         for (std::uint32_t t = 0; t < fluid_type_count; ++t)
         {
             if (moved.volumes[t] != 0.0f)
-                context.compartments->change_contents(
-                    {index, e_compartment_change::add_fluid, static_cast<e_fluid_type>(t), moved.volumes[t], moved.temp});
+                context.compartments->change_contents({index, e_compartment_change::add_fluid,
+                                                       static_cast<e_fluid_type>(t), moved.volumes[t],
+                                                       moved.temp});
         }
         for (const e_fluid_type gas : {e_fluid_type::air, e_fluid_type::exhaust})
         {
             const float present = held->contents.vol(gas) + std::max(moved.vol(gas), 0.0f);
             if (present > 0.0f)
-                context.compartments->change_contents({index, e_compartment_change::add_fluid, gas, -present});
+                context.compartments->change_contents(
+                    {index, e_compartment_change::add_fluid, gas, -present});
         }
     }
     else if (context.oil_map != nullptr)
@@ -239,8 +244,8 @@ void c_scene_vehicle_component_water::step_port(c_vehicle_tick_context& context)
     step_steam_sound(context, world);
 }
 
-void c_scene_vehicle_component_water::step_port_effects(c_vehicle_tick_context& context, const vx_vec3d& world,
-                                                        bool in_compartment)
+void c_scene_vehicle_component_water::step_port_effects(c_vehicle_tick_context& context,
+                                                        const vx_vec3d& world, bool in_compartment)
 {
     if (!(moved.vol_total > 0.001f))
         return;
@@ -279,8 +284,8 @@ void c_scene_vehicle_component_water::step_port_effects(c_vehicle_tick_context& 
         context.particles->emit_once(hot ? water_exhaust_hot_effect : water_exhaust_effect, emit_at, velocity,
                                      exhaust * 0.5f, exhaust * 0.75f);
         const float strip = velocity.dot(velocity) < 20.0f ? 0.0f : exhaust * 0.75f;
-        context.particles->emit_once(hot ? water_exhaust_hot_strip_effect : water_exhaust_strip_effect, emit_at,
-                                     velocity, strip, strip);
+        context.particles->emit_once(hot ? water_exhaust_hot_strip_effect : water_exhaust_strip_effect,
+                                     emit_at, velocity, strip, strip);
         return;
     }
     const float steam = std::clamp(moved.vol(e_fluid_type::steam), 0.0f, 0.1f);
@@ -379,7 +384,8 @@ void c_scene_vehicle_component_water::step_tank(c_vehicle_tick_context& context)
         const vx_vec3 force{0.0f, -10.0f * total, 0.0f};
         const vx_vec3d offset = vx_vec3d_from_vec3(tick_context_body_offset(context, voxel_position));
         const vx_vec3d turned = context.body_object->get_transform().transform_direction(offset);
-        const vx_vec3 at{static_cast<float>(turned.x), static_cast<float>(turned.y), static_cast<float>(turned.z)};
+        const vx_vec3 at{static_cast<float>(turned.x), static_cast<float>(turned.y),
+                         static_cast<float>(turned.z)};
         if (std::isfinite(force.y) && std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z))
             context.physics_scene->apply_impulse_clamped(context.body_object, force, at, false, 100.0f,
                                                          context.impulse_scale);
@@ -388,7 +394,8 @@ void c_scene_vehicle_component_water::step_tank(c_vehicle_tick_context& context)
     // The contents drift toward the ambient temperature.
     if ((context.game_tick & 15u) == 0 && context.world_layers != nullptr)
     {
-        const float ambient = context.world_layers->temperature_at(tick_context_world_position(context, voxel_position));
+        const float ambient =
+            context.world_layers->temperature_at(tick_context_world_position(context, voxel_position));
         if (std::isfinite(ambient))
             ambient_temperature_blend.set_target(ambient);
     }
@@ -474,7 +481,8 @@ void c_scene_vehicle_component_water::step_hand_pump(c_vehicle_tick_context& /*c
         if (stroke_phase > 1.0f)
             stroke_phase -= 1.0f;
         const float pump_pressure = definition != nullptr ? definition->pump_pressure : 0.0f;
-        fluid_1.exchange_between(fluid_2, point, point, pump_pressure, blend, true, fluid_type_mask_all, record);
+        fluid_1.exchange_between(fluid_2, point, point, pump_pressure, blend, true, fluid_type_mask_all,
+                                 record);
     }
     else
         fluid_1.exchange_between(fluid_2, point, point, 0.0f, 0.0f, true, fluid_type_mask_all, record);

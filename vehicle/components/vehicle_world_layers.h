@@ -28,7 +28,10 @@ public:
     // The largest intensity x radius / distance over the point sources.
     [[nodiscard]] virtual float source_strength_at(const vx_vec3d& position) const = 0;
     // The air and the sea water temperature at the position; by default both read temperature_at.
-    [[nodiscard]] virtual float air_temperature_at(const vx_vec3d& position) const { return temperature_at(position); }
+    [[nodiscard]] virtual float air_temperature_at(const vx_vec3d& position) const
+    {
+        return temperature_at(position);
+    }
     [[nodiscard]] virtual float water_temperature_at(const vx_vec3d& position) const
     {
         return temperature_at(position);

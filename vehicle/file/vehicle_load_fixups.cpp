@@ -410,9 +410,9 @@ void fill_spawner_tanks(c_scene_vehicle_body& body)
                     const float room = water->compartment->volume - water->compartment->contents.vol_total;
                     const float amount = room * std::clamp(finite_or_zero(water->fluid_fill), 0.0f, 1.0f);
                     if (amount > 0.0f)
-                        body.compartments.change_contents({static_cast<std::uint32_t>(water->compartment_index),
-                                                           e_compartment_change::add_fluid,
-                                                           static_cast<e_fluid_type>(t), amount});
+                        body.compartments.change_contents(
+                            {static_cast<std::uint32_t>(water->compartment_index),
+                             e_compartment_change::add_fluid, static_cast<e_fluid_type>(t), amount});
                 }
                 water->spawner_pending = false;
             }

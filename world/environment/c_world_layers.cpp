@@ -41,8 +41,8 @@ void c_world_layers::drop_released_radiation()
 
 void c_world_layers::add_contamination(const vx_vec3d& position, float amount)
 {
-    if (!std::isfinite(amount) || !(amount > 0.0f) || !std::isfinite(position.x) || !std::isfinite(position.y) ||
-        !std::isfinite(position.z))
+    if (!std::isfinite(amount) || !(amount > 0.0f) || !std::isfinite(position.x) ||
+        !std::isfinite(position.y) || !std::isfinite(position.z))
         return;
     world_layer_source* nearest = nullptr;
     double nearest_distance = contamination_merge_distance;

@@ -220,9 +220,9 @@ first_spawn_shortages first_spawn_fill_vehicle(c_scene_vehicle& vehicle, const f
         }
         else
         {
-            part.body->compartments.change_contents({static_cast<std::uint32_t>(part.water->compartment_index),
-                                                     e_compartment_change::add_fluid,
-                                                     static_cast<e_fluid_type>(kind), taken});
+            part.body->compartments.change_contents(
+                {static_cast<std::uint32_t>(part.water->compartment_index), e_compartment_change::add_fluid,
+                 static_cast<e_fluid_type>(kind), taken});
         }
     }
     return shortages;

@@ -94,7 +94,9 @@ namespace
 class scene_radiation_handle final : public vehicle_radiation_source
 {
 public:
-    explicit scene_radiation_handle(std::shared_ptr<world_layer_source> record_) : record(std::move(record_)) {}
+    explicit scene_radiation_handle(std::shared_ptr<world_layer_source> record_) : record(std::move(record_))
+    {
+    }
     void set(const vx_vec3d& position, float strength) override
     {
         if (std::isfinite(strength))

@@ -49,10 +49,7 @@ c_component_definition fluid_bench_definition(std::int32_t type, std::int32_t su
 // Two networks, one mostly water, one mostly air, refilled so every step has work.
 struct fluid_bench_networks
 {
-    fluid_bench_networks()
-    {
-        refill();
-    }
+    fluid_bench_networks() { refill(); }
     void refill()
     {
         a.contents.init();
@@ -133,8 +130,8 @@ struct fluid_bench_vehicle
 void BM_FluidPass(benchmark::State& state)
 {
     using kind = e_water_component_type;
-    const kind layout[] = {kind::port, kind::port, kind::tank, kind::tank, kind::tank,
-                           kind::check_valve, kind::valve_electric, kind::pressure_sensor};
+    const kind layout[] = {kind::port, kind::port,        kind::tank,           kind::tank,
+                           kind::tank, kind::check_valve, kind::valve_electric, kind::pressure_sensor};
     std::vector<c_component_definition> definitions;
     for (const kind k : layout)
         definitions.push_back(fluid_bench_definition(24, static_cast<std::int32_t>(k)));

@@ -56,19 +56,21 @@ vx_array<std::uint8_t> water_record_write(e_archive_mode mode, c_scene_vehicle_c
 {
     vx_archive archive(mode, true);
     archive.serialise_child(
-        archive.root(), "c", [&](vx_xml_node* element) { part.serialise(water_record_flags, archive, element); },
-        false);
+        archive.root(), "c",
+        [&](vx_xml_node* element) { part.serialise(water_record_flags, archive, element); }, false);
     vx_array<std::uint8_t> output;
     EXPECT_TRUE(archive.copy_output(output));
     return output;
 }
 
-bool water_record_read(e_archive_mode mode, const vx_array<std::uint8_t>& input, c_scene_vehicle_component_water& part)
+bool water_record_read(e_archive_mode mode, const vx_array<std::uint8_t>& input,
+                       c_scene_vehicle_component_water& part)
 {
     vx_archive archive(mode, false);
     EXPECT_TRUE(archive.load_input(input));
     archive.serialise_child(archive.root(), "c",
-                            [&](vx_xml_node* element) { part.serialise(water_record_flags, archive, element); });
+                            [&](vx_xml_node* element)
+                            { part.serialise(water_record_flags, archive, element); });
     return !archive.overrun();
 }
 
@@ -131,7 +133,8 @@ TEST(WaterComponent, RecordValuesFromFilesReadSafely)
     {
         water_part read(e_water_component_type::tank);
         ASSERT_TRUE(water_record_read(e_archive_mode::xml,
-                                      component_test::bytes_of(std::string("<c ") + c.attributes + "/>"), read.part));
+                                      component_test::bytes_of(std::string("<c ") + c.attributes + "/>"),
+                                      read.part));
         EXPECT_EQ(read.part.fluid_filter, c.filter) << c.attributes;
         EXPECT_EQ(read.part.fluid_type, c.fluid_type) << c.attributes;
         EXPECT_EQ(read.part.fluid_fill, c.fill) << c.attributes;
@@ -309,8 +312,9 @@ TEST(WaterComponent, NamesAndMirrorSigns)
         bool yaw;
         bool pitch;
     };
-    for (const mirror_case& c : {mirror_case{0, false, false}, mirror_case{1, true, false}, mirror_case{2, false, true},
-                                 mirror_case{4, true, true}, mirror_case{5, false, true}, mirror_case{7, false, false}})
+    for (const mirror_case& c :
+         {mirror_case{0, false, false}, mirror_case{1, true, false}, mirror_case{2, false, true},
+          mirror_case{4, true, true}, mirror_case{5, false, true}, mirror_case{7, false, false}})
     {
         water_part part(e_water_component_type::water_cannon, 1);
         part.definition.mirror_flags = c.flags;

@@ -209,9 +209,11 @@ struct fill_vehicle_rig
         room->contents.vol(e_fluid_type::fresh_water) = 10.0f;
         room->contents.recompute_total();
     }
-    c_scene_vehicle_component_water& add(std::int32_t kind, std::uint32_t voxels, std::uint32_t fluid, float fill)
+    c_scene_vehicle_component_water& add(std::int32_t kind, std::uint32_t voxels, std::uint32_t fluid,
+                                         float fill)
     {
-        c_component_definition& definition = *definitions.emplace_back(std::make_unique<c_component_definition>());
+        c_component_definition& definition =
+            *definitions.emplace_back(std::make_unique<c_component_definition>());
         definition.water_component_type = kind;
         for (std::uint32_t i = 0; i < voxels; ++i)
             definition.voxels.push_back(c_definition_voxel{});
@@ -242,7 +244,8 @@ TEST(FirstSpawnFillVehicle, FuelTanksAndFillersOfADebugSpawnFillWhole)
     auto& filler = rig.add(7, 1, fill_fluid_jet, 1.0f);
     auto& water = rig.add(8, 64, 0, 1.0f);
     first_spawn_stock_list stock;
-    const first_spawn_shortages shortages = first_spawn_fill_vehicle(rig.vehicle, first_spawn_fill_terms{}, stock);
+    const first_spawn_shortages shortages =
+        first_spawn_fill_vehicle(rig.vehicle, first_spawn_fill_terms{}, stock);
     EXPECT_FALSE(shortages.any());
     EXPECT_FLOAT_EQ(diesel.contained_volume.vol(e_fluid_type::diesel), 50.0f);
     EXPECT_FLOAT_EQ(diesel.contained_volume.vol_total, 50.0f);
