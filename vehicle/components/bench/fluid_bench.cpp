@@ -135,7 +135,7 @@ void BM_FluidPass(benchmark::State& state)
     std::vector<c_component_definition> definitions;
     for (const kind k : layout)
         definitions.push_back(fluid_bench_definition(24, static_cast<std::int32_t>(k)));
-    const c_component_definition pump_definition = fluid_bench_definition(25, 0);
+    c_component_definition pump_definition = fluid_bench_definition(25, 0);
 
     std::vector<std::unique_ptr<fluid_bench_vehicle>> vehicles;
     for (int v = 0; v < 50; ++v)
