@@ -18,6 +18,8 @@ class vehicle_noise_sink;
 class vehicle_component_event_sink;
 class vehicle_peers;
 class projectile_list;
+class vehicle_oil_map;
+class c_vehicle_compartment_set;
 
 class c_vehicle_tick_context
 {
@@ -51,6 +53,11 @@ public:
     vehicle_game_settings settings;
     // The vehicle does not move (its bodies are static).
     bool vehicle_is_static = false;
+    // The world oil map; each call takes the map's own mutex.
+    vehicle_oil_map* oil_map = nullptr;
+    // The body's compartments while its water task may be in flight: components read only the
+    // water snapshot and change contents through `change_contents`.
+    c_vehicle_compartment_set* compartments = nullptr;
 };
 
 class c_scene_vehicle_component_base;

@@ -6,6 +6,15 @@
 
 #include <memory>
 
+// A radiation source a component holds while the fluid it moves is radioactive. The layers list
+// it until the holder lets go; the holder moves it and sets its strength.
+class vehicle_radiation_source
+{
+public:
+    virtual ~vehicle_radiation_source() = default;
+    virtual void set(const vx_vec3d& position, float strength) = 0;
+};
+
 class vehicle_world_layers
 {
 public:
@@ -18,6 +27,21 @@ public:
     [[nodiscard]] virtual float temperature_at(const vx_vec3d& position) const = 0;
     // The largest intensity x radius / distance over the point sources.
     [[nodiscard]] virtual float source_strength_at(const vx_vec3d& position) const = 0;
+    // The air and the sea water temperature at the position; by default both read temperature_at.
+    [[nodiscard]] virtual float air_temperature_at(const vx_vec3d& position) const
+    {
+        return temperature_at(position);
+    }
+    [[nodiscard]] virtual float water_temperature_at(const vx_vec3d& position) const
+    {
+        return temperature_at(position);
+    }
+    // The volcanic ash strength at the position, 0..1.
+    [[nodiscard]] virtual float ash_strength_at(const vx_vec3d& /*position*/) const { return 0.0f; }
+    // A new radiation source listed by the layers; null where the world keeps none.
+    [[nodiscard]] virtual std::shared_ptr<vehicle_radiation_source> add_radiation_source() { return nullptr; }
+    // Radioactive fluid let out at the position.
+    virtual void add_contamination(const vx_vec3d& /*position*/, float /*amount*/) {}
     // A new headset endpoint shared with the layers; null where the world keeps none.
     [[nodiscard]] virtual std::shared_ptr<vehicle_headset_source> obtain_headset_source() { return nullptr; }
     [[nodiscard]] virtual std::shared_ptr<vehicle_headset_listener> obtain_headset_listener()

@@ -11,7 +11,10 @@
 #include "vehicle/components/vehicle_currency_account.h"
 #include "vehicle/file/c_vehicle_record.h"
 #include "vehicle/file/vehicle_voxel_index.h"
+#include "vehicle/geometry/c_vehicle_compartment.h"
+#include "vehicle/geometry/c_vehicle_compartment_set.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <deque>
@@ -396,37 +399,26 @@ void fill_spawner_tanks(c_scene_vehicle_body& body)
         if (c_scene_vehicle_component_water* water = component->as_water();
             water != nullptr && water->spawner_pending)
         {
-            const std::int32_t kind = water->definition->water_component_type;
-            const std::int32_t t = water->fluid_type;
-            const float f = finite_or_zero(water->fluid_fill);
-            const bool fillable =
-                t >= 0 && t < static_cast<std::int32_t>(fluid_type_count) && t != 1 && t != 2;
-            switch (kind)
+            if (water->definition->water_component_type == 7)
             {
-            case 7:
-                // The compartment's share needs the compartment records; a part in none gets
-                // nothing.
-                water->spawner_pending = false;
-                break;
-            case 8:
-            case 20:
-            {
-                if (fillable)
+                // The compartment's free room times the fill; a part in no compartment fills
+                // nothing, diesel and jet fuel are the first-spawn fill's.
+                const std::uint32_t t = water->fluid_type;
+                if (water->compartment != nullptr && water->compartment_index >= 0 && t < fluid_type_count &&
+                    t != 1 && t != 2)
                 {
-                    const float amount = n * 0.015625f * 100.0f * f * (kind == 20 ? 100.0f : 1.0f);
-                    water->contained_volume.volumes[static_cast<std::uint32_t>(t)] += amount;
-                    water->contained_volume.vol_total += amount;
+                    const float room = water->compartment->volume - water->compartment->contents.vol_total;
+                    const float amount = room * std::clamp(finite_or_zero(water->fluid_fill), 0.0f, 1.0f);
+                    if (amount > 0.0f)
+                        body.compartments.change_contents(
+                            {static_cast<std::uint32_t>(water->compartment_index),
+                             e_compartment_change::add_fluid, static_cast<e_fluid_type>(t), amount});
                 }
                 water->spawner_pending = false;
-                break;
             }
-            case 9:
-                water->contained_volume.volumes[0] = n;
-                water->contained_volume.vol_total += n;
-                water->spawner_pending = false;
-                break;
-            default:
-                break;
+            else
+            {
+                water->fill_spawner();
             }
         }
         if (c_scene_vehicle_component_steam* steam = component->as_steam();

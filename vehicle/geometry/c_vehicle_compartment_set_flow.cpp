@@ -279,8 +279,9 @@ void c_vehicle_compartment_set::take_water_snapshot()
     water_list_empty(water_snapshot.compartments);
     for (const vx_owned_ptr<c_vehicle_compartment>& compartment : compartments)
     {
-        water_snapshot.compartments.push_back(
-            {compartment->bottom_height, compartment->top_height, compartment->fill});
+        water_snapshot.compartments.push_back({compartment->bottom_height, compartment->top_height,
+                                               compartment->fill, compartment->volume,
+                                               compartment->contents});
     }
 }
 

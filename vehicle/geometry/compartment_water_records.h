@@ -7,6 +7,7 @@
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_ring_array.h"
+#include "vehicle/geometry/c_fluid_contents.h"
 #include "vehicle/geometry/vehicle_ocean.h"
 
 #include <cstdint>
@@ -146,6 +147,9 @@ struct compartment_level_snapshot
     float bottom_height = 0.0f;
     float top_height = 0.0f;
     float fill = 0.0f;
+    // The compartment's volume (capacity) and what it holds.
+    float capacity = 0.0f;
+    c_fluid_contents contents;
 };
 
 // What the water-level query reads, taken on the update thread while no task is in flight.

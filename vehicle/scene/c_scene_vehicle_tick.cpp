@@ -239,6 +239,9 @@ void c_scene_vehicle::simulate_components(std::uint32_t b, const vehicle_body_ti
     if (body.physics_object == nullptr || body.tick_lists.simulate.empty())
         return;
     c_vehicle_tick_context context = body.tick_context(body_tick_args(b, args));
+    // The water task may be in flight: fluid components read its snapshot and queue changes.
+    context.compartments = &body.compartments;
+    context.oil_map = m_tick_world.oil_map;
     for (c_scene_vehicle_component_dynamic_base* component : body.tick_lists.simulate)
         component->simulate_tick(context);
 }

@@ -1,5 +1,7 @@
 #include "world/environment/c_world_layers.h"
 
+#include <cmath>
+
 void c_world_layers::remove_vehicle_transponders(std::uint32_t vehicle_id)
 {
     // One pass: each kept record moves down over the removed ones, so adjacent records of the
@@ -22,4 +24,39 @@ void c_world_layers::remove_vehicle_transponders(std::uint32_t vehicle_id)
     {
         transponders.pop_back();
     }
+}
+
+std::shared_ptr<world_layer_source> c_world_layers::add_radiation_source()
+{
+    auto source = std::make_shared<world_layer_source>();
+    held_radiation_sources.push_back(source);
+    return source;
+}
+
+void c_world_layers::drop_released_radiation()
+{
+    std::erase_if(held_radiation_sources,
+                  [](const std::shared_ptr<world_layer_source>& source) { return source.use_count() <= 1; });
+}
+
+void c_world_layers::add_contamination(const vx_vec3d& position, float amount)
+{
+    if (!std::isfinite(amount) || !(amount > 0.0f) || !std::isfinite(position.x) ||
+        !std::isfinite(position.y) || !std::isfinite(position.z))
+        return;
+    world_layer_source* nearest = nullptr;
+    double nearest_distance = contamination_merge_distance;
+    for (world_layer_source& point : contamination)
+    {
+        const double distance = (point.position - position).length();
+        if (distance <= nearest_distance)
+        {
+            nearest = &point;
+            nearest_distance = distance;
+        }
+    }
+    if (nearest != nullptr)
+        nearest->strength += amount;
+    else
+        contamination.push_back({position, amount});
 }

@@ -9,6 +9,8 @@
 #include "world/objects/world_fire_node.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class c_tree_manager;
 
@@ -46,6 +48,15 @@ public:
     // Drops every transponder of the vehicle (each record goes when its last holder lets go),
     // keeping the order of the others.
     void remove_vehicle_transponders(std::uint32_t vehicle_id);
+    // A radiation source listed here and shared with its holder, who moves it and sets its
+    // strength; `drop_released_radiation` lets go of those only this list still holds.
+    [[nodiscard]] std::shared_ptr<world_layer_source> add_radiation_source();
+    void drop_released_radiation();
+    // Radioactive fluid let out at the position: added to the nearest point within 100 m, else a
+    // new point. Non-finite or non-positive amounts are dropped.
+    void add_contamination(const vx_vec3d& position, float amount);
+
+    static constexpr double contamination_merge_distance = 100.0;
 
     // Shared with whoever else holds them; found by vehicle id, or by position when relinked
     // from a save.
@@ -54,6 +65,9 @@ public:
     vx_ring_array<world_fire_node*> fires;
     vx_ring_array<world_layer_source> heat_sources;
     vx_ring_array<world_layer_source> radiation_sources;
+    // Sources held by vehicle parts (see add_radiation_source).
+    std::vector<std::shared_ptr<world_layer_source>> held_radiation_sources;
+    vx_ring_array<world_layer_source> contamination;
     vx_ring_array<world_layer_source> oil_deposits;
     vx_ring_array<world_layer_source> tsunami_impacts;
     vx_ring_array<meteor_record> meteors;

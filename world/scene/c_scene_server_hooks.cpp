@@ -136,8 +136,9 @@ public:
         terms.map_kind = entry.map_kind;
         terms.is_editable = entry.is_editable != 0;
         terms.edit_grid_position = record.edit_grid_position;
-        // The loaded vehicle has no tanks, hoppers or fuel rods yet: nothing to fill.
-        const first_spawn_shortages shortages = first_spawn_fill({}, terms, m_scene.tile_stock);
+        const first_spawn_shortages shortages =
+            entry.vehicle != nullptr ? first_spawn_fill_vehicle(*entry.vehicle, terms, m_scene.tile_stock)
+                                     : first_spawn_fill({}, terms, m_scene.tile_stock);
         warn_first_spawn_shortages(m_session, shortages);
     }
     [[nodiscard]] std::uint32_t currency() const override

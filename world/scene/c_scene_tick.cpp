@@ -412,6 +412,8 @@ void c_scene::tick_layer_list(c_scene_tick_state&)
 {
     layers.tick_list.destroy();
     layers.noise_points.destroy();
+    // Until the layers age their records, the radiation sources vehicle parts let go leave here.
+    layers.drop_released_radiation();
     layers.noise_counter = (layers.noise_counter + 1) % world_noise_sampling_period;
 }
 

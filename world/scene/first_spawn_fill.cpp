@@ -1,10 +1,14 @@
 #include "world/scene/first_spawn_fill.h"
 
+#include "vehicle/components/c_scene_vehicle_component_water.h"
+#include "vehicle/geometry/c_vehicle_compartment.h"
+#include "vehicle/scene/c_scene_vehicle.h"
 #include "world/scene/vehicle_load_warnings.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -150,6 +154,75 @@ first_spawn_shortages first_spawn_fill(std::span<first_spawn_fill_target* const>
                 target->amounts[static_cast<std::size_t>(target->fluid_kind)] += taken;
                 target->total += taken;
             }
+        }
+    }
+    return shortages;
+}
+
+first_spawn_shortages first_spawn_fill_vehicle(c_scene_vehicle& vehicle, const first_spawn_fill_terms& terms,
+                                               first_spawn_stock_list& stock)
+{
+    struct fuel_part
+    {
+        c_scene_vehicle_body* body = nullptr;
+        c_scene_vehicle_component_water* water = nullptr;
+        first_spawn_fill_target target;
+    };
+    std::vector<fuel_part> parts;
+    for (const vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
+    {
+        for (c_scene_vehicle_component_dynamic_base* component : body->dynamic_components)
+        {
+            c_scene_vehicle_component_water* water = component->as_water();
+            if (water == nullptr || water->definition == nullptr ||
+                (water->fluid_type != fill_fluid_diesel && water->fluid_type != fill_fluid_jet))
+                continue;
+            const std::int32_t kind = water->definition->water_component_type;
+            if (kind != 7 && kind != 8)
+                continue;
+            fuel_part part{body.get(), water, {}};
+            part.target.water_component_type = kind;
+            part.target.fluid_kind = static_cast<std::int32_t>(water->fluid_type);
+            part.target.spawn_fill_fraction = water->fluid_fill;
+            if (kind == 8)
+            {
+                // The voxel count: the fill takes count / 64 x 100 x the fraction.
+                part.target.capacity = static_cast<std::int32_t>(
+                    std::min<std::uint32_t>(water->definition->voxels.size(), INT32_MAX));
+            }
+            else if (water->compartment != nullptr && water->compartment_index >= 0)
+            {
+                part.target.has_tank = true;
+                part.target.tank_capacity = water->compartment->volume;
+                part.target.tank_total = water->compartment->contents.vol_total;
+            }
+            parts.push_back(part);
+        }
+    }
+    if (parts.empty())
+        return first_spawn_fill({}, terms, stock);
+    std::vector<first_spawn_fill_target*> targets;
+    targets.reserve(parts.size());
+    for (fuel_part& part : parts)
+        targets.push_back(&part.target);
+    const first_spawn_shortages shortages = first_spawn_fill(targets, terms, stock);
+    for (fuel_part& part : parts)
+    {
+        const auto kind = static_cast<std::size_t>(part.target.fluid_kind);
+        const float taken = part.target.amounts[kind];
+        part.water->spawner_pending = false;
+        if (!(taken > 0.0f) || !std::isfinite(taken))
+            continue;
+        if (part.target.water_component_type == 8)
+        {
+            part.water->contained_volume.volumes[kind] += taken;
+            part.water->contained_volume.vol_total += taken;
+        }
+        else
+        {
+            part.body->compartments.change_contents(
+                {static_cast<std::uint32_t>(part.water->compartment_index), e_compartment_change::add_fluid,
+                 static_cast<e_fluid_type>(kind), taken});
         }
     }
     return shortages;

@@ -12,6 +12,7 @@
 #include <span>
 
 class c_scene_peer_session;
+class c_scene_vehicle;
 
 // The stock of one tile; a new record holds coal 100, diesel 500, jet fuel 200 and no uranium.
 struct first_spawn_stock
@@ -99,6 +100,12 @@ struct first_spawn_shortages
 // one that is not finite counts 0; a capacity of 0 or less fills nothing.
 first_spawn_shortages first_spawn_fill(std::span<first_spawn_fill_target* const> targets,
                                        const first_spawn_fill_terms& terms, first_spawn_stock_list& stock);
+
+// The fill of a loaded vehicle's fuel: every fluid component that is a compartment filler (7) or a
+// tank (8) of diesel or jet fuel becomes a target; the amounts taken go back into the tank, or
+// into the filler's compartment through its change queue.
+first_spawn_shortages first_spawn_fill_vehicle(c_scene_vehicle& vehicle, const first_spawn_fill_terms& terms,
+                                               first_spawn_stock_list& stock);
 
 // One "WARNING" notification (kind 7) per shortage to every peer with an update, in the order
 // diesel, jet fuel, coal, uranium.

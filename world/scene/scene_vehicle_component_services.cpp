@@ -4,7 +4,10 @@
 #include "world/environment/c_scene_weather.h"
 #include "world/environment/c_world_layers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 vehicle_game_settings vehicle_settings_of(const c_game_settings& settings)
 {
@@ -66,6 +69,56 @@ float scene_vehicle_component_services::temperature_at(const vx_vec3d& position)
 float scene_vehicle_component_services::source_strength_at(const vx_vec3d& position) const
 {
     return m_weather.sample_at(position).world_layer_strength;
+}
+
+float scene_vehicle_component_services::air_temperature_at(const vx_vec3d& position) const
+{
+    return m_weather.sample_at(position).air_temperature;
+}
+
+float scene_vehicle_component_services::water_temperature_at(const vx_vec3d& position) const
+{
+    return m_weather.sample_at(position).air_temperature;
+}
+
+float scene_vehicle_component_services::ash_strength_at(const vx_vec3d& position) const
+{
+    const float heat = m_weather.sample_at(position).volcanic_heat;
+    return std::isfinite(heat) ? std::clamp(heat, 0.0f, 1.0f) : 0.0f;
+}
+
+namespace
+{
+
+// A part's handle on a radiation record of the world layers.
+class scene_radiation_handle final : public vehicle_radiation_source
+{
+public:
+    explicit scene_radiation_handle(std::shared_ptr<world_layer_source> record_) : record(std::move(record_))
+    {
+    }
+    void set(const vx_vec3d& position, float strength) override
+    {
+        if (std::isfinite(strength))
+        {
+            record->position = position;
+            record->strength = strength;
+        }
+    }
+
+    std::shared_ptr<world_layer_source> record;
+};
+
+} // namespace
+
+std::shared_ptr<vehicle_radiation_source> scene_vehicle_component_services::add_radiation_source()
+{
+    return std::make_shared<scene_radiation_handle>(m_layers.add_radiation_source());
+}
+
+void scene_vehicle_component_services::add_contamination(const vx_vec3d& position, float amount)
+{
+    m_layers.add_contamination(position, amount);
 }
 
 void scene_vehicle_component_services::add_noise(const vx_vec3d& position, float loudness)

@@ -45,6 +45,13 @@ public:
     void add_noise_source(const vx_vec3d& position, float reach) override;
     [[nodiscard]] float temperature_at(const vx_vec3d& position) const override;
     [[nodiscard]] float source_strength_at(const vx_vec3d& position) const override;
+    // The sea has no temperature of its own yet: the weather's air temperature.
+    [[nodiscard]] float air_temperature_at(const vx_vec3d& position) const override;
+    [[nodiscard]] float water_temperature_at(const vx_vec3d& position) const override;
+    // The weather's volcanic heat at the position, 0..1.
+    [[nodiscard]] float ash_strength_at(const vx_vec3d& position) const override;
+    [[nodiscard]] std::shared_ptr<vehicle_radiation_source> add_radiation_source() override;
+    void add_contamination(const vx_vec3d& position, float amount) override;
     // The sonar noise list, which the layer-list step empties.
     void add_noise(const vx_vec3d& position, float loudness) override;
     // Nothing is drawn on a server: emissions and bubbles are counted.

@@ -38,6 +38,8 @@ const expected_definition expected[] = {
     {"door_frame_corner", 30, 0},
     {"door_frame_straight", 30, 0},
     {"engine", 5, 0},
+    {"fluid_tank_small", 24, 0},
+    {"fluid_valve_flow", 24, 0},
     {"gate_bool_and", 16, 0},
     {"gate_bool_constant", 16, 0},
     {"gate_bool_not", 16, 0},
@@ -53,6 +55,8 @@ const expected_definition expected[] = {
     {"torque_clutch", 33, 0},
     {"torque_gearbox", 33, 0},
     {"torque_meter", 33, 0},
+    {"water_inlet", 24, 0},
+    {"water_pump", 25, 0},
 };
 
 TEST(RomDefinitions, TheFolderHoldsExactlyTheProjectSetInByteOrder)
@@ -162,6 +166,11 @@ TEST(RomDefinitions, ComponentsCarryTheNodesTheirKindsBind)
         {"torque_gearbox", e_logic_node_type::power, true, 2},
         {"torque_clutch", e_logic_node_type::number, true, 1},
         {"torque_meter", e_logic_node_type::number, false, 2},
+        {"water_inlet", e_logic_node_type::fluid, true, 1},
+        {"fluid_valve_flow", e_logic_node_type::fluid, true, 2},
+        {"fluid_tank_small", e_logic_node_type::fluid, true, 2},
+        {"water_pump", e_logic_node_type::fluid, true, 2},
+        {"water_pump", e_logic_node_type::on_off, true, 1},
     };
     vx_fair_mutex lock;
     for (const node_need& need : needs)

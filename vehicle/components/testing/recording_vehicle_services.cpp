@@ -70,3 +70,25 @@ void recording_vehicle_services::add(c_scene_vehicle_component_base* component, 
 {
     component_events.push_back(recorded_component_event{component, body});
 }
+
+float recording_vehicle_services::water_temperature_at(const vx_vec3d&) const
+{
+    return water_temperature;
+}
+
+float recording_vehicle_services::ash_strength_at(const vx_vec3d&) const
+{
+    return ash;
+}
+
+std::shared_ptr<vehicle_radiation_source> recording_vehicle_services::add_radiation_source()
+{
+    auto source = std::make_shared<recorded_radiation_source>();
+    radiation_sources.push_back(source);
+    return source;
+}
+
+void recording_vehicle_services::add_contamination(const vx_vec3d& position, float amount)
+{
+    contamination.push_back(recorded_noise{position, amount});
+}

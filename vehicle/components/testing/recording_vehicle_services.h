@@ -17,6 +17,8 @@
 #include "vehicle/components/vehicle_world_layers.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 struct recorded_noise
 {
@@ -70,6 +72,11 @@ public:
     void add_noise_source(const vx_vec3d& position, float reach) override;
     [[nodiscard]] float temperature_at(const vx_vec3d& position) const override;
     [[nodiscard]] float source_strength_at(const vx_vec3d& position) const override;
+    [[nodiscard]] float water_temperature_at(const vx_vec3d& position) const override;
+    [[nodiscard]] float ash_strength_at(const vx_vec3d& position) const override;
+    // Radiation sources are records here; `radiation_sources` keeps a weak hold on each.
+    [[nodiscard]] std::shared_ptr<vehicle_radiation_source> add_radiation_source() override;
+    void add_contamination(const vx_vec3d& position, float amount) override;
     // Particles and bubbles.
     void emit_once(std::int32_t kind, const vx_vec3d& position, const vx_vec3& velocity, float spread,
                    float size) override;
@@ -91,6 +98,8 @@ public:
     bool accepting_noise = true;
     float temperature = 20.0f;
     float source_strength = 0.0f;
+    float water_temperature = 10.0f;
+    float ash = 0.0f;
     bool reduced = false;
     bool authority = true;
     std::uint32_t peers = 0;
@@ -103,4 +112,19 @@ public:
     vx_ring_array<recorded_bubbles> bubbles;
     vx_ring_array<recorded_component_event> component_events;
     projectile_list projectiles;
+    std::vector<std::weak_ptr<vehicle_radiation_source>> radiation_sources;
+    vx_ring_array<recorded_noise> contamination;
+};
+
+// A radiation source as recorded: where and how strong it was set last.
+class recorded_radiation_source final : public vehicle_radiation_source
+{
+public:
+    void set(const vx_vec3d& position_, float strength_) override
+    {
+        position = position_;
+        strength = strength_;
+    }
+    vx_vec3d position;
+    float strength = 0.0f;
 };

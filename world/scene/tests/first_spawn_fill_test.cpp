@@ -1,5 +1,10 @@
 #include "world/scene/first_spawn_fill.h"
 
+#include "game/definitions/c_component_definition.h"
+#include "vehicle/components/c_scene_vehicle_component_water.h"
+#include "vehicle/geometry/c_vehicle_compartment.h"
+#include "vehicle/scene/c_scene_vehicle.h"
+
 #include "net/messages/server_to_client_events.h"
 #include "world/scene/tests/fake_scene_session.h"
 
@@ -7,6 +12,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -190,6 +196,92 @@ TEST(FirstSpawnFill, WarningsGoInTheOrderDieselJetCoalUranium)
             EXPECT_EQ(event.kind.as<std::uint32_t>(), 7u);
         }
     }
+}
+
+// A vehicle of one body holding fluid parts (owned here) and one compartment.
+struct fill_vehicle_rig
+{
+    fill_vehicle_rig() : vehicle(vx_mat4d())
+    {
+        body = vehicle.bodies.push_back(vx_make_owned<c_scene_vehicle_body>(1)).get();
+        room = body->compartments.compartments.push_back(vx_make_owned<c_vehicle_compartment>()).get();
+        room->volume = 40.0f;
+        room->contents.vol(e_fluid_type::fresh_water) = 10.0f;
+        room->contents.recompute_total();
+    }
+    c_scene_vehicle_component_water& add(std::int32_t kind, std::uint32_t voxels, std::uint32_t fluid,
+                                         float fill)
+    {
+        c_component_definition& definition =
+            *definitions.emplace_back(std::make_unique<c_component_definition>());
+        definition.water_component_type = kind;
+        for (std::uint32_t i = 0; i < voxels; ++i)
+            definition.voxels.push_back(c_definition_voxel{});
+        auto& part = *parts.emplace_back(std::make_unique<c_scene_vehicle_component_water>());
+        part.set_definition(&definition);
+        part.fluid_type = fluid;
+        part.fluid_fill = fill;
+        if (kind == 7)
+        {
+            part.compartment = room;
+            part.compartment_index = 0;
+        }
+        body->dynamic_components.push_back(&part);
+        return part;
+    }
+
+    std::vector<std::unique_ptr<c_component_definition>> definitions;
+    std::vector<std::unique_ptr<c_scene_vehicle_component_water>> parts;
+    c_scene_vehicle vehicle;
+    c_scene_vehicle_body* body = nullptr;
+    c_vehicle_compartment* room = nullptr;
+};
+
+TEST(FirstSpawnFillVehicle, FuelTanksAndFillersOfADebugSpawnFillWhole)
+{
+    fill_vehicle_rig rig;
+    auto& diesel = rig.add(8, 64, fill_fluid_diesel, 0.5f);
+    auto& filler = rig.add(7, 1, fill_fluid_jet, 1.0f);
+    auto& water = rig.add(8, 64, 0, 1.0f);
+    first_spawn_stock_list stock;
+    const first_spawn_shortages shortages =
+        first_spawn_fill_vehicle(rig.vehicle, first_spawn_fill_terms{}, stock);
+    EXPECT_FALSE(shortages.any());
+    EXPECT_FLOAT_EQ(diesel.contained_volume.vol(e_fluid_type::diesel), 50.0f);
+    EXPECT_FLOAT_EQ(diesel.contained_volume.vol_total, 50.0f);
+    EXPECT_FALSE(diesel.spawner_pending);
+    EXPECT_FALSE(filler.spawner_pending);
+    // The filler's compartment takes its free room.
+    EXPECT_FLOAT_EQ(rig.room->contents.vol(e_fluid_type::jet_fuel), 30.0f);
+    EXPECT_FLOAT_EQ(rig.room->contents.vol_total, 40.0f);
+    EXPECT_FLOAT_EQ(rig.room->fill, 1.0f);
+    EXPECT_EQ(water.contained_volume.vol_total, 0.0f) << "other fluids are the loader's";
+    EXPECT_TRUE(water.spawner_pending);
+    EXPECT_TRUE(stock.records.empty()) << "no stock is touched without accounting";
+}
+
+TEST(FirstSpawnFillVehicle, AWorkbenchSpawnTakesWhatTheTileHolds)
+{
+    fill_vehicle_rig rig;
+    // 640 voxels at a full fill want 1000 units; the tile holds 500.
+    auto& diesel = rig.add(8, 640, fill_fluid_diesel, 1.0f);
+    first_spawn_stock_list stock;
+    const first_spawn_shortages shortages = first_spawn_fill_vehicle(rig.vehicle, workbench_terms(), stock);
+    EXPECT_TRUE(shortages.diesel);
+    EXPECT_FALSE(shortages.jet);
+    EXPECT_FLOAT_EQ(diesel.contained_volume.vol(e_fluid_type::diesel), 500.0f);
+    ASSERT_EQ(stock.records.size(), 1u);
+    EXPECT_EQ(stock.records.at(0)->diesel, 0.0f);
+
+    // The warning reaches every player.
+    fake_session session;
+    session.add(2, "Diver");
+    warn_first_spawn_shortages(session, shortages);
+    ASSERT_EQ(session.peers.at(0).events.size(), 1u);
+    EXPECT_EQ(std::string(static_cast<const c_server_to_client_event_add_hud_notification&>(
+                              *session.peers.at(0).events[0])
+                              .text.view()),
+              "Missing required diesel to fill tanks to requested level");
 }
 
 } // namespace

@@ -1,0 +1,162 @@
+// The real server program with infinite batteries: an admin spawns the pump raft on the water
+// beside the island. Its switch starts on, so its pump moves sea water from the port below the
+// waterline into the tank behind it; the diesel tank holds the half fill it was spawned with, the
+// raft floats and nothing saved is not a number.
+
+#include "engine/core/bin_file.h"
+#include "engine/core/folders.h"
+#include "net/messages/client_to_server_requests.h"
+#include "net/messages/server_to_client_events.h"
+#include "server/requests/tests/file_text.h"
+#include "server/requests/tests/vehicle_end_to_end_server.h"
+#include "server/session/testing/c_server_test_client.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <regex>
+#include <string>
+
+namespace
+{
+
+constexpr std::chrono::milliseconds fluids_answer_limit{20000};
+
+// The number in attribute `name` of the first element `element` at or after `from`; NaN when none.
+double fluids_attribute_after(const std::string& text, std::size_t from, const std::string& element,
+                              const std::string& name)
+{
+    const std::size_t at = text.find("<" + element + " ", from);
+    if (at == std::string::npos)
+        return std::numeric_limits<double>::quiet_NaN();
+    const std::size_t end = text.find('>', at);
+    const std::string tag = text.substr(at, end - at);
+    const std::size_t value = tag.find(" " + name + "=\"");
+    if (value == std::string::npos)
+        return std::numeric_limits<double>::quiet_NaN();
+    return std::stod(tag.substr(value + name.size() + 3));
+}
+
+bool fluids_holds_nan(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    static const std::regex word("(^|[^a-z_])(nan|inf)([^a-z_]|$)");
+    return std::regex_search(text, word);
+}
+
+std::size_t fluids_chat_count(c_server_test_client& client, const std::string& line)
+{
+    std::size_t count = 0;
+    for (const auto& update : client.rings().server_updates)
+    {
+        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+        {
+            if (event->type_id != c_server_to_client_event_chat_message::kind_id)
+                continue;
+            const auto& chat = static_cast<const c_server_to_client_event_chat_message&>(*event);
+            count += std::string(chat.sender_name.view()) + ": " + std::string(chat.message.view()) == line;
+        }
+    }
+    return count;
+}
+
+bool fluids_vehicle_added(c_server_test_client& client, std::uint32_t id)
+{
+    for (const auto& update : client.rings().server_updates)
+    {
+        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+        {
+            if (event->type_id == c_server_to_client_event_add_vehicle::kind_id &&
+                static_cast<const c_server_to_client_event_add_vehicle&>(*event).vehicle_id == id)
+                return true;
+        }
+    }
+    return false;
+}
+
+class ServerVehicleFluids : public server_test::vehicle_end_to_end_server
+{
+protected:
+    ServerVehicleFluids() : vehicle_end_to_end_server(fluids_answer_limit) {}
+
+    void SetUp() override
+    {
+        open_folder("mv_server_fluids_");
+        std::ofstream(m_folder + "server_config.xml", std::ios::binary)
+            << "<server_data port=\"" << m_port
+            << "\" password=\"Harbour\" max_players=\"4\" infinite_batteries=\"true\"><admins><id value=\""
+            << static_cast<std::int64_t>(admin.player_id()) << "\"/></admins></server_data>";
+        start();
+        join(admin, "Keeper");
+    }
+
+    void spawn(const char* path, const vx_vec3d& at)
+    {
+        admin.queue_requests(
+            [path, at](c_client_to_server_request_queue& requests)
+            {
+                auto request = vx_make_owned<c_client_to_server_request_debug_spawn_vehicle>();
+                request->transform.set_translation(at);
+                request->file_path = vx_string(path);
+                requests.push(std::move(request));
+            });
+    }
+
+    void pump_for(std::chrono::milliseconds time)
+    {
+        const auto end = std::chrono::steady_clock::now() + time;
+        (void)admin.pump_until([&] { return std::chrono::steady_clock::now() >= end; }, time * 2);
+    }
+
+    bool save()
+    {
+        const std::string done = "[Server]: Saving Game..";
+        const std::size_t before = fluids_chat_count(admin, done);
+        admin.say("?save");
+        return admin.pump_until([&] { return fluids_chat_count(admin, done) > before; }, fluids_answer_limit);
+    }
+
+    c_server_test_client admin;
+};
+
+TEST_F(ServerVehicleFluids, PumpRaftFillsItsTankFromTheSeaAndKeepsItsDiesel)
+{
+    spawn("data/debris/pump_raft.xml", {250.0, -0.2, 40.0});
+    ASSERT_TRUE(admin.pump_until([&] { return fluids_vehicle_added(admin, 1); }, fluids_answer_limit))
+        << m_server->output();
+    pump_for(std::chrono::seconds(10));
+    ASSERT_TRUE(save()) << m_server->output();
+
+    const std::string state = file_text(m_folder + "saves/autosave_server/vehicles/1_state.xml");
+    ASSERT_NE(state.find("<vehicle_state"), std::string::npos) << state;
+    EXPECT_FALSE(fluids_holds_nan(state)) << state;
+
+    // The parts' own contents (the networks' come first, as "volume").
+    double diesel = 0.0;
+    double sea_water = 0.0;
+    for (std::size_t at = state.find("<contained_volume "); at != std::string::npos;
+         at = state.find("<contained_volume ", at + 1))
+    {
+        const double d = fluids_attribute_after(state, at, "contained_volume", "vol_1");
+        const double s = fluids_attribute_after(state, at, "contained_volume", "vol_6");
+        diesel += std::isnan(d) ? 0.0 : d;
+        sea_water += std::isnan(s) ? 0.0 : s;
+    }
+    // The diesel tank: 8 voxels, 12.5 units, spawned half full.
+    EXPECT_NEAR(diesel, 6.25, 1e-3) << state;
+    // The pumped tank holds sea water.
+    EXPECT_GT(sea_water, 1.0) << state;
+
+    // Still afloat: its origin within a metre of the surface.
+    const double height = fluids_attribute_after(state, state.find("<vehicle_state"), "transform", "31");
+    EXPECT_LT(std::fabs(height), 1.0) << state;
+}
+
+} // namespace
