@@ -23,3 +23,9 @@ void c_world_layers::remove_vehicle_transponders(std::uint32_t vehicle_id)
         transponders.pop_back();
     }
 }
+
+void c_world_layers::reset_presence_counts()
+{
+    for (presence_zone& zone : presence_zones)
+        zone.count = 0;
+}
