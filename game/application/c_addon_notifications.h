@@ -56,12 +56,16 @@ public:
     // onPlayerSit / onCharacterSit / onPlayerUnsit / onCharacterUnsit: the player's peer id or the
     // character's object id, the vehicle id (-1 for a tile ladder) and the seat's display name
     // (empty for a ladder). Nothing is heard until the add-on callbacks are wired.
-    virtual void on_player_sit(std::uint16_t /*peer_id*/, std::int32_t /*vehicle_id*/, const vx_string& /*seat*/) {}
+    virtual void on_player_sit(std::uint16_t /*peer_id*/, std::int32_t /*vehicle_id*/,
+                               const vx_string& /*seat*/)
+    {
+    }
     virtual void on_character_sit(std::uint32_t /*object_id*/, std::int32_t /*vehicle_id*/,
                                   const vx_string& /*seat*/)
     {
     }
-    virtual void on_player_unsit(std::uint16_t /*peer_id*/, std::int32_t /*vehicle_id*/, const vx_string& /*seat*/)
+    virtual void on_player_unsit(std::uint16_t /*peer_id*/, std::int32_t /*vehicle_id*/,
+                                 const vx_string& /*seat*/)
     {
     }
     virtual void on_character_unsit(std::uint32_t /*object_id*/, std::int32_t /*vehicle_id*/,

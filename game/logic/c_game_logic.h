@@ -106,8 +106,8 @@ public:
     // The presence counts go to 0, then every live character takes its step.
     void tick_characters(c_logic_peer_session& session, logic_to_game_queue& events);
     // One step of one live character, with the reports its vital step sends.
-    void tick_character(c_object_record& record, c_live_character& character, character_vital_reports& reports,
-                        logic_to_game_queue& events);
+    void tick_character(c_object_record& record, c_live_character& character,
+                        character_vital_reports& reports, logic_to_game_queue& events);
     // This process runs the character's vitals, ladder exits and parachute: its own player, or
     // any AI character on the authority.
     [[nodiscard]] bool is_simulated_here(const c_live_character& character) const;

@@ -68,7 +68,8 @@ void c_game_logic::sync_character_attachments(c_object_record& record, c_live_ch
     // ---- attach
     if (state.scene_ladder.is_attached && !character.is_on_ladder)
     {
-        if (c_scene_object* ladder = m_world.find_tile_object(character.position(), state.scene_ladder.scene_object_id))
+        if (c_scene_object* ladder =
+                m_world.find_tile_object(character.position(), state.scene_ladder.scene_object_id))
             attach_character_to_ladder(record, character, nullptr, ladder, -1, {});
     }
     if (state.carrying_object.is_attached && character.carried_object_id == 0)
@@ -76,8 +77,8 @@ void c_game_logic::sync_character_attachments(c_object_record& record, c_live_ch
         c_object_record* target = m_world.find_object_record(state.carrying_object.scene_object_id);
         if (target != nullptr && target != &record && target->live_object)
         {
-            const bool is_live_character = target->type != dynamic_object_type_character ||
-                                           target->live_object->character;
+            const bool is_live_character =
+                target->type != dynamic_object_type_character || target->live_object->character;
             if (is_live_character)
                 ops->carry(record, character, *target);
         }
@@ -114,9 +115,10 @@ void c_game_logic::sync_character_attachments(c_object_record& record, c_live_ch
         const c_vehicle_attachment place = state.vehicle_ladder;
         c_scene_vehicle_component_base* component =
             m_world.find_vehicle_component(place.vehicle_id, place.body_index, place.voxel_position);
-        if (c_scene_vehicle_component_ladder* ladder = component != nullptr ? component->as_ladder() : nullptr)
-            attach_character_to_ladder(record, character, ladder, nullptr, static_cast<std::int32_t>(place.vehicle_id),
-                                       place);
+        if (c_scene_vehicle_component_ladder* ladder =
+                component != nullptr ? component->as_ladder() : nullptr)
+            attach_character_to_ladder(record, character, ladder, nullptr,
+                                       static_cast<std::int32_t>(place.vehicle_id), place);
     }
     for (std::uint32_t hold = 0; hold < 2; ++hold)
     {
@@ -131,8 +133,9 @@ void c_game_logic::sync_character_attachments(c_object_record& record, c_live_ch
 }
 
 void c_game_logic::attach_character_to_ladder(c_object_record& record, c_live_character& character,
-                                              c_scene_vehicle_component_ladder* ladder, c_scene_object* tile_ladder,
-                                              std::int32_t vehicle_id, const c_vehicle_attachment& place)
+                                              c_scene_vehicle_component_ladder* ladder,
+                                              c_scene_object* tile_ladder, std::int32_t vehicle_id,
+                                              const c_vehicle_attachment& place)
 {
     character_attachment_ops* ops = m_world.attachment_ops();
     if (ops == nullptr)
@@ -165,8 +168,8 @@ void c_game_logic::detach_character_from_ladder(c_object_record& record, c_live_
 }
 
 bool c_game_logic::attach_character_to_seat(c_object_record& record, c_live_character& character,
-                                            c_scene_vehicle_component_seat& seat, const c_vehicle_attachment& place,
-                                            logic_to_game_queue& events)
+                                            c_scene_vehicle_component_seat& seat,
+                                            const c_vehicle_attachment& place, logic_to_game_queue& events)
 {
     character_attachment_ops* ops = m_world.attachment_ops();
     if (ops == nullptr || !ops->sit_in_seat(record, character, seat, place))
@@ -185,7 +188,8 @@ bool c_game_logic::attach_character_to_seat(c_object_record& record, c_live_char
     push_seat_event<c_event_logic_to_game_update_pilot_seat_labels>(events,
                                                                     [&](auto& e)
                                                                     {
-                                                                        e.is_shown = labels.has_labels ? 1 : 0;
+                                                                        e.is_shown =
+                                                                            labels.has_labels ? 1 : 0;
                                                                         e.label_1 = labels.seat_name;
                                                                         e.label_2 = labels.labels;
                                                                     });
@@ -214,7 +218,8 @@ void c_game_logic::detach_character_from_seat(c_object_record& record, c_live_ch
             character_outfit_to_bytes(record.visual_data, request->outfit_data);
             m_world.push_request(std::move(request));
         }
-        push_seat_event<c_event_logic_to_game_update_pilot_seat_labels>(events, [](auto& e) { e.is_shown = 0; });
+        push_seat_event<c_event_logic_to_game_update_pilot_seat_labels>(events,
+                                                                        [](auto& e) { e.is_shown = 0; });
     }
     ops->leave_seat(record, character);
 }

@@ -6,6 +6,7 @@
 #include "game/logic/c_game_logic.h"
 
 #include "game/application/c_addon_notifications.h"
+#include "game/definitions/c_component_definition.h"
 #include "game/logic/character_vital_reports.h"
 #include "game/logic/character_vitals.h"
 #include "game/settings/c_game_settings.h"
@@ -14,7 +15,6 @@
 #include "net/messages/server_to_client_events.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
-#include "game/definitions/c_component_definition.h"
 #include "world/characters/c_live_character.h"
 #include "world/environment/presence_zone.h"
 #include "world/objects/c_object_record.h"
@@ -120,7 +120,8 @@ void c_game_logic::tick_characters(c_logic_peer_session& session, logic_to_game_
     request_vital_reports client_reports(m_world);
     character_vital_reports* reports = m_world.vital_reports();
     if (reports == nullptr)
-        reports = m_role.is_authority ? static_cast<character_vital_reports*>(&authority_reports) : &client_reports;
+        reports =
+            m_role.is_authority ? static_cast<character_vital_reports*>(&authority_reports) : &client_reports;
 
     const std::uint32_t count = m_world.character_count();
     for (std::uint32_t i = 0; i < count; ++i)
@@ -186,10 +187,11 @@ void c_game_logic::tick_character(c_object_record& record, c_live_character& cha
                 else if (m_role.is_authority && character.kind != 0)
                 {
                     // The applier detaches it on every process, this one included.
-                    for (std::uint32_t i = 0; m_character_session != nullptr && i < m_character_session->peer_count();
-                         ++i)
+                    for (std::uint32_t i = 0;
+                         m_character_session != nullptr && i < m_character_session->peer_count(); ++i)
                     {
-                        if (c_server_to_client_event_list* list = m_character_session->peer_at(i).update_events())
+                        if (c_server_to_client_event_list* list =
+                                m_character_session->peer_at(i).update_events())
                             queue_event_detach_character_from_ladder(*list, 0, character.object_id, impulse);
                     }
                 }
@@ -213,7 +215,8 @@ void c_game_logic::tick_character(c_object_record& record, c_live_character& cha
             vx_vec3d previous;
             vx_vec3d target;
             c_logic_motion_view& view = m_world.motion_view();
-            if (!is_held(character) && !character.is_seated && pose_in_world(view, character.previous_pose, previous) &&
+            if (!is_held(character) && !character.is_seated &&
+                pose_in_world(view, character.previous_pose, previous) &&
                 pose_in_world(view, character.target_pose, target))
             {
                 const vx_vec3d position = previous + (target - previous) * t;
@@ -242,7 +245,8 @@ void c_game_logic::tick_character(c_object_record& record, c_live_character& cha
     if (simulated)
     {
         const c_difficulty_settings& difficulty = game_settings_difficulty();
-        if ((record.char_type == 0 && difficulty.player_damage) || (record.char_type == 1 && difficulty.npc_damage))
+        if ((record.char_type == 0 && difficulty.player_damage) ||
+            (record.char_type == 1 && difficulty.npc_damage))
         {
             character_environment_sample environment;
             m_world.sample_environment(character, environment);
@@ -266,7 +270,8 @@ void c_game_logic::tick_character(c_object_record& record, c_live_character& cha
                 if (seat->damage == 0)
                     settings.seat_health_per_sec = seat->definition->seat_health_per_sec;
             }
-            const vital_step_result result = update_character_vitals(record, character, environment, settings);
+            const vital_step_result result =
+                update_character_vitals(record, character, environment, settings);
             if (result.has_run)
             {
                 if (result.is_tank_used && character.is_local_player)
@@ -319,8 +324,10 @@ void c_game_logic::tick_character(c_object_record& record, c_live_character& cha
                         hurt_intensity = 1.0f;
                         hurt_countdown = 120;
                     }
-                    const c_inventory_slot& outfit = record.inventory_data.slots[c_character_inventory::outfit_slot];
-                    const bool is_diving = outfit.item == outfit_diving_equipment || outfit.item == outfit_scuba_gear;
+                    const c_inventory_slot& outfit =
+                        record.inventory_data.slots[c_character_inventory::outfit_slot];
+                    const bool is_diving =
+                        outfit.item == outfit_diving_equipment || outfit.item == outfit_scuba_gear;
                     push_logic<c_event_logic_to_game_update_health_ui>(
                         events,
                         [&](auto& e)
@@ -389,8 +396,10 @@ void c_game_logic::tick_character(c_object_record& record, c_live_character& cha
     }
 
     // 11. Fall drag.
-    const bool has_parachute = record.inventory_data.slots[c_character_inventory::outfit_slot].item == item_parachute;
-    record.parachute_factor = std::isfinite(record.parachute_factor) ? std::clamp(record.parachute_factor, 0.0f, 1.0f) : 0.0f;
+    const bool has_parachute =
+        record.inventory_data.slots[c_character_inventory::outfit_slot].item == item_parachute;
+    record.parachute_factor =
+        std::isfinite(record.parachute_factor) ? std::clamp(record.parachute_factor, 0.0f, 1.0f) : 0.0f;
     character.fall_drag = has_parachute ? 0.1f - 0.09f * record.parachute_factor : 0.1f;
 
     // 12. The local player's parachute.
@@ -416,8 +425,9 @@ void c_game_logic::tick_character(c_object_record& record, c_live_character& cha
     character.is_parachute_shown = record.is_parachute_open && record.is_parachute_active;
     const float goal = record.is_parachute_open ? 1.0f : 0.0f;
     const float change = 0.025f;
-    record.parachute_factor = record.parachute_factor < goal ? std::min(record.parachute_factor + change, goal)
-                                                             : std::max(record.parachute_factor - change, goal);
+    record.parachute_factor = record.parachute_factor < goal
+                                  ? std::min(record.parachute_factor + change, goal)
+                                  : std::max(record.parachute_factor - change, goal);
     character.parachute_sound_open = record.is_parachute_open;
     character.parachute_sound_factor = record.parachute_factor;
     record.transform.set_translation(character.position());

@@ -166,13 +166,18 @@ public:
         return nullptr;
     }
 
-
     // ---- what the character steps reach
     [[nodiscard]] virtual c_object_record* find_object_record(std::uint32_t /*object_id*/) { return nullptr; }
     // The live character of the record with the id; null when there is none.
-    [[nodiscard]] virtual c_live_character* find_live_character(std::uint32_t /*object_id*/) { return nullptr; }
+    [[nodiscard]] virtual c_live_character* find_live_character(std::uint32_t /*object_id*/)
+    {
+        return nullptr;
+    }
     // The sea, weather, temperatures, radiation, fires and heat zones at the character.
-    virtual void sample_environment(const c_live_character& /*character*/, character_environment_sample& /*sample*/) {}
+    virtual void sample_environment(const c_live_character& /*character*/,
+                                    character_environment_sample& /*sample*/)
+    {
+    }
     // The world's presence zones; null when it has none.
     [[nodiscard]] virtual vx_ring_array<presence_zone>* presence_zones() { return nullptr; }
     // The world clock's rate: 1, or 400 while fast-forwarding.
@@ -184,7 +189,8 @@ public:
     // Null: no add-on hears the sit callbacks.
     [[nodiscard]] virtual c_addon_notifications* addons() { return nullptr; }
     // The object with the number in the tile under the position (a tile ladder); null when absent.
-    [[nodiscard]] virtual c_scene_object* find_tile_object(const vx_vec3d& /*position*/, std::uint32_t /*index*/)
+    [[nodiscard]] virtual c_scene_object* find_tile_object(const vx_vec3d& /*position*/,
+                                                           std::uint32_t /*index*/)
     {
         return nullptr;
     }

@@ -48,7 +48,8 @@ void peer_vital_reports::report_dead(const c_object_record& record)
         m_session, [&](c_server_to_client_event_kill_character& event) { event.character_id = record.id; });
 }
 
-void request_vital_reports::report_health(const c_object_record& record, const character_health_fields& fields)
+void request_vital_reports::report_health(const c_object_record& record,
+                                          const character_health_fields& fields)
 {
     auto request = vx_make_owned<c_client_to_server_request_sync_character_health>();
     request->character_id = record.id;

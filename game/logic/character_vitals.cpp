@@ -61,7 +61,8 @@ struct fire_exposure
     float damage = 0.0f;
 };
 
-fire_exposure expose_to_fires(const c_live_character& character, const character_environment_sample& environment)
+fire_exposure expose_to_fires(const c_live_character& character,
+                              const character_environment_sample& environment)
 {
     fire_exposure exposure;
     exposure.is_burning = character.fire_damage_rate != 0.0f || character.vehicle_fire_damage_rate != 0.0f;
@@ -145,8 +146,8 @@ vital_step_result update_character_vitals(c_object_record& record, c_live_charac
     if (!(record.pseudo_max_health > 0.0f) || !std::isfinite(record.pseudo_max_health))
         record.pseudo_max_health = 100.0f;
     const float max_health = record.pseudo_max_health;
-    record.pseudo_health = bounded(record.pseudo_health, finite_or(record.pseudo_previous_health, max_health),
-                                   0.0f, max_health);
+    record.pseudo_health =
+        bounded(record.pseudo_health, finite_or(record.pseudo_previous_health, max_health), 0.0f, max_health);
     record.pseudo_oxygen = bounded(record.pseudo_oxygen, 100.0f, 0.0f, 100.0f);
     record.pseudo_temp = bounded(record.pseudo_temp, 5.0f, -0.1f, 5.0f);
     record.pseudo_dryness = bounded(record.pseudo_dryness, 100.0f, 0.0f, 100.0f);
@@ -186,8 +187,8 @@ vital_step_result update_character_vitals(c_object_record& record, c_live_charac
     const float radiation_rate = -0.2f - 2.0f * s;
 
     // 2. Impact intensity.
-    float intensity =
-        std::max({0.0f, std::abs(character.impact_damage_rate) * step * 0.1f, std::abs(character.hit_damage_rate) * step});
+    float intensity = std::max({0.0f, std::abs(character.impact_damage_rate) * step * 0.1f,
+                                std::abs(character.hit_damage_rate) * step});
 
     // 3. Suffocation.
     float H = 0.0f;
@@ -198,8 +199,8 @@ vital_step_result update_character_vitals(c_object_record& record, c_live_charac
     }
     else
     {
-        H = character.impact_damage_rate + s + character.fire_damage_rate + character.vehicle_fire_damage_rate +
-            character.hit_damage_rate;
+        H = character.impact_damage_rate + s + character.fire_damage_rate +
+            character.vehicle_fire_damage_rate + character.hit_damage_rate;
         debuffs &= ~debuff_suffocating;
     }
 
@@ -285,7 +286,8 @@ vital_step_result update_character_vitals(c_object_record& record, c_live_charac
 
     // 9. Radiation.
     const float intake = std::max(finite_or(environment.radiation, 0.0f), 0.0f) * effects.radiation_factor;
-    record.pseudo_radiation = std::clamp(record.pseudo_radiation + (radiation_rate + intake) * step, 0.0f, 100.0f);
+    record.pseudo_radiation =
+        std::clamp(record.pseudo_radiation + (radiation_rate + intake) * step, 0.0f, 100.0f);
     set_bit(debuffs, debuff_irradiated, record.pseudo_radiation > 10.0f);
     if ((debuffs & debuff_irradiated) != 0)
         H -= record.pseudo_radiation * 0.01f;
@@ -342,10 +344,11 @@ vital_step_result update_character_vitals(c_object_record& record, c_live_charac
     if (record.pseudo_health <= 0.0f && record.pseudo_incapacitated_ticks > bleed_out_damage_floor)
     {
         const float K = record.char_type == 0 ? 100.0f : 10.0f;
-        const double shortened =
-            static_cast<double>(record.pseudo_incapacitated_ticks) + std::floor(record.pseudo_health * K + 0.5f);
-        record.pseudo_incapacitated_ticks = static_cast<std::int32_t>(
-            std::clamp(shortened, static_cast<double>(bleed_out_damage_floor), static_cast<double>(bleed_out_full_ticks)));
+        const double shortened = static_cast<double>(record.pseudo_incapacitated_ticks) +
+                                 std::floor(record.pseudo_health * K + 0.5f);
+        record.pseudo_incapacitated_ticks =
+            static_cast<std::int32_t>(std::clamp(shortened, static_cast<double>(bleed_out_damage_floor),
+                                                 static_cast<double>(bleed_out_full_ticks)));
     }
 
     // 15. Damaged flag and clamps.

@@ -51,7 +51,8 @@ void c_game_logic::resolve_trail_point(c_trail_point& point)
         }
         else if (point.tile_object_id != 0)
         {
-            if (c_scene_object* ladder = m_world.find_tile_object(point.tile_lookup_position, point.tile_object_id))
+            if (c_scene_object* ladder =
+                    m_world.find_tile_object(point.tile_lookup_position, point.tile_object_id))
                 point.world_position = vx_mat4d::transformed_point(ladder->transform, point.local_position);
         }
         break;
@@ -160,7 +161,8 @@ void c_game_logic::follow_leader(c_object_record& record, c_live_character& char
     {
         moves = b > 1.5;
         runs = b > 2.5;
-        const bool blocked = character.submersion > 0.0f ? leader->submersion == 0.0f : !character.is_on_ladder;
+        const bool blocked =
+            character.submersion > 0.0f ? leader->submersion == 0.0f : !character.is_on_ladder;
         character.stuck_ticks = moves && blocked ? character.stuck_ticks + 1 : 0;
     }
     else if (kind == trail_point_ladder_entry)
@@ -240,8 +242,8 @@ void c_game_logic::follow_leader(c_object_record& record, c_live_character& char
         if (kind == trail_point_ladder_entry && !character.is_on_ladder)
         {
             if (point.vehicle_id != 0)
-                record.attach_state.vehicle_ladder = {point.vehicle_id, point.body_id, point.ladder_voxel_position,
-                                                      true};
+                record.attach_state.vehicle_ladder = {point.vehicle_id, point.body_id,
+                                                      point.ladder_voxel_position, true};
             else if (point.tile_object_id != 0)
                 record.attach_state.scene_ladder = {point.tile_object_id, true};
         }

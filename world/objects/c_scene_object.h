@@ -8,8 +8,8 @@
 // the without-player mark of a live character.
 
 #include "engine/core/math/vx_mat.h"
-#include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_owned_ptr.h"
+#include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/xml_library.h"
 #include "world/characters/c_live_character.h"

@@ -111,7 +111,8 @@ void c_scene_character_attachments::attach_to_ladder(c_object_record&, c_live_ch
         character.ladder_rotation = rotation_of(body) * rotation_of(ladder->orientation);
         if (ladder->segment != nullptr)
         {
-            character.ladder_length = static_cast<float>(ladder->segment->top.distance(ladder->segment->bottom));
+            character.ladder_length =
+                static_cast<float>(ladder->segment->top.distance(ladder->segment->bottom));
             centre = (ladder->segment->top + ladder->segment->bottom) * 0.5;
         }
         else
@@ -216,8 +217,8 @@ void c_scene_character_attachments::grab_handle(c_object_record& record, c_live_
         return;
     character_hold_link& link = character.holds[hold];
     link = {true, place.vehicle_id, place.body_index, place.voxel_position};
-    c_vehicle_attachment& state = hold == 0 ? record.attach_state.vehicle_handle_left
-                                            : record.attach_state.vehicle_handle_right;
+    c_vehicle_attachment& state =
+        hold == 0 ? record.attach_state.vehicle_handle_left : record.attach_state.vehicle_handle_right;
     state = place;
     state.is_attached = true;
     const std::uint32_t other = 1 - hold;

@@ -13,8 +13,8 @@ class c_scene_character_attachments final : public character_attachment_ops
 public:
     explicit c_scene_character_attachments(c_scene& scene) : m_scene(scene) {}
 
-    bool sit_in_seat(c_object_record& record, c_live_character& character, c_scene_vehicle_component_seat& seat,
-                     const c_vehicle_attachment& place) override;
+    bool sit_in_seat(c_object_record& record, c_live_character& character,
+                     c_scene_vehicle_component_seat& seat, const c_vehicle_attachment& place) override;
     void leave_seat(c_object_record& record, c_live_character& character) override;
     void attach_to_ladder(c_object_record& record, c_live_character& character,
                           c_scene_vehicle_component_ladder* ladder, c_scene_object* tile_ladder,

@@ -29,7 +29,10 @@ public:
     void on_player_join(const c_addon_player&) override {}
     void on_player_leave(const c_addon_player&) override {}
     void on_chat_message(std::uint16_t, const vx_string&, const vx_string&) override {}
-    void on_custom_command(const vx_string&, std::span<const std::string_view>, std::uint16_t, bool, bool) override {}
+    void on_custom_command(const vx_string&, std::span<const std::string_view>, std::uint16_t, bool,
+                           bool) override
+    {
+    }
     void on_vehicle_spawn(std::uint32_t, std::int32_t, const vx_vec3d&, std::int32_t) override {}
     void on_character_sit(std::uint32_t object_id, std::int32_t vehicle_id, const vx_string&) override
     {
@@ -92,7 +95,8 @@ protected:
     }
 
     template <typename Component>
-    Component& add_component(vehicle_local_entry& entry, c_component_definition& definition, const vx_vec3i& voxel)
+    Component& add_component(vehicle_local_entry& entry, c_component_definition& definition,
+                             const vx_vec3i& voxel)
     {
         auto owned = std::make_unique<Component>();
         Component& component = *owned;

@@ -48,14 +48,20 @@ public:
     {
         calls.push_back("grab_handle");
     }
-    void release_handle(c_object_record&, c_live_character&, std::uint32_t) override { calls.push_back("release_handle"); }
+    void release_handle(c_object_record&, c_live_character&, std::uint32_t) override
+    {
+        calls.push_back("release_handle");
+    }
     void carry(c_object_record&, c_live_character&, c_object_record&) override { calls.push_back("carry"); }
     void drop_held_object(c_object_record&, c_live_character&, bool) override { calls.push_back("drop"); }
     void hold_character(c_object_record&, c_object_record&, c_live_character&, bool) override
     {
         calls.push_back("hold_character");
     }
-    void release_character(c_object_record&, c_live_character&, bool) override { calls.push_back("release_character"); }
+    void release_character(c_object_record&, c_live_character&, bool) override
+    {
+        calls.push_back("release_character");
+    }
     void detach_all(c_object_record&, c_live_character&) override { calls.push_back("detach_all"); }
 
     std::vector<std::string> calls;
@@ -97,7 +103,10 @@ protected:
             world.local = &character;
         return character;
     }
-    c_object_record& record_of(const c_live_character& character) { return records.at(character.object_id - 1); }
+    c_object_record& record_of(const c_live_character& character)
+    {
+        return records.at(character.object_id - 1);
+    }
 
     void step(std::uint32_t ticks = 1)
     {
@@ -222,7 +231,8 @@ TEST_F(CharacterTickTest, BleedOutTimerChargesAndDrains)
     EXPECT_EQ(record.pseudo_incapacitated_ticks, 0);
     // Slots 2 and 9, not the outfit.
     ASSERT_EQ(requests_of<c_client_to_server_request_discard_inventory_item>(), 2u);
-    const auto& first = static_cast<const c_client_to_server_request_discard_inventory_item&>(*world.requests.at(0));
+    const auto& first =
+        static_cast<const c_client_to_server_request_discard_inventory_item&>(*world.requests.at(0));
     EXPECT_EQ(first.slot_index, 2u);
     EXPECT_EQ(first.value, ai.object_id);
     step(5);
@@ -255,7 +265,8 @@ TEST_F(CharacterTickTest, PresenceZonesCountByKindAndComponent)
     upper_half.centre = {0.0, 9.0, 0.0};
     presence_zone lower_half = upper_half;
     lower_half.normal = {0.0f, -1.0f, 0.0f};
-    for (const presence_zone& zone : {world_zone, ai_only, component, other_component, upper_half, lower_half})
+    for (const presence_zone& zone :
+         {world_zone, ai_only, component, other_component, upper_half, lower_half})
         world.zones.push_back(zone);
     world.zones.at(0).count = 99;
     step();

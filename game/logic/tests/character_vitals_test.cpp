@@ -86,21 +86,24 @@ TEST(CharacterVitals, RatesOverOneSecond)
         f.record.inventory_data.slots[c_character_inventory::outfit_slot].oxygen = tank;
     };
     const std::vector<rate_case> cases = {
-        {"scuba with a full tank breathes", [&](vital_fixture& f)
+        {"scuba with a full tank breathes",
+         [&](vital_fixture& f)
          {
              scuba(f, 100.0f);
              f.record.pseudo_oxygen = 20.0f;
              f.submerge(10.0);
          },
          100.0f, 70.0f, 100.0f - 100.0f / 300.0f},
-        {"scuba with an empty tank runs out", [&](vital_fixture& f)
+        {"scuba with an empty tank runs out",
+         [&](vital_fixture& f)
          {
              scuba(f, 0.0f);
              f.record.pseudo_oxygen = 50.0f;
              f.submerge(10.0);
          },
          100.0f, 40.0f, 0.0f},
-        {"no oxygen left costs health", [&](vital_fixture& f)
+        {"no oxygen left costs health",
+         [&](vital_fixture& f)
          {
              scuba(f, 0.0f);
              f.record.pseudo_oxygen = 0.0f;
@@ -109,7 +112,8 @@ TEST(CharacterVitals, RatesOverOneSecond)
          90.0f, 0.0f, 0.0f},
         {"20 m deep is within the limit", [](vital_fixture& f) { f.submerge(20.0); }, 100.0f, 90.0f, 0.0f},
         {"70 m deep costs 10 a second", [](vital_fixture& f) { f.submerge(70.0); }, 90.0f, 90.0f, 0.0f},
-        {"diving equipment reaches 250 m", [](vital_fixture& f)
+        {"diving equipment reaches 250 m",
+         [](vital_fixture& f)
          {
              f.record.inventory_data.slots[c_character_inventory::outfit_slot] =
                  c_inventory_slot::construct_item(outfit_diving_equipment);
@@ -117,7 +121,8 @@ TEST(CharacterVitals, RatesOverOneSecond)
              f.submerge(200.0);
          },
          100.0f, 100.0f, 100.0f - 100.0f / 1200.0f},
-        {"seat healing", [](vital_fixture& f)
+        {"seat healing",
+         [](vital_fixture& f)
          {
              f.record.pseudo_health = 50.0f;
              f.character.is_seated = true;
@@ -257,13 +262,15 @@ TEST(CharacterVitals, GoingDownOnce)
     const std::vector<down_case> cases = {
         {"free", [](vital_fixture&) {}, true, true},
         {"carried", [](vital_fixture& f) { f.settings.is_carried = true; }, false, false},
-        {"in a pose-3 seat", [](vital_fixture& f)
+        {"in a pose-3 seat",
+         [](vital_fixture& f)
          {
              f.character.is_seated = true;
              f.settings.seat_pose = 3;
          },
          false, false},
-        {"in another seat", [](vital_fixture& f)
+        {"in another seat",
+         [](vital_fixture& f)
          {
              f.character.is_seated = true;
              f.settings.seat_pose = 1;
@@ -316,23 +323,31 @@ struct outfit_case
 TEST(CharacterVitals, OutfitsAndDebuffs)
 {
     const auto wear = [](vital_fixture& f, std::int32_t item)
-    { f.record.inventory_data.slots[c_character_inventory::outfit_slot] = c_inventory_slot::construct_item(item); };
+    {
+        f.record.inventory_data.slots[c_character_inventory::outfit_slot] =
+            c_inventory_slot::construct_item(item);
+    };
     const vital_fire fire{{0.0, 10.0, 0.0}, 2.0f, 1.0f, true};
     const std::vector<outfit_case> cases = {
-        {"in a fire", [&](vital_fixture& f) { f.environment.fires = {&fire, 1}; },
+        {"in a fire",
+         [&](vital_fixture& f) {
+             f.environment.fires = {&fire, 1};
+         },
          [](const vital_fixture& f)
          {
              EXPECT_NEAR(f.record.pseudo_health, 80.0f, 0.05f);
              EXPECT_NE(f.record.pseudo_debuffs & debuff_burning, 0);
              EXPECT_NE(f.record.pseudo_debuffs & debuff_near_heat, 0);
          }},
-        {"firefighting outfit in a fire", [&](vital_fixture& f)
+        {"firefighting outfit in a fire",
+         [&](vital_fixture& f)
          {
              wear(f, outfit_firefighting);
              f.environment.fires = {&fire, 1};
          },
          [](const vital_fixture& f) { EXPECT_NEAR(f.record.pseudo_health, 99.0f, 0.05f); }},
-        {"radiation", [](vital_fixture& f)
+        {"radiation",
+         [](vital_fixture& f)
          {
              f.record.pseudo_radiation = 50.0f;
              f.environment.radiation = 10.2f;
@@ -342,7 +357,8 @@ TEST(CharacterVitals, OutfitsAndDebuffs)
              EXPECT_NEAR(f.record.pseudo_radiation, 60.0f, 0.05f);
              EXPECT_NE(f.record.pseudo_debuffs & debuff_irradiated, 0);
          }},
-        {"hazmat intake", [&](vital_fixture& f)
+        {"hazmat intake",
+         [&](vital_fixture& f)
          {
              wear(f, outfit_hazmat);
              f.environment.radiation = 20.0f;
@@ -359,7 +375,8 @@ TEST(CharacterVitals, OutfitsAndDebuffs)
              EXPECT_NE(f.record.pseudo_debuffs & debuff_cold, 0);
              EXPECT_EQ(f.record.pseudo_debuffs & debuff_freezing, 0);
          }},
-        {"freezing", [](vital_fixture& f)
+        {"freezing",
+         [](vital_fixture& f)
          {
              f.record.pseudo_temp = 0.0f;
              f.environment.felt_temperature = -30.0f;
@@ -369,7 +386,8 @@ TEST(CharacterVitals, OutfitsAndDebuffs)
              EXPECT_NE(f.record.pseudo_debuffs & debuff_freezing, 0);
              EXPECT_NEAR(f.record.pseudo_health, 99.0f, 0.05f);
          }},
-        {"thermal clothing warms in the cold", [&](vital_fixture& f)
+        {"thermal clothing warms in the cold",
+         [&](vital_fixture& f)
          {
              wear(f, outfit_thermal_clothing);
              f.record.pseudo_temp = 2.0f;

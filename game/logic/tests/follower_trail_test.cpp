@@ -37,10 +37,14 @@ protected:
         world.characters.push_back(&character);
         return character;
     }
-    c_object_record& record_of(const c_live_character& character) { return records.at(character.object_id - 1); }
+    c_object_record& record_of(const c_live_character& character)
+    {
+        return records.at(character.object_id - 1);
+    }
 
     // Ground points on a line along x at the spacing.
-    void lay_points(std::uint32_t count, double from_x, double spacing, std::int32_t kind = trail_point_ground)
+    void lay_points(std::uint32_t count, double from_x, double spacing,
+                    std::int32_t kind = trail_point_ground)
     {
         for (std::uint32_t i = 0; i < count; ++i)
         {
@@ -71,7 +75,8 @@ TEST_F(FollowerTrailTest, WalkingLeavesAPointEveryQuarterMetre)
     ASSERT_GE(follower->trail.size(), 6u);
     for (std::uint32_t i = 1; i < follower->trail.size(); ++i)
     {
-        const double gap = follower->trail.at(i).world_position.distance(follower->trail.at(i - 1).world_position);
+        const double gap =
+            follower->trail.at(i).world_position.distance(follower->trail.at(i - 1).world_position);
         EXPECT_GT(gap, 0.25);
         EXPECT_LE(gap, 0.3 + 1e-9);
         EXPECT_EQ(follower->trail.at(i).kind, trail_point_ground);
@@ -127,12 +132,9 @@ struct pace_case
 TEST_F(FollowerTrailTest, WalksOrRunsByPointsAndDistance)
 {
     const std::vector<pace_case> cases = {
-        {"2 points, 2 m behind", 2, 1.0, true, false},
-        {"9 points", 9, 1.0, true, true},
-        {"2 points, 3 m behind", 2, 2.0, true, true},
-        {"2 points, 1 m behind", 2, 0.0, false, false},
-        {"no points, 2 m behind", 0, 1.0, true, false},
-        {"no points, 1 m behind", 0, 0.0, false, false},
+        {"2 points, 2 m behind", 2, 1.0, true, false},  {"9 points", 9, 1.0, true, true},
+        {"2 points, 3 m behind", 2, 2.0, true, true},   {"2 points, 1 m behind", 2, 0.0, false, false},
+        {"no points, 2 m behind", 0, 1.0, true, false}, {"no points, 1 m behind", 0, 0.0, false, false},
     };
     for (const pace_case& c : cases)
     {

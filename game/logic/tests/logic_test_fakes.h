@@ -4,10 +4,10 @@
 
 #include "game/logic/c_game_logic.h"
 #include "game/logic/character_vitals.h"
-#include "world/environment/presence_zone.h"
-#include "world/objects/c_object_record.h"
 #include "net/messages/c_client_to_server_request.h"
 #include "world/characters/c_live_character.h"
+#include "world/environment/presence_zone.h"
+#include "world/objects/c_object_record.h"
 
 #include <functional>
 #include <optional>
