@@ -53,6 +53,25 @@ public:
                                   std::int32_t cost) = 0;
     // Every loaded add-on's onVehicleDespawn: the vehicle id and the peer (-1 for none).
     virtual void on_vehicle_despawn(std::uint32_t /*vehicle_id*/, std::int32_t /*peer_id*/) {}
+    // onPlayerSit / onCharacterSit / onPlayerUnsit / onCharacterUnsit: the player's peer id or the
+    // character's object id, the vehicle id (-1 for a tile ladder) and the seat's display name
+    // (empty for a ladder). Nothing is heard until the add-on callbacks are wired.
+    virtual void on_player_sit(std::uint16_t /*peer_id*/, std::int32_t /*vehicle_id*/,
+                               const vx_string& /*seat*/)
+    {
+    }
+    virtual void on_character_sit(std::uint32_t /*object_id*/, std::int32_t /*vehicle_id*/,
+                                  const vx_string& /*seat*/)
+    {
+    }
+    virtual void on_player_unsit(std::uint16_t /*peer_id*/, std::int32_t /*vehicle_id*/,
+                                 const vx_string& /*seat*/)
+    {
+    }
+    virtual void on_character_unsit(std::uint32_t /*object_id*/, std::int32_t /*vehicle_id*/,
+                                    const vx_string& /*seat*/)
+    {
+    }
 
     // Appends to the notification list, which the add-on host turns into onVehicleLoad,
     // onVehicleUnload, onObjectLoad and onObjectUnload. A full list drops its oldest entry.

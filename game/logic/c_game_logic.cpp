@@ -43,6 +43,7 @@ void c_game_logic::tick(c_logic_peer_session& session, logic_to_game_queue& even
         finish_physics_step(session);
         push_currency(events);
         update_local_player(events, settings);
+        tick_characters(session, events);
         update_characters(events);
         update_character_attachments();
         if (is_tooltips_enabled)

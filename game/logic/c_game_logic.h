@@ -23,6 +23,13 @@
 
 class c_event_game_to_logic;
 class c_live_character;
+class c_object_record;
+class c_scene_object;
+class c_scene_vehicle_component_ladder;
+class c_scene_vehicle_component_seat;
+class character_vital_reports;
+struct c_trail_point;
+struct c_vehicle_attachment;
 class c_server_to_client_event_use_vehicle_button;
 class c_server_to_client_event_set_vehicle_button_float_input;
 
@@ -94,6 +101,43 @@ public:
     [[nodiscard]] bool world_steps() const;
 
     [[nodiscard]] const logic_role& role() const { return m_role; }
+
+    // ---- characters (c_game_logic_characters.cpp)
+    // The presence counts go to 0, then every live character takes its step.
+    void tick_characters(c_logic_peer_session& session, logic_to_game_queue& events);
+    // One step of one live character, with the reports its vital step sends.
+    void tick_character(c_object_record& record, c_live_character& character,
+                        character_vital_reports& reports, logic_to_game_queue& events);
+    // This process runs the character's vitals, ladder exits and parachute: its own player, or
+    // any AI character on the authority.
+    [[nodiscard]] bool is_simulated_here(const c_live_character& character) const;
+
+    // ---- attachments (c_game_logic_attachments.cpp): the live character follows its record
+    void sync_character_attachments(c_object_record& record, c_live_character& character,
+                                    logic_to_game_queue& events);
+    // A vehicle ladder (with its vehicle id and place) or a tile ladder (vehicle id -1).
+    void attach_character_to_ladder(c_object_record& record, c_live_character& character,
+                                    c_scene_vehicle_component_ladder* ladder, c_scene_object* tile_ladder,
+                                    std::int32_t vehicle_id, const c_vehicle_attachment& place);
+    void detach_character_from_ladder(c_object_record& record, c_live_character& character,
+                                      const vx_vec3& exit_offset);
+    bool attach_character_to_seat(c_object_record& record, c_live_character& character,
+                                  c_scene_vehicle_component_seat& seat, const c_vehicle_attachment& place,
+                                  logic_to_game_queue& events);
+    void detach_character_from_seat(c_object_record& record, c_live_character& character,
+                                    logic_to_game_queue& events);
+    // Frees every character seated, climbing or holding on the vehicle.
+    void eject_characters_from_vehicle(std::uint32_t vehicle_id);
+
+    // ---- following (follower_trail.cpp)
+    // Works out the point's world position again; unchanged when its frame is missing.
+    void resolve_trail_point(c_trail_point& point);
+    // The player's step of its follower's trail.
+    void record_trail(c_live_character& player);
+    // One follow step of an AI character (state 5).
+    void follow_leader(c_object_record& record, c_live_character& character);
+    // Ends a lost character's following: its follower takes over its leader and its trail.
+    void end_following(c_object_record& record, c_live_character& character);
 
     // ---- the presentation's events (c_game_logic_events.cpp)
     // Runs the entry of the event's type id; an id without an entry does nothing. Requests go on
@@ -171,6 +215,17 @@ public:
     latching_swarm swarm;
     // The application's mission-test flag, copied when the simulation state is entered.
     bool is_mission_test = false;
+    // Shared by every character simulated here: oxygen and warmth sync when it is 0 (60 .. 0).
+    std::int32_t sync_countdown = 60;
+    // Set when the logic has asked for the local player's respawn.
+    bool is_respawn_requested = false;
+    // The hurt indicator: its countdown (ticks) and intensity.
+    std::int32_t hurt_countdown = 0;
+    float hurt_intensity = 0.0f;
+    // The seat labels' plain mode.
+    bool is_seat_label_plain = false;
+    // Seconds since the previous logic tick, for this tick's character steps.
+    float character_dt = 0.0f;
 
 private:
     // One handler per event kind, registered in one table (c_game_logic_events.cpp).
@@ -214,5 +269,7 @@ private:
 
     c_logic_world& m_world;
     logic_role m_role;
+    // The session of the character pass under way; null outside it.
+    c_logic_peer_session* m_character_session = nullptr;
     bool m_was_limited = false;
 };

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 namespace
@@ -25,7 +26,7 @@ constexpr std::int32_t event_ray_mask = 255;
 } // namespace
 
 c_logic_scene_world::c_logic_scene_world(c_scene& scene, c_scene_peer_session* session)
-    : m_scene(scene), m_session(session), m_ai_world(scene)
+    : m_scene(scene), m_session(session), m_ai_world(scene), m_attachments(scene)
 {
 }
 
@@ -185,10 +186,102 @@ logic_currency c_logic_scene_world::currency()
     return {m_scene.game_data.currency, m_scene.game_data.research_points};
 }
 
-c_live_character& c_logic_scene_world::character_at(std::uint32_t)
+namespace
 {
-    // character_count() is 0; a caller that asks anyway gets a detached character.
-    return m_no_character;
+
+// The live character made for a record that goes live.
+void make_live_character(c_object_record& record)
+{
+    auto character = vx_make_owned<c_live_character>();
+    character->object_id = record.id;
+    character->kind = record.char_type == 0 ? 0 : 1;
+    character->is_local_player = record.is_local_player;
+    character->is_ai_controlled = record.is_ai;
+    character->peer_id = record.char_network_peer_id;
+    character->transform = record.transform;
+    character->last_tick_position = record.transform.translation();
+    character->health = record.pseudo_health;
+    character->bleed_out_timer = static_cast<float>(record.pseudo_incapacitated_ticks);
+    record.live_object->character = std::move(character);
+}
+
+} // namespace
+
+std::uint32_t c_logic_scene_world::character_count()
+{
+    m_characters.clear();
+    for (c_object_record* record : m_scene.objects.live_records())
+    {
+        if (record->type != dynamic_object_type_character || !record->live_object)
+            continue;
+        if (!record->live_object->character)
+            make_live_character(*record);
+        m_characters.push_back(record->live_object->character.get());
+    }
+    m_fires.clear();
+    for (const world_fire_node* fire : m_scene.layers.fires)
+    {
+        if (fire != nullptr)
+            m_fires.push_back({fire->position, fire->size, fire->magnitude, fire->armed});
+    }
+    return static_cast<std::uint32_t>(m_characters.size());
+}
+
+c_live_character& c_logic_scene_world::character_at(std::uint32_t index)
+{
+    // A caller that asks past the listing gets a detached character.
+    return index < m_characters.size() ? *m_characters[index] : m_no_character;
+}
+
+c_object_record* c_logic_scene_world::find_object_record(std::uint32_t object_id)
+{
+    return object_id != 0 ? m_scene.objects.find_record(object_id) : nullptr;
+}
+
+c_live_character* c_logic_scene_world::find_live_character(std::uint32_t object_id)
+{
+    return m_attachments.live_character(object_id);
+}
+
+void c_logic_scene_world::sample_environment(const c_live_character& character,
+                                             character_environment_sample& sample)
+{
+    const vx_vec3d position = character.position();
+    const vx_vec3d eyes = character.eyes();
+    sample.sea_surface = m_scene.ocean.surface_height_at(eyes);
+    const weather_field_sample weather = m_scene.weather.sample_at(position);
+    sample.rain = weather.rain;
+    sample.air_temperature = weather.air_temperature;
+    sample.felt_temperature = m_scene.vehicle_services.temperature_at(position);
+    sample.radiation = 0.0f;
+    sample.forest_fire_exposure = 0.0f;
+    float warmth = 0.0f;
+    for (const heat_zone& zone : m_scene.layers.heat_zones)
+    {
+        if (zone.contains(position))
+            warmth = std::max(warmth, zone.warmth);
+    }
+    sample.heat_zone_warmth = warmth;
+    sample.fires = m_fires;
+}
+
+vx_ring_array<presence_zone>* c_logic_scene_world::presence_zones()
+{
+    return &m_scene.layers.presence_zones;
+}
+
+float c_logic_scene_world::clock_rate()
+{
+    return static_cast<float>(std::max(m_scene.clock.rate, 1));
+}
+
+c_scene_object* c_logic_scene_world::find_tile_object(const vx_vec3d& position, std::uint32_t index)
+{
+    const c_pseudo_data_tile* tile = m_scene.tiles.find_tile_at_position(position);
+    if (tile == nullptr || !tile->data || index == 0 ||
+        index > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()))
+        return nullptr;
+    return tile->data->definition.find_object_by_id(static_cast<std::int32_t>(index));
 }
 
 float c_logic_scene_world::third_person_hit_distance(const vx_vec3d& origin, const vx_vec3& direction,

@@ -7,14 +7,17 @@
 #include "game/logic/ai_character_drive_seat.h"
 #include "game/logic/c_logic_motion_view.h"
 #include "game/logic/c_logic_world.h"
+#include "game/logic/character_vitals.h"
 
 #include "net/messages/c_client_to_server_request.h"
 #include "world/characters/c_live_character.h"
+#include "world/scene/c_scene_character_attachments.h"
 #include "world/scene/c_vehicle_local_container.h"
 
 class c_scene_vehicle_component_seat;
 
 #include <functional>
+#include <vector>
 
 class c_scene;
 class c_scene_peer_session;
@@ -29,6 +32,8 @@ struct logic_scene_links
     // The add-on location spawning's entry point; none: the event does nothing.
     std::function<void(c_scene& scene, const c_event_game_to_logic_spawn_addon_location& event)>
         spawn_addon_location;
+    // Hears the sit callbacks; none: nobody does.
+    c_addon_notifications* addons = nullptr;
 };
 
 class c_logic_scene_world final : public c_logic_world, public c_logic_motion_view
@@ -46,7 +51,8 @@ public:
     [[nodiscard]] logic_currency currency() override;
     [[nodiscard]] c_live_character* local_character() override { return nullptr; }
     void character_actions(c_live_character&) override {}
-    [[nodiscard]] std::uint32_t character_count() override { return 0; }
+    // Every live character record's live character (made on its first listing), in live order.
+    [[nodiscard]] std::uint32_t character_count() override;
     [[nodiscard]] c_live_character& character_at(std::uint32_t index) override;
     void on_item_suppression_changed(c_live_character&, std::uint32_t) override {}
     void update_rope_end(c_live_character&) override {}
@@ -115,6 +121,18 @@ public:
     [[nodiscard]] c_scene_vehicle_component_base* find_vehicle_component(std::uint32_t vehicle_id,
                                                                          std::uint32_t body_index,
                                                                          const vx_vec3i& voxel) override;
+
+    // ---- the character steps
+    [[nodiscard]] c_object_record* find_object_record(std::uint32_t object_id) override;
+    [[nodiscard]] c_live_character* find_live_character(std::uint32_t object_id) override;
+    // The flat sea, the weather record as it stands, the world layers' fires and heat zones;
+    // radiation and forest fires read 0 until the world computes them.
+    void sample_environment(const c_live_character& character, character_environment_sample& sample) override;
+    [[nodiscard]] vx_ring_array<presence_zone>* presence_zones() override;
+    [[nodiscard]] float clock_rate() override;
+    [[nodiscard]] character_attachment_ops* attachment_ops() override { return &m_attachments; }
+    [[nodiscard]] c_addon_notifications* addons() override { return links.addons; }
+    [[nodiscard]] c_scene_object* find_tile_object(const vx_vec3d& position, std::uint32_t index) override;
 
     // The world as the AI driving reads it (seats through the vehicle container).
     [[nodiscard]] c_ai_world& ai_world() { return m_ai_world; }
@@ -195,6 +213,11 @@ private:
     c_scene_peer_session* m_session;
     scene_ai_world m_ai_world;
     c_live_character m_no_character;
+    c_scene_character_attachments m_attachments;
+    // The live characters of the last listing, and the fires of the world as the vital step sees
+    // them (listed with the characters).
+    std::vector<c_live_character*> m_characters;
+    std::vector<vital_fire> m_fires;
     // The ready entries, listed again by each vehicle_count().
     vx_ring_array<entry_vehicle> m_vehicles;
 };

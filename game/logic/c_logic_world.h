@@ -15,7 +15,14 @@
 #include <cstdint>
 #include <optional>
 
+class c_addon_notifications;
 class c_client_to_server_request;
+class c_object_record;
+class c_scene_object;
+class character_attachment_ops;
+class character_vital_reports;
+struct character_environment_sample;
+struct presence_zone;
 class c_event_game_to_logic_spawn_addon_location;
 class c_live_character;
 class c_scene_vehicle_component_base;
@@ -155,6 +162,35 @@ public:
     [[nodiscard]] virtual c_scene_vehicle_component_base* find_vehicle_component(std::uint32_t /*vehicle_id*/,
                                                                                  std::uint32_t /*body_index*/,
                                                                                  const vx_vec3i& /*voxel*/)
+    {
+        return nullptr;
+    }
+
+    // ---- what the character steps reach
+    [[nodiscard]] virtual c_object_record* find_object_record(std::uint32_t /*object_id*/) { return nullptr; }
+    // The live character of the record with the id; null when there is none.
+    [[nodiscard]] virtual c_live_character* find_live_character(std::uint32_t /*object_id*/)
+    {
+        return nullptr;
+    }
+    // The sea, weather, temperatures, radiation, fires and heat zones at the character.
+    virtual void sample_environment(const c_live_character& /*character*/,
+                                    character_environment_sample& /*sample*/)
+    {
+    }
+    // The world's presence zones; null when it has none.
+    [[nodiscard]] virtual vx_ring_array<presence_zone>* presence_zones() { return nullptr; }
+    // The world clock's rate: 1, or 400 while fast-forwarding.
+    [[nodiscard]] virtual float clock_rate() { return 1.0f; }
+    // Null: attachments are not made.
+    [[nodiscard]] virtual character_attachment_ops* attachment_ops() { return nullptr; }
+    // Null: the logic's own (events on the authority, requests on a client).
+    [[nodiscard]] virtual character_vital_reports* vital_reports() { return nullptr; }
+    // Null: no add-on hears the sit callbacks.
+    [[nodiscard]] virtual c_addon_notifications* addons() { return nullptr; }
+    // The object with the number in the tile under the position (a tile ladder); null when absent.
+    [[nodiscard]] virtual c_scene_object* find_tile_object(const vx_vec3d& /*position*/,
+                                                           std::uint32_t /*index*/)
     {
         return nullptr;
     }

@@ -6,7 +6,10 @@
 #include "engine/core/math/easing.h"
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
+#include "engine/core/vx_ring_array.h"
+#include "engine/serialise/formats/c_character_attach_state.h"
 #include "world/characters/c_character_inventory.h"
+#include "world/characters/c_trail_point.h"
 
 #include <array>
 #include <cstdint>
@@ -18,6 +21,27 @@ inline constexpr std::int32_t locomotion_still = 0;
 inline constexpr std::int32_t locomotion_slow = 1;
 inline constexpr std::int32_t locomotion_walking = 2;
 inline constexpr std::int32_t locomotion_running = 3;
+
+// A pose as the network last gave it: a position in the frame of a vehicle body (vehicle id 0:
+// world space).
+struct character_network_pose
+{
+    vx_vec3d local_position;
+    std::uint32_t vehicle_id = 0;
+    std::uint32_t body_id = 0;
+};
+
+// A hand hold on a vehicle handle, named by its place.
+struct character_hold_link
+{
+    bool is_held = false;
+    std::uint32_t vehicle_id = 0;
+    std::uint32_t body_index = 0;
+    vx_vec3i voxel;
+};
+
+// Most trail points a follower keeps; a leader that gets further ahead loses it.
+inline constexpr std::uint32_t character_trail_capacity = 1024;
 
 class c_live_character
 {
@@ -86,4 +110,119 @@ public:
     float bleed_out_timer = 0.0f;
     // The record's large-item flag: given equipment goes to slot 0.
     bool has_large_item = false;
+
+    // ---- who simulates it, and what holds it
+    e_character_attach_mode attach_mode = e_character_attach_mode::attach_none;
+    std::uint16_t peer_id = 0xFFFF;
+    // The ladder: -1 as vehicle id for a tile ladder, whose object id is kept too. The frame is
+    // the ladder's rotation in the world (body rotation times the ladder's own orientation); the
+    // slider runs from -length / 2 to length / 2 along its third axis.
+    std::int32_t ladder_vehicle_id = 0;
+    std::uint32_t ladder_body_index = 0;
+    vx_vec3i ladder_voxel;
+    std::uint32_t ladder_tile_object_id = 0;
+    float ladder_length = 0.0f;
+    float ladder_slider = 0.0f;
+    vx_mat3 ladder_rotation;
+    std::uint32_t seat_vehicle_id = 0;
+    std::uint32_t seat_body_index = 0;
+    vx_vec3i seat_voxel;
+    std::array<character_hold_link, 2> holds{};
+    // The look wears the hat of the seat it sits in.
+    bool has_seat_hat = false;
+    // The object it carries (0 none), and a throw of it still under way.
+    std::uint32_t carried_object_id = 0;
+    bool is_throwing = false;
+    // The animal or creature holding it as a ragdoll (0 none).
+    std::uint32_t held_by_animal_id = 0;
+    std::uint32_t held_by_creature_id = 0;
+
+    // ---- motion
+    // Capsule velocity of this tick and of the previous one.
+    vx_vec3 velocity;
+    vx_vec3 previous_velocity;
+    vx_vec3d last_tick_position;
+    bool is_on_ground = true;
+    bool is_on_dynamic_object = false;
+    // The vehicle body it stands on (vehicle id 0: none).
+    std::uint32_t ground_vehicle_id = 0;
+    std::uint32_t ground_body_id = 0;
+    // The vehicle component whose interior it is in (vehicle id 0: none).
+    std::uint32_t linked_vehicle_id = 0;
+    std::uint32_t linked_body_id = 0;
+    std::uint32_t linked_component_index = 0;
+    bool has_ragdoll = false;
+    // The movement goal of this tick, set by move_towards.
+    bool has_move_goal = false;
+    bool is_move_running = false;
+    vx_vec3d move_goal;
+    // Bit 4 (16) is the jump input.
+    std::uint32_t movement_input = 0;
+    // Impulses given this tick; the character simulation takes them.
+    vx_vec3 impulse;
+
+    // ---- network poses of a remote character
+    character_network_pose previous_pose;
+    character_network_pose target_pose;
+    std::uint32_t interpolation_counter = 0;
+    std::uint32_t ticks_between_poses = 0;
+
+    // ---- vital inputs, cleared by every vital step
+    float impact_damage_rate = 0.0f;
+    float fire_damage_rate = 0.0f;
+    float hit_damage_rate = 0.0f;
+    float vehicle_fire_damage_rate = 0.0f;
+    float hit_damage = 0.0f;
+    // 0 dry .. 1 head under water.
+    float submersion = 0.0f;
+    bool sheltered = false;
+    bool has_local_water_level = false;
+    double local_water_level = 0.0;
+    std::int32_t impact_cooldown_ticks = 0;
+    bool near_vehicle_fire = false;
+    // ---- vital outputs
+    float wetness = 0.0f;
+    float coldness = 0.0f;
+    float pending_oxygen = 0.0f;
+    float burn_overlay = 0.0f;
+    // Blood bursts asked for; the server draws none.
+    std::uint32_t blood_bursts = 0;
+
+    // ---- jumps, contacts, parachute
+    bool has_jumped = false;
+    std::uint32_t jump_vehicle_id = 0;
+    std::uint32_t jump_body_id = 0;
+    std::int32_t jump_value = 0;
+    // Set by the contact handling when a collision hurt it this tick.
+    bool has_collided = false;
+    float fall_drag = 0.1f;
+    bool is_parachute_shown = false;
+    // The parachute loop sound's last update; the server plays nothing.
+    bool parachute_sound_open = false;
+    float parachute_sound_factor = 0.0f;
+
+    // ---- following: links by object id (0 none), never by pointer
+    std::uint32_t leader_id = 0;
+    std::uint32_t follower_id = 0;
+    // Oldest first; at most character_trail_capacity points.
+    vx_ring_array<c_trail_point> trail;
+    std::int32_t stuck_ticks = 0;
+    bool is_far_allowed = false;
+    bool is_lost = false;
+
+    [[nodiscard]] vx_vec3d position() const { return transform.translation(); }
+    void set_position(const vx_vec3d& position) { transform.set_translation(position); }
+    // The eyes stand this far above the feet.
+    static constexpr double eye_height = 1.6;
+    [[nodiscard]] vx_vec3d eyes() const { return position() + vx_vec3d(0.0, eye_height, 0.0); }
+    // The rotation of the current look angles (yaw about y, then pitch).
+    [[nodiscard]] vx_mat3 look_rotation() const;
+    // Walks (1.4 m/s) or runs (4 m/s) one tick towards the goal, never past it.
+    void move_towards(const vx_vec3d& goal, bool run);
+    void stop_motion();
+    void start_ragdoll() { has_ragdoll = true; }
+    // Submersion from the water surface: 0 with the feet above it, 1 with the eyes below it.
+    void update_submersion(double surface_height);
+    // Appends a trail point; false (nothing kept) when the trail is full.
+    bool append_trail_point(const c_trail_point& point);
 };

@@ -60,3 +60,9 @@ void c_world_layers::add_contamination(const vx_vec3d& position, float amount)
     else
         contamination.push_back({position, amount});
 }
+
+void c_world_layers::reset_presence_counts()
+{
+    for (presence_zone& zone : presence_zones)
+        zone.count = 0;
+}

@@ -5,6 +5,8 @@
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"
+#include "world/environment/heat_zone.h"
+#include "world/environment/presence_zone.h"
 #include "world/environment/transponder_record.h"
 #include "world/objects/world_fire_node.h"
 
@@ -79,4 +81,9 @@ public:
     std::uint32_t noise_counter = 0;
     // Set by the world's build step.
     c_tree_manager* trees = nullptr;
+
+    // ---- presence and heat zones of components and tiles (bounded by what is loaded)
+    vx_ring_array<presence_zone> presence_zones;
+    vx_ring_array<heat_zone> heat_zones;
+    void reset_presence_counts();
 };

@@ -8,9 +8,11 @@
 // the without-player mark of a live character.
 
 #include "engine/core/math/vx_mat.h"
+#include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/xml_library.h"
+#include "world/characters/c_live_character.h"
 
 #include <cmath>
 #include <cstdint>
@@ -206,6 +208,9 @@ public:
     const void* attachment = nullptr;
     // 1 while the character's player is away.
     std::uint32_t without_player = 0;
+    // The live character of a character record's live object; made when the record is first
+    // stepped live, freed with the live object.
+    vx_owned_ptr<c_live_character> character;
 
 protected:
     // The state record of a placed object: transform, then transform_local. A read that is not all

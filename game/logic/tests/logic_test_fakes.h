@@ -3,8 +3,11 @@
 // serves a fixture of vehicles, objects and animals; the session holds peers with event lists.
 
 #include "game/logic/c_game_logic.h"
+#include "game/logic/character_vitals.h"
 #include "net/messages/c_client_to_server_request.h"
 #include "world/characters/c_live_character.h"
+#include "world/environment/presence_zone.h"
+#include "world/objects/c_object_record.h"
 
 #include <functional>
 #include <optional>
@@ -263,6 +266,43 @@ public:
     c_scene_vehicle_component_base* control = nullptr;
     std::uint32_t control_vehicle = 0;
     vx_vec3i control_voxel;
+
+    // ---- the character steps: records and live characters by object id
+    c_object_record* find_object_record(std::uint32_t object_id) override
+    {
+        for (c_object_record* record : records)
+        {
+            if (record->id == object_id)
+                return record;
+        }
+        return nullptr;
+    }
+    c_live_character* find_live_character(std::uint32_t object_id) override
+    {
+        if (object_id == 0)
+            return nullptr;
+        for (c_live_character* character : characters)
+        {
+            if (character->object_id == object_id)
+                return character;
+        }
+        return nullptr;
+    }
+    void sample_environment(const c_live_character&, character_environment_sample& sample) override
+    {
+        sample = environment;
+    }
+    vx_ring_array<presence_zone>* presence_zones() override { return &zones; }
+    float clock_rate() override { return rate; }
+    character_attachment_ops* attachment_ops() override { return ops; }
+    c_addon_notifications* addons() override { return addon_sink; }
+
+    std::vector<c_object_record*> records;
+    character_environment_sample environment;
+    vx_ring_array<presence_zone> zones;
+    float rate = 1.0f;
+    character_attachment_ops* ops = nullptr;
+    c_addon_notifications* addon_sink = nullptr;
 
     std::vector<std::string> calls;
     std::vector<vx_owned_ptr<c_client_to_server_request>> requests;

@@ -1,0 +1,393 @@
+#include "game/logic/character_vitals.h"
+
+#include "world/characters/c_live_character.h"
+#include "world/objects/c_object_record.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+constexpr std::int32_t vital_first_second_ticks = 60;
+
+float finite_or(float value, float fallback)
+{
+    return std::isfinite(value) ? value : fallback;
+}
+
+// A saved or replicated value brought back into its range; not-a-number takes the fallback.
+float bounded(float value, float fallback, float low, float high)
+{
+    return std::clamp(finite_or(value, fallback), low, high);
+}
+
+vx_vec3 finite_velocity(const vx_vec3& velocity, const vx_vec3& fallback)
+{
+    if (std::isfinite(velocity.x) && std::isfinite(velocity.y) && std::isfinite(velocity.z))
+        return velocity;
+    if (std::isfinite(fallback.x) && std::isfinite(fallback.y) && std::isfinite(fallback.z))
+        return fallback;
+    return {};
+}
+
+void clear_damage_inputs(c_live_character& character)
+{
+    character.impact_damage_rate = 0.0f;
+    character.fire_damage_rate = 0.0f;
+    character.hit_damage_rate = 0.0f;
+    character.vehicle_fire_damage_rate = 0.0f;
+    character.hit_damage = 0.0f;
+}
+
+void set_bit(std::int32_t& bits, std::int32_t bit, bool on)
+{
+    bits = on ? (bits | bit) : (bits & ~bit);
+}
+
+// Moves 5 % of a pending amount into the target; the rest below 0.01 is dropped.
+void pay_gradually(float& pending, float& target)
+{
+    target += pending * 0.05f;
+    pending *= 0.95f;
+    if (std::abs(pending) < 0.01f)
+        pending = 0.0f;
+}
+
+struct fire_exposure
+{
+    bool is_burning = false;
+    bool is_near_heat = false;
+    float damage = 0.0f;
+};
+
+fire_exposure expose_to_fires(const c_live_character& character,
+                              const character_environment_sample& environment)
+{
+    fire_exposure exposure;
+    exposure.is_burning = character.fire_damage_rate != 0.0f || character.vehicle_fire_damage_rate != 0.0f;
+    exposure.is_near_heat = character.near_vehicle_fire;
+    const vx_vec3d position = character.position();
+    for (const vital_fire& fire : environment.fires)
+    {
+        const double q = std::max(static_cast<double>(finite_or(fire.radius, 1.0f)), 1.0);
+        const double q2 = q * q;
+        const double d2 = (fire.position - position).length_squared();
+        if (!std::isfinite(d2))
+            continue;
+        if (d2 < 10.0 * q2 && fire.magnitude > 0.01f && fire.is_lit)
+        {
+            exposure.is_near_heat = true;
+            if (d2 < 2.0 * q2)
+                exposure.is_burning = true;
+        }
+        if (d2 < q2)
+        {
+            const float damage = static_cast<float>(1.0 - d2 / q2) * finite_or(fire.magnitude, 0.0f) * 20.0f;
+            exposure.damage = std::max(exposure.damage, damage);
+        }
+    }
+    const float e = finite_or(environment.forest_fire_exposure, 0.0f);
+    if (e > 0.1f)
+        exposure.is_near_heat = true;
+    if (e > 0.8f)
+        exposure.is_burning = true;
+    if (e > 0.9f)
+        exposure.damage = std::max(exposure.damage, (e - 0.9f) * 200.0f);
+    return exposure;
+}
+
+} // namespace
+
+outfit_effects outfit_effects_of(std::int32_t item_type)
+{
+    outfit_effects effects;
+    switch (item_type)
+    {
+    case outfit_diving_equipment:
+        effects.tank_seconds = 1200.0f;
+        effects.depth_limit = 250.0f;
+        effects.warmth_exchange = 0.4f;
+        break;
+    case outfit_firefighting:
+        effects.fire_factor = 0.05f;
+        break;
+    case outfit_scuba_gear:
+        effects.tank_seconds = 300.0f;
+        effects.depth_limit = 50.0f;
+        effects.warmth_exchange = 0.4f;
+        break;
+    case outfit_thermal_clothing:
+        effects.felt_temperature_bonus = 25.0f;
+        effects.warming_step = 0.2f;
+        break;
+    case outfit_hazmat:
+        effects.radiation_factor = 0.05f;
+        break;
+    default:
+        break;
+    }
+    return effects;
+}
+
+vital_step_result update_character_vitals(c_object_record& record, c_live_character& character,
+                                          const character_environment_sample& environment,
+                                          const vital_step_settings& settings)
+{
+    vital_step_result result;
+    // Bad inputs count as nothing; out-of-range saved values come back into range.
+    character.impact_damage_rate = finite_or(character.impact_damage_rate, 0.0f);
+    character.fire_damage_rate = finite_or(character.fire_damage_rate, 0.0f);
+    character.hit_damage_rate = finite_or(character.hit_damage_rate, 0.0f);
+    character.vehicle_fire_damage_rate = finite_or(character.vehicle_fire_damage_rate, 0.0f);
+    character.hit_damage = finite_or(character.hit_damage, 0.0f);
+    character.previous_velocity = finite_velocity(character.previous_velocity, {});
+    character.velocity = finite_velocity(character.velocity, character.previous_velocity);
+    if (!(record.pseudo_max_health > 0.0f) || !std::isfinite(record.pseudo_max_health))
+        record.pseudo_max_health = 100.0f;
+    const float max_health = record.pseudo_max_health;
+    record.pseudo_health =
+        bounded(record.pseudo_health, finite_or(record.pseudo_previous_health, max_health), 0.0f, max_health);
+    record.pseudo_oxygen = bounded(record.pseudo_oxygen, 100.0f, 0.0f, 100.0f);
+    record.pseudo_temp = bounded(record.pseudo_temp, 5.0f, -0.1f, 5.0f);
+    record.pseudo_dryness = bounded(record.pseudo_dryness, 100.0f, 0.0f, 100.0f);
+    record.pseudo_radiation = bounded(record.pseudo_radiation, 0.0f, 0.0f, 100.0f);
+    record.pseudo_health_factor = finite_or(record.pseudo_health_factor, 0.0f);
+    character.pending_oxygen = finite_or(character.pending_oxygen, 0.0f);
+
+    if (record.time_alive <= vital_first_second_ticks)
+    {
+        clear_damage_inputs(character);
+        record.pseudo_previous_health = record.pseudo_health;
+        return result;
+    }
+    result.has_run = true;
+
+    const float dt = finite_or(settings.dt, 0.0f);
+    const float r = finite_or(settings.rate, 1.0f);
+    const float step = dt * r;
+    const float h0 = record.pseudo_health;
+    const float o0 = record.pseudo_oxygen;
+    const float w0 = record.pseudo_temp;
+    const std::int32_t b0 = record.pseudo_incapacitated_ticks;
+    std::int32_t debuffs = record.pseudo_debuffs;
+    c_inventory_slot& outfit = record.inventory_data.slots[c_character_inventory::outfit_slot];
+    const outfit_effects effects = outfit_effects_of(outfit.item);
+    const bool is_diving = outfit.item == outfit_diving_equipment || outfit.item == outfit_scuba_gear;
+    outfit.oxygen = bounded(outfit.oxygen, 0.0f, 0.0f, 100.0f);
+
+    // 1. Seat healing.
+    float s = 0.0f;
+    if (b0 > 0 && character.is_seated)
+    {
+        s = finite_or(settings.seat_health_per_sec, 0.0f);
+        if (!(s > 0.0f || h0 > 0.0f))
+            s = 0.0f;
+    }
+    const float radiation_rate = -0.2f - 2.0f * s;
+
+    // 2. Impact intensity.
+    float intensity = std::max({0.0f, std::abs(character.impact_damage_rate) * step * 0.1f,
+                                std::abs(character.hit_damage_rate) * step});
+
+    // 3. Suffocation.
+    float H = 0.0f;
+    if (h0 > 0.0f && o0 <= 0.0f && !(is_diving && outfit.oxygen > 0.0f))
+    {
+        debuffs |= debuff_suffocating;
+        H = -10.0f;
+    }
+    else
+    {
+        H = character.impact_damage_rate + s + character.fire_damage_rate +
+            character.vehicle_fire_damage_rate + character.hit_damage_rate;
+        debuffs &= ~debuff_suffocating;
+    }
+
+    // 4. Breathing.
+    float O = 0.0f;
+    if (character.submersion <= 0.95f)
+    {
+        O = 50.0f;
+    }
+    else
+    {
+        if (is_diving && outfit.oxygen > 0.0f)
+        {
+            outfit.oxygen = std::clamp(outfit.oxygen - 100.0f / effects.tank_seconds * step, 0.0f, 100.0f);
+            result.is_tank_used = true;
+        }
+        else
+        {
+            O = -10.0f;
+        }
+        if (is_diving && outfit.oxygen > 0.0f)
+            O = 50.0f;
+    }
+
+    // 5. Impact damage.
+    if (character.impact_cooldown_ticks > 0)
+        --character.impact_cooldown_ticks;
+    {
+        const vx_vec3& v = character.velocity;
+        const vx_vec3& u = character.previous_velocity;
+        const float horizontal_v = std::sqrt(v.x * v.x + v.z * v.z);
+        const float horizontal_u = std::sqrt(u.x * u.x + u.z * u.z);
+        float a = std::max(std::abs(v.y - u.y), 0.5f * std::abs(horizontal_v - horizontal_u));
+        if (character.submersion == 1.0f && a > 3.0f)
+            a = v.length();
+        const float limit = character.is_seated || character.is_on_ladder ? 50.0f : 12.0f;
+        if (a > limit)
+        {
+            const float f = std::clamp((a - limit) / (30.0f - limit), 0.0f, 1.0f);
+            const float g = std::floor(10.0f * f + 0.5f) / 10.0f;
+            if (character.impact_cooldown_ticks == 0)
+            {
+                character.impact_cooldown_ticks = 10;
+                const float D = (9.0f * g + 1.0f) * 10.0f;
+                intensity = std::max(intensity, D * step);
+                H -= 60.0f * D;
+            }
+        }
+    }
+
+    // 6. Fire.
+    fire_exposure fire = expose_to_fires(character, environment);
+    fire.damage *= effects.fire_factor;
+    set_bit(debuffs, debuff_burning, fire.is_burning);
+    H -= fire.damage;
+    if (character.is_local_player && fire.damage > 0.0f)
+        character.burn_overlay += (1.0f - character.burn_overlay) * 0.1f;
+
+    // 7. Heat zones.
+    const float W = std::max(finite_or(environment.heat_zone_warmth, 0.0f), 0.0f);
+
+    // 8. Dryness.
+    const float submersion = std::clamp(finite_or(character.submersion, 0.0f), 0.0f, 1.0f);
+    record.pseudo_dryness = std::min(record.pseudo_dryness, (1.0f - submersion) * 100.0f);
+    float Y = 1.0f;
+    if (!settings.is_rain_suppressed)
+    {
+        const float cold = std::min(std::max(-finite_or(environment.air_temperature, 15.0f), 0.0f), 5.0f);
+        const float p = (1.0f - cold / 5.0f) * finite_or(environment.rain, 0.0f);
+        if (p > 0.1f && !character.sheltered)
+        {
+            const float wet = (p - 0.1f) / 0.9f;
+            Y = -10.0f * wet * wet;
+        }
+    }
+    if (fire.is_burning)
+        Y += 50.0f;
+    else if (fire.is_near_heat)
+        Y += 50.0f * W;
+    record.pseudo_dryness = std::clamp(record.pseudo_dryness + Y * step, 0.0f, 100.0f);
+    set_bit(debuffs, debuff_wet, record.pseudo_dryness < 80.0f);
+    character.wetness = std::clamp((record.pseudo_dryness - 80.0f) / -80.0f, 0.0f, 1.0f);
+
+    // 9. Radiation.
+    const float intake = std::max(finite_or(environment.radiation, 0.0f), 0.0f) * effects.radiation_factor;
+    record.pseudo_radiation =
+        std::clamp(record.pseudo_radiation + (radiation_rate + intake) * step, 0.0f, 100.0f);
+    set_bit(debuffs, debuff_irradiated, record.pseudo_radiation > 10.0f);
+    if ((debuffs & debuff_irradiated) != 0)
+        H -= record.pseudo_radiation * 0.01f;
+
+    // 10. Warmth.
+    {
+        const float A = finite_or(environment.felt_temperature, 15.0f) + effects.felt_temperature_bonus;
+        float m = effects.warming_step;
+        if (fire.is_near_heat)
+            m = std::max(m, 0.2f);
+        m *= 1.0f - character.wetness;
+        float E = A - record.pseudo_temp;
+        if (submersion > 0.0f)
+            E = std::clamp(E, -0.05f * effects.warmth_exchange, 0.25f);
+        else
+            E = std::clamp(E, -0.01f, m);
+        if (fire.is_burning)
+            E += std::clamp(20.0f - record.pseudo_temp, -10.0f, 10.0f);
+        record.pseudo_temp = std::clamp(record.pseudo_temp + E * step, -0.1f, 5.0f);
+        set_bit(debuffs, debuff_cold, record.pseudo_temp < 5.0f);
+        set_bit(debuffs, debuff_freezing, record.pseudo_temp <= 0.0f);
+        set_bit(debuffs, debuff_near_heat, fire.is_near_heat);
+        character.coldness = std::clamp((record.pseudo_temp - 5.0f) / -5.0f, 0.0f, 1.0f);
+        if ((debuffs & debuff_freezing) != 0)
+            H -= 1.0f;
+    }
+
+    // 11. Depth.
+    {
+        const double surface =
+            character.has_local_water_level ? character.local_water_level : environment.sea_surface;
+        const double depth = surface - character.eyes().y;
+        const double limit = effects.depth_limit;
+        float P = 0.0f;
+        if (std::isfinite(depth) && depth > limit)
+            P = static_cast<float>(std::min((depth - limit) / 50.0, 1.0)) * 9.5f + 0.5f;
+        set_bit(debuffs, debuff_too_deep, P > 0.0f);
+        H -= P;
+    }
+
+    // 12. Apply.
+    const float health_change = H * step - character.hit_damage;
+    record.pseudo_health += H * step;
+    record.pseudo_oxygen += O * step;
+    record.pseudo_health -= character.hit_damage;
+
+    // 13. Gradual payments.
+    if (record.pseudo_health > 0.0f && record.pseudo_health_factor != 0.0f)
+        pay_gradually(record.pseudo_health_factor, record.pseudo_health);
+    if (character.pending_oxygen > 0.0f)
+        pay_gradually(character.pending_oxygen, record.pseudo_oxygen);
+
+    // 14. Damage while down shortens the bleed-out.
+    if (record.pseudo_health <= 0.0f && record.pseudo_incapacitated_ticks > bleed_out_damage_floor)
+    {
+        const float K = record.char_type == 0 ? 100.0f : 10.0f;
+        const double shortened = static_cast<double>(record.pseudo_incapacitated_ticks) +
+                                 std::floor(record.pseudo_health * K + 0.5f);
+        record.pseudo_incapacitated_ticks =
+            static_cast<std::int32_t>(std::clamp(shortened, static_cast<double>(bleed_out_damage_floor),
+                                                 static_cast<double>(bleed_out_full_ticks)));
+    }
+
+    // 15. Damaged flag and clamps.
+    record.pseudo_damaged = record.pseudo_health < h0;
+    record.pseudo_health = std::clamp(finite_or(record.pseudo_health, 0.0f), 0.0f, max_health);
+    record.pseudo_oxygen = std::clamp(finite_or(record.pseudo_oxygen, 0.0f), 0.0f, 100.0f);
+    record.pseudo_debuffs = debuffs;
+
+    // 16. Sync.
+    result.sync = {record.pseudo_damaged, record.pseudo_health, record.pseudo_incapacitated_ticks,
+                   record.pseudo_oxygen, record.pseudo_temp};
+    result.needs_sync = record.pseudo_health != h0 || record.pseudo_incapacitated_ticks != b0 ||
+                        ((record.pseudo_oxygen != o0 || record.pseudo_temp != w0) && settings.is_sync_due);
+
+    // 17. Blood.
+    if (intensity > 0.0f && settings.effect_setting != 2)
+    {
+        result.blood_size = settings.effect_setting == 1 ? std::clamp(intensity / 100.0f, 0.1f, 0.3f)
+                                                         : std::clamp(intensity / 100.0f, 0.1f, 1.0f);
+        result.is_blood_underwater = submersion != 0.0f;
+    }
+
+    // 18. Going down.
+    if (record.pseudo_health <= 0.0f)
+    {
+        result.is_down = true;
+        const bool stays_put = settings.is_carried || (character.is_seated && settings.seat_pose == 3);
+        if (!stays_put && !settings.is_held && !character.has_ragdoll)
+            result.starts_ragdoll = true;
+        if (record.pseudo_previous_health > 0.0f)
+        {
+            result.has_gone_down = true;
+            result.detaches = !stays_put;
+        }
+    }
+
+    // 19 and 20.
+    result.net_health_change = health_change;
+    clear_damage_inputs(character);
+    record.pseudo_previous_health = record.pseudo_health;
+    return result;
+}

@@ -1,0 +1,360 @@
+// The character steps in-process over the real world container, its logic tick on the authority
+// and a recording peer session: attachments to real vehicles, the vital state under the sea, and
+// a follower walking a remote player's trail onto a raft.
+
+#include "game/application/c_addon_notifications.h"
+#include "game/logic/c_logic_scene_world.h"
+#include "game/logic/tests/logic_test_fakes.h"
+#include "game/settings/c_game_settings.h"
+#include "net/messages/network_roles.h"
+#include "net/messages/server_to_client_events.h"
+#include "vehicle/components/c_scene_vehicle_component_handle.h"
+#include "vehicle/components/c_scene_vehicle_component_seat.h"
+#include "vehicle/components/testing/component_definition_builder.h"
+#include "world/scene/c_scene.h"
+#include "world/scene/tests/vehicle_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+class recording_addons final : public c_addon_notifications
+{
+public:
+    void on_player_join(const c_addon_player&) override {}
+    void on_player_leave(const c_addon_player&) override {}
+    void on_chat_message(std::uint16_t, const vx_string&, const vx_string&) override {}
+    void on_custom_command(const vx_string&, std::span<const std::string_view>, std::uint16_t, bool,
+                           bool) override
+    {
+    }
+    void on_vehicle_spawn(std::uint32_t, std::int32_t, const vx_vec3d&, std::int32_t) override {}
+    void on_character_sit(std::uint32_t object_id, std::int32_t vehicle_id, const vx_string&) override
+    {
+        heard.push_back("sit " + std::to_string(object_id) + " " + std::to_string(vehicle_id));
+    }
+    void on_character_unsit(std::uint32_t object_id, std::int32_t vehicle_id, const vx_string&) override
+    {
+        heard.push_back("unsit " + std::to_string(object_id) + " " + std::to_string(vehicle_id));
+    }
+
+    std::vector<std::string> heard;
+};
+
+class CharacterSceneTest : public ::testing::Test
+{
+protected:
+    CharacterSceneTest()
+    {
+        network_roles_reset_for_tests();
+        set_network_roles(true, true);
+        scene.physics.init_world();
+        scene.physics.execute_events();
+        add_fixture_block(scene.definitions);
+        world.links.addons = &addons;
+        session.add(0, true);
+        session.add(1);
+        game_settings_difficulty() = c_difficulty_settings{};
+        seat_definition.voxels.push_back(solid_voxel());
+        handle_definition.voxels.push_back(solid_voxel());
+    }
+    ~CharacterSceneTest() override
+    {
+        // The physics scene owns the boxes; the bodies only point at them.
+        for (const vx_owned_ptr<vehicle_local_entry>& entry : scene.vehicles.entries)
+        {
+            entry->vehicle->wait_body_tasks();
+            for (const vx_owned_ptr<c_scene_vehicle_body>& body : entry->vehicle->bodies)
+                body->physics_object = nullptr;
+        }
+        game_settings_difficulty() = c_difficulty_settings{};
+        network_roles_reset_for_tests();
+    }
+
+    static c_definition_voxel solid_voxel()
+    {
+        c_definition_voxel voxel;
+        voxel.flags = 1;
+        return voxel;
+    }
+
+    // A ready vehicle whose body 0 has a static physics box at the position.
+    vehicle_local_entry& add_vehicle(std::uint32_t id, const vx_vec3d& position)
+    {
+        vehicle_local_entry* entry = add_ready_vehicle(scene.vehicles, id, position);
+        c_scene_vehicle_body& body = *entry->vehicle->bodies.at(0);
+        body.physics_object =
+            scene.physics.create_box(position, vx_vec3(2.0f, 0.5f, 2.0f), 0.0f, 0, 0, false, false);
+        scene.physics.execute_events();
+        return *entry;
+    }
+
+    template <typename Component>
+    Component& add_component(vehicle_local_entry& entry, c_component_definition& definition,
+                             const vx_vec3i& voxel)
+    {
+        auto owned = std::make_unique<Component>();
+        Component& component = *owned;
+        component.set_definition(&definition);
+        component.voxel_position = voxel;
+        component.bind_ports();
+        std::unique_ptr<c_scene_vehicle_component_base> base = std::move(owned);
+        EXPECT_TRUE(entry.vehicle->bodies.at(0)->add_component(base));
+        return component;
+    }
+
+    // A live character record; its live character is made by the first tick's listing.
+    c_object_record& spawn(std::int32_t char_type, const vx_vec3d& position)
+    {
+        vx_mat4d transform;
+        transform.set_translation(position);
+        c_object_record& record = scene.objects.create_character_record(transform);
+        record.char_type = char_type;
+        record.live_object = vx_make_owned<c_scene_object>();
+        record.live_object->transform = transform;
+        scene.objects.add_live(record);
+        record.state = 4;
+        return record;
+    }
+    static c_live_character& live(c_object_record& record) { return *record.live_object->character; }
+
+    void tick(std::uint32_t ticks = 1)
+    {
+        for (std::uint32_t i = 0; i < ticks; ++i)
+        {
+            for (fake_peer& peer : session.peers)
+                peer.events.destroy();
+            ++session.tick;
+            logic.tick(session, events, {});
+            vx_owned_ptr<c_event_logic_to_game> event;
+            while (events.pop(event))
+            {
+            }
+        }
+    }
+
+    template <typename Event>
+    std::uint32_t events_of(std::uint32_t peer) const
+    {
+        std::uint32_t count = 0;
+        for (const auto& event : session.peers.at(peer).events)
+            count += event->type_id == Event::kind_id ? 1 : 0;
+        return count;
+    }
+
+    c_scene scene{c_scene::without_workers};
+    c_logic_scene_world world{scene, nullptr};
+    fake_session session;
+    logic_to_game_queue events;
+    recording_addons addons;
+    c_game_logic logic{world, {true, true}};
+    c_component_definition seat_definition = component_definition_builder(1).take();
+    c_component_definition handle_definition = component_definition_builder(1).take();
+};
+
+TEST_F(CharacterSceneTest, SeatOnALoadingVehicleSeatsOnceItIsReady)
+{
+    vehicle_local_entry& entry = add_vehicle(6, {0.0, 10.0, 0.0});
+    c_scene_vehicle_component_seat& seat =
+        add_component<c_scene_vehicle_component_seat>(entry, seat_definition, {0, 1, 0});
+    entry.state = vehicle_state_loaded;
+    c_object_record& record = spawn(1, {0.0, 11.0, 0.0});
+    record.attach_state.vehicle_seat = {6, 0, {0, 1, 0}, true};
+    tick(3);
+    EXPECT_FALSE(live(record).is_seated);
+    EXPECT_TRUE(addons.heard.empty());
+    EXPECT_TRUE(record.attach_state.vehicle_seat.is_attached);
+    entry.state = vehicle_state_ready;
+    tick(3);
+    EXPECT_TRUE(live(record).is_seated);
+    EXPECT_EQ(seat.seated_id, record.id);
+    EXPECT_EQ(addons.heard, std::vector<std::string>{"sit " + std::to_string(record.id) + " 6"});
+
+    // The record lets go: the character leaves, once.
+    record.attach_state.vehicle_seat.is_attached = false;
+    tick(2);
+    EXPECT_FALSE(live(record).is_seated);
+    EXPECT_FALSE(seat.is_occupied());
+}
+
+TEST_F(CharacterSceneTest, MissingTargetsChangeNothingAndAreRetried)
+{
+    vehicle_local_entry& entry = add_vehicle(6, {0.0, 10.0, 0.0});
+    add_component<c_scene_vehicle_component_seat>(entry, seat_definition, {0, 1, 0});
+    c_object_record& record = spawn(1, {0.0, 11.0, 0.0});
+    const std::vector<c_vehicle_attachment> missing = {
+        {6, 5, {0, 1, 0}, true},  // body index out of range
+        {6, 0, {3, 3, 3}, true},  // no component at the voxel
+        {6, 0, {0, 0, 0}, true},  // a block, not a seat
+        {77, 0, {0, 1, 0}, true}, // no such vehicle
+    };
+    for (const c_vehicle_attachment& place : missing)
+    {
+        record.attach_state.vehicle_seat = place;
+        tick();
+        EXPECT_FALSE(live(record).is_seated);
+        EXPECT_EQ(record.attach_state.vehicle_seat, place);
+    }
+    record.attach_state.vehicle_seat = {6, 0, {0, 1, 0}, true};
+    tick();
+    EXPECT_TRUE(live(record).is_seated);
+}
+
+TEST_F(CharacterSceneTest, HoldsThrowsAndEjection)
+{
+    vehicle_local_entry& first = add_vehicle(6, {0.0, 10.0, 0.0});
+    add_component<c_scene_vehicle_component_handle>(first, handle_definition, {0, 1, 0});
+    vehicle_local_entry& second = add_vehicle(7, {20.0, 10.0, 0.0});
+    add_component<c_scene_vehicle_component_seat>(second, seat_definition, {0, 1, 0});
+    c_object_record& record = spawn(1, {0.0, 11.0, 0.0});
+    record.attach_state.vehicle_handle_left = {6, 0, {0, 1, 0}, true};
+    tick();
+    ASSERT_TRUE(live(record).holds[0].is_held);
+
+    // Hold 1 takes the handle hold 0 has: hold 0 lets go.
+    record.attach_state.vehicle_handle_right = {6, 0, {0, 1, 0}, true};
+    tick();
+    EXPECT_TRUE(live(record).holds[1].is_held);
+    EXPECT_FALSE(live(record).holds[0].is_held);
+    EXPECT_FALSE(record.attach_state.vehicle_handle_left.is_attached);
+
+    // Seated on vehicle 7, holding on vehicle 6: ejecting 6 frees it from both.
+    record.attach_state.vehicle_seat = {7, 0, {0, 1, 0}, true};
+    tick();
+    ASSERT_TRUE(live(record).is_seated);
+    logic.eject_characters_from_vehicle(6);
+    EXPECT_FALSE(live(record).holds[1].is_held);
+    EXPECT_FALSE(record.attach_state.vehicle_handle_right.is_attached);
+    EXPECT_FALSE(live(record).is_seated);
+    EXPECT_FALSE(record.attach_state.vehicle_seat.is_attached);
+    // A vehicle it has nothing on leaves it alone.
+    record.attach_state.vehicle_seat = {7, 0, {0, 1, 0}, true};
+    tick();
+    logic.eject_characters_from_vehicle(6);
+    EXPECT_TRUE(live(record).is_seated);
+
+    // A thrown carry keeps its pointer until the throw ends.
+    c_object_record& crate = scene.objects.create_object_record(vx_mat4d{}, dynamic_object_type_crate);
+    crate.live_object = vx_make_owned<c_scene_object>();
+    record.attach_state.carrying_object = {crate.id, true};
+    tick();
+    ASSERT_EQ(live(record).carried_object_id, crate.id);
+    live(record).is_throwing = true;
+    record.attach_state.carrying_object.is_attached = false;
+    tick();
+    EXPECT_EQ(live(record).carried_object_id, crate.id);
+    live(record).is_throwing = false;
+    tick();
+    EXPECT_EQ(live(record).carried_object_id, 0u);
+}
+
+// An AI character made live 70 m under the sea with "npc_damage" on.
+TEST_F(CharacterSceneTest, DeepWaterTakesAnAiCharacterDownOnce)
+{
+    game_settings_difficulty().npc_damage = true;
+    c_object_record& record = spawn(1, {0.0, -70.0 - c_live_character::eye_height, 0.0});
+    tick();
+    live(record).submersion = 1.0f;
+    tick(59);
+    // Its first second alive takes nothing.
+    EXPECT_EQ(record.pseudo_health, 100.0f);
+    EXPECT_EQ(events_of<c_server_to_client_event_sync_character_health>(1), 0u);
+    std::uint32_t syncs = 0;
+    std::uint32_t changes = 0;
+    for (int i = 0; i < 60; ++i)
+    {
+        const float before = record.pseudo_health;
+        tick();
+        changes += record.pseudo_health != before ? 1 : 0;
+        syncs += events_of<c_server_to_client_event_sync_character_health>(1);
+        EXPECT_EQ(events_of<c_server_to_client_event_sync_character_health>(0),
+                  events_of<c_server_to_client_event_sync_character_health>(1));
+    }
+    EXPECT_NEAR(record.pseudo_health, 90.0f, 0.2f);
+    EXPECT_NEAR(record.pseudo_oxygen, 90.0f, 0.2f);
+    EXPECT_EQ(changes, 60u);
+    EXPECT_EQ(syncs, changes);
+
+    std::uint32_t deaths = 0;
+    for (int i = 0; i < 700; ++i)
+    {
+        tick();
+        deaths += events_of<c_server_to_client_event_kill_character>(1);
+    }
+    EXPECT_EQ(record.pseudo_health, 0.0f);
+    EXPECT_EQ(deaths, 1u);
+    EXPECT_TRUE(live(record).has_ragdoll);
+    const std::int32_t timer = record.pseudo_incapacitated_ticks;
+    EXPECT_LT(timer, 36000);
+    tick(10);
+    EXPECT_LT(record.pseudo_incapacitated_ticks, timer);
+}
+
+// A follower walks behind a remote player along its trail onto a raft, moves with the raft's
+// points, and gives up once the player teleports more than 8 m away.
+TEST_F(CharacterSceneTest, FollowerWalksTheTrailOntoARaft)
+{
+    vehicle_local_entry& raft = add_vehicle(9, {30.0, 0.5, 0.0});
+    c_object_record& player_record = spawn(0, {0.0, 0.0, 0.0});
+    c_object_record& follower_record = spawn(1, {-2.0, 0.0, 0.0});
+    tick();
+    c_live_character& player = live(player_record);
+    c_live_character& follower = live(follower_record);
+    player.follower_id = follower.object_id;
+    follower.leader_id = player.object_id;
+    follower.attach_mode = e_character_attach_mode::attach_following;
+
+    // The player walks 3 m/s along x onto the raft (top at y = 1) as its network poses say.
+    vx_vec3d at = player.position();
+    const auto walk_to = [&](const vx_vec3d& to, std::uint32_t ticks)
+    {
+        for (std::uint32_t i = 0; i < ticks; ++i)
+        {
+            const vx_vec3d next = at + (to - at) * (1.0 / static_cast<double>(ticks - i));
+            player.previous_pose.local_position = at;
+            player.target_pose.local_position = next;
+            player.interpolation_counter = 0;
+            player.ticks_between_poses = 1;
+            // On the raft it stands on body 0 of vehicle 9.
+            player.ground_vehicle_id = next.x >= 28.0 ? 9 : 0;
+            at = next;
+            tick();
+        }
+    };
+    walk_to({27.9, 0.0, 0.0}, 560);
+    walk_to({30.0, 1.0, 0.0}, 40);
+    tick(240);
+    EXPECT_FALSE(follower.is_lost);
+    EXPECT_EQ(follower.leader_id, player.object_id);
+    EXPECT_LT(follower.position().distance(player.position()), 3.0);
+    EXPECT_GT(follower.position().x, 26.0);
+
+    // The raft drifts 4 m along z with both on it; the follower keeps to the moving points.
+    vx_physics_scene_object& hull = *raft.vehicle->bodies.at(0)->physics_object;
+    for (int i = 1; i <= 80; ++i)
+    {
+        hull.transform.set_translation({30.0, 0.5, 0.05 * i});
+        player.previous_pose = {{0.0, 0.5, 0.0}, 9, 0};
+        player.target_pose = player.previous_pose;
+        tick();
+    }
+    EXPECT_NEAR(player.position().z, 4.0, 1e-6);
+    EXPECT_GT(follower.position().z, 1.0);
+    EXPECT_FALSE(follower.is_lost);
+
+    // The player teleports 50 m away.
+    player.ground_vehicle_id = 0;
+    player.previous_pose = {{80.0, 0.0, 0.0}, 0, 0};
+    player.target_pose = player.previous_pose;
+    tick(300);
+    EXPECT_EQ(follower.leader_id, 0u);
+    EXPECT_EQ(follower.attach_mode, e_character_attach_mode::attach_none);
+    EXPECT_EQ(player.follower_id, 0u);
+}
+
+} // namespace

@@ -1,0 +1,271 @@
+// Trail recording and the follow step over the fake world.
+
+#include "game/logic/follower_trail.h"
+#include "game/logic/tests/logic_test_fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+class FollowerTrailTest : public ::testing::Test
+{
+protected:
+    FollowerTrailTest()
+    {
+        leader = &add(0, {0.0, 0.0, 0.0});
+        follower = &add(1, {-1.0, 0.0, 0.0});
+        leader->follower_id = follower->object_id;
+        follower->leader_id = leader->object_id;
+        follower->attach_mode = e_character_attach_mode::attach_following;
+    }
+
+    c_live_character& add(std::int32_t kind, const vx_vec3d& position)
+    {
+        const auto id = static_cast<std::uint32_t>(records.size() + 1);
+        c_object_record& record = records.emplace_back(id, vx_mat4d{}, dynamic_object_type_character);
+        record.char_type = kind;
+        c_live_character& character = characters.emplace_back();
+        character.object_id = id;
+        character.kind = kind;
+        character.set_position(position);
+        world.records.push_back(&record);
+        world.characters.push_back(&character);
+        return character;
+    }
+    c_object_record& record_of(const c_live_character& character)
+    {
+        return records.at(character.object_id - 1);
+    }
+
+    // Ground points on a line along x at the spacing.
+    void lay_points(std::uint32_t count, double from_x, double spacing,
+                    std::int32_t kind = trail_point_ground)
+    {
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            c_trail_point point;
+            point.kind = kind;
+            point.local_position = {from_x + spacing * i, 0.0, 0.0};
+            point.world_position = point.local_position;
+            follower->trail.push_back(point);
+        }
+    }
+    void follow() { logic.follow_leader(record_of(*follower), *follower); }
+
+    fake_world world;
+    c_game_logic logic{world, {true, true}};
+    std::deque<c_object_record> records;
+    std::deque<c_live_character> characters;
+    c_live_character* leader = nullptr;
+    c_live_character* follower = nullptr;
+};
+
+TEST_F(FollowerTrailTest, WalkingLeavesAPointEveryQuarterMetre)
+{
+    for (int i = 0; i <= 40; ++i)
+    {
+        leader->set_position({0.05 * i, 0.0, 0.0});
+        logic.record_trail(*leader);
+    }
+    ASSERT_GE(follower->trail.size(), 6u);
+    for (std::uint32_t i = 1; i < follower->trail.size(); ++i)
+    {
+        const double gap =
+            follower->trail.at(i).world_position.distance(follower->trail.at(i - 1).world_position);
+        EXPECT_GT(gap, 0.25);
+        EXPECT_LE(gap, 0.3 + 1e-9);
+        EXPECT_EQ(follower->trail.at(i).kind, trail_point_ground);
+    }
+    const std::uint32_t laid = follower->trail.size();
+    // Standing, climbing or swimming lays nothing.
+    logic.record_trail(*leader);
+    leader->is_on_ladder = true;
+    leader->set_position({5.0, 0.0, 0.0});
+    logic.record_trail(*leader);
+    leader->is_on_ladder = false;
+    leader->submersion = 0.5f;
+    logic.record_trail(*leader);
+    EXPECT_EQ(follower->trail.size(), laid);
+}
+
+TEST_F(FollowerTrailTest, JumpsAndBodyPointsKeepTheirFrames)
+{
+    fake_vehicle& raft = world.vehicles.emplace_back(9, 1);
+    raft.place(0, {100.0, 0.0, 0.0});
+    leader->set_position({101.0, 1.0, 0.0});
+    leader->ground_vehicle_id = 9;
+    logic.record_trail(*leader);
+    leader->set_position({102.0, 1.0, 0.0});
+    leader->has_jumped = true;
+    leader->jump_vehicle_id = 9;
+    logic.record_trail(*leader);
+    ASSERT_EQ(follower->trail.size(), 2u);
+    EXPECT_EQ(follower->trail.at(0).kind, trail_point_body);
+    EXPECT_EQ(follower->trail.at(1).kind, trail_point_jump_on_body);
+    EXPECT_FALSE(leader->has_jumped);
+    EXPECT_EQ(leader->jump_vehicle_id, 0u);
+    // The raft drifts: its points follow it.
+    raft.place(0, {110.0, 0.0, 5.0});
+    follow();
+    EXPECT_NEAR(follower->trail.at(0).world_position.x, 111.0, 1e-9);
+    EXPECT_NEAR(follower->trail.at(0).world_position.z, 5.0, 1e-9);
+    // A missing body keeps the last position.
+    world.vehicles.clear();
+    follow();
+    EXPECT_NEAR(follower->trail.at(0).world_position.x, 111.0, 1e-9);
+}
+
+struct pace_case
+{
+    std::string name;
+    std::uint32_t points;
+    double leader_x;
+    bool moves;
+    bool runs;
+};
+
+TEST_F(FollowerTrailTest, WalksOrRunsByPointsAndDistance)
+{
+    const std::vector<pace_case> cases = {
+        {"2 points, 2 m behind", 2, 1.0, true, false},  {"9 points", 9, 1.0, true, true},
+        {"2 points, 3 m behind", 2, 2.0, true, true},   {"2 points, 1 m behind", 2, 0.0, false, false},
+        {"no points, 2 m behind", 0, 1.0, true, false}, {"no points, 1 m behind", 0, 0.0, false, false},
+    };
+    for (const pace_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        follower->set_position({-1.0, 0.0, 0.0});
+        follower->trail.destroy();
+        follower->has_move_goal = false;
+        follower->is_move_running = false;
+        leader->set_position({c.leader_x, 0.0, 0.0});
+        lay_points(c.points, 0.0, 0.1);
+        follow();
+        EXPECT_EQ(follower->has_move_goal, c.moves);
+        EXPECT_EQ(follower->is_move_running, c.runs);
+        EXPECT_FALSE(follower->is_lost);
+    }
+}
+
+TEST_F(FollowerTrailTest, TeleportedLeaderLosesItUnlessFarIsAllowed)
+{
+    leader->set_position({20.0, 0.0, 0.0});
+    follower->is_far_allowed = true;
+    follow();
+    EXPECT_FALSE(follower->is_lost);
+    EXPECT_TRUE(follower->is_far_allowed);
+    leader->set_position({2.0, 0.0, 0.0});
+    follow();
+    EXPECT_FALSE(follower->is_far_allowed);
+    leader->set_position({20.0, 0.0, 0.0});
+    follow();
+    EXPECT_TRUE(follower->is_lost);
+}
+
+TEST_F(FollowerTrailTest, ShortCutStopsAtLadderAndJumpPoints)
+{
+    leader->set_position({10.0, 0.0, 0.0});
+    follower->set_position({2.0, 0.0, 0.0});
+    // Points at x = 0, 1, 2 (ground), 3 (jump), 4 (ground) ...
+    lay_points(3, 0.0, 1.0);
+    lay_points(1, 3.0, 1.0, trail_point_jump);
+    lay_points(3, 4.0, 1.0);
+    follow();
+    ASSERT_GE(follower->trail.size(), 1u);
+    // Standing at the third point: the two before it are cut, the jump is kept.
+    EXPECT_EQ(follower->trail.at(0).world_position.x, 2.0);
+    follower->trail.destroy();
+    lay_points(1, 0.0, 1.0);
+    lay_points(1, 1.0, 1.0, trail_point_ladder_entry);
+    lay_points(2, 2.0, 1.0);
+    follower->set_position({3.0, 0.0, 0.0});
+    follow();
+    EXPECT_EQ(follower->trail.at(0).world_position.x, 0.0);
+}
+
+TEST_F(FollowerTrailTest, ArrivalPassesPointsOnAndClimbs)
+{
+    c_live_character& third = add(1, {-3.0, 0.0, 0.0});
+    follower->follower_id = third.object_id;
+    third.leader_id = follower->object_id;
+    leader->set_position({5.0, 0.0, 0.0});
+    follower->set_position({0.0, 0.0, 0.0});
+    c_trail_point ladder;
+    ladder.kind = trail_point_ladder_entry;
+    ladder.vehicle_id = 4;
+    ladder.body_id = 1;
+    ladder.ladder_voxel_position = {1, 2, 3};
+    ladder.world_position = {0.2, 0.0, 0.0};
+    // Without a vehicle frame the point keeps its world position.
+    ladder.local_position = {};
+    world.vehicles.emplace_back(4, 2).place(1, {0.2, 0.0, 0.0});
+    follower->trail.push_back(ladder);
+    follow();
+    EXPECT_TRUE(follower->trail.empty());
+    ASSERT_EQ(third.trail.size(), 1u);
+    EXPECT_EQ(third.trail.at(0).kind, trail_point_ladder_entry);
+    const c_vehicle_attachment& climb = record_of(*follower).attach_state.vehicle_ladder;
+    EXPECT_TRUE(climb.is_attached);
+    EXPECT_EQ(climb.vehicle_id, 4u);
+    EXPECT_EQ(climb.body_index, 1u);
+    EXPECT_EQ(climb.voxel_position, (vx_vec3i{1, 2, 3}));
+}
+
+TEST_F(FollowerTrailTest, StuckOrFullTrailGivesUp)
+{
+    leader->set_position({3.0, 0.0, 0.0});
+    lay_points(10, 5.0, 0.1);
+    // Walking without reaching a point.
+    follower->move_towards({-1.0, 0.0, 0.0}, false);
+    for (int i = 0; i < 241 && !follower->is_lost; ++i)
+    {
+        follower->set_position({-1.0, 0.0, 0.0});
+        follow();
+    }
+    EXPECT_FALSE(follower->is_lost);
+    follower->set_position({-1.0, 0.0, 0.0});
+    follow();
+    EXPECT_TRUE(follower->is_lost);
+
+    follower->is_lost = false;
+    follower->stuck_ticks = 0;
+    follower->trail.destroy();
+    lay_points(character_trail_capacity, 100.0, 0.0);
+    leader->set_position({0.0, 0.0, 50.0});
+    logic.record_trail(*leader);
+    EXPECT_EQ(follower->trail.size(), character_trail_capacity);
+    EXPECT_TRUE(follower->is_lost);
+}
+
+TEST_F(FollowerTrailTest, DepartedLinksClearAndTheChainCloses)
+{
+    c_live_character& third = add(1, {-3.0, 0.0, 0.0});
+    follower->follower_id = third.object_id;
+    third.leader_id = follower->object_id;
+    third.attach_mode = e_character_attach_mode::attach_following;
+    lay_points(2, 0.0, 0.5);
+    third.trail.push_back(c_trail_point{});
+    logic.end_following(record_of(*follower), *follower);
+    EXPECT_EQ(third.leader_id, leader->object_id);
+    EXPECT_EQ(leader->follower_id, third.object_id);
+    EXPECT_EQ(third.trail.size(), 3u);
+    EXPECT_EQ(follower->attach_mode, e_character_attach_mode::attach_none);
+    EXPECT_EQ(follower->leader_id, 0u);
+
+    // The leader's record leaves the world: the follower stops at its next step, the leader
+    // forgets a follower that is gone.
+    world.characters.erase(world.characters.begin());
+    logic.follow_leader(record_of(third), third);
+    EXPECT_EQ(third.attach_mode, e_character_attach_mode::attach_none);
+    EXPECT_EQ(third.leader_id, 0u);
+    world.characters.clear();
+    logic.record_trail(*leader);
+    EXPECT_EQ(leader->follower_id, 0u);
+}
+
+} // namespace
