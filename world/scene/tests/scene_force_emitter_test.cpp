@@ -18,12 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -54,6 +56,29 @@ constexpr const char* emitter_pipeline_rotor_vehicle = R"(<?xml version="1.0" en
 	<logic_node_links/>
 </vehicle>
 )";
+
+// An engine driving the small rotor through a gearbox along +z; the rotor is turned so that its
+// shaft meets the gearbox and its blades turn in the x-y plane.
+std::string emitter_pipeline_rotor_drive(const char* rotor_turn)
+{
+    const char* r = "r=\"1,0,0,0,1,0,0,0,1\"";
+    return std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
+<vehicle data_version="3">
+	<bodies>
+		<body unique_id="1">
+			<components>
+				<c d="engine"><o )") +
+           r + R"(><vp/></o></c>
+				<c d="torque_gearbox"><o )" +
+           r + R"(><vp z="1"/></o></c>
+				<c d="rotor_small"><o r=")" + rotor_turn + R"("><vp z="2"/></o></c>
+			</components>
+		</body>
+	</bodies>
+	<logic_node_links/>
+</vehicle>
+)";
+}
 
 // The skiff's hull with a drive turned to face aft: an engine at voxel (0, y, z), a gearbox at the
 // ratio given behind it and the water propeller, blades pitched, behind that.
@@ -282,6 +307,69 @@ TEST_F(SceneForceEmitters, SpinningBladesHarmACharacterStandingInTheirPath)
     tick();
     EXPECT_EQ(scene.vehicles.harm_owners.find(gone), nullptr);
     EXPECT_EQ(scene.vehicles.harm_owners.owner_of(gone_body), nullptr);
+    EXPECT_EQ(load_log.lines, "");
+}
+
+TEST_F(SceneForceEmitters, AnEngineDrivenRotorSpinsOnItsHingeAndStrikesWhatStandsInItsPath)
+{
+    c_scene_vehicle* vehicle = nullptr;
+    c_scene_vehicle_component_force_emitter* rotor = nullptr;
+    std::uint32_t id = 1;
+    // Whichever way the record's matrix is read, one of the two turns puts the shaft on the gearbox.
+    for (const char* turn : {"1,0,0,0,0,-1,0,1,0", "1,0,0,0,0,1,0,-1,0"})
+    {
+        vehicle = &add(id, emitter_pipeline_rotor_drive(turn), {40.0 * id, 10.0, 0.0}, true);
+        ++id;
+        rotor = emitter_pipeline_find<c_scene_vehicle_component_force_emitter>(*vehicle);
+        ASSERT_NE(rotor, nullptr);
+        if (rotor->torque_value.network != nullptr)
+            break;
+    }
+    ASSERT_NE(rotor->torque_value.network, nullptr) << "the drive reaches the rotor";
+    ASSERT_NE(rotor->rotor_hinge, nullptr);
+    auto* engine = emitter_pipeline_find<c_scene_vehicle_component_engine>(*vehicle);
+    ASSERT_NE(engine, nullptr);
+    engine->input_on_off.value = true;
+    engine->input_1_axis.value = 1.0f;
+    tick();
+    // A character's standing body where the first blade is now; once the rotor turns, its blades
+    // sweep through it.
+    const vx_vec3d blade = rotor->blade_probes.at(0)->get_transform().translation();
+    vx_physics_scene_object_box* body =
+        scene.physics.create_box(blade, {0.25f, 0.25f, 0.25f}, 0.0f, 256, 1, false, true);
+    vehicle_harm_owner character;
+    character.kind = 2;
+    character.first_object = body;
+    const vehicle_harm_owner_handle owner = scene.vehicles.harm_owners.add(character);
+
+    float previous_angle = rotor->rotor_hinge->get_position();
+    float turned = 0.0f;
+    float fastest = 0.0f;
+    bool finite = true;
+    for (int t = 0; t < 600; ++t)
+    {
+        tick();
+        const float angle = rotor->rotor_hinge->get_position();
+        float step = std::fabs(angle - previous_angle);
+        // The hinge reads its angle within one turn.
+        step = std::min(step, std::fabs(2.0f * std::numbers::pi_v<float> - step));
+        turned += step;
+        previous_angle = angle;
+        fastest = std::max(fastest, std::fabs(rotor->prop_vel));
+        finite = finite && std::isfinite(angle) && std::isfinite(rotor->prop_vel) && std::isfinite(rotor->prop_rot);
+    }
+    EXPECT_TRUE(finite);
+    EXPECT_GT(engine->rps, 2.0f);
+    EXPECT_NE(rotor->render_rotation_vel, 0.0f);
+    // Ten seconds on its hinge: many turns.
+    EXPECT_GT(turned, 4.0f * std::numbers::pi_v<float>) << "fastest " << fastest;
+    const vehicle_harm_owner* struck = scene.vehicles.harm_owners.find(owner);
+    ASSERT_NE(struck, nullptr);
+    const float h = std::clamp((fastest - 2.0f) * 0.125f, 0.0f, 1.0f);
+    // This small engine turns the rotor slowly (about 2.2 a tick): light harm, but harm.
+    EXPECT_GT(fastest, 2.0f);
+    EXPECT_LT(struck->first_harm, 0.0f) << "fastest " << fastest;
+    EXPECT_GE(struck->first_harm, -10000.0f * h * h - 1.0f);
     EXPECT_EQ(load_log.lines, "");
 }
 
