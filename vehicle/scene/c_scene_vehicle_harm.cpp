@@ -44,6 +44,7 @@ void c_scene_vehicle::step_physics_effects(vx_physics_scene& physics)
         if (body.physics_object == nullptr)
             continue;
         for (c_scene_vehicle_component_dynamic_base* component : body.tick_lists.physics_effect)
-            component->step_physics_effects(physics, body.physics_object->get_transform(), body.centre_of_mass);
+            component->step_physics_effects(physics, body.physics_object->get_transform(),
+                                            body.centre_of_mass);
     }
 }

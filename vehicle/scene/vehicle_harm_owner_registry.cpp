@@ -75,7 +75,8 @@ vehicle_harm_owner_registry::slot* vehicle_harm_owner_registry::live_slot(vehicl
     return s.owner != nullptr && s.generation == handle.generation ? &s : nullptr;
 }
 
-void vehicle_harm_owner_registry::map_objects(vehicle_harm_owner_handle handle, const vehicle_harm_owner& owner)
+void vehicle_harm_owner_registry::map_objects(vehicle_harm_owner_handle handle,
+                                              const vehicle_harm_owner& owner)
 {
     // A later owner of the same object takes it over.
     for (const void* object : {owner.first_object, owner.second_object})

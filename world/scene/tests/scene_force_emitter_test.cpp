@@ -71,7 +71,8 @@ std::string emitter_pipeline_rotor_drive(const char* rotor_turn)
            r + R"(><vp/></o></c>
 				<c d="torque_gearbox"><o )" +
            r + R"(><vp z="1"/></o></c>
-				<c d="rotor_small"><o r=")" + rotor_turn + R"("><vp z="2"/></o></c>
+				<c d="rotor_small"><o r=")" +
+           rotor_turn + R"("><vp z="2"/></o></c>
 			</components>
 		</body>
 	</bodies>
@@ -99,12 +100,12 @@ std::string emitter_pipeline_boat(int gear_ratio, int y, int z)
     const std::string aft = "r=\"-1,0,0,0,1,0,0,0,-1\"";
     const auto at = [y, z](int back)
     { return " y=\"" + std::to_string(y) + "\" z=\"" + std::to_string(z - back) + "\""; };
-    const std::string drive = "<c d=\"engine\"><o " + aft + "><vp" + at(0) + "/></o></c>\n" +
-                              "<c d=\"torque_gearbox\"><o " + aft + " gear_ratio_1=\"" +
-                              std::to_string(gear_ratio) + "\"><vp" + at(1) + "/></o></c>\n" +
-                              "<c d=\"propeller\"><o " + aft + " blade_pitch=\"1\"><vp" + at(2) + "/></o></c>\n";
-    std::string boat = text.substr(0, fittings) + drive + text.substr(end, links - end) + "<logic_node_links/>" +
-                       text.substr(links_end + std::strlen("</logic_node_links>"));
+    const std::string drive =
+        "<c d=\"engine\"><o " + aft + "><vp" + at(0) + "/></o></c>\n" + "<c d=\"torque_gearbox\"><o " + aft +
+        " gear_ratio_1=\"" + std::to_string(gear_ratio) + "\"><vp" + at(1) + "/></o></c>\n" +
+        "<c d=\"propeller\"><o " + aft + " blade_pitch=\"1\"><vp" + at(2) + "/></o></c>\n";
+    std::string boat = text.substr(0, fittings) + drive + text.substr(end, links - end) +
+                       "<logic_node_links/>" + text.substr(links_end + std::strlen("</logic_node_links>"));
     return boat;
 }
 
@@ -356,7 +357,8 @@ TEST_F(SceneForceEmitters, AnEngineDrivenRotorSpinsOnItsHingeAndStrikesWhatStand
         turned += step;
         previous_angle = angle;
         fastest = std::max(fastest, std::fabs(rotor->prop_vel));
-        finite = finite && std::isfinite(angle) && std::isfinite(rotor->prop_vel) && std::isfinite(rotor->prop_rot);
+        finite = finite && std::isfinite(angle) && std::isfinite(rotor->prop_vel) &&
+                 std::isfinite(rotor->prop_rot);
     }
     EXPECT_TRUE(finite);
     EXPECT_GT(engine->rps, 2.0f);
@@ -416,7 +418,8 @@ TEST_F(SceneForceEmitters, AnEngineDrivenBoatMovesUnderItsWaterPropeller)
         b.propeller = emitter_pipeline_find<c_scene_vehicle_component_force_emitter>(*b.vehicle);
         ASSERT_NE(b.engine, nullptr) << c.what;
         ASSERT_NE(b.propeller, nullptr) << c.what;
-        ASSERT_NE(b.propeller->torque_value.network, nullptr) << c.what << ": the drive reaches the propeller";
+        ASSERT_NE(b.propeller->torque_value.network, nullptr)
+            << c.what << ": the drive reaches the propeller";
         boats.push_back(b);
     }
     // The hulls settle on the sea before the engines start.
