@@ -33,8 +33,8 @@ struct force_emitter_blade_contact
     // World space.
     vx_vec3d point;
     std::int32_t blade = 0;
-    // The other object's user record (not owned) and the object.
-    void* user_record = nullptr;
+    // The struck object (not owned). Its owner is looked up by the object, never through its
+    // user data.
     vx_physics_scene_object* other = nullptr;
 };
 

@@ -267,8 +267,7 @@ void c_scene_vehicle_component_force_emitter::step_physics_effects(vx_physics_sc
             {
                 if (contact.other == nullptr)
                     continue;
-                blade_contacts.push_back({contact.point, static_cast<std::int32_t>(i),
-                                          contact.other->user_data.load(), contact.other});
+                blade_contacts.push_back({contact.point, static_cast<std::int32_t>(i), contact.other});
             }
         }
         const float a =

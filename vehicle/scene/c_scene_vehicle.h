@@ -42,6 +42,7 @@ class vehicle_ocean;
 class vehicle_oil_map;
 class vehicle_water_layers;
 class vehicle_world_layers;
+class vehicle_harm_owner_registry;
 
 // The wind at a world point (world axes, m/s), already lowered by the weather's calm zones.
 class vehicle_wind_source
@@ -496,12 +497,15 @@ public:
                                                          const vx_vec3d& point, const vx_vec3& direction,
                                                          std::uint8_t state);
     virtual void extinguish_at_voxel(std::uint32_t /*body_index*/, const vx_vec3i& /*voxel*/) {}
-    // The harmful components of a body with their contacts; this form has none.
+    // ---- contact harm (c_scene_vehicle_harm.cpp) -----------------------------------------------
+    // The rotor harm list of a body for this tick: one entry per force emitter of its blade-strike
+    // list with blade contacts (`prop_vel`, the present blades as the part mask, each contact with
+    // its blade index and the owner `owners` holds for the struck object). Valid until the next
+    // call; null when the body has none.
     [[nodiscard]] virtual const vx_ring_array<vehicle_harm_component>*
-    harm_components(std::uint32_t /*body_index*/) const
-    {
-        return nullptr;
-    }
+    harm_components(std::uint32_t body_index, vehicle_harm_owner_registry& owners);
+    // The physics-effect step of every body, after the physics read-back.
+    void step_physics_effects(vx_physics_scene& physics);
 
     // ---- occupancy (c_scene_vehicle_occupancy.cpp) ---------------------------------------------
     // A seat with somebody in it or a ladder with somebody on it.
@@ -533,5 +537,7 @@ private:
 
     vehicle_tick_world m_tick_world;
     vx_owned_ptr<vehicle_attach_plan> m_attach_plan;
+    // The last `harm_components` list.
+    vx_ring_array<vehicle_harm_component> m_harm_list;
     bool m_attached = false;
 };

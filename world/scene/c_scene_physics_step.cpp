@@ -37,8 +37,12 @@ void c_scene::apply_physics_results()
 {
     for (const vx_owned_ptr<vehicle_local_entry>& entry : vehicles.entries)
     {
-        if (entry->is_ready_with_bodies())
-            entry->vehicle->update_from_physics();
+        if (!entry->is_ready_with_bodies())
+            continue;
+        entry->vehicle->update_from_physics();
+        // Blade probes read their contacts and follow the blades; nothing runs on "physics" now.
+        if (physics.simulation().has_world())
+            entry->vehicle->step_physics_effects(physics);
     }
     // The object registry and fish copy their simulated transforms once their owners keep bodies.
 }

@@ -861,7 +861,8 @@ void c_vehicle_local_container::finish_tick(const vehicle_update_context& contex
         entry->vehicle->end_network_step();
         for (std::uint32_t b = 0; b < entry->vehicle->body_count(); ++b)
         {
-            const vx_ring_array<vehicle_harm_component>* components = entry->vehicle->harm_components(b);
+            const vx_ring_array<vehicle_harm_component>* components =
+                entry->vehicle->harm_components(b, harm_owners);
             if (components == nullptr)
                 continue;
             for (const vehicle_harm_component& component : *components)

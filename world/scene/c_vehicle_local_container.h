@@ -19,6 +19,7 @@
 #include "engine/core/vx_worker_pool.h"
 #include "engine/core/vx_worker_thread.h"
 #include "vehicle/scene/c_scene_vehicle.h"
+#include "vehicle/scene/vehicle_harm_owner_registry.h"
 #include "world/scene/vehicle_carrier_index.h"
 
 #include <cstdint>
@@ -306,6 +307,8 @@ public:
     vx_ring_array<c_scene_vehicle_component_base*> docking_doors;
     vx_ring_array<c_scene_vehicle_component_base*> nuclear_links;
     vx_ring_array<vehicle_component_fire> pending_component_fires;
+    // The characters and creatures that the contact harm may reach, by their physics objects.
+    vehicle_harm_owner_registry harm_owners;
     // What a vehicle entering or leaving the scene is joined to besides the container's lists and
     // the physics scene (set by the scene; the container fills in the rest for each call).
     vehicle_scene_links scene_links;

@@ -368,7 +368,7 @@ TEST(RomResearchTree, EveryProjectDefinitionIsNamedByTheTree)
     library.load_all(file_lock, nullptr, {}, bank, nullptr, rom);
 
     ASSERT_FALSE(library.definitions.empty());
-    EXPECT_EQ(library.tech_tree_items.size(), 712u) << "load_all appended items";
+    EXPECT_EQ(library.tech_tree_items.size(), 714u) << "load_all appended items";
     for (const c_component_definition* definition : library.definitions)
     {
         EXPECT_NE(library.find_tech_by_component_name(definition->file_name), nullptr)
