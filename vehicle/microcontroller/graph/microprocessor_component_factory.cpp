@@ -2,6 +2,7 @@
 
 #include "vehicle/microcontroller/graph/microprocessor_blocks_arithmetic.h"
 #include "vehicle/microcontroller/graph/microprocessor_blocks_logic.h"
+#include "vehicle/microcontroller/graph/c_microprocessor_component_lua_script.h"
 
 vx_owned_ptr<c_microprocessor_component_base> microprocessor_component_create(std::uint32_t type)
 {
@@ -49,6 +50,8 @@ vx_owned_ptr<c_microprocessor_component_base> microprocessor_component_create(st
         return vx_make_owned<c_microprocessor_component_modulo>();
     case 42:
         return vx_make_owned<c_microprocessor_component_equal>();
+    case c_microprocessor_component_lua_script::type_id:
+        return vx_make_owned<c_microprocessor_component_lua_script>();
     default:
         // The function, property, composite, control, timer and script blocks come with their
         // own classes.

@@ -64,7 +64,7 @@ TEST(MicroprocessorLogicArithmeticBlocks, EveryClassMatchesItsCatalogueEntry)
                 << type;
         }
     }
-    EXPECT_EQ(made, 21u);
+    EXPECT_EQ(made, 22u);
 }
 
 TEST(MicroprocessorLogicArithmeticBlocks, EvaluationEdgeCases)
