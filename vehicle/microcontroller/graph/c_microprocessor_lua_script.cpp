@@ -96,11 +96,14 @@ void microprocessor_time_limit_hook(lua_State* state, lua_Debug* record)
     const std::uint64_t limit = script->call_limit_us();
     if (script->now_us() - script->call_start_us <= limit)
         return;
+    // The caller of the running function; when the host called it (through its own C call), the
+    // running function itself.
     lua_Debug caller{};
     lua_Debug* described = record;
-    if (lua_getstack(state, 1, &caller) != 0)
+    if (lua_getstack(state, 1, &caller) != 0 && lua_getinfo(state, "Sl", &caller) != 0 && caller.currentline >= 0)
         described = &caller;
-    lua_getinfo(state, "Sl", described);
+    else
+        lua_getinfo(state, "Sl", described);
     char message[128];
     std::snprintf(message, sizeof message, "max execution time exceeded (%ums). stopped at line %u",
                   static_cast<unsigned>(limit / 1000u), static_cast<unsigned>(described->currentline));

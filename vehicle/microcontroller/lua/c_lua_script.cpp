@@ -258,7 +258,9 @@ void lua_raise_error_at_line(lua_State* state, const char* text)
     unsigned line = 0;
     if (lua_getstack(state, 1, &record) != 0 && lua_getinfo(state, "l", &record) != 0)
         line = static_cast<unsigned>(record.currentline);
-    luaL_error(state, "%u: %s", line, text);
+    char message[256];
+    std::snprintf(message, sizeof message, "%u: %s", line, text);
+    luaL_error(state, "%s", message);
     // luaL_error does not return.
     std::abort();
 }
