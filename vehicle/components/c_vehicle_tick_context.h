@@ -18,6 +18,7 @@ class vehicle_noise_sink;
 class vehicle_component_event_sink;
 class vehicle_peers;
 class projectile_list;
+class c_microprocessor_script_services;
 
 class c_vehicle_tick_context
 {
@@ -51,6 +52,8 @@ public:
     vehicle_game_settings settings;
     // The vehicle does not move (its bodies are static).
     bool vehicle_is_static = false;
+    // What the world's microcontroller scripts share; microcontrollers hand it to their blocks.
+    c_microprocessor_script_services* script_services = nullptr;
 };
 
 class c_scene_vehicle_component_base;
