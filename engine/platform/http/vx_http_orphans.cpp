@@ -2,12 +2,16 @@
 
 void vx_http_orphans::adopt(vx_owned_ptr<vx_http_manager_task> task)
 {
-    if (task)
-        m_tasks.push_back(std::move(task));
+    if (!task)
+        return;
+    std::lock_guard lock(m_mutex);
+    m_tasks.push_back(std::move(task));
 }
 
 std::uint32_t vx_http_orphans::collect()
 {
+    // Deleting a finished task does not wait, so the lock is held only briefly.
+    std::lock_guard lock(m_mutex);
     std::uint32_t deleted = 0;
     for (std::uint32_t i = 0; i < m_tasks.size();)
     {
@@ -24,6 +28,15 @@ std::uint32_t vx_http_orphans::collect()
 
 void vx_http_orphans::release()
 {
-    while (!m_tasks.empty())
-        m_tasks.pop_front();
+    // Each task may wait for its time-out: taken out under the lock, deleted outside it.
+    for (;;)
+    {
+        vx_owned_ptr<vx_http_manager_task> task;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_tasks.empty())
+                return;
+            task = m_tasks.pop_front();
+        }
+    }
 }

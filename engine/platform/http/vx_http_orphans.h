@@ -2,13 +2,14 @@
 // vx_http_orphans: HTTP tasks whose owner has gone while the worker still held them. The holder
 // deletes each once the worker is done with it and delivers nothing; its owner collects once in a
 // while and, at the end, destroys it, which waits for the tasks still in flight (each ends by its
-// own time-out). Owner-thread object.
+// own time-out). Safe on every thread.
 
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/platform/http/vx_http_manager_task.h"
 
 #include <cstdint>
+#include <mutex>
 
 class vx_http_orphans
 {
@@ -24,8 +25,13 @@ public:
     // Deletes every task, waiting for those still in flight.
     void release();
 
-    [[nodiscard]] std::uint32_t count() const { return m_tasks.size(); }
+    [[nodiscard]] std::uint32_t count() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_tasks.size();
+    }
 
 private:
+    mutable std::mutex m_mutex;
     vx_ring_array<vx_owned_ptr<vx_http_manager_task>> m_tasks;
 };

@@ -16,8 +16,8 @@ c_microprocessor_component_lua_script::~c_microprocessor_component_lua_script()
     close_script();
 }
 
-void c_microprocessor_component_lua_script::serialise(const vx_serialise_context& context, vx_archive& archive,
-                                                      vx_xml_node* node)
+void c_microprocessor_component_lua_script::serialise(const vx_serialise_context& context,
+                                                      vx_archive& archive, vx_xml_node* node)
 {
     c_microprocessor_component_base::serialise(context, archive, node);
     serialise_child_node_input(archive, context, node, "in1", data_input, true);

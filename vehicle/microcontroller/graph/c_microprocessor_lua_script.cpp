@@ -100,7 +100,8 @@ void microprocessor_time_limit_hook(lua_State* state, lua_Debug* record)
     // running function itself.
     lua_Debug caller{};
     lua_Debug* described = record;
-    if (lua_getstack(state, 1, &caller) != 0 && lua_getinfo(state, "Sl", &caller) != 0 && caller.currentline >= 0)
+    if (lua_getstack(state, 1, &caller) != 0 && lua_getinfo(state, "Sl", &caller) != 0 &&
+        caller.currentline >= 0)
         described = &caller;
     else
         lua_getinfo(state, "Sl", described);
@@ -119,13 +120,14 @@ void c_microprocessor_lua_script::register_api()
 {
     microprocessor_register_libraries(*this);
     lua_sandbox_open_libraries(state());
-    lua_sethook(state(), microprocessor_time_limit_hook, LUA_MASKCOUNT | LUA_MASKRET, lua_limits::hook_instruction_count);
+    lua_sethook(state(), microprocessor_time_limit_hook, LUA_MASKCOUNT | LUA_MASKRET,
+                lua_limits::hook_instruction_count);
 }
 
 bool c_microprocessor_lua_script::load(const vx_string& text, c_microprocessor_script_services* services,
-                                      c_lua_script_property_interface* properties,
-                                      const c_vehicle_logic_data_composite* input,
-                                      c_vehicle_logic_data_composite* output)
+                                       c_lua_script_property_interface* properties,
+                                       const c_vehicle_logic_data_composite* input,
+                                       c_vehicle_logic_data_composite* output)
 {
     close();
     m_services = services;

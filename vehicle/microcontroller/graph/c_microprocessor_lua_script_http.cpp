@@ -18,9 +18,10 @@ void c_microprocessor_lua_script::queue_http_get(std::int32_t port, vx_string re
     {
         ++m_http_dropped;
         if (m_services != nullptr)
-            m_services->report("http_waiting", "[warning] Microcontroller script HTTP request dropped: " +
-                                                   std::to_string(max_http_waiting) + " already waiting (" +
-                                                   std::to_string(m_http_dropped) + " dropped by this script)");
+            m_services->report(
+                "http_waiting",
+                "[warning] Microcontroller script HTTP request dropped: " + std::to_string(max_http_waiting) +
+                    " already waiting (" + std::to_string(m_http_dropped) + " dropped by this script)");
     }
 }
 
@@ -30,24 +31,26 @@ void c_microprocessor_lua_script::update_http(microprocessor_tick_args& args)
     c_microprocessor_script_services* services = m_services;
     if (services == nullptr)
         return;
-    if (services->http_worker() != nullptr && services->may_start_http())
+    if (services->http_worker() != nullptr && m_http->waiting_count() != 0 &&
+        m_http->running_count() < max_http_running && services->try_start_http())
     {
-        const std::uint32_t posted = m_http->post_waiting(*services->http_worker());
-        if (posted != 0)
-        {
-            services->http_started(posted);
+        // At most one posting per update (the queue's policy): the place taken covers it.
+        if (m_http->post_waiting(*services->http_worker()) != 0)
             last_http_start = time_now_ms();
-        }
+        else
+            services->http_finished(1);
     }
     // Replies wait in their list while the world has no time left this tick.
     if (m_http->running_count() == 0 || !services->budget().may_call())
         return;
-    m_http->collect_finished([&](const vx_http_manager_task& task) {
-        services->http_finished(1);
-        const std::uint64_t start = now_us();
-        call_http_reply(task.port(), task.path(), task.response());
-        services->budget().add_spent(now_us() - start);
-    });
+    m_http->collect_finished(
+        [&](const vx_http_manager_task& task)
+        {
+            services->http_finished(1);
+            const std::uint64_t start = now_us();
+            call_http_reply(task.port(), task.path(), task.response());
+            services->budget().add_time(now_us() - start);
+        });
 }
 
 void c_microprocessor_lua_script::call_http_reply(std::int32_t port, const vx_string& request,

@@ -89,7 +89,8 @@ int async_http_get(lua_State* state)
 
 c_microprocessor_lua_script::screen_state& screen_of(lua_State* state)
 {
-    return *static_cast<c_microprocessor_lua_script::screen_state*>(lua_touserdata(state, lua_upvalueindex(1)));
+    return *static_cast<c_microprocessor_lua_script::screen_state*>(
+        lua_touserdata(state, lua_upvalueindex(1)));
 }
 
 bool screen_phase(lua_State* state)
@@ -202,7 +203,8 @@ int input_get_bool(lua_State* state)
     if (!io.in_tick)
         lua_raise_error_at_line(state, phase_error_input);
     std::uint32_t channel = 0;
-    lua_pushboolean(state, io.input != nullptr && read_channel(state, 1, channel) && io.input->get_bool(channel));
+    lua_pushboolean(state,
+                    io.input != nullptr && read_channel(state, 1, channel) && io.input->get_bool(channel));
     return 1;
 }
 
@@ -293,7 +295,8 @@ int property_get_number(lua_State* state)
         return 0;
     const vx_string label(read_text(state, 1));
     c_lua_script_property_interface* properties = properties_of(state);
-    lua_pushnumber(state, static_cast<lua_Number>(properties != nullptr ? properties->get_number(label) : 0.0f));
+    lua_pushnumber(state,
+                   static_cast<lua_Number>(properties != nullptr ? properties->get_number(label) : 0.0f));
     return 1;
 }
 
@@ -351,8 +354,10 @@ const luaL_Reg screen_functions[] = {
     {"drawMap", screen_draw<3>},
     {nullptr, nullptr},
 };
-const luaL_Reg output_functions[] = {{"setBool", output_set_bool}, {"setNumber", output_set_number}, {nullptr, nullptr}};
-const luaL_Reg input_functions[] = {{"getBool", input_get_bool}, {"getNumber", input_get_number}, {nullptr, nullptr}};
+const luaL_Reg output_functions[] = {
+    {"setBool", output_set_bool}, {"setNumber", output_set_number}, {nullptr, nullptr}};
+const luaL_Reg input_functions[] = {
+    {"getBool", input_get_bool}, {"getNumber", input_get_number}, {nullptr, nullptr}};
 const luaL_Reg map_functions[] = {
     {"screenToMap", map_screen_to_map}, {"mapToScreen", map_map_to_screen}, {nullptr, nullptr}};
 const luaL_Reg property_functions[] = {{"getNumber", property_get_number},

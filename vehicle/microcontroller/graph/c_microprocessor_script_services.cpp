@@ -6,7 +6,8 @@
 std::string microprocessor_debug_line(std::string_view text)
 {
     std::string line(microprocessor_debug_prefix);
-    const std::size_t length = text.size() < microprocessor_debug_line_bytes ? text.size() : microprocessor_debug_line_bytes;
+    const std::size_t length =
+        text.size() < microprocessor_debug_line_bytes ? text.size() : microprocessor_debug_line_bytes;
     for (std::size_t i = 0; i < length; ++i)
     {
         const auto byte = static_cast<unsigned char>(text[i]);
@@ -20,14 +21,12 @@ void microprocessor_stderr_output::write(const char* text)
     std::fputs(text, stderr);
 }
 
-c_microprocessor_script_services::c_microprocessor_script_services(const microprocessor_script_settings& settings,
-                                                                   vx_worker_thread* http_worker,
-                                                                   vx_log_output* debug_sink,
-                                                                   vx_log_output* report_sink, lua_clock_us clock)
+c_microprocessor_script_services::c_microprocessor_script_services(
+    const microprocessor_script_settings& settings, vx_worker_thread* http_worker, vx_log_output* debug_sink,
+    vx_log_output* report_sink, lua_clock_us clock)
     : m_debug_sink(debug_sink != nullptr ? *debug_sink : m_stderr),
       m_report_sink(report_sink != nullptr ? *report_sink : m_console),
-      m_debug_log(m_debug_sink, debug_lines_per_second, 1000),
-      m_report_log(m_report_sink),
+      m_debug_log(m_debug_sink, debug_lines_per_second, 1000), m_report_log(m_report_sink),
       m_budget(static_cast<std::uint64_t>(settings.budget_ms < microprocessor_script_settings::min_budget_ms
                                               ? microprocessor_script_settings::min_budget_ms
                                           : settings.budget_ms > microprocessor_script_settings::max_budget_ms
@@ -48,9 +47,23 @@ c_microprocessor_script_services::~c_microprocessor_script_services()
     release();
 }
 
+bool c_microprocessor_script_services::try_start_http()
+{
+    std::uint32_t running = m_http_in_flight.load();
+    do
+    {
+        if (running >= max_http_in_flight)
+            return false;
+    } while (!m_http_in_flight.compare_exchange_weak(running, running + 1));
+    return true;
+}
+
 void c_microprocessor_script_services::http_finished(std::uint32_t count)
 {
-    m_http_in_flight = count > m_http_in_flight ? 0 : m_http_in_flight - count;
+    std::uint32_t running = m_http_in_flight.load();
+    while (!m_http_in_flight.compare_exchange_weak(running, count > running ? 0 : running - count))
+    {
+    }
 }
 
 void c_microprocessor_script_services::begin_tick()
@@ -59,9 +72,10 @@ void c_microprocessor_script_services::begin_tick()
     http_finished(m_orphans.collect());
     if (m_budget.stride() != m_reported_stride || m_budget.net_skips() != m_reported_skips)
     {
-        const std::string line = "[warning] Microcontroller scripts over their time budget: each runs every " +
-                                 std::to_string(m_budget.stride()) + " ticks; " +
-                                 std::to_string(m_budget.net_skips()) + " calls postponed";
+        const std::string line =
+            "[warning] Microcontroller scripts over their time budget: each runs every " +
+            std::to_string(m_budget.stride()) + " ticks; " + std::to_string(m_budget.net_skips()) +
+            " calls postponed";
         if (m_budget.stride() != 1 || m_budget.net_skips() != m_reported_skips)
             report("budget", line);
         m_reported_stride = m_budget.stride();

@@ -3,7 +3,8 @@
 // pool and the call budget, the "http" worker with the allowed port range, the count of script
 // requests in flight and the holder of requests whose script has gone, and the rate-limited sink of
 // "debug"."log". The scene owns it; every block reaches it through microprocessor_tick_args.
-// Tick-thread object.
+// begin_tick and release run on the world's tick thread while no vehicle ticks; the rest may be
+// called from the threads that tick vehicles (counters are atomic, the holder locks).
 
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_log_output.h"
@@ -11,6 +12,7 @@
 #include "engine/platform/http/vx_http_queue.h"
 #include "vehicle/microcontroller/lua/lua_sandbox.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 
@@ -55,9 +57,9 @@ public:
 
     // The worker may be null (no script HTTP). The sinks must outlive the services; the debug sink
     // defaults to standard error, the report sink (cap and budget lines) to the console.
-    c_microprocessor_script_services(const microprocessor_script_settings& settings, vx_worker_thread* http_worker,
-                                     vx_log_output* debug_sink = nullptr, vx_log_output* report_sink = nullptr,
-                                     lua_clock_us clock = {});
+    c_microprocessor_script_services(const microprocessor_script_settings& settings,
+                                     vx_worker_thread* http_worker, vx_log_output* debug_sink = nullptr,
+                                     vx_log_output* report_sink = nullptr, lua_clock_us clock = {});
     c_microprocessor_script_services(const c_microprocessor_script_services&) = delete;
     c_microprocessor_script_services& operator=(const c_microprocessor_script_services&) = delete;
     // Waits for abandoned requests still in flight (each ends by its own time-out).
@@ -68,10 +70,11 @@ public:
 
     [[nodiscard]] vx_worker_thread* http_worker() const { return m_http_worker; }
     [[nodiscard]] const vx_http_port_policy& http_ports() const { return m_ports; }
-    [[nodiscard]] bool may_start_http() const { return m_http_in_flight < max_http_in_flight; }
+    // Takes one of the world's in-flight places; false when all are taken.
+    bool try_start_http();
     void http_started(std::uint32_t count) { m_http_in_flight += count; }
     void http_finished(std::uint32_t count);
-    [[nodiscard]] std::uint32_t http_in_flight() const { return m_http_in_flight; }
+    [[nodiscard]] std::uint32_t http_in_flight() const { return m_http_in_flight.load(); }
     [[nodiscard]] vx_http_orphans& orphans() { return m_orphans; }
 
     // At the top of each world tick: the budget's tick begins, finished abandoned requests go, and
@@ -98,7 +101,7 @@ private:
     lua_call_budget m_budget;
     vx_worker_thread* m_http_worker;
     vx_http_port_policy m_ports;
-    std::uint32_t m_http_in_flight = 0;
+    std::atomic<std::uint32_t> m_http_in_flight{0};
     vx_http_orphans m_orphans;
     std::uint32_t m_reported_stride = 1;
     std::uint64_t m_reported_skips = 0;

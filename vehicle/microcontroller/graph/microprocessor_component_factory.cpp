@@ -1,8 +1,8 @@
 #include "vehicle/microcontroller/graph/microprocessor_component_factory.h"
 
+#include "vehicle/microcontroller/graph/c_microprocessor_component_lua_script.h"
 #include "vehicle/microcontroller/graph/microprocessor_blocks_arithmetic.h"
 #include "vehicle/microcontroller/graph/microprocessor_blocks_logic.h"
-#include "vehicle/microcontroller/graph/c_microprocessor_component_lua_script.h"
 
 vx_owned_ptr<c_microprocessor_component_base> microprocessor_component_create(std::uint32_t type)
 {

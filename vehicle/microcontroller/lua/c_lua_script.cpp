@@ -161,7 +161,8 @@ void c_lua_script::record_error()
         else if (type == LUA_TNUMBER)
         {
             if (lua_isinteger(state, -1) != 0)
-                std::snprintf(number, sizeof number, "%" PRId64, static_cast<std::int64_t>(lua_tointeger(state, -1)));
+                std::snprintf(number, sizeof number, "%" PRId64,
+                              static_cast<std::int64_t>(lua_tointeger(state, -1)));
             else
                 std::snprintf(number, sizeof number, "%.14g", static_cast<double>(lua_tonumber(state, -1)));
             message = number;

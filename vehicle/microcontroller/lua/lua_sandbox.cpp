@@ -108,7 +108,8 @@ lua_sandbox_state lua_sandbox_state::create(lua_memory_pool* pool, std::size_t s
     lua_sandbox_state made;
     made.m_accounting = std::make_unique<accounting>();
     made.m_accounting->pool = pool;
-    made.m_accounting->cap = pool != nullptr && pool->state_cap() < state_bytes ? pool->state_cap() : state_bytes;
+    made.m_accounting->cap =
+        pool != nullptr && pool->state_cap() < state_bytes ? pool->state_cap() : state_bytes;
     made.m_state = lua_newstate(sandbox_allocate, made.m_accounting.get());
     if (made.m_state == nullptr)
         made.m_accounting.reset();
@@ -190,17 +191,38 @@ bool pattern_class_matches(int c, int cl)
     bool result = false;
     switch (std::tolower(cl))
     {
-    case 'a': result = std::isalpha(c) != 0; break;
-    case 'c': result = std::iscntrl(c) != 0; break;
-    case 'd': result = std::isdigit(c) != 0; break;
-    case 'g': result = std::isgraph(c) != 0; break;
-    case 'l': result = std::islower(c) != 0; break;
-    case 'p': result = std::ispunct(c) != 0; break;
-    case 's': result = std::isspace(c) != 0; break;
-    case 'u': result = std::isupper(c) != 0; break;
-    case 'w': result = std::isalnum(c) != 0; break;
-    case 'x': result = std::isxdigit(c) != 0; break;
-    default: return cl == c;
+    case 'a':
+        result = std::isalpha(c) != 0;
+        break;
+    case 'c':
+        result = std::iscntrl(c) != 0;
+        break;
+    case 'd':
+        result = std::isdigit(c) != 0;
+        break;
+    case 'g':
+        result = std::isgraph(c) != 0;
+        break;
+    case 'l':
+        result = std::islower(c) != 0;
+        break;
+    case 'p':
+        result = std::ispunct(c) != 0;
+        break;
+    case 's':
+        result = std::isspace(c) != 0;
+        break;
+    case 'u':
+        result = std::isupper(c) != 0;
+        break;
+    case 'w':
+        result = std::isalnum(c) != 0;
+        break;
+    case 'x':
+        result = std::isxdigit(c) != 0;
+        break;
+    default:
+        return cl == c;
     }
     return std::isupper(cl) != 0 ? !result : result;
 }
@@ -240,10 +262,14 @@ bool pattern_single_matches(int c, const pattern_item& item)
 {
     switch (*item.begin)
     {
-    case '.': return true;
-    case pattern_escape: return pattern_class_matches(c, static_cast<unsigned char>(item.begin[1]));
-    case '[': return pattern_set_matches(c, item.begin, item.end - 1);
-    default: return static_cast<unsigned char>(*item.begin) == c;
+    case '.':
+        return true;
+    case pattern_escape:
+        return pattern_class_matches(c, static_cast<unsigned char>(item.begin[1]));
+    case '[':
+        return pattern_set_matches(c, item.begin, item.end - 1);
+    default:
+        return static_cast<unsigned char>(*item.begin) == c;
     }
 }
 
@@ -259,7 +285,8 @@ bool pattern_required_byte(const pattern_item& item, int& byte)
         byte = static_cast<unsigned char>(*item.begin);
         return true;
     }
-    if (length == 2 && *item.begin == pattern_escape && std::isalnum(static_cast<unsigned char>(item.begin[1])) == 0)
+    if (length == 2 && *item.begin == pattern_escape &&
+        std::isalnum(static_cast<unsigned char>(item.begin[1])) == 0)
     {
         byte = static_cast<unsigned char>(item.begin[1]);
         return true;
@@ -312,7 +339,8 @@ bool pattern_split(std::string_view pattern, std::vector<pattern_item>& items, b
             continue;
         }
         pattern_item item;
-        if (*p == pattern_escape && p + 1 < end && (p[1] == 'b' || p[1] == 'f' || std::isdigit(static_cast<unsigned char>(p[1])) != 0))
+        if (*p == pattern_escape && p + 1 < end &&
+            (p[1] == 'b' || p[1] == 'f' || std::isdigit(static_cast<unsigned char>(p[1])) != 0))
         {
             if (p[1] == 'b')
             {
@@ -601,9 +629,9 @@ void lua_sandbox_open_libraries(lua_State* state)
 
 std::uint64_t lua_monotonic_us()
 {
-    return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
 }
 
 lua_call_budget::lua_call_budget(std::uint64_t budget_us, lua_clock_us clock)
@@ -621,8 +649,9 @@ void lua_call_budget::begin_tick()
     if (m_tick > 0)
     {
         // What all scripts would have taken had each run.
-        const std::uint32_t scripts = m_scripts > m_calls ? m_scripts : m_calls;
-        m_demand[m_demand_count % window_ticks] = m_calls == 0 ? 0 : m_spent_us * scripts / m_calls;
+        const std::uint32_t calls = m_calls.load();
+        const std::uint32_t scripts = m_scripts.load() > calls ? m_scripts.load() : calls;
+        m_demand[m_demand_count % window_ticks] = calls == 0 ? 0 : m_spent_us.load() * scripts / calls;
         ++m_demand_count;
         const std::uint32_t n = m_demand_count < window_ticks ? m_demand_count : window_ticks;
         std::uint64_t sum = 0;

@@ -129,8 +129,9 @@ using lua_clock_us = std::function<std::uint64_t()>;
 // The time the scripts of one world may take. The demand of a tick is the Lua time all scripts would
 // have taken had each run (time per call of the tick times the scripts loaded). Scripts take turns
 // while the average demand is above the budget: k = ceil(demand / budget) (at most max_stride), and
-// a script runs its tick call only in every k-th tick, staggered by its slot. Once twice the budget is spent within
-// one tick, the remaining calls wait for the next tick (the safety net). Tick-thread object.
+// a script runs its tick call only in every k-th tick, staggered by its slot. Once twice the budget is spent
+// within one tick, the remaining calls wait for the next tick (the safety net). begin_tick runs on the
+// world's tick thread while no script runs; the rest may be called from the threads that tick vehicles.
 class lua_call_budget
 {
 public:
@@ -156,6 +157,8 @@ public:
         m_spent_us += us;
         ++m_calls;
     }
+    // Adds Lua time that is no turn of its own (replies).
+    void add_time(std::uint64_t us) { m_spent_us += us; }
     // True when the script with this slot takes its turn in this tick.
     [[nodiscard]] bool takes_turn(std::uint32_t slot) const;
     // A script loads: its slot. Each join is matched by one leave when the script closes.
@@ -166,8 +169,10 @@ public:
     }
     void leave()
     {
-        if (m_scripts > 0)
-            --m_scripts;
+        std::uint32_t scripts = m_scripts.load();
+        while (scripts > 0 && !m_scripts.compare_exchange_weak(scripts, scripts - 1))
+        {
+        }
     }
     [[nodiscard]] std::uint32_t scripts() const { return m_scripts; }
 
@@ -181,12 +186,12 @@ private:
     std::uint64_t m_budget_us;
     lua_clock_us m_clock;
     std::uint64_t m_tick = 0;
-    std::uint64_t m_spent_us = 0;
-    std::uint32_t m_calls = 0;
-    std::uint32_t m_scripts = 0;
+    std::atomic<std::uint64_t> m_spent_us{0};
+    std::atomic<std::uint32_t> m_calls{0};
+    std::atomic<std::uint32_t> m_scripts{0};
     std::uint64_t m_demand[window_ticks] = {};
     std::uint32_t m_demand_count = 0;
     std::uint32_t m_stride = 1;
-    std::uint32_t m_next_slot = 0;
-    std::uint64_t m_net_skips = 0;
+    std::atomic<std::uint32_t> m_next_slot{0};
+    std::atomic<std::uint64_t> m_net_skips{0};
 };

@@ -122,7 +122,8 @@ TEST(MicroprocessorLuaScriptBlock, ScriptTextRoundTrips)
         {
             lua_block written;
             written.script = vx_string(text);
-            const vx_array<std::uint8_t> bytes = graph_test::write_record(mode, graph_test::design_pass, written);
+            const vx_array<std::uint8_t> bytes =
+                graph_test::write_record(mode, graph_test::design_pass, written);
             if (mode == e_archive_mode::xml && *text == '\0')
             {
                 EXPECT_EQ(graph_test::text_of(bytes).find("script="), std::string::npos);
@@ -132,7 +133,8 @@ TEST(MicroprocessorLuaScriptBlock, ScriptTextRoundTrips)
             graph_test::read_record(mode, graph_test::design_pass, bytes, read);
             EXPECT_EQ(read.script.view(), text);
             // The state pass carries no script.
-            const vx_array<std::uint8_t> state = graph_test::write_record(mode, graph_test::state_pass, written);
+            const vx_array<std::uint8_t> state =
+                graph_test::write_record(mode, graph_test::state_pass, written);
             EXPECT_EQ(graph_test::text_of(state).find("output.setNumber"), std::string::npos);
             if (*text == '\0')
                 break;
@@ -164,8 +166,9 @@ TEST(MicroprocessorLuaScriptDesign, ScriptBetweenCompositeBridges)
     design_test::add_property_block(group, "gain", 2.0f);
     design_test::link(block, 0, 1);
     design_test::link(out, 0, 2);
-    block.script = vx_string("function onTick() output.setNumber(1, input.getNumber(1) * property.getNumber('gain')) "
-                             "output.setBool(1, input.getBool(1)) end");
+    block.script =
+        vx_string("function onTick() output.setNumber(1, input.getNumber(1) * property.getNumber('gain')) "
+                  "output.setBool(1, input.getBool(1)) end");
     group.refresh_links();
     group.load_scripts(&group, 1);
     microprocessor_tick_args args;

@@ -33,7 +33,8 @@ struct fake_clock
 
     lua_clock_us function()
     {
-        return [this] {
+        return [this]
+        {
             now += step;
             return now;
         };

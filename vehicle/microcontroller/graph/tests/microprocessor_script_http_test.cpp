@@ -18,8 +18,9 @@ using script_test::captured_output;
 using script_test::script_rig;
 
 // Records every reply as "port request response".
-constexpr const char* http_recorder = "replies = {} function httpReply(port, request, response) "
-                                      "replies[#replies + 1] = port .. ' ' .. request .. ' ' .. response end ";
+constexpr const char* http_recorder =
+    "replies = {} function httpReply(port, request, response) "
+    "replies[#replies + 1] = port .. ' ' .. request .. ' ' .. response end ";
 
 struct http_world
 {
@@ -49,7 +50,8 @@ struct http_world
     void tick_until_replies(script_rig& rig, int count)
     {
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (replies(rig).size() < static_cast<std::size_t>(count) && std::chrono::steady_clock::now() < give_up)
+        while (replies(rig).size() < static_cast<std::size_t>(count) &&
+               std::chrono::steady_clock::now() < give_up)
         {
             tick(rig);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -94,8 +96,8 @@ TEST(MicroprocessorScriptHttp, FiveRequestsStartOnePerTickAndAtMostFourRun)
     }
     http_world world(first, last);
     script_rig rig;
-    rig.load((std::string(http_recorder) + "sent = false function onTick() if not sent then sent = true " + calls +
-              "end end")
+    rig.load((std::string(http_recorder) + "sent = false function onTick() if not sent then sent = true " +
+              calls + "end end")
                  .c_str(),
              world.services.get());
     std::vector<std::uint32_t> running;
@@ -135,7 +137,8 @@ TEST(MicroprocessorScriptHttp, RefusalsAreRepliesAndNeverConnect)
     const refusal_case cases[] = {
         {"port outside the range", "async.httpGet(%p, '/x')", false, "%p /x port not allowed"},
         {"no slash", "async.httpGet(%p, 'x')", true, "%p x invalid request target"},
-        {"header injection", "async.httpGet(%p, '/a\\r\\nHost: b')", true, "%p /a\r\nHost: b invalid request target"},
+        {"header injection", "async.httpGet(%p, '/a\\r\\nHost: b')", true,
+         "%p /a\r\nHost: b invalid request target"},
         {"blank", "async.httpGet(%p, '/a b')", true, "%p /a b invalid request target"},
         {"port as text beyond range", "async.httpGet(1e300, '/x')", true, "0 /x port not allowed"},
     };
@@ -143,7 +146,8 @@ TEST(MicroprocessorScriptHttp, RefusalsAreRepliesAndNeverConnect)
     {
         test_http_server server(http_ok_answer);
         const std::string port = std::to_string(server.port());
-        const auto fill = [&](std::string text) {
+        const auto fill = [&](std::string text)
+        {
             for (std::size_t at = text.find("%p"); at != std::string::npos; at = text.find("%p"))
                 text.replace(at, 2, port);
             return text;
@@ -187,8 +191,9 @@ TEST(MicroprocessorScriptHttp, DeliveriesFollowTheStartOrder)
     http_world world(first, last);
     script_rig rig;
     // One worker runs the tasks one after the other: the slow one last.
-    rig.load((std::string(http_recorder) + "async.httpGet(" + std::to_string(quick.port()) + ", '/quick') async.httpGet(" +
-              std::to_string(closed_port) + ", '/gone') async.httpGet(" + std::to_string(slow.port()) + ", '/slow')")
+    rig.load((std::string(http_recorder) + "async.httpGet(" + std::to_string(quick.port()) +
+              ", '/quick') async.httpGet(" + std::to_string(closed_port) + ", '/gone') async.httpGet(" +
+              std::to_string(slow.port()) + ", '/slow')")
                  .c_str(),
              world.services.get());
     world.tick_until_replies(rig, 2);
@@ -218,10 +223,11 @@ TEST(MicroprocessorScriptHttp, StoppedScriptGetsItsReplyEndedByTheLimit)
     c_microprocessor_script_services services(settings, &worker, nullptr, nullptr, clock.function());
     microprocessor_tick_args args{&services};
     script_rig rig;
-    rig.load((std::string("got = false function httpReply() got = true end function onTick() async.httpGet(") +
-              std::to_string(server.port()) + ", '/') local x = nil + 1 end")
-                 .c_str(),
-             &services);
+    rig.load(
+        (std::string("got = false function httpReply() got = true end function onTick() async.httpGet(") +
+         std::to_string(server.port()) + ", '/') local x = nil + 1 end")
+            .c_str(),
+        &services);
     services.begin_tick();
     rig.tick();
     rig.host.update_http(args);
@@ -271,7 +277,8 @@ TEST(MicroprocessorScriptHttp, CloseNeverWaitsAndOldRepliesAreLost)
     c_microprocessor_script_services services(settings, &worker);
     microprocessor_tick_args args{&services};
     script_rig rig;
-    const std::string script = std::string(http_recorder) + "async.httpGet(" + std::to_string(server.port()) + ", '/')";
+    const std::string script =
+        std::string(http_recorder) + "async.httpGet(" + std::to_string(server.port()) + ", '/')";
     rig.load(script.c_str(), &services);
     services.begin_tick();
     rig.host.update_http(args);

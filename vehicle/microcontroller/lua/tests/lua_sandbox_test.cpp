@@ -13,13 +13,15 @@ TEST(LuaSandbox, OnlyTheAllowedGlobalsExist)
 {
     lua_test_host host;
     ASSERT_TRUE(host.open());
-    const char* absent[] = {"print", "load", "loadstring", "dofile", "loadfile", "require", "pcall", "xpcall",
-                            "error", "assert", "getmetatable", "setmetatable", "rawget", "rawset", "rawequal",
-                            "rawlen", "collectgarbage", "select", "os", "io", "coroutine", "utf8", "package",
-                            "debug", "_G", "_VERSION"};
+    const char* absent[] = {"print",  "load",    "loadstring", "dofile", "loadfile",       "require",
+                            "pcall",  "xpcall",  "error",      "assert", "getmetatable",   "setmetatable",
+                            "rawget", "rawset",  "rawequal",   "rawlen", "collectgarbage", "select",
+                            "os",     "io",      "coroutine",  "utf8",   "package",        "debug",
+                            "_G",     "_VERSION"};
     for (const char* name : absent)
         EXPECT_EQ(host.global_text(name), "nil") << name;
-    const char* present[] = {"ipairs", "next", "pairs", "tonumber", "tostring", "type", "math", "table", "string"};
+    const char* present[] = {"ipairs", "next", "pairs", "tonumber", "tostring",
+                             "type",   "math", "table", "string"};
     for (const char* name : present)
         EXPECT_NE(host.global_text(name), "nil") << name;
     ASSERT_TRUE(host.run_script(vx_string("dump = string.dump method = ('x').dump")));
@@ -60,7 +62,8 @@ TEST(LuaSandbox, MemoryCaps)
     // Growing strings hit the same cap.
     EXPECT_FALSE(first.run_script(vx_string("s = string.rep('ab', 2e6)")));
     EXPECT_EQ(first.last_error().rfind("not enough memory", 0), 0u) << first.last_error();
-    EXPECT_FALSE(first.run_script(vx_string("u = {} for i = 1, 2e5 do u[i] = 'x' .. i end s = table.concat(u, '----')")));
+    EXPECT_FALSE(first.run_script(
+        vx_string("u = {} for i = 1, 2e5 do u[i] = 'x' .. i end s = table.concat(u, '----')")));
 
     // The first state keeps about 2 MiB of the 3: the second fills the rest and stops there.
     lua_test_host second;
@@ -167,8 +170,8 @@ TEST(LuaSandbox, CLoopsOfHugeCountsEndAtOnce)
     EXPECT_EQ(host.last_error(), "1: too many elements to move");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     // Small moves, inserts and removes work as usual.
-    EXPECT_TRUE(host.run_script(vx_string(
-        "u = {1, 2, 3} table.insert(u, 1, 0) table.remove(u, 2) table.move(u, 1, 3, 2) s = table.concat(u, ',')")));
+    EXPECT_TRUE(host.run_script(vx_string("u = {1, 2, 3} table.insert(u, 1, 0) table.remove(u, 2) "
+                                          "table.move(u, 1, 3, 2) s = table.concat(u, ',')")));
     EXPECT_EQ(host.global_text("s"), "0,0,2,3");
 }
 

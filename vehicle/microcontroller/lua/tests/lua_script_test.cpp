@@ -122,7 +122,8 @@ TEST(LuaScriptHost, PrecompiledChunkIsRefused)
     std::string bytecode;
     lua_dump(
         plain,
-        [](lua_State*, const void* p, std::size_t n, void* out) {
+        [](lua_State*, const void* p, std::size_t n, void* out)
+        {
             static_cast<std::string*>(out)->append(static_cast<const char*>(p), n);
             return 0;
         },
