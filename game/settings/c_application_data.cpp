@@ -26,6 +26,9 @@ void c_application_data::take_running_values(const c_server_config& config)
     save_name = config.save_name;
     seed = config.seed;
     vehicle_tick_threads = config.vehicle_tick_threads;
+    microcontroller_http_port_first = config.microcontroller_http_port_first;
+    microcontroller_http_port_last = config.microcontroller_http_port_last;
+    microcontroller_script_budget_ms = config.microcontroller_script_budget_ms;
     for (const c_server_playlist& entry : config.playlists)
     {
         playlists.emplace_back().path = entry.path;

@@ -104,6 +104,10 @@ public:
     std::uint32_t seed = 0;
     // Threads of the "vehicle_tick" pool; 0: the hardware threads less two, at least one.
     std::uint32_t vehicle_tick_threads = 0;
+    // The microcontroller scripts' HTTP port range and time budget (ms per tick).
+    std::uint32_t microcontroller_http_port_first = 0;
+    std::uint32_t microcontroller_http_port_last = 0;
+    std::uint32_t microcontroller_script_budget_ms = 5;
     std::array<std::uint8_t, 3> mode_flags{};
     bool join_requested = false;
     bool connection_failed = false;

@@ -124,10 +124,18 @@ const std::array keys{
     clamped("physics_timestep", &config::physics_timestep, 0.0f, e_clamp::physics_timestep, 0, 0),
     key("wildlife_enabled", &config::wildlife_enabled, true),
     clamped("fish_spawn_rate", &config::fish_spawn_rate, u32(2), e_clamp::range, 0, 3),
+    clamped("microcontroller_script_budget_ms", &config::microcontroller_script_budget_ms, u32(5),
+            e_clamp::range, 1, 1000),
     after_lists(key("unlock_components", &config::unlock_components, true)),
     written_when(e_write::only_when_not_empty, key("crash_report_url", &config::crash_report_url, "")),
     written_when(e_write::only_when_not_zero, clamped("vehicle_tick_threads", &config::vehicle_tick_threads,
                                                       u32(0), e_clamp::range, 0, 64)),
+    written_when(e_write::only_when_not_zero,
+                 clamped("microcontroller_http_port_first", &config::microcontroller_http_port_first, u32(0),
+                         e_clamp::range, 0, 65535)),
+    written_when(e_write::only_when_not_zero,
+                 clamped("microcontroller_http_port_last", &config::microcontroller_http_port_last, u32(0),
+                         e_clamp::range, 0, 65535)),
 };
 
 constexpr std::array<const char*, 23> default_playlists{

@@ -95,6 +95,12 @@ public:
     std::uint32_t fish_spawn_rate = 0;
     // Threads of the "vehicle_tick" pool; 0: the hardware threads less two, at least one.
     std::uint32_t vehicle_tick_threads = 0;
+    // Microcontroller scripts may reach 127.0.0.1 on these ports; a first of 0 or a first above the
+    // last: never.
+    std::uint32_t microcontroller_http_port_first = 0;
+    std::uint32_t microcontroller_http_port_last = 0;
+    // The Lua time all microcontroller scripts of the world may take per tick.
+    std::uint32_t microcontroller_script_budget_ms = 0;
     vx_ring_array<std::uint64_t> admins;
     vx_ring_array<std::uint64_t> blacklist;
     // When not empty, the only players that may join.

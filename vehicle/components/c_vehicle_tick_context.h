@@ -20,6 +20,7 @@ class vehicle_peers;
 class projectile_list;
 class vehicle_oil_map;
 class c_vehicle_compartment_set;
+class c_microprocessor_script_services;
 
 class c_vehicle_tick_context
 {
@@ -58,6 +59,8 @@ public:
     // The body's compartments while its water task may be in flight: components read only the
     // water snapshot and change contents through `change_contents`.
     c_vehicle_compartment_set* compartments = nullptr;
+    // What the world's microcontroller scripts share; microcontrollers hand it to their blocks.
+    c_microprocessor_script_services* script_services = nullptr;
 };
 
 class c_scene_vehicle_component_base;

@@ -107,6 +107,11 @@ void c_scene::build(vx_platform& platform, c_resource_manager_deferred& resource
     // 17: the item table's definitions.
     inventory_item_table_resolve_definitions(definitions);
     m_item_table_resolved = true;
+
+    // The microcontroller scripts' services, on the platform's "http" worker.
+    script_services = vx_make_owned<c_microprocessor_script_services>(
+        settings.scripts, platform.has_http_worker() ? &platform.http_worker() : nullptr);
+    vehicle_services.script_services = script_services.get();
 }
 
 void c_scene::release(c_resource_manager_deferred& resources, const c_scene_build_settings& settings)
@@ -127,6 +132,10 @@ void c_scene::release(c_resource_manager_deferred& resources, const c_scene_buil
     vehicle_registry.records.destroy();
     // Every vehicle body leaves the physics world.
     vehicles.remove_all(physics);
+    // Script requests abandoned by the vehicles end (each by its own time-out) while the "http"
+    // worker still runs.
+    if (script_services)
+        script_services->release();
 
     // Every GPU object the build step made, the ones named by the world's own parts included.
     for (c_resource_handle* handle :

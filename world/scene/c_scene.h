@@ -36,6 +36,7 @@
 #include "scripting/c_addon_script_set.h"
 #include "scripting/c_mission_state.h"
 #include "vehicle/components/projectile_list.h"
+#include "vehicle/microcontroller/graph/c_microprocessor_script_services.h"
 #include "vehicle/microcontroller/library/c_microprocessor_library.h"
 #include "world/environment/c_bird_manager.h"
 #include "world/environment/c_clouds.h"
@@ -129,6 +130,8 @@ struct c_scene_build_settings
     float audio_volume = 1.0f;
     // Meshes are wanted (a client).
     bool meshes = false;
+    // The microcontroller scripts' HTTP ports and time budget.
+    microprocessor_script_settings scripts;
 };
 
 // The interface the tiles reach the world through.
@@ -328,6 +331,9 @@ public:
     c_creature_sound_bank creature_sounds;
     c_scene_sky sky_weather;
     std::uint32_t settings_flag = 0;
+    // What the microcontroller scripts of the world share; built with the world, before the
+    // vehicles (which it outlives) and released after them.
+    vx_owned_ptr<c_microprocessor_script_services> script_services;
     c_vehicle_local_container vehicles;
     // The tiles' fires reach these vehicles through it.
     c_vehicle_tile_fires tile_fire_vehicles{vehicles};

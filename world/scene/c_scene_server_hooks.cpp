@@ -26,6 +26,10 @@ void c_scene_server_hooks::build(vx_platform* platform, c_resource_manager_defer
     m_resources = &deferred_events;
     m_platform = platform;
     m_scene->vehicles.set_tick_threads(application.vehicle_tick_threads);
+    m_settings.scripts.http_port_first =
+        static_cast<std::int32_t>(application.microcontroller_http_port_first);
+    m_settings.scripts.http_port_last = static_cast<std::int32_t>(application.microcontroller_http_port_last);
+    m_settings.scripts.budget_ms = application.microcontroller_script_budget_ms;
     m_scene->build(*platform, deferred_events, m_settings);
     m_scene->game_data.reset_for_new_game(application);
     m_built = true;

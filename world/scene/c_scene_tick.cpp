@@ -99,6 +99,9 @@ void c_scene::tick(const c_scene_tick_arguments& arguments)
                              network_is_authority(), is_dedicated_server()};
     const std::span<const tick_step, tick_step_count> steps = tick_steps();
     last_tick_steps = 0;
+    // The scripts' time budget starts anew; finished abandoned requests go.
+    if (script_services)
+        script_services->begin_tick();
     for (std::uint32_t i = 0; i < tick_step_count; ++i)
     {
         if (tick_step_runs(steps[i].marks, arguments.paused, state.authority))

@@ -46,6 +46,7 @@ c_vehicle_tick_context scene_vehicle_component_services::component_context()
     context.component_events = this;
     context.game_tick = game_tick;
     context.settings = settings;
+    context.script_services = script_services;
     return context;
 }
 

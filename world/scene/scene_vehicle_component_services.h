@@ -64,6 +64,8 @@ public:
 
     vehicle_game_settings settings;
     std::uint32_t game_tick = 0;
+    // The world's microcontroller script services (owned by the scene); null without.
+    c_microprocessor_script_services* script_services = nullptr;
     std::uint64_t particles_emitted = 0;
     std::uint64_t bubbles_added = 0;
 

@@ -68,6 +68,11 @@ void vx_http_manager_task::run()
         fail(http_error_port_refused);
         return;
     }
+    if (m_origin_form_only && m_path.view().substr(0, 1) != "/")
+    {
+        fail(vx_http_connection::error_bad_target);
+        return;
+    }
 
     vx_http_connection connection(std::string(m_host.view()), address, static_cast<std::uint16_t>(m_port),
                                   *this);

@@ -79,6 +79,8 @@ public:
     void set_clock(vx_http_clock clock) { m_clock = std::move(clock); }
     // Caps the response body; a longer one fails the task.
     void set_max_body(std::uint32_t bytes) { m_max_body = bytes; }
+    // A path that does not start with "/" fails the task before a connection.
+    void set_origin_form_only(bool on) { m_origin_form_only = on; }
 
     void run() override;
 
@@ -92,4 +94,5 @@ private:
     vx_http_port_policy m_ports;
     vx_http_clock m_clock;
     std::uint32_t m_max_body = vx_http_connection::default_max_body;
+    bool m_origin_form_only = false;
 };

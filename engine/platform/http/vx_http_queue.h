@@ -7,6 +7,7 @@
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_worker_thread.h"
 #include "engine/platform/http/vx_http_manager_task.h"
+#include "engine/platform/http/vx_http_orphans.h"
 
 #include <cstdint>
 #include <functional>
@@ -24,6 +25,14 @@ struct vx_http_queue_policy
     std::uint32_t max_running = 0;
     // The ports the queue's tasks may reach.
     vx_http_port_policy ports;
+    // Most tasks posted by one update; 0 for no limit.
+    std::uint32_t max_posts_per_update = 0;
+    // Most tasks waiting; an append beyond is refused. 0 for no limit.
+    std::uint32_t max_waiting = 0;
+    // Request targets must start with "/" (anything else fails before a connection).
+    bool origin_form_only = false;
+    // Caps each response body (a longer one fails the task); 0 keeps the connection's default.
+    std::uint32_t max_body = 0;
 
     // The application's queue: one posting every 2000 ms, any port.
     [[nodiscard]] static vx_http_queue_policy application() { return {}; }
@@ -44,15 +53,24 @@ public:
     ~vx_http_queue();
 
     // Takes the task (its request set) into `waiting`; it gets the queue's port policy and clock.
-    void append(vx_owned_ptr<vx_http_manager_task> task);
+    // False (the task destroyed) when the waiting list is full.
+    bool append(vx_owned_ptr<vx_http_manager_task> task);
     // Makes a task for the request and appends it.
-    void append_request(vx_string&& host, vx_string&& path, std::int32_t timeout_ms, std::int32_t port);
+    bool append_request(vx_string&& host, vx_string&& path, std::int32_t timeout_ms, std::int32_t port);
 
     // Posts what the policy allows to the worker, then destroys the finished tasks of `running` (no
     // longer queued, status not pending), keeping the order of the rest. A task cancelled by the
     // worker's shutdown keeps status pending and stays.
     void update(vx_worker_thread& http_worker) { update(http_worker, {}); }
     void update(vx_worker_thread& http_worker, const result_handler& on_finished);
+    // The two halves of update: posting (the number posted) and collecting.
+    std::uint32_t post_waiting(vx_worker_thread& http_worker);
+    void collect_finished(const result_handler& on_finished);
+
+    // Drops every waiting task (none of them was posted).
+    void clear_waiting();
+    // Hands every running task to the holder instead of waiting for it; the queue forgets them.
+    void hand_over_running(vx_http_orphans& holder);
 
     [[nodiscard]] std::uint32_t waiting_count() const { return m_waiting.size(); }
     [[nodiscard]] std::uint32_t running_count() const { return m_running.size(); }
@@ -61,7 +79,7 @@ public:
 
 private:
     [[nodiscard]] std::uint32_t now() const;
-    [[nodiscard]] bool may_post(std::uint32_t now_ms, bool posted_this_update) const;
+    [[nodiscard]] bool may_post(std::uint32_t now_ms, std::uint32_t posted_this_update) const;
 
     vx_http_queue_policy m_policy;
     vx_http_clock m_clock;

@@ -202,6 +202,24 @@ TEST_F(ServerConfigFile, LoadsAndRewritesAsTheTableSays)
              EXPECT_EQ(c.vehicle_tick_threads, 64u);
              EXPECT_EQ(attribute(f, "vehicle_tick_threads"), "64");
          }},
+        {"microcontroller script keys",
+         server_data("microcontroller_http_port_first=\"8000\" microcontroller_http_port_last=\"8010\" "
+                     "microcontroller_script_budget_ms=\"20\""),
+         [](const c_server_config& c, const attribute_list& f, const std::string&)
+         {
+             EXPECT_EQ(c.microcontroller_http_port_first, 8000u);
+             EXPECT_EQ(c.microcontroller_http_port_last, 8010u);
+             EXPECT_EQ(c.microcontroller_script_budget_ms, 20u);
+             EXPECT_EQ(attribute(f, "microcontroller_http_port_first"), "8000");
+             EXPECT_EQ(attribute(f, "microcontroller_script_budget_ms"), "20");
+         }},
+        {"microcontroller script defaults", server_data(""),
+         [](const c_server_config& c, const attribute_list& f, const std::string&)
+         {
+             EXPECT_EQ(c.microcontroller_http_port_first, 0u);
+             EXPECT_EQ(find_attribute(f, "microcontroller_http_port_first"), nullptr);
+             EXPECT_EQ(attribute(f, "microcontroller_script_budget_ms"), "5");
+         }},
     };
 
     const std::string path = user(server_config_file_name);
@@ -300,6 +318,8 @@ const refused_config_case refused_config_cases[] = {
      "2: sunset \"0.5x\" is not a number from 0.01 to 0.99"},
     {"vehicle_tick_threads above the range", server_data("vehicle_tick_threads=\"900\""),
      "2: vehicle_tick_threads \"900\" is not a whole number from 0 to 64"},
+    {"microcontroller_script_budget_ms zero", server_data("microcontroller_script_budget_ms=\"0\""),
+     "2: microcontroller_script_budget_ms \"0\" is not a whole number from 1 to 1000"},
     {"physics_timestep 90", server_data("physics_timestep=\"90\""),
      "2: physics_timestep \"90\" is not 0, 60, 120 or 180"},
     {"a switch that is not true or false", server_data("sharks=\"yes\""),

@@ -29,23 +29,29 @@ public:
     std::array<float, channel_count> channels{};
 };
 
-struct c_vehicle_logic_data_video_entry
+class c_microprocessor_lua_script;
+
+// One draw layer of a video signal: a script that draws on the screens showing the signal.
+struct c_vehicle_logic_data_video_layer
 {
-    std::uint32_t word = 0;
-    std::uint64_t value = 0;
+    std::int32_t script_key = 0;
+    // Not owned: the script host of the Lua script block that added the layer.
+    c_microprocessor_lua_script* script = nullptr;
 };
 
 class c_vehicle_logic_data_video
 {
 public:
-    static constexpr std::uint32_t entry_count = 32;
+    static constexpr std::uint32_t layer_capacity = 32;
+    // flags[0]: set when a chain had more layers than fit, or looped through the same script.
+    static constexpr std::uint32_t layer_overflow_flag = 0;
 
     void clear() { *this = {}; }
 
     std::array<std::uint32_t, 2> header{};
     std::uint64_t wide = 0;
     std::array<std::uint32_t, 2> words{};
-    std::array<c_vehicle_logic_data_video_entry, entry_count> entries{};
+    std::array<c_vehicle_logic_data_video_layer, layer_capacity> layers{};
     std::uint32_t count = 0;
     std::array<std::uint8_t, 2> flags{};
 };

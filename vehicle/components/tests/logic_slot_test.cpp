@@ -220,18 +220,19 @@ TEST(LogicSlotPropagate, VideoIsCopiedWhole)
     output.value.header = {1, 2};
     output.value.wide = 3;
     output.value.words = {4, 5};
-    output.value.entries[31] = {6, 7};
+    output.value.layers[31] = {6, reinterpret_cast<c_microprocessor_lua_script*>(&output)};
     output.value.count = 8;
     output.value.flags = {9, 10};
     output.propagate();
     EXPECT_EQ(input.value.header[1], 2u);
     EXPECT_EQ(input.value.wide, 3u);
     EXPECT_EQ(input.value.words[1], 5u);
-    EXPECT_EQ(input.value.entries[31].value, 7u);
+    EXPECT_EQ(input.value.layers[31].script, reinterpret_cast<c_microprocessor_lua_script*>(&output));
+    EXPECT_EQ(input.value.layers[31].script_key, 6);
     EXPECT_EQ(input.value.count, 8u);
     EXPECT_EQ(input.value.flags[1], 10u);
     input.reset_value();
-    EXPECT_EQ(input.value.entries[31].value, 0u);
+    EXPECT_EQ(input.value.layers[31].script, nullptr);
     EXPECT_EQ(input.value.flags[1], 0u);
 }
 

@@ -1,5 +1,6 @@
 #include "vehicle/microcontroller/graph/microprocessor_component_factory.h"
 
+#include "vehicle/microcontroller/graph/c_microprocessor_component_lua_script.h"
 #include "vehicle/microcontroller/graph/microprocessor_blocks_arithmetic.h"
 #include "vehicle/microcontroller/graph/microprocessor_blocks_composite.h"
 #include "vehicle/microcontroller/graph/microprocessor_blocks_control.h"
@@ -128,8 +129,10 @@ vx_owned_ptr<c_microprocessor_component_base> microprocessor_component_create(st
         return vx_make_owned<c_microprocessor_component_number_to_composite_binary>();
     case 55:
         return vx_make_owned<c_microprocessor_component_composite_binary_to_number>();
+    case c_microprocessor_component_lua_script::type_id:
+        return vx_make_owned<c_microprocessor_component_lua_script>();
     default:
-        // The script block comes with its own class.
+        // Every other id names no block.
         return {};
     }
 }

@@ -267,3 +267,101 @@ TEST(HttpQueue, DestroyingTheQueueWaitsForItsRunningTasks)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(HttpQueuePolicy, OnePostingPerUpdateAndACappedWaitingList)
+{
+    vx_worker_thread worker(http_worker_name);
+    vx_http_queue_policy policy;
+    policy.dispatch_interval_ms = 0;
+    policy.max_posts_per_update = 1;
+    policy.max_waiting = 2;
+    vx_http_queue queue(policy);
+    EXPECT_TRUE(queue.append_request(vx_string("192.0.2.1"), vx_string("/1"), 1000, 80));
+    EXPECT_TRUE(queue.append_request(vx_string("192.0.2.1"), vx_string("/2"), 1000, 80));
+    EXPECT_FALSE(queue.append_request(vx_string("192.0.2.1"), vx_string("/3"), 1000, 80));
+    EXPECT_EQ(queue.post_waiting(worker), 1u);
+    EXPECT_EQ(queue.waiting_count(), 1u);
+    EXPECT_EQ(queue.running_count(), 1u);
+    EXPECT_EQ(queue.post_waiting(worker), 1u);
+    EXPECT_EQ(queue.waiting_count(), 0u);
+    drain(queue, worker);
+}
+
+struct refused_target_case
+{
+    const char* path;
+    bool origin_form_only;
+    const char* response;
+};
+
+TEST(HttpQueuePolicy, TargetsAreCheckedBeforeConnecting)
+{
+    const refused_target_case cases[] = {
+        {"x", true, vx_http_connection::error_bad_target},
+        {"/a\r\nHost: other", false, vx_http_connection::error_bad_target},
+        {"/a b", false, vx_http_connection::error_bad_target},
+    };
+    for (const refused_target_case& c : cases)
+    {
+        test_http_server server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+        vx_worker_thread worker(http_worker_name);
+        vx_http_queue_policy policy;
+        policy.dispatch_interval_ms = 0;
+        policy.origin_form_only = c.origin_form_only;
+        vx_http_queue queue(policy);
+        queue.append_request(vx_string("127.0.0.1"), vx_string(c.path), 1000, server.port());
+        std::string response;
+        const auto record = [&](const vx_http_manager_task& task) { response = task.response().view(); };
+        queue.update(worker, record);
+        drain(queue, worker, record);
+        EXPECT_EQ(response, c.response) << c.path;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_FALSE(server.connected()) << c.path;
+    }
+}
+
+TEST(HttpQueuePolicy, BodiesAboveTheCapFail)
+{
+    test_http_server server("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + std::string(100, 'a'));
+    vx_worker_thread worker(http_worker_name);
+    vx_http_queue_policy policy;
+    policy.dispatch_interval_ms = 0;
+    policy.max_body = 64;
+    vx_http_queue queue(policy);
+    queue.append_request(vx_string("127.0.0.1"), vx_string("/"), 1000, server.port());
+    e_http_task_status status = e_http_task_status::pending;
+    const auto record = [&](const vx_http_manager_task& task) { status = task.status(); };
+    queue.update(worker, record);
+    drain(queue, worker, record);
+    EXPECT_EQ(status, e_http_task_status::failed);
+}
+
+TEST(HttpOrphans, RunningTasksAreHandedOverAndDeletedOnceDone)
+{
+    test_http_server silent("", true);
+    vx_worker_thread worker(http_worker_name);
+    vx_http_orphans orphans;
+    {
+        vx_http_queue_policy policy;
+        policy.dispatch_interval_ms = 0;
+        vx_http_queue queue(policy);
+        queue.append_request(vx_string("127.0.0.1"), vx_string("/slow"), 200, silent.port());
+        queue.append_request(vx_string("127.0.0.1"), vx_string("/never"), 200, silent.port());
+        queue.post_waiting(worker);
+        queue.hand_over_running(orphans);
+        // The queue goes at once: nothing of it waits for the worker.
+    }
+    EXPECT_EQ(orphans.count(), 2u);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (orphans.count() > 0 && std::chrono::steady_clock::now() < give_up)
+    {
+        orphans.collect();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(orphans.count(), 0u);
+}
+
+} // namespace

@@ -64,7 +64,7 @@ TEST(MicroprocessorLogicArithmeticBlocks, EveryClassMatchesItsCatalogueEntry)
                 << type;
         }
     }
-    EXPECT_EQ(made, 59u);
+    EXPECT_EQ(made, 60u);
 }
 
 TEST(MicroprocessorLogicArithmeticBlocks, EvaluationEdgeCases)

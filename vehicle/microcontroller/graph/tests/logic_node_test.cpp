@@ -57,7 +57,7 @@ struct pin_sample<c_vehicle_logic_data_video>
     {
         c_vehicle_logic_data_video v;
         v.header[0] = 7;
-        v.entries[31].value = 11;
+        v.layers[31].script_key = 11;
         v.count = 3;
         v.flags[0] = 1;
         return v;
@@ -72,7 +72,7 @@ struct pin_sample<c_vehicle_logic_data_video>
     static bool equal(const c_vehicle_logic_data_video& a, const c_vehicle_logic_data_video& b)
     {
         return a.header == b.header && a.count == b.count && a.flags == b.flags &&
-               a.entries[31].value == b.entries[31].value && a.wide == b.wide && a.words == b.words;
+               a.layers[31].script_key == b.layers[31].script_key && a.wide == b.wide && a.words == b.words;
     }
 };
 

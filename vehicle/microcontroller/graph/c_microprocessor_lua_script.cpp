@@ -1,0 +1,194 @@
+#include "vehicle/microcontroller/graph/c_microprocessor_lua_script.h"
+
+#include "engine/core/clock.h"
+#include "vehicle/microcontroller/graph/c_microprocessor_script_services.h"
+
+#include <lua.hpp>
+
+#include <cassert>
+#include <cstdio>
+#include <string>
+
+void microprocessor_register_libraries(c_microprocessor_lua_script& script);
+
+c_microprocessor_lua_script::c_microprocessor_lua_script(lua_clock_us clock) : m_clock(std::move(clock))
+{
+    last_http_start = time_now_ms();
+    make_http_queue();
+}
+
+c_microprocessor_lua_script::~c_microprocessor_lua_script()
+{
+    close();
+}
+
+void c_microprocessor_lua_script::make_http_queue()
+{
+    vx_http_queue_policy policy;
+    policy.dispatch_interval_ms = 0;
+    policy.max_posts_per_update = 1;
+    policy.max_running = max_http_running;
+    policy.max_waiting = max_http_waiting;
+    policy.origin_form_only = true;
+    policy.max_body = max_http_reply_bytes;
+    policy.ports = m_services != nullptr ? m_services->http_ports() : vx_http_port_policy{1, 0};
+    m_http = vx_make_owned<vx_http_queue>(policy);
+}
+
+void c_microprocessor_lua_script::leave_budget()
+{
+    if (m_in_budget && m_services != nullptr)
+        m_services->budget().leave();
+    m_in_budget = false;
+}
+
+void c_microprocessor_lua_script::close()
+{
+    m_http->clear_waiting();
+    if (m_services != nullptr)
+        m_http->hand_over_running(m_services->orphans());
+    else
+        make_http_queue(); // the old queue waits for its running tasks
+    leave_budget();
+    c_lua_script::close();
+}
+
+std::uint64_t c_microprocessor_lua_script::now_us() const
+{
+    if (m_services != nullptr)
+        return m_services->budget().now_us();
+    return m_clock ? m_clock() : lua_monotonic_us();
+}
+
+std::uint64_t c_microprocessor_lua_script::call_limit_us() const
+{
+    return m_services != nullptr ? m_services->budget().call_limit_us() : lua_limits::call_limit_us;
+}
+
+void c_microprocessor_lua_script::take_first_error()
+{
+    if (!errors().empty())
+        last_error = errors().at(0);
+}
+
+bool c_microprocessor_lua_script::run_script(const vx_string& text)
+{
+    call_start_us = now_us();
+    const bool ran = c_lua_script::run_script(text);
+    if (!ran)
+    {
+        status = static_cast<std::int32_t>(e_microprocessor_script_status::load_failed);
+        take_first_error();
+    }
+    if (m_services != nullptr)
+        m_services->budget().add_spent(now_us() - call_start_us);
+    return ran;
+}
+
+namespace
+{
+
+void microprocessor_time_limit_hook(lua_State* state, lua_Debug* record)
+{
+    auto* script = static_cast<c_microprocessor_lua_script*>(lua_script_of(state));
+    if (script == nullptr)
+        return;
+    const std::uint64_t limit = script->call_limit_us();
+    if (script->now_us() - script->call_start_us <= limit)
+        return;
+    // The caller of the running function; when the host called it (through its own C call), the
+    // running function itself.
+    lua_Debug caller{};
+    lua_Debug* described = record;
+    if (lua_getstack(state, 1, &caller) != 0 && lua_getinfo(state, "Sl", &caller) != 0 &&
+        caller.currentline >= 0)
+        described = &caller;
+    else
+        lua_getinfo(state, "Sl", described);
+    char message[128];
+    std::snprintf(message, sizeof message, "max execution time exceeded (%ums). stopped at line %u",
+                  static_cast<unsigned>(limit / 1000u), static_cast<unsigned>(described->currentline));
+    script->status = static_cast<std::int32_t>(e_microprocessor_script_status::tick_failed);
+    script->last_error = vx_string(message);
+    script->debug_log(message);
+    luaL_error(state, "%s", message);
+}
+
+} // namespace
+
+void c_microprocessor_lua_script::register_api()
+{
+    microprocessor_register_libraries(*this);
+    lua_sandbox_open_libraries(state());
+    lua_sethook(state(), microprocessor_time_limit_hook, LUA_MASKCOUNT | LUA_MASKRET,
+                lua_limits::hook_instruction_count);
+}
+
+bool c_microprocessor_lua_script::load(const vx_string& text, c_microprocessor_script_services* services,
+                                       c_lua_script_property_interface* properties,
+                                       const c_vehicle_logic_data_composite* input,
+                                       c_vehicle_logic_data_composite* output)
+{
+    close();
+    m_services = services;
+    make_http_queue();
+    if (m_services != nullptr)
+    {
+        m_slot = m_services->budget().join();
+        m_in_budget = true;
+    }
+    lua_sandbox_state made =
+        lua_sandbox_state::create(m_services != nullptr ? &m_services->memory_pool() : nullptr);
+    if (!made)
+    {
+        status = static_cast<std::int32_t>(e_microprocessor_script_status::load_failed);
+        last_error = vx_string("not enough memory");
+        return false;
+    }
+    set_state(std::move(made));
+    call_start_us = now_us();
+    if (!register_api_protected())
+    {
+        status = static_cast<std::int32_t>(e_microprocessor_script_status::load_failed);
+        take_first_error();
+        return false;
+    }
+    property_interface = properties;
+    io.input = input;
+    io.output = output;
+    return run_script(text);
+}
+
+void c_microprocessor_lua_script::tick()
+{
+    if (status != 0 || state() == nullptr)
+        return;
+    if (m_services != nullptr)
+    {
+        lua_call_budget& budget = m_services->budget();
+        if (!budget.takes_turn(m_slot) || !budget.may_call())
+            return;
+    }
+    // Values left by earlier calls (chunk results, error values) go first.
+    lua_settop(state(), 0);
+    call_start_us = now_us();
+    const bool called = call_global("onTick", {});
+    if (m_services != nullptr)
+        m_services->budget().add_spent(now_us() - call_start_us);
+    if (!called)
+    {
+        status = static_cast<std::int32_t>(e_microprocessor_script_status::tick_failed);
+        take_first_error();
+    }
+}
+
+void c_microprocessor_lua_script::debug_log(std::string_view text)
+{
+    if (m_services != nullptr)
+    {
+        m_services->debug_log(text);
+        return;
+    }
+    const std::string line = microprocessor_debug_line(text) + "\n";
+    std::fputs(line.c_str(), stderr);
+}

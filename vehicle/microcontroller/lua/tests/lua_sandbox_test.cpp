@@ -1,0 +1,248 @@
+#include "vehicle/microcontroller/lua/tests/lua_test_host.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+TEST(LuaSandbox, OnlyTheAllowedGlobalsExist)
+{
+    lua_test_host host;
+    ASSERT_TRUE(host.open());
+    const char* absent[] = {"print",  "load",    "loadstring", "dofile", "loadfile",       "require",
+                            "pcall",  "xpcall",  "error",      "assert", "getmetatable",   "setmetatable",
+                            "rawget", "rawset",  "rawequal",   "rawlen", "collectgarbage", "select",
+                            "os",     "io",      "coroutine",  "utf8",   "package",        "debug",
+                            "_G",     "_VERSION"};
+    for (const char* name : absent)
+        EXPECT_EQ(host.global_text(name), "nil") << name;
+    const char* present[] = {"ipairs", "next", "pairs", "tonumber", "tostring",
+                             "type",   "math", "table", "string"};
+    for (const char* name : present)
+        EXPECT_NE(host.global_text(name), "nil") << name;
+    ASSERT_TRUE(host.run_script(vx_string("dump = string.dump method = ('x').dump")));
+    EXPECT_EQ(host.global_text("dump"), "nil");
+    EXPECT_EQ(host.global_text("method"), "nil");
+}
+
+TEST(LuaSandbox, GlobalsSetBeforeOpeningStay)
+{
+    struct early_host final : c_lua_script
+    {
+        bool open()
+        {
+            set_state(lua_sandbox_state::create(nullptr));
+            return register_api_protected();
+        }
+        void register_api() override
+        {
+            lua_pushinteger(state(), 4);
+            lua_setglobal(state(), "mine");
+            lua_sandbox_open_libraries(state());
+        }
+    } host;
+    ASSERT_TRUE(host.open());
+    ASSERT_TRUE(host.run_script(vx_string("assert_ok = mine == 4 and print == nil")));
+    lua_getglobal(host.state(), "assert_ok");
+    EXPECT_TRUE(lua_toboolean(host.state(), -1));
+}
+
+TEST(LuaSandbox, MemoryCaps)
+{
+    lua_memory_pool pool(3u * 1024u * 1024u, 2u * 1024u * 1024u);
+    lua_test_host first;
+    ASSERT_TRUE(first.open(&pool));
+    EXPECT_FALSE(first.run_script(vx_string("t = {} for i = 1, 1e8 do t[i] = i end")));
+    EXPECT_EQ(first.last_error(), "not enough memory");
+    EXPECT_LE(first.state_bytes(), 2u * 1024u * 1024u);
+    // Growing strings hit the same cap.
+    EXPECT_FALSE(first.run_script(vx_string("s = string.rep('ab', 2e6)")));
+    EXPECT_EQ(first.last_error().rfind("not enough memory", 0), 0u) << first.last_error();
+    EXPECT_FALSE(first.run_script(
+        vx_string("u = {} for i = 1, 2e5 do u[i] = 'x' .. i end s = table.concat(u, '----')")));
+
+    // The first state keeps about 2 MiB of the 3: the second fills the rest and stops there.
+    lua_test_host second;
+    ASSERT_TRUE(second.open(&pool));
+    EXPECT_FALSE(second.run_script(vx_string("t = {} for i = 1, 1e8 do t[i] = i end")));
+    EXPECT_EQ(second.last_error(), "not enough memory");
+    EXPECT_LE(pool.used(), pool.total_cap());
+    EXPECT_LT(second.state_bytes(), 2u * 1024u * 1024u);
+
+    // Both states still run; closing gives their memory back.
+    EXPECT_TRUE(first.run_script(vx_string("t = nil")));
+    first.close();
+    second.close();
+    EXPECT_EQ(pool.used(), 0u);
+}
+
+TEST(LuaSandbox, TinyCapsFailCleanly)
+{
+    for (std::size_t cap : {std::size_t{1024}, std::size_t{4096}, std::size_t{8192}})
+    {
+        lua_memory_pool pool(cap, cap);
+        lua_test_host host;
+        // Either the state cannot be made or registration fails inside its protected call.
+        EXPECT_FALSE(host.open(&pool)) << cap;
+        host.close();
+        EXPECT_EQ(pool.used(), 0u) << cap;
+    }
+    lua_memory_pool full(0, 0);
+    EXPECT_FALSE(lua_sandbox_state::create(&full));
+}
+
+struct cost_case
+{
+    std::size_t length;
+    const char* pattern;
+    bool admitted;
+};
+
+TEST(LuaSandbox, PatternCostBound)
+{
+    const cost_case cases[] = {
+        {4096, ".-.-b", false},
+        {4096, "%s+", true},
+        {4096, "%S+", true},
+        {4096, "(%d+)%.(%d+)", true},
+        {4096, "a*b", true},
+        {65536, "[^\n]+", true},
+        {65536, "^(%d+)%.(%d+)", true},
+        {65536, "(%d+)%.(%d+)", false},
+        {4096, ".*.*", false},
+        {4096, ".*", true},
+        {4096, "[a-z]*[0-9]", true},
+        {4096, "[a-z]*[a-z]x", false},
+        {4096, "[a-z]*%d", true},
+        {4096, "%a+[%a%d]", false},
+        {64, "a?a?a?a?a?a?a?a?a?a?a?a?a?a?a?a?a?a?a?a?a?a?a?a?aaaaaaaaaaaaaaaaaaaaaaaa", false},
+        {4096, "%b()x", true},
+        {65536, "%b()x", false},
+        {4096, "[", true},
+    };
+    for (const cost_case& c : cases)
+        EXPECT_EQ(lua_pattern_cost(c.length, c.pattern) <= lua_limits::pattern_cost, c.admitted)
+            << c.pattern << " on " << c.length << ": " << lua_pattern_cost(c.length, c.pattern);
+}
+
+TEST(LuaSandbox, BacktrackingPatternsAreRefusedAtOnce)
+{
+    lua_test_host host;
+    ASSERT_TRUE(host.open());
+    const char* refused[] = {
+        "return string.rep('a', 4096):find('.-.-b')",
+        "return string.rep('a', 4096):match('.-.-b')",
+        "for w in string.gmatch(string.rep('a', 4096), '.-.-b') do end",
+        "return string.gsub(string.rep('a', 4096), '.-.-b', '')",
+        "return string.rep('a', 64):find(string.rep('a?', 40) .. string.rep('a', 40))",
+    };
+    for (const char* script : refused)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(host.run_script(vx_string(script))) << script;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << script;
+        EXPECT_EQ(host.last_error(), "1: pattern too complex for this string") << script;
+    }
+    const char* admitted[] = {
+        "s = string.rep('a b  c', 700) r = s:gsub('%s+', ' ') assert_n = #r",
+        "n = 0 for w in string.rep('ab ', 1365):gmatch('%S+') do n = n + 1 end",
+        "a, b = (string.rep('1', 2000) .. '.' .. string.rep('2', 2000)):match('(%d+)%.(%d+)')",
+        "i = string.find(string.rep('a', 4096), 'a.-.-b', 1, true)",
+    };
+    for (const char* script : admitted)
+        EXPECT_TRUE(host.run_script(vx_string(script))) << script << ": " << host.last_error();
+    EXPECT_EQ(host.global_text("n"), "1365");
+    EXPECT_EQ(host.global_text("b").size(), 2000u);
+}
+
+TEST(LuaSandbox, CLoopsOfHugeCountsEndAtOnce)
+{
+    lua_test_host host;
+    ASSERT_TRUE(host.open());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(host.run_script(vx_string("e = string.rep('', 1e15) e2 = string.rep('', 1e15, '')")));
+    EXPECT_EQ(host.global_text("e"), "");
+    EXPECT_FALSE(host.run_script(vx_string("table.move({}, 1, 1e15, 1, {})")));
+    EXPECT_EQ(host.last_error(), "1: too many elements to move");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    // Small moves, inserts and removes work as usual.
+    EXPECT_TRUE(host.run_script(vx_string("u = {1, 2, 3} table.insert(u, 1, 0) table.remove(u, 2) "
+                                          "table.move(u, 1, 3, 2) s = table.concat(u, ',')")));
+    EXPECT_EQ(host.global_text("s"), "0,0,2,3");
+}
+
+// Ten scripts of 3 ms each on a fake clock.
+struct budget_world
+{
+    std::uint64_t now = 0;
+    lua_call_budget budget{5000, [this] { return now; }};
+    std::vector<std::uint32_t> slots;
+    std::uint64_t cost_us = 3000;
+    std::vector<std::vector<bool>> ran; // per tick, per script
+    std::vector<std::uint64_t> spent;
+
+    budget_world()
+    {
+        for (int i = 0; i < 10; ++i)
+            slots.push_back(budget.join());
+    }
+
+    void tick()
+    {
+        budget.begin_tick();
+        std::vector<bool> ran_now(slots.size(), false);
+        for (std::size_t i = 0; i < slots.size(); ++i)
+        {
+            if (!budget.takes_turn(slots[i]) || !budget.may_call())
+                continue;
+            const std::uint64_t start = budget.now_us();
+            now += cost_us;
+            budget.add_spent(budget.now_us() - start);
+            ran_now[i] = true;
+        }
+        ran.push_back(ran_now);
+        spent.push_back(budget.spent_this_tick_us());
+    }
+};
+
+TEST(LuaSandbox, ScriptsTakeTurnsWhileOverBudget)
+{
+    budget_world world;
+    EXPECT_EQ(world.budget.call_limit_us(), 5000u);
+    for (int t = 0; t < 60; ++t)
+        world.tick();
+    EXPECT_EQ(world.budget.stride(), 6u);
+    for (std::uint64_t spent : world.spent)
+        EXPECT_LE(spent, 3u * world.budget.budget_us());
+    EXPECT_GT(world.budget.net_skips(), 0u);
+    // From tick 20 on, every script runs at least once in any 6 consecutive ticks.
+    for (std::size_t from = 20; from + 6 <= world.ran.size(); ++from)
+    {
+        for (std::size_t script = 0; script < 10; ++script)
+        {
+            bool any = false;
+            for (std::size_t t = from; t < from + 6; ++t)
+                any = any || world.ran[t][script];
+            EXPECT_TRUE(any) << "script " << script << " ticks " << from;
+        }
+    }
+    // Fast scripts: back to every tick.
+    world.cost_us = 100;
+    for (int t = 0; t < 30; ++t)
+        world.tick();
+    EXPECT_EQ(world.budget.stride(), 1u);
+    for (bool ran : world.ran.back())
+        EXPECT_TRUE(ran);
+}
+
+TEST(LuaSandbox, CallLimitIsTheSmallerOfBudgetAndOneSecond)
+{
+    EXPECT_EQ(lua_call_budget(5000).call_limit_us(), 5000u);
+    EXPECT_EQ(lua_call_budget(5'000'000).call_limit_us(), lua_limits::call_limit_us);
+}
+
+} // namespace
