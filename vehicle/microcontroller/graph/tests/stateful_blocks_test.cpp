@@ -476,16 +476,16 @@ TEST(MicroprocessorRoutingBlocks, VideoAndAudioSwitchboxesCopyTheSelectedInput)
     microprocessor_tick_args args;
     c_microprocessor_component_video_switchbox video;
     video.in_on.value.count = 3;
-    video.in_on.value.entries.at(2).value = 99;
+    video.in_on.value.layers.at(2).script_key = 99;
     video.in_off.value.count = 7;
     video.in_switch.value = true;
     video.evaluate(args);
     EXPECT_EQ(video.out.value.count, 3u);
-    EXPECT_EQ(video.out.value.entries.at(2).value, 99u);
+    EXPECT_EQ(video.out.value.layers.at(2).script_key, 99);
     video.in_switch.value = false;
     video.evaluate(args);
     EXPECT_EQ(video.out.value.count, 7u);
-    EXPECT_EQ(video.out.value.entries.at(2).value, 0u);
+    EXPECT_EQ(video.out.value.layers.at(2).script_key, 0);
 
     // Different sample counts: the output follows the selected input's count and samples.
     vx_owned_ptr<c_microprocessor_component_base> made = microprocessor_component_create(59);
