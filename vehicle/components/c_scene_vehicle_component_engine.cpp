@@ -162,19 +162,8 @@ std::uint32_t c_scene_vehicle_component_engine::set_damage(std::uint32_t value)
 void c_scene_vehicle_component_engine::on_connection_changed(const vx_vec3i& node_position,
                                                              std::int32_t node_type, std::int32_t flags)
 {
-    if (component_node_is_at(*this, electric.node, node_position, node_type))
-    {
-        if (flags != 0)
-            ++electric.editor_connected;
-        else if (electric.editor_connected > 0)
-            --electric.editor_connected;
-    }
-    for (c_vehicle_logic_slot* input :
-         std::initializer_list<c_vehicle_logic_slot*>{&input_on_off, &input_1_axis})
-    {
-        if (component_node_is_at(*this, input->node, node_position, node_type))
-            input->editor_connected = flags != 0 ? 1u : 0u;
-    }
+    component_count_electric_link(*this, electric, node_position, node_type, flags);
+    component_mark_logic_links(*this, {&input_on_off, &input_1_axis}, node_position, node_type, flags);
 }
 
 bool c_scene_vehicle_component_engine::has_error() const

@@ -192,19 +192,8 @@ void c_scene_vehicle_component_water::register_ports()
 void c_scene_vehicle_component_water::on_connection_changed(const vx_vec3i& node_position,
                                                             std::int32_t node_type, std::int32_t flags)
 {
-    if (component_node_is_at(*this, input_electric.node, node_position, node_type))
-    {
-        if (flags != 0)
-            ++input_electric.editor_connected;
-        else if (input_electric.editor_connected > 0)
-            --input_electric.editor_connected;
-    }
-    for (c_vehicle_logic_slot* input :
-         std::initializer_list<c_vehicle_logic_slot*>{&input_on_off, &input_pivot})
-    {
-        if (component_node_is_at(*this, input->node, node_position, node_type))
-            input->editor_connected = flags != 0 ? 1u : 0u;
-    }
+    component_count_electric_link(*this, input_electric, node_position, node_type, flags);
+    component_mark_logic_links(*this, {&input_on_off, &input_pivot}, node_position, node_type, flags);
 }
 
 vx_string c_scene_vehicle_component_water::error_lines() const

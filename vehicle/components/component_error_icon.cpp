@@ -1,6 +1,8 @@
 #include "vehicle/components/component_error_icon.h"
 
 #include "vehicle/components/c_scene_vehicle_component_base.h"
+#include "vehicle/components/c_vehicle_electric_slot.h"
+#include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
 
 #include <cmath>
 
@@ -58,4 +60,27 @@ bool component_node_is_at(const c_scene_vehicle_component_base& component,
         return c.x * offset.x + c.y * offset.y + c.z * offset.z;
     };
     return node->position == vx_vec3i{along(0), along(1), along(2)};
+}
+
+void component_count_electric_link(const c_scene_vehicle_component_base& component,
+                                   c_vehicle_electric_slot& port, const vx_vec3i& offset,
+                                   std::int32_t node_type, std::int32_t flags)
+{
+    if (!component_node_is_at(component, port.node, offset, node_type))
+        return;
+    if (flags != 0)
+        ++port.editor_connected;
+    else if (port.editor_connected > 0)
+        --port.editor_connected;
+}
+
+void component_mark_logic_links(const c_scene_vehicle_component_base& component,
+                                std::initializer_list<c_vehicle_logic_slot*> inputs, const vx_vec3i& offset,
+                                std::int32_t node_type, std::int32_t flags)
+{
+    for (c_vehicle_logic_slot* input : inputs)
+    {
+        if (component_node_is_at(component, input->node, offset, node_type))
+            input->editor_connected = flags != 0 ? 1u : 0u;
+    }
 }

@@ -7,7 +7,11 @@
 #include "engine/core/math/vx_vec.h"
 #include "vehicle/microcontroller/records/c_definition_logic_node.h"
 
+#include <initializer_list>
+
 class c_scene_vehicle_component_base;
+class c_vehicle_electric_slot;
+class c_vehicle_logic_slot;
 
 struct component_icon_camera
 {
@@ -48,3 +52,13 @@ struct component_icon_decision
 [[nodiscard]] bool component_node_is_at(const c_scene_vehicle_component_base& component,
                                         const c_definition_logic_node* node, const vx_vec3i& offset,
                                         std::int32_t node_type);
+
+// The editor linked (flags non-zero) or unlinked a node at the offset: an electric port there
+// counts its links, never below zero.
+void component_count_electric_link(const c_scene_vehicle_component_base& component,
+                                   c_vehicle_electric_slot& port, const vx_vec3i& offset,
+                                   std::int32_t node_type, std::int32_t flags);
+// The same for logic inputs: each one there is marked linked or not.
+void component_mark_logic_links(const c_scene_vehicle_component_base& component,
+                                std::initializer_list<c_vehicle_logic_slot*> inputs, const vx_vec3i& offset,
+                                std::int32_t node_type, std::int32_t flags);
