@@ -163,10 +163,12 @@ TEST(MicroprocessorLuaScript, PropertiesByName)
 
 TEST(MicroprocessorLuaScript, DebugLogLines)
 {
+    // A clock that stands still: the call budget never cuts a script short on a slow machine.
+    fake_clock clock;
     captured_output debug;
     captured_output report;
-    c_microprocessor_script_services services({}, nullptr, &debug, &report);
-    script_rig rig;
+    c_microprocessor_script_services services({}, nullptr, &debug, &report, clock.function());
+    script_rig rig(clock.function());
     rig.load("debug.log(nil) debug.log({}) debug.log(12) debug.log('a\\1b\\nc') debug.log(1, 2) "
              "debug.log(string.rep('x', 300))",
              &services);
@@ -175,10 +177,12 @@ TEST(MicroprocessorLuaScript, DebugLogLines)
     EXPECT_EQ(debug.lines[1], "[microcontroller] a?b?c\n");
     EXPECT_EQ(debug.lines[2], "[microcontroller] " + std::string(256, 'x') + "\n");
     // A flood keeps to 20 lines a second over the world; the rest are counted.
-    script_rig flood;
-    flood.load("for i = 1, 100 do debug.log(i) end", &services);
-    EXPECT_EQ(debug.lines.size(), 20u);
-    EXPECT_EQ(services.debug_lines_dropped(), 83u);
+    captured_output flooded;
+    c_microprocessor_script_services flood_services({}, nullptr, &flooded, &report, clock.function());
+    script_rig flood(clock.function());
+    flood.load("for i = 1, 100 do debug.log(i) end", &flood_services);
+    EXPECT_EQ(flooded.lines.size(), 20u);
+    EXPECT_EQ(flood_services.debug_lines_dropped(), 80u);
 }
 
 struct limit_case
