@@ -314,8 +314,8 @@ public:
     // The mass before balancing over the balanced mass, times 10.
     float mass_ratio = 10.0f;
     c_vehicle_compartment_set compartments;
-    // Filled by the compartment rebuild for the components' bind_compartment.
-    vehicle_compartment_voxel_map compartment_voxel_map;
+    // Filled by the compartment rebuild for the components' bind_compartment, with the map of
+    // `compartments`.
     vehicle_compartment_list compartment_list;
     c_vehicle_body_fires fires;
     // Hull openings and custom door panels, rebuilt by build_door_openings.

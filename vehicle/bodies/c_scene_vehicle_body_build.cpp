@@ -178,7 +178,7 @@ void c_scene_vehicle_body::build(vehicle_body_load_data& load, std::uint32_t veh
     fires.resize_compartments(compartments.compartments.size());
     for (c_scene_vehicle_component_dynamic_base* component : dynamic_components)
     {
-        component->bind_compartment(compartment_voxel_map, compartment_list,
+        component->bind_compartment(compartments.voxel_compartment_map, compartment_list,
                                     static_cast<std::uint32_t>(unique_id));
     }
 }
@@ -491,7 +491,6 @@ void c_scene_vehicle_body::clear(vehicle_body_render_seam* render)
     shape_view.pieces.destroy();
     shape_view.geometry = nullptr;
     compartment_list.destroy();
-    compartment_voxel_map.clear();
     compartments.reset();
     compartments.compartments.destroy();
 }

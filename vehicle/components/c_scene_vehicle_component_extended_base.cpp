@@ -127,14 +127,14 @@ c_vehicle_compartment* c_scene_vehicle_component_extended_base::find_compartment
     {
         return nullptr;
     }
-    const std::uint32_t* found = map.find(
+    const std::int32_t* found = map.find(
         vx_vec3i{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), static_cast<std::int32_t>(z)});
-    if (found == nullptr)
+    if (found == nullptr || *found < 0)
     {
         return nullptr;
     }
-    index = *found;
-    return *found < list.size() ? list.at(*found) : nullptr;
+    index = static_cast<std::uint32_t>(*found);
+    return index < list.size() ? list.at(index) : nullptr;
 }
 
 void c_scene_vehicle_component_extended_base::reset_ports()

@@ -14,6 +14,7 @@
 #include "effects_audio/effects/sound_source.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_shared_ptr.h"
+#include "engine/physics/vx_physics_ghost.h"
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
 #include "vehicle/components/c_vehicle_torque_slot.h"
 #include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
@@ -23,7 +24,6 @@
 
 class vx_physics_scene;
 class vx_physics_scene_object;
-class vx_physics_ghost_object;
 class vx_physics_constraint;
 class c_vehicle_compartment;
 
@@ -143,6 +143,9 @@ public:
     // One per blade, present or not.
     vx_ring_array<vx_physics_ghost_object*> blade_probes;
     vx_ring_array<force_emitter_blade_contact> blade_contacts;
+    // One probe's contacts while `step_physics_effects` reads them; kept so that its storage is
+    // reused from tick to tick.
+    vx_ring_array<vx_physics_contact> probe_contacts;
     // Centre of the rotor body in hub space.
     vx_vec3 rotor_centre;
     // The rotor body is rebuilt on the next `simulate_tick`.

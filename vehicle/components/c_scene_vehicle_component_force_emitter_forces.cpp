@@ -255,15 +255,14 @@ void c_scene_vehicle_component_force_emitter::step_physics_effects(vx_physics_sc
         return m;
     }();
     const bool spinning = std::abs(render_rotation_vel) > 0.0001f;
-    vx_ring_array<vx_physics_contact> contacts;
     for (std::uint32_t i = 0; i < blade_probes.size(); ++i)
     {
         vx_physics_ghost_object* probe = blade_probes.at(i);
         if (spinning)
         {
-            emitter_empty_list(contacts);
-            probe->get_contacts(contacts);
-            for (const vx_physics_contact& contact : contacts)
+            emitter_empty_list(probe_contacts);
+            probe->get_contacts(probe_contacts);
+            for (const vx_physics_contact& contact : probe_contacts)
             {
                 if (contact.other == nullptr)
                     continue;

@@ -28,9 +28,9 @@ protected:
         {
             list.push_back(as_compartment(stand_ins[i]));
         }
-        map.insert(vx_make_owned<std::uint32_t>(0u), vx_vec3i{12, 5, -4}); // +x side
-        map.insert(vx_make_owned<std::uint32_t>(1u), vx_vec3i{8, 5, -4});  // -x side
-        map.insert(vx_make_owned<std::uint32_t>(7u), vx_vec3i{10, 8, -4}); // index past the list
+        map.insert(vx_make_owned<std::int32_t>(0), vx_vec3i{12, 5, -4}); // +x side
+        map.insert(vx_make_owned<std::int32_t>(1), vx_vec3i{8, 5, -4});  // -x side
+        map.insert(vx_make_owned<std::int32_t>(7), vx_vec3i{10, 8, -4}); // index past the list
         door.voxel_position = {10, 5, -4};
     }
 
@@ -71,6 +71,9 @@ TEST_F(ComponentCompartment, MissingEntryOrIndexPastTheListGivesNull)
     std::uint32_t index = 99;
     EXPECT_EQ(door.find_compartment_entry(map, list, {0, 3, 0}, index), nullptr);
     EXPECT_EQ(index, 7u);
+    // An interior cell that belongs to no compartment.
+    map.insert(vx_make_owned<std::int32_t>(-1), vx_vec3i{10, 5, -2});
+    EXPECT_EQ(door.find_compartment(map, list, {0, 0, 2}), nullptr);
     // Offsets beyond the tree (and beyond 32 bits after turning) find nothing.
     door.voxel_position = {INT32_MAX, 0, 0};
     EXPECT_EQ(door.find_compartment(map, list, {INT32_MAX, INT32_MIN, 0}), nullptr);

@@ -386,13 +386,18 @@ TEST_F(SceneForceEmitters, AnEngineDrivenBoatMovesUnderItsWaterPropeller)
         int drive_z;
         // Along the boat's long axis: +1 forward, -1 backward, 0 not at all.
         int moves;
+        // The propeller samples a compartment of the hull.
+        bool in_compartment;
     };
     const boat_case cases[] = {
         // Behind the stern, below the waterline.
-        {"1:1", 1, -2, -4, 1},
-        {"1:-1", 0, -2, -4, -1},
+        {"1:1", 1, -2, -4, 1, false},
+        {"1:-1", 0, -2, -4, -1, false},
         // On the deck, where the skiff has its seat.
-        {"propeller above the water", 1, 3, 1, 0},
+        {"propeller above the water", 1, 3, 1, 0, false},
+        // In the hull's closed interior, below the waterline: the propeller turns in the dry
+        // compartment's air.
+        {"propeller inside the dry hull", 1, 0, 2, 0, true},
     };
     struct boat
     {
@@ -420,6 +425,7 @@ TEST_F(SceneForceEmitters, AnEngineDrivenBoatMovesUnderItsWaterPropeller)
         ASSERT_NE(b.propeller, nullptr) << c.what;
         ASSERT_NE(b.propeller->torque_value.network, nullptr)
             << c.what << ": the drive reaches the propeller";
+        EXPECT_EQ(b.propeller->sample_compartment != nullptr, c.in_compartment) << c.what;
         boats.push_back(b);
     }
     // The hulls settle on the sea before the engines start.
