@@ -3,6 +3,7 @@
 #include "vehicle/geometry/c_vehicle_compartment_set.h"
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 
 namespace
@@ -80,5 +81,8 @@ void c_vehicle_compartment_set::mark_in_flight(bool on)
         if (change.compartment < compartments.size())
             apply_change(*compartments.at(change.compartment), change);
     }
-    queued_changes.destroy();
+    if (queued_changes.capacity() > queued_changes_kept)
+        std::vector<compartment_contents_change>().swap(queued_changes);
+    else
+        queued_changes.clear();
 }
