@@ -3,8 +3,8 @@
 #include "vehicle/geometry/c_vehicle_compartment_set.h"
 
 #include <algorithm>
-#include <vector>
 #include <cmath>
+#include <vector>
 
 namespace
 {
