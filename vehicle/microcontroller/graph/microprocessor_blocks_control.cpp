@@ -12,8 +12,8 @@
 std::int32_t microprocessor_ticks_from_seconds_s32(float seconds)
 {
     const std::int64_t ticks = ticks_from_seconds(seconds);
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(ticks, std::numeric_limits<std::int32_t>::min(),
-                                                              std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        ticks, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 namespace
