@@ -28,6 +28,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -386,8 +387,10 @@ public:
     // Update thread (c_vehicle_compartment_set_changes.cpp): a change of one compartment's
     // contents, applied at once while the mark is clear, else queued until it is cleared.
     void change_contents(const compartment_contents_change& change);
-    // Changes made while the task was in flight, in the order they came.
-    vx_ring_array<compartment_contents_change> queued_changes;
+    // Changes made while the task was in flight, in the order they came. Its storage is kept
+    // between flights up to queued_changes_kept entries; a larger burst gives it back.
+    std::vector<compartment_contents_change> queued_changes;
+    static constexpr std::size_t queued_changes_kept = 256;
 
     sea_height_grid sea_grid;
     // The sample trees in walk order, remade on the worker after the trees change.

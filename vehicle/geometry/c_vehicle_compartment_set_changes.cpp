@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -80,5 +81,8 @@ void c_vehicle_compartment_set::mark_in_flight(bool on)
         if (change.compartment < compartments.size())
             apply_change(*compartments.at(change.compartment), change);
     }
-    queued_changes.destroy();
+    if (queued_changes.capacity() > queued_changes_kept)
+        std::vector<compartment_contents_change>().swap(queued_changes);
+    else
+        queued_changes.clear();
 }

@@ -159,7 +159,8 @@ struct compartment_water_snapshot
     vx_mat4d tick_inverse_transform;
     vx_vec3d root_centre;
     float root_radius = 0.0f;
-    vx_ring_array<compartment_level_snapshot> compartments;
+    // Kept between ticks: taking the snapshot refills it without allocating.
+    std::vector<compartment_level_snapshot> compartments;
 };
 
 // Empties a list of plain records (an emptied ring array gives its block back).

@@ -231,11 +231,18 @@ void BM_WaterSnapshot(benchmark::State& state)
         c_vehicle_compartment& room = *set.compartments.push_back(vx_make_owned<c_vehicle_compartment>());
         room.volume = 10.0f;
     }
+    std::uint64_t snapshots = 0;
+    std::uint64_t allocated = 0;
     for (auto _ : state)
     {
+        const std::uint64_t before = bench_allocation_count();
         set.take_water_snapshot();
+        allocated += bench_allocation_count() - before;
+        ++snapshots;
         benchmark::DoNotOptimize(set.water_snapshot.compartments.size());
     }
+    state.counters["allocs_per_tick"] =
+        benchmark::Counter(static_cast<double>(allocated) / static_cast<double>(snapshots));
 }
 
 } // namespace
