@@ -12,6 +12,7 @@
 #include "vehicle/components/c_scene_vehicle_component_water.h"
 #include "vehicle/geometry/c_vehicle_compartment.h"
 #include "world/scene/c_scene.h"
+#include "world/scene/tests/scene_vehicle_pipeline_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +27,6 @@
 
 namespace
 {
-
-class compartment_port_log final : public vx_log_output
-{
-public:
-    void write(const char* text) override { lines += text; }
-    [[nodiscard]] const char* name() const override { return "test"; }
-    std::string lines;
-};
 
 std::string compartment_port_part(const char* definition, int x, int y, int z, const std::string& extra = {},
                                   const char* turn = "1,0,0,0,1,0,0,0,1")
@@ -81,89 +74,14 @@ std::string compartment_port_vehicle()
 )";
 }
 
-class SceneCompartmentPorts : public testing::Test
+class SceneCompartmentPorts : public scene_vehicle_pipeline_fixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        library = std::make_unique<c_component_definition_library>();
-        const std::string rom = std::string(MV_SOURCE_DIR) + "/" + definition_folder_path;
-        text_table_fill(file_lock, vx_string(rom.c_str()));
-        library->load_all(file_lock, nullptr, {}, bank, &load_log, vx_string(rom.c_str()));
-    }
-    static void TearDownTestSuite() { library.reset(); }
-
-    void SetUp() override
-    {
-        saved_settings = game_settings_get();
-        game_settings_get().infinite_batteries = true;
-        game_settings_get().difficulty.vehicle_damage = false;
-        network_roles_reset_for_tests();
-        set_network_roles(true, true);
-        scene.physics.init_world();
-        scene.physics.execute_events();
-    }
-    void TearDown() override
-    {
-        scene.vehicles.remove_all(scene.physics);
-        scene.physics.execute_events();
-        network_roles_reset_for_tests();
-        game_settings_get() = saved_settings;
-    }
-
-    // Loads the vehicle on the container's worker and attaches it to the physics scene.
+    // The vehicle stands still.
     c_scene_vehicle& add(std::uint32_t id, const std::string& text, const vx_vec3d& at)
     {
-        vehicle_add_arguments arguments;
-        arguments.vehicle_id = id;
-        arguments.is_static = 1;
-        arguments.transform.set_translation(at);
-        EXPECT_NE(scene.vehicles.add_vehicle(arguments), nullptr);
-        vx_array<std::uint8_t> plain;
-        plain.set_count(static_cast<std::uint32_t>(text.size()));
-        std::memcpy(plain.data(), text.data(), text.size());
-        vx_array<std::uint8_t> block;
-        EXPECT_TRUE(byte_array_compress(plain, block));
-        EXPECT_TRUE(
-            scene.vehicles.post_load_task(id, block, {}, &scene.physics, nullptr, library.get(), 0, 0));
-        bool requested = false;
-        for (int i = 0; i < 2000 && !requested; ++i)
-        {
-            scene.vehicles.request_vehicle_states(false,
-                                                  [&](std::uint32_t asked) { requested |= asked == id; });
-            scene.vehicles.update({&scene.physics, false, {}});
-            if (!requested)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        EXPECT_TRUE(requested) << load_log.lines;
-        EXPECT_TRUE(scene.vehicles.apply_initial_vehicle_state(id, {}, scene.physics));
-        scene.physics.execute_events();
-        return *scene.vehicles.get_entry(id)->vehicle;
+        return scene_vehicle_pipeline_fixture::add(id, text, at, true);
     }
-
-    // One world tick's vehicle steps: the body tasks, the layer list, the vehicle update, the
-    // physics step and its read-back.
-    void tick()
-    {
-        arguments.network_tick = ++network_tick;
-        c_scene_tick_state state{arguments, {}, 1, true, true};
-        scene.run_tick_step(1, state);
-        scene.run_tick_step(24, state);
-        scene.run_tick_step(33, state);
-        scene.physics.tick_synchronous(nullptr, 60, true);
-        scene.apply_physics_results();
-        ++scene.clock.total_ticks;
-    }
-
-    static inline vx_fair_mutex file_lock;
-    static inline c_sound_bank bank;
-    static inline compartment_port_log load_log;
-    static inline std::unique_ptr<c_component_definition_library> library;
-
-    c_game_settings saved_settings;
-    c_scene scene;
-    c_scene_tick_arguments arguments;
-    std::uint64_t network_tick = 0;
 };
 
 bool compartment_port_finite(const c_fluid_contents& contents)

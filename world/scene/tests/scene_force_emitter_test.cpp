@@ -15,6 +15,7 @@
 #include "vehicle/components/c_scene_vehicle_component_force_emitter.h"
 #include "vehicle/components/c_scene_vehicle_component_torque.h"
 #include "world/scene/c_scene.h"
+#include "world/scene/tests/scene_vehicle_pipeline_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -33,14 +34,6 @@
 
 namespace
 {
-
-class emitter_pipeline_log final : public vx_log_output
-{
-public:
-    void write(const char* text) override { lines += text; }
-    [[nodiscard]] const char* name() const override { return "test"; }
-    std::string lines;
-};
 
 // A block with the small rotor standing on it.
 constexpr const char* emitter_pipeline_rotor_vehicle = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -109,102 +102,15 @@ std::string emitter_pipeline_boat(int gear_ratio, int y, int z)
     return boat;
 }
 
-template <typename T>
-T* emitter_pipeline_find(c_scene_vehicle& vehicle)
-{
-    for (const auto& owned : vehicle.bodies.at(0)->components)
-    {
-        if (auto* found = dynamic_cast<T*>(owned.get()))
-            return found;
-    }
-    return nullptr;
-}
-
-class SceneForceEmitters : public testing::Test
+class SceneForceEmitters : public scene_vehicle_pipeline_fixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        library = std::make_unique<c_component_definition_library>();
-        const std::string rom = std::string(MV_SOURCE_DIR) + "/" + definition_folder_path;
-        text_table_fill(file_lock, vx_string(rom.c_str()));
-        library->load_all(file_lock, nullptr, {}, bank, &load_log, vx_string(rom.c_str()));
-    }
-    static void TearDownTestSuite() { library.reset(); }
-
     void SetUp() override
     {
-        saved_settings = game_settings_get();
+        scene_vehicle_pipeline_fixture::SetUp();
         game_settings_get().infinite_fuel = true;
-        game_settings_get().infinite_batteries = true;
         game_settings_get().engine_overheating = false;
-        game_settings_get().difficulty.vehicle_damage = false;
-        network_roles_reset_for_tests();
-        set_network_roles(true, true);
-        scene.physics.init_world();
-        scene.physics.execute_events();
     }
-    void TearDown() override
-    {
-        scene.vehicles.remove_all(scene.physics);
-        scene.physics.execute_events();
-        network_roles_reset_for_tests();
-        game_settings_get() = saved_settings;
-    }
-
-    // Loads the vehicle on the container's worker and attaches it to the physics scene.
-    c_scene_vehicle& add(std::uint32_t id, const std::string& text, const vx_vec3d& at, bool fixed)
-    {
-        vehicle_add_arguments arguments;
-        arguments.vehicle_id = id;
-        arguments.is_static = fixed ? 1 : 0;
-        arguments.transform.set_translation(at);
-        EXPECT_NE(scene.vehicles.add_vehicle(arguments), nullptr);
-        vx_array<std::uint8_t> plain;
-        plain.set_count(static_cast<std::uint32_t>(text.size()));
-        std::memcpy(plain.data(), text.data(), text.size());
-        vx_array<std::uint8_t> block;
-        EXPECT_TRUE(byte_array_compress(plain, block));
-        EXPECT_TRUE(
-            scene.vehicles.post_load_task(id, block, {}, &scene.physics, nullptr, library.get(), 0, 0));
-        bool requested = false;
-        for (int i = 0; i < 2000 && !requested; ++i)
-        {
-            scene.vehicles.request_vehicle_states(false,
-                                                  [&](std::uint32_t asked) { requested |= asked == id; });
-            scene.vehicles.update({&scene.physics, false, {}});
-            if (!requested)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        EXPECT_TRUE(requested) << load_log.lines;
-        EXPECT_TRUE(scene.vehicles.apply_initial_vehicle_state(id, {}, scene.physics));
-        scene.physics.execute_events();
-        return *scene.vehicles.get_entry(id)->vehicle;
-    }
-
-    // One world tick's vehicle steps: the body tasks, the layer list, the vehicle update, the
-    // physics step and its read-back.
-    void tick()
-    {
-        arguments.network_tick = ++network_tick;
-        c_scene_tick_state state{arguments, {}, 1, true, true};
-        scene.run_tick_step(1, state);
-        scene.run_tick_step(24, state);
-        scene.run_tick_step(33, state);
-        scene.physics.tick_synchronous(nullptr, 60, true);
-        scene.apply_physics_results();
-        ++scene.clock.total_ticks;
-    }
-
-    static inline vx_fair_mutex file_lock;
-    static inline c_sound_bank bank;
-    static inline emitter_pipeline_log load_log;
-    static inline std::unique_ptr<c_component_definition_library> library;
-
-    c_game_settings saved_settings;
-    c_scene scene;
-    c_scene_tick_arguments arguments;
-    std::uint64_t network_tick = 0;
 };
 
 TEST_F(SceneForceEmitters, SpinningBladesHarmACharacterStandingInTheirPath)
@@ -235,7 +141,7 @@ TEST_F(SceneForceEmitters, SpinningBladesHarmACharacterStandingInTheirPath)
         c_scene_vehicle& vehicle = add(id, emitter_pipeline_rotor_vehicle, {40.0 * id, 10.0, 0.0}, true);
         ++id;
         rig r;
-        r.rotor = emitter_pipeline_find<c_scene_vehicle_component_force_emitter>(vehicle);
+        r.rotor = pipeline_find_component<c_scene_vehicle_component_force_emitter>(vehicle);
         EXPECT_NE(r.rotor, nullptr) << c.what;
         rigs.push_back(r);
     }
@@ -321,14 +227,14 @@ TEST_F(SceneForceEmitters, AnEngineDrivenRotorSpinsOnItsHingeAndStrikesWhatStand
     {
         vehicle = &add(id, emitter_pipeline_rotor_drive(turn), {40.0 * id, 10.0, 0.0}, true);
         ++id;
-        rotor = emitter_pipeline_find<c_scene_vehicle_component_force_emitter>(*vehicle);
+        rotor = pipeline_find_component<c_scene_vehicle_component_force_emitter>(*vehicle);
         ASSERT_NE(rotor, nullptr);
         if (rotor->torque_value.network != nullptr)
             break;
     }
     ASSERT_NE(rotor->torque_value.network, nullptr) << "the drive reaches the rotor";
     ASSERT_NE(rotor->rotor_hinge, nullptr);
-    auto* engine = emitter_pipeline_find<c_scene_vehicle_component_engine>(*vehicle);
+    auto* engine = pipeline_find_component<c_scene_vehicle_component_engine>(*vehicle);
     ASSERT_NE(engine, nullptr);
     engine->input_on_off.value = true;
     engine->input_1_axis.value = 1.0f;
@@ -419,8 +325,8 @@ TEST_F(SceneForceEmitters, AnEngineDrivenBoatMovesUnderItsWaterPropeller)
         boat b;
         b.vehicle = &add(id, text, {60.0 * id, 0.0, 0.0}, false);
         ++id;
-        b.engine = emitter_pipeline_find<c_scene_vehicle_component_engine>(*b.vehicle);
-        b.propeller = emitter_pipeline_find<c_scene_vehicle_component_force_emitter>(*b.vehicle);
+        b.engine = pipeline_find_component<c_scene_vehicle_component_engine>(*b.vehicle);
+        b.propeller = pipeline_find_component<c_scene_vehicle_component_force_emitter>(*b.vehicle);
         ASSERT_NE(b.engine, nullptr) << c.what;
         ASSERT_NE(b.propeller, nullptr) << c.what;
         ASSERT_NE(b.propeller->torque_value.network, nullptr)
