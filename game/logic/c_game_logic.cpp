@@ -2,6 +2,7 @@
 
 #include "game/logic/character_item_steps.h"
 #include "game/states/c_event_logic_to_game.h"
+#include "game/states/event_queues.h"
 #include "world/characters/c_live_character.h"
 
 #include <algorithm>
@@ -10,14 +11,6 @@ namespace
 {
 
 constexpr std::int32_t character_editor_state = 2;
-
-template <typename Event, typename Fill>
-void push(logic_to_game_queue& events, Fill fill)
-{
-    auto event = vx_make_owned<Event>();
-    fill(*event);
-    events.push(std::move(event));
-}
 
 } // namespace
 
@@ -120,12 +113,13 @@ void c_game_logic::finish_physics_step(c_logic_peer_session& session)
 void c_game_logic::push_currency(logic_to_game_queue& events)
 {
     const logic_currency currency = m_world.currency();
-    push<c_event_logic_to_game_set_currency_display>(events,
-                                                     [&](auto& e)
-                                                     {
-                                                         e.money = currency.money;
-                                                         e.research_points = currency.research_points;
-                                                     });
+    push_new_event<c_event_logic_to_game_set_currency_display>(events,
+                                                               [&](auto& e)
+                                                               {
+                                                                   e.money = currency.money;
+                                                                   e.research_points =
+                                                                       currency.research_points;
+                                                               });
 }
 
 void c_game_logic::update_local_player(logic_to_game_queue& events, const logic_tick_settings& settings)
@@ -136,7 +130,8 @@ void c_game_logic::update_local_player(logic_to_game_queue& events, const logic_
         m_world.character_actions(*local);
         if (!local->is_seated)
         {
-            push<c_event_logic_to_game_update_pilot_seat_labels>(events, [](auto& e) { e.is_shown = 0; });
+            push_new_event<c_event_logic_to_game_update_pilot_seat_labels>(events,
+                                                                           [](auto& e) { e.is_shown = 0; });
         }
     }
     use_left_ticks = is_use_left_held ? use_left_ticks + 1 : 0;
@@ -160,7 +155,7 @@ void c_game_logic::update_characters(logic_to_game_queue& events)
             character, [&](std::uint32_t slot) { m_world.on_item_suppression_changed(character, slot); });
         if (changed && character.is_local_player)
         {
-            push<c_event_logic_to_game_update_inventory_ui>(
+            push_new_event<c_event_logic_to_game_update_inventory_ui>(
                 events,
                 [&](auto& e)
                 {
@@ -238,7 +233,7 @@ void c_game_logic::advance_fade(logic_to_game_queue& events)
     const float progress =
         fade_ticks == 0 ? 1.0f : static_cast<float>(fade_tick) / static_cast<float>(fade_ticks);
     const float alpha = std::clamp(fade_from + (fade_to - fade_from) * progress, 0.0f, 1.0f);
-    push<c_event_logic_to_game_set_fade>(
+    push_new_event<c_event_logic_to_game_set_fade>(
         events,
         [&](auto& e) {
             e.colour = vx_color{0, 0, 0, static_cast<std::uint8_t>(alpha * 255.0f)};
@@ -302,12 +297,12 @@ void c_game_logic::shake_volcano(logic_to_game_queue& events)
     {
         return;
     }
-    push<c_event_logic_to_game_add_camera_shake>(events,
-                                                 [&](auto& e)
-                                                 {
-                                                     e.amount = camera_shake_volcano;
-                                                     e.is_additive = false;
-                                                 });
+    push_new_event<c_event_logic_to_game_add_camera_shake>(events,
+                                                           [&](auto& e)
+                                                           {
+                                                               e.amount = camera_shake_volcano;
+                                                               e.is_additive = false;
+                                                           });
     camera_shake_volcano = std::max(camera_shake_volcano - 0.0025f, 0.0f);
 }
 
@@ -329,22 +324,26 @@ void c_game_logic::update_breathing()
 void c_game_logic::push_every_tick_events(logic_to_game_queue& events)
 {
     c_live_character* local = m_world.local_character();
-    push<c_event_logic_to_game_set_is_face_mask_visible>(events, [](auto& e) { e.is_visible = false; });
-    push<c_event_logic_to_game_set_weather_ui>(events, [&](auto& e) { m_world.fill_weather_ui(e); });
-    push<c_event_logic_to_game_update_wave_data_ui>(events, [&](auto& e) { m_world.fill_wave_data_ui(e); });
-    push<c_event_logic_to_game_set_time_and_date>(events, [&](auto& e) { m_world.fill_time_and_date(e); });
+    push_new_event<c_event_logic_to_game_set_is_face_mask_visible>(events,
+                                                                   [](auto& e) { e.is_visible = false; });
+    push_new_event<c_event_logic_to_game_set_weather_ui>(events,
+                                                         [&](auto& e) { m_world.fill_weather_ui(e); });
+    push_new_event<c_event_logic_to_game_update_wave_data_ui>(events,
+                                                              [&](auto& e) { m_world.fill_wave_data_ui(e); });
+    push_new_event<c_event_logic_to_game_set_time_and_date>(events,
+                                                            [&](auto& e) { m_world.fill_time_and_date(e); });
     m_world.test_listener_interior();
     // Hand 1, then hand 0: no handle is grabbed without the handle forces.
     for (std::int32_t hand = 1; hand >= 0; --hand)
     {
-        push<c_event_logic_to_game_set_handle_visible>(events,
-                                                       [&](auto& e)
-                                                       {
-                                                           e.hand = hand;
-                                                           e.is_visible = false;
-                                                       });
+        push_new_event<c_event_logic_to_game_set_handle_visible>(events,
+                                                                 [&](auto& e)
+                                                                 {
+                                                                     e.hand = hand;
+                                                                     e.is_visible = false;
+                                                                 });
     }
-    push<c_event_logic_to_game_set_trim_ui>(
+    push_new_event<c_event_logic_to_game_set_trim_ui>(
         events,
         [&](auto& e) { e.is_visible = local != nullptr && local->is_seated && local->seat_has_trim; });
 }

@@ -3,6 +3,7 @@
 // tried again on the next.
 
 #include "game/logic/c_game_logic.h"
+#include "game/states/event_queues.h"
 
 #include "game/application/c_addon_notifications.h"
 #include "game/logic/seat_control_labels.h"
@@ -17,14 +18,6 @@
 
 namespace
 {
-
-template <typename Event, typename Fill>
-void push_seat_event(logic_to_game_queue& events, Fill fill)
-{
-    auto event = vx_make_owned<Event>();
-    fill(*event);
-    events.push(std::move(event));
-}
 
 bool is_player(const c_live_character& character)
 {
@@ -185,14 +178,13 @@ bool c_game_logic::attach_character_to_seat(c_object_record& record, c_live_char
         m_world.push_request(std::move(request));
     }
     const seat_control_labels labels = build_seat_control_labels(seat, is_seat_label_plain);
-    push_seat_event<c_event_logic_to_game_update_pilot_seat_labels>(events,
-                                                                    [&](auto& e)
-                                                                    {
-                                                                        e.is_shown =
-                                                                            labels.has_labels ? 1 : 0;
-                                                                        e.label_1 = labels.seat_name;
-                                                                        e.label_2 = labels.labels;
-                                                                    });
+    push_new_event<c_event_logic_to_game_update_pilot_seat_labels>(events,
+                                                                   [&](auto& e)
+                                                                   {
+                                                                       e.is_shown = labels.has_labels ? 1 : 0;
+                                                                       e.label_1 = labels.seat_name;
+                                                                       e.label_2 = labels.labels;
+                                                                   });
     return true;
 }
 
@@ -218,8 +210,8 @@ void c_game_logic::detach_character_from_seat(c_object_record& record, c_live_ch
             character_outfit_to_bytes(record.visual_data, request->outfit_data);
             m_world.push_request(std::move(request));
         }
-        push_seat_event<c_event_logic_to_game_update_pilot_seat_labels>(events,
-                                                                        [](auto& e) { e.is_shown = 0; });
+        push_new_event<c_event_logic_to_game_update_pilot_seat_labels>(events,
+                                                                       [](auto& e) { e.is_shown = 0; });
     }
     ops->leave_seat(record, character);
 }

@@ -4,6 +4,7 @@
 // requests and events.
 
 #include "game/logic/c_game_logic.h"
+#include "game/states/event_queues.h"
 
 #include "game/application/c_addon_notifications.h"
 #include "game/definitions/c_component_definition.h"
@@ -32,14 +33,6 @@ constexpr std::int32_t sync_countdown_start = 60;
 constexpr std::int32_t item_parachute = 4;
 // Slots 0 to 9 bleed out; the outfit stays.
 constexpr std::uint32_t bleed_out_dropped_slots = 10;
-
-template <typename Event, typename Fill>
-void push_logic(logic_to_game_queue& events, Fill fill)
-{
-    auto event = vx_make_owned<Event>();
-    fill(*event);
-    events.push(std::move(event));
-}
 
 bool finite(const vx_vec3& v)
 {
@@ -276,7 +269,7 @@ void c_game_logic::tick_character(c_object_record& record, c_live_character& cha
             {
                 if (result.is_tank_used && character.is_local_player)
                 {
-                    push_logic<c_event_logic_to_game_update_inventory_ui>(
+                    push_new_event<c_event_logic_to_game_update_inventory_ui>(
                         events,
                         [&](auto& e)
                         {
@@ -328,7 +321,7 @@ void c_game_logic::tick_character(c_object_record& record, c_live_character& cha
                         record.inventory_data.slots[c_character_inventory::outfit_slot];
                     const bool is_diving =
                         outfit.item == outfit_diving_equipment || outfit.item == outfit_scuba_gear;
-                    push_logic<c_event_logic_to_game_update_health_ui>(
+                    push_new_event<c_event_logic_to_game_update_health_ui>(
                         events,
                         [&](auto& e)
                         {

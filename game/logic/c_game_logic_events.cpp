@@ -1,6 +1,7 @@
 // The logic's handling of the presentation's events: one entry per type id, the photo mode,
 // fade, death-screen and bed notices.
 #include "game/logic/c_game_logic.h"
+#include "game/states/event_queues.h"
 
 #include "engine/core/safe_path.h"
 #include "game/definitions/inventory_item_table.h"
@@ -20,14 +21,6 @@ namespace
 constexpr std::uint32_t event_id_count = 64;
 constexpr float default_field_of_view = 1.22f;
 constexpr std::int32_t whirlpool_tries = 15;
-
-template <typename Event, typename Fill>
-void push_logic_event(logic_to_game_queue& events, Fill fill)
-{
-    auto event = vx_make_owned<Event>();
-    fill(*event);
-    events.push(std::move(event));
-}
 
 template <typename Request, typename Fill>
 void push_request(c_logic_world& world, Fill fill)
@@ -631,7 +624,7 @@ void c_game_logic::give_equipment(c_live_character& local, std::int32_t item_typ
     if (index >= local.inventory.slots.size())
         return;
     local.inventory.slots[index] = slot;
-    push_logic_event<c_event_logic_to_game_update_inventory_ui>(
+    push_new_event<c_event_logic_to_game_update_inventory_ui>(
         events,
         [&](auto& e)
         {
@@ -649,7 +642,7 @@ void c_game_logic::start_fade(logic_to_game_queue& events, float from, float to,
     fade_from = from;
     // The first value is `from`; a fade of no ticks starts at 0 and divides nothing.
     const float value = duration == 0 ? 0.0f : std::clamp(finite_or_zero(from), 0.0f, 1.0f);
-    push_logic_event<c_event_logic_to_game_set_fade>(
+    push_new_event<c_event_logic_to_game_set_fade>(
         events,
         [&](auto& e) {
             e.colour = vx_color{0, 0, 0, static_cast<std::uint8_t>(value * 255.0f)};
@@ -659,26 +652,26 @@ void c_game_logic::start_fade(logic_to_game_queue& events, float from, float to,
 void c_game_logic::set_photo_mode(bool on, logic_to_game_queue& events)
 {
     is_photo_mode = on;
-    push_logic_event<c_event_logic_to_game_set_is_photo_mode>(events, [&](auto& e) { e.is_photo_mode = on; });
+    push_new_event<c_event_logic_to_game_set_is_photo_mode>(events, [&](auto& e) { e.is_photo_mode = on; });
     c_live_character* local = m_world.local_character();
     if (on)
     {
-        push_logic_event<c_event_logic_to_game_analytics_progress>(events, [](auto& e) { e.stage = 5; });
+        push_new_event<c_event_logic_to_game_analytics_progress>(events, [](auto& e) { e.stage = 5; });
         is_photo_mode_paused = true;
         if (local != nullptr)
         {
             is_photo_mode_character = true;
             local->is_photo_mode = true;
-            push_logic_event<c_event_logic_to_game_set_camera_to_photo_mode_ui>(events, [](auto&) {});
+            push_new_event<c_event_logic_to_game_set_camera_to_photo_mode_ui>(events, [](auto&) {});
         }
         return;
     }
     if (local != nullptr)
     {
-        push_logic_event<c_event_logic_to_game_set_camera_to_photo_mode_ui>(events, [](auto&) {});
+        push_new_event<c_event_logic_to_game_set_camera_to_photo_mode_ui>(events, [](auto&) {});
         is_photo_mode_character = false;
         local->is_photo_mode = false;
-        push_logic_event<c_event_logic_to_game_analytics_progress>(events, [](auto& e) { e.stage = 0; });
+        push_new_event<c_event_logic_to_game_analytics_progress>(events, [](auto& e) { e.stage = 0; });
     }
 }
 
@@ -686,16 +679,15 @@ void c_game_logic::reset_photo_mode(logic_to_game_queue& events, bool reset_ui)
 {
     if (reset_ui)
     {
-        push_logic_event<c_event_logic_to_game_reset_photo_mode_ui>(events,
-                                                                    [&](auto& e)
-                                                                    {
-                                                                        e.field_of_view =
-                                                                            default_field_of_view;
-                                                                        e.time_of_day = m_world.time_of_day();
-                                                                    });
+        push_new_event<c_event_logic_to_game_reset_photo_mode_ui>(events,
+                                                                  [&](auto& e)
+                                                                  {
+                                                                      e.field_of_view = default_field_of_view;
+                                                                      e.time_of_day = m_world.time_of_day();
+                                                                  });
     }
     if (m_world.local_character() != nullptr)
-        push_logic_event<c_event_logic_to_game_set_camera_to_photo_mode_ui>(events, [](auto&) {});
+        push_new_event<c_event_logic_to_game_set_camera_to_photo_mode_ui>(events, [](auto&) {});
 }
 
 void c_game_logic::set_death_screen(c_live_character* character, bool shown, logic_to_game_queue& events)
@@ -705,8 +697,8 @@ void c_game_logic::set_death_screen(c_live_character* character, bool shown, log
     is_death_screen = shown;
     if (!shown)
     {
-        push_logic_event<c_event_logic_to_game_set_is_death_screen>(events, [](auto& e)
-                                                                    { e.is_death_screen = false; });
+        push_new_event<c_event_logic_to_game_set_is_death_screen>(events,
+                                                                  [](auto& e) { e.is_death_screen = false; });
         if (character != nullptr)
             character->third_person_view = 0;
         return;
@@ -719,11 +711,11 @@ void c_game_logic::set_death_screen(c_live_character* character, bool shown, log
         const vx_string name = m_world.rogue_save_name();
         if (check_save_name(name.view()) == e_save_name_check::ok)
             m_world.delete_save(name);
-        push_logic_event<c_event_logic_to_game_set_resume_save_name>(events, [](auto&) {});
+        push_new_event<c_event_logic_to_game_set_resume_save_name>(events, [](auto&) {});
     }
     set_in_bed(false, character, events);
-    push_logic_event<c_event_logic_to_game_set_is_death_screen>(events,
-                                                                [](auto& e) { e.is_death_screen = true; });
+    push_new_event<c_event_logic_to_game_set_is_death_screen>(events,
+                                                              [](auto& e) { e.is_death_screen = true; });
     if (character != nullptr)
         character->third_person_view = 1;
 }
@@ -735,12 +727,12 @@ void c_game_logic::set_in_bed(bool in_bed, c_live_character* character, logic_to
     is_in_bed = in_bed;
     if (in_bed)
     {
-        push_logic_event<c_event_logic_to_game_set_is_in_bed>(events, [](auto& e) { e.is_in_bed = true; });
-        push_logic_event<c_event_logic_to_game_analytics_progress>(events, [](auto& e) { e.stage = 1; });
+        push_new_event<c_event_logic_to_game_set_is_in_bed>(events, [](auto& e) { e.is_in_bed = true; });
+        push_new_event<c_event_logic_to_game_analytics_progress>(events, [](auto& e) { e.stage = 1; });
         return;
     }
     is_cinematic_camera = false;
-    push_logic_event<c_event_logic_to_game_set_is_in_bed>(events, [](auto& e) { e.is_in_bed = false; });
-    push_logic_event<c_event_logic_to_game_analytics_progress>(events, [](auto& e) { e.stage = 0; });
+    push_new_event<c_event_logic_to_game_set_is_in_bed>(events, [](auto& e) { e.is_in_bed = false; });
+    push_new_event<c_event_logic_to_game_analytics_progress>(events, [](auto& e) { e.stage = 0; });
     push_request<c_client_to_server_request_set_sleep>(m_world, [](auto& r) { r.is_asleep = false; });
 }

@@ -104,41 +104,27 @@ vx_owned_ptr<c_event_game_to_logic> create_game_to_logic_event(std::uint32_t typ
     return {};
 }
 
-namespace
-{
-
-template <typename Event, typename Fill>
-void queue_event(game_to_logic_queue& queue, Fill&& fill)
-{
-    // Built and filled completely before the queue sees it.
-    vx_owned_ptr<Event> event = vx_make_owned<Event>();
-    fill(*event);
-    queue.push(std::move(event));
-}
-
-} // namespace
-
 void queue_game_event_give_equipment(game_to_logic_queue& queue, std::int32_t item_type, float amount,
                                      std::int32_t uses) noexcept
 {
-    queue_event<c_event_game_to_logic_give_equipment>(queue,
-                                                      [&](auto& event)
-                                                      {
-                                                          event.item_type = item_type;
-                                                          event.amount = amount;
-                                                          event.uses = uses;
-                                                      });
+    push_new_event<c_event_game_to_logic_give_equipment>(queue,
+                                                         [&](auto& event)
+                                                         {
+                                                             event.item_type = item_type;
+                                                             event.amount = amount;
+                                                             event.uses = uses;
+                                                         });
 }
 
 void queue_game_event_debug_toggle_flying(game_to_logic_queue& queue, bool is_flying) noexcept
 {
-    queue_event<c_event_game_to_logic_debug_toggle_flying>(queue,
-                                                           [&](auto& event) { event.is_flying = is_flying; });
+    push_new_event<c_event_game_to_logic_debug_toggle_flying>(queue, [&](auto& event)
+                                                              { event.is_flying = is_flying; });
 }
 
 void queue_game_event_set_audio_volumes(game_to_logic_queue& queue,
                                         const std::array<float, audio_volume_count>& volumes) noexcept
 {
-    queue_event<c_event_game_to_logic_set_audio_volumes>(queue,
-                                                         [&](auto& event) { event.volumes = volumes; });
+    push_new_event<c_event_game_to_logic_set_audio_volumes>(queue,
+                                                            [&](auto& event) { event.volumes = volumes; });
 }

@@ -1,5 +1,6 @@
 #include "game/states/c_event_logic_to_game.h"
 
+#include "game/states/event_queues.h"
 #include "game/states/map_render_data.h"
 
 #include <utility>
@@ -137,52 +138,38 @@ vx_owned_ptr<c_event_logic_to_game> create_logic_to_game_event(std::uint32_t typ
     return {};
 }
 
-namespace
-{
-
-template <typename Event, typename Fill>
-void queue_event(logic_to_game_queue& queue, Fill&& fill)
-{
-    // Built and filled completely before the queue sees it.
-    vx_owned_ptr<Event> event = vx_make_owned<Event>();
-    fill(*event);
-    queue.push(std::move(event));
-}
-
-} // namespace
-
 void queue_logic_event_notification(logic_to_game_queue& queue, vx_string title, vx_string text,
                                     std::int32_t kind) noexcept
 {
-    queue_event<c_event_logic_to_game_notification>(queue,
-                                                    [&](auto& event)
-                                                    {
-                                                        event.title = std::move(title);
-                                                        event.text = std::move(text);
-                                                        event.kind = kind;
-                                                    });
+    push_new_event<c_event_logic_to_game_notification>(queue,
+                                                       [&](auto& event)
+                                                       {
+                                                           event.title = std::move(title);
+                                                           event.text = std::move(text);
+                                                           event.kind = kind;
+                                                       });
 }
 
 void queue_logic_event_add_peer_name(logic_to_game_queue& queue, vx_string name, std::uint16_t peer_id,
                                      std::uint8_t show_name_plate) noexcept
 {
-    queue_event<c_event_logic_to_game_add_peer_name>(queue,
-                                                     [&](auto& event)
-                                                     {
-                                                         event.name = std::move(name);
-                                                         event.peer_id = peer_id;
-                                                         event.show_name_plate = show_name_plate;
-                                                     });
+    push_new_event<c_event_logic_to_game_add_peer_name>(queue,
+                                                        [&](auto& event)
+                                                        {
+                                                            event.name = std::move(name);
+                                                            event.peer_id = peer_id;
+                                                            event.show_name_plate = show_name_plate;
+                                                        });
 }
 
 void queue_logic_event_chat_message(logic_to_game_queue& queue, vx_string sender, vx_string text) noexcept
 {
-    queue_event<c_event_logic_to_game_chat_message>(queue,
-                                                    [&](auto& event)
-                                                    {
-                                                        event.sender = std::move(sender);
-                                                        event.text = std::move(text);
-                                                    });
+    push_new_event<c_event_logic_to_game_chat_message>(queue,
+                                                       [&](auto& event)
+                                                       {
+                                                           event.sender = std::move(sender);
+                                                           event.text = std::move(text);
+                                                       });
 }
 
 void queue_logic_event_set_popup(logic_to_game_queue& queue, std::int32_t ui_id, vx_string name,
@@ -190,117 +177,118 @@ void queue_logic_event_set_popup(logic_to_game_queue& queue, std::int32_t ui_id,
                                  float y, float z, float render_distance, std::int32_t parent_id_1,
                                  std::int32_t parent_id_2) noexcept
 {
-    queue_event<c_event_logic_to_game_set_popup>(queue,
-                                                 [&](auto& event)
-                                                 {
-                                                     event.name = std::move(name);
-                                                     event.is_shown = is_shown;
-                                                     event.is_in_world = is_in_world;
-                                                     event.text = std::move(text);
-                                                     event.x = x;
-                                                     event.y = y;
-                                                     event.z = z;
-                                                     event.render_distance = render_distance;
-                                                     event.ui_id = ui_id;
-                                                     event.parent_id_1 = parent_id_1;
-                                                     event.parent_id_2 = parent_id_2;
-                                                 });
+    push_new_event<c_event_logic_to_game_set_popup>(queue,
+                                                    [&](auto& event)
+                                                    {
+                                                        event.name = std::move(name);
+                                                        event.is_shown = is_shown;
+                                                        event.is_in_world = is_in_world;
+                                                        event.text = std::move(text);
+                                                        event.x = x;
+                                                        event.y = y;
+                                                        event.z = z;
+                                                        event.render_distance = render_distance;
+                                                        event.ui_id = ui_id;
+                                                        event.parent_id_1 = parent_id_1;
+                                                        event.parent_id_2 = parent_id_2;
+                                                    });
 }
 
 void queue_logic_event_remove_popup(logic_to_game_queue& queue, std::int32_t ui_id) noexcept
 {
-    queue_event<c_event_logic_to_game_remove_popup>(queue, [&](auto& event) { event.ui_id = ui_id; });
+    push_new_event<c_event_logic_to_game_remove_popup>(queue, [&](auto& event) { event.ui_id = ui_id; });
 }
 
 void queue_logic_event_create_popup(logic_to_game_queue& queue, std::int32_t ui_id) noexcept
 {
-    queue_event<c_event_logic_to_game_create_popup>(queue, [&](auto& event) { event.ui_id = ui_id; });
+    push_new_event<c_event_logic_to_game_create_popup>(queue, [&](auto& event) { event.ui_id = ui_id; });
 }
 
 void queue_logic_event_show_currency_display(logic_to_game_queue& queue) noexcept
 {
-    queue_event<c_event_logic_to_game_show_currency_display>(queue, [](auto&) {});
+    push_new_event<c_event_logic_to_game_show_currency_display>(queue, [](auto&) {});
 }
 
 void queue_logic_event_set_override_weather(logic_to_game_queue& queue, std::uint8_t value) noexcept
 {
-    queue_event<c_event_logic_to_game_set_override_weather>(queue, [&](auto& event) { event.value = value; });
+    push_new_event<c_event_logic_to_game_set_override_weather>(queue,
+                                                               [&](auto& event) { event.value = value; });
 }
 
 void queue_logic_event_set_override_time(logic_to_game_queue& queue, std::uint8_t value) noexcept
 {
-    queue_event<c_event_logic_to_game_set_override_time>(queue, [&](auto& event) { event.value = value; });
+    push_new_event<c_event_logic_to_game_set_override_time>(queue, [&](auto& event) { event.value = value; });
 }
 
 void queue_logic_event_set_override_wind_direction(logic_to_game_queue& queue, std::uint8_t value) noexcept
 {
-    queue_event<c_event_logic_to_game_set_override_wind_direction>(queue,
-                                                                   [&](auto& event) { event.value = value; });
+    push_new_event<c_event_logic_to_game_set_override_wind_direction>(queue, [&](auto& event)
+                                                                      { event.value = value; });
 }
 
 void queue_logic_event_add_reward_notification(logic_to_game_queue& queue,
                                                const vx_ring_array<c_mission_reward>& rewards) noexcept
 {
-    queue_event<c_event_logic_to_game_add_reward_notification>(queue,
-                                                               [&](auto& event)
-                                                               {
-                                                                   for (const c_mission_reward& reward :
-                                                                        rewards)
-                                                                   {
-                                                                       event.rewards.push_back(reward);
-                                                                   }
-                                                               });
+    push_new_event<c_event_logic_to_game_add_reward_notification>(queue,
+                                                                  [&](auto& event)
+                                                                  {
+                                                                      for (const c_mission_reward& reward :
+                                                                           rewards)
+                                                                      {
+                                                                          event.rewards.push_back(reward);
+                                                                      }
+                                                                  });
 }
 
 void queue_logic_event_set_multiplayer_sleep_text_visible(logic_to_game_queue& queue,
                                                           bool is_visible) noexcept
 {
-    queue_event<c_event_logic_to_game_set_multiplayer_sleep_text_visible>(queue, [&](auto& event)
-                                                                          { event.is_visible = is_visible; });
+    push_new_event<c_event_logic_to_game_set_multiplayer_sleep_text_visible>(
+        queue, [&](auto& event) { event.is_visible = is_visible; });
 }
 
 void queue_logic_event_set_resume_save_name(logic_to_game_queue& queue, vx_string save_name) noexcept
 {
-    queue_event<c_event_logic_to_game_set_resume_save_name>(queue, [&](auto& event)
-                                                            { event.save_name = std::move(save_name); });
+    push_new_event<c_event_logic_to_game_set_resume_save_name>(queue, [&](auto& event)
+                                                               { event.save_name = std::move(save_name); });
 }
 
 void queue_logic_event_update_health_ui(logic_to_game_queue& queue, std::uint32_t status_flags, float health,
                                         float oxygen, std::uint8_t is_suit_worn, float suit_air,
                                         float temperature) noexcept
 {
-    queue_event<c_event_logic_to_game_update_health_ui>(queue,
-                                                        [&](auto& event)
-                                                        {
-                                                            event.status_flags = status_flags;
-                                                            event.health = health;
-                                                            event.oxygen = oxygen;
-                                                            event.is_suit_worn = is_suit_worn;
-                                                            event.suit_air = suit_air;
-                                                            event.temperature = temperature;
-                                                        });
+    push_new_event<c_event_logic_to_game_update_health_ui>(queue,
+                                                           [&](auto& event)
+                                                           {
+                                                               event.status_flags = status_flags;
+                                                               event.health = health;
+                                                               event.oxygen = oxygen;
+                                                               event.is_suit_worn = is_suit_worn;
+                                                               event.suit_air = suit_air;
+                                                               event.temperature = temperature;
+                                                           });
 }
 
 void queue_logic_event_update_pilot_seat_labels(logic_to_game_queue& queue, std::uint64_t is_shown,
                                                 vx_string label_1, vx_string label_2) noexcept
 {
-    queue_event<c_event_logic_to_game_update_pilot_seat_labels>(queue,
-                                                                [&](auto& event)
-                                                                {
-                                                                    event.is_shown = is_shown;
-                                                                    event.label_1 = std::move(label_1);
-                                                                    event.label_2 = std::move(label_2);
-                                                                });
+    push_new_event<c_event_logic_to_game_update_pilot_seat_labels>(queue,
+                                                                   [&](auto& event)
+                                                                   {
+                                                                       event.is_shown = is_shown;
+                                                                       event.label_1 = std::move(label_1);
+                                                                       event.label_2 = std::move(label_2);
+                                                                   });
 }
 
 void queue_logic_event_set_camera_orientation(logic_to_game_queue& queue, float yaw, float pitch) noexcept
 {
-    queue_event<c_event_logic_to_game_set_camera_orientation>(queue,
-                                                              [&](auto& event)
-                                                              {
-                                                                  event.yaw = yaw;
-                                                                  event.pitch = pitch;
-                                                              });
+    push_new_event<c_event_logic_to_game_set_camera_orientation>(queue,
+                                                                 [&](auto& event)
+                                                                 {
+                                                                     event.yaw = yaw;
+                                                                     event.pitch = pitch;
+                                                                 });
 }
 
 void queue_logic_event_show_keypad_input(logic_to_game_queue& queue, vx_string label_1, vx_string label_2,
@@ -308,69 +296,69 @@ void queue_logic_event_show_keypad_input(logic_to_game_queue& queue, vx_string l
                                          std::int32_t keypad_kind, std::int32_t target_value_1,
                                          std::int32_t target_value_2, vx_vec3i voxel_position) noexcept
 {
-    queue_event<c_event_logic_to_game_show_keypad_input>(queue,
-                                                         [&](auto& event)
-                                                         {
-                                                             event.label_1 = std::move(label_1);
-                                                             event.label_2 = std::move(label_2);
-                                                             event.value_text = std::move(value_text);
-                                                             event.number_1 = number_1;
-                                                             event.number_2 = number_2;
-                                                             event.keypad_kind = keypad_kind;
-                                                             event.target_value_1 = target_value_1;
-                                                             event.target_value_2 = target_value_2;
-                                                             event.voxel_position = voxel_position;
-                                                         });
+    push_new_event<c_event_logic_to_game_show_keypad_input>(queue,
+                                                            [&](auto& event)
+                                                            {
+                                                                event.label_1 = std::move(label_1);
+                                                                event.label_2 = std::move(label_2);
+                                                                event.value_text = std::move(value_text);
+                                                                event.number_1 = number_1;
+                                                                event.number_2 = number_2;
+                                                                event.keypad_kind = keypad_kind;
+                                                                event.target_value_1 = target_value_1;
+                                                                event.target_value_2 = target_value_2;
+                                                                event.voxel_position = voxel_position;
+                                                            });
 }
 
 void queue_logic_event_hide_keypad_input(logic_to_game_queue& queue) noexcept
 {
-    queue_event<c_event_logic_to_game_hide_keypad_input>(queue, [](auto&) {});
+    push_new_event<c_event_logic_to_game_hide_keypad_input>(queue, [](auto&) {});
 }
 
 void queue_logic_event_set_map_render_data(logic_to_game_queue& queue,
                                            vx_owned_ptr<map_render_data>& slot) noexcept
 {
-    queue_event<c_event_logic_to_game_set_map_render_data>(queue, [&](auto& event)
-                                                           { event.render_data = std::move(slot); });
+    push_new_event<c_event_logic_to_game_set_map_render_data>(queue, [&](auto& event)
+                                                              { event.render_data = std::move(slot); });
 }
 
 void queue_logic_event_set_map_label_render_data(logic_to_game_queue& queue,
                                                  vx_owned_ptr<map_render_data>& slot) noexcept
 {
-    queue_event<c_event_logic_to_game_set_map_label_render_data>(queue, [&](auto& event)
-                                                                 { event.render_data = std::move(slot); });
+    push_new_event<c_event_logic_to_game_set_map_label_render_data>(queue, [&](auto& event)
+                                                                    { event.render_data = std::move(slot); });
 }
 
 void queue_logic_event_remove_map_label_render_data(logic_to_game_queue& queue,
                                                     std::int32_t label_id) noexcept
 {
-    queue_event<c_event_logic_to_game_remove_map_label_render_data>(queue, [&](auto& event)
-                                                                    { event.label_id = label_id; });
+    push_new_event<c_event_logic_to_game_remove_map_label_render_data>(queue, [&](auto& event)
+                                                                       { event.label_id = label_id; });
 }
 
 void queue_logic_event_refresh_multiplayer_ui(logic_to_game_queue& queue, bool is_shown, vx_string text,
                                               vx_color colour) noexcept
 {
-    queue_event<c_event_logic_to_game_refresh_multiplayer_ui>(queue,
-                                                              [&](auto& event)
-                                                              {
-                                                                  event.is_shown = is_shown;
-                                                                  event.text = std::move(text);
-                                                                  event.colour = colour;
-                                                                  event.is_loading_icon_shown = 0;
-                                                                  event.is_quit_button_enabled = 0;
-                                                              });
+    push_new_event<c_event_logic_to_game_refresh_multiplayer_ui>(queue,
+                                                                 [&](auto& event)
+                                                                 {
+                                                                     event.is_shown = is_shown;
+                                                                     event.text = std::move(text);
+                                                                     event.colour = colour;
+                                                                     event.is_loading_icon_shown = 0;
+                                                                     event.is_quit_button_enabled = 0;
+                                                                 });
 }
 
 void queue_logic_event_update_inventory_ui(
     logic_to_game_queue& queue, std::uint32_t active_slot,
     const std::array<c_inventory_slot, inventory_ui_slot_count>& slots) noexcept
 {
-    queue_event<c_event_logic_to_game_update_inventory_ui>(queue,
-                                                           [&](auto& event)
-                                                           {
-                                                               event.slots = slots;
-                                                               event.active_slot = active_slot;
-                                                           });
+    push_new_event<c_event_logic_to_game_update_inventory_ui>(queue,
+                                                              [&](auto& event)
+                                                              {
+                                                                  event.slots = slots;
+                                                                  event.active_slot = active_slot;
+                                                              });
 }

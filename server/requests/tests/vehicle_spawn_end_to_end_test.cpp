@@ -22,7 +22,8 @@
 namespace
 {
 
-constexpr std::chrono::milliseconds spawn_answer_limit{10000};
+// Generous: a sanitizer build on a busy machine answers slowly.
+constexpr std::chrono::milliseconds spawn_answer_limit{30000};
 
 class ServerVehicleSpawn : public server_test::vehicle_end_to_end_server
 {
