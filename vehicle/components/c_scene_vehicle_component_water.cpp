@@ -92,14 +92,14 @@ float c_scene_vehicle_component_water::capacity() const
 
 bool c_scene_vehicle_component_water::query_definition_flag() const
 {
-    using enum water_kind;
+    using enum e_water_component_type;
     return water_kind_is(sub_type(), {compartment_filler, tank, filter, gas_tank, valve_manual, pump_hand,
                                       whistle, phase_filter});
 }
 
 bool c_scene_vehicle_component_water::has_animated_parts() const
 {
-    using enum water_kind;
+    using enum e_water_component_type;
     return water_kind_is(sub_type(), {water_cannon, radiator, water_jet, valve_manual, pump_hand});
 }
 
@@ -215,7 +215,7 @@ vx_string c_scene_vehicle_component_water::error_lines() const
 
 bool c_scene_vehicle_component_water::has_error() const
 {
-    using enum water_kind;
+    using enum e_water_component_type;
     const bool powered_valve = water_kind_is(sub_type(), {valve_electric, valve_variable});
     return (powered_valve && input_electric.node != nullptr && input_electric.editor_connected == 0) ||
            (input_on_off.node != nullptr && input_on_off.editor_connected == 0) ||
