@@ -5,17 +5,21 @@
 
 #include "engine/core/folders.h"
 #include "engine/platform/files.h"
+#include "net/messages/server_to_client_events.h"
 #include "server/app/tests/server_process.h"
 #include "server/session/testing/c_server_test_client.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <string>
 
 namespace server_test
@@ -86,5 +90,31 @@ protected:
     std::uint16_t m_port = 0;
     std::unique_ptr<server_process> m_server;
 };
+
+// "nan" or "inf" standing as a word of its own, in any case (as printed numbers that are not finite).
+inline bool holds_nan(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    static const std::regex word("(^|[^a-z_])(nan|inf)([^a-z_]|$)");
+    return std::regex_search(text, word);
+}
+
+// The number of chat lines received that equal `line`.
+inline std::size_t chat_count(c_server_test_client& client, const std::string& line)
+{
+    std::size_t count = 0;
+    for (const auto& update : client.rings().server_updates)
+    {
+        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+        {
+            if (event->type_id != c_server_to_client_event_chat_message::kind_id)
+                continue;
+            const auto& chat = static_cast<const c_server_to_client_event_chat_message&>(*event);
+            count += std::string(chat.sender_name.view()) + ": " + std::string(chat.message.view()) == line;
+        }
+    }
+    return count;
+}
 
 } // namespace server_test

@@ -66,32 +66,6 @@ saved_vehicle saved_vehicle_of(const std::string& text)
     return saved;
 }
 
-// "nan" or "inf" standing as a word of its own, in any case (as printed numbers that are not finite).
-bool holds_nan(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    static const std::regex word("(^|[^a-z_])(nan|inf)([^a-z_]|$)");
-    return std::regex_search(text, word);
-}
-
-// The number of chat lines received that equal `line`.
-std::size_t chat_count(c_server_test_client& client, const std::string& line)
-{
-    std::size_t count = 0;
-    for (const auto& update : client.rings().server_updates)
-    {
-        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
-        {
-            if (event->type_id != c_server_to_client_event_chat_message::kind_id)
-                continue;
-            const auto& chat = static_cast<const c_server_to_client_event_chat_message&>(*event);
-            count += std::string(chat.sender_name.view()) + ": " + std::string(chat.message.view()) == line;
-        }
-    }
-    return count;
-}
-
 // The vehicles the client was told are in the scene.
 std::vector<std::uint32_t> added_vehicles(c_server_test_client& client)
 {
@@ -165,9 +139,10 @@ protected:
     bool save(c_server_test_client& client)
     {
         const std::string done = "[Server]: Saving Game..";
-        const std::size_t before = chat_count(client, done);
+        const std::size_t before = server_test::chat_count(client, done);
         client.say("?save");
-        return client.pump_until([&] { return chat_count(client, done) > before; }, floating_answer_limit);
+        return client.pump_until([&] { return server_test::chat_count(client, done) > before; },
+                                 floating_answer_limit);
     }
 
     [[nodiscard]] std::string state_file(std::uint32_t id) const
@@ -212,7 +187,7 @@ protected:
                 continue;
             }
             ++files;
-            EXPECT_FALSE(holds_nan(text)) << entry.path();
+            EXPECT_FALSE(server_test::holds_nan(text)) << entry.path();
         }
         EXPECT_GE(files, 7u);
     }

@@ -43,30 +43,6 @@ double fluids_attribute_after(const std::string& text, std::size_t from, const s
     return std::stod(tag.substr(value + name.size() + 3));
 }
 
-bool fluids_holds_nan(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    static const std::regex word("(^|[^a-z_])(nan|inf)([^a-z_]|$)");
-    return std::regex_search(text, word);
-}
-
-std::size_t fluids_chat_count(c_server_test_client& client, const std::string& line)
-{
-    std::size_t count = 0;
-    for (const auto& update : client.rings().server_updates)
-    {
-        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
-        {
-            if (event->type_id != c_server_to_client_event_chat_message::kind_id)
-                continue;
-            const auto& chat = static_cast<const c_server_to_client_event_chat_message&>(*event);
-            count += std::string(chat.sender_name.view()) + ": " + std::string(chat.message.view()) == line;
-        }
-    }
-    return count;
-}
-
 bool fluids_vehicle_added(c_server_test_client& client, std::uint32_t id)
 {
     for (const auto& update : client.rings().server_updates)
@@ -118,9 +94,10 @@ protected:
     bool save()
     {
         const std::string done = "[Server]: Saving Game..";
-        const std::size_t before = fluids_chat_count(admin, done);
+        const std::size_t before = server_test::chat_count(admin, done);
         admin.say("?save");
-        return admin.pump_until([&] { return fluids_chat_count(admin, done) > before; }, fluids_answer_limit);
+        return admin.pump_until([&] { return server_test::chat_count(admin, done) > before; },
+                                fluids_answer_limit);
     }
 
     c_server_test_client admin;
@@ -136,7 +113,7 @@ TEST_F(ServerVehicleFluids, PumpRaftFillsItsTankFromTheSeaAndKeepsItsDiesel)
 
     const std::string state = file_text(m_folder + "saves/autosave_server/vehicles/1_state.xml");
     ASSERT_NE(state.find("<vehicle_state"), std::string::npos) << state;
-    EXPECT_FALSE(fluids_holds_nan(state)) << state;
+    EXPECT_FALSE(server_test::holds_nan(state)) << state;
 
     // The parts' own contents (the networks' come first, as "volume").
     double diesel = 0.0;
