@@ -197,6 +197,8 @@ TEST(MicroprocessorScriptHttp, DeliveriesFollowTheStartOrder)
                  .c_str(),
              world.services.get());
     world.tick_until_replies(rig, 2);
+    // Both replies can land by the second tick, before the third request had its tick to start.
+    world.tick(rig);
     std::vector<std::string> replies = http_world::replies(rig);
     ASSERT_EQ(replies.size(), 2u);
     EXPECT_EQ(replies[0], std::to_string(quick.port()) + " /quick ok");
