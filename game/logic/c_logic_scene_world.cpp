@@ -219,10 +219,10 @@ std::uint32_t c_logic_scene_world::character_count()
         m_characters.push_back(record->live_object->character.get());
     }
     m_fires.clear();
-    for (const world_fire_node* fire : m_scene.layers.fires)
+    for (const vx_shared_ptr<world_fire_node>& fire : m_scene.layers.fires)
     {
-        if (fire != nullptr)
-            m_fires.push_back({fire->position, fire->size, fire->magnitude, fire->armed});
+        if (fire)
+            m_fires.push_back({fire->position, fire->radius, fire->intensity, fire->armed});
     }
     return static_cast<std::uint32_t>(m_characters.size());
 }

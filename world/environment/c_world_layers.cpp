@@ -1,6 +1,7 @@
 #include "world/environment/c_world_layers.h"
 
 #include <cmath>
+#include <utility>
 
 void c_world_layers::remove_vehicle_transponders(std::uint32_t vehicle_id)
 {
@@ -26,28 +27,83 @@ void c_world_layers::remove_vehicle_transponders(std::uint32_t vehicle_id)
     }
 }
 
-std::shared_ptr<world_layer_source> c_world_layers::add_radiation_source()
+namespace
 {
-    auto source = std::make_shared<world_layer_source>();
-    held_radiation_sources.push_back(source);
+
+bool layers_finite(const vx_vec3d& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// The contamination index: centred on the world origin; items are the 200 m merge boxes.
+constexpr float contamination_root_size = 1048576.0f;
+constexpr float contamination_item_size = 200.0f;
+
+} // namespace
+
+c_world_layers::c_world_layers()
+    : contamination_tree({0.0f, 0.0f, 0.0f}, contamination_root_size, contamination_item_size)
+{
+}
+
+c_world_layers::~c_world_layers()
+{
+    // The list points into the index.
+    contamination.destroy();
+    contamination_tree.clear();
+}
+
+vx_shared_ptr<world_fire_node> c_world_layers::add_fire()
+{
+    vx_shared_ptr<world_fire_node> node = vx_make_shared<world_fire_node>();
+    fires.push_back(node);
+    return node;
+}
+
+vx_shared_ptr<world_heat_source> c_world_layers::add_heat_source()
+{
+    vx_shared_ptr<world_heat_source> source = vx_make_shared<world_heat_source>();
+    heat_sources.push_back(source);
     return source;
 }
 
-void c_world_layers::drop_released_radiation()
+vx_shared_ptr<world_logic_record> c_world_layers::add_logic_record()
 {
-    std::erase_if(held_radiation_sources,
-                  [](const std::shared_ptr<world_layer_source>& source) { return source.use_count() <= 1; });
+    vx_shared_ptr<world_logic_record> record = vx_make_shared<world_logic_record>();
+    logic_records.push_back(record);
+    return record;
+}
+
+vx_shared_ptr<world_radiation_source> c_world_layers::add_radiation_source(const vx_vec3d& position,
+                                                                          float strength,
+                                                                          const void* compartment)
+{
+    vx_shared_ptr<world_radiation_source> source =
+        vx_make_shared<world_radiation_source>(world_radiation_source{position, strength, compartment});
+    radiation_sources.push_back(source);
+    return source;
+}
+
+vx_shared_ptr<c_world_layers::drill_rod_data> c_world_layers::add_drill_rod_data(std::uint32_t pseudo_id)
+{
+    vx_shared_ptr<drill_rod_data> record = vx_make_shared<drill_rod_data>(drill_rod_data{pseudo_id, false});
+    drill_rods.push_back(record);
+    return record;
 }
 
 void c_world_layers::add_contamination(const vx_vec3d& position, float amount)
 {
-    if (!std::isfinite(amount) || !(amount > 0.0f) || !std::isfinite(position.x) ||
-        !std::isfinite(position.y) || !std::isfinite(position.z))
+    if (!std::isfinite(amount) || !(amount > 0.0f) || !layers_finite(position))
         return;
-    world_layer_source* nearest = nullptr;
+    const vx_vec3d reach{contamination_merge_distance, contamination_merge_distance,
+                         contamination_merge_distance};
+    m_contamination_found.clear();
+    contamination_tree.query(m_contamination_found, vx_aabbd(position - reach, position + reach));
+    world_contamination_point* nearest = nullptr;
     double nearest_distance = contamination_merge_distance;
-    for (world_layer_source& point : contamination)
+    for (contamination_index::item* item : m_contamination_found)
     {
+        world_contamination_point& point = *item->data;
         const double distance = (point.position - position).length();
         if (distance <= nearest_distance)
         {
@@ -55,10 +111,35 @@ void c_world_layers::add_contamination(const vx_vec3d& position, float amount)
             nearest_distance = distance;
         }
     }
+    m_contamination_found.clear();
     if (nearest != nullptr)
-        nearest->strength += amount;
-    else
-        contamination.push_back({position, amount});
+    {
+        nearest->amount += amount;
+        return;
+    }
+    contamination.push_back(contamination_tree.insert(
+        position - reach, position + reach,
+        vx_make_owned<world_contamination_point>(world_contamination_point{position, amount})));
+}
+
+void c_world_layers::add_noise(const vx_vec3d& position, float reach)
+{
+    if (!layers_finite(position) || !std::isfinite(reach))
+        return;
+    noise_points.push_back({position, reach, reach * reach, 0});
+}
+
+void c_world_layers::add_sound_point(const vx_vec3d& position, float reach)
+{
+    if (noise_counter == 0)
+        add_noise(position, reach);
+}
+
+void c_world_layers::add_particle_point(const vx_vec3d& position, float ticks)
+{
+    if (!layers_finite(position) || !std::isfinite(ticks) || !(ticks > 0.0f))
+        return;
+    particle_points.push_back({position, ticks});
 }
 
 void c_world_layers::reset_presence_counts()

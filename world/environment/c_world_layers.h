@@ -3,11 +3,13 @@
 // impacts ("env_data").
 
 #include "engine/core/math/vx_vec.h"
+#include "engine/core/spatial/vx_bounds_tree.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"
 #include "world/environment/heat_zone.h"
 #include "world/environment/presence_zone.h"
 #include "world/environment/transponder_record.h"
+#include "world/environment/world_heat_source.h"
 #include "world/objects/world_fire_node.h"
 
 #include <cstdint>
@@ -22,13 +24,47 @@ struct world_layer_source
     float strength = 0.0f;
 };
 
-// A noise point that characters hear: where, how far it carries and that squared.
+// A noise point that characters hear: where, how far it carries and that squared, and the world
+// layers ticks it has seen.
 struct world_noise_point
 {
     vx_vec3d position;
     float reach = 0.0f;
     float reach_squared = 0.0f;
+    std::int32_t age = 0;
 };
+
+// A radiation point source held by a vehicle part, with the compartment it sits in (found each
+// tick from the vehicles; null outside every compartment).
+struct world_radiation_source
+{
+    vx_vec3d position;
+    float strength = 0.0f;
+    const void* compartment = nullptr;
+};
+
+// Radioactive contamination left in the world; it decays each tick.
+struct world_contamination_point
+{
+    vx_vec3d position;
+    float amount = 0.0f;
+};
+
+// A logic block's record in the world layers, held by its block.
+struct world_logic_record
+{
+    vx_vec3d position;
+    std::uint32_t vehicle_id = 0;
+};
+
+// A point that emits one particle per tick for as long as it has ticks left.
+struct world_particle_point
+{
+    vx_vec3d position;
+    float ticks_left = 0.0f;
+};
+
+struct world_layers_tick_context;
 
 // A meteor in flight.
 struct meteor_record
@@ -47,38 +83,86 @@ struct meteor_record
 class c_world_layers
 {
 public:
+    // One drill-rod string of the world; the tick reads only the destroy flag and the pseudo id.
+    struct drill_rod_data
+    {
+        std::uint32_t pseudo_id = 0;
+        bool destroy = false;
+    };
+    using contamination_index = vx_bounds_octree<world_contamination_point>;
+
+    // Periods of the two tick counters.
+    static constexpr std::uint32_t fire_water_period = 61;
+    static constexpr std::uint32_t noise_period = 65;
+    // A noise point is removed once its age is above this.
+    static constexpr std::int32_t noise_max_age = 64;
+    static constexpr double contamination_merge_distance = 100.0;
+    static constexpr float contamination_decay = 0.9999f;
+    static constexpr float contamination_minimum = 0.001f;
+
+    c_world_layers();
+    ~c_world_layers();
+    c_world_layers(const c_world_layers&) = delete;
+    c_world_layers& operator=(const c_world_layers&) = delete;
+
     // Drops every transponder of the vehicle (each record goes when its last holder lets go),
     // keeping the order of the others.
     void remove_vehicle_transponders(std::uint32_t vehicle_id);
-    // A radiation source listed here and shared with its holder, who moves it and sets its
-    // strength; `drop_released_radiation` lets go of those only this list still holds.
-    [[nodiscard]] std::shared_ptr<world_layer_source> add_radiation_source();
-    void drop_released_radiation();
+
+    // The add operations. Those returning a counted handle keep the record listed until the tick
+    // after the caller's last handle is gone. Handles are taken and released on the tick thread
+    // only (their counts are not atomic).
+    // A fire node: intensity 0; ignited, spreading and emitting; threshold and explosion size 1.
+    [[nodiscard]] vx_shared_ptr<world_fire_node> add_fire();
+    [[nodiscard]] vx_shared_ptr<world_heat_source> add_heat_source();
+    [[nodiscard]] vx_shared_ptr<world_logic_record> add_logic_record();
+    [[nodiscard]] vx_shared_ptr<world_radiation_source> add_radiation_source(const vx_vec3d& position = {},
+                                                                           float strength = 0.0f,
+                                                                           const void* compartment = nullptr);
+    [[nodiscard]] vx_shared_ptr<drill_rod_data> add_drill_rod_data(std::uint32_t pseudo_id);
     // Radioactive fluid let out at the position: added to the nearest point within 100 m, else a
     // new point. Non-finite or non-positive amounts are dropped.
     void add_contamination(const vx_vec3d& position, float amount);
+    // A noise point heard within `reach`, on any tick. Non-finite input is dropped.
+    void add_noise(const vx_vec3d& position, float reach);
+    // The same, only on the ticks when the noise counter is 0 (sound sources call it every tick).
+    void add_sound_point(const vx_vec3d& position, float reach);
+    // A point that emits one particle on each of the next `ticks` ticks.
+    void add_particle_point(const vx_vec3d& position, float ticks);
 
-    static constexpr double contamination_merge_distance = 100.0;
+    // Once per scene tick, before the projectiles (c_world_layers_tick.cpp): the counters,
+    // orphaned records, fires, particle points, contamination, radiation sources, noise points
+    // and the drill-rod data, in that order.
+    void tick(world_layers_tick_context& context);
+
+    // Contamination in the order it was added; each entry is its item in the index.
+    [[nodiscard]] std::uint32_t contamination_count() const { return contamination.size(); }
+    [[nodiscard]] const world_contamination_point& contamination_at(std::uint32_t i) const
+    {
+        return *contamination.at(i)->data;
+    }
 
     // Shared with whoever else holds them; found by vehicle id, or by position when relinked
     // from a save.
     vx_ring_array<vx_shared_ptr<transponder_record>> transponders;
-    // Not owned: the fire objects of the tiles in the world hold them.
-    vx_ring_array<world_fire_node*> fires;
-    vx_ring_array<world_layer_source> heat_sources;
-    vx_ring_array<world_layer_source> radiation_sources;
-    // Sources held by vehicle parts (see add_radiation_source).
-    std::vector<std::shared_ptr<world_layer_source>> held_radiation_sources;
-    vx_ring_array<world_layer_source> contamination;
+    // 0..60 and 0..64, advanced first in each tick.
+    std::uint32_t fire_water_counter = 0;
+    std::uint32_t noise_counter = 0;
+    vx_ring_array<vx_shared_ptr<world_logic_record>> logic_records;
+    vx_ring_array<vx_shared_ptr<world_heat_source>> heat_sources;
+    vx_ring_array<vx_shared_ptr<world_fire_node>> fires;
+    vx_ring_array<world_particle_point> particle_points;
+    contamination_index contamination_tree;
+    vx_ring_array<contamination_index::item*> contamination;
+    vx_ring_array<vx_shared_ptr<world_radiation_source>> radiation_sources;
     vx_ring_array<world_layer_source> oil_deposits;
     vx_ring_array<world_layer_source> tsunami_impacts;
     vx_ring_array<meteor_record> meteors;
-    // Emptied once per world tick.
+    // The sonar noise list: emptied once per world tick.
     vx_ring_array<world_layer_source> tick_list;
-    // Taken only on the sampling tick (noise_counter 0, counting 0..64); emptied once per world
-    // tick until they are aged.
+    // Heard by characters; aged by each tick and removed past noise_max_age.
     vx_ring_array<world_noise_point> noise_points;
-    std::uint32_t noise_counter = 0;
+    vx_ring_array<vx_shared_ptr<drill_rod_data>> drill_rods;
     // Set by the world's build step.
     c_tree_manager* trees = nullptr;
 
@@ -86,4 +170,8 @@ public:
     vx_ring_array<presence_zone> presence_zones;
     vx_ring_array<heat_zone> heat_zones;
     void reset_presence_counts();
+
+private:
+    // Candidates of a contamination merge, kept between calls.
+    std::vector<contamination_index::item*> m_contamination_found;
 };

@@ -10,11 +10,15 @@ struct explosion_request
 {
     vx_vec3d position;
     float magnitude = 0.0f;
+    float size = 0.0f;
+    std::int32_t ticks = 0;
 };
 
 struct explosion_queue
 {
     vx_ring_array<explosion_request> pending;
+    // Requests dropped while nothing applies them yet.
+    std::uint64_t dropped = 0;
 };
 
 struct explosion_effect

@@ -192,22 +192,18 @@ tile_add_context c_scene::tile_add_parts(bool authority)
     return context;
 }
 
-void c_scene::add_fire_node(world_fire_node& node)
+vx_shared_ptr<world_fire_node> c_scene::add_fire_node(world_fire_node& node)
 {
-    layers.fires.push_back(&node);
+    vx_shared_ptr<world_fire_node> added = layers.add_fire();
+    added->position = node.position;
+    added->intensity = node.intensity;
+    added->radius = node.radius;
+    added->armed = node.armed;
+    return added;
 }
 
-void c_scene::remove_fire_node(world_fire_node& node)
-{
-    for (std::uint32_t i = 0; i < layers.fires.size(); ++i)
-    {
-        if (layers.fires.at(i) == &node)
-        {
-            layers.fires.erase_swap_last(i);
-            return;
-        }
-    }
-}
+// The fire lets go of its handle; the world layers drop the node at their next tick.
+void c_scene::remove_fire_node(world_fire_node&) {}
 
 void c_scene::remove_tile_weather_zones(std::uint64_t key)
 {

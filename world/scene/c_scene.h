@@ -200,7 +200,7 @@ public:
     void on_tile_activated(c_simulating_tile& tile) override;
     void add_tile_weather_zone(std::uint64_t key, const c_scene_object_tile_zone& zone) override;
     void remove_tile_weather_zones(std::uint64_t key) override;
-    void add_fire_node(world_fire_node& node) override;
+    [[nodiscard]] vx_shared_ptr<world_fire_node> add_fire_node(world_fire_node& node) override;
     void remove_fire_node(world_fire_node& node) override;
     // What adding a tile changes in this world: object records, the rail graph, the volcanoes and
     // the mineral rocks.

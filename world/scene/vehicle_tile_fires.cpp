@@ -35,7 +35,7 @@ std::int32_t upward_face_kind()
 bool tile_fire_ignite_body(const world_fire_node& node, const vx_mat4d& body_transform,
                            const c_vehicle_compartment_set& compartments, c_vehicle_body_fires& fires)
 {
-    if (!node.armed || !(node.magnitude > 0.0f))
+    if (!node.armed || !(node.intensity > 0.0f))
     {
         return false;
     }
@@ -64,7 +64,7 @@ bool tile_fire_ignite_body(const world_fire_node& node, const vx_mat4d& body_tra
 
 void c_vehicle_tile_fires::fire_acts_on_vehicles(const world_fire_node& node)
 {
-    if (!node.armed || !(node.magnitude > 0.0f))
+    if (!node.armed || !(node.intensity > 0.0f))
     {
         return;
     }

@@ -231,6 +231,7 @@ bool c_scene_tile_definition::remove_object(const c_scene_object* object, vx_phy
                     if (entry.node_added && world != nullptr)
                     {
                         world->remove_fire_node(entry.node);
+                        entry.layer_node.reset();
                         entry.node_added = false;
                     }
                 }
@@ -438,11 +439,16 @@ void c_scene_tile_definition::update_objects(vx_physics_scene& physics, float wi
             fire.update(physics);
         }
         fire.node.position = fire.transform.translation();
-        fire.node.magnitude = fire.magnitude;
-        fire.node.size = fire.size;
-        fire.node.spread = 0.0f;
-        fire.node.heat = 0.0f;
+        fire.node.intensity = fire.magnitude;
+        fire.node.radius = fire.size;
         fire.node.armed = fire.armed;
+        if (fire.layer_node)
+        {
+            fire.layer_node->position = fire.node.position;
+            fire.layer_node->intensity = fire.node.intensity;
+            fire.layer_node->radius = fire.node.radius;
+            fire.layer_node->armed = fire.node.armed;
+        }
         if (vehicles != nullptr)
         {
             vehicles->fire_acts_on_vehicles(fire.node);

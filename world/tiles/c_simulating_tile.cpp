@@ -110,9 +110,9 @@ void c_simulating_tile::activate(const tile_activation_context& context)
     for (std::uint32_t i = 0; i < definition.fires.size(); ++i)
     {
         c_scene_object_fire& fire = *definition.fires.at(i);
-        fire.node.size = fire.size;
+        fire.node.radius = fire.size;
         fire.node.position = fire.transform.translation();
-        context.world.add_fire_node(fire.node);
+        fire.layer_node = context.world.add_fire_node(fire.node);
         fire.node_added = true;
     }
 
@@ -225,6 +225,7 @@ void c_simulating_tile::deactivate(const tile_activation_context& context)
         if (fire.node_added)
         {
             context.world.remove_fire_node(fire.node);
+            fire.layer_node.reset();
             fire.node_added = false;
         }
     }

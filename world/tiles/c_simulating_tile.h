@@ -9,6 +9,7 @@
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
+#include "engine/core/vx_shared_ptr.h"
 #include "engine/core/vx_string.h"
 #include "world/tiles/c_scene_tile_definition.h"
 #include "world/tiles/sea_floor_patch.h"
@@ -33,8 +34,9 @@ public:
     virtual void add_tile_weather_zone(std::uint64_t key, const c_scene_object_tile_zone& zone) = 0;
     // Every weather zone of the tile's key leaves the list; the others keep their order.
     virtual void remove_tile_weather_zones(std::uint64_t key) = 0;
-    // A fire's node enters or leaves the world's fire layer.
-    virtual void add_fire_node(world_fire_node& node) = 0;
+    // A fire's node enters or leaves the world's fire layer. Adding gives the layer's node (seeded
+    // from the fire's), whose handle the fire holds until the leave; the layer drops it after.
+    [[nodiscard]] virtual vx_shared_ptr<world_fire_node> add_fire_node(world_fire_node& node) = 0;
     virtual void remove_fire_node(world_fire_node& node) = 0;
 
 protected:

@@ -69,15 +69,14 @@ void BM_CharacterPass(benchmark::State& state)
     bench_session session;
     logic_to_game_queue events;
 
-    std::deque<world_fire_node> fires;
+    std::deque<vx_shared_ptr<world_fire_node>> fires;
     for (std::uint32_t i = 0; i < 100 * layer_scale; ++i)
     {
-        world_fire_node& fire = fires.emplace_back();
+        world_fire_node& fire = *fires.emplace_back(scene.layers.add_fire());
         fire.position = {5000.0 + 20.0 * i, 0.0, 5000.0};
-        fire.size = 3.0f;
-        fire.magnitude = 1.0f;
+        fire.radius = 3.0f;
+        fire.intensity = 1.0f;
         fire.armed = true;
-        scene.layers.fires.push_back(&fire);
     }
     for (std::uint32_t i = 0; i < 50 * layer_scale; ++i)
     {

@@ -1,6 +1,7 @@
 #pragma once
 // c_scene_object_fire: a fire of a tile ("fires"); the file holds it unlit or lit by its magnitude.
 
+#include "engine/core/vx_shared_ptr.h"
 #include "world/objects/tile/c_scene_object_keyed.h"
 #include "world/objects/world_fire_node.h"
 
@@ -21,9 +22,10 @@ public:
     float magnitude = 0.0f;
     float size = 1.0f;
 
-    // Not in the file: its node in the world's fire layer while its tile is in the world, and
-    // whether a physics object owns (and updates) the fire.
+    // Not in the file: the fire as the tile last wrote it, the world fire layer's node held while
+    // its tile is in the world, and whether a physics object owns (and updates) the fire.
     world_fire_node node;
+    vx_shared_ptr<world_fire_node> layer_node;
     bool node_added = false;
     bool owned_by_physics = false;
     bool armed = false;

@@ -51,8 +51,8 @@ TEST_P(TileFireOnABody, LightsTheCompartmentBelowTheFire)
     world_fire_node node;
     node.position = vx_mat4d_transform_point(body, c.local);
     node.armed = c.armed;
-    node.magnitude = c.magnitude;
-    node.size = 2.0f;
+    node.intensity = c.magnitude;
+    node.radius = 2.0f;
     EXPECT_EQ(tile_fire_ignite_body(node, body, compartments, fires), c.lit);
     if (c.lit)
     {
@@ -106,7 +106,7 @@ TEST(VehicleTileFires, AFireReachesTheVehiclesInTheSceneBelowIt)
     c_vehicle_tile_fires tile_fires(vehicles);
     world_fire_node node;
     node.position = {0.0, 6.5, 0.0};
-    node.magnitude = 1.0f;
+    node.intensity = 1.0f;
     node.armed = true;
     tile_fires.fire_acts_on_vehicles(node);
     EXPECT_NE(vehicles.get_body(1, 0)->fires.compartment_maps.at(0)->find({0, 4, 0}), nullptr);

@@ -48,7 +48,11 @@ struct fake_world final : c_tile_world_hooks
         zones.push_back(key);
     }
     void remove_tile_weather_zones(std::uint64_t key) override { std::erase(zones, key); }
-    void add_fire_node(world_fire_node& node) override { fires.push_back(&node); }
+    vx_shared_ptr<world_fire_node> add_fire_node(world_fire_node& node) override
+    {
+        fires.push_back(&node);
+        return {};
+    }
     void remove_fire_node(world_fire_node& node) override { std::erase(fires, &node); }
 
     std::vector<c_simulating_tile*> activated;
@@ -193,13 +197,13 @@ TEST(TileDefinitionRuntime, EachFireNodeActsOnTheVehiclesEveryTick)
     const world_fire_node& a = vehicles.nodes[0];
     EXPECT_DOUBLE_EQ(a.position.x, 1005.0);
     EXPECT_DOUBLE_EQ(a.position.z, 7.0);
-    EXPECT_FLOAT_EQ(a.magnitude, 0.6f);
-    EXPECT_FLOAT_EQ(a.size, 2.0f);
+    EXPECT_FLOAT_EQ(a.intensity, 0.6f);
+    EXPECT_FLOAT_EQ(a.radius, 2.0f);
     EXPECT_TRUE(a.armed);
     EXPECT_EQ(a.spread, 0.0f);
     EXPECT_EQ(a.heat, 0.0f);
     // The second fire caught from the first in the first fire's step, before its own node step.
-    EXPECT_FLOAT_EQ(vehicles.nodes[1].magnitude, 0.001f);
+    EXPECT_FLOAT_EQ(vehicles.nodes[1].intensity, 0.001f);
     EXPECT_DOUBLE_EQ(vehicles.nodes[3].position.x, 1000.0);
 }
 
@@ -1051,7 +1055,7 @@ TEST_F(SimulatingTile, Island12EntersAndLeavesARealPhysicsScene)
     ASSERT_EQ(world.fires, std::vector<world_fire_node*>{&d.fires.at(0)->node});
     d.fires.at(0)->magnitude = 0.25f;
     d.update_objects(physics, 0.0f);
-    EXPECT_EQ(d.fires.at(0)->node.magnitude, 0.25f);
+    EXPECT_EQ(d.fires.at(0)->node.intensity, 0.25f);
     EXPECT_DOUBLE_EQ(d.fires.at(0)->node.position.x, d.fires.at(0)->transform.translation().x);
     // Every island unlocked: the purchase desk's meshes are 1000 m down.
     EXPECT_TRUE(d.interactables.at(1)->is_purchased);

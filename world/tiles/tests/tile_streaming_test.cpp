@@ -21,7 +21,7 @@ struct silent_world final : c_tile_world_hooks
     void on_tile_activated(c_simulating_tile&) override {}
     void add_tile_weather_zone(std::uint64_t, const c_scene_object_tile_zone&) override {}
     void remove_tile_weather_zones(std::uint64_t) override {}
-    void add_fire_node(world_fire_node&) override {}
+    vx_shared_ptr<world_fire_node> add_fire_node(world_fire_node&) override { return {}; }
     void remove_fire_node(world_fire_node&) override {}
 };
 

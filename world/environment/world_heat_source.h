@@ -1,0 +1,24 @@
+#pragma once
+// world_heat_source: a source of heat in the world layers (a heater, a burner). Its owner keeps
+// the counted handle that add_heat_source returned and moves and re-strengthens it through it;
+// the world layers drop it at the first tick after the owner lets go.
+
+#include "engine/core/math/vx_vec.h"
+
+#include <cstdint>
+
+enum class e_world_heat_source_kind : std::int32_t
+{
+    point = 0,
+    box = 1,
+};
+
+struct world_heat_source
+{
+    e_world_heat_source_kind kind = e_world_heat_source_kind::point;
+    vx_vec3d position;
+    // 0 until the owner sets it.
+    float radius = 0.0f;
+    float intensity = 0.0f;
+    float temperature = 40.0f;
+};

@@ -1,0 +1,70 @@
+#pragma once
+// What the world layers' tick and the projectile tick reach outside the world layers: the
+// vehicles' compartment water, the sea surface, the effects, the explosion queue and the peers.
+// The scene implements each over its own members; tests record.
+
+#include "engine/core/math/vx_vec.h"
+
+#include <cstdint>
+
+struct explosion_queue;
+struct world_fire_node;
+
+// Whether a point lies in a compartment of a vehicle body: the first ready body that answers
+// gives its compartment and water level. Reads the bodies' water-level snapshots only, so it is
+// safe beside the body tasks.
+class world_vehicle_water_query
+{
+public:
+    virtual bool water_level_at(const vx_vec3d& point, const void*& compartment, float& level) const = 0;
+
+protected:
+    ~world_vehicle_water_query() = default;
+};
+
+// The sea surface height under a position.
+class world_sea_surface
+{
+public:
+    [[nodiscard]] virtual double surface_height_at(const vx_vec3d& position) const = 0;
+
+protected:
+    ~world_sea_surface() = default;
+};
+
+// Particles of the world layers. Nothing is drawn on the server: the sink may count.
+class world_layers_effects
+{
+public:
+    // A fire node's fire effect at its position, zero velocity, its radius and intensity.
+    virtual void emit_fire(const world_fire_node& node) = 0;
+    // An explosive node's flare about to burst.
+    virtual void show_flare(const vx_vec3d& position, std::uint32_t colour, float value) = 0;
+    // One particle of the built-in point definition at the position.
+    virtual void emit_point(const vx_vec3d& position) = 0;
+
+protected:
+    ~world_layers_effects() = default;
+};
+
+// The authority's announcements of the world layers to every joined peer.
+class world_layers_peers
+{
+public:
+    virtual void announce_remove_drill_rod_data(std::uint32_t pseudo_id) = 0;
+
+protected:
+    ~world_layers_peers() = default;
+};
+
+// The arguments of c_world_layers::tick; a null member is a world without it (no vehicles, no
+// sea, nothing shown, explosions not queued, nobody told).
+struct world_layers_tick_context
+{
+    const world_vehicle_water_query* vehicles = nullptr;
+    const world_sea_surface* sea = nullptr;
+    world_layers_effects* effects = nullptr;
+    explosion_queue* explosions = nullptr;
+    world_layers_peers* peers = nullptr;
+    bool authority = false;
+};
