@@ -32,6 +32,8 @@ c_scene::c_scene(bool with_workers)
 
 c_scene::~c_scene()
 {
+    // Ghosts are destroyed while the physics scene still lives.
+    projectiles.clear(&physics);
     // The item table must not keep pointers into a library that is about to go.
     if (m_item_table_resolved)
     {
@@ -122,6 +124,7 @@ void c_scene::release(c_resource_manager_deferred& resources, const c_scene_buil
     physics_unread = 0;
 
     scripts.close_all();
+    projectiles.clear(&physics);
     objects.clear(physics);
     local_player = nullptr;
     if (settings.meshes)

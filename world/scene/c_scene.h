@@ -35,7 +35,6 @@
 #include "scripting/addon_zone_record.h"
 #include "scripting/c_addon_script_set.h"
 #include "scripting/c_mission_state.h"
-#include "vehicle/components/projectile_list.h"
 #include "vehicle/microcontroller/graph/c_microprocessor_script_services.h"
 #include "vehicle/microcontroller/library/c_microprocessor_library.h"
 #include "world/environment/c_bird_manager.h"
@@ -54,6 +53,7 @@
 #include "world/environment/volcano_record.h"
 #include "world/environment/wind_particle_record.h"
 #include "world/objects/c_mineral_manager.h"
+#include "world/projectiles/c_projectile_list.h"
 #include "world/objects/c_object_registry.h"
 #include "world/objects/c_scene_ropes.h"
 #include "world/objects/ladder_segment.h"
@@ -67,6 +67,7 @@
 #include "world/scene/scene_pending_records.h"
 #include "world/scene/scene_vehicle_component_services.h"
 #include "world/scene/scene_vehicle_wind.h"
+#include "world/scene/scene_world_layer_services.h"
 #include "world/scene/test_location_record.h"
 #include "world/scene/vehicle_registry.h"
 #include "world/scene/vehicle_tile_fires.h"
@@ -352,7 +353,14 @@ public:
     vx_ring_array<addon_zone_record> addon_zones;
     // The tiles' stock that first spawns draw from (not saved yet).
     first_spawn_stock_list tile_stock;
-    projectile_list projectiles;
+    // Cleared (its ghosts destroyed) before the physics scene goes, by release and the destructor.
+    c_projectile_list projectiles;
+    // The projectiles' splashes, bubbles and trails, counted.
+    projectile_effects projectile_effect_sink;
+    // Until spent cases become objects and the hit processing applies damage, both lists are
+    // drained each tick and counted here.
+    std::uint64_t spent_cases_dropped = 0;
+    std::uint64_t projectile_hits_drained = 0;
     explosion_queue explosions;
     particle_strip_set spray_strips;
     // Not owned.
@@ -390,6 +398,8 @@ public:
     c_world_oil_map oil;
     // The weather's wind as the vehicles' body tasks read it.
     scene_vehicle_wind vehicle_wind{weather};
+    // What the world layers' and the projectile ticks reach of this world.
+    scene_world_layer_services world_services{vehicles, ocean, vehicle_wind};
     c_mission_state missions;
     // The fires the global mission state follows ("missions_global").
     vx_ring_array<vx_owned_ptr<tracked_fire_record>> tracked_fires;

@@ -132,14 +132,11 @@ void c_scene::tick_explosion_effects(c_scene_tick_state&) {}
 void c_scene::tick_objects(c_scene_tick_state&) {}
 void c_scene::tick_wildlife(c_scene_tick_state&) {}
 void c_scene::tick_storms(c_scene_tick_state&) {}
-void c_scene::tick_drill_rods_and_fires(c_scene_tick_state&) {}
 void c_scene::tick_spray_strips(c_scene_tick_state&) {}
 void c_scene::tick_world_fires(c_scene_tick_state&) {}
 void c_scene::tick_tree_dousing(c_scene_tick_state&) {}
 void c_scene::tick_fire_ignition(c_scene_tick_state&) {}
-void c_scene::tick_projectiles(c_scene_tick_state&) {}
 void c_scene::tick_debris(c_scene_tick_state&) {}
-void c_scene::tick_explosion_queue(c_scene_tick_state&) {}
 void c_scene::tick_ropes(c_scene_tick_state&) {}
 
 void c_scene::tick_vehicle_body_tasks(c_scene_tick_state& state)
@@ -182,6 +179,7 @@ void c_scene::tick_vehicles(c_scene_tick_state& state)
                                 static_cast<std::uint32_t>(clock.total_ticks),
                                 &vehicles.pending_component_fires);
     context.body_args.component_context = vehicle_services.component_context();
+    context.body_args.component_context.projectiles = &projectiles;
     context.body_args.particles = &vehicle_services;
     context.islands.layers = &vehicle_services;
     // One source per engine island per tick; the layer list is emptied at step 24 of each tick.
@@ -413,11 +411,37 @@ void c_scene::tick_phase_layers(c_scene_tick_state&)
 
 void c_scene::tick_layer_list(c_scene_tick_state&)
 {
+    // The sonar noise list lives for one tick; the world layers' own lists age at step 20.
     layers.tick_list.destroy();
-    layers.noise_points.destroy();
-    // Until the layers age their records, the radiation sources vehicle parts let go leave here.
-    layers.drop_released_radiation();
-    layers.noise_counter = (layers.noise_counter + 1) % world_noise_sampling_period;
+}
+
+void c_scene::tick_drill_rods_and_fires(c_scene_tick_state& state)
+{
+    world_services.session = state.arguments.session;
+    world_layers_tick_context context{&world_services, &world_services, &world_services,
+                                      &explosions,     &world_services, state.authority};
+    layers.tick(context);
+}
+
+void c_scene::tick_projectiles(c_scene_tick_state& state)
+{
+    world_services.session = state.arguments.session;
+    projectile_tick_context context{&physics,       &layers,         &world_services,          &world_services,
+                                    &world_services, &world_services, &projectile_effect_sink};
+    projectile_list_tick(projectiles, context);
+    // Spent cases are not made physical yet, and nothing applies the hits yet: both are counted
+    // and dropped so that neither list grows.
+    spent_cases_dropped += projectiles.spent_cases.size();
+    projectiles.spent_cases.destroy();
+    projectile_hits_drained += projectiles.hits.size();
+    projectiles.hits.destroy();
+}
+
+void c_scene::tick_explosion_queue(c_scene_tick_state&)
+{
+    // Nothing applies queued explosions yet: they are counted and dropped each tick.
+    explosions.dropped += explosions.pending.size();
+    explosions.pending.destroy();
 }
 
 void c_scene::tick_meteors(c_scene_tick_state& state)

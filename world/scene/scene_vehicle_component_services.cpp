@@ -57,9 +57,7 @@ bool scene_vehicle_component_services::accepts_noise_sources() const
 
 void scene_vehicle_component_services::add_noise_source(const vx_vec3d& position, float reach)
 {
-    if (!accepts_noise_sources() || !std::isfinite(reach))
-        return;
-    m_layers.noise_points.push_back({position, reach, reach * reach});
+    m_layers.add_sound_point(position, reach);
 }
 
 float scene_vehicle_component_services::temperature_at(const vx_vec3d& position) const
@@ -95,7 +93,7 @@ namespace
 class scene_radiation_handle final : public vehicle_radiation_source
 {
 public:
-    explicit scene_radiation_handle(std::shared_ptr<world_layer_source> record_) : record(std::move(record_))
+    explicit scene_radiation_handle(vx_shared_ptr<world_radiation_source> record_) : record(std::move(record_))
     {
     }
     void set(const vx_vec3d& position, float strength) override
@@ -107,7 +105,7 @@ public:
         }
     }
 
-    std::shared_ptr<world_layer_source> record;
+    vx_shared_ptr<world_radiation_source> record;
 };
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_ring_array.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
-#include "vehicle/components/projectile_list.h"
+#include "world/projectiles/c_projectile_list.h"
 #include "vehicle/components/vehicle_bubble_sink.h"
 #include "vehicle/components/vehicle_component_event_sink.h"
 #include "vehicle/components/vehicle_noise_sink.h"
@@ -111,7 +111,7 @@ public:
     vx_ring_array<recorded_particle> particles;
     vx_ring_array<recorded_bubbles> bubbles;
     vx_ring_array<recorded_component_event> component_events;
-    projectile_list projectiles;
+    c_projectile_list projectiles;
     std::vector<std::weak_ptr<vehicle_radiation_source>> radiation_sources;
     vx_ring_array<recorded_noise> contamination;
 };

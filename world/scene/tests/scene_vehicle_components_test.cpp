@@ -122,9 +122,12 @@ TEST_F(SceneVehicleComponents, EnginesStartRunAndTurnTheirShaftsThroughGears)
         // The layer-list step of this tick moved the counter before the vehicles ran.
         const bool sampling = scene.layers.noise_counter == 0;
         sonar_every_tick = sonar_every_tick && scene.layers.tick_list.size() == 2;
+        // Points age in the world layers' step, so this tick's are those of age 0.
+        std::uint32_t fresh = 0;
+        for (const world_noise_point& point : scene.layers.noise_points)
+            fresh += point.age == 0 ? 1u : 0u;
         if (t > 60)
-            sound_points_on_sampling_ticks =
-                sound_points_on_sampling_ticks && (scene.layers.noise_points.size() >= 2) == sampling;
+            sound_points_on_sampling_ticks = sound_points_on_sampling_ticks && (fresh >= 2) == sampling;
         for (const parts& p : vehicles)
             clutch_follows_the_meter =
                 clutch_follows_the_meter && p.clutch->input_float_1.value == p.meter->output_float_1.value;
