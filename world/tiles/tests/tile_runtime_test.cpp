@@ -200,8 +200,8 @@ TEST(TileDefinitionRuntime, EachFireNodeActsOnTheVehiclesEveryTick)
     EXPECT_FLOAT_EQ(a.intensity, 0.6f);
     EXPECT_FLOAT_EQ(a.radius, 2.0f);
     EXPECT_TRUE(a.armed);
-    EXPECT_EQ(a.spread, 0.0f);
-    EXPECT_EQ(a.heat, 0.0f);
+    EXPECT_EQ(a.ignition, 0.0f);
+    EXPECT_FALSE(a.explosive);
     // The second fire caught from the first in the first fire's step, before its own node step.
     EXPECT_FLOAT_EQ(vehicles.nodes[1].intensity, 0.001f);
     EXPECT_DOUBLE_EQ(vehicles.nodes[3].position.x, 1000.0);
