@@ -1,0 +1,152 @@
+// The world layers' tick (step 20) and the projectile tick (step 29) inside the real world tick,
+// with the scene's physics world.
+
+#include "net/messages/network_roles.h"
+#include "net/messages/server_to_client_events.h"
+#include "world/scene/c_scene.h"
+#include "world/scene/tests/fake_scene_session.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace
+{
+
+// A world without workers with its physics world; peers 0 (the server's own client) and 3.
+class SceneLayersTick : public testing::Test
+{
+protected:
+    SceneLayersTick()
+    {
+        scene.physics.init_world();
+        scene.physics.execute_events();
+        session.add(0, "host");
+        session.add(3, "guest");
+        arguments.session = &session;
+        network_roles_reset_for_tests();
+        set_network_roles(true, true);
+    }
+    ~SceneLayersTick() override { network_roles_reset_for_tests(); }
+
+    void tick(int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            ++arguments.network_tick;
+            scene.tick(arguments);
+            arguments.reference_tick = arguments.network_tick;
+            // The step that the server overlaps with the next tick, run in place.
+            scene.physics.tick_synchronous(nullptr, 60, true);
+        }
+    }
+
+    // The pseudo ids of the drill-rod removals the peer was sent.
+    std::vector<std::uint32_t> removed_rods(std::uint32_t peer) const
+    {
+        std::vector<std::uint32_t> ids;
+        for (const vx_owned_ptr<c_server_to_client_event>& event : session.peers[peer].events)
+        {
+            if (event->type_id == c_server_to_client_event_remove_drill_rod_data::kind_id)
+                ids.push_back(static_cast<const c_server_to_client_event_remove_drill_rod_data&>(*event).object_id);
+        }
+        return ids;
+    }
+
+    c_scene scene{c_scene::without_workers};
+    fake_session session;
+    c_scene_tick_arguments arguments;
+};
+
+TEST_F(SceneLayersTick, FlaggedDrillRodDataReachesEveryPeerFromTheAuthorityOnly)
+{
+    auto rod = scene.layers.add_drill_rod_data(41);
+    rod->destroy = true;
+    tick();
+    EXPECT_TRUE(scene.layers.drill_rods.empty());
+    EXPECT_EQ(removed_rods(0), std::vector<std::uint32_t>{41}) << "the server's own client included";
+    EXPECT_EQ(removed_rods(1), std::vector<std::uint32_t>{41});
+
+    network_roles_reset_for_tests();
+    set_network_roles(false, false);
+    auto other = scene.layers.add_drill_rod_data(42);
+    other->destroy = true;
+    tick();
+    EXPECT_TRUE(scene.layers.drill_rods.empty());
+    EXPECT_EQ(removed_rods(1), std::vector<std::uint32_t>{41}) << "a client tells nobody";
+}
+
+TEST_F(SceneLayersTick, TileFireNodesComeAndGoThroughTheLayers)
+{
+    world_fire_node tile_side;
+    tile_side.position = {10.0, 5.0, 10.0};
+    tile_side.intensity = 0.8f;
+    tile_side.radius = 2.0f;
+    vx_shared_ptr<world_fire_node> held = scene.add_fire_node(tile_side);
+    ASSERT_TRUE(held);
+    tick(3);
+    ASSERT_EQ(scene.layers.fires.size(), 1u);
+    EXPECT_EQ(held->position, tile_side.position);
+    EXPECT_GT(scene.world_services.fire_emits, 0u);
+    // The tile deactivates: its handle goes, and the node with the next tick.
+    scene.remove_fire_node(tile_side);
+    held.reset();
+    tick();
+    EXPECT_TRUE(scene.layers.fires.empty());
+}
+
+TEST_F(SceneLayersTick, SoundPointsAgeOutAndExplosionsAreDropped)
+{
+    // A sound point offered on every tick enters on the sampling ticks only and stays 65 ticks.
+    for (int i = 0; i < 65; ++i)
+    {
+        scene.layers.add_sound_point({0.0, 0.0, 0.0}, 20.0f);
+        tick();
+    }
+    ASSERT_EQ(scene.layers.noise_points.size(), 1u);
+    tick(66);
+    EXPECT_TRUE(scene.layers.noise_points.empty());
+
+    auto node = scene.layers.add_fire();
+    node->position = {0.0, 50.0, 0.0};
+    node->spreads = false;
+    node->explosive = true;
+    node->intensity = 0.9999f;
+    tick(2);
+    EXPECT_TRUE(node->exploded);
+    EXPECT_TRUE(scene.explosions.pending.empty());
+    EXPECT_EQ(scene.explosions.dropped, 1u);
+}
+
+TEST_F(SceneLayersTick, ShellsHitAndRocketsDetonateInTheWorldTick)
+{
+    scene.physics.create_box({1000, 100, 0}, {2.0f, 2.0f, 2.0f}, 0.0f, 0, 0, false, false);
+    scene.physics.execute_events();
+    ASSERT_TRUE(projectile_list_spawn(scene.projectiles, 9, 0, {990, 100, 0}, {600, 0, 0}, {1, 0, 0}));
+    ASSERT_TRUE(projectile_list_spawn(scene.projectiles, 10, 1, {0, 5000, 0}, {0, 1, 0}, {0, 1, 0}));
+    scene.projectiles.spent_cases.push_back({});
+    tick();
+    EXPECT_EQ(scene.projectile_hits_drained, 1u);
+    EXPECT_EQ(scene.spent_cases_dropped, 1u);
+    EXPECT_TRUE(scene.projectiles.hits.empty());
+    ASSERT_EQ(scene.projectiles.projectiles.size(), 1u);
+    EXPECT_EQ(scene.projectiles.playing_flight_sounds(), 1u);
+    EXPECT_NE(scene.projectiles.projectiles.at(0).ghost, nullptr);
+    scene.projectiles.projectiles.at(0).age = projectile_kind_table[10].lifetime;
+    tick();
+    EXPECT_EQ(scene.projectile_hits_drained, 2u);
+    EXPECT_TRUE(scene.projectiles.projectiles.empty());
+}
+
+TEST_F(SceneLayersTick, TeardownWithRocketsInFlightIsClean)
+{
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(projectile_list_spawn(scene.projectiles, 11, 1, {100.0 * i, 5000, 0}, {0, 1, 0}, {0, 1, 0}));
+    tick(2);
+    for (const c_projectile_list::projectile& p : scene.projectiles.projectiles)
+        ASSERT_NE(p.ghost, nullptr);
+    // The scene goes with live ghosts: the list is cleared before the physics world.
+}
+
+} // namespace
