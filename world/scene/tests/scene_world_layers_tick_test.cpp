@@ -1,14 +1,18 @@
 // The world layers' tick (step 20) and the projectile tick (step 29) inside the real world tick,
 // with the scene's physics world.
 
+#include "engine/core/tests/temp_user_folder.h"
 #include "net/messages/network_roles.h"
 #include "net/messages/server_to_client_events.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/tests/fake_scene_session.h"
+#include "world/tiles/c_simulating_tile.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace
@@ -147,6 +151,72 @@ TEST_F(SceneLayersTick, TeardownWithRocketsInFlightIsClean)
     for (const c_projectile_list::projectile& p : scene.projectiles.projectiles)
         ASSERT_NE(p.ghost, nullptr);
     // The scene goes with live ghosts: the list is cleared before the physics world.
+}
+
+// A project tile with fires, activated and deactivated in a world as the streaming step does.
+class SceneLayersTileFires : public temp_user_folder
+{
+protected:
+    void SetUp() override
+    {
+        temp_user_folder::SetUp();
+        m_previous = std::filesystem::current_path();
+        std::filesystem::current_path(m_root);
+        std::filesystem::create_directories("rom/data/tiles");
+        for (const char* name : {"island12.xml", "island12_instances.xml"})
+            std::filesystem::copy_file(std::filesystem::path(MV_SOURCE_DIR) / "rom/data/tiles" / name,
+                                       std::filesystem::path("rom/data/tiles") / name);
+        scene = std::make_unique<c_scene>(c_scene::without_workers);
+        scene->physics.init_world();
+    }
+    void TearDown() override
+    {
+        scene.reset();
+        std::filesystem::current_path(m_previous);
+        temp_user_folder::TearDown();
+    }
+
+    tile_activation_context activation()
+    {
+        return {scene->physics, scene->ladders, *scene, &scene->tiles.tile_inventories};
+    }
+
+    void layers_tick()
+    {
+        world_layers_tick_context context;
+        scene->layers.tick(context);
+    }
+
+    std::unique_ptr<c_scene> scene;
+    vx_fair_mutex lock;
+    std::filesystem::path m_previous;
+};
+
+TEST_F(SceneLayersTileFires, ATilesFiresHoldTheirNodesWhileActive)
+{
+    c_simulating_tile tile(0, 0);
+    tile.path = "data/tiles/island12.xml";
+    tile.definition.load_from_file(lock, tile_state_file_path(0, 0), tile.path, tile_load_settings{0, true});
+    const std::uint32_t fire_count = tile.definition.fires.size();
+    ASSERT_GT(fire_count, 0u);
+    tile.activate(activation());
+    scene->physics.execute_events();
+    ASSERT_EQ(scene->layers.fires.size(), fire_count);
+    tile.definition.fires.at(0)->magnitude = 0.5f;
+    tile.definition.update_objects(scene->physics, 0.0f);
+    layers_tick();
+    ASSERT_EQ(scene->layers.fires.size(), fire_count) << "held by the tile";
+    const world_fire_node& node = *tile.definition.fires.at(0)->layer_node;
+    EXPECT_EQ(&node, scene->layers.fires.at(0).get());
+    EXPECT_NEAR(node.intensity, 0.5f, 0.001f) << "the tile wrote its magnitude";
+    EXPECT_EQ(node.radius, tile.definition.fires.at(0)->size);
+
+    tile.deactivate(activation());
+    scene->physics.execute_events();
+    ASSERT_EQ(scene->layers.fires.size(), fire_count) << "gone at the next tick";
+    EXPECT_EQ(scene->layers.fires.at(0).count(), 1u) << "the tile let go";
+    layers_tick();
+    EXPECT_TRUE(scene->layers.fires.empty());
 }
 
 } // namespace
