@@ -74,9 +74,8 @@ vx_shared_ptr<world_logic_record> c_world_layers::add_logic_record()
     return record;
 }
 
-vx_shared_ptr<world_radiation_source> c_world_layers::add_radiation_source(const vx_vec3d& position,
-                                                                          float strength,
-                                                                          const void* compartment)
+vx_shared_ptr<world_radiation_source>
+c_world_layers::add_radiation_source(const vx_vec3d& position, float strength, const void* compartment)
 {
     vx_shared_ptr<world_radiation_source> source =
         vx_make_shared<world_radiation_source>(world_radiation_source{position, strength, compartment});

@@ -116,9 +116,9 @@ public:
     [[nodiscard]] vx_shared_ptr<world_fire_node> add_fire();
     [[nodiscard]] vx_shared_ptr<world_heat_source> add_heat_source();
     [[nodiscard]] vx_shared_ptr<world_logic_record> add_logic_record();
-    [[nodiscard]] vx_shared_ptr<world_radiation_source> add_radiation_source(const vx_vec3d& position = {},
-                                                                           float strength = 0.0f,
-                                                                           const void* compartment = nullptr);
+    [[nodiscard]] vx_shared_ptr<world_radiation_source>
+    add_radiation_source(const vx_vec3d& position = {}, float strength = 0.0f,
+                         const void* compartment = nullptr);
     [[nodiscard]] vx_shared_ptr<drill_rod_data> add_drill_rod_data(std::uint32_t pseudo_id);
     // Radioactive fluid let out at the position: added to the nearest point within 100 m, else a
     // new point. Non-finite or non-positive amounts are dropped.

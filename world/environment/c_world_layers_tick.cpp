@@ -53,7 +53,8 @@ bool fire_reached(const vx_ring_array<vx_shared_ptr<world_fire_node>>& fires, co
     for (const vx_shared_ptr<world_fire_node>& handle : fires)
     {
         const world_fire_node* other = handle.get();
-        if (other == nullptr || other == &self || !(other->intensity > fire_spread_threshold) || !other->spreads)
+        if (other == nullptr || other == &self || !(other->intensity > fire_spread_threshold) ||
+            !other->spreads)
             continue;
         const double reach = static_cast<double>(other->radius * other->intensity + self.radius);
         const vx_vec3d d = other->position - self.position;
@@ -180,7 +181,8 @@ void c_world_layers::tick(world_layers_tick_context& context)
         world_radiation_source& source = *handle;
         const void* compartment = nullptr;
         float level = 0.0f;
-        if (context.vehicles != nullptr && context.vehicles->water_level_at(source.position, compartment, level))
+        if (context.vehicles != nullptr &&
+            context.vehicles->water_level_at(source.position, compartment, level))
             source.compartment = compartment;
         else
             source.compartment = nullptr;

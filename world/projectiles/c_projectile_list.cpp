@@ -71,7 +71,8 @@ rate_limited_log& console_spawn_log()
 bool refuse_spawn(c_projectile_list& list, const char* reason)
 {
     ++list.refused_spawns;
-    (list.log != nullptr ? *list.log : console_spawn_log()).write("projectile_spawn", std::string("projectile spawn refused: ") + reason);
+    (list.log != nullptr ? *list.log : console_spawn_log())
+        .write("projectile_spawn", std::string("projectile spawn refused: ") + reason);
     return false;
 }
 
@@ -166,7 +167,8 @@ vx_shared_ptr<projectile_effect> projectile_effects::spawn_splash(const vx_vec3d
     return vx_make_shared<projectile_effect>();
 }
 
-void projectile_effects::add_bubbles(projectile_effect& splash, const vx_vec3d&, const vx_vec3d&, float, float)
+void projectile_effects::add_bubbles(projectile_effect& splash, const vx_vec3d&, const vx_vec3d&, float,
+                                     float)
 {
     ++splash.emitted;
     ++bubbles;
@@ -260,8 +262,8 @@ float projectile_hit_damage(const c_projectile_list::projectile& projectile)
 }
 
 void projectile_list_add_hit(c_projectile_list& list, const c_projectile_list::projectile& projectile,
-                             vx_physics_scene_object* object, const vx_vec3d& position, const vx_vec3& direction,
-                             const vx_vec3& normal)
+                             vx_physics_scene_object* object, const vx_vec3d& position,
+                             const vx_vec3& direction, const vx_vec3& normal)
 {
     c_projectile_list::hit& h = list.hits.emplace_back();
     h.kind = projectile.kind;
@@ -354,7 +356,8 @@ void projectile_list_tick(c_projectile_list& list, projectile_tick_context& cont
         if (physics != nullptr && step_length > 0.0)
         {
             hits.destroy();
-            physics->ray_cast_all({p.position, p.position + step}, hits, projectile_ray_group, projectile_ray_mask);
+            physics->ray_cast_all({p.position, p.position + step}, hits, projectile_ray_group,
+                                  projectile_ray_mask);
             const vx_vec3 flight = to_float(step * (1.0 / step_length));
             const std::uint32_t count = std::min(hits.size(), c_projectile_list::max_ray_hits);
             for (std::uint32_t h = 0; h < count && !consumed; ++h)
@@ -365,7 +368,8 @@ void projectile_list_tick(c_projectile_list& list, projectile_tick_context& cont
                     p.owner_peer_id != projectile_no_owner &&
                     context.peers->is_peer_character(p.owner_peer_id, *hit.object))
                     continue;
-                if (owner == collision_owner_creature && (hit.object->collision_flags & no_contact_response_flag) != 0)
+                if (owner == collision_owner_creature &&
+                    (hit.object->collision_flags & no_contact_response_flag) != 0)
                     continue;
                 if (owner == collision_owner_projectile)
                 {
@@ -416,8 +420,9 @@ void projectile_list_tick(c_projectile_list& list, projectile_tick_context& cont
         {
             if (p.ghost == nullptr)
             {
-                p.ghost = physics->create_ghost(vx_make_owned<btSphereShape>(static_cast<double>(row.ghost_radius)),
-                                                projectile_ghost_group, projectile_ghost_mask);
+                p.ghost =
+                    physics->create_ghost(vx_make_owned<btSphereShape>(static_cast<double>(row.ghost_radius)),
+                                          projectile_ghost_group, projectile_ghost_mask);
                 p.ghost->user_data = &list.ghost_owner;
             }
             vx_mat4d at;

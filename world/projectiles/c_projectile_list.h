@@ -110,8 +110,8 @@ public:
     // A splash of the size at the point, held by the projectile until it is removed.
     virtual vx_shared_ptr<projectile_effect> spawn_splash(const vx_vec3d& point, float size);
     // Bubbles along the segment.
-    virtual void add_bubbles(projectile_effect& splash, const vx_vec3d& from, const vx_vec3d& to, float density,
-                             float spread);
+    virtual void add_bubbles(projectile_effect& splash, const vx_vec3d& from, const vx_vec3d& to,
+                             float density, float spread);
     // An emitter of the smoke particle definition (4).
     virtual vx_shared_ptr<projectile_effect> create_trail();
     // One smoke particle at the position with the velocity, in the frame (right, up, direction).
@@ -257,7 +257,7 @@ bool projectile_list_spawn(c_projectile_list& list, std::int32_t kind, std::int3
 [[nodiscard]] float projectile_hit_damage(const c_projectile_list::projectile& projectile);
 // Appends the hit record with its damage; direction and normal are normalised.
 void projectile_list_add_hit(c_projectile_list& list, const c_projectile_list::projectile& projectile,
-                             vx_physics_scene_object* object, const vx_vec3d& position, const vx_vec3& direction,
-                             const vx_vec3& normal);
+                             vx_physics_scene_object* object, const vx_vec3d& position,
+                             const vx_vec3& direction, const vx_vec3& normal);
 // Moves every projectile one tick, then refreshes the placement target's world transforms.
 void projectile_list_tick(c_projectile_list& list, projectile_tick_context& context);

@@ -426,7 +426,7 @@ void c_scene::tick_drill_rods_and_fires(c_scene_tick_state& state)
 void c_scene::tick_projectiles(c_scene_tick_state& state)
 {
     world_services.session = state.arguments.session;
-    projectile_tick_context context{&physics,       &layers,         &world_services,          &world_services,
+    projectile_tick_context context{&physics,        &layers,         &world_services,        &world_services,
                                     &world_services, &world_services, &projectile_effect_sink};
     projectile_list_tick(projectiles, context);
     // Spent cases are not made physical yet, and nothing applies the hits yet: both are counted

@@ -93,7 +93,8 @@ namespace
 class scene_radiation_handle final : public vehicle_radiation_source
 {
 public:
-    explicit scene_radiation_handle(vx_shared_ptr<world_radiation_source> record_) : record(std::move(record_))
+    explicit scene_radiation_handle(vx_shared_ptr<world_radiation_source> record_)
+        : record(std::move(record_))
     {
     }
     void set(const vx_vec3d& position, float strength) override

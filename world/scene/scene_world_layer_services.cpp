@@ -49,8 +49,8 @@ void scene_world_layer_services::announce_remove_drill_rod_data(std::uint32_t ps
 {
     if (session == nullptr)
         return;
-    announce_to_every_peer<c_server_to_client_event_remove_drill_rod_data>(
-        *session, [&](auto& event) { event.object_id = pseudo_id; });
+    announce_to_every_peer<c_server_to_client_event_remove_drill_rod_data>(*session, [&](auto& event)
+                                                                           { event.object_id = pseudo_id; });
 }
 
 vx_vec3 scene_world_layer_services::wind_at(const vx_vec3d& position) const
@@ -64,5 +64,6 @@ bool scene_world_layer_services::is_peer_character(std::uint16_t peer_id,
     if (session == nullptr)
         return false;
     const c_object_record* record = find_peer_character(*session, peer_id);
-    return record != nullptr && record->live_object && static_cast<const vx_physics_scene_object*>(record->live_object->physics_object) == &object;
+    return record != nullptr && record->live_object &&
+           static_cast<const vx_physics_scene_object*>(record->live_object->physics_object) == &object;
 }

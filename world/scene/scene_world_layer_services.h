@@ -36,7 +36,8 @@ public:
     // Event 173 to every joined peer, peer 0 included; nothing without a session.
     void announce_remove_drill_rod_data(std::uint32_t pseudo_id) override;
     [[nodiscard]] vx_vec3 wind_at(const vx_vec3d& position) const override;
-    [[nodiscard]] bool is_peer_character(std::uint16_t peer_id, const vx_physics_scene_object& object) const override;
+    [[nodiscard]] bool is_peer_character(std::uint16_t peer_id,
+                                         const vx_physics_scene_object& object) const override;
 
     // The tick's session (null: no peers).
     c_scene_peer_session* session = nullptr;

@@ -6,7 +6,6 @@
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_ring_array.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
-#include "world/projectiles/c_projectile_list.h"
 #include "vehicle/components/vehicle_bubble_sink.h"
 #include "vehicle/components/vehicle_component_event_sink.h"
 #include "vehicle/components/vehicle_noise_sink.h"
@@ -15,6 +14,7 @@
 #include "vehicle/components/vehicle_peers.h"
 #include "vehicle/components/vehicle_weather.h"
 #include "vehicle/components/vehicle_world_layers.h"
+#include "world/projectiles/c_projectile_list.h"
 
 #include <cstdint>
 #include <memory>

@@ -129,7 +129,8 @@ TEST(WorldLayersTick, IgnitionSpreadsOnlyWithinReach)
         bool reached;
     };
     // The burning node reaches 2 x 0.5 + 1 = 2 m.
-    for (const spread_case& c : std::vector<spread_case>{{"within reach", 1.5, true}, {"out of reach", 2.5, false}})
+    for (const spread_case& c :
+         std::vector<spread_case>{{"within reach", 1.5, true}, {"out of reach", 2.5, false}})
     {
         SCOPED_TRACE(c.name);
         layers_fixture f;

@@ -172,7 +172,8 @@ TEST(ProjectileSpawn, RefusesOutsideInputWithALogLine)
         rate_limited_log log(output);
         c_projectile_list list;
         list.log = &log;
-        EXPECT_EQ(projectile_list_spawn(list, c.kind, c.ammo, c.position, c.velocity, c.direction), c.accepted);
+        EXPECT_EQ(projectile_list_spawn(list, c.kind, c.ammo, c.position, c.velocity, c.direction),
+                  c.accepted);
         EXPECT_EQ(list.projectiles.size(), c.accepted ? 1u : 0u);
         EXPECT_EQ(output.lines.size(), c.accepted ? 0u : 1u);
     }
@@ -257,7 +258,7 @@ TEST_F(ProjectileFlight, RocketsDetonateAtTheirLifetimeAndInWaterAfterThirtyTick
         std::uint32_t present_after;
     };
     for (const rocket_case& c : std::vector<rocket_case>{{"in the air", {1000, 20000, 0}, 3600},
-                                                        {"in the water", {1000, -5, 0}, 31}})
+                                                         {"in the water", {1000, -5, 0}, 31}})
     {
         SCOPED_TRACE(c.name);
         list.clear(&physics);

@@ -53,7 +53,8 @@ protected:
         for (const vx_owned_ptr<c_server_to_client_event>& event : session.peers[peer].events)
         {
             if (event->type_id == c_server_to_client_event_remove_drill_rod_data::kind_id)
-                ids.push_back(static_cast<const c_server_to_client_event_remove_drill_rod_data&>(*event).object_id);
+                ids.push_back(
+                    static_cast<const c_server_to_client_event_remove_drill_rod_data&>(*event).object_id);
         }
         return ids;
     }
@@ -146,7 +147,8 @@ TEST_F(SceneLayersTick, ShellsHitAndRocketsDetonateInTheWorldTick)
 TEST_F(SceneLayersTick, TeardownWithRocketsInFlightIsClean)
 {
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(projectile_list_spawn(scene.projectiles, 11, 1, {100.0 * i, 5000, 0}, {0, 1, 0}, {0, 1, 0}));
+        ASSERT_TRUE(
+            projectile_list_spawn(scene.projectiles, 11, 1, {100.0 * i, 5000, 0}, {0, 1, 0}, {0, 1, 0}));
     tick(2);
     for (const c_projectile_list::projectile& p : scene.projectiles.projectiles)
         ASSERT_NE(p.ghost, nullptr);
