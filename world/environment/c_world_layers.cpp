@@ -1,5 +1,6 @@
 #include "world/environment/c_world_layers.h"
 
+#include <algorithm>
 #include <cmath>
 
 void c_world_layers::remove_vehicle_transponders(std::uint32_t vehicle_id)
@@ -37,6 +38,27 @@ void c_world_layers::drop_released_radiation()
 {
     std::erase_if(held_radiation_sources,
                   [](const std::shared_ptr<world_layer_source>& source) { return source.use_count() <= 1; });
+}
+
+std::shared_ptr<world_heat_source> c_world_layers::add_heat_source()
+{
+    auto source = std::make_shared<world_heat_source>();
+    held_heat_sources.push_back(source);
+    return source;
+}
+
+void c_world_layers::drop_released_heat_sources()
+{
+    std::erase_if(held_heat_sources,
+                  [](const std::shared_ptr<world_heat_source>& source) { return source.use_count() <= 1; });
+}
+
+float c_world_layers::strongest_heat_term(const vx_vec3d& position) const
+{
+    float strongest = 0.0f;
+    for (const std::shared_ptr<world_heat_source>& source : held_heat_sources)
+        strongest = std::max(strongest, world_heat_source_term(*source, position));
+    return strongest;
 }
 
 void c_world_layers::add_contamination(const vx_vec3d& position, float amount)

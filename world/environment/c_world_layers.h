@@ -7,6 +7,7 @@
 #include "engine/core/vx_shared_ptr.h"
 #include "world/environment/heat_zone.h"
 #include "world/environment/presence_zone.h"
+#include "world/environment/world_heat_source.h"
 #include "world/environment/transponder_record.h"
 #include "world/objects/world_fire_node.h"
 
@@ -54,6 +55,15 @@ public:
     // strength; `drop_released_radiation` lets go of those only this list still holds.
     [[nodiscard]] std::shared_ptr<world_layer_source> add_radiation_source();
     void drop_released_radiation();
+    // ---- heat sources held by vehicle parts
+    // A heat source listed here and shared with its holder, who moves it and sets its strength;
+    // `drop_released_heat_sources` lets go of those only this list still holds.
+    [[nodiscard]] std::shared_ptr<world_heat_source> add_heat_source();
+    void drop_released_heat_sources();
+    // The largest term of the held heat sources at the position (0 without any).
+    [[nodiscard]] float strongest_heat_term(const vx_vec3d& position) const;
+    std::vector<std::shared_ptr<world_heat_source>> held_heat_sources;
+    // ----
     // Radioactive fluid let out at the position: added to the nearest point within 100 m, else a
     // new point. Non-finite or non-positive amounts are dropped.
     void add_contamination(const vx_vec3d& position, float amount);

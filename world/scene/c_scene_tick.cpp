@@ -181,6 +181,7 @@ void c_scene::tick_vehicles(c_scene_tick_state& state)
     vehicle_services.begin_tick(vehicle_settings_of(game_settings_get()),
                                 static_cast<std::uint32_t>(clock.total_ticks),
                                 &vehicles.pending_component_fires);
+    vehicle_services.set_clock(clock.tick, clock.day_length);
     context.body_args.component_context = vehicle_services.component_context();
     context.body_args.particles = &vehicle_services;
     context.islands.layers = &vehicle_services;
@@ -417,6 +418,7 @@ void c_scene::tick_layer_list(c_scene_tick_state&)
     layers.noise_points.destroy();
     // Until the layers age their records, the radiation sources vehicle parts let go leave here.
     layers.drop_released_radiation();
+    layers.drop_released_heat_sources();
     layers.noise_counter = (layers.noise_counter + 1) % world_noise_sampling_period;
 }
 
