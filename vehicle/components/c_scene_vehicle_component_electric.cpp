@@ -320,7 +320,8 @@ void c_scene_vehicle_component_electric::bind_named_parts(c_named_part_context& 
         entry = "motor";
     else if (is_kind(e_electric_kind::circuit_breaker))
         entry = "breaker";
-    sound.bind(entry != nullptr && definition != nullptr ? definition->find_sfx_data(vx_string(entry)) : nullptr);
+    sound.bind(entry != nullptr && definition != nullptr ? definition->find_sfx_data(vx_string(entry))
+                                                         : nullptr);
 }
 
 void c_scene_vehicle_component_electric::unbind_named_parts()
@@ -430,7 +431,8 @@ void c_scene_vehicle_component_electric::simulate_motor(c_vehicle_tick_context& 
     const float speed = std::abs(rotations_per_second);
     const bool playing = speed > 2.0f;
     const float voxel_count = definition != nullptr ? static_cast<float>(definition->voxels.size()) : 0.0f;
-    float pitch = std::clamp(std::clamp(1.0f - voxel_count / 125.0f, 0.0f, 1.0f) + 0.25f + 0.1f * speed, 0.0f, 2.0f);
+    float pitch =
+        std::clamp(std::clamp(1.0f - voxel_count / 125.0f, 0.0f, 1.0f) + 0.25f + 0.1f * speed, 0.0f, 2.0f);
     float volume = std::clamp(0.75f + 0.1f * speed, 0.0f, 1.0f);
     if (!playing)
     {
@@ -517,7 +519,8 @@ void c_scene_vehicle_component_electric::simulate_solar_panel(c_vehicle_tick_con
     if (context.body_object != nullptr)
         normal = context.body_object->get_transform().transform_direction(normal);
     const vx_vec3 sunlight = electric_sunlight_direction(time_of_day);
-    const float facing = std::clamp(-static_cast<float>(vx_vec3d_from_vec3(sunlight).dot(normal)), 0.0f, 1.0f);
+    const float facing =
+        std::clamp(-static_cast<float>(vx_vec3d_from_vec3(sunlight).dot(normal)), 0.0f, 1.0f);
     vehicle_rain_and_fog weather;
     if (context.world_layers != nullptr)
         weather = context.world_layers->rain_and_fog_at(tick_context_world_position(context, voxel_position));
@@ -546,7 +549,8 @@ void c_scene_vehicle_component_electric::simulate_diode(const c_vehicle_tick_con
         const float emp = std::max(0.0f, (static_cast<float>(c_vehicle_electric_slot::emp_cutoff) -
                                           static_cast<float>(electric_a.emp)) /
                                              static_cast<float>(c_vehicle_electric_slot::emp_cutoff));
-        const float take = std::max(0.0f, std::min(store_a->charge, emp * electric_a.charge_fraction * amount));
+        const float take =
+            std::max(0.0f, std::min(store_a->charge, emp * electric_a.charge_fraction * amount));
         store_a->charge -= take;
         served = take / amount;
     }

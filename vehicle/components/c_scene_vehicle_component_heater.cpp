@@ -79,7 +79,8 @@ bool c_scene_vehicle_component_heater::has_error() const
            (input_on_off.node != nullptr && input_on_off.editor_connected == 0);
 }
 
-void c_scene_vehicle_component_heater::serialise(std::uint32_t flags, vx_archive& archive, vx_xml_node* element)
+void c_scene_vehicle_component_heater::serialise(std::uint32_t flags, vx_archive& archive,
+                                                 vx_xml_node* element)
 {
     c_scene_vehicle_component_extended_base::serialise(flags, archive, element);
     if ((flags & 4u) == 0)
@@ -130,7 +131,8 @@ void c_scene_vehicle_component_heater::simulate_tick(c_vehicle_tick_context& con
         if (heat_source == nullptr && context.world_layers != nullptr)
             heat_source = context.world_layers->add_heat_source();
         if (heat_source != nullptr)
-            heat_source->set(0, tick_context_world_position(context, voxel_position), heat_radius, heat_factor);
+            heat_source->set(0, tick_context_world_position(context, voxel_position), heat_radius,
+                             heat_factor);
     }
     else
         heat_source.reset();

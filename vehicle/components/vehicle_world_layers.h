@@ -61,7 +61,10 @@ public:
     // A new heat source listed by the layers; null where the world keeps none.
     [[nodiscard]] virtual std::shared_ptr<vehicle_heat_source> add_heat_source() { return nullptr; }
     // The weather's rain and fog at the position (clear where the world has no weather).
-    [[nodiscard]] virtual vehicle_rain_and_fog rain_and_fog_at(const vx_vec3d& /*position*/) const { return {}; }
+    [[nodiscard]] virtual vehicle_rain_and_fog rain_and_fog_at(const vx_vec3d& /*position*/) const
+    {
+        return {};
+    }
     // Radioactive fluid let out at the position.
     virtual void add_contamination(const vx_vec3d& /*position*/, float /*amount*/) {}
     // A new headset endpoint shared with the layers; null where the world keeps none.

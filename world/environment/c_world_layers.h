@@ -7,8 +7,8 @@
 #include "engine/core/vx_shared_ptr.h"
 #include "world/environment/heat_zone.h"
 #include "world/environment/presence_zone.h"
-#include "world/environment/world_heat_source.h"
 #include "world/environment/transponder_record.h"
+#include "world/environment/world_heat_source.h"
 #include "world/objects/world_fire_node.h"
 
 #include <cstdint>

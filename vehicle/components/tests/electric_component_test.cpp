@@ -75,7 +75,8 @@ bool electric_record_read(e_archive_mode mode, const vx_array<std::uint8_t>& inp
     vx_archive archive(mode, false);
     EXPECT_TRUE(archive.load_input(input));
     archive.serialise_child(archive.root(), "c",
-                            [&](vx_xml_node* element) { part.serialise(electric_record_flags, archive, element); });
+                            [&](vx_xml_node* element)
+                            { part.serialise(electric_record_flags, archive, element); });
     return !archive.overrun();
 }
 
@@ -131,8 +132,8 @@ TEST(ElectricComponent, HostileRecordValuesReadTheirDefaultsOrClamp)
         {"negative spawn charge", R"(spawn_charge="-2")", "", 0.0f, 0.0f, 0.0f, 0.0f, 100.0f},
         {"not-a-number values", R"(spawn_charge="nan" throttle="nan" rotations_per_second="inf")",
          R"(<electric_a p_charge="nan" p_capacity="inf"/>)", 1.0f, 0.0f, 0.0f, 0.0f, 0.0f},
-        {"charge above 1 and throttle beyond", R"(throttle="-7")", R"(<electric_a p_charge="3" p_capacity="100"/>)",
-         1.0f, -1.0f, 0.0f, 1.0f, 100.0f},
+        {"charge above 1 and throttle beyond", R"(throttle="-7")",
+         R"(<electric_a p_charge="3" p_capacity="100"/>)", 1.0f, -1.0f, 0.0f, 1.0f, 100.0f},
     };
     for (const record_case& c : cases)
     {
@@ -168,7 +169,8 @@ TEST(ElectricComponent, LoadedStateRestoresTheChargeAfterTheSpawnCharge)
         vx_archive archive(e_archive_mode::binary, false);
         ASSERT_TRUE(archive.load_input(bytes));
         archive.serialise_child(archive.root(), "c",
-                                [&](vx_xml_node* element) { loaded.part.serialise(1u | 4u, archive, element); });
+                                [&](vx_xml_node* element)
+                                { loaded.part.serialise(1u | 4u, archive, element); });
     }
     loaded.part.bind_ports();
     EXPECT_EQ(loaded.part.electric_a.p_charge, 0.5f) << "a new vehicle starts at its spawn charge";
@@ -188,9 +190,9 @@ TEST(ElectricComponent, PortsTakeTheirChargeAndStorageByKind)
         float capacity_b;
     };
     const kind_case cases[] = {
-        {e_electric_kind::motor, false, 0.0f, 0.0f},          {e_electric_kind::generator, true, 0.1f, 0.0f},
-        {e_electric_kind::battery, true, 100.0f, 0.0f},       {e_electric_kind::circuit_breaker, false, 0.0f, 0.0f},
-        {e_electric_kind::relay, false, 0.0f, 0.0f},          {e_electric_kind::solar_panel, true, 0.01f, 0.0f},
+        {e_electric_kind::motor, false, 0.0f, 0.0f},    {e_electric_kind::generator, true, 0.1f, 0.0f},
+        {e_electric_kind::battery, true, 100.0f, 0.0f}, {e_electric_kind::circuit_breaker, false, 0.0f, 0.0f},
+        {e_electric_kind::relay, false, 0.0f, 0.0f},    {e_electric_kind::solar_panel, true, 0.01f, 0.0f},
         {e_electric_kind::diode, true, 0.01f, 0.01f},
     };
     for (const kind_case& c : cases)

@@ -48,7 +48,8 @@ public:
     explicit electric_tick_rig(std::uint32_t network_count)
     {
         for (std::uint32_t i = 0; i < network_count; ++i)
-            nets.push_back(vehicle.networks.electric_networks.push_back(vx_make_owned<c_vehicle_link_network>()).get());
+            nets.push_back(
+                vehicle.networks.electric_networks.push_back(vx_make_owned<c_vehicle_link_network>()).get());
     }
 
     // A part of the kind with port a on network `a` and port b on network `b` (-1: none).

@@ -90,7 +90,8 @@ TEST_F(SceneElectricParts, GeneratorChargesTheBatteryThatStartedItsEngineAndTheH
     std::uint32_t id = 1;
     for (const float spawn_charge : {0.5f, 0.0f})
     {
-        electric_rig rig = electric_rig_of(add(id, electric_pipeline_vehicle(spawn_charge), {60.0 * id, 20.0, 0.0}));
+        electric_rig rig =
+            electric_rig_of(add(id, electric_pipeline_vehicle(spawn_charge), {60.0 * id, 20.0, 0.0}));
         ++id;
         ASSERT_NE(rig.engine, nullptr);
         ASSERT_NE(rig.generator, nullptr);
@@ -128,7 +129,8 @@ TEST_F(SceneElectricParts, GeneratorChargesTheBatteryThatStartedItsEngineAndTheH
         lowest = std::min(lowest, running.battery->battery_level());
         for (const electric_rig& rig : rigs)
             finite = finite && std::isfinite(rig.battery->electric_a.p_charge) &&
-                     std::isfinite(rig.generator->rotations_per_second) && std::isfinite(rig.heater->heat_factor);
+                     std::isfinite(rig.generator->rotations_per_second) &&
+                     std::isfinite(rig.heater->heat_factor);
     }
     EXPECT_TRUE(finite);
 
