@@ -22,7 +22,10 @@ float c_vehicle_electric_slot::draw_power(const vehicle_game_settings& settings,
         return 0.0f;
     }
     c_vehicle_charge_store& store = *network->store;
-    const float wanted = emp_factor() * charge_fraction * amount;
+    // A level above 1 (producers pushed the store past its capacity) serves the draw in full,
+    // never more.
+    const float share = std::clamp(emp_factor() * charge_fraction, 0.0f, 1.0f);
+    const float wanted = std::isfinite(share) ? share * amount : 0.0f;
     const float taken = std::max(0.0f, std::min(store.charge, wanted));
     store.charge -= taken;
     return taken / amount;
@@ -48,5 +51,9 @@ void c_vehicle_electric_slot::serialise(vx_archive& archive, vx_xml_node* elemen
         {
             *value = 0.0f;
         }
+    }
+    if (!archive.is_writing())
+    {
+        p_charge = std::clamp(p_charge, 0.0f, 1.0f);
     }
 }

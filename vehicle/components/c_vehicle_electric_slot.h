@@ -19,13 +19,15 @@ public:
 
     [[nodiscard]] c_vehicle_electric_slot* as_electric() override { return this; }
 
-    // Fraction 0..1 of `amount` the network supplied, taken from the shared charge. 1 without
-    // taking anything with infinite batteries; 0 without a network or for an amount not above 0.
+    // Fraction 0..1 of `amount` the network supplied, taken from the shared charge (never more
+    // than `amount`, also while the level is above 1). 1 without taking anything with infinite
+    // batteries; 0 without a network or for an amount not above 0.
     float draw_power(const vehicle_game_settings& settings, float amount);
     // 1 with infinite batteries or `force`; else max(0, (300 - emp) / 300) x `charge_fraction`.
     [[nodiscard]] float supply_factor(const vehicle_game_settings& settings, bool force) const;
 
-    // "editor_connected", "emp", "p_charge", "p_capacity" (non-finite values read 0).
+    // "editor_connected", "emp", "p_charge", "p_capacity" (non-finite values read 0; p_charge
+    // is clamped to 0..1 on reading).
     void serialise(vx_archive& archive, vx_xml_node* element);
 
     c_scene_vehicle_component_base* owner = nullptr;

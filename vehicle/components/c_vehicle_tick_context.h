@@ -53,6 +53,9 @@ public:
     vehicle_component_event_sink* component_events = nullptr;
     bool suppress_events = false;
     vehicle_game_settings settings;
+    // The world clock: the tick within the day and the day's length in ticks (0: no daylight).
+    std::int32_t day_tick = 0;
+    std::int32_t day_length = 0;
     // The vehicle does not move (its bodies are static).
     bool vehicle_is_static = false;
     // The world oil map; each call takes the map's own mutex.

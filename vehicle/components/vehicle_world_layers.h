@@ -4,6 +4,7 @@
 #include "engine/core/math/vx_vec.h"
 #include "vehicle/components/vehicle_headset_endpoints.h"
 
+#include <cstdint>
 #include <memory>
 
 // A radiation source a component holds while the fluid it moves is radioactive. The layers list
@@ -13,6 +14,23 @@ class vehicle_radiation_source
 public:
     virtual ~vehicle_radiation_source() = default;
     virtual void set(const vx_vec3d& position, float strength) = 0;
+};
+
+// A heat source a component holds while it is warm. The layers list it until the holder lets
+// go; the holder moves it and sets its strength.
+class vehicle_heat_source
+{
+public:
+    virtual ~vehicle_heat_source() = default;
+    // Kind 0 is a sphere; `intensity` 0..1 scales the source's temperature.
+    virtual void set(std::int32_t kind, const vx_vec3d& position, float radius, float intensity) = 0;
+};
+
+// Rain and fog of the weather at a point, storms included, each 0..1.
+struct vehicle_rain_and_fog
+{
+    float rain = 0.0f;
+    float fog = 0.0f;
 };
 
 class vehicle_world_layers
@@ -40,6 +58,13 @@ public:
     [[nodiscard]] virtual float ash_strength_at(const vx_vec3d& /*position*/) const { return 0.0f; }
     // A new radiation source listed by the layers; null where the world keeps none.
     [[nodiscard]] virtual std::shared_ptr<vehicle_radiation_source> add_radiation_source() { return nullptr; }
+    // A new heat source listed by the layers; null where the world keeps none.
+    [[nodiscard]] virtual std::shared_ptr<vehicle_heat_source> add_heat_source() { return nullptr; }
+    // The weather's rain and fog at the position (clear where the world has no weather).
+    [[nodiscard]] virtual vehicle_rain_and_fog rain_and_fog_at(const vx_vec3d& /*position*/) const
+    {
+        return {};
+    }
     // Radioactive fluid let out at the position.
     virtual void add_contamination(const vx_vec3d& /*position*/, float /*amount*/) {}
     // A new headset endpoint shared with the layers; null where the world keeps none.

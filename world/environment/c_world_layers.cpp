@@ -1,5 +1,6 @@
 #include "world/environment/c_world_layers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -88,6 +89,14 @@ vx_shared_ptr<c_world_layers::drill_rod_data> c_world_layers::add_drill_rod_data
     vx_shared_ptr<drill_rod_data> record = vx_make_shared<drill_rod_data>(drill_rod_data{pseudo_id, false});
     drill_rods.push_back(record);
     return record;
+}
+
+float c_world_layers::strongest_heat_term(const vx_vec3d& position) const
+{
+    float strongest = 0.0f;
+    for (const vx_shared_ptr<world_heat_source>& source : heat_sources)
+        strongest = std::max(strongest, world_heat_source_term(*source, position));
+    return strongest;
 }
 
 void c_world_layers::add_contamination(const vx_vec3d& position, float amount)

@@ -120,6 +120,8 @@ public:
     add_radiation_source(const vx_vec3d& position = {}, float strength = 0.0f,
                          const void* compartment = nullptr);
     [[nodiscard]] vx_shared_ptr<drill_rod_data> add_drill_rod_data(std::uint32_t pseudo_id);
+    // The largest term of the listed heat sources at the position (0 without any).
+    [[nodiscard]] float strongest_heat_term(const vx_vec3d& position) const;
     // Radioactive fluid let out at the position: added to the nearest point within 100 m, else a
     // new point. Non-finite or non-positive amounts are dropped.
     void add_contamination(const vx_vec3d& position, float amount);

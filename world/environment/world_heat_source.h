@@ -22,3 +22,7 @@ struct world_heat_source
     float intensity = 0.0f;
     float temperature = 40.0f;
 };
+
+// What the source adds at the position: (1 - clamp((distance - radius) / (temperature x 0.125),
+// 0, 1)) x intensity x temperature; 0 for a record that is not finite or has no fade length.
+[[nodiscard]] float world_heat_source_term(const world_heat_source& source, const vx_vec3d& position);

@@ -36,6 +36,12 @@ void scene_vehicle_component_services::begin_tick(const vehicle_game_settings& f
     m_component_fires = component_fires;
 }
 
+void scene_vehicle_component_services::set_clock(std::int32_t tick_of_day, std::int32_t ticks_per_day)
+{
+    day_tick = tick_of_day;
+    day_length = ticks_per_day;
+}
+
 c_vehicle_tick_context scene_vehicle_component_services::component_context()
 {
     c_vehicle_tick_context context;
@@ -45,6 +51,8 @@ c_vehicle_tick_context scene_vehicle_component_services::component_context()
     context.bubbles = this;
     context.component_events = this;
     context.game_tick = game_tick;
+    context.day_tick = day_tick;
+    context.day_length = day_length;
     context.settings = settings;
     context.script_services = script_services;
     return context;
@@ -60,9 +68,14 @@ void scene_vehicle_component_services::add_noise_source(const vx_vec3d& position
     m_layers.add_sound_point(position, reach);
 }
 
+float scene_vehicle_component_services::heat_source_term(const vx_vec3d& position) const
+{
+    return m_layers.strongest_heat_term(position);
+}
+
 float scene_vehicle_component_services::temperature_at(const vx_vec3d& position) const
 {
-    return m_weather.sample_at(position).air_temperature;
+    return m_weather.sample_at(position).air_temperature + heat_source_term(position);
 }
 
 float scene_vehicle_component_services::source_strength_at(const vx_vec3d& position) const
@@ -72,7 +85,7 @@ float scene_vehicle_component_services::source_strength_at(const vx_vec3d& posit
 
 float scene_vehicle_component_services::air_temperature_at(const vx_vec3d& position) const
 {
-    return m_weather.sample_at(position).air_temperature;
+    return m_weather.sample_at(position).air_temperature + heat_source_term(position);
 }
 
 float scene_vehicle_component_services::water_temperature_at(const vx_vec3d& position) const
@@ -109,7 +122,38 @@ public:
     vx_shared_ptr<world_radiation_source> record;
 };
 
+// A part's handle on a heat record of the world layers.
+class scene_heat_handle final : public vehicle_heat_source
+{
+public:
+    explicit scene_heat_handle(vx_shared_ptr<world_heat_source> record_) : record(std::move(record_)) {}
+    void set(std::int32_t kind, const vx_vec3d& position, float radius, float intensity) override
+    {
+        if (!std::isfinite(radius) || !std::isfinite(intensity) || !std::isfinite(position.x) ||
+            !std::isfinite(position.y) || !std::isfinite(position.z))
+            return;
+        record->kind = static_cast<e_world_heat_source_kind>(kind);
+        record->position = position;
+        record->radius = radius;
+        record->intensity = intensity;
+    }
+
+    vx_shared_ptr<world_heat_source> record;
+};
+
 } // namespace
+
+std::shared_ptr<vehicle_heat_source> scene_vehicle_component_services::add_heat_source()
+{
+    return std::make_shared<scene_heat_handle>(m_layers.add_heat_source());
+}
+
+vehicle_rain_and_fog scene_vehicle_component_services::rain_and_fog_at(const vx_vec3d& position) const
+{
+    const weather_field_sample sample = m_weather.sample_at(position);
+    const auto unit = [](float value) { return std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.0f; };
+    return {unit(sample.rain), unit(sample.fog)};
+}
 
 std::shared_ptr<vehicle_radiation_source> scene_vehicle_component_services::add_radiation_source()
 {

@@ -37,10 +37,13 @@ public:
     // Once per tick: the flags, the clock's running tick count and where component events go.
     void begin_tick(const vehicle_game_settings& flags, std::uint32_t clock_tick,
                     vx_ring_array<vehicle_component_fire>* component_fires);
+    // The clock's tick within the day and the day length, which the solar panels read.
+    void set_clock(std::int32_t tick_of_day, std::int32_t ticks_per_day);
     // The world part of the tick context (every service here, the game tick, the flags).
     [[nodiscard]] c_vehicle_tick_context component_context();
 
-    // World layers. The temperature is the weather's air temperature, above and below the sea.
+    // World layers. The temperature is the weather's air temperature, above and below the sea,
+    // raised by the strongest heat source (`heat_source_term`); fires do not count yet.
     [[nodiscard]] bool accepts_noise_sources() const override;
     void add_noise_source(const vx_vec3d& position, float reach) override;
     [[nodiscard]] float temperature_at(const vx_vec3d& position) const override;
@@ -51,6 +54,9 @@ public:
     // The weather's volcanic heat at the position, 0..1.
     [[nodiscard]] float ash_strength_at(const vx_vec3d& position) const override;
     [[nodiscard]] std::shared_ptr<vehicle_radiation_source> add_radiation_source() override;
+    [[nodiscard]] std::shared_ptr<vehicle_heat_source> add_heat_source() override;
+    // The weather's rain and fog (the scene weather is the same everywhere for now).
+    [[nodiscard]] vehicle_rain_and_fog rain_and_fog_at(const vx_vec3d& position) const override;
     void add_contamination(const vx_vec3d& position, float amount) override;
     // The sonar noise list, which the layer-list step empties.
     void add_noise(const vx_vec3d& position, float loudness) override;
@@ -64,12 +70,17 @@ public:
 
     vehicle_game_settings settings;
     std::uint32_t game_tick = 0;
+    std::int32_t day_tick = 0;
+    std::int32_t day_length = 0;
     // The world's microcontroller script services (owned by the scene); null without.
     c_microprocessor_script_services* script_services = nullptr;
     std::uint64_t particles_emitted = 0;
     std::uint64_t bubbles_added = 0;
 
 private:
+    // What the heat sources add to the ambient temperature at the position.
+    [[nodiscard]] float heat_source_term(const vx_vec3d& position) const;
+
     c_world_layers& m_layers;
     const c_scene_weather& m_weather;
     vx_ring_array<vehicle_component_fire>* m_component_fires = nullptr;

@@ -45,6 +45,8 @@ const expected_definition expected[] = {
     {"gate_bool_not", 16, 0},
     {"gate_bool_or", 16, 0},
     {"gate_float_constant", 16, 0},
+    {"generator_small", 31, 0},
+    {"heater", 39, 0},
     {"indicator", 21, 0},
     {"microprocessor", 37, 0},
     {"motor_small", 31, 0},
@@ -54,6 +56,7 @@ const expected_definition expected[] = {
     {"rudder", 18, 0},
     {"seat", 1, 0},
     {"small_light", 10, 0},
+    {"solar", 31, 0},
     {"torque_clutch", 33, 0},
     {"torque_gearbox", 33, 0},
     {"torque_meter", 33, 0},
@@ -177,6 +180,11 @@ TEST(RomDefinitions, ComponentsCarryTheNodesTheirKindsBind)
         {"fluid_tank_small", e_logic_node_type::fluid, true, 2},
         {"water_pump", e_logic_node_type::fluid, true, 2},
         {"water_pump", e_logic_node_type::on_off, true, 1},
+        {"generator_small", e_logic_node_type::power, true, 1},
+        {"generator_small", e_logic_node_type::electric, true, 1},
+        {"heater", e_logic_node_type::on_off, true, 1},
+        {"heater", e_logic_node_type::electric, true, 1},
+        {"solar", e_logic_node_type::electric, true, 1},
     };
     vx_fair_mutex lock;
     for (const node_need& need : needs)

@@ -81,6 +81,13 @@ float recording_vehicle_services::ash_strength_at(const vx_vec3d&) const
     return ash;
 }
 
+std::shared_ptr<vehicle_heat_source> recording_vehicle_services::add_heat_source()
+{
+    auto source = std::make_shared<recorded_heat_source>();
+    heat_sources.push_back(source);
+    return source;
+}
+
 std::shared_ptr<vehicle_radiation_source> recording_vehicle_services::add_radiation_source()
 {
     auto source = std::make_shared<recorded_radiation_source>();

@@ -77,6 +77,12 @@ public:
     // Radiation sources are records here; `radiation_sources` keeps a weak hold on each.
     [[nodiscard]] std::shared_ptr<vehicle_radiation_source> add_radiation_source() override;
     void add_contamination(const vx_vec3d& position, float amount) override;
+    // Heat sources are records here; `heat_sources` keeps a weak hold on each.
+    [[nodiscard]] std::shared_ptr<vehicle_heat_source> add_heat_source() override;
+    [[nodiscard]] vehicle_rain_and_fog rain_and_fog_at(const vx_vec3d& /*position*/) const override
+    {
+        return rain_and_fog;
+    }
     // Particles and bubbles.
     void emit_once(std::int32_t kind, const vx_vec3d& position, const vx_vec3& velocity, float spread,
                    float size) override;
@@ -100,6 +106,7 @@ public:
     float source_strength = 0.0f;
     float water_temperature = 10.0f;
     float ash = 0.0f;
+    vehicle_rain_and_fog rain_and_fog;
     bool reduced = false;
     bool authority = true;
     std::uint32_t peers = 0;
@@ -114,6 +121,7 @@ public:
     c_projectile_list projectiles;
     std::vector<std::weak_ptr<vehicle_radiation_source>> radiation_sources;
     vx_ring_array<recorded_noise> contamination;
+    std::vector<std::weak_ptr<vehicle_heat_source>> heat_sources;
 };
 
 // A radiation source as recorded: where and how strong it was set last.
@@ -127,4 +135,21 @@ public:
     }
     vx_vec3d position;
     float strength = 0.0f;
+};
+
+// A heat source as recorded: its last settings.
+class recorded_heat_source final : public vehicle_heat_source
+{
+public:
+    void set(std::int32_t kind_, const vx_vec3d& position_, float radius_, float intensity_) override
+    {
+        kind = kind_;
+        position = position_;
+        radius = radius_;
+        intensity = intensity_;
+    }
+    std::int32_t kind = -1;
+    vx_vec3d position;
+    float radius = 0.0f;
+    float intensity = 0.0f;
 };

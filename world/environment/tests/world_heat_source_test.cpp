@@ -1,0 +1,70 @@
+// Heat sources held by vehicle parts: what one adds at a distance, the strongest winning over the
+// sum, and records leaving once their holder lets go.
+#include "world/environment/c_world_layers.h"
+#include "world/environment/world_heat_source.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace
+{
+
+TEST(WorldHeatSource, WarmthFadesBeyondTheRadius)
+{
+    struct term_case
+    {
+        const char* name;
+        double distance;
+        float intensity;
+        float radius;
+        float temperature;
+        float term;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const term_case cases[] = {
+        {"inside", 3.0, 1.0f, 10.0f, 40.0f, 40.0f},
+        {"at the radius", 10.0, 1.0f, 10.0f, 40.0f, 40.0f},
+        {"halfway through the fade", 12.5, 1.0f, 10.0f, 40.0f, 20.0f},
+        {"at the end of the fade", 15.0, 1.0f, 10.0f, 40.0f, 0.0f},
+        {"far away", 500.0, 1.0f, 10.0f, 40.0f, 0.0f},
+        {"half intensity", 0.0, 0.5f, 10.0f, 40.0f, 20.0f},
+        {"no radius yet", 0.0, 1.0f, 0.0f, 40.0f, 40.0f},
+        {"no fade length", 0.0, 1.0f, 10.0f, 0.0f, 0.0f},
+        {"intensity not a number", 0.0, nan, 10.0f, 40.0f, 0.0f},
+    };
+    for (const term_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        world_heat_source source;
+        source.position = {100.0, 5.0, -20.0};
+        source.intensity = c.intensity;
+        source.radius = c.radius;
+        source.temperature = c.temperature;
+        EXPECT_FLOAT_EQ(world_heat_source_term(source, {100.0 + c.distance, 5.0, -20.0}), c.term);
+    }
+}
+
+TEST(WorldHeatSource, TheStrongestSourceCountsNotTheSum)
+{
+    c_world_layers layers;
+    EXPECT_EQ(layers.strongest_heat_term({0.0, 0.0, 0.0}), 0.0f);
+    auto full = layers.add_heat_source();
+    auto half = layers.add_heat_source();
+    full->radius = 10.0f;
+    full->intensity = 1.0f;
+    half->position = {1.0, 0.0, 0.0};
+    half->radius = 10.0f;
+    half->intensity = 0.5f;
+    EXPECT_FLOAT_EQ(layers.strongest_heat_term({0.5, 0.0, 0.0}), 40.0f);
+    full->intensity = 0.25f;
+    EXPECT_FLOAT_EQ(layers.strongest_heat_term({0.5, 0.0, 0.0}), 20.0f);
+
+    // Both stay listed until the layers' next tick prunes what only the list holds.
+    full.reset();
+    half.reset();
+    EXPECT_EQ(layers.heat_sources.size(), 2u);
+    EXPECT_FLOAT_EQ(layers.strongest_heat_term({0.5, 0.0, 0.0}), 20.0f);
+}
+
+} // namespace
