@@ -201,8 +201,8 @@ public:
     // scene), then every queued contact in order: blade hits break blades, block hits damage.
     // Nothing without a physics object.
     void handle_collisions(vx_physics_scene* scene, vehicle_particle_sink* particles,
-                           vehicle_body_fire_steps* fires, c_script_operators* scripts, std::uint32_t vehicle_id,
-                           std::int32_t body_index);
+                           vehicle_body_fire_steps* fires, c_script_operators* scripts,
+                           std::uint32_t vehicle_id, std::int32_t body_index);
     // Authority, after the read-back: the strongest hard hit on each rotor body this step
     // (impulse above rotor_hard_hit_impulse) queued as a blade contact (kind 1). Gives how many
     // were queued; they are the last entries of `physics_contacts`.

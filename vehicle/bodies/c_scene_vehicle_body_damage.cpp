@@ -272,10 +272,9 @@ std::uint32_t c_scene_vehicle_body::queue_rotor_hits()
                                     static_cast<float>(emitter->voxel_position.y) * 0.25f,
                                     static_cast<float>(emitter->voxel_position.z) * 0.25f} -
                             centre_of_mass;
-        add_physics_contact(1,
-                            vehicle_impact_energy(hardest->impulse, emitter->rotor_body->mass,
-                                                  hardest->other_mass),
-                            hub, hardest->local_point, false, 0.0f);
+        add_physics_contact(
+            1, vehicle_impact_energy(hardest->impulse, emitter->rotor_body->mass, hardest->other_mass), hub,
+            hardest->local_point, false, 0.0f);
         ++queued;
     }
     return queued;

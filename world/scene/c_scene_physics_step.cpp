@@ -45,10 +45,9 @@ void c_scene::apply_physics_results()
     step.particles = &vehicle_services;
     step.announce = [this, &step](std::int32_t body_index, const vehicle_body_physics_contact& contact)
     {
-        pending_vehicle_contacts.push_back({contact.kind, step.vehicle_id, body_index,
-                                            vx_vec3d_from_vec3(contact.position), contact.second,
-                                            contact.impulse, false,
-                                            std::min(contact.impulse / 2000.0f, 4.0f)});
+        pending_vehicle_contacts.push_back(
+            {contact.kind, step.vehicle_id, body_index, vx_vec3d_from_vec3(contact.position), contact.second,
+             contact.impulse, false, std::min(contact.impulse / 2000.0f, 4.0f)});
     };
     for (const vx_owned_ptr<vehicle_local_entry>& entry : vehicles.entries)
     {

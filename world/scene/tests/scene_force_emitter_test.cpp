@@ -357,9 +357,10 @@ TEST_F(SceneForceEmitters, ARotorDrivenIntoAStaticBoxLosesBladesAndRepairsBringT
         tick();
         if (emitter_blades_left(*rigs[0].rotor) < 4)
             broke_at = t;
-        finite = finite && std::isfinite(rigs[0].rotor->prop_vel) &&
-                 std::isfinite(rigs[0].rotor->rotor_hinge != nullptr ? rigs[0].rotor->rotor_hinge->get_position()
-                                                                     : 0.0f);
+        finite =
+            finite && std::isfinite(rigs[0].rotor->prop_vel) &&
+            std::isfinite(rigs[0].rotor->rotor_hinge != nullptr ? rigs[0].rotor->rotor_hinge->get_position()
+                                                                : 0.0f);
     }
     EXPECT_TRUE(finite);
     ASSERT_GE(broke_at, 0) << "no blade broke on the block";
