@@ -341,6 +341,17 @@ public:
         }
         release_block();
     }
+    // Destroys the elements in order and keeps the block, so that a list refilled every tick
+    // allocates only when it outgrows its largest fill.
+    void clear_keeping_storage() noexcept
+    {
+        for (std::uint32_t i = 0; i < m_count; ++i)
+        {
+            std::destroy_at(&at(i));
+        }
+        m_head = 0;
+        m_count = 0;
+    }
     // Teardown of a list of owned pointers: deletes every held object in order.
     void delete_all() noexcept requires is_vx_owned_ptr<T> { destroy(); }
     // Teardown of a list of shared handles: releases every handle in order.

@@ -241,6 +241,14 @@ void vx_physics_scene::set_mass(vx_physics_scene_object* object, float mass)
     push<event_set_mass>(object);
 }
 
+void vx_physics_scene::set_contact_read_back(vx_physics_scene_object* object, std::uint32_t capacity)
+{
+    if (object != nullptr)
+    {
+        push<event_set_contact_read_back>(object, capacity);
+    }
+}
+
 // ---- Executes ----
 
 void vx_physics_scene::event_set_transform::execute(vx_physics_scene& scene)
@@ -501,4 +509,13 @@ void vx_physics_scene::event_set_mass::execute(vx_physics_scene&)
     btVector3 inertia(0, 0, 0);
     body->getCollisionShape()->calculateLocalInertia(object->mass, inertia);
     body->setMassProps(object->mass, inertia);
+}
+
+void vx_physics_scene::event_set_contact_read_back::execute(vx_physics_scene& scene)
+{
+    // A record taken down before this command ran has no body and is left alone.
+    if (object != nullptr && object->body)
+    {
+        scene.registry().set_contact_read_back(*object, value);
+    }
 }

@@ -293,3 +293,11 @@ public:
     float value;
     vx_shared_ptr<float> last_value;
 };
+
+// Contact read-back of the body: up to `value` points per step (0: none).
+class vx_physics_scene::event_set_contact_read_back final : public vx_physics_body_value_event<std::uint32_t>
+{
+public:
+    using vx_physics_body_value_event::vx_physics_body_value_event;
+    void execute(vx_physics_scene& scene) override;
+};

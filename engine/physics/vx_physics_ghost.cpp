@@ -26,14 +26,17 @@ btCollisionObject* vx_physics_ghost_object::collision_object() const
 
 void vx_physics_ghost_object::collect_contacts(btCollisionWorld& world)
 {
-    contacts.destroy();
+    // Both lists keep their storage from step to step: a probe that touches something every
+    // tick allocates only when it touches more than before.
+    contacts.clear_keeping_storage();
     if (!ghost)
     {
         return;
     }
     btOverlappingPairCache* world_pairs = world.getPairCache();
     btBroadphasePairArray& pairs = ghost->getOverlappingPairCache()->getOverlappingPairArray();
-    btManifoldArray manifolds;
+    // The read-back runs on the logic thread only.
+    thread_local btManifoldArray manifolds;
     for (int i = 0; i < pairs.size(); ++i)
     {
         const btBroadphasePair& pair = pairs[i];

@@ -2,6 +2,7 @@
 
 #include "engine/physics/vx_physics_commands_constraints.h"
 #include "engine/physics/vx_physics_convert.h"
+#include "engine/physics/vx_physics_log.h"
 #include "engine/physics/vx_physics_read_back.h"
 #include "engine/physics/vx_physics_simulation.h"
 #include "engine/physics/vx_physics_world.h"
@@ -101,6 +102,11 @@ void vx_physics_registry::remove_object(physics_record_t<L>* object)
     }
     object->notify_destroy(m_scene, m_simulation.world());
     detach_joints(*object);
+    if (object->contact_capacity > 0)
+    {
+        physics_list_erase_first(m_contact_readers, static_cast<vx_physics_scene_object*>(object));
+        object->contact_capacity = 0;
+    }
     // The body goes now: nothing may reach it through the dying object.
     object->body.destroy();
     bury(records.take_swap_last(i));
@@ -410,6 +416,149 @@ void vx_physics_registry::read_back_ghosts()
     }
 }
 
+namespace
+{
+// Keeps the point in the body's list; past the cap it takes the place of the weakest point when
+// it is stronger. Gives whether a point was dropped.
+bool keep_body_contact(vx_physics_scene_object& object, const vx_physics_body_contact& contact)
+{
+    vx_ring_array<vx_physics_body_contact>& list = object.body_contacts;
+    if (list.size() < object.contact_capacity)
+    {
+        list.push_back(contact);
+        return false;
+    }
+    std::uint32_t weakest = 0;
+    for (std::uint32_t i = 1; i < list.size(); ++i)
+    {
+        if (list.at(i).impulse < list.at(weakest).impulse)
+        {
+            weakest = i;
+        }
+    }
+    if (!list.empty() && list.at(weakest).impulse < contact.impulse)
+    {
+        list.at(weakest) = contact;
+    }
+    return true;
+}
+
+float rigid_mass(const btCollisionObject* object)
+{
+    const btRigidBody* body = btRigidBody::upcast(object);
+    if (body == nullptr || !(body->getInvMass() > 0))
+    {
+        return 0.0f;
+    }
+    return static_cast<float>(1.0 / body->getInvMass());
+}
+
+// One side of a manifold: the points as the reader `object` (body `own`) sees them.
+std::uint64_t read_manifold_side(vx_physics_scene_object& object, const btCollisionObject& own,
+                                 const btCollisionObject* other, const btPersistentManifold& manifold,
+                                 bool own_is_a)
+{
+    std::uint64_t dropped = 0;
+    const btTransform& frame = own.getWorldTransform();
+    const float other_mass = rigid_mass(other);
+    for (int p = 0; p < manifold.getNumContacts(); ++p)
+    {
+        const btManifoldPoint& point = manifold.getContactPoint(p);
+        // Points kept only within the breaking threshold carry no impulse and no touch.
+        if (point.getDistance() > 0 && !(point.getAppliedImpulse() > 0))
+        {
+            continue;
+        }
+        const btVector3& world = own_is_a ? point.getPositionWorldOnA() : point.getPositionWorldOnB();
+        vx_physics_body_contact contact;
+        contact.point = vx_vec3d_from_bt(world);
+        contact.local_point = vx_vec3_from_bt(frame.invXform(world));
+        contact.normal = vx_vec3_from_bt(own_is_a ? point.m_normalWorldOnB : -point.m_normalWorldOnB);
+        contact.impulse = static_cast<float>(point.getAppliedImpulse());
+        contact.other_mass = other_mass;
+        if (keep_body_contact(object, contact))
+        {
+            ++dropped;
+        }
+    }
+    return dropped;
+}
+} // namespace
+
+void vx_physics_registry::set_contact_read_back(vx_physics_scene_object& object, std::uint32_t capacity)
+{
+    if (!object.body)
+    {
+        return;
+    }
+    capacity = std::min(capacity, physics_body_contact_limit);
+    const bool listed = object.contact_capacity > 0;
+    object.contact_capacity = capacity;
+    object.body_contacts.destroy();
+    if (capacity == 0)
+    {
+        if (listed)
+        {
+            physics_list_erase_first(m_contact_readers, &object);
+        }
+        return;
+    }
+    object.body_contacts.set_capacity(capacity);
+    if (!listed)
+    {
+        m_contact_readers.push_back(&object);
+    }
+}
+
+void vx_physics_registry::read_back_body_contacts()
+{
+    ++m_read_backs;
+    if (m_contact_readers.empty() || !m_simulation.has_world())
+    {
+        return;
+    }
+    for (vx_physics_scene_object* reader : m_contact_readers)
+    {
+        reader->body_contacts.clear_keeping_storage();
+    }
+    std::uint64_t dropped = 0;
+    btDispatcher& dispatcher = *m_simulation.world().getDispatcher();
+    for (int m = 0; m < dispatcher.getNumManifolds(); ++m)
+    {
+        const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(m);
+        if (manifold.getNumContacts() == 0)
+        {
+            continue;
+        }
+        const btCollisionObject* a = manifold.getBody0();
+        const btCollisionObject* b = manifold.getBody1();
+        vx_physics_scene_object* object_a = vx_physics_scene_object::from_bullet(a);
+        vx_physics_scene_object* object_b = vx_physics_scene_object::from_bullet(b);
+        if (object_a != nullptr && object_a->contact_capacity > 0 && object_a->body.get() == a)
+        {
+            dropped += read_manifold_side(*object_a, *a, b, manifold, true);
+        }
+        if (object_b != nullptr && object_b->contact_capacity > 0 && object_b->body.get() == b)
+        {
+            dropped += read_manifold_side(*object_b, *b, a, manifold, false);
+        }
+    }
+    if (dropped == 0)
+    {
+        return;
+    }
+    m_body_contacts_dropped += dropped;
+    m_dropped_untold += dropped;
+    if (!m_drop_told || m_read_backs - m_last_drop_line >= physics_contact_cap_log_interval)
+    {
+        physics_log("physics: %llu body contact points over their body's cap were dropped\n",
+                    static_cast<unsigned long long>(m_dropped_untold));
+        m_dropped_untold = 0;
+        m_last_drop_line = m_read_backs;
+        m_drop_told = true;
+    }
+}
+
 // ---- Teardown ----
 
 void vx_physics_registry::destroy()
@@ -459,4 +608,5 @@ void vx_physics_registry::destroy()
     m_ghosts.delete_all();
     m_ropes.delete_all();
     m_mesh_groups.delete_all();
+    m_contact_readers.destroy();
 }

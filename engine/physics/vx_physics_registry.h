@@ -215,6 +215,16 @@ public:
     void read_back_constraints();
     // The ghosts' contacts.
     void read_back_ghosts();
+    // The contact points of the bodies that asked for them, each list refilled up to its cap.
+    void read_back_body_contacts();
+
+    // ---- Contact read-back ----
+    // From the next read-back on, the body keeps up to `capacity` (at most
+    // physics_body_contact_limit) contact points per step; 0 stops it and empties its list. A
+    // record without a body is left alone. The list's storage is reserved here, not per step.
+    void set_contact_read_back(vx_physics_scene_object& object, std::uint32_t capacity);
+    // Points dropped over a body's cap since the world was made.
+    [[nodiscard]] std::uint64_t body_contacts_dropped() const { return m_body_contacts_dropped; }
 
     // Deletes the records taken out since the last call. Records leave the world and their
     // lists at once, but are deleted only after the batch of commands that took them out, so a
@@ -235,6 +245,14 @@ private:
     vx_physics_scene& m_scene;
     vx_physics_simulation& m_simulation;
     vx_ring_array<vx_owned_ptr<vx_physics_list_entry>> m_dying;
+    // Not owned: the bodies that keep their contact points (contact_capacity > 0).
+    vx_ring_array<vx_physics_scene_object*> m_contact_readers;
+    std::uint64_t m_read_backs = 0;
+    std::uint64_t m_body_contacts_dropped = 0;
+    // Dropped points not yet told, and the read-back of the last line about them.
+    std::uint64_t m_dropped_untold = 0;
+    std::uint64_t m_last_drop_line = 0;
+    bool m_drop_told = false;
 
     vx_physics_list<vx_physics_scene_object_box> m_boxes;
     vx_physics_list<vx_physics_scene_object_cylinder> m_cylinders;

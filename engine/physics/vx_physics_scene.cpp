@@ -83,6 +83,7 @@ void vx_physics_scene::read_back()
     m_registry.read_back_ropes();
     m_registry.read_back_constraints();
     m_registry.read_back_ghosts();
+    m_registry.read_back_body_contacts();
 }
 
 // ---- Push operations: bodies ----

@@ -110,6 +110,7 @@ public:
     class event_set_angular_factor_axes;
     class event_set_linear_factor;
     class event_set_mass;
+    class event_set_contact_read_back;
 
     // Game ticks per second (one step each), and the cap on substeps per step.
     static constexpr std::uint32_t ticks_per_second = vx_physics_simulation::ticks_per_second;
@@ -132,7 +133,7 @@ public:
     // then deletes them all and frees the queue.
     void execute_events();
     // Copies the simulated state into the handles after a finished step: the body lists, the
-    // ropes, the joint values, the ghosts' contacts.
+    // ropes, the joint values, the ghosts' contacts, the contact points of the bodies that ask.
     void read_back();
     // Appends a command at the back of the queue; the queue owns it. Never runs Bullet code.
     void push_event(vx_owned_ptr<event> command) { m_events.push_event(std::move(command)); }
@@ -334,6 +335,10 @@ public:
     void set_linear_factor(vx_physics_scene_object* object, const vx_vec3& factors);
     // Also stores the mass and its inverse in the object at once.
     void set_mass(vx_physics_scene_object* object, float mass);
+    // From the read-back after the next step on, the body keeps up to `capacity` contact points
+    // a step in its `body_contacts` (the strongest when more; the overflow is logged, at most
+    // once per physics_contact_cap_log_interval read-backs); 0 stops it.
+    void set_contact_read_back(vx_physics_scene_object* object, std::uint32_t capacity);
 
     // ---- Queries (vx_physics_query; no step may run) ----
     bool ray_cast_closest(const vx_physics_segment& segment, vx_vec3d& point,

@@ -9,6 +9,7 @@
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
+#include "engine/physics/vx_physics_body_contact.h"
 #include "engine/physics/vx_physics_list.h"
 
 #include <atomic>
@@ -101,6 +102,10 @@ public:
     // Not owned: the joints and ropes that hold this object's body.
     vx_ring_array<vx_physics_constraint*> constraints;
     vx_ring_array<vx_physics_rope*> anchored_ropes;
+    // Contact read-back: the most points kept per step (0: none kept), and this body's points
+    // of the last step, refreshed by every read-back while it asks (the strongest when more).
+    std::uint32_t contact_capacity = 0;
+    vx_ring_array<vx_physics_body_contact> body_contacts;
 
 private:
     friend class vx_physics_registry;

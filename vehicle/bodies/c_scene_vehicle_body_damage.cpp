@@ -206,6 +206,19 @@ void c_scene_vehicle_body::rebuild_damage_chunk(const vx_vec3i& /*chunk*/)
 
 // ---- physics results -------------------------------------------------------------------
 
+float vehicle_impact_energy(float impulse, float mass_a, float mass_b)
+{
+    if (!std::isfinite(impulse) || !std::isfinite(mass_a) || !std::isfinite(mass_b) ||
+        !(impulse > rotor_hard_hit_impulse))
+    {
+        return 0.0f;
+    }
+    const float lighter = std::min(mass_a, mass_b);
+    const float mass = lighter > 0.0f ? lighter : std::max(mass_a, mass_b);
+    const float energy = (impulse * 0.01f - 5.0f) * std::max(mass, 0.0f);
+    return std::isfinite(energy) ? energy : 0.0f;
+}
+
 void c_scene_vehicle_body::process_physics_results(vx_physics_scene* scene, vehicle_particle_sink* particles,
                                                    const vx_mat4d& inverse_vehicle_transform,
                                                    vehicle_body_fire_steps* fires,
@@ -223,6 +236,57 @@ void c_scene_vehicle_body::process_physics_results(vx_physics_scene* scene, vehi
     for (int i = 0; i < 16; ++i)
     {
         local_transform.m[i] = static_cast<float>(local.m[i]);
+    }
+    handle_collisions(scene, particles, fires, scripts, vehicle_id, body_index);
+}
+
+std::uint32_t c_scene_vehicle_body::queue_rotor_hits()
+{
+    if (physics_object == nullptr)
+    {
+        return 0;
+    }
+    std::uint32_t queued = 0;
+    for (c_scene_vehicle_component_dynamic_base* component : tick_lists.physics_effect)
+    {
+        const c_scene_vehicle_component_force_emitter* emitter = component->as_force_emitter();
+        if (emitter == nullptr || emitter->rotor_body == nullptr)
+        {
+            continue;
+        }
+        // One hit per rotor and step, the strongest: the first break rebuilds the rotor.
+        const vx_physics_body_contact* hardest = nullptr;
+        for (const vx_physics_body_contact& contact : emitter->rotor_body->body_contacts)
+        {
+            if (contact.impulse > rotor_hard_hit_impulse && finite(contact.local_point) &&
+                (hardest == nullptr || contact.impulse > hardest->impulse))
+            {
+                hardest = &contact;
+            }
+        }
+        if (hardest == nullptr)
+        {
+            continue;
+        }
+        const vx_vec3 hub = vx_vec3{static_cast<float>(emitter->voxel_position.x) * 0.25f,
+                                    static_cast<float>(emitter->voxel_position.y) * 0.25f,
+                                    static_cast<float>(emitter->voxel_position.z) * 0.25f} -
+                            centre_of_mass;
+        add_physics_contact(
+            1, vehicle_impact_energy(hardest->impulse, emitter->rotor_body->mass, hardest->other_mass), hub,
+            hardest->local_point, false, 0.0f);
+        ++queued;
+    }
+    return queued;
+}
+
+void c_scene_vehicle_body::handle_collisions(vx_physics_scene* scene, vehicle_particle_sink* particles,
+                                             vehicle_body_fire_steps* fires, c_script_operators* scripts,
+                                             std::uint32_t vehicle_id, std::int32_t body_index)
+{
+    if (physics_object == nullptr)
+    {
+        return;
     }
     if (scene != nullptr)
     {
@@ -306,7 +370,7 @@ void c_scene_vehicle_body::process_physics_results(vx_physics_scene* scene, vehi
                                    body_index);
         }
     }
-    physics_contacts.destroy();
+    physics_contacts.clear_keeping_storage();
 }
 
 // ---- collision damage ------------------------------------------------------------------

@@ -37,6 +37,15 @@ struct vehicle_body_breach
     vx_vec3i voxel_max{0, 0, 0};
 };
 
+// A point of a rotor body whose applied impulse is above this is a hard hit: it breaks the blade
+// it struck. The same limit holds for every impact on a vehicle's block pieces.
+inline constexpr float rotor_hard_hit_impulse = 500.0f;
+
+// Energy of an impact with that impulse between bodies of the two masses: the impulse beyond the
+// limit, in hundreds, times the smaller mass (the larger when the smaller is 0: a static other
+// side). 0 for an impulse at or below the limit or anything not finite.
+[[nodiscard]] float vehicle_impact_energy(float impulse, float mass_a, float mass_b);
+
 // A contact of the body's physics object waiting to be processed after the next physics step.
 struct vehicle_body_physics_contact
 {

@@ -405,6 +405,8 @@ void c_scene_vehicle_component_force_emitter::rebuild_rotor_body()
     }
     rotor_centre = centre;
     rotor_body = rotor;
+    if (authority)
+        scene.set_contact_read_back(rotor, rotor_contact_capacity);
     scene.set_gravity(rotor, rotor_gravity);
     vx_mat4d placed =
         emitter_frame(body_transform.to_mat3() * orientation.to_mat3() * vx_mat3_rotation_y(kept_angle), {});

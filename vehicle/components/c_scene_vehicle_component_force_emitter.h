@@ -45,6 +45,8 @@ public:
     static constexpr std::uint32_t water_propeller_flag = 0x2;
     static constexpr std::uint32_t single_input_flag = 0x4;
     static constexpr std::uint32_t no_rotor_body_flag = 0x80000;
+    // Contact points the rotor body keeps per step on the authority, read for its hard hits.
+    static constexpr std::uint32_t rotor_contact_capacity = 16;
     static constexpr std::uint32_t reaction_torque_flag = 0x40000000;
 
     c_scene_vehicle_component_force_emitter();

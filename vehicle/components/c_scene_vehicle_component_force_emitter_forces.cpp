@@ -67,8 +67,7 @@ float emitter_ramp(float k, float in_from, float in_to, float full_to, float out
 template <typename T>
 void emitter_empty_list(vx_ring_array<T>& list)
 {
-    while (!list.empty())
-        list.pop_back();
+    list.clear_keeping_storage();
 }
 
 bool emitter_is_authority(const c_vehicle_tick_context& context)

@@ -65,6 +65,16 @@ struct vehicle_tick_world
     bool authority = true;
 };
 
+// What the collision step after the physics read-back is given.
+struct vehicle_collision_step
+{
+    vehicle_particle_sink* particles = nullptr;
+    std::uint32_t vehicle_id = 0;
+    // The authority, vehicle damage on, the vehicle not invulnerable.
+    bool rotor_hits = false;
+    std::function<void(std::int32_t body_index, const vehicle_body_physics_contact& contact)> announce;
+};
+
 // A point where the vehicle tick asks for the fire of a body to be put out.
 struct vehicle_extinguish_point
 {
@@ -504,8 +514,10 @@ public:
     // call; null when the body has none.
     [[nodiscard]] virtual const vx_ring_array<vehicle_harm_component>*
     harm_components(std::uint32_t body_index, vehicle_harm_owner_registry& owners);
-    // The physics-effect step of every body, after the physics read-back.
-    void step_physics_effects(vx_physics_scene& physics);
+    // After the physics read-back, each body with a physics object in body order: with
+    // `rotor_hits` its rotors' hard hits queued as blade contacts and each handed to `announce`
+    // when set; then its collision handling (physics-effect steps, then the queued contacts).
+    void step_physics_effects(vx_physics_scene& physics, const vehicle_collision_step& step = {});
 
     // ---- occupancy (c_scene_vehicle_occupancy.cpp) ---------------------------------------------
     // A seat with somebody in it or a ladder with somebody on it.

@@ -1,5 +1,5 @@
-// The rotor harm list that the container's contact harm reads, and the physics-effect step that
-// fills the blades' contacts.
+// The rotor harm list that the container's contact harm reads, and the collision step after the
+// physics read-back that fills the blades' contacts and breaks blades on hard hits.
 
 #include "engine/physics/vx_physics_scene_object.h"
 #include "vehicle/components/c_scene_vehicle_component_force_emitter.h"
@@ -36,15 +36,21 @@ c_scene_vehicle::harm_components(std::uint32_t body_index, vehicle_harm_owner_re
     return m_harm_list.empty() ? nullptr : &m_harm_list;
 }
 
-void c_scene_vehicle::step_physics_effects(vx_physics_scene& physics)
+void c_scene_vehicle::step_physics_effects(vx_physics_scene& physics, const vehicle_collision_step& step)
 {
-    for (const vx_owned_ptr<c_scene_vehicle_body>& owned : bodies)
+    for (std::uint32_t b = 0; b < bodies.size(); ++b)
     {
-        const c_scene_vehicle_body& body = *owned;
+        c_scene_vehicle_body& body = *bodies.at(b);
         if (body.physics_object == nullptr)
             continue;
-        for (c_scene_vehicle_component_dynamic_base* component : body.tick_lists.physics_effect)
-            component->step_physics_effects(physics, body.physics_object->get_transform(),
-                                            body.centre_of_mass);
+        const auto index = static_cast<std::int32_t>(b);
+        if (step.rotor_hits)
+        {
+            const std::uint32_t queued = body.queue_rotor_hits();
+            const std::uint32_t count = body.physics_contacts.size();
+            for (std::uint32_t i = count - queued; step.announce && i < count; ++i)
+                step.announce(index, body.physics_contacts.at(i));
+        }
+        body.handle_collisions(&physics, step.particles, nullptr, nullptr, step.vehicle_id, index);
     }
 }

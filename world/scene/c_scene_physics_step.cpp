@@ -4,8 +4,11 @@
 // back once.
 
 #include "engine/core/clock.h"
+#include "game/settings/c_game_settings.h"
 #include "net/messages/network_roles.h"
 #include "world/scene/c_scene.h"
+
+#include <algorithm>
 
 std::optional<std::uint64_t> c_scene::wait_physics_step()
 {
@@ -35,14 +38,30 @@ bool c_scene::read_back_physics_step()
 
 void c_scene::apply_physics_results()
 {
+    // Hard hits on rotors break blades on the authority when vehicles take damage; the peers
+    // hear of each with the other vehicle contacts at the end of the next tick.
+    const bool rotor_hits = network_is_authority() && game_settings_get().difficulty.vehicle_damage;
+    vehicle_collision_step step;
+    step.particles = &vehicle_services;
+    step.announce = [this, &step](std::int32_t body_index, const vehicle_body_physics_contact& contact)
+    {
+        pending_vehicle_contacts.push_back(
+            {contact.kind, step.vehicle_id, body_index, vx_vec3d_from_vec3(contact.position), contact.second,
+             contact.impulse, false, std::min(contact.impulse / 2000.0f, 4.0f)});
+    };
     for (const vx_owned_ptr<vehicle_local_entry>& entry : vehicles.entries)
     {
         if (!entry->is_ready_with_bodies())
             continue;
         entry->vehicle->update_from_physics();
-        // Blade probes read their contacts and follow the blades; nothing runs on "physics" now.
+        // Blade probes and rotor bodies read their contacts, blades break, probes follow the
+        // blades; nothing runs on "physics" now.
         if (physics.simulation().has_world())
-            entry->vehicle->step_physics_effects(physics);
+        {
+            step.vehicle_id = entry->vehicle_id;
+            step.rotor_hits = rotor_hits && entry->is_invulnerable == 0;
+            entry->vehicle->step_physics_effects(physics, step);
+        }
     }
     // The object registry and fish copy their simulated transforms once their owners keep bodies.
 }

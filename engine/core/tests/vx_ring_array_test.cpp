@@ -566,6 +566,38 @@ TEST(VxRingArray, ListOfOwnedPointersDeletesWhatItRemoves)
     EXPECT_TRUE(kept);
 }
 
+TEST(VxRingArray, ClearKeepingStorageDestroysTheElementsAndReusesTheBlock)
+{
+    int live = 0;
+    vx_ring_array<vx_owned_ptr<RingTracked>> list;
+    // Wrapped: the head is past slot 0 when the list is cleared.
+    for (int i = 0; i < 6; ++i)
+    {
+        list.push_back(vx_make_owned<RingTracked>(live));
+    }
+    list.pop_front();
+    list.pop_front();
+    list.push_back(vx_make_owned<RingTracked>(live));
+    const std::uint32_t capacity = list.capacity();
+    ASSERT_EQ(live, 5);
+
+    list.clear_keeping_storage();
+    EXPECT_EQ(live, 0);
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(list.capacity(), capacity);
+    // Refilled up to the block, the array keeps it and its order.
+    for (std::uint32_t i = 0; i < capacity; ++i)
+    {
+        list.push_back(vx_make_owned<RingTracked>(live));
+    }
+    EXPECT_EQ(list.capacity(), capacity);
+    EXPECT_EQ(live, static_cast<int>(capacity));
+    list.clear_keeping_storage();
+    EXPECT_EQ(live, 0);
+    list.destroy();
+    EXPECT_EQ(list.capacity(), 0u);
+}
+
 TEST(VxRingArray, ListOfSharedHandlesReleasesThem)
 {
     int live = 0;

@@ -7,6 +7,9 @@
 // physics step between ticks is not timed. budget_percent is the time as a share of a 16.7 ms
 // tick; allocs_per_tick the heap allocations of one tick (the goal is none); contacts_per_tick
 // the blade contacts read. Bubbles and particles go nowhere here (the world's sinks cap them).
+// The physics read-back after the step (probe contacts and the rotor bodies' contact points) is
+// timed apart: readback_us and readback_allocs_per_tick, rotor_points_per_tick the rotor
+// bodies' points read.
 
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
@@ -100,6 +103,9 @@ void BM_ForceEmitterTick(benchmark::State& state)
     std::uint64_t allocations = 0;
     std::uint64_t contacts = 0;
     std::chrono::nanoseconds total{0};
+    std::chrono::nanoseconds read_back{0};
+    std::uint64_t read_back_allocations = 0;
+    std::uint64_t rotor_points = 0;
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
@@ -124,7 +130,18 @@ void BM_ForceEmitterTick(benchmark::State& state)
         total += std::chrono::steady_clock::now() - start;
         ++ticks;
         state.PauseTiming();
-        scene.tick_synchronous(nullptr, 60, true);
+        scene.execute_events();
+        scene.step(60, 1, true);
+        const auto read_start = std::chrono::steady_clock::now();
+        const std::uint64_t read_before = bench_allocation_count();
+        scene.read_back();
+        read_back_allocations += bench_allocation_count() - read_before;
+        read_back += std::chrono::steady_clock::now() - read_start;
+        for (bench_emitter& e : rotors)
+        {
+            if (e.part->rotor_body != nullptr)
+                rotor_points += e.part->rotor_body->body_contacts.size();
+        }
         state.ResumeTiming();
     }
     for (bench_emitter& e : rotors)
@@ -136,6 +153,9 @@ void BM_ForceEmitterTick(benchmark::State& state)
     state.counters["contacts_per_tick"] = static_cast<double>(contacts) / per_tick;
     state.counters["budget_percent"] =
         100.0 * static_cast<double>(total.count()) / per_tick / emitter_tick_budget_ns;
+    state.counters["readback_us"] = static_cast<double>(read_back.count()) / per_tick / 1000.0;
+    state.counters["readback_allocs_per_tick"] = static_cast<double>(read_back_allocations) / per_tick;
+    state.counters["rotor_points_per_tick"] = static_cast<double>(rotor_points) / per_tick;
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -278,6 +279,136 @@ TEST_F(SceneForceEmitters, AnEngineDrivenRotorSpinsOnItsHingeAndStrikesWhatStand
     EXPECT_GT(fastest, 2.0f);
     EXPECT_LT(struck->first_harm, 0.0f) << "fastest " << fastest;
     EXPECT_GE(struck->first_harm, -10000.0f * h * h - 1.0f);
+    EXPECT_EQ(load_log.lines, "");
+}
+
+// The rotor's blade boxes, once the queued commands have run.
+std::uint32_t emitter_rotor_boxes(const c_scene_vehicle_component_force_emitter& rotor)
+{
+    const auto* body = dynamic_cast<const vx_physics_scene_object_compound_shape*>(rotor.rotor_body);
+    return body != nullptr ? body->box_children.size() : 0u;
+}
+
+std::uint32_t emitter_blades_left(const c_scene_vehicle_component_force_emitter& rotor)
+{
+    return static_cast<std::uint32_t>(std::popcount(rotor.present_blade_mask()));
+}
+
+TEST_F(SceneForceEmitters, ARotorDrivenIntoAStaticBoxLosesBladesAndRepairsBringThemBack)
+{
+    struct strike_case
+    {
+        const char* what;
+        bool invulnerable;
+        bool breaks;
+    };
+    const strike_case cases[] = {
+        {"vulnerable", false, true},
+        {"invulnerable", true, false},
+    };
+    struct rig
+    {
+        c_scene_vehicle* vehicle = nullptr;
+        c_scene_vehicle_component_force_emitter* rotor = nullptr;
+        c_scene_vehicle_component_engine* engine = nullptr;
+        std::uint32_t id = 0;
+        vx_physics_scene_object_box* obstacle = nullptr;
+    };
+    game_settings_get().difficulty.vehicle_damage = true;
+    std::vector<rig> rigs;
+    std::uint32_t id = 1;
+    for (const strike_case& c : cases)
+    {
+        rig r;
+        // Whichever way the record's matrix is read, one of the two turns meets the gearbox.
+        for (const char* turn : {"1,0,0,0,0,-1,0,1,0", "1,0,0,0,0,1,0,-1,0"})
+        {
+            r.id = id++;
+            r.vehicle = &add(r.id, emitter_pipeline_rotor_drive(turn), {40.0 * r.id, 10.0, 0.0}, true);
+            r.rotor = pipeline_find_component<c_scene_vehicle_component_force_emitter>(*r.vehicle);
+            ASSERT_NE(r.rotor, nullptr) << c.what;
+            if (r.rotor->torque_value.network != nullptr)
+                break;
+        }
+        ASSERT_NE(r.rotor->torque_value.network, nullptr) << c.what;
+        ASSERT_NE(r.rotor->rotor_hinge, nullptr) << c.what;
+        scene.vehicles.get_entry(r.id)->is_invulnerable = c.invulnerable ? 1 : 0;
+        r.engine = pipeline_find_component<c_scene_vehicle_component_engine>(*r.vehicle);
+        ASSERT_NE(r.engine, nullptr);
+        r.engine->input_on_off.value = true;
+        r.engine->input_1_axis.value = 1.0f;
+        rigs.push_back(r);
+    }
+    tick();
+    for (rig& r : rigs)
+    {
+        EXPECT_EQ(emitter_rotor_boxes(*r.rotor), 4u);
+        // A static block in the blades' sweep, halfway between the first two blades.
+        const vx_vec3d a = r.rotor->blade_probes.at(0)->get_transform().translation();
+        const vx_vec3d b = r.rotor->blade_probes.at(1)->get_transform().translation();
+        r.obstacle = scene.physics.create_box((a + b) * 0.5, {0.25f, 0.25f, 0.25f}, 0.0f, 0, 0, false, false);
+    }
+    scene.physics.execute_events();
+
+    int broke_at = -1;
+    bool finite = true;
+    for (int t = 0; t < 600 && broke_at < 0; ++t)
+    {
+        tick();
+        if (emitter_blades_left(*rigs[0].rotor) < 4)
+            broke_at = t;
+        finite =
+            finite && std::isfinite(rigs[0].rotor->prop_vel) &&
+            std::isfinite(rigs[0].rotor->rotor_hinge != nullptr ? rigs[0].rotor->rotor_hinge->get_position()
+                                                                : 0.0f);
+    }
+    EXPECT_TRUE(finite);
+    ASSERT_GE(broke_at, 0) << "no blade broke on the block";
+    const rig& hit = rigs[0];
+    const std::uint32_t left = emitter_blades_left(*hit.rotor);
+    scene.physics.execute_events();
+    // The rotor was made again with the blades left; the probes stay.
+    EXPECT_EQ(emitter_rotor_boxes(*hit.rotor), left);
+    EXPECT_EQ(hit.rotor->blade_probes.size(), 4u);
+    // The first blade to go is one of the two beside the block, found from where the rotor was hit.
+    EXPECT_EQ(left, 3u);
+    EXPECT_EQ(hit.rotor->present_blade_mask() & 0xCu, 0xCu);
+    EXPECT_EQ(emitter_blades_left(*rigs[1].rotor), 4u) << "an invulnerable rotor keeps its blades";
+
+    // The peers hear of the break as a blade contact on the rotor's body.
+    bool announced = false;
+    for (const vehicle_contact_record& contact : scene.pending_vehicle_contacts)
+    {
+        EXPECT_NE(contact.vehicle_id, rigs[1].id);
+        if (contact.vehicle_id != hit.id)
+            continue;
+        announced = true;
+        EXPECT_EQ(contact.kind, 1);
+        EXPECT_EQ(contact.body_index, 0);
+        EXPECT_GT(contact.energy, 0.0f);
+        EXPECT_TRUE(std::isfinite(contact.second.x) && std::isfinite(contact.second.y) &&
+                    std::isfinite(contact.second.z));
+        EXPECT_LE(contact.damage_scale, 4.0f);
+    }
+    EXPECT_TRUE(announced);
+
+    // The block goes and the drive stops; repairs bring the blades back, one for every five.
+    for (const rig& r : rigs)
+    {
+        scene.physics.destroy_box(r.obstacle);
+        r.engine->input_on_off.value = false;
+    }
+    c_scene_vehicle_body& body = *hit.vehicle->bodies.at(0);
+    const std::uint32_t before = emitter_blades_left(*hit.rotor);
+    for (int repair = 1; repair <= 5; ++repair)
+    {
+        body.apply_repair(nullptr, hit.rotor->voxel_position, {}, 1, 1.0f, nullptr, hit.id, 0);
+        tick();
+        scene.physics.execute_events();
+        const std::uint32_t expected = repair < 5 ? before : before + 1;
+        EXPECT_EQ(emitter_blades_left(*hit.rotor), expected) << "repair " << repair;
+        EXPECT_EQ(emitter_rotor_boxes(*hit.rotor), expected) << "repair " << repair;
+    }
     EXPECT_EQ(load_log.lines, "");
 }
 
