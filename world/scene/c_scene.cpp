@@ -28,6 +28,7 @@ c_scene::c_scene(bool with_workers)
 {
     vehicles.scene_links.ladders = &ladders;
     vehicles.scene_links.layers = &layers;
+    vehicles.scene_links.ropes = &ropes;
 }
 
 c_scene::~c_scene()
@@ -96,7 +97,7 @@ void c_scene::build(vx_platform& platform, c_resource_manager_deferred& resource
     // 13-16: map mask, oil map, ropes, particle quads and geometries, bird meshes.
     map_data.create_mask(resources);
     oil.build(resources);
-    ropes.vehicles = &vehicles;
+    ropes.vehicles = &rope_vehicles;
     resources.create_instance_buffer(4096, lightning.quads);
     resources.create_instance_buffer(1024, spray_strips.quads);
     resources.create_geometry(wind_particles.geometry);
