@@ -131,8 +131,9 @@ void c_scene::release(c_resource_manager_deferred& resources, const c_scene_buil
                                           game_settings_get().unlock_all_islands},
                   resources);
     vehicle_registry.records.destroy();
-    // Every vehicle body leaves the physics world.
+    // Every vehicle body leaves the physics world; then every rope goes with its physics rope.
     vehicles.remove_all(physics);
+    ropes.clear(&resources, &physics);
     // Script requests abandoned by the vehicles end (each by its own time-out) while the "http"
     // worker still runs.
     if (script_services)

@@ -359,8 +359,8 @@ public:
     // Not owned.
     vx_ring_array<radio_link_record*> radios;
     c_scene_ropes ropes;
-X
-    // between ticks), and the client's render resources for their meshes (null on the server).
+    // The ropes' lookup of loaded vehicles, the bodies their nodes may float in (refilled each
+    // tick), and the client's render resources for their meshes (null on the server).
     scene_rope_vehicles rope_vehicles{vehicles};
     vx_ring_array<const c_scene_vehicle_body*> rope_bodies;
     c_resource_manager_deferred* rope_resources = nullptr;
