@@ -273,11 +273,12 @@ c_join_environment c_scene_server_hooks::join_environment()
     {
         m_scene->write_tree_states(environment.tree_states);
         m_scene->write_oil_spill_state(environment.oil_spill_states);
-        vx_archive ropes(e_archive_mode::binary, true);
-        m_scene->ropes.sync_rope_lists(ropes, ropes.root());
-        if (!ropes.copy_output(environment.rope_states))
-            environment.rope_states.destroy();
     }
+    // The rope lists need no built world.
+    vx_archive ropes(e_archive_mode::binary, true);
+    m_scene->ropes.sync_rope_lists(ropes, ropes.root());
+    if (!ropes.copy_output(environment.rope_states))
+        environment.rope_states.destroy();
     return environment;
 }
 

@@ -197,8 +197,16 @@ rope_record* c_scene_ropes::create_rope(c_resource_manager_deferred* resources, 
     rope.rope_length = std::max(max_length, static_cast<float>(distance));
     link_hooks(*hook_a, *hook_b, rope.rope_length);
     if (activate)
+    {
         rope.build_physics_and_mesh(resources, *physics, a.object, a.local, a.world, b.object, b.local, b.world,
                                     rope.rope_length);
+    }
+    else
+    {
+        // A waiting rope holds no hook: its vehicles may go before it activates.
+        rope.anchor_a.component = nullptr;
+        rope.anchor_b.component = nullptr;
+    }
     return &rope;
 }
 
@@ -387,8 +395,18 @@ void c_scene_ropes::deactivate(c_resource_manager_deferred* resources, vx_physic
                                std::uint32_t index)
 {
     rope_record& rope = *active.at(index);
-    rope.anchor_a.component = nullptr;
-    rope.anchor_b.component = nullptr;
+    // The hooks let go of each other too: the vehicle of either may be freed while the rope waits.
+    for (rope_anchor* anchor : {&rope.anchor_a, &rope.anchor_b})
+    {
+        if (c_scene_vehicle_component_rope_hook* hook = anchor->component)
+        {
+            if (hook->partner != nullptr && hook->partner->partner == hook)
+                hook->partner->partner = nullptr;
+            hook->partner = nullptr;
+            hook->is_attached = false;
+        }
+        anchor->component = nullptr;
+    }
     if (rope.physics_rope != nullptr && physics != nullptr)
         physics->destroy_rope(rope.physics_rope);
     rope.physics_rope = nullptr;

@@ -226,6 +226,7 @@ TEST(RopeVehicleLife, SpawnedLinksBecomeWaitingRopesOfTheSecondHooksKind)
         EXPECT_EQ(rope.rope_type, c.type);
         EXPECT_EQ(rope.is_winch, c.winch);
         EXPECT_EQ(rope.physics_rope, nullptr);
+        EXPECT_EQ(rope.anchor_a.component, nullptr);
         EXPECT_NEAR(rope.rope_length, 2.0f, 1e-5f);
     }
 }
@@ -236,7 +237,9 @@ TEST(RopeVehicleLife, LoadedActivatesRopesWhoseEndsAreAllLoaded)
     f.make_both();
     f.ropes.on_vehicle_unloaded(nullptr, &f.physics, 1);
     ASSERT_EQ(f.ropes.inactive.size(), 2u);
-    EXPECT_EQ(f.own_a.partner, &f.own_b);
+    // No hook keeps a pointer into a vehicle that may now be freed.
+    EXPECT_EQ(f.own_a.partner, nullptr);
+    EXPECT_EQ(f.link_b.partner, nullptr);
 
     // Vehicle 2 is away: only the own rope comes back.
     f.lookup.loaded.erase(2);
