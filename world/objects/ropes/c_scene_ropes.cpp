@@ -66,7 +66,8 @@ void link_hooks(c_scene_vehicle_component_rope_hook& a, c_scene_vehicle_componen
     b.is_attached = true;
 }
 
-void fill_anchor(rope_anchor& anchor, const c_scene_vehicle& vehicle, c_scene_vehicle_component_rope_hook& hook)
+void fill_anchor(rope_anchor& anchor, const c_scene_vehicle& vehicle,
+                 c_scene_vehicle_component_rope_hook& hook)
 {
     anchor.vehicle_id = vehicle.vehicle_id;
     anchor.body_id = hook.body_id;
@@ -167,9 +168,11 @@ std::int32_t c_scene_ropes::find_rope_by_hook(const c_scene_vehicle_component_ro
 }
 
 rope_record* c_scene_ropes::create_rope(c_resource_manager_deferred* resources, vx_physics_scene* physics,
-                                        c_scene_vehicle* vehicle_a, c_scene_vehicle_component_rope_hook* hook_a,
-                                        c_scene_vehicle* vehicle_b, c_scene_vehicle_component_rope_hook* hook_b,
-                                        std::uint32_t rope_type, float max_length, bool activate)
+                                        c_scene_vehicle* vehicle_a,
+                                        c_scene_vehicle_component_rope_hook* hook_a,
+                                        c_scene_vehicle* vehicle_b,
+                                        c_scene_vehicle_component_rope_hook* hook_b, std::uint32_t rope_type,
+                                        float max_length, bool activate)
 {
     hook_anchor a;
     hook_anchor b;
@@ -198,8 +201,8 @@ rope_record* c_scene_ropes::create_rope(c_resource_manager_deferred* resources, 
     link_hooks(*hook_a, *hook_b, rope.rope_length);
     if (activate)
     {
-        rope.build_physics_and_mesh(resources, *physics, a.object, a.local, a.world, b.object, b.local, b.world,
-                                    rope.rope_length);
+        rope.build_physics_and_mesh(resources, *physics, a.object, a.local, a.world, b.object, b.local,
+                                    b.world, rope.rope_length);
     }
     else
     {
@@ -253,8 +256,9 @@ rope_record* c_scene_ropes::create_rope_to_character(c_resource_manager_deferred
     return &rope;
 }
 
-bool c_scene_ropes::attach_rope_to_character(c_resource_manager_deferred* resources, vx_physics_scene* physics,
-                                             c_scene_vehicle* vehicle, c_scene_vehicle_component_rope_hook* hook,
+bool c_scene_ropes::attach_rope_to_character(c_resource_manager_deferred* resources,
+                                             vx_physics_scene* physics, c_scene_vehicle* vehicle,
+                                             c_scene_vehicle_component_rope_hook* hook,
                                              rope_character* character, rope_record* rope)
 {
     hook_anchor a;
@@ -344,7 +348,8 @@ bool c_scene_ropes::can_connect_character(std::uint32_t rope_type, const rope_ch
     return hook->hook_kind() == 0 || !hook_ends_active_rope(hook);
 }
 
-void c_scene_ropes::release(c_resource_manager_deferred* resources, vx_physics_scene* physics, rope_record& rope)
+void c_scene_ropes::release(c_resource_manager_deferred* resources, vx_physics_scene* physics,
+                            rope_record& rope)
 {
     rope.deferred_destroy_flag = true;
     if (rope.physics_rope != nullptr && physics != nullptr)

@@ -62,7 +62,8 @@ public:
                                   rope_character* character, rope_record* rope);
     bool activate_rope(c_resource_manager_deferred* resources, vx_physics_scene* physics,
                        c_scene_vehicle* vehicle_a, c_scene_vehicle_component_rope_hook* hook_a,
-                       c_scene_vehicle* vehicle_b, c_scene_vehicle_component_rope_hook* hook_b, rope_record* rope);
+                       c_scene_vehicle* vehicle_b, c_scene_vehicle_component_rope_hook* hook_b,
+                       rope_record* rope);
     [[nodiscard]] bool can_connect_hooks(std::uint32_t rope_type, c_scene_vehicle_component_rope_hook* hook_a,
                                          c_scene_vehicle_component_rope_hook* hook_b, float max_length,
                                          bool& too_far) const;
@@ -119,6 +120,5 @@ private:
 
 // How far the node is under water (at most 1, 0 when dry): the first body holding it in a
 // compartment gives the level, else the sea.
-[[nodiscard]] float rope_node_submersion(const vehicle_ocean* ocean,
-                                         const rope_body_list& bodies,
+[[nodiscard]] float rope_node_submersion(const vehicle_ocean* ocean, const rope_body_list& bodies,
                                          const rope_record& rope, std::uint32_t node);

@@ -47,7 +47,8 @@ vx_vec3 point_velocity(const vx_physics_scene_object* body, const vx_vec3d& loca
 {
     if (body == nullptr)
         return {};
-    const vx_vec3 velocity = body->linear_velocity + vx_vec3_cross(body->angular_velocity, vx_vec3_from_vec3d(local));
+    const vx_vec3 velocity =
+        body->linear_velocity + vx_vec3_cross(body->angular_velocity, vx_vec3_from_vec3d(local));
     return vec_is_finite(velocity) ? velocity : vx_vec3{};
 }
 
@@ -89,9 +90,9 @@ void rope_record::build_physics_and_mesh(c_resource_manager_deferred* resources,
     if (body_a != body_b)
         mass = std::max(rope_base_mass, 0.1f * std::min(rope_body_mass(body_a), rope_body_mass(body_b)));
 
-    physics_rope = physics.create_rope(world_a, point_velocity(body_a, local_a), world_b,
-                                       point_velocity(body_b, local_b), rope_node_count - 2, mass, anchors,
-                                       rope_length);
+    physics_rope =
+        physics.create_rope(world_a, point_velocity(body_a, local_a), world_b,
+                            point_velocity(body_b, local_b), rope_node_count - 2, mass, anchors, rope_length);
 
     if (resources != nullptr)
     {
@@ -104,8 +105,8 @@ void rope_record::build_physics_and_mesh(c_resource_manager_deferred* resources,
     bounds = box_of(world_a, world_b);
 }
 
-float rope_node_submersion(const vehicle_ocean* ocean, const rope_body_list& bodies,
-                           const rope_record& rope, std::uint32_t node)
+float rope_node_submersion(const vehicle_ocean* ocean, const rope_body_list& bodies, const rope_record& rope,
+                           std::uint32_t node)
 {
     if (rope.physics_rope == nullptr || node >= rope.physics_rope->nodes.size())
         return 0.0f;
@@ -234,8 +235,8 @@ void c_scene_ropes::update(c_resource_manager_deferred* resources, vx_physics_sc
         // 2.6: spooling, and the rest length every tick.
         if (rope.auto_spool)
         {
-            const float target = std::min(static_cast<float>(first.distance(last)) + rope.spool_slack,
-                                          default_max_length);
+            const float target =
+                std::min(static_cast<float>(first.distance(last)) + rope.spool_slack, default_max_length);
             const float spooled = rope.rope_length + (target - rope.rope_length) * 0.6f;
             if (std::isfinite(spooled))
                 rope.rope_length = std::clamp(spooled, rope_length_shortest, default_max_length);

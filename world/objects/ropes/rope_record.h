@@ -69,15 +69,16 @@ struct rope_record
     // Both anchors name a vehicle, and not the same one.
     [[nodiscard]] bool joins_two_vehicles() const
     {
-        return anchor_a.vehicle_id != 0 && anchor_b.vehicle_id != 0 && anchor_a.vehicle_id != anchor_b.vehicle_id;
+        return anchor_a.vehicle_id != 0 && anchor_b.vehicle_id != 0 &&
+               anchor_a.vehicle_id != anchor_b.vehicle_id;
     }
 
     // The physics rope from a's point to b's (16 nodes) with its mass and end velocities, the
     // mesh when there is a resource manager, and the bounds.
     void build_physics_and_mesh(c_resource_manager_deferred* resources, vx_physics_scene& physics,
-                                vx_physics_scene_object* body_a, const vx_vec3d& local_a, const vx_vec3d& world_a,
-                                vx_physics_scene_object* body_b, const vx_vec3d& local_b, const vx_vec3d& world_b,
-                                float rest_length);
+                                vx_physics_scene_object* body_a, const vx_vec3d& local_a,
+                                const vx_vec3d& world_a, vx_physics_scene_object* body_b,
+                                const vx_vec3d& local_b, const vx_vec3d& world_b, float rest_length);
 
     // Not owned by the record: the physics scene owns it; null while inactive.
     vx_physics_rope* physics_rope = nullptr;

@@ -105,8 +105,8 @@ private:
 
 } // namespace
 
-void rope_tube_mesh::build(std::span<const vx_vec3d> nodes, const rope_look& look, vx_array<vx_vec3>& previous,
-                           bool& previous_valid, std::span<rope_mesh_vertex> out)
+void rope_tube_mesh::build(std::span<const vx_vec3d> nodes, const rope_look& look,
+                           vx_array<vx_vec3>& previous, bool& previous_valid, std::span<rope_mesh_vertex> out)
 {
     const auto count = static_cast<std::uint32_t>(nodes.size());
     if (count < 2)

@@ -38,8 +38,8 @@ TEST(RopeManager, CreateRopeByDistanceAndKind)
         c_scene_vehicle& b = f.vehicle(2, {c.distance, 10.0, 0.0});
         auto& hook_a = f.hook(a, c.kind_a);
         auto& hook_b = f.hook(b, c.kind_b);
-        rope_record* rope =
-            f.ropes.create_rope(nullptr, &f.physics, &a, &hook_a, &b, &hook_b, c.rope_type, c.max_length, true);
+        rope_record* rope = f.ropes.create_rope(nullptr, &f.physics, &a, &hook_a, &b, &hook_b, c.rope_type,
+                                                c.max_length, true);
         ASSERT_EQ(rope != nullptr, c.made);
         if (!c.made)
         {
@@ -115,8 +115,9 @@ TEST(RopeManager, CanConnectHooksAndCharacters)
         auto& third = f.hook(b, c.kind_b, {0, 4, 0});
         if (c.b_taken)
         {
-            ASSERT_NE(f.ropes.create_rope(nullptr, &f.physics, &b, &third, &b, &hook_b, c.rope_type, 0.0f, true),
-                      nullptr);
+            ASSERT_NE(
+                f.ropes.create_rope(nullptr, &f.physics, &b, &third, &b, &hook_b, c.rope_type, 0.0f, true),
+                nullptr);
         }
         bool too_far = false;
         EXPECT_EQ(f.ropes.can_connect_hooks(c.rope_type, &hook_a, &hook_b, 0.0f, too_far), c.expected);
@@ -152,7 +153,8 @@ TEST(RopeManager, ACharacterRopeOfLengthZeroAutoSpoolsAndLetsGoWhenRemoved)
     c_scene_vehicle& a = f.vehicle(1, {0.0, 10.0, 0.0});
     auto& hook = f.hook(a, 0);
     fixture_character character;
-    character.object = f.physics.create_box({6.0, 10.0, 0.0}, vx_vec3(0.3f, 0.9f, 0.3f), 80.0f, 1, -1, false, true);
+    character.object =
+        f.physics.create_box({6.0, 10.0, 0.0}, vx_vec3(0.3f, 0.9f, 0.3f), 80.0f, 1, -1, false, true);
     character.peer_id = 12;
 
     EXPECT_EQ(f.ropes.create_rope_to_character(nullptr, &f.physics, &a, &hook, &character, 0, 5.0f), nullptr);
@@ -263,7 +265,8 @@ TEST(RopeVehicleLife, UnloadedRemovesHeldRopesAndDeactivatesTheRest)
     rope_life_fixture f;
     f.make_both();
     fixture_character character;
-    character.object = f.physics.create_box({3.0, 10.0, 0.0}, vx_vec3(0.3f, 0.9f, 0.3f), 80.0f, 1, -1, false, true);
+    character.object =
+        f.physics.create_box({3.0, 10.0, 0.0}, vx_vec3(0.3f, 0.9f, 0.3f), 80.0f, 1, -1, false, true);
     ASSERT_NE(f.ropes.create_rope_to_character(nullptr, &f.physics, &f.one, &f.own_a, &character, 0, 0.0f),
               nullptr);
     ASSERT_EQ(f.ropes.active.size(), 3u);

@@ -150,8 +150,8 @@ TEST(RopeRecords, ReadingPutsLengthsAndSlackBackInRange)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const length_case cases[] = {
-        {25.0f, 0.2f, 25.0f, 0.2f},   {0.0f, 0.0f, 10.0f, 0.0f},     {-3.0f, -1.0f, 10.0f, -1.0f},
-        {nan, nan, 10.0f, 0.35f},     {inf, -inf, 10.0f, 0.35f},     {5000.0f, 1.0f, 1000.0f, 1.0f},
+        {25.0f, 0.2f, 25.0f, 0.2f}, {0.0f, 0.0f, 10.0f, 0.0f}, {-3.0f, -1.0f, 10.0f, -1.0f},
+        {nan, nan, 10.0f, 0.35f},   {inf, -inf, 10.0f, 0.35f}, {5000.0f, 1.0f, 1000.0f, 1.0f},
         {0.01f, 1.0f, 0.1f, 1.0f},
     };
     for (const length_case& c : cases)
@@ -191,9 +191,10 @@ TEST(RopeRecords, CarriedRopesAreNotSavedAndOldOnesAreDroppedAtLoad)
     carried.held_by = nullptr;
 
     // An older save wrote the carried rope; its end on no vehicle can never come back.
-    const std::string text = "<inactive_ropes><r rope_length=\"4\"><anchor_a vehicle_id=\"1\"/></r>"
-                             "<r rope_length=\"5\"><anchor_a vehicle_id=\"1\"/><anchor_b vehicle_id=\"2\"/></r>"
-                             "</inactive_ropes><active_ropes/>";
+    const std::string text =
+        "<inactive_ropes><r rope_length=\"4\"><anchor_a vehicle_id=\"1\"/></r>"
+        "<r rope_length=\"5\"><anchor_a vehicle_id=\"1\"/><anchor_b vehicle_id=\"2\"/></r>"
+        "</inactive_ropes><active_ropes/>";
     c_scene_ropes old;
     read_rope_lists(old, e_archive_mode::xml, {text.begin(), text.end()});
     ASSERT_EQ(old.inactive.size(), 1u);

@@ -20,8 +20,8 @@ public:
         : a(vehicle(1, {0.0, y, 0.0})), b(vehicle(2, {distance, y, 0.0})),
           hook_a(hook(a, kind, {}, cable_length)), hook_b(hook(b, kind, {}, cable_length))
     {
-        rope = ropes.create_rope(nullptr, &physics, &a, &hook_a, &b, &hook_b, 0, static_cast<float>(distance) + 1.0f,
-                                  true);
+        rope = ropes.create_rope(nullptr, &physics, &a, &hook_a, &b, &hook_b, 0,
+                                 static_cast<float>(distance) + 1.0f, true);
         EXPECT_NE(rope, nullptr);
     }
 
@@ -182,9 +182,10 @@ TEST(RopeSimulation, TheRopeHangsBetweenFallingFloatsAndKeepsTheirBounds)
     // The floats fell; the rope's bounds follow its end nodes.
     const double top = a.bodies.at(0)->physics_object->get_transform().column3(3).y;
     EXPECT_LT(top, 19.0);
-    EXPECT_NEAR(rope->bounds.max.y, std::max(rope->physics_rope->nodes.at(0).position.y,
-                                             rope->physics_rope->nodes.at(15).position.y),
-                1e-9);
+    EXPECT_NEAR(
+        rope->bounds.max.y,
+        std::max(rope->physics_rope->nodes.at(0).position.y, rope->physics_rope->nodes.at(15).position.y),
+        1e-9);
     EXPECT_EQ(rope->color, vx_color(84, 84, 84, 255));
 }
 

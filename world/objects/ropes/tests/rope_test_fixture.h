@@ -85,7 +85,8 @@ public:
                                               const vx_vec3i& voxel = {}, float cable_length = 0.0f)
     {
         definitions.push_back(std::make_unique<c_component_definition>(
-            component_definition_builder(static_cast<std::int32_t>(e_vehicle_component_type::rope_hook)).take()));
+            component_definition_builder(static_cast<std::int32_t>(e_vehicle_component_type::rope_hook))
+                .take()));
         c_component_definition& definition = *definitions.back();
         definition.voxels.emplace_back().flags = 1;
         definition.logic_gate_subtype = kind;

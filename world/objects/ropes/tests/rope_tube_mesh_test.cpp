@@ -55,11 +55,10 @@ TEST(RopeTubeMesh, SixteenNodesMake384VerticesAnd576QuadIndices)
     for (std::uint32_t q = 0; q < 96; ++q)
     {
         const std::uint16_t v = static_cast<std::uint16_t>(4 * q);
-        const std::array<std::uint16_t, 6> want = {static_cast<std::uint16_t>(v + 1), v,
-                                                   static_cast<std::uint16_t>(v + 3),
-                                                   static_cast<std::uint16_t>(v + 3),
-                                                   static_cast<std::uint16_t>(v + 2),
-                                                   static_cast<std::uint16_t>(v + 1)};
+        const std::array<std::uint16_t, 6> want = {
+            static_cast<std::uint16_t>(v + 1), v,
+            static_cast<std::uint16_t>(v + 3), static_cast<std::uint16_t>(v + 3),
+            static_cast<std::uint16_t>(v + 2), static_cast<std::uint16_t>(v + 1)};
         for (std::uint32_t k = 0; k < 6; ++k)
             ASSERT_EQ(indices[6 * q + k], want[k]) << q;
     }
@@ -92,7 +91,8 @@ TEST(RopeTubeMesh, RingsSitAroundTheNodesAndCapsEndInTips)
             EXPECT_NEAR(along, 0.0f, 1e-5f) << i;
             const float off = std::hypot(vertex.position.y - 3.0f, vertex.position.z);
             const float lifted = c.radius * std::sqrt(1.25f);
-            EXPECT_TRUE(std::fabs(off - c.radius) < 1e-5f || std::fabs(off - lifted) < 1e-5f) << i << " " << off;
+            EXPECT_TRUE(std::fabs(off - c.radius) < 1e-5f || std::fabs(off - lifted) < 1e-5f)
+                << i << " " << off;
             EXPECT_NEAR(vertex.normal.x, 0.0f, 1e-6f) << i;
             EXPECT_NEAR(vertex.normal.length(), 1.0f, 1e-5f) << i;
         }
@@ -159,7 +159,8 @@ TEST(RopeTubeMesh, AClientUploadsTheMeshAndEveryTicksVertices)
                     EXPECT_EQ(vertices->vertex_size, 40u);
                     EXPECT_EQ(vertices->vertex_bytes.size(), 384u * 40u);
                 }
-                if (dynamic_cast<const c_resource_manager_deferred::event_update_object_geometry_index*>(&queued))
+                if (dynamic_cast<const c_resource_manager_deferred::event_update_object_geometry_index*>(
+                        &queued))
                     ++counts[1];
             });
         return counts;
