@@ -78,6 +78,8 @@ struct c_join_environment
 {
     vx_array<std::uint8_t> tree_states;
     vx_array<std::uint8_t> oil_spill_states;
+    // The world's two rope lists in binary form, for the environment state's ropes block.
+    vx_array<std::uint8_t> rope_states;
 };
 
 // A research in progress as a join snapshot sends it: its kind, tech id, component name and

@@ -92,7 +92,8 @@ void queue_join_world_objects(c_server_to_client_event_list& events, const c_joi
         std::move(environment.tree_states);
     append_event<c_server_to_client_event_load_oil_spill_states>(events).oil_spill_states =
         std::move(environment.oil_spill_states);
-    (void)append_event<c_server_to_client_event_load_env_state>(events);
+    append_event<c_server_to_client_event_load_env_state>(events).ropes_state =
+        std::move(environment.rope_states);
     if (world.objects)
     {
         for (c_join_object& object : world.objects())

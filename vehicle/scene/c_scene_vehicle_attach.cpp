@@ -509,10 +509,10 @@ void c_scene_vehicle::attach_to_scene(const vehicle_scene_links& links)
     {
         if (links.is_first_spawn)
         {
-            links.ropes->remove_vehicle_ropes(physics, vehicle_id);
-            links.ropes->create_vehicle_link_ropes(physics, *this);
+            links.ropes->on_vehicle_removed(links.resources, physics, vehicle_id);
+            links.ropes->on_vehicle_spawned(links.resources, physics, *this);
         }
-        links.ropes->attach_vehicle(physics, *this);
+        links.ropes->on_vehicle_loaded(links.resources, physics, *this);
     }
 
     // 15: the authority asks itself, through its own queue, to store a new rig's drill rods.
@@ -681,7 +681,7 @@ void c_scene_vehicle::detach_from_scene(const vehicle_scene_links& links)
     if (links.radio_links != nullptr)
         unregister_radio_links(*links.radio_links);
     if (links.ropes != nullptr)
-        links.ropes->detach_vehicle(physics, vehicle_id);
+        links.ropes->on_vehicle_unloaded(links.resources, physics, vehicle_id);
     // 6: the train list and its storage.
     train_components.destroy();
     // 7: wires; links of other types find no logic port.

@@ -7,6 +7,7 @@
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
+#include "vehicle/scene/c_scene_ropes_base.h"
 
 #include <cstdint>
 #include <memory>
@@ -31,17 +32,6 @@ struct vehicle_container_lists
     vehicle_component_list* belt_weapons = nullptr;
     vehicle_component_list* docking_doors = nullptr;
     vehicle_component_list* nuclear_components = nullptr;
-};
-
-// The ropes' four vehicle operations.
-class vehicle_rope_operations
-{
-public:
-    virtual ~vehicle_rope_operations() = default;
-    virtual void remove_vehicle_ropes(vx_physics_scene* physics, std::uint32_t vehicle_id) = 0;
-    virtual void create_vehicle_link_ropes(vx_physics_scene* physics, c_scene_vehicle& vehicle) = 0;
-    virtual void attach_vehicle(vx_physics_scene* physics, c_scene_vehicle& vehicle) = 0;
-    virtual void detach_vehicle(vx_physics_scene* physics, std::uint32_t vehicle_id) = 0;
 };
 
 // The outgoing queue of requests to the server; on the server, its own peer 0's.
@@ -88,7 +78,9 @@ struct vehicle_scene_links
     vx_ring_array<ladder_segment*>* ladders = nullptr;
     vx_ring_array<vehicle_radio_link*>* radio_links = nullptr;
     c_world_layers* layers = nullptr;
-    vehicle_rope_operations* ropes = nullptr;
+    c_scene_ropes_base* ropes = nullptr;
+    // The client's render resources for the ropes; null on the server.
+    c_resource_manager_deferred* resources = nullptr;
     vehicle_request_queue* requests = nullptr;
     const vehicle_ambient_temperature* ambient = nullptr;
     const vehicle_drill_rod_records* drill_rods = nullptr;

@@ -28,6 +28,7 @@ c_scene::c_scene(bool with_workers)
 {
     vehicles.scene_links.ladders = &ladders;
     vehicles.scene_links.layers = &layers;
+    vehicles.scene_links.ropes = &ropes;
 }
 
 c_scene::~c_scene()
@@ -98,7 +99,7 @@ void c_scene::build(vx_platform& platform, c_resource_manager_deferred& resource
     // 13-16: map mask, oil map, ropes, particle quads and geometries, bird meshes.
     map_data.create_mask(resources);
     oil.build(resources);
-    ropes.vehicles = &vehicles;
+    ropes.vehicles = &rope_vehicles;
     resources.create_instance_buffer(4096, lightning.quads);
     resources.create_instance_buffer(1024, spray_strips.quads);
     resources.create_geometry(wind_particles.geometry);
@@ -133,8 +134,9 @@ void c_scene::release(c_resource_manager_deferred& resources, const c_scene_buil
                                           game_settings_get().unlock_all_islands},
                   resources);
     vehicle_registry.records.destroy();
-    // Every vehicle body leaves the physics world.
+    // Every vehicle body leaves the physics world; then every rope goes with its physics rope.
     vehicles.remove_all(physics);
+    ropes.clear(&resources, &physics);
     // Script requests abandoned by the vehicles end (each by its own time-out) while the "http"
     // worker still runs.
     if (script_services)

@@ -54,9 +54,9 @@
 #include "world/environment/wind_particle_record.h"
 #include "world/objects/c_mineral_manager.h"
 #include "world/objects/c_object_registry.h"
-#include "world/objects/c_scene_ropes.h"
 #include "world/objects/ladder_segment.h"
 #include "world/projectiles/c_projectile_list.h"
+#include "world/objects/ropes/c_scene_ropes.h"
 #include "world/scene/c_scene_sky.h"
 #include "world/scene/c_scene_streaming.h"
 #include "world/scene/c_vehicle_local_container.h"
@@ -65,6 +65,7 @@
 #include "world/scene/radio_link_record.h"
 #include "world/scene/scene_elements.h"
 #include "world/scene/scene_pending_records.h"
+#include "world/scene/scene_rope_vehicles.h"
 #include "world/scene/scene_vehicle_component_services.h"
 #include "world/scene/scene_vehicle_wind.h"
 #include "world/scene/scene_world_layer_services.h"
@@ -366,6 +367,11 @@ public:
     // Not owned.
     vx_ring_array<radio_link_record*> radios;
     c_scene_ropes ropes;
+    // The ropes' lookup of loaded vehicles, the bodies their nodes may float in (refilled each
+    // tick), and the client's render resources for their meshes (null on the server).
+    scene_rope_vehicles rope_vehicles{vehicles};
+    vx_ring_array<const c_scene_vehicle_body*> rope_bodies;
+    c_resource_manager_deferred* rope_resources = nullptr;
     vx_ring_array<c_storm> storms;
     c_object_registry objects;
     c_world_tiles tiles;

@@ -108,13 +108,7 @@ void c_scene::serialise(const vx_serialise_context& context, vx_archive& archive
     // The cargo zones would be linked to the object and vehicle registries here; they hold no
     // links yet.
     archive.serialise_child(node, "ropes",
-                            [&](vx_xml_node* child)
-                            {
-                                const auto no_fields = [](rope_record&, vx_xml_node*) {};
-                                archive.serialise_list(child, "active_ropes", "r", ropes.active, no_fields);
-                                archive.serialise_list(child, "inactive_ropes", "r", ropes.inactive,
-                                                       no_fields);
-                            });
+                            [&](vx_xml_node* child) { ropes.sync_rope_lists(archive, child); });
     archive.serialise_child(
         node, "env_data", [&](vx_xml_node* child) { serialise_layer_transponders(archive, child, layers); });
     archive.serialise_child(node, "volcano_manager",

@@ -177,7 +177,7 @@ void c_scene_server_hooks::vehicle_streaming_update(std::uint64_t network_tick, 
                               &m_scene->game_data,
                               &m_scene->definitions,
                               [&ropes](std::uint32_t id, vx_aabbd& box)
-                              { return ropes.bounds_of_ropes(id, box); }};
+                              { return ropes.get_vehicle_link_bounds(box, id); }};
     context.objects = &m_scene->objects;
     context.session = m_peers.get();
     context.map = &m_scene->map_vehicles;
@@ -274,6 +274,11 @@ c_join_environment c_scene_server_hooks::join_environment()
         m_scene->write_tree_states(environment.tree_states);
         m_scene->write_oil_spill_state(environment.oil_spill_states);
     }
+    // The rope lists need no built world.
+    vx_archive ropes(e_archive_mode::binary, true);
+    m_scene->ropes.sync_rope_lists(ropes, ropes.root());
+    if (!ropes.copy_output(environment.rope_states))
+        environment.rope_states.destroy();
     return environment;
 }
 

@@ -14,7 +14,7 @@
 #include "scripting/addon_zone_record.h"
 #include "vehicle/file/vehicle_state.h"
 #include "world/objects/c_object_registry.h"
-#include "world/objects/c_scene_ropes.h"
+#include "world/objects/ropes/c_scene_ropes.h"
 #include "world/scene/c_scene_peer_session.h"
 #include "world/scene/c_vehicle_local_container.h"
 #include "world/scene/vehicle_load_warnings.h"

@@ -137,7 +137,13 @@ void c_scene::tick_world_fires(c_scene_tick_state&) {}
 void c_scene::tick_tree_dousing(c_scene_tick_state&) {}
 void c_scene::tick_fire_ignition(c_scene_tick_state&) {}
 void c_scene::tick_debris(c_scene_tick_state&) {}
-void c_scene::tick_ropes(c_scene_tick_state&) {}
+void c_scene::tick_ropes(c_scene_tick_state& state)
+{
+    ropes.is_authority = state.authority;
+    rope_bodies.destroy();
+    vehicles.collect_compartment_sets(rope_bodies);
+    ropes.update(state.dedicated ? nullptr : rope_resources, physics, &ocean, rope_bodies);
+}
 
 void c_scene::tick_vehicle_body_tasks(c_scene_tick_state& state)
 {

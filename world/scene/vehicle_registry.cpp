@@ -1,6 +1,6 @@
 #include "world/scene/vehicle_registry.h"
 
-#include "world/objects/c_scene_ropes.h"
+#include "world/objects/ropes/c_scene_ropes.h"
 
 #include "engine/core/bin_file.h"
 #include "engine/core/data_file.h"
@@ -177,7 +177,7 @@ void vehicle_registry::discard_vehicle(vx_fair_mutex& file_lock, vehicle_registr
     // Before its files go, so that a save's copy that finds one gone knows why.
     discarded->add(record.id);
     if (ropes != nullptr)
-        ropes->delete_vehicle_ropes(record.id);
+        ropes->on_vehicle_removed(nullptr, &physics, record.id);
     const vx_string file = make_vehicle_file_path(record.id);
     delete_user_path(file_lock, file, false);
     delete_user_path(file_lock, vx_string_concat_text(file, ".bin"), false);

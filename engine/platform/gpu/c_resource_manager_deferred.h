@@ -36,7 +36,7 @@ class vx_resource_manager;
 template <std::uint32_t V>
 concept vx_geometry_update_size = V == 12 || V == 16 || V == 24 || V == 28 || V == 36 || V == 40 || V == 44;
 template <std::uint32_t V>
-concept vx_geometry_vertex_update_size = V == 28 || V == 32 || V == 36;
+concept vx_geometry_vertex_update_size = V == 28 || V == 32 || V == 36 || V == 40;
 
 class c_resource_manager_deferred
 {

@@ -52,6 +52,7 @@ const expected_definition expected[] = {
     {"motor_small", 31, 0},
     {"propeller", 2, 0},
     {"propeller_air", 2, 0},
+    {"rope_hook", 48, 0},
     {"rotor_small", 2, 0},
     {"rudder", 18, 0},
     {"seat", 1, 0},

@@ -326,6 +326,7 @@ TEST_F(JoinState, EnvironmentAndObjectsGoToRemoteJoinersResearchAndInventoryToEv
         c_join_environment environment;
         environment.tree_states.set_count(4);
         environment.oil_spill_states.set_count(8);
+        environment.rope_states.set_count(6);
         return environment;
     };
     world.join.objects = []
@@ -369,6 +370,9 @@ TEST_F(JoinState, EnvironmentAndObjectsGoToRemoteJoinersResearchAndInventoryToEv
     ASSERT_EQ(oil_sent.size(), 1u);
     EXPECT_EQ(trees_sent[0]->tree_states.size(), 4u);
     EXPECT_EQ(oil_sent[0]->oil_spill_states.size(), 8u);
+    const auto env_sent = events_of<c_server_to_client_event_load_env_state>(diver.outgoing);
+    ASSERT_EQ(env_sent.size(), 1u);
+    EXPECT_EQ(env_sent[0]->ropes_state.size(), 6u);
     const auto objects = events_of<c_server_to_client_event_add_object>(diver.outgoing);
     ASSERT_EQ(objects.size(), 2u);
     EXPECT_EQ(objects[0]->object_id, 4u);

@@ -30,16 +30,27 @@
 namespace
 {
 
-class recording_ropes final : public vehicle_rope_operations
+class recording_ropes final : public c_scene_ropes_base
 {
 public:
-    void remove_vehicle_ropes(vx_physics_scene*, std::uint32_t) override { calls.push_back("remove"); }
-    void create_vehicle_link_ropes(vx_physics_scene*, c_scene_vehicle&) override
+    void on_vehicle_spawned(c_resource_manager_deferred*, vx_physics_scene*, c_scene_vehicle&) override
     {
         calls.push_back("create");
     }
-    void attach_vehicle(vx_physics_scene*, c_scene_vehicle&) override { calls.push_back("attach"); }
-    void detach_vehicle(vx_physics_scene*, std::uint32_t) override { calls.push_back("detach"); }
+    void on_vehicle_loaded(c_resource_manager_deferred*, vx_physics_scene*, c_scene_vehicle&) override
+    {
+        calls.push_back("attach");
+    }
+    void on_vehicle_unloaded(c_resource_manager_deferred*, vx_physics_scene*, std::uint32_t) override
+    {
+        calls.push_back("detach");
+    }
+    void on_vehicle_removed(c_resource_manager_deferred*, vx_physics_scene*, std::uint32_t) override
+    {
+        calls.push_back("remove");
+    }
+    bool get_vehicle_link_bounds(vx_aabbd&, std::uint32_t) override { return false; }
+    void on_vehicle_teleported(c_resource_manager_deferred*, vx_physics_scene*, std::uint32_t) override {}
     std::vector<std::string> calls;
 };
 

@@ -37,13 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         serialise_child_scene(reading, full_context, reading.root(), "scene", *scene);
         if (scene->version != 4 || reading.overrun())
             continue;
-        // Rope records hold no fields yet: in the snapshot form a list of them is a bare count,
-        // which reads back only while it is no larger than the bytes after it. No rope is ever
-        // made so far; the check waits for the rope records' own fields.
-        if (mode == e_archive_mode::binary &&
-            (!scene->ropes.active.empty() || !scene->ropes.inactive.empty()))
-            continue;
-
         vx_array<std::uint8_t> first;
         if (!write_scene(*scene, mode, first))
             continue;

@@ -67,6 +67,16 @@ TEST(SceneSerialise, PartsAndCountersSurviveXmlAndSnapshotRoundTrips)
     rock_at.set_translation({120.5, -3.0, 47.25});
     scene->minerals.add_rock(rock_at, 2).count = 37;
     scene->minerals.add_rock({}, 1);
+    // A rope simulating between vehicles 3 and 5, and one waiting for vehicle 3 alone.
+    for (rope_list* list : {&scene->ropes.active, &scene->ropes.inactive})
+    {
+        rope_record& rope = *list->push_back(vx_make_owned<rope_record>());
+        rope.anchor_a.vehicle_id = 3;
+        rope.anchor_b.vehicle_id = list == &scene->ropes.active ? 5 : 3;
+        rope.rope_length = list == &scene->ropes.active ? 22.5f : 4.0f;
+    }
+    const std::string text = scene_xml(*scene);
+    EXPECT_LT(text.find("<inactive_ropes>"), text.find("<active_ropes>")) << text;
 
     const auto write = [&](c_scene& s)
     {
@@ -90,6 +100,12 @@ TEST(SceneSerialise, PartsAndCountersSurviveXmlAndSnapshotRoundTrips)
         EXPECT_EQ(back->minerals.rocks.at(0).type, 2);
         EXPECT_EQ(back->minerals.rocks.at(0).count, 37);
         EXPECT_EQ(back->minerals.rocks.at(1).count, 100);
+        // Every rope reads back waiting for its vehicles, the saved active one last.
+        EXPECT_TRUE(back->ropes.active.empty());
+        ASSERT_EQ(back->ropes.inactive.size(), 2u);
+        EXPECT_EQ(back->ropes.inactive.at(0)->rope_length, 4.0f);
+        EXPECT_EQ(back->ropes.inactive.at(1)->rope_length, 22.5f);
+        EXPECT_EQ(back->ropes.inactive.at(1)->anchor_b.vehicle_id, 5u);
     }
 }
 

@@ -224,3 +224,31 @@ TEST_F(SceneServerHooks, ReceivedVehicleLoadsAndItsBodiesAreFound)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(SceneServerHooks, JoinersGetTheRopeListsAClientReadsBackWaiting)
+{
+    for (rope_list* list : {&scene().ropes.inactive, &scene().ropes.active})
+    {
+        rope_record& rope = *list->push_back(vx_make_owned<rope_record>());
+        rope.anchor_a.vehicle_id = 8;
+        rope.anchor_b.vehicle_id = 9;
+        rope.rope_type = list == &scene().ropes.active ? 1 : 2;
+    }
+    const c_join_environment environment = hooks.join_environment();
+    ASSERT_FALSE(environment.rope_states.empty());
+
+    c_scene_ropes client;
+    vx_archive reading(e_archive_mode::binary, false);
+    ASSERT_TRUE(reading.load_input(environment.rope_states));
+    client.sync_rope_lists(reading, reading.root());
+    EXPECT_FALSE(reading.overrun());
+    ASSERT_EQ(client.inactive.size(), 2u);
+    EXPECT_EQ(client.inactive.at(0)->rope_type, 2u);
+    EXPECT_EQ(client.inactive.at(1)->rope_type, 1u);
+    EXPECT_EQ(client.inactive.at(1)->anchor_b.vehicle_id, 9u);
+}
+
+} // namespace

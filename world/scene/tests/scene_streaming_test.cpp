@@ -6,7 +6,7 @@
 #include "engine/physics/vx_physics_scene.h"
 #include "world/objects/c_object_record.h"
 #include "world/objects/c_object_registry.h"
-#include "world/objects/c_scene_ropes.h"
+#include "world/objects/ropes/c_scene_ropes.h"
 #include "world/scene/c_vehicle_local_container.h"
 #include "world/scene/tests/fake_scene_session.h"
 #include "world/scene/tests/vehicle_fixtures.h"
@@ -402,14 +402,14 @@ TEST_F(SceneStreaming, UnloadGroupNearAPlayerRevivesItsObjects)
     EXPECT_EQ(streaming.unloading_groups.at(0)->objects.at(0), &gone);
 }
 
-TEST_F(SceneStreaming, RopeStoreGivesTheBoundsOfRopesWithOneEndOnTheVehicle)
+TEST_F(SceneStreaming, RopeStoreGivesTheBoundsOfRopesJoiningTheVehicleToAnother)
 {
     c_scene_ropes ropes;
     auto add = [&](std::uint32_t a, std::uint32_t b, double from, double to)
     {
         auto rope = vx_make_owned<rope_record>();
-        rope->vehicle_a = a;
-        rope->vehicle_b = b;
+        rope->anchor_a.vehicle_id = a;
+        rope->anchor_b.vehicle_id = b;
         rope->bounds = {{from, 0.0, 0.0}, {to, 1.0, 1.0}};
         ropes.active.push_back(std::move(rope));
     };
@@ -417,15 +417,15 @@ TEST_F(SceneStreaming, RopeStoreGivesTheBoundsOfRopesWithOneEndOnTheVehicle)
     add(3, 1, -5.0, 2.0);
     add(4, 4, 100.0, 200.0);
     vx_aabbd box;
-    ASSERT_TRUE(ropes.bounds_of_ropes(1, box));
+    ASSERT_TRUE(ropes.get_vehicle_link_bounds(box, 1));
     EXPECT_EQ(box.min.x, -5.0);
     EXPECT_EQ(box.max.x, 10.0);
-    EXPECT_FALSE(ropes.bounds_of_ropes(4, box));
-    EXPECT_FALSE(ropes.bounds_of_ropes(0, box));
+    EXPECT_FALSE(ropes.get_vehicle_link_bounds(box, 4));
+    EXPECT_FALSE(ropes.get_vehicle_link_bounds(box, 0));
 
     ropes.inactive.push_back(vx_make_owned<rope_record>());
-    ropes.inactive.at(0)->vehicle_b = 1;
-    ropes.delete_vehicle_ropes(1);
+    ropes.inactive.at(0)->anchor_b.vehicle_id = 1;
+    ropes.on_vehicle_removed(nullptr, nullptr, 1);
     EXPECT_EQ(ropes.active.size(), 1u);
     EXPECT_TRUE(ropes.inactive.empty());
 }
