@@ -14,6 +14,26 @@ namespace
 constexpr std::array<std::int32_t, 3> playlist_path_kinds{data_location_user, data_location_rooted_path,
                                                           data_location_rom};
 
+// True when the folder check accepts the path for one of the kinds a configured path is tried
+// as; otherwise prints one line naming the path and the first reason.
+bool playlist_path_accepted(const addon_load_context& context, const vx_string& configured)
+{
+    const vx_string path = addon_path_slashes(configured.view());
+    const char* first_refusal = nullptr;
+    for (const std::int32_t kind : playlist_path_kinds)
+    {
+        const char* refusal = check_addon_playlist_path(kind, path.view());
+        if (refusal == nullptr)
+            return true;
+        if (first_refusal == nullptr)
+            first_refusal = refusal;
+    }
+    if (context.log != nullptr)
+        (void)context.log->write("addon_load", "[ERROR] Add-on \"" + std::string(configured.view()) +
+                                                   "\" (kinds 4, 3, 1) refused: " + first_refusal);
+    return false;
+}
+
 } // namespace
 
 void playlist_list::reset(const vx_ring_array<vx_string>& active)
@@ -48,30 +68,23 @@ void playlist_list::build_from_paths(const addon_load_context& context, const vx
     reset(active);
     for (const vx_string& configured : active_paths)
     {
+        if (!playlist_path_accepted(context, configured))
+            continue;
         const vx_string path = addon_path_slashes(configured.view());
-        const char* first_refusal = nullptr;
-        bool accepted = false;
         for (const std::int32_t kind : playlist_path_kinds)
         {
-            if (const char* refusal = check_addon_playlist_path(kind, path.view()))
-            {
-                if (first_refusal == nullptr)
-                    first_refusal = refusal;
-                continue;
-            }
-            accepted = true;
-            if (append_loaded(context, path.view(), kind))
+            if (check_addon_playlist_path(kind, path.view()) == nullptr && append_loaded(context, path.view(), kind))
                 break;
         }
-        if (!accepted && context.log != nullptr)
-            (void)context.log->write("addon_load", "[ERROR] Add-on \"" + std::string(configured.view()) +
-                                                       "\" (kinds 4, 3, 1) refused: " + first_refusal);
     }
 }
 
 void playlist_list::build_by_scan(const addon_load_context& context, const vx_ring_array<vx_string>& active)
 {
     reset(active);
+    // A configured path no kind accepts is named once; the scan reads only its own folders.
+    for (const vx_string& configured : active_paths)
+        (void)playlist_path_accepted(context, configured);
     const vx_string user_folder = user_data_folder();
     for (const std::int32_t kind : {std::int32_t{data_location_user}, std::int32_t{data_location_rom}})
     {

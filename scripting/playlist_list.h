@@ -24,7 +24,8 @@ public:
     // 4, 3 and 1 in turn ('\' read as '/'); only the kinds the folder check accepts are tried, and
     // a path no kind accepts prints one line. A path no kind loads is dropped.
     void build_from_paths(const addon_load_context& context, const vx_ring_array<vx_string>& active);
-    // New world: every playlist goes, then "data/missions" below the user data folder (kind 4) and
+    // New world: every playlist goes (an active path the folder check refuses for every kind prints
+    // one line), then "data/missions" below the user data folder (kind 4) and
     // below "rom/" (kind 1) are listed; each sub-folder (not starting with '.') whose path equals an
     // active path is loaded, in listing order.
     void build_by_scan(const addon_load_context& context, const vx_ring_array<vx_string>& active);

@@ -250,7 +250,7 @@ TEST_F(AddonLocations, VehicleFilesGoThroughTheRegistrysPathCheck)
     c_playlist& good = env_mod_playlist("", 1);
     good.locations.at(0).components.push_back(component_of(addon_component_vehicle, 4));
     c_playlist& bad = env_mod_playlist("", 1);
-    bad.path = vx_string("../env");
+    bad.folder_path = vx_string("../env");
     bad.locations.at(0).components.push_back(component_of(addon_component_vehicle, 4));
     scene->spawn_playlist_env_mod_locations(context(), good);
     scene->spawn_playlist_env_mod_locations(context(), bad);
