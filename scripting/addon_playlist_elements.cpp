@@ -34,7 +34,8 @@ void addon_locations_serialise(std::uint32_t& location_id_counter, vx_ring_array
 
 void serialise_child_playlist(vx_archive& archive, vx_xml_node* parent, c_playlist& playlist)
 {
-    archive.serialise_child(parent, "playlist", [&](vx_xml_node* node) { playlist.serialise(archive, node); });
+    archive.serialise_child(parent, "playlist",
+                            [&](vx_xml_node* node) { playlist.serialise(archive, node); });
 }
 
 void serialise_child_locations(vx_archive& archive, vx_xml_node* parent, c_playlist& playlist)
@@ -47,7 +48,8 @@ void serialise_child_locations(vx_archive& archive, vx_xml_node* parent, c_playl
                             });
 }
 
-void serialise_addon_location_list(vx_archive& archive, vx_xml_node* parent, vx_ring_array<addon_location>& list)
+void serialise_addon_location_list(vx_archive& archive, vx_xml_node* parent,
+                                   vx_ring_array<addon_location>& list)
 {
     archive.serialise_list(parent, "locations", "l", list,
                            [&](addon_location& location, vx_xml_node* node)
@@ -64,8 +66,8 @@ void serialise_addon_component_list(vx_archive& archive, vx_xml_node* parent,
 
 void serialise_child_addon_component(vx_archive& archive, vx_xml_node* parent, addon_component& component)
 {
-    archive.serialise_child(parent, "c",
-                            [&](vx_xml_node* node) { addon_component_record_serialise(component, archive, node); });
+    archive.serialise_child(
+        parent, "c", [&](vx_xml_node* node) { addon_component_record_serialise(component, archive, node); });
 }
 
 vx_string addon_component_copy_text(addon_component& component)
@@ -83,8 +85,8 @@ bool addon_component_paste_text(std::string_view text, addon_component& out)
 {
     out = addon_component{};
     vx_archive archive(e_archive_mode::xml, false);
-    if (!archive.load_input(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                                          text.size())))
+    if (!archive.load_input(
+            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())))
         return false;
     serialise_child_addon_component(archive, archive.root(), out);
     return true;

@@ -23,7 +23,8 @@ void addon_locations_serialise(std::uint32_t& location_id_counter, vx_ring_array
 
 void serialise_child_playlist(vx_archive& archive, vx_xml_node* parent, c_playlist& playlist);
 void serialise_child_locations(vx_archive& archive, vx_xml_node* parent, c_playlist& playlist);
-void serialise_addon_location_list(vx_archive& archive, vx_xml_node* parent, vx_ring_array<addon_location>& list);
+void serialise_addon_location_list(vx_archive& archive, vx_xml_node* parent,
+                                   vx_ring_array<addon_location>& list);
 void serialise_addon_component_list(vx_archive& archive, vx_xml_node* parent,
                                     vx_ring_array<addon_component>& list);
 void serialise_child_addon_component(vx_archive& archive, vx_xml_node* parent, addon_component& component);

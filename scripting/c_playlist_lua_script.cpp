@@ -20,7 +20,8 @@ void addon_time_watch(lua_State* state, lua_Debug* record)
     auto* script = static_cast<c_playlist_lua_script*>(lua_script_of(state));
     if (script == nullptr)
         return;
-    if (!script->has_run_away() && script->now_us() - script->call_start_us <= addon_limits::call_limit_ms * 1000u)
+    if (!script->has_run_away() &&
+        script->now_us() - script->call_start_us <= addon_limits::call_limit_ms * 1000u)
         return;
     script->mark_run_away();
     lua_getinfo(state, "Sl", record);
@@ -220,7 +221,8 @@ vx_mat4d lua_check_matrix(lua_State* state, int index)
         if (lua_isnumber(state, -1) == 0)
         {
             const char* value_text = lua_tostring(state, -1);
-            std::snprintf(text, sizeof text, "bad value in matrix: %s", value_text != nullptr ? value_text : "");
+            std::snprintf(text, sizeof text, "bad value in matrix: %s",
+                          value_text != nullptr ? value_text : "");
             lua_raise_error_at_line(state, text);
         }
         if (key >= 1 && key <= 16)

@@ -63,7 +63,8 @@ bool playlist_list::append_loaded(const addon_load_context& context, std::string
     return false;
 }
 
-void playlist_list::build_from_paths(const addon_load_context& context, const vx_ring_array<vx_string>& active)
+void playlist_list::build_from_paths(const addon_load_context& context,
+                                     const vx_ring_array<vx_string>& active)
 {
     reset(active);
     for (const vx_string& configured : active_paths)
@@ -73,7 +74,8 @@ void playlist_list::build_from_paths(const addon_load_context& context, const vx
         const vx_string path = addon_path_slashes(configured.view());
         for (const std::int32_t kind : playlist_path_kinds)
         {
-            if (check_addon_playlist_path(kind, path.view()) == nullptr && append_loaded(context, path.view(), kind))
+            if (check_addon_playlist_path(kind, path.view()) == nullptr &&
+                append_loaded(context, path.view(), kind))
                 break;
         }
     }
@@ -99,7 +101,8 @@ void playlist_list::build_by_scan(const addon_load_context& context, const vx_ri
                 continue;
             std::string_view path = entry.path.view();
             const std::size_t slash = path.rfind('/');
-            const std::string_view folder_name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+            const std::string_view folder_name =
+                slash == std::string_view::npos ? path : path.substr(slash + 1);
             if (folder_name.empty() || folder_name.front() == '.')
                 continue;
             if (kind == data_location_user && path.starts_with(user_folder.view()) &&

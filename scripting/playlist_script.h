@@ -8,7 +8,6 @@
 
 #include <cstdint>
 
-
 struct playlist_script
 {
     // Unique within the world; names the script's data file.

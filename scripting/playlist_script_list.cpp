@@ -55,8 +55,8 @@ void playlist_script_list::start_script(const addon_script_context& context, pla
         return;
     }
     const vx_string folder = addon_path_slashes(script.path.view());
-    const e_addon_read read =
-        addon_read_text(context.file_lock, script.store, vx_string_concat_text(folder, "/script.lua"), script.text);
+    const e_addon_read read = addon_read_text(context.file_lock, script.store,
+                                              vx_string_concat_text(folder, "/script.lua"), script.text);
     if (read == e_addon_read::too_large)
         script_list_print(context, "[ERROR] Add-on \"" + std::string(folder.view()) +
                                        "\": script.lua is larger than 4 MiB and is not loaded");

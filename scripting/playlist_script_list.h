@@ -61,5 +61,4 @@ public:
     std::uint32_t next_script_id = 0;
 
     [[nodiscard]] lua_memory_pool& pool() { return m_pool; }
-
 };

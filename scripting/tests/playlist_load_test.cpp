@@ -17,7 +17,8 @@ namespace
 
 constexpr const char* two_location_playlist =
     "<playlist name=\"Harbour\"><locations location_id_counter=\"3\" component_id_counter=\"9\"><locations>"
-    "<l id=\"1\" tile=\"island_a\" name=\"dock\"><components><c component_type=\"3\" id=\"4\"/></components></l>"
+    "<l id=\"1\" tile=\"island_a\" name=\"dock\"><components><c component_type=\"3\" "
+    "id=\"4\"/></components></l>"
     "<l id=\"2\" is_env_mod=\"true\"/>"
     "</locations></locations></playlist>";
 
@@ -86,30 +87,80 @@ TEST_P(AddonFolderLoad, BuildsThePlaylistFromTheFolder)
 const load_case load_cases[] = {
     {"NameMissingIsEmpty",
      {{e_root::user, "data/missions/a/playlist.xml", "<playlist><locations/></playlist>"}},
-     "data/missions/a", true, "data/missions/a", 4, "", 0, ""},
+     "data/missions/a",
+     true,
+     "data/missions/a",
+     4,
+     "",
+     0,
+     ""},
     {"UnparsableIsUnnamedWithoutLocations",
      {{e_root::user, "data/missions/a/playlist.xml", "<playlist name=\"x\"><locations"},
       {e_root::user, "data/missions/a/script.lua", "x = 1"}},
-     "data/missions/a", true, "data/missions/a", 4, "Unnamed Addon", 0, "x = 1"},
-    {"NoPlaylistFileFails", {{e_root::user, "data/missions/a/script.lua", "x = 1"}}, "data/missions/a", false, "", 0, "", 0, ""},
+     "data/missions/a",
+     true,
+     "data/missions/a",
+     4,
+     "Unnamed Addon",
+     0,
+     "x = 1"},
+    {"NoPlaylistFileFails",
+     {{e_root::user, "data/missions/a/script.lua", "x = 1"}},
+     "data/missions/a",
+     false,
+     "",
+     0,
+     "",
+     0,
+     ""},
     {"EmptyScriptGivesNoText",
      {{e_root::user, "data/missions/a/playlist.xml", two_location_playlist},
       {e_root::user, "data/missions/a/script.lua", ""}},
-     "data/missions/a", true, "data/missions/a", 4, "Harbour", 2, ""},
+     "data/missions/a",
+     true,
+     "data/missions/a",
+     4,
+     "Harbour",
+     2,
+     ""},
     {"UserFolderBeforeRom",
      {{e_root::user, "data/missions/a/playlist.xml", "<playlist name=\"user\"/>"},
       {e_root::working, "rom/data/missions/a/playlist.xml", "<playlist name=\"rom\"/>"}},
-     "data/missions/a", true, "data/missions/a", 4, "user", 0, ""},
+     "data/missions/a",
+     true,
+     "data/missions/a",
+     4,
+     "user",
+     0,
+     ""},
     {"RomWhenNotBelowTheUserFolder",
      {{e_root::working, "rom/data/missions/a/playlist.xml", two_location_playlist},
       {e_root::working, "rom/data/missions/a/script.lua", "y = 2"}},
-     "data/missions/a", true, "data/missions/a", 1, "Harbour", 2, "y = 2"},
+     "data/missions/a",
+     true,
+     "data/missions/a",
+     1,
+     "Harbour",
+     2,
+     "y = 2"},
     {"RomPathIsKindThree",
      {{e_root::working, "rom/data/missions/a/playlist.xml", "<playlist name=\"rom\"/>"}},
-     "rom/data/missions/a", true, "rom/data/missions/a", 3, "rom", 0, ""},
+     "rom/data/missions/a",
+     true,
+     "rom/data/missions/a",
+     3,
+     "rom",
+     0,
+     ""},
     {"BackslashesBecomeSlashes",
      {{e_root::user, "data/missions/a/playlist.xml", "<playlist name=\"a\"/>"}},
-     "data\\missions\\a", true, "data/missions/a", 4, "a", 0, ""},
+     "data\\missions\\a",
+     true,
+     "data/missions/a",
+     4,
+     "a",
+     0,
+     ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Folders, AddonFolderLoad, ::testing::ValuesIn(load_cases),
@@ -311,7 +362,8 @@ class AddonPathRefused : public addon_folder_fixture, public ::testing::WithPara
 {
 };
 
-constexpr const char* decoy_script = "function onCreate() decoy_ran() end function onTick() decoy_ticked() end";
+constexpr const char* decoy_script =
+    "function onCreate() decoy_ran() end function onTick() decoy_ticked() end";
 
 TEST_P(AddonPathRefused, ConfiguredPathReadsNothingAndPrintsOneLine)
 {

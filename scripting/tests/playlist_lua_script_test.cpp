@@ -62,12 +62,15 @@ TEST(AddonScriptSandbox, AProbeSeesOnlyTheGrantedNames)
         no_dump = string.dump == nil and debug.getinfo == nil and debug.traceback == nil
     )");
     ASSERT_TRUE(probe.ran) << probe.first_error();
-    EXPECT_EQ(probe.global("present"), "functionfunctionfunctionfunctionfunctiontabletabletabletabletabletable"
-                                       "tabletable");
+    EXPECT_EQ(probe.global("present"),
+              "functionfunctionfunctionfunctionfunctiontabletabletabletabletabletable"
+              "tabletable");
     EXPECT_EQ(probe.global("no_dump"), "true");
-    for (const char* name : {"print", "error", "pcall", "xpcall", "assert", "select", "setmetatable", "getmetatable",
-                             "rawget", "rawset", "rawequal", "rawlen", "load", "loadfile", "dofile", "require",
-                             "collectgarbage", "_G", "io", "os", "coroutine", "utf8", "package"})
+    for (const char* name :
+         {"print",        "error",        "pcall",     "xpcall",  "assert",         "select",
+          "setmetatable", "getmetatable", "rawget",    "rawset",  "rawequal",       "rawlen",
+          "load",         "loadfile",     "dofile",    "require", "collectgarbage", "_G",
+          "io",           "os",           "coroutine", "utf8",    "package"})
         EXPECT_EQ(probe.global(name), "nil") << name;
 }
 
@@ -113,15 +116,15 @@ TEST_P(AddonScriptErrorText, KeepsTheTextAfterTheChunkPosition)
     EXPECT_EQ(fixture.first_error(), c.recorded);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Errors, AddonScriptErrorText,
-    ::testing::Values(
-        error_text_case{"RunTime", "x = 1\nlocal t = nil\nt.y = 2",
-                        "attempt to index a nil value (local 't')"},
-        error_text_case{"ApiErrorWithColon", "x = 1\n\ncheck({1, \"x\"})", "3: bad value in matrix: x"},
-        error_text_case{"FirstLineWithColons", "-- note: a: b: c\nundefined_call()",
-                        "attempt to call a nil value (global 'undefined_call')"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Errors, AddonScriptErrorText,
+                         ::testing::Values(error_text_case{"RunTime", "x = 1\nlocal t = nil\nt.y = 2",
+                                                           "attempt to index a nil value (local 't')"},
+                                           error_text_case{"ApiErrorWithColon", "x = 1\n\ncheck({1, \"x\"})",
+                                                           "3: bad value in matrix: x"},
+                                           error_text_case{
+                                               "FirstLineWithColons", "-- note: a: b: c\nundefined_call()",
+                                               "attempt to call a nil value (global 'undefined_call')"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- matrices
 
@@ -170,9 +173,14 @@ INSTANTIATE_TEST_SUITE_P(
     Matrices, AddonScriptMatrix,
     ::testing::Values(
         matrix_case{"Identity", "identity", "", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
-        matrix_case{"TranslationOnly", "{[13] = 4, [14] = \"5\", [15] = -6}", "",
+        matrix_case{"TranslationOnly",
+                    "{[13] = 4, [14] = \"5\", [15] = -6}",
+                    "",
                     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 5, -6, 0}},
-        matrix_case{"KeySeventeenIgnored", "{1, [17] = 9, name = 3}", "", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        matrix_case{"KeySeventeenIgnored",
+                    "{1, [17] = 9, name = 3}",
+                    "",
+                    {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
         matrix_case{"Nil", "nil", "matrix was nil", {}},
         matrix_case{"BadValue", "{1, \"x\"}", "bad value in matrix: x", {}},
         matrix_case{"Number", "5", "bad matrix input type: 3", {}}),
@@ -227,15 +235,15 @@ TEST_P(AddonScriptStates, StateAndReportsAfterTheTicks)
 INSTANTIATE_TEST_SUITE_P(
     States, AddonScriptStates,
     ::testing::Values(
-        state_case{"TickErrorStopsTheTicks", "ticked = 0 function onTick() ticked = ticked + 1 missing() end", false,
-                   3, addon_error_tick, 2, "1"},
+        state_case{"TickErrorStopsTheTicks", "ticked = 0 function onTick() ticked = ticked + 1 missing() end",
+                   false, 3, addon_error_tick, 2, "1"},
         state_case{"FailedTextStillHasCallbacks",
                    "ticked = 0 function onCreate() ticked = 10 end function onTick() ticked = ticked + 1 end "
                    "missing()",
                    true, 2, addon_error_load, 2, "10"},
         state_case{"CallbackErrorIsReportedThenRunsOn",
-                   "ticked = 0 function onCreate() missing() end function onTick() ticked = ticked + 1 end", true,
-                   3, addon_error_none, 2, "2"},
+                   "ticked = 0 function onCreate() missing() end function onTick() ticked = ticked + 1 end",
+                   true, 3, addon_error_none, 2, "2"},
         state_case{"NoOnTickKeepsItsState", "ticked = 0", false, 3, addon_error_none, 0, "0"},
         state_case{"SyntaxErrorIsALoadFailure", "ticked = 0 missing(", false, 2, addon_error_load, 2, "nil"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -326,7 +334,8 @@ TEST_P(AddonScriptRunaway, IsStoppedAndGetsNoFurtherCallsWhileAnotherTicks)
         << chat.received[0][0].text;
     // One console line names the add-on.
     ASSERT_EQ(console.lines.size(), 1u);
-    EXPECT_NE(console.lines.front().find("\"data/missions/spin\""), std::string::npos) << console.lines.front();
+    EXPECT_NE(console.lines.front().find("\"data/missions/spin\""), std::string::npos)
+        << console.lines.front();
     EXPECT_NE(console.lines.front().find("max execution time exceeded"), std::string::npos);
     list.release();
 }
@@ -334,7 +343,8 @@ TEST_P(AddonScriptRunaway, IsStoppedAndGetsNoFurtherCallsWhileAnotherTicks)
 INSTANTIATE_TEST_SUITE_P(
     Calls, AddonScriptRunaway,
     ::testing::Values(
-        runaway_case{"InOnTick", "calls = 0 function onTick() calls = calls + 1 while true do end end", "onTick"},
+        runaway_case{"InOnTick", "calls = 0 function onTick() calls = calls + 1 while true do end end",
+                     "onTick"},
         runaway_case{"InOnCreate",
                      "calls = 0 function onCreate() calls = calls + 1 while true do end end "
                      "function onTick() calls = calls + 1 end",

@@ -47,7 +47,8 @@ std::vector<std::string> addon_chat_lines(c_server_test_client& client)
             if (event->type_id == c_server_to_client_event_chat_message::kind_id)
             {
                 const auto& chat = static_cast<const c_server_to_client_event_chat_message&>(*event);
-                lines.push_back(std::string(chat.sender_name.view()) + ": " + std::string(chat.message.view()));
+                lines.push_back(std::string(chat.sender_name.view()) + ": " +
+                                std::string(chat.message.view()));
             }
         }
     }
@@ -83,9 +84,11 @@ protected:
         m_port = m_ports.port();
         ASSERT_NE(m_port, 0);
         std::ofstream(m_folder + "server_config.xml", std::ios::binary)
-            << "<server_data port=\"" << m_port << "\" password=\"Harbour\" max_players=\"4\"><admins><id value=\""
+            << "<server_data port=\"" << m_port
+            << "\" password=\"Harbour\" max_players=\"4\"><admins><id value=\""
             << static_cast<std::int64_t>(admin.player_id())
-            << "\"/></admins><playlists><path path=\"data/missions/hello\"/><path path=\"data/missions/spin\"/>"
+            << "\"/></admins><playlists><path path=\"data/missions/hello\"/><path "
+               "path=\"data/missions/spin\"/>"
                "<path path=\"data/missions/../escape\"/></playlists></server_data>";
         start();
     }
@@ -144,7 +147,8 @@ TEST_F(ServerAddonScripts, ScriptsRunReportToChatAreStoppedWhenEndlessAndReload)
         << m_server->output();
     const std::string started = m_server->output();
     EXPECT_NE(started.find("\"data/missions/spin\""), std::string::npos) << started;
-    EXPECT_NE(started.find("\"data/missions/../escape\" (kinds 4, 3, 1) refused"), std::string::npos) << started;
+    EXPECT_NE(started.find("\"data/missions/../escape\" (kinds 4, 3, 1) refused"), std::string::npos)
+        << started;
     EXPECT_EQ(started.find("escaped"), std::string::npos) << started;
 
     admin.join_when_admitted(true);
@@ -153,15 +157,18 @@ TEST_F(ServerAddonScripts, ScriptsRunReportToChatAreStoppedWhenEndlessAndReload)
     admin.say("?reload_scripts");
 
     int reloaded = -1;
-    ASSERT_TRUE(wait_for_chat("data/missions/hello: attempt to call a nil value (global 'reloaded')", 0, reloaded))
+    ASSERT_TRUE(
+        wait_for_chat("data/missions/hello: attempt to call a nil value (global 'reloaded')", 0, reloaded))
         << testing::PrintToString(addon_chat_lines(admin)) << m_server->output();
     int hint = -1;
     ASSERT_TRUE(wait_for_chat("[Server]: If your game has recently updated", reloaded, hint));
     EXPECT_EQ(hint, reloaded + 1);
     int spun = -1;
-    ASSERT_TRUE(wait_for_chat("data/missions/spin: ", 0, spun)) << testing::PrintToString(addon_chat_lines(admin));
-    EXPECT_NE(addon_chat_lines(admin)[static_cast<std::size_t>(spun)].find("max execution time exceeded (1000ms)"),
-              std::string::npos);
+    ASSERT_TRUE(wait_for_chat("data/missions/spin: ", 0, spun))
+        << testing::PrintToString(addon_chat_lines(admin));
+    EXPECT_NE(
+        addon_chat_lines(admin)[static_cast<std::size_t>(spun)].find("max execution time exceeded (1000ms)"),
+        std::string::npos);
 
     // The server keeps ticking once the loop is stopped.
     const std::size_t before = admin.rings().server_updates.size();

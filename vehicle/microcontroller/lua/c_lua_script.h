@@ -84,7 +84,10 @@ public:
     // The shortening of record_error on a text.
     [[nodiscard]] static vx_string shorten_error(std::string_view message);
     // What record_error keeps of an error text; shorten_error unless a host keeps another form.
-    [[nodiscard]] virtual vx_string error_text(std::string_view message) const { return shorten_error(message); }
+    [[nodiscard]] virtual vx_string error_text(std::string_view message) const
+    {
+        return shorten_error(message);
+    }
 
 protected:
     // Takes the state the derived host made and stores the host in its extra space.

@@ -134,7 +134,8 @@ TEST_F(SceneAddonScripts, ALoadedWorldKeepsItsScriptsAndListsAddonsInActivePathO
 TEST_F(SceneAddonScripts, ScriptRecordsRoundTripInBothModes)
 {
     vx_ring_array<vx_owned_ptr<playlist_script>> records;
-    for (const auto& [id, store, path] : {std::tuple{5u, 1, "data/missions/a"}, std::tuple{9u, 4, "data/missions/b"}})
+    for (const auto& [id, store, path] :
+         {std::tuple{5u, 1, "data/missions/a"}, std::tuple{9u, 4, "data/missions/b"}})
     {
         playlist_script& record = *records.push_back(vx_make_owned<playlist_script>());
         record.script_id = id;
