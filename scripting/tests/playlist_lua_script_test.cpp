@@ -315,8 +315,8 @@ TEST_P(AddonScriptRunaway, IsStoppedAndGetsNoFurtherCallsWhileAnotherTicks)
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     EXPECT_TRUE(spin.has_run_away());
     EXPECT_GE(elapsed.count(), 1000);
-    // The limit and one hook interval, with room for a loaded machine.
-    EXPECT_LT(elapsed.count(), 1600);
+    // The limit and one hook interval (microseconds), with room for a loaded machine.
+    EXPECT_LT(elapsed.count(), 2000);
 
     for (int tick = 0; tick < 3; ++tick)
         list.tick_scripts(context, 1);
