@@ -50,9 +50,10 @@ struct addon_location
     std::uint32_t id = 0;
     // "tile": a tile file name, empty for open ocean, or "arctic_ocean".
     vx_string tile;
+    vx_string name;
     bool is_env_mod = false;
     // Instances a new world places; 0: one per tile record.
-    std::int32_t env_mod_spawn_num = 0;
+    std::int32_t env_mod_spawn_num = 1;
     vx_ring_array<addon_component> components;
 };
 

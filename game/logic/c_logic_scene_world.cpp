@@ -5,9 +5,12 @@
 #include "game/definitions/c_component_definition.h"
 #include "game/definitions/component_unlock_all.h"
 #include "game/settings/c_game_settings.h"
+#include "net/messages/server_to_client_event_pushes.h"
+#include "scripting/script_chat_sink.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
 #include "world/scene/c_scene.h"
+#include "world/scene/c_scene_peer_session.h"
 #include "world/tiles/c_simulating_tile.h"
 #include "world/tiles/c_world_tiles.h"
 
@@ -28,6 +31,54 @@ constexpr std::int32_t event_ray_mask = 255;
 c_logic_scene_world::c_logic_scene_world(c_scene& scene, c_scene_peer_session* session)
     : m_scene(scene), m_session(session), m_ai_world(scene), m_attachments(scene)
 {
+}
+
+namespace
+{
+
+// A script's error report reaches the update of every joined peer of this tick.
+class scene_script_chat final : public script_chat_sink
+{
+public:
+    explicit scene_script_chat(c_scene_peer_session* session) : m_session(session) {}
+
+    void send_chat(std::string_view sender, std::string_view text) override
+    {
+        if (m_session == nullptr)
+            return;
+        for (std::uint32_t i = 0; i < m_session->peer_count(); ++i)
+        {
+            c_scene_peer& peer = m_session->peer_at(i);
+            if (!peer.is_joined() || !peer.has_update())
+                continue;
+            c_server_to_client_event_list made;
+            queue_event_chat_message(made, vx_string(sender), vx_string(text));
+            for (vx_owned_ptr<c_server_to_client_event>& event : made)
+                peer.append_update_event(std::move(event));
+        }
+    }
+
+private:
+    c_scene_peer_session* m_session;
+};
+
+} // namespace
+
+void c_logic_scene_world::run_scripts()
+{
+    // The console until the scene has its log.
+    static console_log_output console;
+    if (!m_script_log)
+        m_script_log.emplace(m_scene.tile_log != nullptr ? *m_scene.tile_log : console);
+    rate_limited_log* const log = &*m_script_log;
+    if (m_scene.tile_file_lock != nullptr)
+        m_scene.playlists.tick(addon_load_context{*m_scene.tile_file_lock, log});
+    if (m_scene.scripts.scripts.empty() || m_scene.tile_file_lock == nullptr)
+        return;
+    scene_script_chat chat(m_session);
+    const addon_script_context context{*m_scene.tile_file_lock, nullptr, nullptr, log, &chat};
+    const std::int64_t rate = m_scene.clock.fast_forward != 0 ? c_world_clock::fast_forward_rate : 1;
+    m_scene.scripts.tick_scripts(context, rate);
 }
 
 void c_logic_scene_world::update_object_records(bool is_authority)

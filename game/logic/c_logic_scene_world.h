@@ -16,7 +16,10 @@
 
 class c_scene_vehicle_component_seat;
 
+#include "engine/core/rate_limited_log.h"
+
 #include <functional>
+#include <optional>
 #include <vector>
 
 class c_scene;
@@ -42,7 +45,9 @@ public:
     // The session, when given, receives the world tick's events.
     c_logic_scene_world(c_scene& scene, c_scene_peer_session* session);
 
-    void run_scripts() override {}
+    // The add-on scripts' onTick step (the lists are empty on a client); errors go to the chat of
+    // every joined peer. Also loads the add-ons' pending paths.
+    void run_scripts() override;
     [[nodiscard]] bool physics_step_pending() override;
     std::optional<std::uint64_t> wait_physics_step() override;
     void execute_physics_commands() override;
@@ -211,6 +216,8 @@ private:
 
     c_scene& m_scene;
     c_scene_peer_session* m_session;
+    // The add-on scripts' console lines, over the scene's log once it has one.
+    std::optional<rate_limited_log> m_script_log;
     scene_ai_world m_ai_world;
     c_live_character m_no_character;
     c_scene_character_attachments m_attachments;

@@ -137,18 +137,44 @@ e_session_start_result start_session(c_save_supervisor_context& context, c_save_
     if (loaded)
         scene.load_tree_state(context.file_lock);
 
+    std::optional<rate_limited_log> addon_lines;
+    if (context.log != nullptr)
+        addon_lines.emplace(*context.log);
+    rate_limited_log* const addon_log = addon_lines ? &*addon_lines : nullptr;
+    const addon_load_context addon_files{context.file_lock, addon_log};
+    const addon_script_context addon_scripts{context.file_lock, &application, nullptr, addon_log, nullptr};
+    if (loaded && settings.authority)
+    {
+        // The add-ons of the world's active paths; its scripts came with the scene.
+        scene.playlists.build_from_paths(addon_files, scene.game_data.active_playlists);
+        scene.scripts.start_all(addon_scripts, false, scene.save_name);
+        scene.scripts.on_create_all(false);
+    }
+
     if (!loaded)
     {
         scene.game_data.reset_for_new_game(application);
-        // The configured add-ons: scripts started, then their environment mods placed.
+        // The configured add-ons: found by the scan, one script per configured path and matching
+        // add-on (ids in configuration order), started, their environment mods placed, onCreate.
         if (settings.authority)
         {
-            std::optional<rate_limited_log> lines;
-            if (context.log != nullptr)
-                lines.emplace(*context.log);
-            const addon_spawn_context addons{context.file_lock, true, lines ? &*lines : nullptr};
-            scene.start_addon_scripts(addons, application.playlists);
+            scene.playlists.build_by_scan(addon_files, scene.game_data.active_playlists);
+            scene.playlists.pending_paths.destroy();
+            scene.scripts.release();
+            scene.scripts.scripts.destroy();
+            scene.scripts.next_script_id = 0;
+            for (const c_server_playlist& entry : application.playlists)
+            {
+                for (const vx_owned_ptr<c_playlist>& playlist : scene.playlists.playlists)
+                {
+                    if (playlist->resolved_path().view() == entry.path.view())
+                        (void)scene.scripts.add_from_playlist(playlist->script, playlist->file_store);
+                }
+            }
+            scene.scripts.start_all(addon_scripts, true, scene.save_name);
+            const addon_spawn_context addons{context.file_lock, true, addon_log};
             scene.spawn_env_mod_locations(addons, application.playlists);
+            scene.scripts.on_create_all(true);
         }
         if (settings.authority && !game_settings_difficulty().rogue_mode)
         {

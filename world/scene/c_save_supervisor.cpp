@@ -1,5 +1,6 @@
 #include "world/scene/c_save_supervisor.h"
 
+#include "engine/core/rate_limited_log.h"
 #include "engine/core/safe_path.h"
 #include "game/settings/c_application_data.h"
 #include "game/settings/c_game_settings.h"
@@ -10,6 +11,7 @@
 #include "world/tiles/c_world_tiles.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace
@@ -156,20 +158,14 @@ bool c_save_supervisor::post_save(c_save_supervisor_context& context, const vx_s
         for (const vx_owned_ptr<vehicle_snapshot_record>& state : task->vehicle_states)
             state->generation = scene.streaming.state_files.posted_generation(state->vehicle_id);
     }
-    // Every add-on script's saved data; a name that is no single safe component is left out.
-    for (const vx_owned_ptr<addon_script>& script : scene.scripts.scripts)
+    // Every add-on script's saved data, named by its id in decimal.
+    for (const vx_owned_ptr<playlist_script>& script : scene.scripts.scripts)
     {
-        if (check_save_name(script->name.view()) != e_save_name_check::ok)
-        {
-            supervisor_print(context, "[ERROR] Save: script data of \"" + std::string(script->name.view()) +
-                                          "\" left out");
-            continue;
-        }
         script_table_snapshot root;
         vx_archive archive(e_archive_mode::xml, true);
         serialise_child_g_savedata(archive, vx_serialise_context(), archive.root(), root);
         auto data = vx_make_owned<script_data_record>();
-        data->name = script->name;
+        data->name = vx_string(std::string_view(std::to_string(script->script_id)));
         (void)archive.copy_output(data->bytes);
         task->script_data.push_back(std::move(data));
     }
@@ -279,8 +275,16 @@ void c_save_supervisor::complete(c_save_supervisor_context& context)
     running_after_save = {};
     if (work.reload_scripts)
     {
-        // The add-on scripts close here and start again with the script host.
-        scene.scripts.close_all();
+        // Every "playlist.xml" is read again, then each script restarts from its folder's
+        // "script.lua" with the data of the save just written.
+        std::optional<rate_limited_log> lines;
+        if (context.log != nullptr)
+            lines.emplace(*context.log);
+        const addon_load_context load{context.file_lock, lines ? &*lines : nullptr};
+        scene.playlists.build_from_paths(load, scene.game_data.active_playlists);
+        const addon_script_context scripts{context.file_lock, &context.application, nullptr,
+                                           lines ? &*lines : nullptr, nullptr};
+        scene.scripts.reload_all(scripts, saved_name);
     }
     if (!work.copy)
         return;

@@ -124,7 +124,8 @@ void c_scene::release(c_resource_manager_deferred& resources, const c_scene_buil
     physics_pending = 0;
     physics_unread = 0;
 
-    scripts.close_all();
+    // onDestroy and close before any object of the world goes.
+    scripts.release();
     projectiles.clear(&physics);
     objects.clear(physics);
     local_player = nullptr;

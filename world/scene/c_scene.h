@@ -33,8 +33,9 @@
 #include "game/settings/c_game_data.h"
 #include "game/settings/c_server_config.h"
 #include "scripting/addon_zone_record.h"
-#include "scripting/c_addon_script_set.h"
 #include "scripting/c_mission_state.h"
+#include "scripting/playlist_list.h"
+#include "scripting/playlist_script_list.h"
 #include "vehicle/microcontroller/graph/c_microprocessor_script_services.h"
 #include "vehicle/microcontroller/library/c_microprocessor_library.h"
 #include "world/environment/c_bird_manager.h"
@@ -262,11 +263,8 @@ public:
     std::uint64_t last_tick_steps = 0;
 
     // ---- add-on locations (c_scene_addon_locations.cpp); authority only
-    // Zeroes the add-on script counter, then starts the script host of every add-on of the world's
-    // list whose resolved path is an active add-on path, in the order of the active paths.
-    void start_addon_scripts(const addon_spawn_context& context,
-                             const vx_ring_array<c_server_playlist>& active);
-    // The same matching; each matching add-on places its environment-mod locations.
+    // Each add-on of the world's list whose resolved path is an active add-on path places its
+    // environment-mod locations, in the order of the active paths.
     void spawn_env_mod_locations(const addon_spawn_context& context,
                                  const vx_ring_array<c_server_playlist>& active);
     // Every location with "is_env_mod": its instances on tiles of a new world, path nodes into the
@@ -313,9 +311,8 @@ public:
     vx_ring_array<vehicle_contact_record> pending_vehicle_contacts;
     vx_ring_array<character_damage_record> pending_character_damage;
     vx_ring_array<pending_effect_record> pending_effects;
-    c_addon_script_set scripts;
-    // The add-on scripts as the save keeps them ("scripts").
-    vx_ring_array<vx_owned_ptr<addon_script_record>> script_records;
+    // The running add-on scripts; the save keeps their records ("scripts"). Authority only.
+    playlist_script_list scripts;
     std::uint32_t script_ui_id_counter = 0;
     test_location_record test_location;
     sun_moon_record sun_moon;
@@ -343,12 +340,10 @@ public:
     world_map_data map_data;
     // The map's vehicle entries, bound while their vehicles are loaded.
     world_map_vehicles map_vehicles;
-    // The world's add-ons with their locations, in configuration order.
-    vx_ring_array<vx_owned_ptr<c_playlist>> playlists;
-    // Read by the add-on scripts; zeroed when they start.
-    std::int32_t addon_script_counter = 0;
-    // Reads an add-on folder (path, location kind) into the slot; false when it cannot. Unset:
-    // no add-on can be read.
+    // The world's loaded add-ons with their locations. Authority only.
+    playlist_list playlists;
+    // Reads an add-on folder (path, location kind) for a requested location spawn; false when it
+    // cannot. Unset: c_playlist::load_folder.
     std::function<bool(c_playlist& slot, std::string_view path, std::int32_t kind)> load_playlist;
     // The add-on zones the map shows.
     vx_ring_array<addon_zone_record> addon_zones;

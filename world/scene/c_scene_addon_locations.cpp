@@ -21,12 +21,7 @@ constexpr vx_vec3d arctic_centre{0.0, 0.0, 114000.0};
 // The same add-on: kind 4 compares the path as stored, other kinds the resolved path.
 bool playlist_matches(const c_playlist& playlist, const vx_string& active_path)
 {
-    if (playlist.file_location_kind == data_location_user || playlist.file_location_kind < 0 ||
-        playlist.file_location_kind > 255)
-        return playlist.path.view() == active_path.view();
-    vx_string resolved;
-    resolve_data_path(static_cast<std::uint8_t>(playlist.file_location_kind), playlist.path, resolved);
-    return resolved.view() == active_path.view();
+    return playlist.resolved_path().view() == active_path.view();
 }
 
 vx_mat4d placement_of(const vx_vec2i& tile)
@@ -128,36 +123,6 @@ std::optional<vx_vec2i> addon_location_choose_tile(const c_world_tiles& tiles, s
     return vx_vec2i{found->tile->x, found->tile->z};
 }
 
-const char* check_addon_playlist_path(std::int32_t kind, std::string_view path)
-{
-    switch (check_relative_path(path))
-    {
-    case e_path_check::ok:
-        break;
-    case e_path_check::nul_byte:
-        return "zero byte in path";
-    case e_path_check::absolute:
-    case e_path_check::drive_prefix:
-        return "absolute path";
-    case e_path_check::parent_reference:
-        return "path leaves its folder";
-    }
-    std::string normal(path);
-    std::replace(normal.begin(), normal.end(), '\\', '/');
-    std::string_view prefix;
-    if (kind == data_location_rom || kind == data_location_user)
-        prefix = "data/missions/";
-    else if (kind == data_location_path || kind == data_location_rooted_path)
-        prefix = "rom/data/missions/";
-    else
-        return "location kind not allowed";
-    if (!std::string_view(normal).starts_with(prefix) || normal.size() == prefix.size())
-        return kind == data_location_path || kind == data_location_rooted_path
-                   ? "path not below rom/data/missions/"
-                   : "path not below data/missions/";
-    return nullptr;
-}
-
 bool handle_spawn_addon_location_event(c_scene& scene, const addon_spawn_context& context,
                                        const c_event_game_to_logic_spawn_addon_location& event)
 {
@@ -174,23 +139,6 @@ bool handle_spawn_addon_location_event(c_scene& scene, const addon_spawn_context
     return scene.spawn_addon_location(context, normal, event.file_location_kind, event.location_id);
 }
 
-void c_scene::start_addon_scripts(const addon_spawn_context& context,
-                                  const vx_ring_array<c_server_playlist>& active)
-{
-    if (!context.authority)
-        return;
-    addon_script_counter = 0;
-    for (const c_server_playlist& entry : active)
-    {
-        for (vx_owned_ptr<c_playlist>& playlist : playlists)
-        {
-            // The script host stand-in: the add-on is marked as running.
-            if (playlist_matches(*playlist, entry.path))
-                playlist->is_script_started = true;
-        }
-    }
-}
-
 void c_scene::spawn_env_mod_locations(const addon_spawn_context& context,
                                       const vx_ring_array<c_server_playlist>& active)
 {
@@ -198,7 +146,7 @@ void c_scene::spawn_env_mod_locations(const addon_spawn_context& context,
         return;
     for (const c_server_playlist& entry : active)
     {
-        for (vx_owned_ptr<c_playlist>& playlist : playlists)
+        for (vx_owned_ptr<c_playlist>& playlist : playlists.playlists)
         {
             if (playlist_matches(*playlist, entry.path))
                 spawn_playlist_env_mod_locations(context, *playlist);
@@ -244,13 +192,13 @@ void c_scene::spawn_playlist_env_mod_locations(const addon_spawn_context& contex
             for (addon_component& component : location.components)
             {
                 if (component.type == addon_component_vehicle)
-                    set_vehicle_file(component, playlist.path, playlist.file_location_kind);
+                    set_vehicle_file(component, playlist.folder_path, playlist.file_store);
                 if (component.type == addon_component_zone || component.type == addon_component_button)
                     continue;
                 addon_spawned_record record;
                 addon_location_spawn_component(*this, context, record, component, placement,
-                                               addon_spawn_mode_new_world, playlist.file_location_kind,
-                                               playlist.path.view(),
+                                               addon_spawn_mode_new_world, playlist.file_store,
+                                               playlist.folder_path.view(),
                                                static_cast<std::int32_t>(location_index));
                 if (component.type == addon_component_cargo_zone)
                     zones.push_back(record);
@@ -293,11 +241,12 @@ bool c_scene::spawn_addon_location(const addon_spawn_context& context, std::stri
     if (!context.authority)
         return false;
     c_playlist& playlist = test_location.playlist;
-    playlist = c_playlist{};
-    if (!load_playlist || !load_playlist(playlist, path, kind))
+    playlist.clear();
+    const addon_load_context load{context.file_lock, context.log};
+    if (load_playlist ? !load_playlist(playlist, path, kind) : !playlist.load_folder(load, path, kind))
         return false;
-    playlist.path.assign_bytes(path.data(), static_cast<std::uint32_t>(path.size()));
-    playlist.file_location_kind = kind;
+    playlist.folder_path = addon_path_slashes(path);
+    playlist.file_store = kind;
     addon_location* location = nullptr;
     for (addon_location& candidate : playlist.locations)
     {
@@ -316,7 +265,7 @@ bool c_scene::spawn_addon_location(const addon_spawn_context& context, std::stri
     for (addon_component& component : location->components)
     {
         if (component.type == addon_component_vehicle)
-            set_vehicle_file(component, playlist.path, kind);
+            set_vehicle_file(component, playlist.folder_path, kind);
         addon_spawned_record record;
         addon_location_spawn_component(*this, context, record, component, placement,
                                        addon_spawn_mode_requested, kind, path, -1);

@@ -6,6 +6,7 @@
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
+#include "scripting/addon_files.h"
 
 #include <cstdint>
 #include <optional>
@@ -36,11 +37,6 @@ struct addon_spawn_context
 [[nodiscard]] std::optional<vx_vec2i> addon_location_choose_tile(const c_world_tiles& tiles,
                                                                  std::string_view tile_name, bool new_world,
                                                                  const vx_ring_array<vx_vec2i>* excluded);
-
-// The add-on folder check of a requested spawn: kinds 1 and 4 below "data/missions/", kinds 2
-// and 3 only as "rom/data/missions/...", every path through check_relative_path. Null when
-// accepted, else a short reason.
-[[nodiscard]] const char* check_addon_playlist_path(std::int32_t kind, std::string_view path);
 
 // The game-to-logic location-spawn request: the folder check, then c_scene::spawn_addon_location.
 // A refused folder spawns nothing and prints one line. True when the location was placed.

@@ -138,7 +138,7 @@ void c_scene::serialise(const vx_serialise_context& context, vx_archive& archive
     serialise_child_test_location(archive, node, test_location);
     archive.serialise_child(node, "scripts",
                             [&](vx_xml_node* child)
-                            { serialise_addon_script_list(archive, child, script_records); });
+                            { serialise_addon_script_list(archive, child, scripts.scripts); });
     archive.serialise_u32(node, "script_ui_id_counter", script_ui_id_counter, 0);
     (void)context;
 }

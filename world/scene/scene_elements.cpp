@@ -12,13 +12,6 @@ void tracked_fire_record::serialise(vx_archive& archive, vx_xml_node* node)
     archive.serialise_u32(node, "objective_id", objective_id, 0);
 }
 
-void addon_script_record::serialise(vx_archive& archive, vx_xml_node* node)
-{
-    archive.serialise_u32(node, "script_id", script_id, 0);
-    archive.serialise_s32(node, "store", store, 0);
-    archive.serialise_string(node, "path", path, "data/missions/autosave");
-}
-
 void serialise_child_scene(vx_archive& archive, const vx_serialise_context& context, vx_xml_node* parent,
                            const char* name, c_scene& scene)
 {
@@ -85,7 +78,7 @@ void serialise_tracked_fire_list(vx_archive& archive, vx_xml_node* parent,
 }
 
 void serialise_addon_script_list(vx_archive& archive, vx_xml_node* parent,
-                                 vx_ring_array<vx_owned_ptr<addon_script_record>>& list)
+                                 vx_ring_array<vx_owned_ptr<playlist_script>>& list)
 {
     archive.serialise_list(parent, "scripts", "s", list);
 }

@@ -11,6 +11,7 @@
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/vx_archive.h"
+#include "scripting/playlist_script.h"
 #include "world/scene/world_state_records.h"
 
 #include <cstdint>
@@ -27,18 +28,6 @@ struct tracked_fire_record
     std::uint32_t objective_id = 0;
 
     // "pos", "world_pos", "objective_id"; binary 8, 24 and 4 bytes.
-    void serialise(vx_archive& archive, vx_xml_node* node);
-};
-
-// One add-on script of the world: its id and where its host keeps its files.
-struct addon_script_record
-{
-    std::uint32_t script_id = 0;
-    vx_string text;
-    std::int32_t store = 4;
-    vx_string path{"data/missions/autosave"};
-
-    // "script_id" (default 0), "store" (default 0), "path" (default "data/missions/autosave").
     void serialise(vx_archive& archive, vx_xml_node* node);
 };
 
@@ -74,7 +63,7 @@ void serialise_tracked_fire_list(vx_archive& archive, vx_xml_node* parent,
                                  vx_ring_array<vx_owned_ptr<tracked_fire_record>>& list);
 // "scripts" with items "s".
 void serialise_addon_script_list(vx_archive& archive, vx_xml_node* parent,
-                                 vx_ring_array<vx_owned_ptr<addon_script_record>>& list);
+                                 vx_ring_array<vx_owned_ptr<playlist_script>>& list);
 // "cargo" with items "zone", standing directly in "scene".
 template <typename Zone, typename Body>
 void serialise_cargo_zone_list(vx_archive& archive, vx_xml_node* parent, vx_ring_array<Zone>& list,

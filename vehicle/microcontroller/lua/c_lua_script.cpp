@@ -168,7 +168,7 @@ void c_lua_script::record_error()
             message = number;
         }
     }
-    keep_error(shorten_error(message));
+    keep_error(error_text(message));
 }
 
 namespace

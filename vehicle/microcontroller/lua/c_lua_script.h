@@ -77,11 +77,17 @@ public:
 
     [[nodiscard]] lua_State* state() const { return m_state.get(); }
     [[nodiscard]] const vx_ring_array<vx_string>& errors() const { return m_errors; }
+    void clear_errors() { m_errors.destroy(); }
     // Bytes the state holds.
     [[nodiscard]] std::size_t state_bytes() const { return m_state.used_bytes(); }
 
     // The shortening of record_error on a text.
     [[nodiscard]] static vx_string shorten_error(std::string_view message);
+    // What record_error keeps of an error text; shorten_error unless a host keeps another form.
+    [[nodiscard]] virtual vx_string error_text(std::string_view message) const
+    {
+        return shorten_error(message);
+    }
 
 protected:
     // Takes the state the derived host made and stores the host in its extra space.

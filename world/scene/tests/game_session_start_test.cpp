@@ -68,21 +68,11 @@ TEST_F(SessionStart, EmptyNameMakesANewWorldSavedAtOnce)
 }
 
 // An add-on whose one location places an object and a path node on two open-ocean tiles.
-vx_owned_ptr<c_playlist> env_mod_addon()
-{
-    auto playlist = vx_make_owned<c_playlist>();
-    playlist->path = vx_string("data/missions/env");
-    addon_location& location = playlist->locations.emplace_back();
-    location.id = 1;
-    location.is_env_mod = true;
-    location.env_mod_spawn_num = 2;
-    location.components.emplace_back().type = addon_component_object;
-    addon_component& node = location.components.emplace_back();
-    node.type = addon_component_path_node;
-    node.id = 2;
-    node.name = vx_string("harbour");
-    return playlist;
-}
+constexpr const char* env_mod_addon_xml =
+    "<playlist name=\"env\"><locations><locations>"
+    "<l id=\"1\" is_env_mod=\"true\" env_mod_spawn_num=\"2\"><components>"
+    "<c component_type=\"1\"/><c component_type=\"11\" id=\"2\" name=\"harbour\"/>"
+    "</components></l></locations></locations></playlist>";
 
 std::uint32_t mission_records(const c_scene& scene)
 {
@@ -94,10 +84,11 @@ std::uint32_t mission_records(const c_scene& scene)
 
 TEST_F(SessionStart, ANewWorldPlacesTheEnvironmentModsOfItsAddonsAndItsSaveKeepsThem)
 {
-    scene->playlists.push_back(env_mod_addon());
+    put(user("data/missions/env/playlist.xml"), env_mod_addon_xml);
     application.playlists.emplace_back().path = vx_string("data/missions/env");
     ASSERT_EQ(start(""), e_session_start_result::new_world);
-    EXPECT_TRUE(scene->playlists.at(0)->is_script_started);
+    ASSERT_EQ(scene->playlists.playlists.size(), 1u);
+    EXPECT_EQ(scene->playlists.playlists.at(0)->name.view(), "env");
     EXPECT_EQ(mission_records(*scene), 2u);
     ASSERT_EQ(scene->tiles.addon_nodes.size(), 2u);
     // The ocean graph takes the add-on nodes in.
@@ -108,13 +99,13 @@ TEST_F(SessionStart, ANewWorldPlacesTheEnvironmentModsOfItsAddonsAndItsSaveKeeps
 
     // A loaded world places nothing again.
     auto loaded = std::make_unique<c_scene>(c_scene::without_workers);
-    loaded->playlists.push_back(env_mod_addon());
     c_save_supervisor_context loaded_context{*loaded, lock, events, application, nullptr, nullptr, true};
     c_save_supervisor loaded_saves;
     application.save_name = "autosave_server";
     ASSERT_EQ(start_session(loaded_context, loaded_saves, {}), e_session_start_result::loaded);
     EXPECT_EQ(mission_records(*loaded), 2u);
     EXPECT_EQ(loaded->tiles.addon_nodes.size(), 2u);
+    EXPECT_EQ(loaded->playlists.playlists.size(), 1u);
 }
 
 TEST_F(SessionStart, MissingSaveFolderMakesANewWorldSavedUnderItsNameNotOverAnother)

@@ -72,8 +72,8 @@ protected:
         scene->vehicle_registry.records.at(0)->id = 6;
         add_fixture_block(scene->definitions);
         add_ready_vehicle(scene->vehicles, 6, {0, 5, 0}, vehicle_two_bodies);
-        scene->scripts.scripts.push_back(vx_make_owned<addon_script>());
-        scene->scripts.scripts.at(0)->name = "mission";
+        scene->scripts.scripts.push_back(vx_make_owned<playlist_script>());
+        scene->scripts.scripts.at(0)->script_id = 17;
     }
 
     vx_fair_mutex lock;
@@ -114,7 +114,7 @@ TEST_F(SaveSupervisor, AVehicleIsStoredCompressedWithItsState)
     EXPECT_TRUE(saved.contains("vehicles/6.xml.bin"));
     EXPECT_TRUE(saved.contains("vehicles/6_state.xml"));
     EXPECT_FALSE(saved.contains("vehicles/6.xml"));
-    EXPECT_TRUE(saved.contains("script_data/mission.xml"));
+    EXPECT_TRUE(saved.contains("script_data/17.xml"));
     // The loaded vehicle's definition text, byte for byte.
     vx_string text;
     ASSERT_TRUE(read_user_file_compressed(lock, vx_string("saves/abc/vehicles/6.xml"), text));

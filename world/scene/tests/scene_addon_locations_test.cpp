@@ -63,14 +63,14 @@ protected:
     {
         auto playlist = vx_make_owned<c_playlist>();
         playlist->name = vx_string("env");
-        playlist->path = vx_string("data/missions/env");
+        playlist->folder_path = vx_string("data/missions/env");
         addon_location& location = playlist->locations.emplace_back();
         location.id = 1;
         location.tile = vx_string(tile);
         location.is_env_mod = true;
         location.env_mod_spawn_num = count;
         location.components.push_back(component_of(addon_component_object, 1));
-        return *scene->playlists.push_back(std::move(playlist));
+        return *scene->playlists.playlists.push_back(std::move(playlist));
     }
 
     // Cells of the object records the placements made, in order.
@@ -250,7 +250,7 @@ TEST_F(AddonLocations, VehicleFilesGoThroughTheRegistrysPathCheck)
     c_playlist& good = env_mod_playlist("", 1);
     good.locations.at(0).components.push_back(component_of(addon_component_vehicle, 4));
     c_playlist& bad = env_mod_playlist("", 1);
-    bad.path = vx_string("../env");
+    bad.folder_path = vx_string("../env");
     bad.locations.at(0).components.push_back(component_of(addon_component_vehicle, 4));
     scene->spawn_playlist_env_mod_locations(context(), good);
     scene->spawn_playlist_env_mod_locations(context(), bad);
@@ -318,22 +318,17 @@ TEST_F(AddonLocations, ActiveAddonsAreMatchedByPathInTheirOrder)
 {
     c_playlist& user_addon = env_mod_playlist("", 1);
     c_playlist& rom_addon = env_mod_playlist("", 1);
-    rom_addon.path = vx_string("rom/data/missions/rom_addon");
-    rom_addon.file_location_kind = 2;
+    rom_addon.folder_path = vx_string("rom/data/missions/rom_addon");
+    rom_addon.file_store = 2;
     rom_addon.locations.at(0).components.at(0).type = addon_component_fire;
     c_playlist& inactive = env_mod_playlist("", 1);
-    inactive.path = vx_string("data/missions/other");
+    inactive.folder_path = vx_string("data/missions/other");
 
     vx_ring_array<c_server_playlist> active;
     active.emplace_back().path = vx_string("rom/data/missions/rom_addon");
     active.emplace_back().path = vx_string("data/missions/env");
-    scene->addon_script_counter = 9;
-    scene->start_addon_scripts(context(), active);
-    EXPECT_EQ(scene->addon_script_counter, 0);
-    EXPECT_TRUE(user_addon.is_script_started);
-    EXPECT_TRUE(rom_addon.is_script_started);
-    EXPECT_FALSE(inactive.is_script_started);
-
+    (void)user_addon;
+    (void)inactive;
     scene->spawn_env_mod_locations(context(), active);
     ASSERT_EQ(scene->objects.records().size(), 2u);
     EXPECT_EQ(scene->objects.records().at(0)->type, dynamic_object_type_fire);
@@ -346,10 +341,8 @@ TEST_F(AddonLocations, NothingIsPlacedOnAClient)
     c_playlist& playlist = env_mod_playlist("", 2);
     vx_ring_array<c_server_playlist> active;
     active.emplace_back().path = vx_string("data/missions/env");
-    scene->start_addon_scripts(context(false), active);
     scene->spawn_env_mod_locations(context(false), active);
     scene->spawn_playlist_env_mod_locations(context(false), playlist);
-    EXPECT_FALSE(playlist.is_script_started);
     EXPECT_EQ(scene->objects.records().size(), 0u);
 }
 

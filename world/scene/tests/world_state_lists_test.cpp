@@ -259,7 +259,7 @@ void fire_list_is_always_written_and_a_cut_fire_keeps_zero_objective()
 
 void script_record_defaults()
 {
-    vx_ring_array<vx_owned_ptr<addon_script_record>> scripts;
+    vx_ring_array<vx_owned_ptr<playlist_script>> scripts;
     read_xml("<x><scripts><s script_id=\"2\"/></scripts></x>", [&](vx_archive& a, vx_xml_node* root)
              { serialise_addon_script_list(a, vx_xml_document::first_child(root, "x"), scripts); });
     ASSERT_EQ(scripts.size(), 1u);

@@ -1,0 +1,243 @@
+#include "scripting/c_playlist_lua_script.h"
+
+#include "engine/core/rate_limited_log.h"
+#include "scripting/addon_files.h"
+#include "scripting/script_chat_sink.h"
+
+#include <lua.hpp>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace
+{
+
+void addon_time_watch(lua_State* state, lua_Debug* record)
+{
+    auto* script = static_cast<c_playlist_lua_script*>(lua_script_of(state));
+    if (script == nullptr)
+        return;
+    if (!script->has_run_away() &&
+        script->now_us() - script->call_start_us <= addon_limits::call_limit_ms * 1000u)
+        return;
+    script->mark_run_away();
+    lua_getinfo(state, "Sl", record);
+    const int line = record->currentline < 0 ? 0 : record->currentline;
+    // The same form as an API error: position, then the line again and the text.
+    lua_pushfstring(state, "%s:%d: %d: max execution time exceeded (%dms)", record->short_src, line, line,
+                    static_cast<int>(addon_limits::call_limit_ms));
+    lua_error(state);
+}
+
+// Empty tables until their functions exist.
+const luaL_Reg addon_no_functions[] = {{nullptr, nullptr}};
+
+const char* addon_reader_empty(lua_State*, void*, std::size_t* size)
+{
+    *size = 0;
+    return nullptr;
+}
+
+} // namespace
+
+c_playlist_lua_script::c_playlist_lua_script(lua_clock_us clock) : m_clock(std::move(clock)) {}
+
+c_playlist_lua_script::~c_playlist_lua_script()
+{
+    close();
+}
+
+std::uint64_t c_playlist_lua_script::now_us() const
+{
+    return m_clock ? m_clock() : lua_monotonic_us();
+}
+
+bool c_playlist_lua_script::create_state(lua_memory_pool& pool)
+{
+    close();
+    clear_errors();
+    error_state = addon_error_none;
+    errors_reported = false;
+    m_run_away = false;
+    in_tick = false;
+    m_chunk_prefix = vx_string();
+    lua_sandbox_state made = lua_sandbox_state::create(&pool, pool.state_cap());
+    if (!made)
+    {
+        keep_error(vx_string("not enough memory"));
+        error_state = addon_error_load;
+        return false;
+    }
+    set_state(std::move(made));
+    call_start_us = now_us();
+    if (!register_api_protected())
+    {
+        error_state = addon_error_load;
+        return false;
+    }
+    return true;
+}
+
+void c_playlist_lua_script::register_api()
+{
+    lua_State* lua = state();
+    lua_createtable(lua, 0, 0);
+    lua_setglobal(lua, "g_savedata");
+    register_library("debug", addon_no_functions, nullptr);
+    register_library("server", addon_no_functions, &host);
+    register_library("matrix", addon_no_functions, &host);
+    register_library("property", addon_no_functions, &host);
+    lua_sandbox_open_libraries(lua);
+    lua_sethook(lua, addon_time_watch, LUA_MASKCOUNT, addon_limits::hook_instruction_count);
+}
+
+bool c_playlist_lua_script::run_script(const vx_string& text)
+{
+    lua_State* lua = state();
+    if (lua != nullptr)
+    {
+        // The position prefix Lua gives this chunk: the name of an empty chunk of the same name.
+        lua_settop(lua, 0);
+        if (lua_load(lua, addon_reader_empty, nullptr, text.c_str(), "t") == LUA_OK)
+        {
+            lua_Debug record{};
+            lua_getinfo(lua, ">S", &record);
+            m_chunk_prefix = vx_string(record.short_src);
+        }
+        lua_settop(lua, 0);
+    }
+    call_start_us = now_us();
+    const bool ran = c_lua_script::run_script(text);
+    if (lua != nullptr)
+        lua_settop(lua, 0);
+    if (!ran)
+        error_state = addon_error_load;
+    return ran;
+}
+
+vx_string c_playlist_lua_script::error_text(std::string_view message) const
+{
+    const std::string_view prefix = m_chunk_prefix.view();
+    if (!prefix.empty() && message.starts_with(prefix) && message.size() > prefix.size() &&
+        message[prefix.size()] == ':')
+    {
+        std::size_t at = prefix.size() + 1;
+        const std::size_t digits = at;
+        while (at < message.size() && std::isdigit(static_cast<unsigned char>(message[at])) != 0)
+            ++at;
+        if (at > digits && at < message.size() && message[at] == ':')
+        {
+            ++at;
+            while (at < message.size() && message[at] == ' ')
+                ++at;
+            return vx_string(message.substr(at));
+        }
+    }
+    return vx_string(message);
+}
+
+bool c_playlist_lua_script::call_callback(const char* name, const script_value_list& arguments)
+{
+    if (m_run_away || state() == nullptr)
+        return true;
+    lua_settop(state(), 0);
+    call_start_us = now_us();
+    const bool called = call_global(name, arguments);
+    lua_settop(state(), 0);
+    if (!called && error_state == addon_error_none)
+        error_state = addon_error_callback;
+    return called;
+}
+
+void c_playlist_lua_script::on_tick(script_chat_sink* chat, rate_limited_log* log, std::int64_t clock_rate)
+{
+    if (error_state == addon_error_none && !m_run_away && state() != nullptr)
+    {
+        lua_settop(state(), 0);
+        script_value_list arguments;
+        arguments.push_back(script_value::of_integer(clock_rate));
+        call_start_us = now_us();
+        if (!call_global("onTick", arguments))
+            error_state = addon_error_tick;
+        lua_settop(state(), 0);
+    }
+    if (!errors_reported && error_state != addon_error_none)
+    {
+        for (const vx_string& error : errors())
+        {
+            const std::string_view cut = addon_cut_utf8(error.view(), addon_limits::chat_error_bytes);
+            if (chat != nullptr)
+            {
+                chat->send_chat(host.path.view(), cut);
+                chat->send_chat(addon_error_hint_sender, addon_error_hint);
+            }
+        }
+        if (log != nullptr && !errors().empty())
+        {
+            const vx_string& last = errors().at(errors().size() - 1);
+            (void)log->write("addon_script",
+                             "[ERROR] Add-on \"" + std::string(host.path.view()) + "\": " +
+                                 std::string(addon_cut_utf8(last.view(), addon_limits::chat_error_bytes)) +
+                                 (m_run_away ? " (stopped)" : ""));
+        }
+        errors_reported = true;
+    }
+    if (error_state == addon_error_callback)
+    {
+        clear_errors();
+        error_state = addon_error_none;
+        errors_reported = false;
+    }
+}
+
+vx_mat4d lua_check_matrix(lua_State* state, int index)
+{
+    if (index < 0)
+        index = lua_gettop(state) + index + 1;
+    const int type = lua_type(state, index);
+    if (type == LUA_TNONE || type == LUA_TNIL)
+        lua_raise_error_at_line(state, "matrix was nil");
+    // Raising leaves this frame by a long jump: only plain buffers here.
+    char text[200];
+    if (type != LUA_TTABLE)
+    {
+        std::snprintf(text, sizeof text, "bad matrix input type: %d", type);
+        lua_raise_error_at_line(state, text);
+    }
+    vx_mat4d matrix;
+    for (double& element : matrix.m)
+        element = 0.0;
+    luaL_checkstack(state, 3, "matrix");
+    lua_pushnil(state);
+    while (lua_next(state, index) != 0)
+    {
+        lua_pushvalue(state, -2);
+        const char* key_text = lua_tostring(state, -1);
+        const unsigned long key = key_text != nullptr ? std::strtoul(key_text, nullptr, 10) : 0ul;
+        lua_pop(state, 1);
+        if (lua_isnumber(state, -1) == 0)
+        {
+            const char* value_text = lua_tostring(state, -1);
+            std::snprintf(text, sizeof text, "bad value in matrix: %s",
+                          value_text != nullptr ? value_text : "");
+            lua_raise_error_at_line(state, text);
+        }
+        if (key >= 1 && key <= 16)
+            matrix.m[key - 1] = static_cast<double>(lua_tonumber(state, -1));
+        lua_pop(state, 1);
+    }
+    return matrix;
+}
+
+void lua_push_matrix(lua_State* state, const vx_mat4d& matrix)
+{
+    lua_createtable(state, 16, 0);
+    for (int k = 1; k <= 16; ++k)
+    {
+        lua_pushnumber(state, static_cast<lua_Number>(matrix.m[k - 1]));
+        lua_rawseti(state, -2, k);
+    }
+}

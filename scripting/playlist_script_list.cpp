@@ -1,0 +1,115 @@
+#include "scripting/playlist_script_list.h"
+
+#include "engine/core/clock.h"
+#include "engine/core/rate_limited_log.h"
+#include "scripting/addon_files.h"
+
+#include <string>
+
+namespace
+{
+
+void script_list_print(const addon_script_context& context, const std::string& line)
+{
+    if (context.log != nullptr)
+        (void)context.log->write("addon_script", line);
+}
+
+} // namespace
+
+playlist_script_list::~playlist_script_list() = default;
+
+playlist_script* playlist_script_list::add_from_playlist(const playlist_script& source, std::int32_t store)
+{
+    if (source.text.is_empty())
+        return nullptr;
+    vx_owned_ptr<playlist_script>& script = scripts.push_back(vx_make_owned<playlist_script>());
+    script->script_id = next_script_id++;
+    script->text = source.text;
+    script->path = source.path;
+    script->store = store;
+    return script.get();
+}
+
+void playlist_script_list::start_script(const addon_script_context& context, playlist_script& script,
+                                        bool skip_data, std::int32_t index, const vx_string& save_name)
+{
+    script.host.close();
+    script.host.clear_errors();
+    script.host.error_state = addon_error_none;
+    script.host.errors_reported = false;
+    script.host.host.application = context.application;
+    script.host.host.operations = context.operations;
+    script.host.host.file_lock = &context.file_lock;
+    script.host.host.path = script.path;
+    script.host.host.store = script.store;
+    script.host.host.script_count = static_cast<std::int32_t>(scripts.size());
+    script.host.host.script_index = index;
+    if (const char* refusal = check_addon_playlist_path(script.store, script.path.view()))
+    {
+        // The record stays (its data file with it); it gets no state.
+        script.text = vx_string();
+        script_list_print(context, "[ERROR] Add-on script " + std::to_string(script.script_id) + " \"" +
+                                       std::string(script.path.view()) + "\" (kind " +
+                                       std::to_string(script.store) + ") refused: " + refusal);
+        return;
+    }
+    const vx_string folder = addon_path_slashes(script.path.view());
+    const e_addon_read read = addon_read_text(context.file_lock, script.store,
+                                              vx_string_concat_text(folder, "/script.lua"), script.text);
+    if (read == e_addon_read::too_large)
+        script_list_print(context, "[ERROR] Add-on \"" + std::string(folder.view()) +
+                                       "\": script.lua is larger than 4 MiB and is not loaded");
+    if (!script.host.create_state(m_pool))
+        return;
+    (void)script.host.run_script(script.text);
+    // The saved data (g_savedata) of `save_name` is read by the script data files.
+    (void)skip_data;
+    (void)save_name;
+}
+
+void playlist_script_list::start_all(const addon_script_context& context, bool skip_data,
+                                     const vx_string& save_name)
+{
+    for (std::uint32_t i = 0; i < scripts.size(); ++i)
+        start_script(context, *scripts.at(i), skip_data, static_cast<std::int32_t>(i), save_name);
+}
+
+void playlist_script_list::reload_all(const addon_script_context& context, const vx_string& save_name)
+{
+    release();
+    start_all(context, false, save_name);
+    on_create_all(false);
+}
+
+void playlist_script_list::on_create_all(bool is_world_create)
+{
+    for (vx_owned_ptr<playlist_script>& script : scripts)
+    {
+        script_value_list arguments;
+        arguments.push_back(script_value::of_boolean(is_world_create));
+        (void)script->host.call_callback("onCreate", arguments);
+    }
+}
+
+void playlist_script_list::tick_scripts(const addon_script_context& context, std::int64_t clock_rate)
+{
+    for (vx_owned_ptr<playlist_script>& script : scripts)
+    {
+        c_playlist_lua_script& host = script->host;
+        host.in_tick = true;
+        const std::uint64_t start = time_now_ns();
+        host.on_tick(context.chat, context.log, clock_rate);
+        host.last_tick_duration_ns = time_now_ns() - start;
+        host.in_tick = false;
+    }
+}
+
+void playlist_script_list::release()
+{
+    for (vx_owned_ptr<playlist_script>& script : scripts)
+    {
+        (void)script->host.call_callback("onDestroy", {});
+        script->host.close();
+    }
+}

@@ -1,0 +1,190 @@
+// The world's add-ons over a session: the scripts a new world makes from its configuration, what a
+// loaded world keeps, the "scripts" records in both archive modes, and the reload after a save.
+
+#include "engine/core/tests/temp_user_folder.h"
+#include "game/settings/c_application_data.h"
+#include "game/states/c_event_logic_to_game.h"
+#include "world/scene/c_game_session_start.h"
+#include "world/scene/c_scene.h"
+#include "world/scene/scene_elements.h"
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// Each script notes the flag of its onCreate and, on each tick, the version of its text.
+std::string addon_script_text(int version)
+{
+    return "version = " + std::to_string(version) +
+           " function onCreate(is_world_create) created = tostring(is_world_create) end"
+           " function onTick() seen = version end";
+}
+
+class SceneAddonScripts : public temp_user_folder
+{
+protected:
+    void SetUp() override
+    {
+        temp_user_folder::SetUp();
+        for (const char* name : {"a", "b"})
+        {
+            put(user(std::string("data/missions/") + name + "/playlist.xml"),
+                std::string("<playlist name=\"") + name + "\"/>");
+            put(user(std::string("data/missions/") + name + "/script.lua"), addon_script_text(1));
+        }
+        // An add-on without a script.
+        put(user("data/missions/c/playlist.xml"), "<playlist name=\"c\"/>");
+        for (const char* path : {"data/missions/a", "data/missions/b", "data/missions/a", "data/missions/c"})
+            application.playlists.emplace_back().path = vx_string(path);
+        application.seed = 77;
+    }
+
+    std::unique_ptr<c_scene> start_world(e_session_start_result expected)
+    {
+        auto scene = std::make_unique<c_scene>(c_scene::without_workers);
+        contexts.push_back(std::make_unique<c_save_supervisor_context>(
+            c_save_supervisor_context{*scene, lock, events, application, nullptr, nullptr, true}));
+        application.save_name = "autosave_server";
+        EXPECT_EQ(start_session(*contexts.back(), saves, {}), expected);
+        return scene;
+    }
+
+    void tick(c_scene& scene)
+    {
+        const addon_script_context context{lock, nullptr, nullptr, nullptr, nullptr};
+        scene.scripts.tick_scripts(context, 1);
+    }
+
+    static std::string global(const playlist_script& script, const char* name)
+    {
+        lua_State* state = script.host.state();
+        if (state == nullptr)
+            return "no state";
+        lua_getglobal(state, name);
+        std::string text = lua_isnil(state, -1) ? "nil" : std::string(luaL_tolstring(state, -1, nullptr));
+        lua_settop(state, 0);
+        return text;
+    }
+
+    static std::vector<std::string> script_paths(const c_scene& scene)
+    {
+        std::vector<std::string> paths;
+        for (std::uint32_t i = 0; i < scene.scripts.scripts.size(); ++i)
+        {
+            const playlist_script& script = *scene.scripts.scripts.at(i);
+            EXPECT_EQ(script.script_id, i);
+            paths.emplace_back(script.path.view());
+        }
+        return paths;
+    }
+
+    static std::vector<std::string> playlist_names(const c_scene& scene)
+    {
+        std::vector<std::string> names;
+        for (const vx_owned_ptr<c_playlist>& playlist : scene.playlists.playlists)
+            names.emplace_back(playlist->name.view());
+        return names;
+    }
+
+    vx_fair_mutex lock;
+    logic_to_game_queue events;
+    c_application_data application;
+    std::vector<std::unique_ptr<c_save_supervisor_context>> contexts;
+    c_save_supervisor saves;
+};
+
+TEST_F(SceneAddonScripts, ANewWorldMakesOneScriptPerConfiguredPathInConfigurationOrder)
+{
+    auto scene = start_world(e_session_start_result::new_world);
+    // A path listed twice gives two scripts; the add-on without a script gives none.
+    EXPECT_EQ(script_paths(*scene),
+              (std::vector<std::string>{"data/missions/a", "data/missions/b", "data/missions/a"}));
+    for (const vx_owned_ptr<playlist_script>& script : scene->scripts.scripts)
+        EXPECT_EQ(global(*script, "created"), "true");
+
+    // The playlists come in the order of the folder listing.
+    vx_ring_array<c_file_directory_entry> entries;
+    list_user_directory(lock, vx_string("data/missions"), entries, vx_string(), true);
+    std::vector<std::string> listed;
+    for (const c_file_directory_entry& entry : entries)
+    {
+        const std::string_view path = entry.path.view();
+        listed.emplace_back(path.substr(path.rfind('/') + 1));
+    }
+    EXPECT_EQ(playlist_names(*scene), listed);
+}
+
+TEST_F(SceneAddonScripts, ALoadedWorldKeepsItsScriptsAndListsAddonsInActivePathOrder)
+{
+    (void)start_world(e_session_start_result::new_world);
+    auto loaded = start_world(e_session_start_result::loaded);
+    EXPECT_EQ(script_paths(*loaded),
+              (std::vector<std::string>{"data/missions/a", "data/missions/b", "data/missions/a"}));
+    EXPECT_EQ(playlist_names(*loaded), (std::vector<std::string>{"a", "b", "a", "c"}));
+    for (const vx_owned_ptr<playlist_script>& script : loaded->scripts.scripts)
+        EXPECT_EQ(global(*script, "created"), "false");
+}
+
+TEST_F(SceneAddonScripts, ScriptRecordsRoundTripInBothModes)
+{
+    vx_ring_array<vx_owned_ptr<playlist_script>> records;
+    for (const auto& [id, store, path] :
+         {std::tuple{5u, 1, "data/missions/a"}, std::tuple{9u, 4, "data/missions/b"}})
+    {
+        playlist_script& record = *records.push_back(vx_make_owned<playlist_script>());
+        record.script_id = id;
+        record.store = store;
+        record.path = vx_string(path);
+        record.text = vx_string("never saved");
+    }
+    for (const e_archive_mode mode : {e_archive_mode::xml, e_archive_mode::binary})
+    {
+        vx_archive writer(mode, true);
+        serialise_addon_script_list(writer, writer.root(), records);
+        vx_array<std::uint8_t> bytes;
+        ASSERT_TRUE(writer.copy_output(bytes));
+        vx_archive reader(mode, false);
+        ASSERT_TRUE(reader.load_input(bytes));
+        vx_ring_array<vx_owned_ptr<playlist_script>> back;
+        serialise_addon_script_list(reader, reader.root(), back);
+        ASSERT_EQ(back.size(), 2u);
+        for (std::uint32_t i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(back.at(i)->script_id, records.at(i)->script_id);
+            EXPECT_EQ(back.at(i)->store, records.at(i)->store);
+            EXPECT_EQ(back.at(i)->path.view(), records.at(i)->path.view());
+            EXPECT_TRUE(back.at(i)->text.is_empty());
+        }
+    }
+}
+
+TEST_F(SceneAddonScripts, AnEditedScriptTakesEffectAtTheReloadAfterTheSaveWithItsIdKept)
+{
+    auto scene = start_world(e_session_start_result::new_world);
+    tick(*scene);
+    put(user("data/missions/a/script.lua"), addon_script_text(2));
+    tick(*scene);
+    EXPECT_EQ(global(*scene->scripts.scripts.at(0), "seen"), "1");
+
+    c_save_supervisor_context& context = *contexts.back();
+    scene->reload_scripts_after_save = true;
+    ASSERT_TRUE(saves.start_save(context, vx_string()));
+    saves.tick(context);
+    EXPECT_EQ(script_paths(*scene),
+              (std::vector<std::string>{"data/missions/a", "data/missions/b", "data/missions/a"}));
+    tick(*scene);
+    EXPECT_EQ(global(*scene->scripts.scripts.at(0), "seen"), "2");
+    EXPECT_EQ(global(*scene->scripts.scripts.at(1), "seen"), "1");
+    EXPECT_EQ(global(*scene->scripts.scripts.at(2), "seen"), "2");
+    EXPECT_EQ(global(*scene->scripts.scripts.at(0), "created"), "false");
+    // The playlists were read again.
+    EXPECT_EQ(playlist_names(*scene), (std::vector<std::string>{"a", "b", "a", "c"}));
+}
+
+} // namespace
