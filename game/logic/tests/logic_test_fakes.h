@@ -240,10 +240,6 @@ public:
     {
         calls.push_back("add_oil " + std::to_string(static_cast<int>(amount)));
     }
-    void handle_key_action(std::int32_t action, std::int32_t state, logic_to_game_queue&) override
-    {
-        calls.push_back("handle_key_action " + std::to_string(action) + " " + std::to_string(state));
-    }
     bool read_user_file(const vx_string& path, vx_string&) override
     {
         calls.push_back("read_user_file " + std::string(path.view()));
