@@ -62,6 +62,23 @@ void reset_vitals(c_object_record& record)
     record.pseudo_incapacitated_ticks = 36000;
 }
 
+// Anything holds the character or is held by it.
+bool is_attached(const c_object_record& record, const c_live_character& character)
+{
+    return record.attach_state != c_character_attach_state{} ||
+           character.attach_mode != e_character_attach_mode::attach_none || character.is_seated ||
+           character.is_on_ladder || character.holds[0].is_held || character.holds[1].is_held ||
+           character.carried_object_id != 0 || character.held_by_animal_id != 0 ||
+           character.held_by_creature_id != 0;
+}
+
+// Frees the character from every attachment; nothing when it has none.
+void detach_all(character_attachment_ops* ops, c_object_record& record, c_live_character& character)
+{
+    if (ops != nullptr && is_attached(record, character))
+        ops->detach_all(record, character);
+}
+
 void place_character(c_object_record& record, c_live_character* character, const vx_vec3d& position)
 {
     record.transform.set_translation(position);
@@ -226,7 +243,8 @@ void c_game_logic::apply_attach_to_handle(c_logic_peer_session& session, std::ui
     if (!is_attach)
     {
         state = {};
-        ops->release_handle(record, character, hold);
+        if (character.holds[hold].is_held)
+            ops->release_handle(record, character, hold);
         character.hold_grips[hold] = false;
         return;
     }
@@ -420,8 +438,7 @@ void c_game_logic::apply_set_character_data(std::uint32_t object_id, float healt
         return;
     if (character->attach_mode == e_character_attach_mode::attach_following)
         end_following(*record, *character);
-    if (character_attachment_ops* ops = m_world.attachment_ops())
-        ops->detach_all(*record, *character);
+    detach_all(m_world.attachment_ops(), *record, *character);
 }
 
 void c_game_logic::apply_kill_character(std::uint32_t object_id)
@@ -435,8 +452,7 @@ void c_game_logic::apply_kill_character(std::uint32_t object_id)
         character->attach_mode != e_character_attach_mode::attach_carried)
     {
         character->start_ragdoll();
-        if (character_attachment_ops* ops = m_world.attachment_ops())
-            ops->detach_all(*record, *character);
+        detach_all(m_world.attachment_ops(), *record, *character);
     }
     const applier_character local = applier_find_local_player(m_world);
     if (record->char_type == 0 && local && local.record == record && (spawn_menu_state == 1 || spawn_menu_state == 2))
@@ -463,8 +479,7 @@ void c_game_logic::apply_respawn_character(c_logic_peer_session& session, logic_
     c_live_character* character = record->live_object ? m_world.find_live_character(record->id) : nullptr;
     if (character != nullptr)
     {
-        if (character_attachment_ops* ops = m_world.attachment_ops())
-            ops->detach_all(*record, *character);
+        detach_all(m_world.attachment_ops(), *record, *character);
         character->has_ragdoll = false;
         character->movement_input = 0;
         ++character->input_clears;
@@ -531,8 +546,7 @@ void c_game_logic::apply_recover_character(logic_to_game_queue& events, std::uin
     {
         const c_vehicle_attachment place{character->seat_vehicle_id, character->seat_body_index,
                                          character->seat_voxel, true};
-        if (character_attachment_ops* ops = m_world.attachment_ops())
-            ops->detach_all(*record, *character);
+        detach_all(m_world.attachment_ops(), *record, *character);
         if (c_scene_vehicle_component_seat* seat =
                 applier_find_component(m_world, place.vehicle_id, place.body_index, place.voxel_position,
                                        &c_scene_vehicle_component_base::as_seat))
@@ -540,8 +554,7 @@ void c_game_logic::apply_recover_character(logic_to_game_queue& events, std::uin
     }
     else
     {
-        if (character_attachment_ops* ops = m_world.attachment_ops())
-            ops->detach_all(*record, *character);
+        detach_all(m_world.attachment_ops(), *record, *character);
         place_character(*record, character, record->position() + vx_vec3d(0.0, 0.8, 0.0));
     }
     const bool is_local = character->is_local_player && character->kind == 0;
