@@ -2,9 +2,9 @@
 
 #include "game/logic/c_logic_peer_session.h"
 #include "game/logic/c_logic_world.h"
-#include <cmath>
 #include "world/characters/c_live_character.h"
 #include "world/objects/c_object_record.h"
+#include <cmath>
 
 c_object_record* applier_find_record(c_logic_world& world, std::uint32_t object_id)
 {
@@ -37,9 +37,11 @@ applier_character applier_find_peer_character(c_logic_world& world, c_logic_peer
     return {};
 }
 
-c_scene_object* applier_find_tile_object(c_logic_world& world, const vx_vec3d& position, std::uint32_t runtime_id)
+c_scene_object* applier_find_tile_object(c_logic_world& world, const vx_vec3d& position,
+                                         std::uint32_t runtime_id)
 {
-    if (runtime_id == 0 || !std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
+    if (runtime_id == 0 || !std::isfinite(position.x) || !std::isfinite(position.y) ||
+        !std::isfinite(position.z))
         return nullptr;
     return world.find_tile_object(position, runtime_id);
 }

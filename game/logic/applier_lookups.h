@@ -27,13 +27,14 @@ struct applier_character
 // A character record that is live, with its live character.
 [[nodiscard]] applier_character applier_find_character(c_logic_world& world, std::uint32_t object_id);
 // The character of the peer with the id, through the session's peers.
-[[nodiscard]] applier_character applier_find_peer_character(c_logic_world& world, c_logic_peer_session& session,
-                                                            std::uint16_t peer_id);
+[[nodiscard]] applier_character
+applier_find_peer_character(c_logic_world& world, c_logic_peer_session& session, std::uint16_t peer_id);
 // The component at the voxel of a ready vehicle's body (the world checks the entry's state, that
 // it has bodies and that the index is below their count), then the kind cast.
 template <typename T>
-[[nodiscard]] T* applier_find_component(c_logic_world& world, std::uint32_t vehicle_id, std::uint32_t body_index,
-                                        const vx_vec3i& voxel, T* (c_scene_vehicle_component_base::*cast)());
+[[nodiscard]] T* applier_find_component(c_logic_world& world, std::uint32_t vehicle_id,
+                                        std::uint32_t body_index, const vx_vec3i& voxel,
+                                        T* (c_scene_vehicle_component_base::*cast)());
 // The object with the runtime id in the loaded tile under the position.
 [[nodiscard]] c_scene_object* applier_find_tile_object(c_logic_world& world, const vx_vec3d& position,
                                                        std::uint32_t runtime_id);
@@ -49,6 +50,7 @@ template <typename T>
 T* applier_find_component(c_logic_world& world, std::uint32_t vehicle_id, std::uint32_t body_index,
                           const vx_vec3i& voxel, T* (c_scene_vehicle_component_base::*cast)())
 {
-    c_scene_vehicle_component_base* component = applier_find_any_component(world, vehicle_id, body_index, voxel);
+    c_scene_vehicle_component_base* component =
+        applier_find_any_component(world, vehicle_id, body_index, voxel);
     return component != nullptr ? (component->*cast)() : nullptr;
 }

@@ -225,9 +225,9 @@ public:
                                           std::uint32_t body_index, const vx_vec3i& voxel,
                                           std::int32_t tile_ladder_id);
     void apply_detach_character_from_ladder(std::uint32_t object_id, const vx_vec3& exit_offset);
-    void apply_attach_to_handle(c_logic_peer_session& session, std::uint16_t peer_id, std::uint32_t vehicle_id,
-                                std::uint32_t body_index, const vx_vec3i& voxel, bool is_secondary,
-                                bool is_attach, bool is_hold);
+    void apply_attach_to_handle(c_logic_peer_session& session, std::uint16_t peer_id,
+                                std::uint32_t vehicle_id, std::uint32_t body_index, const vx_vec3i& voxel,
+                                bool is_secondary, bool is_attach, bool is_hold);
     void apply_attach_character_to_seat(logic_to_game_queue& events, std::uint32_t object_id,
                                         std::uint32_t vehicle_id, std::uint32_t body_index,
                                         const vx_vec3i& voxel);
@@ -238,14 +238,15 @@ public:
     void apply_set_throwing(c_logic_peer_session& session, std::uint16_t peer_id, bool is_throwing);
     void apply_set_parachute_open(c_logic_peer_session& session, std::uint16_t peer_id, bool is_open);
     void apply_set_character_data(std::uint32_t object_id, float health, bool is_ai_flag, bool is_ai_value);
-    void apply_play_emote_index(c_logic_peer_session& session, std::uint16_t peer_id, std::int32_t emote_index);
+    void apply_play_emote_index(c_logic_peer_session& session, std::uint16_t peer_id,
+                                std::int32_t emote_index);
     void apply_respawn_character(c_logic_peer_session& session, logic_to_game_queue& events,
                                  std::uint16_t peer_id, const vx_vec3d& position);
     void apply_kill_character(std::uint32_t object_id);
     void apply_recover_character(logic_to_game_queue& events, std::uint32_t object_id, float amount,
                                  bool is_revive);
-    void apply_damage_character(std::uint32_t object_id, float amount, bool is_direct, bool flag_1, bool flag_2,
-                                const vx_vec3& local_hit_position, const vx_vec3& hit_direction);
+    void apply_damage_character(std::uint32_t object_id, float amount, bool is_direct, bool flag_1,
+                                bool flag_2, const vx_vec3& local_hit_position, const vx_vec3& hit_direction);
     void apply_sync_character_health(std::uint32_t object_id, bool is_damaged, float health,
                                      std::int32_t incapacitated_ticks, float oxygen, float temperature);
     void apply_set_animal_dragging(std::uint32_t object_id, std::uint32_t other_id, bool is_dragging);
@@ -276,7 +277,8 @@ public:
 
     // ---- inventory slots (c_game_logic_inventory_slots.cpp)
     void select_inventory_slot(logic_to_game_queue& events, c_object_record* record, std::uint32_t new_index);
-    void discard_inventory_slot(c_object_record* record, std::uint32_t slot_index, const c_inventory_slot& slot);
+    void discard_inventory_slot(c_object_record* record, std::uint32_t slot_index,
+                                const c_inventory_slot& slot);
     void apply_item_use_state(logic_to_game_queue& events, c_object_record* record, std::uint32_t slot_index,
                               const c_inventory_slot& slot);
     void fire_handheld_weapon(logic_to_game_queue& events, c_live_character& character,
@@ -422,8 +424,8 @@ private:
                         bool is_right, bool may_edit);
     void interact_release(c_object_record& record, c_live_character& character, bool is_right);
     void use_vehicle_inventory(c_object_record& record, c_scene_vehicle_component_inventory& inventory);
-    void interact_with_object(logic_to_game_queue& events, c_object_record& record, c_live_character& character,
-                              bool may_edit);
+    void interact_with_object(logic_to_game_queue& events, c_object_record& record,
+                              c_live_character& character, bool may_edit);
     void request_put_down(std::uint32_t own_id);
     void request_handle(std::uint32_t vehicle_id, std::uint32_t body_index, const vx_vec3i& voxel, bool grab,
                         bool is_right);

@@ -9,6 +9,7 @@
 #include "game/logic/character_damage.h"
 
 #include "game/application/c_addon_notifications.h"
+#include "game/definitions/c_component_definition.h"
 #include "game/settings/c_game_settings.h"
 #include "net/messages/byte_array_compression.h"
 #include "net/messages/client_to_server_requests.h"
@@ -17,7 +18,6 @@
 #include "vehicle/components/c_scene_vehicle_component_handle.h"
 #include "vehicle/components/c_scene_vehicle_component_ladder.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
-#include "game/definitions/c_component_definition.h"
 #include "world/characters/c_live_character.h"
 #include "world/objects/c_object_record.h"
 #include "world/scene/character_attachment_ops.h"
@@ -109,14 +109,13 @@ void c_game_logic::apply_attach_character_to_seat(logic_to_game_queue& events, s
         record->attach_state.vehicle_seat = place;
         return;
     }
-    c_live_character* character = record->type == dynamic_object_type_character
-                                      ? m_world.find_live_character(object_id)
-                                      : nullptr;
+    c_live_character* character =
+        record->type == dynamic_object_type_character ? m_world.find_live_character(object_id) : nullptr;
     if (character == nullptr)
         return;
     record->attach_state.vehicle_seat = place;
-    c_scene_vehicle_component_seat* seat =
-        applier_find_component(m_world, vehicle_id, body_index, voxel, &c_scene_vehicle_component_base::as_seat);
+    c_scene_vehicle_component_seat* seat = applier_find_component(m_world, vehicle_id, body_index, voxel,
+                                                                  &c_scene_vehicle_component_base::as_seat);
     if (seat == nullptr)
         return;
     if (character->is_seated)
@@ -152,9 +151,8 @@ void c_game_logic::apply_detach_character_from_seat(logic_to_game_queue& events,
         record->attach_state.vehicle_seat = {};
         return;
     }
-    c_live_character* character = record->type == dynamic_object_type_character
-                                      ? m_world.find_live_character(object_id)
-                                      : nullptr;
+    c_live_character* character =
+        record->type == dynamic_object_type_character ? m_world.find_live_character(object_id) : nullptr;
     if (character == nullptr)
         return;
     if (character->is_seated)
@@ -197,8 +195,8 @@ void c_game_logic::apply_attach_character_to_ladder(std::uint32_t object_id, std
         c_scene_vehicle_component_ladder* ladder = applier_find_component(
             m_world, vehicle_id, body_index, voxel, &c_scene_vehicle_component_base::as_ladder);
         if (ladder != nullptr && !character.is_on_ladder)
-            attach_character_to_ladder(record, character, ladder, nullptr, static_cast<std::int32_t>(vehicle_id),
-                                       place);
+            attach_character_to_ladder(record, character, ladder, nullptr,
+                                       static_cast<std::int32_t>(vehicle_id), place);
         return;
     }
     if (tile_ladder_id <= 0)
@@ -228,7 +226,8 @@ void c_game_logic::apply_detach_character_from_ladder(std::uint32_t object_id, c
 
 void c_game_logic::apply_attach_to_handle(c_logic_peer_session& session, std::uint16_t peer_id,
                                           std::uint32_t vehicle_id, std::uint32_t body_index,
-                                          const vx_vec3i& voxel, bool is_secondary, bool is_attach, bool is_hold)
+                                          const vx_vec3i& voxel, bool is_secondary, bool is_attach,
+                                          bool is_hold)
 {
     const applier_character found = applier_find_peer_character(m_world, session, peer_id);
     character_attachment_ops* ops = m_world.attachment_ops();
@@ -252,7 +251,8 @@ void c_game_logic::apply_attach_to_handle(c_logic_peer_session& session, std::ui
         return;
     const c_vehicle_attachment place{vehicle_id, body_index, voxel, true};
     state = place;
-    c_scene_vehicle_component_base* component = applier_find_any_component(m_world, vehicle_id, body_index, voxel);
+    c_scene_vehicle_component_base* component =
+        applier_find_any_component(m_world, vehicle_id, body_index, voxel);
     if (component == nullptr || component->as_handle() == nullptr)
         return;
     character.hold_grips[hold] = is_hold;
@@ -263,7 +263,8 @@ void c_game_logic::apply_attach_to_handle(c_logic_peer_session& session, std::ui
         ops->grab_handle(record, character, hold, *component, place);
     if (c_scene_vehicle_component_connector* connector = component->as_connector())
     {
-        if (is_hold && connector->definition != nullptr && (connector->definition->flags & connector_hold_flag) != 0)
+        if (is_hold && connector->definition != nullptr &&
+            (connector->definition->flags & connector_hold_flag) != 0)
             connector->hold_timer = 120;
     }
 }
@@ -365,7 +366,8 @@ void c_game_logic::apply_use_interactable(c_logic_peer_session& session, std::ui
         object->trigger_alt();
 }
 
-void c_game_logic::apply_pickup_movable_object(std::uint32_t carrier_id, std::uint32_t movable_id, bool is_pickup)
+void c_game_logic::apply_pickup_movable_object(std::uint32_t carrier_id, std::uint32_t movable_id,
+                                               bool is_pickup)
 {
     character_attachment_ops* ops = m_world.attachment_ops();
     const applier_character carrier = applier_find_character(m_world, carrier_id);
@@ -399,7 +401,8 @@ void c_game_logic::apply_set_throwing(c_logic_peer_session& session, std::uint16
         found.character->is_throwing = throwing;
 }
 
-void c_game_logic::apply_set_parachute_open(c_logic_peer_session& session, std::uint16_t peer_id, bool is_open)
+void c_game_logic::apply_set_parachute_open(c_logic_peer_session& session, std::uint16_t peer_id,
+                                            bool is_open)
 {
     if (const applier_character found = applier_find_peer_character(m_world, session, peer_id))
         found.character->is_parachute_open = is_open;
@@ -455,7 +458,8 @@ void c_game_logic::apply_kill_character(std::uint32_t object_id)
         detach_all(m_world.attachment_ops(), *record, *character);
     }
     const applier_character local = applier_find_local_player(m_world);
-    if (record->char_type == 0 && local && local.record == record && (spawn_menu_state == 1 || spawn_menu_state == 2))
+    if (record->char_type == 0 && local && local.record == record &&
+        (spawn_menu_state == 1 || spawn_menu_state == 2))
         wardrobe_mode = 0;
 }
 
@@ -613,7 +617,8 @@ void c_game_logic::apply_damage_character(std::uint32_t object_id, float amount,
 }
 
 void c_game_logic::apply_sync_character_health(std::uint32_t object_id, bool is_damaged, float health,
-                                               std::int32_t incapacitated_ticks, float oxygen, float temperature)
+                                               std::int32_t incapacitated_ticks, float oxygen,
+                                               float temperature)
 {
     if (!std::isfinite(health) || !std::isfinite(oxygen) || !std::isfinite(temperature))
         return;
@@ -649,7 +654,8 @@ void c_game_logic::apply_sync_character_health(std::uint32_t object_id, bool is_
 
 // ---- animals and creatures
 
-void c_game_logic::apply_set_animal_dragging(std::uint32_t object_id, std::uint32_t other_id, bool is_dragging)
+void c_game_logic::apply_set_animal_dragging(std::uint32_t object_id, std::uint32_t other_id,
+                                             bool is_dragging)
 {
     c_object_record* holder = applier_find_record(m_world, object_id);
     if (holder == nullptr || !holder->live_object ||

@@ -123,9 +123,10 @@ void c_game_logic::handle_key_action(logic_to_game_queue& events, std::int32_t a
     if (action == action_equipment_cycle_next || action == action_equipment_cycle_prev)
     {
         const std::uint32_t step = action == action_equipment_cycle_next ? 1 : 10;
-        select_inventory_slot(events, &record,
-                              (record.inventory_data.active_index % c_character_inventory::slot_count + step) %
-                                  c_character_inventory::slot_count);
+        select_inventory_slot(
+            events, &record,
+            (record.inventory_data.active_index % c_character_inventory::slot_count + step) %
+                c_character_inventory::slot_count);
         return;
     }
 
@@ -254,21 +255,20 @@ void c_game_logic::interact_press(logic_to_game_queue& events, c_object_record& 
         if (button != nullptr && (kind == 5 || kind == 6))
         {
             keypad_button = held;
-            push_new_event<c_event_logic_to_game_show_keypad_input>(events,
-                                                                    [&](auto& e)
-                                                                    {
-                                                                        e.label_1 = button->get_display_name();
-                                                                        e.label_2 = button->val_1_name;
-                                                                        e.value_text = button->val_2_name;
-                                                                        e.number_1 = button->output_value;
-                                                                        e.number_2 = button->output_value_2;
-                                                                        e.keypad_kind = kind;
-                                                                        e.target_value_1 = static_cast<std::int32_t>(
-                                                                            hovered_component.vehicle_id);
-                                                                        e.target_value_2 = static_cast<std::int32_t>(
-                                                                            hovered_component.body_index);
-                                                                        e.voxel_position = hovered_component.voxel;
-                                                                    });
+            push_new_event<c_event_logic_to_game_show_keypad_input>(
+                events,
+                [&](auto& e)
+                {
+                    e.label_1 = button->get_display_name();
+                    e.label_2 = button->val_1_name;
+                    e.value_text = button->val_2_name;
+                    e.number_1 = button->output_value;
+                    e.number_2 = button->output_value_2;
+                    e.keypad_kind = kind;
+                    e.target_value_1 = static_cast<std::int32_t>(hovered_component.vehicle_id);
+                    e.target_value_2 = static_cast<std::int32_t>(hovered_component.body_index);
+                    e.voxel_position = hovered_component.voxel;
+                });
             return;
         }
         auto request = vx_make_owned<c_client_to_server_request_use_vehicle_button>();
@@ -305,9 +305,9 @@ void c_game_logic::interact_press(logic_to_game_queue& events, c_object_record& 
         c_scene_vehicle_component_door_manual_sliding* sliding = component->as_door_manual_sliding();
         if (door != nullptr || sliding != nullptr)
         {
-            const bool allowed = door != nullptr
-                                     ? is_free_or_carrying(mode)
-                                     : mode == e_mode::attach_none || mode == e_mode::attach_carrying_character;
+            const bool allowed =
+                door != nullptr ? is_free_or_carrying(mode)
+                                : mode == e_mode::attach_none || mode == e_mode::attach_carrying_character;
             if (!allowed)
                 return;
             bool& is_open = door != nullptr ? door->is_open : sliding->is_open;
@@ -375,15 +375,16 @@ void c_game_logic::interact_press(logic_to_game_queue& events, c_object_record& 
         request_put_down(record.id);
 }
 
-void c_game_logic::use_vehicle_inventory(c_object_record& record, c_scene_vehicle_component_inventory& inventory)
+void c_game_logic::use_vehicle_inventory(c_object_record& record,
+                                         c_scene_vehicle_component_inventory& inventory)
 {
     const std::uint32_t active = record.inventory_data.get_active_index(false);
     const c_inventory_slot held = record.inventory_data.get_slot(active);
     if (held.item == 28 || is_ammunition(held.item))
         return;
     const std::int32_t accepted = inventory.definition != nullptr ? inventory.definition->inventory_class : 0;
-    const bool fits =
-        held.item == 0 || static_cast<std::int32_t>(inventory_item_get_definition(held.item).category) == accepted;
+    const bool fits = held.item == 0 || static_cast<std::int32_t>(
+                                            inventory_item_get_definition(held.item).category) == accepted;
     const auto send = [&](std::uint32_t index, const c_inventory_slot& slot)
     {
         auto request = vx_make_owned<c_client_to_server_request_use_vehicle_inventory>();
@@ -397,7 +398,8 @@ void c_game_logic::use_vehicle_inventory(c_object_record& record, c_scene_vehicl
         send(active, held);
         return;
     }
-    const c_character_inventory::slot_search found = record.inventory_data.find_slot_for_item(inventory.item_data);
+    const c_character_inventory::slot_search found =
+        record.inventory_data.find_slot_for_item(inventory.item_data);
     if (inventory.item_data.item != 0 && found.found)
         send(found.index, record.inventory_data.get_slot(found.index));
 }
@@ -431,7 +433,8 @@ void c_game_logic::interact_with_object(logic_to_game_queue& events, c_object_re
         }
         if (is_item_kind(kind))
         {
-            const c_character_inventory::slot_search found = record.inventory_data.find_slot_for_item(target->item_data);
+            const c_character_inventory::slot_search found =
+                record.inventory_data.find_slot_for_item(target->item_data);
             if (found.found)
             {
                 const std::uint32_t active = record.inventory_data.get_active_index(false);
@@ -548,7 +551,8 @@ void c_game_logic::release_button(logic_held_button& button, const logic_held_bu
     c_scene_vehicle_component_base* component =
         applier_find_any_component(m_world, button.vehicle_id, button.body_index, button.voxel);
     const bool shared = button.same_place(other_hand) &&
-                        (component == nullptr || (component->as_composite() == nullptr && component->as_monitor() == nullptr));
+                        (component == nullptr ||
+                         (component->as_composite() == nullptr && component->as_monitor() == nullptr));
     if (!shared)
     {
         auto request = vx_make_owned<c_client_to_server_request_use_vehicle_button>();
@@ -610,19 +614,22 @@ void c_game_logic::interact_release(c_object_record& record, c_live_character& c
             else if (quick && component != nullptr && component->as_handle() != nullptr)
             {
                 const c_scene_vehicle_component_connector* connector = component->as_connector();
-                const std::int32_t connector_kind =
-                    connector != nullptr && connector->definition != nullptr ? connector->definition->connector_type : 0;
+                const std::int32_t connector_kind = connector != nullptr && connector->definition != nullptr
+                                                        ? connector->definition->connector_type
+                                                        : 0;
                 const c_scene_vehicle_component_seat* seat =
-                    character.is_seated ? applier_find_component(m_world, character.seat_vehicle_id,
-                                                                 character.seat_body_index, character.seat_voxel,
-                                                                 &c_scene_vehicle_component_base::as_seat)
-                                        : nullptr;
-                const bool seat_blocks = character.is_seated &&
-                                         (seat == nullptr || seat->definition == nullptr || seat->definition->seat_pose != 4);
+                    character.is_seated
+                        ? applier_find_component(m_world, character.seat_vehicle_id,
+                                                 character.seat_body_index, character.seat_voxel,
+                                                 &c_scene_vehicle_component_base::as_seat)
+                        : nullptr;
+                const bool seat_blocks =
+                    character.is_seated &&
+                    (seat == nullptr || seat->definition == nullptr || seat->definition->seat_pose != 4);
                 if (!(connector != nullptr && (connector_kind == 5 || connector_kind == 6)) && !seat_blocks)
                 {
-                    request_handle(hovered_component.vehicle_id, hovered_component.body_index, hovered_component.voxel,
-                                   true, is_right);
+                    request_handle(hovered_component.vehicle_id, hovered_component.body_index,
+                                   hovered_component.voxel, true, is_right);
                     grabbed = true;
                 }
             }
@@ -649,7 +656,8 @@ void c_game_logic::interact_release(c_object_record& record, c_live_character& c
             m_world.push_request(std::move(request));
             is_throwing = false;
         }
-        if (!attach_requested && throw_ticks <= 10 && !hovered_object.exists() && hovered_component.component == nullptr)
+        if (!attach_requested && throw_ticks <= 10 && !hovered_object.exists() &&
+            hovered_component.component == nullptr)
             request_put_down(record.id);
     }
     // 8.

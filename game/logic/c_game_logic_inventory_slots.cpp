@@ -25,13 +25,14 @@ float recoil_draw(std::uint32_t& seed)
 
 void push_inventory_ui(logic_to_game_queue& events, const c_character_inventory& inventory)
 {
-    push_new_event<c_event_logic_to_game_update_inventory_ui>(events,
-                                                              [&](auto& e)
-                                                              {
-                                                                  e.active_slot = inventory.get_active_index(false);
-                                                                  for (std::uint32_t i = 0; i < e.slots.size(); ++i)
-                                                                      e.slots[i] = inventory.get_slot(i);
-                                                              });
+    push_new_event<c_event_logic_to_game_update_inventory_ui>(
+        events,
+        [&](auto& e)
+        {
+            e.active_slot = inventory.get_active_index(false);
+            for (std::uint32_t i = 0; i < e.slots.size(); ++i)
+                e.slots[i] = inventory.get_slot(i);
+        });
 }
 
 } // namespace
@@ -49,7 +50,8 @@ void c_game_logic::select_inventory_slot(logic_to_game_queue& events, c_object_r
         character->sway = {};
     const std::uint32_t current = inventory.get_active_index(false);
     c_inventory_slot& slot = inventory.get_slot(current);
-    if (slot.item != 0 && (inventory_item_get_definition(slot.item).flags & item_flag_active_when_stowed) == 0)
+    if (slot.item != 0 &&
+        (inventory_item_get_definition(slot.item).flags & item_flag_active_when_stowed) == 0)
     {
         slot.is_active = false;
         auto request = vx_make_owned<c_client_to_server_request_on_use_inventory_equipment>();
@@ -144,7 +146,7 @@ void c_game_logic::apply_item_use_state(logic_to_game_queue& events, c_object_re
             character->is_parachute_open = false;
         record->is_parachute_open = in_use;
         break;
-    case 6: // Binoculars
+    case 6:  // Binoculars
     case 17: // Night Vision Binoculars
         if (!is_local)
             return;
@@ -162,7 +164,8 @@ void c_game_logic::apply_item_use_state(logic_to_game_queue& events, c_object_re
         break;
     case 19: // Radio
         if (is_local)
-            push_new_event<c_event_logic_to_game_set_voice_chat>(events, [&](auto& e) { e.is_active = in_use; });
+            push_new_event<c_event_logic_to_game_set_voice_chat>(events,
+                                                                 [&](auto& e) { e.is_active = in_use; });
         break;
     case 33: // Speargun
         if (in_use && character != nullptr)
@@ -191,7 +194,8 @@ void c_game_logic::apply_item_use_state(logic_to_game_queue& events, c_object_re
 }
 
 void c_game_logic::fire_handheld_weapon(logic_to_game_queue& events, c_live_character& character,
-                                        const vx_vec3& muzzle_offset, float speed, float spread, std::int32_t kind)
+                                        const vx_vec3& muzzle_offset, float speed, float spread,
+                                        std::int32_t kind)
 {
     if (!character.is_local_player || !std::isfinite(speed) || !std::isfinite(spread))
         return;

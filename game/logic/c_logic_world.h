@@ -217,10 +217,13 @@ public:
         return std::nullopt;
     }
     // The edit grid with the runtime id in the loaded tile under the position; false when absent.
-    [[nodiscard]] virtual bool has_edit_grid(const vx_vec3d& /*position*/, std::uint32_t /*id*/) { return false; }
+    [[nodiscard]] virtual bool has_edit_grid(const vx_vec3d& /*position*/, std::uint32_t /*id*/)
+    {
+        return false;
+    }
     // A projectile of the kind in the local world, at once.
-    virtual void spawn_projectile(std::int32_t /*kind*/, const vx_vec3d& /*position*/, const vx_vec3& /*velocity*/,
-                                  std::uint16_t /*peer_id*/)
+    virtual void spawn_projectile(std::int32_t /*kind*/, const vx_vec3d& /*position*/,
+                                  const vx_vec3& /*velocity*/, std::uint16_t /*peer_id*/)
     {
     }
 

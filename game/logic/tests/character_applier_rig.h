@@ -3,9 +3,9 @@
 // peers naming them, components placed on a ready vehicle, and attachment operations that change
 // the state the way the scene's do while recording their calls.
 
-#include "game/logic/tests/logic_test_fakes.h"
 #include "game/application/c_addon_notifications.h"
 #include "game/definitions/c_component_definition.h"
+#include "game/logic/tests/logic_test_fakes.h"
 #include "game/settings/c_game_settings.h"
 #include "world/scene/character_attachment_ops.h"
 
@@ -57,7 +57,8 @@ public:
     {
         calls.push_back("grab_handle " + std::to_string(hold));
         character.holds[hold] = {true, place.vehicle_id, place.body_index, place.voxel_position};
-        (hold == 0 ? record.attach_state.vehicle_handle_left : record.attach_state.vehicle_handle_right) = place;
+        (hold == 0 ? record.attach_state.vehicle_handle_left : record.attach_state.vehicle_handle_right) =
+            place;
     }
     void release_handle(c_object_record& record, c_live_character& character, std::uint32_t hold) override
     {
@@ -119,7 +120,8 @@ public:
     void on_player_join(const c_addon_player&) override {}
     void on_player_leave(const c_addon_player&) override {}
     void on_chat_message(std::uint16_t, const vx_string&, const vx_string&) override {}
-    void on_custom_command(const vx_string&, std::span<const std::string_view>, std::uint16_t, bool, bool) override
+    void on_custom_command(const vx_string&, std::span<const std::string_view>, std::uint16_t, bool,
+                           bool) override
     {
     }
     void on_vehicle_spawn(std::uint32_t, std::int32_t, const vx_vec3d&, std::int32_t) override {}
@@ -149,8 +151,7 @@ public:
     // The vehicle the rig's components sit on.
     static constexpr std::uint32_t vehicle = 40;
 
-    explicit applier_rig(logic_role role = logic_role{true, false})
-        : logic(world, role)
+    explicit applier_rig(logic_role role = logic_role{true, false}) : logic(world, role)
     {
         world.ops = &ops;
         world.addon_sink = &addons;
@@ -220,21 +221,22 @@ public:
         for (const c_object_record& r : records)
         {
             const c_character_attach_state& a = r.attach_state;
-            out << r.id << " h" << r.pseudo_health << " f" << r.pseudo_health_factor << " o" << r.pseudo_oxygen
-                << " t" << r.pseudo_temp << " i" << r.pseudo_incapacitated_ticks << " d" << r.pseudo_damaged
-                << " ct" << r.char_type << " ai" << r.is_ai << " p" << r.transform[12] << "," << r.transform[13]
-                << "," << r.transform[14] << " seat" << a.vehicle_seat.is_attached << a.vehicle_seat.vehicle_id
-                << " vl" << a.vehicle_ladder.is_attached << " sl" << a.scene_ladder.is_attached << " hl"
-                << a.vehicle_handle_left.is_attached << " hr" << a.vehicle_handle_right.is_attached << " c"
-                << a.carrying_object.scene_object_id << " an" << a.animal.scene_object_id << "\n";
+            out << r.id << " h" << r.pseudo_health << " f" << r.pseudo_health_factor << " o"
+                << r.pseudo_oxygen << " t" << r.pseudo_temp << " i" << r.pseudo_incapacitated_ticks << " d"
+                << r.pseudo_damaged << " ct" << r.char_type << " ai" << r.is_ai << " p" << r.transform[12]
+                << "," << r.transform[13] << "," << r.transform[14] << " seat" << a.vehicle_seat.is_attached
+                << a.vehicle_seat.vehicle_id << " vl" << a.vehicle_ladder.is_attached << " sl"
+                << a.scene_ladder.is_attached << " hl" << a.vehicle_handle_left.is_attached << " hr"
+                << a.vehicle_handle_right.is_attached << " c" << a.carrying_object.scene_object_id << " an"
+                << a.animal.scene_object_id << "\n";
         }
         for (const c_live_character& c : characters)
         {
             out << c.object_id << " mode" << static_cast<int>(c.attach_mode) << " s" << c.is_seated << " l"
-                << c.is_on_ladder << " h" << c.holds[0].is_held << c.holds[1].is_held << " g" << c.hold_grips[0]
-                << c.hold_grips[1] << " c" << c.carried_object_id << " r" << c.has_ragdoll << " th"
-                << c.is_throwing << " pa" << c.is_parachute_open << " em" << c.animation_action_slot << " k"
-                << c.kind << " ha" << c.held_by_animal_id << " hc" << c.held_by_creature_id << " hdr"
+                << c.is_on_ladder << " h" << c.holds[0].is_held << c.holds[1].is_held << " g"
+                << c.hold_grips[0] << c.hold_grips[1] << " c" << c.carried_object_id << " r" << c.has_ragdoll
+                << " th" << c.is_throwing << " pa" << c.is_parachute_open << " em" << c.animation_action_slot
+                << " k" << c.kind << " ha" << c.held_by_animal_id << " hc" << c.held_by_creature_id << " hdr"
                 << c.hit_damage_rate << " lead" << c.leader_id << " fol" << c.follower_id << "\n";
         }
         return out.str();

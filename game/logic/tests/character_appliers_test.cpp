@@ -49,8 +49,9 @@ TEST(CharacterSeatAppliers, SeatingRaisesTheCallbacksAndLeavingClearsTheSeat)
     rig.logic.apply_attach_character_to_seat(rig.events, player.object_id, rig_vehicle, 0, {0, 1, 0});
     EXPECT_TRUE(player.is_seated);
     const std::string name(helm.get_display_name().view());
-    EXPECT_EQ(rig.addons.calls, (std::vector<std::string>{"player_sit 3 40 " + name,
-                                                          "character_sit " + std::to_string(player.object_id) + " 40"}));
+    EXPECT_EQ(rig.addons.calls,
+              (std::vector<std::string>{"player_sit 3 40 " + name,
+                                        "character_sit " + std::to_string(player.object_id) + " 40"}));
     rig.addons.calls.clear();
     // An AI character raises only the character callback; the seat is taken, so it is not seated.
     rig.logic.apply_attach_character_to_seat(rig.events, ai.object_id, rig_vehicle, 0, {0, 1, 0});
@@ -74,9 +75,17 @@ TEST(CharacterFollowAppliers, ChainsNeverCloseIntoALoop)
         std::function<void(std::vector<c_live_character*>&)> check;
     };
     const std::vector<follow_case> cases = {
-        {"leader is the follower", 0, 0, {}, false,
+        {"leader is the follower",
+         0,
+         0,
+         {},
+         false,
          [](auto& c) { EXPECT_EQ(c[0]->attach_mode, e_character_attach_mode::attach_none); }},
-        {"a free follower joins behind the leader", 0, 1, {}, true,
+        {"a free follower joins behind the leader",
+         0,
+         1,
+         {},
+         true,
          [](auto& c)
          {
              EXPECT_EQ(c[1]->attach_mode, e_character_attach_mode::attach_following);
@@ -84,7 +93,8 @@ TEST(CharacterFollowAppliers, ChainsNeverCloseIntoALoop)
              EXPECT_EQ(c[0]->follower_id, c[1]->object_id);
          }},
         {"a following follower stops and the label still goes out", 0, 1,
-         [](applier_rig& rig, auto& c) { rig.logic.apply_character_follow_character(rig.events, c[0]->object_id, c[1]->object_id); },
+         [](applier_rig& rig, auto& c)
+         { rig.logic.apply_character_follow_character(rig.events, c[0]->object_id, c[1]->object_id); },
          true,
          [](auto& c)
          {
@@ -100,7 +110,8 @@ TEST(CharacterFollowAppliers, ChainsNeverCloseIntoALoop)
          },
          false, [](auto& c) { EXPECT_EQ(c[0]->attach_mode, e_character_attach_mode::attach_none); }},
         {"a new follower takes over the leader's old follower", 0, 2,
-         [](applier_rig& rig, auto& c) { rig.logic.apply_character_follow_character(rig.events, c[0]->object_id, c[1]->object_id); },
+         [](applier_rig& rig, auto& c)
+         { rig.logic.apply_character_follow_character(rig.events, c[0]->object_id, c[1]->object_id); },
          true,
          [](auto& c)
          {
@@ -113,7 +124,8 @@ TEST(CharacterFollowAppliers, ChainsNeverCloseIntoALoop)
     {
         SCOPED_TRACE(test.name);
         applier_rig rig;
-        std::vector<c_live_character*> c = {&rig.add_character(0, 1), &rig.add_character(1), &rig.add_character(1)};
+        std::vector<c_live_character*> c = {&rig.add_character(0, 1), &rig.add_character(1),
+                                            &rig.add_character(1)};
         if (test.before)
             test.before(rig, c);
         (void)rig.drain_events();
@@ -123,8 +135,8 @@ TEST(CharacterFollowAppliers, ChainsNeverCloseIntoALoop)
         else
             rig.logic.apply_character_follow_character(rig.events, c[test.leader]->object_id,
                                                        c[test.follower]->object_id);
-        EXPECT_EQ(rig.drain_events(), test.queues_label ? std::vector<std::uint32_t>{label_event}
-                                                        : std::vector<std::uint32_t>{});
+        EXPECT_EQ(rig.drain_events(),
+                  test.queues_label ? std::vector<std::uint32_t>{label_event} : std::vector<std::uint32_t>{});
         test.check(c);
     }
 }
@@ -154,7 +166,8 @@ TEST(CharacterDamageAppliers, VestsFlagsAndSwitches)
         c_live_character& player = rig.add_character(0, 2, true);
         game_settings_difficulty().player_damage = test.player_damage;
         rig.record_of(player).inventory_data.slots[10].item = test.vest;
-        rig.logic.apply_damage_character(player.object_id, 10.0f, false, test.flag_1, test.flag_2, {}, {0, 1, 0});
+        rig.logic.apply_damage_character(player.object_id, 10.0f, false, test.flag_1, test.flag_2, {},
+                                         {0, 1, 0});
         EXPECT_FLOAT_EQ(player.hit_damage, test.pending);
         EXPECT_EQ(player.blood_bursts, test.player_damage ? 1u : 0u);
         EXPECT_FLOAT_EQ(rig.record_of(player).pseudo_health, 100.0f);
@@ -211,7 +224,8 @@ TEST(CharacterHealthAppliers, SyncAndEmotes)
     rig.logic.apply_sync_character_health(remote.object_id, false, std::nanf(""), 1, 1.0f, 1.0f);
     EXPECT_FLOAT_EQ(rig.record_of(remote).pseudo_health, 30.0f);
 
-    const std::pair<std::int32_t, std::int32_t> emotes[] = {{0, 1}, {9, 1}, {-5, 1}, {1, 4}, {4, 3}, {7, 0}, {8, 9}};
+    const std::pair<std::int32_t, std::int32_t> emotes[] = {{0, 1}, {9, 1}, {-5, 1}, {1, 4},
+                                                            {4, 3}, {7, 0}, {8, 9}};
     for (const auto& [index, slot] : emotes)
     {
         rig.logic.apply_play_emote_index(rig.session, 5, index);
@@ -241,7 +255,8 @@ TEST(CharacterRespawnAppliers, TheLocalPeerAsksForItsHealthAnotherIsMoved)
     rig.logic.apply_respawn_character(rig.session, rig.events, 2, {1.0, 2.0, 3.0});
     EXPECT_EQ(local.position(), vx_vec3d(1.0, 2.0, 3.0));
     ASSERT_EQ(rig.request_types(), (std::vector<std::uint32_t>{55}));
-    const auto& sync = static_cast<const c_client_to_server_request_sync_character_health&>(*rig.world.requests[0]);
+    const auto& sync =
+        static_cast<const c_client_to_server_request_sync_character_health&>(*rig.world.requests[0]);
     EXPECT_EQ(sync.character_id, local.object_id);
     EXPECT_FLOAT_EQ(sync.health, 100.0f);
     EXPECT_EQ(sync.value, 36000u);
@@ -394,22 +409,46 @@ TEST(CharacterAppliersTwice, AssigningAppliersAreIdempotent)
         step setup;
         step apply;
     };
-    const step seat = [](auto& rig, auto& p, auto&)
-    { rig.logic.apply_attach_character_to_seat(rig.events, p.object_id, rig_vehicle, 0, {0, 1, 0}); };
-    const step ladder = [](auto& rig, auto& p, auto&)
-    { rig.logic.apply_attach_character_to_ladder(p.object_id, rig_vehicle, 0, {0, 3, 0}, -1); };
+    const step seat = [](auto& rig, auto& p, auto&) {
+        rig.logic.apply_attach_character_to_seat(rig.events, p.object_id, rig_vehicle, 0, {0, 1, 0});
+    };
+    const step ladder = [](auto& rig, auto& p, auto&) {
+        rig.logic.apply_attach_character_to_ladder(p.object_id, rig_vehicle, 0, {0, 3, 0}, -1);
+    };
     const std::vector<twice_case> cases = {
         {"seat", {}, seat},
-        {"unseat", seat, [](auto& rig, auto& p, auto&) { rig.logic.apply_detach_character_from_seat(rig.events, p.object_id); }},
+        {"unseat", seat,
+         [](auto& rig, auto& p, auto&)
+         { rig.logic.apply_detach_character_from_seat(rig.events, p.object_id); }},
         {"vehicle ladder", {}, ladder},
-        {"ladder exit", ladder, [](auto& rig, auto& p, auto&) { rig.logic.apply_detach_character_from_ladder(p.object_id, {0, 10, 0}); }},
-        {"handle", {}, [](auto& rig, auto&, auto&) { rig.logic.apply_attach_to_handle(rig.session, 3, rig_vehicle, 0, {1, 0, 0}, true, true, true); }},
-        {"handle let go", [](auto& rig, auto&, auto&) { rig.logic.apply_attach_to_handle(rig.session, 3, rig_vehicle, 0, {1, 0, 0}, true, true, true); },
-         [](auto& rig, auto&, auto&) { rig.logic.apply_attach_to_handle(rig.session, 3, rig_vehicle, 0, {1, 0, 0}, true, false, false); }},
-        {"carry", {}, [](auto& rig, auto& p, auto& a) { rig.logic.apply_attach_character_to_character(rig.events, p.object_id, a.object_id); }},
+        {"ladder exit", ladder,
+         [](auto& rig, auto& p, auto&) {
+             rig.logic.apply_detach_character_from_ladder(p.object_id, {0, 10, 0});
+         }},
+        {"handle",
+         {},
+         [](auto& rig, auto&, auto&) {
+             rig.logic.apply_attach_to_handle(rig.session, 3, rig_vehicle, 0, {1, 0, 0}, true, true, true);
+         }},
+        {"handle let go",
+         [](auto& rig, auto&, auto&) {
+             rig.logic.apply_attach_to_handle(rig.session, 3, rig_vehicle, 0, {1, 0, 0}, true, true, true);
+         },
+         [](auto& rig, auto&, auto&) {
+             rig.logic.apply_attach_to_handle(rig.session, 3, rig_vehicle, 0, {1, 0, 0}, true, false, false);
+         }},
+        {"carry",
+         {},
+         [](auto& rig, auto& p, auto& a)
+         { rig.logic.apply_attach_character_to_character(rig.events, p.object_id, a.object_id); }},
         {"throwing", {}, [](auto& rig, auto&, auto&) { rig.logic.apply_set_throwing(rig.session, 3, true); }},
-        {"parachute", {}, [](auto& rig, auto&, auto&) { rig.logic.apply_set_parachute_open(rig.session, 3, true); }},
-        {"character data", {}, [](auto& rig, auto&, auto& a) { rig.logic.apply_set_character_data(a.object_id, 40.0f, false, false); }},
+        {"parachute",
+         {},
+         [](auto& rig, auto&, auto&) { rig.logic.apply_set_parachute_open(rig.session, 3, true); }},
+        {"character data",
+         {},
+         [](auto& rig, auto&, auto& a)
+         { rig.logic.apply_set_character_data(a.object_id, 40.0f, false, false); }},
         {"emote", {}, [](auto& rig, auto&, auto&) { rig.logic.apply_play_emote_index(rig.session, 3, 2); }},
         {"kill", {}, [](auto& rig, auto&, auto& a) { rig.logic.apply_kill_character(a.object_id); }},
         {"revive",
@@ -418,12 +457,26 @@ TEST(CharacterAppliersTwice, AssigningAppliersAreIdempotent)
              rig.record_of(a).pseudo_health = 0.0f;
              rig.record_of(a).pseudo_incapacitated_ticks = 500;
          },
-         [](auto& rig, auto&, auto& a) { rig.logic.apply_recover_character(rig.events, a.object_id, 0.0f, true); }},
-        {"health sync", {}, [](auto& rig, auto&, auto& a) { rig.logic.apply_sync_character_health(a.object_id, true, 20.0f, 36000, 80.0f, 12.0f); }},
-        {"respawn", {}, [](auto& rig, auto&, auto&) { rig.logic.apply_respawn_character(rig.session, rig.events, 3, {4.0, 5.0, 6.0}); }},
-        {"animal hold", {}, [](auto& rig, auto& p, auto&) { rig.logic.apply_set_animal_dragging(rig.records.front().id, p.object_id, true); }},
-        {"animal release", [](auto& rig, auto& p, auto&) { rig.logic.apply_set_animal_dragging(rig.records.front().id, p.object_id, true); },
-         [](auto& rig, auto& p, auto&) { rig.logic.apply_set_animal_dragging(rig.records.front().id, p.object_id, false); }},
+         [](auto& rig, auto&, auto& a)
+         { rig.logic.apply_recover_character(rig.events, a.object_id, 0.0f, true); }},
+        {"health sync",
+         {},
+         [](auto& rig, auto&, auto& a)
+         { rig.logic.apply_sync_character_health(a.object_id, true, 20.0f, 36000, 80.0f, 12.0f); }},
+        {"respawn",
+         {},
+         [](auto& rig, auto&, auto&) {
+             rig.logic.apply_respawn_character(rig.session, rig.events, 3, {4.0, 5.0, 6.0});
+         }},
+        {"animal hold",
+         {},
+         [](auto& rig, auto& p, auto&)
+         { rig.logic.apply_set_animal_dragging(rig.records.front().id, p.object_id, true); }},
+        {"animal release",
+         [](auto& rig, auto& p, auto&)
+         { rig.logic.apply_set_animal_dragging(rig.records.front().id, p.object_id, true); },
+         [](auto& rig, auto& p, auto&)
+         { rig.logic.apply_set_animal_dragging(rig.records.front().id, p.object_id, false); }},
     };
     for (const twice_case& test : cases)
     {
@@ -463,7 +516,8 @@ TEST(CharacterAppliersInput, UnknownIdsAndNonFiniteValuesChangeNothing)
     rig.logic.apply_detach_character_from_ladder(player.object_id, {nan, 0, 0});
     rig.logic.apply_damage_character(player.object_id, nan, true, false, false, {}, {});
     rig.logic.apply_damage_character(player.object_id, 5.0f, true, false, false, {nan, 0, 0}, {});
-    rig.logic.apply_recover_character(rig.events, player.object_id, std::numeric_limits<float>::infinity(), false);
+    rig.logic.apply_recover_character(rig.events, player.object_id, std::numeric_limits<float>::infinity(),
+                                      false);
     rig.logic.apply_respawn_character(rig.session, rig.events, 3, {0.0, std::nan(""), 0.0});
     rig.logic.apply_set_character_data(player.object_id, nan, false, false);
     rig.logic.apply_play_emote_index(rig.session, 99, 3);

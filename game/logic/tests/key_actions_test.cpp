@@ -30,7 +30,8 @@ struct key_rig : applier_rig
     }
 
     // Hovers a placed component with both hit tests passing.
-    void hover(c_scene_vehicle_component_base& component, const vx_vec3i& voxel, const vx_vec3d& world_position = {})
+    void hover(c_scene_vehicle_component_base& component, const vx_vec3i& voxel,
+               const vx_vec3d& world_position = {})
     {
         logic.hovered_component = {&component, vehicle, 0, voxel, world_position, true, true, false, false};
     }
@@ -90,23 +91,29 @@ TEST(KeyActions, EdgeCasesGiveExactlyTheirRequests)
              rig.key(c_game_logic::action_use_seat, 1);
          },
          {13}},
-        {"use seat on a free seat", [](key_rig& rig)
+        {"use seat on a free seat",
+         [](key_rig& rig)
          {
              rig.hover(rig.place<c_scene_vehicle_component_seat>({0, 1, 0}), {0, 1, 0});
              rig.key(c_game_logic::action_use_seat, 1);
          },
          {12}},
-        {"cycle back from slot 0 gives 10", [](key_rig& rig) { rig.key(c_game_logic::action_equipment_cycle_prev, 0); },
-         {77}, [](key_rig& rig) { EXPECT_EQ(rig.record.inventory_data.active_index, 10u); }},
+        {"cycle back from slot 0 gives 10",
+         [](key_rig& rig) { rig.key(c_game_logic::action_equipment_cycle_prev, 0); },
+         {77},
+         [](key_rig& rig) { EXPECT_EQ(rig.record.inventory_data.active_index, 10u); }},
         {"cycle forward from 10 gives 0",
          [](key_rig& rig)
          {
              rig.record.inventory_data.active_index = 10;
              rig.key(c_game_logic::action_equipment_cycle_next, 1);
          },
-         {77}, [](key_rig& rig) { EXPECT_EQ(rig.record.inventory_data.active_index, 0u); }},
-        {"a drop with empty hands does nothing", [](key_rig& rig) { rig.key(c_game_logic::action_equipment_drop, 1); },
-         {}, [](key_rig& rig) { EXPECT_EQ(rig.logic.interaction_cooldown, 0); }},
+         {77},
+         [](key_rig& rig) { EXPECT_EQ(rig.record.inventory_data.active_index, 0u); }},
+        {"a drop with empty hands does nothing",
+         [](key_rig& rig) { rig.key(c_game_logic::action_equipment_drop, 1); },
+         {},
+         [](key_rig& rig) { EXPECT_EQ(rig.logic.interaction_cooldown, 0); }},
         {"a drop of the held item",
          [](key_rig& rig)
          {
@@ -114,21 +121,24 @@ TEST(KeyActions, EdgeCasesGiveExactlyTheirRequests)
              rig.record.inventory_data.slots[2].item = 6;
              rig.key(c_game_logic::action_equipment_drop, 0);
          },
-         {76}, [](key_rig& rig) { EXPECT_EQ(rig.logic.interaction_cooldown, 20); }},
+         {76},
+         [](key_rig& rig) { EXPECT_EQ(rig.logic.interaction_cooldown, 20); }},
         {"a button 3 m from the eye is pressed",
          [](key_rig& rig)
          {
              rig.hover(rig.place<c_scene_vehicle_component_button>({1, 0, 0}), {1, 0, 0}, {0.0, 0.0, 3.0});
              rig.key(c_game_logic::action_interact_right, 1);
          },
-         {10}, [](key_rig& rig) { EXPECT_TRUE(rig.logic.held_button_right.is_held); }},
+         {10},
+         [](key_rig& rig) { EXPECT_TRUE(rig.logic.held_button_right.is_held); }},
         {"a button 3.02 m from the eye is out of reach",
          [](key_rig& rig)
          {
              rig.hover(rig.place<c_scene_vehicle_component_button>({1, 0, 0}), {1, 0, 0}, {0.0, 0.0, 3.02});
              rig.key(c_game_logic::action_interact_right, 1);
          },
-         {}, [](key_rig& rig) { EXPECT_FALSE(rig.logic.held_button_right.is_held); }},
+         {},
+         [](key_rig& rig) { EXPECT_FALSE(rig.logic.held_button_right.is_held); }},
         {"releasing right while left presses the same button sends no release",
          [](key_rig& rig)
          {
@@ -183,7 +193,8 @@ TEST(KeyActions, EdgeCasesGiveExactlyTheirRequests)
              interactable(rig, 2, false);
              rig.key(c_game_logic::action_interact_right, 1);
          },
-         {}, [](key_rig& rig) { EXPECT_EQ(rig.logic.interaction_cooldown, 20); }},
+         {},
+         [](key_rig& rig) { EXPECT_EQ(rig.logic.interaction_cooldown, 20); }},
         {"unbought tile: type 0 reacts",
          [&](key_rig& rig)
          {
@@ -210,8 +221,8 @@ TEST(KeyActions, EdgeCasesGiveExactlyTheirRequests)
          {},
          [](key_rig& rig)
          {
-             EXPECT_EQ(rig.drain_events(),
-                       (std::vector<std::uint32_t>{c_event_logic_to_game_show_island_purchase_screen::type_id}));
+             EXPECT_EQ(rig.drain_events(), (std::vector<std::uint32_t>{
+                                               c_event_logic_to_game_show_island_purchase_screen::type_id}));
          }},
         {"a loot object is collected and picked up",
          [](key_rig& rig)
@@ -219,8 +230,11 @@ TEST(KeyActions, EdgeCasesGiveExactlyTheirRequests)
              rig.logic.hovered_object.record_id = rig.add_object(static_cast<e_dynamic_object_type>(18)).id;
              rig.key(c_game_logic::action_interact_right, 1);
          },
-         {7, 6}, [](key_rig& rig) { EXPECT_TRUE(rig.logic.attach_requested); }},
-        {"a release aimed at nothing puts down", [](key_rig& rig) { rig.tap(c_game_logic::action_interact_right); }, {6}},
+         {7, 6},
+         [](key_rig& rig) { EXPECT_TRUE(rig.logic.attach_requested); }},
+        {"a release aimed at nothing puts down",
+         [](key_rig& rig) { rig.tap(c_game_logic::action_interact_right); },
+         {6}},
         {"a release after a pickup request keeps what it holds",
          [](key_rig& rig)
          {
@@ -229,7 +243,8 @@ TEST(KeyActions, EdgeCasesGiveExactlyTheirRequests)
              rig.logic.hovered_object = {};
              rig.key(c_game_logic::action_interact_right, 0);
          },
-         {6}, [](key_rig& rig) { EXPECT_FALSE(rig.logic.attach_requested); }},
+         {6},
+         [](key_rig& rig) { EXPECT_FALSE(rig.logic.attach_requested); }},
         {"photo mode blocks presses, not releases",
          [](key_rig& rig)
          {
@@ -238,7 +253,8 @@ TEST(KeyActions, EdgeCasesGiveExactlyTheirRequests)
              rig.key(c_game_logic::action_use_seat, 1);
              rig.tap(c_game_logic::action_interact_left);
          },
-         {6}, [](key_rig& rig) { EXPECT_FALSE(rig.logic.interact_left_held); }},
+         {6},
+         [](key_rig& rig) { EXPECT_FALSE(rig.logic.interact_left_held); }},
         {"may edit off: no workbench, no edit",
          [&](key_rig& rig)
          {
@@ -273,7 +289,8 @@ TEST(KeyActions, EdgeCasesGiveExactlyTheirRequests)
              rig.logic.interaction_cooldown = 5;
              rig.key(c_game_logic::action_interact_right, 0);
          },
-         {8, 6, 8}, [](key_rig& rig) { EXPECT_FALSE(rig.logic.is_throwing); }},
+         {8, 6, 8},
+         [](key_rig& rig) { EXPECT_FALSE(rig.logic.is_throwing); }},
         {"camera mode with binoculars ends in first person",
          [](key_rig& rig)
          {
@@ -281,9 +298,11 @@ TEST(KeyActions, EdgeCasesGiveExactlyTheirRequests)
              rig.logic.is_zoomed = true;
              rig.key(c_game_logic::action_camera_mode, 1);
          },
-         {}, [](key_rig& rig) { EXPECT_EQ(rig.local.third_person_view, 0); }},
+         {},
+         [](key_rig& rig) { EXPECT_EQ(rig.local.third_person_view, 0); }},
         {"camera mode flips the view",
-         [](key_rig& rig) { rig.key(c_game_logic::action_camera_mode, 1); }, {},
+         [](key_rig& rig) { rig.key(c_game_logic::action_camera_mode, 1); },
+         {},
          [](key_rig& rig) { EXPECT_EQ(rig.local.third_person_view, 1); }},
     };
     for (const key_case& test : cases)
@@ -329,7 +348,8 @@ TEST(InventorySlotOperations, SelectingPutsAwayWhatIsNotKeptActive)
     const std::int32_t put_away = find_item(false);
     const std::int32_t kept = find_item(true);
     ASSERT_NE(put_away, 0);
-    for (const auto& [item, requests] : {std::pair{put_away, request_list{78, 77}}, std::pair{kept, request_list{77}}})
+    for (const auto& [item, requests] :
+         {std::pair{put_away, request_list{78, 77}}, std::pair{kept, request_list{77}}})
     {
         key_rig rig;
         rig.record.inventory_data.active_index = 3;
@@ -356,13 +376,15 @@ TEST(InventorySlotOperations, TheTwoDropTransforms)
     c_inventory_slot held = c_inventory_slot::construct_item(6);
     rig.logic.discard_inventory_slot(&rig.record, 2, held);
     ASSERT_EQ(rig.world.requests.size(), 2u);
-    const auto& feet = static_cast<const c_client_to_server_request_discard_inventory_item&>(*rig.world.requests[0]);
+    const auto& feet =
+        static_cast<const c_client_to_server_request_discard_inventory_item&>(*rig.world.requests[0]);
     EXPECT_NEAR(feet.transform[12], 10.0 - std::sin(0.5) * 0.05, 1e-6);
     EXPECT_NEAR(feet.transform[14], 20.0 - std::cos(0.5) * 0.05, 1e-6);
     EXPECT_NEAR(feet.transform[0], std::cos(0.5), 1e-6);
     EXPECT_NEAR(feet.transform[8], std::sin(0.5), 1e-6);
     EXPECT_EQ(feet.value, rig.record.id);
-    const auto& hand = static_cast<const c_client_to_server_request_discard_inventory_item&>(*rig.world.requests[1]);
+    const auto& hand =
+        static_cast<const c_client_to_server_request_discard_inventory_item&>(*rig.world.requests[1]);
     const vx_vec3 forward = rig.local.look_rotation().column(2);
     EXPECT_NEAR(hand.transform[13], 3.6 + forward.y * 0.1, 1e-6);
     EXPECT_NEAR(hand.transform[12], 10.0 + forward.x * 0.1, 1e-6);
@@ -377,32 +399,37 @@ TEST(InventorySlotOperations, ItemUseStates)
     };
     const std::vector<use_case> cases = {
         {4, [](key_rig& rig) { EXPECT_TRUE(rig.record.is_parachute_open); }},
-        {6, [](key_rig& rig)
+        {6,
+         [](key_rig& rig)
          {
              EXPECT_TRUE(rig.logic.is_zoomed);
              EXPECT_FLOAT_EQ(rig.logic.zoom_rate, 0.1f);
              EXPECT_FALSE(rig.logic.is_night_vision);
          }},
-        {17, [](key_rig& rig)
+        {17,
+         [](key_rig& rig)
          {
              EXPECT_TRUE(rig.logic.is_night_vision);
              EXPECT_FLOAT_EQ(rig.logic.zoom_rate, 0.2f);
          }},
         {15, [](key_rig& rig) { EXPECT_TRUE(rig.record.is_flashlight); }},
-        {19, [](key_rig& rig)
+        {19,
+         [](key_rig& rig)
          {
              const std::vector<std::uint32_t> events = rig.drain_events();
              EXPECT_EQ(events.front(), c_event_logic_to_game_set_voice_chat::type_id);
          }},
         // Seed 7: draws 0.001862 then 0.531693.
-        {35, [](key_rig& rig)
+        {35,
+         [](key_rig& rig)
          {
              EXPECT_EQ(rig.local.weapon_fire_cooldown_ticks, 6);
              EXPECT_NEAR(rig.local.recoil_offset.y, -0.0382923f, 1e-6f);
              EXPECT_NEAR(rig.local.recoil_offset.z, -0.0498138f, 1e-6f);
              EXPECT_EQ(rig.local.recoil_seed, 3289278137u);
          }},
-        {33, [](key_rig& rig)
+        {33,
+         [](key_rig& rig)
          {
              EXPECT_NEAR(rig.local.recoil_offset.y, (0.531693f * 0.1f + 0.1f) * -0.5f, 1e-6f);
              EXPECT_NEAR(rig.local.recoil_offset.z, (0.0018616f * 0.2f - 0.1f) * 0.2f, 1e-6f);
@@ -435,15 +462,18 @@ TEST(InventorySlotOperations, FiringSpreadsByTheSeed)
     rig.local.peer_id = 2;
     rig.logic.fire_handheld_weapon(rig.events, rig.local, {0.0f, 0.0f, 1.0f}, 100.0f, 0.1f, 3);
     ASSERT_EQ(rig.request_types(), (request_list{91}));
-    const auto& shot = static_cast<const c_client_to_server_request_spawn_projectile&>(*rig.world.requests[0]);
+    const auto& shot =
+        static_cast<const c_client_to_server_request_spawn_projectile&>(*rig.world.requests[0]);
     // Angles b x 2e - e and a x 2e - e with e = 0.1.
-    const vx_vec3 expected = vx_mat3_from_euler(0.531693f * 0.2f - 0.1f, 0.0018616f * 0.2f - 0.1f, 0.0f).column(2);
+    const vx_vec3 expected =
+        vx_mat3_from_euler(0.531693f * 0.2f - 0.1f, 0.0018616f * 0.2f - 0.1f, 0.0f).column(2);
     EXPECT_NEAR(shot.vector.x, expected.x, 1e-5f);
     EXPECT_NEAR(shot.vector.y, expected.y, 1e-5f);
     EXPECT_NEAR(shot.velocity.length(), 100.0f, 1e-3f);
     EXPECT_EQ(shot.owner_peer_id, 2);
     EXPECT_EQ(rig.world.calls, (std::vector<std::string>{"spawn_projectile 3"}));
-    EXPECT_EQ(rig.drain_events(), (std::vector<std::uint32_t>{c_event_logic_to_game_add_camera_shake::type_id}));
+    EXPECT_EQ(rig.drain_events(),
+              (std::vector<std::uint32_t>{c_event_logic_to_game_add_camera_shake::type_id}));
 }
 
 TEST(WorkbenchMessage, OnlyAWholeBlockForThisClientReplacesTheBuffer)
@@ -455,7 +485,10 @@ TEST(WorkbenchMessage, OnlyAWholeBlockForThisClientReplacesTheBuffer)
     ASSERT_TRUE(byte_array_compress(std::span<const std::uint8_t>(vehicle), compressed));
     const std::vector<std::uint8_t> block(compressed.begin(), compressed.end());
     const auto buffer = [](const c_game_logic& logic)
-    { return std::vector<std::uint8_t>(logic.workbench_vehicle_bytes.begin(), logic.workbench_vehicle_bytes.end()); };
+    {
+        return std::vector<std::uint8_t>(logic.workbench_vehicle_bytes.begin(),
+                                         logic.workbench_vehicle_bytes.end());
+    };
 
     key_rig rig;
     rig.world.edit_grid = 31;
@@ -489,7 +522,8 @@ TEST(WorkbenchMessage, OnlyAWholeBlockForThisClientReplacesTheBuffer)
     for (const auto& test : refused)
     {
         SCOPED_TRACE(test.name);
-        EXPECT_FALSE(rig.logic.apply_use_workbench_message(rig.session, test.peer, {}, test.grid, *test.bytes));
+        EXPECT_FALSE(
+            rig.logic.apply_use_workbench_message(rig.session, test.peer, {}, test.grid, *test.bytes));
         EXPECT_EQ(buffer(rig.logic), vehicle);
         EXPECT_EQ(rig.local.input_clears, 1u);
     }
