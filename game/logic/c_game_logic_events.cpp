@@ -198,6 +198,7 @@ struct c_game_logic::game_event_handlers
                                        const c_event_game_to_logic_clear_keypad_button&)
     {
         l.has_keypad_button = false;
+        l.keypad_button = {};
     }
 
     static void on_set_map_minimised(c_game_logic& l, c_logic_world&, logic_to_game_queue&,

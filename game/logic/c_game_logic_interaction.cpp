@@ -255,6 +255,7 @@ void c_game_logic::interact_press(logic_to_game_queue& events, c_object_record& 
         if (button != nullptr && (kind == 5 || kind == 6))
         {
             keypad_button = held;
+            has_keypad_button = true;
             push_new_event<c_event_logic_to_game_show_keypad_input>(
                 events,
                 [&](auto& e)

@@ -295,6 +295,12 @@ std::optional<logic_tile_info> c_logic_scene_world::tile_info(const vx_vec3d& po
     return logic_tile_info{tile->is_purchasable, tile->purchased, tile->purchase_cost, key};
 }
 
+bool c_logic_scene_world::has_edit_grid(const vx_vec3d& position, std::uint32_t id)
+{
+    c_scene_object* object = find_tile_object(position, id);
+    return object != nullptr && object->as_edit_grid() != nullptr;
+}
+
 float c_logic_scene_world::third_person_hit_distance(const vx_vec3d& origin, const vx_vec3& direction,
                                                      float length, bool)
 {

@@ -133,6 +133,7 @@ public:
     [[nodiscard]] c_addon_notifications* addons() override { return links.addons; }
     [[nodiscard]] c_scene_object* find_tile_object(const vx_vec3d& position, std::uint32_t index) override;
     [[nodiscard]] std::optional<logic_tile_info> tile_info(const vx_vec3d& position) override;
+    [[nodiscard]] bool has_edit_grid(const vx_vec3d& position, std::uint32_t id) override;
 
     // The world as the AI driving reads it (seats through the vehicle container).
     [[nodiscard]] c_ai_world& ai_world() { return m_ai_world; }
