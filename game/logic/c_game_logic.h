@@ -11,7 +11,9 @@
 
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
+#include "engine/core/vx_array.h"
 #include "engine/core/vx_ring_array.h"
+#include "engine/serialise/formats/c_inventory_slot.h"
 #include "game/logic/c_logic_motion_view.h"
 #include "game/logic/c_logic_peer_session.h"
 #include "game/logic/c_logic_world.h"
@@ -20,11 +22,14 @@
 #include "world/scene/latching_swarm.h"
 
 #include <cstdint>
+#include <span>
 
 class c_event_game_to_logic;
 class c_live_character;
 class c_object_record;
 class c_scene_object;
+class c_scene_vehicle_component_base;
+class c_scene_vehicle_component_inventory;
 class c_scene_vehicle_component_ladder;
 class c_scene_vehicle_component_seat;
 class character_vital_reports;
@@ -59,6 +64,53 @@ struct view_limits
     float yaw_max = 0.0f;
     float pitch_min = 0.0f;
     float pitch_max = 0.0f;
+};
+
+// What the view target search found of a vehicle component under the player's view. The
+// component is named by its place; the pointer is valid for the tick that set it.
+struct logic_hovered_component
+{
+    c_scene_vehicle_component_base* component = nullptr;
+    std::uint32_t vehicle_id = 0;
+    // The body's index in its vehicle's list (0 when it is not found there).
+    std::uint32_t body_index = 0;
+    vx_vec3i voxel;
+    // Voxel centre less the body's centre offset, in the world.
+    vx_vec3d world_position;
+    // The component's two hit tests at the aimed point.
+    bool is_interactable = false;
+    bool is_pressable = false;
+    bool vehicle_has_occupants = false;
+    bool vehicle_is_static = false;
+};
+
+// What the view target search found of a scene object: a tile object (ladder, interactable) or
+// an object record (character, creature, movable object) by id.
+struct logic_hovered_object
+{
+    c_scene_object* tile_object = nullptr;
+    std::uint32_t record_id = 0;
+    // Kind of a movable record (its object type) and, for kind 163, its length count.
+    std::int32_t movable_kind = 0;
+    std::int32_t movable_length = 0;
+    // The item a movable item object holds.
+    std::int32_t item_type = 0;
+    [[nodiscard]] bool exists() const { return tile_object != nullptr || record_id != 0; }
+};
+
+// A button a hand is pressing, by its place.
+struct logic_held_button
+{
+    bool is_held = false;
+    std::uint32_t vehicle_id = 0;
+    std::uint32_t body_index = 0;
+    vx_vec3i voxel;
+    vx_vec3 point;
+    [[nodiscard]] bool same_place(const logic_held_button& other) const
+    {
+        return is_held && other.is_held && vehicle_id == other.vehicle_id && body_index == other.body_index &&
+               voxel == other.voxel;
+    }
 };
 
 // True when the translation moved more than 0.002 x interval, or any of the three rotation axes
@@ -161,6 +213,114 @@ public:
     // no keypad panel, so no panel refresh is raised.
     void apply_set_vehicle_keypad_input(const c_server_to_client_event_set_vehicle_button_float_input& event);
 
+    // ---- server events applied to characters (c_game_logic_apply_characters.cpp). Each looks
+    // its targets up again and does nothing when one is missing or a value is not finite; the
+    // assigning ones leave the world as it was when applied a second time.
+    void apply_character_follow_character(logic_to_game_queue& events, std::uint32_t leader_id,
+                                          std::uint32_t follower_id);
+    void apply_attach_character_to_character(logic_to_game_queue& events, std::uint32_t carrier_id,
+                                             std::uint32_t carried_id);
+    // A tile ladder id of -1 names the vehicle ladder at the place.
+    void apply_attach_character_to_ladder(std::uint32_t object_id, std::uint32_t vehicle_id,
+                                          std::uint32_t body_index, const vx_vec3i& voxel,
+                                          std::int32_t tile_ladder_id);
+    void apply_detach_character_from_ladder(std::uint32_t object_id, const vx_vec3& exit_offset);
+    void apply_attach_to_handle(c_logic_peer_session& session, std::uint16_t peer_id,
+                                std::uint32_t vehicle_id, std::uint32_t body_index, const vx_vec3i& voxel,
+                                bool is_secondary, bool is_attach, bool is_hold);
+    void apply_attach_character_to_seat(logic_to_game_queue& events, std::uint32_t object_id,
+                                        std::uint32_t vehicle_id, std::uint32_t body_index,
+                                        const vx_vec3i& voxel);
+    void apply_detach_character_from_seat(logic_to_game_queue& events, std::uint32_t object_id);
+    void apply_use_interactable(c_logic_peer_session& session, std::uint16_t peer_id,
+                                std::uint32_t interactable_id, std::int32_t value);
+    void apply_pickup_movable_object(std::uint32_t carrier_id, std::uint32_t movable_id, bool is_pickup);
+    void apply_set_throwing(c_logic_peer_session& session, std::uint16_t peer_id, bool is_throwing);
+    void apply_set_parachute_open(c_logic_peer_session& session, std::uint16_t peer_id, bool is_open);
+    void apply_set_character_data(std::uint32_t object_id, float health, bool is_ai_flag, bool is_ai_value);
+    void apply_play_emote_index(c_logic_peer_session& session, std::uint16_t peer_id,
+                                std::int32_t emote_index);
+    void apply_respawn_character(c_logic_peer_session& session, logic_to_game_queue& events,
+                                 std::uint16_t peer_id, const vx_vec3d& position);
+    void apply_kill_character(std::uint32_t object_id);
+    void apply_recover_character(logic_to_game_queue& events, std::uint32_t object_id, float amount,
+                                 bool is_revive);
+    void apply_damage_character(std::uint32_t object_id, float amount, bool is_direct, bool flag_1,
+                                bool flag_2, const vx_vec3& local_hit_position, const vx_vec3& hit_direction);
+    void apply_sync_character_health(std::uint32_t object_id, bool is_damaged, float health,
+                                     std::int32_t incapacitated_ticks, float oxygen, float temperature);
+    void apply_set_animal_dragging(std::uint32_t object_id, std::uint32_t other_id, bool is_dragging);
+    // The client's workbench message: [u32 size][deflate] vehicle bytes for this client's own peer.
+    // False (the old buffer kept) when the message is refused.
+    bool apply_use_workbench_message(c_logic_peer_session& session, std::uint16_t peer_id,
+                                     const vx_vec3d& position, std::uint32_t edit_grid_id,
+                                     std::span<const std::uint8_t> compressed);
+
+    // ---- the local player's keys (c_game_logic_interaction.cpp)
+    // Input actions it handles.
+    static constexpr std::int32_t action_interact_left = 19;
+    static constexpr std::int32_t action_interact_right = 20;
+    static constexpr std::int32_t action_equipment_use = 21;
+    static constexpr std::int32_t action_equipment_secondary = 22;
+    static constexpr std::int32_t action_equipment_drop = 23;
+    static constexpr std::int32_t action_equipment_cycle_next = 24;
+    static constexpr std::int32_t action_equipment_cycle_prev = 25;
+    static constexpr std::int32_t action_use_seat = 26;
+    static constexpr std::int32_t action_return_to_workbench = 27;
+    static constexpr std::int32_t action_camera_mode = 96;
+    static constexpr std::int32_t action_map = 111;
+    // A press (state 1) or release (0) of an input action, turned into requests. Ignored without
+    // a live local character (always on a dedicated server).
+    void handle_key_action(logic_to_game_queue& events, std::int32_t action, std::int32_t state);
+    // Counts the interaction timers of one tick.
+    void count_interaction_timers();
+
+    // ---- inventory slots (c_game_logic_inventory_slots.cpp)
+    void select_inventory_slot(logic_to_game_queue& events, c_object_record* record, std::uint32_t new_index);
+    void discard_inventory_slot(c_object_record* record, std::uint32_t slot_index,
+                                const c_inventory_slot& slot);
+    void apply_item_use_state(logic_to_game_queue& events, c_object_record* record, std::uint32_t slot_index,
+                              const c_inventory_slot& slot);
+    void fire_handheld_weapon(logic_to_game_queue& events, c_live_character& character,
+                              const vx_vec3& muzzle_offset, float speed, float spread, std::int32_t kind);
+
+    // ---- interaction state
+    logic_hovered_component hovered_component;
+    vx_vec3 hovered_component_point;
+    logic_hovered_object hovered_object;
+    vx_vec3 hovered_object_point;
+    // A tile interactable waiting for the release (its runtime id; 0 none).
+    std::uint32_t pending_interactable = 0;
+    logic_held_button held_button_right;
+    logic_held_button held_button_left;
+    std::int32_t interaction_cooldown = 0;
+    bool interact_right_held = false;
+    bool interact_left_held = false;
+    std::uint32_t interact_right_ticks = 0;
+    std::uint32_t interact_left_ticks = 0;
+    bool is_throwing = false;
+    std::uint32_t throw_ticks = 0;
+    bool attach_requested = false;
+    bool hold_right_grabbed = false;
+    bool hold_left_grabbed = false;
+    // The keypad the local player pressed last (by place).
+    logic_held_button keypad_button;
+    bool is_zoomed = false;
+    bool is_zoom_overlay = false;
+    float zoom_rate = 0.0f;
+    bool is_night_vision = false;
+    float night_vision_time = 0.0f;
+    // The local peer is an administrator or authorised: with "vehicle_spawning" it may edit.
+    bool is_local_editor = false;
+    // The spawn menu's state and the wardrobe mode the wardrobe events set.
+    std::int32_t spawn_menu_state = 0;
+    std::int32_t wardrobe_mode = 0;
+    // The vehicle editor's workbench: the inflated vehicle bytes, the edit grid it belongs to and
+    // the request to open the editor.
+    vx_array<std::uint8_t> workbench_vehicle_bytes;
+    std::uint32_t workbench_edit_grid_id = 0;
+    bool is_editor_open_requested = false;
+
     std::uint64_t last_tick = 0;
     bool is_photo_mode = false;
     bool is_photo_mode_paused = false;
@@ -255,6 +415,23 @@ private:
     void push_every_tick_events(logic_to_game_queue& events);
 
     [[nodiscard]] vx_vec3d peer_position(c_logic_peer& peer);
+
+    // ---- parts of the key handling (c_game_logic_interaction.cpp)
+    void use_seat_key(c_object_record& record, c_live_character& character);
+    // Asks to seat the object in the hovered seat.
+    void request_seat(std::uint32_t object_id);
+    void interact_press(logic_to_game_queue& events, c_object_record& record, c_live_character& character,
+                        bool is_right, bool may_edit);
+    void interact_release(c_object_record& record, c_live_character& character, bool is_right);
+    void use_vehicle_inventory(c_object_record& record, c_scene_vehicle_component_inventory& inventory);
+    void interact_with_object(logic_to_game_queue& events, c_object_record& record,
+                              c_live_character& character, bool may_edit);
+    void request_put_down(std::uint32_t own_id);
+    void request_handle(std::uint32_t vehicle_id, std::uint32_t body_index, const vx_vec3i& voxel, bool grab,
+                        bool is_right);
+    // Sends the button's release unless the other hand presses the same plain button; the hand
+    // lets go either way.
+    void release_button(logic_held_button& button, const logic_held_button& other_hand);
 
     // ---- event entries needing more than a line
     void spawn_rogue_wave(const c_live_character& local);

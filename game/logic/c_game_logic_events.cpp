@@ -188,16 +188,17 @@ struct c_game_logic::game_event_handlers
             l.spawn_sea_monster(*local, 4, 1.0f);
     }
 
-    static void on_key_action(c_game_logic&, c_logic_world& w, logic_to_game_queue& q,
+    static void on_key_action(c_game_logic& l, c_logic_world&, logic_to_game_queue& q,
                               const c_event_game_to_logic_key_action& e)
     {
-        w.handle_key_action(e.action, e.state, q);
+        l.handle_key_action(q, e.action, e.state);
     }
 
     static void on_clear_keypad_button(c_game_logic& l, c_logic_world&, logic_to_game_queue&,
                                        const c_event_game_to_logic_clear_keypad_button&)
     {
         l.has_keypad_button = false;
+        l.keypad_button = {};
     }
 
     static void on_set_map_minimised(c_game_logic& l, c_logic_world&, logic_to_game_queue&,

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class c_object_record;
+
 // The vehicle body a peer's character rides on, and its position there.
 struct logic_peer_ride
 {
@@ -29,6 +31,8 @@ public:
     // The event list of the peer's update of this tick; null when the peer gets no update (not
     // yet joined).
     [[nodiscard]] virtual c_server_to_client_event_list* update_events() = 0;
+    // The peer's character record; null while it has none.
+    [[nodiscard]] virtual c_object_record* character_record() { return nullptr; }
 
 protected:
     ~c_logic_peer() = default;

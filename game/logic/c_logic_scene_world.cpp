@@ -335,6 +335,23 @@ c_scene_object* c_logic_scene_world::find_tile_object(const vx_vec3d& position, 
     return tile->data->definition.find_object_by_id(static_cast<std::int32_t>(index));
 }
 
+std::optional<logic_tile_info> c_logic_scene_world::tile_info(const vx_vec3d& position)
+{
+    const c_pseudo_data_tile* tile = m_scene.tiles.find_tile_at_position(position);
+    if (tile == nullptr)
+        return std::nullopt;
+    // The cell packed as a tile key: x in the low 32 bits, z in the high.
+    const std::uint64_t key = static_cast<std::uint32_t>(tile->x) |
+                              (static_cast<std::uint64_t>(static_cast<std::uint32_t>(tile->z)) << 32);
+    return logic_tile_info{tile->is_purchasable, tile->purchased, tile->purchase_cost, key};
+}
+
+bool c_logic_scene_world::has_edit_grid(const vx_vec3d& position, std::uint32_t id)
+{
+    c_scene_object* object = find_tile_object(position, id);
+    return object != nullptr && object->as_edit_grid() != nullptr;
+}
+
 float c_logic_scene_world::third_person_hit_distance(const vx_vec3d& origin, const vx_vec3& direction,
                                                      float length, bool)
 {

@@ -104,7 +104,7 @@ public:
     void unlock_all_islands() override;
     void unlock_all_components() override;
     void unlock_all_component_definitions() override;
-    // Particles, damage rays, trees, the physics snapshot, drill speeds and key actions wait for
+    // Particles, damage rays, trees, the physics snapshot and drill speeds wait for
     // their subsystems.
     void reload_particles() override {}
     void add_debug_damage_rays() override {}
@@ -116,7 +116,6 @@ public:
     void clear_radiation() override;
     void set_drill_speed(float) override {}
     void add_oil(const vx_vec3d& position, float amount) override;
-    void handle_key_action(std::int32_t, std::int32_t, logic_to_game_queue&) override {}
     [[nodiscard]] bool read_user_file(const vx_string& path, vx_string& text) override;
     void delete_save(const vx_string& name) override;
     [[nodiscard]] std::uint64_t time_now_ms() override;
@@ -138,6 +137,8 @@ public:
     [[nodiscard]] character_attachment_ops* attachment_ops() override { return &m_attachments; }
     [[nodiscard]] c_addon_notifications* addons() override { return links.addons; }
     [[nodiscard]] c_scene_object* find_tile_object(const vx_vec3d& position, std::uint32_t index) override;
+    [[nodiscard]] std::optional<logic_tile_info> tile_info(const vx_vec3d& position) override;
+    [[nodiscard]] bool has_edit_grid(const vx_vec3d& position, std::uint32_t id) override;
 
     // The world as the AI driving reads it (seats through the vehicle container).
     [[nodiscard]] c_ai_world& ai_world() { return m_ai_world; }

@@ -19,6 +19,7 @@ class c_addon_notifications;
 class c_client_to_server_request;
 class c_object_record;
 class c_scene_object;
+class c_scene_object_interactable;
 class character_attachment_ops;
 class character_vital_reports;
 struct character_environment_sample;
@@ -36,6 +37,16 @@ struct logic_world_tick_args
     bool is_simulation_paused = false;
     std::uint64_t last_tick = 0;
     std::uint64_t network_tick = 0;
+};
+
+// The tile record under a position, as the interactions read it.
+struct logic_tile_info
+{
+    bool is_purchasable = false;
+    bool purchased = false;
+    std::uint32_t purchase_cost = 0;
+    // The tile's cell as a tile key (x in the low 32 bits, z in the high).
+    std::uint64_t reference = 0;
 };
 
 struct logic_currency
@@ -148,8 +159,6 @@ public:
     virtual void clear_radiation() = 0;
     virtual void set_drill_speed(float speed) = 0;
     virtual void add_oil(const vx_vec3d& position, float amount) = 0;
-    // Interactable use for a key; a stand-in until the interaction work exists.
-    virtual void handle_key_action(std::int32_t action, std::int32_t state, logic_to_game_queue& events) = 0;
     // Reads a file below the user folder; false when it cannot be read.
     [[nodiscard]] virtual bool read_user_file(const vx_string& path, vx_string& text) = 0;
     // Deletes "saves/<name>" below the user folder (the name is checked by the caller).
@@ -193,6 +202,29 @@ public:
                                                            std::uint32_t /*index*/)
     {
         return nullptr;
+    }
+
+    // ---- what the interactions and appliers reach
+    // The tile record under the position; none without one.
+    [[nodiscard]] virtual std::optional<logic_tile_info> tile_info(const vx_vec3d& /*position*/)
+    {
+        return std::nullopt;
+    }
+    // The id of the edit grid a workbench interactable opens; none when it has none.
+    [[nodiscard]] virtual std::optional<std::uint32_t>
+    interactable_edit_grid(const c_scene_object_interactable& /*interactable*/)
+    {
+        return std::nullopt;
+    }
+    // The edit grid with the runtime id in the loaded tile under the position; false when absent.
+    [[nodiscard]] virtual bool has_edit_grid(const vx_vec3d& /*position*/, std::uint32_t /*id*/)
+    {
+        return false;
+    }
+    // A projectile of the kind in the local world, at once.
+    virtual void spawn_projectile(std::int32_t /*kind*/, const vx_vec3d& /*position*/,
+                                  const vx_vec3& /*velocity*/, std::uint16_t /*peer_id*/)
+    {
     }
 
 protected:

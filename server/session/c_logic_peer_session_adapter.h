@@ -29,6 +29,7 @@ private:
         [[nodiscard]] vx_vec3d reported_position() const override { return peer->reported_world_position; }
         [[nodiscard]] bool ride(logic_peer_ride& ride) const override;
         [[nodiscard]] c_server_to_client_event_list* update_events() override;
+        [[nodiscard]] c_object_record* character_record() override { return peer->character; }
 
         c_network_peer* peer = nullptr;
     };

@@ -20,4 +20,6 @@ public:
     float track_lower_offset = 0.0f;
     float track_upper_offset = 0.0f;
     float track_length = 0.0f;
+    // Ticks a held grab keeps the coupling trying (120 from the grab).
+    std::int32_t hold_timer = 0;
 };

@@ -128,6 +128,8 @@ public:
     std::uint32_t seat_body_index = 0;
     vx_vec3i seat_voxel;
     std::array<character_hold_link, 2> holds{};
+    // Each hand's hold byte: it keeps pulling on the handle.
+    std::array<bool, 2> hold_grips{};
     // The look wears the hat of the seat it sits in.
     bool has_seat_hat = false;
     // The object it carries (0 none), and a throw of it still under way.
@@ -200,6 +202,19 @@ public:
     // The parachute loop sound's last update; the server plays nothing.
     bool parachute_sound_open = false;
     float parachute_sound_factor = 0.0f;
+
+    // ---- what the server's events ask of the character model (recorded until it exists)
+    // The animation controller's action slot of the last emote or default action (-1 none), and
+    // how many actions were set.
+    std::int32_t animation_action_slot = -1;
+    std::uint32_t animation_action_count = 0;
+    bool is_parachute_open = false;
+    // Times the input state was cleared.
+    std::uint32_t input_clears = 0;
+    // Recoil of the held weapon: the seed of its draws and the offset it builds up.
+    std::uint32_t recoil_seed = 0;
+    vx_vec3 recoil_offset;
+    std::int32_t weapon_fire_cooldown_ticks = 0;
 
     // ---- following: links by object id (0 none), never by pointer
     std::uint32_t leader_id = 0;

@@ -119,7 +119,10 @@ struct event_rig
     {
         character.eye_position = {10.0, 20.0, 30.0};
         character.inventory.active_index = 1;
+        character.object_id = 7;
+        character.is_local_player = true;
         world.local = &character;
+        world.records.push_back(&record);
         logic.view_position = {100.0, 50.0, 200.0};
         logic.has_keypad_button = true;
     }
@@ -153,6 +156,7 @@ struct event_rig
     c_game_logic logic{world, logic_role{true, false}};
     logic_to_game_queue events;
     c_live_character character;
+    c_object_record record{7, vx_mat4d{}, dynamic_object_type_character};
 };
 
 class GameEventDispatch : public testing::Test, public event_rig
@@ -241,10 +245,10 @@ std::vector<dispatch_row> dispatch_rows()
          make<c_event_game_to_logic_key_action>(
              [](auto& x)
              {
-                 x.action = 3;
+                 x.action = c_game_logic::action_map;
                  x.state = 1;
              }),
-         {"handle_key_action 3 1"}},
+         {"event " + std::to_string(c_event_logic_to_game_toggle_map::type_id)}},
         {23, make<c_event_game_to_logic_clear_keypad_button>(), {"has_keypad_button=0"}},
         {24, none(24), {}},
         {25,

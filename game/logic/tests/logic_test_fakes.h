@@ -55,6 +55,7 @@ public:
         return is_riding;
     }
     c_server_to_client_event_list* update_events() override { return has_update ? &events : nullptr; }
+    c_object_record* character_record() override { return character; }
 
     std::uint16_t id;
     bool host;
@@ -63,6 +64,7 @@ public:
     logic_peer_ride riding;
     bool has_update = true;
     c_server_to_client_event_list events;
+    c_object_record* character = nullptr;
 };
 
 class fake_session final : public c_logic_peer_session
@@ -240,10 +242,6 @@ public:
     {
         calls.push_back("add_oil " + std::to_string(static_cast<int>(amount)));
     }
-    void handle_key_action(std::int32_t action, std::int32_t state, logic_to_game_queue&) override
-    {
-        calls.push_back("handle_key_action " + std::to_string(action) + " " + std::to_string(state));
-    }
     bool read_user_file(const vx_string& path, vx_string&) override
     {
         calls.push_back("read_user_file " + std::string(path.view()));
@@ -261,8 +259,48 @@ public:
     c_scene_vehicle_component_base* find_vehicle_component(std::uint32_t vehicle_id, std::uint32_t body_index,
                                                            const vx_vec3i& voxel) override
     {
-        return vehicle_id == control_vehicle && body_index == 0 && voxel == control_voxel ? control : nullptr;
+        if (vehicle_id == control_vehicle && body_index == 0 && voxel == control_voxel && control != nullptr)
+            return control;
+        for (const placed_component& placed : components)
+        {
+            if (placed.vehicle_id == vehicle_id && placed.body_index == body_index && placed.voxel == voxel)
+                return placed.component;
+        }
+        return nullptr;
     }
+    // Further components of ready vehicles, by place.
+    struct placed_component
+    {
+        std::uint32_t vehicle_id = 0;
+        std::uint32_t body_index = 0;
+        vx_vec3i voxel;
+        c_scene_vehicle_component_base* component = nullptr;
+    };
+    std::vector<placed_component> components;
+    // Tile objects by their number (one tile under every position), the tile's record and the
+    // edit grids there.
+    c_scene_object* find_tile_object(const vx_vec3d&, std::uint32_t index) override
+    {
+        for (c_scene_object* object : tile_objects)
+        {
+            if (object->index == static_cast<std::int32_t>(index))
+                return object;
+        }
+        return nullptr;
+    }
+    std::optional<logic_tile_info> tile_info(const vx_vec3d&) override { return tile; }
+    std::optional<std::uint32_t> interactable_edit_grid(const c_scene_object_interactable&) override
+    {
+        return edit_grid;
+    }
+    bool has_edit_grid(const vx_vec3d&, std::uint32_t id) override { return edit_grid && *edit_grid == id; }
+    void spawn_projectile(std::int32_t kind, const vx_vec3d&, const vx_vec3&, std::uint16_t) override
+    {
+        calls.push_back("spawn_projectile " + std::to_string(kind));
+    }
+    std::vector<c_scene_object*> tile_objects;
+    std::optional<logic_tile_info> tile;
+    std::optional<std::uint32_t> edit_grid;
     c_scene_vehicle_component_base* control = nullptr;
     std::uint32_t control_vehicle = 0;
     vx_vec3i control_voxel;

@@ -1,0 +1,56 @@
+#pragma once
+// The lookups every server event applier makes. Each gives nothing when any step of its chain
+// is missing, and the applier then changes nothing: an event may name what this process does
+// not have (yet), and its fields come from outside.
+
+#include "engine/core/math/vx_vec.h"
+
+#include <cstdint>
+
+class c_live_character;
+class c_logic_peer_session;
+class c_logic_world;
+class c_object_record;
+class c_scene_object;
+class c_scene_vehicle_component_base;
+
+// A character record with its live character; both null when not found.
+struct applier_character
+{
+    c_object_record* record = nullptr;
+    c_live_character* character = nullptr;
+    [[nodiscard]] explicit operator bool() const { return record != nullptr && character != nullptr; }
+};
+
+// The record with the id (0 is never an id).
+[[nodiscard]] c_object_record* applier_find_record(c_logic_world& world, std::uint32_t object_id);
+// A character record that is live, with its live character.
+[[nodiscard]] applier_character applier_find_character(c_logic_world& world, std::uint32_t object_id);
+// The character of the peer with the id, through the session's peers.
+[[nodiscard]] applier_character
+applier_find_peer_character(c_logic_world& world, c_logic_peer_session& session, std::uint16_t peer_id);
+// The component at the voxel of a ready vehicle's body (the world checks the entry's state, that
+// it has bodies and that the index is below their count), then the kind cast.
+template <typename T>
+[[nodiscard]] T* applier_find_component(c_logic_world& world, std::uint32_t vehicle_id,
+                                        std::uint32_t body_index, const vx_vec3i& voxel,
+                                        T* (c_scene_vehicle_component_base::*cast)());
+// The object with the runtime id in the loaded tile under the position.
+[[nodiscard]] c_scene_object* applier_find_tile_object(c_logic_world& world, const vx_vec3d& position,
+                                                       std::uint32_t runtime_id);
+// The local player's record and live character (none on a dedicated server).
+[[nodiscard]] applier_character applier_find_local_player(c_logic_world& world);
+
+[[nodiscard]] c_scene_vehicle_component_base* applier_find_any_component(c_logic_world& world,
+                                                                         std::uint32_t vehicle_id,
+                                                                         std::uint32_t body_index,
+                                                                         const vx_vec3i& voxel);
+
+template <typename T>
+T* applier_find_component(c_logic_world& world, std::uint32_t vehicle_id, std::uint32_t body_index,
+                          const vx_vec3i& voxel, T* (c_scene_vehicle_component_base::*cast)())
+{
+    c_scene_vehicle_component_base* component =
+        applier_find_any_component(world, vehicle_id, body_index, voxel);
+    return component != nullptr ? (component->*cast)() : nullptr;
+}

@@ -1,0 +1,729 @@
+// Server events applied to characters. Every applier looks its targets up again; when one is
+// missing, or a value it would store is not finite, it changes nothing. Assigning appliers run a
+// second time on the server's own client after the request work, so each leaves the world as it
+// was when applied again; damage and pending healing add, and act only on the process that
+// simulates the character.
+
+#include "game/logic/applier_lookups.h"
+#include "game/logic/c_game_logic.h"
+#include "game/logic/character_damage.h"
+
+#include "game/application/c_addon_notifications.h"
+#include "game/definitions/c_component_definition.h"
+#include "game/settings/c_game_settings.h"
+#include "net/messages/byte_array_compression.h"
+#include "net/messages/client_to_server_requests.h"
+#include "vehicle/components/c_scene_vehicle_component_base.h"
+#include "vehicle/components/c_scene_vehicle_component_connector.h"
+#include "vehicle/components/c_scene_vehicle_component_handle.h"
+#include "vehicle/components/c_scene_vehicle_component_ladder.h"
+#include "vehicle/components/c_scene_vehicle_component_seat.h"
+#include "world/characters/c_live_character.h"
+#include "world/objects/c_object_record.h"
+#include "world/scene/character_attachment_ops.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+bool finite3(const vx_vec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool finite3(const vx_vec3d& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Definition flag of connectors that keep trying to couple while held.
+constexpr std::uint32_t connector_hold_flag = 0x100000;
+// Most links walked when looking for a loop in a follow chain.
+constexpr std::uint32_t follow_chain_limit = 4096;
+
+// Emote index 1 to 8 to the animation controller's slot; any other index the default action.
+std::int32_t emote_action_slot(std::int32_t index)
+{
+    static constexpr std::int32_t slots[8] = {4, 5, 7, 3, 8, 6, 0, 9};
+    return index >= 1 && index <= 8 ? slots[index - 1] : 1;
+}
+
+// The well state every respawn starts from.
+void reset_vitals(c_object_record& record)
+{
+    record.pseudo_debuffs = 0;
+    record.pseudo_health = 100.0f;
+    record.pseudo_oxygen = 100.0f;
+    record.pseudo_dryness = 100.0f;
+    record.pseudo_temp = 15.0f;
+    record.pseudo_radiation = 0.0f;
+    record.pseudo_incapacitated_ticks = 36000;
+}
+
+// Anything holds the character or is held by it.
+bool is_attached(const c_object_record& record, const c_live_character& character)
+{
+    return record.attach_state != c_character_attach_state{} ||
+           character.attach_mode != e_character_attach_mode::attach_none || character.is_seated ||
+           character.is_on_ladder || character.holds[0].is_held || character.holds[1].is_held ||
+           character.carried_object_id != 0 || character.held_by_animal_id != 0 ||
+           character.held_by_creature_id != 0;
+}
+
+// Frees the character from every attachment; nothing when it has none.
+void detach_all(character_attachment_ops* ops, c_object_record& record, c_live_character& character)
+{
+    if (ops != nullptr && is_attached(record, character))
+        ops->detach_all(record, character);
+}
+
+void place_character(c_object_record& record, c_live_character* character, const vx_vec3d& position)
+{
+    record.transform.set_translation(position);
+    if (character != nullptr)
+    {
+        character->set_position(position);
+        character->last_tick_position = position;
+        character->target_pose = {position, 0, 0};
+        character->previous_pose = character->target_pose;
+    }
+}
+
+} // namespace
+
+// ---- seats
+
+void c_game_logic::apply_attach_character_to_seat(logic_to_game_queue& events, std::uint32_t object_id,
+                                                  std::uint32_t vehicle_id, std::uint32_t body_index,
+                                                  const vx_vec3i& voxel)
+{
+    c_object_record* record = applier_find_record(m_world, object_id);
+    if (record == nullptr || !record->live_object || vehicle_id == 0)
+        return;
+    const c_vehicle_attachment place{vehicle_id, body_index, voxel, true};
+    if (record->type == dynamic_object_type_creature)
+    {
+        // Seated by the creature's own step once creatures are simulated.
+        record->attach_state.vehicle_seat = place;
+        return;
+    }
+    c_live_character* character =
+        record->type == dynamic_object_type_character ? m_world.find_live_character(object_id) : nullptr;
+    if (character == nullptr)
+        return;
+    record->attach_state.vehicle_seat = place;
+    c_scene_vehicle_component_seat* seat = applier_find_component(m_world, vehicle_id, body_index, voxel,
+                                                                  &c_scene_vehicle_component_base::as_seat);
+    if (seat == nullptr)
+        return;
+    if (character->is_seated)
+    {
+        if (character->seat_vehicle_id == vehicle_id && character->seat_body_index == body_index &&
+            character->seat_voxel == voxel)
+            return;
+        detach_character_from_seat(*record, *character, events);
+        record->attach_state.vehicle_seat = place;
+    }
+    character_attachment_ops* ops = m_world.attachment_ops();
+    if (ops != nullptr && character->carried_object_id != 0)
+        ops->drop_held_object(*record, *character, false);
+    if (!attach_character_to_seat(*record, *character, *seat, place, events))
+        return;
+    if (c_addon_notifications* addons = m_world.addons())
+    {
+        const vx_string name = seat->get_display_name();
+        const auto vehicle = static_cast<std::int32_t>(vehicle_id);
+        if (character->kind == 0)
+            addons->on_player_sit(character->peer_id, vehicle, name);
+        addons->on_character_sit(character->object_id, vehicle, name);
+    }
+}
+
+void c_game_logic::apply_detach_character_from_seat(logic_to_game_queue& events, std::uint32_t object_id)
+{
+    c_object_record* record = applier_find_record(m_world, object_id);
+    if (record == nullptr || !record->live_object)
+        return;
+    if (record->type == dynamic_object_type_creature)
+    {
+        record->attach_state.vehicle_seat = {};
+        return;
+    }
+    c_live_character* character =
+        record->type == dynamic_object_type_character ? m_world.find_live_character(object_id) : nullptr;
+    if (character == nullptr)
+        return;
+    if (character->is_seated)
+    {
+        const auto vehicle = static_cast<std::int32_t>(character->seat_vehicle_id);
+        c_scene_vehicle_component_seat* seat =
+            applier_find_component(m_world, character->seat_vehicle_id, character->seat_body_index,
+                                   character->seat_voxel, &c_scene_vehicle_component_base::as_seat);
+        const vx_string name = seat != nullptr ? seat->get_display_name() : vx_string();
+        if (c_addon_notifications* addons = m_world.addons())
+        {
+            if (character->kind == 0)
+                addons->on_player_unsit(character->peer_id, vehicle, name);
+            addons->on_character_unsit(character->object_id, vehicle, name);
+        }
+        record->attach_state.vehicle_seat = {};
+        detach_character_from_seat(*record, *character, events);
+    }
+    // A seat still waiting for its vehicle is forgotten too.
+    record->attach_state.vehicle_seat = {};
+}
+
+// ---- ladders
+
+void c_game_logic::apply_attach_character_to_ladder(std::uint32_t object_id, std::uint32_t vehicle_id,
+                                                    std::uint32_t body_index, const vx_vec3i& voxel,
+                                                    std::int32_t tile_ladder_id)
+{
+    const applier_character found = applier_find_character(m_world, object_id);
+    if (!found)
+        return;
+    c_object_record& record = *found.record;
+    c_live_character& character = *found.character;
+    if (tile_ladder_id == -1)
+    {
+        if (vehicle_id == 0)
+            return;
+        const c_vehicle_attachment place{vehicle_id, body_index, voxel, true};
+        record.attach_state.vehicle_ladder = place;
+        c_scene_vehicle_component_ladder* ladder = applier_find_component(
+            m_world, vehicle_id, body_index, voxel, &c_scene_vehicle_component_base::as_ladder);
+        if (ladder != nullptr && !character.is_on_ladder)
+            attach_character_to_ladder(record, character, ladder, nullptr,
+                                       static_cast<std::int32_t>(vehicle_id), place);
+        return;
+    }
+    if (tile_ladder_id <= 0)
+        return;
+    const auto ladder_id = static_cast<std::uint32_t>(tile_ladder_id);
+    record.attach_state.scene_ladder = {ladder_id, true};
+    // The ladder must lie in the character's own tile.
+    c_scene_object* ladder = applier_find_tile_object(m_world, character.position(), ladder_id);
+    if (ladder != nullptr && ladder->as_ladder() != nullptr && !character.is_on_ladder)
+        attach_character_to_ladder(record, character, nullptr, ladder, -1, {});
+}
+
+void c_game_logic::apply_detach_character_from_ladder(std::uint32_t object_id, const vx_vec3& exit_offset)
+{
+    if (!finite3(exit_offset))
+        return;
+    const applier_character found = applier_find_character(m_world, object_id);
+    if (!found)
+        return;
+    if (found.character->is_on_ladder)
+        detach_character_from_ladder(*found.record, *found.character, exit_offset);
+    found.record->attach_state.scene_ladder = {};
+    found.record->attach_state.vehicle_ladder = {};
+}
+
+// ---- handles
+
+void c_game_logic::apply_attach_to_handle(c_logic_peer_session& session, std::uint16_t peer_id,
+                                          std::uint32_t vehicle_id, std::uint32_t body_index,
+                                          const vx_vec3i& voxel, bool is_secondary, bool is_attach,
+                                          bool is_hold)
+{
+    const applier_character found = applier_find_peer_character(m_world, session, peer_id);
+    character_attachment_ops* ops = m_world.attachment_ops();
+    if (!found || ops == nullptr)
+        return;
+    c_object_record& record = *found.record;
+    c_live_character& character = *found.character;
+    // The primary hand is hold 0, the secondary hold 1.
+    const std::uint32_t hold = is_secondary ? 1 : 0;
+    c_vehicle_attachment& state =
+        hold == 0 ? record.attach_state.vehicle_handle_left : record.attach_state.vehicle_handle_right;
+    if (!is_attach)
+    {
+        state = {};
+        if (character.holds[hold].is_held)
+            ops->release_handle(record, character, hold);
+        character.hold_grips[hold] = false;
+        return;
+    }
+    if (vehicle_id == 0)
+        return;
+    const c_vehicle_attachment place{vehicle_id, body_index, voxel, true};
+    state = place;
+    c_scene_vehicle_component_base* component =
+        applier_find_any_component(m_world, vehicle_id, body_index, voxel);
+    if (component == nullptr || component->as_handle() == nullptr)
+        return;
+    character.hold_grips[hold] = is_hold;
+    const character_hold_link& link = character.holds[hold];
+    const bool holds_it =
+        link.is_held && link.vehicle_id == vehicle_id && link.body_index == body_index && link.voxel == voxel;
+    if (!holds_it)
+        ops->grab_handle(record, character, hold, *component, place);
+    if (c_scene_vehicle_component_connector* connector = component->as_connector())
+    {
+        if (is_hold && connector->definition != nullptr &&
+            (connector->definition->flags & connector_hold_flag) != 0)
+            connector->hold_timer = 120;
+    }
+}
+
+// ---- characters on characters
+
+void c_game_logic::apply_attach_character_to_character(logic_to_game_queue& events, std::uint32_t carrier_id,
+                                                       std::uint32_t carried_id)
+{
+    character_attachment_ops* ops = m_world.attachment_ops();
+    if (ops == nullptr || carrier_id == carried_id)
+        return;
+    const applier_character carrier = applier_find_character(m_world, carrier_id);
+    c_object_record* carried = applier_find_record(m_world, carried_id);
+    if (!carrier || carried == nullptr || !carried->live_object)
+        return;
+    if (carrier.character->carried_object_id == carried_id)
+        return;
+    if (carried->type == dynamic_object_type_character)
+    {
+        c_live_character* target = m_world.find_live_character(carried_id);
+        if (target == nullptr)
+            return;
+        target->has_ragdoll = false;
+        carrier.record->attach_state.carrying_object = {carried_id, true};
+        if (target->carried_object_id == 0 && target->attach_mode == e_character_attach_mode::attach_seated)
+            apply_detach_character_from_seat(events, carried_id);
+        ops->carry(*carrier.record, *carrier.character, *carried);
+        return;
+    }
+    if (carried->type == dynamic_object_type_creature)
+    {
+        // The creature's ragdoll and seat go with the creature simulation.
+        carrier.record->attach_state.carrying_object = {carried_id, true};
+        carried->attach_state.vehicle_seat = {};
+        ops->carry(*carrier.record, *carrier.character, *carried);
+    }
+}
+
+// ---- following
+
+void c_game_logic::apply_character_follow_character(logic_to_game_queue& events, std::uint32_t leader_id,
+                                                    std::uint32_t follower_id)
+{
+    if (leader_id == follower_id)
+        return;
+    const applier_character leader = applier_find_character(m_world, leader_id);
+    const applier_character follower = applier_find_character(m_world, follower_id);
+    if (!leader || !follower)
+        return;
+    c_live_character& c = *follower.character;
+    if (c.attach_mode == e_character_attach_mode::attach_following)
+    {
+        end_following(*follower.record, c);
+    }
+    else if (c.attach_mode == e_character_attach_mode::attach_none)
+    {
+        // A leader that already follows the follower, however far down, would close a loop.
+        std::uint32_t link = leader.character->leader_id;
+        for (std::uint32_t steps = 0; link != 0 && steps < follow_chain_limit; ++steps)
+        {
+            if (link == follower_id)
+                return;
+            const c_live_character* up = m_world.find_live_character(link);
+            link = up != nullptr ? up->leader_id : 0;
+        }
+        c_live_character& b = *leader.character;
+        c.attach_mode = e_character_attach_mode::attach_following;
+        c.leader_id = leader_id;
+        c.trail.destroy();
+        c.is_lost = false;
+        c.stuck_ticks = 0;
+        c.follower_id = b.follower_id != follower_id ? b.follower_id : 0;
+        if (c_live_character* previous = m_world.find_live_character(b.follower_id);
+            previous != nullptr && b.follower_id != follower_id)
+            previous->leader_id = follower_id;
+        b.follower_id = follower_id;
+        if (c.is_on_ladder)
+            detach_character_from_ladder(*follower.record, c, {});
+    }
+    // The leader's label is built by the look-at text; it goes out empty until then.
+    push_new_event<c_event_logic_to_game_set_interactable_label>(events, [](auto&) {});
+}
+
+// ---- interactables, carried objects, throwing, parachutes, emotes
+
+void c_game_logic::apply_use_interactable(c_logic_peer_session& session, std::uint16_t peer_id,
+                                          std::uint32_t interactable_id, std::int32_t value)
+{
+    const applier_character found = applier_find_peer_character(m_world, session, peer_id);
+    if (!found)
+        return;
+    c_scene_object* object = applier_find_tile_object(m_world, found.character->position(), interactable_id);
+    if (object == nullptr || object->as_interactable() == nullptr)
+        return;
+    if (value != 0)
+        object->trigger();
+    else
+        object->trigger_alt();
+}
+
+void c_game_logic::apply_pickup_movable_object(std::uint32_t carrier_id, std::uint32_t movable_id,
+                                               bool is_pickup)
+{
+    character_attachment_ops* ops = m_world.attachment_ops();
+    const applier_character carrier = applier_find_character(m_world, carrier_id);
+    if (ops == nullptr || !carrier)
+        return;
+    c_live_character& character = *carrier.character;
+    if (!is_pickup)
+    {
+        if (character.carried_object_id != 0)
+            ops->drop_held_object(*carrier.record, character, true);
+        carrier.record->attach_state.carrying_object = {};
+        return;
+    }
+    c_object_record* movable = applier_find_record(m_world, movable_id);
+    if (movable == nullptr || movable_id == carrier_id || !movable->live_object ||
+        movable->type == dynamic_object_type_character || movable->type == dynamic_object_type_creature ||
+        movable->type == dynamic_object_type_animal)
+        return;
+    if (character.carried_object_id == movable_id)
+        return;
+    // Held by someone else: left alone.
+    if (movable->live_object->attachment != nullptr)
+        return;
+    carrier.record->attach_state.carrying_object = {movable_id, true};
+    ops->carry(*carrier.record, character, *movable);
+}
+
+void c_game_logic::apply_set_throwing(c_logic_peer_session& session, std::uint16_t peer_id, bool throwing)
+{
+    if (const applier_character found = applier_find_peer_character(m_world, session, peer_id))
+        found.character->is_throwing = throwing;
+}
+
+void c_game_logic::apply_set_parachute_open(c_logic_peer_session& session, std::uint16_t peer_id,
+                                            bool is_open)
+{
+    if (const applier_character found = applier_find_peer_character(m_world, session, peer_id))
+        found.character->is_parachute_open = is_open;
+}
+
+void c_game_logic::apply_play_emote_index(c_logic_peer_session& session, std::uint16_t peer_id,
+                                          std::int32_t emote_index)
+{
+    if (const applier_character found = applier_find_peer_character(m_world, session, peer_id))
+    {
+        found.character->animation_action_slot = emote_action_slot(emote_index);
+        ++found.character->animation_action_count;
+    }
+}
+
+// ---- character data, death, respawn, recovery
+
+void c_game_logic::apply_set_character_data(std::uint32_t object_id, float health, bool is_ai_flag,
+                                            bool is_ai_value)
+{
+    c_object_record* record = applier_find_record(m_world, object_id);
+    if (record == nullptr || record->type != dynamic_object_type_character || !std::isfinite(health))
+        return;
+    record->pseudo_health = health;
+    // A player's record never becomes an AI character.
+    if (record->char_type == 0)
+        return;
+    record->is_ai = is_ai_value;
+    record->char_type = is_ai_flag ? 1 : 2;
+    c_live_character* character = record->live_object ? m_world.find_live_character(object_id) : nullptr;
+    if (character == nullptr)
+        return;
+    character->kind = 1;
+    character->is_ai_controlled = is_ai_value;
+    if (record->char_type != 2)
+        return;
+    if (character->attach_mode == e_character_attach_mode::attach_following)
+        end_following(*record, *character);
+    detach_all(m_world.attachment_ops(), *record, *character);
+}
+
+void c_game_logic::apply_kill_character(std::uint32_t object_id)
+{
+    c_object_record* record = applier_find_record(m_world, object_id);
+    if (record == nullptr || record->type != dynamic_object_type_character)
+        return;
+    record->pseudo_health = 0.0f;
+    c_live_character* character = record->live_object ? m_world.find_live_character(object_id) : nullptr;
+    if (character != nullptr && !character->has_ragdoll &&
+        character->attach_mode != e_character_attach_mode::attach_carried)
+    {
+        character->start_ragdoll();
+        detach_all(m_world.attachment_ops(), *record, *character);
+    }
+    const applier_character local = applier_find_local_player(m_world);
+    if (record->char_type == 0 && local && local.record == record &&
+        (spawn_menu_state == 1 || spawn_menu_state == 2))
+        wardrobe_mode = 0;
+}
+
+void c_game_logic::apply_respawn_character(c_logic_peer_session& session, logic_to_game_queue& events,
+                                           std::uint16_t peer_id, const vx_vec3d& position)
+{
+    if (!finite3(position))
+        return;
+    c_object_record* record = nullptr;
+    for (std::uint32_t i = 0, n = session.peer_count(); i < n; ++i)
+    {
+        if (session.peer_at(i).peer_id() == peer_id)
+        {
+            record = session.peer_at(i).character_record();
+            break;
+        }
+    }
+    if (record == nullptr || record->type != dynamic_object_type_character)
+        return;
+    reset_vitals(*record);
+    c_live_character* character = record->live_object ? m_world.find_live_character(record->id) : nullptr;
+    if (character != nullptr)
+    {
+        detach_all(m_world.attachment_ops(), *record, *character);
+        character->has_ragdoll = false;
+        character->movement_input = 0;
+        ++character->input_clears;
+    }
+    const applier_character local = applier_find_local_player(m_world);
+    if (!local || local.record != record)
+    {
+        // Teleported to the position.
+        place_character(*record, character, position);
+        return;
+    }
+    is_respawn_requested = false;
+    set_death_screen(character, false, events);
+    // Fast-travelled to the position.
+    place_character(*record, character, position);
+    auto request = vx_make_owned<c_client_to_server_request_sync_character_health>();
+    request->character_id = record->id;
+    request->flag = record->pseudo_damaged;
+    request->health = record->pseudo_health;
+    request->value = static_cast<std::uint32_t>(record->pseudo_incapacitated_ticks);
+    request->value_a = record->pseudo_oxygen;
+    request->value_b = record->pseudo_temp;
+    m_world.push_request(std::move(request));
+}
+
+void c_game_logic::apply_recover_character(logic_to_game_queue& events, std::uint32_t object_id, float amount,
+                                           bool is_revive)
+{
+    if (!std::isfinite(amount))
+        return;
+    c_object_record* record = applier_find_record(m_world, object_id);
+    if (record == nullptr || !record->live_object)
+        return;
+    if (record->type == dynamic_object_type_creature)
+    {
+        if (is_revive && record->pseudo_health <= 0.0f && record->pseudo_incapacitated_ticks > 0)
+        {
+            record->attach_state.clear();
+            record->pseudo_incapacitated_ticks = 36000;
+            record->pseudo_health = 10.0f;
+        }
+        else if (!is_revive && record->pseudo_health > 0.0f && m_role.is_authority)
+        {
+            record->pseudo_health_factor += amount;
+        }
+        return;
+    }
+    if (record->type != dynamic_object_type_character)
+        return;
+    c_live_character* character = m_world.find_live_character(object_id);
+    if (character == nullptr)
+        return;
+    if (!is_revive)
+    {
+        if (record->pseudo_health > 0.0f && is_simulated_here(*character))
+            record->pseudo_health_factor += amount;
+        return;
+    }
+    if (record->pseudo_health > 0.0f || record->pseudo_incapacitated_ticks <= 0)
+        return;
+    const std::int32_t ticks = record->pseudo_incapacitated_ticks;
+    character->has_ragdoll = false;
+    if (character->attach_mode == e_character_attach_mode::attach_seated && character->is_seated)
+    {
+        const c_vehicle_attachment place{character->seat_vehicle_id, character->seat_body_index,
+                                         character->seat_voxel, true};
+        detach_all(m_world.attachment_ops(), *record, *character);
+        if (c_scene_vehicle_component_seat* seat =
+                applier_find_component(m_world, place.vehicle_id, place.body_index, place.voxel_position,
+                                       &c_scene_vehicle_component_base::as_seat))
+            attach_character_to_seat(*record, *character, *seat, place, events);
+    }
+    else
+    {
+        detach_all(m_world.attachment_ops(), *record, *character);
+        place_character(*record, character, record->position() + vx_vec3d(0.0, 0.8, 0.0));
+    }
+    const bool is_local = character->is_local_player && character->kind == 0;
+    if (is_local && ticks <= 300)
+        start_fade(events, 1.0f - static_cast<float>(ticks) / 300.0f, 0.0f, 120);
+    record->time_alive = 0;
+    record->pseudo_health = 10.0f;
+    record->pseudo_incapacitated_ticks = 36000;
+    if (is_local)
+        set_death_screen(character, false, events);
+}
+
+// ---- damage and health
+
+void c_game_logic::apply_damage_character(std::uint32_t object_id, float amount, bool is_direct, bool flag_1,
+                                          bool flag_2, const vx_vec3& local_hit_position,
+                                          const vx_vec3& hit_direction)
+{
+    if (!std::isfinite(amount) || !finite3(local_hit_position) || !finite3(hit_direction))
+        return;
+    c_object_record* record = applier_find_record(m_world, object_id);
+    if (record == nullptr || !record->live_object)
+        return;
+    if (record->type == dynamic_object_type_character)
+    {
+        c_live_character* character = m_world.find_live_character(object_id);
+        if (character == nullptr)
+            return;
+        const c_difficulty_settings& difficulty = game_settings_difficulty();
+        if (record->char_type == 0 ? !difficulty.player_damage : !difficulty.npc_damage)
+            return;
+        if (emit_damage_effect(amount, 1.0f, is_direct, 0))
+            ++character->blood_bursts;
+        if (!is_simulated_here(*character))
+            return;
+        if (is_direct)
+        {
+            record->pseudo_health -= amount;
+            return;
+        }
+        const std::int32_t vest = record->inventory_data.get_slot(c_character_inventory::outfit_slot).item;
+        character->hit_damage += vest_damage_multiplier(vest, flag_1, flag_2) * amount;
+        return;
+    }
+    if (!m_role.is_authority)
+        return;
+    if (record->type == dynamic_object_type_animal)
+    {
+        if (record->pseudo_health > 0.0f)
+            record->pseudo_health = std::max(record->pseudo_health - amount, 0.0f);
+    }
+    else if (record->type == dynamic_object_type_creature)
+    {
+        record->pseudo_health -= amount;
+    }
+}
+
+void c_game_logic::apply_sync_character_health(std::uint32_t object_id, bool is_damaged, float health,
+                                               std::int32_t incapacitated_ticks, float oxygen,
+                                               float temperature)
+{
+    if (!std::isfinite(health) || !std::isfinite(oxygen) || !std::isfinite(temperature))
+        return;
+    c_object_record* record = applier_find_record(m_world, object_id);
+    if (record == nullptr || !record->live_object)
+        return;
+    // The local player owns its health.
+    const applier_character local = applier_find_local_player(m_world);
+    if (local && local.record == record)
+        return;
+    if (record->type == dynamic_object_type_character)
+    {
+        if (c_live_character* character = m_world.find_live_character(object_id);
+            character != nullptr && record->pseudo_health == 0.0f && health > 0.0f)
+            character->has_ragdoll = false;
+        record->pseudo_oxygen = oxygen;
+        record->pseudo_temp = temperature;
+        record->pseudo_health = health;
+        record->pseudo_incapacitated_ticks = incapacitated_ticks;
+        record->pseudo_damaged = is_damaged;
+    }
+    else if (record->type == dynamic_object_type_animal)
+    {
+        record->pseudo_health = health;
+    }
+    else if (record->type == dynamic_object_type_creature)
+    {
+        record->pseudo_health = health;
+        if (health <= 0.0f)
+            record->attach_state.clear();
+    }
+}
+
+// ---- animals and creatures
+
+void c_game_logic::apply_set_animal_dragging(std::uint32_t object_id, std::uint32_t other_id,
+                                             bool is_dragging)
+{
+    c_object_record* holder = applier_find_record(m_world, object_id);
+    if (holder == nullptr || !holder->live_object ||
+        (holder->type != dynamic_object_type_animal && holder->type != dynamic_object_type_creature))
+        return;
+    const bool is_animal = holder->type == dynamic_object_type_animal;
+    if (is_animal && animal_is_large(holder->animal_type, holder->animal_scale))
+    {
+        // Towing by a vehicle is the wildlife simulation's; nothing is held here.
+        return;
+    }
+    character_attachment_ops* ops = m_world.attachment_ops();
+    if (ops == nullptr)
+        return;
+    const applier_character held = applier_find_character(m_world, other_id);
+    if (is_dragging)
+    {
+        if (!held || held.record == holder)
+            return;
+        if (is_animal)
+            held.character->hit_damage_rate = -1200.0f;
+        held.record->attach_state.animal = {object_id, true};
+        const bool holds_it = is_animal ? held.character->held_by_animal_id == object_id
+                                        : held.character->held_by_creature_id == object_id;
+        if (!holds_it)
+            ops->hold_character(*holder, *held.record, *held.character, is_animal);
+        return;
+    }
+    if (!held)
+        return;
+    const bool was_held = is_animal ? held.character->held_by_animal_id == object_id
+                                    : held.character->held_by_creature_id == object_id;
+    std::optional<vx_vec3d> drop;
+    if (!is_animal && was_held)
+    {
+        // Dropped on what lies under the character, 0.8 m above it.
+        const vx_vec3d origin = held.character->position();
+        const vx_vec3d up(0.0, 0.8, 0.0);
+        if (std::optional<vx_vec3d> hit = m_world.ray_cast_closest(origin + up, origin - up))
+            drop = *hit + up;
+    }
+    held.record->attach_state.animal = {};
+    if (was_held)
+        ops->release_character(*held.record, *held.character, is_animal);
+    if (drop)
+        place_character(*held.record, held.character, *drop);
+}
+
+// ---- the workbench message
+
+bool c_game_logic::apply_use_workbench_message(c_logic_peer_session& session, std::uint16_t peer_id,
+                                               const vx_vec3d& position, std::uint32_t edit_grid_id,
+                                               std::span<const std::uint8_t> compressed)
+{
+    const applier_character local = applier_find_local_player(m_world);
+    if (!local || local.character->peer_id != peer_id || !finite3(position))
+        return false;
+    if (!applier_find_peer_character(m_world, session, peer_id))
+        return false;
+    if (!m_world.has_edit_grid(position, edit_grid_id))
+        return false;
+    vx_array<std::uint8_t> bytes;
+    if (!byte_array_decompress(compressed, bytes))
+        return false;
+    workbench_vehicle_bytes = std::move(bytes);
+    workbench_edit_grid_id = edit_grid_id;
+    is_editor_open_requested = true;
+    local.character->movement_input = 0;
+    ++local.character->input_clears;
+    return true;
+}
