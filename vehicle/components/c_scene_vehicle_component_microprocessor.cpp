@@ -101,6 +101,7 @@ std::uint32_t microprocessor_damage_phase(const vx_vec3i& position)
 c_scene_vehicle_component_microprocessor::c_scene_vehicle_component_microprocessor()
 {
     keeps_record_keys = false;
+    refresh_from_design();
 }
 
 c_scene_vehicle_component_microprocessor::~c_scene_vehicle_component_microprocessor()
