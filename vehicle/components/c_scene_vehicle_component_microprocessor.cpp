@@ -63,7 +63,8 @@ void clear_port_values_of(c_scene_vehicle_component_microprocessor::port_list<Po
 
 template <typename Port>
 void serialise_port_values(vx_archive& archive, const vx_serialise_context& context, vx_xml_node* element,
-                           const char* format, c_scene_vehicle_component_microprocessor::port_list<Port>& ports)
+                           const char* format,
+                           c_scene_vehicle_component_microprocessor::port_list<Port>& ports)
 {
     char name[24];
     for (std::uint32_t i = 0; i < ports.size(); ++i)
@@ -140,7 +141,8 @@ std::uint32_t c_scene_vehicle_component_microprocessor::get_definition_value(boo
     const auto w = static_cast<std::uint32_t>(std::clamp(design.width, 1, microprocessor_max_side));
     const auto l = static_cast<std::uint32_t>(std::clamp(design.length, 1, microprocessor_max_side));
     return 4 * (piece_value(definition, piece_corner) + piece_value(definition, piece_top_corner)) +
-           (2 * (w + l) - 4) * (piece_value(definition, piece_edge) + piece_value(definition, piece_top_edge)) +
+           (2 * (w + l) - 4) *
+               (piece_value(definition, piece_edge) + piece_value(definition, piece_top_edge)) +
            (w - 1) * (l - 1) * piece_value(definition, piece_top);
 }
 
@@ -156,9 +158,9 @@ c_definition_logic_node* c_scene_vehicle_component_microprocessor::find_port_ent
     return nullptr;
 }
 
-c_definition_logic_node* c_scene_vehicle_component_microprocessor::find_port_entry_by_key(std::uint32_t index,
-                                                                                          e_logic_node_mode mode,
-                                                                                          e_logic_node_type type)
+c_definition_logic_node*
+c_scene_vehicle_component_microprocessor::find_port_entry_by_key(std::uint32_t index, e_logic_node_mode mode,
+                                                                 e_logic_node_type type)
 {
     const bool compare_mode = type != e_logic_node_type::power && type != e_logic_node_type::fluid &&
                               type != e_logic_node_type::electric;
@@ -223,7 +225,8 @@ std::int64_t c_scene_vehicle_component_microprocessor::find_design_surface(bool 
     for (std::uint32_t i = 0; i < list.size(); ++i)
     {
         const c_definition_surface& surface = *list.at(i);
-        if (surface_shape_is_axis_face(surface) && surface.orientation == face && surface.position == position)
+        if (surface_shape_is_axis_face(surface) && surface.orientation == face &&
+            surface.position == position)
         {
             return i;
         }
@@ -244,7 +247,8 @@ bool c_scene_vehicle_component_microprocessor::has_buoyancy_surface(const vx_vec
     return find_design_surface(true, position, direction) >= 0;
 }
 
-bool c_scene_vehicle_component_microprocessor::find_surface_index(const vx_vec3i& position, std::int32_t direction,
+bool c_scene_vehicle_component_microprocessor::find_surface_index(const vx_vec3i& position,
+                                                                  std::int32_t direction,
                                                                   std::uint32_t& index)
 {
     const std::int64_t found = find_design_surface(false, position, direction);
@@ -491,8 +495,8 @@ vx_string c_scene_vehicle_component_microprocessor::format_value(float argument,
             {
                 char number[64];
                 std::snprintf(number, sizeof number, "%.4f", static_cast<double>(shown.in_number.value));
-                add_line(std::string("<0>") + shown.label.c_str() + ": " + (shown.in_error.value ? "<3>" : "<2>") +
-                         number);
+                add_line(std::string("<0>") + shown.label.c_str() + ": " +
+                         (shown.in_error.value ? "<3>" : "<2>") + number);
             }
             break;
         }

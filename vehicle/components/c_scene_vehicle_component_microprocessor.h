@@ -50,7 +50,8 @@ public:
                                                                   e_logic_node_type type) override;
     void serialise(std::uint32_t flags, vx_archive& archive, vx_xml_node* element) override;
     // Over the design's surfaces, the direction turned into the component's frame.
-    [[nodiscard]] c_definition_surface* find_surface(const vx_vec3i& position, std::int32_t direction) override;
+    [[nodiscard]] c_definition_surface* find_surface(const vx_vec3i& position,
+                                                     std::int32_t direction) override;
     [[nodiscard]] bool has_buoyancy_surface(const vx_vec3i& position, std::int32_t direction) override;
     [[nodiscard]] bool find_surface_index(const vx_vec3i& position, std::int32_t direction,
                                           std::uint32_t& index) override;

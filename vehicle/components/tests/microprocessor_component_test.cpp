@@ -1,5 +1,5 @@
-#include "vehicle/components/c_scene_vehicle_component_microprocessor.h"
 #include "vehicle/components/c_named_part_context.h"
+#include "vehicle/components/c_scene_vehicle_component_microprocessor.h"
 #include "vehicle/components/testing/component_definition_builder.h"
 #include "vehicle/components/tests/byte_text.h"
 #include "vehicle/microcontroller/graph/c_microprocessor_component_bridge.h"
@@ -100,10 +100,8 @@ TEST(MicroprocessorComponentPorts, NumberedByKindAndDirectionAmongValidNodes)
     // Invalid nodes (off the plate, above it, two on one cell) take no port and leave the others'
     // numbering alone.
     const port_case cases[] = {
-        {"only valid nodes", {}},
-        {"two nodes on one cell", {{1, 0, 1}, {1, 0, 1}}},
-        {"above the plate", {{0, 1, 1}}},
-        {"x at the width", {{2, 0, 0}}},
+        {"only valid nodes", {}},         {"two nodes on one cell", {{1, 0, 1}, {1, 0, 1}}},
+        {"above the plate", {{0, 1, 1}}}, {"x at the width", {{2, 0, 0}}},
         {"negative z", {{0, 0, -1}}},
     };
     for (const port_case& test : cases)
@@ -122,7 +120,8 @@ TEST(MicroprocessorComponentPorts, NumberedByKindAndDirectionAmongValidNodes)
         EXPECT_EQ(f.chip.get_logic_slot(0)->node->label, "B") << test.name;
         EXPECT_EQ(f.chip.get_logic_slot(1)->node->label, "A") << test.name;
         EXPECT_EQ(f.chip.get_logic_slot(2)->node->label, "C") << test.name;
-        EXPECT_EQ(f.chip.design.nodes.size(), 3u + test.extra_nodes.size()) << "invalid nodes stay in the design";
+        EXPECT_EQ(f.chip.design.nodes.size(), 3u + test.extra_nodes.size())
+            << "invalid nodes stay in the design";
 
         // The bridges are bound to the ports of their own node.
         f.chip.number_inputs.at(1)->value = 4.0f;
@@ -322,7 +321,8 @@ TEST(MicroprocessorComponentRecord, DesignAndStateRoundTripThroughBothForms)
 
         vx_archive writer(form, true);
         writer.serialise_child(
-            writer.root(), "c", [&](vx_xml_node* element) { f.chip.serialise(1 | 4, writer, element); }, false);
+            writer.root(), "c", [&](vx_xml_node* element) { f.chip.serialise(1 | 4, writer, element); },
+            false);
         vx_array<std::uint8_t> bytes;
         ASSERT_TRUE(writer.copy_output(bytes));
 
@@ -352,10 +352,8 @@ TEST(MicroprocessorComponentRecord, SidesAboveThirtyTwoReadAsThirtyTwo)
         bool clamped;
     };
     const size_case cases[] = {
-        {"2", "3", 2, 3, false},
-        {"100", "1", 32, 1, true},
-        {"65536", "65536", 32, 32, true},
-        {"4294967295", "32", 32, 32, true},
+        {"2", "3", 2, 3, false},          {"100", "1", 32, 1, true},
+        {"65536", "65536", 32, 32, true}, {"4294967295", "32", 32, 32, true},
         {"0", "0", 0, 0, false},
     };
     for (const size_case& test : cases)

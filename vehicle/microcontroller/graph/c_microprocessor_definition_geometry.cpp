@@ -72,7 +72,8 @@ microprocessor_symbol_mesh_data(const std::array<std::uint32_t, microprocessor_s
             data.set_quad_normal(quad, 0.0f, 1.0f, 0.0f);
             const bool inside = i >= 1 && i <= 16 && j >= 1 && j <= 16;
             const bool lit = inside && ((symbol[j - 1] >> (i - 1)) & 1u) != 0;
-            const std::uint32_t colour = lit ? microprocessor_symbol_lit_colour : microprocessor_symbol_dark_colour;
+            const std::uint32_t colour =
+                lit ? microprocessor_symbol_lit_colour : microprocessor_symbol_dark_colour;
             for (std::uint32_t c = 0; c < 4; ++c)
             {
                 std::memcpy(data.vertex_bytes.data() + (std::size_t{quad} * 4 + c) * 28 + 12, &colour, 4);
@@ -244,7 +245,8 @@ void c_microprocessor_definition::build_component_label(c_ui_context* context,
     (void)context;
     if (!component.is_bridge())
     {
-        const vx_ring_array<microprocessor_block_definition>& catalogue = microprocessor_block_definitions_get();
+        const vx_ring_array<microprocessor_block_definition>& catalogue =
+            microprocessor_block_definitions_get();
         const std::uint32_t type = component.get_type();
         component.build_label(type < catalogue.size() ? catalogue.at(type).name : vx_string());
         return;

@@ -64,8 +64,8 @@ bool c_microprocessor_library::add_entry(const vx_string& path, std::uint64_t ti
         entry.stale = true;
         return false;
     }
-    const bool loaded =
-        microprocessor_definition_load_file(*file_lock, resources, entry.design, path, entry.location_kind, log);
+    const bool loaded = microprocessor_definition_load_file(*file_lock, resources, entry.design, path,
+                                                            entry.location_kind, log);
     // The design was reset, and the path is kept: a stale entry never stands for the file.
     entry.design.file_path = path;
     entry.stale = !loaded;
@@ -102,9 +102,9 @@ void microprocessor_library_scan(c_microprocessor_library& library)
             if (entry.modification_time < file.modified)
             {
                 entry.modification_time = file.modified;
-                const bool loaded = microprocessor_definition_load_file(*library.file_lock, library.resources,
-                                                                        entry.design, path, entry.location_kind,
-                                                                        library.log);
+                const bool loaded =
+                    microprocessor_definition_load_file(*library.file_lock, library.resources, entry.design,
+                                                        path, entry.location_kind, library.log);
                 entry.design.file_path = path;
                 entry.stale = !loaded;
             }
@@ -116,7 +116,8 @@ void microprocessor_library_scan(c_microprocessor_library& library)
     }
 }
 
-bool microprocessor_definition_save(c_microprocessor_definition& design, vx_fair_mutex& lock, const vx_string& path)
+bool microprocessor_definition_save(c_microprocessor_definition& design, vx_fair_mutex& lock,
+                                    const vx_string& path)
 {
     const std::string_view text(path.c_str());
     const std::string_view folder(c_microprocessor_library::folder);
@@ -135,8 +136,8 @@ bool microprocessor_definition_save(c_microprocessor_definition& design, vx_fair
     return write_user_file(lock, path, bytes);
 }
 
-bool microprocessor_definition_load(c_microprocessor_definition& design, vx_fair_mutex& lock, const vx_string& path,
-                                    std::int32_t location_kind, vx_log_output* log)
+bool microprocessor_definition_load(c_microprocessor_definition& design, vx_fair_mutex& lock,
+                                    const vx_string& path, std::int32_t location_kind, vx_log_output* log)
 {
     vx_string text;
     bool read = false;

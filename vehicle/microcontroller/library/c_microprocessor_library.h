@@ -70,8 +70,10 @@ void microprocessor_library_scan(c_microprocessor_library& library);
                                                   vx_log_output* log = nullptr);
 // The design reset first whatever happens, then microprocessor_definition_load; after a load the
 // symbol mesh is built, the load status set to 0 and the design marked loaded.
-[[nodiscard]] bool microprocessor_definition_load_file(vx_fair_mutex& lock, c_resource_manager_deferred* resources,
-                                                       c_microprocessor_definition& design, const vx_string& path,
-                                                       std::int32_t location_kind, vx_log_output* log = nullptr);
+[[nodiscard]] bool microprocessor_definition_load_file(vx_fair_mutex& lock,
+                                                       c_resource_manager_deferred* resources,
+                                                       c_microprocessor_definition& design,
+                                                       const vx_string& path, std::int32_t location_kind,
+                                                       vx_log_output* log = nullptr);
 // "Workshop Microcontrollers" for location 1, else "Microcontrollers".
 [[nodiscard]] vx_string microprocessor_library_title(std::int32_t location_kind);

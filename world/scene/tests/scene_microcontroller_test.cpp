@@ -33,13 +33,17 @@ protected:
         {
             if (block->get_type() == 37)
             {
-                return block->outputs.at(0)->as_f32() != nullptr ? block->outputs.at(0)->as_f32()->value : -1.0f;
+                return block->outputs.at(0)->as_f32() != nullptr ? block->outputs.at(0)->as_f32()->value
+                                                                 : -1.0f;
             }
         }
         return -1.0f;
     }
 
-    static bool lamp_rule(float ticks) { return static_cast<std::int64_t>(std::floor(ticks / 60.0f)) % 2 == 0; }
+    static bool lamp_rule(float ticks)
+    {
+        return static_cast<std::int64_t>(std::floor(ticks / 60.0f)) % 2 == 0;
+    }
 };
 
 TEST_F(SceneMicrocontroller, TheSignalBuoyCountsTicksThroughItsScript)
@@ -65,7 +69,8 @@ TEST_F(SceneMicrocontroller, TheSignalBuoyCountsTicksThroughItsScript)
             // One tick per link: counter -> write -> script -> read, then out in the same tick.
             ASSERT_EQ(ticks, counts[counts.size() - 4]) << "tick " << i;
             // The lamp comes from the same script output, once the script has run.
-            ASSERT_EQ(chip->on_off_outputs.at(0)->value, lamp_rule(ticks)) << "tick " << i << " count " << ticks;
+            ASSERT_EQ(chip->on_off_outputs.at(0)->value, lamp_rule(ticks))
+                << "tick " << i << " count " << ticks;
         }
     }
     EXPECT_GT(chip->number_outputs.at(0)->value, 100.0f);
@@ -73,7 +78,8 @@ TEST_F(SceneMicrocontroller, TheSignalBuoyCountsTicksThroughItsScript)
     {
         if (block->get_type() == 56)
         {
-            EXPECT_EQ(chip->format_value(0.0f, 0, vehicle_game_settings{}).view().find("error"), std::string::npos);
+            EXPECT_EQ(chip->format_value(0.0f, 0, vehicle_game_settings{}).view().find("error"),
+                      std::string::npos);
         }
     }
     // The hover text shows the count with four decimals.

@@ -51,7 +51,11 @@ TEST(MicroprocessorDesignGeometry, PlateSizesGiveTheirVoxelsAndSurfaces)
         std::uint32_t buoyancy;
     };
     const plate_case cases[] = {
-        {2, 2, 4, 16, 4}, {1, 1, 1, 6, 1}, {0, 0, 0, 0, 0}, {3, 1, 3, 14, 3}, {32, 32, 1024, 2 * 1024 + 128, 1024},
+        {2, 2, 4, 16, 4},
+        {1, 1, 1, 6, 1},
+        {0, 0, 0, 0, 0},
+        {3, 1, 3, 14, 3},
+        {32, 32, 1024, 2 * 1024 + 128, 1024},
         // Sizes past the editor's 32 build as 32.
         {100, 2, 64, 2 * 64 + 68, 64},
     };
@@ -150,7 +154,8 @@ TEST(MicroprocessorDesignGeometry, OnlyValidNodesBecomeLogicNodes)
         ASSERT_EQ(design.logic_nodes.size(), test.valid.size()) << test.name;
         for (std::size_t i = 0; i < test.valid.size(); ++i)
         {
-            EXPECT_EQ(design.logic_nodes.at(static_cast<std::uint32_t>(i)).label, std::to_string(test.valid[i]).c_str())
+            EXPECT_EQ(design.logic_nodes.at(static_cast<std::uint32_t>(i)).label,
+                      std::to_string(test.valid[i]).c_str())
                 << test.name;
         }
         EXPECT_EQ(design.nodes.size(), test.positions.size()) << test.name;

@@ -150,15 +150,16 @@ TEST_F(MicroprocessorLibrary, ANewDesignIsSavedAsItsDesignFileText)
     {
         EXPECT_EQ(saved.find(absent), std::string::npos) << absent << "\n" << saved;
     }
-    for (const char* present : {"<nodes/>", "<inputs/>", "<outputs/>", "<components/>", "<components_bridge/>",
-                                "<groups/>", "<component_states/>", "<component_bridge_states/>", "<group_states/>"})
+    for (const char* present :
+         {"<nodes/>", "<inputs/>", "<outputs/>", "<components/>", "<components_bridge/>", "<groups/>",
+          "<component_states/>", "<component_bridge_states/>", "<group_states/>"})
     {
         EXPECT_NE(saved.find(present), std::string::npos) << present << "\n" << saved;
     }
 
     c_microprocessor_definition read;
-    EXPECT_TRUE(microprocessor_definition_load_file(lock, nullptr, read, vx_string("data/microprocessors/new.xml"),
-                                                    data_location_user));
+    EXPECT_TRUE(microprocessor_definition_load_file(
+        lock, nullptr, read, vx_string("data/microprocessors/new.xml"), data_location_user));
     EXPECT_TRUE(read.loaded);
     EXPECT_EQ(read.width, 2);
 }
@@ -198,8 +199,8 @@ TEST_F(MicroprocessorLibrary, DesignsLoadFromDataLocations)
     EXPECT_FALSE(microprocessor_definition_load(missing, lock, vx_string((m_root + "/none.xml").c_str()),
                                                 data_location_path));
     EXPECT_EQ(missing.name, "untouched") << "nothing read, nothing reset";
-    EXPECT_FALSE(microprocessor_definition_load_file(lock, nullptr, missing,
-                                                     vx_string((m_root + "/none.xml").c_str()), data_location_path));
+    EXPECT_FALSE(microprocessor_definition_load_file(
+        lock, nullptr, missing, vx_string((m_root + "/none.xml").c_str()), data_location_path));
     EXPECT_EQ(missing.name, "Microcontroller") << "the file load resets whatever happens";
 }
 
