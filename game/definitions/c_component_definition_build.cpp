@@ -58,16 +58,6 @@ std::uint32_t swap_bits(std::uint32_t mask, std::uint32_t a, std::uint32_t b)
     return mask | (bit_a << b) | (bit_b << a);
 }
 
-void mirror_surface(c_definition_surface& surface, const vx_vec3i& signs)
-{
-    scale(surface.position, signs);
-    surface.orientation = mirror_face(surface.orientation, signs);
-    std::int32_t turns = mirror_surface_rotation(surface.rotation, surface.orientation, surface.shape, signs);
-    mirror_surface_shape(surface.shape, turns);
-    surface.rotation = turns % 4;
-    voxel_orientation_to_matrix(surface.orientation, surface.rotation, surface.matrix);
-}
-
 } // namespace
 
 void c_component_definition::build(vx_fair_mutex& file_lock, c_resource_manager_deferred* resources,

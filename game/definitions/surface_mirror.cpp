@@ -1,5 +1,7 @@
 #include "game/definitions/surface_mirror.h"
 
+#include "vehicle/geometry/block_orientation.h"
+
 #include <array>
 
 namespace
@@ -122,4 +124,15 @@ void mirror_surface_shape(std::int32_t& shape, std::int32_t& rotation)
             return;
         }
     }
+}
+
+void mirror_surface(c_definition_surface& surface, const vx_vec3i& signs)
+{
+    surface.position = vx_vec3i_mul(surface.position, signs);
+    surface.orientation = mirror_face(surface.orientation, signs);
+    std::int32_t turns = mirror_surface_rotation(surface.rotation, surface.orientation, surface.shape, signs);
+    mirror_surface_shape(surface.shape, turns);
+    turns %= 4;
+    surface.rotation = turns < 0 ? turns + 4 : turns;
+    voxel_orientation_to_matrix(surface.orientation, surface.rotation, surface.matrix);
 }

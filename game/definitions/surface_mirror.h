@@ -24,3 +24,8 @@
 // Swaps `shape` for its mirror counterpart and adds the matching quarter turns to `rotation`
 // (which may then exceed 3; the caller takes it modulo 4).
 void mirror_surface_shape(std::int32_t& shape, std::int32_t& rotation);
+
+// One surface mirrored whole: position times the signs, face code, shape and quarter turns
+// (modulo 4, never negative), then its matrix. The definition build and the microcontroller
+// geometry both mirror through it.
+void mirror_surface(c_definition_surface& surface, const vx_vec3i& signs);

@@ -176,6 +176,14 @@ void c_scene_vehicle_body::build(vehicle_body_load_data& load, std::uint32_t veh
     }
     load.hulls.build_convex_pieces();
     fires.resize_compartments(compartments.compartments.size());
+    for (std::uint32_t i = 0; i < components.size(); ++i)
+    {
+        if (c_scene_vehicle_component_dynamic_base* dynamic = components.at(i)->as_dynamic_base();
+            dynamic != nullptr)
+        {
+            dynamic->component_build_hook(i);
+        }
+    }
     for (c_scene_vehicle_component_dynamic_base* component : dynamic_components)
     {
         component->bind_compartment(compartments.voxel_compartment_map, compartment_list,

@@ -288,3 +288,8 @@ void c_scene_vehicle_component_dynamic_base::serialise(std::uint32_t flags, vx_a
         serialise_component_kept_keys(archive, element, kept_record, e_component_record_base::dynamic);
     }
 }
+
+void c_scene_vehicle_component_dynamic_base::component_build_hook(std::uint32_t index)
+{
+    (void)index;
+}

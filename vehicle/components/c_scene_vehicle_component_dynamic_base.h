@@ -128,6 +128,9 @@ public:
     // `table_index` and returns its absolute index; the stack is left as it was. Overrides call
     // this first, then add their keys.
     virtual int push_lua_data(lua_State* state, int table_index);
+    // The body's build calls it with the component's index in the body's component list; nothing
+    // here.
+    virtual void component_build_hook(std::uint32_t index);
 
     // The player's name for this component (record key "custom_name").
     vx_string custom_name;

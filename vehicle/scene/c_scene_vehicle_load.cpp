@@ -8,6 +8,7 @@
 #include "game/definitions/c_component_definition_library.h"
 #include "vehicle/bodies/vehicle_body_build_seams.h"
 #include "vehicle/bodies/vehicle_body_couplings.h"
+#include "vehicle/components/c_scene_vehicle_component_microprocessor.h"
 #include "vehicle/components/component_factory.h"
 #include "vehicle/components/name_count_list.h"
 #include "vehicle/components/vehicle_currency_account.h"
@@ -46,6 +47,26 @@ void log_load_failure(vx_log_output* log, std::uint32_t id, const std::string& r
     if (log == nullptr)
         return;
     const std::string line = "[ERROR] Vehicle " + std::to_string(id) + " cannot be loaded: " + reason + "\n";
+    log->write(line.c_str());
+}
+
+// One line for a vehicle whose microcontrollers came with a side above 32 (read as 32).
+void log_clamped_microcontrollers(vx_log_output* log, std::uint32_t id, c_scene_vehicle& vehicle)
+{
+    std::uint32_t clamped = 0;
+    for (const vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
+    {
+        for (const vx_owned_ptr<c_scene_vehicle_component_base>& component : body->components)
+        {
+            if (c_scene_vehicle_component_microprocessor* chip = component->as_microprocessor();
+                chip != nullptr && chip->size_clamped)
+                ++clamped;
+        }
+    }
+    if (log == nullptr || clamped == 0)
+        return;
+    const std::string line = "[WARNING] Vehicle " + std::to_string(id) + ": " + std::to_string(clamped) +
+                             " microcontroller(s) wider or longer than 32 cells were read as 32\n";
     log->write(line.c_str());
 }
 
@@ -286,6 +307,7 @@ void c_scene_vehicle::load_from_data(const vehicle_load_inputs& inputs)
     group_bodies(*this);
     if (abandoned(true))
         return;
+    log_clamped_microcontrollers(inputs.log, vehicle_id, *this);
 
     for (vx_owned_ptr<c_scene_vehicle_body>& body : bodies)
     {

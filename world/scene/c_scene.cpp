@@ -87,7 +87,8 @@ void c_scene::build(vx_platform& platform, c_resource_manager_deferred& resource
 
     // 10-12: definitions and designs, the systems that refer to each other, particles.
     definitions.load_all(file_lock, &resources, game_data.unlocked_components, creature_sounds.list);
-    microprocessors.list_designs(file_lock);
+    // The server draws no design: no symbol meshes or icons are made.
+    microprocessors.load_all(file_lock, nullptr);
     trees.sounds = &creature_sounds;
     trees.audio = &audio;
     trees.ambience_name = creature_sounds.ambience_name;

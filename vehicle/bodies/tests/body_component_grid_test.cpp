@@ -343,6 +343,7 @@ TEST_P(BodyCentreOfMass, WeighsEveryComponent)
         {
             chip->design.width = 2;
             chip->design.length = 3;
+            chip->refresh_from_design();
         }
         ASSERT_TRUE(body.add_component(component));
         definitions.push_back(std::move(definition));
@@ -377,10 +378,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {{0, {{{0, 0, 0}}, {{2, 0, 0}}}, 1.0f, {8, 0, 0}, k_mirror_x}},
                   {1.75f, 0.0f, 0.0f},
                   1.0f},
-        // A 2 x 3 design weighs 6 whatever its definition says; its solid voxels are its own.
+        // A 2 x 3 design weighs 6 whatever its definition says; its voxels are the design's plate.
         mass_case{"Microcontroller",
                   {{37, {{{0, 0, 0}}, {{1, 0, 0}}, {{0, 0, 2}, 0}}, 100.0f, {0, 4, 0}, k_quarter_turn_z}},
-                  {0.0f, 1.125f, 0.0f},
+                  {0.0f, 1.125f, 0.25f},
                   6.0f},
         // No mass to weigh by: the middle of the voxel box, finite.
         mass_case{"ZeroTotalMass",

@@ -105,8 +105,8 @@ TEST(ComponentFactoryDefaults, MicroprocessorHasADefaultDesignAndNoBridges)
     ASSERT_NE(chip, nullptr);
     EXPECT_EQ(chip->design.name, vx_string("Microcontroller"));
     EXPECT_EQ(chip->design.description, vx_string("No description set."));
-    EXPECT_EQ(chip->design.width, 2u);
-    EXPECT_EQ(chip->design.length, 2u);
+    EXPECT_EQ(chip->design.width, 2);
+    EXPECT_EQ(chip->design.length, 2);
     EXPECT_FLOAT_EQ(chip->design_mass(), 4.0f);
     EXPECT_TRUE(chip->design.nodes.empty());
     const std::uint32_t bridges = chip->on_off_inputs.size() + chip->on_off_outputs.size() +
@@ -115,13 +115,12 @@ TEST(ComponentFactoryDefaults, MicroprocessorHasADefaultDesignAndNoBridges)
                                   chip->video_inputs.size() + chip->video_outputs.size() +
                                   chip->audio_inputs.size() + chip->audio_outputs.size();
     EXPECT_EQ(bridges, 0u);
-    EXPECT_FALSE(chip->has_property_blocks);
-    EXPECT_FALSE(chip->has_tooltip_or_script_blocks);
-    EXPECT_EQ(chip->update_phase, 0u);
-    // A large design weighs width x length without wrapping.
-    chip->design.width = 0x10000;
-    chip->design.length = 0x10000;
-    EXPECT_FLOAT_EQ(chip->design_mass(), 4294967296.0f);
+    EXPECT_FALSE(chip->has_property_inputs);
+    EXPECT_FALSE(chip->has_display_outputs);
+    EXPECT_EQ(chip->damage_phase, 0u);
+    // The default design's plate: 2 x 2 voxels, 16 surfaces.
+    EXPECT_EQ(chip->get_voxels().size(), 4u);
+    EXPECT_EQ(chip->get_surface_count(), 16u);
 }
 
 TEST(ComponentFactoryDefaults, SteamAndNuclearStartAtTwentyDegrees)

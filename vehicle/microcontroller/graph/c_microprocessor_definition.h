@@ -22,6 +22,8 @@
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
+#include "engine/platform/gpu/c_resource_object.h"
+#include "engine/platform/gpu/vx_geometry_data.h"
 #include "engine/serialise/vx_archive.h"
 #include "engine/serialise/vx_serialise_context.h"
 #include "game/definitions/c_component_definition.h"
@@ -33,6 +35,7 @@
 #include <array>
 #include <cstdint>
 
+class c_resource_manager_deferred;
 class c_ui_context;
 class vx_log_output;
 
@@ -48,6 +51,16 @@ struct microprocessor_link_undo_record
 };
 
 inline constexpr std::uint32_t microprocessor_symbol_rows = 16;
+// Sizes the chip is drawn and built with: the editor offers 1 to 32 cells a side.
+inline constexpr std::int32_t microprocessor_max_side = 32;
+// The symbol picture: 18 x 18 quads (the 16 x 16 symbol inside a dark ring).
+inline constexpr std::uint32_t microprocessor_symbol_quads_per_side = 18;
+inline constexpr std::uint32_t microprocessor_symbol_lit_colour = 0xffdcdcdcu;
+inline constexpr std::uint32_t microprocessor_symbol_dark_colour = 0xff808080u;
+
+// The symbol picture's vertices (position, colour, normal) and indices, two triangles a quad.
+[[nodiscard]] vx_geometry_data<28>
+microprocessor_symbol_mesh_data(const std::array<std::uint32_t, microprocessor_symbol_rows>& symbol);
 
 class c_microprocessor_definition
 {
@@ -77,6 +90,31 @@ public:
     // Deletes every block and bridge of the root group with the id and unlinks every input that
     // named it, recording each in `undo` (when given) in block and pin order.
     void remove_component(std::uint32_t component_id, vx_ring_array<microprocessor_link_undo_record>* undo);
+
+    // ---- geometry (c_microprocessor_definition_geometry.cpp) ---------------------------------
+    // Surfaces, logic nodes and voxels from width, length and nodes, then the stored mirror flags
+    // applied. Surfaces: per cell (x outer, z inner) -y shape 1 and +y shape 0; per x the -z and
+    // +z edges; per z the -x and +x edges. Buoyancy: -y shape 1 per cell. Logic nodes: one per
+    // valid node (on the plate, y = 0, alone on its cell), in node order.
+    void rebuild_geometry();
+    // Mirrors each axis whose bit differs from the stored flags, then stores the flags.
+    void set_mirror_flags(std::uint8_t flags);
+    // Negates the chosen coordinates of every voxel and logic node, then mirror_surfaces.
+    void mirror_axes(bool mirror_x, bool mirror_y, bool mirror_z);
+    // Every surface, then every buoyancy surface, through the definitions' mirror rule.
+    void mirror_surfaces(const vx_vec3i& signs);
+    // True when the node's position is on the plate (0 <= x < width, y = 0, 0 <= z < length) and
+    // no other node shares it. Answers from the cell map of the last rebuild_geometry.
+    [[nodiscard]] bool node_is_valid(const c_microprocessor_node& node) const;
+    // Replaces the symbol mesh with a new one (no GPU work without a manager).
+    void build_symbol_mesh(c_resource_manager_deferred* resources);
+    // Editor seams: labels of blocks without one and of every bridge, then the symbol mesh.
+    void build_visuals(c_ui_context* context, c_resource_manager_deferred* resources);
+    void rebuild_bridge_labels(c_ui_context* context);
+    // A block's title is its catalogue name; a bridge's is its node's label with the lines "type"
+    // (kind name and "input"/"output") and "desc". A bridge without a node gets no label.
+    void build_component_label(c_ui_context* context, c_microprocessor_component_base& component);
+    void release_visuals(c_resource_manager_deferred* resources);
 
     // The design's record in the context's passes. False when a read was refused (above).
     bool serialise(const vx_serialise_context& context, vx_archive& archive, vx_xml_node* element,
@@ -109,9 +147,11 @@ public:
     vx_ring_array<c_definition_voxel> voxels;
     // Bits 0, 1 and 2 mirror the chip along x, y and z.
     std::uint8_t mirror_flags = 0;
-    // The editor's symbol mesh and icon texture; released by the editor.
-    std::uint32_t editor_symbol_mesh = 0;
-    std::uint32_t editor_icon_texture = 0;
+    // The editor's symbol mesh and icon target; released by the editor.
+    c_resource_handle symbol_mesh;
+    c_resource_handle icon_target;
+    // One entry per cell of the plate (clamped to 32 x 32): how many nodes stand on it, capped at 2.
+    std::array<std::uint8_t, microprocessor_max_side * microprocessor_max_side> node_cell_counts{};
 
 private:
     // Deletes every block, then every bridge, of the root group with the id, and forgets every
