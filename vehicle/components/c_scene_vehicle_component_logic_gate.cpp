@@ -176,7 +176,8 @@ void c_scene_vehicle_component_logic_gate::publish_initial_outputs(std::int32_t 
         break;
     case 13:
         order_thresholds();
-        output_bool.value = input_float_1_val >= min_threshold.value && input_float_1_val <= max_threshold.value;
+        output_bool.value =
+            input_float_1_val >= min_threshold.value && input_float_1_val <= max_threshold.value;
         break;
     case 14:
         set_output_float_1(property_output_float_val.value);
@@ -205,8 +206,8 @@ void c_scene_vehicle_component_logic_gate::publish_initial_outputs(std::int32_t 
     case 61:
         break;
     case 26:
-        set_output_float_1(std::fabs(input_float_2_val) > 1e-6f ? std::fmod(input_float_1_val, input_float_2_val)
-                                                                : 0.0f);
+        set_output_float_1(
+            std::fabs(input_float_2_val) > 1e-6f ? std::fmod(input_float_1_val, input_float_2_val) : 0.0f);
         break;
     case 30:
     case 41:
@@ -291,8 +292,9 @@ void c_scene_vehicle_component_logic_gate::translate_expression()
     if (expression_valid)
     {
         float result = 0.0f;
-        if (numeric_expression_evaluate_shared(expression_program, result, input_float_1_val, input_float_2_val,
-                                               input_float_3_val, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f))
+        if (numeric_expression_evaluate_shared(expression_program, result, input_float_1_val,
+                                               input_float_2_val, input_float_3_val, 0.0f, 0.0f, 0.0f, 0.0f,
+                                               0.0f))
         {
             output_float_val = kept(result);
             expression_evaluated = true;

@@ -91,21 +91,21 @@ std::vector<logic_gate_panel_row> logic_gate_panel_rows(const c_scene_vehicle_co
     switch (block.sub_type())
     {
     case 4:
-        rows.push_back(
-            panel_slider_row(panel_kind::slider, "Sensitivity", "%.f%%", 1.0f, 100.0f, 1.0f, "sensitivity", 0.01f));
+        rows.push_back(panel_slider_row(panel_kind::slider, "Sensitivity", "%.f%%", 1.0f, 100.0f, 1.0f,
+                                        "sensitivity", 0.01f));
         rows.push_back(panel_text_row("Min Value", "min_lever_value"));
         rows.push_back(panel_text_row("Max Value", "max_lever_value"));
         rows.push_back(panel_text_row("Start Value", "starting_lever_value"));
         break;
     case 11:
-        rows.push_back(panel_slider_row(panel_kind::slider, "Blink On Duration", "%1.1f sec", slider_min, slider_max,
-                                        0.1f, "timer_scalar_2"));
+        rows.push_back(panel_slider_row(panel_kind::slider, "Blink On Duration", "%1.1f sec", slider_min,
+                                        slider_max, 0.1f, "timer_scalar_2"));
         rows.push_back(panel_slider_row(panel_kind::slider, "Blink Off Duration", "%1.1f sec", slider_min,
                                         slider_max, 0.1f, "timer_scalar_1"));
         break;
     case 12:
-        rows.push_back(panel_slider_row(panel_kind::slider, "Delay Timer", "%1.1f sec", slider_min, slider_max, 0.1f,
-                                        "timer_scalar_1"));
+        rows.push_back(panel_slider_row(panel_kind::slider, "Delay Timer", "%1.1f sec", slider_min,
+                                        slider_max, 0.1f, "timer_scalar_1"));
         break;
     case 13:
         rows.push_back(panel_text_row("Low Threshold", "min_threshold"));
@@ -119,8 +119,9 @@ std::vector<logic_gate_panel_row> logic_gate_panel_rows(const c_scene_vehicle_co
         rows.push_back(panel_text_row("Max Value", "max_threshold"));
         break;
     case 19:
-        rows.push_back(panel_choice_row(panel_kind::selector, "Sensor Mode", "lss_mode",
-                                        {{"Absolute", 0}, {"Directional", 1}, {"Horizontal", 2}, {"Vertical", 3}}));
+        rows.push_back(
+            panel_choice_row(panel_kind::selector, "Sensor Mode", "lss_mode",
+                             {{"Absolute", 0}, {"Directional", 1}, {"Horizontal", 2}, {"Vertical", 3}}));
         break;
     case 23:
         if (block.has_definition_flag(logic_gate_flag_long_range_laser))
@@ -136,10 +137,10 @@ std::vector<logic_gate_panel_row> logic_gate_panel_rows(const c_scene_vehicle_co
         rows.push_back(panel_text_row("Reset Value", "property_output_float_val"));
         break;
     case 36:
-        rows.push_back(
-            panel_slider_row(panel_kind::slider, "Charge Time", "%1.1f sec", 0.0f, 10.0f, 0.1f, "timer_scalar_1"));
-        rows.push_back(
-            panel_slider_row(panel_kind::slider, "Discharge Time", "%1.1f sec", 0.0f, 10.0f, 0.1f, "timer_scalar_2"));
+        rows.push_back(panel_slider_row(panel_kind::slider, "Charge Time", "%1.1f sec", 0.0f, 10.0f, 0.1f,
+                                        "timer_scalar_1"));
+        rows.push_back(panel_slider_row(panel_kind::slider, "Discharge Time", "%1.1f sec", 0.0f, 10.0f, 0.1f,
+                                        "timer_scalar_2"));
         break;
     case 43:
         rows.push_back(panel_choice_row(panel_kind::dropdown, "Function", "func_type",
@@ -166,8 +167,8 @@ std::vector<logic_gate_panel_row> logic_gate_panel_rows(const c_scene_vehicle_co
         break;
     }
     case 47:
-        rows.push_back(
-            panel_choice_row(panel_kind::selector, "Type", "sensor_mode", {{"Hemisphere", 1}, {"Sphere", 0}}));
+        rows.push_back(panel_choice_row(panel_kind::selector, "Type", "sensor_mode",
+                                        {{"Hemisphere", 1}, {"Sphere", 0}}));
         rows.push_back(panel_slider_row(panel_kind::slider, "Radius (metres)", "%.2f%m", 0.25f, 10.0f, 0.25f,
                                         "sensor_radius"));
         rows.push_back(panel_choice_row(panel_kind::selector, "Mode", "sensor_type",
@@ -180,12 +181,12 @@ std::vector<logic_gate_panel_row> logic_gate_panel_rows(const c_scene_vehicle_co
         rows.push_back(panel_checkbox_row("Default to Active", "is_inverted"));
         break;
     case 57:
-        rows.push_back(panel_slider_row(panel_kind::value_slider, "Impact Threshold", "%.2f%m/s", 1.0f, 50.0f, 1.0f,
-                                        "impact_sensor_threshold"));
+        rows.push_back(panel_slider_row(panel_kind::value_slider, "Impact Threshold", "%.2f%m/s", 1.0f, 50.0f,
+                                        1.0f, "impact_sensor_threshold"));
         break;
     case 58:
-        rows.push_back(panel_slider_row(panel_kind::value_slider, "Resistance", "%.2f%", 100.0f, 5000.0f, 100.0f,
-                                        "pressure_sensor_resistance"));
+        rows.push_back(panel_slider_row(panel_kind::value_slider, "Resistance", "%.2f%", 100.0f, 5000.0f,
+                                        100.0f, "pressure_sensor_resistance"));
         break;
     default:
         break;
@@ -203,8 +204,8 @@ vx_string c_scene_vehicle_component_logic_gate::error_lines() const
     logic_append_line(text, open(input_audio), "Audio not connected");
     logic_append_line(text, open(output_audio), "Audio not connected");
     logic_append_line(text,
-                      open(input_bool_1) || open(input_bool_2) || open(input_float_1) || open(input_float_2) ||
-                          open(input_float_3),
+                      open(input_bool_1) || open(input_bool_2) || open(input_float_1) ||
+                          open(input_float_2) || open(input_float_3),
                       "Input not connected");
     return vx_string(std::string_view(text));
 }
@@ -232,7 +233,8 @@ vx_string c_scene_vehicle_component_logic_gate::format_value(float argument, std
     if (kind == 42)
     {
         if (input_bool_1.node != nullptr)
-            text.append(format_tooltip_line(node_label(input_bool_1).view(), input_bool_1.value ? "True" : "False",
+            text.append(format_tooltip_line(node_label(input_bool_1).view(),
+                                            input_bool_1.value ? "True" : "False",
                                             static_cast<std::uint32_t>(e_logic_node_type::on_off)));
         if (output_float_1.node != nullptr)
             text.append(format_tooltip_line(node_label(output_float_1).view(),
@@ -240,7 +242,8 @@ vx_string c_scene_vehicle_component_logic_gate::format_value(float argument, std
                                             static_cast<std::uint32_t>(e_logic_node_type::number)));
         if (input_electric.node != nullptr)
         {
-            const vx_string served = vx_string::construct_float(input_electric.supply_factor(settings, false), "%f");
+            const vx_string served =
+                vx_string::construct_float(input_electric.supply_factor(settings, false), "%f");
             text.append(format_tooltip_line(input_electric.node->get_label().view(), served.view(),
                                             static_cast<std::uint32_t>(e_logic_node_type::electric)));
         }
@@ -255,14 +258,16 @@ vx_string c_scene_vehicle_component_logic_gate::format_value(float argument, std
     return text;
 }
 
-void c_scene_vehicle_component_logic_gate::serialise(std::uint32_t flags, vx_archive& archive, vx_xml_node* element)
+void c_scene_vehicle_component_logic_gate::serialise(std::uint32_t flags, vx_archive& archive,
+                                                     vx_xml_node* element)
 {
     c_scene_vehicle_component_extended_base::serialise(flags, archive, element);
     const bool reading = !archive.is_writing();
     const std::int32_t kind = sub_type();
     if ((flags & 1u) != 0)
     {
-        serialise_child_property_value(archive, element, "property_output_float_val", property_output_float_val);
+        serialise_child_property_value(archive, element, "property_output_float_val",
+                                       property_output_float_val);
         archive.serialise_float(element, "sensitivity", sensitivity, 0.2f);
         archive.serialise_float(element, "timer_scalar_1", timer_scalar_1, 0.0f);
         archive.serialise_float(element, "timer_scalar_2", timer_scalar_2, 0.0f);
@@ -271,7 +276,8 @@ void c_scene_vehicle_component_logic_gate::serialise(std::uint32_t flags, vx_arc
         serialise_child_property_value(archive, element, "pid_controller_ki", pid_controller_ki);
         serialise_child_property_value(archive, element, "pid_controller_kp", pid_controller_kp);
         serialise_child_property_value(archive, element, "pid_controller_kd", pid_controller_kd);
-        serialise_child_property_value(archive, element, "pid_controller_max_error", pid_controller_max_error);
+        serialise_child_property_value(archive, element, "pid_controller_max_error",
+                                       pid_controller_max_error);
         archive.serialise_s32(element, "lss_mode", lss_mode, 0);
         archive.serialise_s32(element, "func_type", func_type, 0);
         serialise_child_property_value(archive, element, "exp", exp);
@@ -295,7 +301,8 @@ void c_scene_vehicle_component_logic_gate::serialise(std::uint32_t flags, vx_arc
             archive.serialise_float(element, "radar_rotation", radar_rotation, 0.0f);
         }
         if (kind == 57)
-            serialise_child_property_value(archive, element, "impact_sensor_threshold", impact_sensor_threshold);
+            serialise_child_property_value(archive, element, "impact_sensor_threshold",
+                                           impact_sensor_threshold);
         if (kind == 58)
             serialise_child_property_value(archive, element, "pressure_sensor_resistance",
                                            pressure_sensor_resistance);
@@ -333,11 +340,13 @@ void c_scene_vehicle_component_logic_gate::serialise(std::uint32_t flags, vx_arc
     serialise_child_audio_output_slot(archive, context, element, output_audio);
     if (has_definition_flag(logic_gate_flag_gimbal))
     {
-        serialise_child_composite_or_video_slot(archive, context, element, "input_composite", input_composite);
+        serialise_child_composite_or_video_slot(archive, context, element, "input_composite",
+                                                input_composite);
         archive.serialise_vec2(element, "pivot", pivot, vx_vec2{});
     }
     if (kind == 48)
-        serialise_child_composite_or_video_slot(archive, context, element, "output_composite", output_composite);
+        serialise_child_composite_or_video_slot(archive, context, element, "output_composite",
+                                                output_composite);
     if (kind == 46)
         archive.serialise_bool(element, "rail_node_state", rail_node_state, false);
     archive.serialise_bool(element, "input_bool_1_val", input_bool_1_val, false);

@@ -45,7 +45,8 @@ constexpr std::uint32_t fuzz_logic_kind = 48;
 // Logic block sub-types with keys of their own; 23 also has the gimbal.
 c_component_definition& fuzz_logic_definition(std::uint32_t index)
 {
-    static constexpr std::int32_t sub_types[16] = {0, 4, 11, 23, 29, 32, 45, 46, 47, 48, 50, 51, 53, 57, 58, 61};
+    static constexpr std::int32_t sub_types[16] = {0,  4,  11, 23, 29, 32, 45, 46,
+                                                   47, 48, 50, 51, 53, 57, 58, 61};
     static std::array<c_component_definition, 16> definitions = []
     {
         std::array<c_component_definition, 16> made;
@@ -127,7 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     first->data_version = data[0] & 3u;
     read(*first, std::span<const std::uint8_t>(data + 2, size - 2), flags, e_binary_format::wire);
     fuzz_require(first->surface_colors.size() <= component_record_surface_colour_limit);
-    if (c_scene_vehicle_component_dynamic_base* dynamic = first->as_dynamic_base(); dynamic != nullptr && kind < fuzz_logic_kind)
+    if (c_scene_vehicle_component_dynamic_base* dynamic = first->as_dynamic_base();
+        dynamic != nullptr && kind < fuzz_logic_kind)
     {
         fuzz_require(dynamic->get_logic_slot_count() <= fuzz_definition().logic_nodes.size());
     }

@@ -118,7 +118,7 @@ TEST(LogicGateComponent, DamagedBlocksFlickerByPhase)
     };
     // (-5000, 0, 0) wraps below zero: in unsigned arithmetic its phase is 0, not 14.
     const flicker_case cases[] = {
-        {{0, 0, 0}, 4, 9, 26},  {{8, 0, 0}, 0, 5, 6},         {{1, 0, 0}, 11, 16, 11},
+        {{0, 0, 0}, 4, 9, 26},    {{8, 0, 0}, 0, 5, 6},     {{1, 0, 0}, 11, 16, 11},
         {{2, 0, -2}, 22, 27, 16}, {{-5000, 0, 0}, 0, 5, 6},
     };
     for (const flicker_case& c : cases)
@@ -142,8 +142,8 @@ TEST(LogicGateComponent, DestroyedBlocksStayOffButKeepCompositeOutput)
     pid.block.input_float_2.value = 5.0f;
     pid.block.output_bool.value = true;
     pid.block.output_bool_2.value = true;
-    for (c_vehicle_logic_slot_output_f32* out :
-         {&pid.block.output_float_1, &pid.block.output_float_2, &pid.block.output_float_3, &pid.block.output_float_4})
+    for (c_vehicle_logic_slot_output_f32* out : {&pid.block.output_float_1, &pid.block.output_float_2,
+                                                 &pid.block.output_float_3, &pid.block.output_float_4})
         out->value = 3.0f;
     pid.block.output_composite.value.set_bool(1, true);
     pid.block.output_composite.value.channels[4] = 2.5f;
@@ -188,7 +188,8 @@ struct logic_expect
 
 // Runs one tick per entry and compares Q and O1 after each.
 void logic_run_sequence(c_scene_vehicle_component_logic_gate& block, const std::vector<logic_inputs>& inputs,
-                        const std::vector<logic_expect>& expected, const char* name, bool check_q, bool check_o1)
+                        const std::vector<logic_expect>& expected, const char* name, bool check_q,
+                        bool check_o1)
 {
     ASSERT_EQ(inputs.size(), expected.size());
     for (std::size_t i = 0; i < inputs.size(); ++i)
@@ -232,25 +233,24 @@ TEST(LogicGateComponent, LogicRules)
         {"divide by 1e-7", 37, none, {{false, false, 4.0f, 1e-7f}}, {{true, 0.0f}}, true, true},
         {"divide", 37, none, {{false, false, 3.0f, 2.0f}}, {{false, 1.5f}}, true, true},
         {"blinker of 0.183 s", 11, none, repeat({true}, 40), blink, true, false},
-        {"delay of 0", 12,
-         [](c_scene_vehicle_component_logic_gate& b) { b.timer_scalar_1 = 0.0f; },
-         repeat({true}, 30),
-         std::vector<logic_expect>(30, {false, 0.0f}),
-         true,
-         false},
-        {"delay of 3 ticks", 12,
+        {"delay of 0", 12, [](c_scene_vehicle_component_logic_gate& b) { b.timer_scalar_1 = 0.0f; },
+         repeat({true}, 30), std::vector<logic_expect>(30, {false, 0.0f}), true, false},
+        {"delay of 3 ticks",
+         12,
          [](c_scene_vehicle_component_logic_gate& b) { b.timer_scalar_1 = 0.05f; },
          {{true}, {true}, {true}, {true}, {false}, {true}, {true}, {true}, {true}},
          {{false}, {false}, {false}, {true}, {true}, {true}, {true}, {true}, {true}},
          true,
          false},
-        {"capacitor with charge time 0", 36,
+        {"capacitor with charge time 0",
+         36,
          [](c_scene_vehicle_component_logic_gate& b) { b.timer_scalar_1 = 0.0f; },
          {{false}, {true}, {true}},
          {{false}, {true}, {true}},
          true,
          false},
-        {"capacitor charge 2, discharge 1 ticks", 36,
+        {"capacitor charge 2, discharge 1 ticks",
+         36,
          [](c_scene_vehicle_component_logic_gate& b)
          {
              b.timer_scalar_1 = 2.0f / 60.0f + 1e-4f;
@@ -260,71 +260,109 @@ TEST(LogicGateComponent, LogicRules)
          {{false}, {false}, {true}, {true}, {false}, {false}},
          true,
          false},
-        {"memory register set and reset", 32,
-         [](c_scene_vehicle_component_logic_gate& b) { b.property_output_float_val.construct_from_value(-7.0f); },
+        {"memory register set and reset",
+         32,
+         [](c_scene_vehicle_component_logic_gate& b)
+         { b.property_output_float_val.construct_from_value(-7.0f); },
          {{true, false, 4.0f}, {false, false, 9.0f}, {true, true, 5.0f}},
          {{false, 4.0f}, {false, 4.0f}, {false, -7.0f}},
          false,
          true},
-        {"ping-pong 0.3", 28, none, repeat({false, false, 0.3f}, 6),
+        {"ping-pong 0.3",
+         28,
+         none,
+         repeat({false, false, 0.3f}, 6),
          {{false, 0.3f}, {false, 0.6f}, {false, 0.9f}, {false, 1.0f}, {false, 0.7f}, {false, 0.4f}},
          false,
          true},
-        {"up/down by s of the range per second", 4, none, repeat({true, false, 0.0f}, 3),
+        {"up/down by s of the range per second",
+         4,
+         none,
+         repeat({true, false, 0.0f}, 3),
          {{false, 2.0f / 300.0f}, {false, 4.0f / 300.0f}, {false, 6.0f / 300.0f}},
          false,
          true},
-        {"up/down with N1 = 1 and B2 stands", 4, none, repeat({false, true, 1.0f}, 3),
+        {"up/down with N1 = 1 and B2 stands",
+         4,
+         none,
+         repeat({false, true, 1.0f}, 3),
          {{false, 0.0f}, {false, 0.0f}, {false, 0.0f}},
          false,
          true},
-        {"up/down with a NaN input stands", 4, none, {{true}, {false, false, logic_nan}, {true}},
+        {"up/down with a NaN input stands",
+         4,
+         none,
+         {{true}, {false, false, logic_nan}, {true}},
          {{false, 2.0f / 300.0f}, {false, 2.0f / 300.0f}, {false, 4.0f / 300.0f}},
          false,
          true},
-        {"SR latch with both held", 34, none, repeat({true, true}, 3),
+        {"SR latch with both held",
+         34,
+         none,
+         repeat({true, true}, 3),
          {{false}, {false}, {false}},
          true,
          false},
-        {"SR latch set then release", 34, none, {{true}, {false}, {false, true}},
+        {"SR latch set then release",
+         34,
+         none,
+         {{true}, {false}, {false, true}},
          {{true}, {true}, {false}},
          true,
          false},
-        {"JK flip-flop toggles once when both held", 35, none, repeat({true, true}, 4),
+        {"JK flip-flop toggles once when both held",
+         35,
+         none,
+         repeat({true, true}, 4),
          {{true}, {true}, {true}, {true}},
          true,
          false},
-        {"asin of 1.5", 43,
+        {"asin of 1.5",
+         43,
          [](c_scene_vehicle_component_logic_gate& b) { b.func_type = 3; },
          {{false, false, 1.5f}, {false, false, 1.0f}},
          {{false, 0.0f}, {false, 0.25f}},
          false,
          true},
-        {"exponent overflow", 44,
+        {"exponent overflow",
+         44,
          [](c_scene_vehicle_component_logic_gate& b) { b.exp.construct_from_value(100.0f); },
          {{false, false, 1e10f}, {false, false, 3.0f}},
          {{false, 0.0f}, {false, std::pow(3.0f, 100.0f) > 1e38f ? 0.0f : std::pow(3.0f, 100.0f)}},
          false,
          true},
-        {"exponent of a negative base below 1", 44,
+        {"exponent of a negative base below 1",
+         44,
          [](c_scene_vehicle_component_logic_gate& b) { b.exp.construct_from_value(0.5f); },
          {{false, false, -4.0f}, {false, false, 4.0f}},
          {{false, 0.0f}, {false, 2.0f}},
          false,
          true},
-        {"modulo by almost 0", 26, none, {{false, false, 5.0f, 1e-7f}, {false, false, -5.0f, 3.0f}},
+        {"modulo by almost 0",
+         26,
+         none,
+         {{false, false, 5.0f, 1e-7f}, {false, false, -5.0f, 3.0f}},
          {{false, 0.0f}, {false, -2.0f}},
          false,
          true},
-        {"NaN comparisons are false", 33, none, {{false, false, logic_nan, 1.0f}, {false, false, 2.0f, 1.0f}},
+        {"NaN comparisons are false",
+         33,
+         none,
+         {{false, false, logic_nan, 1.0f}, {false, false, 2.0f, 1.0f}},
          {{false}, {true}},
          true,
          false},
-        {"push to toggle", 9, none, {{true}, {true}, {false}, {true}},
+        {"push to toggle",
+         9,
+         none,
+         {{true}, {true}, {false}, {true}},
          {{true}, {true}, {true}, {false}},
          true,
          false},
-        {"counter adds every tick", 27, none, repeat({false, false, 0.5f}, 3),
+        {"counter adds every tick",
+         27,
+         none,
+         repeat({false, false, 0.5f}, 3),
          {{false, 0.5f}, {false, 1.0f}, {false, 1.5f}},
          false,
          true},
@@ -483,15 +521,15 @@ TEST(LogicGateComponent, InitialOutputsFromKeptValues)
     };
     // Kept values used by every row: B1 on, B2 off, N1 6, N2 -4, state on, held 5, timer 3.
     const initial_case cases[] = {
-        {0, false, false, 0.0f, 0.0f},   {1, true, false, 0.0f, 0.0f},   {2, true, false, 0.0f, 0.0f},
-        {3, false, false, 0.0f, 0.0f},   {5, false, false, 6.0f, 0.0f},  {6, false, false, 2.0f, 0.0f},
-        {7, false, false, 10.0f, 0.0f},  {8, false, false, -6.0f, 0.0f}, {9, true, false, 0.0f, 0.0f},
-        {10, false, false, 6.0f, 0.0f},  {11, true, false, 0.0f, 0.0f},  {12, true, false, 0.0f, 0.0f},
-        {15, false, false, -24.0f, 0.0f}, {17, true, false, 0.0f, 0.0f}, {18, false, false, 6.0f, 0.0f},
-        {21, false, false, 6.0f, 0.0f},  {22, false, false, 0.0f, 0.0f}, {26, false, false, 2.0f, 0.0f},
-        {30, false, false, 0.0f, 0.0f},  {33, true, false, 0.0f, 0.0f},  {34, true, false, 0.0f, 0.0f},
-        {35, true, false, 0.0f, 0.0f},   {36, false, false, 0.0f, 0.0f}, {37, false, false, -1.5f, 0.0f},
-        {38, false, false, 6.0f, 0.0f},  {46, false, false, 0.0f, 0.0f}, {59, false, false, 0.0f, 0.0f},
+        {0, false, false, 0.0f, 0.0f},    {1, true, false, 0.0f, 0.0f},   {2, true, false, 0.0f, 0.0f},
+        {3, false, false, 0.0f, 0.0f},    {5, false, false, 6.0f, 0.0f},  {6, false, false, 2.0f, 0.0f},
+        {7, false, false, 10.0f, 0.0f},   {8, false, false, -6.0f, 0.0f}, {9, true, false, 0.0f, 0.0f},
+        {10, false, false, 6.0f, 0.0f},   {11, true, false, 0.0f, 0.0f},  {12, true, false, 0.0f, 0.0f},
+        {15, false, false, -24.0f, 0.0f}, {17, true, false, 0.0f, 0.0f},  {18, false, false, 6.0f, 0.0f},
+        {21, false, false, 6.0f, 0.0f},   {22, false, false, 0.0f, 0.0f}, {26, false, false, 2.0f, 0.0f},
+        {30, false, false, 0.0f, 0.0f},   {33, true, false, 0.0f, 0.0f},  {34, true, false, 0.0f, 0.0f},
+        {35, true, false, 0.0f, 0.0f},    {36, false, false, 0.0f, 0.0f}, {37, false, false, -1.5f, 0.0f},
+        {38, false, false, 6.0f, 0.0f},   {46, false, false, 0.0f, 0.0f}, {59, false, false, 0.0f, 0.0f},
     };
     for (const initial_case& c : cases)
     {
@@ -564,8 +602,10 @@ TEST(LogicGateComponent, PanelFlagAndPhase)
         bool panel;
     };
     const flag_case cases[] = {
-        {23, 0, false}, {23, logic_gate_flag_long_range_laser, true}, {0, 0, false}, {0, logic_gate_flag_panel, true},
-        {45, 0, true},  {58, 0, true},                               {50, 0, false},
+        {23, 0, false}, {23, logic_gate_flag_long_range_laser, true},
+        {0, 0, false},  {0, logic_gate_flag_panel, true},
+        {45, 0, true},  {58, 0, true},
+        {50, 0, false},
     };
     for (const flag_case& c : cases)
     {
@@ -584,9 +624,9 @@ TEST(LogicGateComponent, PortsRegisterInOrderWhetherBoundOrNot)
     logic_block bare(3, {1, 0, 1, 0});
     auto& b = bare.block;
     const std::vector<c_vehicle_logic_slot*> expected = {
-        &b.input_bool_1,   &b.input_bool_2,   &b.input_float_1,    &b.input_float_2, &b.input_float_3,
-        &b.input_composite, &b.output_bool,   &b.output_bool_2,    &b.output_float_1, &b.output_float_2,
-        &b.output_float_3, &b.output_float_4, &b.output_composite, &b.input_audio,   &b.output_audio};
+        &b.input_bool_1,    &b.input_bool_2,   &b.input_float_1,    &b.input_float_2,  &b.input_float_3,
+        &b.input_composite, &b.output_bool,    &b.output_bool_2,    &b.output_float_1, &b.output_float_2,
+        &b.output_float_3,  &b.output_float_4, &b.output_composite, &b.input_audio,    &b.output_audio};
     ASSERT_EQ(b.get_logic_slot_count(), expected.size());
     for (std::uint32_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(b.get_logic_slot(i), expected[i]) << i;
@@ -734,7 +774,8 @@ TEST(LogicGateComponent, RecordRoundTripsInBothForms)
              EXPECT_EQ(b.input_composite.value.channels[0], 0.25f);
          }},
         {53, 0, [](auto& b) { b.is_inverted = true; }, [](const auto& b) { EXPECT_TRUE(b.is_inverted); }},
-        {46, 0, [](auto& b) { b.rail_node_state = true; }, [](const auto& b) { EXPECT_TRUE(b.rail_node_state); }},
+        {46, 0, [](auto& b) { b.rail_node_state = true; },
+         [](const auto& b) { EXPECT_TRUE(b.rail_node_state); }},
         {57, 0, [](auto& b) { b.impact_sensor_threshold.construct_from_value(12.0f); },
          [](const auto& b) { EXPECT_EQ(b.impact_sensor_threshold.value, 12.0f); }},
         {58, 0, [](auto& b) { b.pressure_sensor_resistance.construct_from_value(800.0f); },
@@ -812,10 +853,15 @@ TEST(LogicGateComponent, ConditionalKeysAppearOnlyForTheirSubTypes)
         std::int32_t without;
     };
     const key_case cases[] = {
-        {"is_infrared=", 48, 0, 47},       {"is_inverted=", 51, 0, 50},   {"sensor_radius=", 47, 0, 48},
-        {"radar_fov=", 50, 0, 51},         {"<pivot", 0, logic_gate_flag_gimbal, 0},
-        {"<output_composite", 48, 0, 23},  {"rail_node_state=", 46, 0, 45},
-        {"<impact_sensor_threshold", 57, 0, 58}, {"<pressure_sensor_resistance", 58, 0, 57},
+        {"is_infrared=", 48, 0, 47},
+        {"is_inverted=", 51, 0, 50},
+        {"sensor_radius=", 47, 0, 48},
+        {"radar_fov=", 50, 0, 51},
+        {"<pivot", 0, logic_gate_flag_gimbal, 0},
+        {"<output_composite", 48, 0, 23},
+        {"rail_node_state=", 46, 0, 45},
+        {"<impact_sensor_threshold", 57, 0, 58},
+        {"<pressure_sensor_resistance", 58, 0, 57},
     };
     for (const key_case& c : cases)
     {
@@ -832,7 +878,8 @@ TEST(LogicGateComponent, ConditionalKeysAppearOnlyForTheirSubTypes)
         fill(with.block);
         logic_block without(c.without);
         fill(without.block);
-        const std::string with_text = component_test::text_of(logic_record_write(e_archive_mode::xml, with.block));
+        const std::string with_text =
+            component_test::text_of(logic_record_write(e_archive_mode::xml, with.block));
         const std::string without_text =
             component_test::text_of(logic_record_write(e_archive_mode::xml, without.block));
         EXPECT_NE(with_text.find(c.key), std::string::npos) << c.key << "\n" << with_text;
@@ -842,7 +889,8 @@ TEST(LogicGateComponent, ConditionalKeysAppearOnlyForTheirSubTypes)
 
 TEST(LogicGateComponent, RadarRangeFactorReadsSafely)
 {
-    for (const char* attributes : {"", "radar_fov=\"0\"", "radar_fov=\"nan\"", "radar_fov=\"-2\"", "radar_fov=\"inf\""})
+    for (const char* attributes :
+         {"", "radar_fov=\"0\"", "radar_fov=\"nan\"", "radar_fov=\"-2\"", "radar_fov=\"inf\""})
     {
         logic_block radar(50);
         radar.block.radar_fov = 7.0f;
@@ -925,16 +973,18 @@ TEST(LogicGateComponent, NonFiniteInputsNeverReachTheRecord)
             block.block.input_float_2.value = 0.0f;
             block.block.step();
         }
-        const std::string text = component_test::text_of(logic_record_write(e_archive_mode::xml, block.block));
+        const std::string text =
+            component_test::text_of(logic_record_write(e_archive_mode::xml, block.block));
         EXPECT_EQ(text.find("nan"), std::string::npos) << kind << "\n" << text;
         EXPECT_EQ(text.find("inf"), std::string::npos) << kind << "\n" << text;
     }
     logic_block loaded(6);
-    ASSERT_TRUE(logic_record_read(
-        e_archive_mode::xml,
-        component_test::bytes_of("<c input_float_1_val=\"nan\" output_float_val=\"inf\" timer_scalar_1=\"nan\" "
-                                 "pid_controller_error=\"-inf\"/>"),
-        loaded.block));
+    ASSERT_TRUE(
+        logic_record_read(e_archive_mode::xml,
+                          component_test::bytes_of(
+                              "<c input_float_1_val=\"nan\" output_float_val=\"inf\" timer_scalar_1=\"nan\" "
+                              "pid_controller_error=\"-inf\"/>"),
+                          loaded.block));
     EXPECT_EQ(loaded.block.input_float_1_val, 0.0f);
     EXPECT_EQ(loaded.block.output_float_val, 0.0f);
     EXPECT_EQ(loaded.block.timer_scalar_1, 0.0f);
@@ -959,7 +1009,8 @@ TEST(LogicGateComponent, ErrorLinesFollowConnections)
     b.input_bool_2.editor_connected = 1;
     b.input_float_1.editor_connected = 1;
     b.input_float_2.editor_connected = 1;
-    EXPECT_EQ(std::string(b.error_lines().c_str()), "Audio not connected\nAudio not connected\nInput not connected");
+    EXPECT_EQ(std::string(b.error_lines().c_str()),
+              "Audio not connected\nAudio not connected\nInput not connected");
     b.input_float_3.editor_connected = 1;
     b.input_audio.editor_connected = 1;
     b.output_audio.editor_connected = 1;
@@ -981,8 +1032,8 @@ TEST(LogicGateComponent, ClockAndTemperatureTexts)
         float fraction;
         const char* shown;
     };
-    for (const clock_case& c : {clock_case{0.5f, "12:00"}, clock_case{1.0f, "23:59"}, clock_case{2.0f, "23:59"},
-                                clock_case{0.25f, "06:00"}})
+    for (const clock_case& c : {clock_case{0.5f, "12:00"}, clock_case{1.0f, "23:59"},
+                                clock_case{2.0f, "23:59"}, clock_case{0.25f, "06:00"}})
     {
         clock.block.output_float_1.value = c.fraction;
         EXPECT_EQ(std::string(clock.block.format_value(0.0f, 1, vehicle_game_settings{}).c_str()),
@@ -1002,8 +1053,9 @@ TEST(LogicGateComponent, ClockAndTemperatureTexts)
     temperature.block.is_inverted = true;
     EXPECT_EQ(std::string(temperature.block.format_value(0.0f, 1, vehicle_game_settings{}).c_str()),
               temperature_name + "\n<1>77.00");
-    EXPECT_NE(std::string(temperature.block.format_value(0.0f, 2, vehicle_game_settings{}).c_str()).find("77.00"),
-              std::string::npos);
+    EXPECT_NE(
+        std::string(temperature.block.format_value(0.0f, 2, vehicle_game_settings{}).c_str()).find("77.00"),
+        std::string::npos);
 
     logic_block gate(0);
     EXPECT_EQ(std::string(gate.block.format_value(0.0f, 1, vehicle_game_settings{}).c_str()),
