@@ -1156,3 +1156,26 @@ TEST(LogicGateComponent, LaserPointAndBounds)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(LogicGateComponent, ConfigurationRecordRoundTripsInBinary)
+{
+    for (std::int32_t kind : {0, 3, 14, 17, 45})
+    {
+        logic_block source(kind);
+        source.block.property_text = vx_string("x*2+1");
+        const vx_array<std::uint8_t> once = logic_record_write(e_archive_mode::binary, source.block, 1u);
+        logic_block loaded(kind);
+        vx_archive archive(e_archive_mode::binary, false);
+        ASSERT_TRUE(archive.load_input(once));
+        archive.serialise_child(archive.root(), "c",
+                                [&](vx_xml_node* element) { loaded.block.serialise(1u, archive, element); });
+        EXPECT_FALSE(archive.overrun()) << kind;
+        EXPECT_EQ(archive.get_stream()->bytes_left(), 0u) << kind;
+        EXPECT_EQ(std::string(loaded.block.property_text.c_str()), "x*2+1") << kind;
+    }
+}
+
+} // namespace
