@@ -99,7 +99,8 @@ TEST_F(ServerVehicleLogic, LogicPanelSavesItsStateAndGoesOnAfterARestart)
             request->file_path = vx_string("data/debris/logic_panel.xml");
             requests.push(std::move(request));
         });
-    ASSERT_TRUE(admin.pump_until([&] { return logic_panel_vehicle_added(admin, 1); }, logic_panel_answer_limit))
+    ASSERT_TRUE(
+        admin.pump_until([&] { return logic_panel_vehicle_added(admin, 1); }, logic_panel_answer_limit))
         << m_server->output();
     pump_for(admin, std::chrono::seconds(3));
     ASSERT_TRUE(save(admin)) << m_server->output();
@@ -118,7 +119,8 @@ TEST_F(ServerVehicleLogic, LogicPanelSavesItsStateAndGoesOnAfterARestart)
     write_config(keeper.player_id());
     start();
     join(keeper, "Keeper");
-    ASSERT_TRUE(keeper.pump_until([&] { return logic_panel_vehicle_added(keeper, 1); }, logic_panel_answer_limit))
+    ASSERT_TRUE(
+        keeper.pump_until([&] { return logic_panel_vehicle_added(keeper, 1); }, logic_panel_answer_limit))
         << m_server->output();
     pump_for(keeper, std::chrono::seconds(1));
     ASSERT_TRUE(save(keeper)) << m_server->output();
