@@ -1,6 +1,7 @@
 // Fuzz target: component records in binary, read by the three component bases (a block, a ladder, a
-// handle with stand-in ports). The first byte picks the class and the layout version, the
-// second the record flags. Any input must read without crashing or letting a count size memory
+// handle with stand-in ports) and by the logic block. The first byte picks the class and the
+// layout version (from 0xC0 on: a logic block of one of 16 sub-types), the second the record
+// flags. Any input must read without crashing or letting a count size memory
 // beyond the limits; what was read must write out and read back whole, and after one more round
 // the written bytes must stay the same.
 
@@ -8,9 +9,12 @@
 #include "vehicle/components/c_scene_vehicle_component_block.h"
 #include "vehicle/components/c_scene_vehicle_component_handle.h"
 #include "vehicle/components/c_scene_vehicle_component_ladder.h"
+#include "vehicle/components/c_scene_vehicle_component_logic_gate.h"
 #include "vehicle/components/component_record.h"
 #include "vehicle/components/testing/component_definition_builder.h"
 
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -35,9 +39,41 @@ c_component_definition& fuzz_definition()
     return definition;
 }
 
+// Kinds from this one on are logic blocks.
+constexpr std::uint32_t fuzz_logic_kind = 48;
+
+// Logic block sub-types with keys of their own; 23 also has the gimbal.
+c_component_definition& fuzz_logic_definition(std::uint32_t index)
+{
+    static constexpr std::int32_t sub_types[16] = {0,  4,  11, 23, 29, 32, 45, 46,
+                                                   47, 48, 50, 51, 53, 57, 58, 61};
+    static std::array<c_component_definition, 16> definitions = []
+    {
+        std::array<c_component_definition, 16> made;
+        for (std::uint32_t i = 0; i < made.size(); ++i)
+        {
+            component_definition_builder builder(16, sub_types[i] == 23 ? logic_gate_flag_gimbal : 0u);
+            builder.logic_node({0, 0, 0}, e_logic_node_mode::input, e_logic_node_type::on_off);
+            builder.logic_node({0, 0, 0}, e_logic_node_mode::input, e_logic_node_type::number);
+            builder.logic_node({0, 0, 0}, e_logic_node_mode::output, e_logic_node_type::number);
+            builder.logic_node({0, 0, 0}, e_logic_node_mode::input, e_logic_node_type::electric);
+            made[i] = builder.take();
+            made[i].logic_gate_type = sub_types[i];
+        }
+        return made;
+    }();
+    return definitions[index % 16];
+}
+
 std::unique_ptr<c_scene_vehicle_component_base> make(std::uint32_t kind)
 {
     std::unique_ptr<c_scene_vehicle_component_base> component;
+    if (kind >= fuzz_logic_kind)
+    {
+        component = std::make_unique<c_scene_vehicle_component_logic_gate>();
+        component->set_definition(&fuzz_logic_definition(kind - fuzz_logic_kind));
+        return component;
+    }
     switch (kind % 3)
     {
     case 0:
@@ -92,9 +128,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     first->data_version = data[0] & 3u;
     read(*first, std::span<const std::uint8_t>(data + 2, size - 2), flags, e_binary_format::wire);
     fuzz_require(first->surface_colors.size() <= component_record_surface_colour_limit);
-    if (c_scene_vehicle_component_dynamic_base* dynamic = first->as_dynamic_base())
+    if (c_scene_vehicle_component_dynamic_base* dynamic = first->as_dynamic_base();
+        dynamic != nullptr && kind < fuzz_logic_kind)
     {
         fuzz_require(dynamic->get_logic_slot_count() <= fuzz_definition().logic_nodes.size());
+    }
+    if (c_scene_vehicle_component_logic_gate* block = first->as_logic_gate())
+    {
+        fuzz_require(block->get_logic_slot_count() <= 15);
+        fuzz_require(std::isfinite(block->output_float_val) && std::isfinite(block->pid_controller_error) &&
+                     block->radar_fov > 0.0f && std::isfinite(block->radar_fov));
     }
 
     first->data_version = 3;
