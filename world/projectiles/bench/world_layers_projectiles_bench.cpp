@@ -78,7 +78,8 @@ void projectile_tick_bench(benchmark::State& state)
     physics.init_world();
     // 50 static boxes standing in for vehicle bodies on the shells' paths.
     for (int i = 0; i < 50; ++i)
-        physics.create_box({1000.0 + (i % 10) * 40.0, 20.0, (i / 10) * 40.0}, {5, 5, 5}, 0.0f, 0, 0, false, false);
+        physics.create_box({1000.0 + (i % 10) * 40.0, 20.0, (i / 10) * 40.0}, {5, 5, 5}, 0.0f, 0, 0, false,
+                           false);
     physics.execute_events();
     c_world_layers layers;
     bench_sea sea;

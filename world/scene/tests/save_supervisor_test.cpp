@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SaveFault,
     testing::Values(fault_case{"SceneFile", "scene.xml", "SAVE FAILED", "SAVE FAILED"},
                     fault_case{"Vehicle", "6.xml.bin", "SAVE FAILED", "SAVE FAILED"},
-                    fault_case{"ScriptData", "mission.xml", "SAVE FAILED", "SAVE FAILED"},
+                    fault_case{"ScriptData", "script_data/17.xml", "SAVE FAILED", "SAVE FAILED"},
                     fault_case{"Copy", "abc.replace-new", "SERVER SAVE FAILED", "SERVER SAVE FAILED"}),
     [](const testing::TestParamInfo<fault_case>& info) { return std::string(info.param.name); });
 

@@ -166,7 +166,7 @@ TEST_F(SceneElectricParts, GeneratorChargesTheBatteryThatStartedItsEngineAndTheH
         ++ticks;
     }
     EXPECT_FALSE(running.heater->holds_heat_source());
-    tick();
+    tick_world_layers();
     EXPECT_EQ(scene.layers.heat_sources.size(), 0u);
     EXPECT_FLOAT_EQ(scene.vehicle_services.temperature_at(warm), air);
 }

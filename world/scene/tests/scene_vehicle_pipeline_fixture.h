@@ -120,6 +120,13 @@ protected:
         ++scene.clock.total_ticks;
     }
 
+    // The world layers' own step: it ages their lists and prunes records only they still hold.
+    void tick_world_layers()
+    {
+        c_scene_tick_state state{arguments, {}, 1, true, true};
+        scene.run_tick_step(20, state);
+    }
+
     static inline vx_fair_mutex file_lock;
     static inline c_sound_bank bank;
     static inline scene_pipeline_log load_log;
