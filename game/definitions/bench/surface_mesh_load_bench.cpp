@@ -20,10 +20,10 @@ namespace
 constexpr int generated_count = 1000;
 constexpr int shapes[12] = {1, 2, 3, 4, 5, 6, 7, 9, 21, 27, 40, 66};
 
-class generated_folder
+class surface_definition_folder
 {
 public:
-    generated_folder() : m_root(platform::make_temp_folder("mv_bench_surfaces_"))
+    surface_definition_folder() : m_root(platform::make_temp_folder("mv_bench_surfaces_"))
     {
         for (int i = 0; i < generated_count; ++i)
         {
@@ -44,13 +44,13 @@ public:
             file << "\t</voxels>\n</definition>\n";
         }
     }
-    ~generated_folder()
+    ~surface_definition_folder()
     {
         std::error_code ec;
         std::filesystem::remove_all(m_root, ec);
     }
-    generated_folder(const generated_folder&) = delete;
-    generated_folder& operator=(const generated_folder&) = delete;
+    surface_definition_folder(const surface_definition_folder&) = delete;
+    surface_definition_folder& operator=(const surface_definition_folder&) = delete;
 
     [[nodiscard]] vx_string path() const { return vx_string((m_root + "/").c_str()); }
 
@@ -138,7 +138,7 @@ void load_rom_set(benchmark::State& state)
 
 void load_generated_set(benchmark::State& state)
 {
-    const generated_folder folder;
+    const surface_definition_folder folder;
     measure(state, folder.path(), state.range(0) != 0);
 }
 
