@@ -6,6 +6,7 @@
 #include "engine/platform/files.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/app/tests/server_process.h"
+#include "server/requests/tests/chat_lines.h"
 #include "server/session/testing/c_server_test_client.h"
 
 #include <gtest/gtest.h>
@@ -36,24 +37,6 @@ end
 )";
 
 constexpr const char* spin_script = "function onTick() while true do end end";
-
-std::vector<std::string> addon_chat_lines(c_server_test_client& client)
-{
-    std::vector<std::string> lines;
-    for (const auto& update : client.rings().server_updates)
-    {
-        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
-        {
-            if (event->type_id == c_server_to_client_event_chat_message::kind_id)
-            {
-                const auto& chat = static_cast<const c_server_to_client_event_chat_message&>(*event);
-                lines.push_back(std::string(chat.sender_name.view()) + ": " +
-                                std::string(chat.message.view()));
-            }
-        }
-    }
-    return lines;
-}
 
 // The index of the first line at or after `from` that holds `part`; -1 when none.
 int addon_line_index(const std::vector<std::string>& lines, const std::string& part, int from = 0)
@@ -125,7 +108,7 @@ protected:
         const bool seen = admin.pump_until(
             [&]
             {
-                found = addon_line_index(addon_chat_lines(admin), part, from);
+                found = addon_line_index(server_test::chat_lines(admin), part, from);
                 return found >= 0;
             },
             addon_answer_limit);
@@ -159,16 +142,16 @@ TEST_F(ServerAddonScripts, ScriptsRunReportToChatAreStoppedWhenEndlessAndReload)
     int reloaded = -1;
     ASSERT_TRUE(
         wait_for_chat("data/missions/hello: attempt to call a nil value (global 'reloaded')", 0, reloaded))
-        << testing::PrintToString(addon_chat_lines(admin)) << m_server->output();
+        << testing::PrintToString(server_test::chat_lines(admin)) << m_server->output();
     int hint = -1;
     ASSERT_TRUE(wait_for_chat("[Server]: If your game has recently updated", reloaded, hint));
     EXPECT_EQ(hint, reloaded + 1);
     int spun = -1;
     ASSERT_TRUE(wait_for_chat("data/missions/spin: ", 0, spun))
-        << testing::PrintToString(addon_chat_lines(admin));
-    EXPECT_NE(
-        addon_chat_lines(admin)[static_cast<std::size_t>(spun)].find("max execution time exceeded (1000ms)"),
-        std::string::npos);
+        << testing::PrintToString(server_test::chat_lines(admin));
+    EXPECT_NE(server_test::chat_lines(admin)[static_cast<std::size_t>(spun)].find(
+                  "max execution time exceeded (1000ms)"),
+              std::string::npos);
 
     // The server keeps ticking once the loop is stopped.
     const std::size_t before = admin.rings().server_updates.size();
@@ -180,7 +163,7 @@ TEST_F(ServerAddonScripts, ScriptsRunReportToChatAreStoppedWhenEndlessAndReload)
     int tick_120 = -1;
     ASSERT_TRUE(wait_for_chat("data/missions/hello: attempt to call a nil value (global 'tick_120_reached')",
                               reloaded, tick_120))
-        << testing::PrintToString(addon_chat_lines(admin));
+        << testing::PrintToString(server_test::chat_lines(admin));
     int second_hint = -1;
     ASSERT_TRUE(wait_for_chat("[Server]: If your game has recently updated", tick_120, second_hint));
     EXPECT_EQ(second_hint, tick_120 + 1);

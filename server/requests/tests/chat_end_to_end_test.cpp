@@ -4,6 +4,7 @@
 #include "net/messages/server_to_client_events.h"
 #include "net/transport/auth_identity.h"
 #include "server/app/tests/server_process.h"
+#include "server/requests/tests/chat_lines.h"
 #include "server/requests/tests/file_text.h"
 #include "server/session/testing/c_server_test_client.h"
 
@@ -25,28 +26,9 @@ namespace
 constexpr std::chrono::milliseconds start_limit{20000};
 constexpr std::chrono::milliseconds answer_limit{10000};
 
-// Every chat line the client received so far, as "sender: text".
-std::vector<std::string> chat_of(c_server_test_client& client)
-{
-    std::vector<std::string> lines;
-    for (const auto& update : client.rings().server_updates)
-    {
-        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
-        {
-            if (event->type_id == c_server_to_client_event_chat_message::kind_id)
-            {
-                const auto& chat = static_cast<const c_server_to_client_event_chat_message&>(*event);
-                lines.push_back(std::string(chat.sender_name.view()) + ": " +
-                                std::string(chat.message.view()));
-            }
-        }
-    }
-    return lines;
-}
-
 bool has_line(c_server_test_client& client, const std::string& line)
 {
-    const std::vector<std::string> lines = chat_of(client);
+    const std::vector<std::string> lines = server_test::chat_lines(client);
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
@@ -143,7 +125,7 @@ TEST_F(ServerChat, LineReachesEveryPlayerOnceUnderTheSendersName)
     settle();
     for (c_server_test_client* client : {&admin, &diver})
     {
-        const std::vector<std::string> lines = chat_of(*client);
+        const std::vector<std::string> lines = server_test::chat_lines(*client);
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "Diver: ahoy"), 1);
     }
 }
@@ -178,7 +160,7 @@ TEST_F(ServerChat, PlainPlayerCannotKickNorForgeTheAdminsId)
     diver.say("?kick " + std::to_string(diver.session().local_peer_id()));
     settle();
     EXPECT_TRUE(diver.admitted());
-    for (const std::string& line : chat_of(admin))
+    for (const std::string& line : server_test::chat_lines(admin))
     {
         EXPECT_EQ(line.find("?kick"), std::string::npos) << "commands are never echoed: " << line;
         EXPECT_EQ(line.find("Kicked"), std::string::npos) << line;
@@ -196,7 +178,7 @@ TEST_F(ServerChat, BanIsAnnouncedAndEndsTheConnection)
 {
     admin.say("?ban " + std::to_string(diver.session().local_peer_id()));
     ASSERT_TRUE(pump_both_until([&] { return has_line(admin, "[Server]: [Server] Banned Diver"); }))
-        << testing::PrintToString(chat_of(admin)) << m_server->output();
+        << testing::PrintToString(server_test::chat_lines(admin)) << m_server->output();
     ASSERT_TRUE(pump_both_until([&] { return diver.session().state() != e_session_state::active; }));
     // The ban list in the file holds the id as the configuration writes 64-bit ids (signed).
     std::ifstream in(m_folder + "server_config.xml", std::ios::binary);
@@ -284,7 +266,7 @@ TEST_F(ServerChat, SaveCommandAnswersEveryoneAndCopiesTheWorldUnderItsName)
     ASSERT_TRUE(pump_both_until(
         [&]
         { return has_line(admin, "[Server]: Saving Game..") && has_line(diver, "[Server]: Saving Game.."); }))
-        << testing::PrintToString(chat_of(admin)) << m_server->output();
+        << testing::PrintToString(server_test::chat_lines(admin)) << m_server->output();
     EXPECT_TRUE(std::filesystem::is_regular_file(m_folder + "saves/trip/scene.xml"));
 
     // A plain "?save" goes to the configured name: its folder, taken away meanwhile, is written
@@ -294,10 +276,10 @@ TEST_F(ServerChat, SaveCommandAnswersEveryoneAndCopiesTheWorldUnderItsName)
     ASSERT_TRUE(pump_both_until(
         [&]
         {
-            const std::vector<std::string> lines = chat_of(admin);
+            const std::vector<std::string> lines = server_test::chat_lines(admin);
             return std::count(lines.begin(), lines.end(), "[Server]: Saving Game..") == 2;
         }))
-        << testing::PrintToString(chat_of(admin)) << m_server->output();
+        << testing::PrintToString(server_test::chat_lines(admin)) << m_server->output();
     EXPECT_TRUE(std::filesystem::is_regular_file(m_folder + "saves/autosave_server/scene.xml"));
     EXPECT_TRUE(std::filesystem::is_regular_file(m_folder + "saves/autosave_server/tree_state.bin"));
 }

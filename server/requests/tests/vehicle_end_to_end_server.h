@@ -7,6 +7,7 @@
 #include "engine/platform/files.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/app/tests/server_process.h"
+#include "server/requests/tests/chat_lines.h"
 #include "server/session/testing/c_server_test_client.h"
 
 #include <gtest/gtest.h>
@@ -100,21 +101,19 @@ inline bool holds_nan(std::string text)
     return std::regex_search(text, word);
 }
 
-// The number of chat lines received that equal `line`.
-inline std::size_t chat_count(c_server_test_client& client, const std::string& line)
+// Whether the client was told of the vehicle (event "add vehicle" naming it).
+inline bool vehicle_added(c_server_test_client& client, std::uint32_t vehicle_id)
 {
-    std::size_t count = 0;
     for (const auto& update : client.rings().server_updates)
     {
         for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
         {
-            if (event->type_id != c_server_to_client_event_chat_message::kind_id)
-                continue;
-            const auto& chat = static_cast<const c_server_to_client_event_chat_message&>(*event);
-            count += std::string(chat.sender_name.view()) + ": " + std::string(chat.message.view()) == line;
+            if (event->type_id == c_server_to_client_event_add_vehicle::kind_id &&
+                static_cast<const c_server_to_client_event_add_vehicle&>(*event).vehicle_id == vehicle_id)
+                return true;
         }
     }
-    return count;
+    return false;
 }
 
 } // namespace server_test

@@ -33,20 +33,6 @@ std::string listing(const std::string& folder)
     return text;
 }
 
-bool saw_vehicle_added(c_server_test_client& client, std::uint32_t vehicle_id)
-{
-    for (const auto& update : client.rings().server_updates)
-    {
-        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
-        {
-            if (event->type_id == c_server_to_client_event_add_vehicle::kind_id &&
-                static_cast<const c_server_to_client_event_add_vehicle&>(*event).vehicle_id == vehicle_id)
-                return true;
-        }
-    }
-    return false;
-}
-
 class ServerVehicleEnterLeave : public server_test::vehicle_end_to_end_server
 {
 protected:
@@ -97,7 +83,8 @@ TEST_F(ServerVehicleEnterLeave, TenJoinsAndLeavesKeepTheSavedVehicle)
                 request->file_path = vx_string("data/debris/buoy.xml");
                 requests.push(std::move(request));
             });
-        ASSERT_TRUE(keeper.pump_until([&] { return saw_vehicle_added(keeper, 1); }, enter_leave_limit))
+        ASSERT_TRUE(
+            keeper.pump_until([&] { return server_test::vehicle_added(keeper, 1); }, enter_leave_limit))
             << m_server->output();
         saved = save_and_read(keeper);
         ASSERT_FALSE(saved.empty()) << listing(m_folder);
@@ -117,7 +104,8 @@ TEST_F(ServerVehicleEnterLeave, TenJoinsAndLeavesKeepTheSavedVehicle)
         // Joining again near it: the vehicle enters the scene and the player is told.
         c_server_test_client keeper(m_key);
         join(keeper, "Keeper");
-        ASSERT_TRUE(keeper.pump_until([&] { return saw_vehicle_added(keeper, 1); }, enter_leave_limit))
+        ASSERT_TRUE(
+            keeper.pump_until([&] { return server_test::vehicle_added(keeper, 1); }, enter_leave_limit))
             << m_server->output();
         if (round == 9)
         {

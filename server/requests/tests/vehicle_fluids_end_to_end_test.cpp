@@ -43,20 +43,6 @@ double fluids_attribute_after(const std::string& text, std::size_t from, const s
     return std::stod(tag.substr(value + name.size() + 3));
 }
 
-bool fluids_vehicle_added(c_server_test_client& client, std::uint32_t id)
-{
-    for (const auto& update : client.rings().server_updates)
-    {
-        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
-        {
-            if (event->type_id == c_server_to_client_event_add_vehicle::kind_id &&
-                static_cast<const c_server_to_client_event_add_vehicle&>(*event).vehicle_id == id)
-                return true;
-        }
-    }
-    return false;
-}
-
 class ServerVehicleFluids : public server_test::vehicle_end_to_end_server
 {
 protected:
@@ -106,7 +92,7 @@ protected:
 TEST_F(ServerVehicleFluids, PumpRaftFillsItsTankFromTheSeaAndKeepsItsDiesel)
 {
     spawn("data/debris/pump_raft.xml", {250.0, -0.2, 40.0});
-    ASSERT_TRUE(admin.pump_until([&] { return fluids_vehicle_added(admin, 1); }, fluids_answer_limit))
+    ASSERT_TRUE(admin.pump_until([&] { return server_test::vehicle_added(admin, 1); }, fluids_answer_limit))
         << m_server->output();
     pump_for(std::chrono::seconds(10));
     ASSERT_TRUE(save()) << m_server->output();

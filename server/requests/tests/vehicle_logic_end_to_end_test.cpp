@@ -42,20 +42,6 @@ double logic_panel_counter(const std::vector<double>& values)
     return -1.0;
 }
 
-bool logic_panel_vehicle_added(c_server_test_client& client, std::uint32_t id)
-{
-    for (const auto& update : client.rings().server_updates)
-    {
-        for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
-        {
-            if (event->type_id == c_server_to_client_event_add_vehicle::kind_id &&
-                static_cast<const c_server_to_client_event_add_vehicle&>(*event).vehicle_id == id)
-                return true;
-        }
-    }
-    return false;
-}
-
 class ServerVehicleLogic : public server_test::vehicle_end_to_end_server
 {
 protected:
@@ -100,7 +86,7 @@ TEST_F(ServerVehicleLogic, LogicPanelSavesItsStateAndGoesOnAfterARestart)
             requests.push(std::move(request));
         });
     ASSERT_TRUE(
-        admin.pump_until([&] { return logic_panel_vehicle_added(admin, 1); }, logic_panel_answer_limit))
+        admin.pump_until([&] { return server_test::vehicle_added(admin, 1); }, logic_panel_answer_limit))
         << m_server->output();
     pump_for(admin, std::chrono::seconds(3));
     ASSERT_TRUE(save(admin)) << m_server->output();
@@ -120,7 +106,7 @@ TEST_F(ServerVehicleLogic, LogicPanelSavesItsStateAndGoesOnAfterARestart)
     start();
     join(keeper, "Keeper");
     ASSERT_TRUE(
-        keeper.pump_until([&] { return logic_panel_vehicle_added(keeper, 1); }, logic_panel_answer_limit))
+        keeper.pump_until([&] { return server_test::vehicle_added(keeper, 1); }, logic_panel_answer_limit))
         << m_server->output();
     pump_for(keeper, std::chrono::seconds(1));
     ASSERT_TRUE(save(keeper)) << m_server->output();
