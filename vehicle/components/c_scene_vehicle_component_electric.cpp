@@ -201,16 +201,10 @@ void c_scene_vehicle_component_electric::on_connection_changed(const vx_vec3i& n
 
 vx_string c_scene_vehicle_component_electric::error_lines() const
 {
-    std::string text;
-    if (electric_a.node != nullptr && electric_a.editor_connected == 0)
-        text = "Electric not connected";
-    if (input_throttle.node != nullptr && input_throttle.editor_connected == 0)
-    {
-        if (!text.empty())
-            text.push_back('\n');
-        text.append("Input not connected");
-    }
-    return vx_string(std::string_view(text));
+    return component_error_lines()
+        .add(component_port_unwired(electric_a), "Electric not connected")
+        .add(component_port_unwired(input_throttle), "Input not connected")
+        .text();
 }
 
 bool c_scene_vehicle_component_electric::has_error() const

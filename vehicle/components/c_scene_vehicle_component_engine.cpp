@@ -173,19 +173,11 @@ bool c_scene_vehicle_component_engine::has_error() const
 
 vx_string c_scene_vehicle_component_engine::error_lines() const
 {
-    std::string text;
-    const auto add = [&text](bool missing, const char* line)
-    {
-        if (!missing)
-            return;
-        if (!text.empty())
-            text.push_back('\n');
-        text.append(line);
-    };
-    add(electric.node != nullptr && electric.editor_connected == 0, "Electric not connected");
-    add(input_on_off.node != nullptr && input_on_off.editor_connected == 0, "Missing On/Off");
-    add(input_1_axis.node != nullptr && input_1_axis.editor_connected == 0, "Missing Number");
-    return vx_string(std::string_view(text));
+    return component_error_lines()
+        .add(component_port_unwired(electric), "Electric not connected")
+        .add(component_port_unwired(input_on_off), "Missing On/Off")
+        .add(component_port_unwired(input_1_axis), "Missing Number")
+        .text();
 }
 
 void c_scene_vehicle_component_engine::serialise(std::uint32_t flags, vx_archive& archive,

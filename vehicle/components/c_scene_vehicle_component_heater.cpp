@@ -61,16 +61,10 @@ void c_scene_vehicle_component_heater::on_connection_changed(const vx_vec3i& nod
 
 vx_string c_scene_vehicle_component_heater::error_lines() const
 {
-    std::string text;
-    if (electric.node != nullptr && electric.editor_connected == 0)
-        text = "Electric not connected";
-    if (input_on_off.node != nullptr && input_on_off.editor_connected == 0)
-    {
-        if (!text.empty())
-            text.push_back('\n');
-        text.append("Missing On/Off");
-    }
-    return vx_string(std::string_view(text));
+    return component_error_lines()
+        .add(component_port_unwired(electric), "Electric not connected")
+        .add(component_port_unwired(input_on_off), "Missing On/Off")
+        .text();
 }
 
 bool c_scene_vehicle_component_heater::has_error() const

@@ -5,6 +5,7 @@
 #include "engine/core/clock_text.h"
 #include "engine/serialise/vx_serialise_context.h"
 #include "game/definitions/c_component_definition.h"
+#include "vehicle/components/component_error_icon.h"
 #include "vehicle/components/component_info_text.h"
 #include "vehicle/components/component_slot_forms.h"
 
@@ -70,15 +71,6 @@ float logic_record_finite(float value, float fallback)
 float logic_shown_temperature(float celsius, bool fahrenheit)
 {
     return fahrenheit ? celsius * 1.8f + 32.0f : celsius;
-}
-
-void logic_append_line(std::string& text, bool missing, const char* line)
-{
-    if (!missing)
-        return;
-    if (!text.empty())
-        text.push_back('\n');
-    text.append(line);
 }
 
 } // namespace
@@ -196,18 +188,15 @@ std::vector<logic_gate_panel_row> logic_gate_panel_rows(const c_scene_vehicle_co
 
 vx_string c_scene_vehicle_component_logic_gate::error_lines() const
 {
-    const auto open = [](const c_vehicle_logic_slot& port)
-    { return port.node != nullptr && port.editor_connected == 0; };
-    std::string text;
-    logic_append_line(text, input_electric.node != nullptr && input_electric.editor_connected == 0,
-                      "Electric not connected");
-    logic_append_line(text, open(input_audio), "Audio not connected");
-    logic_append_line(text, open(output_audio), "Audio not connected");
-    logic_append_line(text,
-                      open(input_bool_1) || open(input_bool_2) || open(input_float_1) ||
-                          open(input_float_2) || open(input_float_3),
-                      "Input not connected");
-    return vx_string(std::string_view(text));
+    const auto open = [](const c_vehicle_logic_slot& port) { return component_port_unwired(port); };
+    return component_error_lines()
+        .add(component_port_unwired(input_electric), "Electric not connected")
+        .add(open(input_audio), "Audio not connected")
+        .add(open(output_audio), "Audio not connected")
+        .add(open(input_bool_1) || open(input_bool_2) || open(input_float_1) || open(input_float_2) ||
+                 open(input_float_3),
+             "Input not connected")
+        .text();
 }
 
 vx_string c_scene_vehicle_component_logic_gate::format_value(float argument, std::int32_t detail,

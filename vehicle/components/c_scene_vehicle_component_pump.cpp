@@ -55,16 +55,10 @@ void c_scene_vehicle_component_pump::on_connection_changed(const vx_vec3i& node_
 
 vx_string c_scene_vehicle_component_pump::error_lines() const
 {
-    std::string text;
-    if (input_electric.node != nullptr && input_electric.editor_connected == 0)
-        text = "Electric not connected";
-    if (input_on_off.node != nullptr && input_on_off.editor_connected == 0)
-    {
-        if (!text.empty())
-            text.push_back('\n');
-        text.append("Missing Input");
-    }
-    return vx_string(std::string_view(text));
+    return component_error_lines()
+        .add(component_port_unwired(input_electric), "Electric not connected")
+        .add(component_port_unwired(input_on_off), "Missing Input")
+        .text();
 }
 
 bool c_scene_vehicle_component_pump::has_error() const

@@ -173,12 +173,10 @@ void c_scene_vehicle_component_torque::on_connection_changed(const vx_vec3i& nod
 
 vx_string c_scene_vehicle_component_torque::error_lines() const
 {
-    std::string text;
-    if (input_electric.node != nullptr && input_electric.editor_connected == 0)
-        text.append("Electric not connected");
-    if (input_float_1.node != nullptr && input_float_1.editor_connected == 0)
-        text.append(text.empty() ? "" : "\n").append("Input not connected");
-    return vx_string(std::string_view(text));
+    return component_error_lines()
+        .add(component_port_unwired(input_electric), "Electric not connected")
+        .add(component_port_unwired(input_float_1), "Input not connected")
+        .text();
 }
 
 bool c_scene_vehicle_component_torque::has_error() const

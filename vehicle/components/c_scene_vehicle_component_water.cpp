@@ -198,19 +198,11 @@ void c_scene_vehicle_component_water::on_connection_changed(const vx_vec3i& node
 
 vx_string c_scene_vehicle_component_water::error_lines() const
 {
-    std::string text;
-    const auto add = [&text](bool missing, const char* line)
-    {
-        if (!missing)
-            return;
-        if (!text.empty())
-            text.push_back('\n');
-        text.append(line);
-    };
-    add(input_electric.node != nullptr && input_electric.editor_connected == 0, "Electric not connected");
-    add(input_on_off.node != nullptr && input_on_off.editor_connected == 0, "Input not connected");
-    add(input_pivot.node != nullptr && input_pivot.editor_connected == 0, "Input not connected");
-    return vx_string(std::string_view(text));
+    return component_error_lines()
+        .add(component_port_unwired(input_electric), "Electric not connected")
+        .add(component_port_unwired(input_on_off), "Input not connected")
+        .add(component_port_unwired(input_pivot), "Input not connected")
+        .text();
 }
 
 bool c_scene_vehicle_component_water::has_error() const

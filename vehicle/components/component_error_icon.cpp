@@ -84,3 +84,13 @@ void component_mark_logic_links(const c_scene_vehicle_component_base& component,
             input->editor_connected = flags != 0 ? 1u : 0u;
     }
 }
+
+component_error_lines& component_error_lines::add(bool missing, const char* line)
+{
+    if (!missing)
+        return *this;
+    if (!m_text.empty())
+        m_text.push_back('\n');
+    m_text.append(line);
+    return *this;
+}

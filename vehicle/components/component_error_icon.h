@@ -5,9 +5,11 @@
 
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
+#include "engine/core/vx_string.h"
 #include "vehicle/microcontroller/records/c_definition_logic_node.h"
 
 #include <initializer_list>
+#include <string>
 
 class c_scene_vehicle_component_base;
 class c_vehicle_electric_slot;
@@ -62,3 +64,21 @@ void component_count_electric_link(const c_scene_vehicle_component_base& compone
 void component_mark_logic_links(const c_scene_vehicle_component_base& component,
                                 std::initializer_list<c_vehicle_logic_slot*> inputs, const vx_vec3i& offset,
                                 std::int32_t node_type, std::int32_t flags);
+
+// Whether a port the definition places has no wire in the editor.
+template <typename Slot>
+[[nodiscard]] bool component_port_unwired(const Slot& port)
+{
+    return port.node != nullptr && port.editor_connected == 0;
+}
+
+// A component's error lines: each missing wire adds its line, joined by '\n'.
+class component_error_lines
+{
+public:
+    component_error_lines& add(bool missing, const char* line);
+    [[nodiscard]] vx_string text() const { return vx_string(std::string_view(m_text)); }
+
+private:
+    std::string m_text;
+};
