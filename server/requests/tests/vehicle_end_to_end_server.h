@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <regex>
 #include <string>
@@ -99,6 +100,21 @@ inline bool holds_nan(std::string text)
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     static const std::regex word("(^|[^a-z_])(nan|inf)([^a-z_]|$)");
     return std::regex_search(text, word);
+}
+
+// The number in attribute `name` of the first element `element` at or after `from`; NaN when none.
+inline double attribute_after(const std::string& text, std::size_t from, const std::string& element,
+                              const std::string& name)
+{
+    const std::size_t at = text.find("<" + element + " ", from);
+    if (at == std::string::npos)
+        return std::numeric_limits<double>::quiet_NaN();
+    const std::size_t end = text.find('>', at);
+    const std::string tag = text.substr(at, end - at);
+    const std::size_t value = tag.find(" " + name + "=\"");
+    if (value == std::string::npos)
+        return std::numeric_limits<double>::quiet_NaN();
+    return std::stod(tag.substr(value + name.size() + 3));
 }
 
 // Whether the client was told of the vehicle (event "add vehicle" naming it).

@@ -33,21 +33,6 @@ namespace
 
 constexpr std::chrono::milliseconds floating_answer_limit{20000};
 
-// The number in attribute `name` of the first element `element` at or after `from`; NaN when none.
-double attribute_after(const std::string& text, std::size_t from, const std::string& element,
-                       const std::string& name)
-{
-    const std::size_t at = text.find("<" + element + " ", from);
-    if (at == std::string::npos)
-        return std::numeric_limits<double>::quiet_NaN();
-    const std::size_t end = text.find('>', at);
-    const std::string tag = text.substr(at, end - at);
-    const std::size_t value = tag.find(" " + name + "=\"");
-    if (value == std::string::npos)
-        return std::numeric_limits<double>::quiet_NaN();
-    return std::stod(tag.substr(value + name.size() + 3));
-}
-
 // What a saved state file tells of a vehicle: the height of its origin and its first body's first
 // compartment fill (0 when the attribute is left out).
 struct saved_vehicle
@@ -60,8 +45,8 @@ saved_vehicle saved_vehicle_of(const std::string& text)
 {
     saved_vehicle saved;
     const std::size_t state = text.find("<vehicle_state");
-    saved.height = attribute_after(text, state, "transform", "31");
-    const double fill = attribute_after(text, state, "b_0", "compartment_0");
+    saved.height = server_test::attribute_after(text, state, "transform", "31");
+    const double fill = server_test::attribute_after(text, state, "b_0", "compartment_0");
     saved.fill = std::isnan(fill) ? 0.0 : fill;
     return saved;
 }

@@ -28,21 +28,6 @@ namespace
 
 constexpr std::chrono::milliseconds fluids_answer_limit{20000};
 
-// The number in attribute `name` of the first element `element` at or after `from`; NaN when none.
-double fluids_attribute_after(const std::string& text, std::size_t from, const std::string& element,
-                              const std::string& name)
-{
-    const std::size_t at = text.find("<" + element + " ", from);
-    if (at == std::string::npos)
-        return std::numeric_limits<double>::quiet_NaN();
-    const std::size_t end = text.find('>', at);
-    const std::string tag = text.substr(at, end - at);
-    const std::size_t value = tag.find(" " + name + "=\"");
-    if (value == std::string::npos)
-        return std::numeric_limits<double>::quiet_NaN();
-    return std::stod(tag.substr(value + name.size() + 3));
-}
-
 class ServerVehicleFluids : public server_test::vehicle_end_to_end_server
 {
 protected:
@@ -107,8 +92,8 @@ TEST_F(ServerVehicleFluids, PumpRaftFillsItsTankFromTheSeaAndKeepsItsDiesel)
     for (std::size_t at = state.find("<contained_volume "); at != std::string::npos;
          at = state.find("<contained_volume ", at + 1))
     {
-        const double d = fluids_attribute_after(state, at, "contained_volume", "vol_1");
-        const double s = fluids_attribute_after(state, at, "contained_volume", "vol_6");
+        const double d = server_test::attribute_after(state, at, "contained_volume", "vol_1");
+        const double s = server_test::attribute_after(state, at, "contained_volume", "vol_6");
         diesel += std::isnan(d) ? 0.0 : d;
         sea_water += std::isnan(s) ? 0.0 : s;
     }
@@ -118,7 +103,8 @@ TEST_F(ServerVehicleFluids, PumpRaftFillsItsTankFromTheSeaAndKeepsItsDiesel)
     EXPECT_GT(sea_water, 1.0) << state;
 
     // Still afloat: its origin within a metre of the surface.
-    const double height = fluids_attribute_after(state, state.find("<vehicle_state"), "transform", "31");
+    const double height =
+        server_test::attribute_after(state, state.find("<vehicle_state"), "transform", "31");
     EXPECT_LT(std::fabs(height), 1.0) << state;
 }
 
