@@ -50,8 +50,14 @@ void sound_source::play_at(const vx_vec3d& new_position, float new_volume, float
     ++play_once_count;
 }
 
+void sound_source::select_loop_variant(std::uint32_t variant)
+{
+    loop_variant = variant_count == 0 ? 0 : std::min(variant, variant_count - 1);
+}
+
 void sound_source::destroy()
 {
+    loop_variant = 0;
     volume = 0.0f;
     current_intensity = 0.0f;
     state = e_sound_source_state::idle;

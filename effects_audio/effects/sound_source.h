@@ -35,6 +35,8 @@ public:
     void set_levels(float new_volume, float new_pitch, float intensity);
     // Plays the sound once at the position.
     void play_at(const vx_vec3d& position, float new_volume, float new_pitch);
+    // Switches the loop to the variant (a layer index; past the last layer it takes the last).
+    void select_loop_variant(std::uint32_t variant);
     // Back to unbound and idle with both blend values reset.
     void destroy();
 
@@ -47,6 +49,11 @@ public:
     float volume = 0.0f;
     float pitch = 1.0f;
     float current_intensity = 0.0f;
+    // The loop variant playing, and the blend time between loop variants in fader steps.
+    std::uint32_t loop_variant = 0;
+    float loop_blend_duration = 10.0f;
+    // The positional audio context the sound plays in (not owned; kept when unbound).
+    void* audio_context = nullptr;
     // How often it was bound, started from idle or the end part, and played once.
     std::uint32_t bind_count = 0;
     std::uint32_t start_count = 0;

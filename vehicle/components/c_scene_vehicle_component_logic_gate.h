@@ -75,6 +75,8 @@ struct logic_gate_panel_row
         checkbox = 5,
         // The formula editor rows; `range_max` holds the count of declared number inputs.
         expression = 6,
+        // A button that plays the sound file of `field` once.
+        play_once = 7,
     };
 
     e_kind kind = e_kind::text;

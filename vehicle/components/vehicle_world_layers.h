@@ -65,6 +65,8 @@ public:
     {
         return {};
     }
+    // A laser point published this tick on a channel; the world empties the list every tick.
+    virtual void add_laser_point(const vx_vec3d& /*position*/, std::int32_t /*channel*/, bool /*infrared*/) {}
     // Radioactive fluid let out at the position.
     virtual void add_contamination(const vx_vec3d& /*position*/, float /*amount*/) {}
     // A new headset endpoint shared with the layers; null where the world keeps none.

@@ -64,6 +64,14 @@ struct world_particle_point
     float ticks_left = 0.0f;
 };
 
+// A laser pointer's point of this tick: where, on which channel, and whether infrared.
+struct world_laser_point
+{
+    vx_vec3d position;
+    std::int32_t channel = 0;
+    bool infrared = false;
+};
+
 struct world_layers_tick_context;
 
 // A meteor in flight.
@@ -164,6 +172,8 @@ public:
     vx_ring_array<world_layer_source> tick_list;
     // Heard by characters; aged by each tick and removed past noise_max_age.
     vx_ring_array<world_noise_point> noise_points;
+    // One point per shining laser pointer; emptied once per world tick.
+    vx_ring_array<world_laser_point> laser_points;
     vx_ring_array<vx_shared_ptr<drill_rod_data>> drill_rods;
     // Set by the world's build step.
     c_tree_manager* trees = nullptr;

@@ -419,6 +419,7 @@ void c_scene::tick_layer_list(c_scene_tick_state&)
 {
     // The sonar noise list lives for one tick; the world layers' own lists age at step 20.
     layers.tick_list.destroy();
+    layers.laser_points.destroy();
 }
 
 void c_scene::tick_drill_rods_and_fires(c_scene_tick_state& state)

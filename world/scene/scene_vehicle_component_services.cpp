@@ -165,6 +165,13 @@ void scene_vehicle_component_services::add_contamination(const vx_vec3d& positio
     m_layers.add_contamination(position, amount);
 }
 
+void scene_vehicle_component_services::add_laser_point(const vx_vec3d& position, std::int32_t channel,
+                                                       bool infrared)
+{
+    if (std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z))
+        m_layers.laser_points.push_back({position, channel, infrared});
+}
+
 void scene_vehicle_component_services::add_noise(const vx_vec3d& position, float loudness)
 {
     if (std::isfinite(loudness))

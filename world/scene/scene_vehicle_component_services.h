@@ -58,6 +58,8 @@ public:
     // The weather's rain and fog (the scene weather is the same everywhere for now).
     [[nodiscard]] vehicle_rain_and_fog rain_and_fog_at(const vx_vec3d& position) const override;
     void add_contamination(const vx_vec3d& position, float amount) override;
+    // Into the world layers' laser-point list (non-finite positions are dropped).
+    void add_laser_point(const vx_vec3d& position, std::int32_t channel, bool infrared) override;
     // The sonar noise list, which the layer-list step empties.
     void add_noise(const vx_vec3d& position, float loudness) override;
     // Nothing is drawn on a server: emissions and bubbles are counted.

@@ -26,6 +26,13 @@ struct recorded_noise
     float loudness = 0.0f;
 };
 
+struct recorded_laser_point
+{
+    vx_vec3d position;
+    std::int32_t channel = 0;
+    bool infrared = false;
+};
+
 struct recorded_particle
 {
     std::int32_t kind = 0;
@@ -77,6 +84,10 @@ public:
     // Radiation sources are records here; `radiation_sources` keeps a weak hold on each.
     [[nodiscard]] std::shared_ptr<vehicle_radiation_source> add_radiation_source() override;
     void add_contamination(const vx_vec3d& position, float amount) override;
+    void add_laser_point(const vx_vec3d& position, std::int32_t channel, bool infrared) override
+    {
+        laser_points.push_back(recorded_laser_point{position, channel, infrared});
+    }
     // Heat sources are records here; `heat_sources` keeps a weak hold on each.
     [[nodiscard]] std::shared_ptr<vehicle_heat_source> add_heat_source() override;
     [[nodiscard]] vehicle_rain_and_fog rain_and_fog_at(const vx_vec3d& /*position*/) const override
@@ -121,6 +132,7 @@ public:
     c_projectile_list projectiles;
     std::vector<std::weak_ptr<vehicle_radiation_source>> radiation_sources;
     vx_ring_array<recorded_noise> contamination;
+    vx_ring_array<recorded_laser_point> laser_points;
     std::vector<std::weak_ptr<vehicle_heat_source>> heat_sources;
 };
 
