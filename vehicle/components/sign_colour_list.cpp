@@ -9,7 +9,10 @@ std::string sign_colour_item(const vx_color& colour)
                                  (static_cast<std::uint32_t>(colour.g) << 16) |
                                  (static_cast<std::uint32_t>(colour.b) << 8) | colour.a;
     char text[16] = {};
-    if (colour.a != 0 && colour.a != 255)
+    // The short form drops the alpha byte: only opaque colours and (0, 0, 0, 0), which reads back
+    // from "0", may use it.
+    const bool transparent_black = number == 0;
+    if (colour.a != 255 && !transparent_black)
     {
         std::snprintf(text, sizeof(text), "%08X", number);
         return text;

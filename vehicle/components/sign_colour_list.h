@@ -2,8 +2,8 @@
 // The compact colour-list text of a sign's 81 cells ("gc" and "gca"): items separated by ",", in
 // cell order. An item is the colour's RGBA number in upper-case hexadecimal without leading zeros
 // and without its alpha byte: opaque white is "x", (20, 20, 20, 255) "141414", opaque black the
-// empty item and (0, 0, 0, 0) "0". A colour whose alpha is neither 0 nor 255 is written as all
-// eight digits, so it reads back exactly.
+// empty item and (0, 0, 0, 0) "0". Any other colour that is not opaque is written as all eight
+// digits, so it reads back exactly.
 //
 // Reading an item: "x" stands for "FFFFFF"; "FF" is appended, at most eight characters are kept
 // and their leading hexadecimal digits give the number. The one-character item "0" reads as

@@ -1,15 +1,18 @@
 // Fuzz target: component records in binary, read by the three component bases (a block, a ladder, a
-// handle with stand-in ports) and by the logic block. The first byte picks the class and the
-// layout version (from 0xC0 on: a logic block of one of 16 sub-types), the second the record
-// flags. Any input must read without crashing or letting a count size memory
+// handle with stand-in ports), by the indicator, the sign and the logic block. The first byte picks
+// the class and the layout version (0xA0-0xAF: an indicator of one of 4 sub-types; 0xB0-0xBF: a
+// sign with or without glow; from 0xC0 on: a logic block of one of 16 sub-types), the second the
+// record flags. Any input must read without crashing or letting a count size memory
 // beyond the limits; what was read must write out and read back whole, and after one more round
 // the written bytes must stay the same.
 
 #include "cmake/fuzz_require.h"
 #include "vehicle/components/c_scene_vehicle_component_block.h"
 #include "vehicle/components/c_scene_vehicle_component_handle.h"
+#include "vehicle/components/c_scene_vehicle_component_indicator.h"
 #include "vehicle/components/c_scene_vehicle_component_ladder.h"
 #include "vehicle/components/c_scene_vehicle_component_logic_gate.h"
+#include "vehicle/components/c_scene_vehicle_component_sign.h"
 #include "vehicle/components/component_record.h"
 #include "vehicle/components/testing/component_definition_builder.h"
 
@@ -65,9 +68,53 @@ c_component_definition& fuzz_logic_definition(std::uint32_t index)
     return definitions[index % 16];
 }
 
+// Kinds from this one on (below the logic blocks) are indicators, then signs.
+constexpr std::uint32_t fuzz_indicator_kind = 40;
+constexpr std::uint32_t fuzz_sign_kind = 44;
+
+// Indicators of four sub-types (a dial, the speaker, the laser pointer, the siren) and signs with
+// and without glow, each with the ports of its kind.
+c_component_definition& fuzz_display_definition(std::uint32_t index)
+{
+    static std::array<c_component_definition, 6> definitions = []
+    {
+        static constexpr std::int32_t indicator_types[4] = {0, 6, 10, 11};
+        std::array<c_component_definition, 6> made;
+        for (std::uint32_t i = 0; i < made.size(); ++i)
+        {
+            const bool sign = i >= 4;
+            component_definition_builder builder(sign ? 28 : 21, i == 5 ? sign_flag_no_glow : 0u);
+            builder.logic_node({0, 0, 0}, e_logic_node_mode::input, e_logic_node_type::on_off);
+            if (!sign)
+            {
+                builder.logic_node({0, 0, 0}, e_logic_node_mode::input, e_logic_node_type::number);
+                builder.logic_node({0, 0, 0}, e_logic_node_mode::input, e_logic_node_type::number);
+            }
+            builder.logic_node({0, 0, 0}, e_logic_node_mode::input, e_logic_node_type::electric);
+            made[i] = builder.take();
+            if (!sign)
+                made[i].indicator_type = indicator_types[i];
+        }
+        return made;
+    }();
+    return definitions[index];
+}
+
 std::unique_ptr<c_scene_vehicle_component_base> make(std::uint32_t kind)
 {
     std::unique_ptr<c_scene_vehicle_component_base> component;
+    if (kind >= fuzz_indicator_kind && kind < fuzz_sign_kind)
+    {
+        component = std::make_unique<c_scene_vehicle_component_indicator>();
+        component->set_definition(&fuzz_display_definition(kind - fuzz_indicator_kind));
+        return component;
+    }
+    if (kind >= fuzz_sign_kind && kind < fuzz_logic_kind)
+    {
+        component = std::make_unique<c_scene_vehicle_component_sign>();
+        component->set_definition(&fuzz_display_definition(4 + kind % 2));
+        return component;
+    }
     if (kind >= fuzz_logic_kind)
     {
         component = std::make_unique<c_scene_vehicle_component_logic_gate>();
@@ -129,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     read(*first, std::span<const std::uint8_t>(data + 2, size - 2), flags, e_binary_format::wire);
     fuzz_require(first->surface_colors.size() <= component_record_surface_colour_limit);
     if (c_scene_vehicle_component_dynamic_base* dynamic = first->as_dynamic_base();
-        dynamic != nullptr && kind < fuzz_logic_kind)
+        dynamic != nullptr && kind < fuzz_indicator_kind)
     {
         fuzz_require(dynamic->get_logic_slot_count() <= fuzz_definition().logic_nodes.size());
     }
@@ -138,6 +185,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz_require(block->get_logic_slot_count() <= 15);
         fuzz_require(std::isfinite(block->output_float_val) && std::isfinite(block->pid_controller_error) &&
                      block->radar_fov > 0.0f && std::isfinite(block->radar_fov));
+    }
+
+    if (c_scene_vehicle_component_indicator* indicator = first->as_indicator())
+    {
+        fuzz_require(indicator->get_logic_slot_count() <= 3);
+        fuzz_require(indicator->volume >= 0.0f && indicator->volume <= 1.0f);
+        fuzz_require(indicator->pitch >= 0.5f && indicator->pitch <= 2.0f);
+        fuzz_require(indicator->siren_intensity >= 0.0f && indicator->siren_intensity <= 1.0f);
     }
 
     first->data_version = 3;

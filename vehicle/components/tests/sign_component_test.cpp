@@ -95,6 +95,7 @@ TEST(SignColourList, ItemsWriteAndReadBack)
         {{0, 0, 0, 0}, "0"},
         {{10, 20, 30, 128}, "0A141E80"},
         {{0, 0, 0, 5}, "00000005"},
+        {{10, 20, 30, 0}, "0A141E00"},
     };
     for (const item_case& c : cases)
     {
