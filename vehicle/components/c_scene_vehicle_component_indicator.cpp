@@ -93,7 +93,10 @@ bool c_scene_vehicle_component_indicator::query_definition_flag() const
 void c_scene_vehicle_component_indicator::bind_ports()
 {
     const auto find = [this](std::uint32_t n, e_logic_node_type type)
-    { return definition != nullptr ? definition->find_logic_node_by_index(n, e_logic_node_mode::input, type) : nullptr; };
+    {
+        return definition != nullptr ? definition->find_logic_node_by_index(n, e_logic_node_mode::input, type)
+                                     : nullptr;
+    };
     input_1_axis.node = find(0, e_logic_node_type::number);
     input_2_axis.node = find(1, e_logic_node_type::number);
     input_on_off.node = find(0, e_logic_node_type::on_off);
@@ -197,13 +200,14 @@ void c_scene_vehicle_component_indicator::simulate_tick(c_vehicle_tick_context& 
 
     const std::int32_t kind = sub_type();
     float served = 1.0f;
-    if (value_bool && kind >= 0 && kind <= 11 && kind != static_cast<std::int32_t>(e_indicator_type::horn_passive))
+    if (value_bool && kind >= 0 && kind <= 11 &&
+        kind != static_cast<std::int32_t>(e_indicator_type::horn_passive))
         served = electric.draw_power(context.settings, power_draw);
 
     if (kind == static_cast<std::int32_t>(e_indicator_type::laser_pointer) && value_bool && served > 0.0f &&
         damage == 0 && context.world_layers != nullptr)
-        context.world_layers->add_laser_point(laser_position(context), channel_from_number(input_1_axis.value),
-                                              is_infrared);
+        context.world_layers->add_laser_point(laser_position(context),
+                                              channel_from_number(input_1_axis.value), is_infrared);
 
     if (kind == static_cast<std::int32_t>(e_indicator_type::warning_sound) ||
         kind == static_cast<std::int32_t>(e_indicator_type::horn) ||
@@ -303,7 +307,8 @@ std::vector<logic_gate_panel_row> indicator_panel_rows(c_scene_vehicle_component
     {
     case e_indicator_type::digit_display:
     {
-        logic_gate_panel_row row = indicator_row(kind::selector, "Decimal Point Position", "decimal_point_pos");
+        logic_gate_panel_row row =
+            indicator_row(kind::selector, "Decimal Point Position", "decimal_point_pos");
         row.options = {{"0.0000", 1}, {"00.000", 2}, {"000.00", 3}, {"0000.0", 4}, {"Decimals Disabled", 6}};
         rows.push_back(std::move(row));
         break;
@@ -330,7 +335,8 @@ std::vector<logic_gate_panel_row> indicator_panel_rows(c_scene_vehicle_component
     }
     case e_indicator_type::siren:
         rows.push_back(pitch_row());
-        indicator.preview_sound_path = vx_string(std::string_view(c_scene_vehicle_component_indicator::siren_preview_path));
+        indicator.preview_sound_path =
+            vx_string(std::string_view(c_scene_vehicle_component_indicator::siren_preview_path));
         rows.push_back(preview_row());
         break;
     default:

@@ -151,4 +151,5 @@ private:
 
 // The panel rows of an indicator of its sub-type, after the base's rows. Building the siren's
 // rows sets its preview path.
-[[nodiscard]] std::vector<logic_gate_panel_row> indicator_panel_rows(c_scene_vehicle_component_indicator& indicator);
+[[nodiscard]] std::vector<logic_gate_panel_row>
+indicator_panel_rows(c_scene_vehicle_component_indicator& indicator);

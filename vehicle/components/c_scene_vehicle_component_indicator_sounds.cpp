@@ -12,14 +12,30 @@
 const std::vector<indicator_sound_name>& indicator_sound_names()
 {
     static const std::vector<indicator_sound_name> names = {
-        {"warning1", "Warning 1"},     {"warning2", "Warning 2"},   {"warning3", "Warning 3"},
-        {"beep1", "Beep 1"},           {"beep2", "Beep 2"},         {"seatbelt", "Seatbelt"},
-        {"airhorn", "Airhorn"},        {"bullhorn", "Bullhorn 1"},  {"bullhorn2", "Bullhorn 2"},
-        {"hilo", "HiLo"},              {"shrieker", "Shrieker"},    {"mechsiren", "Mech Siren"},
-        {"wail", "Wail"},              {"wailgrowler", "Wail Growler"}, {"yelp", "Yelp"},
-        {"yelpgrowler", "Yelp Growler"}, {"bellship", "Ship Bell"}, {"belltrain1", "Train Bell"},
-        {"belltrain2", "Train Bell 2"}, {"horn1", "Horn 1"},        {"horn2", "Horn 2"},
-        {"horn3", "Horn 3"},           {"klaxon1", "Klaxon Small"}, {"klaxon2", "Klaxon Large"},
+        {"warning1", "Warning 1"},
+        {"warning2", "Warning 2"},
+        {"warning3", "Warning 3"},
+        {"beep1", "Beep 1"},
+        {"beep2", "Beep 2"},
+        {"seatbelt", "Seatbelt"},
+        {"airhorn", "Airhorn"},
+        {"bullhorn", "Bullhorn 1"},
+        {"bullhorn2", "Bullhorn 2"},
+        {"hilo", "HiLo"},
+        {"shrieker", "Shrieker"},
+        {"mechsiren", "Mech Siren"},
+        {"wail", "Wail"},
+        {"wailgrowler", "Wail Growler"},
+        {"yelp", "Yelp"},
+        {"yelpgrowler", "Yelp Growler"},
+        {"bellship", "Ship Bell"},
+        {"belltrain1", "Train Bell"},
+        {"belltrain2", "Train Bell 2"},
+        {"horn1", "Horn 1"},
+        {"horn2", "Horn 2"},
+        {"horn3", "Horn 3"},
+        {"klaxon1", "Klaxon Small"},
+        {"klaxon2", "Klaxon Large"},
     };
     return names;
 }

@@ -21,8 +21,8 @@ std::uint8_t sign_glow_channel(std::uint8_t value)
 }
 
 // Reads "<prefix>0".."<prefix>80" colour elements, absent ones white; then a non-empty list.
-void sign_read_colours_xml(vx_archive& archive, vx_xml_node* element, const char* prefix, const char* list_key,
-                           sign_colours& colours)
+void sign_read_colours_xml(vx_archive& archive, vx_xml_node* element, const char* prefix,
+                           const char* list_key, sign_colours& colours)
 {
     char name[16] = {};
     for (std::size_t c = 0; c < colours.size(); ++c)
@@ -106,7 +106,10 @@ bool c_scene_vehicle_component_sign::has_definition_flag(std::uint32_t flag) con
 void c_scene_vehicle_component_sign::bind_ports()
 {
     const auto find = [this](e_logic_node_type type)
-    { return definition != nullptr ? definition->find_logic_node_by_index(0, e_logic_node_mode::input, type) : nullptr; };
+    {
+        return definition != nullptr ? definition->find_logic_node_by_index(0, e_logic_node_mode::input, type)
+                                     : nullptr;
+    };
     input_on_off.node = find(e_logic_node_type::on_off);
     input_electric.node = find(e_logic_node_type::electric);
 }
@@ -121,8 +124,8 @@ void c_scene_vehicle_component_sign::register_ports()
     slot_lists.electric.push_back(&input_electric);
 }
 
-void c_scene_vehicle_component_sign::on_connection_changed(const vx_vec3i& node_position, std::int32_t node_type,
-                                                           std::int32_t flags)
+void c_scene_vehicle_component_sign::on_connection_changed(const vx_vec3i& node_position,
+                                                           std::int32_t node_type, std::int32_t flags)
 {
     component_count_electric_link(*this, input_electric, node_position, node_type, flags);
     component_mark_logic_links(*this, {&input_on_off}, node_position, node_type, flags);
@@ -165,7 +168,8 @@ void c_scene_vehicle_component_sign::step(const vehicle_game_settings& settings)
         static_cast<void>(input_electric.draw_power(settings, power_draw));
 }
 
-float c_scene_vehicle_component_sign::overlay_emission(bool preview, const vehicle_game_settings& settings) const
+float c_scene_vehicle_component_sign::overlay_emission(bool preview,
+                                                       const vehicle_game_settings& settings) const
 {
     return 3.0f * (preview ? 1.0f : input_electric.supply_factor(settings, false));
 }

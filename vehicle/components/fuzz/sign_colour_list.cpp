@@ -1,8 +1,8 @@
 // Fuzz target: the sign's colour-list reader. Any text reads within itself into the 81 cells; a
 // list written from what was read reads back to the same cells.
 
-#include "cmake/fuzz_require.h"
 #include "vehicle/components/sign_colour_list.h"
+#include "cmake/fuzz_require.h"
 
 #include <cstdint>
 #include <string_view>

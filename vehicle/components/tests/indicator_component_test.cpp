@@ -68,7 +68,8 @@ indicator_options indicator_ports(std::uint32_t numbers, bool on_off, bool elect
 // An indicator of the sub-type on a network with a full store, bound and registered.
 struct indicator_rig
 {
-    explicit indicator_rig(std::int32_t kind, indicator_options options = {}, const vx_vec3i& voxel = {0, 0, 0})
+    explicit indicator_rig(std::int32_t kind, indicator_options options = {},
+                           const vx_vec3i& voxel = {0, 0, 0})
     {
         using m = e_logic_node_mode;
         using t = e_logic_node_type;
@@ -116,19 +117,21 @@ vx_array<std::uint8_t> indicator_write(e_archive_mode mode, c_scene_vehicle_comp
 {
     vx_archive archive(mode, true);
     archive.serialise_child(
-        archive.root(), "c", [&](vx_xml_node* element) { part.serialise(indicator_record_flags, archive, element); },
-        false);
+        archive.root(), "c",
+        [&](vx_xml_node* element) { part.serialise(indicator_record_flags, archive, element); }, false);
     vx_array<std::uint8_t> output;
     EXPECT_TRUE(archive.copy_output(output));
     return output;
 }
 
-bool indicator_read(e_archive_mode mode, const vx_array<std::uint8_t>& input, c_scene_vehicle_component_indicator& part)
+bool indicator_read(e_archive_mode mode, const vx_array<std::uint8_t>& input,
+                    c_scene_vehicle_component_indicator& part)
 {
     vx_archive archive(mode, false);
     EXPECT_TRUE(archive.load_input(input));
     archive.serialise_child(archive.root(), "c",
-                            [&](vx_xml_node* element) { part.serialise(indicator_record_flags, archive, element); });
+                            [&](vx_xml_node* element)
+                            { part.serialise(indicator_record_flags, archive, element); });
     return !archive.overrun();
 }
 
@@ -293,7 +296,9 @@ TEST(IndicatorComponent, UnknownSubTypesOnlyReadTheirInputs)
     {
         const bool panel = kind == 0 || kind == 3 || kind == 5 || kind == 6 || kind == 10 || kind == 11;
         EXPECT_EQ(indicator_rig(kind).part.query_definition_flag(), panel) << kind;
-        EXPECT_TRUE(indicator_rig(kind, indicator_ports(2, true, true, indicator_flag_panel)).part.query_definition_flag()) << kind;
+        EXPECT_TRUE(indicator_rig(kind, indicator_ports(2, true, true, indicator_flag_panel))
+                        .part.query_definition_flag())
+            << kind;
     }
 }
 
@@ -449,7 +454,8 @@ TEST(IndicatorSounds, ChoosingASoundSetsThePreviewPath)
     for (const choice_case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        indicator_rig rig(6, indicator_with_sounds({indicator_sfx("warning1", 2), start_only, indicator_sfx("empty", 0)}));
+        indicator_rig rig(
+            6, indicator_with_sounds({indicator_sfx("warning1", 2), start_only, indicator_sfx("empty", 0)}));
         rig.part.preview_sound_path = vx_string(std::string_view("before.ogg"));
         rig.part.audio_data = vx_string(std::string_view(c.name));
         rig.part.indicator_sound_selected();
@@ -625,7 +631,10 @@ TEST(IndicatorText, HoverTextsScriptValuesRowsAndErrors)
         const char* lines;
     };
     const error_case errors[] = {
-        {"all unwired", {}, 0, "Electric not connected\nMissing On/Off\nInput not connected\nInput not connected"},
+        {"all unwired",
+         {},
+         0,
+         "Electric not connected\nMissing On/Off\nInput not connected\nInput not connected"},
         {"lamp ports", indicator_ports(0, true, true), 0, "Electric not connected\nMissing On/Off"},
         {"nothing bound", indicator_ports(0, false, false), 0, ""},
         {"all wired", {}, 1, ""},

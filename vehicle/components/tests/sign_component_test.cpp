@@ -41,8 +41,8 @@ vx_array<std::uint8_t> sign_write(e_archive_mode mode, c_scene_vehicle_component
 {
     vx_archive archive(mode, true);
     archive.serialise_child(
-        archive.root(), "c", [&](vx_xml_node* element) { part.serialise(sign_record_flags, archive, element); },
-        false);
+        archive.root(), "c",
+        [&](vx_xml_node* element) { part.serialise(sign_record_flags, archive, element); }, false);
     vx_array<std::uint8_t> output;
     EXPECT_TRUE(archive.copy_output(output));
     return output;
@@ -53,7 +53,8 @@ bool sign_read(e_archive_mode mode, const vx_array<std::uint8_t>& input, c_scene
     vx_archive archive(mode, false);
     EXPECT_TRUE(archive.load_input(input));
     archive.serialise_child(archive.root(), "c",
-                            [&](vx_xml_node* element) { part.serialise(sign_record_flags, archive, element); });
+                            [&](vx_xml_node* element)
+                            { part.serialise(sign_record_flags, archive, element); });
     return !archive.overrun();
 }
 
@@ -87,15 +88,9 @@ TEST(SignColourList, ItemsWriteAndReadBack)
         const char* item;
     };
     const item_case cases[] = {
-        {{255, 255, 255, 255}, "x"},
-        {{20, 20, 20, 255}, "141414"},
-        {{255, 0, 0, 255}, "FF0000"},
-        {{0, 128, 255, 255}, "80FF"},
-        {{0, 0, 0, 255}, ""},
-        {{0, 0, 0, 0}, "0"},
-        {{10, 20, 30, 128}, "0A141E80"},
-        {{0, 0, 0, 5}, "00000005"},
-        {{10, 20, 30, 0}, "0A141E00"},
+        {{255, 255, 255, 255}, "x"},     {{20, 20, 20, 255}, "141414"}, {{255, 0, 0, 255}, "FF0000"},
+        {{0, 128, 255, 255}, "80FF"},    {{0, 0, 0, 255}, ""},          {{0, 0, 0, 0}, "0"},
+        {{10, 20, 30, 128}, "0A141E80"}, {{0, 0, 0, 5}, "00000005"},    {{10, 20, 30, 0}, "0A141E00"},
     };
     for (const item_case& c : cases)
     {
@@ -171,7 +166,8 @@ TEST(SignRecord, OlderElementsFlagAndCutRecords)
 {
     // "gc" alone: the glow reads white through the absent "ca" cells.
     sign_rig older;
-    const std::string record = "<c gc=\"" + sign_list_of({"FF0000"}, "x", 81) + "\"><cc3 r=\"1\" g=\"2\" b=\"3\"/></c>";
+    const std::string record =
+        "<c gc=\"" + sign_list_of({"FF0000"}, "x", 81) + "\"><cc3 r=\"1\" g=\"2\" b=\"3\"/></c>";
     ASSERT_TRUE(sign_read(e_archive_mode::xml, component_test::bytes_of(record), older.part));
     EXPECT_TRUE(operator_same(older.part.face_colours[0], {255, 0, 0, 255}));
     EXPECT_TRUE(operator_same(older.part.glow_colours[40], sign_test_white));
@@ -256,7 +252,8 @@ TEST(SignComponent, LitOnlyUndamagedAndPoweredWhileLit)
         rig.part.set_damage(c.damage);
         rig.part.step({});
         EXPECT_EQ(rig.part.value_bool, c.lit);
-        EXPECT_NEAR(10.0f - rig.store.charge, c.lit ? c_scene_vehicle_component_sign::power_draw : 0.0f, 1e-5f);
+        EXPECT_NEAR(10.0f - rig.store.charge, c.lit ? c_scene_vehicle_component_sign::power_draw : 0.0f,
+                    1e-5f);
     }
 
     sign_rig rig;

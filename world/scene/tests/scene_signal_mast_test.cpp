@@ -78,7 +78,8 @@ TEST_F(SceneSignalMast, SirenLaserAndSoundPointsRunWithTheTicks)
         const std::uint32_t counter = scene.layers.noise_counter;
         const std::uint32_t before = scene.layers.noise_points.size();
         tick();
-        const std::uint32_t added = scene.layers.noise_points.size() - std::min(before, scene.layers.noise_points.size());
+        const std::uint32_t added =
+            scene.layers.noise_points.size() - std::min(before, scene.layers.noise_points.size());
         if (added > 0)
             (counter == 0 ? reports : reports_off_cycle) += 1;
         intensities.push_back(siren->siren_intensity);
@@ -101,7 +102,8 @@ TEST_F(SceneSignalMast, SirenLaserAndSoundPointsRunWithTheTicks)
     ASSERT_LT(first, 10u);
     EXPECT_FLOAT_EQ(intensities[first], 0.0035f);
     for (std::size_t i = first + 1; i < intensities.size() && intensities[i - 1] < 1.0f; ++i)
-        EXPECT_NEAR(intensities[i] - intensities[i - 1], std::min(0.0035f, 1.0f - intensities[i - 1]), 1e-5f) << i;
+        EXPECT_NEAR(intensities[i] - intensities[i - 1], std::min(0.0035f, 1.0f - intensities[i - 1]), 1e-5f)
+            << i;
     EXPECT_EQ(intensities.back(), 1.0f);
     EXPECT_EQ(digits->value_f32, 42.5f);
     EXPECT_TRUE(sign->value_bool);
