@@ -93,6 +93,9 @@ public:
     void bind_named_parts(c_named_part_context& context) override;
     // Idle at once, sound data cleared; the sound keeps its audio context.
     void unbind_named_parts() override;
+    // The body draws the moving parts, in its forced pass only.
+    [[nodiscard]] bool has_animated_parts() const override { return true; }
+    [[nodiscard]] bool is_detail_part() const override { return true; }
     // The base's keys, then "value" and "value2".
     int push_lua_data(lua_State* state, int table_index) override;
 

@@ -70,6 +70,9 @@ public:
     [[nodiscard]] vx_string format_value(float argument, std::int32_t detail,
                                          const vehicle_game_settings& settings) const override;
 
+    // The body draws the overlay in every pass.
+    [[nodiscard]] bool has_animated_parts() const override { return true; }
+
     // The tick without the context: lit while on and undamaged, power drawn while lit.
     void step(const vehicle_game_settings& settings);
     [[nodiscard]] bool has_definition_flag(std::uint32_t flag) const;
