@@ -670,21 +670,27 @@ void c_scene_ropes::sync_rope_lists(vx_archive& archive, vx_xml_node* node)
     clear(nullptr, nullptr);
     archive.serialise_list(node, "inactive_ropes", "r", inactive);
     archive.serialise_list(node, "active_ropes", "r", active);
-    while (!active.empty())
-        inactive.push_back(active.erase_at(0));
+    if (!keeps_written_lists)
+    {
+        while (!active.empty())
+            inactive.push_back(active.erase_at(0));
+    }
     // Ropes whose end names no vehicle (a carried rope of an older save) could never come back.
     std::uint32_t dropped = 0;
-    for (std::uint32_t i = 0; i < inactive.size();)
+    for (rope_list* list : {&inactive, &active})
     {
-        const rope_record& rope = *inactive.at(i);
-        if ((rope.anchor_a.vehicle_id == 0 || rope.anchor_b.vehicle_id == 0) && !rope.is_deferred_spawn)
+        for (std::uint32_t i = 0; i < list->size();)
         {
-            (void)inactive.erase_at(i);
-            ++dropped;
-        }
-        else
-        {
-            ++i;
+            const rope_record& rope = *list->at(i);
+            if ((rope.anchor_a.vehicle_id == 0 || rope.anchor_b.vehicle_id == 0) && !rope.is_deferred_spawn)
+            {
+                (void)list->erase_at(i);
+                ++dropped;
+            }
+            else
+            {
+                ++i;
+            }
         }
     }
     if (dropped != 0)
