@@ -2,11 +2,11 @@
 //
 // BM_RopeUpdate/N: c_scene_ropes::update for N active ropes on the server (no resource manager):
 // every node's submersion (floats half in the flat sea), a third of the ropes spooling, a third
-// winches paying in and out, the bounds. BM_RopeUpdateWithMesh/N: the same with the tube mesh
-// rebuilt for each rope, as a client does it. Between two updates the physics scene steps
-// (not timed). budget_percent is the update's share of a 16.7 ms tick, allocs_per_tick the heap
-// allocations of one update. BM_RopeBuildPhysicsAndMesh: one rope's build_physics_and_mesh with a
-// resource manager.
+// winches paying in and out, the bounds; every node asks the floats' 2N bodies for a water level
+// first. BM_RopeUpdateSeaOnly/N: the same with no bodies to ask. BM_RopeUpdateWithMesh/N: the same with the
+// tube mesh rebuilt for each rope, as a client does it. Between two updates the physics scene steps (not
+// timed). budget_percent is the update's share of a 16.7 ms tick, allocs_per_tick the heap allocations of one
+// update. BM_RopeBuildPhysicsAndMesh: one rope's build_physics_and_mesh with a resource manager.
 
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
@@ -114,12 +114,13 @@ private:
     std::vector<std::unique_ptr<c_scene_vehicle>> m_vehicles;
 };
 
-void rope_bench_update(benchmark::State& state, bool with_mesh)
+void rope_bench_update(benchmark::State& state, bool with_mesh, bool with_bodies = true)
 {
     c_resource_manager_deferred resources;
     c_resource_manager_deferred* manager = with_mesh ? &resources : nullptr;
     {
         rope_bench_world world(state.range(0), manager);
+        const rope_body_list no_bodies;
         std::uint64_t ticks = 0;
         std::uint64_t allocated = 0;
         std::chrono::nanoseconds total{0};
@@ -127,7 +128,7 @@ void rope_bench_update(benchmark::State& state, bool with_mesh)
         {
             const auto start = std::chrono::steady_clock::now();
             const std::uint64_t before = bench_allocation_count();
-            world.ropes.update(manager, world.physics, nullptr, world.bodies);
+            world.ropes.update(manager, world.physics, nullptr, with_bodies ? world.bodies : no_bodies);
             allocated += bench_allocation_count() - before;
             total += std::chrono::steady_clock::now() - start;
             ++ticks;
@@ -152,6 +153,13 @@ void BM_RopeUpdate(benchmark::State& state)
     rope_bench_update(state, false);
 }
 BENCHMARK(BM_RopeUpdate)->Arg(100);
+
+// The same with no vehicle bodies to ask: every node reads the sea only.
+void BM_RopeUpdateSeaOnly(benchmark::State& state)
+{
+    rope_bench_update(state, false, false);
+}
+BENCHMARK(BM_RopeUpdateSeaOnly)->Arg(100);
 
 void BM_RopeUpdateWithMesh(benchmark::State& state)
 {
