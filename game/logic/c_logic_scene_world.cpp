@@ -249,6 +249,7 @@ void make_live_character(c_object_record& record)
     character->is_local_player = record.is_local_player;
     character->is_ai_controlled = record.is_ai;
     character->peer_id = record.char_network_peer_id;
+    character->rope_end_object = record.live_object->physics_object;
     character->transform = record.transform;
     character->last_tick_position = record.transform.translation();
     character->health = record.pseudo_health;

@@ -1,5 +1,6 @@
 #include "vehicle/components/c_scene_vehicle_component_microprocessor.h"
 
+#include "engine/platform/threads.h"
 #include "engine/serialise/vx_serialise_context.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
@@ -8,6 +9,7 @@
 #include "vehicle/microcontroller/graph/microprocessor_blocks_property.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 
 namespace
@@ -107,7 +109,9 @@ c_scene_vehicle_component_microprocessor::c_scene_vehicle_component_microprocess
 
 c_scene_vehicle_component_microprocessor::~c_scene_vehicle_component_microprocessor()
 {
-    // Scripts live only between bind_named_parts and unbind_named_parts, on the tick thread.
+    // Scripts live only between bind_named_parts and unbind_named_parts, on the tick thread: a chip
+    // destroyed on a worker never had one.
+    assert(!scripts_bound || platform::current_thread_id() == m_scripts_thread);
     if (scripts_bound)
     {
         design.root.close_scripts();
@@ -522,6 +526,7 @@ void c_scene_vehicle_component_microprocessor::bind_named_parts(c_named_part_con
     design.root.rebuild_blocks();
     design.root.load_scripts(&design.root, static_cast<std::int32_t>(script_key));
     scripts_bound = true;
+    m_scripts_thread = platform::current_thread_id();
 }
 
 void c_scene_vehicle_component_microprocessor::unbind_named_parts()

@@ -125,6 +125,9 @@ public:
     bool scripts_bound = false;
 
 private:
+    // The thread that started the scripts.
+    std::uint64_t m_scripts_thread = 0;
+
     [[nodiscard]] std::int64_t find_design_surface(bool buoyancy, const vx_vec3i& position,
                                                    std::int32_t direction) const;
     void bind_bridges();

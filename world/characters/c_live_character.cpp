@@ -74,3 +74,12 @@ bool c_live_character::append_trail_point(const c_trail_point& point)
     trail.push_back(point);
     return true;
 }
+
+void c_live_character::drop_carried_rope()
+{
+    let_go_of_rope();
+    carried_rope = nullptr;
+    rope_end_object = nullptr;
+    if (action_state == rope_carrying_state)
+        action_state = 0;
+}

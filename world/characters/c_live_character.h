@@ -10,6 +10,7 @@
 #include "engine/serialise/formats/c_character_attach_state.h"
 #include "world/characters/c_character_inventory.h"
 #include "world/characters/c_trail_point.h"
+#include "world/characters/rope_character.h"
 
 #include <array>
 #include <cstdint>
@@ -43,10 +44,20 @@ struct character_hold_link
 // Most trail points a follower keeps; a leader that gets further ahead loses it.
 inline constexpr std::uint32_t character_trail_capacity = 1024;
 
-class c_live_character
+class c_live_character final : public rope_character
 {
 public:
     c_live_character();
+
+    // ---- the far end of a carried rope
+    [[nodiscard]] vx_physics_scene_object* rope_physics_object() const override { return rope_end_object; }
+    [[nodiscard]] vx_vec3d rope_world_position() const override { return position(); }
+    [[nodiscard]] std::uint16_t rope_peer_id() const override { return peer_id; }
+    [[nodiscard]] rope_record* held_rope() const override { return carried_rope; }
+    void set_held_rope(rope_record* rope) override { carried_rope = rope; }
+    void set_action_state(std::uint32_t state) override { action_state = state; }
+    // Lets go of a carried rope before the object it hangs on goes.
+    void drop_carried_rope();
 
     // The locomotion class from the movement state and the squared speed.
     [[nodiscard]] std::int32_t locomotion_class() const;
@@ -215,6 +226,14 @@ public:
     std::uint32_t recoil_seed = 0;
     vx_vec3 recoil_offset;
     std::int32_t weapon_fire_cooldown_ticks = 0;
+
+    // ---- ropes
+    // The capsule of its live object, where a carried rope hangs; not owned, null without one.
+    vx_physics_scene_object* rope_end_object = nullptr;
+    // The rope it carries; not owned, the world's ropes set and clear it.
+    rope_record* carried_rope = nullptr;
+    // The character's action state (rope_carrying_state while it carries a rope).
+    std::uint32_t action_state = 0;
 
     // ---- following: links by object id (0 none), never by pointer
     std::uint32_t leader_id = 0;

@@ -111,6 +111,8 @@ void c_game_save_thread_task::run()
         // The snapshot's settings go into a copy of this thread's own.
         c_game_settings settings;
         scene->game_data.settings = &settings;
+        // Active ropes are saved as active.
+        scene->ropes.keeps_written_lists = true;
         const vx_serialise_context context(definitions, &scene->physics, serialise_flags_full);
         vx_archive reader(e_archive_mode::binary, false, e_binary_format::snapshot);
         if (!reader.load_input(scene_snapshot))

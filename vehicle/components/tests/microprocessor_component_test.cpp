@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -508,6 +510,37 @@ TEST(MicroprocessorComponentScripts, ScriptsLiveBetweenBindAndUnbind)
 
     f.chip.reset_runtime();
     EXPECT_FLOAT_EQ(memory.stored, 6.5f);
+}
+
+// Lua states start and close on the tick thread: a chip that never had them, or whose scripts
+// were closed, may be destroyed on a worker; one still holding them may not (a debug check).
+TEST(MicroprocessorComponentScriptsDeathTest, OnlyAChipWithoutScriptsIsDestroyedOnAWorker)
+{
+    for (const bool bound_once : {false, true})
+    {
+        auto chip = std::make_unique<chip_fixture>();
+        chip->block<c_microprocessor_component_lua_script>(56).script = vx_string("function onTick() end");
+        chip->place();
+        if (bound_once)
+        {
+            c_named_part_context context;
+            chip->chip.bind_named_parts(context);
+            chip->chip.unbind_named_parts();
+        }
+        std::thread([&] { chip.reset(); }).join();
+        EXPECT_EQ(chip, nullptr);
+    }
+    EXPECT_DEBUG_DEATH(
+        {
+            auto chip = std::make_unique<chip_fixture>();
+            chip->block<c_microprocessor_component_lua_script>(56).script =
+                vx_string("function onTick() end");
+            chip->place();
+            c_named_part_context context;
+            chip->chip.bind_named_parts(context);
+            std::thread([&] { chip.reset(); }).join();
+        },
+        "scripts_bound");
 }
 
 } // namespace

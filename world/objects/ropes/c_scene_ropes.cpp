@@ -106,6 +106,11 @@ c_scene_ropes::~c_scene_ropes()
         {
             for (rope_anchor* anchor : {&rope->anchor_a, &rope->anchor_b})
                 anchor->component = nullptr;
+            if (rope->held_by != nullptr && rope->held_by->held_rope() == rope.get())
+            {
+                rope->held_by->set_held_rope(nullptr);
+                rope->held_by->watch_carried_end(nullptr);
+            }
             rope->held_by = nullptr;
         }
     }
@@ -251,6 +256,7 @@ rope_record* c_scene_ropes::create_rope_to_character(c_resource_manager_deferred
     hook->current_rope_length = length;
     hook->is_attached = true;
     character->set_held_rope(&rope);
+    character->watch_carried_end(&rope);
     rope.build_physics_and_mesh(resources, *physics, a.object, a.local, a.world, end, {}, end_point,
                                 std::max(rope.rope_length, static_cast<float>(distance)));
     return &rope;
@@ -279,6 +285,7 @@ bool c_scene_ropes::attach_rope_to_character(c_resource_manager_deferred* resour
     hook->current_rope_length = rope->rope_length;
     hook->is_attached = true;
     character->set_held_rope(rope);
+    character->watch_carried_end(rope);
     rope->build_physics_and_mesh(resources, *physics, a.object, a.local, a.world, end, {},
                                  end->get_transform().column3(3), rope->rope_length);
     return true;
@@ -377,7 +384,10 @@ void c_scene_ropes::release(c_resource_manager_deferred* resources, vx_physics_s
     if (rope.held_by != nullptr)
     {
         if (rope.held_by->held_rope() == &rope)
+        {
             rope.held_by->set_held_rope(nullptr);
+            rope.held_by->watch_carried_end(nullptr);
+        }
         rope.held_by = nullptr;
     }
 }
@@ -660,21 +670,27 @@ void c_scene_ropes::sync_rope_lists(vx_archive& archive, vx_xml_node* node)
     clear(nullptr, nullptr);
     archive.serialise_list(node, "inactive_ropes", "r", inactive);
     archive.serialise_list(node, "active_ropes", "r", active);
-    while (!active.empty())
-        inactive.push_back(active.erase_at(0));
+    if (!keeps_written_lists)
+    {
+        while (!active.empty())
+            inactive.push_back(active.erase_at(0));
+    }
     // Ropes whose end names no vehicle (a carried rope of an older save) could never come back.
     std::uint32_t dropped = 0;
-    for (std::uint32_t i = 0; i < inactive.size();)
+    for (rope_list* list : {&inactive, &active})
     {
-        const rope_record& rope = *inactive.at(i);
-        if ((rope.anchor_a.vehicle_id == 0 || rope.anchor_b.vehicle_id == 0) && !rope.is_deferred_spawn)
+        for (std::uint32_t i = 0; i < list->size();)
         {
-            (void)inactive.erase_at(i);
-            ++dropped;
-        }
-        else
-        {
-            ++i;
+            const rope_record& rope = *list->at(i);
+            if ((rope.anchor_a.vehicle_id == 0 || rope.anchor_b.vehicle_id == 0) && !rope.is_deferred_spawn)
+            {
+                (void)list->erase_at(i);
+                ++dropped;
+            }
+            else
+            {
+                ++i;
+            }
         }
     }
     if (dropped != 0)

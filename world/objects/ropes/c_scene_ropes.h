@@ -46,8 +46,9 @@ public:
     c_scene_ropes& operator=(const c_scene_ropes&) = delete;
 
     // Reads or writes "inactive_ropes" then "active_ropes". Reading empties both lists first and
-    // leaves every read rope inactive, the read active ones last; a rope whose anchor names no
-    // vehicle is dropped with one line. A rope held by a character is not written.
+    // leaves every read rope inactive, the read active ones last (unless keeps_written_lists); a
+    // rope whose anchor names no vehicle is dropped with one line. A rope held by a character is
+    // not written.
     void sync_rope_lists(vx_archive& archive, vx_xml_node* node);
 
     rope_record* create_rope(c_resource_manager_deferred* resources, vx_physics_scene* physics,
@@ -106,6 +107,9 @@ public:
     const rope_vehicle_lookup* vehicles = nullptr;
     // This process decides (the server).
     bool is_authority = true;
+    // A copy that is only written out again (the save worker's scene read from its snapshot):
+    // reading keeps each rope in the list it was written in, with no physics rope.
+    bool keeps_written_lists = false;
 
 private:
     // Release, then the record leaves its list.

@@ -10,6 +10,12 @@ void rope_anchor::serialise(vx_archive& archive, vx_xml_node* element)
     archive.serialise_vec3i(element, "voxel_pos", voxel_pos, {});
 }
 
+void rope_record::holder_gone()
+{
+    held_by = nullptr;
+    deferred_destroy_flag = true;
+}
+
 void rope_record::serialise(vx_archive& archive, vx_xml_node* element)
 {
     archive.serialise_u32(element, "rope_type", rope_type, 0);

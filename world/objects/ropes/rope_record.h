@@ -7,6 +7,7 @@
 #include "engine/core/vx_array.h"
 #include "engine/platform/gpu/c_resource_object.h"
 #include "engine/serialise/vx_archive.h"
+#include "world/characters/rope_character.h"
 
 #include <cstdint>
 
@@ -16,22 +17,6 @@ class vx_physics_rope;
 class vx_physics_scene;
 class vx_physics_scene_object;
 struct rope_record;
-
-// The character end of a rope, as the ropes see a character.
-class rope_character
-{
-public:
-    virtual ~rope_character() = default;
-    // The object the rope's far end hangs on (at its origin); null without one.
-    [[nodiscard]] virtual vx_physics_scene_object* rope_physics_object() const = 0;
-    [[nodiscard]] virtual vx_vec3d rope_world_position() const = 0;
-    [[nodiscard]] virtual std::uint16_t rope_peer_id() const = 0;
-    [[nodiscard]] virtual rope_record* held_rope() const = 0;
-    virtual void set_held_rope(rope_record* rope) = 0;
-    // The action state of carrying a rope.
-    static constexpr std::uint32_t rope_carrying_state = 10;
-    virtual void set_action_state(std::uint32_t state) = 0;
-};
 
 struct rope_anchor
 {
@@ -54,7 +39,7 @@ inline constexpr float rope_length_limit = 1000.0f;
 // The shortest rope: spooling and winches stop here, and a shorter saved length reads as this.
 inline constexpr float rope_length_shortest = 0.1f;
 
-struct rope_record
+struct rope_record final : public rope_carried_end
 {
     rope_record() = default;
     rope_record(const rope_record&) = delete;
@@ -73,6 +58,9 @@ struct rope_record
                anchor_a.vehicle_id != anchor_b.vehicle_id;
     }
 
+    // The holder lets go and the rope is marked for removal.
+    void holder_gone() override;
+
     // The physics rope from a's point to b's (16 nodes) with its mass and end velocities, the
     // mesh when there is a resource manager, and the bounds.
     void build_physics_and_mesh(c_resource_manager_deferred* resources, vx_physics_scene& physics,
@@ -85,7 +73,7 @@ struct rope_record
     c_resource_handle geometry;
     vx_array<vx_vec3> previous_positions;
     bool previous_positions_valid = false;
-    // Not owned.
+    // Not owned; a holder that goes first tells the rope (holder_gone).
     rope_character* held_by = nullptr;
     std::uint32_t rope_type = 0;
     bool auto_spool = false;

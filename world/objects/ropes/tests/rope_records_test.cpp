@@ -135,6 +135,17 @@ TEST(RopeRecords, SavedActiveRopesReadBackInactiveBehindTheInactiveOnes)
         const float expected[] = {10.0f, 11.0f, 1.0f, 2.0f, 3.0f};
         for (std::uint32_t i = 0; i < 5; ++i)
             EXPECT_EQ(back.inactive.at(i)->rope_length, expected[i]) << i;
+
+        // A copy that is only written again (the save's scene) keeps both lists as written, so
+        // the saved file lists active ropes as active.
+        c_scene_ropes copy;
+        copy.keeps_written_lists = true;
+        read_rope_lists(copy, mode, write_rope_lists(ropes, mode));
+        ASSERT_EQ(copy.inactive.size(), 2u);
+        ASSERT_EQ(copy.active.size(), 3u);
+        EXPECT_EQ(copy.active.at(0)->rope_length, 1.0f);
+        EXPECT_EQ(copy.active.at(0)->physics_rope, nullptr);
+        EXPECT_EQ(write_rope_lists(copy, mode), write_rope_lists(ropes, mode));
     }
 }
 
