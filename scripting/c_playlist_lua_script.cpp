@@ -4,6 +4,7 @@
 #include "engine/core/data_file.h"
 #include "engine/core/safe_path.h"
 #include "scripting/addon_files.h"
+#include "scripting/api/lua_api_conventions.h"
 #include "scripting/script_chat_sink.h"
 #include "scripting/script_data.h"
 
@@ -35,7 +36,7 @@ void addon_time_watch(lua_State* state, lua_Debug* record)
     lua_error(state);
 }
 
-// Empty tables until their functions exist.
+// The `server` table is empty until its functions exist.
 const luaL_Reg addon_no_functions[] = {{nullptr, nullptr}};
 
 const char* addon_reader_empty(lua_State*, void*, std::size_t* size)
@@ -89,10 +90,10 @@ void c_playlist_lua_script::register_api()
     lua_State* lua = state();
     lua_createtable(lua, 0, 0);
     lua_setglobal(lua, "g_savedata");
-    register_library("debug", addon_no_functions, nullptr);
+    register_library("debug", lua_api_debug_functions, nullptr);
     register_library("server", addon_no_functions, &host);
-    register_library("matrix", addon_no_functions, &host);
-    register_library("property", addon_no_functions, &host);
+    register_library("matrix", lua_api_matrix_functions, &host);
+    register_library("property", lua_api_property_functions, &host);
     lua_sandbox_open_libraries(lua);
     lua_sethook(lua, addon_time_watch, LUA_MASKCOUNT, addon_limits::hook_instruction_count);
 }
