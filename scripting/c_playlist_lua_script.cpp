@@ -1,7 +1,7 @@
 #include "scripting/c_playlist_lua_script.h"
 
-#include "engine/core/rate_limited_log.h"
 #include "engine/core/data_file.h"
+#include "engine/core/rate_limited_log.h"
 #include "engine/core/safe_path.h"
 #include "scripting/addon_files.h"
 #include "scripting/api/lua_api_conventions.h"
@@ -252,15 +252,17 @@ bool c_playlist_lua_script::load_data_file(vx_fair_mutex& file_lock, std::uint32
     const auto print = [&](const std::string& line)
     {
         if (log != nullptr)
-            (void)log->write("addon_data", "[ERROR] Add-on \"" + std::string(host.path.view()) + "\": " + line);
+            (void)log->write("addon_data",
+                             "[ERROR] Add-on \"" + std::string(host.path.view()) + "\": " + line);
     };
     if (state() == nullptr || check_save_name(save_name.view()) != e_save_name_check::ok)
         return false;
     const std::string relative =
         "saves/" + std::string(save_name.view()) + "/script_data/" + std::to_string(script_id) + ".xml";
     vx_string text;
-    const e_addon_read read = addon_read_text(file_lock, data_location_user, vx_string(std::string_view(relative)),
-                                              text, script_data_limits::max_text_bytes);
+    const e_addon_read read =
+        addon_read_text(file_lock, data_location_user, vx_string(std::string_view(relative)), text,
+                        script_data_limits::max_text_bytes);
     if (read == e_addon_read::too_large)
         print("\"" + relative + "\" is larger than 64 MiB; g_savedata not loaded");
     if (read != e_addon_read::ok || text.is_empty())

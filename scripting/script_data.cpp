@@ -46,7 +46,8 @@ std::string script_data_number_text(lua_State* state, int index)
     char text[64];
     if (lua_isinteger(state, index) != 0)
     {
-        std::snprintf(text, sizeof text, LUA_INTEGER_FMT, static_cast<LUAI_UACINT>(lua_tointeger(state, index)));
+        std::snprintf(text, sizeof text, LUA_INTEGER_FMT,
+                      static_cast<LUAI_UACINT>(lua_tointeger(state, index)));
         return text;
     }
     // Lua's float form: "%.14g", and ".0" after a text that looks like an integer.
@@ -156,7 +157,8 @@ bool script_walk_table(script_walk& walk, script_table_snapshot& out)
         if (type == LUA_TTABLE)
         {
             const void* child = lua_topointer(state, -1);
-            const bool repeated = std::find(walk.tables.begin(), walk.tables.end(), child) != walk.tables.end();
+            const bool repeated =
+                std::find(walk.tables.begin(), walk.tables.end(), child) != walk.tables.end();
             std::string failure;
             if (repeated)
                 failure = "table '" + walk.path_with(key) + "' holds itself";
@@ -206,8 +208,8 @@ bool script_walk_table(script_walk& walk, script_table_snapshot& out)
         lua_pop(state, 1);
         if (walk.bytes > script_data_limits::max_text_bytes)
         {
-            walk.failure = "more than " + std::to_string(script_data_limits::max_text_bytes >> 20) +
-                           " MiB of text";
+            walk.failure =
+                "more than " + std::to_string(script_data_limits::max_text_bytes >> 20) + " MiB of text";
             lua_pop(state, 1);
             return false;
         }

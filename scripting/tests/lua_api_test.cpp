@@ -83,11 +83,11 @@ int api_probe_where(lua_State* state)
     return lua_api_push_matrix_result(state, matrix, lua_api_operations(state) != nullptr);
 }
 
-const luaL_Reg api_probe_functions[] = {
-    {"count2", api_probe_count2}, {"integer", api_probe_integer}, {"peer", api_probe_peer},
-    {"id", api_probe_id},         {"number", api_probe_number},   {"truth", api_probe_truth},
-    {"string", api_probe_string}, {"lookup", api_probe_lookup},   {"where", api_probe_where},
-    {nullptr, nullptr}};
+const luaL_Reg api_probe_functions[] = {{"count2", api_probe_count2}, {"integer", api_probe_integer},
+                                        {"peer", api_probe_peer},     {"id", api_probe_id},
+                                        {"number", api_probe_number}, {"truth", api_probe_truth},
+                                        {"string", api_probe_string}, {"lookup", api_probe_lookup},
+                                        {"where", api_probe_where},   {nullptr, nullptr}};
 
 // A started host with the probe table, an application with this add-on's property entries, and
 // the debug output captured.
@@ -212,13 +212,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "true"},
         api_case{"string.format('%.17g', (matrix.multiplyXYZW(matrix.identity(), 0.1, 0, 0, 1)))",
                  "0.10000000149011612"},
-        api_case{"(function() local m = matrix.rotationToFaceXZ(0, 5) local i = matrix.identity() for k = 1, 16 do "
+        api_case{"(function() local m = matrix.rotationToFaceXZ(0, 5) local i = matrix.identity() for k = 1, "
+                 "16 do "
                  "if math.abs(m[k] - i[k]) > 1e-12 then return false end end return true end)()",
                  "true"},
         api_case{"(function() local m = matrix.rotationToFaceXZ(0, 0) return math.abs(m[9] - 1) < 1e-6 and "
                  "math.abs(m[10]) < 1e-6 and math.abs(m[11]) < 1e-6 end)()",
                  "true"},
-        api_case{"(function() local m = matrix.rotationY(0.5) return m[1] == math.cos(0.5) and m[3] == -math.sin(0.5) "
+        api_case{"(function() local m = matrix.rotationY(0.5) return m[1] == math.cos(0.5) and m[3] == "
+                 "-math.sin(0.5) "
                  "and m[9] == math.sin(0.5) and m[11] == math.cos(0.5) and m[6] == 1 end)()",
                  "true"},
         api_case{"(function() local m = matrix.rotationX(0.5) return m[7] == math.sin(0.5) and m[10] == "
@@ -234,7 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "5.0,8.0,6.0"},
         api_case{"matrix.position(matrix.transpose({[4] = 7, [8] = 8, [12] = 9}))", "7.0,8.0,9.0"},
         api_case{"matrix.position(matrix.invert(matrix.translation(1, 2, 3)))", "-1.0,-2.0,-3.0"},
-        api_case{"(function() local m = matrix.invert({}) return m[1] ~= m[1] or math.abs(m[1]) == math.huge end)()",
+        api_case{"(function() local m = matrix.invert({}) return m[1] ~= m[1] or math.abs(m[1]) == math.huge "
+                 "end)()",
                  "true"},
         api_case{"matrix.invert(5)", "error: bad matrix input type"}));
 

@@ -94,23 +94,29 @@ TEST_P(ScriptDataRoundTrip, ComesBackAsWritten)
 INSTANTIATE_TEST_SUITE_P(
     Values, ScriptDataRoundTrip,
     ::testing::Values(
-        round_trip_case{"IntegerComesBackAsFloatAndDigitStringAsString", "g_savedata.n = 5 g_savedata.s = '5'",
+        round_trip_case{"IntegerComesBackAsFloatAndDigitStringAsString",
+                        "g_savedata.n = 5 g_savedata.s = '5'",
                         "math.type(g_savedata.n) == 'float' and g_savedata.n == 5 and g_savedata.s == '5'"},
-        round_trip_case{"NumberKeysBecomeIntegersAndStringKeysStay",
-                        "g_savedata[3] = 'a' g_savedata[1.5] = 'b' g_savedata['3'] = 'c' g_savedata[-4] = 'd'",
-                        "g_savedata[3] == 'a' and g_savedata[1] == 'b' and g_savedata['3'] == 'c' and "
-                        "g_savedata[-4] == 'd' and g_savedata[1.5] == nil"},
+        round_trip_case{
+            "NumberKeysBecomeIntegersAndStringKeysStay",
+            "g_savedata[3] = 'a' g_savedata[1.5] = 'b' g_savedata['3'] = 'c' g_savedata[-4] = 'd'",
+            "g_savedata[3] == 'a' and g_savedata[1] == 'b' and g_savedata['3'] == 'c' and "
+            "g_savedata[-4] == 'd' and g_savedata[1.5] == nil"},
         round_trip_case{"FunctionComesBackAsZero", "g_savedata.f = function() end", "g_savedata.f == 0"},
-        round_trip_case{"NestingKeptAndSharedTableSplits",
-                        "local t = {x = 1} g_savedata.a = {b = {c = t}} g_savedata.d = t",
-                        "g_savedata.a.b.c.x == 1 and g_savedata.d.x == 1 and g_savedata.a.b.c ~= g_savedata.d"},
-        round_trip_case{"FourteenDigitsSurvive", "g_savedata.v = 12345.678901234 g_savedata.w = -0.00012345678901234",
+        round_trip_case{
+            "NestingKeptAndSharedTableSplits",
+            "local t = {x = 1} g_savedata.a = {b = {c = t}} g_savedata.d = t",
+            "g_savedata.a.b.c.x == 1 and g_savedata.d.x == 1 and g_savedata.a.b.c ~= g_savedata.d"},
+        round_trip_case{"FourteenDigitsSurvive",
+                        "g_savedata.v = 12345.678901234 g_savedata.w = -0.00012345678901234",
                         "g_savedata.v == 12345.678901234 and g_savedata.w == -0.00012345678901234"},
-        round_trip_case{"BooleansAndTextUpToAZeroByte", "g_savedata.t = true g_savedata.f = false g_savedata.z = 'a\\0b'",
+        round_trip_case{"BooleansAndTextUpToAZeroByte",
+                        "g_savedata.t = true g_savedata.f = false g_savedata.z = 'a\\0b'",
                         "g_savedata.t == true and g_savedata.f == false and g_savedata.z == 'a'"},
-        round_trip_case{"HundredLevelsOfNestingAreKept",
-                        "local t = g_savedata for i = 1, 100 do t.n = {} t = t.n end t.deep = 'yes'",
-                        "(function() local t = g_savedata for i = 1, 100 do t = t.n end return t.deep == 'yes' end)()"},
+        round_trip_case{
+            "HundredLevelsOfNestingAreKept",
+            "local t = g_savedata for i = 1, 100 do t.n = {} t = t.n end t.deep = 'yes'",
+            "(function() local t = g_savedata for i = 1, 100 do t = t.n end return t.deep == 'yes' end)()"},
         round_trip_case{"NotATableSavesAsEmpty", "g_savedata = 7", "next(g_savedata) == nil"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -119,9 +125,9 @@ TEST(ScriptDataText, FourValuesAreTheElementsOfTheFileForm)
     data_host source("g_savedata = {n = 5, s = 'x', b = true, [2] = 1.5}");
     ASSERT_TRUE(source.ran);
     const std::string text = source.saved_text();
-    for (const char* element : {"<v name=\"n\" value=\"5\"/>", "<v type=\"2\" name=\"s\" value=\"x\"/>",
-                                "<v type=\"3\" name=\"b\" value=\"true\"/>",
-                                "<v key_type=\"0\" name=\"2\" value=\"1.5\"/>"})
+    for (const char* element :
+         {"<v name=\"n\" value=\"5\"/>", "<v type=\"2\" name=\"s\" value=\"x\"/>",
+          "<v type=\"3\" name=\"b\" value=\"true\"/>", "<v key_type=\"0\" name=\"2\" value=\"1.5\"/>"})
         EXPECT_NE(text.find(element), std::string::npos) << element << "\n" << text;
     EXPECT_NE(text.find("<g_savedata>"), std::string::npos) << text;
     EXPECT_NE(text.find("<table/>"), std::string::npos) << text;
@@ -179,18 +185,18 @@ TEST_P(ScriptDataRefused, TheWalkStopsWithTheCause)
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, ScriptDataRefused,
-    ::testing::Values(refused_case{"HoldsItself", "g_savedata.me = g_savedata", "table 'me' holds itself"},
-                      refused_case{"HoldsItselfThroughAChild", "g_savedata.a = {b = {}} g_savedata.a.b.c = g_savedata.a",
-                                   "table 'a.b.c' holds itself"},
-                      refused_case{"FortyLevelsOfDoubling",
-                                   "local t = {v = 1} for i = 1, 40 do t = {l = t, r = t} end g_savedata.t = t",
-                                   "more than 1000000 entries"},
-                      refused_case{"HundredAndFiftyLevels",
-                                   "local t = g_savedata for i = 1, 150 do t.n = {} t = t.n end",
-                                   deep_failure().c_str()},
-                      refused_case{"SixtyFourMegabytesOfText",
-                                   "local s = string.rep('x', 1024 * 1024) for i = 1, 70 do g_savedata[i] = s end",
-                                   "more than 64 MiB of text"}),
+    ::testing::Values(
+        refused_case{"HoldsItself", "g_savedata.me = g_savedata", "table 'me' holds itself"},
+        refused_case{"HoldsItselfThroughAChild", "g_savedata.a = {b = {}} g_savedata.a.b.c = g_savedata.a",
+                     "table 'a.b.c' holds itself"},
+        refused_case{"FortyLevelsOfDoubling",
+                     "local t = {v = 1} for i = 1, 40 do t = {l = t, r = t} end g_savedata.t = t",
+                     "more than 1000000 entries"},
+        refused_case{"HundredAndFiftyLevels", "local t = g_savedata for i = 1, 150 do t.n = {} t = t.n end",
+                     deep_failure().c_str()},
+        refused_case{"SixtyFourMegabytesOfText",
+                     "local s = string.rep('x', 1024 * 1024) for i = 1, 70 do g_savedata[i] = s end",
+                     "more than 64 MiB of text"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScriptDataFiles, RootOtherThanSavedataEmptiesAndMissingFileKeepsTheScriptsOwn)
@@ -212,7 +218,8 @@ TEST_F(ScriptDataFiles, AFileOverTheCapIsNotReadAndSaysSo)
     std::filesystem::resize_file(path, 100u * 1000u * 1000u);
     EXPECT_FALSE(load(target));
     EXPECT_EQ(target.eval("g_savedata.own"), "1");
-    EXPECT_TRUE(console.any_contains("larger than 64 MiB")) << (console.lines.empty() ? "" : console.lines[0]);
+    EXPECT_TRUE(console.any_contains("larger than 64 MiB"))
+        << (console.lines.empty() ? "" : console.lines[0]);
 }
 
 TEST_F(ScriptDataFiles, ThreeHundredLevelsReadAsEmptyAndALongKeySaturates)
@@ -228,7 +235,8 @@ TEST_F(ScriptDataFiles, ThreeHundredLevelsReadAsEmptyAndALongKeySaturates)
     EXPECT_TRUE(load(target));
     EXPECT_EQ(target.eval("next(g_savedata) == nil"), "true");
 
-    put_data("<g_savedata><var><v key_type=\"0\" name=\"123456789012345678901234567890\" type=\"2\" value=\"big\"/>"
+    put_data("<g_savedata><var><v key_type=\"0\" name=\"123456789012345678901234567890\" type=\"2\" "
+             "value=\"big\"/>"
              "<v key_type=\"0\" name=\"-123456789012345678901234567890\" type=\"2\" value=\"small\"/></var>"
              "</g_savedata>");
     EXPECT_TRUE(load(target));

@@ -167,7 +167,8 @@ bool c_save_supervisor::post_save(c_save_supervisor_context& context, const vx_s
         if (!script->host.save_data_text(data->bytes, failure))
         {
             const std::string report = "g_savedata not saved: " + failure;
-            supervisor_print(context, "[ERROR] Add-on \"" + std::string(script->path.view()) + "\": " + report);
+            supervisor_print(context,
+                             "[ERROR] Add-on \"" + std::string(script->path.view()) + "\": " + report);
             if (context.chat != nullptr)
                 context.chat->send_server_chat(script->path.c_str(), report.c_str());
             continue;

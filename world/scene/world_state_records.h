@@ -1,9 +1,9 @@
 #pragma once
-// World-state records whose layout the save fixes (the snapshot of a script's saved Lua data is in
-// scripting/script_data.h, the mineral rock in world/objects, the add-on path node in world/tiles,
-// a vehicle's transponder in world/environment). Each has one serialise routine for both
-// directions and both archive modes; a default-constructed record is the one a list makes before
-// reading it.
+// The world-state records whose layout the save fixes, gathered from where they live: the snapshot
+// of a script's saved Lua data (scripting/script_data.h), the mineral rock (world/objects), the
+// add-on path node (world/tiles) and a vehicle's transponder (world/environment). Each has one
+// serialise routine for both directions and both archive modes; a default-constructed record is
+// the one a list makes before reading it.
 
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
@@ -16,4 +16,3 @@
 #include "world/tiles/addon_node.h"
 
 #include <cstdint>
-

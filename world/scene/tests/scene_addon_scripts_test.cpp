@@ -222,11 +222,13 @@ TEST_F(SceneAddonScripts, SavedDataReturnsAtTheNextStartAndASelfHoldingTableKeep
     EXPECT_NE(first_b.find("<g_savedata>"), std::string::npos) << first_b;
 
     // Script b's table now holds itself; script a counts on and is saved all the same.
-    ASSERT_EQ(luaL_dostring(scene->scripts.scripts.at(1)->host.state(), "g_savedata.me = g_savedata"), LUA_OK);
+    ASSERT_EQ(luaL_dostring(scene->scripts.scripts.at(1)->host.state(), "g_savedata.me = g_savedata"),
+              LUA_OK);
     ASSERT_EQ(luaL_dostring(scene->scripts.scripts.at(0)->host.state(), "g_savedata.count = 5"), LUA_OK);
     ASSERT_TRUE(saves.start_save(context, vx_string()));
     saves.tick(context);
-    EXPECT_NE(contents(user("saves/autosave_server/script_data/0.xml")).find("value=\"5\""), std::string::npos);
+    EXPECT_NE(contents(user("saves/autosave_server/script_data/0.xml")).find("value=\"5\""),
+              std::string::npos);
     EXPECT_EQ(contents(user("saves/autosave_server/script_data/1.xml")), first_b);
     const std::string report = "g_savedata not saved: table 'me' holds itself";
     int lines = 0;
