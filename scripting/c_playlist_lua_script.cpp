@@ -255,10 +255,12 @@ bool c_playlist_lua_script::load_data_file(vx_fair_mutex& file_lock, std::uint32
             (void)log->write("addon_data",
                              "[ERROR] Add-on \"" + std::string(host.path.view()) + "\": " + line);
     };
-    if (state() == nullptr || check_save_name(save_name.view()) != e_save_name_check::ok)
+    // A world without a save name saves as "autosave_server".
+    const std::string_view save = save_name.is_empty() ? std::string_view("autosave_server") : save_name.view();
+    if (state() == nullptr || check_save_name(save) != e_save_name_check::ok)
         return false;
     const std::string relative =
-        "saves/" + std::string(save_name.view()) + "/script_data/" + std::to_string(script_id) + ".xml";
+        "saves/" + std::string(save) + "/script_data/" + std::to_string(script_id) + ".xml";
     vx_string text;
     const e_addon_read read =
         addon_read_text(file_lock, data_location_user, vx_string(std::string_view(relative)), text,

@@ -99,9 +99,10 @@ public:
     // without a state the document holds no "g_savedata"). False, with the cause in `failure`,
     // when the table is refused by the walk's limits; `text` is then untouched.
     bool save_data_text(vx_array<std::uint8_t>& text, std::string& failure);
-    // Reads "saves/<save_name>/script_data/<script_id>.xml" below the user data folder and makes
-    // it the global `g_savedata`. False when the file is missing, refused (too large, a console
-    // line) or the state cannot hold it (a console line); `g_savedata` then stays as it was.
+    // Reads "saves/<save_name>/script_data/<script_id>.xml" below the user data folder (an empty
+    // name reads "autosave_server", where such a world saves) and makes it the global
+    // `g_savedata`. False when the file is missing, refused (too large, a console line) or the
+    // state cannot hold it (a console line); `g_savedata` then stays as it was.
     bool load_data_file(vx_fair_mutex& file_lock, std::uint32_t script_id, const vx_string& save_name,
                         rate_limited_log* log);
     // Between the global `g_savedata` and the archive: writing walks the table, reading replaces
