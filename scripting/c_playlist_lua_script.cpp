@@ -256,7 +256,8 @@ bool c_playlist_lua_script::load_data_file(vx_fair_mutex& file_lock, std::uint32
                              "[ERROR] Add-on \"" + std::string(host.path.view()) + "\": " + line);
     };
     // A world without a save name saves as "autosave_server".
-    const std::string_view save = save_name.is_empty() ? std::string_view("autosave_server") : save_name.view();
+    const std::string_view save =
+        save_name.is_empty() ? std::string_view("autosave_server") : save_name.view();
     if (state() == nullptr || check_save_name(save) != e_save_name_check::ok)
         return false;
     const std::string relative =

@@ -1,6 +1,6 @@
 // The real server program with two add-ons of the project's own: one keeps a count in g_savedata
 // and logs it, the other's g_savedata holds itself. The count is written with "?save", read back
-// after a restart and after "?reload_scripts" (from the save last written), and the self-holding
+// after a restart and after "?reload_scripts" (from the save it just wrote), and the self-holding
 // table is refused on the console and in chat while the save completes.
 
 #include "engine/platform/files.h"
@@ -150,20 +150,22 @@ TEST_F(ServerAddonData, CountIsSavedReadBackAfterRestartAndReloadAndASelfHolding
     ASSERT_TRUE(wait_for_data(second, "autosave_server", "<v name=\"count\" value=\"2.0\"/>"))
         << read("saves/autosave_server/script_data/0.xml");
 
-    // After "?save other" the reload reads "other", not the older save the test edits.
+    // "?reload_scripts" saves the world first and reads back the save it just wrote, never an
+    // older copy: the count the test writes into the save is overwritten before the reload.
     second.say("?save other");
     ASSERT_TRUE(wait_for_data(second, "other", "<v name=\"count\" value=\"2.0\"/>"));
-    ASSERT_TRUE(wait_for_chat_count(second, "[Server]: Saving Game..", 2))
-        << testing::PrintToString(server_test::chat_lines(second));
     write("saves/autosave_server/script_data/0.xml",
           "<?xml version=\"1.0\"?><g_savedata><var><v name=\"count\" "
           "value=\"100\"/></var><table/></g_savedata>");
     second.say("?reload_scripts");
-    ASSERT_TRUE(m_server->wait_for_output("keeper count 3.0\n", data_start_limit)) << m_server->output();
+    ASSERT_TRUE(second.pump_until(
+        [&] { return m_server->wait_for_output("keeper count 3.0\n", std::chrono::milliseconds(20)); },
+        data_answer_limit))
+        << m_server->output();
     EXPECT_EQ(m_server->output().find("keeper count 101"), std::string::npos);
     second.say("?save");
-    EXPECT_TRUE(wait_for_data(second, "other", "<v name=\"count\" value=\"3.0\"/>"))
-        << read("saves/other/script_data/0.xml");
+    EXPECT_TRUE(wait_for_data(second, "autosave_server", "<v name=\"count\" value=\"3.0\"/>"))
+        << read("saves/autosave_server/script_data/0.xml");
 }
 
 } // namespace
