@@ -55,7 +55,8 @@ vx_string addon_resolved_path(std::int32_t kind, const vx_string& path)
     return resolved;
 }
 
-e_addon_read addon_read_text(vx_fair_mutex& lock, std::int32_t kind, const vx_string& path, vx_string& out)
+e_addon_read addon_read_text(vx_fair_mutex& lock, std::int32_t kind, const vx_string& path, vx_string& out,
+                             std::size_t max_bytes)
 {
     out = vx_string();
     if (kind < 0 || kind > data_location_user || path.is_empty())
@@ -73,12 +74,12 @@ e_addon_read addon_read_text(vx_fair_mutex& lock, std::int32_t kind, const vx_st
     const std::uintmax_t size = std::filesystem::file_size(file, error);
     if (error)
         return e_addon_read::missing;
-    if (size > addon_file_max_bytes)
+    if (size > max_bytes)
         return e_addon_read::too_large;
     vx_array<std::uint8_t> bytes;
     if (read_file_bytes(full.c_str(), bytes))
         return e_addon_read::missing;
-    if (bytes.size() > addon_file_max_bytes)
+    if (bytes.size() > max_bytes)
         return e_addon_read::too_large;
     out.assign_bytes(reinterpret_cast<const char*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()));
     return e_addon_read::ok;

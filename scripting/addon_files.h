@@ -27,12 +27,14 @@ enum class e_addon_read : std::uint8_t
 {
     ok,
     missing,   // absent or unreadable
-    too_large, // above addon_file_max_bytes
+    too_large, // above the size cap
 };
 
 // Reads the file at `path` of the kind (4: below the user data folder, 0-3 as data files) whole
-// into `out`, under the file lock. The caller has checked the path. On failure `out` is empty.
-e_addon_read addon_read_text(vx_fair_mutex& lock, std::int32_t kind, const vx_string& path, vx_string& out);
+// into `out`, under the file lock, refusing a file above `max_bytes`. The caller has checked the
+// path. On failure `out` is empty.
+e_addon_read addon_read_text(vx_fair_mutex& lock, std::int32_t kind, const vx_string& path, vx_string& out,
+                             std::size_t max_bytes = addon_file_max_bytes);
 
 // The longest start of `text` of at most `limit` bytes that does not split a UTF-8 sequence.
 [[nodiscard]] std::string_view addon_cut_utf8(std::string_view text, std::size_t limit);

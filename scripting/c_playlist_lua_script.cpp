@@ -1,8 +1,12 @@
 #include "scripting/c_playlist_lua_script.h"
 
+#include "engine/core/data_file.h"
 #include "engine/core/rate_limited_log.h"
+#include "engine/core/safe_path.h"
 #include "scripting/addon_files.h"
+#include "scripting/api/lua_api_conventions.h"
 #include "scripting/script_chat_sink.h"
+#include "scripting/script_data.h"
 
 #include <lua.hpp>
 
@@ -32,7 +36,7 @@ void addon_time_watch(lua_State* state, lua_Debug* record)
     lua_error(state);
 }
 
-// Empty tables until their functions exist.
+// The `server` table is empty until its functions exist.
 const luaL_Reg addon_no_functions[] = {{nullptr, nullptr}};
 
 const char* addon_reader_empty(lua_State*, void*, std::size_t* size)
@@ -86,10 +90,10 @@ void c_playlist_lua_script::register_api()
     lua_State* lua = state();
     lua_createtable(lua, 0, 0);
     lua_setglobal(lua, "g_savedata");
-    register_library("debug", addon_no_functions, nullptr);
+    register_library("debug", lua_api_debug_functions, nullptr);
     register_library("server", addon_no_functions, &host);
-    register_library("matrix", addon_no_functions, &host);
-    register_library("property", addon_no_functions, &host);
+    register_library("matrix", lua_api_matrix_functions, &host);
+    register_library("property", lua_api_property_functions, &host);
     lua_sandbox_open_libraries(lua);
     lua_sethook(lua, addon_time_watch, LUA_MASKCOUNT, addon_limits::hook_instruction_count);
 }
@@ -191,6 +195,92 @@ void c_playlist_lua_script::on_tick(script_chat_sink* chat, rate_limited_log* lo
         error_state = addon_error_none;
         errors_reported = false;
     }
+}
+
+bool c_playlist_lua_script::serialise_data(vx_archive& archive, std::string& failure)
+{
+    lua_State* lua = state();
+    const vx_serialise_context context;
+    script_table_snapshot root;
+    if (archive.is_writing())
+    {
+        if (lua == nullptr)
+            return true;
+        if (lua_checkstack(lua, 2) == 0)
+        {
+            failure = "no Lua stack left";
+            return false;
+        }
+        lua_rawgeti(lua, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+        lua_getfield(lua, -1, "g_savedata");
+        const bool walked = lua_type(lua, -1) != LUA_TTABLE || script_data_walk(lua, -1, root, failure);
+        lua_pop(lua, 2);
+        if (!walked)
+            return false;
+        serialise_child_g_savedata(archive, context, archive.root(), root);
+        return true;
+    }
+    serialise_child_g_savedata(archive, context, archive.root(), root);
+    if (lua == nullptr)
+        return true;
+    return script_data_set_global(lua, root, failure);
+}
+
+bool c_playlist_lua_script::save_data_text(vx_array<std::uint8_t>& text, std::string& failure)
+{
+    vx_archive archive(e_archive_mode::xml, true);
+    if (!serialise_data(archive, failure))
+        return false;
+    vx_array<std::uint8_t> printed;
+    if (!archive.copy_output(printed))
+    {
+        failure = "the text could not be printed";
+        return false;
+    }
+    if (printed.size() > script_data_limits::max_text_bytes)
+    {
+        failure = "more than " + std::to_string(script_data_limits::max_text_bytes >> 20) + " MiB of text";
+        return false;
+    }
+    text = std::move(printed);
+    return true;
+}
+
+bool c_playlist_lua_script::load_data_file(vx_fair_mutex& file_lock, std::uint32_t script_id,
+                                           const vx_string& save_name, rate_limited_log* log)
+{
+    const auto print = [&](const std::string& line)
+    {
+        if (log != nullptr)
+            (void)log->write("addon_data",
+                             "[ERROR] Add-on \"" + std::string(host.path.view()) + "\": " + line);
+    };
+    // A world without a save name saves as "autosave_server".
+    const std::string_view save =
+        save_name.is_empty() ? std::string_view("autosave_server") : save_name.view();
+    if (state() == nullptr || check_save_name(save) != e_save_name_check::ok)
+        return false;
+    const std::string relative =
+        "saves/" + std::string(save) + "/script_data/" + std::to_string(script_id) + ".xml";
+    vx_string text;
+    const e_addon_read read =
+        addon_read_text(file_lock, data_location_user, vx_string(std::string_view(relative)), text,
+                        script_data_limits::max_text_bytes);
+    if (read == e_addon_read::too_large)
+        print("\"" + relative + "\" is larger than 64 MiB; g_savedata not loaded");
+    if (read != e_addon_read::ok || text.is_empty())
+        return false;
+    vx_archive archive(e_archive_mode::xml, false);
+    // A text that does not parse, or is nested too deep, reads as an empty table.
+    (void)archive.load_input(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.c_str()), text.length()));
+    std::string failure;
+    if (!serialise_data(archive, failure))
+    {
+        print("g_savedata not loaded from \"" + relative + "\": " + failure);
+        return false;
+    }
+    return true;
 }
 
 vx_mat4d lua_check_matrix(lua_State* state, int index)

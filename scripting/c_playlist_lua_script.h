@@ -11,11 +11,14 @@
 // is started again (it would stall the tick each time).
 
 #include "engine/core/math/vx_mat.h"
+#include "engine/core/vx_array.h"
 #include "engine/core/vx_string.h"
+#include "engine/serialise/vx_archive.h"
 #include "vehicle/microcontroller/lua/c_lua_script.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 class c_application_data;
@@ -91,6 +94,20 @@ public:
     // onTick with the clock rate, then the error report to every joined peer (and one console line
     // when a log is given). Errors of a callback are cleared after their report.
     void on_tick(script_chat_sink* chat, rate_limited_log* log, std::int64_t clock_rate);
+
+    // The XML text of the global `g_savedata` (a value that is no table saves as an empty table;
+    // without a state the document holds no "g_savedata"). False, with the cause in `failure`,
+    // when the table is refused by the walk's limits; `text` is then untouched.
+    bool save_data_text(vx_array<std::uint8_t>& text, std::string& failure);
+    // Reads "saves/<save_name>/script_data/<script_id>.xml" below the user data folder (an empty
+    // name reads "autosave_server", where such a world saves) and makes it the global
+    // `g_savedata`. False when the file is missing, refused (too large, a console line) or the
+    // state cannot hold it (a console line); `g_savedata` then stays as it was.
+    bool load_data_file(vx_fair_mutex& file_lock, std::uint32_t script_id, const vx_string& save_name,
+                        rate_limited_log* log);
+    // Between the global `g_savedata` and the archive: writing walks the table, reading replaces
+    // it. False, with the cause in `failure`, when either side refuses.
+    bool serialise_data(vx_archive& archive, std::string& failure);
 
     // The watch found the call over its limit; it gets no further calls.
     [[nodiscard]] bool has_run_away() const { return m_run_away; }

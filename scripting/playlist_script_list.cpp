@@ -63,9 +63,8 @@ void playlist_script_list::start_script(const addon_script_context& context, pla
     if (!script.host.create_state(m_pool))
         return;
     (void)script.host.run_script(script.text);
-    // The saved data (g_savedata) of `save_name` is read by the script data files.
-    (void)skip_data;
-    (void)save_name;
+    if (!skip_data)
+        (void)script.host.load_data_file(context.file_lock, script.script_id, save_name, context.log);
 }
 
 void playlist_script_list::start_all(const addon_script_context& context, bool skip_data,

@@ -42,8 +42,8 @@ public:
     // New world: a script from the add-on's script record with the next id; none for empty text.
     playlist_script* add_from_playlist(const playlist_script& source, std::int32_t store);
     // Reads "script.lua" again (through the folder check; a refused path gets no state), fills the
-    // host record, makes a new state and runs the text. The script's saved data is read later by
-    // the data files, from `save_name`, unless `skip_data`.
+    // host record, makes a new state and runs the text; then, unless `skip_data`, its saved data
+    // of the save `save_name` becomes its `g_savedata`.
     void start_script(const addon_script_context& context, playlist_script& script, bool skip_data,
                       std::int32_t index, const vx_string& save_name);
     void start_all(const addon_script_context& context, bool skip_data, const vx_string& save_name);

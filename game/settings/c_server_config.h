@@ -27,10 +27,19 @@
 inline constexpr const char* server_config_file_name = "server_config.xml";
 
 // One add-on the world runs. The run-time values are zero when the entry is made and never stored.
+// A value chosen for an add-on's property: a checkbox's flag, a slider's number (8 bytes).
+struct addon_property_value
+{
+    bool checked = false;
+    float number = 0.0f;
+};
+
 struct c_server_playlist
 {
     vx_string path;
     std::array<std::uint64_t, 3> run_time{};
+    // The add-on's chosen property values, taken in the order its script asks for them.
+    vx_ring_array<addon_property_value> property_values;
 };
 
 class c_server_config

@@ -158,15 +158,22 @@ bool c_save_supervisor::post_save(c_save_supervisor_context& context, const vx_s
         for (const vx_owned_ptr<vehicle_snapshot_record>& state : task->vehicle_states)
             state->generation = scene.streaming.state_files.posted_generation(state->vehicle_id);
     }
-    // Every add-on script's saved data, named by its id in decimal.
+    // Every add-on script's saved data, named by its id in decimal. Data the walk refuses is not
+    // written: the working folder keeps the script's last good file.
     for (const vx_owned_ptr<playlist_script>& script : scene.scripts.scripts)
     {
-        script_table_snapshot root;
-        vx_archive archive(e_archive_mode::xml, true);
-        serialise_child_g_savedata(archive, vx_serialise_context(), archive.root(), root);
         auto data = vx_make_owned<script_data_record>();
+        std::string failure;
+        if (!script->host.save_data_text(data->bytes, failure))
+        {
+            const std::string report = "g_savedata not saved: " + failure;
+            supervisor_print(context,
+                             "[ERROR] Add-on \"" + std::string(script->path.view()) + "\": " + report);
+            if (context.chat != nullptr)
+                context.chat->send_server_chat(script->path.c_str(), report.c_str());
+            continue;
+        }
         data->name = vx_string(std::string_view(std::to_string(script->script_id)));
-        (void)archive.copy_output(data->bytes);
         task->script_data.push_back(std::move(data));
     }
     if (!whole)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,24 @@ std::string addon_script_text(int version)
            " function onCreate(is_world_create) created = tostring(is_world_create) end"
            " function onTick() seen = version end";
 }
+
+class script_data_console final : public vx_log_output
+{
+public:
+    void write(const char* text) override { lines.emplace_back(text); }
+    [[nodiscard]] const char* name() const override { return "script_data_console"; }
+    std::vector<std::string> lines;
+};
+
+class script_data_chat final : public c_save_chat_sink
+{
+public:
+    void send_server_chat(const char* sender, const char* text) override
+    {
+        messages.push_back(std::string(sender) + ": " + text);
+    }
+    std::vector<std::string> messages;
+};
 
 class SceneAddonScripts : public temp_user_folder
 {
@@ -185,6 +204,45 @@ TEST_F(SceneAddonScripts, AnEditedScriptTakesEffectAtTheReloadAfterTheSaveWithIt
     EXPECT_EQ(global(*scene->scripts.scripts.at(0), "created"), "false");
     // The playlists were read again.
     EXPECT_EQ(playlist_names(*scene), (std::vector<std::string>{"a", "b", "a", "c"}));
+}
+
+TEST_F(SceneAddonScripts, SavedDataReturnsAtTheNextStartAndASelfHoldingTableKeepsItsLastFile)
+{
+    put(user("data/missions/a/script.lua"),
+        "function onCreate(is_world_create) g_savedata.count = (g_savedata.count or 0) + 1 end");
+    auto scene = start_world(e_session_start_result::new_world);
+    script_data_console console;
+    script_data_chat chat;
+    c_save_supervisor_context context{*scene, lock, events, application, &chat, &console, true};
+    ASSERT_TRUE(saves.start_save(context, vx_string()));
+    saves.tick(context);
+    const std::string first_a = contents(user("saves/autosave_server/script_data/0.xml"));
+    const std::string first_b = contents(user("saves/autosave_server/script_data/1.xml"));
+    EXPECT_NE(first_a.find("<v name=\"count\" value=\"1\"/>"), std::string::npos) << first_a;
+    EXPECT_NE(first_b.find("<g_savedata>"), std::string::npos) << first_b;
+
+    // Script b's table now holds itself; script a counts on and is saved all the same.
+    ASSERT_EQ(luaL_dostring(scene->scripts.scripts.at(1)->host.state(), "g_savedata.me = g_savedata"),
+              LUA_OK);
+    ASSERT_EQ(luaL_dostring(scene->scripts.scripts.at(0)->host.state(), "g_savedata.count = 5"), LUA_OK);
+    ASSERT_TRUE(saves.start_save(context, vx_string()));
+    saves.tick(context);
+    EXPECT_NE(contents(user("saves/autosave_server/script_data/0.xml")).find("value=\"5\""),
+              std::string::npos);
+    EXPECT_EQ(contents(user("saves/autosave_server/script_data/1.xml")), first_b);
+    const std::string report = "g_savedata not saved: table 'me' holds itself";
+    int lines = 0;
+    for (const std::string& line : console.lines)
+        lines += line.find("\"data/missions/b\": " + report) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(std::count(chat.messages.begin(), chat.messages.end(), "data/missions/b: " + report), 1);
+
+    // The next start reads the data back (a number returns as a float) before onCreate.
+    auto loaded = start_world(e_session_start_result::loaded);
+    lua_State* state = loaded->scripts.scripts.at(0)->host.state();
+    ASSERT_EQ(luaL_dostring(state, "return tostring(g_savedata.count)"), LUA_OK);
+    EXPECT_STREQ(lua_tostring(state, -1), "6.0");
+    lua_settop(state, 0);
 }
 
 } // namespace

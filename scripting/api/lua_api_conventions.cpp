@@ -1,0 +1,128 @@
+#include "scripting/api/lua_api_conventions.h"
+
+#include "scripting/c_playlist_lua_script.h"
+
+#include <lua.hpp>
+
+#include <cmath>
+
+void lua_api_check_count(lua_State* state, int count)
+{
+    if (lua_gettop(state) != count)
+        lua_raise_error_at_line(state, lua_api_wrong_count);
+}
+
+std::int64_t lua_api_integer(lua_State* state, int index)
+{
+    int is_integer = 0;
+    const lua_Integer value = lua_tointegerx(state, index, &is_integer);
+    return is_integer != 0 ? static_cast<std::int64_t>(value) : 0;
+}
+
+std::uint32_t lua_api_id(lua_State* state, int index)
+{
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(lua_api_integer(state, index)));
+}
+
+std::uint16_t lua_api_peer_id(lua_State* state, int index)
+{
+    return static_cast<std::uint16_t>(static_cast<std::uint64_t>(lua_api_integer(state, index)));
+}
+
+double lua_api_number(lua_State* state, int index)
+{
+    int is_number = 0;
+    const lua_Number value = lua_tonumberx(state, index, &is_number);
+    return is_number != 0 ? static_cast<double>(value) : 0.0;
+}
+
+float lua_api_float(lua_State* state, int index)
+{
+    return static_cast<float>(lua_api_number(state, index));
+}
+
+bool lua_api_bool(lua_State* state, int index)
+{
+    return lua_toboolean(state, index) != 0;
+}
+
+std::string_view lua_api_string(lua_State* state, int index)
+{
+    const int type = lua_type(state, index);
+    if (type != LUA_TSTRING && type != LUA_TNUMBER)
+        return {};
+    std::size_t length = 0;
+    const char* text = lua_tolstring(state, index, &length);
+    return text != nullptr ? std::string_view(text, length) : std::string_view();
+}
+
+vx_mat4d lua_api_matrix(lua_State* state, int index)
+{
+    return lua_check_matrix(state, index);
+}
+
+bool lua_api_finite(const vx_mat4d& matrix)
+{
+    for (const double element : matrix.m)
+    {
+        if (!std::isfinite(element))
+            return false;
+    }
+    return true;
+}
+
+script_host_record* lua_api_host(lua_State* state)
+{
+    return static_cast<script_host_record*>(lua_touserdata(state, lua_upvalueindex(1)));
+}
+
+c_script_operators* lua_api_operations(lua_State* state)
+{
+    script_host_record* host = lua_api_host(state);
+    return host != nullptr ? host->operations : nullptr;
+}
+
+c_application_data* lua_api_application(lua_State* state)
+{
+    script_host_record* host = lua_api_host(state);
+    return host != nullptr ? host->application : nullptr;
+}
+
+int lua_api_push_string_result(lua_State* state, std::string_view text, bool found)
+{
+    if (found)
+        lua_pushlstring(state, text.data(), text.size());
+    else
+        lua_pushliteral(state, "");
+    lua_pushboolean(state, found ? 1 : 0);
+    return 2;
+}
+
+int lua_api_push_matrix_result(lua_State* state, const vx_mat4d& matrix, bool found)
+{
+    lua_push_matrix(state, found ? matrix : vx_mat4d());
+    lua_pushboolean(state, found ? 1 : 0);
+    return 2;
+}
+
+int lua_api_push_id_result(lua_State* state, std::int64_t id, bool found)
+{
+    lua_pushinteger(state, static_cast<lua_Integer>(found ? id : -1));
+    lua_pushboolean(state, found ? 1 : 0);
+    return 2;
+}
+
+int lua_api_push_number_result(lua_State* state, double number, bool found)
+{
+    lua_pushnumber(state, static_cast<lua_Number>(found ? number : 0.0));
+    lua_pushboolean(state, found ? 1 : 0);
+    return 2;
+}
+
+int lua_api_push_table_result(lua_State* state, bool found)
+{
+    if (!found)
+        lua_pushnil(state);
+    lua_pushboolean(state, found ? 1 : 0);
+    return 2;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Where `debug.log` writes: the server's standard error, never the players. Lines are cut at
+// max_line_bytes, and all add-ons together write at most max_lines_per_second lines; the count of
+// lines dropped in a second is written once, with the next line after it.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string_view>
+
+class lua_api_debug_output
+{
+public:
+    static constexpr std::size_t max_line_bytes = 4096;
+    static constexpr std::uint32_t max_lines_per_second = 100;
+
+    // The text and "\n"; false when the line was dropped.
+    bool write(std::string_view text, std::uint64_t now_ms);
+    bool write(std::string_view text);
+
+    // Where lines go; standard error when empty.
+    std::function<void(std::string_view)> sink;
+
+private:
+    void emit(std::string_view bytes);
+
+    std::mutex m_lock;
+    std::uint64_t m_second = 0;
+    std::uint32_t m_lines = 0;
+    std::uint64_t m_dropped = 0;
+};
+
+// The output every add-on's `debug.log` uses.
+[[nodiscard]] lua_api_debug_output& lua_api_debug_log();

@@ -1,0 +1,97 @@
+// Saved script data on the tick thread: the text of a g_savedata of 10,000 values in 100 tables
+// (each save) and reading that text back into a state (each start), against the 16.7 ms tick.
+// Also one matrix.multiply call from a script.
+
+#include "scripting/playlist_script_list.h"
+#include "scripting/script_data.h"
+
+#include <benchmark/benchmark.h>
+#include <lua.hpp>
+
+#include <span>
+#include <string>
+
+namespace
+{
+
+constexpr const char* data_bench_script = R"(
+    for t = 1, 100 do
+        local entries = {}
+        for i = 1, 50 do entries[i] = i * 0.25 end
+        for i = 1, 49 do entries["name" .. i] = "value " .. i end
+        g_savedata["table" .. t] = entries
+    end
+    a = matrix.translation(1, 2, 3)
+    b = matrix.rotationY(0.5)
+    function multiply_many(n) local m for i = 1, n do m = matrix.multiply(a, b) end return m end
+)";
+
+struct data_bench_host
+{
+    lua_memory_pool pool{addon_limits::pool_bytes, addon_limits::state_bytes};
+    c_playlist_lua_script host;
+
+    data_bench_host()
+    {
+        host.host.path = vx_string("data/missions/bench");
+        if (host.create_state(pool))
+            (void)host.run_script(vx_string(data_bench_script));
+    }
+};
+
+void BM_SaveDataText(benchmark::State& state)
+{
+    data_bench_host bench;
+    std::string failure;
+    std::size_t bytes = 0;
+    for (auto _ : state)
+    {
+        vx_array<std::uint8_t> text;
+        if (!bench.host.save_data_text(text, failure))
+            state.SkipWithError(failure.c_str());
+        bytes = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.counters["text_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_SaveDataText)->Unit(benchmark::kMillisecond);
+
+void BM_LoadDataText(benchmark::State& state)
+{
+    data_bench_host bench;
+    vx_array<std::uint8_t> text;
+    std::string failure;
+    if (!bench.host.save_data_text(text, failure))
+    {
+        state.SkipWithError(failure.c_str());
+        return;
+    }
+    for (auto _ : state)
+    {
+        // What a start does after reading the file: parse, read the snapshot, build the table.
+        vx_archive archive(e_archive_mode::xml, false);
+        (void)archive.load_input(std::span<const std::uint8_t>(text.data(), text.size()));
+        if (!bench.host.serialise_data(archive, failure))
+            state.SkipWithError(failure.c_str());
+    }
+}
+BENCHMARK(BM_LoadDataText)->Unit(benchmark::kMillisecond);
+
+void BM_MatrixMultiplyFromLua(benchmark::State& state)
+{
+    data_bench_host bench;
+    lua_State* lua = bench.host.state();
+    constexpr int calls = 10000;
+    for (auto _ : state)
+    {
+        lua_getglobal(lua, "multiply_many");
+        lua_pushinteger(lua, calls);
+        if (lua_pcall(lua, 1, 1, 0) != LUA_OK)
+            state.SkipWithError(lua_tostring(lua, -1));
+        lua_settop(lua, 0);
+    }
+    state.SetItemsProcessed(state.iterations() * calls);
+}
+BENCHMARK(BM_MatrixMultiplyFromLua)->Unit(benchmark::kMillisecond);
+
+} // namespace
