@@ -211,6 +211,9 @@ public:
     bool is_parachute_open = false;
     // Times the input state was cleared.
     std::uint32_t input_clears = 0;
+    // Electromagnetic pulse received, added without wrapping; and the last fast-travel value.
+    std::int32_t pulse_counter = 0;
+    std::int32_t fast_travel_value = 0;
     // Recoil of the held weapon: the seed of its draws and the offset it builds up.
     std::uint32_t recoil_seed = 0;
     vx_vec3 recoil_offset;
