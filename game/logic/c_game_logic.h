@@ -27,6 +27,7 @@
 #include <span>
 
 class c_event_game_to_logic;
+class rate_limited_log;
 class c_live_character;
 class c_object_record;
 class c_scene_object;
@@ -270,6 +271,10 @@ public:
                                      std::uint16_t peer_id, std::uint32_t vehicle_id,
                                      std::uint32_t body_index, const vx_vec3i& voxel,
                                      std::uint32_t slot_index, const c_inventory_slot& slot);
+    // The count is limited to the definition's capacity (half of it for weapon kind 8, a fifth for
+    // kind 9): the current store of an ammunition store, the loaded count of a gun.
+    void apply_set_vehicle_gun(std::uint32_t vehicle_id, std::uint32_t body_index, const vx_vec3i& voxel,
+                               std::int32_t count);
     // The locator pulse changes nothing in the local world.
     void apply_transponder_locator_pulse(std::uint16_t /*peer_id*/) {}
 
@@ -281,6 +286,10 @@ public:
                                          std::uint32_t slot_index);
     void apply_on_use_inventory_equipment(logic_to_game_queue& events, std::uint32_t object_id,
                                           std::uint32_t slot_index, const c_inventory_slot& slot);
+    // The sound named in the item's sound set plays on the character's equipment channel; a name
+    // the set lacks plays nothing.
+    void apply_play_equipment_sfx(std::uint32_t object_id, std::int32_t item_type,
+                                  const vx_string& sound_name, bool is_start, float volume, float pitch);
     void apply_use_wardrobe(c_logic_peer_session& session, std::uint16_t peer_id);
     // The outfit bytes are read into a copy first: bytes cut short keep the old look.
     void apply_leave_wardrobe(c_logic_peer_session& session, std::uint16_t peer_id,
@@ -318,6 +327,12 @@ public:
     // takes its share of the strength.
     void apply_spawn_emp(const vx_vec3d& position, std::uint32_t strength, float inner_radius,
                          float outer_radius);
+    // Onto the world's explosion queue, which holds at most explosion_queue_limit (more are counted
+    // as dropped).
+    void apply_spawn_explosion(const vx_vec3d& position, float magnitude, float second_magnitude);
+    static constexpr std::uint32_t explosion_queue_limit = 256;
+    // Where appliers report events they drop at a limit; none: the drop is only counted.
+    rate_limited_log* applier_log = nullptr;
 
     // ---- the local player's keys (c_game_logic_interaction.cpp)
     // Input actions it handles.

@@ -6,6 +6,7 @@
 #include "game/logic/applier_lookups.h"
 #include "game/logic/c_game_logic.h"
 
+#include "game/definitions/c_component_definition.h"
 #include "game/definitions/inventory_item_table.h"
 #include "net/messages/client_to_server_requests.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
@@ -14,6 +15,7 @@
 #include "vehicle/components/c_scene_vehicle_component_electric.h"
 #include "vehicle/components/c_scene_vehicle_component_inventory.h"
 #include "vehicle/components/c_scene_vehicle_component_water.h"
+#include "vehicle/components/c_scene_vehicle_component_weapon.h"
 #include "world/characters/c_live_character.h"
 #include "world/objects/c_object_record.h"
 
@@ -144,4 +146,35 @@ void c_game_logic::apply_use_vehicle_inventory(c_logic_peer_session& session, lo
     }
     if (is_local)
         refresh_inventory_view(events, record.inventory_data);
+}
+
+void c_game_logic::apply_set_vehicle_gun(std::uint32_t vehicle_id, std::uint32_t body_index,
+                                         const vx_vec3i& voxel, std::int32_t count)
+{
+    c_scene_vehicle_component_weapon* weapon = applier_find_component(
+        m_world, vehicle_id, body_index, voxel, &c_scene_vehicle_component_base::as_weapon);
+    if (weapon == nullptr || weapon->definition == nullptr)
+        return;
+    const c_component_definition& definition = *weapon->definition;
+    std::uint32_t capacity = definition.weapon_ammo_capacity;
+    if (definition.weapon_type == 8)
+        capacity /= 2;
+    else if (definition.weapon_type == 9)
+        capacity /= 5;
+    const std::uint32_t limited = std::min(static_cast<std::uint32_t>(std::max(count, 0)), capacity);
+    switch (definition.weapon_class)
+    {
+    case 5:
+        if (weapon->ammo_type >= 0 &&
+            static_cast<std::size_t>(weapon->ammo_type) < weapon->ammo_stores.size())
+            weapon->ammo_stores[static_cast<std::size_t>(weapon->ammo_type)] = limited;
+        break;
+    case 2:
+    case 3:
+    case 6:
+        weapon->ammo_loaded = limited;
+        break;
+    default:
+        break;
+    }
 }

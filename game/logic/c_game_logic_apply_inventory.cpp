@@ -5,6 +5,7 @@
 #include "game/logic/applier_lookups.h"
 #include "game/logic/c_game_logic.h"
 
+#include "effects_audio/records/sfx_data.h"
 #include "game/definitions/c_component_definition.h"
 #include "game/definitions/c_component_definition_library.h"
 #include "game/definitions/inventory_item_table.h"
@@ -16,6 +17,7 @@
 #include "world/objects/c_object_record.h"
 #include "world/scene/c_scene.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -243,4 +245,50 @@ void c_game_logic::apply_unlock_research(logic_to_game_queue& events, std::int32
         push_new_event<c_event_logic_to_game_research_complete>(
             events, [&](auto& e) { e.research_record = reinterpret_cast<std::uintptr_t>(completed); });
     push_new_event<c_event_logic_to_game_refresh_research_ui>(events, [](auto&) {});
+}
+
+// ---- equipment sounds
+
+void c_game_logic::apply_play_equipment_sfx(std::uint32_t object_id, std::int32_t item_type,
+                                            const vx_string& sound_name, bool is_start, float volume,
+                                            float pitch)
+{
+    if (!inventory_item_is_valid(item_type) || !std::isfinite(volume) || !std::isfinite(pitch))
+        return;
+    const applier_character found = applier_find_character(m_world, object_id);
+    if (!found)
+        return;
+    c_component_definition* definition = inventory_item_get_definition(item_type).definition;
+    const sfx_data* entry = definition != nullptr ? definition->find_sfx_data(sound_name) : nullptr;
+    if (entry == nullptr || entry->layers.size() == 0)
+        return;
+    equipment_sound_channel& channel = found.character->equipment_sound;
+    if (channel.entry != entry)
+    {
+        channel.entry = entry;
+        channel.start_time_ms = m_world.time_now_ms();
+        channel.clip = 0;
+    }
+    const sfx_layer& clip = entry->layers.at(0);
+    const bool sustained = !clip.filename_loop.is_empty();
+    if (is_start)
+    {
+        channel.state = 1;
+        channel.phase = sustained ? 4 : 1;
+        channel.volume = volume * clip.gain;
+        channel.pitch = pitch;
+        channel.position = found.character->position();
+    }
+    else if (sustained)
+    {
+        channel.state = channel.phase == 4 || channel.phase == 5 ? 3 : 0;
+    }
+    else
+    {
+        channel.state = 3;
+        channel.phase = 1;
+        channel.volume = volume * clip.gain;
+        channel.pitch = pitch;
+        channel.position = found.character->position();
+    }
 }

@@ -5,6 +5,7 @@
 #include "game/logic/applier_lookups.h"
 #include "game/logic/c_game_logic.h"
 
+#include "engine/core/rate_limited_log.h"
 #include "game/application/c_addon_notifications.h"
 #include "net/messages/client_to_server_requests.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
@@ -283,4 +284,22 @@ void c_game_logic::apply_spawn_emp(const vx_vec3d& position, std::uint32_t stren
             pulse_share((character.position() - position).length(), inner_radius, outer_radius), strength);
         character.pulse_counter = add_saturating(character.pulse_counter, amount);
     }
+}
+
+void c_game_logic::apply_spawn_explosion(const vx_vec3d& position, float magnitude, float second_magnitude)
+{
+    if (!finite_position(position) || !std::isfinite(magnitude) || !std::isfinite(second_magnitude))
+        return;
+    c_scene* scene = m_world.scene();
+    if (scene == nullptr)
+        return;
+    explosion_queue& queue = scene->explosions;
+    if (queue.pending.size() >= explosion_queue_limit)
+    {
+        ++queue.dropped;
+        if (applier_log != nullptr)
+            applier_log->write("explosion_queue", "explosion event dropped: the explosion queue is full");
+        return;
+    }
+    queue.pending.push_back({position, second_magnitude, magnitude, 1});
 }

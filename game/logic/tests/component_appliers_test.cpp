@@ -10,6 +10,7 @@
 #include "vehicle/components/c_scene_vehicle_component_electric.h"
 #include "vehicle/components/c_scene_vehicle_component_inventory.h"
 #include "vehicle/components/c_scene_vehicle_component_water.h"
+#include "vehicle/components/c_scene_vehicle_component_weapon.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +195,40 @@ TEST_F(ComponentAppliers, AnotherPlayersExchangeOnAClientAsksForNoSound)
     client_rig.logic.apply_use_vehicle_inventory(client_rig.session, client_rig.events, 2,
                                                  applier_rig::vehicle, 0, inventory_voxel, 11, {});
     EXPECT_EQ(inventory.item_data.item, 6);
+}
+
+TEST_F(ComponentAppliers, GunCountsStopAtTheWeaponsCapacity)
+{
+    struct gun_case
+    {
+        const char* what;
+        std::int32_t weapon_type;
+        std::int32_t weapon_class;
+        std::int32_t count;
+        std::uint32_t expected_loaded;
+        std::uint32_t expected_store;
+    };
+    const gun_case cases[] = {
+        {"gun within", 2, 2, 30, 30, 0},     {"gun above", 2, 2, 500, 100, 0},
+        {"kind 8 halves", 8, 3, 500, 50, 0}, {"kind 9 a fifth", 9, 6, 500, 20, 0},
+        {"negative", 2, 2, -5, 0, 0},        {"ammunition store", 2, 5, 70, 0, 70},
+        {"other class", 2, 1, 70, 0, 0},
+    };
+    for (const gun_case& c : cases)
+    {
+        applier_rig gun_rig;
+        auto& gun = gun_rig.place<c_scene_vehicle_component_weapon>({6, 0, 0});
+        gun_rig.definitions.back()->weapon_type = c.weapon_type;
+        gun_rig.definitions.back()->weapon_class = c.weapon_class;
+        gun_rig.definitions.back()->weapon_ammo_capacity = 100;
+        gun.ammo_type = 1;
+        for (int application = 0; application < 2; ++application)
+        {
+            gun_rig.logic.apply_set_vehicle_gun(applier_rig::vehicle, 0, {6, 0, 0}, c.count);
+            EXPECT_EQ(gun.ammo_loaded, c.expected_loaded) << c.what;
+            EXPECT_EQ(gun.ammo_stores[1], c.expected_store) << c.what;
+        }
+    }
 }
 
 } // namespace

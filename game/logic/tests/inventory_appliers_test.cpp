@@ -4,6 +4,7 @@
 #include "game/logic/tests/character_applier_rig.h"
 
 #include "game/definitions/c_component_definition_library.h"
+#include "game/definitions/inventory_item_table.h"
 #include "game/definitions/research_entry.h"
 #include "game/definitions/research_item.h"
 #include "world/scene/c_scene.h"
@@ -32,7 +33,10 @@ protected:
         definition->file_name = vx_string(name);
         definition->flags = flags;
         definition->mirror_flags = mirror;
-        return *scene.definitions.all_definitions.push_back(std::move(definition));
+        c_component_definition& added = *scene.definitions.all_definitions.push_back(std::move(definition));
+        if (mirror == 0)
+            scene.definitions.definitions.push_back(&added);
+        return added;
     }
     std::uint32_t unlock_count(const char* name) const
     {
@@ -242,6 +246,53 @@ TEST_F(InventoryAppliersOnTheAuthority, AResearchEchoKeepsTheProgressTheTickMade
     rig.logic.apply_add_local_research(rig.events, 1, 0, name, 0);
     ASSERT_EQ(scene.definitions.local_research.size(), 1u);
     EXPECT_EQ(scene.definitions.local_research.at(0)->ticks, 60);
+}
+
+TEST_F(InventoryAppliers, EquipmentSoundsPlayOnlyWhatTheItemsSoundSetHolds)
+{
+    c_live_character& player = rig.add_character(0, 1, true);
+    c_component_definition& binoculars = add_definition("inventory_equipment_binoculars");
+    sfx_data& sustained = binoculars.sfx_datas.push_back(sfx_data{});
+    sustained.name = vx_string("equip");
+    sustained.layers.push_back(sfx_layer{}).gain = 0.5f;
+    sustained.layers.at(0).filename_loop = vx_string("loop.ogg");
+    sfx_data& once = binoculars.sfx_datas.push_back(sfx_data{});
+    once.name = vx_string("primary");
+    once.layers.push_back(sfx_layer{}).gain = 2.0f;
+    scene.definitions.build_definition_index();
+    inventory_item_table_resolve_definitions(scene.definitions);
+    player.set_position(vx_vec3d(3.0, 4.0, 5.0));
+
+    struct sound_case
+    {
+        const char* what;
+        std::int32_t item;
+        const char* name;
+        bool start;
+        std::int32_t state;
+        std::int32_t phase;
+        float volume;
+    };
+    const sound_case cases[] = {
+        {"missing name", 6, "swap", true, 0, 0, 0.0f},
+        {"item without a definition", 8, "equip", true, 0, 0, 0.0f},
+        {"sustained start", 6, "equip", true, 1, 4, 0.4f},
+        {"sustained stop", 6, "equip", false, 3, 4, 0.4f},
+        {"single start", 6, "primary", true, 1, 1, 1.6f},
+        {"single stop", 6, "primary", false, 3, 1, 1.6f},
+        {"sustained stop before it runs", 6, "equip", false, 0, 1, 1.6f},
+    };
+    for (const sound_case& c : cases)
+    {
+        rig.logic.apply_play_equipment_sfx(player.object_id, c.item, vx_string(c.name), c.start, 0.8f, 1.2f);
+        EXPECT_EQ(player.equipment_sound.state, c.state) << c.what;
+        EXPECT_EQ(player.equipment_sound.phase, c.phase) << c.what;
+        EXPECT_FLOAT_EQ(player.equipment_sound.volume, c.volume) << c.what;
+    }
+    EXPECT_EQ(player.equipment_sound.position, vx_vec3d(3.0, 4.0, 5.0));
+    // The table forgets this library.
+    c_component_definition_library empty;
+    inventory_item_table_resolve_definitions(empty);
 }
 
 } // namespace

@@ -228,4 +228,19 @@ TEST_F(WorldAppliers, APulseSharesItsStrengthByDistance)
     EXPECT_EQ(character.pulse_counter, 2147483647);
 }
 
+TEST_F(WorldAppliers, ExplosionsQueueUpToTheLimit)
+{
+    rig.logic.apply_spawn_explosion(vx_vec3d(1.0, 2.0, 3.0), 4.0f, 1.0f);
+    ASSERT_EQ(scene.explosions.pending.size(), 1u);
+    EXPECT_EQ(scene.explosions.pending.at(0).position, vx_vec3d(1.0, 2.0, 3.0));
+    EXPECT_EQ(scene.explosions.pending.at(0).size, 4.0f);
+    EXPECT_EQ(scene.explosions.pending.at(0).magnitude, 1.0f);
+    rig.logic.apply_spawn_explosion(vx_vec3d(1.0, 2.0, 3.0), std::nanf(""), 1.0f);
+    EXPECT_EQ(scene.explosions.pending.size(), 1u);
+    for (std::uint32_t i = 0; i < c_game_logic::explosion_queue_limit + 5; ++i)
+        rig.logic.apply_spawn_explosion(vx_vec3d(0.0, 0.0, 0.0), 1.0f, 1.0f);
+    EXPECT_EQ(scene.explosions.pending.size(), c_game_logic::explosion_queue_limit);
+    EXPECT_EQ(scene.explosions.dropped, 6u);
+}
+
 } // namespace
