@@ -331,6 +331,12 @@ public:
     // as dropped).
     void apply_spawn_explosion(const vx_vec3d& position, float magnitude, float second_magnitude);
     static constexpr std::uint32_t explosion_queue_limit = 256;
+    // A falling meteor joins the world's list, which holds at most meteor_limit.
+    void apply_spawn_meteor(const vx_vec3d& position, const vx_vec3d& velocity, float size, bool has_trail);
+    static constexpr std::uint32_t meteor_limit = 256;
+    // An explosion and light; a large one also shakes the view and, at sea, splashes and may start
+    // a tsunami unless one runs.
+    void apply_meteor_impact(const vx_vec3d& position, float magnitude, bool is_large);
     // Where appliers report events they drop at a limit; none: the drop is only counted.
     rate_limited_log* applier_log = nullptr;
 
@@ -447,6 +453,9 @@ public:
     float fade_to = 0.0f;
     float fade_from = 0.0f;
     float camera_shake_volcano = 0.0f;
+    float camera_shake_impact = 0.0f;
+    // Particle bursts asked for (splashes, blood, flares, smoke); nothing is drawn on the server.
+    std::uint32_t effect_bursts = 0;
     // Keeps the waits for the physics step (the newest 120) and chooses the next step's rate.
     c_physics_rate_chooser physics_rate_chooser;
     std::uint32_t physics_rate = c_physics_rate_chooser::start_rate;

@@ -303,3 +303,66 @@ void c_game_logic::apply_spawn_explosion(const vx_vec3d& position, float magnitu
     }
     queue.pending.push_back({position, second_magnitude, magnitude, 1});
 }
+
+void c_game_logic::apply_spawn_meteor(const vx_vec3d& position, const vx_vec3d& velocity, float size,
+                                      bool has_trail)
+{
+    if (!finite_position(position) || !finite_position(velocity) || !std::isfinite(size))
+        return;
+    c_scene* scene = m_world.scene();
+    if (scene == nullptr)
+        return;
+    if (scene->layers.meteors.size() >= meteor_limit)
+    {
+        if (applier_log != nullptr)
+            applier_log->write("meteors", "meteor event dropped: the meteor list is full");
+        return;
+    }
+    meteor_record meteor;
+    meteor.position = position;
+    meteor.velocity = velocity;
+    meteor.size = size;
+    meteor.trail = has_trail;
+    scene->layers.meteors.push_back(meteor);
+}
+
+void c_game_logic::apply_meteor_impact(const vx_vec3d& position, float magnitude, bool is_large)
+{
+    if (!finite_position(position) || !std::isfinite(magnitude))
+        return;
+    if (!is_large)
+    {
+        apply_spawn_explosion(position, magnitude, 1.0f);
+        return;
+    }
+    apply_spawn_explosion(position, magnitude * 3.0f, 1.0f);
+    const double distance = (position - view_position).length();
+    const double near = 20.0 * magnitude;
+    const double far = 200.0 * magnitude;
+    const double fall =
+        far > near ? std::clamp((distance - near) / (far - near), 0.0, 1.0) : (distance <= near ? 0.0 : 1.0);
+    camera_shake_impact = static_cast<float>((1.0 - fall) * 2.0);
+    c_scene* scene = m_world.scene();
+    if (scene == nullptr || position.y >= scene->ocean.surface_height_at(position) + 3.0)
+        return;
+    ++effect_bursts;
+    const float scale = m_world.ocean_wave_scale(position);
+    ocean_wave_state& wave = scene->ocean.wave_state;
+    const bool tsunami_runs = !((wave.intensity == 0.0f && wave.state == 2) || wave.scale < 0.5f);
+    if (!std::isfinite(scale) || scale <= 0.13f || tsunami_runs)
+        return;
+    if (c_addon_notifications* addons = m_world.addons())
+    {
+        vx_mat4d transform;
+        transform.set_translation(position);
+        addons->on_tsunami(transform, 0.5f);
+    }
+    wave.intensity = 0.5f;
+    wave.scale = scale;
+    wave.x = static_cast<float>(position.x);
+    wave.z = static_cast<float>(position.z);
+    wave.duration = 18000;
+    wave.start_tick = last_tick > 30 ? last_tick - 30 : 0;
+    wave.state = 0;
+    wave.value_b = 0.0f;
+}

@@ -243,4 +243,68 @@ TEST_F(WorldAppliers, ExplosionsQueueUpToTheLimit)
     EXPECT_EQ(scene.explosions.dropped, 6u);
 }
 
+TEST_F(WorldAppliers, LargeImpactsAtSeaStartOneTsunami)
+{
+    rig.world.wave_scale = [](const vx_vec3d&) { return 0.8f; };
+    rig.logic.last_tick = 1000;
+    struct impact_case
+    {
+        const char* what;
+        vx_vec3d position;
+        float magnitude;
+        bool large;
+        std::uint32_t explosions;
+        std::uint32_t bursts;
+        bool tsunami;
+    };
+    const impact_case cases[] = {
+        {"small", {0.0, 0.0, 0.0}, 1.0f, false, 1, 0, false},
+        {"large inland", {0.0, 50.0, 0.0}, 1.0f, true, 1, 0, false},
+        {"large at sea", {300.0, 0.0, -200.0}, 1.0f, true, 1, 1, true},
+    };
+    for (const impact_case& c : cases)
+    {
+        c_scene fresh{c_scene::without_workers};
+        rig.world.scene_container = &fresh;
+        rig.addons.calls.clear();
+        rig.logic.effect_bursts = 0;
+        rig.logic.apply_meteor_impact(c.position, c.magnitude, c.large);
+        EXPECT_EQ(fresh.explosions.pending.size(), c.explosions) << c.what;
+        EXPECT_EQ(rig.logic.effect_bursts, c.bursts) << c.what;
+        EXPECT_EQ(!rig.addons.calls.empty(), c.tsunami) << c.what;
+        EXPECT_EQ(fresh.ocean.wave_state.intensity, c.tsunami ? 0.5f : 0.0f) << c.what;
+        const float size = c.large ? 3.0f * c.magnitude : c.magnitude;
+        EXPECT_EQ(fresh.explosions.pending.at(0).size, size) << c.what;
+    }
+    rig.world.scene_container = &scene;
+    rig.logic.apply_meteor_impact(vx_vec3d(300.0, 0.0, -200.0), 1.0f, true);
+    EXPECT_EQ(scene.ocean.wave_state.start_tick, 970u);
+    EXPECT_EQ(scene.ocean.wave_state.duration, 18000);
+    EXPECT_EQ(scene.ocean.wave_state.x, 300.0f);
+    // A second impact while it runs does not restart it.
+    rig.logic.last_tick = 5000;
+    rig.logic.apply_meteor_impact(vx_vec3d(-50.0, 0.0, 10.0), 1.0f, true);
+    EXPECT_EQ(scene.ocean.wave_state.start_tick, 970u);
+    EXPECT_EQ(scene.ocean.wave_state.x, 300.0f);
+    EXPECT_EQ(rig.addons.calls.size(), 2u);
+
+    // The view shakes by the distance from it.
+    rig.logic.view_position = vx_vec3d(0.0, 0.0, 0.0);
+    rig.logic.apply_meteor_impact(vx_vec3d(0.0, 60.0, 110.0), 1.0f, true);
+    EXPECT_NEAR(rig.logic.camera_shake_impact,
+                2.0f * (1.0f - (std::sqrt(60.0f * 60.0f + 110.0f * 110.0f) - 20.0f) / 180.0f), 1e-4f);
+}
+
+TEST_F(WorldAppliers, MeteorsJoinTheListUpToItsLimit)
+{
+    rig.logic.apply_spawn_meteor(vx_vec3d(1.0, 900.0, 2.0), vx_vec3d(0.0, -3.0, 0.0), 4.0f, true);
+    ASSERT_EQ(scene.layers.meteors.size(), 1u);
+    EXPECT_EQ(scene.layers.meteors.at(0).velocity, vx_vec3d(0.0, -3.0, 0.0));
+    EXPECT_TRUE(scene.layers.meteors.at(0).trail);
+    rig.logic.apply_spawn_meteor(vx_vec3d(1.0, 900.0, 2.0), vx_vec3d(std::nan(""), -3.0, 0.0), 4.0f, true);
+    for (std::uint32_t i = 0; i < c_game_logic::meteor_limit + 3; ++i)
+        rig.logic.apply_spawn_meteor(vx_vec3d(1.0, 900.0, 2.0), vx_vec3d(0.0, -3.0, 0.0), 1.0f, false);
+    EXPECT_EQ(scene.layers.meteors.size(), c_game_logic::meteor_limit);
+}
+
 } // namespace
