@@ -3,6 +3,7 @@
 // go, chat and give chat commands. The scripting layer implements it; until then
 // c_addon_notifications_none drops the calls.
 
+#include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
@@ -72,6 +73,8 @@ public:
                                     const vx_string& /*seat*/)
     {
     }
+    // A large meteor started a tsunami at the impact.
+    virtual void on_tsunami(const vx_mat4d& /*transform*/, float /*magnitude*/) {}
 
     // Appends to the notification list, which the add-on host turns into onVehicleLoad,
     // onVehicleUnload, onObjectLoad and onObjectUnload. A full list drops its oldest entry.

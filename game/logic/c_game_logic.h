@@ -21,10 +21,13 @@
 #include "world/scene/c_physics_rate_chooser.h"
 #include "world/scene/latching_swarm.h"
 
+#include "engine/core/vx_string.h"
+
 #include <cstdint>
 #include <span>
 
 class c_event_game_to_logic;
+class rate_limited_log;
 class c_live_character;
 class c_object_record;
 class c_scene_object;
@@ -256,6 +259,87 @@ public:
                                      const vx_vec3d& position, std::uint32_t edit_grid_id,
                                      std::span<const std::uint8_t> compressed);
 
+    // ---- server events applied to vehicle components (c_game_logic_apply_components.cpp)
+    void apply_set_vehicle_tank_level(std::uint32_t vehicle_id, std::uint32_t body_index,
+                                      const vx_vec3i& voxel, float level, std::uint32_t fluid_index);
+    void apply_set_vehicle_battery_level(std::uint32_t vehicle_id, std::uint32_t body_index,
+                                         const vx_vec3i& voxel, float value);
+    void apply_set_manual_door(std::uint32_t vehicle_id, std::uint32_t body_index, const vx_vec3i& voxel,
+                               bool is_open, bool is_sliding);
+    // Moves an item between the peer's character slot and the vehicle inventory component.
+    void apply_use_vehicle_inventory(c_logic_peer_session& session, logic_to_game_queue& events,
+                                     std::uint16_t peer_id, std::uint32_t vehicle_id,
+                                     std::uint32_t body_index, const vx_vec3i& voxel,
+                                     std::uint32_t slot_index, const c_inventory_slot& slot);
+    // The count is limited to the definition's capacity (half of it for weapon kind 8, a fifth for
+    // kind 9): the current store of an ammunition store, the loaded count of a gun.
+    void apply_set_vehicle_gun(std::uint32_t vehicle_id, std::uint32_t body_index, const vx_vec3i& voxel,
+                               std::int32_t count);
+    // The locator pulse changes nothing in the local world.
+    void apply_transponder_locator_pulse(std::uint16_t /*peer_id*/) {}
+
+    // ---- server events applied to inventories, money and research (c_game_logic_apply_inventory.cpp)
+    // With the sound flag the equip sound is asked for by the process that simulates the character.
+    void apply_set_inventory_item(logic_to_game_queue& events, std::uint32_t object_id,
+                                  std::uint32_t slot_index, const c_inventory_slot& slot, bool with_sound);
+    void apply_set_active_inventory_slot(logic_to_game_queue& events, std::uint32_t object_id,
+                                         std::uint32_t slot_index);
+    void apply_on_use_inventory_equipment(logic_to_game_queue& events, std::uint32_t object_id,
+                                          std::uint32_t slot_index, const c_inventory_slot& slot);
+    // The sound named in the item's sound set plays on the character's equipment channel; a name
+    // the set lacks plays nothing.
+    void apply_play_equipment_sfx(std::uint32_t object_id, std::int32_t item_type,
+                                  const vx_string& sound_name, bool is_start, float volume, float pitch);
+    void apply_use_wardrobe(c_logic_peer_session& session, std::uint16_t peer_id);
+    // The outfit bytes are read into a copy first: bytes cut short keep the old look.
+    void apply_leave_wardrobe(c_logic_peer_session& session, std::uint16_t peer_id,
+                              std::span<const std::uint8_t> outfit);
+    // The authority owns the balance: there the echo changes nothing.
+    void apply_set_currency(std::int32_t currency, std::int32_t research_points);
+    // Each listed name takes its unlocked flag; the game data's list gains each unlocked name once.
+    struct inventory_unlock
+    {
+        vx_string name;
+        bool is_unlocked = false;
+    };
+    void apply_set_inventory(std::span<const inventory_unlock> unlocks);
+    // On the authority an entry already there keeps its progress: the research tick owns it.
+    void apply_add_local_research(logic_to_game_queue& events, std::int32_t kind, std::int32_t tech_id,
+                                  const vx_string& name, std::int32_t progress);
+    void apply_remove_local_research(logic_to_game_queue& events, std::int32_t kind, std::int32_t tech_id,
+                                     const vx_string& name);
+    void apply_unlock_research(logic_to_game_queue& events, std::int32_t kind, std::int32_t tech_id,
+                               const vx_string& name);
+
+    // ---- server events applied to the world (c_game_logic_apply_world.cpp)
+    void apply_fast_travel(logic_to_game_queue& events, const vx_vec3d& position, std::int32_t value);
+    void apply_teleport_player(c_logic_peer_session& session, logic_to_game_queue& events,
+                               std::uint16_t peer_id, const vx_vec3d& position, std::int32_t value);
+    void apply_teleport_dynamic_object(logic_to_game_queue& events, std::uint32_t object_id,
+                                       const vx_vec3d& position, std::int32_t value);
+    // Cells outside -128..127 or without a tile record change nothing.
+    void apply_purchase_island(std::int32_t tile_x, std::int32_t tile_z);
+    void apply_set_master_data(c_logic_peer_session& session, std::uint16_t peer_id, std::uint32_t value);
+    void apply_spawn_rogue_wave(float x, float z, std::int32_t duration, std::int32_t state, float intensity,
+                                float scale, std::uint64_t start_tick, float value_a, float value_b);
+    void apply_spawn_volcanic_eruption(std::int32_t tile_x, std::int32_t tile_z);
+    // Every electric port of every ready vehicle and every live character within the outer radius
+    // takes its share of the strength.
+    void apply_spawn_emp(const vx_vec3d& position, std::uint32_t strength, float inner_radius,
+                         float outer_radius);
+    // Onto the world's explosion queue, which holds at most explosion_queue_limit (more are counted
+    // as dropped).
+    void apply_spawn_explosion(const vx_vec3d& position, float magnitude, float second_magnitude);
+    static constexpr std::uint32_t explosion_queue_limit = 256;
+    // A falling meteor joins the world's list, which holds at most meteor_limit.
+    void apply_spawn_meteor(const vx_vec3d& position, const vx_vec3d& velocity, float size, bool has_trail);
+    static constexpr std::uint32_t meteor_limit = 256;
+    // An explosion and light; a large one also shakes the view and, at sea, splashes and may start
+    // a tsunami unless one runs.
+    void apply_meteor_impact(const vx_vec3d& position, float magnitude, bool is_large);
+    // Where appliers report events they drop at a limit; none: the drop is only counted.
+    rate_limited_log* applier_log = nullptr;
+
     // ---- the local player's keys (c_game_logic_interaction.cpp)
     // Input actions it handles.
     static constexpr std::int32_t action_interact_left = 19;
@@ -369,6 +453,9 @@ public:
     float fade_to = 0.0f;
     float fade_from = 0.0f;
     float camera_shake_volcano = 0.0f;
+    float camera_shake_impact = 0.0f;
+    // Particle bursts asked for (splashes, blood, flares, smoke); nothing is drawn on the server.
+    std::uint32_t effect_bursts = 0;
     // Keeps the waits for the physics step (the newest 120) and chooses the next step's rate.
     c_physics_rate_chooser physics_rate_chooser;
     std::uint32_t physics_rate = c_physics_rate_chooser::start_rate;
@@ -432,6 +519,10 @@ private:
     // Sends the button's release unless the other hand presses the same plain button; the hand
     // lets go either way.
     void release_button(logic_held_button& button, const logic_held_button& other_hand);
+
+    // A forced move of a character (fast travel, teleports).
+    void move_character(logic_to_game_queue& events, c_object_record& record, c_live_character& character,
+                        const vx_vec3d& position, std::int32_t value);
 
     // ---- event entries needing more than a line
     void spawn_rogue_wave(const c_live_character& local);

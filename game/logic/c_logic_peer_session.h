@@ -33,6 +33,8 @@ public:
     [[nodiscard]] virtual c_server_to_client_event_list* update_events() = 0;
     // The peer's character record; null while it has none.
     [[nodiscard]] virtual c_object_record* character_record() { return nullptr; }
+    // The authority moved the peer's character: its next reported positions are checked anew.
+    virtual void set_teleported() {}
 
 protected:
     ~c_logic_peer() = default;

@@ -136,6 +136,7 @@ public:
     [[nodiscard]] float clock_rate() override;
     [[nodiscard]] character_attachment_ops* attachment_ops() override { return &m_attachments; }
     [[nodiscard]] c_addon_notifications* addons() override { return links.addons; }
+    [[nodiscard]] c_scene* scene() override { return &m_scene; }
     [[nodiscard]] c_scene_object* find_tile_object(const vx_vec3d& position, std::uint32_t index) override;
     [[nodiscard]] std::optional<logic_tile_info> tile_info(const vx_vec3d& position) override;
     [[nodiscard]] bool has_edit_grid(const vx_vec3d& position, std::uint32_t id) override;

@@ -18,6 +18,7 @@
 class c_addon_notifications;
 class c_client_to_server_request;
 class c_object_record;
+class c_scene;
 class c_scene_object;
 class c_scene_object_interactable;
 class character_attachment_ops;
@@ -221,6 +222,8 @@ public:
     {
         return false;
     }
+    // The world container the event appliers change; null when there is none.
+    [[nodiscard]] virtual c_scene* scene() { return nullptr; }
     // A projectile of the kind in the local world, at once.
     virtual void spawn_projectile(std::int32_t /*kind*/, const vx_vec3d& /*position*/,
                                   const vx_vec3& /*velocity*/, std::uint16_t /*peer_id*/)

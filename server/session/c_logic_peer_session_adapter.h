@@ -30,6 +30,7 @@ private:
         [[nodiscard]] bool ride(logic_peer_ride& ride) const override;
         [[nodiscard]] c_server_to_client_event_list* update_events() override;
         [[nodiscard]] c_object_record* character_record() override { return peer->character; }
+        void set_teleported() override { peer->is_teleported = true; }
 
         c_network_peer* peer = nullptr;
     };

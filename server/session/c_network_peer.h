@@ -68,4 +68,6 @@ public:
     std::uint32_t refusals = 0;
     bool removal_queued = false;
     bool upload_taken = false;
+    // Set when the authority teleported the peer's character.
+    bool is_teleported = false;
 };

@@ -25,6 +25,21 @@ inline constexpr std::int32_t locomotion_running = 3;
 
 // A pose as the network last gave it: a position in the frame of a vehicle body (vehicle id 0:
 // world space).
+// The held equipment's sound channel; on the server it is state only.
+struct equipment_sound_channel
+{
+    // The sound entry playing (not owned; the item's definition keeps it), when it started and
+    // its clip.
+    const void* entry = nullptr;
+    std::uint64_t start_time_ms = 0;
+    std::int32_t clip = 0;
+    std::int32_t state = 0;
+    std::int32_t phase = 0;
+    float volume = 0.0f;
+    float pitch = 1.0f;
+    vx_vec3d position;
+};
+
 struct character_network_pose
 {
     vx_vec3d local_position;
@@ -222,6 +237,10 @@ public:
     bool is_parachute_open = false;
     // Times the input state was cleared.
     std::uint32_t input_clears = 0;
+    // Electromagnetic pulse received, added without wrapping; and the last fast-travel value.
+    std::int32_t pulse_counter = 0;
+    equipment_sound_channel equipment_sound;
+    std::int32_t fast_travel_value = 0;
     // Recoil of the held weapon: the seed of its draws and the offset it builds up.
     std::uint32_t recoil_seed = 0;
     vx_vec3 recoil_offset;

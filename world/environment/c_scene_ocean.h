@@ -25,6 +25,21 @@ struct ocean_parameters
     float depth_b = 0.0f;
 };
 
+// The rogue wave or tsunami under way, as the authority sent it.
+struct ocean_wave_state
+{
+    float x = 0.0f;
+    float z = 0.0f;
+    std::int32_t duration = 0;
+    std::int32_t state = 0;
+    float intensity = 0.0f;
+    float scale = 0.0f;
+    std::uint64_t start_tick = 0;
+    float value_a = 0.0f;
+    float value_b = 0.0f;
+    friend bool operator==(const ocean_wave_state&, const ocean_wave_state&) = default;
+};
+
 class c_scene_ocean final : public vehicle_ocean
 {
 public:
@@ -58,4 +73,5 @@ public:
     c_resource_handle mesh;
     std::mutex wave_lock;
     bool wave_field_ready = false;
+    ocean_wave_state wave_state;
 };

@@ -28,6 +28,11 @@ struct volcano_record
     // cell of its position.
     std::uint64_t tile_key = 0;
     bool keyed = false;
+    // An eruption the authority announced, waiting for the volcano's tick; its animation values.
+    bool is_eruption_triggered = false;
+    float eruption_anim_prev = 0.0f;
+    float eruption_anim = 0.0f;
+    bool needs_update = false;
 };
 
 using volcano_list = vx_ring_array<vx_owned_ptr<volcano_record>>;

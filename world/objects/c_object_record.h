@@ -222,6 +222,8 @@ public:
     vx_string network_name;
     // The character of this machine's player. Not saved.
     bool is_local_player = false;
+    // A character's master mode, 0 to 3. Not saved.
+    std::int32_t master_mode = 0;
     bool is_flashlight = false;
     std::int32_t char_render_mode = 1;
     // The add-on and mission component that spawned the record.

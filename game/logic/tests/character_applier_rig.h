@@ -142,6 +142,10 @@ public:
     {
         calls.push_back("character_unsit " + std::to_string(id) + " " + std::to_string(vehicle));
     }
+    void on_tsunami(const vx_mat4d&, float magnitude) override
+    {
+        calls.push_back("tsunami " + std::to_string(magnitude));
+    }
     std::vector<std::string> calls;
 };
 

@@ -56,6 +56,8 @@ public:
     }
     c_server_to_client_event_list* update_events() override { return has_update ? &events : nullptr; }
     c_object_record* character_record() override { return character; }
+    void set_teleported() override { teleported = true; }
+    bool teleported = false;
 
     std::uint16_t id;
     bool host;
@@ -334,6 +336,9 @@ public:
     float clock_rate() override { return rate; }
     character_attachment_ops* attachment_ops() override { return ops; }
     c_addon_notifications* addons() override { return addon_sink; }
+    // A real world container for the appliers that change its records; none by default.
+    c_scene* scene() override { return scene_container; }
+    c_scene* scene_container = nullptr;
 
     std::vector<c_object_record*> records;
     character_environment_sample environment;

@@ -1,0 +1,368 @@
+// Server events applied to the world: forced moves of characters and objects, bought islands,
+// master modes, waves, eruptions and pulses. Moves, purchases, modes, waves and eruptions are
+// assigned, so the server's own client applying them again leaves the world as it was.
+
+#include "game/logic/applier_lookups.h"
+#include "game/logic/c_game_logic.h"
+
+#include "engine/core/rate_limited_log.h"
+#include "game/application/c_addon_notifications.h"
+#include "net/messages/client_to_server_requests.h"
+#include "vehicle/bodies/c_scene_vehicle_body.h"
+#include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
+#include "vehicle/components/c_scene_vehicle_component_seat.h"
+#include "world/characters/c_live_character.h"
+#include "world/objects/c_object_record.h"
+#include "world/scene/c_scene.h"
+#include "world/scene/character_attachment_ops.h"
+#include "world/tiles/tile_cell.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+
+bool finite_position(const vx_vec3d& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// The tile cells of the map.
+bool cell_in_map(std::int32_t x, std::int32_t z)
+{
+    return x >= -128 && x <= 127 && z >= -128 && z <= 127;
+}
+
+c_object_record* record_of_peer(c_logic_peer_session& session, std::uint16_t peer_id, c_logic_peer** found)
+{
+    const std::uint32_t count = session.peer_count();
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        c_logic_peer& peer = session.peer_at(i);
+        if (peer.peer_id() == peer_id)
+        {
+            *found = &peer;
+            return peer.character_record();
+        }
+    }
+    return nullptr;
+}
+
+// The share of a pulse at the distance: 1 within the inner radius, falling to 0 at the outer.
+float pulse_share(double distance, float inner, float outer)
+{
+    if (outer <= inner)
+        return distance <= inner ? 1.0f : 0.0f;
+    const double t = std::clamp((distance - inner) / (static_cast<double>(outer) - inner), 0.0, 1.0);
+    return static_cast<float>(1.0 - t);
+}
+
+// truncate(f x s) within the i32 range.
+std::int32_t pulse_amount(float share, std::uint32_t strength)
+{
+    const double amount = std::trunc(static_cast<double>(share) * strength);
+    return static_cast<std::int32_t>(
+        std::min(amount, static_cast<double>(std::numeric_limits<std::int32_t>::max())));
+}
+
+std::int32_t add_saturating(std::int32_t value, std::int32_t amount)
+{
+    const std::int64_t sum = static_cast<std::int64_t>(value) + amount;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+
+} // namespace
+
+// Moves a character where the authority put it: seat callbacks, every attachment freed, placed
+// with both interpolation targets at the position, motion and input stopped. The local player
+// tells the server its new transform and loses its seat labels.
+void c_game_logic::move_character(logic_to_game_queue& events, c_object_record& record,
+                                  c_live_character& character, const vx_vec3d& position, std::int32_t value)
+{
+    character.fast_travel_value = value;
+    if (character.is_seated)
+    {
+        if (c_addon_notifications* addons = m_world.addons())
+        {
+            c_scene_vehicle_component_seat* seat =
+                applier_find_component(m_world, character.seat_vehicle_id, character.seat_body_index,
+                                       character.seat_voxel, &c_scene_vehicle_component_base::as_seat);
+            const vx_string name = seat != nullptr ? seat->get_display_name() : vx_string();
+            const auto vehicle = static_cast<std::int32_t>(character.seat_vehicle_id);
+            if (character.kind == 0)
+                addons->on_player_unsit(character.peer_id, vehicle, name);
+            addons->on_character_unsit(character.object_id, vehicle, name);
+        }
+    }
+    if (character_attachment_ops* ops = m_world.attachment_ops())
+        ops->detach_all(record, character);
+    vx_mat4d placed;
+    placed.set_translation(position);
+    character.transform = placed;
+    character.last_tick_position = position;
+    character.target_pose = {position, 0, 0};
+    character.previous_pose = character.target_pose;
+    record.transform.set_translation(position);
+    character.stop_motion();
+    character.movement_input = 0;
+    ++character.input_clears;
+    if (record.is_local_player)
+    {
+        push_new_event<c_event_logic_to_game_update_pilot_seat_labels>(events,
+                                                                       [](auto& e) { e.is_shown = 0; });
+        auto request = vx_make_owned<c_client_to_server_request_set_authoritative_transform>();
+        request->world_position = position;
+        request->local_position = position;
+        m_world.push_request(std::move(request));
+    }
+}
+
+// ---- forced moves
+
+void c_game_logic::apply_fast_travel(logic_to_game_queue& events, const vx_vec3d& position,
+                                     std::int32_t value)
+{
+    if (!finite_position(position))
+        return;
+    const applier_character local = applier_find_local_player(m_world);
+    if (local)
+    {
+        move_character(events, *local.record, *local.character, position, value);
+    }
+    else if (c_scene* scene = m_world.scene(); scene != nullptr && scene->local_player != nullptr)
+    {
+        scene->local_player->transform.set_translation(position);
+    }
+    push_new_event<c_event_logic_to_game_hide_map>(events, [](auto&) {});
+    start_fade(events, 1.0f, 0.0f, 120);
+}
+
+void c_game_logic::apply_teleport_player(c_logic_peer_session& session, logic_to_game_queue& events,
+                                         std::uint16_t peer_id, const vx_vec3d& position, std::int32_t value)
+{
+    if (!finite_position(position))
+        return;
+    c_logic_peer* peer = nullptr;
+    c_object_record* record = record_of_peer(session, peer_id, &peer);
+    if (record == nullptr)
+        return;
+    c_live_character* character = record->live_object ? m_world.find_live_character(record->id) : nullptr;
+    if (character == nullptr)
+    {
+        record->transform.set_translation(position);
+        return;
+    }
+    move_character(events, *record, *character, position, value);
+    record->time_alive = 0;
+    if (m_role.is_authority)
+        peer->set_teleported();
+}
+
+void c_game_logic::apply_teleport_dynamic_object(logic_to_game_queue& events, std::uint32_t object_id,
+                                                 const vx_vec3d& position, std::int32_t value)
+{
+    if (!finite_position(position))
+        return;
+    c_object_record* record = applier_find_record(m_world, object_id);
+    if (record == nullptr)
+        return;
+    c_live_character* character = record->type == dynamic_object_type_character && record->live_object
+                                      ? m_world.find_live_character(object_id)
+                                      : nullptr;
+    if (character != nullptr)
+        move_character(events, *record, *character, position, value);
+    else
+        record->transform.set_translation(position);
+    if (m_role.is_authority)
+    {
+        if (c_scene* scene = m_world.scene())
+            scene->tile_drop_hold = 0;
+    }
+}
+
+// ---- islands and characters' modes
+
+void c_game_logic::apply_purchase_island(std::int32_t tile_x, std::int32_t tile_z)
+{
+    c_scene* scene = m_world.scene();
+    if (scene == nullptr || !cell_in_map(tile_x, tile_z))
+        return;
+    c_pseudo_data_tile* tile = scene->tiles.find_tile(make_tile_key(tile_x, tile_z));
+    if (tile == nullptr)
+        return;
+    tile->purchased = true;
+    tile_add_purchased(scene->tiles.purchased_tiles, {tile_x, tile_z});
+}
+
+void c_game_logic::apply_set_master_data(c_logic_peer_session& session, std::uint16_t peer_id,
+                                         std::uint32_t value)
+{
+    if (value > 3)
+        return;
+    const applier_character found = applier_find_peer_character(m_world, session, peer_id);
+    if (found)
+        found.record->master_mode = static_cast<std::int32_t>(value);
+}
+
+// ---- natural events
+
+void c_game_logic::apply_spawn_rogue_wave(float x, float z, std::int32_t duration, std::int32_t state,
+                                          float intensity, float scale, std::uint64_t start_tick,
+                                          float value_a, float value_b)
+{
+    for (const float v : {x, z, intensity, scale, value_a, value_b})
+    {
+        if (!std::isfinite(v))
+            return;
+    }
+    c_scene* scene = m_world.scene();
+    if (scene == nullptr)
+        return;
+    scene->ocean.wave_state = {x, z, duration, state, intensity, scale, start_tick, value_a, value_b};
+}
+
+void c_game_logic::apply_spawn_volcanic_eruption(std::int32_t tile_x, std::int32_t tile_z)
+{
+    c_scene* scene = m_world.scene();
+    if (scene == nullptr || !cell_in_map(tile_x, tile_z))
+        return;
+    const std::uint64_t key = make_tile_key(tile_x, tile_z);
+    for (vx_owned_ptr<volcano_record>& volcano : scene->volcanoes)
+    {
+        if (!volcano->keyed)
+        {
+            const std::optional<vx_vec2i> cell = tile_cell_at(volcano->position);
+            volcano->keyed = cell.has_value();
+            volcano->tile_key = cell ? make_tile_key(cell->x, cell->y) : 0;
+        }
+        if (!volcano->keyed || volcano->tile_key != key || volcano->is_eruption_triggered ||
+            volcano->erupting)
+            continue;
+        volcano->is_eruption_triggered = true;
+        volcano->eruption_anim_prev = 0.0f;
+        volcano->eruption_anim = 0.0f;
+        volcano->needs_update = true;
+        return;
+    }
+}
+
+void c_game_logic::apply_spawn_emp(const vx_vec3d& position, std::uint32_t strength, float inner_radius,
+                                   float outer_radius)
+{
+    if (!finite_position(position) || !std::isfinite(inner_radius) || !std::isfinite(outer_radius))
+        return;
+    c_logic_motion_view& view = m_world.motion_view();
+    const std::uint32_t vehicles = view.vehicle_count();
+    for (std::uint32_t i = 0; i < vehicles; ++i)
+    {
+        c_logic_vehicle& vehicle = view.vehicle_at(i);
+        if (vehicle.state() != vehicle_entry_ready)
+            continue;
+        const std::uint32_t bodies = vehicle.body_count();
+        for (std::uint32_t j = 0; j < bodies; ++j)
+        {
+            const vx_vec3d at = vehicle.body_physics_transform(j).translation();
+            const std::int32_t amount =
+                pulse_amount(pulse_share((at - position).length(), inner_radius, outer_radius), strength);
+            if (amount == 0)
+                continue;
+            for (vx_owned_ptr<c_scene_vehicle_component_base>& component : vehicle.body(j).components)
+            {
+                if (c_scene_vehicle_component_dynamic_base* dynamic = component->as_dynamic_base())
+                    dynamic->add_port_counters(amount);
+            }
+        }
+    }
+    const std::uint32_t characters = m_world.character_count();
+    for (std::uint32_t i = 0; i < characters; ++i)
+    {
+        c_live_character& character = m_world.character_at(i);
+        const std::int32_t amount = pulse_amount(
+            pulse_share((character.position() - position).length(), inner_radius, outer_radius), strength);
+        character.pulse_counter = add_saturating(character.pulse_counter, amount);
+    }
+}
+
+void c_game_logic::apply_spawn_explosion(const vx_vec3d& position, float magnitude, float second_magnitude)
+{
+    if (!finite_position(position) || !std::isfinite(magnitude) || !std::isfinite(second_magnitude))
+        return;
+    c_scene* scene = m_world.scene();
+    if (scene == nullptr)
+        return;
+    explosion_queue& queue = scene->explosions;
+    if (queue.pending.size() >= explosion_queue_limit)
+    {
+        ++queue.dropped;
+        if (applier_log != nullptr)
+            applier_log->write("explosion_queue", "explosion event dropped: the explosion queue is full");
+        return;
+    }
+    queue.pending.push_back({position, second_magnitude, magnitude, 1});
+}
+
+void c_game_logic::apply_spawn_meteor(const vx_vec3d& position, const vx_vec3d& velocity, float size,
+                                      bool has_trail)
+{
+    if (!finite_position(position) || !finite_position(velocity) || !std::isfinite(size))
+        return;
+    c_scene* scene = m_world.scene();
+    if (scene == nullptr)
+        return;
+    if (scene->layers.meteors.size() >= meteor_limit)
+    {
+        if (applier_log != nullptr)
+            applier_log->write("meteors", "meteor event dropped: the meteor list is full");
+        return;
+    }
+    meteor_record meteor;
+    meteor.position = position;
+    meteor.velocity = velocity;
+    meteor.size = size;
+    meteor.trail = has_trail;
+    scene->layers.meteors.push_back(meteor);
+}
+
+void c_game_logic::apply_meteor_impact(const vx_vec3d& position, float magnitude, bool is_large)
+{
+    if (!finite_position(position) || !std::isfinite(magnitude))
+        return;
+    if (!is_large)
+    {
+        apply_spawn_explosion(position, magnitude, 1.0f);
+        return;
+    }
+    apply_spawn_explosion(position, magnitude * 3.0f, 1.0f);
+    const double distance = (position - view_position).length();
+    const double near = 20.0 * magnitude;
+    const double far = 200.0 * magnitude;
+    const double fall =
+        far > near ? std::clamp((distance - near) / (far - near), 0.0, 1.0) : (distance <= near ? 0.0 : 1.0);
+    camera_shake_impact = static_cast<float>((1.0 - fall) * 2.0);
+    c_scene* scene = m_world.scene();
+    if (scene == nullptr || position.y >= scene->ocean.surface_height_at(position) + 3.0)
+        return;
+    ++effect_bursts;
+    const float scale = m_world.ocean_wave_scale(position);
+    ocean_wave_state& wave = scene->ocean.wave_state;
+    const bool tsunami_runs = !((wave.intensity == 0.0f && wave.state == 2) || wave.scale < 0.5f);
+    if (!std::isfinite(scale) || scale <= 0.13f || tsunami_runs)
+        return;
+    if (c_addon_notifications* addons = m_world.addons())
+    {
+        vx_mat4d transform;
+        transform.set_translation(position);
+        addons->on_tsunami(transform, 0.5f);
+    }
+    wave.intensity = 0.5f;
+    wave.scale = scale;
+    wave.x = static_cast<float>(position.x);
+    wave.z = static_cast<float>(position.z);
+    wave.duration = 18000;
+    wave.start_tick = last_tick > 30 ? last_tick - 30 : 0;
+    wave.state = 0;
+    wave.value_b = 0.0f;
+}

@@ -1,0 +1,234 @@
+// Server events applied to vehicle components: the component is found by its place and kind,
+// levels and doors are assigned (a second application changes nothing), and the vehicle
+// inventory exchange moves an item between a character slot and the component.
+
+#include "game/logic/tests/character_applier_rig.h"
+
+#include "net/messages/client_to_server_requests.h"
+#include "vehicle/components/c_scene_vehicle_component_door_manual.h"
+#include "vehicle/components/c_scene_vehicle_component_door_manual_sliding.h"
+#include "vehicle/components/c_scene_vehicle_component_electric.h"
+#include "vehicle/components/c_scene_vehicle_component_inventory.h"
+#include "vehicle/components/c_scene_vehicle_component_water.h"
+#include "vehicle/components/c_scene_vehicle_component_weapon.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace
+{
+
+constexpr std::uint32_t request_set_active_slot = 77;
+constexpr std::uint32_t request_equipment_sound = 79;
+
+class ComponentAppliers : public ::testing::Test
+{
+protected:
+    ComponentAppliers()
+    {
+        c_component_definition& tank_definition =
+            *rig.definitions.emplace_back(std::make_unique<c_component_definition>());
+        tank_definition.water_component_type = static_cast<std::int32_t>(e_water_component_type::tank);
+        // 64 voxels: 100 units.
+        for (std::int32_t i = 0; i < 64; ++i)
+            tank_definition.voxels.push_back(c_definition_voxel{}).position = {i % 4, i / 4 % 4, i / 16};
+        tank.set_definition(&tank_definition);
+        rig.world.components.push_back({applier_rig::vehicle, 0, tank_voxel, &tank});
+
+        c_component_definition& battery_definition =
+            *rig.definitions.emplace_back(std::make_unique<c_component_definition>());
+        battery_definition.electric_type = static_cast<std::int32_t>(e_electric_kind::battery);
+        battery_definition.electric_charge_capacity = 100.0f;
+        battery.set_definition(&battery_definition);
+        rig.world.components.push_back({applier_rig::vehicle, 0, battery_voxel, &battery});
+    }
+
+    static constexpr vx_vec3i tank_voxel{1, 0, 0};
+    static constexpr vx_vec3i battery_voxel{2, 0, 0};
+    static constexpr vx_vec3i door_voxel{3, 0, 0};
+    static constexpr vx_vec3i sliding_voxel{4, 0, 0};
+    static constexpr vx_vec3i inventory_voxel{5, 0, 0};
+    applier_rig rig;
+    c_scene_vehicle_component_water tank;
+    c_scene_vehicle_component_electric battery;
+};
+
+TEST_F(ComponentAppliers, LevelsAndDoorsAreAssignedAtTheirPlaceOnly)
+{
+    auto& door = rig.place<c_scene_vehicle_component_door_manual>(door_voxel);
+    auto& sliding = rig.place<c_scene_vehicle_component_door_manual_sliding>(sliding_voxel);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct level_case
+    {
+        const char* what;
+        std::uint32_t vehicle;
+        std::uint32_t body;
+        float tank_level;
+        std::uint32_t fluid;
+        float battery_level;
+        float expected_tank;
+        float expected_battery;
+    };
+    const level_case cases[] = {
+        {"above capacity", applier_rig::vehicle, 0, 250.0f, 8, 0.5f, 100.0f, 0.5f},
+        {"negative", applier_rig::vehicle, 0, -3.0f, 8, -1.0f, 0.0f, 0.0f},
+        {"within", applier_rig::vehicle, 0, 40.0f, 1, 0.75f, 40.0f, 0.75f},
+        {"fluid index 10", applier_rig::vehicle, 0, 10.0f, 10, 0.75f, 40.0f, 0.75f},
+        {"not finite", applier_rig::vehicle, 0, nan, 1, nan, 40.0f, 0.75f},
+        {"body index past the bodies", applier_rig::vehicle, 1, 5.0f, 1, 0.1f, 40.0f, 0.75f},
+        {"other vehicle", applier_rig::vehicle + 1, 0, 5.0f, 1, 0.1f, 40.0f, 0.75f},
+    };
+    for (const level_case& c : cases)
+    {
+        for (int application = 0; application < 2; ++application)
+        {
+            rig.logic.apply_set_vehicle_tank_level(c.vehicle, c.body, tank_voxel, c.tank_level, c.fluid);
+            rig.logic.apply_set_vehicle_battery_level(c.vehicle, c.body, battery_voxel, c.battery_level);
+            EXPECT_FLOAT_EQ(tank.contained_volume.vol_total, c.expected_tank) << c.what;
+            EXPECT_FLOAT_EQ(battery.electric_a.p_charge, c.expected_battery) << c.what;
+        }
+    }
+    // Only the fluid named holds anything.
+    EXPECT_FLOAT_EQ(tank.contained_volume.volumes[1], 40.0f);
+    EXPECT_EQ(tank.contained_volume.volumes[8], 0.0f);
+    // A battery event on the tank's place, or a tank event on the battery's, changes nothing.
+    rig.logic.apply_set_vehicle_battery_level(applier_rig::vehicle, 0, tank_voxel, 0.1f);
+    rig.logic.apply_set_vehicle_tank_level(applier_rig::vehicle, 0, battery_voxel, 1.0f, 1);
+    EXPECT_FLOAT_EQ(tank.contained_volume.vol_total, 40.0f);
+    EXPECT_FLOAT_EQ(battery.electric_a.p_charge, 0.75f);
+
+    for (int application = 0; application < 2; ++application)
+    {
+        rig.logic.apply_set_manual_door(applier_rig::vehicle, 0, door_voxel, true, false);
+        rig.logic.apply_set_manual_door(applier_rig::vehicle, 0, sliding_voxel, true, true);
+        EXPECT_TRUE(door.is_open);
+        EXPECT_TRUE(sliding.is_open);
+    }
+    // The sliding flag must match the door's kind.
+    rig.logic.apply_set_manual_door(applier_rig::vehicle, 0, door_voxel, false, true);
+    rig.logic.apply_set_manual_door(applier_rig::vehicle, 0, sliding_voxel, false, false);
+    EXPECT_TRUE(door.is_open);
+    EXPECT_TRUE(sliding.is_open);
+    rig.logic.apply_set_manual_door(applier_rig::vehicle, 0, door_voxel, false, false);
+    EXPECT_FALSE(door.is_open);
+}
+
+TEST_F(ComponentAppliers, VehicleInventoryExchangesWithTheCharacterSlot)
+{
+    constexpr std::int32_t first_aid = 11; // stacks up to 4
+    constexpr std::int32_t binoculars = 6;
+    struct exchange_case
+    {
+        const char* what;
+        c_inventory_slot held;
+        c_inventory_slot own;
+        std::int32_t expected_held_item;
+        std::int32_t expected_held_uses;
+        std::int32_t expected_own_item;
+        std::int32_t expected_own_uses;
+        bool moved;
+    };
+    auto slot = [](std::int32_t item, std::int32_t uses)
+    {
+        c_inventory_slot s = c_inventory_slot::construct_item(item);
+        s.uses = uses;
+        return s;
+    };
+    const exchange_case cases[] = {
+        {"into an empty slot", slot(binoculars, 0), {}, 0, 0, binoculars, 0, true},
+        {"stack stops at its limit", slot(first_aid, 3), slot(first_aid, 2), first_aid, 1, first_aid, 4,
+         true},
+        {"stack empties the component", slot(first_aid, 1), slot(first_aid, 2), 0, 0, first_aid, 3, true},
+        {"full stack moves nothing", slot(first_aid, 2), slot(first_aid, 4), first_aid, 2, first_aid, 4,
+         false},
+        {"different items move nothing", slot(binoculars, 0), slot(first_aid, 1), binoculars, 0, first_aid, 1,
+         false},
+        {"empty component takes the slot", {}, slot(first_aid, 2), first_aid, 2, 0, 0, true},
+    };
+    for (const exchange_case& c : cases)
+    {
+        applier_rig local_rig;
+        c_live_character& player = local_rig.add_character(0, 4, true);
+        auto& inventory = local_rig.place<c_scene_vehicle_component_inventory>(inventory_voxel);
+        inventory.item_data = c.held;
+        c_object_record& record = local_rig.record_of(player);
+        record.inventory_data.get_slot(3) = c.own;
+        local_rig.logic.apply_use_vehicle_inventory(local_rig.session, local_rig.events, 4,
+                                                    applier_rig::vehicle, 0, inventory_voxel, 3, c.own);
+        EXPECT_EQ(inventory.item_data.item, c.expected_held_item) << c.what;
+        EXPECT_EQ(inventory.item_data.uses, c.expected_held_uses) << c.what;
+        EXPECT_EQ(record.inventory_data.get_slot(3).item, c.expected_own_item) << c.what;
+        EXPECT_EQ(record.inventory_data.get_slot(3).uses, c.expected_own_uses) << c.what;
+        const std::vector<std::uint32_t> types = local_rig.request_types();
+        const bool sound = std::find(types.begin(), types.end(), request_equipment_sound) != types.end();
+        EXPECT_EQ(sound, c.moved) << c.what;
+    }
+}
+
+TEST_F(ComponentAppliers, AnItemTakenIntoAnEmptySlotBecomesTheLocalPlayersActiveOne)
+{
+    c_live_character& player = rig.add_character(0, 4, true);
+    auto& inventory = rig.place<c_scene_vehicle_component_inventory>(inventory_voxel);
+    inventory.item_data = c_inventory_slot::construct_item(6);
+    rig.logic.apply_use_vehicle_inventory(rig.session, rig.events, 4, applier_rig::vehicle, 0,
+                                          inventory_voxel, 5, {});
+    EXPECT_EQ(rig.record_of(player).inventory_data.active_index, 5u);
+    const std::vector<std::uint32_t> types = rig.request_types();
+    EXPECT_NE(std::find(types.begin(), types.end(), request_set_active_slot), types.end());
+}
+
+TEST_F(ComponentAppliers, AnotherPlayersExchangeOnAClientAsksForNoSound)
+{
+    applier_rig client_rig(logic_role{false, false});
+    client_rig.add_character(0, 1, true);
+    c_live_character& other = client_rig.add_character(0, 2, false);
+    auto& inventory = client_rig.place<c_scene_vehicle_component_inventory>(inventory_voxel);
+    inventory.item_data = c_inventory_slot::construct_item(6);
+    client_rig.logic.apply_use_vehicle_inventory(client_rig.session, client_rig.events, 2,
+                                                 applier_rig::vehicle, 0, inventory_voxel, 2, {});
+    EXPECT_EQ(client_rig.record_of(other).inventory_data.get_slot(2).item, 6);
+    EXPECT_EQ(client_rig.record_of(other).inventory_data.active_index, 0u);
+    EXPECT_TRUE(client_rig.request_types().empty());
+    // A slot index past the inventory changes nothing.
+    inventory.item_data = c_inventory_slot::construct_item(6);
+    client_rig.logic.apply_use_vehicle_inventory(client_rig.session, client_rig.events, 2,
+                                                 applier_rig::vehicle, 0, inventory_voxel, 11, {});
+    EXPECT_EQ(inventory.item_data.item, 6);
+}
+
+TEST_F(ComponentAppliers, GunCountsStopAtTheWeaponsCapacity)
+{
+    struct gun_case
+    {
+        const char* what;
+        std::int32_t weapon_type;
+        std::int32_t weapon_class;
+        std::int32_t count;
+        std::uint32_t expected_loaded;
+        std::uint32_t expected_store;
+    };
+    const gun_case cases[] = {
+        {"gun within", 2, 2, 30, 30, 0},     {"gun above", 2, 2, 500, 100, 0},
+        {"kind 8 halves", 8, 3, 500, 50, 0}, {"kind 9 a fifth", 9, 6, 500, 20, 0},
+        {"negative", 2, 2, -5, 0, 0},        {"ammunition store", 2, 5, 70, 0, 70},
+        {"other class", 2, 1, 70, 0, 0},
+    };
+    for (const gun_case& c : cases)
+    {
+        applier_rig gun_rig;
+        auto& gun = gun_rig.place<c_scene_vehicle_component_weapon>({6, 0, 0});
+        gun_rig.definitions.back()->weapon_type = c.weapon_type;
+        gun_rig.definitions.back()->weapon_class = c.weapon_class;
+        gun_rig.definitions.back()->weapon_ammo_capacity = 100;
+        gun.ammo_type = 1;
+        for (int application = 0; application < 2; ++application)
+        {
+            gun_rig.logic.apply_set_vehicle_gun(applier_rig::vehicle, 0, {6, 0, 0}, c.count);
+            EXPECT_EQ(gun.ammo_loaded, c.expected_loaded) << c.what;
+            EXPECT_EQ(gun.ammo_stores[1], c.expected_store) << c.what;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,310 @@
+// Server events applied to the world: forced moves, bought islands, master modes, waves,
+// eruptions and pulses. The assigning ones leave the world as it was when applied again.
+
+#include "game/logic/tests/character_applier_rig.h"
+
+#include "world/scene/c_scene.h"
+#include "world/tiles/tile_cell.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <sstream>
+
+namespace
+{
+
+constexpr std::uint32_t request_authoritative_transform = 45;
+
+class WorldAppliers : public ::testing::Test
+{
+protected:
+    explicit WorldAppliers(logic_role role = logic_role{false, false}) : rig(role)
+    {
+        rig.world.scene_container = &scene;
+    }
+
+    // A seated live character, as the rig's attachment operations seat it.
+    void seat(c_live_character& character)
+    {
+        c_object_record& record = rig.record_of(character);
+        record.attach_state.vehicle_seat = {applier_rig::vehicle, 0, {1, 2, 3}, true};
+        character.is_seated = true;
+        character.seat_vehicle_id = applier_rig::vehicle;
+        character.attach_mode = e_character_attach_mode::attach_seated;
+    }
+
+    // What the world appliers write of the world container.
+    std::string world_state() const
+    {
+        std::ostringstream out;
+        const ocean_wave_state& w = scene.ocean.wave_state;
+        out << "wave " << w.x << " " << w.z << " " << w.duration << " " << w.state << " " << w.intensity
+            << " " << w.scale << " " << w.start_tick << " " << w.value_a << " " << w.value_b << "\n";
+        for (const vx_vec2i& cell : scene.tiles.purchased_tiles)
+            out << "bought " << cell.x << "," << cell.y << "\n";
+        for (const auto& volcano : scene.volcanoes)
+            out << "volcano " << volcano->is_eruption_triggered << volcano->needs_update
+                << volcano->eruption_anim_prev << "\n";
+        out << "hold " << scene.tile_drop_hold << "\n";
+        return out.str();
+    }
+
+    c_scene scene{c_scene::without_workers};
+    applier_rig rig;
+};
+
+class WorldAppliersOnTheAuthority : public WorldAppliers
+{
+protected:
+    WorldAppliersOnTheAuthority() : WorldAppliers(logic_role{true, true}) {}
+};
+
+TEST_F(WorldAppliers, FastTravelMovesTheLocalPlayerOutOfItsSeat)
+{
+    c_live_character& player = rig.add_character(0, 1, true);
+    seat(player);
+    const vx_vec3d target(120.0, 4.0, -30.0);
+    rig.logic.apply_fast_travel(rig.events, target, 7);
+    const std::string once = rig.snapshot();
+    EXPECT_EQ(rig.addons.calls, (std::vector<std::string>{"player_unsit 1 40", "character_unsit 100 40"}));
+    EXPECT_FALSE(player.is_seated);
+    EXPECT_EQ(player.position(), target);
+    EXPECT_EQ(player.target_pose.local_position, target);
+    EXPECT_EQ(player.previous_pose.local_position, target);
+    EXPECT_EQ(rig.record_of(player).transform.translation(), target);
+    EXPECT_EQ(player.fast_travel_value, 7);
+    EXPECT_EQ(rig.request_types(), std::vector<std::uint32_t>{request_authoritative_transform});
+    const std::vector<std::uint32_t> events = rig.drain_events();
+    EXPECT_NE(std::find(events.begin(), events.end(), c_event_logic_to_game_hide_map::type_id), events.end());
+    EXPECT_NE(std::find(events.begin(), events.end(), c_event_logic_to_game_set_fade::type_id), events.end());
+
+    rig.logic.apply_fast_travel(rig.events, target, 7);
+    EXPECT_EQ(rig.snapshot(), once);
+
+    // Not finite: nothing moves.
+    rig.logic.apply_fast_travel(rig.events, vx_vec3d(std::nan(""), 0.0, 0.0), 7);
+    EXPECT_EQ(rig.snapshot(), once);
+}
+
+TEST_F(WorldAppliers, FastTravelWithoutALiveCharacterMovesTheRecordAndStillFades)
+{
+    c_object_record record(77, vx_mat4d{}, dynamic_object_type_character);
+    scene.local_player = &record;
+    rig.logic.apply_fast_travel(rig.events, vx_vec3d(5.0, 6.0, 7.0), 0);
+    scene.local_player = nullptr;
+    EXPECT_EQ(record.transform.translation(), vx_vec3d(5.0, 6.0, 7.0));
+    const std::vector<std::uint32_t> events = rig.drain_events();
+    EXPECT_NE(std::find(events.begin(), events.end(), c_event_logic_to_game_hide_map::type_id), events.end());
+    EXPECT_NE(std::find(events.begin(), events.end(), c_event_logic_to_game_set_fade::type_id), events.end());
+    EXPECT_TRUE(rig.request_types().empty());
+}
+
+TEST_F(WorldAppliersOnTheAuthority, ATeleportedPlayerIsFreedPlacedAndItsPeerMarked)
+{
+    c_live_character& player = rig.add_character(0, 3, false);
+    seat(player);
+    rig.record_of(player).time_alive = 500;
+    const vx_vec3d target(-8.0, 2.0, 9.5);
+    rig.logic.apply_teleport_player(rig.session, rig.events, 3, target, 1);
+    const std::string once = rig.snapshot();
+    EXPECT_EQ(rig.addons.calls, (std::vector<std::string>{"player_unsit 3 40", "character_unsit 100 40"}));
+    EXPECT_EQ(player.target_pose.local_position, target);
+    EXPECT_EQ(player.previous_pose.local_position, target);
+    EXPECT_EQ(rig.record_of(player).time_alive, 0);
+    EXPECT_TRUE(rig.session.peers.front().teleported);
+    // Another peer's player: no transform request from the authority.
+    EXPECT_TRUE(rig.request_types().empty());
+    rig.logic.apply_teleport_player(rig.session, rig.events, 3, target, 1);
+    EXPECT_EQ(rig.snapshot(), once);
+    EXPECT_EQ(rig.addons.calls.size(), 2u);
+
+    // A dynamic object's teleport lets the tiles be dropped again.
+    c_object_record& crate = rig.add_object(dynamic_object_type_crate);
+    scene.tile_drop_hold = 40;
+    rig.logic.apply_teleport_dynamic_object(rig.events, crate.id, vx_vec3d(1.0, 2.0, 3.0), 0);
+    EXPECT_EQ(crate.transform.translation(), vx_vec3d(1.0, 2.0, 3.0));
+    EXPECT_EQ(scene.tile_drop_hold, 0u);
+}
+
+TEST_F(WorldAppliers, AClientsTeleportMarksNoPeer)
+{
+    c_live_character& player = rig.add_character(0, 3, false);
+    rig.logic.apply_teleport_player(rig.session, rig.events, 3, vx_vec3d(1.0, 1.0, 1.0), 0);
+    EXPECT_EQ(player.position(), vx_vec3d(1.0, 1.0, 1.0));
+    EXPECT_FALSE(rig.session.peers.front().teleported);
+    // An unknown peer: nothing.
+    rig.logic.apply_teleport_player(rig.session, rig.events, 9, vx_vec3d(5.0, 5.0, 5.0), 0);
+    EXPECT_EQ(player.position(), vx_vec3d(1.0, 1.0, 1.0));
+}
+
+TEST_F(WorldAppliers, IslandsModesWavesAndEruptionsAreAssigned)
+{
+    ASSERT_NE(scene.tiles.create_tile(3, -4), nullptr);
+    auto volcano = vx_make_owned<volcano_record>();
+    volcano->tile_key = make_tile_key(3, -4);
+    volcano->keyed = true;
+    volcano->eruption_anim_prev = 0.6f;
+    scene.volcanoes.push_back(std::move(volcano));
+    c_live_character& player = rig.add_character(0, 5, true);
+
+    struct world_case
+    {
+        const char* what;
+        std::function<void()> apply;
+        bool changes;
+    };
+    const float nan = std::nanf("");
+    std::vector<world_case> cases = {
+        {"island outside the map", [&] { rig.logic.apply_purchase_island(200, 0); }, false},
+        {"island without a tile", [&] { rig.logic.apply_purchase_island(1, 1); }, false},
+        {"island", [&] { rig.logic.apply_purchase_island(3, -4); }, true},
+        {"master data 4", [&] { rig.logic.apply_set_master_data(rig.session, 5, 4); }, false},
+        {"master data 3", [&] { rig.logic.apply_set_master_data(rig.session, 5, 3); }, true},
+        {"wave not finite", [&] { rig.logic.apply_spawn_rogue_wave(nan, 0, 1, 2, 0.5f, 1, 10, 0, 0); },
+         false},
+        {"wave", [&] { rig.logic.apply_spawn_rogue_wave(10.5f, -4.0f, 600, 1, 0.4f, 0.8f, 1234, 2, 3); },
+         true},
+        {"eruption elsewhere", [&] { rig.logic.apply_spawn_volcanic_eruption(3, -3); }, false},
+        {"eruption", [&] { rig.logic.apply_spawn_volcanic_eruption(3, -4); }, true},
+    };
+    for (const world_case& c : cases)
+    {
+        const std::string before =
+            world_state() + rig.snapshot() + std::to_string(rig.record_of(player).master_mode);
+        c.apply();
+        const std::string once =
+            world_state() + rig.snapshot() + std::to_string(rig.record_of(player).master_mode);
+        c.apply();
+        const std::string twice =
+            world_state() + rig.snapshot() + std::to_string(rig.record_of(player).master_mode);
+        EXPECT_EQ(once != before, c.changes) << c.what;
+        EXPECT_EQ(twice, once) << c.what;
+    }
+    EXPECT_TRUE(scene.tiles.find_tile(make_tile_key(3, -4))->purchased);
+    EXPECT_EQ(scene.tiles.purchased_tiles.size(), 1u);
+    EXPECT_EQ(rig.record_of(player).master_mode, 3);
+    EXPECT_EQ(scene.ocean.wave_state.start_tick, 1234u);
+    EXPECT_TRUE(scene.volcanoes.at(0)->is_eruption_triggered);
+    EXPECT_EQ(scene.volcanoes.at(0)->eruption_anim_prev, 0.0f);
+}
+
+TEST_F(WorldAppliers, APulseSharesItsStrengthByDistance)
+{
+    struct pulse_case
+    {
+        const char* what;
+        double distance;
+        std::uint32_t strength;
+        float inner;
+        float outer;
+        std::int32_t expected;
+    };
+    const pulse_case cases[] = {
+        {"halfway", 15.0, 100, 10.0f, 20.0f, 50},
+        {"within the inner radius", 4.0, 100, 10.0f, 20.0f, 100},
+        {"beyond the outer radius", 25.0, 100, 10.0f, 20.0f, 0},
+        {"equal radii inside", 10.0, 100, 10.0f, 10.0f, 100},
+        {"equal radii outside", 10.5, 100, 10.0f, 10.0f, 0},
+        {"outer below inner", 5.0, 100, 10.0f, 2.0f, 100},
+        {"strength past the i32 range", 0.0, 4000000000u, 1.0f, 2.0f, 2147483647},
+    };
+    for (const pulse_case& c : cases)
+    {
+        applier_rig pulse_rig;
+        c_live_character& character = pulse_rig.add_character(1);
+        character.set_position(vx_vec3d(c.distance, 0.0, 0.0));
+        pulse_rig.logic.apply_spawn_emp(vx_vec3d(0.0, 0.0, 0.0), c.strength, c.inner, c.outer);
+        EXPECT_EQ(character.pulse_counter, c.expected) << c.what;
+    }
+    // The counter adds without wrapping.
+    applier_rig pulse_rig;
+    c_live_character& character = pulse_rig.add_character(1);
+    character.pulse_counter = 2147483000;
+    pulse_rig.logic.apply_spawn_emp(vx_vec3d(0.0, 0.0, 0.0), 4000, 1.0f, 2.0f);
+    EXPECT_EQ(character.pulse_counter, 2147483647);
+    pulse_rig.logic.apply_spawn_emp(vx_vec3d(0.0, 0.0, 0.0), 4000, std::nanf(""), 2.0f);
+    EXPECT_EQ(character.pulse_counter, 2147483647);
+}
+
+TEST_F(WorldAppliers, ExplosionsQueueUpToTheLimit)
+{
+    rig.logic.apply_spawn_explosion(vx_vec3d(1.0, 2.0, 3.0), 4.0f, 1.0f);
+    ASSERT_EQ(scene.explosions.pending.size(), 1u);
+    EXPECT_EQ(scene.explosions.pending.at(0).position, vx_vec3d(1.0, 2.0, 3.0));
+    EXPECT_EQ(scene.explosions.pending.at(0).size, 4.0f);
+    EXPECT_EQ(scene.explosions.pending.at(0).magnitude, 1.0f);
+    rig.logic.apply_spawn_explosion(vx_vec3d(1.0, 2.0, 3.0), std::nanf(""), 1.0f);
+    EXPECT_EQ(scene.explosions.pending.size(), 1u);
+    for (std::uint32_t i = 0; i < c_game_logic::explosion_queue_limit + 5; ++i)
+        rig.logic.apply_spawn_explosion(vx_vec3d(0.0, 0.0, 0.0), 1.0f, 1.0f);
+    EXPECT_EQ(scene.explosions.pending.size(), c_game_logic::explosion_queue_limit);
+    EXPECT_EQ(scene.explosions.dropped, 6u);
+}
+
+TEST_F(WorldAppliers, LargeImpactsAtSeaStartOneTsunami)
+{
+    rig.world.wave_scale = [](const vx_vec3d&) { return 0.8f; };
+    rig.logic.last_tick = 1000;
+    struct impact_case
+    {
+        const char* what;
+        vx_vec3d position;
+        float magnitude;
+        bool large;
+        std::uint32_t explosions;
+        std::uint32_t bursts;
+        bool tsunami;
+    };
+    const impact_case cases[] = {
+        {"small", {0.0, 0.0, 0.0}, 1.0f, false, 1, 0, false},
+        {"large inland", {0.0, 50.0, 0.0}, 1.0f, true, 1, 0, false},
+        {"large at sea", {300.0, 0.0, -200.0}, 1.0f, true, 1, 1, true},
+    };
+    for (const impact_case& c : cases)
+    {
+        c_scene fresh{c_scene::without_workers};
+        rig.world.scene_container = &fresh;
+        rig.addons.calls.clear();
+        rig.logic.effect_bursts = 0;
+        rig.logic.apply_meteor_impact(c.position, c.magnitude, c.large);
+        EXPECT_EQ(fresh.explosions.pending.size(), c.explosions) << c.what;
+        EXPECT_EQ(rig.logic.effect_bursts, c.bursts) << c.what;
+        EXPECT_EQ(!rig.addons.calls.empty(), c.tsunami) << c.what;
+        EXPECT_EQ(fresh.ocean.wave_state.intensity, c.tsunami ? 0.5f : 0.0f) << c.what;
+        const float size = c.large ? 3.0f * c.magnitude : c.magnitude;
+        EXPECT_EQ(fresh.explosions.pending.at(0).size, size) << c.what;
+    }
+    rig.world.scene_container = &scene;
+    rig.logic.apply_meteor_impact(vx_vec3d(300.0, 0.0, -200.0), 1.0f, true);
+    EXPECT_EQ(scene.ocean.wave_state.start_tick, 970u);
+    EXPECT_EQ(scene.ocean.wave_state.duration, 18000);
+    EXPECT_EQ(scene.ocean.wave_state.x, 300.0f);
+    // A second impact while it runs does not restart it.
+    rig.logic.last_tick = 5000;
+    rig.logic.apply_meteor_impact(vx_vec3d(-50.0, 0.0, 10.0), 1.0f, true);
+    EXPECT_EQ(scene.ocean.wave_state.start_tick, 970u);
+    EXPECT_EQ(scene.ocean.wave_state.x, 300.0f);
+    EXPECT_EQ(rig.addons.calls.size(), 2u);
+
+    // The view shakes by the distance from it.
+    rig.logic.view_position = vx_vec3d(0.0, 0.0, 0.0);
+    rig.logic.apply_meteor_impact(vx_vec3d(0.0, 60.0, 110.0), 1.0f, true);
+    EXPECT_NEAR(rig.logic.camera_shake_impact,
+                2.0f * (1.0f - (std::sqrt(60.0f * 60.0f + 110.0f * 110.0f) - 20.0f) / 180.0f), 1e-4f);
+}
+
+TEST_F(WorldAppliers, MeteorsJoinTheListUpToItsLimit)
+{
+    rig.logic.apply_spawn_meteor(vx_vec3d(1.0, 900.0, 2.0), vx_vec3d(0.0, -3.0, 0.0), 4.0f, true);
+    ASSERT_EQ(scene.layers.meteors.size(), 1u);
+    EXPECT_EQ(scene.layers.meteors.at(0).velocity, vx_vec3d(0.0, -3.0, 0.0));
+    EXPECT_TRUE(scene.layers.meteors.at(0).trail);
+    rig.logic.apply_spawn_meteor(vx_vec3d(1.0, 900.0, 2.0), vx_vec3d(std::nan(""), -3.0, 0.0), 4.0f, true);
+    for (std::uint32_t i = 0; i < c_game_logic::meteor_limit + 3; ++i)
+        rig.logic.apply_spawn_meteor(vx_vec3d(1.0, 900.0, 2.0), vx_vec3d(0.0, -3.0, 0.0), 1.0f, false);
+    EXPECT_EQ(scene.layers.meteors.size(), c_game_logic::meteor_limit);
+}
+
+} // namespace
