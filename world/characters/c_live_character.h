@@ -9,10 +9,12 @@
 #include "engine/core/vx_ring_array.h"
 #include "engine/serialise/formats/c_character_attach_state.h"
 #include "world/characters/c_character_inventory.h"
+#include "world/characters/character_input_record.h"
 #include "world/characters/c_trail_point.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 inline constexpr std::int32_t character_movement_in_water = 6;
 
@@ -215,6 +217,13 @@ public:
     std::uint32_t recoil_seed = 0;
     vx_vec3 recoil_offset;
     std::int32_t weapon_fire_cooldown_ticks = 0;
+
+    // ---- input and animation as the server's events set them
+    character_input_record input;
+    // The two controller references: the AI controller, and a controller of the local input.
+    std::optional<character_ai_controller> ai_controller;
+    bool has_input_controller = false;
+    character_animation_controller animation;
 
     // ---- following: links by object id (0 none), never by pointer
     std::uint32_t leader_id = 0;
