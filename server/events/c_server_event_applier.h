@@ -105,6 +105,13 @@ void character_input_copy(character_input_record& target, const c_character_inpu
 [[nodiscard]] std::uint32_t server_event_logic_mode(const c_server_event_state& state,
                                                     const c_application_data& application);
 
+// The event as its kind, once its type id was checked.
+template <typename T>
+[[nodiscard]] const T& server_event_as(const c_server_to_client_event& event)
+{
+    return static_cast<const T&>(event);
+}
+
 // ---- the groups; each takes the events of its types and does nothing for the others
 struct server_event_context
 {

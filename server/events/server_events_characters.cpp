@@ -21,12 +21,6 @@ namespace
 
 constexpr std::uint32_t input_axis_count = 8;
 
-template <typename T>
-const T& as(const c_server_to_client_event& event)
-{
-    return static_cast<const T&>(event);
-}
-
 float finite_value(float value)
 {
     return std::isfinite(value) ? value : 0.0f;
@@ -256,34 +250,34 @@ void apply_logic_character_event(server_event_context& context, c_game_logic& lo
     case c_server_to_client_event_character_follow_character::kind_id:
         if (events != nullptr)
         {
-            const auto& e = as<c_server_to_client_event_character_follow_character>(event);
+            const auto& e = server_event_as<c_server_to_client_event_character_follow_character>(event);
             logic.apply_character_follow_character(*events, e.character_id, e.target_id);
         }
         break;
     case c_server_to_client_event_attach_character_to_character::kind_id:
         if (events != nullptr)
         {
-            const auto& e = as<c_server_to_client_event_attach_character_to_character>(event);
+            const auto& e = server_event_as<c_server_to_client_event_attach_character_to_character>(event);
             logic.apply_attach_character_to_character(*events, e.character_id, e.target_id);
         }
         break;
     case c_server_to_client_event_attach_character_to_ladder::kind_id:
     {
-        const auto& e = as<c_server_to_client_event_attach_character_to_ladder>(event);
+        const auto& e = server_event_as<c_server_to_client_event_attach_character_to_ladder>(event);
         logic.apply_attach_character_to_ladder(e.vehicle_id, e.body_index, e.value_a.as<std::uint32_t>(),
                                                voxel_of(e.position), e.value_b);
         break;
     }
     case c_server_to_client_event_detach_character_from_ladder::kind_id:
     {
-        const auto& e = as<c_server_to_client_event_detach_character_from_ladder>(event);
+        const auto& e = server_event_as<c_server_to_client_event_detach_character_from_ladder>(event);
         logic.apply_detach_character_from_ladder(e.vehicle_id, e.position);
         break;
     }
     case c_server_to_client_event_attach_to_handle::kind_id:
         if (peers != nullptr)
         {
-            const auto& e = as<c_server_to_client_event_attach_to_handle>(event);
+            const auto& e = server_event_as<c_server_to_client_event_attach_to_handle>(event);
             logic.apply_attach_to_handle(*peers, e.peer_id, e.vehicle_id, e.body_index, e.voxel, e.flag_1, e.flag_2,
                                          e.flag_3);
         }
@@ -291,7 +285,7 @@ void apply_logic_character_event(server_event_context& context, c_game_logic& lo
     case c_server_to_client_event_attach_character_to_seat::kind_id:
         if (events != nullptr)
         {
-            const auto& e = as<c_server_to_client_event_attach_character_to_seat>(event);
+            const auto& e = server_event_as<c_server_to_client_event_attach_character_to_seat>(event);
             logic.apply_attach_character_to_seat(*events, e.vehicle_id, e.body_index, e.value_a.as<std::uint32_t>(),
                                                  voxel_of(e.position));
         }
@@ -300,75 +294,75 @@ void apply_logic_character_event(server_event_context& context, c_game_logic& lo
         if (events != nullptr)
         {
             logic.apply_detach_character_from_seat(*events,
-                                                   as<c_server_to_client_event_detach_character_from_seat>(event).vehicle_id);
+                                                   server_event_as<c_server_to_client_event_detach_character_from_seat>(event).vehicle_id);
         }
         break;
     case c_server_to_client_event_use_interactable::kind_id:
         if (peers != nullptr)
         {
-            const auto& e = as<c_server_to_client_event_use_interactable>(event);
+            const auto& e = server_event_as<c_server_to_client_event_use_interactable>(event);
             logic.apply_use_interactable(*peers, e.peer_id, e.object_id, e.state ? 1 : 0);
         }
         break;
     case c_server_to_client_event_pickup_movable_object::kind_id:
     {
-        const auto& e = as<c_server_to_client_event_pickup_movable_object>(event);
+        const auto& e = server_event_as<c_server_to_client_event_pickup_movable_object>(event);
         logic.apply_pickup_movable_object(e.id_a, e.id_b, e.flag);
         break;
     }
     case c_server_to_client_event_set_throwing::kind_id:
         if (peers != nullptr)
         {
-            const auto& e = as<c_server_to_client_event_set_throwing>(event);
+            const auto& e = server_event_as<c_server_to_client_event_set_throwing>(event);
             logic.apply_set_throwing(*peers, e.peer_id, e.is_throwing);
         }
         break;
     case c_server_to_client_event_set_parachute_open::kind_id:
         if (peers != nullptr)
         {
-            const auto& e = as<c_server_to_client_event_set_parachute_open>(event);
+            const auto& e = server_event_as<c_server_to_client_event_set_parachute_open>(event);
             logic.apply_set_parachute_open(*peers, e.peer_id, e.is_open);
         }
         break;
     case c_server_to_client_event_set_character_data::kind_id:
     {
-        const auto& e = as<c_server_to_client_event_set_character_data>(event);
+        const auto& e = server_event_as<c_server_to_client_event_set_character_data>(event);
         logic.apply_set_character_data(e.character_id, e.value, e.flag_a, e.flag_b);
         break;
     }
     case c_server_to_client_event_play_emote_index::kind_id:
         if (peers != nullptr)
         {
-            const auto& e = as<c_server_to_client_event_play_emote_index>(event);
+            const auto& e = server_event_as<c_server_to_client_event_play_emote_index>(event);
             logic.apply_play_emote_index(*peers, e.peer_id, static_cast<std::int32_t>(e.emote_index));
         }
         break;
     case c_server_to_client_event_respawn_character::kind_id:
         if (peers != nullptr && events != nullptr)
         {
-            const auto& e = as<c_server_to_client_event_respawn_character>(event);
+            const auto& e = server_event_as<c_server_to_client_event_respawn_character>(event);
             logic.apply_respawn_character(*peers, *events, e.peer_id, e.position);
         }
         break;
     case c_server_to_client_event_kill_character::kind_id:
-        logic.apply_kill_character(as<c_server_to_client_event_kill_character>(event).character_id);
+        logic.apply_kill_character(server_event_as<c_server_to_client_event_kill_character>(event).character_id);
         break;
     case c_server_to_client_event_recover_character::kind_id:
         if (events != nullptr)
         {
-            const auto& e = as<c_server_to_client_event_recover_character>(event);
+            const auto& e = server_event_as<c_server_to_client_event_recover_character>(event);
             logic.apply_recover_character(*events, e.character_id, e.amount, e.flag);
         }
         break;
     case c_server_to_client_event_damage_character::kind_id:
     {
-        const auto& e = as<c_server_to_client_event_damage_character>(event);
+        const auto& e = server_event_as<c_server_to_client_event_damage_character>(event);
         logic.apply_damage_character(e.character_id, e.amount, e.flag_a, e.flag_b, e.flag_c, e.vector_a, e.vector_b);
         break;
     }
     case c_server_to_client_event_sync_character_health::kind_id:
     {
-        const auto& e = as<c_server_to_client_event_sync_character_health>(event);
+        const auto& e = server_event_as<c_server_to_client_event_sync_character_health>(event);
         logic.apply_sync_character_health(e.character_id, e.flag, e.health, static_cast<std::int32_t>(e.value_a),
                                           e.value_b, e.value_c);
         break;
@@ -392,28 +386,28 @@ void apply_character_event(server_event_context& context, c_server_to_client_eve
     switch (event.type_id)
     {
     case c_server_to_client_event_spawn_player::kind_id:
-        apply_spawn_player(context, as<c_server_to_client_event_spawn_player>(event));
+        apply_spawn_player(context, server_event_as<c_server_to_client_event_spawn_player>(event));
         return;
     case c_server_to_client_event_set_input::kind_id:
-        apply_set_input(context, as<c_server_to_client_event_set_input>(event));
+        apply_set_input(context, server_event_as<c_server_to_client_event_set_input>(event));
         return;
     case c_server_to_client_event_set_peer_transform::kind_id:
-        apply_peer_transform(context, as<c_server_to_client_event_set_peer_transform>(event));
+        apply_peer_transform(context, server_event_as<c_server_to_client_event_set_peer_transform>(event));
         return;
     case c_server_to_client_event_set_animation_state::kind_id:
-        apply_animation_state(context, as<c_server_to_client_event_set_animation_state>(event));
+        apply_animation_state(context, server_event_as<c_server_to_client_event_set_animation_state>(event));
         return;
     case c_server_to_client_event_set_input_ai::kind_id:
-        apply_input_ai(context, as<c_server_to_client_event_set_input_ai>(event));
+        apply_input_ai(context, server_event_as<c_server_to_client_event_set_input_ai>(event));
         return;
     case c_server_to_client_event_set_input_buttons::kind_id:
-        apply_input_buttons(context, as<c_server_to_client_event_set_input_buttons>(event));
+        apply_input_buttons(context, server_event_as<c_server_to_client_event_set_input_buttons>(event));
         return;
     case c_server_to_client_event_set_input_axis::kind_id:
-        apply_input_axis(context, as<c_server_to_client_event_set_input_axis>(event));
+        apply_input_axis(context, server_event_as<c_server_to_client_event_set_input_axis>(event));
         return;
     case c_server_to_client_event_set_input_move::kind_id:
-        apply_input_move(context, as<c_server_to_client_event_set_input_move>(event));
+        apply_input_move(context, server_event_as<c_server_to_client_event_set_input_move>(event));
         return;
     default:
         break;
@@ -427,7 +421,7 @@ void apply_character_event(server_event_context& context, c_server_to_client_eve
     // The state changes that follow the logic's work happen without a logic too.
     if (event.type_id == c_server_to_client_event_fast_travel::kind_id ||
         (event.type_id == c_server_to_client_event_respawn_character::kind_id &&
-         as<c_server_to_client_event_respawn_character>(event).peer_id == context.network.local_peer_id()))
+         server_event_as<c_server_to_client_event_respawn_character>(event).peer_id == context.network.local_peer_id()))
     {
         request_spawning_state(context);
     }

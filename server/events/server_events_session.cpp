@@ -24,12 +24,6 @@ constexpr std::uint32_t reward_kind_component = 0;
 constexpr std::uint32_t reward_kind_currency = 1;
 constexpr std::uint32_t reward_kind_research = 2;
 
-template <typename T>
-const T& as(const c_server_to_client_event& event)
-{
-    return static_cast<const T&>(event);
-}
-
 // The chat overlay opens only in the simulation or spawning state, outside photo mode, with no
 // overlay or player list shown, the client's preference not suppressing it and the pause menu
 // not in mode 1.
@@ -226,7 +220,7 @@ void apply_session_event(server_event_context& context, c_server_to_client_event
     {
     case c_server_to_client_event_chat_message::kind_id:
     {
-        const auto& e = as<c_server_to_client_event_chat_message>(event);
+        const auto& e = server_event_as<c_server_to_client_event_chat_message>(event);
         if (logic_events != nullptr)
         {
             queue_logic_event_chat_message(*logic_events, e.sender_name, e.message);
@@ -235,10 +229,10 @@ void apply_session_event(server_event_context& context, c_server_to_client_event
         break;
     }
     case c_server_to_client_event_player_connected::kind_id:
-        apply_player_connected(context, as<c_server_to_client_event_player_connected>(event));
+        apply_player_connected(context, server_event_as<c_server_to_client_event_player_connected>(event));
         break;
     case c_server_to_client_event_set_net_stats::kind_id:
-        apply_net_stats(context, as<c_server_to_client_event_set_net_stats>(event));
+        apply_net_stats(context, server_event_as<c_server_to_client_event_set_net_stats>(event));
         break;
     case c_server_to_client_event_notify_ready_to_spawn::kind_id:
         if (state.spawning != nullptr)
@@ -247,11 +241,11 @@ void apply_session_event(server_event_context& context, c_server_to_client_event
         }
         break;
     case c_server_to_client_event_set_sleep::kind_id:
-        apply_sleep(context, as<c_server_to_client_event_set_sleep>(event));
+        apply_sleep(context, server_event_as<c_server_to_client_event_set_sleep>(event));
         break;
     case c_server_to_client_event_add_hud_notification::kind_id:
     {
-        const auto& e = as<c_server_to_client_event_add_hud_notification>(event);
+        const auto& e = server_event_as<c_server_to_client_event_add_hud_notification>(event);
         if (logic_events != nullptr)
         {
             queue_logic_event_notification(*logic_events, e.title, e.text, e.kind.as<std::int32_t>());
@@ -259,17 +253,17 @@ void apply_session_event(server_event_context& context, c_server_to_client_event
         break;
     }
     case c_server_to_client_event_give_rewards::kind_id:
-        apply_rewards(context, as<c_server_to_client_event_give_rewards>(event));
+        apply_rewards(context, server_event_as<c_server_to_client_event_give_rewards>(event));
         break;
     case c_server_to_client_event_sync_creative_menu_settings::kind_id:
-        apply_creative_settings(context, as<c_server_to_client_event_sync_creative_menu_settings>(event));
+        apply_creative_settings(context, server_event_as<c_server_to_client_event_sync_creative_menu_settings>(event));
         break;
     case c_server_to_client_event_update_peer_data::kind_id:
-        apply_peer_data(context, as<c_server_to_client_event_update_peer_data>(event));
+        apply_peer_data(context, server_event_as<c_server_to_client_event_update_peer_data>(event));
         break;
     case c_server_to_client_event_set_popup::kind_id:
     {
-        const auto& e = as<c_server_to_client_event_set_popup>(event);
+        const auto& e = server_event_as<c_server_to_client_event_set_popup>(event);
         if (logic_events != nullptr)
         {
             queue_logic_event_set_popup(*logic_events, static_cast<std::int32_t>(e.value_e), e.text_a,
@@ -283,14 +277,14 @@ void apply_session_event(server_event_context& context, c_server_to_client_event
         if (logic_events != nullptr)
         {
             queue_logic_event_remove_popup(
-                *logic_events, static_cast<std::int32_t>(as<c_server_to_client_event_remove_popup>(event).popup_id));
+                *logic_events, static_cast<std::int32_t>(server_event_as<c_server_to_client_event_remove_popup>(event).popup_id));
         }
         break;
     case c_server_to_client_event_create_popup::kind_id:
         if (logic_events != nullptr)
         {
             queue_logic_event_create_popup(
-                *logic_events, static_cast<std::int32_t>(as<c_server_to_client_event_create_popup>(event).popup_id));
+                *logic_events, static_cast<std::int32_t>(server_event_as<c_server_to_client_event_create_popup>(event).popup_id));
         }
         break;
     case c_server_to_client_event_set_map_vehicle_popup::kind_id:
