@@ -150,6 +150,7 @@ TEST(ServerSessionEvents, PlayersRightsAndStatistics)
         EXPECT_EQ(player.reported_round_trip, 77u);
         EXPECT_TRUE(rig.state.player_list_refresh);
     };
+    vx_shared_ptr<c_network_player_resource> old_resource;
     run({
         {"a new player is listed with a safe name", true, true,
          [](auto& rig) { connect(rig, 2, "  [server] ", true); },
@@ -162,19 +163,21 @@ TEST(ServerSessionEvents, PlayersRightsAndStatistics)
              EXPECT_TRUE(player->shared_resource);
          }},
         {"a listed peer keeps its name and flags and takes a fresh resource", true, true,
-         [](auto& rig)
+         [&](auto& rig)
          {
-             rig.network.add_player(2, "Diver", false, false, false).shared_resource =
-                 vx_make_shared<c_network_player_resource>();
+             old_resource = vx_make_shared<c_network_player_resource>();
+             rig.network.add_player(2, "Diver", false, false, false).shared_resource = old_resource;
              connect(rig, 2, "Other", true);
          },
-         [](auto& rig)
+         [&](auto& rig)
          {
              ASSERT_EQ(rig.network.players().size(), 1u);
              const c_network_player& player = *rig.network.find_player(2);
              EXPECT_EQ(player.name().view(), "Diver");
              EXPECT_EQ(player.admin_flag, 0);
-             EXPECT_EQ(player.shared_resource.use_count(), 1);
+             EXPECT_NE(player.shared_resource.get(), nullptr);
+             EXPECT_NE(player.shared_resource.get(), old_resource.get());
+             EXPECT_EQ(old_resource.count(), 1u);
          }},
         {"statistics on the authority leave the tick rate", true, true,
          [&](auto& rig)
