@@ -258,7 +258,8 @@ private:
     std::function<std::uint32_t()> m_clock;
     std::unique_ptr<c_addon_notifications> m_addons;
     std::function<void(c_network_message_client_to_server_request&)> m_request_handler;
-    std::function<void(vx_platform*, c_application_data*, c_server_to_client_event_list&)> m_event_application;
+    std::function<void(vx_platform*, c_application_data*, c_server_to_client_event_list&)>
+        m_event_application;
     vx_log_output* m_log = nullptr;
     std::unique_ptr<c_client_world_hooks> m_client_world;
     vx_platform* m_platform = nullptr;

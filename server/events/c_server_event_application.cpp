@@ -5,8 +5,8 @@
 #include "server/app/c_application_state_game.h"
 
 c_server_event_application::c_server_event_application(c_application_state_game& game,
-                                                       c_network_session& session, c_logic_state_provider& states,
-                                                       c_scene& scene,
+                                                       c_network_session& session,
+                                                       c_logic_state_provider& states, c_scene& scene,
                                                        std::shared_ptr<c_scene_peer_session> scene_peers)
     : m_game(game), m_session(session), m_states(states), m_scene_peers(std::move(scene_peers))
 {

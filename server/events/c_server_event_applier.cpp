@@ -20,15 +20,14 @@ struct type_range
 };
 
 constexpr type_range passed_over_types[] = {{2, 2}, {4, 4}, {8, 8}, {88, 88}, {149, 149}};
-constexpr type_range session_types[] = {{1, 1},     {3, 3},     {5, 5},     {9, 10},    {120, 121},
+constexpr type_range session_types[] = {{1, 1},     {3, 3},     {5, 5},     {9, 10},   {120, 121},
                                         {133, 133}, {138, 141}, {144, 144}, {170, 170}};
-constexpr type_range character_types[] = {{6, 7},   {11, 22}, {31, 31},   {36, 40},   {82, 82},
+constexpr type_range character_types[] = {{6, 7},   {11, 22},  {31, 31},   {36, 40},   {82, 82},
                                           {91, 94}, {96, 100}, {125, 125}, {156, 156}, {162, 164}};
 constexpr type_range vehicle_types[] = {{23, 30},   {32, 35},   {41, 51},   {126, 126}, {130, 132},
                                         {142, 142}, {145, 148}, {150, 154}, {161, 161}, {171, 173}};
-constexpr type_range world_types[] = {{52, 58},   {64, 81},   {83, 83},   {89, 89},   {95, 95},
-                                      {116, 116}, {119, 119}, {122, 124}, {137, 137}, {157, 157},
-                                      {165, 165}, {168, 168}};
+constexpr type_range world_types[] = {{52, 58},   {64, 81},   {83, 83},   {89, 89},   {95, 95},   {116, 116},
+                                      {119, 119}, {122, 124}, {137, 137}, {157, 157}, {165, 165}, {168, 168}};
 
 template <std::size_t N>
 bool in_ranges(const type_range (&ranges)[N], std::uint32_t type_id)
@@ -83,15 +82,16 @@ void character_input_copy(character_input_record& target, const c_character_inpu
     {
         target.axes[i] = finite_or_zero(source.axes[i]);
     }
-    target.move = {finite_or_zero(source.move.x), finite_or_zero(source.move.y), finite_or_zero(source.look.x),
-                   finite_or_zero(source.look.y)};
+    target.move = {finite_or_zero(source.move.x), finite_or_zero(source.move.y),
+                   finite_or_zero(source.look.x), finite_or_zero(source.look.y)};
     target.mode = source.mode ? 1 : 0;
     target.change_flags = {static_cast<std::uint8_t>(source.buttons_changed ? 1 : 0), source.axes_changed,
                            static_cast<std::uint8_t>(source.move_changed ? 1 : 0),
                            static_cast<std::uint8_t>(source.other_changed ? 1 : 0)};
 }
 
-std::uint32_t server_event_logic_mode(const c_server_event_state& state, const c_application_data& application)
+std::uint32_t server_event_logic_mode(const c_server_event_state& state,
+                                      const c_application_data& application)
 {
     return state.mode_override ? 3u : application.preferences.game_mode;
 }

@@ -62,7 +62,8 @@ void request_spawning_state(server_event_context& context)
     }
 }
 
-c_object_record* spawn_player_record(server_event_context& context, const c_server_to_client_event_spawn_player& e)
+c_object_record* spawn_player_record(server_event_context& context,
+                                     const c_server_to_client_event_spawn_player& e)
 {
     c_server_event_state& state = context.state;
     if (state.scene == nullptr || state.scene_peers == nullptr)
@@ -87,7 +88,7 @@ c_object_record* spawn_player_record(server_event_context& context, const c_serv
         }
     }
     return state.scene->apply_peer_character(*state.scene_peers, e.peer_id, e.object_id,
-                                              {e.character_record.data(), e.character_record.size()});
+                                             {e.character_record.data(), e.character_record.size()});
 }
 
 void apply_spawn_player(server_event_context& context, const c_server_to_client_event_spawn_player& e)
@@ -108,11 +109,13 @@ void apply_spawn_player(server_event_context& context, const c_server_to_client_
         if (state.logic_to_game_events != nullptr)
         {
             queue_logic_event_update_inventory_ui(*state.logic_to_game_events,
-                                                  inventory.is_hidden ? 0u : inventory.active_index, inventory.slots);
+                                                  inventory.is_hidden ? 0u : inventory.active_index,
+                                                  inventory.slots);
         }
     }
     const c_network_player* player = context.network.find_player(e.peer_id);
-    if (!state.is_authority && player != nullptr && player->host_flag == 0 && state.logic_to_game_events != nullptr)
+    if (!state.is_authority && player != nullptr && player->host_flag == 0 &&
+        state.logic_to_game_events != nullptr)
     {
         queue_logic_event_add_peer_name(*state.logic_to_game_events, player->name(), e.peer_id,
                                         e.peer_id != local_peer_id ? 1 : 0);
@@ -165,7 +168,8 @@ void apply_peer_transform(server_event_context& context, const c_server_to_clien
     character.ticks_between_poses = context.state.transform_period;
 }
 
-void apply_animation_state(server_event_context& context, const c_server_to_client_event_set_animation_state& e)
+void apply_animation_state(server_event_context& context,
+                           const c_server_to_client_event_set_animation_state& e)
 {
     const player_character found = find_player_character(context, e.peer_id);
     if (found.character == nullptr)
@@ -226,8 +230,8 @@ void apply_input_move(server_event_context& context, const c_server_to_client_ev
     {
         return;
     }
-    const std::array<float, 4> move = {finite_value(e.move[0]), finite_value(e.move[1]), finite_value(e.move[2]),
-                                       finite_value(e.move[3])};
+    const std::array<float, 4> move = {finite_value(e.move[0]), finite_value(e.move[1]),
+                                       finite_value(e.move[2]), finite_value(e.move[3])};
     if (found.character != nullptr)
     {
         found.character->input.move = move;
@@ -278,23 +282,24 @@ void apply_logic_character_event(server_event_context& context, c_game_logic& lo
         if (peers != nullptr)
         {
             const auto& e = server_event_as<c_server_to_client_event_attach_to_handle>(event);
-            logic.apply_attach_to_handle(*peers, e.peer_id, e.vehicle_id, e.body_index, e.voxel, e.flag_1, e.flag_2,
-                                         e.flag_3);
+            logic.apply_attach_to_handle(*peers, e.peer_id, e.vehicle_id, e.body_index, e.voxel, e.flag_1,
+                                         e.flag_2, e.flag_3);
         }
         break;
     case c_server_to_client_event_attach_character_to_seat::kind_id:
         if (events != nullptr)
         {
             const auto& e = server_event_as<c_server_to_client_event_attach_character_to_seat>(event);
-            logic.apply_attach_character_to_seat(*events, e.vehicle_id, e.body_index, e.value_a.as<std::uint32_t>(),
-                                                 voxel_of(e.position));
+            logic.apply_attach_character_to_seat(*events, e.vehicle_id, e.body_index,
+                                                 e.value_a.as<std::uint32_t>(), voxel_of(e.position));
         }
         break;
     case c_server_to_client_event_detach_character_from_seat::kind_id:
         if (events != nullptr)
         {
-            logic.apply_detach_character_from_seat(*events,
-                                                   server_event_as<c_server_to_client_event_detach_character_from_seat>(event).vehicle_id);
+            logic.apply_detach_character_from_seat(
+                *events,
+                server_event_as<c_server_to_client_event_detach_character_from_seat>(event).vehicle_id);
         }
         break;
     case c_server_to_client_event_use_interactable::kind_id:
@@ -345,7 +350,8 @@ void apply_logic_character_event(server_event_context& context, c_game_logic& lo
         }
         break;
     case c_server_to_client_event_kill_character::kind_id:
-        logic.apply_kill_character(server_event_as<c_server_to_client_event_kill_character>(event).character_id);
+        logic.apply_kill_character(
+            server_event_as<c_server_to_client_event_kill_character>(event).character_id);
         break;
     case c_server_to_client_event_recover_character::kind_id:
         if (events != nullptr)
@@ -357,14 +363,15 @@ void apply_logic_character_event(server_event_context& context, c_game_logic& lo
     case c_server_to_client_event_damage_character::kind_id:
     {
         const auto& e = server_event_as<c_server_to_client_event_damage_character>(event);
-        logic.apply_damage_character(e.character_id, e.amount, e.flag_a, e.flag_b, e.flag_c, e.vector_a, e.vector_b);
+        logic.apply_damage_character(e.character_id, e.amount, e.flag_a, e.flag_b, e.flag_c, e.vector_a,
+                                     e.vector_b);
         break;
     }
     case c_server_to_client_event_sync_character_health::kind_id:
     {
         const auto& e = server_event_as<c_server_to_client_event_sync_character_health>(event);
-        logic.apply_sync_character_health(e.character_id, e.flag, e.health, static_cast<std::int32_t>(e.value_a),
-                                          e.value_b, e.value_c);
+        logic.apply_sync_character_health(e.character_id, e.flag, e.health,
+                                          static_cast<std::int32_t>(e.value_a), e.value_b, e.value_c);
         break;
     }
     default:
@@ -421,7 +428,8 @@ void apply_character_event(server_event_context& context, c_server_to_client_eve
     // The state changes that follow the logic's work happen without a logic too.
     if (event.type_id == c_server_to_client_event_fast_travel::kind_id ||
         (event.type_id == c_server_to_client_event_respawn_character::kind_id &&
-         server_event_as<c_server_to_client_event_respawn_character>(event).peer_id == context.network.local_peer_id()))
+         server_event_as<c_server_to_client_event_respawn_character>(event).peer_id ==
+             context.network.local_peer_id()))
     {
         request_spawning_state(context);
     }

@@ -43,8 +43,8 @@ void prompt_chat_overlay(server_event_context& context)
 void apply_player_connected(server_event_context& context, const c_server_to_client_event_player_connected& e)
 {
     // An entry already listed keeps its name and flags; the name of a new one is made safe.
-    c_network_player& player = context.network.add_player(e.peer_id, e.name.view(), e.is_host, e.is_admin,
-                                                          e.is_auth);
+    c_network_player& player =
+        context.network.add_player(e.peer_id, e.name.view(), e.is_host, e.is_admin, e.is_auth);
     player.shared_resource = vx_make_shared<c_network_player_resource>();
 }
 
@@ -256,7 +256,8 @@ void apply_session_event(server_event_context& context, c_server_to_client_event
         apply_rewards(context, server_event_as<c_server_to_client_event_give_rewards>(event));
         break;
     case c_server_to_client_event_sync_creative_menu_settings::kind_id:
-        apply_creative_settings(context, server_event_as<c_server_to_client_event_sync_creative_menu_settings>(event));
+        apply_creative_settings(context,
+                                server_event_as<c_server_to_client_event_sync_creative_menu_settings>(event));
         break;
     case c_server_to_client_event_update_peer_data::kind_id:
         apply_peer_data(context, server_event_as<c_server_to_client_event_update_peer_data>(event));
@@ -277,14 +278,16 @@ void apply_session_event(server_event_context& context, c_server_to_client_event
         if (logic_events != nullptr)
         {
             queue_logic_event_remove_popup(
-                *logic_events, static_cast<std::int32_t>(server_event_as<c_server_to_client_event_remove_popup>(event).popup_id));
+                *logic_events, static_cast<std::int32_t>(
+                                   server_event_as<c_server_to_client_event_remove_popup>(event).popup_id));
         }
         break;
     case c_server_to_client_event_create_popup::kind_id:
         if (logic_events != nullptr)
         {
             queue_logic_event_create_popup(
-                *logic_events, static_cast<std::int32_t>(server_event_as<c_server_to_client_event_create_popup>(event).popup_id));
+                *logic_events, static_cast<std::int32_t>(
+                                   server_event_as<c_server_to_client_event_create_popup>(event).popup_id));
         }
         break;
     case c_server_to_client_event_set_map_vehicle_popup::kind_id:

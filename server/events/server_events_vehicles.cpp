@@ -16,7 +16,8 @@ void apply_vehicle_event(server_event_context& context, c_server_to_client_event
     switch (event.type_id)
     {
     case c_server_to_client_event_use_vehicle_button::kind_id:
-        logic->apply_use_vehicle_button(static_cast<const c_server_to_client_event_use_vehicle_button&>(event));
+        logic->apply_use_vehicle_button(
+            static_cast<const c_server_to_client_event_use_vehicle_button&>(event));
         break;
     case c_server_to_client_event_set_vehicle_button_float_input::kind_id:
         logic->apply_set_vehicle_keypad_input(

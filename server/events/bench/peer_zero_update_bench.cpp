@@ -61,7 +61,8 @@ void peer_zero_update(benchmark::State& state)
     }
     state.counters["events"] = static_cast<double>(rig->events.size());
     state.counters["allocs_per_update"] =
-        state.iterations() > 0 ? static_cast<double>(allocations) / static_cast<double>(state.iterations()) : 0.0;
+        state.iterations() > 0 ? static_cast<double>(allocations) / static_cast<double>(state.iterations())
+                               : 0.0;
     // Seconds per update as a share of the 16.7 ms tick, in percent.
     state.counters["budget_%"] = benchmark::Counter(
         (1.0 / 60.0) / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

@@ -80,8 +80,22 @@ TEST(ServerCharacterEvents, SetInputReachesTheCharacterUnlessTheLocalClientKeeps
     const std::vector<input_case> cases = {
         {"a remote player", remote_peer, true, false, plain, true, plain_axes, {1.5f, -0.5f}},
         {"the local player without a controller", local_peer, true, false, plain, false, {}, {0.0f, 0.0f}},
-        {"the local player with a controller", local_peer, true, true, plain, true, plain_axes, {1.5f, -0.5f}},
-        {"values that are not finite become 0", remote_peer, true, false, broken, true, broken_axes, {0.0f, -0.5f}},
+        {"the local player with a controller",
+         local_peer,
+         true,
+         true,
+         plain,
+         true,
+         plain_axes,
+         {1.5f, -0.5f}},
+        {"values that are not finite become 0",
+         remote_peer,
+         true,
+         false,
+         broken,
+         true,
+         broken_axes,
+         {0.0f, -0.5f}},
     };
     for (const input_case& c : cases)
     {
@@ -131,7 +145,8 @@ TEST(ServerCharacterEvents, ButtonsAxesAndMovementEachChangeTheirOwnPart)
         std::function<void(player_rig&)> check;
     };
     const std::vector<part_case> cases = {
-        {"buttons", [](auto& rig)
+        {"buttons",
+         [](auto& rig)
          {
              auto& e = rig.template add<c_server_to_client_event_set_input_buttons>();
              e.peer_id = remote_peer;
@@ -143,7 +158,8 @@ TEST(ServerCharacterEvents, ButtonsAxesAndMovementEachChangeTheirOwnPart)
              EXPECT_EQ(p.character.input.buttons[15], 0x01);
              EXPECT_EQ(p.character.input.axes, (std::array<float, 8>{}));
          }},
-        {"axis 7", [](auto& rig)
+        {"axis 7",
+         [](auto& rig)
          {
              auto& e = rig.template add<c_server_to_client_event_set_input_axis>();
              e.peer_id = remote_peer;
@@ -151,7 +167,8 @@ TEST(ServerCharacterEvents, ButtonsAxesAndMovementEachChangeTheirOwnPart)
              e.value = 0.5f;
          },
          [](player_rig& p) { EXPECT_EQ(p.character.input.axes[7], 0.5f); }},
-        {"axis 8 changes nothing", [](auto& rig)
+        {"axis 8 changes nothing",
+         [](auto& rig)
          {
              auto& e = rig.template add<c_server_to_client_event_set_input_axis>();
              e.peer_id = remote_peer;
@@ -159,7 +176,8 @@ TEST(ServerCharacterEvents, ButtonsAxesAndMovementEachChangeTheirOwnPart)
              e.value = 0.5f;
          },
          [](player_rig& p) { EXPECT_EQ(p.character.input.axes, (std::array<float, 8>{})); }},
-        {"an axis that is not finite becomes 0", [](auto& rig)
+        {"an axis that is not finite becomes 0",
+         [](auto& rig)
          {
              auto& e = rig.template add<c_server_to_client_event_set_input_axis>();
              e.peer_id = remote_peer;
@@ -167,7 +185,8 @@ TEST(ServerCharacterEvents, ButtonsAxesAndMovementEachChangeTheirOwnPart)
              e.value = not_a_number;
          },
          [](player_rig& p) { EXPECT_EQ(p.character.input.axes[2], 0.0f); }},
-        {"movement and look", [](auto& rig)
+        {"movement and look",
+         [](auto& rig)
          {
              auto& e = rig.template add<c_server_to_client_event_set_input_move>();
              e.peer_id = remote_peer;
@@ -290,8 +309,14 @@ TEST(ServerCharacterEvents, PlayerSpawnBindsTheRecordAndPreparesTheLocalPlayer)
         {"a remote player on a client", false, remote_peer, true, false, 0, {name_plate}, 0},
         {"a remote player on the authority", true, remote_peer, true, false, 0, {}, 0},
         {"the local player", false, local_peer, true, false, 3, {camera, inventory, name_plate}, 4},
-        {"the local player with its item put away", false, local_peer, true, true, 3,
-         {camera, inventory, name_plate}, 0},
+        {"the local player with its item put away",
+         false,
+         local_peer,
+         true,
+         true,
+         3,
+         {camera, inventory, name_plate},
+         0},
     };
     for (const spawn_case& c : cases)
     {
@@ -337,9 +362,13 @@ TEST(ServerCharacterEvents, TravelAndRespawnRequestTheSpawningState)
     const std::vector<travel_case> cases = {
         {"fast travel", [](auto& rig) { rig.template add<c_server_to_client_event_fast_travel>(); }, 3},
         {"the local player respawns",
-         [](auto& rig) { rig.template add<c_server_to_client_event_respawn_character>().peer_id = local_peer; }, 3},
+         [](auto& rig)
+         { rig.template add<c_server_to_client_event_respawn_character>().peer_id = local_peer; },
+         3},
         {"another player respawns",
-         [](auto& rig) { rig.template add<c_server_to_client_event_respawn_character>().peer_id = remote_peer; }, 0},
+         [](auto& rig)
+         { rig.template add<c_server_to_client_event_respawn_character>().peer_id = remote_peer; },
+         0},
     };
     for (const travel_case& c : cases)
     {

@@ -66,14 +66,15 @@ protected:
         parts.session = std::move(session);
         state = std::make_unique<c_application_state_game>(std::move(parts));
         net_session = &session_hooks.session();
-        requests = std::make_unique<c_client_request_handler>(*net_session, state->addons(), platform.file_lock(),
-                                                              [] {});
+        requests = std::make_unique<c_client_request_handler>(*net_session, state->addons(),
+                                                              platform.file_lock(), [] {});
         state->set_request_handler([this](c_network_message_client_to_server_request& message)
                                    { requests->handle_client_request(message); });
         events = std::make_unique<c_server_event_application>(*state, *net_session, provider, hooks.scene(),
                                                               scene_peers);
         state->set_event_application(
-            [this](vx_platform* platform_, c_application_data* application_, c_server_to_client_event_list& list)
+            [this](vx_platform* platform_, c_application_data* application_,
+                   c_server_to_client_event_list& list)
             {
                 ++updates_applied;
                 events->apply(platform_, application_, list);

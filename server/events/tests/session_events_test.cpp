@@ -39,10 +39,18 @@ TEST(ServerEventFrame, AppliesEveryEventInListOrderAndPassesOverTheIgnoredIds)
         { rig.events.push_back(vx_make_owned<raw_frame_event>(type_id)); };
     };
     const std::vector<frame_case> cases = {
-        {"voice", [](auto& rig) { rig.template add<c_server_to_client_event_voice_message>(); }, {"a: 1", "b: 2"}, {}},
-        {"disconnect", [](auto& rig) { rig.template add<c_server_to_client_event_player_disconnected>().peer_id = 4; },
-         {"a: 1", "b: 2"}, {}},
-        {"camera", [](auto& rig) { rig.template add<c_server_to_client_event_set_camera_position>(); }, {"a: 1", "b: 2"}, {}},
+        {"voice",
+         [](auto& rig) { rig.template add<c_server_to_client_event_voice_message>(); },
+         {"a: 1", "b: 2"},
+         {}},
+        {"disconnect",
+         [](auto& rig) { rig.template add<c_server_to_client_event_player_disconnected>().peer_id = 4; },
+         {"a: 1", "b: 2"},
+         {}},
+        {"camera",
+         [](auto& rig) { rig.template add<c_server_to_client_event_set_camera_position>(); },
+         {"a: 1", "b: 2"},
+         {}},
         {"gust offset", raw(88), {"a: 1", "b: 2"}, {}},
         {"bomb", raw(149), {"a: 1", "b: 2"}, {}},
         {"id 0", raw(0), {"a: 1", "b: 2"}, {}},
@@ -122,7 +130,7 @@ void run(const std::vector<session_case>& cases)
 }
 
 c_server_to_client_event_player_connected& connect(event_application_rig& rig, std::uint16_t peer_id,
-                                                    const char* name, bool admin)
+                                                   const char* name, bool admin)
 {
     auto& event = rig.add<c_server_to_client_event_player_connected>();
     event.peer_id = peer_id;
@@ -239,17 +247,21 @@ TEST(ServerSessionEvents, PlayersRightsAndStatistics)
 TEST(ServerSessionEvents, SleepMoodPopupsAndSpawning)
 {
     auto sleep = [](bool all_asleep)
-    { return [all_asleep](auto& rig) { rig.template add<c_server_to_client_event_set_sleep>().all_asleep = all_asleep; }; };
+    {
+        return [all_asleep](auto& rig)
+        { rig.template add<c_server_to_client_event_set_sleep>().all_asleep = all_asleep; };
+    };
     auto sleep_text = [](bool fast_forward, bool visible)
     {
         return [=](auto& rig)
         {
             EXPECT_EQ(rig.scene.clock.fast_forward != 0, fast_forward);
-            ASSERT_EQ(rig.pushed(),
-                      std::vector<std::uint32_t>{c_event_logic_to_game_set_multiplayer_sleep_text_visible::type_id});
-            EXPECT_EQ(static_cast<const c_event_logic_to_game_set_multiplayer_sleep_text_visible&>(*rig.last_pushed)
-                          .is_visible,
-                      visible);
+            ASSERT_EQ(rig.pushed(), std::vector<std::uint32_t>{
+                                        c_event_logic_to_game_set_multiplayer_sleep_text_visible::type_id});
+            EXPECT_EQ(
+                static_cast<const c_event_logic_to_game_set_multiplayer_sleep_text_visible&>(*rig.last_pushed)
+                    .is_visible,
+                visible);
         };
     };
     run({
@@ -281,10 +293,11 @@ TEST(ServerSessionEvents, SleepMoodPopupsAndSpawning)
          },
          [](auto& rig)
          {
-             EXPECT_EQ(rig.pushed(), (std::vector<std::uint32_t>{c_event_logic_to_game_create_popup::type_id,
-                                                                 c_event_logic_to_game_set_popup::type_id,
-                                                                 c_event_logic_to_game_remove_popup::type_id,
-                                                                 c_event_logic_to_game_notification::type_id}));
+             EXPECT_EQ(rig.pushed(),
+                       (std::vector<std::uint32_t>{c_event_logic_to_game_create_popup::type_id,
+                                                   c_event_logic_to_game_set_popup::type_id,
+                                                   c_event_logic_to_game_remove_popup::type_id,
+                                                   c_event_logic_to_game_notification::type_id}));
          }},
         {"a chat line in the simulation state opens the chat overlay", false, false,
          [](auto& rig) { rig.events.push_back(event_application_rig::chat("a", "hi")); },
@@ -344,12 +357,30 @@ TEST(ServerSessionEvents, RewardsChangeTheBalancesOnceAndRefreshTheUnlocks)
         bool notified;
     };
     const std::vector<reward_case> cases = {
-        {"money and research without a notification", false,
-         {{vx_string(""), 250, 1}, {vx_string(""), 3, 2}}, 1250, 8, false, 1, false},
-        {"a known component unlocks, with a notification", true,
-         {{vx_string("Winch"), 0, 0}}, 1000, 5, true, 2, true},
-        {"an unknown component only refreshes the unlocks", true,
-         {{vx_string("nothing_by_that_name"), 0, 0}}, 1000, 5, false, 1, true},
+        {"money and research without a notification",
+         false,
+         {{vx_string(""), 250, 1}, {vx_string(""), 3, 2}},
+         1250,
+         8,
+         false,
+         1,
+         false},
+        {"a known component unlocks, with a notification",
+         true,
+         {{vx_string("Winch"), 0, 0}},
+         1000,
+         5,
+         true,
+         2,
+         true},
+        {"an unknown component only refreshes the unlocks",
+         true,
+         {{vx_string("nothing_by_that_name"), 0, 0}},
+         1000,
+         5,
+         false,
+         1,
+         true},
     };
     for (const reward_case& c : cases)
     {
@@ -365,8 +396,10 @@ TEST(ServerSessionEvents, RewardsChangeTheBalancesOnceAndRefreshTheUnlocks)
         EXPECT_EQ(rig.scene.definitions.find_by_name(vx_string("winch"))->is_unlocked != 0, c.winch_unlocked);
         EXPECT_EQ(rig.scene.definitions.find_by_name(vx_string("pump"))->is_unlocked, 1);
         EXPECT_EQ(rig.scene.game_data.unlocked_components.size(), c.listed);
-        EXPECT_EQ(rig.pushed(), c.notified ? std::vector<std::uint32_t>{c_event_logic_to_game_add_reward_notification::type_id}
-                                           : std::vector<std::uint32_t>{});
+        EXPECT_EQ(rig.pushed(),
+                  c.notified
+                      ? std::vector<std::uint32_t>{c_event_logic_to_game_add_reward_notification::type_id}
+                      : std::vector<std::uint32_t>{});
     }
 }
 
