@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <utility>
 
 namespace
 {
@@ -78,6 +80,31 @@ TEST(ServerEventFrame, AppliesEveryEventInListOrderAndPassesOverTheIgnoredIds)
         EXPECT_TRUE(rig.network.players().empty());
         EXPECT_TRUE(rig.tick_rates.empty());
     }
+}
+
+TEST(ServerEventFrame, EveryTypeIdBelongsToTheGroupOfItsTable)
+{
+    // Ids per group over 1 to 173, and ids at the edges of the groups' ranges.
+    std::map<e_server_event_group, int> counts;
+    for (std::uint32_t id = 1; id <= 173; ++id)
+        ++counts[server_event_group(id)];
+    EXPECT_EQ(counts[e_server_event_group::passed_over], 5);
+    EXPECT_EQ(counts[e_server_event_group::session], 14);
+    EXPECT_EQ(counts[e_server_event_group::characters], 35);
+    EXPECT_EQ(counts[e_server_event_group::vehicles], 41);
+    EXPECT_EQ(counts[e_server_event_group::world], 37);
+    EXPECT_EQ(counts[e_server_event_group::environment], 41);
+    const std::pair<std::uint32_t, e_server_event_group> edges[] = {
+        {0, e_server_event_group::passed_over},   {1, e_server_event_group::session},
+        {22, e_server_event_group::characters},   {23, e_server_event_group::vehicles},
+        {58, e_server_event_group::world},        {59, e_server_event_group::environment},
+        {126, e_server_event_group::vehicles},    {127, e_server_event_group::environment},
+        {129, e_server_event_group::environment}, {149, e_server_event_group::passed_over},
+        {164, e_server_event_group::characters},  {170, e_server_event_group::session},
+        {173, e_server_event_group::vehicles},    {174, e_server_event_group::passed_over},
+    };
+    for (const auto& [id, group] : edges)
+        EXPECT_EQ(server_event_group(id), group) << id;
 }
 
 TEST(ServerEventFrame, AnEmptyUpdateChangesNothing)
