@@ -12,6 +12,7 @@
 #include "server/events/c_server_event_applier.h"
 #include "server/session/c_network_session.h"
 #include "server/session/c_scene_peer_session_adapter.h"
+#include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "world/scene/c_scene.h"
 
 #include <memory>
