@@ -23,6 +23,7 @@
 
 #include "engine/core/vx_string.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -404,6 +405,11 @@ public:
     vx_array<std::uint8_t> workbench_vehicle_bytes;
     std::uint32_t workbench_edit_grid_id = 0;
     bool is_editor_open_requested = false;
+
+    // Set while the creative menu's changed settings wait for the server's answer, which clears it.
+    bool creative_settings_changed = false;
+    // The two locks that keep the view in first person.
+    std::array<bool, 2> first_person_locks{};
 
     std::uint64_t last_tick = 0;
     bool is_photo_mode = false;

@@ -57,7 +57,8 @@ c_application_state_game::c_application_state_game(c_application_state_game_part
       m_network(parts.network),
       m_clock(parts.clock ? std::move(parts.clock) : std::function<std::uint32_t()>(time_now_ms)),
       m_addons(parts.addons ? std::move(parts.addons) : std::make_unique<c_addon_notifications_none>()),
-      m_request_handler(std::move(parts.request_handler)), m_log(parts.log)
+      m_request_handler(std::move(parts.request_handler)),
+      m_event_application(std::move(parts.event_application)), m_log(parts.log)
 {
     m_states->bind_event_queues(game_to_logic_events, logic_to_game_events);
     m_states->bind_request_queue(outgoing_requests);

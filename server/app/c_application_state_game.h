@@ -77,6 +77,10 @@ struct c_application_state_game_parts
     // The request handling of the tick, one request message at a time; the messages are dropped
     // unhandled while it is empty.
     std::function<void(c_network_message_client_to_server_request&)> request_handler;
+    // The application of one server update's events (the server's own and a client's); the
+    // caller frees the update afterwards. While it is empty only ready-to-spawn and the relayed
+    // vehicle button and keypad uses are applied.
+    std::function<void(vx_platform*, c_application_data*, c_server_to_client_event_list&)> event_application;
     // Where the application state's console lines go; none when null.
     vx_log_output* log = nullptr;
 };
@@ -156,6 +160,12 @@ public:
     {
         m_request_handler = std::move(handler);
     }
+    // Replaces the application of server updates (before the ticks start).
+    void set_event_application(
+        std::function<void(vx_platform*, c_application_data*, c_server_to_client_event_list&)> application)
+    {
+        m_event_application = std::move(application);
+    }
     // The add-ons told of players and their chat.
     [[nodiscard]] c_addon_notifications& addons() { return *m_addons; }
 
@@ -227,6 +237,8 @@ public:
 private:
     [[nodiscard]] std::uint32_t now() const { return m_clock(); }
     void drain_logic_events();
+    // One server update's events, through the event application.
+    void apply_server_update(c_server_to_client_event_list& events);
     void flush_deferred_events();
 
     // The client world of the process: the scene's part of the server's messages.
@@ -246,6 +258,8 @@ private:
     std::function<std::uint32_t()> m_clock;
     std::unique_ptr<c_addon_notifications> m_addons;
     std::function<void(c_network_message_client_to_server_request&)> m_request_handler;
+    std::function<void(vx_platform*, c_application_data*, c_server_to_client_event_list&)>
+        m_event_application;
     vx_log_output* m_log = nullptr;
     std::unique_ptr<c_client_world_hooks> m_client_world;
     vx_platform* m_platform = nullptr;

@@ -191,26 +191,12 @@ void c_application_state_game::server_tick()
     // 14. Vehicle bookkeeping.
     m_scene->update_vehicle_records();
 
-    // 15. Loop-back of peer 0: its ready-to-spawn answer goes to the spawning state, the relayed
-    // uses of vehicle buttons and keypads to their appliers; the other events wait for the
-    // world's event application and are dropped.
+    // 15. Loop-back of peer 0: every queued update is applied in this one step, as a client
+    // applies its updates.
     while (!rings.server_updates.empty())
     {
-        const vx_owned_ptr<c_network_message_server_to_client_update> update =
-            rings.server_updates.pop_front();
-        for (const vx_owned_ptr<c_server_to_client_event>& update_event : update->events)
-        {
-            if (update_event->type_id == c_server_to_client_event_notify_ready_to_spawn::kind_id)
-            {
-                m_states->allow_spawn();
-            }
-            else if (update_event->type_id == c_server_to_client_event_use_vehicle_button::kind_id ||
-                     update_event->type_id ==
-                         c_server_to_client_event_set_vehicle_button_float_input::kind_id)
-            {
-                m_states->apply_loopback_event(*update_event);
-            }
-        }
+        vx_owned_ptr<c_network_message_server_to_client_update> update = rings.server_updates.pop_front();
+        apply_server_update(update->events);
     }
 
     // 16. Simulation.
@@ -287,6 +273,27 @@ void c_application_state_game::server_tick()
     // 29. The last event of step 8 goes with `event`.
 }
 
+void c_application_state_game::apply_server_update(c_server_to_client_event_list& events)
+{
+    if (m_event_application)
+    {
+        m_event_application(m_platform, m_application, events);
+        return;
+    }
+    for (const vx_owned_ptr<c_server_to_client_event>& update_event : events)
+    {
+        if (update_event->type_id == c_server_to_client_event_notify_ready_to_spawn::kind_id)
+        {
+            m_states->allow_spawn();
+        }
+        else if (update_event->type_id == c_server_to_client_event_use_vehicle_button::kind_id ||
+                 update_event->type_id == c_server_to_client_event_set_vehicle_button_float_input::kind_id)
+        {
+            m_states->apply_loopback_event(*update_event);
+        }
+    }
+}
+
 void c_application_state_game::process_vehicle_messages()
 {
     while (!rings.pending_vehicle_messages.empty())
@@ -344,7 +351,7 @@ void c_application_state_game::client_tick(std::uint32_t& update_rate)
             last_update_time = std::min(last_update_time + pacing.period_ms, time);
             vx_owned_ptr<c_network_message_server_to_client_update> update = rings.server_updates.pop_front();
             m_session->set_network_tick(update->tick);
-            // The update's events are applied by the world's event application; dropped until then.
+            apply_server_update(update->events);
             update.destroy();
             const bool last = applied + 1 == pacing.count || rings.server_updates.empty();
             m_states->tick_simulation(m_session->network_tick(),

@@ -4,6 +4,7 @@
 #include "net/messages/server_to_client_event_pushes.h"
 #include "server/app/c_application_state_game.h"
 #include "server/app/server_main.h"
+#include "server/events/c_server_event_application.h"
 #include "server/requests/c_client_request_handler.h"
 #include "server/session/c_logic_peer_session_adapter.h"
 #include "server/session/c_scene_peer_session_adapter.h"
@@ -115,9 +116,12 @@ private:
 
 int main(int argc, char** argv)
 {
+    // What the event application needs of the parts made by the first factory.
+    c_logic_state_provider* states = nullptr;
+    std::shared_ptr<c_scene_peer_session_adapter> peers;
     return server_main(
         argc, argv,
-        [](c_application_state_game_parts& parts, c_server_config& config, vx_log_output& log)
+        [&states, &peers](c_application_state_game_parts& parts, c_server_config& config, vx_log_output& log)
         {
             auto session = std::make_unique<c_session_hooks_adapter>(config, log);
             auto world = std::make_unique<c_scene_server_hooks>();
@@ -126,16 +130,24 @@ int main(int argc, char** argv)
             world->bind_log(session->session().log());
             // The states (and the logic with its views of the session) go before the session and
             // the world.
-            parts.states = std::make_unique<c_logic_state_provider>(
+            auto provider = std::make_unique<c_logic_state_provider>(
                 *world, scene_peers, std::make_shared<c_logic_peer_session_adapter>(session->session()), log,
                 std::make_shared<session_save_chat>(session->session()));
+            states = provider.get();
+            peers = scene_peers;
+            parts.states = std::move(provider);
             parts.session = std::move(session);
             parts.scene = std::move(world);
         },
-        [](c_session_hooks& session, c_application_state_game& state, vx_fair_mutex& file_lock)
+        [&states, &peers](c_session_hooks& session, c_application_state_game& state, vx_fair_mutex& file_lock)
         {
             // The parts factory above made the session and the world.
             c_scene& scene = static_cast<c_scene_server_hooks&>(state.scene()).scene();
+            auto events = std::make_shared<c_server_event_application>(
+                state, static_cast<c_session_hooks_adapter&>(session).session(), *states, scene, peers);
+            state.set_event_application([events](vx_platform* platform, c_application_data* application,
+                                                 c_server_to_client_event_list& list)
+                                        { events->apply(platform, application, list); });
             auto handler = std::make_shared<c_client_request_handler*>(nullptr);
             auto requests = std::make_shared<c_client_request_handler>(
                 static_cast<c_session_hooks_adapter&>(session).session(), state.addons(), file_lock,

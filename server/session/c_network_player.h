@@ -75,6 +75,8 @@ public:
     std::uint8_t authorised_flag = 0;
     // What a client reports, and the lag in network ticks.
     std::array<std::uint32_t, 5> network_statistics{};
+    // The round trip the server's statistics report for this player.
+    std::uint32_t reported_round_trip = 0;
 
 private:
     vx_string m_name;

@@ -11,9 +11,11 @@
 #include "world/characters/c_character_inventory.h"
 #include "world/characters/c_trail_point.h"
 #include "world/characters/rope_character.h"
+#include "world/characters/character_input_record.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 inline constexpr std::int32_t character_movement_in_water = 6;
 
@@ -253,6 +255,12 @@ public:
     rope_record* carried_rope = nullptr;
     // The character's action state (rope_carrying_state while it carries a rope).
     std::uint32_t action_state = 0;
+    // ---- input and animation as the server's events set them
+    character_input_record input;
+    // The two controller references: the AI controller, and a controller of the local input.
+    std::optional<character_ai_controller> ai_controller;
+    bool has_input_controller = false;
+    character_animation_controller animation;
 
     // ---- following: links by object id (0 none), never by pointer
     std::uint32_t leader_id = 0;

@@ -410,6 +410,12 @@ public:
     std::optional<vx_worker_thread> streaming_worker;
     c_object_record* local_player = nullptr;
     c_game_data game_data;
+    // The audio mood the server's event sets (0 to 4) and its blend progress.
+    struct audio_mood_state
+    {
+        std::uint32_t mood = 0;
+        float progress = 0.0f;
+    } audio_mood;
     bool reload_scripts_after_save = false;
     bool copy_save_after_save = false;
     vx_string save_name;

@@ -57,6 +57,9 @@ public:
 
     // Null before the states are made.
     [[nodiscard]] c_game_logic* logic() { return m_simulation ? &m_simulation->logic() : nullptr; }
+    // The logic's world and its view of the peers, for the server events' application.
+    [[nodiscard]] c_logic_world& logic_world() { return m_logic_world; }
+    [[nodiscard]] c_logic_peer_session* logic_peers() { return m_logic_peers.get(); }
     [[nodiscard]] c_game_state_simulation* simulation() { return m_simulation; }
     [[nodiscard]] c_game_state_spawning* spawning() { return m_spawning; }
 

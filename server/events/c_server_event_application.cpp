@@ -1,0 +1,41 @@
+#include "server/events/c_server_event_application.h"
+
+#include "game/states/running/c_logic_state_provider.h"
+#include "net/messages/network_roles.h"
+#include "server/app/c_application_state_game.h"
+
+c_server_event_application::c_server_event_application(c_application_state_game& game,
+                                                       c_network_session& session,
+                                                       c_logic_state_provider& states, c_scene& scene,
+                                                       std::shared_ptr<c_scene_peer_session> scene_peers)
+    : m_game(game), m_session(session), m_states(states), m_scene_peers(std::move(scene_peers))
+{
+    m_state.state_switch = &game.state_switch();
+    m_state.set_tick_rate = [&game](std::uint32_t rate) { game.set_tick_rate(rate); };
+    m_state.logic_to_game_events = &game.logic_to_game_events;
+    m_state.requests = &game.outgoing_requests;
+    m_state.scene = &scene;
+    m_state.scene_peers = m_scene_peers.get();
+}
+
+void c_server_event_application::apply(vx_platform* platform, c_application_data* application,
+                                       c_server_to_client_event_list& events)
+{
+    if (application == nullptr)
+    {
+        return;
+    }
+    m_state.transform_period = m_game.transform_period;
+    m_state.logic = m_states.logic();
+    m_state.logic_world = &m_states.logic_world();
+    m_state.logic_peers = m_states.logic_peers();
+    m_state.spawning = m_states.spawning();
+    if (const c_game_state_simulation* simulation = m_states.simulation())
+    {
+        m_state.photo_mode = simulation->photo_mode_active;
+        m_state.player_list_shown = simulation->show_network_ui;
+    }
+    m_state.is_authority = network_is_authority();
+    m_state.is_dedicated_server = is_dedicated_server();
+    apply_server_events(m_state, platform, m_session, m_game.deferred_events, events, *application);
+}

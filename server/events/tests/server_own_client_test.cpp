@@ -1,0 +1,194 @@
+// The real application state with the process's session, world, logic, request handling and
+// event application, listening on loopback; two of the project's clients join it. What the
+// server's own client (peer 0) applies shows in the server's player list.
+
+#include "engine/core/tests/temp_user_folder.h"
+#include "engine/platform/root/vx_platform.h"
+#include "game/settings/c_application_data.h"
+#include "game/settings/c_game_settings.h"
+#include "game/settings/c_server_config.h"
+#include "game/settings/tests/app_test_support.h"
+#include "game/states/running/c_logic_state_provider.h"
+#include "net/messages/network_roles.h"
+#include "net/transport/auth_identity.h"
+#include "net/transport/udp_p2p_service.h"
+#include "net/transport/vx_network_api.h"
+#include "server/app/c_application_state_game.h"
+#include "server/events/c_server_event_application.h"
+#include "server/requests/c_client_request_handler.h"
+#include "server/session/c_logic_peer_session_adapter.h"
+#include "server/session/c_scene_peer_session_adapter.h"
+#include "server/session/c_session_hooks_adapter.h"
+#include "server/session/testing/c_server_test_client.h"
+#include "world/objects/c_object_record.h"
+#include "world/scene/c_scene_server_hooks.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace
+{
+
+constexpr std::chrono::milliseconds join_limit{15000};
+
+class ServerOwnClient : public temp_user_folder
+{
+protected:
+    void SetUp() override
+    {
+        temp_user_folder::SetUp();
+        set_network_roles(true, true);
+        application.save_name = "autosave_server";
+        identity.generate();
+        ASSERT_TRUE(service.open({platform::udp_loopback, 0}, identity.id()));
+        api = std::make_unique<vx_network_api>(service, transport_default_clock(), host_settings{},
+                                               e_network_thread::manual);
+
+        auto session = std::make_unique<c_session_hooks_adapter>(config, log);
+        auto world = std::make_unique<c_scene_server_hooks>();
+        auto scene_peers = std::make_shared<c_scene_peer_session_adapter>(session->session());
+        world->bind_peers(scene_peers);
+        world->bind_log(session->session().log());
+        auto states = std::make_unique<c_logic_state_provider>(
+            *world, scene_peers, std::make_shared<c_logic_peer_session_adapter>(session->session()), log);
+        c_logic_state_provider& provider = *states;
+        c_scene_server_hooks& hooks = *world;
+        c_application_state_game_parts parts;
+        parts.states = std::move(states);
+        parts.scene = std::move(world);
+        parts.network = api.get();
+        parts.log = &log;
+        c_session_hooks_adapter& session_hooks = *session;
+        parts.session = std::move(session);
+        state = std::make_unique<c_application_state_game>(std::move(parts));
+        net_session = &session_hooks.session();
+        requests = std::make_unique<c_client_request_handler>(*net_session, state->addons(),
+                                                              platform.file_lock(), [] {});
+        state->set_request_handler([this](c_network_message_client_to_server_request& message)
+                                   { requests->handle_client_request(message); });
+        events = std::make_unique<c_server_event_application>(*state, *net_session, provider, hooks.scene(),
+                                                              scene_peers);
+        state->set_event_application(
+            [this](vx_platform* platform_, c_application_data* application_,
+                   c_server_to_client_event_list& list)
+            {
+                ++updates_applied;
+                events->apply(platform_, application_, list);
+            });
+        session_hooks.set_limits(4, vx_string());
+        api->start();
+        session_hooks.reset_host(*api);
+        session_hooks.start_server_session();
+        state->build(&platform, application);
+        ASSERT_TRUE(state->start_world(&platform, application)) << log.text();
+    }
+    void TearDown() override
+    {
+        if (state)
+        {
+            state->release(&platform, application);
+            state->shutdown();
+        }
+        requests.reset();
+        events.reset();
+        state.reset();
+        api.reset();
+        network_roles_reset_for_tests();
+        game_settings_reset_for_tests();
+        temp_user_folder::TearDown();
+    }
+
+    // Runs the server's main loop and pumps the clients until `done` holds or the time is up.
+    bool run_until(const std::function<bool()>& done, std::chrono::milliseconds limit = join_limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end)
+        {
+            state->update(&platform, application);
+            first.pump();
+            second.pump();
+            if (done())
+            {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+    void join(c_server_test_client& client, const char* name)
+    {
+        client.join_when_admitted(true);
+        ASSERT_TRUE(client.connect(service.local_address().port, name, ""));
+        ASSERT_TRUE(run_until([&] { return client.admitted() && !client.rings().server_updates.empty(); }))
+            << log.text();
+    }
+    // The server's player-list entry of the client, once peer 0 applied its join.
+    c_network_player* listed(c_server_test_client& client)
+    {
+        return net_session->find_player(client.session().local_peer_id());
+    }
+
+    captured_log log;
+    c_server_config config;
+    vx_platform platform;
+    c_application_data application;
+    auth_identity identity;
+    udp_p2p_service service;
+    std::unique_ptr<vx_network_api> api;
+    c_network_session* net_session = nullptr;
+    std::unique_ptr<c_application_state_game> state;
+    std::unique_ptr<c_client_request_handler> requests;
+    std::unique_ptr<c_server_event_application> events;
+    std::uint32_t updates_applied = 0;
+    c_server_test_client first;
+    c_server_test_client second;
+};
+
+TEST_F(ServerOwnClient, AJoinReachesThePlayerListBoundToItsCharacter)
+{
+    join(first, "Keeper");
+    join(second, "Diver");
+    ASSERT_TRUE(run_until(
+        [&]
+        {
+            const c_network_player* player = listed(second);
+            return player != nullptr && player->character != nullptr;
+        }))
+        << log.text();
+    const c_network_player& player = *listed(second);
+    EXPECT_EQ(player.name().view(), "Diver");
+    // The record the join bound to the peer, not a second one.
+    const c_network_peer* peer = net_session->find_peer(player.peer_id);
+    ASSERT_NE(peer, nullptr);
+    EXPECT_EQ(player.character, peer->character);
+    EXPECT_GT(updates_applied, 0u);
+}
+
+TEST_F(ServerOwnClient, AnAdminsCommandReachesThePlayerListEntry)
+{
+    config.admins.push_back(first.player_id());
+    join(first, "Keeper");
+    join(second, "Diver");
+    ASSERT_TRUE(run_until([&] { return listed(second) != nullptr; })) << log.text();
+    EXPECT_EQ(listed(second)->admin_flag, 0);
+    first.say("?add_admin " + std::to_string(second.session().local_peer_id()));
+    EXPECT_TRUE(run_until([&] { return listed(second)->admin_flag == 1; })) << log.text();
+}
+
+TEST_F(ServerOwnClient, EachTickOfPeerZeroIsAppliedOnceInTheNextTick)
+{
+    join(first, "Keeper");
+    const std::uint64_t ticks = state->server_tick_count();
+    const std::uint32_t applied = updates_applied;
+    ASSERT_TRUE(run_until([&] { return state->server_tick_count() >= ticks + 20; }));
+    // Peer 0 gets one update per tick, applied in the tick after it was filled.
+    const std::uint64_t ran = state->server_tick_count() - ticks;
+    EXPECT_GE(updates_applied - applied, ran - 1);
+    EXPECT_LE(updates_applied - applied, ran);
+}
+
+} // namespace
