@@ -3,6 +3,7 @@
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_bullet.h"
+#include "engine/physics/vx_physics_commands_create.h"
 #include "engine/physics/vx_physics_ghost.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "world/environment/c_world_layers.h"
@@ -122,11 +123,10 @@ void emit_trail_particle(projectile_effects& effects, c_projectile_list::project
     effects.emit_trail(*p.trail_emitter, p.position, d * -50.0f, frame);
 }
 
-// Removal: effects finished and dropped, the ghost destroyed, the sound stopped and released;
-// the later records move down one place.
-void remove_projectile(c_projectile_list& list, std::uint32_t i, vx_physics_scene* physics)
+// Removal: effects finished and dropped, the ghost destroyed, the sound stopped and released.
+// The record stays in its place until the list is compacted.
+void retire_projectile(c_projectile_list::projectile& p, vx_physics_scene* physics)
 {
-    c_projectile_list::projectile& p = list.projectiles.at(i);
     if (p.water_effect)
         p.water_effect->finished = true;
     p.water_effect.reset();
@@ -142,8 +142,27 @@ void remove_projectile(c_projectile_list& list, std::uint32_t i, vx_physics_scen
         p.flight_sound->destroy();
         p.flight_sound.destroy();
     }
-    list.projectiles.erase_at(i);
 }
+
+// The ghosts' moves of one tick as one physics command, run in the queue's order as the single
+// moves would be: every ghost in it was made by an earlier command and is destroyed by a later one.
+class projectile_ghost_moves final : public vx_physics_scene::event
+{
+public:
+    struct move
+    {
+        vx_physics_ghost_object* ghost;
+        vx_mat4d transform;
+    };
+
+    void execute(vx_physics_scene& scene) override
+    {
+        for (const move& m : moves)
+            vx_physics_scene::event_set_transform_ghost(m.ghost, m.transform).execute(scene);
+    }
+
+    vx_ring_array<move> moves;
+};
 
 struct ray_scratch
 {
@@ -191,7 +210,10 @@ void projectile_effects::emit_trail(projectile_effect& trail, const vx_vec3d&, c
 void c_projectile_list::clear(vx_physics_scene* physics)
 {
     while (!projectiles.empty())
-        remove_projectile(*this, projectiles.size() - 1, physics);
+    {
+        retire_projectile(projectiles.back(), physics);
+        projectiles.pop_back();
+    }
     projectiles.destroy();
     spent_cases.destroy();
     impact_effects.destroy();
@@ -275,227 +297,258 @@ void projectile_list_add_hit(c_projectile_list& list, const c_projectile_list::p
     h.damage = projectile_hit_damage(projectile);
 }
 
+namespace
+{
+
+// One tick of one projectile (steps 1-12); false when it is to be removed. `physics` is null
+// without a physics world.
+bool fly_projectile(c_projectile_list& list, c_projectile_list::projectile& p,
+                    projectile_tick_context& context, vx_physics_scene* physics,
+                    vx_ring_array<vx_physics_ray_hit>& hits,
+                    vx_owned_ptr<projectile_ghost_moves>& ghost_moves)
+{
+    const projectile_kind_row& row = kind_row(p.kind);
+
+    // A state that is no longer finite leaves before any ray cast.
+    if (!finite_vec(p.position) || !finite_vec(p.velocity) || !finite_vec(p.direction))
+    {
+        return false;
+    }
+
+    // 1. First tick: the noise, and whether it starts inside a compartment.
+    if (p.age == 0)
+    {
+        if (context.layers != nullptr)
+            context.layers->add_noise(p.position, row.damage * 500.0f);
+        if (context.vehicles != nullptr)
+        {
+            const void* compartment = nullptr;
+            float level = 0.0f;
+            if (context.vehicles->water_level_at(p.position, compartment, level))
+                p.started_in_compartment = true;
+        }
+    }
+
+    // 2. The step; the direction turns toward it (a zero step leaves it).
+    const vx_vec3d step = p.velocity * (1.0 / 60.0);
+    const double step_length = step.length();
+    if (step_length > 0.0)
+    {
+        p.direction += to_float(step * (1.0 / step_length)) * 0.01f;
+        p.direction.normalise();
+    }
+
+    // 3. Expiry; self-propelled kinds detonate where they are.
+    if (p.age >= row.lifetime)
+    {
+        if (self_propelled(p.kind))
+            projectile_list_add_hit(list, p, nullptr, p.position, p.direction, -p.direction);
+        return false;
+    }
+
+    // 4. Slow cut-off.
+    const bool heavy = p.kind >= 12 && p.kind <= 14;
+    if (p.kind != 3 && !self_propelled(p.kind) && (!heavy || p.in_water) &&
+        p.velocity.length_squared() < slow_speed_squared)
+    {
+        return false;
+    }
+
+    // 5. The flight sound: one looping state that follows the projectile.
+    if (row.flight_sound != projectile_flight_sound_none)
+    {
+        if (!p.flight_sound)
+            p.flight_sound = vx_make_owned<sound_source>();
+        p.flight_sound->set_playing(true, p.position);
+    }
+
+    // 6. Wind.
+    if (context.wind != nullptr)
+    {
+        const float factor = projectile_wind_factor(row.drag);
+        const vx_vec3 wind = context.wind->wind_at(p.position);
+        if (finite_vec(wind))
+            p.velocity += to_double(wind * (factor / 60.0f));
+    }
+
+    // 7. Ray test along the step, nearest hit first.
+    bool consumed = false;
+    if (physics != nullptr && step_length > 0.0)
+    {
+        hits.clear_keeping_storage();
+        physics->ray_cast_all({p.position, p.position + step}, hits, projectile_ray_group,
+                              projectile_ray_mask);
+        const vx_vec3 flight = to_float(step * (1.0 / step_length));
+        const std::uint32_t count = std::min(hits.size(), c_projectile_list::max_ray_hits);
+        for (std::uint32_t h = 0; h < count && !consumed; ++h)
+        {
+            const vx_physics_ray_hit& hit = hits.at(h);
+            const std::int32_t owner = owner_kind(hit.object);
+            if (p.kind <= 5 && owner == collision_owner_character && context.peers != nullptr &&
+                p.owner_peer_id != projectile_no_owner &&
+                context.peers->is_peer_character(p.owner_peer_id, *hit.object))
+                continue;
+            if (owner == collision_owner_creature &&
+                (hit.object->collision_flags & no_contact_response_flag) != 0)
+                continue;
+            if (owner == collision_owner_projectile)
+            {
+                if (self_propelled(p.kind))
+                    continue;
+                for (c_projectile_list::projectile& other : list.projectiles)
+                {
+                    if (other.ghost == hit.object && other.age > ghost_hit_min_age)
+                        other.age = kind_row(other.kind).lifetime;
+                }
+            }
+            projectile_list_add_hit(list, p, hit.object, hit.point, flight, hit.normal);
+            if (p.ammo_type == static_cast<std::int32_t>(e_projectile_damage::armor_piercing))
+            {
+                p.velocity *= static_cast<double>(row.penetration);
+                consumed = p.velocity.length_squared() < slow_speed_squared;
+            }
+            else
+            {
+                consumed = true;
+            }
+        }
+        hits.clear_keeping_storage();
+    }
+    if (consumed)
+    {
+        return false;
+    }
+
+    // 8. Self-propelled kinds: detonation in water, thrust, smoke.
+    if (self_propelled(p.kind))
+    {
+        if (p.age > 30 && p.in_water)
+        {
+            projectile_list_add_hit(list, p, nullptr, p.position, p.direction, -p.direction);
+            return false;
+        }
+        if (p.age < 60)
+            p.velocity += to_double(p.direction * 10.0f);
+        if (p.age < 90 && context.effects != nullptr)
+            emit_trail_particle(*context.effects, p);
+    }
+
+    // 9. The ghost sits where the projectile is before this tick's move.
+    if (row.ghost_radius > 0.0f && physics != nullptr)
+    {
+        if (p.ghost == nullptr)
+        {
+            p.ghost =
+                physics->create_ghost(vx_make_owned<btSphereShape>(static_cast<double>(row.ghost_radius)),
+                                      projectile_ghost_group, projectile_ghost_mask);
+            p.ghost->user_data = &list.ghost_owner;
+        }
+        vx_mat4d at;
+        at.set_translation(p.position);
+        p.ghost->transform = at;
+        if (!ghost_moves)
+            ghost_moves = vx_make_owned<projectile_ghost_moves>();
+        ghost_moves->moves.push_back({p.ghost, at});
+    }
+
+    // 10. Motion.
+    ++p.age;
+    p.position += step;
+    if (p.flight_sound)
+        p.flight_sound->position = p.position;
+
+    // 11. Gravity and drag.
+    p.velocity.y -= p.in_water ? 0.2 : 0.5;
+    const float water_factor = p.in_water ? (p.kind == 3 ? 0.98f : 0.8f) : 1.0f;
+    p.velocity *= static_cast<double>(row.drag * water_factor);
+
+    // 12. Water entry.
+    bool entered = false;
+    vx_vec3d splash;
+    if (!p.in_water)
+    {
+        bool answered = false;
+        const double y = p.position.y;
+        const double y_prev = y - step.y;
+        if (p.started_in_compartment && context.vehicles != nullptr)
+        {
+            const void* compartment = nullptr;
+            float level = 0.0f;
+            if (context.vehicles->water_level_at(p.position, compartment, level))
+            {
+                answered = true;
+                if (static_cast<double>(level) > y)
+                {
+                    entered = true;
+                    splash = p.position - step * crossing(level, y, y_prev);
+                }
+            }
+        }
+        if (!answered)
+        {
+            if (context.sea != nullptr)
+            {
+                const double h = context.sea->surface_height_at(p.position);
+                if (y - h <= 0.0)
+                {
+                    entered = true;
+                    const double h_prev = context.sea->surface_height_at(p.position - step);
+                    splash = p.position - step * crossing(0.0, y - h, y_prev - h_prev);
+                }
+            }
+            if (!entered)
+                p.started_in_compartment = false;
+        }
+        p.in_water = entered;
+    }
+    if (context.effects != nullptr)
+    {
+        const float speed = static_cast<float>(p.velocity.length());
+        const float density = speed * 0.001f;
+        const float spread = row.effect_size * 0.2f;
+        if (entered)
+        {
+            p.water_effect = context.effects->spawn_splash(splash, speed * row.damage * 0.1f);
+            if (p.water_effect)
+                context.effects->add_bubbles(*p.water_effect, splash, p.position, density, spread);
+        }
+        if (p.water_effect)
+            context.effects->add_bubbles(*p.water_effect, p.position, p.position + step, density, spread);
+    }
+    return true;
+}
+
+} // namespace
+
 void projectile_list_tick(c_projectile_list& list, projectile_tick_context& context)
 {
     vx_physics_scene* physics =
         context.physics != nullptr && context.physics->simulation().has_world() ? context.physics : nullptr;
     vx_ring_array<vx_physics_ray_hit>& hits = scratch().hits;
 
-    for (std::uint32_t i = 0; i < list.projectiles.size();)
+    // Removed records are retired in place and the list is compacted behind the loop: the rest
+    // keep their order, and nothing moves more than once.
+    std::uint32_t kept = 0;
+    vx_owned_ptr<projectile_ghost_moves> ghost_moves;
+    for (std::uint32_t i = 0; i < list.projectiles.size(); ++i)
     {
         c_projectile_list::projectile& p = list.projectiles.at(i);
-        const projectile_kind_row& row = kind_row(p.kind);
-
-        // A state that is no longer finite leaves before any ray cast.
-        if (!finite_vec(p.position) || !finite_vec(p.velocity) || !finite_vec(p.direction))
+        if (!fly_projectile(list, p, context, physics, hits, ghost_moves))
         {
-            remove_projectile(list, i, context.physics);
+            retire_projectile(p, context.physics);
             continue;
         }
-
-        // 1. First tick: the noise, and whether it starts inside a compartment.
-        if (p.age == 0)
-        {
-            if (context.layers != nullptr)
-                context.layers->add_noise(p.position, row.damage * 500.0f);
-            if (context.vehicles != nullptr)
-            {
-                const void* compartment = nullptr;
-                float level = 0.0f;
-                if (context.vehicles->water_level_at(p.position, compartment, level))
-                    p.started_in_compartment = true;
-            }
-        }
-
-        // 2. The step; the direction turns toward it (a zero step leaves it).
-        const vx_vec3d step = p.velocity * (1.0 / 60.0);
-        const double step_length = step.length();
-        if (step_length > 0.0)
-        {
-            p.direction += to_float(step * (1.0 / step_length)) * 0.01f;
-            p.direction.normalise();
-        }
-
-        // 3. Expiry; self-propelled kinds detonate where they are.
-        if (p.age >= row.lifetime)
-        {
-            if (self_propelled(p.kind))
-                projectile_list_add_hit(list, p, nullptr, p.position, p.direction, -p.direction);
-            remove_projectile(list, i, context.physics);
-            continue;
-        }
-
-        // 4. Slow cut-off.
-        const bool heavy = p.kind >= 12 && p.kind <= 14;
-        if (p.kind != 3 && !self_propelled(p.kind) && (!heavy || p.in_water) &&
-            p.velocity.length_squared() < slow_speed_squared)
-        {
-            remove_projectile(list, i, context.physics);
-            continue;
-        }
-
-        // 5. The flight sound: one looping state that follows the projectile.
-        if (row.flight_sound != projectile_flight_sound_none)
-        {
-            if (!p.flight_sound)
-                p.flight_sound = vx_make_owned<sound_source>();
-            p.flight_sound->set_playing(true, p.position);
-        }
-
-        // 6. Wind.
-        if (context.wind != nullptr)
-        {
-            const float factor = projectile_wind_factor(row.drag);
-            const vx_vec3 wind = context.wind->wind_at(p.position);
-            if (finite_vec(wind))
-                p.velocity += to_double(wind * (factor / 60.0f));
-        }
-
-        // 7. Ray test along the step, nearest hit first.
-        bool consumed = false;
-        if (physics != nullptr && step_length > 0.0)
-        {
-            hits.destroy();
-            physics->ray_cast_all({p.position, p.position + step}, hits, projectile_ray_group,
-                                  projectile_ray_mask);
-            const vx_vec3 flight = to_float(step * (1.0 / step_length));
-            const std::uint32_t count = std::min(hits.size(), c_projectile_list::max_ray_hits);
-            for (std::uint32_t h = 0; h < count && !consumed; ++h)
-            {
-                const vx_physics_ray_hit& hit = hits.at(h);
-                const std::int32_t owner = owner_kind(hit.object);
-                if (p.kind <= 5 && owner == collision_owner_character && context.peers != nullptr &&
-                    p.owner_peer_id != projectile_no_owner &&
-                    context.peers->is_peer_character(p.owner_peer_id, *hit.object))
-                    continue;
-                if (owner == collision_owner_creature &&
-                    (hit.object->collision_flags & no_contact_response_flag) != 0)
-                    continue;
-                if (owner == collision_owner_projectile)
-                {
-                    if (self_propelled(p.kind))
-                        continue;
-                    for (c_projectile_list::projectile& other : list.projectiles)
-                    {
-                        if (other.ghost == hit.object && other.age > ghost_hit_min_age)
-                            other.age = kind_row(other.kind).lifetime;
-                    }
-                }
-                projectile_list_add_hit(list, p, hit.object, hit.point, flight, hit.normal);
-                if (p.ammo_type == static_cast<std::int32_t>(e_projectile_damage::armor_piercing))
-                {
-                    p.velocity *= static_cast<double>(row.penetration);
-                    consumed = p.velocity.length_squared() < slow_speed_squared;
-                }
-                else
-                {
-                    consumed = true;
-                }
-            }
-            hits.destroy();
-        }
-        if (consumed)
-        {
-            remove_projectile(list, i, context.physics);
-            continue;
-        }
-
-        // 8. Self-propelled kinds: detonation in water, thrust, smoke.
-        if (self_propelled(p.kind))
-        {
-            if (p.age > 30 && p.in_water)
-            {
-                projectile_list_add_hit(list, p, nullptr, p.position, p.direction, -p.direction);
-                remove_projectile(list, i, context.physics);
-                continue;
-            }
-            if (p.age < 60)
-                p.velocity += to_double(p.direction * 10.0f);
-            if (p.age < 90 && context.effects != nullptr)
-                emit_trail_particle(*context.effects, p);
-        }
-
-        // 9. The ghost sits where the projectile is before this tick's move.
-        if (row.ghost_radius > 0.0f && physics != nullptr)
-        {
-            if (p.ghost == nullptr)
-            {
-                p.ghost =
-                    physics->create_ghost(vx_make_owned<btSphereShape>(static_cast<double>(row.ghost_radius)),
-                                          projectile_ghost_group, projectile_ghost_mask);
-                p.ghost->user_data = &list.ghost_owner;
-            }
-            vx_mat4d at;
-            at.set_translation(p.position);
-            physics->set_transform_ghost(p.ghost, at);
-        }
-
-        // 10. Motion.
-        ++p.age;
-        p.position += step;
-        if (p.flight_sound)
-            p.flight_sound->position = p.position;
-
-        // 11. Gravity and drag.
-        p.velocity.y -= p.in_water ? 0.2 : 0.5;
-        const float water_factor = p.in_water ? (p.kind == 3 ? 0.98f : 0.8f) : 1.0f;
-        p.velocity *= static_cast<double>(row.drag * water_factor);
-
-        // 12. Water entry.
-        bool entered = false;
-        vx_vec3d splash;
-        if (!p.in_water)
-        {
-            bool answered = false;
-            const double y = p.position.y;
-            const double y_prev = y - step.y;
-            if (p.started_in_compartment && context.vehicles != nullptr)
-            {
-                const void* compartment = nullptr;
-                float level = 0.0f;
-                if (context.vehicles->water_level_at(p.position, compartment, level))
-                {
-                    answered = true;
-                    if (static_cast<double>(level) > y)
-                    {
-                        entered = true;
-                        splash = p.position - step * crossing(level, y, y_prev);
-                    }
-                }
-            }
-            if (!answered)
-            {
-                if (context.sea != nullptr)
-                {
-                    const double h = context.sea->surface_height_at(p.position);
-                    if (y - h <= 0.0)
-                    {
-                        entered = true;
-                        const double h_prev = context.sea->surface_height_at(p.position - step);
-                        splash = p.position - step * crossing(0.0, y - h, y_prev - h_prev);
-                    }
-                }
-                if (!entered)
-                    p.started_in_compartment = false;
-            }
-            p.in_water = entered;
-        }
-        if (context.effects != nullptr)
-        {
-            const float speed = static_cast<float>(p.velocity.length());
-            const float density = speed * 0.001f;
-            const float spread = row.effect_size * 0.2f;
-            if (entered)
-            {
-                p.water_effect = context.effects->spawn_splash(splash, speed * row.damage * 0.1f);
-                if (p.water_effect)
-                    context.effects->add_bubbles(*p.water_effect, splash, p.position, density, spread);
-            }
-            if (p.water_effect)
-                context.effects->add_bubbles(*p.water_effect, p.position, p.position + step, density, spread);
-        }
-        ++i;
+        if (kept != i)
+            std::swap(list.projectiles.at(kept), p);
+        ++kept;
     }
+    // The retired tail leaves from the back; the block is kept unless the list shrinks below half
+    // of it.
+    while (list.projectiles.size() > kept)
+        list.projectiles.pop_back();
+    // Queued behind this tick's creations and removals.
+    if (ghost_moves)
+        physics->push_event(std::move(ghost_moves));
 
     // The placement target follows its object.
     c_projectile_list::placement_target& target = list.placement;

@@ -128,6 +128,7 @@ void c_scene::release(c_resource_manager_deferred& resources, const c_scene_buil
     // onDestroy and close before any object of the world goes.
     scripts.release();
     projectiles.clear(&physics);
+    last_projectile_hits.destroy();
     objects.clear(physics);
     local_player = nullptr;
     if (settings.meshes)

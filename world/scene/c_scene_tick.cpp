@@ -438,10 +438,12 @@ void c_scene::tick_projectiles(c_scene_tick_state& state)
     projectile_list_tick(projectiles, context);
     // Spent cases are not made physical yet, and nothing applies the hits yet: both are counted
     // and dropped so that neither list grows.
+    // The lists keep their storage from tick to tick.
     spent_cases_dropped += projectiles.spent_cases.size();
-    projectiles.spent_cases.destroy();
+    projectiles.spent_cases.clear_keeping_storage();
     projectile_hits_drained += projectiles.hits.size();
-    projectiles.hits.destroy();
+    last_projectile_hits.clear_keeping_storage();
+    last_projectile_hits.swap(projectiles.hits);
 }
 
 void c_scene::tick_explosion_queue(c_scene_tick_state&)

@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -92,9 +93,10 @@ void projectile_tick_bench(benchmark::State& state)
     std::uint32_t n = 0;
     for (auto _ : state)
     {
+        // The scene hands the hits on and ages the noise points; both lists keep their storage.
         state.PauseTiming();
-        list.hits.destroy();
-        layers.noise_points.destroy();
+        list.hits.clear_keeping_storage();
+        layers.noise_points.clear_keeping_storage();
         while (list.projectiles.size() < count)
         {
             const std::int32_t kind = (n % 4 == 0) ? 10 : 9;
@@ -113,6 +115,10 @@ void projectile_tick_bench(benchmark::State& state)
     physics.execute_events();
     state.counters["budget_%"] = layers_bench_budget();
     state.counters["allocs_per_tick"] = static_cast<double>(allocations) / static_cast<double>(ticks);
+    // New projectiles per tick: each costs its first tick's allocations (a rocket's ghost, sound
+    // and trail; a splash on entering the water).
+    state.counters["spawns_per_tick"] =
+        static_cast<double>(n - count) / static_cast<double>(std::max<std::uint64_t>(ticks, 1));
 }
 BENCHMARK(projectile_tick_bench)->Arg(500)->Arg(2000);
 

@@ -1,5 +1,6 @@
 #include "engine/core/rate_limited_log.h"
 #include "engine/physics/vx_bullet.h"
+#include "engine/physics/vx_physics_ghost.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "world/environment/c_world_layers.h"
 #include "world/environment/world_layers_tick_context.h"
@@ -275,6 +276,51 @@ TEST_F(ProjectileFlight, RocketsDetonateAtTheirLifetimeAndInWaterAfterThirtyTick
         EXPECT_FLOAT_EQ(list.hits.at(0).damage, 0.6f) << "explosive: fixed damage";
         list.hits.destroy();
     }
+}
+
+// Removals in the middle of the list leave the rest in their order, and every rocket's ghost,
+// moved by the tick's one batch of ghost moves, stands where its rocket was before the move.
+TEST_F(ProjectileFlight, RemovalsKeepTheOrderAndGhostsFollowTheirRockets)
+{
+    struct flight_case
+    {
+        std::int32_t kind;
+        vx_vec3d velocity;
+        bool stays;
+    };
+    const flight_case cases[] = {
+        {9, {600, 0, 0}, true}, {0, {800, 0, 0}, false}, {10, {0, 50, 0}, true},  {9, {10, 0, 0}, false},
+        {11, {0, 0, 50}, true}, {0, {800, 0, 0}, false}, {13, {300, 0, 0}, true}, {10, {50, 0, 0}, true},
+    };
+    for (std::uint32_t i = 0; i < std::size(cases); ++i)
+        spawn(cases[i].kind, {1000.0 + 100.0 * i, 5000, 0}, cases[i].velocity);
+    tick(2);
+    std::vector<std::int32_t> expected;
+    for (const flight_case& c : cases)
+    {
+        if (c.stays)
+            expected.push_back(c.kind);
+    }
+    std::vector<std::int32_t> kinds;
+    double last_x = 0.0;
+    for (const c_projectile_list::projectile& p : list.projectiles)
+    {
+        kinds.push_back(p.kind);
+        EXPECT_GT(p.position.x, last_x) << "in the order they were spawned";
+        last_x = p.position.x;
+        if (p.kind == 10 || p.kind == 11)
+        {
+            ASSERT_NE(p.ghost, nullptr);
+            const btVector3 origin = p.ghost->ghost->getWorldTransform().getOrigin();
+            const vx_vec3d before = p.ghost->transform.translation();
+            EXPECT_NEAR(origin.x(), before.x, 1e-9);
+            EXPECT_NEAR(origin.y(), before.y, 1e-9);
+            EXPECT_NEAR(origin.z(), before.z, 1e-9);
+            EXPECT_LT((p.position - before).length(), (p.velocity.length() + 20.0) / 60.0)
+                << "one tick's flight behind its rocket";
+        }
+    }
+    EXPECT_EQ(kinds, expected);
 }
 
 TEST_F(ProjectileFlight, NonFiniteStateLeavesBeforeTheRay)

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -219,6 +221,117 @@ TEST_F(SceneLayersTileFires, ATilesFiresHoldTheirNodesWhileActive)
     EXPECT_EQ(scene->layers.fires.at(0).count(), 1u) << "the tile let go";
     layers_tick();
     EXPECT_TRUE(scene->layers.fires.empty());
+}
+
+// Tiles streamed in and out by the scene's "streaming" worker while the world ticks with shells
+// and rockets in flight (run under ThreadSanitizer): the fire nodes the tiles hold come and go
+// with them, taken and released on the tick thread only.
+class SceneLayersStreamedTiles : public temp_user_folder
+{
+protected:
+    void SetUp() override
+    {
+        temp_user_folder::SetUp();
+        m_previous = std::filesystem::current_path();
+        std::filesystem::current_path(m_root);
+        for (const char* folder : {"rom/data/tiles", "rom/data/meshes"})
+        {
+            std::filesystem::create_directories(folder);
+            std::filesystem::copy(std::filesystem::path(MV_SOURCE_DIR) / folder, folder,
+                                  std::filesystem::copy_options::recursive);
+        }
+        network_roles_reset_for_tests();
+        set_network_roles(true, true);
+        scene = std::make_unique<c_scene>();
+        scene->physics.init_world();
+        scene->physics.execute_events();
+        scene->tile_file_lock = &lock;
+        scene->tiles.load_tile_catalogue(lock, true, nullptr, nullptr);
+        session.add(0, "host");
+        arguments.session = &session;
+    }
+    void TearDown() override
+    {
+        scene.reset();
+        network_roles_reset_for_tests();
+        std::filesystem::current_path(m_previous);
+        temp_user_folder::TearDown();
+    }
+
+    // One world tick with a shell fired down at the first tile's ground, and a rocket every 20th
+    // tick.
+    void tick()
+    {
+        ++ticks;
+        const vx_vec3d from{-100.0, 30.0 + static_cast<double>(ticks % 20), static_cast<double>(ticks % 50)};
+        (void)projectile_list_spawn(scene->projectiles, 9, 0, {42.0, 20.0, -18.0}, {0.0, -600.0, 0.0},
+                                    {0.0f, -1.0f, 0.0f});
+        if (ticks % 20 == 0)
+            (void)projectile_list_spawn(scene->projectiles, 10, 1, from, {50.0, 2.0, 0.0},
+                                        {1.0f, 0.0f, 0.0f});
+        ++arguments.network_tick;
+        scene->tick(arguments);
+        arguments.reference_tick = arguments.network_tick;
+        scene->physics.tick_synchronous(nullptr, 60, true);
+    }
+
+    // Ticks until every record is in the state; false after 600 ticks.
+    bool tick_until(std::initializer_list<c_pseudo_data_tile*> records, std::uint32_t state)
+    {
+        for (int i = 0; i < 600; ++i)
+        {
+            if (std::all_of(records.begin(), records.end(),
+                            [&](const c_pseudo_data_tile* record) { return record->state == state; }))
+                return true;
+            tick();
+        }
+        return false;
+    }
+
+    vx_fair_mutex lock;
+    std::unique_ptr<c_scene> scene;
+    fake_session session;
+    c_scene_tick_arguments arguments;
+    std::uint64_t ticks = 0;
+    std::filesystem::path m_previous;
+};
+
+TEST_F(SceneLayersStreamedTiles, FireNodesFollowTheTilesTheWorkerStreams)
+{
+    ASSERT_TRUE(scene->streaming_worker.has_value());
+    c_pseudo_data_tile* first = scene->tiles.create_tile(0, 0);
+    c_pseudo_data_tile* second = scene->tiles.create_tile(1, 0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    for (c_pseudo_data_tile* record : {first, second})
+    {
+        record->file_name = vx_string("data/tiles/island12.xml");
+        record->request = 1;
+    }
+    ASSERT_TRUE(tick_until({first, second}, 1));
+    tick();
+    const std::uint32_t both = scene->layers.fires.size();
+    ASSERT_GT(both, 0u);
+    ASSERT_EQ(both % 2, 0u) << "each tile holds the same fires";
+    EXPECT_FALSE(scene->projectiles.projectiles.empty());
+
+    // One tile saved and dropped on the worker while the other loads again.
+    first->request = 0;
+    ASSERT_TRUE(tick_until({first}, 0));
+    tick();
+    EXPECT_EQ(scene->layers.fires.size(), both / 2);
+    first->request = 1;
+    second->request = 0;
+    ASSERT_TRUE(tick_until({second}, 0));
+    ASSERT_TRUE(tick_until({first}, 1));
+    tick();
+    EXPECT_EQ(scene->layers.fires.size(), both / 2);
+
+    first->request = 0;
+    ASSERT_TRUE(tick_until({first}, 0));
+    tick();
+    EXPECT_TRUE(scene->layers.fires.empty());
+    EXPECT_GT(scene->projectile_hits_drained, 0u) << "shells struck the islands";
 }
 
 } // namespace
