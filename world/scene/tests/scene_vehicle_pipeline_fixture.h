@@ -73,12 +73,15 @@ protected:
         game_settings_get() = saved_settings;
     }
 
-    // Loads the vehicle on the container's worker and attaches it to the physics scene.
-    c_scene_vehicle& add(std::uint32_t id, const std::string& text, const vx_vec3d& at, bool fixed = false)
+    // Loads the vehicle on the container's worker and attaches it to the physics scene; a first
+    // spawn fills its tanks and sets its parts' spawn states.
+    c_scene_vehicle& add(std::uint32_t id, const std::string& text, const vx_vec3d& at, bool fixed = false,
+                         bool first_spawn = false)
     {
         vehicle_add_arguments add_arguments;
         add_arguments.vehicle_id = id;
         add_arguments.is_static = fixed ? 1 : 0;
+        add_arguments.is_first_spawn = first_spawn ? 1 : 0;
         add_arguments.transform.set_translation(at);
         EXPECT_NE(scene.vehicles.add_vehicle(add_arguments), nullptr);
         vx_array<std::uint8_t> plain;
@@ -86,8 +89,8 @@ protected:
         std::memcpy(plain.data(), text.data(), text.size());
         vx_array<std::uint8_t> block;
         EXPECT_TRUE(byte_array_compress(plain, block));
-        EXPECT_TRUE(
-            scene.vehicles.post_load_task(id, block, {}, &scene.physics, nullptr, library.get(), 0, 0));
+        EXPECT_TRUE(scene.vehicles.post_load_task(id, block, {}, &scene.physics, nullptr, library.get(),
+                                                  first_spawn ? 1 : 0, 0));
         bool requested = false;
         for (int i = 0; i < 2000 && !requested; ++i)
         {
