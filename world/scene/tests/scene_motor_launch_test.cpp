@@ -98,7 +98,9 @@ TEST_F(SceneMotorLaunch, RunsOnItsDieselChargesItsBatteryAndLeavesTheDryTwinBehi
         EXPECT_EQ(parts->engine->air_port.network, parts->intake->fluid_1.network);
         EXPECT_NE(parts->engine->fuel_port.network, nullptr);
         EXPECT_EQ(parts->battery->electric_a.network, parts->engine->electric.network);
-        EXPECT_NEAR(parts->battery->battery_level(), 0.5f, 0.01f) << "its spawn charge";
+        // Its spawn charge, less what the starter drew while the other launch loaded.
+        EXPECT_LE(parts->battery->battery_level(), 0.5f);
+        EXPECT_GT(parts->battery->battery_level(), 0.4f);
     }
     const double spawn_diesel = diesel_of(launch);
     EXPECT_GT(spawn_diesel, 0.0);
