@@ -368,7 +368,8 @@ TEST(RomResearchTree, EveryProjectDefinitionIsNamedByTheTree)
     library.load_all(file_lock, nullptr, {}, bank, nullptr, rom);
 
     ASSERT_FALSE(library.definitions.empty());
-    EXPECT_EQ(library.tech_tree_items.size(), 714u) << "load_all appended items";
+    // The tree table's items and our own pipe, pipe corner and shaft tee, which load_all appends.
+    EXPECT_EQ(library.tech_tree_items.size(), 717u) << "load_all appended items";
     for (const c_component_definition* definition : library.definitions)
     {
         EXPECT_NE(library.find_tech_by_component_name(definition->file_name), nullptr)

@@ -60,12 +60,15 @@ const expected_definition expected[] = {
     {"laser_beacon", 21, 0},
     {"microprocessor", 37, 0},
     {"motor_small", 31, 0},
+    {"pipe_corner", 6, 0},
+    {"pipe_straight", 6, 0},
     {"propeller", 2, 0},
     {"propeller_air", 2, 0},
     {"rope_hook", 48, 0},
     {"rotor_small", 2, 0},
     {"rudder", 18, 0},
     {"seat", 1, 0},
+    {"shaft_tee", 6, 0},
     {"sign", 28, 0},
     {"siren", 21, 0},
     {"small_light", 10, 0},
@@ -121,9 +124,9 @@ TEST(RomDefinitions, EveryFileLoadsQuietlyWithItsKind)
             }
             EXPECT_TRUE(d.logic_nodes.empty());
         }
-        else if (e.type == 30)
+        else if (e.type == 30 || e.type == 6)
         {
-            // Door frame pieces only shape openings.
+            // Door frame pieces only shape openings; pipes and shafts only join the ports they face.
             EXPECT_TRUE(d.logic_nodes.empty());
         }
         else if (e.type != 37)

@@ -74,7 +74,7 @@ protected:
     }
 
     // Loads the vehicle on the container's worker and attaches it to the physics scene; a first
-    // spawn also makes the ropes of its rope links.
+    // spawn also fills its tanks, sets its parts' spawn states and makes the ropes of its rope links.
     c_scene_vehicle& add(std::uint32_t id, const std::string& text, const vx_vec3d& at, bool fixed = false,
                          std::uint8_t first_spawn = 0)
     {

@@ -1,0 +1,219 @@
+// The real server program with its default settings (fuel and batteries are spent): an admin
+// spawns the motor launch and its dry twin on the water beside the island, 50 m apart. The
+// launch's battery starts its engine, which burns its diesel, charges the battery through its
+// generator and drives the boat; the dry twin turns only on its starter. The saves show it, hold
+// nothing that is not a number, and a restart on them brings the launch back running.
+
+#include "engine/core/bin_file.h"
+#include "engine/core/folders.h"
+#include "net/messages/client_to_server_requests.h"
+#include "server/requests/tests/file_text.h"
+#include "server/requests/tests/vehicle_end_to_end_server.h"
+#include "server/session/testing/c_server_test_client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
+
+namespace
+{
+
+constexpr std::chrono::milliseconds launch_answer_limit{20000};
+constexpr std::uint32_t launch_id = 1;
+constexpr std::uint32_t dry_id = 2;
+
+// The number in attribute `name` of the first tag at or after `from` that holds `marker`; NaN
+// when there is none.
+double attribute_of_tag_with(const std::string& text, const std::string& marker, const std::string& name,
+                             std::size_t from = 0)
+{
+    const std::size_t found = text.find(marker, from);
+    if (found == std::string::npos)
+        return std::numeric_limits<double>::quiet_NaN();
+    const std::size_t start = text.rfind('<', found);
+    const std::size_t end = text.find('>', found);
+    const std::string tag = text.substr(start, end - start);
+    const std::size_t value = tag.find(" " + name + "=\"");
+    if (value == std::string::npos)
+        return std::numeric_limits<double>::quiet_NaN();
+    return std::stod(tag.substr(value + name.size() + 3));
+}
+
+// What a saved state file tells of a launch.
+struct saved_launch
+{
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+    double diesel = 0.0;
+    double charge = std::numeric_limits<double>::quiet_NaN();
+    double rps = std::numeric_limits<double>::quiet_NaN();
+};
+
+saved_launch saved_launch_of(const std::string& text)
+{
+    saved_launch saved;
+    const std::size_t state = text.find("<vehicle_state");
+    saved.x = server_test::attribute_after(text, state, "transform", "30");
+    saved.y = server_test::attribute_after(text, state, "transform", "31");
+    saved.z = server_test::attribute_after(text, state, "transform", "32");
+    // The parts' own contents: the tank's diesel ("vol_1"); the networks' come as "volume".
+    for (std::size_t at = text.find("<contained_volume "); at != std::string::npos;
+         at = text.find("<contained_volume ", at + 1))
+    {
+        const double diesel = server_test::attribute_after(text, at, "contained_volume", "vol_1");
+        saved.diesel += std::isnan(diesel) ? 0.0 : diesel;
+    }
+    // The battery is the store of capacity 100; the engine the part with a throttle value.
+    saved.charge = attribute_of_tag_with(text, " p_capacity=\"100\"", "p_charge");
+    if (std::isnan(saved.charge) && text.find(" p_capacity=\"100\"") != std::string::npos)
+        saved.charge = 0.0;
+    saved.rps = attribute_of_tag_with(text, " is_starting=\"", "rps");
+    return saved;
+}
+
+class ServerMotorLaunch : public server_test::vehicle_end_to_end_server
+{
+protected:
+    ServerMotorLaunch() : vehicle_end_to_end_server(launch_answer_limit) {}
+
+    void SetUp() override
+    {
+        open_folder("mv_server_launch_");
+        write_config(admin.player_id());
+        start();
+        join(admin, "Keeper");
+    }
+
+    void spawn(const char* path, const vx_vec3d& at)
+    {
+        admin.queue_requests(
+            [path, at](c_client_to_server_request_queue& requests)
+            {
+                auto request = vx_make_owned<c_client_to_server_request_debug_spawn_vehicle>();
+                request->transform.set_translation(at);
+                request->file_path = vx_string(path);
+                requests.push(std::move(request));
+            });
+    }
+
+    static void pump_for(c_server_test_client& client, std::chrono::milliseconds time)
+    {
+        const auto end = std::chrono::steady_clock::now() + time;
+        (void)client.pump_until([&] { return std::chrono::steady_clock::now() >= end; }, time * 2);
+    }
+
+    static bool both_added(c_server_test_client& client)
+    {
+        return client.pump_until(
+            [&] {
+                return server_test::vehicle_added(client, launch_id) &&
+                       server_test::vehicle_added(client, dry_id);
+            },
+            launch_answer_limit);
+    }
+
+    static bool save(c_server_test_client& client)
+    {
+        const std::string done = "[Server]: Saving Game..";
+        const std::size_t before = server_test::chat_count(client, done);
+        client.say("?save");
+        return client.pump_until([&] { return server_test::chat_count(client, done) > before; },
+                                 launch_answer_limit);
+    }
+
+    [[nodiscard]] std::string state_file(std::uint32_t id) const
+    {
+        return file_text(m_folder + "saves/autosave_server/vehicles/" + std::to_string(id) + "_state.xml");
+    }
+
+    // No text file below the server's folders, nor an inflated vehicle file, holds "nan" or "inf".
+    void expect_no_nan_in(const char* folder)
+    {
+        const std::filesystem::path root = std::filesystem::path(m_folder) / folder;
+        if (!std::filesystem::exists(root))
+            return;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        {
+            if (!entry.is_regular_file())
+                continue;
+            std::string text;
+            if (entry.path().extension() == ".xml")
+            {
+                text = file_text(entry.path().string());
+            }
+            else if (entry.path().filename().string().ends_with(".xml.bin"))
+            {
+                user_data_folder_override() = vx_string(m_folder.c_str());
+                vx_fair_mutex lock;
+                vx_string inflated;
+                const std::string relative =
+                    std::filesystem::relative(entry.path(), m_folder).replace_extension("").string();
+                ASSERT_TRUE(read_user_file_compressed(lock, vx_string(relative.c_str()), inflated))
+                    << relative;
+                text = std::string(inflated.view());
+            }
+            EXPECT_FALSE(server_test::holds_nan(text)) << entry.path();
+        }
+    }
+
+    c_server_test_client admin;
+};
+
+TEST_F(ServerMotorLaunch, TheLaunchBurnsItsDieselChargesItsBatteryAndOutrunsItsDryTwin)
+{
+    constexpr double full_tank = 12.5;
+    spawn("data/debris/motor_launch.xml", {230.0, 0.0, 40.0});
+    spawn("data/debris/motor_launch_dry.xml", {280.0, 0.0, 40.0});
+    ASSERT_TRUE(both_added(admin)) << m_server->output();
+
+    pump_for(admin, std::chrono::seconds(5));
+    ASSERT_TRUE(save(admin)) << m_server->output();
+    const saved_launch first = saved_launch_of(state_file(launch_id));
+    const saved_launch dry_first = saved_launch_of(state_file(dry_id));
+    pump_for(admin, std::chrono::seconds(25));
+    ASSERT_TRUE(save(admin)) << m_server->output();
+    const saved_launch second = saved_launch_of(state_file(launch_id));
+    const saved_launch dry_second = saved_launch_of(state_file(dry_id));
+
+    EXPECT_LT(second.diesel, first.diesel) << state_file(launch_id);
+    EXPECT_LT(second.diesel, full_tank);
+    EXPECT_GT(second.charge, 0.5) << state_file(launch_id);
+    EXPECT_GT(second.charge, first.charge);
+    EXPECT_GT(second.rps, 5.5) << "past the starter's 5 rps";
+
+    EXPECT_EQ(dry_second.diesel, 0.0) << state_file(dry_id);
+    EXPECT_LE(dry_second.rps, 5.0) << state_file(dry_id);
+    const double run = std::hypot(second.x - first.x, second.z - first.z);
+    const double dry_run = std::hypot(dry_second.x - dry_first.x, dry_second.z - dry_first.z);
+    EXPECT_GT(run, dry_run + 10.0) << run << " against " << dry_run;
+    EXPECT_LT(std::fabs(second.y), 1.0) << "afloat";
+    expect_no_nan_in("saves");
+    expect_no_nan_in("working_server");
+
+    // A restarted server brings the launch back with its fuel, its charge and its engine running.
+    stop();
+    c_server_test_client keeper;
+    write_config(keeper.player_id());
+    start();
+    join(keeper, "Keeper");
+    ASSERT_TRUE(both_added(keeper)) << m_server->output();
+    ASSERT_TRUE(save(keeper)) << m_server->output();
+    const saved_launch restored = saved_launch_of(state_file(launch_id));
+    EXPECT_NEAR(restored.diesel, second.diesel, 0.5);
+    EXPECT_GT(restored.diesel, 0.0);
+    EXPECT_GT(restored.charge, 0.5);
+    EXPECT_GT(restored.rps, 5.5) << state_file(launch_id);
+    pump_for(keeper, std::chrono::seconds(3));
+    ASSERT_TRUE(save(keeper)) << m_server->output();
+    const saved_launch later = saved_launch_of(state_file(launch_id));
+    EXPECT_GT(later.rps, 5.5) << "still running";
+    EXPECT_LT(later.diesel, restored.diesel);
+    expect_no_nan_in("saves");
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+// The motor launch of our own and its dry twin, loaded from their rom files and run through the
+// scene's own vehicle steps on the flat sea with fuel and batteries spent for real: the launch's
+// battery starts its engine, which burns the diesel in its tank with air drawn down its intake
+// pipe and exhaust sent up its stack, charges the battery through the generator on its shaft and
+// drives the boat under its propeller; the dry twin turns only on its starter and stays behind.
+#include "vehicle/components/c_scene_vehicle_component_electric.h"
+#include "vehicle/components/c_scene_vehicle_component_engine.h"
+#include "vehicle/components/c_scene_vehicle_component_water.h"
+#include "world/scene/first_spawn_fill.h"
+#include "world/scene/tests/scene_vehicle_pipeline_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace
+{
+
+std::string launch_file_text(const char* name)
+{
+    std::ifstream in(std::filesystem::path(MV_SOURCE_DIR) / "rom/data/debris" / name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct launch_parts
+{
+    c_scene_vehicle* vehicle = nullptr;
+    c_scene_vehicle_component_engine* engine = nullptr;
+    c_scene_vehicle_component_electric* battery = nullptr;
+    c_scene_vehicle_component_electric* generator = nullptr;
+    c_scene_vehicle_component_water* tank = nullptr;
+    c_scene_vehicle_component_water* intake = nullptr;
+};
+
+launch_parts launch_parts_of(c_scene_vehicle& vehicle)
+{
+    launch_parts parts;
+    parts.vehicle = &vehicle;
+    parts.engine = pipeline_find_component<c_scene_vehicle_component_engine>(vehicle);
+    for (const auto& owned : vehicle.bodies.at(0)->components)
+    {
+        if (auto* electric = owned->as_electric())
+            (electric->is_kind(e_electric_kind::battery) ? parts.battery : parts.generator) = electric;
+        if (auto* water = dynamic_cast<c_scene_vehicle_component_water*>(owned.get()))
+        {
+            if (water->sub_type() == static_cast<std::int32_t>(e_water_component_type::tank))
+                parts.tank = water;
+            else if (water->custom_name.view() == "Air Intake")
+                parts.intake = water;
+        }
+    }
+    return parts;
+}
+
+double diesel_of(const launch_parts& parts)
+{
+    return parts.tank->contained_volume.vol(e_fluid_type::diesel);
+}
+
+class SceneMotorLaunch : public scene_vehicle_pipeline_fixture
+{
+protected:
+    void SetUp() override
+    {
+        scene_vehicle_pipeline_fixture::SetUp();
+        game_settings_get().infinite_batteries = false;
+        game_settings_get().infinite_fuel = false;
+        game_settings_get().engine_overheating = false;
+    }
+};
+
+TEST_F(SceneMotorLaunch, RunsOnItsDieselChargesItsBatteryAndLeavesTheDryTwinBehind)
+{
+    const launch_parts launch =
+        launch_parts_of(add(1, launch_file_text("motor_launch.xml"), {30.0, 0.0, 0.0}, false, true));
+    const launch_parts dry =
+        launch_parts_of(add(2, launch_file_text("motor_launch_dry.xml"), {80.0, 0.0, 0.0}, false, true));
+    first_spawn_stock_list stock;
+    for (const launch_parts* parts : {&launch, &dry})
+    {
+        // The spawn's fill, as the server gives it: its tanks to their set levels.
+        (void)first_spawn_fill_vehicle(*parts->vehicle, {}, stock);
+        ASSERT_NE(parts->engine, nullptr);
+        ASSERT_NE(parts->battery, nullptr);
+        ASSERT_NE(parts->generator, nullptr);
+        ASSERT_NE(parts->tank, nullptr);
+        ASSERT_NE(parts->intake, nullptr);
+        // The generator shares the engine's shaft; the intake reaches the engine through its pipe.
+        ASSERT_NE(parts->engine->torque.network, nullptr);
+        EXPECT_EQ(parts->generator->torque.network, parts->engine->torque.network);
+        EXPECT_NE(parts->engine->air_port.network, nullptr);
+        EXPECT_EQ(parts->engine->air_port.network, parts->intake->fluid_1.network);
+        EXPECT_NE(parts->engine->fuel_port.network, nullptr);
+        EXPECT_EQ(parts->battery->electric_a.network, parts->engine->electric.network);
+        // Its spawn charge, less what the starter drew while the other launch loaded.
+        EXPECT_LE(parts->battery->battery_level(), 0.5f);
+        EXPECT_GT(parts->battery->battery_level(), 0.4f);
+    }
+    const double spawn_diesel = diesel_of(launch);
+    EXPECT_GT(spawn_diesel, 0.0);
+    EXPECT_EQ(diesel_of(dry), 0.0);
+
+    bool finite = true;
+    float dry_fastest = 0.0f;
+    for (int t = 0; t < 1800; ++t)
+    {
+        tick();
+        dry_fastest = std::max(dry_fastest, dry.engine->rps);
+        finite = finite && std::isfinite(launch.engine->rps) &&
+                 std::isfinite(launch.battery->battery_level()) && std::isfinite(diesel_of(launch));
+    }
+    EXPECT_TRUE(finite);
+
+    EXPECT_GT(launch.engine->rps, 5.0f) << "runs on its diesel, past what the starter reaches";
+    EXPECT_LT(diesel_of(launch), spawn_diesel);
+    EXPECT_GT(launch.battery->battery_level(), 0.5f);
+    EXPECT_LE(dry_fastest, 5.0f) << "the starter alone";
+
+    const vx_vec3d at = launch.vehicle->transform.translation() - vx_vec3d{30.0, 0.0, 0.0};
+    const vx_vec3d dry_at = dry.vehicle->transform.translation() - vx_vec3d{80.0, 0.0, 0.0};
+    EXPECT_GT(std::hypot(at.x, at.z), std::hypot(dry_at.x, dry_at.z) + 10.0);
+    EXPECT_GT(at.z, 10.0) << "bow first";
+    EXPECT_LT(std::fabs(at.y), 1.0) << "afloat";
+}
+
+} // namespace
