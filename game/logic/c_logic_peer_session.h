@@ -33,6 +33,9 @@ public:
     [[nodiscard]] virtual c_server_to_client_event_list* update_events() = 0;
     // The peer's character record; null while it has none.
     [[nodiscard]] virtual c_object_record* character_record() { return nullptr; }
+    // The player's rights as the session holds them.
+    [[nodiscard]] virtual bool is_admin() const { return false; }
+    [[nodiscard]] virtual bool is_authorised() const { return false; }
 
 protected:
     ~c_logic_peer() = default;

@@ -115,9 +115,11 @@ private:
 
 int main(int argc, char** argv)
 {
+    // The states the parts factory made, for the request factory's bindings.
+    c_logic_state_provider* states = nullptr;
     return server_main(
         argc, argv,
-        [](c_application_state_game_parts& parts, c_server_config& config, vx_log_output& log)
+        [&states](c_application_state_game_parts& parts, c_server_config& config, vx_log_output& log)
         {
             auto session = std::make_unique<c_session_hooks_adapter>(config, log);
             auto world = std::make_unique<c_scene_server_hooks>();
@@ -129,11 +131,14 @@ int main(int argc, char** argv)
             parts.states = std::make_unique<c_logic_state_provider>(
                 *world, scene_peers, std::make_shared<c_logic_peer_session_adapter>(session->session()), log,
                 std::make_shared<session_save_chat>(session->session()));
+            states = static_cast<c_logic_state_provider*>(parts.states.get());
             parts.session = std::move(session);
             parts.scene = std::move(world);
         },
-        [](c_session_hooks& session, c_application_state_game& state, vx_fair_mutex& file_lock)
+        [&states](c_session_hooks& session, c_application_state_game& state, vx_fair_mutex& file_lock)
         {
+            if (states != nullptr)
+                states->bind_upload_addons(state.addons());
             // The parts factory above made the session and the world.
             c_scene& scene = static_cast<c_scene_server_hooks&>(state.scene()).scene();
             auto handler = std::make_shared<c_client_request_handler*>(nullptr);

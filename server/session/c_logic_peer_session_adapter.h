@@ -30,6 +30,8 @@ private:
         [[nodiscard]] bool ride(logic_peer_ride& ride) const override;
         [[nodiscard]] c_server_to_client_event_list* update_events() override;
         [[nodiscard]] c_object_record* character_record() override { return peer->character; }
+        [[nodiscard]] bool is_admin() const override { return peer->admin_flag != 0; }
+        [[nodiscard]] bool is_authorised() const override { return peer->authorised_flag != 0; }
 
         c_network_peer* peer = nullptr;
     };
