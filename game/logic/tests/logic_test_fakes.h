@@ -56,8 +56,12 @@ public:
     }
     c_server_to_client_event_list* update_events() override { return has_update ? &events : nullptr; }
     c_object_record* character_record() override { return character; }
+    bool is_admin() const override { return admin; }
+    bool is_authorised() const override { return authorised; }
 
     std::uint16_t id;
+    bool admin = false;
+    bool authorised = false;
     bool host;
     vx_vec3d position;
     bool is_riding = false;
