@@ -29,9 +29,9 @@
 #include <array>
 #include <bit>
 #include <cmath>
-#include <cstring>
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <type_traits>
 #include <vector>

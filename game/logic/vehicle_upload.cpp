@@ -48,7 +48,8 @@ upload_workbench find_upload_workbench(c_scene& scene, const vx_string& id, cons
 
 std::uint64_t tile_key_of(const c_pseudo_data_tile& tile)
 {
-    return static_cast<std::uint32_t>(tile.x) | (static_cast<std::uint64_t>(static_cast<std::uint32_t>(tile.z)) << 32);
+    return static_cast<std::uint32_t>(tile.x) |
+           (static_cast<std::uint64_t>(static_cast<std::uint32_t>(tile.z)) << 32);
 }
 
 bool finite_vector(const vx_vec3d& v)
@@ -57,7 +58,8 @@ bool finite_vector(const vx_vec3d& v)
 }
 
 // Whether the point lies in the grid's box, grown by the margin, in the grid's own axes.
-bool inside_workbench_box(const c_scene_object& object, const c_scene_object_edit_grid& grid, const vx_vec3d& point)
+bool inside_workbench_box(const c_scene_object& object, const c_scene_object_edit_grid& grid,
+                          const vx_vec3d& point)
 {
     const vx_vec3d offset = point - object.transform.translation();
     const double half[3] = {grid.size.x * 0.5, grid.size.y * 0.5, grid.size.z * 0.5};
@@ -98,8 +100,8 @@ vehicle_upload_result refuse(vehicle_upload_services& services, c_logic_peer* se
                              std::string reason)
 {
     if (services.log != nullptr)
-        services.log->write("vehicle_upload", "Vehicle upload of peer " + std::to_string(peer_id) +
-                                                  " refused: " + reason);
+        services.log->write("vehicle_upload",
+                            "Vehicle upload of peer " + std::to_string(peer_id) + " refused: " + reason);
     if (sender != nullptr && services.gate.take_line(peer_id, services.now_ms))
     {
         if (c_server_to_client_event_list* events = sender->update_events())
@@ -126,7 +128,8 @@ vehicle_upload_bill count_vehicle_upload_bill(const c_scene_vehicle& vehicle)
                 (definition->flags & (upload_free_flag_a | upload_free_flag_b | definition_flag_hidden)) != 0)
                 continue;
             bill.cost += definition->value;
-            if (definition->type != microcontroller_type && definition->is_unlocked == 0 && bill.locked.is_empty())
+            if (definition->type != microcontroller_type && definition->is_unlocked == 0 &&
+                bill.locked.is_empty())
                 bill.locked = definition->name.is_empty() ? definition->file_name : definition->name;
         }
     }
@@ -164,7 +167,8 @@ std::string check_upload_transform(const double (&m)[16])
     {
         for (int b = a; b < 3; ++b)
         {
-            const double dot = m[a * 4] * m[b * 4] + m[a * 4 + 1] * m[b * 4 + 1] + m[a * 4 + 2] * m[b * 4 + 2];
+            const double dot =
+                m[a * 4] * m[b * 4] + m[a * 4 + 1] * m[b * 4 + 1] + m[a * 4 + 2] * m[b * 4 + 2];
             if (std::abs(dot - (a == b ? 1.0 : 0.0)) > vehicle_upload_axis_tolerance)
                 return "the rotation is not a turn";
         }
@@ -199,8 +203,9 @@ bool vehicle_upload_gate::take_line(std::uint16_t peer_id, std::uint64_t now_ms)
     return true;
 }
 
-vehicle_upload_result spawn_uploaded_vehicle(
-    vehicle_upload_services& services, const c_network_message_client_to_server_request_spawn_vehicle& message)
+vehicle_upload_result
+spawn_uploaded_vehicle(vehicle_upload_services& services,
+                       const c_network_message_client_to_server_request_spawn_vehicle& message)
 {
     const std::uint16_t stated_peer_id = message.stated_peer_id;
     const std::uint16_t peer_id = message.peer_id;
@@ -270,8 +275,8 @@ vehicle_upload_result spawn_uploaded_vehicle(
         if (!inside_workbench_box(*bench.object, *bench.grid, position))
             return refuse(services, sender, peer_id, "outside the workbench");
         const c_object_record* character = sender->character_record();
-        if (character == nullptr ||
-            character->transform.translation().distance(bench.object->transform.translation()) > vehicle_upload_reach)
+        if (character == nullptr || character->transform.translation().distance(
+                                        bench.object->transform.translation()) > vehicle_upload_reach)
             return refuse(services, sender, peer_id, "too far from the workbench");
         if (vehicle.is_static != bench.grid->is_static)
             return refuse(services, sender, peer_id, "the vehicle does not suit the workbench");
@@ -299,7 +304,8 @@ vehicle_upload_result spawn_uploaded_vehicle(
     if (!scene.vehicle_registry.has_free_id())
         return refuse(services, sender, peer_id, "every vehicle id is taken");
     const std::uint32_t id = scene.vehicle_registry.vehicle_counter + 1;
-    if (!vehicle.save_definition_file(services.file_lock, make_vehicle_file_path(id), &scene.definitions, true))
+    if (!vehicle.save_definition_file(services.file_lock, make_vehicle_file_path(id), &scene.definitions,
+                                      true))
     {
         if (services.log != nullptr)
             services.log->write("vehicle_upload", "[ERROR] Vehicle " + std::to_string(id) +
@@ -312,7 +318,8 @@ vehicle_upload_result spawn_uploaded_vehicle(
     {
         if (!charge_currency(scene.game_data.currency, cost))
         {
-            delete_user_path(services.file_lock, vx_string_concat_text(make_vehicle_file_path(id), ".bin"), false);
+            delete_user_path(services.file_lock, vx_string_concat_text(make_vehicle_file_path(id), ".bin"),
+                             false);
             return refuse(services, sender, peer_id, "the team cannot pay for it");
         }
         charged = cost;
@@ -335,7 +342,8 @@ vehicle_upload_result spawn_uploaded_vehicle(
         queue_event_set_currency(*events, scene.game_data.currency.load(), scene.game_data.research_points);
         if (inventory != nullptr)
             queue_event_update_workbench_inventory(*events, inventory->key, inventory->item_count,
-                                                   inventory->second_count, inventory->capacity, inventory->rate);
+                                                   inventory->second_count, inventory->capacity,
+                                                   inventory->rate);
     }
     // 13. Scripts.
     if (services.addons != nullptr)

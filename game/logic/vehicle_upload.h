@@ -116,5 +116,6 @@ struct vehicle_upload_result
 
 // Serves one upload; the sender is the message's peer id as the intake set it, and its
 // `stated_peer_id` the id the body gave.
-vehicle_upload_result spawn_uploaded_vehicle(
-    vehicle_upload_services& services, const c_network_message_client_to_server_request_spawn_vehicle& message);
+vehicle_upload_result
+spawn_uploaded_vehicle(vehicle_upload_services& services,
+                       const c_network_message_client_to_server_request_spawn_vehicle& message);

@@ -222,7 +222,8 @@ public:
                                c_addon_notifications& addons, std::uint32_t now_ms) noexcept;
     // An upload of a joined peer goes on the ring with the sender's id (the stated one kept
     // aside), unless one of the peer's waits there: then its sender is told it was refused.
-    void take_upload(c_network_peer& peer, c_game_message_rings& rings, vx_owned_ptr<c_network_message>& message);
+    void take_upload(c_network_peer& peer, c_game_message_rings& rings,
+                     vx_owned_ptr<c_network_message>& message);
     // Examines one handshake: the reply, or one fail message per refusal, goes to the peer's
     // outgoing list. True when admitted.
     bool admit_handshake(c_network_peer& peer, const c_network_message_client_to_server_handshake& handshake,

@@ -92,7 +92,7 @@ void c_network_session::process_peer_messages(c_game_message_rings& rings, const
 }
 
 void c_network_session::take_upload(c_network_peer& peer, c_game_message_rings& rings,
-                                     vx_owned_ptr<c_network_message>& message)
+                                    vx_owned_ptr<c_network_message>& message)
 {
     // One upload waits per peer; the sender is the connection, whatever id the body states.
     for (const auto& waiting : rings.pending_uploads)

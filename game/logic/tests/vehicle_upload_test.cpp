@@ -4,13 +4,14 @@
 
 #include "engine/core/bin_file.h"
 #include "engine/core/tests/temp_user_folder.h"
-#include "game/application/c_addon_notifications.h"
 #include "engine/core/vx_log_output.h"
+#include "game/application/c_addon_notifications.h"
 #include "game/logic/tests/logic_test_fakes.h"
 #include "game/settings/c_game_settings.h"
 #include "net/messages/byte_array_compression.h"
 #include "net/messages/network_messages.h"
 #include "net/messages/server_to_client_events.h"
+#include "vehicle/components/c_scene_vehicle_component_block.h"
 #include "vehicle/scene/testing/fixture_definitions.h"
 #include "world/objects/c_object_record.h"
 #include "world/scene/c_scene.h"
@@ -48,10 +49,12 @@ struct recording_addons final : c_addon_notifications
     void on_player_join(const c_addon_player&) override {}
     void on_player_leave(const c_addon_player&) override {}
     void on_chat_message(std::uint16_t, const vx_string&, const vx_string&) override {}
-    void on_custom_command(const vx_string&, std::span<const std::string_view>, std::uint16_t, bool, bool) override
+    void on_custom_command(const vx_string&, std::span<const std::string_view>, std::uint16_t, bool,
+                           bool) override
     {
     }
-    void on_vehicle_spawn(std::uint32_t vehicle_id, std::int32_t peer_id, const vx_vec3d&, std::int32_t cost) override
+    void on_vehicle_spawn(std::uint32_t vehicle_id, std::int32_t peer_id, const vx_vec3d&,
+                          std::int32_t cost) override
     {
         spawns.push_back({vehicle_id, peer_id, cost});
     }
@@ -65,8 +68,8 @@ std::string upload_vehicle_text(int blocks, const char* extra = "", const char* 
                        "><bodies><body unique_id=\"1\"><components>";
     for (int i = 0; i < blocks; ++i)
     {
-        text += "<c d=\"01_block\"><o><vp x=\"" + std::to_string(i % 24) + "\" z=\"" + std::to_string(i / 24) +
-                "\"/></o></c>";
+        text += "<c d=\"01_block\"><o><vp x=\"" + std::to_string(i % 24) + "\" z=\"" +
+                std::to_string(i / 24) + "\"/></o></c>";
     }
     text += extra;
     text += "</components></body></bodies></vehicle>";
@@ -92,7 +95,8 @@ protected:
         ASSERT_NE(record, nullptr);
         auto tile = vx_make_owned<c_simulating_tile>(0, 0);
         tile->path = "data/tiles/island12.xml";
-        tile->definition.load_from_file(lock, tile_state_file_path(0, 0), tile->path, tile_load_settings{0, true});
+        tile->definition.load_from_file(lock, tile_state_file_path(0, 0), tile->path,
+                                        tile_load_settings{0, true});
         tile->activate(activation());
         scene->physics.execute_events();
         m_tile = tile.get();
@@ -129,8 +133,8 @@ protected:
     void add_definitions()
     {
         c_component_definition_library& library = scene->definitions;
-        const auto add = [&](const char* name, std::uint32_t value, std::uint32_t flags, std::int32_t type,
-                             bool unlocked)
+        const auto add =
+            [&](const char* name, std::uint32_t value, std::uint32_t flags, std::int32_t type, bool unlocked)
         {
             fixture_vehicles::add_definition(library, name, 0, {vx_vec3i()});
             c_component_definition* definition = library.find_by_name(vx_string(name));
@@ -167,7 +171,8 @@ protected:
     }
 
     // An upload of the vehicle at the dock workbench, from peer 4, with a bill claiming one block.
-    std::unique_ptr<c_network_message_client_to_server_request_spawn_vehicle> dock_upload(const std::string& text)
+    std::unique_ptr<c_network_message_client_to_server_request_spawn_vehicle>
+    dock_upload(const std::string& text)
     {
         auto made = std::make_unique<c_network_message_client_to_server_request_spawn_vehicle>();
         c_network_message_client_to_server_request_spawn_vehicle& message = *made;
@@ -250,12 +255,14 @@ TEST_F(VehicleUpload, TheBillIsCountedFromTheVehicle)
         {"Raft", upload_vehicle_text(288), false, false, 20000, true, 19424, ""},
         {"Locked", upload_vehicle_text(4, "<c d=\"02_locked\"><o><vp y=\"3\"/></o></c>"), false, false, 20000,
          false, 20000, "locked component: 02_locked"},
-        {"LockedChipIsCharged", upload_vehicle_text(4, one_chip.c_str()), false, false, 20000, true, 19922, ""},
+        {"LockedChipIsCharged", upload_vehicle_text(4, one_chip.c_str()), false, false, 20000, true, 19922,
+         ""},
         {"FreeParts", upload_vehicle_text(4, free_parts.c_str()), false, false, 20000, true, 19992, ""},
         {"CostEqualsBalance", upload_vehicle_text(10), false, false, 20, true, 0, ""},
-        {"OneOverBalance", upload_vehicle_text(11), false, false, 20, false, 20, "costs $22, the team has $20"},
-        {"UnlockAllStillPays", upload_vehicle_text(11, "<c d=\"02_locked\"><o><vp y=\"3\"/></o></c>"), true, false,
-         60, false, 60, "costs $72, the team has $60"},
+        {"OneOverBalance", upload_vehicle_text(11), false, false, 20, false, 20,
+         "costs $22, the team has $20"},
+        {"UnlockAllStillPays", upload_vehicle_text(11, "<c d=\"02_locked\"><o><vp y=\"3\"/></o></c>"), true,
+         false, 60, false, 60, "costs $72, the team has $60"},
         {"InfiniteMoney", upload_vehicle_text(11), false, true, 20, true, 20, ""},
     };
     for (const bill_case& test : cases)
@@ -267,7 +274,8 @@ TEST_F(VehicleUpload, TheBillIsCountedFromTheVehicle)
         clear_events();
         addons.spawns.clear();
         const vehicle_upload_result result = upload(*dock_upload(test.text));
-        EXPECT_EQ(result.outcome == e_vehicle_upload_outcome::spawned, test.spawned) << test.name << result.reason;
+        EXPECT_EQ(result.outcome == e_vehicle_upload_outcome::spawned, test.spawned)
+            << test.name << result.reason;
         EXPECT_EQ(scene->game_data.currency.load(), test.balance_after) << test.name;
         EXPECT_EQ(result.reason, test.reason) << test.name;
         if (test.spawned)
@@ -321,7 +329,8 @@ TEST_F(VehicleUpload, AWorkbenchUploadTellsTheRemotePeersAndLeavesARecordAndFile
     peers.tick += 60;
     ASSERT_EQ(upload(free_spawn).outcome, e_vehicle_upload_outcome::spawned);
     EXPECT_EQ(count_events(peers.peers.at(2), c_server_to_client_event_set_currency::kind_id), 1u);
-    EXPECT_EQ(count_events(peers.peers.at(2), c_server_to_client_event_update_workbench_inventory::kind_id), 0u);
+    EXPECT_EQ(count_events(peers.peers.at(2), c_server_to_client_event_update_workbench_inventory::kind_id),
+              0u);
     EXPECT_EQ(count_events(peers.peers.at(0), c_server_to_client_event_set_currency::kind_id), 0u);
 }
 
@@ -365,17 +374,19 @@ TEST_F(VehicleUpload, HostileOrMisplacedUploadsAreRefusedWithNothingLeftBehind)
     };
     const auto with_text = [this](std::string text)
     { return [this, text](auto& m) { m.vehicle_data = upload_data(text); }; };
-    const auto moved = [](double dx)
-    { return [dx](auto& m) { m.transform.set_translation({240.0 + 10.0 + dx, 1.0, -60.0}); }; };
+    const auto moved = [](double dx) {
+        return [dx](auto& m) { m.transform.set_translation({240.0 + 10.0 + dx, 1.0, -60.0}); };
+    };
     // Bodies past the cap are added after the load, which refuses them itself.
     const auto more_bodies = [this](auto& m)
     {
-        m.vehicle_data = upload_data(upload_vehicle_text(1),
-                                     [](c_scene_vehicle& vehicle)
-                                     {
-                                         for (std::int32_t id = 2; id <= 1025; ++id)
-                                             vehicle.bodies.push_back(vx_make_owned<c_scene_vehicle_body>(id));
-                                     });
+        m.vehicle_data =
+            upload_data(upload_vehicle_text(1),
+                        [](c_scene_vehicle& vehicle)
+                        {
+                            for (std::int32_t id = 2; id <= 1025; ++id)
+                                vehicle.bodies.push_back(vx_make_owned<c_scene_vehicle_body>(id));
+                        });
     };
 
     const refusal_case cases[] = {
@@ -384,7 +395,8 @@ TEST_F(VehicleUpload, HostileOrMisplacedUploadsAreRefusedWithNothingLeftBehind)
         {"PlayerWithoutWorkbench", [](auto& m) { m.location_name = vx_string(""); },
          "not authorised to spawn vehicles"},
         {"StatesAnotherPeer", [](auto& m) { m.stated_peer_id = 7; }, "the upload names another player"},
-        {"CompressedOver8MiB", [&](auto& m) { fill(m.vehicle_data, 100, vehicle_upload_compressed_limit + 1); },
+        {"CompressedOver8MiB",
+         [&](auto& m) { fill(m.vehicle_data, 100, vehicle_upload_compressed_limit + 1); },
          "the compressed upload is larger than 8 MiB"},
         {"DeclaredOver15MiB", [&](auto& m) { fill(m.vehicle_data, vehicle_upload_declared_limit + 1, 10); },
          "the upload is larger than 15 MiB"},
@@ -400,7 +412,8 @@ TEST_F(VehicleUpload, HostileOrMisplacedUploadsAreRefusedWithNothingLeftBehind)
         {"NoVehicle",
          [](auto& m)
          {
-             const vx_array<std::uint8_t> noise = [] {
+             const vx_array<std::uint8_t> noise = []
+             {
                  vx_array<std::uint8_t> bytes;
                  bytes.set_count(3);
                  std::memset(bytes.data(), 0x7f, 3);
@@ -410,19 +423,49 @@ TEST_F(VehicleUpload, HostileOrMisplacedUploadsAreRefusedWithNothingLeftBehind)
          },
          "the vehicle cannot be read"},
         {"TooManyBodies", more_bodies, "the vehicle has more than 1024 bodies"},
-        {"NaNInTransform",
-         [](auto& m) { m.transform.m[13] = std::numeric_limits<double>::quiet_NaN(); },
+        {"TwoOnOneVoxel",
+         [this](auto& m)
+         {
+             m.vehicle_data = upload_data(
+                 upload_vehicle_text(2),
+                 [this](c_scene_vehicle& vehicle)
+                 {
+                     auto extra = std::make_unique<c_scene_vehicle_component_block>();
+                     extra->set_definition(scene->definitions.find_by_name(vx_string("01_block")));
+                     extra->data_version = 3;
+                     vehicle.bodies.at(0)->components.push_back(
+                         vx_owned_ptr<c_scene_vehicle_component_base>(extra.release()));
+                 });
+         },
+         "a component lies outside its grid or on another"},
+        {"NaNInBodyTransform",
+         [this](auto& m)
+         {
+             m.vehicle_data = upload_data(
+                 upload_vehicle_text(2), [](c_scene_vehicle& vehicle)
+                 { vehicle.bodies.at(0)->transform.m[12] = std::numeric_limits<double>::quiet_NaN(); });
+         },
+         "the vehicle holds a value that is not a number"},
+        {"NaNInTransform", [](auto& m) { m.transform.m[13] = std::numeric_limits<double>::quiet_NaN(); },
          "the transform is not a number"},
         {"ShearedRotation", [](auto& m) { m.transform.m[4] = 0.1; }, "the rotation is not a turn"},
         {"OutsideTheBox", moved(2.1), "outside the workbench"},
-        {"CharacterTooFar", [this](auto&) { character->transform.set_translation({240.0 - 251.0, 1.0, -60.0}); },
+        {"CharacterTooFar",
+         [this](auto&) {
+             character->transform.set_translation({240.0 - 251.0, 1.0, -60.0});
+         },
          "too far from the workbench"},
         {"NoCharacter", [this](auto&) { sender->character = nullptr; }, "too far from the workbench"},
         {"UnknownWorkbench", [](auto& m) { m.location_name = vx_string("nowhere"); }, "no such workbench"},
-        {"TileNotLoaded", [](auto& m) { m.location_position = {5000.0, 0.0, 0.0}; }, "no such workbench"},
+        {"TileNotLoaded",
+         [](auto& m) {
+             m.location_position = {5000.0, 0.0, 0.0};
+         },
+         "no such workbench"},
         {"StaticAtTheDock", with_text(upload_vehicle_text(4, "", " is_static=\"true\"")),
          "the vehicle does not suit the workbench"},
-        {"EmptyVehicle", with_text("<vehicle data_version=\"3\"><bodies/></vehicle>"), "the vehicle is empty"},
+        {"EmptyVehicle", with_text("<vehicle data_version=\"3\"><bodies/></vehicle>"),
+         "the vehicle is empty"},
         {"LongName", [](auto& m) { m.vehicle_name = vx_string(std::string(257, 'a')); },
          "a name is longer than 256 bytes"},
     };

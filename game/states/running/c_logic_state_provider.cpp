@@ -3,8 +3,8 @@
 #include "engine/core/clock.h"
 #include "engine/platform/root/vx_platform.h"
 #include "game/settings/c_game_settings.h"
-#include "net/messages/network_messages.h"
 #include "game/states/c_event_game_to_logic.h"
+#include "net/messages/network_messages.h"
 #include "net/messages/network_roles.h"
 #include "net/messages/server_to_client_events.h"
 #include "world/scene/c_scene_addon_locations.h"
@@ -171,14 +171,15 @@ void c_logic_state_provider::tick_simulation(std::uint64_t, bool)
     logic.tick(*m_logic_peers, *m_logic_events, logic_tick_settings{});
 }
 
-bool c_logic_state_provider::spawn_uploaded_vehicle(c_network_message_client_to_server_request_spawn_vehicle& message)
+bool c_logic_state_provider::spawn_uploaded_vehicle(
+    c_network_message_client_to_server_request_spawn_vehicle& message)
 {
     if (m_simulation == nullptr || m_platform == nullptr || !m_logic_peers)
     {
         return true;
     }
-    vehicle_upload_services services{m_world.scene(),   game_settings_get(), m_platform->file_lock(),
-                                     *m_logic_peers,    m_upload_gate,       m_upload_addons,
-                                     &m_upload_lines,   time_now_ns() / 1000000u};
+    vehicle_upload_services services{m_world.scene(), game_settings_get(),     m_platform->file_lock(),
+                                     *m_logic_peers,  m_upload_gate,           m_upload_addons,
+                                     &m_upload_lines, time_now_ns() / 1000000u};
     return ::spawn_uploaded_vehicle(services, message).outcome != e_vehicle_upload_outcome::waiting;
 }
