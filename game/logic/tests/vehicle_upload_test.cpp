@@ -6,6 +6,7 @@
 #include "engine/core/tests/temp_user_folder.h"
 #include "engine/core/vx_log_output.h"
 #include "game/application/c_addon_notifications.h"
+#include "game/logic/c_server_request_work.h"
 #include "game/logic/tests/logic_test_fakes.h"
 #include "game/settings/c_game_settings.h"
 #include "net/messages/byte_array_compression.h"
@@ -438,12 +439,14 @@ TEST_F(VehicleUpload, HostileOrMisplacedUploadsAreRefusedWithNothingLeftBehind)
                  });
          },
          "a component lies outside its grid or on another"},
-        {"NaNInBodyTransform",
-         [this](auto& m)
+        // All-ones bytes read as a vehicle whose floats are no numbers.
+        {"NaNInValues",
+         [](auto& m)
          {
-             m.vehicle_data = upload_data(
-                 upload_vehicle_text(2), [](c_scene_vehicle& vehicle)
-                 { vehicle.bodies.at(0)->transform.m[12] = std::numeric_limits<double>::quiet_NaN(); });
+             vx_array<std::uint8_t> ones;
+             ones.set_count(64);
+             std::memset(ones.data(), 0xff, 64);
+             EXPECT_TRUE(byte_array_compress(ones, m.vehicle_data));
          },
          "the vehicle holds a value that is not a number"},
         {"NaNInTransform", [](auto& m) { m.transform.m[13] = std::numeric_limits<double>::quiet_NaN(); },
@@ -545,6 +548,89 @@ TEST(VehicleUploadChecks, TransformsMustBeFiniteTurns)
         m.m[test.element] = test.value;
         EXPECT_EQ(check_upload_transform(m.m).empty(), test.usable) << test.name;
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// The map's count of vehicles standing in a vehicle's workbench, over the same world.
+class WorkbenchRequests : public VehicleUpload
+{
+protected:
+    // A ready vehicle of 4 m a side at the position.
+    void add_ready_vehicle(std::uint32_t id, const vx_vec3d& position, bool is_static = false)
+    {
+        auto entry = vx_make_owned<vehicle_local_entry>();
+        entry->vehicle_id = id;
+        entry->state = vehicle_state_ready;
+        vx_mat4d transform;
+        transform.set_translation(position);
+        entry->vehicle = vx_make_owned<c_scene_vehicle>(transform);
+        entry->vehicle->voxel_bounds_min = vx_vec3i(-8, -8, -8);
+        entry->vehicle->voxel_bounds_max = vx_vec3i(8, 8, 8);
+        entry->vehicle->is_static = is_static;
+        scene->vehicles.entries.push_back(std::move(entry));
+    }
+    std::vector<std::uint32_t> popups(const fake_peer& peer) const
+    {
+        std::vector<std::uint32_t> values;
+        for (const vx_owned_ptr<c_server_to_client_event>& event : peer.events)
+        {
+            if (event->type_id == c_server_to_client_event_set_map_vehicle_popup::kind_id)
+                values.push_back(
+                    static_cast<const c_server_to_client_event_set_map_vehicle_popup&>(*event).value);
+        }
+        return values;
+    }
+};
+
+TEST_F(WorkbenchRequests, MapPressCountsOtherVehiclesInTheWorkbench)
+{
+    vehicle_registry_record& docked = scene->vehicle_registry.add_record(vx_mat4d());
+    docked.edit_grid_id = vx_string("dock_area");
+    docked.edit_grid_position = {240.0, 0.0, -60.0};
+    vehicle_registry_record& far = scene->vehicle_registry.add_record(vx_mat4d());
+    far.edit_grid_id = vx_string("dock_area");
+    far.edit_grid_position = {5000.0, 0.0, 0.0};
+    vehicle_registry_record& loose = scene->vehicle_registry.add_record(vx_mat4d());
+    c_server_request_work work(*scene, peers);
+
+    struct press_case
+    {
+        const char* name;
+        std::uint32_t vehicle_id;
+        std::vector<std::uint32_t> answers;
+    };
+    add_ready_vehicle(docked.id, {240.0, 1.0, -60.0});
+    add_ready_vehicle(10, {245.0, 1.0, -55.0});
+    add_ready_vehicle(11, {252.0, 1.0, -60.0});
+    add_ready_vehicle(12, {240.0, 1.0, -45.0}, true);
+    add_ready_vehicle(13, {300.0, 1.0, -60.0});
+    const press_case cases[] = {
+        // The pressed one is not counted; one inside, one reaching in over the edge; a static
+        // vehicle at a non-static workbench and one far off are not.
+        {"Docked", docked.id, {2}},
+        {"TileNotLoaded", far.id, {0}},
+        {"NoWorkbench", loose.id, {}},
+        {"Unknown", 99, {}},
+    };
+    for (const press_case& test : cases)
+    {
+        ++peers.tick;
+        clear_events();
+        work.serve_map_vehicle_pressed(4, test.vehicle_id);
+        EXPECT_EQ(popups(*sender), test.answers) << test.name;
+        EXPECT_TRUE(peers.peers.at(2).events.empty()) << test.name;
+    }
+
+    // Four answers a tick.
+    ++peers.tick;
+    clear_events();
+    for (int i = 0; i < 6; ++i)
+        work.serve_map_vehicle_pressed(4, docked.id);
+    EXPECT_EQ(popups(*sender).size(), request_work_answers_per_tick);
 }
 
 } // namespace

@@ -18,6 +18,10 @@ c_logic_state_provider::c_logic_state_provider(c_scene_server_hooks& world,
       m_logic_world(world.scene(), m_scene_peers.get()), m_log(log), m_addon_lines(log),
       m_save_chat(std::move(save_chat))
 {
+    if (m_logic_peers)
+    {
+        m_request_work.emplace(m_world.scene(), *m_logic_peers);
+    }
     // The logic's saves go through the supervisor: queued while one runs, never a sleep here.
     m_logic_world.links.start_save = [this](const vx_string& name, bool wait)
     {
