@@ -193,6 +193,8 @@ void vx_binary_stream::serialise_bounds(vx_aabbd& value)
     transfer(&max, sizeof(max));
     if (!is_writing())
     {
+        count_non_finite(min);
+        count_non_finite(max);
         value = vx_aabbd(vx_vec3d_from_vec3(min), vx_vec3d_from_vec3(max));
     }
 }
@@ -214,6 +216,8 @@ void vx_binary_stream::serialise_transform(vx_mat4d& value)
     }
     if (!is_writing())
     {
+        count_non_finite(position);
+        count_non_finite(rotation);
         value.set_translation(position);
         value.set_rotation(rotation.to_mat3());
     }

@@ -26,9 +26,12 @@
 #include "engine/core/vx_string.h"
 #include "engine/serialise/vx_list_record.h"
 
+#include <array>
 #include <bit>
+#include <cmath>
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -131,11 +134,13 @@ public:
                 value = static_cast<T>(static_cast<std::underlying_type_t<T>>(number));
             }
         }
-        else
+        else if (transfer(&value, sizeof(T)) && !is_writing())
         {
-            transfer(&value, sizeof(T));
+            count_non_finite(value);
         }
     }
+    // Reading: floating-point values read so far that are no finite number.
+    [[nodiscard]] std::uint32_t non_finite_reads() const { return m_non_finite; }
 
     // One byte: 1 for true, 0 for false; only the byte 1 reads as true.
     void serialise_bool(bool& value);
@@ -222,4 +227,39 @@ private:
     e_binary_format m_format = e_binary_format::wire;
     bool m_overrun = false;
     bool m_capped = false;
+    std::uint32_t m_non_finite = 0;
+
+    template <typename T>
+    void count_non_finite(const T& value)
+    {
+        if constexpr (std::is_floating_point_v<T>)
+        {
+            m_non_finite += std::isfinite(value) ? 0u : 1u;
+        }
+        else if constexpr (vx_raw_layout<T> && sizeof(T) % sizeof(float) == 0)
+        {
+            count_non_finite_elements(value);
+        }
+    }
+    // The float or double elements of a raw layout made of one of them.
+    template <typename T>
+    void count_non_finite_elements(const T& value)
+    {
+        if constexpr (std::is_same_v<T, vx_vec3d> || std::is_same_v<T, vx_mat4d>)
+        {
+            std::array<double, sizeof(T) / sizeof(double)> elements{};
+            std::memcpy(elements.data(), &value, sizeof(T));
+            for (const double element : elements)
+                m_non_finite += std::isfinite(element) ? 0u : 1u;
+        }
+        else if constexpr (std::is_same_v<T, vx_vec2> || std::is_same_v<T, vx_vec3> ||
+                           std::is_same_v<T, vx_vec4> || std::is_same_v<T, vx_quat> ||
+                           std::is_same_v<T, vx_mat3> || std::is_same_v<T, vx_mat4>)
+        {
+            std::array<float, sizeof(T) / sizeof(float)> elements{};
+            std::memcpy(elements.data(), &value, sizeof(T));
+            for (const float element : elements)
+                m_non_finite += std::isfinite(element) ? 0u : 1u;
+        }
+    }
 };

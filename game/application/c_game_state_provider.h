@@ -59,8 +59,10 @@ public:
     // The simulation state's logic takes the network tick without ticking.
     virtual void set_network_tick(std::uint64_t /*network_tick*/) {}
     virtual void open_workbench(c_network_message_server_to_client_use_workbench& /*message*/) {}
-    virtual void spawn_uploaded_vehicle(c_network_message_client_to_server_request_spawn_vehicle& /*message*/)
+    // False leaves the upload waiting at the front of the ring for the next tick.
+    virtual bool spawn_uploaded_vehicle(c_network_message_client_to_server_request_spawn_vehicle& /*message*/)
     {
+        return true;
     }
     // An event of peer 0's update that the world applies as every client does (the relayed uses
     // of vehicle buttons and keypads); others are ignored.

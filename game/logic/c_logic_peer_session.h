@@ -35,6 +35,9 @@ public:
     [[nodiscard]] virtual c_object_record* character_record() { return nullptr; }
     // The authority moved the peer's character: its next reported positions are checked anew.
     virtual void set_teleported() {}
+    // The player's rights as the session holds them.
+    [[nodiscard]] virtual bool is_admin() const { return false; }
+    [[nodiscard]] virtual bool is_authorised() const { return false; }
 
 protected:
     ~c_logic_peer() = default;

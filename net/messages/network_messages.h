@@ -211,6 +211,9 @@ public:
     vx_ring_array<c_named_value_entry> components;
     std::uint16_t peer_id = 0;
     vx_string vehicle_name = "Error";
+    // Not on the wire: the peer id the body stated, kept by the server's intake, which sets
+    // `peer_id` to the sender's.
+    std::uint16_t stated_peer_id = 0;
 };
 
 // All kinds, in kind order.

@@ -181,11 +181,10 @@ void c_application_state_game::server_tick()
 
     // 12-13. Vehicle messages and uploads.
     process_vehicle_messages();
-    while (!rings.pending_uploads.empty())
+    // An upload the tick's decode budget cannot take waits at the front for the next tick.
+    while (!rings.pending_uploads.empty() && m_states->spawn_uploaded_vehicle(*rings.pending_uploads.at(0)))
     {
-        vx_owned_ptr<c_network_message_client_to_server_request_spawn_vehicle> upload =
-            rings.pending_uploads.pop_front();
-        m_states->spawn_uploaded_vehicle(*upload);
+        (void)rings.pending_uploads.pop_front();
     }
 
     // 14. Vehicle bookkeeping.

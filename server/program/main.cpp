@@ -112,6 +112,22 @@ private:
     c_scene& m_scene;
 };
 
+// The request rows' way to the running logic's request work; dropped before the states exist.
+class logic_request_work final : public c_request_work
+{
+public:
+    explicit logic_request_work(c_logic_state_provider*& states) : m_states(states) {}
+
+    void map_vehicle_pressed(std::uint16_t peer_id, std::uint32_t vehicle_id) override
+    {
+        if (c_server_request_work* work = m_states != nullptr ? m_states->request_work() : nullptr)
+            work->serve_map_vehicle_pressed(peer_id, vehicle_id);
+    }
+
+private:
+    c_logic_state_provider*& m_states;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -141,6 +157,8 @@ int main(int argc, char** argv)
         },
         [&states, &peers](c_session_hooks& session, c_application_state_game& state, vx_fair_mutex& file_lock)
         {
+            if (states != nullptr)
+                states->bind_upload_addons(state.addons());
             // The parts factory above made the session and the world.
             c_scene& scene = static_cast<c_scene_server_hooks&>(state.scene()).scene();
             auto events = std::make_shared<c_server_event_application>(
@@ -173,7 +191,9 @@ int main(int argc, char** argv)
             requests->set_vehicle_controls(vehicles.get());
             auto tiles = std::make_shared<grid_tile_state_queue>(scene);
             requests->set_tile_state_queue(tiles.get());
-            return [requests, vehicles, tiles](c_network_message_client_to_server_request& message)
+            auto work = std::make_shared<logic_request_work>(states);
+            requests->set_request_work(work.get());
+            return [requests, vehicles, tiles, work](c_network_message_client_to_server_request& message)
             { requests->handle_client_request(message); };
         });
 }

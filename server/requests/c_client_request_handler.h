@@ -14,6 +14,7 @@
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/network_messages.h"
 #include "server/requests/c_request_budget.h"
+#include "server/requests/c_request_work.h"
 #include "server/requests/c_tile_state_queue.h"
 #include "server/requests/c_vehicle_control_access.h"
 #include "server/requests/c_vehicle_fire_control.h"
@@ -107,6 +108,9 @@ public:
     void set_vehicle_controls(c_vehicle_control_access* controls) { m_controls = controls; }
     // The add-on scripts' callbacks; null sends none.
     void set_script_operators(c_script_operators* scripts) { m_scripts = scripts; }
+    // The logic's request work; null until the states exist (its requests are then dropped).
+    void set_request_work(c_request_work* work) { m_work = work; }
+    [[nodiscard]] c_request_work* request_work() const { return m_work; }
 
     [[nodiscard]] const c_save_request_state& save_state() const { return m_save; }
     [[nodiscard]] c_save_request_state& save_state() { return m_save; }
@@ -128,6 +132,7 @@ private:
     c_vehicle_spawner* m_vehicles = nullptr;
     c_tile_state_queue* m_tiles = nullptr;
     c_vehicle_fire_control* m_fires = nullptr;
+    c_request_work* m_work = nullptr;
     c_vehicle_control_access* m_controls = nullptr;
     c_script_operators* m_scripts = nullptr;
     // Dropped uses of vehicle controls.

@@ -2,6 +2,7 @@
 
 #include "game/settings/c_game_settings.h"
 #include "server/requests/c_client_request_handler.h"
+#include "server/requests/c_request_work.h"
 #include "server/session/c_network_peer.h"
 
 #include <initializer_list>
@@ -64,6 +65,16 @@ void handle_set_input_axis(c_client_request_handler& handler, c_network_peer& se
     handler.handle_set_input_axis(sender, static_cast<c_client_to_server_request_set_input_axis&>(request));
 }
 
+void handle_map_vehicle_pressed(c_client_request_handler& handler, c_network_peer& sender,
+                                c_client_to_server_request& request)
+{
+    if (c_request_work* work = handler.request_work())
+    {
+        work->map_vehicle_pressed(
+            sender.peer_id, static_cast<c_client_to_server_request_map_vehicle_pressed&>(request).vehicle_id);
+    }
+}
+
 // Accepted, with no effect.
 void ignore(c_client_request_handler&, c_network_peer&, c_client_to_server_request&) {}
 
@@ -98,6 +109,8 @@ table_type make_table()
     set_right({88}, e_request_right::server_peer_only);
     // Drill-rod storage of a newly spawned oil rig, queued by the server's own vehicle attach.
     set_right({104}, e_request_right::server_peer_only);
+    set_right({19, 26}, e_request_right::may_edit);
+    set_right({27}, e_request_right::teleport_vehicle);
 
     table[2 - 1].handler = handle_chat;
     table[10 - 1].handler = handle_use_vehicle_button;
@@ -108,6 +121,7 @@ table_type make_table()
     table[38 - 1].handler = handle_update_tile_state;
     table[44 - 1].handler = handle_notify_waiting_to_spawn;
     table[88 - 1].handler = handle_extinguish_body_fire;
+    table[86 - 1].handler = handle_map_vehicle_pressed;
     // A refused settings change tells its sender the settings in force.
     table[70 - 1].refused = answer_refused_settings;
     return table;
@@ -133,6 +147,10 @@ bool request_right_granted(e_request_right right, const c_network_peer& sender,
         return admin || settings.dev_goto;
     case e_request_right::server_peer_only:
         return sender.peer_id == 0;
+    case e_request_right::may_edit:
+        return settings.vehicle_spawning && (admin || sender.authorised_flag != 0);
+    case e_request_right::teleport_vehicle:
+        return settings.difficulty.teleport_vehicle && (admin || sender.authorised_flag != 0);
     }
     return false;
 }

@@ -26,6 +26,10 @@ enum class e_request_right : std::uint8_t
     admin_or_dev_goto,
     // The server's own peer 0 only: requests its own simulation sends to every peer.
     server_peer_only,
+    // Workbench editing: "vehicle_spawning" on, and an admin or authorised player.
+    may_edit,
+    // "teleport_vehicle" on, and an admin or authorised player.
+    teleport_vehicle,
 };
 
 // Whether the sender holds the right under these settings.

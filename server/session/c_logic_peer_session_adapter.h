@@ -31,6 +31,8 @@ private:
         [[nodiscard]] c_server_to_client_event_list* update_events() override;
         [[nodiscard]] c_object_record* character_record() override { return peer->character; }
         void set_teleported() override { peer->is_teleported = true; }
+        [[nodiscard]] bool is_admin() const override { return peer->admin_flag != 0; }
+        [[nodiscard]] bool is_authorised() const override { return peer->authorised_flag != 0; }
 
         c_network_peer* peer = nullptr;
     };

@@ -63,11 +63,10 @@ public:
     // Set on the local client record.
     std::uint8_t local_connection_flag = 0;
     // Intake: when the connection was first seen without an admitted handshake, its refused
-    // handshakes, whether its removal is queued and whether it sent an upload this tick.
+    // handshakes and whether its removal is queued.
     std::optional<std::uint32_t> pending_since_ms;
     std::uint32_t refusals = 0;
     bool removal_queued = false;
-    bool upload_taken = false;
     // Set when the authority teleported the peer's character.
     bool is_teleported = false;
 };

@@ -216,10 +216,14 @@ public:
 
     // Every connection's received messages, in list and arrival order: handshakes of pending
     // connections, set_loaded of admitted ones, requests and uploads of joined ones (one upload
-    // per peer and tick), disconnects from anyone; everything else is dropped. Connections that
+    // waiting per peer), disconnects from anyone; everything else is dropped. Connections that
     // stay unadmitted too long, or are refused too often, are queued for removal.
     void process_peer_messages(c_game_message_rings& rings, const c_handshake_world& world,
                                c_addon_notifications& addons, std::uint32_t now_ms) noexcept;
+    // An upload of a joined peer goes on the ring with the sender's id (the stated one kept
+    // aside), unless one of the peer's waits there: then its sender is told it was refused.
+    void take_upload(c_network_peer& peer, c_game_message_rings& rings,
+                     vx_owned_ptr<c_network_message>& message);
     // Examines one handshake: the reply, or one fail message per refusal, goes to the peer's
     // outgoing list. True when admitted.
     bool admit_handshake(c_network_peer& peer, const c_network_message_client_to_server_handshake& handshake,

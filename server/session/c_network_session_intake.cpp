@@ -2,6 +2,7 @@
 // connections that are let go.
 
 #include "net/messages/network_messages.h"
+#include "net/messages/server_to_client_event_pushes.h"
 #include "server/session/c_network_session.h"
 
 #include <algorithm>
@@ -29,7 +30,6 @@ void c_network_session::process_peer_messages(c_game_message_rings& rings, const
     for (std::uint32_t index = 0; index < m_peers.size(); ++index)
     {
         c_network_peer& peer = *m_peers.at(index);
-        peer.upload_taken = false;
         for (vx_owned_ptr<c_network_message>& message : peer.incoming)
         {
             switch (message->kind)
@@ -66,11 +66,9 @@ void c_network_session::process_peer_messages(c_game_message_rings& rings, const
                 queue_removal(peer.peer_id, e_peer_close::at_once);
                 break;
             case c_network_message_client_to_server_request_spawn_vehicle::kind_id:
-                if (peer.state == e_peer_state::joined && !peer.upload_taken)
+                if (peer.state == e_peer_state::joined)
                 {
-                    peer.upload_taken = true;
-                    rings.pending_uploads.push_back(
-                        take_as<c_network_message_client_to_server_request_spawn_vehicle>(message));
+                    take_upload(peer, rings, message);
                 }
                 break;
             default:
@@ -91,6 +89,30 @@ void c_network_session::process_peer_messages(c_game_message_rings& rings, const
             }
         }
     }
+}
+
+void c_network_session::take_upload(c_network_peer& peer, c_game_message_rings& rings,
+                                    vx_owned_ptr<c_network_message>& message)
+{
+    // One upload waits per peer; the sender is the connection, whatever id the body states.
+    for (const auto& waiting : rings.pending_uploads)
+    {
+        if (waiting->peer_id == peer.peer_id)
+        {
+            (void)m_refusal_log.write("upload", "Vehicle upload of peer " + std::to_string(peer.peer_id) +
+                                                    " refused: another one is waiting");
+            if (peer.update_message != nullptr)
+            {
+                queue_event_chat_message(peer.update_message->events, vx_string("[Server]"),
+                                         vx_string("Vehicle not spawned: another upload is still waiting"));
+            }
+            return;
+        }
+    }
+    auto upload = take_as<c_network_message_client_to_server_request_spawn_vehicle>(message);
+    upload->stated_peer_id = upload->peer_id;
+    upload->peer_id = peer.peer_id;
+    rings.pending_uploads.push_back(std::move(upload));
 }
 
 void c_network_session::remove_departed(std::span<const std::uint64_t> auth_failed,

@@ -346,6 +346,8 @@ public:
     std::int32_t unique_id = 0;
     // Components refused on load because a voxel was taken, by display name.
     name_count_list overlap_tally;
+    // Components read but not placed (a turn that is none, off the grid or on a taken voxel).
+    std::uint32_t refused_components = 0;
     vx_owned_ptr<threaded_tick_task> tick_task;
     // The compartment of a larger body of another vehicle holding this body's centre (null when
     // none), its water height and that body's velocity at this body's centre.

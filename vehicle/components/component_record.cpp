@@ -278,12 +278,8 @@ void read_component_record_v0(vx_archive& archive, vx_xml_node* element, vx_mat3
 void serialise_component_kept_keys(vx_archive& archive, vx_xml_node* element, vx_array<std::uint8_t>& kept,
                                    e_component_record_base base)
 {
-    if (archive.is_binary())
-    {
-        archive.get_stream()->serialise_bytes(kept);
-        return;
-    }
-    if (element == nullptr)
+    // The binary record has no place for them: a snapshot carries the base's keys alone.
+    if (archive.is_binary() || element == nullptr)
     {
         return;
     }

@@ -56,7 +56,7 @@ enum class e_component_record_base : std::uint32_t
 [[nodiscard]] bool is_component_record_key(std::string_view name, e_component_record_base base);
 
 // Keys of the record that no base read, kept as XML text: reading keeps every attribute and child
-// of the element not named in `known` (XML) or the u32-length block (binary); writing puts them
-// back after the base's keys (XML) or writes the block (binary).
+// of the element not named in `known`; writing puts them back after the base's keys. XML only:
+// the binary record has no such block, so a binary snapshot leaves them out and reads none.
 void serialise_component_kept_keys(vx_archive& archive, vx_xml_node* element, vx_array<std::uint8_t>& kept,
                                    e_component_record_base base);

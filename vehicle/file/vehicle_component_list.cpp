@@ -60,9 +60,13 @@ void finish_loaded_component(c_scene_vehicle_body& body,
     {
         component_list_log_line(log, "vehicle: component \"" + std::string(definition.file_name.view()) +
                                          "\" dropped: its rotation is not a turn");
+        ++body.refused_components;
         return;
     }
-    place_loaded_component(body, std::move(component), definition);
+    if (!place_loaded_component(body, std::move(component), definition))
+    {
+        ++body.refused_components;
+    }
 }
 
 } // namespace

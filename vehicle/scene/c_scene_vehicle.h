@@ -313,8 +313,11 @@ public:
                                              e_binary_format format = e_binary_format::wire,
                                              vx_string* reason = nullptr);
     // Reads the binary form into the vehicle (nothing else); false when it did not read whole.
+    // `non_finite`, when given, receives the count of floating-point values read that are no
+    // finite number.
     bool read_binary_snapshot(c_component_definition_library* definitions, std::span<const std::uint8_t> data,
-                              e_binary_format format = e_binary_format::wire);
+                              e_binary_format format = e_binary_format::wire,
+                              std::uint32_t* non_finite = nullptr);
     // The definition text written below the user folder, compressed (the ".bin" form) or plain;
     // whether the write succeeded.
     [[nodiscard]] bool save_definition_file(vx_fair_mutex& file_lock, const vx_string& name,

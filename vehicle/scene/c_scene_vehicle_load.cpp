@@ -431,12 +431,15 @@ bool c_scene_vehicle::write_binary_snapshot(c_component_definition_library* defi
 }
 
 bool c_scene_vehicle::read_binary_snapshot(c_component_definition_library* definitions,
-                                           std::span<const std::uint8_t> data, e_binary_format format)
+                                           std::span<const std::uint8_t> data, e_binary_format format,
+                                           std::uint32_t* non_finite)
 {
     vx_archive archive(e_archive_mode::binary, false, format);
     if (!archive.load_input(data))
         return false;
     serialise_child_vehicle({definitions, nullptr, snapshot_flags}, archive, archive.root(), *this);
+    if (non_finite != nullptr && archive.get_stream() != nullptr)
+        *non_finite = archive.get_stream()->non_finite_reads();
     return !archive.overrun() && !load_failed;
 }
 

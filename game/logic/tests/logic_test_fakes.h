@@ -58,8 +58,12 @@ public:
     c_object_record* character_record() override { return character; }
     void set_teleported() override { teleported = true; }
     bool teleported = false;
+    bool is_admin() const override { return admin; }
+    bool is_authorised() const override { return authorised; }
 
     std::uint16_t id;
+    bool admin = false;
+    bool authorised = false;
     bool host;
     vx_vec3d position;
     bool is_riding = false;

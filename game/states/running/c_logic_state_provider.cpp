@@ -1,7 +1,10 @@
 #include "game/states/running/c_logic_state_provider.h"
 
+#include "engine/core/clock.h"
 #include "engine/platform/root/vx_platform.h"
+#include "game/settings/c_game_settings.h"
 #include "game/states/c_event_game_to_logic.h"
+#include "net/messages/network_messages.h"
 #include "net/messages/network_roles.h"
 #include "net/messages/server_to_client_events.h"
 #include "world/scene/c_scene_addon_locations.h"
@@ -15,6 +18,10 @@ c_logic_state_provider::c_logic_state_provider(c_scene_server_hooks& world,
       m_logic_world(world.scene(), m_scene_peers.get()), m_log(log), m_addon_lines(log),
       m_save_chat(std::move(save_chat))
 {
+    if (m_logic_peers)
+    {
+        m_request_work.emplace(m_world.scene(), *m_logic_peers);
+    }
     // The logic's saves go through the supervisor: queued while one runs, never a sleep here.
     m_logic_world.links.start_save = [this](const vx_string& name, bool wait)
     {
@@ -166,4 +173,17 @@ void c_logic_state_provider::tick_simulation(std::uint64_t, bool)
         logic.add_physics_wait_sample(*sample);
     }
     logic.tick(*m_logic_peers, *m_logic_events, logic_tick_settings{});
+}
+
+bool c_logic_state_provider::spawn_uploaded_vehicle(
+    c_network_message_client_to_server_request_spawn_vehicle& message)
+{
+    if (m_simulation == nullptr || m_platform == nullptr || !m_logic_peers)
+    {
+        return true;
+    }
+    vehicle_upload_services services{m_world.scene(), game_settings_get(),     m_platform->file_lock(),
+                                     *m_logic_peers,  m_upload_gate,           m_upload_addons,
+                                     &m_upload_lines, time_now_ns() / 1000000u};
+    return ::spawn_uploaded_vehicle(services, message).outcome != e_vehicle_upload_outcome::waiting;
 }

@@ -12,6 +12,8 @@
 #include "game/logic/c_game_logic.h"
 #include "game/logic/c_logic_peer_session.h"
 #include "game/logic/c_logic_scene_world.h"
+#include "game/logic/c_server_request_work.h"
+#include "game/logic/vehicle_upload.h"
 #include "game/states/running/c_game_state_simulation.h"
 #include "game/states/running/c_game_state_spawning.h"
 #include "world/scene/c_save_supervisor.h"
@@ -52,6 +54,16 @@ public:
     [[nodiscard]] std::int32_t spawn_phase() const override;
     // Events 24 and 25 go to the logic's appliers.
     void apply_loopback_event(const c_server_to_client_event& event) override;
+    // A player's uploaded vehicle; dropped before the world started. False while the tick's decode
+    // budget is spent.
+    bool spawn_uploaded_vehicle(c_network_message_client_to_server_request_spawn_vehicle& message) override;
+    // The add-ons that hear of uploaded vehicles.
+    void bind_upload_addons(c_addon_notifications& addons) { m_upload_addons = &addons; }
+    // The server's request work over the world and the peers; null before the states are made.
+    [[nodiscard]] c_server_request_work* request_work()
+    {
+        return m_simulation && m_request_work ? &*m_request_work : nullptr;
+    }
 
     [[nodiscard]] c_save_supervisor& saves() { return m_saves; }
 
@@ -83,6 +95,13 @@ private:
     // Set by start_world; the save context needs both.
     vx_platform* m_platform = nullptr;
     c_application_data* m_application = nullptr;
+
+    // Uploads: each peer's interval and lines, the tick's decodes, the console lines.
+    vehicle_upload_gate m_upload_gate;
+    rate_limited_log m_upload_lines{m_log};
+    c_addon_notifications* m_upload_addons = nullptr;
+    // Made with the provider when it has the session's peers.
+    std::optional<c_server_request_work> m_request_work;
 
     // Null until the world started.
     [[nodiscard]] std::optional<c_save_supervisor_context> save_context();

@@ -127,6 +127,36 @@ TEST_F(RequestFrame, RightsOfEachClassForPlainPlayersAdminsAndPeerZero)
     }
 }
 
+// Workbench editing and vehicle teleports: the switch on, and an admin or authorised player.
+TEST_F(RequestFrame, VehicleEditingRightsNeedTheSwitchAndAnAuthorisedPlayer)
+{
+    struct vehicle_right_case
+    {
+        std::uint32_t type;
+        bool switch_on;
+        bool authorised;
+        bool admin;
+        bool granted;
+    };
+    const vehicle_right_case cases[] = {
+        {19, true, false, false, false}, {19, true, true, false, true},   {19, true, false, true, true},
+        {19, false, true, true, false},  {26, true, true, false, true},   {26, false, false, true, false},
+        {27, true, true, false, true},   {27, true, false, false, false}, {27, false, true, true, false},
+    };
+    const auto& table = client_request_table();
+    c_network_peer& peer = *session.find_peer(other_peer);
+    for (const vehicle_right_case& c : cases)
+    {
+        c_game_settings settings;
+        settings.vehicle_spawning = c.type == 27 || c.switch_on;
+        settings.difficulty.teleport_vehicle = c.type != 27 || c.switch_on;
+        peer.authorised_flag = c.authorised ? 1 : 0;
+        peer.admin_flag = c.admin ? 1 : 0;
+        EXPECT_EQ(request_right_granted(table[c.type - 1].right, peer, settings), c.granted)
+            << c.type << " switch " << c.switch_on << " authorised " << c.authorised << " admin " << c.admin;
+    }
+}
+
 // Requests the server pushes into its own queue: only peer 0 may send them, whatever the
 // sender's admin flag or the settings.
 TEST_F(RequestFrame, ServerOwnRequestsPassOnlyFromPeerZero)

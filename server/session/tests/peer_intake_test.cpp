@@ -120,7 +120,7 @@ TEST_F(Intake, ForgedSenderReachesTheRequestRingAsTheConnection)
     EXPECT_EQ(rings.pending_requests.at(0)->peer_id, 4);
 }
 
-TEST_F(Intake, OneUploadPerPeerAndTickAndDisconnectsFromAnyone)
+TEST_F(Intake, OneUploadWaitingPerPeerAndDisconnectsFromAnyone)
 {
     c_network_peer& joined = connect_player(1);
     session.add_joined(joined);
@@ -136,9 +136,17 @@ TEST_F(Intake, OneUploadPerPeerAndTickAndDisconnectsFromAnyone)
     EXPECT_EQ(session.removal_queue().at(0).peer_id, 2);
     EXPECT_TRUE(was_admitted(pending)) << "messages after a disconnect are still taken";
 
+    // The sender is the connection; the id the body stated is kept aside.
+    EXPECT_EQ(rings.pending_uploads.at(0)->peer_id, joined.peer_id);
+    EXPECT_EQ(rings.pending_uploads.at(0)->stated_peer_id, 0);
+
     joined.incoming.push_back(message_of_kind(14));
     process();
-    EXPECT_EQ(rings.pending_uploads.size(), 2u) << "the next tick takes the next upload";
+    EXPECT_EQ(rings.pending_uploads.size(), 1u) << "refused while the first still waits";
+    (void)rings.pending_uploads.pop_front();
+    joined.incoming.push_back(message_of_kind(14));
+    process();
+    EXPECT_EQ(rings.pending_uploads.size(), 1u) << "taken once the ring has served the first";
 }
 
 TEST_F(TickSteps, LocalClientSendsSetLoadedFirstAndRequestsFromTheNextTick)

@@ -405,7 +405,7 @@ TEST(ComponentRecordLogicSlots, OneExtraBinaryPortFailsTheRead)
     EXPECT_EQ(matching.get_logic_slot(0)->as_input_f32()->value, 4.0f);
 }
 
-TEST(ComponentRecordStandIn, UnknownKeysSurviveXmlBinaryXml)
+TEST(ComponentRecordStandIn, UnknownKeysSurviveXmlAndLeaveBinary)
 {
     c_component_definition definition =
         definition_with({{e_logic_node_mode::input, e_logic_node_type::on_off},
@@ -421,21 +421,31 @@ TEST(ComponentRecordStandIn, UnknownKeysSurviveXmlBinaryXml)
     c_scene_vehicle_component_handle first;
     first.set_definition(&definition);
     ASSERT_TRUE(read_component(e_archive_mode::xml, bytes_of(original), first));
-    const vx_array<std::uint8_t> xml_once = write_component(e_archive_mode::xml, first);
-
-    c_scene_vehicle_component_handle second;
-    second.set_definition(&definition);
-    ASSERT_TRUE(
-        read_component(e_archive_mode::binary, write_component(e_archive_mode::binary, first), second));
-    const vx_array<std::uint8_t> xml_twice = write_component(e_archive_mode::xml, second);
-    EXPECT_EQ(component_element(xml_twice), component_element(xml_once));
-
-    const std::string element = component_element(xml_twice);
+    const std::string xml_once = component_element(write_component(e_archive_mode::xml, first));
+    c_scene_vehicle_component_handle again;
+    again.set_definition(&definition);
+    ASSERT_TRUE(read_component(e_archive_mode::xml, bytes_of(xml_once), again));
+    EXPECT_EQ(component_element(write_component(e_archive_mode::xml, again)), xml_once);
     for (const char* piece : {" gear=\"3\"", " speed=\"0.5\"", "<rope_slot editor_connected=\"1\"/>",
                               "<settings mode=\"2\"><entry key=\"a\">text</entry></settings>",
                               "custom_name=\"winch one\"", "<value bools=\"5\" 07=\"1.5\"/>"})
     {
+        EXPECT_NE(xml_once.find(piece), std::string::npos) << piece << " in " << xml_once;
+    }
+
+    // Through binary the class's own keys come back and the kept ones do not.
+    c_scene_vehicle_component_handle second;
+    second.set_definition(&definition);
+    ASSERT_TRUE(
+        read_component(e_archive_mode::binary, write_component(e_archive_mode::binary, first), second));
+    const std::string element = component_element(write_component(e_archive_mode::xml, second));
+    for (const char* piece : {"custom_name=\"winch one\"", "<value bools=\"5\" 07=\"1.5\"/>"})
+    {
         EXPECT_NE(element.find(piece), std::string::npos) << piece << " in " << element;
+    }
+    for (const char* piece : {"gear=", "speed=", "rope_slot", "settings"})
+    {
+        EXPECT_EQ(element.find(piece), std::string::npos) << piece << " in " << element;
     }
 }
 
@@ -449,21 +459,29 @@ TEST(ComponentRecordStandIn, EachBaseKeepsWhatItDoesNotRead)
     c_scene_vehicle_component_ladder ladder;
     ASSERT_TRUE(read_component(e_archive_mode::xml, bytes_of(record), ladder));
     EXPECT_EQ(ladder.custom_name, "deck");
-    // Written back after the base's own keys, through binary and back.
-    const auto round_trip =
-        [](c_scene_vehicle_component_base& component, c_scene_vehicle_component_base& back)
+    // Written back after the base's own keys through XML; a binary record has no block for them,
+    // so its bytes are those of the bare record and nothing comes back.
+    const auto round_trip = [](e_archive_mode mode, c_scene_vehicle_component_base& component,
+                               c_scene_vehicle_component_base& back)
     {
-        const vx_array<std::uint8_t> binary = write_component(e_archive_mode::binary, component);
-        EXPECT_TRUE(read_component(e_archive_mode::binary, binary, back));
+        const vx_array<std::uint8_t> bytes = write_component(mode, component);
+        EXPECT_TRUE(read_component(mode, bytes, back));
         return component_element(write_component(e_archive_mode::xml, back));
     };
     c_scene_vehicle_component_block block_back;
     c_scene_vehicle_component_ladder ladder_back;
     const std::string written =
         "<c sc=\"0\" custom_name=\"deck\"><logic_slots><slot value=\"true\"/></logic_slots></c>";
-    EXPECT_EQ(round_trip(block, block_back), written);
-    EXPECT_EQ(round_trip(ladder, ladder_back), written);
+    EXPECT_EQ(round_trip(e_archive_mode::xml, block, block_back), written);
+    EXPECT_EQ(round_trip(e_archive_mode::xml, ladder, ladder_back), written);
     EXPECT_EQ(ladder_back.custom_name, "deck");
+
+    c_scene_vehicle_component_block bare;
+    ASSERT_TRUE(read_component(e_archive_mode::xml, bytes_of("<c sc=\"0\"/>"), bare));
+    EXPECT_EQ(text_of(write_component(e_archive_mode::binary, block)),
+              text_of(write_component(e_archive_mode::binary, bare)));
+    c_scene_vehicle_component_block binary_back;
+    EXPECT_EQ(round_trip(e_archive_mode::binary, block, binary_back), "<c sc=\"0\"/>");
 }
 
 TEST(LogicNodeLink, RecordAndWiring)

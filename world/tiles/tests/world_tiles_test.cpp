@@ -100,8 +100,9 @@ TEST_F(TileCatalogue, Island12AddedAtTheOrigin)
     EXPECT_EQ(tile->trade_points.at(0).rate, 1.0f);
     ASSERT_EQ(grid.island_anchors.size(), 1u);
     EXPECT_EQ(grid.island_anchors.at(0).sea_floor_height, -8.5f);
-    ASSERT_EQ(tile->purchase_areas.size(), 1u);
+    ASSERT_EQ(tile->purchase_areas.size(), 2u);
     EXPECT_EQ(tile->purchase_areas.at(0).area_id, vx_string("workbench_area"));
+    EXPECT_EQ(tile->purchase_areas.at(1).area_id, vx_string("dock_area"));
     EXPECT_EQ(rails.nodes.size(), 2u);
     EXPECT_EQ(rails.nodes.at(0).edges.size(), 1u);
     EXPECT_EQ(grid.find_tile(make_tile_key(0, 0)), tile);

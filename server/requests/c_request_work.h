@@ -1,0 +1,14 @@
+#pragma once
+// c_request_work: what the request rows need of the game logic's request work; the running
+// logic's c_server_request_work serves it. The peer id is always the transport sender's.
+
+#include <cstdint>
+
+class c_request_work
+{
+public:
+    virtual ~c_request_work() = default;
+
+    // 86: how many other vehicles stand in the vehicle's workbench.
+    virtual void map_vehicle_pressed(std::uint16_t peer_id, std::uint32_t vehicle_id) = 0;
+};
