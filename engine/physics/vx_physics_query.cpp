@@ -81,21 +81,14 @@ void append_hits(const vx_physics_segment& segment,
     }
 }
 
-// Every hit the callback of type C takes, appended nearest first. Each thread keeps one callback
-// of each type, emptied before each cast, so that its hit arrays keep their storage.
+// Every hit the callback of type C takes, appended nearest first. The callback is made per cast:
+// its arrays come from the physics allocator, which a callback kept past a thread's end would
+// outlive.
 template <typename C>
 bool cast_all(btCollisionWorld& world, const vx_physics_segment& segment,
               vx_ring_array<vx_physics_ray_hit>& hits, std::int32_t group, std::int32_t mask)
 {
-    static thread_local C callback(btVector3(0.0, 0.0, 0.0), btVector3(0.0, 0.0, 0.0));
-    callback.m_rayFromWorld = to_bt(segment.start);
-    callback.m_rayToWorld = to_bt(segment.end);
-    callback.m_closestHitFraction = 1.0;
-    callback.m_collisionObject = nullptr;
-    callback.m_collisionObjects.resize(0);
-    callback.m_hitNormalWorld.resize(0);
-    callback.m_hitPointWorld.resize(0);
-    callback.m_hitFractions.resize(0);
+    C callback(to_bt(segment.start), to_bt(segment.end));
     if (!cast(world, segment, callback, group, mask))
     {
         return false;

@@ -10,8 +10,8 @@
 #include "engine/serialise/formats/c_character_attach_state.h"
 #include "world/characters/c_character_inventory.h"
 #include "world/characters/c_trail_point.h"
-#include "world/characters/rope_character.h"
 #include "world/characters/character_input_record.h"
+#include "world/characters/rope_character.h"
 
 #include <array>
 #include <cstdint>
