@@ -5,6 +5,8 @@
 #include "scripting/playlist_script_list.h"
 #include "scripting/tests/addon_test_support.h"
 
+#include "vehicle/microcontroller/lua/lua_sandbox.h"
+
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
@@ -304,19 +306,19 @@ TEST_P(AddonScriptRunaway, IsStoppedAndGetsNoFurtherCallsWhileAnotherTicks)
     list.start_all(context, true, vx_string("autosave_server"));
     c_playlist_lua_script& spin = list.scripts.at(0)->host;
 
-    const auto started = std::chrono::steady_clock::now();
+    // The limit counts the thread's CPU time, as the hosts do.
+    const std::uint64_t started = lua_monotonic_us();
     if (std::string(c.call) == "onCreate")
         list.on_create_all(true);
     else if (std::string(c.call) == "onTick")
         list.tick_scripts(context, 1);
     else
         (void)spin.call_callback(c.call, {});
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    const std::uint64_t elapsed_ms = (lua_monotonic_us() - started) / 1000u;
     EXPECT_TRUE(spin.has_run_away());
-    EXPECT_GE(elapsed.count(), 1000);
-    // The limit and one hook interval (microseconds), with room for a loaded machine.
-    EXPECT_LT(elapsed.count(), 2000);
+    EXPECT_GE(elapsed_ms, 1000u);
+    // The limit and one hook interval (microseconds).
+    EXPECT_LT(elapsed_ms, 2000u);
 
     for (int tick = 0; tick < 3; ++tick)
         list.tick_scripts(context, 1);

@@ -78,6 +78,20 @@ protected:
             m_server.reset();
         }
     }
+    // Pumps the client for the given time.
+    static void pump_for(c_server_test_client& client, std::chrono::milliseconds time)
+    {
+        const auto end = std::chrono::steady_clock::now() + time;
+        (void)client.pump_until([&] { return std::chrono::steady_clock::now() >= end; }, time * 2);
+    }
+    // "?save", and waits for the answer that it is done.
+    bool save(c_server_test_client& client)
+    {
+        const std::string done = "[Server]: Saving Game..";
+        const std::size_t before = chat_count(client, done);
+        client.say("?save");
+        return client.pump_until([&] { return chat_count(client, done) > before; }, m_answer_limit);
+    }
     void join(c_server_test_client& client, const char* name)
     {
         client.join_when_admitted(true);

@@ -113,23 +113,6 @@ protected:
             floating_answer_limit);
     }
 
-    // Keeps the client's connection served for the time given.
-    static void pump_for(c_server_test_client& client, std::chrono::milliseconds time)
-    {
-        const auto end = std::chrono::steady_clock::now() + time;
-        (void)client.pump_until([&] { return std::chrono::steady_clock::now() >= end; }, time * 2);
-    }
-
-    // "?save", and waits for the answer that it is done.
-    bool save(c_server_test_client& client)
-    {
-        const std::string done = "[Server]: Saving Game..";
-        const std::size_t before = server_test::chat_count(client, done);
-        client.say("?save");
-        return client.pump_until([&] { return server_test::chat_count(client, done) > before; },
-                                 floating_answer_limit);
-    }
-
     [[nodiscard]] std::string state_file(std::uint32_t id) const
     {
         return file_text(m_folder + "saves/autosave_server/vehicles/" + std::to_string(id) + "_state.xml");

@@ -56,21 +56,6 @@ protected:
             });
     }
 
-    void pump_for(std::chrono::milliseconds time)
-    {
-        const auto end = std::chrono::steady_clock::now() + time;
-        (void)admin.pump_until([&] { return std::chrono::steady_clock::now() >= end; }, time * 2);
-    }
-
-    bool save()
-    {
-        const std::string done = "[Server]: Saving Game..";
-        const std::size_t before = server_test::chat_count(admin, done);
-        admin.say("?save");
-        return admin.pump_until([&] { return server_test::chat_count(admin, done) > before; },
-                                fluids_answer_limit);
-    }
-
     c_server_test_client admin;
 };
 
@@ -79,8 +64,8 @@ TEST_F(ServerVehicleFluids, PumpRaftFillsItsTankFromTheSeaAndKeepsItsDiesel)
     spawn("data/debris/pump_raft.xml", {250.0, -0.2, 40.0});
     ASSERT_TRUE(admin.pump_until([&] { return server_test::vehicle_added(admin, 1); }, fluids_answer_limit))
         << m_server->output();
-    pump_for(std::chrono::seconds(10));
-    ASSERT_TRUE(save()) << m_server->output();
+    pump_for(admin, std::chrono::seconds(10));
+    ASSERT_TRUE(save(admin)) << m_server->output();
 
     const std::string state = file_text(m_folder + "saves/autosave_server/vehicles/1_state.xml");
     ASSERT_NE(state.find("<vehicle_state"), std::string::npos) << state;

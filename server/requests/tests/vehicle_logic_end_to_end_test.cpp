@@ -55,21 +55,6 @@ protected:
         join(admin, "Keeper");
     }
 
-    void pump_for(c_server_test_client& client, std::chrono::milliseconds time)
-    {
-        const auto end = std::chrono::steady_clock::now() + time;
-        (void)client.pump_until([&] { return std::chrono::steady_clock::now() >= end; }, time * 2);
-    }
-
-    bool save(c_server_test_client& client)
-    {
-        const std::string done = "[Server]: Saving Game..";
-        const std::size_t before = server_test::chat_count(client, done);
-        client.say("?save");
-        return client.pump_until([&] { return server_test::chat_count(client, done) > before; },
-                                 logic_panel_answer_limit);
-    }
-
     std::string state() { return file_text(m_folder + "saves/autosave_server/vehicles/1_state.xml"); }
 
     c_server_test_client admin;

@@ -101,12 +101,6 @@ protected:
             });
     }
 
-    static void pump_for(c_server_test_client& client, std::chrono::milliseconds time)
-    {
-        const auto end = std::chrono::steady_clock::now() + time;
-        (void)client.pump_until([&] { return std::chrono::steady_clock::now() >= end; }, time * 2);
-    }
-
     static bool both_added(c_server_test_client& client)
     {
         return client.pump_until(
@@ -115,15 +109,6 @@ protected:
                        server_test::vehicle_added(client, dry_id);
             },
             launch_answer_limit);
-    }
-
-    static bool save(c_server_test_client& client)
-    {
-        const std::string done = "[Server]: Saving Game..";
-        const std::size_t before = server_test::chat_count(client, done);
-        client.say("?save");
-        return client.pump_until([&] { return server_test::chat_count(client, done) > before; },
-                                 launch_answer_limit);
     }
 
     [[nodiscard]] std::string state_file(std::uint32_t id) const

@@ -64,21 +64,6 @@ protected:
         join(admin, "Keeper");
     }
 
-    void pump_for(c_server_test_client& client, std::chrono::milliseconds time)
-    {
-        const auto end = std::chrono::steady_clock::now() + time;
-        (void)client.pump_until([&] { return std::chrono::steady_clock::now() >= end; }, time * 2);
-    }
-
-    bool save(c_server_test_client& client)
-    {
-        const std::string done = "[Server]: Saving Game..";
-        const std::size_t before = server_test::chat_count(client, done);
-        client.say("?save");
-        return client.pump_until([&] { return server_test::chat_count(client, done) > before; },
-                                 tether_answer_limit);
-    }
-
     std::string saved(const std::string& name)
     {
         return file_text(m_folder + "saves/autosave_server/" + name);

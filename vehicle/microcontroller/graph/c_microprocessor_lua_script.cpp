@@ -105,9 +105,17 @@ void microprocessor_time_limit_hook(lua_State* state, lua_Debug* record)
         described = &caller;
     else
         lua_getinfo(state, "Sl", described);
+    // Stopped in a C function: the nearest Lua frame names the line.
+    lua_Debug frame{};
+    for (int level = 0; described->currentline < 0 && lua_getstack(state, level, &frame) != 0; ++level)
+    {
+        if (lua_getinfo(state, "Sl", &frame) != 0 && frame.currentline >= 0)
+            described = &frame;
+    }
     char message[128];
     std::snprintf(message, sizeof message, "max execution time exceeded (%ums). stopped at line %u",
-                  static_cast<unsigned>(limit / 1000u), static_cast<unsigned>(described->currentline));
+                  static_cast<unsigned>(limit / 1000u),
+                  static_cast<unsigned>(described->currentline < 0 ? 0 : described->currentline));
     script->status = static_cast<std::int32_t>(e_microprocessor_script_status::tick_failed);
     script->last_error = vx_string(message);
     script->debug_log(message);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <vector>
 
@@ -627,11 +628,17 @@ void lua_sandbox_open_libraries(lua_State* state)
 
 // ---- Time -----------------------------------------------------------------------------------------
 
+// The calling thread's CPU time: a script is charged for what it ran, not for the time the machine
+// gave to other work while it waited.
 std::uint64_t lua_monotonic_us()
 {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
+    timespec now{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0)
+        return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                              std::chrono::steady_clock::now().time_since_epoch())
+                                              .count());
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000000u +
+           static_cast<std::uint64_t>(now.tv_nsec) / 1000u;
 }
 
 lua_call_budget::lua_call_budget(std::uint64_t budget_us, lua_clock_us clock)
