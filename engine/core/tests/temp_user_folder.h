@@ -27,10 +27,24 @@ protected:
 
     void TearDown() override
     {
+        if (!m_entered_from.empty())
+            std::filesystem::current_path(m_entered_from);
         platform::set_write_fault_for_tests(platform::e_write_fault::none);
         user_data_folder_override().clear();
         std::error_code ec;
         std::filesystem::remove_all(m_root, ec);
+    }
+
+    // Makes the folder the working directory, holding copies of the project's island12 tile files
+    // (from `source_dir`) in "rom/data/tiles"; TearDown goes back.
+    void enter_with_island12_tiles(const std::string& source_dir)
+    {
+        m_entered_from = std::filesystem::current_path();
+        std::filesystem::current_path(m_root);
+        std::filesystem::create_directories("rom/data/tiles");
+        for (const char* name : {"island12.xml", "island12_instances.xml"})
+            std::filesystem::copy_file(std::filesystem::path(source_dir) / "rom/data/tiles" / name,
+                                       std::filesystem::path("rom/data/tiles") / name);
     }
 
     // Full path of a path below the user data folder.
@@ -69,4 +83,5 @@ protected:
 
     std::string m_root;
     std::string m_user;
+    std::filesystem::path m_entered_from;
 };

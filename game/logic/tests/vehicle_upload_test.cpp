@@ -83,12 +83,7 @@ protected:
     void SetUp() override
     {
         temp_user_folder::SetUp();
-        m_previous = std::filesystem::current_path();
-        std::filesystem::current_path(m_root);
-        std::filesystem::create_directories("rom/data/tiles");
-        for (const char* name : {"island12.xml", "island12_instances.xml"})
-            std::filesystem::copy_file(std::filesystem::path(MV_SOURCE_DIR) / "rom/data/tiles" / name,
-                                       std::filesystem::path("rom/data/tiles") / name);
+        enter_with_island12_tiles(MV_SOURCE_DIR);
         scene = std::make_unique<c_scene>(c_scene::without_workers);
         scene->physics.init_world();
         add_definitions();
@@ -122,7 +117,6 @@ protected:
             m_tile->deactivate(activation());
         scene->physics.execute_events();
         scene.reset();
-        std::filesystem::current_path(m_previous);
         temp_user_folder::TearDown();
     }
 
@@ -222,7 +216,6 @@ protected:
         return std::filesystem::exists(user("working_server/vehicles/" + std::to_string(id) + ".xml.bin"));
     }
 
-    std::filesystem::path m_previous;
     c_simulating_tile* m_tile = nullptr;
     vx_fair_mutex lock;
     std::unique_ptr<c_scene> scene;

@@ -30,12 +30,7 @@ protected:
     void SetUp() override
     {
         temp_user_folder::SetUp();
-        m_previous = std::filesystem::current_path();
-        std::filesystem::current_path(m_root);
-        std::filesystem::create_directories("rom/data/tiles");
-        for (const char* name : {"island12.xml", "island12_instances.xml"})
-            std::filesystem::copy_file(std::filesystem::path(MV_SOURCE_DIR) / "rom/data/tiles" / name,
-                                       std::filesystem::path("rom/data/tiles") / name);
+        enter_with_island12_tiles(MV_SOURCE_DIR);
         scene = std::make_unique<c_scene>(c_scene::without_workers);
         scene->physics.init_world();
         context = std::make_unique<c_save_supervisor_context>(
@@ -52,7 +47,6 @@ protected:
         }
         scene->physics.execute_events();
         scene.reset();
-        std::filesystem::current_path(m_previous);
         temp_user_folder::TearDown();
     }
 
@@ -99,7 +93,6 @@ protected:
         return titles;
     }
 
-    std::filesystem::path m_previous;
     vx_fair_mutex lock;
     logic_to_game_queue events;
     c_application_data application;

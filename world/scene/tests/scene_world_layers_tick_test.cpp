@@ -164,19 +164,13 @@ protected:
     void SetUp() override
     {
         temp_user_folder::SetUp();
-        m_previous = std::filesystem::current_path();
-        std::filesystem::current_path(m_root);
-        std::filesystem::create_directories("rom/data/tiles");
-        for (const char* name : {"island12.xml", "island12_instances.xml"})
-            std::filesystem::copy_file(std::filesystem::path(MV_SOURCE_DIR) / "rom/data/tiles" / name,
-                                       std::filesystem::path("rom/data/tiles") / name);
+        enter_with_island12_tiles(MV_SOURCE_DIR);
         scene = std::make_unique<c_scene>(c_scene::without_workers);
         scene->physics.init_world();
     }
     void TearDown() override
     {
         scene.reset();
-        std::filesystem::current_path(m_previous);
         temp_user_folder::TearDown();
     }
 
@@ -193,7 +187,6 @@ protected:
 
     std::unique_ptr<c_scene> scene;
     vx_fair_mutex lock;
-    std::filesystem::path m_previous;
 };
 
 TEST_F(SceneLayersTileFires, ATilesFiresHoldTheirNodesWhileActive)
