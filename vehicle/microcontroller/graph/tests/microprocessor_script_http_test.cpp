@@ -260,12 +260,15 @@ TEST(MicroprocessorScriptHttp, WaitingAndWorldCaps)
     EXPECT_NE(world.report.lines[0].find("dropped"), std::string::npos);
 
     // With 16 script requests in flight in the world, a 17th waits.
+    // Counted by the waiting list: a started request to a closed port may end, and leave the
+    // running list, within the same update.
     world.services->http_started(c_microprocessor_script_services::max_http_in_flight);
     world.tick(flood);
     EXPECT_EQ(flood.host.http_requests().running_count(), 0u);
+    EXPECT_EQ(flood.host.http_requests().waiting_count(), c_microprocessor_lua_script::max_http_waiting);
     world.services->http_finished(1);
     world.tick(flood);
-    EXPECT_EQ(flood.host.http_requests().running_count(), 1u);
+    EXPECT_EQ(flood.host.http_requests().waiting_count(), c_microprocessor_lua_script::max_http_waiting - 1);
 }
 
 TEST(MicroprocessorScriptHttp, CloseNeverWaitsAndOldRepliesAreLost)
