@@ -19,6 +19,8 @@ namespace
 
 constexpr std::chrono::milliseconds chip_answer_limit{20000};
 const std::string chip_runaway_line = "max execution time exceeded (5ms). stopped at line 1";
+// Any stop, of either chip: only the runaway may be stopped, once.
+const std::string chip_any_stop = "max execution time exceeded";
 
 std::size_t chip_occurrences(const std::string& text, const std::string& what)
 {
@@ -113,7 +115,7 @@ TEST_F(ServerVehicleMicrocontroller, TheBuoyCountsThroughSavesAndARestartAndTheR
     const std::size_t updates_before = admin.rings().server_updates.size();
     pump_for(admin, std::chrono::seconds(5));
     EXPECT_GE(admin.rings().server_updates.size() - updates_before, 275u);
-    EXPECT_EQ(chip_occurrences(m_server->output(), chip_runaway_line), 1u) << m_server->output();
+    EXPECT_EQ(chip_occurrences(m_server->output(), chip_any_stop), 1u) << m_server->output();
 
     ASSERT_TRUE(save(admin)) << m_server->output();
     const std::string first = saved("vehicles/1_state.xml");
@@ -152,7 +154,7 @@ TEST_F(ServerVehicleMicrocontroller, TheBuoyCountsThroughSavesAndARestartAndTheR
     EXPECT_FALSE(server_test::holds_nan(third)) << third;
     EXPECT_GT(chip_ticks(third), second_count) << third;
     EXPECT_EQ(chip_lamp(third), chip_lamp_rule(chip_ticks(third))) << third;
-    EXPECT_EQ(chip_occurrences(m_server->output(), chip_runaway_line), 1u) << m_server->output();
+    EXPECT_EQ(chip_occurrences(m_server->output(), chip_any_stop), 1u) << m_server->output();
 }
 
 } // namespace

@@ -128,8 +128,6 @@ void c_microprocessor_lua_script::register_api()
 {
     microprocessor_register_libraries(*this);
     lua_sandbox_open_libraries(state());
-    lua_sethook(state(), microprocessor_time_limit_hook, LUA_MASKCOUNT | LUA_MASKRET,
-                lua_limits::hook_instruction_count);
 }
 
 bool c_microprocessor_lua_script::load(const vx_string& text, c_microprocessor_script_services* services,
@@ -154,13 +152,16 @@ bool c_microprocessor_lua_script::load(const vx_string& text, c_microprocessor_s
         return false;
     }
     set_state(std::move(made));
-    call_start_us = now_us();
     if (!register_api_protected())
     {
         status = static_cast<std::int32_t>(e_microprocessor_script_status::load_failed);
         take_first_error();
         return false;
     }
+    // The limit counts the script's own time: set after the host's registration, whose return
+    // would otherwise be measured against it.
+    lua_sethook(state(), microprocessor_time_limit_hook, LUA_MASKCOUNT | LUA_MASKRET,
+                lua_limits::hook_instruction_count);
     property_interface = properties;
     io.input = input;
     io.output = output;
