@@ -7,8 +7,9 @@
 // byte overwrites with boundary values, inserted, removed and repeated runs, cuts, splices of
 // two seeds) until S seconds or N inputs have passed. The same seed gives the same inputs.
 // A crash or sanitizer report ends the process; so does an input that takes more than T seconds
-// or leaves the process's peak resident memory above M MiB (both unchecked when not given), after
-// writing it to "fuzz-limit-input" in the working folder. Otherwise it prints one summary line.
+// of the process's CPU time (so a loaded machine does not trip it) or leaves the process's peak resident
+// memory above M MiB (both unchecked when not given), after writing it to "fuzz-limit-input" in the working
+// folder. Otherwise it prints one summary line.
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <time.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
@@ -184,6 +186,17 @@ struct input_limits
     long rss_mib = 0;
 };
 
+// CPU seconds of every thread of the process; wall time when the clock is missing.
+double process_cpu_seconds()
+{
+    timespec now{};
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now) != 0)
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 [[noreturn]] void stop_on_limit(const bytes& input, const char* what)
 {
     std::ofstream("fuzz-limit-input", std::ios::binary)
@@ -200,9 +213,9 @@ void run(const bytes& input, const input_limits& limits)
     {
         std::memcpy(copy.get(), input.data(), input.size());
     }
-    const auto start = std::chrono::steady_clock::now();
+    const double start = process_cpu_seconds();
     LLVMFuzzerTestOneInput(copy.get(), input.size());
-    const double taken = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double taken = process_cpu_seconds() - start;
     if (limits.seconds > 0.0 && taken > limits.seconds)
     {
         stop_on_limit(input, "took longer than the limit");

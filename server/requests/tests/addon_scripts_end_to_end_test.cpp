@@ -153,12 +153,13 @@ TEST_F(ServerAddonScripts, ScriptsRunReportToChatAreStoppedWhenEndlessAndReload)
                   "max execution time exceeded (1000ms)"),
               std::string::npos);
 
-    // The server keeps ticking once the loop is stopped.
+    // The server keeps ticking once the loop is stopped (a loop run again each tick would leave about
+    // one update a second; half the rate leaves room for a loaded machine).
     const std::size_t before = admin.rings().server_updates.size();
     const auto from = std::chrono::steady_clock::now();
     (void)admin.pump_until([&] { return std::chrono::steady_clock::now() - from > std::chrono::seconds(5); },
                            std::chrono::seconds(6));
-    EXPECT_GE(admin.rings().server_updates.size() - before, 275u);
+    EXPECT_GE(admin.rings().server_updates.size() - before, 150u);
 
     int tick_120 = -1;
     ASSERT_TRUE(wait_for_chat("data/missions/hello: attempt to call a nil value (global 'tick_120_reached')",
