@@ -82,11 +82,13 @@ public:
     void serve_leave_wardrobe(std::uint16_t peer_id, std::span<const std::uint8_t> outfit);
     // 54: a finite amount of 0 to 100 for a character or creature within reach of the sender's
     // character goes to every peer; a revive clears the target's death notice.
-    void serve_recover_character(std::uint16_t peer_id, std::uint32_t character_id, float amount, bool is_revive);
+    void serve_recover_character(std::uint16_t peer_id, std::uint32_t character_id, float amount,
+                                 bool is_revive);
     // 55: the sender's own character only, with finite values and ticks up to 36000.
     void broadcast_sync_character_health(std::uint16_t peer_id, const character_health_report& report);
     // The authority's own report of a character it simulates.
-    void broadcast_sync_character_health(const c_object_record& record, const character_health_report& report);
+    void broadcast_sync_character_health(const c_object_record& record,
+                                         const character_health_report& report);
     // 53: the sender's character goes down, once until it is up again.
     void serve_notify_dead(std::uint16_t peer_id);
     // Every peer hears of the death; a player's character tells the add-ons first.
@@ -106,8 +108,9 @@ public:
     void serve_collect_dynamic_item(std::uint16_t peer_id, std::uint32_t object_id, std::uint32_t slot_index,
                                     std::uint32_t held_slot);
     // 76: the sender's own slot (1 to 10) is dropped at a transform within reach.
-    void serve_discard_inventory_item(std::uint16_t peer_id, std::uint32_t character_id, std::uint32_t slot_index,
-                                      const vx_mat4d& transform, const vx_vec3& velocity);
+    void serve_discard_inventory_item(std::uint16_t peer_id, std::uint32_t character_id,
+                                      std::uint32_t slot_index, const vx_mat4d& transform,
+                                      const vx_vec3& velocity);
 
 private:
     // Tells every peer of research begun: the research, then the balances.

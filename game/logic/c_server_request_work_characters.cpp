@@ -130,7 +130,8 @@ bool c_server_request_work::within_reach(const c_object_record& character, const
     return distance_squared <= request_work_reach * request_work_reach;
 }
 
-void c_server_request_work::serve_character_request(std::uint16_t peer_id, c_client_to_server_request& request)
+void c_server_request_work::serve_character_request(std::uint16_t peer_id,
+                                                    c_client_to_server_request& request)
 {
     switch (request.type)
     {
@@ -161,8 +162,8 @@ void c_server_request_work::serve_character_request(std::uint16_t peer_id, c_cli
     case c_client_to_server_request_sync_character_health::kind_id:
     {
         const auto& health = static_cast<c_client_to_server_request_sync_character_health&>(request);
-        broadcast_sync_character_health(
-            peer_id, {health.character_id, health.flag, health.health, health.value, health.value_a, health.value_b});
+        broadcast_sync_character_health(peer_id, {health.character_id, health.flag, health.health,
+                                                  health.value, health.value_a, health.value_b});
         break;
     }
     case c_client_to_server_request_begin_research::kind_id:
@@ -309,7 +310,10 @@ void c_server_request_work::serve_respawn(std::uint16_t peer_id)
         const std::uint32_t id = record->id;
         for_each_peer(
             [&](c_server_to_client_event_list& events)
-            { queue_event_set_inventory_item(events, id, c_character_inventory::outfit_slot, c_inventory_slot{}, true); });
+            {
+                queue_event_set_inventory_item(events, id, c_character_inventory::outfit_slot,
+                                               c_inventory_slot{}, true);
+            });
     }
     respawn_peer_character(peer_id);
     if (m_addons != nullptr)
@@ -393,13 +397,14 @@ void c_server_request_work::serve_collect_loot(std::uint16_t peer_id, std::uint3
         });
 }
 
-void c_server_request_work::serve_begin_research(std::uint16_t peer_id, std::uint32_t kind, std::uint32_t tech_id,
-                                                 const vx_string& component_name)
+void c_server_request_work::serve_begin_research(std::uint16_t peer_id, std::uint32_t kind,
+                                                 std::uint32_t tech_id, const vx_string& component_name)
 {
     if (find_peer(peer_id) == nullptr || kind > 1)
         return;
-    (void)m_scene.definitions.begin_research(static_cast<std::int32_t>(kind), static_cast<std::int32_t>(tech_id),
-                                             component_name, m_scene.game_data.research_points, m_research);
+    (void)m_scene.definitions.begin_research(static_cast<std::int32_t>(kind),
+                                             static_cast<std::int32_t>(tech_id), component_name,
+                                             m_scene.game_data.research_points, m_research);
 }
 
 void c_server_request_work::peer_research_listener::add_local_research(const research_entry& entry)
@@ -407,8 +412,9 @@ void c_server_request_work::peer_research_listener::add_local_research(const res
     m_work.for_each_peer(
         [&](c_server_to_client_event_list& events)
         {
-            queue_event_add_local_research(events, static_cast<std::uint32_t>(entry.type), vx_x32::of(entry.tech_id),
-                                           vx_string(entry.component_name), vx_x32::of(entry.ticks));
+            queue_event_add_local_research(events, static_cast<std::uint32_t>(entry.type),
+                                           vx_x32::of(entry.tech_id), vx_string(entry.component_name),
+                                           vx_x32::of(entry.ticks));
         });
 }
 
@@ -513,10 +519,12 @@ void c_server_request_work::drop_slot(c_object_record& character, std::uint32_t 
     const std::uint32_t id = character.id;
     if (slot_index != 0)
     {
-        for_each_peer([&](c_server_to_client_event_list& events)
-                      { queue_event_on_use_inventory_equipment(events, id, slot_index, dropped, vx_vec3()); });
+        for_each_peer(
+            [&](c_server_to_client_event_list& events)
+            { queue_event_on_use_inventory_equipment(events, id, slot_index, dropped, vx_vec3()); });
     }
-    c_object_record& record = m_scene.objects.create_record_unindexed(transform, dynamic_object_type_equipment);
+    c_object_record& record =
+        m_scene.objects.create_record_unindexed(transform, dynamic_object_type_equipment);
     record.item_data = dropped;
     record.lifespan = dropped_lifespan(dropped);
     // Kept for the body, which takes the impulse and the velocity once objects have bodies.
@@ -525,9 +533,11 @@ void c_server_request_work::drop_slot(c_object_record& character, std::uint32_t 
     vx_array<std::uint8_t> snapshot;
     if (record.write_binary_snapshot(snapshot))
     {
-        for_each_peer([&](c_server_to_client_event_list& events)
-                      { queue_event_add_object(events, record.id, copy_bytes({snapshot.data(), snapshot.size()})); },
-                      true);
+        for_each_peer(
+            [&](c_server_to_client_event_list& events) {
+                queue_event_add_object(events, record.id, copy_bytes({snapshot.data(), snapshot.size()}));
+            },
+            true);
     }
     if (m_addons != nullptr)
         m_addons->on_equipment_drop(id, record.id, dropped.item);

@@ -131,9 +131,9 @@ bool c_request_budget::take_work_request(const c_network_peer& sender, std::uint
         spent.work_hit |= bit;
         ++m_hits;
         m_log.write("request budget: request " + std::to_string(type),
-                    "[WARNING] Peer " + std::to_string(sender.peer_id) + " (" + std::string(sender.name().view()) +
-                        ") sent more than " + std::to_string(limit) + " requests of type " + std::to_string(type) +
-                        " in one tick; the rest are dropped");
+                    "[WARNING] Peer " + std::to_string(sender.peer_id) + " (" +
+                        std::string(sender.name().view()) + ") sent more than " + std::to_string(limit) +
+                        " requests of type " + std::to_string(type) + " in one tick; the rest are dropped");
     }
     return false;
 }

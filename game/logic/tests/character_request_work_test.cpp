@@ -170,8 +170,8 @@ protected:
     }
     c_object_record& add_item(std::int32_t type, const c_inventory_slot& slot, const vx_vec3d& position)
     {
-        c_object_record& record =
-            scene->objects.create_object_record(placed_at(position), static_cast<e_dynamic_object_type>(type));
+        c_object_record& record = scene->objects.create_object_record(
+            placed_at(position), static_cast<e_dynamic_object_type>(type));
         record.item_data = slot;
         return record;
     }
@@ -402,7 +402,7 @@ TEST_F(CharacterRequestWork, RespawnDropsItemsOnlyFromADownedCharacter)
     own.pseudo_incapacitated_ticks = 1000;
     own.death_reported = true;
     work->serve_respawn(4);
-    const type_list host = {event_use_equipment, event_set_inventory_item, event_use_equipment,
+    const type_list host = {event_use_equipment,      event_set_inventory_item, event_use_equipment,
                             event_set_inventory_item, event_set_inventory_item, event_respawn};
     const type_list remote = {event_use_equipment,      event_add_object, event_set_inventory_item,
                               event_use_equipment,      event_add_object, event_set_inventory_item,
@@ -424,7 +424,8 @@ TEST_F(CharacterRequestWork, RespawnDropsItemsOnlyFromADownedCharacter)
     for (const vx_owned_ptr<c_server_to_client_event>& event : peer(7).events)
     {
         if (event->type_id == event_set_inventory_item)
-            emptied.push_back(static_cast<const c_server_to_client_event_set_inventory_item&>(*event).slot_index);
+            emptied.push_back(
+                static_cast<const c_server_to_client_event_set_inventory_item&>(*event).slot_index);
     }
     EXPECT_EQ(emptied, (std::vector<std::uint32_t>{2, 3, 10}));
     for (const c_inventory_slot& slot : own.inventory_data.slots)
@@ -477,7 +478,8 @@ TEST(LootRewards, ResearchFirstThenTheRestOfTheMoney)
 TEST_F(CharacterRequestWork, LootPaysOnceForALootRecordWithinReach)
 {
     game_settings_get().unlock_all_components = false;
-    c_object_record& far = scene->objects.create_object_record(placed_at({21.0, 1.0, 0.0}), dynamic_object_type_loot);
+    c_object_record& far =
+        scene->objects.create_object_record(placed_at({21.0, 1.0, 0.0}), dynamic_object_type_loot);
     c_object_record& crate = vehicle_like_record();
     struct loot_case
     {
@@ -486,10 +488,8 @@ TEST_F(CharacterRequestWork, LootPaysOnceForALootRecordWithinReach)
         std::uint32_t paid;
     };
     const loot_case cases[] = {
-        {"At21Metres", {far.id}, 0},
-        {"NotLoot", {crate.id}, 0},
-        {"Unknown", {9999}, 0},
-        {"TwiceInOneMessage", {loot->id, loot->id}, 1},
+        {"At21Metres", {far.id}, 0},     {"NotLoot", {crate.id}, 0},
+        {"Unknown", {9999}, 0},          {"TwiceInOneMessage", {loot->id, loot->id}, 1},
         {"AlreadyTaken", {loot->id}, 0},
     };
     for (const loot_case& test : cases)
@@ -499,7 +499,8 @@ TEST_F(CharacterRequestWork, LootPaysOnceForALootRecordWithinReach)
         for (const std::uint32_t id : test.ids)
             work->serve_collect_loot(4, id);
         expect_everyone(type_list(test.paid, event_rewards), test.name);
-        EXPECT_EQ(scene->game_data.total_loot_found, found + static_cast<std::int32_t>(test.paid)) << test.name;
+        EXPECT_EQ(scene->game_data.total_loot_found, found + static_cast<std::int32_t>(test.paid))
+            << test.name;
     }
     EXPECT_TRUE(loot->is_removed);
     EXPECT_FALSE(far.is_removed);
@@ -554,8 +555,10 @@ TEST_F(CharacterRequestWork, ResearchBeginsThroughTheLibrarysChecks)
         next_tick();
         scene->game_data.research_points = test.points;
         work->serve_begin_research(4, test.kind, 0, vx_string());
-        expect_everyone(test.begins ? type_list{event_add_research, event_set_currency} : type_list{}, test.name);
-        EXPECT_EQ(scene->game_data.research_points, test.begins ? test.points - 15 : test.points) << test.name;
+        expect_everyone(test.begins ? type_list{event_add_research, event_set_currency} : type_list{},
+                        test.name);
+        EXPECT_EQ(scene->game_data.research_points, test.begins ? test.points - 15 : test.points)
+            << test.name;
     }
 }
 
@@ -602,8 +605,10 @@ TEST_F(CharacterRequestWork, PickupsGoIntoTheRecordsOwnSlotUnderTheRules)
     own.inventory_data.slots[3].is_active = true;
     own.inventory_data.slots[4] = slot_of(23);
     own.inventory_data.slots[4].is_active = true;
-    c_object_record& item = add_item(dynamic_object_type_equipment, slot_of(item_flashlight), {3.0, 1.0, 0.0});
-    c_object_record& second = add_item(dynamic_object_type_equipment, slot_of(item_flashlight), {3.0, 1.0, 0.0});
+    c_object_record& item =
+        add_item(dynamic_object_type_equipment, slot_of(item_flashlight), {3.0, 1.0, 0.0});
+    c_object_record& second =
+        add_item(dynamic_object_type_equipment, slot_of(item_flashlight), {3.0, 1.0, 0.0});
     work->serve_collect_dynamic_item(4, item.id, 5, 3);
     work->serve_collect_dynamic_item(4, second.id, 6, 4);
     const type_list one = {event_use_equipment, event_set_inventory_item, event_set_active_slot};
@@ -617,8 +622,10 @@ TEST_F(CharacterRequestWork, PickupsGoIntoTheRecordsOwnSlotUnderTheRules)
 
 TEST_F(CharacterRequestWork, PickupsThatBreakARuleChangeNothing)
 {
-    c_object_record& flashlight = add_item(dynamic_object_type_equipment, slot_of(item_flashlight), {3.0, 1.0, 0.0});
-    c_object_record& far = add_item(dynamic_object_type_equipment, slot_of(item_flashlight), {21.0, 1.0, 0.0});
+    c_object_record& flashlight =
+        add_item(dynamic_object_type_equipment, slot_of(item_flashlight), {3.0, 1.0, 0.0});
+    c_object_record& far =
+        add_item(dynamic_object_type_equipment, slot_of(item_flashlight), {21.0, 1.0, 0.0});
     c_object_record& crate = vehicle_like_record();
     crate.item_data = slot_of(item_flashlight);
     character(4).inventory_data.slots[3] = slot_of(item_binoculars);
@@ -629,12 +636,9 @@ TEST_F(CharacterRequestWork, PickupsThatBreakARuleChangeNothing)
         std::uint32_t slot;
     };
     const refused_case cases[] = {
-        {"SlotOfAnotherType", flashlight.id, 3},
-        {"SlotEleven", flashlight.id, 11},
-        {"SlotZero", flashlight.id, 0},
-        {"SmallIntoOutfitSlot", flashlight.id, 10},
-        {"SmallIntoLargeSlot", flashlight.id, 1},
-        {"At21Metres", far.id, 2},
+        {"SlotOfAnotherType", flashlight.id, 3},  {"SlotEleven", flashlight.id, 11},
+        {"SlotZero", flashlight.id, 0},           {"SmallIntoOutfitSlot", flashlight.id, 10},
+        {"SmallIntoLargeSlot", flashlight.id, 1}, {"At21Metres", far.id, 2},
         {"NotAnItemRecord", crate.id, 2},
     };
     for (const refused_case& test : cases)
@@ -664,12 +668,9 @@ TEST_F(CharacterRequestWork, DropsTakeTheRecordsOwnSlot)
         std::int32_t lifespan;
     };
     const lifespan_case cases[] = {
-        {"CoalUses3", slot_of(item_coal, 3), 14400},
-        {"CoalUses6", slot_of(item_coal, 6), 14400},
-        {"CoalUses11", slot_of(item_coal, 11), 14400},
-        {"CoalUses2", slot_of(item_coal, 2), 3600},
-        {"CoalUses12", slot_of(item_coal, 12), 3600},
-        {"Flashlight", slot_of(item_flashlight), 36000},
+        {"CoalUses3", slot_of(item_coal, 3), 14400},   {"CoalUses6", slot_of(item_coal, 6), 14400},
+        {"CoalUses11", slot_of(item_coal, 11), 14400}, {"CoalUses2", slot_of(item_coal, 2), 3600},
+        {"CoalUses12", slot_of(item_coal, 12), 3600},  {"Flashlight", slot_of(item_flashlight), 36000},
     };
     c_object_record& own = character(4);
     for (const lifespan_case& test : cases)
@@ -677,7 +678,8 @@ TEST_F(CharacterRequestWork, DropsTakeTheRecordsOwnSlot)
         next_tick();
         own.inventory_data.slots[5] = test.slot;
         const std::uint32_t records = scene->objects.records().size();
-        work->serve_discard_inventory_item(4, own.id, 5, placed_at({2.0, 1.0, 2.0}), vx_vec3(0.0f, 1.0f, 3.0f));
+        work->serve_discard_inventory_item(4, own.id, 5, placed_at({2.0, 1.0, 2.0}),
+                                           vx_vec3(0.0f, 1.0f, 3.0f));
         EXPECT_EQ(types(0), (type_list{event_use_equipment, event_set_inventory_item})) << test.name;
         EXPECT_EQ(types(7), (type_list{event_use_equipment, event_add_object, event_set_inventory_item}))
             << test.name;
@@ -730,7 +732,8 @@ TEST_F(CharacterRequestWork, DropsThatBreakARuleChangeNothing)
     for (const drop_case& test : cases)
     {
         next_tick();
-        work->serve_discard_inventory_item(4, character(test.naming).id, test.slot, test.transform, test.velocity);
+        work->serve_discard_inventory_item(4, character(test.naming).id, test.slot, test.transform,
+                                           test.velocity);
         expect_everyone({}, test.name);
     }
     EXPECT_EQ(scene->objects.records().size(), records);
@@ -763,7 +766,8 @@ TEST_F(CharacterRequestWork, RequestsReachTheirOperationsByType)
     drop->value = character(4).id;
     drop->transform = placed_at({1.0, 1.0, 0.0});
     work->serve_character_request(4, *drop);
-    EXPECT_EQ(types(0), (type_list{event_health, event_rewards, event_use_equipment, event_set_inventory_item}));
+    EXPECT_EQ(types(0),
+              (type_list{event_health, event_rewards, event_use_equipment, event_set_inventory_item}));
     EXPECT_EQ(character(4).pseudo_health, 64.0f);
     EXPECT_EQ(addons.drops, std::vector<std::int32_t>{item_flashlight});
 }

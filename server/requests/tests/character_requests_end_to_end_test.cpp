@@ -53,7 +53,8 @@ std::unique_ptr<c_object_record> joined_record(c_server_test_client& client, std
             if (spawn.peer_id != peer_id)
                 continue;
             auto record = std::make_unique<c_object_record>();
-            (void)record->read_binary_snapshot({spawn.character_record.data(), spawn.character_record.size()});
+            (void)record->read_binary_snapshot(
+                {spawn.character_record.data(), spawn.character_record.size()});
             return record;
         }
     }
@@ -80,7 +81,8 @@ protected:
         {
             ASSERT_TRUE(pump_all([&] { return client->own_character() != 0; })) << m_server->output();
         }
-        ASSERT_TRUE(pump_all([&] { return a->character_of(peer_of(b)) != 0 && c.character_of(peer_of(b)) != 0; }));
+        ASSERT_TRUE(
+            pump_all([&] { return a->character_of(peer_of(b)) != 0 && c.character_of(peer_of(b)) != 0; }));
     }
 
     static std::uint16_t peer_of(c_server_test_client& client) { return client.session().local_peer_id(); }
@@ -99,11 +101,14 @@ protected:
         }
         return done();
     }
-    void quiet() { (void)pump_all([] { return false; }, character_quiet_time); }
+    void quiet()
+    {
+        (void)pump_all([] { return false; }, character_quiet_time);
+    }
 
     // Counts of the type, for every client, accepted by the test.
-    std::array<std::size_t, 3> everyone(std::uint32_t type,
-                                        const std::function<bool(const c_server_to_client_event&)>& accept = {})
+    std::array<std::size_t, 3>
+    everyone(std::uint32_t type, const std::function<bool(const c_server_to_client_event&)>& accept = {})
     {
         return {received(*a, type, accept), received(b, type, accept), received(c, type, accept)};
     }
@@ -139,8 +144,10 @@ TEST_F(ServerCharacterRequests, OwnHealthDeathAndRespawnReachEveryoneAndClaimsOn
     ASSERT_NE(empty_slot, 0u);
     const auto naming = [](std::uint32_t id)
     {
-        return [id](const c_server_to_client_event& event)
-        { return static_cast<const c_server_to_client_event_sync_character_health&>(event).character_id == id; };
+        return [id](const c_server_to_client_event& event) {
+            return static_cast<const c_server_to_client_event_sync_character_health&>(event).character_id ==
+                   id;
+        };
     };
     constexpr std::uint32_t health = c_server_to_client_event_sync_character_health::kind_id;
 
@@ -159,7 +166,11 @@ TEST_F(ServerCharacterRequests, OwnHealthDeathAndRespawnReachEveryoneAndClaimsOn
                 requests.push(std::move(request));
             });
     }
-    ASSERT_TRUE(pump_all([&] { return received(*a, health, naming(b_character)) == 1 && received(c, health, naming(b_character)) == 1; }))
+    ASSERT_TRUE(pump_all(
+        [&] {
+            return received(*a, health, naming(b_character)) == 1 &&
+                   received(c, health, naming(b_character)) == 1;
+        }))
         << m_server->output();
     quiet();
     EXPECT_EQ(everyone(health, naming(c_character)), (std::array<std::size_t, 3>{0, 0, 0}));
@@ -178,7 +189,10 @@ TEST_F(ServerCharacterRequests, OwnHealthDeathAndRespawnReachEveryoneAndClaimsOn
     const std::array<std::size_t, 3> objects_before = everyone(added, dropped_item);
     b.queue_requests([](c_client_to_server_request_queue& requests)
                      { requests.push(vx_make_owned<c_client_to_server_request_respawn_player>()); });
-    ASSERT_TRUE(pump_all([&] { return everyone(respawn) == std::array<std::size_t, 3>{1, 1, 1}; }))
+    ASSERT_TRUE(pump_all(
+        [&] {
+            return everyone(respawn) == std::array<std::size_t, 3>{1, 1, 1};
+        }))
         << m_server->output();
     quiet();
     EXPECT_EQ(everyone(added, dropped_item), objects_before);
@@ -191,7 +205,10 @@ TEST_F(ServerCharacterRequests, OwnHealthDeathAndRespawnReachEveryoneAndClaimsOn
             requests.push(vx_make_owned<c_client_to_server_request_notify_dead>());
             requests.push(vx_make_owned<c_client_to_server_request_notify_dead>());
         });
-    ASSERT_TRUE(pump_all([&] { return everyone(kill) == std::array<std::size_t, 3>{1, 1, 1}; }))
+    ASSERT_TRUE(pump_all(
+        [&] {
+            return everyone(kill) == std::array<std::size_t, 3>{1, 1, 1};
+        }))
         << m_server->output();
     b.queue_requests([](c_client_to_server_request_queue& requests)
                      { requests.push(vx_make_owned<c_client_to_server_request_notify_dead>()); });
@@ -201,7 +218,10 @@ TEST_F(ServerCharacterRequests, OwnHealthDeathAndRespawnReachEveryoneAndClaimsOn
     // Dropping from C's character, or from B's own slot that the notices left empty, tells nobody.
     constexpr std::uint32_t slot_set = c_server_to_client_event_set_inventory_item::kind_id;
     const auto b_slot = [b_character](const c_server_to_client_event& event)
-    { return static_cast<const c_server_to_client_event_set_inventory_item&>(event).character_id == b_character; };
+    {
+        return static_cast<const c_server_to_client_event_set_inventory_item&>(event).character_id ==
+               b_character;
+    };
     const std::array<std::size_t, 3> slots_before = everyone(slot_set, b_slot);
     const std::pair<std::uint32_t, std::uint32_t> drops[] = {
         {c_character, carried_slot != 0 ? carried_slot : empty_slot}, {b_character, empty_slot}};
@@ -226,7 +246,10 @@ TEST_F(ServerCharacterRequests, OwnHealthDeathAndRespawnReachEveryoneAndClaimsOn
     // The respawn while down drops what B carries (slots 1 to 9) and empties the outfit slot.
     b.queue_requests([](c_client_to_server_request_queue& requests)
                      { requests.push(vx_make_owned<c_client_to_server_request_respawn_player>()); });
-    ASSERT_TRUE(pump_all([&] { return everyone(respawn) == std::array<std::size_t, 3>{2, 2, 2}; }))
+    ASSERT_TRUE(pump_all(
+        [&] {
+            return everyone(respawn) == std::array<std::size_t, 3>{2, 2, 2};
+        }))
         << m_server->output();
     quiet();
     const std::array<std::size_t, 3> objects_after = everyone(added, dropped_item);
