@@ -73,6 +73,18 @@ public:
                                     const vx_string& /*seat*/)
     {
     }
+    // onPlayerDie / onPlayerRespawn: the player; onEquipmentPickup / onEquipmentDrop: the
+    // character's object id, the item record's id and the item type.
+    virtual void on_player_die(const c_addon_player& /*player*/) {}
+    virtual void on_player_respawn(const c_addon_player& /*player*/) {}
+    virtual void on_equipment_pickup(std::uint32_t /*character_id*/, std::uint32_t /*object_id*/,
+                                     std::int32_t /*item_type*/)
+    {
+    }
+    virtual void on_equipment_drop(std::uint32_t /*character_id*/, std::uint32_t /*object_id*/,
+                                   std::int32_t /*item_type*/)
+    {
+    }
     // A large meteor started a tsunami at the impact.
     virtual void on_tsunami(const vx_mat4d& /*transform*/, float /*magnitude*/) {}
 

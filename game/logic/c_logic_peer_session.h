@@ -4,6 +4,7 @@
 // implements it over its peer table.
 
 #include "engine/core/math/vx_vec.h"
+#include "engine/core/vx_string.h"
 #include "net/messages/c_server_to_client_event.h"
 
 #include <cstdint>
@@ -38,6 +39,9 @@ public:
     // The player's rights as the session holds them.
     [[nodiscard]] virtual bool is_admin() const { return false; }
     [[nodiscard]] virtual bool is_authorised() const { return false; }
+    // The player's name and account id, for the add-ons.
+    [[nodiscard]] virtual vx_string name() const { return {}; }
+    [[nodiscard]] virtual std::uint64_t steam_id() const { return 0; }
 
 protected:
     ~c_logic_peer() = default;

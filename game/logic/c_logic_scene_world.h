@@ -37,6 +37,8 @@ struct logic_scene_links
         spawn_addon_location;
     // Hears the sit callbacks; none: nobody does.
     c_addon_notifications* addons = nullptr;
+    // Where the authority's vital reports go; none: the logic's own default.
+    character_vital_reports* vital_reports = nullptr;
 };
 
 class c_logic_scene_world final : public c_logic_world, public c_logic_motion_view
@@ -136,6 +138,7 @@ public:
     [[nodiscard]] float clock_rate() override;
     [[nodiscard]] character_attachment_ops* attachment_ops() override { return &m_attachments; }
     [[nodiscard]] c_addon_notifications* addons() override { return links.addons; }
+    [[nodiscard]] character_vital_reports* vital_reports() override { return links.vital_reports; }
     [[nodiscard]] c_scene* scene() override { return &m_scene; }
     [[nodiscard]] c_scene_object* find_tile_object(const vx_vec3d& position, std::uint32_t index) override;
     [[nodiscard]] std::optional<logic_tile_info> tile_info(const vx_vec3d& position) override;

@@ -2,6 +2,7 @@
 
 #include "game/logic/c_logic_peer_session.h"
 #include "game/logic/c_logic_world.h"
+#include "game/logic/c_server_request_work.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
 #include "world/objects/c_object_record.h"
@@ -46,6 +47,23 @@ void peer_vital_reports::report_dead(const c_object_record& record)
 {
     push_to_joined_peers<c_server_to_client_event_kill_character>(
         m_session, [&](c_server_to_client_event_kill_character& event) { event.character_id = record.id; });
+}
+
+void work_vital_reports::report_health(const c_object_record& record, const character_health_fields& fields)
+{
+    character_health_report report;
+    report.character_id = record.id;
+    report.is_damaged = fields.is_damaged;
+    report.health = fields.health;
+    report.incapacitated_ticks = static_cast<std::uint32_t>(std::max(fields.bleed_out_ticks, 0));
+    report.oxygen = fields.oxygen;
+    report.temperature = fields.warmth;
+    m_work.broadcast_sync_character_health(record, report);
+}
+
+void work_vital_reports::report_dead(const c_object_record& record)
+{
+    m_work.serve_notify_dead(record);
 }
 
 void request_vital_reports::report_health(const c_object_record& record,

@@ -8,6 +8,7 @@
 class c_object_record;
 class c_logic_peer_session;
 class c_logic_world;
+class c_server_request_work;
 
 class character_vital_reports
 {
@@ -30,6 +31,19 @@ public:
 
 private:
     c_logic_peer_session& m_session;
+};
+
+// The authority's through its request work: the path of the players' own reports, so every
+// peer hears of a character's health and death alike.
+class work_vital_reports final : public character_vital_reports
+{
+public:
+    explicit work_vital_reports(c_server_request_work& work) : m_work(work) {}
+    void report_health(const c_object_record& record, const character_health_fields& fields) override;
+    void report_dead(const c_object_record& record) override;
+
+private:
+    c_server_request_work& m_work;
 };
 
 // A client's: requests 55 (the health) and 53 (the death) on its outgoing queue.

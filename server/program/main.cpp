@@ -123,6 +123,11 @@ public:
         if (c_server_request_work* work = m_states != nullptr ? m_states->request_work() : nullptr)
             work->serve_map_vehicle_pressed(peer_id, vehicle_id);
     }
+    void character_request(std::uint16_t peer_id, c_client_to_server_request& request) override
+    {
+        if (c_server_request_work* work = m_states != nullptr ? m_states->request_work() : nullptr)
+            work->serve_character_request(peer_id, request);
+    }
 
 private:
     c_logic_state_provider*& m_states;

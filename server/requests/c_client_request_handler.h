@@ -115,6 +115,11 @@ public:
     [[nodiscard]] const c_save_request_state& save_state() const { return m_save; }
     [[nodiscard]] c_save_request_state& save_state() { return m_save; }
     [[nodiscard]] const c_request_budget& budget() const { return m_budget; }
+    // Whether the sender may have one more character or item request of the type in this tick.
+    bool take_work_budget(const c_network_peer& sender, std::uint32_t type)
+    {
+        return m_budget.take_work_request(sender, type);
+    }
 
 private:
     void relay_chat(const c_network_peer& sender, const vx_string& line);

@@ -106,3 +106,34 @@ bool c_request_budget::take_settings_answer(const c_network_peer& sender)
     spent.settings_answered = true;
     return true;
 }
+
+bool c_request_budget::take_work_request(const c_network_peer& sender, std::uint32_t type)
+{
+    std::size_t index = 0;
+    while (index < work_request_budgets.size() && work_request_budgets[index].type != type)
+    {
+        ++index;
+    }
+    if (index == work_request_budgets.size())
+    {
+        return true;
+    }
+    spending& spent = spending_of(sender.peer_id);
+    const std::uint32_t limit = work_request_budgets[index].per_tick;
+    if (spent.work_requests[index] < limit)
+    {
+        ++spent.work_requests[index];
+        return true;
+    }
+    const std::uint32_t bit = 1u << index;
+    if ((spent.work_hit & bit) == 0)
+    {
+        spent.work_hit |= bit;
+        ++m_hits;
+        m_log.write("request budget: request " + std::to_string(type),
+                    "[WARNING] Peer " + std::to_string(sender.peer_id) + " (" +
+                        std::string(sender.name().view()) + ") sent more than " + std::to_string(limit) +
+                        " requests of type " + std::to_string(type) + " in one tick; the rest are dropped");
+    }
+    return false;
+}

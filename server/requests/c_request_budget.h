@@ -7,6 +7,7 @@
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_log_output.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +18,27 @@ inline constexpr std::uint32_t chat_requests_per_tick = 4;
 // At most this many bytes of one peer's requests (a chat line's name and text) are relayed to
 // every peer per tick: four lines of about 500 characters.
 inline constexpr std::uint32_t relay_bytes_per_tick = 2048;
+
+// The character and item requests: at most `per_tick` of the type per sender and tick, so what
+// one sender puts on the other peers' updates stays bounded.
+struct work_request_budget
+{
+    std::uint32_t type = 0;
+    std::uint32_t per_tick = 0;
+};
+inline constexpr std::array<work_request_budget, 10> work_request_budgets{{
+    {7, 2},
+    {20, 1},
+    {21, 1},
+    {52, 1},
+    {53, 1},
+    {54, 2},
+    {55, 1},
+    {68, 1},
+    {75, 4},
+    // A whole bleed-out drop.
+    {76, 11},
+}};
 
 enum class e_request_budget : std::uint8_t
 {
@@ -41,6 +63,9 @@ public:
     std::uint32_t take_relay_bytes(const c_network_peer& sender, std::uint32_t wanted);
     // True once per tick: whether the sender may be answered a refused settings change.
     bool take_settings_answer(const c_network_peer& sender);
+    // Whether the sender may have one more request of the type in this tick (work_request_budgets;
+    // a type without a budget always may).
+    bool take_work_request(const c_network_peer& sender, std::uint32_t type);
 
     // Budgets hit so far (each sender, budget and tick counts once).
     [[nodiscard]] std::uint64_t hits() const { return m_hits; }
@@ -54,6 +79,9 @@ private:
         bool settings_answered = false;
         // One bit per e_request_budget hit in this tick.
         std::uint8_t hit = 0;
+        // Per entry of work_request_budgets: requests taken, and one bit per budget hit.
+        std::array<std::uint32_t, work_request_budgets.size()> work_requests{};
+        std::uint32_t work_hit = 0;
     };
 
     spending& spending_of(std::uint16_t peer_id);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class c_client_to_server_request;
+
 class c_request_work
 {
 public:
@@ -11,4 +13,6 @@ public:
 
     // 86: how many other vehicles stand in the vehicle's workbench.
     virtual void map_vehicle_pressed(std::uint16_t peer_id, std::uint32_t vehicle_id) = 0;
+    // 7, 20, 21, 52 to 55, 68, 75 and 76: the character and item requests, by their type.
+    virtual void character_request(std::uint16_t /*peer_id*/, c_client_to_server_request& /*request*/) {}
 };

@@ -75,6 +75,14 @@ void handle_map_vehicle_pressed(c_client_request_handler& handler, c_network_pee
     }
 }
 
+void handle_character_request(c_client_request_handler& handler, c_network_peer& sender,
+                              c_client_to_server_request& request)
+{
+    c_request_work* work = handler.request_work();
+    if (work != nullptr && handler.take_work_budget(sender, request.type))
+        work->character_request(sender.peer_id, request);
+}
+
 // Accepted, with no effect.
 void ignore(c_client_request_handler&, c_network_peer&, c_client_to_server_request&) {}
 
@@ -122,6 +130,9 @@ table_type make_table()
     table[44 - 1].handler = handle_notify_waiting_to_spawn;
     table[88 - 1].handler = handle_extinguish_body_fire;
     table[86 - 1].handler = handle_map_vehicle_pressed;
+    // Characters and items: the work checks what each names against the sender's own character.
+    for (const std::uint32_t type : {7u, 20u, 21u, 52u, 53u, 54u, 55u, 68u, 75u, 76u})
+        table[type - 1].handler = handle_character_request;
     // A refused settings change tells its sender the settings in force.
     table[70 - 1].refused = answer_refused_settings;
     return table;

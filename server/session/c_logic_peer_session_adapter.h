@@ -33,6 +33,8 @@ private:
         void set_teleported() override { peer->is_teleported = true; }
         [[nodiscard]] bool is_admin() const override { return peer->admin_flag != 0; }
         [[nodiscard]] bool is_authorised() const override { return peer->authorised_flag != 0; }
+        [[nodiscard]] vx_string name() const override { return peer->name(); }
+        [[nodiscard]] std::uint64_t steam_id() const override { return peer->steam_id; }
 
         c_network_peer* peer = nullptr;
     };

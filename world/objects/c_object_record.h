@@ -261,4 +261,6 @@ public:
     std::array<std::int32_t, 26> visit_state{};
     // Cleared when the owning peer is the host's own client.
     bool second_flag = true;
+    // The owner's going down was relayed; cleared by health above 0, a revive or a respawn.
+    bool death_reported = false;
 };

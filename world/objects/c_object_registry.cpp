@@ -60,6 +60,12 @@ void c_object_registry::spawn_object_client(c_object_record& record)
         record.live_object = vx_make_owned<c_scene_object>();
 }
 
+void c_object_registry::spawn_object(c_object_record& record)
+{
+    spawn_object_client(record);
+    add_live(record);
+}
+
 void c_object_registry::clear(vx_physics_scene& physics)
 {
     for (vx_owned_ptr<c_object_record>& record : m_records)

@@ -44,6 +44,9 @@ public:
     [[nodiscard]] c_object_record* find_record(std::uint32_t object_id) const;
     // Makes the live object of a record that has none (a client's copy).
     void spawn_object_client(c_object_record& record);
+    // The authority's spawn of a new record: its live object (no physics body yet) and a place in
+    // the live list.
+    void spawn_object(c_object_record& record);
     // Releases every live object's physics, deletes every record and empties the lists.
     void clear(vx_physics_scene& physics);
 

@@ -21,6 +21,9 @@ c_logic_state_provider::c_logic_state_provider(c_scene_server_hooks& world,
     if (m_logic_peers)
     {
         m_request_work.emplace(m_world.scene(), *m_logic_peers);
+        m_request_work->set_characters(&m_logic_world);
+        m_vital_reports.emplace(*m_request_work);
+        m_logic_world.links.vital_reports = &*m_vital_reports;
     }
     // The logic's saves go through the supervisor: queued while one runs, never a sleep here.
     m_logic_world.links.start_save = [this](const vx_string& name, bool wait)

@@ -13,6 +13,7 @@
 #include "game/logic/c_logic_peer_session.h"
 #include "game/logic/c_logic_scene_world.h"
 #include "game/logic/c_server_request_work.h"
+#include "game/logic/character_vital_reports.h"
 #include "game/logic/vehicle_upload.h"
 #include "game/states/running/c_game_state_simulation.h"
 #include "game/states/running/c_game_state_spawning.h"
@@ -58,7 +59,13 @@ public:
     // budget is spent.
     bool spawn_uploaded_vehicle(c_network_message_client_to_server_request_spawn_vehicle& message) override;
     // The add-ons that hear of uploaded vehicles.
-    void bind_upload_addons(c_addon_notifications& addons) { m_upload_addons = &addons; }
+    // They also hear of the players' deaths, respawns and items.
+    void bind_upload_addons(c_addon_notifications& addons)
+    {
+        m_upload_addons = &addons;
+        if (m_request_work)
+            m_request_work->set_addons(&addons);
+    }
     // The server's request work over the world and the peers; null before the states are made.
     [[nodiscard]] c_server_request_work* request_work()
     {
@@ -102,6 +109,8 @@ private:
     c_addon_notifications* m_upload_addons = nullptr;
     // Made with the provider when it has the session's peers.
     std::optional<c_server_request_work> m_request_work;
+    // The characters the logic simulates here report through the request work.
+    std::optional<work_vital_reports> m_vital_reports;
 
     // Null until the world started.
     [[nodiscard]] std::optional<c_save_supervisor_context> save_context();

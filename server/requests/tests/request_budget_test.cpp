@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,68 @@ TEST_F(RequestBudget, EveryBudgetHitIsLoggedOncePerTickNamingThePeer)
     next_tick();
     cases[0].flood();
     EXPECT_EQ(log_lines_with({"Peer 1 (Diver)", "chat requests"}).size(), 2u) << log.text();
+}
+
+// The character and item work as the rows call it: what reaches it, by sender and type.
+struct forwarded_work final : c_request_work
+{
+    void map_vehicle_pressed(std::uint16_t, std::uint32_t) override {}
+    void character_request(std::uint16_t peer_id, c_client_to_server_request& request) override
+    {
+        ++counts[{peer_id, request.type}];
+    }
+    std::map<std::pair<std::uint16_t, std::uint32_t>, std::uint32_t> counts;
+};
+
+template <typename Request>
+void push_requests(c_network_message_client_to_server_request& message, std::uint32_t count)
+{
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        message.requests.push(vx_make_owned<Request>());
+    }
+}
+
+TEST_F(RequestBudget, CharacterAndItemRequestsAreBoundedPerSenderTypeAndTick)
+{
+    forwarded_work work;
+    handler.set_request_work(&work);
+    const auto flood = [&](std::uint16_t peer_id)
+    {
+        c_network_message_client_to_server_request message;
+        message.peer_id = peer_id;
+        push_requests<c_client_to_server_request_sync_character_health>(message, 20);
+        push_requests<c_client_to_server_request_discard_inventory_item>(message, 20);
+        push_requests<c_client_to_server_request_collect_loot>(message, 10);
+        push_requests<c_client_to_server_request_use_wardrobe>(message, 3);
+        push_requests<c_client_to_server_request_leave_wardrobe>(message, 3);
+        push_requests<c_client_to_server_request_respawn_player>(message, 3);
+        push_requests<c_client_to_server_request_notify_dead>(message, 3);
+        push_requests<c_client_to_server_request_recover_character>(message, 3);
+        push_requests<c_client_to_server_request_begin_research>(message, 3);
+        push_requests<c_client_to_server_request_collect_dynamic_item>(message, 6);
+        handler.handle_client_request(message);
+    };
+    flood(plain_peer);
+    flood(other_peer);
+    for (const std::uint16_t peer : {plain_peer, other_peer})
+    {
+        for (const work_request_budget& budget : work_request_budgets)
+        {
+            EXPECT_EQ((work.counts[{peer, budget.type}]), budget.per_tick) << peer << " type " << budget.type;
+        }
+    }
+    EXPECT_EQ(log_lines_with({"[WARNING] Peer 1 (Diver)", "requests of type 76"}).size(), 1u) << log.text();
+    EXPECT_EQ(log_lines_with({"[WARNING] Peer 3 (Pilot)", "requests of type 55"}).size(), 1u) << log.text();
+
+    // The next tick gives the whole budget again; nothing reaches the work without it.
+    next_tick();
+    flood(plain_peer);
+    EXPECT_EQ((work.counts[{plain_peer, 76}]), 22u);
+    handler.set_request_work(nullptr);
+    next_tick();
+    flood(plain_peer);
+    EXPECT_EQ((work.counts[{plain_peer, 76}]), 22u);
 }
 
 TEST(CutUtf8, NeverSplitsASequence)
