@@ -338,6 +338,19 @@ public:
     // An explosion and light; a large one also shakes the view and, at sea, splashes and may start
     // a tsunami unless one runs.
     void apply_meteor_impact(const vx_vec3d& position, float magnitude, bool is_large);
+    // Fish (the list holds at most c_bird_manager::fish_limit), tornadoes, lightning, flares and
+    // the handheld reload. A tornado spawn waits for a posted physics step before its ray.
+    void apply_spawn_fish(std::uint32_t kind, const vx_vec3d& position, const vx_vec3& velocity, float value);
+    void apply_despawn_fish(std::uint32_t fish_id);
+    void apply_sync_fish(std::uint32_t fish_id, std::int32_t state, float value_a, std::uint32_t value_b,
+                         const vx_vec3& position, const std::array<std::int16_t, 3>& values);
+    void apply_damage_fish(std::uint32_t fish_id, float damage, bool is_kill, const vx_vec3& hit_position,
+                           const vx_vec3& hit_direction);
+    void apply_spawn_tornado(const vx_vec3d& position);
+    void apply_despawn_tornado();
+    void apply_strike_lightning(const vx_vec3d& position);
+    void apply_launch_flare(const vx_vec3d& position, const vx_vec3& velocity, float value);
+    void apply_reload_handheld_equipment(std::uint32_t object_id, std::uint32_t value);
     // Where appliers report events they drop at a limit; none: the drop is only counted.
     rate_limited_log* applier_log = nullptr;
 

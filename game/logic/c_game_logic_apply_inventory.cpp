@@ -6,6 +6,7 @@
 #include "game/logic/c_game_logic.h"
 
 #include "effects_audio/records/sfx_data.h"
+#include "engine/core/rate_limited_log.h"
 #include "game/definitions/c_component_definition.h"
 #include "game/definitions/c_component_definition_library.h"
 #include "game/definitions/inventory_item_table.h"
@@ -75,6 +76,18 @@ research_entry* find_local_research(c_component_definition_library& library, std
             return entry.get();
     }
     return nullptr;
+}
+
+// A one-shot sound of the character's equipment channel (named by the character's id) for this
+// tick's positional sound list; a full list drops it with a rate-limited line.
+void add_positional_sound(c_logic_world& world, rate_limited_log* log, std::uint32_t channel_id,
+                          std::int32_t state)
+{
+    c_scene* scene = world.scene();
+    if (scene == nullptr)
+        return;
+    if (!scene->audio.add_sound({channel_id, state}) && log != nullptr)
+        log->write("positional_sounds", "equipment sound dropped: the positional sound list is full");
 }
 
 } // namespace
@@ -278,6 +291,8 @@ void c_game_logic::apply_play_equipment_sfx(std::uint32_t object_id, std::int32_
         channel.volume = volume * clip.gain;
         channel.pitch = pitch;
         channel.position = found.character->position();
+        if (!sustained)
+            add_positional_sound(m_world, applier_log, object_id, channel.state);
     }
     else if (sustained)
     {
@@ -290,5 +305,18 @@ void c_game_logic::apply_play_equipment_sfx(std::uint32_t object_id, std::int32_
         channel.volume = volume * clip.gain;
         channel.pitch = pitch;
         channel.position = found.character->position();
+        add_positional_sound(m_world, applier_log, object_id, channel.state);
     }
+}
+
+// ---- handheld equipment
+
+void c_game_logic::apply_reload_handheld_equipment(std::uint32_t object_id, std::uint32_t value)
+{
+    c_live_character* character = m_world.find_live_character(object_id);
+    if (character == nullptr)
+        return;
+    character->handheld_loaded_amount = value;
+    // The blend restarts from its current weight when it was more than 0.1 away from 1.
+    character->reload_blend.set_target(1.0f);
 }

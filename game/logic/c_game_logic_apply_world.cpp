@@ -1,10 +1,12 @@
 // Server events applied to the world: forced moves of characters and objects, bought islands,
-// master modes, waves, eruptions and pulses. Moves, purchases, modes, waves and eruptions are
-// assigned, so the server's own client applying them again leaves the world as it was.
+// master modes, fish, waves, tornadoes, eruptions, pulses, lightning and flares. Moves,
+// purchases, modes, waves, eruptions and fish states are assigned, so the server's own client
+// applying them again leaves the world as it was.
 
 #include "game/logic/applier_lookups.h"
 #include "game/logic/c_game_logic.h"
 
+#include "engine/core/random.h"
 #include "engine/core/rate_limited_log.h"
 #include "game/application/c_addon_notifications.h"
 #include "net/messages/client_to_server_requests.h"
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace
 {
@@ -67,11 +70,29 @@ std::int32_t pulse_amount(float share, std::uint32_t strength)
         std::min(amount, static_cast<double>(std::numeric_limits<std::int32_t>::max())));
 }
 
+bool finite_vector(const vx_vec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
 std::int32_t add_saturating(std::int32_t value, std::int32_t amount)
 {
     const std::int64_t sum = static_cast<std::int64_t>(value) + amount;
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
                                                               std::numeric_limits<std::int32_t>::max()));
+}
+
+// A timed light or flash; a full list drops it with a rate-limited line.
+void add_light(c_scene& scene, rate_limited_log* log, const timed_light& light)
+{
+    if (!scene.particles.add_timed_light(light) && log != nullptr)
+        log->write("timed_lights", "timed light dropped: the light list is full");
+}
+
+void add_flash(c_scene& scene, rate_limited_log* log, const flash_record& flash)
+{
+    if (!scene.particles.add_flash(flash) && log != nullptr)
+        log->write("flashes", "flash dropped: the flash list is full");
 }
 
 } // namespace
@@ -254,6 +275,8 @@ void c_game_logic::apply_spawn_emp(const vx_vec3d& position, std::uint32_t stren
 {
     if (!finite_position(position) || !std::isfinite(inner_radius) || !std::isfinite(outer_radius))
         return;
+    if (c_scene* scene = m_world.scene())
+        add_light(*scene, applier_log, {{10.0f, 11.0f, 15.0f}, outer_radius, 15, position});
     c_logic_motion_view& view = m_world.motion_view();
     const std::uint32_t vehicles = view.vehicle_count();
     for (std::uint32_t i = 0; i < vehicles; ++i)
@@ -293,6 +316,7 @@ void c_game_logic::apply_spawn_explosion(const vx_vec3d& position, float magnitu
     c_scene* scene = m_world.scene();
     if (scene == nullptr)
         return;
+    add_flash(*scene, applier_log, {position, (magnitude + 2.0f) * 22.0f});
     explosion_queue& queue = scene->explosions;
     if (queue.pending.size() >= explosion_queue_limit)
     {
@@ -330,12 +354,17 @@ void c_game_logic::apply_meteor_impact(const vx_vec3d& position, float magnitude
 {
     if (!finite_position(position) || !std::isfinite(magnitude))
         return;
+    const float m = magnitude;
     if (!is_large)
     {
-        apply_spawn_explosion(position, magnitude, 1.0f);
+        apply_spawn_explosion(position, m, 1.0f);
+        if (c_scene* scene = m_world.scene())
+            add_light(*scene, applier_log, {{10.0f * m, 6.0f * m, 1.5f * m}, 10.0f * m, 60, position});
         return;
     }
-    apply_spawn_explosion(position, magnitude * 3.0f, 1.0f);
+    apply_spawn_explosion(position, m * 3.0f, 1.0f);
+    if (c_scene* scene = m_world.scene())
+        add_light(*scene, applier_log, {{500.0f * m, 300.0f * m, 75.0f * m}, 100.0f * m, 300, position});
     const double distance = (position - view_position).length();
     const double near = 20.0 * magnitude;
     const double far = 200.0 * magnitude;
@@ -365,4 +394,155 @@ void c_game_logic::apply_meteor_impact(const vx_vec3d& position, float magnitude
     wave.start_tick = last_tick > 30 ? last_tick - 30 : 0;
     wave.state = 0;
     wave.value_b = 0.0f;
+}
+
+// ---- fish
+
+void c_game_logic::apply_spawn_fish(std::uint32_t kind, const vx_vec3d& position, const vx_vec3& velocity,
+                                    float value)
+{
+    if (!finite_position(position) || !finite_vector(velocity) || !std::isfinite(value))
+        return;
+    c_scene* scene = m_world.scene();
+    if (scene == nullptr)
+        return;
+    c_bird_manager& wildlife = scene->wildlife;
+    if (wildlife.fish.size() >= c_bird_manager::fish_limit)
+    {
+        if (applier_log != nullptr)
+            applier_log->write("fish", "fish spawn dropped: the fish list is full");
+        return;
+    }
+    fish_record& fish = wildlife.fish.emplace_back();
+    fish.id = wildlife.next_fish_id++;
+    fish.kind = static_cast<std::int32_t>(kind);
+    fish.transform.set_rotation_x(-std::numbers::pi / 2.0);
+    fish.transform.set_translation(position);
+    fish.velocity = velocity;
+    fish.value = value;
+}
+
+void c_game_logic::apply_despawn_fish(std::uint32_t fish_id)
+{
+    if (c_scene* scene = m_world.scene())
+        scene->wildlife.remove_fish(fish_id);
+}
+
+void c_game_logic::apply_sync_fish(std::uint32_t fish_id, std::int32_t state, float value_a,
+                                   std::uint32_t value_b, const vx_vec3& position,
+                                   const std::array<std::int16_t, 3>& values)
+{
+    if (!std::isfinite(value_a) || !finite_vector(position))
+        return;
+    c_scene* scene = m_world.scene();
+    fish_record* fish = scene != nullptr ? scene->wildlife.find_fish(fish_id) : nullptr;
+    if (fish == nullptr)
+        return;
+    fish->state = state;
+    fish->value_a = value_a;
+    fish->value_b = value_b;
+    fish->transform.set_translation(vx_vec3d(position.x, position.y, position.z));
+    fish->values = values;
+}
+
+void c_game_logic::apply_damage_fish(std::uint32_t fish_id, float damage, bool is_kill,
+                                     const vx_vec3& hit_position, const vx_vec3& hit_direction)
+{
+    if (!std::isfinite(damage) || !finite_vector(hit_position) || !finite_vector(hit_direction))
+        return;
+    c_scene* scene = m_world.scene();
+    fish_record* fish = scene != nullptr ? scene->wildlife.find_fish(fish_id) : nullptr;
+    if (fish == nullptr)
+        return;
+    // The blood burst is only counted here: its place, direction and strength are the drawer's.
+    ++effect_bursts;
+    if (fish->state != 3)
+    {
+        fish->state = 3;
+        fish->swim_blend.set_target(0.0f);
+    }
+    if (is_kill)
+        scene->wildlife.remove_fish(fish_id);
+}
+
+// ---- tornadoes, lightning and flares
+
+void c_game_logic::apply_spawn_tornado(const vx_vec3d& position)
+{
+    if (!finite_position(position))
+        return;
+    c_scene* scene = m_world.scene();
+    if (scene == nullptr)
+        return;
+    c_weather_vortex* free_vortex = nullptr;
+    for (c_weather_vortex& vortex : scene->weather.vortices)
+    {
+        if (!vortex.active)
+        {
+            free_vortex = &vortex;
+            break;
+        }
+    }
+    if (free_vortex == nullptr)
+    {
+        if (applier_log != nullptr)
+            applier_log->write("tornadoes", "tornado spawn dropped: every vortex is active");
+        return;
+    }
+    // The physics queries refuse to run during a step: wait for the posted one first.
+    if (m_world.physics_step_pending())
+    {
+        if (const std::optional<std::uint64_t> waited = m_world.wait_physics_step())
+            physics_rate_chooser.add_wait_sample(*waited);
+    }
+    const vx_vec3d from(position.x, position.y + 3000.0, position.z);
+    free_vortex->spawn(position, m_world.first_vehicle_hit(from, position));
+}
+
+void c_game_logic::apply_despawn_tornado()
+{
+    if (c_scene* scene = m_world.scene())
+    {
+        for (c_weather_vortex& vortex : scene->weather.vortices)
+            vortex.active = false;
+    }
+}
+
+void c_game_logic::apply_strike_lightning(const vx_vec3d& position)
+{
+    if (!finite_position(position))
+        return;
+    c_scene* scene = m_world.scene();
+    if (scene == nullptr)
+        return;
+    lightning_record& lightning = scene->lightning;
+    lightning.strike_light_position = position;
+    lightning.is_strike = true;
+    lightning.is_flash = true;
+    lightning.strike_intensity = 1.0f;
+    lightning.strike_timer = 0;
+    lightning.strike_position = position;
+    lightning.previous_strike_position = position;
+}
+
+void c_game_logic::apply_launch_flare(const vx_vec3d& position, const vx_vec3& velocity, float /*value*/)
+{
+    if (!finite_position(position) || !finite_vector(velocity))
+        return;
+    c_scene* scene = m_world.scene();
+    if (scene == nullptr)
+        return;
+    add_light(*scene, applier_log, {{24.0f, 22.0f, 16.0f}, 5.0f, 5, position});
+    // One flare burst along the velocity and ten smoke puffs: counted, their random draws taken as
+    // a drawing process takes them so the generator stays in step.
+    ++effect_bursts;
+    for (int i = 0; i < 10; ++i)
+    {
+        static_cast<void>(random_float(0.1f, 0.2f));
+        static_cast<void>(random_float(0.1f, 0.4f));
+        static_cast<void>(random_float(10.0f, 15.0f));
+        for (int axis = 0; axis < 3; ++axis)
+            static_cast<void>(random_float(-0.2f, 0.2f));
+        ++effect_bursts;
+    }
 }

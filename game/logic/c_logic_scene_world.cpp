@@ -7,6 +7,7 @@
 #include "game/settings/c_game_settings.h"
 #include "net/messages/server_to_client_event_pushes.h"
 #include "scripting/script_chat_sink.h"
+#include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
 #include "world/scene/c_scene.h"
@@ -470,6 +471,25 @@ std::optional<vx_vec3d> c_logic_scene_world::ray_cast_closest(const vx_vec3d& fr
     if (!m_scene.physics.ray_cast_closest({from, to}, point, object, event_ray_group, event_ray_mask))
         return std::nullopt;
     return point;
+}
+
+std::optional<std::uint32_t> c_logic_scene_world::first_vehicle_hit(const vx_vec3d& from, const vx_vec3d& to)
+{
+    if (!m_scene.physics.simulation().has_world() || m_scene.physics_pending != 0)
+        return std::nullopt;
+    vx_ring_array<vx_physics_ray_hit> hits;
+    m_scene.physics.ray_cast_all({from, to}, hits, event_ray_group, event_ray_mask);
+    for (const vx_physics_ray_hit& hit : hits)
+    {
+        // Tile terrain keeps no owner record; a vehicle body's record starts with kind 1.
+        const void* owner = hit.object != nullptr ? hit.object->user_data.load() : nullptr;
+        if (owner == nullptr)
+            continue;
+        const auto* tag = static_cast<const vehicle_body_tag*>(owner);
+        if (tag->kind == 1)
+            return tag->vehicle_id;
+    }
+    return std::nullopt;
 }
 
 vx_vec3 c_logic_scene_world::sample_wind(const vx_vec3d& position)

@@ -224,6 +224,13 @@ public:
     }
     // The world container the event appliers change; null when there is none.
     [[nodiscard]] virtual c_scene* scene() { return nullptr; }
+    // The vehicle whose body the segment meets first (groups 127/255), passing over tile terrain and
+    // objects of no vehicle; none when it meets none. No physics step may run.
+    [[nodiscard]] virtual std::optional<std::uint32_t> first_vehicle_hit(const vx_vec3d& /*from*/,
+                                                                         const vx_vec3d& /*to*/)
+    {
+        return std::nullopt;
+    }
     // A projectile of the kind in the local world, at once.
     virtual void spawn_projectile(std::int32_t /*kind*/, const vx_vec3d& /*position*/,
                                   const vx_vec3& /*velocity*/, std::uint16_t /*peer_id*/)

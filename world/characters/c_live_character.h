@@ -118,6 +118,8 @@ public:
     std::array<std::int32_t, 2> equipment_timers{};
     vx_mat3 aim_rotation;
     vx_mat3 previous_aim_rotation;
+    // The handheld equipment's loaded amount; reload_blend is its equipment animation blend.
+    std::uint32_t handheld_loaded_amount = 0;
     c_math_blend_value<float> reload_blend;
     c_math_blend_value<float> grip_blend;
     c_math_blend_value<float> raise_blend;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class c_resource_manager_deferred;
 
@@ -41,6 +42,23 @@ struct weather_field_sample
     float world_layer_strength = 0.0f;
 };
 
+// A tornado: where it stands and the object it formed over.
+class c_weather_vortex
+{
+public:
+    // Starts it at the position over the ground object (none: over terrain or water).
+    void spawn(const vx_vec3d& at, std::optional<std::uint32_t> ground)
+    {
+        active = true;
+        position = at;
+        ground_object_id = ground;
+    }
+
+    bool active = false;
+    vx_vec3d position;
+    std::optional<std::uint32_t> ground_object_id;
+};
+
 class c_scene_weather
 {
 public:
@@ -61,6 +79,7 @@ public:
     std::uint32_t grid_size = 256;
     vx_ring_array<float> grid;
     vx_ring_array<weather_zone> tornadoes;
+    std::array<c_weather_vortex, 4> vortices{};
     vx_ring_array<weather_zone> zones;
     vx_ring_array<weather_zone> overrides;
     std::array<c_resource_handle, 2> noise_textures;

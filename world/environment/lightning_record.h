@@ -2,6 +2,7 @@
 // lightning_record: lightning meshes, sounds and the counters of the flash sequence.
 
 #include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 #include "engine/platform/gpu/c_resource_object.h"
@@ -28,6 +29,15 @@ struct lightning_record
     // Both set while a flash shows; cleared once it has faded out.
     bool active = false;
     bool visible = false;
+
+    // The strike light of the last strike event, and where it struck (now and before).
+    vx_vec3d strike_light_position;
+    bool is_strike = false;
+    bool is_flash = false;
+    float strike_intensity = 0.0f;
+    std::int32_t strike_timer = 0;
+    vx_vec3d strike_position;
+    vx_vec3d previous_strike_position;
 
     [[nodiscard]] bool fading() const { return active || visible; }
 };

@@ -127,9 +127,11 @@ void c_scene::serialise(const vx_serialise_context& context, vx_archive& archive
     archive.serialise_child(node, "mineral_manager",
                             [&](vx_xml_node* child) { serialise_minerals(archive, child, minerals.rocks); });
     serialise_child_wildlife(archive, node, wildlife.next_fish_id, wildlife.fish,
-                             [&](bird_record& fish, vx_xml_node* item)
+                             [&](fish_record& fish, vx_xml_node* item)
                              {
-                                 archive.serialise_vec3d(item, "pos", fish.position, {});
+                                 vx_vec3d position = fish.transform.translation();
+                                 archive.serialise_vec3d(item, "pos", position, {});
+                                 fish.transform.set_translation(position);
                                  archive.serialise_s32(item, "kind", fish.kind, 0);
                              });
     archive.serialise_child(node, "oil_spill",

@@ -244,6 +244,9 @@ void c_scene::tick_clock(c_scene_tick_state& state)
 void c_scene::tick_particles(c_scene_tick_state& state)
 {
     particles.paused = state.arguments.app_state_value == 1;
+    // Lights and one-shot sounds are state only here: they age and go.
+    particles.age_lights();
+    audio.sounds.clear_keeping_storage();
 }
 
 // ---- steps built here

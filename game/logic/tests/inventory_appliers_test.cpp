@@ -272,15 +272,17 @@ TEST_F(InventoryAppliers, EquipmentSoundsPlayOnlyWhatTheItemsSoundSetHolds)
         std::int32_t state;
         std::int32_t phase;
         float volume;
+        // One-shot clips join the world's positional sound list (this tick's, so far).
+        std::uint32_t queued;
     };
     const sound_case cases[] = {
-        {"missing name", 6, "swap", true, 0, 0, 0.0f},
-        {"item without a definition", 8, "equip", true, 0, 0, 0.0f},
-        {"sustained start", 6, "equip", true, 1, 4, 0.4f},
-        {"sustained stop", 6, "equip", false, 3, 4, 0.4f},
-        {"single start", 6, "primary", true, 1, 1, 1.6f},
-        {"single stop", 6, "primary", false, 3, 1, 1.6f},
-        {"sustained stop before it runs", 6, "equip", false, 0, 1, 1.6f},
+        {"missing name", 6, "swap", true, 0, 0, 0.0f, 0},
+        {"item without a definition", 8, "equip", true, 0, 0, 0.0f, 0},
+        {"sustained start", 6, "equip", true, 1, 4, 0.4f, 0},
+        {"sustained stop", 6, "equip", false, 3, 4, 0.4f, 0},
+        {"single start", 6, "primary", true, 1, 1, 1.6f, 1},
+        {"single stop", 6, "primary", false, 3, 1, 1.6f, 2},
+        {"sustained stop before it runs", 6, "equip", false, 0, 1, 1.6f, 2},
     };
     for (const sound_case& c : cases)
     {
@@ -288,11 +290,56 @@ TEST_F(InventoryAppliers, EquipmentSoundsPlayOnlyWhatTheItemsSoundSetHolds)
         EXPECT_EQ(player.equipment_sound.state, c.state) << c.what;
         EXPECT_EQ(player.equipment_sound.phase, c.phase) << c.what;
         EXPECT_FLOAT_EQ(player.equipment_sound.volume, c.volume) << c.what;
+        ASSERT_EQ(scene.audio.sounds.size(), c.queued) << c.what;
+        if (c.queued > 0)
+        {
+            EXPECT_EQ(scene.audio.sounds.at(c.queued - 1).channel_id, player.object_id) << c.what;
+            EXPECT_EQ(scene.audio.sounds.at(c.queued - 1).state, c.state == 0 ? 3 : c.state) << c.what;
+        }
     }
     EXPECT_EQ(player.equipment_sound.position, vx_vec3d(3.0, 4.0, 5.0));
     // The table forgets this library.
     c_component_definition_library empty;
     inventory_item_table_resolve_definitions(empty);
+}
+
+TEST_F(InventoryAppliers, AHandheldReloadTakesTheAmountAndBlendsTheAnimationToOne)
+{
+    c_live_character& player = rig.add_character(0, 1, true);
+    struct reload_case
+    {
+        const char* what;
+        float weight;
+        float target;
+        float step;
+        bool restarts;
+    };
+    // A blend whose target was more than 0.1 from 1 restarts from its current weight.
+    const reload_case cases[] = {
+        {"from rest", 0.0f, 0.0f, 7.0f, true},
+        {"halfway", 0.4f, 0.5f, 3.0f, true},
+        {"close to one", 0.97f, 0.95f, 12.0f, false},
+        {"already one", 1.0f, 1.0f, 5.0f, false},
+    };
+    for (const reload_case& c : cases)
+    {
+        player.reload_blend.value = c.weight;
+        player.reload_blend.target = c.target;
+        player.reload_blend.step = c.step;
+        rig.logic.apply_reload_handheld_equipment(player.object_id, 12);
+        EXPECT_EQ(player.handheld_loaded_amount, 12u) << c.what;
+        EXPECT_EQ(player.reload_blend.target, 1.0f) << c.what;
+        EXPECT_EQ(player.reload_blend.step, c.restarts ? 0.0f : c.step) << c.what;
+        if (c.target != 1.0f)
+        {
+            EXPECT_EQ(player.reload_blend.start, c.weight) << c.what;
+            EXPECT_FLOAT_EQ(player.reload_blend.change, 1.0f - c.weight) << c.what;
+        }
+        player.handheld_loaded_amount = 0;
+    }
+    // A missing character: nothing.
+    rig.logic.apply_reload_handheld_equipment(999, 30);
+    EXPECT_EQ(player.handheld_loaded_amount, 0u);
 }
 
 } // namespace

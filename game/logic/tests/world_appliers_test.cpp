@@ -3,6 +3,7 @@
 
 #include "game/logic/tests/character_applier_rig.h"
 
+#include "engine/core/random.h"
 #include "world/scene/c_scene.h"
 #include "world/tiles/tile_cell.h"
 
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <sstream>
 
 namespace
@@ -305,6 +307,271 @@ TEST_F(WorldAppliers, MeteorsJoinTheListUpToItsLimit)
     for (std::uint32_t i = 0; i < c_game_logic::meteor_limit + 3; ++i)
         rig.logic.apply_spawn_meteor(vx_vec3d(1.0, 900.0, 2.0), vx_vec3d(0.0, -3.0, 0.0), 1.0f, false);
     EXPECT_EQ(scene.layers.meteors.size(), c_game_logic::meteor_limit);
+}
+
+// The fish list as the appliers leave it.
+std::string fish_state(const c_scene& scene)
+{
+    std::ostringstream out;
+    out << "next " << scene.wildlife.next_fish_id << "\n";
+    for (const fish_record& f : scene.wildlife.fish)
+    {
+        const vx_vec3d p = f.transform.translation();
+        out << f.id << " k" << f.kind << " p" << p.x << "," << p.y << "," << p.z << " v" << f.velocity.x
+            << "," << f.velocity.y << "," << f.velocity.z << " val" << f.value << " s" << f.state << " a"
+            << f.value_a << " b" << f.value_b << " w" << f.values[0] << "," << f.values[1] << ","
+            << f.values[2] << " blend" << f.swim_blend.target << "\n";
+    }
+    return out.str();
+}
+
+TEST_F(WorldAppliers, FishAreSpawnedSyncedHitAndRemovedByTheirIds)
+{
+    const float nan = std::nanf("");
+    struct fish_case
+    {
+        const char* what;
+        std::function<void()> apply;
+        const char* expected;
+    };
+    const std::vector<fish_case> cases = {
+        {"spawn",
+         [&] {
+             rig.logic.apply_spawn_fish(3, {10.0, -4.0, 2.0}, {1.0f, 0.0f, -1.0f}, 0.5f);
+         },
+         "next 1\n0 k3 p10,-4,2 v1,0,-1 val0.5 s0 a0 b0 w0,0,0 blend1\n"},
+        {"spawn not finite",
+         [&] {
+             rig.logic.apply_spawn_fish(3, {10.0, -4.0, 2.0}, {nan, 0.0f, 0.0f}, 0.5f);
+         },
+         "next 1\n0 k3 p10,-4,2 v1,0,-1 val0.5 s0 a0 b0 w0,0,0 blend1\n"},
+        {"second spawn",
+         [&] {
+             rig.logic.apply_spawn_fish(1, {0.0, -1.0, 0.0}, {}, 2.0f);
+         },
+         "next 2\n0 k3 p10,-4,2 v1,0,-1 val0.5 s0 a0 b0 w0,0,0 blend1\n1 k1 p0,-1,0 v0,0,0 val2 s0 a0 b0 "
+         "w0,0,0 "
+         "blend1\n"},
+        {"sync",
+         [&] {
+             rig.logic.apply_sync_fish(0, 2, 0.25f, 7, {11.0f, -5.0f, 3.0f}, {1, -2, 3});
+         },
+         "next 2\n0 k3 p11,-5,3 v1,0,-1 val0.5 s2 a0.25 b7 w1,-2,3 blend1\n1 k1 p0,-1,0 v0,0,0 val2 s0 a0 b0 "
+         "w0,0,0 blend1\n"},
+        {"sync of a missing fish",
+         [&] {
+             rig.logic.apply_sync_fish(9, 2, 0.25f, 7, {}, {1, 2, 3});
+         },
+         "next 2\n0 k3 p11,-5,3 v1,0,-1 val0.5 s2 a0.25 b7 w1,-2,3 blend1\n1 k1 p0,-1,0 v0,0,0 val2 s0 a0 b0 "
+         "w0,0,0 blend1\n"},
+        {"hit",
+         [&] {
+             rig.logic.apply_damage_fish(1, 30.0f, false, {0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+         },
+         "next 2\n0 k3 p11,-5,3 v1,0,-1 val0.5 s2 a0.25 b7 w1,-2,3 blend1\n1 k1 p0,-1,0 v0,0,0 val2 s3 a0 b0 "
+         "w0,0,0 blend0\n"},
+        {"hit not finite",
+         [&] {
+             rig.logic.apply_damage_fish(0, nan, false, {}, {0.0f, 0.0f, 1.0f});
+         },
+         "next 2\n0 k3 p11,-5,3 v1,0,-1 val0.5 s2 a0.25 b7 w1,-2,3 blend1\n1 k1 p0,-1,0 v0,0,0 val2 s3 a0 b0 "
+         "w0,0,0 blend0\n"},
+        {"kill", [&] { rig.logic.apply_damage_fish(0, 80.0f, true, {}, {}); },
+         "next 2\n1 k1 p0,-1,0 v0,0,0 val2 s3 a0 b0 w0,0,0 blend0\n"},
+        {"despawn of a missing fish", [&] { rig.logic.apply_despawn_fish(0); },
+         "next 2\n1 k1 p0,-1,0 v0,0,0 val2 s3 a0 b0 w0,0,0 blend0\n"},
+        {"despawn", [&] { rig.logic.apply_despawn_fish(1); }, "next 2\n"},
+        {"spawn after removals takes the next id", [&] { rig.logic.apply_spawn_fish(0, {}, {}, 0.0f); },
+         "next 3\n2 k0 p0,0,0 v0,0,0 val0 s0 a0 b0 w0,0,0 blend1\n"},
+    };
+    for (const fish_case& c : cases)
+    {
+        c.apply();
+        EXPECT_EQ(fish_state(scene), c.expected) << c.what;
+    }
+    // A spawned fish faces down its swimming axis: -90 degrees about x.
+    const vx_mat4d& spawned = scene.wildlife.fish.at(0).transform;
+    vx_mat4d expected;
+    expected.set_rotation_x(-std::numbers::pi / 2.0);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_NEAR(spawned[i], expected[i], 1e-12) << i;
+    // The hit and the kill each made a blood burst.
+    EXPECT_EQ(rig.logic.effect_bursts, 2u);
+}
+
+TEST_F(WorldAppliers, TheFishListStopsAtItsLimit)
+{
+    for (std::uint32_t i = 0; i < c_bird_manager::fish_limit + 3; ++i)
+        rig.logic.apply_spawn_fish(1, {0.0, -2.0, 0.0}, {}, 0.0f);
+    EXPECT_EQ(scene.wildlife.fish.size(), c_bird_manager::fish_limit);
+    EXPECT_EQ(scene.wildlife.next_fish_id, c_bird_manager::fish_limit);
+}
+
+TEST_F(WorldAppliers, ATornadoStartsOverTheFirstVehicleBelowItAfterThePostedStep)
+{
+    struct tornado_case
+    {
+        const char* what;
+        std::optional<std::uint32_t> ground;
+        bool step_posted;
+        std::vector<std::string> calls;
+    };
+    const tornado_case cases[] = {
+        {"over nothing", std::nullopt, false, {"first_vehicle_hit"}},
+        {"over a vehicle", 12u, false, {"first_vehicle_hit"}},
+        {"while a step runs", 12u, true, {"wait_physics_step", "first_vehicle_hit"}},
+    };
+    for (const tornado_case& c : cases)
+    {
+        c_scene fresh{c_scene::without_workers};
+        rig.world.scene_container = &fresh;
+        rig.world.calls.clear();
+        rig.world.ground_vehicle = c.ground;
+        rig.world.step_pending = c.step_posted;
+        rig.logic.apply_spawn_tornado({40.0, 5.0, -60.0});
+        EXPECT_EQ(rig.world.calls, c.calls) << c.what;
+        const c_weather_vortex& vortex = fresh.weather.vortices.at(0);
+        EXPECT_TRUE(vortex.active) << c.what;
+        EXPECT_EQ(vortex.position, vx_vec3d(40.0, 5.0, -60.0)) << c.what;
+        EXPECT_EQ(vortex.ground_object_id, c.ground) << c.what;
+    }
+    rig.world.scene_container = &scene;
+    rig.world.calls.clear();
+    rig.logic.apply_spawn_tornado({std::nan(""), 0.0, 0.0});
+    EXPECT_TRUE(rig.world.calls.empty());
+    // Every vortex takes one; a spawn beyond them is dropped, and the despawn ends them all.
+    for (std::size_t i = 0; i < scene.weather.vortices.size() + 1; ++i)
+        rig.logic.apply_spawn_tornado({static_cast<double>(i), 0.0, 0.0});
+    for (const c_weather_vortex& vortex : scene.weather.vortices)
+        EXPECT_TRUE(vortex.active);
+    EXPECT_EQ(scene.weather.vortices.back().position.x,
+              static_cast<double>(scene.weather.vortices.size() - 1));
+    rig.logic.apply_despawn_tornado();
+    for (const c_weather_vortex& vortex : scene.weather.vortices)
+        EXPECT_FALSE(vortex.active);
+}
+
+TEST_F(WorldAppliers, LightningPlacesTheStrikeLightAndKeepsItWhenAppliedAgain)
+{
+    scene.lightning.strike_timer = 17;
+    scene.lightning.previous_strike_position = {1.0, 1.0, 1.0};
+    const vx_vec3d at(300.0, 120.0, -45.0);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        rig.logic.apply_strike_lightning(at);
+        EXPECT_EQ(scene.lightning.strike_light_position, at);
+        EXPECT_TRUE(scene.lightning.is_strike);
+        EXPECT_TRUE(scene.lightning.is_flash);
+        EXPECT_EQ(scene.lightning.strike_intensity, 1.0f);
+        EXPECT_EQ(scene.lightning.strike_timer, 0);
+        EXPECT_EQ(scene.lightning.strike_position, at);
+        EXPECT_EQ(scene.lightning.previous_strike_position, at);
+    }
+    rig.logic.apply_strike_lightning({0.0, std::nan(""), 0.0});
+    EXPECT_EQ(scene.lightning.strike_position, at);
+}
+
+TEST_F(WorldAppliers, EffectEventsLeaveTimedLightsAndFlashesThatAgeAway)
+{
+    struct light_case
+    {
+        const char* what;
+        std::function<void()> apply;
+        vx_vec3 colour;
+        float intensity;
+        std::int32_t ticks;
+        std::uint32_t flashes;
+        float flash_radius;
+        std::uint32_t bursts;
+    };
+    const vx_vec3d at(5.0, 2.0, 1.0);
+    const std::vector<light_case> cases = {
+        {"small impact",
+         [&] { rig.logic.apply_meteor_impact(at, 2.0f, false); },
+         {20.0f, 12.0f, 3.0f},
+         20.0f,
+         60,
+         1,
+         88.0f,
+         0},
+        {"large impact",
+         [&] {
+             rig.logic.apply_meteor_impact({5.0, 90.0, 1.0}, 2.0f, true);
+         },
+         {1000.0f, 600.0f, 150.0f},
+         200.0f,
+         300,
+         1,
+         176.0f,
+         0},
+        {"pulse",
+         [&] { rig.logic.apply_spawn_emp(at, 100, 4.0f, 30.0f); },
+         {10.0f, 11.0f, 15.0f},
+         30.0f,
+         15,
+         0,
+         0.0f,
+         0},
+        {"flare",
+         [&] {
+             rig.logic.apply_launch_flare(at, {0.0f, 30.0f, 0.0f}, 1.0f);
+         },
+         {24.0f, 22.0f, 16.0f},
+         5.0f,
+         5,
+         0,
+         0.0f,
+         11},
+    };
+    for (const light_case& c : cases)
+    {
+        c_scene fresh{c_scene::without_workers};
+        rig.world.scene_container = &fresh;
+        rig.logic.effect_bursts = 0;
+        c.apply();
+        ASSERT_EQ(fresh.particles.timed_lights.size(), 1u) << c.what;
+        const timed_light& light = fresh.particles.timed_lights.at(0);
+        EXPECT_EQ(light.colour, c.colour) << c.what;
+        EXPECT_EQ(light.intensity, c.intensity) << c.what;
+        EXPECT_EQ(light.ticks, c.ticks) << c.what;
+        ASSERT_EQ(fresh.particles.flashes.size(), c.flashes) << c.what;
+        if (c.flashes > 0)
+        {
+            EXPECT_EQ(fresh.particles.flashes.at(0).radius, c.flash_radius) << c.what;
+        }
+        EXPECT_EQ(rig.logic.effect_bursts, c.bursts) << c.what;
+        // Flashes last one tick, lights their ticks.
+        for (std::int32_t tick = 1; tick < c.ticks; ++tick)
+            fresh.particles.age_lights();
+        EXPECT_TRUE(fresh.particles.flashes.empty()) << c.what;
+        EXPECT_EQ(fresh.particles.timed_lights.size(), 1u) << c.what;
+        fresh.particles.age_lights();
+        EXPECT_TRUE(fresh.particles.timed_lights.empty()) << c.what;
+    }
+    rig.world.scene_container = &scene;
+    // Lights beyond the list's room are counted, not kept.
+    for (std::uint32_t i = 0; i < c_particle_manager::timed_light_limit + 2; ++i)
+        rig.logic.apply_launch_flare(at, {}, 0.0f);
+    EXPECT_EQ(scene.particles.timed_lights.size(), c_particle_manager::timed_light_limit);
+    EXPECT_EQ(scene.particles.dropped_lights, 2u);
+}
+
+TEST_F(WorldAppliers, AFlareDrawsItsSmokeFromTheGenerator)
+{
+    // Ten puffs of six draws each, as a process that draws them.
+    random_seed(99);
+    for (int i = 0; i < 60; ++i)
+        static_cast<void>(random_next());
+    const std::uint32_t after = random_next();
+    random_seed(99);
+    rig.logic.apply_launch_flare({0.0, 10.0, 0.0}, {1.0f, 2.0f, 0.0f}, 0.0f);
+    EXPECT_EQ(random_next(), after);
+    // Not finite: nothing is drawn.
+    random_seed(99);
+    const std::uint32_t first = random_next();
+    random_seed(99);
+    rig.logic.apply_launch_flare({0.0, 10.0, 0.0}, {std::nanf(""), 2.0f, 0.0f}, 0.0f);
+    EXPECT_EQ(random_next(), first);
 }
 
 } // namespace

@@ -25,7 +25,11 @@ inline void fill_save_bench_world(c_scene& scene)
         record->transponders.emplace_back().vehicle_global_id = i;
     }
     for (int i = 0; i < 3000; ++i)
-        scene.wildlife.fish.push_back({{i * 1.0, -5.0, i * 2.0}, i % 4});
+    {
+        fish_record& fish = scene.wildlife.fish.emplace_back();
+        fish.transform.set_translation({i * 1.0, -5.0, i * 2.0});
+        fish.kind = i % 4;
+    }
     for (int i = 0; i < 1000; ++i)
     {
         vx_mat4d rock;
