@@ -7,6 +7,7 @@
 #include "game/definitions/c_component_definition.h"
 #include "game/logic/tests/logic_test_fakes.h"
 #include "game/settings/c_game_settings.h"
+#include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "world/scene/character_attachment_ops.h"
 
 #include <deque>
