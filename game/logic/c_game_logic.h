@@ -38,6 +38,7 @@ class c_scene_vehicle_component_ladder;
 class c_scene_vehicle_component_seat;
 class character_vital_reports;
 struct c_trail_point;
+struct drill_rod_joint;
 struct c_vehicle_attachment;
 class c_server_to_client_event_use_vehicle_button;
 class c_server_to_client_event_set_vehicle_button_float_input;
@@ -278,6 +279,42 @@ public:
                                std::int32_t count);
     // The locator pulse changes nothing in the local world.
     void apply_transponder_locator_pulse(std::uint16_t /*peer_id*/) {}
+    // The furnace's coal store at the index takes the count, within 0 and the store's capacity.
+    void apply_set_vehicle_hopper_level(std::uint32_t vehicle_id, std::uint32_t body_index,
+                                        const vx_vec3i& voxel, std::int32_t count, std::uint32_t store_index);
+    // The body's repair at the component's voxel, radius 0.5.
+    void apply_repair_vehicle(std::uint16_t peer_id, std::uint32_t vehicle_id, std::uint32_t body_index,
+                              const vx_vec3i& voxel, const vx_vec3d& position, std::uint32_t amount);
+    // The slot loads the weapon (with the unload flag, takes from it); the slot as it then is goes
+    // to the character with the sound flag.
+    void apply_reload_ammo_belt(c_logic_peer_session& session, logic_to_game_queue& events,
+                                std::uint16_t peer_id, std::uint32_t vehicle_id, std::uint32_t body_index,
+                                const vx_vec3i& voxel, std::uint32_t slot_index, const c_inventory_slot& slot,
+                                bool is_unload);
+    // Load: a coal lump goes into its kind's counter while the store has room. Unload: one lump
+    // of the first kind held goes into the empty slot. Any other slot is written back unchanged.
+    void apply_load_coal(c_logic_peer_session& session, logic_to_game_queue& events, std::uint16_t peer_id,
+                         std::uint32_t vehicle_id, std::uint32_t body_index, const vx_vec3i& voxel,
+                         std::uint32_t slot_index, const c_inventory_slot& slot, bool is_load);
+    // A change applied once on every process (the authority through its own client): the balance
+    // takes the cost (saturating) unless money is infinite, the body's compartment the fluid.
+    void apply_purchase_fuel_from_vehicle(std::uint32_t vehicle_id, std::uint32_t body_index,
+                                          std::uint32_t container_index, float amount, std::int32_t cost,
+                                          std::uint32_t fluid_slot);
+    // Attach: the active rope item joins the hand's rope end (or a new one from the hook to the
+    // hand) and leaves the slot; detach: the hook's rope goes to the hand or is removed and its
+    // item comes back into the free slot.
+    void apply_use_rope_hook(c_logic_peer_session& session, logic_to_game_queue& events,
+                             std::uint16_t peer_id, std::uint32_t vehicle_id, std::uint32_t body_index,
+                             const vx_vec3i& voxel, std::uint32_t slot_index, const c_inventory_slot& slot,
+                             bool is_attach);
+    // Drill rods: the rod's joint list (and every rig holding the rod takes it), one joint of
+    // kind 0 (weld), 1 or 2 (unweld), and the rod's data going with its world entry.
+    void apply_update_drill_rod_constraints(std::uint32_t rod_id, std::span<const drill_rod_joint> joints);
+    void apply_component_drill_rod_constraint(std::uint32_t kind, std::uint32_t rod_id,
+                                              std::uint32_t vehicle_id, std::uint32_t body_index,
+                                              const vx_vec3i& voxel, bool flag);
+    void apply_remove_drill_rod_data(std::uint32_t rod_id);
 
     // ---- server events applied to inventories, money and research (c_game_logic_apply_inventory.cpp)
     // With the sound flag the equip sound is asked for by the process that simulates the character.
@@ -538,6 +575,9 @@ private:
     // Sends the button's release unless the other hand presses the same plain button; the hand
     // lets go either way.
     void release_button(logic_held_button& button, const logic_held_button& other_hand);
+
+    // Wakes the physics body of the component's body through the physics command queue.
+    void wake_component_body(const c_scene_vehicle_component_base& component);
 
     // A forced move of a character (fast travel, teleports).
     void move_character(logic_to_game_queue& events, c_object_record& record, c_live_character& character,

@@ -6,20 +6,28 @@
 #include "game/logic/applier_lookups.h"
 #include "game/logic/c_game_logic.h"
 
+#include "engine/core/rate_limited_log.h"
 #include "game/definitions/c_component_definition.h"
 #include "game/definitions/inventory_item_table.h"
+#include "game/settings/c_game_settings.h"
 #include "net/messages/client_to_server_requests.h"
+#include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_door_manual.h"
 #include "vehicle/components/c_scene_vehicle_component_door_manual_sliding.h"
 #include "vehicle/components/c_scene_vehicle_component_electric.h"
 #include "vehicle/components/c_scene_vehicle_component_inventory.h"
+#include "vehicle/components/c_scene_vehicle_component_oil_rig.h"
+#include "vehicle/components/c_scene_vehicle_component_steam.h"
 #include "vehicle/components/c_scene_vehicle_component_water.h"
 #include "vehicle/components/c_scene_vehicle_component_weapon.h"
 #include "world/characters/c_live_character.h"
 #include "world/objects/c_object_record.h"
+#include "world/scene/c_scene.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -72,11 +80,26 @@ void c_game_logic::apply_set_manual_door(std::uint32_t vehicle_id, std::uint32_t
     if (is_sliding)
     {
         if (c_scene_vehicle_component_door_manual_sliding* door = component->as_door_manual_sliding())
+        {
             door->is_open = is_open;
+            wake_component_body(*door);
+        }
         return;
     }
     if (c_scene_vehicle_component_door_manual* door = component->as_door_manual())
+    {
         door->is_open = is_open;
+        wake_component_body(*door);
+    }
+}
+
+void c_game_logic::wake_component_body(const c_scene_vehicle_component_base& component)
+{
+    c_scene* scene = m_world.scene();
+    if (scene == nullptr || component.body == nullptr || component.body->physics_object == nullptr)
+        return;
+    // Queued: it runs with the commands before the next step, never during one.
+    scene->physics.set_activate(component.body->physics_object);
 }
 
 void c_game_logic::apply_use_vehicle_inventory(c_logic_peer_session& session, logic_to_game_queue& events,
@@ -176,5 +199,224 @@ void c_game_logic::apply_set_vehicle_gun(std::uint32_t vehicle_id, std::uint32_t
         break;
     default:
         break;
+    }
+}
+
+// ---- furnaces, repair, ammunition, coal and fuel
+
+void c_game_logic::apply_set_vehicle_hopper_level(std::uint32_t vehicle_id, std::uint32_t body_index,
+                                                  const vx_vec3i& voxel, std::int32_t count,
+                                                  std::uint32_t store_index)
+{
+    c_scene_vehicle_component_steam* furnace = applier_find_component(
+        m_world, vehicle_id, body_index, voxel, &c_scene_vehicle_component_base::as_steam);
+    if (furnace == nullptr || !furnace->has_coal_store || store_index >= steam_coal_store::kind_count)
+        return;
+    const std::int32_t capacity = std::max(furnace->coal_store.capacity, 0);
+    furnace->coal_store.counts[store_index] = std::clamp(count, 0, capacity);
+}
+
+void c_game_logic::apply_repair_vehicle(std::uint16_t /*peer_id*/, std::uint32_t vehicle_id,
+                                        std::uint32_t body_index, const vx_vec3i& voxel,
+                                        const vx_vec3d& position, std::uint32_t amount)
+{
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
+        return;
+    c_scene_vehicle_component_base* component =
+        applier_find_any_component(m_world, vehicle_id, body_index, voxel);
+    c_scene* scene = m_world.scene();
+    if (component == nullptr || component->body == nullptr || scene == nullptr)
+        return;
+    c_scene_vehicle_body& body = *component->body;
+    // The body's place in its vehicle's list; 0 when it is not there.
+    std::int32_t place = 0;
+    if (const c_scene_vehicle* vehicle = scene->vehicles.get_vehicle(vehicle_id))
+    {
+        for (std::uint32_t i = 0; i < vehicle->bodies.size(); ++i)
+        {
+            if (vehicle->bodies.at(i).get() == &body)
+            {
+                place = static_cast<std::int32_t>(i);
+                break;
+            }
+        }
+    }
+    const auto bounded = static_cast<std::int32_t>(std::min<std::uint32_t>(
+        amount, static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())));
+    // No script operators reach the logic yet: the add-on scripts do not hear event repairs.
+    body.apply_repair(nullptr, component->voxel_position, position, bounded, 0.5f, nullptr, vehicle_id,
+                      place);
+}
+
+void c_game_logic::apply_reload_ammo_belt(c_logic_peer_session& session, logic_to_game_queue& events,
+                                          std::uint16_t peer_id, std::uint32_t vehicle_id,
+                                          std::uint32_t body_index, const vx_vec3i& voxel,
+                                          std::uint32_t slot_index, const c_inventory_slot& slot,
+                                          bool is_unload)
+{
+    if (slot_index >= c_character_inventory::slot_count)
+        return;
+    const applier_character found = applier_find_peer_character(m_world, session, peer_id);
+    if (!found)
+        return;
+    c_scene_vehicle_component_weapon* weapon = applier_find_component(
+        m_world, vehicle_id, body_index, voxel, &c_scene_vehicle_component_base::as_weapon);
+    if (weapon == nullptr)
+        return;
+    c_inventory_slot changed = slot;
+    if (is_unload)
+        (void)weapon->unload_ammo_to_item(changed, true);
+    else
+        (void)weapon->load_ammo_from_item(changed, true);
+    apply_set_inventory_item(events, found.record->id, slot_index, changed, true);
+}
+
+void c_game_logic::apply_load_coal(c_logic_peer_session& session, logic_to_game_queue& events,
+                                   std::uint16_t peer_id, std::uint32_t vehicle_id, std::uint32_t body_index,
+                                   const vx_vec3i& voxel, std::uint32_t slot_index,
+                                   const c_inventory_slot& slot, bool is_load)
+{
+    if (slot_index >= c_character_inventory::slot_count)
+        return;
+    const applier_character found = applier_find_peer_character(m_world, session, peer_id);
+    if (!found)
+        return;
+    c_scene_vehicle_component_steam* furnace = applier_find_component(
+        m_world, vehicle_id, body_index, voxel, &c_scene_vehicle_component_base::as_steam);
+    if (furnace == nullptr || !furnace->has_coal_store)
+        return;
+    if (is_load && !furnace->accepts_item(slot.item))
+        return;
+    steam_coal_store& store = furnace->coal_store;
+    c_inventory_slot result = slot;
+    if (is_load)
+    {
+        // The lump's "uses" is its ore kind, the counter it joins.
+        const bool kind_known =
+            slot.uses >= 0 && static_cast<std::uint32_t>(slot.uses) < steam_coal_store::kind_count;
+        if (kind_known && store.has_room())
+        {
+            ++store.counts[static_cast<std::uint32_t>(slot.uses)];
+            result = emptied_slot();
+        }
+    }
+    else if (slot.item == 0 && store.holds_coal())
+    {
+        // One lump of the first kind held comes out into the empty slot.
+        for (std::uint32_t kind = 0; kind < steam_coal_store::kind_count; ++kind)
+        {
+            if (store.counts[kind] > 0)
+            {
+                --store.counts[kind];
+                result = c_inventory_slot::construct_item(c_scene_vehicle_component_steam::coal_item);
+                result.uses = static_cast<std::int32_t>(kind);
+                break;
+            }
+        }
+    }
+    apply_set_inventory_item(events, found.record->id, slot_index, result, true);
+}
+
+void c_game_logic::apply_purchase_fuel_from_vehicle(std::uint32_t vehicle_id, std::uint32_t body_index,
+                                                    std::uint32_t container_index, float amount,
+                                                    std::int32_t cost, std::uint32_t fluid_slot)
+{
+    c_scene* scene = m_world.scene();
+    if (scene == nullptr || !std::isfinite(amount))
+        return;
+    if (!game_settings_get().infinite_money)
+    {
+        // One atomic step, saturating at the 32-bit limits: the load worker pays for ammunition
+        // on the same balance.
+        std::atomic<std::int32_t>& balance = scene->game_data.currency.value;
+        std::int32_t current = balance.load();
+        for (;;)
+        {
+            const std::int64_t wanted = static_cast<std::int64_t>(current) - cost;
+            const auto next = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                wanted, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+            if (balance.compare_exchange_weak(current, next))
+                break;
+        }
+    }
+    c_scene_vehicle_body* body = scene->vehicles.get_body(vehicle_id, body_index);
+    if (body == nullptr || fluid_slot >= fluid_type_count ||
+        container_index >= body->compartments.compartments.size())
+        return;
+    compartment_contents_change change;
+    change.compartment = container_index;
+    change.kind = e_compartment_change::add_fluid;
+    change.fluid = static_cast<e_fluid_type>(fluid_slot);
+    change.amount = amount;
+    // Within the compartment's room; the fill ratio follows (0 for a compartment of no volume).
+    body->compartments.change_contents(change);
+}
+
+// ---- drill rods
+
+void c_game_logic::apply_update_drill_rod_constraints(std::uint32_t rod_id,
+                                                      std::span<const drill_rod_joint> joints)
+{
+    c_object_record* record = applier_find_record(m_world, rod_id);
+    if (record == nullptr || !record->drill_rod || joints.size() > drill_rod_constraints::joint_limit)
+        return;
+    drill_rod_constraints& rod = *record->drill_rod;
+    rod.length_copy = record->drill_segments;
+    rod.joints.assign(joints.begin(), joints.end());
+    for (const drill_rod_joint& joint : rod.joints)
+    {
+        c_scene_vehicle_component_oil_rig* rig =
+            applier_find_component(m_world, joint.vehicle_id, joint.body_index, joint.voxel,
+                                   &c_scene_vehicle_component_base::as_oil_rig);
+        if (rig != nullptr && rig->held_rod_id == rod_id)
+            rig->apply_rod_constraints(rod);
+    }
+}
+
+void c_game_logic::apply_component_drill_rod_constraint(std::uint32_t kind, std::uint32_t rod_id,
+                                                        std::uint32_t vehicle_id, std::uint32_t body_index,
+                                                        const vx_vec3i& voxel, bool flag)
+{
+    if (kind > 2)
+        return;
+    c_object_record* record = applier_find_record(m_world, rod_id);
+    if (record == nullptr || !record->drill_rod)
+        return;
+    drill_rod_constraints& rod = *record->drill_rod;
+    const drill_rod_joint joint{voxel, vehicle_id, body_index, flag, kind == 0};
+    c_scene_vehicle_component_oil_rig* rig = applier_find_component(
+        m_world, vehicle_id, body_index, voxel, &c_scene_vehicle_component_base::as_oil_rig);
+    if (rig != nullptr && record->live_object)
+    {
+        c_scene* scene = m_world.scene();
+        vx_physics_scene* physics = scene != nullptr ? &scene->physics : nullptr;
+        if (kind == 2)
+            rig->remove_drill_rod_constraints(physics, rod_id);
+        else
+            rig->update_drill_rod_constraints(physics, rod_id, rod, joint);
+        return;
+    }
+    if (kind == 2)
+    {
+        (void)rod.remove_joint(joint);
+        return;
+    }
+    if (!rod.add_joint(joint) && applier_log != nullptr)
+        applier_log->write("drill_rod_joints",
+                           "drill rod joint dropped: the rod holds the most joints it takes");
+}
+
+void c_game_logic::apply_remove_drill_rod_data(std::uint32_t rod_id)
+{
+    // The record lets go of its joints; with no data left, later joint events pass it by.
+    if (c_object_record* record = applier_find_record(m_world, rod_id))
+        record->drill_rod.reset();
+    c_scene* scene = m_world.scene();
+    if (scene == nullptr)
+        return;
+    for (const vx_shared_ptr<c_world_layers::drill_rod_data>& entry : scene->layers.drill_rods)
+    {
+        if (entry && entry->pseudo_id == rod_id)
+            entry->destroy = true;
     }
 }

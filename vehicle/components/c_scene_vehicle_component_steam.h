@@ -20,6 +20,25 @@ class c_vehicle_train_island;
 #include <array>
 #include <cstdint>
 
+// A furnace's coal store: one counter per ore kind under one capacity for their sum. It has room
+// while the sum is below the capacity and holds coal while the sum is at least 1.
+struct steam_coal_store
+{
+    static constexpr std::uint32_t kind_count = 12;
+    std::array<std::int32_t, kind_count> counts{};
+    std::int32_t capacity = 0;
+
+    [[nodiscard]] std::int64_t total() const
+    {
+        std::int64_t sum = 0;
+        for (const std::int32_t count : counts)
+            sum += count;
+        return sum;
+    }
+    [[nodiscard]] bool has_room() const { return total() < capacity; }
+    [[nodiscard]] bool holds_coal() const { return total() >= 1; }
+};
+
 class c_scene_vehicle_component_steam : public c_scene_vehicle_component_extended_base
 {
 public:
@@ -63,4 +82,13 @@ public:
     c_vehicle_ore_island* ore_island = nullptr;
     c_vehicle_piston_island* piston_island = nullptr;
     c_vehicle_train_island* fed_train_island = nullptr;
+    // The coal store; engines without one have none.
+    bool has_coal_store = false;
+    steam_coal_store coal_store;
+    // Coal lumps (item 28) go into a furnace with a store.
+    static constexpr std::int32_t coal_item = 28;
+    [[nodiscard]] bool accepts_item(std::int32_t item_type) const
+    {
+        return has_coal_store && item_type == coal_item;
+    }
 };

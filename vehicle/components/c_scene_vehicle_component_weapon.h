@@ -2,6 +2,7 @@
 // c_scene_vehicle_component_weapon: the weapon component (type 44). Its type, cast and the ammunition
 // fields the vehicle load fills so far.
 
+#include "engine/serialise/formats/c_inventory_slot.h"
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
 
 #include <array>
@@ -27,4 +28,10 @@ public:
     float barrel_factor = 1.0f;
     c_scene_vehicle_component_weapon* barrel_owner = nullptr;
     bool barrel_reversed = false;
+
+    // Ammunition between the weapon and a held item slot: whether the weapon takes the slot's
+    // ammunition (gives ammunition back into it), and with `apply` the move itself, which changes
+    // the slot. The belts' rules are not built yet: nothing moves and the slot stays as it was.
+    bool load_ammo_from_item(c_inventory_slot& /*slot*/, bool /*apply*/) { return false; }
+    bool unload_ammo_to_item(c_inventory_slot& /*slot*/, bool /*apply*/) { return false; }
 };

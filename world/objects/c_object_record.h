@@ -20,9 +20,11 @@
 #include "engine/serialise/vx_archive.h"
 #include "world/characters/c_character_inventory.h"
 #include "world/objects/c_scene_object.h"
+#include "world/objects/drill_rod_constraints.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 // The type of a record. Values without a name here are dynamic objects (crates, barrels,
@@ -173,6 +175,8 @@ public:
     // The one-shot behaviour of a chaff cartridge, impact explosive or grenade has fired. Not saved.
     bool is_triggered = false;
     std::int32_t drill_segments = 1;
+    // A drill rod's joints to rigs and other rods while it has them. Not saved.
+    std::optional<drill_rod_constraints> drill_rod;
 
     // ---- characters
     // Outfit category and seed of a generated appearance.

@@ -9,12 +9,16 @@
 #include "vehicle/components/c_scene_vehicle_component_door_manual_sliding.h"
 #include "vehicle/components/c_scene_vehicle_component_electric.h"
 #include "vehicle/components/c_scene_vehicle_component_inventory.h"
+#include "vehicle/components/c_scene_vehicle_component_oil_rig.h"
+#include "vehicle/components/c_scene_vehicle_component_steam.h"
 #include "vehicle/components/c_scene_vehicle_component_water.h"
 #include "vehicle/components/c_scene_vehicle_component_weapon.h"
+#include "world/scene/c_scene.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -229,6 +233,264 @@ TEST_F(ComponentAppliers, GunCountsStopAtTheWeaponsCapacity)
             EXPECT_EQ(gun.ammo_stores[1], c.expected_store) << c.what;
         }
     }
+}
+
+TEST_F(ComponentAppliers, HopperLevelsAreAssignedWithinTheStore)
+{
+    auto& furnace = rig.place<c_scene_vehicle_component_steam>({7, 0, 0});
+    furnace.has_coal_store = true;
+    furnace.coal_store.capacity = 10;
+    struct hopper_case
+    {
+        const char* what;
+        std::int32_t count;
+        std::uint32_t store;
+        std::int32_t expected;
+    };
+    const hopper_case cases[] = {
+        {"within", 5, 2, 5},
+        {"above the capacity", 50, 2, 10},
+        {"negative", -3, 2, 0},
+        {"store index past the counters", 7, steam_coal_store::kind_count, 0},
+    };
+    for (const hopper_case& c : cases)
+    {
+        furnace.coal_store.counts = {};
+        for (int application = 0; application < 2; ++application)
+        {
+            rig.logic.apply_set_vehicle_hopper_level(applier_rig::vehicle, 0, {7, 0, 0}, c.count, c.store);
+            EXPECT_EQ(furnace.coal_store.total(), c.expected) << c.what;
+            if (c.store < steam_coal_store::kind_count)
+            {
+                EXPECT_EQ(furnace.coal_store.counts[c.store], c.expected) << c.what;
+            }
+        }
+    }
+    // An engine without a store takes nothing.
+    furnace.has_coal_store = false;
+    rig.logic.apply_set_vehicle_hopper_level(applier_rig::vehicle, 0, {7, 0, 0}, 4, 1);
+    EXPECT_EQ(furnace.coal_store.counts[1], 0);
+}
+
+TEST_F(ComponentAppliers, CoalMovesBetweenTheSlotAndTheFurnaceStore)
+{
+    constexpr std::int32_t coal = 28;
+    constexpr std::int32_t binoculars = 6;
+    auto lump = [](std::int32_t kind)
+    {
+        c_inventory_slot s = c_inventory_slot::construct_item(coal);
+        s.uses = kind;
+        return s;
+    };
+    struct coal_case
+    {
+        const char* what;
+        bool is_load;
+        c_inventory_slot slot;
+        std::int32_t capacity;
+        std::uint32_t held_kind;
+        std::int32_t held;
+        std::int32_t expected_item;
+        std::int32_t expected_uses;
+        std::int32_t expected_held;
+        bool written;
+    };
+    const coal_case cases[] = {
+        {"load into room", true, lump(3), 4, 3, 1, 0, 0, 2, true},
+        {"load into a full store", true, lump(3), 4, 3, 4, coal, 3, 4, true},
+        {"load of an unknown kind", true, lump(12), 4, 3, 1, coal, 12, 1, true},
+        {"load of another item", true, c_inventory_slot::construct_item(binoculars), 4, 3, 1, -1, 0, 1,
+         false},
+        {"unload into an empty slot", false, {}, 4, 5, 2, coal, 5, 1, true},
+        {"unload into a slot holding another item", false, c_inventory_slot::construct_item(binoculars), 4, 5,
+         2, binoculars, 0, 2, true},
+        {"unload from an empty store", false, {}, 4, 5, 0, 0, 0, 0, true},
+    };
+    for (const coal_case& c : cases)
+    {
+        applier_rig local_rig;
+        c_live_character& player = local_rig.add_character(0, 4, true);
+        c_object_record& record = local_rig.record_of(player);
+        // A marker the applier overwrites when it writes the slot back.
+        record.inventory_data.get_slot(2) = c_inventory_slot::construct_item(11);
+        auto& furnace = local_rig.place<c_scene_vehicle_component_steam>({7, 0, 0});
+        furnace.has_coal_store = true;
+        furnace.coal_store.capacity = c.capacity;
+        furnace.coal_store.counts[c.held_kind] = c.held;
+        local_rig.logic.apply_load_coal(local_rig.session, local_rig.events, 4, applier_rig::vehicle, 0,
+                                        {7, 0, 0}, 2, c.slot, c.is_load);
+        const c_inventory_slot& stored = record.inventory_data.get_slot(2);
+        EXPECT_EQ(stored.item, c.written ? c.expected_item : 11) << c.what;
+        if (c.written)
+        {
+            EXPECT_EQ(stored.uses, c.expected_uses) << c.what;
+        }
+        EXPECT_EQ(furnace.coal_store.counts[c.held_kind], c.expected_held) << c.what;
+        const std::vector<std::uint32_t> types = local_rig.request_types();
+        EXPECT_EQ(std::count(types.begin(), types.end(), request_equipment_sound), c.written ? 1 : 0)
+            << c.what;
+    }
+}
+
+TEST_F(ComponentAppliers, AmmunitionBeltsWriteTheSlotBackThroughTheCharacter)
+{
+    c_live_character& player = rig.add_character(0, 4, true);
+    c_object_record& record = rig.record_of(player);
+    rig.place<c_scene_vehicle_component_weapon>({6, 0, 0});
+    c_inventory_slot belt = c_inventory_slot::construct_item(42);
+    belt.uses = 30;
+    struct belt_case
+    {
+        const char* what;
+        std::uint16_t peer;
+        vx_vec3i voxel;
+        std::uint32_t slot;
+        bool unload;
+        bool written;
+    };
+    const belt_case cases[] = {
+        {"load", 4, {6, 0, 0}, 2, false, true},
+        {"unload", 4, {6, 0, 0}, 3, true, true},
+        {"no weapon there", 4, {5, 5, 5}, 4, false, false},
+        {"no such peer", 9, {6, 0, 0}, 5, false, false},
+        {"slot past the inventory", 4, {6, 0, 0}, 11, false, false},
+    };
+    for (const belt_case& c : cases)
+    {
+        rig.logic.apply_reload_ammo_belt(rig.session, rig.events, c.peer, applier_rig::vehicle, 0, c.voxel,
+                                         c.slot, belt, c.unload);
+        if (c.slot < c_character_inventory::slot_count)
+        {
+            EXPECT_EQ(record.inventory_data.get_slot(c.slot).item, c.written ? 42 : 0) << c.what;
+        }
+    }
+    // The weapon takes nothing yet, so the slot comes back as it was, with its sound.
+    EXPECT_EQ(record.inventory_data.get_slot(2).uses, 30);
+    const std::vector<std::uint32_t> types = rig.request_types();
+    EXPECT_EQ(std::count(types.begin(), types.end(), request_equipment_sound), 2);
+}
+
+class DrillRodAppliers : public ComponentAppliers
+{
+protected:
+    DrillRodAppliers()
+    {
+        rig.world.scene_container = &scene;
+        rod.drill_segments = 6;
+        rod.drill_rod.emplace();
+    }
+
+    static constexpr vx_vec3i rig_voxel{8, 0, 0};
+    static constexpr std::uint32_t elsewhere = applier_rig::vehicle + 1;
+    c_scene scene{c_scene::without_workers};
+    c_object_record& rod = rig.add_object(dynamic_object_type_drill_rod);
+    c_scene_vehicle_component_oil_rig& oil_rig = rig.place<c_scene_vehicle_component_oil_rig>(rig_voxel);
+};
+
+TEST_F(DrillRodAppliers, JointsChangeTheRodsListOrTheRigThatHoldsIt)
+{
+    struct joint_case
+    {
+        const char* what;
+        std::uint32_t kind;
+        std::uint32_t vehicle;
+        vx_vec3i voxel;
+        bool rod_live;
+        // The rod's joints afterwards, as (voxel x, weld) pairs; and the rig's count.
+        std::vector<std::pair<std::int32_t, bool>> expected_rod;
+        std::size_t expected_rig;
+    };
+    const joint_case cases[] = {
+        {"a weld appends with weld 1", 0, elsewhere, {1, 0, 0}, true, {{1, true}}, 0},
+        {"kind 1 appends with weld 0", 1, elsewhere, {2, 0, 0}, true, {{1, true}, {2, false}}, 0},
+        {"a second joint at the first place",
+         1,
+         elsewhere,
+         {1, 0, 0},
+         true,
+         {{1, true}, {2, false}, {1, false}},
+         0},
+        {"an unweld removes the first matching entry",
+         2,
+         elsewhere,
+         {1, 0, 0},
+         true,
+         {{2, false}, {1, false}},
+         0},
+        {"an unweld naming no entry", 2, elsewhere, {9, 0, 0}, true, {{2, false}, {1, false}}, 0},
+        {"kind 3", 3, elsewhere, {3, 0, 0}, true, {{2, false}, {1, false}}, 0},
+        {"a rig with the rod live takes the joint",
+         0,
+         applier_rig::vehicle,
+         rig_voxel,
+         true,
+         {{2, false}, {1, false}},
+         3},
+        {"the same joint again", 0, applier_rig::vehicle, rig_voxel, true, {{2, false}, {1, false}}, 3},
+        {"the rig lets go", 2, applier_rig::vehicle, rig_voxel, true, {{2, false}, {1, false}}, 0},
+        {"a rig with the rod not live: the rod's list",
+         0,
+         applier_rig::vehicle,
+         rig_voxel,
+         false,
+         {{2, false}, {1, false}, {8, true}},
+         0},
+    };
+    for (const joint_case& c : cases)
+    {
+        if (!c.rod_live)
+            rod.live_object = vx_owned_ptr<c_scene_object>();
+        rig.logic.apply_component_drill_rod_constraint(c.kind, rod.id, c.vehicle, 0, c.voxel, true);
+        std::vector<std::pair<std::int32_t, bool>> joints;
+        for (const drill_rod_joint& joint : rod.drill_rod->joints)
+            joints.emplace_back(joint.voxel.x, joint.is_weld);
+        EXPECT_EQ(joints, c.expected_rod) << c.what;
+        EXPECT_EQ(oil_rig.rod_joints.size(), c.expected_rig) << c.what;
+    }
+    // A rod without joint data, or an id that names nothing, changes nothing.
+    c_object_record& bare = rig.add_object(dynamic_object_type_drill_rod);
+    rig.logic.apply_component_drill_rod_constraint(0, bare.id, elsewhere, 0, {1, 0, 0}, true);
+    rig.logic.apply_component_drill_rod_constraint(0, 9999, elsewhere, 0, {1, 0, 0}, true);
+    EXPECT_FALSE(bare.drill_rod.has_value());
+    EXPECT_EQ(rod.drill_rod->joints.size(), 3u);
+}
+
+TEST_F(DrillRodAppliers, AJointListIsAssignedToTheRodAndTheRigsHoldingIt)
+{
+    auto& other_rig = rig.place<c_scene_vehicle_component_oil_rig>({9, 0, 0});
+    oil_rig.held_rod_id = rod.id;
+    other_rig.held_rod_id = rod.id + 1;
+    const std::vector<drill_rod_joint> joints{
+        {rig_voxel, applier_rig::vehicle, 0, true, true},
+        {{9, 0, 0}, applier_rig::vehicle, 0, false, false},
+        {{1, 1, 1}, elsewhere, 0, false, true},
+    };
+    for (int application = 0; application < 2; ++application)
+    {
+        rig.logic.apply_update_drill_rod_constraints(rod.id, joints);
+        EXPECT_EQ(rod.drill_rod->joints, joints);
+        EXPECT_EQ(rod.drill_rod->length_copy, 6);
+        EXPECT_EQ(oil_rig.rod_joints, joints);
+        // A rig holding another rod keeps its own list.
+        EXPECT_TRUE(other_rig.rod_joints.empty());
+    }
+    // A list longer than a rod keeps is refused whole.
+    const std::vector<drill_rod_joint> too_long(drill_rod_constraints::joint_limit + 1);
+    rig.logic.apply_update_drill_rod_constraints(rod.id, too_long);
+    EXPECT_EQ(rod.drill_rod->joints, joints);
+}
+
+TEST_F(DrillRodAppliers, ARemovalReleasesTheRodsDataAndMarksTheWorldEntry)
+{
+    const vx_shared_ptr<c_world_layers::drill_rod_data> entry = scene.layers.add_drill_rod_data(rod.id);
+    const vx_shared_ptr<c_world_layers::drill_rod_data> other = scene.layers.add_drill_rod_data(rod.id + 1);
+    rig.logic.apply_remove_drill_rod_data(rod.id);
+    EXPECT_FALSE(rod.drill_rod.has_value());
+    EXPECT_TRUE(entry->destroy);
+    EXPECT_FALSE(other->destroy);
+    // Joint events for the released rod pass it by.
+    rig.logic.apply_component_drill_rod_constraint(0, rod.id, elsewhere, 0, {1, 0, 0}, true);
+    EXPECT_FALSE(rod.drill_rod.has_value());
 }
 
 } // namespace

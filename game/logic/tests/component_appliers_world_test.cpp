@@ -1,0 +1,366 @@
+// Component events applied over the real world container: ropes joined and freed at rope hooks,
+// fuel bought into a body's compartment, repairs through the body, and doors woken through the
+// physics command queue.
+
+#include "game/logic/c_logic_scene_world.h"
+#include "game/logic/tests/logic_test_fakes.h"
+#include "game/settings/c_game_settings.h"
+#include "net/messages/client_to_server_requests.h"
+#include "net/messages/network_roles.h"
+#include "vehicle/components/c_scene_vehicle_component_door_manual.h"
+#include "vehicle/components/c_scene_vehicle_component_door_manual_sliding.h"
+#include "vehicle/components/c_scene_vehicle_component_rope_hook.h"
+#include "vehicle/components/component_factory.h"
+#include "vehicle/components/testing/component_definition_builder.h"
+#include "vehicle/geometry/c_vehicle_compartment.h"
+#include "world/scene/c_scene.h"
+#include "world/scene/tests/vehicle_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+constexpr std::uint32_t request_sync_item_slot = 74;
+constexpr std::int32_t item_cable = 7;
+constexpr std::int32_t item_hose = 16;
+constexpr std::int32_t item_rope = 22;
+constexpr std::uint16_t player_peer = 3;
+
+// A world container on the authority with ready vehicles whose body 0 is a static box, one live
+// local player and its peer.
+class component_world
+{
+public:
+    component_world()
+    {
+        network_roles_reset_for_tests();
+        set_network_roles(true, false);
+        scene.physics.init_world();
+        scene.physics.execute_events();
+        add_fixture_block(scene.definitions);
+        session.add(0, true);
+        world.links.requests = &requests;
+        // The world's start links its ropes to its vehicles; this one is not started.
+        scene.ropes.vehicles = &scene.rope_vehicles;
+    }
+    ~component_world()
+    {
+        scene.ropes.clear(nullptr, &scene.physics);
+        // The physics scene owns the boxes; the bodies and the character only point at them.
+        for (const vx_owned_ptr<vehicle_local_entry>& entry : scene.vehicles.entries)
+        {
+            entry->vehicle->wait_body_tasks();
+            for (const vx_owned_ptr<c_scene_vehicle_body>& body : entry->vehicle->bodies)
+                body->physics_object = nullptr;
+        }
+        if (character != nullptr)
+            character->rope_end_object = nullptr;
+        game_settings_get().infinite_money = false;
+        network_roles_reset_for_tests();
+    }
+    component_world(const component_world&) = delete;
+    component_world& operator=(const component_world&) = delete;
+
+    c_scene_vehicle_body& add_vehicle(std::uint32_t id, const vx_vec3d& position)
+    {
+        vehicle_local_entry* entry = add_ready_vehicle(scene.vehicles, id, position);
+        c_scene_vehicle_body& body = *entry->vehicle->bodies.at(0);
+        body.physics_object =
+            scene.physics.create_box(position, vx_vec3(1.0f, 0.5f, 1.0f), 0.0f, 0, 0, false, false);
+        scene.physics.execute_events();
+        return body;
+    }
+
+    // A component of the class made by the factory, at the voxel of the body.
+    template <typename T>
+    T& add_component(c_scene_vehicle_body& body, e_vehicle_component_type type, const vx_vec3i& voxel,
+                     std::uint32_t subtype = 0)
+    {
+        definitions.push_back(std::make_unique<c_component_definition>(
+            component_definition_builder(static_cast<std::int32_t>(type)).take()));
+        c_component_definition& definition = *definitions.back();
+        definition.voxels.emplace_back().flags = 1;
+        definition.logic_gate_subtype = subtype;
+        std::unique_ptr<c_scene_vehicle_component_base> component =
+            create_component_by_type(static_cast<std::uint32_t>(type));
+        component->set_definition(&definition);
+        component->voxel_position = voxel;
+        T& placed = dynamic_cast<T&>(*component);
+        EXPECT_TRUE(body.add_component(component));
+        return placed;
+    }
+
+    // The live local player at the position, its rope end on a small body there.
+    c_object_record& add_player(const vx_vec3d& position)
+    {
+        vx_mat4d transform;
+        transform.set_translation(position);
+        c_object_record& record = scene.objects.create_character_record(transform);
+        record.char_type = 0;
+        record.is_local_player = true;
+        record.live_object = vx_make_owned<c_scene_object>();
+        record.live_object->transform = transform;
+        scene.objects.add_live(record);
+        record.state = 4;
+        record.live_object->character = vx_make_owned<c_live_character>();
+        character = record.live_object->character.get();
+        character->object_id = record.id;
+        character->kind = 0;
+        character->peer_id = player_peer;
+        character->is_local_player = true;
+        character->transform = transform;
+        character->rope_end_object = scene.physics.create_sphere(position, 0.2f, 0.0f, 0, 0, false);
+        scene.physics.execute_events();
+        session.add(player_peer).character = &record;
+        return record;
+    }
+
+    // How many requests of the type were sent so far.
+    std::uint32_t requests_of(std::uint32_t type)
+    {
+        vx_owned_ptr<c_client_to_server_request> request;
+        while (requests.pop(request))
+            sent.push_back(request->type);
+        return static_cast<std::uint32_t>(std::count(sent.begin(), sent.end(), type));
+    }
+
+    c_scene scene{c_scene::without_workers};
+    c_client_to_server_request_queue requests;
+    std::vector<std::uint32_t> sent;
+    c_logic_scene_world world{scene, nullptr};
+    fake_session session;
+    logic_to_game_queue events;
+    c_game_logic logic{world, {true, false}};
+    std::vector<std::unique_ptr<c_component_definition>> definitions;
+    c_live_character* character = nullptr;
+};
+
+c_inventory_slot rope_item(std::int32_t item, std::int32_t uses)
+{
+    c_inventory_slot slot = c_inventory_slot::construct_item(item);
+    slot.uses = uses;
+    return slot;
+}
+
+TEST(ComponentAppliersInTheWorld, ARopeItemJoinsTheHookToTheHand)
+{
+    struct attach_case
+    {
+        const char* what;
+        c_inventory_slot held;
+        std::uint32_t hook_kind;
+        bool joined;
+        float expected_length;
+    };
+    const attach_case cases[] = {
+        {"a rope of uses 3 is 4 m", rope_item(item_rope, 3), 0, true, 4.0f},
+        {"a rope of uses 0", rope_item(item_rope, 0), 0, true, 0.0f},
+        {"a hose gives length 0", rope_item(item_hose, 1), 1, true, 0.0f},
+        {"a cable gives length 0", rope_item(item_cable, 0), 2, true, 0.0f},
+        {"uses 7 attaches nothing", rope_item(item_rope, 7), 0, false, 0.0f},
+        {"uses -1 attaches nothing", rope_item(item_rope, -1), 0, false, 0.0f},
+        {"a rope on a hose hook", rope_item(item_rope, 3), 1, false, 0.0f},
+        {"a rope beyond its length", rope_item(item_rope, 1), 0, false, 0.0f},
+    };
+    for (const attach_case& c : cases)
+    {
+        component_world w;
+        c_scene_vehicle_body& body = w.add_vehicle(10, {0.0, 10.0, 0.0});
+        auto& hook = w.add_component<c_scene_vehicle_component_rope_hook>(
+            body, e_vehicle_component_type::rope_hook, {1, 0, 0}, c.hook_kind);
+        c_object_record& player = w.add_player({0.5, 10.0, 1.5});
+        player.inventory_data.get_slot(2) = c.held;
+        player.inventory_data.active_index = 2;
+        w.logic.apply_use_rope_hook(w.session, w.events, player_peer, 10, 0, {1, 0, 0}, 2, c.held, true);
+        const rope_record* rope = w.character->held_rope();
+        ASSERT_EQ(rope != nullptr, c.joined) << c.what;
+        EXPECT_EQ(hook.is_attached, c.joined) << c.what;
+        EXPECT_EQ(player.inventory_data.get_slot(2).item, c.joined ? 0 : c.held.item) << c.what;
+        EXPECT_EQ(w.requests_of(request_sync_item_slot), c.joined ? 1u : 0u) << c.what;
+        if (!c.joined)
+            continue;
+        // Length 0 spools to the hand's distance.
+        EXPECT_EQ(rope->auto_spool, c.expected_length == 0.0f) << c.what;
+        if (!rope->auto_spool)
+        {
+            EXPECT_FLOAT_EQ(rope->rope_length, c.expected_length) << c.what;
+        }
+        EXPECT_EQ(rope->rope_type,
+                  c_scene_ropes::rope_type_from_item(static_cast<std::uint32_t>(c.held.item)))
+            << c.what;
+        // Applied again: the slot holds no rope any more, so nothing is made or freed.
+        w.logic.apply_use_rope_hook(w.session, w.events, player_peer, 10, 0, {1, 0, 0}, 2, c.held, true);
+        EXPECT_EQ(w.scene.ropes.active.size(), 1u) << c.what;
+        EXPECT_EQ(w.character->held_rope(), rope) << c.what;
+    }
+}
+
+TEST(ComponentAppliersInTheWorld, ARopeFreedFromAHookGoesToTheHandOrAway)
+{
+    component_world w;
+    c_scene_vehicle_body& first = w.add_vehicle(10, {0.0, 10.0, 0.0});
+    c_scene_vehicle_body& second = w.add_vehicle(11, {3.0, 10.0, 0.0});
+    auto& hook_a = w.add_component<c_scene_vehicle_component_rope_hook>(
+        first, e_vehicle_component_type::rope_hook, {1, 0, 0});
+    auto& hook_b = w.add_component<c_scene_vehicle_component_rope_hook>(
+        second, e_vehicle_component_type::rope_hook, {1, 0, 0});
+    c_object_record& player = w.add_player({1.5, 10.0, 1.0});
+    c_character_inventory& inventory = player.inventory_data;
+
+    // From the first hook to the hand, then the hand's end onto the second hook.
+    inventory.get_slot(2) = rope_item(item_rope, 4);
+    inventory.active_index = 2;
+    w.logic.apply_use_rope_hook(w.session, w.events, player_peer, 10, 0, {1, 0, 0}, 2, inventory.get_slot(2),
+                                true);
+    ASSERT_NE(w.character->held_rope(), nullptr);
+    inventory.get_slot(3) = rope_item(item_rope, 4);
+    inventory.active_index = 3;
+    w.logic.apply_use_rope_hook(w.session, w.events, player_peer, 11, 0, {1, 0, 0}, 3, inventory.get_slot(3),
+                                true);
+    ASSERT_EQ(w.scene.ropes.active.size(), 1u);
+    EXPECT_EQ(w.character->held_rope(), nullptr);
+    EXPECT_EQ(hook_a.partner, &hook_b);
+    EXPECT_EQ(inventory.get_slot(3).item, 0);
+
+    // Freed at the second hook while still fastened to the first: it moves to the hand.
+    inventory.active_index = 0;
+    w.logic.apply_use_rope_hook(w.session, w.events, player_peer, 11, 0, {1, 0, 0}, 4, {}, false);
+    ASSERT_EQ(w.scene.ropes.active.size(), 1u);
+    const rope_record* held = w.character->held_rope();
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->anchor_a.component, &hook_a);
+    EXPECT_FALSE(hook_b.is_attached);
+    EXPECT_EQ(inventory.get_slot(4).item, item_rope);
+
+    // A slot that is not free keeps its item and the rope stays.
+    inventory.get_slot(5) = c_inventory_slot::construct_item(6);
+    w.logic.apply_use_rope_hook(w.session, w.events, player_peer, 10, 0, {1, 0, 0}, 5, {}, false);
+    EXPECT_EQ(w.scene.ropes.active.size(), 1u);
+    EXPECT_EQ(inventory.get_slot(5).item, 6);
+
+    // Freed at the first hook with its other end in the hand: it is removed.
+    w.logic.apply_use_rope_hook(w.session, w.events, player_peer, 10, 0, {1, 0, 0}, 6, {}, false);
+    EXPECT_EQ(w.scene.ropes.active.size(), 0u);
+    EXPECT_EQ(w.character->held_rope(), nullptr);
+    EXPECT_FALSE(hook_a.is_attached);
+    EXPECT_EQ(inventory.get_slot(6).item, item_rope);
+
+    // Applied again, nothing is on the hook: the slot is not filled twice.
+    inventory.get_slot(6) = {};
+    w.logic.apply_use_rope_hook(w.session, w.events, player_peer, 10, 0, {1, 0, 0}, 6, {}, false);
+    EXPECT_EQ(inventory.get_slot(6).item, 0);
+    // A body index equal to the count, or a slot past the inventory, changes nothing.
+    inventory.get_slot(7) = rope_item(item_rope, 3);
+    inventory.active_index = 7;
+    w.logic.apply_use_rope_hook(w.session, w.events, player_peer, 10, 1, {1, 0, 0}, 7, {}, true);
+    w.logic.apply_use_rope_hook(w.session, w.events, player_peer, 10, 0, {1, 0, 0}, 11, {}, true);
+    EXPECT_EQ(w.scene.ropes.active.size(), 0u);
+    EXPECT_EQ(inventory.get_slot(7).item, item_rope);
+}
+
+TEST(ComponentAppliersInTheWorld, FuelBoughtFillsTheCompartmentAndChargesOnce)
+{
+    constexpr std::int32_t int_max = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t int_min = std::numeric_limits<std::int32_t>::min();
+    struct fuel_case
+    {
+        const char* what;
+        std::uint32_t body;
+        std::uint32_t container;
+        float amount;
+        std::int32_t cost;
+        std::uint32_t fluid;
+        bool infinite_money;
+        std::int32_t balance;
+        std::int32_t expected_balance;
+        float expected_total;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const fuel_case cases[] = {
+        {"bought", 0, 0, 30.0f, 50, 1, false, 1000, 950, 30.0f},
+        {"beyond the room", 0, 0, 500.0f, 50, 1, false, 1000, 950, 100.0f},
+        {"infinite money fills and leaves the balance", 0, 0, 30.0f, 50, 1, true, 1000, 1000, 30.0f},
+        {"sold back", 0, 0, -5.0f, -1, 1, false, 1000, 1001, 0.0f},
+        {"container past the list", 0, 1, 30.0f, 50, 1, false, 1000, 950, 0.0f},
+        {"body index equal to the count", 1, 0, 30.0f, 50, 1, false, 1000, 950, 0.0f},
+        {"fluid slot 10", 0, 0, 30.0f, 50, 10, false, 1000, 950, 0.0f},
+        {"amount not finite", 0, 0, nan, 50, 1, false, 1000, 1000, 0.0f},
+        {"the balance stops at its lowest", 0, 0, 1.0f, 100, 1, false, int_min + 10, int_min, 1.0f},
+        {"the balance stops at its highest", 0, 0, 1.0f, -100, 1, false, int_max - 10, int_max, 1.0f},
+    };
+    for (const fuel_case& c : cases)
+    {
+        component_world w;
+        c_scene_vehicle_body& body = w.add_vehicle(10, {0.0, 10.0, 0.0});
+        c_vehicle_compartment& tank = body.compartments.add_compartment();
+        tank.volume = 100.0f;
+        game_settings_get().infinite_money = c.infinite_money;
+        w.scene.game_data.currency = c.balance;
+        w.logic.apply_purchase_fuel_from_vehicle(10, c.body, c.container, c.amount, c.cost, c.fluid);
+        EXPECT_EQ(w.scene.game_data.currency.load(), c.expected_balance) << c.what;
+        EXPECT_FLOAT_EQ(tank.contents.vol_total, c.expected_total) << c.what;
+        EXPECT_FLOAT_EQ(tank.contents.volumes[1], c.expected_total) << c.what;
+        EXPECT_FLOAT_EQ(tank.fill, c.expected_total / 100.0f) << c.what;
+    }
+}
+
+TEST(ComponentAppliersInTheWorld, RepairLowersTheComponentsDamage)
+{
+    component_world w;
+    c_scene_vehicle_body& body = w.add_vehicle(10, {0.0, 10.0, 0.0});
+    c_scene_vehicle_component_base& block = *body.get_component_at_voxel({0, 0, 0});
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct repair_case
+    {
+        const char* what;
+        std::uint32_t body;
+        vx_vec3i voxel;
+        vx_vec3d position;
+        std::uint32_t amount;
+        std::uint32_t expected_damage;
+    };
+    const repair_case cases[] = {
+        {"lowered", 0, {0, 0, 0}, {0.0, 10.0, 0.0}, 10, 20},
+        {"body index equal to the count", 1, {0, 0, 0}, {0.0, 10.0, 0.0}, 10, 30},
+        {"no component at the voxel", 0, {4, 0, 0}, {0.0, 10.0, 0.0}, 10, 30},
+        {"position not finite", 0, {0, 0, 0}, {nan, 10.0, 0.0}, 10, 30},
+        {"down to intact at most", 0, {0, 0, 0}, {0.0, 10.0, 0.0}, 0xFFFFFFFFu, 0},
+    };
+    for (const repair_case& c : cases)
+    {
+        (void)block.set_damage(30);
+        w.logic.apply_repair_vehicle(player_peer, 10, c.body, c.voxel, c.position, c.amount);
+        EXPECT_EQ(block.damage, c.expected_damage) << c.what;
+    }
+}
+
+TEST(ComponentAppliersInTheWorld, ManualDoorsWakeTheirBodyThroughTheCommandQueue)
+{
+    component_world w;
+    c_scene_vehicle_body& body = w.add_vehicle(10, {0.0, 10.0, 0.0});
+    auto& door = w.add_component<c_scene_vehicle_component_door_manual>(
+        body, e_vehicle_component_type::door_manual, {1, 0, 0});
+    auto& sliding = w.add_component<c_scene_vehicle_component_door_manual_sliding>(
+        body, e_vehicle_component_type::door_manual_sliding, {2, 0, 0});
+    const std::uint32_t queued = w.scene.physics.events().size();
+    w.logic.apply_set_manual_door(10, 0, {1, 0, 0}, true, false);
+    w.logic.apply_set_manual_door(10, 0, {2, 0, 0}, true, true);
+    EXPECT_TRUE(door.is_open);
+    EXPECT_TRUE(sliding.is_open);
+    EXPECT_EQ(w.scene.physics.events().size(), queued + 2);
+    // A flag that does not match the door wakes nothing.
+    w.logic.apply_set_manual_door(10, 0, {1, 0, 0}, false, true);
+    EXPECT_EQ(w.scene.physics.events().size(), queued + 2);
+    EXPECT_TRUE(door.is_open);
+    // The queued wake-ups run with the commands before the next step.
+    w.scene.physics.execute_events();
+    EXPECT_EQ(w.scene.physics.events().size(), 0u);
+}
+
+} // namespace
