@@ -1,6 +1,11 @@
 #pragma once
 // Base of the scene's queued commands (vx_physics_scene::event).
 
+#include "engine/physics/vx_physics_event_pool.h"
+
+#include <cstddef>
+#include <new>
+
 class vx_physics_scene;
 
 // A queued command. Commands are executed in push order by the scene's execute_events and
@@ -14,4 +19,19 @@ public:
     virtual ~vx_physics_event() = default;
     // Applies the command to the scene; the base does nothing.
     virtual void execute(vx_physics_scene& scene);
+
+    // Commands live in the pool's blocks (over-aligned ones on the heap).
+    static void* operator new(std::size_t size) { return vx_physics_event_pool::allocate(size); }
+    static void operator delete(void* block, std::size_t size) noexcept
+    {
+        vx_physics_event_pool::release(block, size);
+    }
+    static void* operator new(std::size_t size, std::align_val_t alignment)
+    {
+        return ::operator new(size, alignment);
+    }
+    static void operator delete(void* block, std::size_t, std::align_val_t alignment) noexcept
+    {
+        ::operator delete(block, alignment);
+    }
 };

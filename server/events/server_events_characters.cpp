@@ -15,6 +15,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <span>
+#include <vector>
 
 namespace
 {
@@ -379,11 +381,88 @@ void apply_logic_character_event(server_event_context& context, c_game_logic& lo
     }
 }
 
-// The inventory, equipment sound, teleport, fast-travel and wardrobe events (36 to 39, 82, 91,
-// 93, 94 and 125): their logic appliers are wired here once they exist.
-void apply_inventory_and_travel_event(server_event_context& /*context*/, c_game_logic& /*logic*/,
-                                      c_server_to_client_event& /*event*/)
+// The inventory, equipment sound, teleport, fast-travel, wardrobe and unlock events, handed to
+// the logic's inventory and world appliers with their fields in the appliers' order.
+void apply_logic_inventory_event(server_event_context& context, c_game_logic& logic,
+                                 c_server_to_client_event& event)
 {
+    c_server_event_state& state = context.state;
+    logic_to_game_queue* events = state.logic_to_game_events;
+    c_logic_peer_session* peers = state.logic_peers;
+    switch (event.type_id)
+    {
+    case c_server_to_client_event_set_inventory_item::kind_id:
+        if (events != nullptr)
+        {
+            const auto& e = server_event_as<c_server_to_client_event_set_inventory_item>(event);
+            logic.apply_set_inventory_item(*events, e.character_id, e.slot_index, e.slot, e.flag);
+        }
+        break;
+    case c_server_to_client_event_set_active_inventory_slot::kind_id:
+        if (events != nullptr)
+        {
+            const auto& e = server_event_as<c_server_to_client_event_set_active_inventory_slot>(event);
+            logic.apply_set_active_inventory_slot(*events, e.character_id, e.slot_index);
+        }
+        break;
+    case c_server_to_client_event_on_use_inventory_equipment::kind_id:
+        // Only a record with a live object uses the item.
+        if (events != nullptr && state.logic_world != nullptr)
+        {
+            const auto& e = server_event_as<c_server_to_client_event_on_use_inventory_equipment>(event);
+            const c_object_record* record = applier_find_record(*state.logic_world, e.character_id);
+            if (record != nullptr && record->live_object)
+                logic.apply_on_use_inventory_equipment(*events, e.character_id, e.slot_index, e.slot);
+        }
+        break;
+    case c_server_to_client_event_play_equipment_sfx::kind_id:
+    {
+        const auto& e = server_event_as<c_server_to_client_event_play_equipment_sfx>(event);
+        logic.apply_play_equipment_sfx(e.character_id, static_cast<std::int32_t>(e.value), e.sound_name,
+                                       e.flag, e.value_a, e.value_b);
+        break;
+    }
+    case c_server_to_client_event_teleport_player::kind_id:
+        if (peers != nullptr && events != nullptr)
+        {
+            const auto& e = server_event_as<c_server_to_client_event_teleport_player>(event);
+            logic.apply_teleport_player(*peers, *events, e.peer_id, e.position, e.flag ? 1 : 0);
+        }
+        break;
+    case c_server_to_client_event_fast_travel::kind_id:
+        if (events != nullptr)
+        {
+            const auto& e = server_event_as<c_server_to_client_event_fast_travel>(event);
+            logic.apply_fast_travel(*events, e.position, e.flag ? 1 : 0);
+        }
+        break;
+    case c_server_to_client_event_use_wardrobe::kind_id:
+        if (peers != nullptr)
+            logic.apply_use_wardrobe(*peers,
+                                     server_event_as<c_server_to_client_event_use_wardrobe>(event).peer_id);
+        break;
+    case c_server_to_client_event_leave_wardrobe::kind_id:
+        if (peers != nullptr)
+        {
+            const auto& e = server_event_as<c_server_to_client_event_leave_wardrobe>(event);
+            logic.apply_leave_wardrobe(*peers, e.peer_id,
+                                       std::span<const std::uint8_t>(e.data.data(), e.data.size()));
+        }
+        break;
+    case c_server_to_client_event_set_inventory::kind_id:
+    {
+        // The wire's list rule bounds the items; the names are copied once per event.
+        const auto& e = server_event_as<c_server_to_client_event_set_inventory>(event);
+        std::vector<c_game_logic::inventory_unlock> unlocks;
+        unlocks.reserve(e.items.size());
+        for (std::uint32_t i = 0; i < e.items.size(); ++i)
+            unlocks.push_back({e.items.at(i).name, e.items.at(i).flag});
+        logic.apply_set_inventory(unlocks);
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 } // namespace
@@ -423,7 +502,7 @@ void apply_character_event(server_event_context& context, c_server_to_client_eve
     if (logic != nullptr)
     {
         apply_logic_character_event(context, *logic, event);
-        apply_inventory_and_travel_event(context, *logic, event);
+        apply_logic_inventory_event(context, *logic, event);
     }
     // The state changes that follow the logic's work happen without a logic too.
     if (event.type_id == c_server_to_client_event_fast_travel::kind_id ||

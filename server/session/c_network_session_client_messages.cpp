@@ -51,8 +51,10 @@ void c_network_session::process_server_messages(c_game_message_rings& rings, c_c
             m_local_peer_id = static_cast<std::uint16_t>(reply.peer_id & 0xFFFF);
             local.peer_id = m_local_peer_id;
             local.state = e_peer_state::joined;
+            // The authority's own settings are what it sent: a client in its process (the
+            // server's test clients) leaves them alone, as the server's workers read them.
             vx_archive archive(e_archive_mode::binary, false);
-            if (archive.load_input(reply.settings))
+            if (!network_is_authority() && archive.load_input(reply.settings))
             {
                 serialise_join_settings(archive, game_settings_get());
             }

@@ -420,9 +420,10 @@ void c_scene::tick_phase_layers(c_scene_tick_state&)
 
 void c_scene::tick_layer_list(c_scene_tick_state&)
 {
-    // The sonar noise list lives for one tick; the world layers' own lists age at step 20.
-    layers.tick_list.destroy();
-    layers.laser_points.destroy();
+    // The sonar noise list lives for one tick (its storage stays for the next fill); the world
+    // layers' own lists age at step 20.
+    layers.tick_list.clear_keeping_storage();
+    layers.laser_points.clear_keeping_storage();
 }
 
 void c_scene::tick_drill_rods_and_fires(c_scene_tick_state& state)

@@ -43,7 +43,7 @@ public:
 class event_application_rig
 {
 public:
-    event_application_rig()
+    explicit event_application_rig(logic_role role = logic_role{true, false}) : characters(role)
     {
         state.state_switch = &state_switch;
         state.set_tick_rate = [this](std::uint32_t rate) { tick_rates.push_back(rate); };

@@ -8,8 +8,10 @@
 #include "game/settings/c_game_settings.h"
 #include "game/settings/c_server_config.h"
 #include "game/settings/tests/app_test_support.h"
+#include "game/states/c_event_logic_to_game.h"
 #include "game/states/running/c_logic_state_provider.h"
 #include "net/messages/network_roles.h"
+#include "net/messages/server_to_client_events.h"
 #include "net/transport/auth_identity.h"
 #include "net/transport/udp_p2p_service.h"
 #include "net/transport/vx_network_api.h"
@@ -26,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -77,7 +80,11 @@ protected:
                    c_server_to_client_event_list& list)
             {
                 ++updates_applied;
+                if (before_apply)
+                    before_apply(list);
                 events->apply(platform_, application_, list);
+                if (after_apply)
+                    after_apply();
             });
         session_hooks.set_limits(4, vx_string());
         api->start();
@@ -144,6 +151,9 @@ protected:
     std::unique_ptr<c_client_request_handler> requests;
     std::unique_ptr<c_server_event_application> events;
     std::uint32_t updates_applied = 0;
+    // Test hooks around each update of peer 0.
+    std::function<void(c_server_to_client_event_list&)> before_apply;
+    std::function<void()> after_apply;
     c_server_test_client first;
     c_server_test_client second;
 };
@@ -189,6 +199,60 @@ TEST_F(ServerOwnClient, EachTickOfPeerZeroIsAppliedOnceInTheNextTick)
     const std::uint64_t ran = state->server_tick_count() - ticks;
     EXPECT_GE(updates_applied - applied, ran - 1);
     EXPECT_LE(updates_applied - applied, ran);
+}
+
+// Every motion state reads as stale.
+class own_client_stale_motion final : public c_motion_state_sink
+{
+public:
+    e_motion_state_result apply_motion_state(const c_server_to_client_event&) override
+    {
+        ++seen;
+        return e_motion_state_result::stale;
+    }
+    std::uint32_t seen = 0;
+};
+
+TEST_F(ServerOwnClient, AStaleMotionStateDoesNotCostTheChatLineBehindIt)
+{
+    own_client_stale_motion motion;
+    events->state().motion_states = &motion;
+    const vx_string line("after the stale state");
+    // The chat broadcast reaches peer 0's update; a motion state is placed in front of it.
+    before_apply = [&](c_server_to_client_event_list& list)
+    {
+        c_server_to_client_event_list placed;
+        for (std::uint32_t i = 0; i < list.size(); ++i)
+        {
+            const c_server_to_client_event* event = list.at(i).get();
+            if (event != nullptr && event->type_id == c_server_to_client_event_chat_message::kind_id &&
+                static_cast<const c_server_to_client_event_chat_message&>(*event).message == line)
+                placed.push_back(vx_make_owned<c_server_to_client_event_set_dynamic_motion_state>());
+            placed.push_back(std::move(list.at(i)));
+        }
+        list = std::move(placed);
+    };
+    // The presentation's queue is read and refilled in order, so the game state still gets it.
+    std::uint32_t chat_lines = 0;
+    after_apply = [&]
+    {
+        std::vector<vx_owned_ptr<c_event_logic_to_game>> queued;
+        vx_owned_ptr<c_event_logic_to_game> event;
+        while (state->logic_to_game_events.pop(event))
+        {
+            if (event->get_type() == c_event_logic_to_game_chat_message::type_id &&
+                static_cast<const c_event_logic_to_game_chat_message&>(*event).text == line)
+                ++chat_lines;
+            queued.push_back(std::move(event));
+        }
+        for (vx_owned_ptr<c_event_logic_to_game>& kept : queued)
+            state->logic_to_game_events.push(std::move(kept));
+    };
+    join(first, "Keeper");
+    first.say(std::string(line.view()));
+    ASSERT_TRUE(run_until([&] { return chat_lines > 0; })) << log.text();
+    EXPECT_EQ(chat_lines, 1u);
+    EXPECT_GE(motion.seen, 1u);
 }
 
 } // namespace

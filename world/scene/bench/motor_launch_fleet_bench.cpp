@@ -10,7 +10,8 @@
 //                      simulate, post-tick, wire propagation, end of the network step (a
 //                      separate pass after the measured ticks), and each step on its own
 //                      (emit_, networks_, simulate_, post_tick_, propagate_, end_ _percent)
-// allocs_per_tick is the heap allocations of one component pass in steady state; engine_rps the
+// allocs_per_tick is the heap allocations of one component pass in steady state (after a first
+// pass, with the queued physics commands run between passes as between ticks); engine_rps the
 // first launch's engine speed after the measured ticks.
 
 #include "effects_audio/sound_bank/c_sound_bank.h"
@@ -259,9 +260,15 @@ void BM_MotorLaunchFleet(benchmark::State& state)
                   });
             timed(4, [](c_scene_vehicle& vehicle) { vehicle.propagate_logic_links(); });
             timed(5, [](c_scene_vehicle& vehicle) { vehicle.end_network_step(); });
-            allocations += bench_allocation_count() - before;
-            scene.layers.tick_list.destroy();
-            scene.layers.noise_points.destroy();
+            // The first pass fills the kept storage; steady state is the passes after it.
+            if (pass > 0)
+                allocations += bench_allocation_count() - before;
+            // The commands the steps queued run and are deleted, as between two real ticks.
+            scene.physics.execute_events();
+            // Both lists keep their storage in the scene (the sonar list is emptied every tick,
+            // noise points age out).
+            scene.layers.tick_list.clear_keeping_storage();
+            scene.layers.noise_points.clear_keeping_storage();
         }
 
         const double per_tick = 100.0 / launch_tick_budget_ns;
@@ -277,7 +284,7 @@ void BM_MotorLaunchFleet(benchmark::State& state)
             components += step_ns[step];
         }
         state.counters["components_percent"] = components * per_tick / component_passes;
-        state.counters["allocs_per_tick"] = static_cast<double>(allocations) / component_passes;
+        state.counters["allocs_per_tick"] = static_cast<double>(allocations) / (component_passes - 1);
         scene.vehicles.remove_all(scene.physics);
         scene.physics.execute_events();
     }

@@ -1,0 +1,101 @@
+// Storage of queued commands: blocks come back to their size class and are handed out again, the
+// kept count is bounded, and a tick's commands reuse the blocks of the last tick's.
+
+#include "engine/physics/tests/physics_test_util.h"
+#include "engine/physics/vx_physics_event_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+
+struct event_pool_case
+{
+    const char* name;
+    std::size_t size;
+    bool pooled;
+};
+
+TEST(PhysicsEventPool, BlocksReturnToTheirSizeClassAndAreHandedOutAgain)
+{
+    const event_pool_case cases[] = {
+        {"smallest", 1, true},       {"one step", 16, true},        {"just above a step", 17, true},
+        {"impulse sized", 48, true}, {"largest pooled", 256, true}, {"just too large", 257, false},
+        {"large", 4096, false},
+    };
+    for (const event_pool_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        void* block = vx_physics_event_pool::allocate(c.size);
+        ASSERT_NE(block, nullptr);
+        const std::uint32_t kept = vx_physics_event_pool::kept_blocks(c.size);
+        // The whole block is usable.
+        std::memset(block, 0xA5, c.size);
+        vx_physics_event_pool::release(block, c.size);
+        if (!c.pooled)
+        {
+            EXPECT_EQ(vx_physics_event_pool::kept_blocks(c.size), 0u);
+            continue;
+        }
+        EXPECT_EQ(vx_physics_event_pool::kept_blocks(c.size), kept + 1);
+        void* again = vx_physics_event_pool::allocate(c.size);
+        EXPECT_EQ(again, block);
+        EXPECT_EQ(vx_physics_event_pool::kept_blocks(c.size), kept);
+        vx_physics_event_pool::release(again, c.size);
+    }
+    // A null block is ignored.
+    vx_physics_event_pool::release(nullptr, 48);
+}
+
+TEST(PhysicsEventPool, KeptBlocksAreBoundedPerClass)
+{
+    // A class no command of these tests uses.
+    constexpr std::size_t size = 232;
+    std::vector<void*> blocks;
+    const std::uint32_t extra = 100;
+    for (std::uint32_t i = 0; i < vx_physics_event_pool::kept_per_class + extra; ++i)
+        blocks.push_back(vx_physics_event_pool::allocate(size));
+    for (void* block : blocks)
+        vx_physics_event_pool::release(block, size);
+    EXPECT_EQ(vx_physics_event_pool::kept_blocks(size), vx_physics_event_pool::kept_per_class);
+}
+
+TEST_F(PhysicsSceneFixture, ATicksCommandsReuseTheBlocksOfTheLastTick)
+{
+    scene.execute_events();
+    const auto queue_impulses = [&]
+    {
+        std::vector<const void*> blocks;
+        for (int i = 0; i < 8; ++i)
+        {
+            scene.apply_impulse(default_box, {1.0f, 0.0f, 0.0f}, {}, false);
+            blocks.push_back(scene.events().back());
+        }
+        return blocks;
+    };
+    std::vector<const void*> first = queue_impulses();
+    scene.execute_events();
+    std::vector<const void*> second = queue_impulses();
+    // Freed last-in first-out: the same eight blocks in reverse order.
+    std::reverse(second.begin(), second.end());
+    EXPECT_EQ(first, second);
+    scene.execute_events();
+
+    // Commands deleted without running give their blocks back too.
+    const void* unrun = nullptr;
+    {
+        vx_physics_scene other;
+        other.apply_impulse(default_box, {1.0f, 0.0f, 0.0f}, {}, false);
+        unrun = other.events().back();
+    }
+    scene.apply_impulse(default_box, {1.0f, 0.0f, 0.0f}, {}, false);
+    EXPECT_EQ(scene.events().back(), unrun);
+}
+
+} // namespace

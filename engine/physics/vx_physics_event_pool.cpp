@@ -1,0 +1,139 @@
+#include "engine/physics/vx_physics_event_pool.h"
+
+#include <array>
+#include <atomic>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VX_EVENT_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VX_EVENT_POOL_ASAN 1
+#endif
+#endif
+
+#if defined(VX_EVENT_POOL_ASAN)
+#include <sanitizer/asan_interface.h>
+#define VX_EVENT_POOL_POISON(block, size) ASAN_POISON_MEMORY_REGION(block, size)
+#define VX_EVENT_POOL_UNPOISON(block, size) ASAN_UNPOISON_MEMORY_REGION(block, size)
+#else
+#define VX_EVENT_POOL_POISON(block, size) ((void)(block), (void)(size))
+#define VX_EVENT_POOL_UNPOISON(block, size) ((void)(block), (void)(size))
+#endif
+
+namespace
+{
+
+constexpr std::size_t event_pool_classes =
+    vx_physics_event_pool::largest_pooled / vx_physics_event_pool::size_step;
+
+// A free block holds the link to the next one in its first bytes.
+struct event_pool_block
+{
+    event_pool_block* next;
+};
+
+// Trivially destructible on purpose: commands of scenes that outlive the program's statics
+// still give their blocks back safely.
+struct event_pool_lists
+{
+    std::atomic_flag busy;
+    std::array<event_pool_block*, event_pool_classes> heads;
+    std::array<std::uint32_t, event_pool_classes> counts;
+};
+
+constinit event_pool_lists event_pool{};
+
+class event_pool_guard
+{
+public:
+    event_pool_guard()
+    {
+        while (event_pool.busy.test_and_set(std::memory_order_acquire))
+        {
+            event_pool.busy.wait(true, std::memory_order_relaxed);
+        }
+    }
+    ~event_pool_guard()
+    {
+        event_pool.busy.clear(std::memory_order_release);
+        event_pool.busy.notify_one();
+    }
+    event_pool_guard(const event_pool_guard&) = delete;
+    event_pool_guard& operator=(const event_pool_guard&) = delete;
+};
+
+// The size class of `size`, or event_pool_classes when it is not pooled.
+std::size_t event_pool_class(std::size_t size) noexcept
+{
+    if (size == 0 || size > vx_physics_event_pool::largest_pooled)
+    {
+        return event_pool_classes;
+    }
+    return (size - 1) / vx_physics_event_pool::size_step;
+}
+
+std::size_t event_pool_class_bytes(std::size_t index) noexcept
+{
+    return (index + 1) * vx_physics_event_pool::size_step;
+}
+
+} // namespace
+
+void* vx_physics_event_pool::allocate(std::size_t size)
+{
+    const std::size_t index = event_pool_class(size);
+    if (index == event_pool_classes)
+    {
+        return ::operator new(size);
+    }
+    {
+        const event_pool_guard guard;
+        if (event_pool_block* block = event_pool.heads[index])
+        {
+            VX_EVENT_POOL_UNPOISON(block, event_pool_class_bytes(index));
+            event_pool.heads[index] = block->next;
+            --event_pool.counts[index];
+            return block;
+        }
+    }
+    return ::operator new(event_pool_class_bytes(index));
+}
+
+void vx_physics_event_pool::release(void* block, std::size_t size) noexcept
+{
+    if (block == nullptr)
+    {
+        return;
+    }
+    const std::size_t index = event_pool_class(size);
+    if (index == event_pool_classes)
+    {
+        ::operator delete(block);
+        return;
+    }
+    {
+        const event_pool_guard guard;
+        if (event_pool.counts[index] < kept_per_class)
+        {
+            auto* free_block = ::new (block) event_pool_block{event_pool.heads[index]};
+            event_pool.heads[index] = free_block;
+            ++event_pool.counts[index];
+            // The link stays readable so that leak checks follow the list.
+            VX_EVENT_POOL_POISON(free_block + 1, event_pool_class_bytes(index) - sizeof(event_pool_block));
+            return;
+        }
+    }
+    ::operator delete(block);
+}
+
+std::uint32_t vx_physics_event_pool::kept_blocks(std::size_t size) noexcept
+{
+    const std::size_t index = event_pool_class(size);
+    if (index == event_pool_classes)
+    {
+        return 0;
+    }
+    const event_pool_guard guard;
+    return event_pool.counts[index];
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Storage of the scene's queued commands. A tick queues and deletes the same kinds of small
+// commands again and again (forces, impulses, velocities); their blocks are kept on free lists,
+// one per size class, so a steady tick takes nothing from the heap.
+
+#include <cstddef>
+#include <cstdint>
+
+class vx_physics_event_pool
+{
+public:
+    // Block sizes are rounded up to this step; larger commands go to the heap directly.
+    static constexpr std::size_t size_step = 16;
+    static constexpr std::size_t largest_pooled = 256;
+    // Blocks kept per size class; a freed block beyond this goes back to the heap.
+    static constexpr std::uint32_t kept_per_class = 16384;
+
+    // A block of at least `size` bytes (aligned for any command of default alignment).
+    [[nodiscard]] static void* allocate(std::size_t size);
+    // Gives back a block from allocate with the same size.
+    static void release(void* block, std::size_t size) noexcept;
+    // Free blocks kept for the size class of `size` (0 for sizes not pooled).
+    [[nodiscard]] static std::uint32_t kept_blocks(std::size_t size) noexcept;
+};
