@@ -4,11 +4,13 @@
 // implements it over its peer table.
 
 #include "engine/core/math/vx_vec.h"
+#include "net/messages/c_network_message.h"
 #include "net/messages/c_server_to_client_event.h"
 
 #include <cstdint>
 
 class c_object_record;
+class c_peer_sent_state;
 
 // The vehicle body a peer's character rides on, and its position there.
 struct logic_peer_ride
@@ -38,6 +40,11 @@ public:
     // The player's rights as the session holds them.
     [[nodiscard]] virtual bool is_admin() const { return false; }
     [[nodiscard]] virtual bool is_authorised() const { return false; }
+    // The peer's list of large messages (12, 13), each sent as a block of its own; null when it
+    // gets none.
+    [[nodiscard]] virtual c_network_message_list* large_messages() { return nullptr; }
+    // What was already sent to the peer (its vehicle states); null when nothing is kept.
+    [[nodiscard]] virtual c_peer_sent_state* sent_state() { return nullptr; }
 
 protected:
     ~c_logic_peer() = default;

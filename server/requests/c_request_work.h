@@ -11,4 +11,9 @@ public:
 
     // 86: how many other vehicles stand in the vehicle's workbench.
     virtual void map_vehicle_pressed(std::uint16_t peer_id, std::uint32_t vehicle_id) = 0;
+    // 19, 25, 26, 27: the vehicle requests.
+    virtual void use_workbench(std::uint16_t peer_id, std::uint32_t workbench_id) = 0;
+    virtual void get_vehicle_data(std::uint16_t peer_id, std::uint32_t vehicle_id) = 0;
+    virtual void edit_vehicle(std::uint16_t peer_id, std::uint32_t vehicle_id) = 0;
+    virtual void teleport_vehicle(std::uint16_t peer_id, std::uint32_t vehicle_id, bool despawn) = 0;
 };

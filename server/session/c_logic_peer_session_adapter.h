@@ -33,6 +33,8 @@ private:
         void set_teleported() override { peer->is_teleported = true; }
         [[nodiscard]] bool is_admin() const override { return peer->admin_flag != 0; }
         [[nodiscard]] bool is_authorised() const override { return peer->authorised_flag != 0; }
+        [[nodiscard]] c_network_message_list* large_messages() override { return &peer->large_outgoing; }
+        [[nodiscard]] c_peer_sent_state* sent_state() override { return peer; }
 
         c_network_peer* peer = nullptr;
     };

@@ -58,7 +58,11 @@ public:
     // budget is spent.
     bool spawn_uploaded_vehicle(c_network_message_client_to_server_request_spawn_vehicle& message) override;
     // The add-ons that hear of uploaded vehicles.
-    void bind_upload_addons(c_addon_notifications& addons) { m_upload_addons = &addons; }
+    void bind_upload_addons(c_addon_notifications& addons)
+    {
+        m_upload_addons = &addons;
+        bind_request_work_links();
+    }
     // The server's request work over the world and the peers; null before the states are made.
     [[nodiscard]] c_server_request_work* request_work()
     {
@@ -105,4 +109,6 @@ private:
 
     // Null until the world started.
     [[nodiscard]] std::optional<c_save_supervisor_context> save_context();
+    // The request work's settings, file lock, add-ons, lines and character ejection.
+    void bind_request_work_links();
 };
