@@ -48,7 +48,8 @@ inline vehicle_read_limits*& current_vehicle_read_limits()
 class vehicle_read_limits_scope
 {
 public:
-    explicit vehicle_read_limits_scope(vehicle_read_limits& limits) : m_previous(current_vehicle_read_limits())
+    explicit vehicle_read_limits_scope(vehicle_read_limits& limits)
+        : m_previous(current_vehicle_read_limits())
     {
         current_vehicle_read_limits() = &limits;
     }

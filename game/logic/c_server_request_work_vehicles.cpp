@@ -125,10 +125,10 @@ bool c_server_request_work::take_vehicle_snapshot(c_scene_vehicle& vehicle, std:
 {
     vx_array<std::uint8_t> snapshot;
     vx_string reason;
-    const bool written = m_vehicle_links.write_snapshot
-                             ? m_vehicle_links.write_snapshot(vehicle, snapshot, reason)
-                             : vehicle.write_binary_snapshot(&m_scene.definitions, snapshot,
-                                                             e_binary_format::wire, &reason);
+    const bool written =
+        m_vehicle_links.write_snapshot
+            ? m_vehicle_links.write_snapshot(vehicle, snapshot, reason)
+            : vehicle.write_binary_snapshot(&m_scene.definitions, snapshot, e_binary_format::wire, &reason);
     if (!written || !byte_array_compress(snapshot, compressed))
     {
         log_line("Vehicle " + std::to_string(vehicle_id) + " stays in the world: its snapshot failed (" +
@@ -146,7 +146,8 @@ void c_server_request_work::prepare_taken_vehicle(c_scene_vehicle& vehicle, std:
 }
 
 void c_server_request_work::send_workbench(c_logic_peer& requester, const vx_vec3d& position,
-                                           std::uint32_t workbench_id, const vx_array<std::uint8_t>& compressed)
+                                           std::uint32_t workbench_id,
+                                           const vx_array<std::uint8_t>& compressed)
 {
     for (std::uint32_t i = 0; i < m_peers.peer_count(); ++i)
     {
@@ -168,7 +169,8 @@ void c_server_request_work::send_workbench(c_logic_peer& requester, const vx_vec
 
 void c_server_request_work::refund_vehicle_to_workbench(c_scene_vehicle& vehicle, const workbench& bench)
 {
-    const c_game_settings& settings = m_vehicle_links.settings ? *m_vehicle_links.settings : default_settings();
+    const c_game_settings& settings =
+        m_vehicle_links.settings ? *m_vehicle_links.settings : default_settings();
     std::int64_t money = 0;
     tile_inventory* inventory = nullptr;
     if (bench.tile != nullptr)
@@ -221,8 +223,9 @@ void c_server_request_work::refund_vehicle_to_workbench(c_scene_vehicle& vehicle
                 }
                 else if (type == 2 || type == 3)
                 {
-                    add_refund(money, std::int64_t{weapon->ammo_loaded} *
-                                          weapon_ammo_unit_cost(weapon->ammo_type, weapon->property_ammo_damage));
+                    add_refund(money,
+                               std::int64_t{weapon->ammo_loaded} *
+                                   weapon_ammo_unit_cost(weapon->ammo_type, weapon->property_ammo_damage));
                 }
                 else if (type == 6)
                 {
@@ -256,10 +259,13 @@ void c_server_request_work::serve_use_workbench(std::uint16_t peer_id, std::uint
         return;
     bench.object = bench.tile->data->definition.find_object_by_id(static_cast<std::int32_t>(workbench_id));
     bench.grid = bench.object != nullptr ? bench.object->as_edit_grid() : nullptr;
-    if (bench.grid == nullptr || !within_reach(position, bench.object->transform.translation(), workbench_reach))
+    if (bench.grid == nullptr ||
+        !within_reach(position, bench.object->transform.translation(), workbench_reach))
         return;
-    const c_game_settings& settings = m_vehicle_links.settings ? *m_vehicle_links.settings : default_settings();
-    const c_scene_object_interactable* interactable = find_workbench_interactable(*bench.tile, bench.object->id);
+    const c_game_settings& settings =
+        m_vehicle_links.settings ? *m_vehicle_links.settings : default_settings();
+    const c_scene_object_interactable* interactable =
+        find_workbench_interactable(*bench.tile, bench.object->id);
     if (!bench.tile->purchased && !settings.unlock_all_islands &&
         !(interactable != nullptr && interactable->is_ignore_purchased))
         return;
@@ -274,7 +280,8 @@ void c_server_request_work::serve_use_workbench(std::uint16_t peer_id, std::uint
         if (bench.grid->is_static && !entry->vehicle->is_static)
             return;
         const vehicle_registry_record* record = m_scene.vehicle_registry.find(entry->vehicle_id);
-        if (record != nullptr && record->is_editable != 0 && entry->vehicle->is_static == bench.grid->is_static)
+        if (record != nullptr && record->is_editable != 0 &&
+            entry->vehicle->is_static == bench.grid->is_static)
         {
             ++counted;
             taken = entry.get();
@@ -368,7 +375,8 @@ void c_server_request_work::serve_edit_vehicle(std::uint16_t peer_id, std::uint3
         entry->vehicle->has_occupants() || record->is_editable == 0 || entry->vehicle->is_static)
         return;
     workbench bench;
-    if (!find_workbench(record->edit_grid_id.view(), record->edit_grid_position, bench) || bench.grid == nullptr)
+    if (!find_workbench(record->edit_grid_id.view(), record->edit_grid_position, bench) ||
+        bench.grid == nullptr)
         return;
     c_scene_vehicle& vehicle = *entry->vehicle;
     vx_aabbd voxels;
@@ -382,7 +390,8 @@ void c_server_request_work::serve_edit_vehicle(std::uint16_t peer_id, std::uint3
     const auto dz = static_cast<float>(bench_position.z - vehicle_position.z);
     if (!(dx * dx + dz * dz < edit_reach_squared))
         return;
-    const c_scene_object_interactable* interactable = find_workbench_interactable(*bench.tile, bench.object->id);
+    const c_scene_object_interactable* interactable =
+        find_workbench_interactable(*bench.tile, bench.object->id);
     if (interactable == nullptr)
         return;
 
@@ -406,7 +415,8 @@ void c_server_request_work::serve_edit_vehicle(std::uint16_t peer_id, std::uint3
     }
 }
 
-void c_server_request_work::serve_teleport_vehicle(std::uint16_t peer_id, std::uint32_t vehicle_id, bool despawn)
+void c_server_request_work::serve_teleport_vehicle(std::uint16_t peer_id, std::uint32_t vehicle_id,
+                                                   bool despawn)
 {
     c_logic_peer* requester = find_peer(peer_id);
     vehicle_registry_record* record = m_scene.vehicle_registry.find(vehicle_id);

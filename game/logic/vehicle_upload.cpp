@@ -270,7 +270,8 @@ spawn_uploaded_vehicle(vehicle_upload_services& services,
     {
         if (limits.bodies > limits.max_bodies)
             return refuse(services, sender, peer_id,
-                          "the vehicle has more than " + std::to_string(vehicle_upload_body_limit) + " bodies");
+                          "the vehicle has more than " + std::to_string(vehicle_upload_body_limit) +
+                              " bodies");
         if (limits.components > limits.max_components)
             return refuse(services, sender, peer_id,
                           "the vehicle has more than " + std::to_string(vehicle_upload_component_limit) +

@@ -95,7 +95,8 @@ void handle_edit_vehicle(c_client_request_handler& handler, c_network_peer& send
                          c_client_to_server_request& request)
 {
     if (c_request_work* work = handler.request_work())
-        work->edit_vehicle(sender.peer_id, static_cast<c_client_to_server_request_edit_vehicle&>(request).vehicle_id);
+        work->edit_vehicle(sender.peer_id,
+                           static_cast<c_client_to_server_request_edit_vehicle&>(request).vehicle_id);
 }
 
 void handle_teleport_vehicle(c_client_request_handler& handler, c_network_peer& sender,

@@ -203,7 +203,8 @@ bool serialise_components_binary(c_scene_vehicle_body& body, const vx_serialise_
     // Each entry holds at least its name length and mirror byte: the input bounds the loop.
     for (std::uint32_t i = 0; i < count; ++i)
     {
-        if (stream->bytes_left() == 0 || (current_vehicle_read_limits() != nullptr && !current_vehicle_read_limits()->take_component()))
+        if (stream->bytes_left() == 0 ||
+            (current_vehicle_read_limits() != nullptr && !current_vehicle_read_limits()->take_component()))
         {
             stream->mark_overrun();
             return false;

@@ -85,8 +85,8 @@ void BM_UploadDecode(benchmark::State& state)
         std::uint32_t non_finite = 0;
         {
             const vehicle_read_limits_scope capped(limits);
-            benchmark::DoNotOptimize(vehicle.read_binary_snapshot(&made.definitions, {snapshot.data(), snapshot.size()},
-                                                                  e_binary_format::wire, &non_finite));
+            benchmark::DoNotOptimize(vehicle.read_binary_snapshot(
+                &made.definitions, {snapshot.data(), snapshot.size()}, e_binary_format::wire, &non_finite));
         }
         benchmark::DoNotOptimize(check_uploaded_vehicle(vehicle, non_finite));
         benchmark::DoNotOptimize(count_vehicle_upload_bill(vehicle).cost);
@@ -94,7 +94,8 @@ void BM_UploadDecode(benchmark::State& state)
         vx_array<std::uint8_t> file;
         benchmark::DoNotOptimize(vehicle.write_definition_text(&made.definitions, text));
         benchmark::DoNotOptimize(byte_array_compress(text, file));
-        total_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        total_ms +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
     report(state, total_ms);
 }
@@ -111,7 +112,8 @@ void BM_WorkbenchTake(benchmark::State& state)
         vx_array<std::uint8_t> compressed;
         benchmark::DoNotOptimize(made.vehicle->write_binary_snapshot(&made.definitions, snapshot));
         benchmark::DoNotOptimize(byte_array_compress(snapshot, compressed));
-        total_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        total_ms +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
     report(state, total_ms);
 }

@@ -8,12 +8,12 @@
 // No input may crash or leak, and an upload that is refused leaves the registry, the vehicle
 // counter, the vehicles folder and the balance as they were.
 
+#include "game/logic/vehicle_upload.h"
 #include "cmake/fuzz_require.h"
 #include "engine/core/folders.h"
 #include "engine/platform/files.h"
 #include "game/definitions/testing/source_definitions.h"
 #include "game/logic/c_logic_peer_session.h"
-#include "game/logic/vehicle_upload.h"
 #include "game/settings/c_game_settings.h"
 #include "net/messages/byte_array_compression.h"
 #include "net/messages/network_messages.h"
@@ -62,7 +62,10 @@ class upload_fuzz_session final : public c_logic_peer_session
 public:
     std::uint64_t network_tick() const override { return tick; }
     std::uint32_t peer_count() const override { return 3; }
-    c_logic_peer& peer_at(std::uint32_t index) override { return index == 0 ? host : index == 1 ? sender : other; }
+    c_logic_peer& peer_at(std::uint32_t index) override
+    {
+        return index == 0 ? host : index == 1 ? sender : other;
+    }
 
     std::uint64_t tick = 1000;
     upload_fuzz_peer host{0, true};
@@ -89,7 +92,8 @@ struct upload_fuzz_world
         c_pseudo_data_tile* record = scene->tiles.create_tile(0, 0);
         auto tile = vx_make_owned<c_simulating_tile>(0, 0);
         tile->path = "data/tiles/island12.xml";
-        tile->definition.load_from_file(lock, tile_state_file_path(0, 0), tile->path, tile_load_settings{0, true});
+        tile->definition.load_from_file(lock, tile_state_file_path(0, 0), tile->path,
+                                        tile_load_settings{0, true});
         record->data = std::move(tile);
         record->state = 1;
         record->purchased = true;
@@ -180,11 +184,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t records = world.scene->vehicle_registry.records.size();
     const std::uint32_t counter = world.scene->vehicle_registry.vehicle_counter;
     const std::uint32_t files = world.vehicle_files();
-    vehicle_upload_services services{*world.scene, settings, world.lock, world.peers, world.gate,
-                                     nullptr,      nullptr,  world.now_ms};
+    vehicle_upload_services services{*world.scene, settings, world.lock, world.peers,
+                                     world.gate,   nullptr,  nullptr,    world.now_ms};
     const vehicle_upload_result result = spawn_uploaded_vehicle(services, message);
-    for (c_logic_peer* peer : {static_cast<c_logic_peer*>(&world.peers.host), static_cast<c_logic_peer*>(&world.peers.sender),
-                               static_cast<c_logic_peer*>(&world.peers.other)})
+    for (c_logic_peer* peer :
+         {static_cast<c_logic_peer*>(&world.peers.host), static_cast<c_logic_peer*>(&world.peers.sender),
+          static_cast<c_logic_peer*>(&world.peers.other)})
         peer->update_events()->destroy();
 
     if (result.outcome != e_vehicle_upload_outcome::spawned)

@@ -16,10 +16,10 @@
 #include "vehicle/components/c_scene_vehicle_component_microprocessor.h"
 #include "vehicle/scene/testing/fixture_definitions.h"
 #include "world/objects/c_object_record.h"
+#include "world/objects/tile/c_scene_object_interactable.h"
 #include "world/scene/c_scene.h"
 #include "world/tiles/c_simulating_tile.h"
 #include "world/tiles/c_world_tiles.h"
-#include "world/objects/tile/c_scene_object_interactable.h"
 
 #include <gtest/gtest.h>
 
@@ -491,14 +491,17 @@ TEST_F(VehicleUpload, HostileOrMisplacedUploadsAreRefusedWithNothingLeftBehind)
                  upload_vehicle_text(2, "<c d=\"03_chip\"><o><vp x=\"5\" y=\"2\"/></o></c>"),
                  [](c_scene_vehicle& vehicle)
                  {
-                     for (vx_owned_ptr<c_scene_vehicle_component_base>& component : vehicle.bodies.at(0)->components)
+                     for (vx_owned_ptr<c_scene_vehicle_component_base>& component :
+                          vehicle.bodies.at(0)->components)
                      {
                          c_scene_vehicle_component_microprocessor* chip = component->as_microprocessor();
                          if (chip == nullptr)
                              continue;
                          c_microprocessor_component_group* group = &chip->design.root;
                          for (int depth = 0; depth < 9; ++depth)
-                             group = group->groups.push_back(vx_make_owned<c_microprocessor_component_group>()).get();
+                             group =
+                                 group->groups.push_back(vx_make_owned<c_microprocessor_component_group>())
+                                     .get();
                      }
                  });
          },
@@ -715,10 +718,11 @@ protected:
         links.file_lock = &lock;
         links.addons = &request_addons;
         links.eject_characters = [this](std::uint32_t id) { ejected.push_back(id); };
-        links.write_snapshot = [this](c_scene_vehicle& vehicle, vx_array<std::uint8_t>& out, vx_string& reason)
+        links.write_snapshot =
+            [this](c_scene_vehicle& vehicle, vx_array<std::uint8_t>& out, vx_string& reason)
         {
-            return !snapshot_fails && vehicle.write_binary_snapshot(&scene->definitions, out,
-                                                                    e_binary_format::wire, &reason);
+            return !snapshot_fails &&
+                   vehicle.write_binary_snapshot(&scene->definitions, out, e_binary_format::wire, &reason);
         };
         work->set_vehicle_links(std::move(links));
         c_scene_object* dock = m_tile->definition.find_object("dock_area");
@@ -733,7 +737,8 @@ protected:
     }
 
     // A ready vehicle read from the text, with its record at the dock workbench.
-    vehicle_registry_record& add_vehicle(const std::string& text, const vx_vec3d& position, bool is_static = false)
+    vehicle_registry_record& add_vehicle(const std::string& text, const vx_vec3d& position,
+                                         bool is_static = false)
     {
         vx_mat4d transform;
         transform.set_translation(position);
@@ -857,7 +862,8 @@ TEST_F(VehicleRequests, UseWorkbenchTakesTheOneEditableVehicleOrNothing)
                                                                  : vx_vec3d(228.0, 1.0, -60.0));
         std::vector<std::uint32_t> ids;
         for (std::size_t i = 0; i < test.vehicles.size(); ++i)
-            ids.push_back(add_vehicle(upload_vehicle_text(288), {238.0 + 4.0 * i, 1.0, -60.0}, test.vehicles[i]).id);
+            ids.push_back(
+                add_vehicle(upload_vehicle_text(288), {238.0 + 4.0 * i, 1.0, -60.0}, test.vehicles[i]).id);
 
         work->serve_use_workbench(4, dock_id);
 
@@ -1039,14 +1045,15 @@ TEST_F(VehicleRequests, GetVehicleDataAnswersStreamedVehiclesFourATick)
     work->serve_get_vehicle_data(4, ids[0]);
     work->serve_get_vehicle_data(4, ids[0]);
     ASSERT_EQ(messages_of(*sender, 12).size(), 1u);
-    const auto& data = static_cast<const c_network_message_server_to_client_set_vehicle_data&>(
-        *messages_of(*sender, 12)[0]);
+    const auto& data =
+        static_cast<const c_network_message_server_to_client_set_vehicle_data&>(*messages_of(*sender, 12)[0]);
     EXPECT_EQ(data.vehicle_id, ids[0]);
     vx_array<std::uint8_t> text;
     ASSERT_TRUE(byte_array_decompress(data.vehicle_data, text));
     EXPECT_NE(std::string(reinterpret_cast<const char*>(text.data()), text.size()).find("<vehicle"),
               std::string::npos);
-    const c_sent_vehicle_state* entry = sender->sent.find_sent_vehicle_state(static_cast<std::int32_t>(ids[0]));
+    const c_sent_vehicle_state* entry =
+        sender->sent.find_sent_vehicle_state(static_cast<std::int32_t>(ids[0]));
     ASSERT_FALSE(data.vehicle_state.empty());
     ASSERT_EQ(entry->state.size(), data.vehicle_state.size());
     EXPECT_EQ(std::memcmp(entry->state.data(), data.vehicle_state.data(), data.vehicle_state.size()), 0);

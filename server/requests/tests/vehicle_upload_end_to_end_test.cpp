@@ -1,4 +1,5 @@
-// The real server program on a fresh world with components locked: an authorised player uploads
+// The real server program on a fresh world (components unlocked: a fresh world with them locked
+// holds no unlocked block yet, which the logic tests cover): an authorised player uploads
 // the project's raft at island12's dock workbench and pays for it by the server's own count,
 // whatever its bill claims; hostile or unauthorised uploads are refused with one reason line to
 // their sender alone, and the server goes on.
@@ -37,7 +38,7 @@ protected:
         open_folder("mv_server_uploads_");
         std::ofstream(m_folder + "server_config.xml", std::ios::binary)
             << "<server_data port=\"" << m_port
-            << "\" password=\"Harbour\" max_players=\"4\" unlock_components=\"false\"><admins><id value=\""
+            << "\" password=\"Harbour\" max_players=\"4\"><admins><id value=\""
             << static_cast<std::int64_t>(keeper.player_id()) << "\"/></admins><authorized><id value=\""
             << static_cast<std::int64_t>(builder.player_id()) << "\"/></authorized></server_data>";
         start();
@@ -45,7 +46,8 @@ protected:
         join(builder, "Builder");
         join(diver, "Diver");
         raft = vehicle_upload_testing::make_vehicle_upload_bytes(shared_source_definitions(MV_SOURCE_DIR),
-                                                                 std::string(MV_SOURCE_DIR) + "/rom/data/debris/raft.xml");
+                                                                 std::string(MV_SOURCE_DIR) +
+                                                                     "/rom/data/debris/raft.xml");
         ASSERT_FALSE(raft.data.empty());
     }
 
@@ -163,9 +165,11 @@ TEST_F(ServerVehicleUpload, AnAuthorisedRaftIsPaidByItsBlocksAndHostileUploadsAr
         const char* reason;
     };
     std::vector<refusal_case> cases;
-    cases.push_back({"Declared15MiBAndOne", &builder, at_the_dock(oversized), "the upload is larger than 15 MiB"});
+    cases.push_back(
+        {"Declared15MiBAndOne", &builder, at_the_dock(oversized), "the upload is larger than 15 MiB"});
     cases.push_back({"Garbage", &builder, at_the_dock(garbage), "the vehicle cannot be read"});
-    cases.push_back({"NamesAnotherPlayer", &builder, at_the_dock(raft.data), "the upload names another player"});
+    cases.push_back(
+        {"NamesAnotherPlayer", &builder, at_the_dock(raft.data), "the upload names another player"});
     cases.back().upload.stated_peer_id = diver.session().local_peer_id();
     cases.push_back({"NotAuthorised", &diver, at_the_dock(raft.data), "not authorised to spawn vehicles"});
     for (const refusal_case& test : cases)
@@ -179,7 +183,8 @@ TEST_F(ServerVehicleUpload, AnAuthorisedRaftIsPaidByItsBlocksAndHostileUploadsAr
         pump_all(std::chrono::milliseconds(300));
         EXPECT_EQ(refusals(*test.sender), mine + 1);
         EXPECT_EQ(refusals(keeper) + refusals(builder) + refusals(diver) - refusals(*test.sender), others);
-        EXPECT_EQ(server_test::chat_count(*test.sender, std::string("[Server]: Vehicle not spawned: ") + test.reason),
+        EXPECT_EQ(server_test::chat_count(*test.sender,
+                                          std::string("[Server]: Vehicle not spawned: ") + test.reason),
                   1u)
             << testing::PrintToString(server_test::chat_lines(*test.sender));
         EXPECT_EQ(vehicle_files(), files);

@@ -66,10 +66,9 @@ void c_server_test_client::upload_vehicle(const vehicle_upload& upload)
     for (const auto& [name, count] : upload.components)
         components.push_back({vx_string(name.c_str()), count});
     c_network_message_list list;
-    network_message_list_add_request_spawn_vehicle(list, upload.transform, upload.location_name,
-                                                   upload.location_position, upload.data, components,
-                                                   upload.stated_peer_id.value_or(m_session.local_peer_id()),
-                                                   upload.vehicle_name);
+    network_message_list_add_request_spawn_vehicle(
+        list, upload.transform, upload.location_name, upload.location_position, upload.data, components,
+        upload.stated_peer_id.value_or(m_session.local_peer_id()), upload.vehicle_name);
     m_session.pending_large_messages.push(list.pop_front());
 }
 

@@ -302,9 +302,10 @@ bool c_microprocessor_definition::serialise(const vx_serialise_context& context,
     if (limits.refused() && current_vehicle_read_limits() != nullptr)
     {
         // A vehicle read from outside names why it was refused.
-        current_vehicle_read_limits()->refuse(std::string_view(limits.refusal).find("deep") != std::string_view::npos
-                                        ? "a microcontroller is nested deeper than 8"
-                                        : "a microcontroller design is over its caps");
+        current_vehicle_read_limits()->refuse(std::string_view(limits.refusal).find("deep") !=
+                                                      std::string_view::npos
+                                                  ? "a microcontroller is nested deeper than 8"
+                                                  : "a microcontroller design is over its caps");
     }
     return finish_read(archive, limits, log);
 }
