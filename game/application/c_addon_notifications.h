@@ -54,6 +54,11 @@ public:
                                   std::int32_t cost) = 0;
     // Every loaded add-on's onVehicleDespawn: the vehicle id and the peer (-1 for none).
     virtual void on_vehicle_despawn(std::uint32_t /*vehicle_id*/, std::int32_t /*peer_id*/) {}
+    // onVehicleTeleport: the vehicle id, the requester's peer id and where the vehicle was.
+    virtual void on_vehicle_teleport(std::uint32_t /*vehicle_id*/, std::int32_t /*peer_id*/,
+                                     const vx_vec3d& /*position*/)
+    {
+    }
     // onPlayerSit / onCharacterSit / onPlayerUnsit / onCharacterUnsit: the player's peer id or the
     // character's object id, the vehicle id (-1 for a tile ladder) and the seat's display name
     // (empty for a ladder). Nothing is heard until the add-on callbacks are wired.

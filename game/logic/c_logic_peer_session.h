@@ -5,11 +5,13 @@
 
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_string.h"
+#include "net/messages/c_network_message.h"
 #include "net/messages/c_server_to_client_event.h"
 
 #include <cstdint>
 
 class c_object_record;
+class c_peer_sent_state;
 
 // The vehicle body a peer's character rides on, and its position there.
 struct logic_peer_ride
@@ -42,6 +44,11 @@ public:
     // The player's name and account id, for the add-ons.
     [[nodiscard]] virtual vx_string name() const { return {}; }
     [[nodiscard]] virtual std::uint64_t steam_id() const { return 0; }
+    // The peer's list of large messages (12, 13), each sent as a block of its own; null when it
+    // gets none.
+    [[nodiscard]] virtual c_network_message_list* large_messages() { return nullptr; }
+    // What was already sent to the peer (its vehicle states); null when nothing is kept.
+    [[nodiscard]] virtual c_peer_sent_state* sent_state() { return nullptr; }
 
 protected:
     ~c_logic_peer() = default;

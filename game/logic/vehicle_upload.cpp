@@ -2,6 +2,7 @@
 
 #include "engine/core/folders.h"
 #include "engine/core/rate_limited_log.h"
+#include "engine/serialise/vehicle_read_limits.h"
 #include "game/application/c_addon_notifications.h"
 #include "game/definitions/c_component_definition_library.h"
 #include "game/logic/c_logic_peer_session.h"
@@ -255,9 +256,29 @@ spawn_uploaded_vehicle(vehicle_upload_services& services,
         return refuse(services, sender, peer_id, transform_fault);
     c_scene_vehicle vehicle{message.transform};
     std::uint32_t non_finite = 0;
-    if (!vehicle.read_binary_snapshot(&scene.definitions, {snapshot.data(), snapshot.size()},
-                                      e_binary_format::wire, &non_finite))
-        return refuse(services, sender, peer_id, "the vehicle cannot be read");
+    vehicle_read_limits limits;
+    limits.max_bodies = vehicle_upload_body_limit;
+    limits.max_components = vehicle_upload_component_limit;
+    bool read = false;
+    {
+        const vehicle_read_limits_scope capped(limits);
+        read = vehicle.read_binary_snapshot(&scene.definitions, {snapshot.data(), snapshot.size()},
+                                            e_binary_format::wire, &non_finite) &&
+               limits.refusal == nullptr;
+    }
+    if (!read)
+    {
+        if (limits.bodies > limits.max_bodies)
+            return refuse(services, sender, peer_id,
+                          "the vehicle has more than " + std::to_string(vehicle_upload_body_limit) +
+                              " bodies");
+        if (limits.components > limits.max_components)
+            return refuse(services, sender, peer_id,
+                          "the vehicle has more than " + std::to_string(vehicle_upload_component_limit) +
+                              " components");
+        return refuse(services, sender, peer_id,
+                      limits.refusal != nullptr ? limits.refusal : "the vehicle cannot be read");
+    }
     const std::string vehicle_fault = check_uploaded_vehicle(vehicle, non_finite);
     if (!vehicle_fault.empty())
         return refuse(services, sender, peer_id, vehicle_fault);

@@ -102,10 +102,14 @@ bool read_body(c_network_message& message, vx_binary_stream& stream, const read_
         return whole;
     }
     case c_network_message_client_to_server_request_spawn_vehicle::kind_id:
+    {
         message.serialise(stream);
-        static_cast<c_network_message_client_to_server_request_spawn_vehicle&>(message).peer_id =
-            rules.sender_peer_id;
+        // The id the body states is kept aside for the upload's own check.
+        auto& upload = static_cast<c_network_message_client_to_server_request_spawn_vehicle&>(message);
+        upload.stated_peer_id = upload.peer_id;
+        upload.peer_id = rules.sender_peer_id;
         return true;
+    }
     default:
         message.serialise(stream);
         return true;

@@ -127,6 +127,25 @@ public:
     {
         if (c_server_request_work* work = m_states != nullptr ? m_states->request_work() : nullptr)
             work->serve_character_request(peer_id, request);
+    void use_workbench(std::uint16_t peer_id, std::uint32_t workbench_id) override
+    {
+        if (c_server_request_work* work = m_states != nullptr ? m_states->request_work() : nullptr)
+            work->serve_use_workbench(peer_id, workbench_id);
+    }
+    void get_vehicle_data(std::uint16_t peer_id, std::uint32_t vehicle_id) override
+    {
+        if (c_server_request_work* work = m_states != nullptr ? m_states->request_work() : nullptr)
+            work->serve_get_vehicle_data(peer_id, vehicle_id);
+    }
+    void edit_vehicle(std::uint16_t peer_id, std::uint32_t vehicle_id) override
+    {
+        if (c_server_request_work* work = m_states != nullptr ? m_states->request_work() : nullptr)
+            work->serve_edit_vehicle(peer_id, vehicle_id);
+    }
+    void teleport_vehicle(std::uint16_t peer_id, std::uint32_t vehicle_id, bool despawn) override
+    {
+        if (c_server_request_work* work = m_states != nullptr ? m_states->request_work() : nullptr)
+            work->serve_teleport_vehicle(peer_id, vehicle_id, despawn);
     }
 
 private:

@@ -81,6 +81,36 @@ void handle_character_request(c_client_request_handler& handler, c_network_peer&
     c_request_work* work = handler.request_work();
     if (work != nullptr && handler.take_work_budget(sender, request.type))
         work->character_request(sender.peer_id, request);
+void handle_use_workbench(c_client_request_handler& handler, c_network_peer& sender,
+                          c_client_to_server_request& request)
+{
+    if (c_request_work* work = handler.request_work())
+        work->use_workbench(sender.peer_id,
+                            static_cast<c_client_to_server_request_use_workbench&>(request).workbench_id);
+}
+
+void handle_get_vehicle_data(c_client_request_handler& handler, c_network_peer& sender,
+                             c_client_to_server_request& request)
+{
+    if (c_request_work* work = handler.request_work())
+        work->get_vehicle_data(sender.peer_id,
+                               static_cast<c_client_to_server_request_get_vehicle_data&>(request).vehicle_id);
+}
+
+void handle_edit_vehicle(c_client_request_handler& handler, c_network_peer& sender,
+                         c_client_to_server_request& request)
+{
+    if (c_request_work* work = handler.request_work())
+        work->edit_vehicle(sender.peer_id,
+                           static_cast<c_client_to_server_request_edit_vehicle&>(request).vehicle_id);
+}
+
+void handle_teleport_vehicle(c_client_request_handler& handler, c_network_peer& sender,
+                             c_client_to_server_request& request)
+{
+    const auto& teleport = static_cast<c_client_to_server_request_teleport_vehicle&>(request);
+    if (c_request_work* work = handler.request_work())
+        work->teleport_vehicle(sender.peer_id, teleport.vehicle_id, teleport.flag);
 }
 
 // Accepted, with no effect.
@@ -133,6 +163,10 @@ table_type make_table()
     // Characters and items: the work checks what each names against the sender's own character.
     for (const std::uint32_t type : {7u, 20u, 21u, 52u, 53u, 54u, 55u, 68u, 75u, 76u})
         table[type - 1].handler = handle_character_request;
+    table[19 - 1].handler = handle_use_workbench;
+    table[25 - 1].handler = handle_get_vehicle_data;
+    table[26 - 1].handler = handle_edit_vehicle;
+    table[27 - 1].handler = handle_teleport_vehicle;
     // A refused settings change tells its sender the settings in force.
     table[70 - 1].refused = answer_refused_settings;
     return table;

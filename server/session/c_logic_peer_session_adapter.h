@@ -35,6 +35,8 @@ private:
         [[nodiscard]] bool is_authorised() const override { return peer->authorised_flag != 0; }
         [[nodiscard]] vx_string name() const override { return peer->name(); }
         [[nodiscard]] std::uint64_t steam_id() const override { return peer->steam_id; }
+        [[nodiscard]] c_network_message_list* large_messages() override { return &peer->large_outgoing; }
+        [[nodiscard]] c_peer_sent_state* sent_state() override { return peer; }
 
         c_network_peer* peer = nullptr;
     };

@@ -110,7 +110,10 @@ void c_network_session::take_upload(c_network_peer& peer, c_game_message_rings& 
         }
     }
     auto upload = take_as<c_network_message_client_to_server_request_spawn_vehicle>(message);
-    upload->stated_peer_id = upload->peer_id;
+    // A remote body's stated id was kept by the message reader; the local client's messages are
+    // handed over without one.
+    if (peer.local_flag != 0)
+        upload->stated_peer_id = upload->peer_id;
     upload->peer_id = peer.peer_id;
     rings.pending_uploads.push_back(std::move(upload));
 }

@@ -1,6 +1,7 @@
 #include "vehicle/file/c_vehicle_record.h"
 
 #include "engine/core/vx_log_output.h"
+#include "engine/serialise/vehicle_read_limits.h"
 #include "vehicle/file/vehicle_component_list.h"
 
 #include <algorithm>
@@ -336,7 +337,8 @@ bool read_bodies_xml(c_vehicle_record& record, const vx_serialise_context& conte
     for (vx_xml_node* element = vx_xml_document::first_child(list, "body"); element != nullptr;
          element = vx_xml_document::next_sibling(element, "body"))
     {
-        if (record.bodies.size() >= vehicle_list_limit)
+        if (record.bodies.size() >= vehicle_list_limit ||
+            (current_vehicle_read_limits() != nullptr && !current_vehicle_read_limits()->take_body()))
         {
             log_line(log, "vehicle: too many bodies");
             record.load_failed = true;
@@ -367,6 +369,11 @@ bool read_bodies_binary(c_vehicle_record& record, const vx_serialise_context& co
     const std::uint32_t count = stream.serialise_count(0);
     for (std::uint32_t i = 0; i < count && stream.bytes_left() > 0 && !stream.overrun(); ++i)
     {
+        if (current_vehicle_read_limits() != nullptr && !current_vehicle_read_limits()->take_body())
+        {
+            record.load_failed = true;
+            return false;
+        }
         c_scene_vehicle_body& body = record.add_body(0);
         const bool read = serialise_vehicle_body(body, context, archive, nullptr, record.data_version, log);
         if (stream.overrun())

@@ -1,6 +1,7 @@
 #include "vehicle/file/vehicle_component_list.h"
 
 #include "engine/core/vx_log_output.h"
+#include "engine/serialise/vehicle_read_limits.h"
 #include "game/definitions/c_component_definition.h"
 #include "game/definitions/c_component_definition_library.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
@@ -145,6 +146,10 @@ void serialise_components_xml(c_scene_vehicle_body& body, const vx_serialise_con
     for (vx_xml_node* entry = vx_xml_document::first_child(list, names.component_class); entry != nullptr;
          entry = vx_xml_document::next_sibling(entry, names.component_class))
     {
+        if (current_vehicle_read_limits() != nullptr && !current_vehicle_read_limits()->take_component())
+        {
+            return;
+        }
         component_class_key key;
         key.serialise(archive, entry, short_names);
         c_component_definition* definition = find_component_definition(context.definition_library, key);
@@ -198,7 +203,8 @@ bool serialise_components_binary(c_scene_vehicle_body& body, const vx_serialise_
     // Each entry holds at least its name length and mirror byte: the input bounds the loop.
     for (std::uint32_t i = 0; i < count; ++i)
     {
-        if (stream->bytes_left() == 0)
+        if (stream->bytes_left() == 0 ||
+            (current_vehicle_read_limits() != nullptr && !current_vehicle_read_limits()->take_component()))
         {
             stream->mark_overrun();
             return false;

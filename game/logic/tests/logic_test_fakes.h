@@ -4,6 +4,7 @@
 
 #include "game/logic/c_game_logic.h"
 #include "game/logic/character_vitals.h"
+#include "game/settings/c_peer_sent_state.h"
 #include "net/messages/c_client_to_server_request.h"
 #include "world/characters/c_live_character.h"
 #include "world/environment/presence_zone.h"
@@ -60,6 +61,8 @@ public:
     bool teleported = false;
     bool is_admin() const override { return admin; }
     bool is_authorised() const override { return authorised; }
+    c_network_message_list* large_messages() override { return &messages; }
+    c_peer_sent_state* sent_state() override { return &sent; }
 
     std::uint16_t id;
     bool admin = false;
@@ -71,6 +74,8 @@ public:
     bool has_update = true;
     c_server_to_client_event_list events;
     c_object_record* character = nullptr;
+    c_network_message_list messages;
+    c_peer_sent_state sent;
 };
 
 class fake_session final : public c_logic_peer_session

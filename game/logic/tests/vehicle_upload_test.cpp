@@ -13,8 +13,10 @@
 #include "net/messages/network_messages.h"
 #include "net/messages/server_to_client_events.h"
 #include "vehicle/components/c_scene_vehicle_component_block.h"
+#include "vehicle/components/c_scene_vehicle_component_microprocessor.h"
 #include "vehicle/scene/testing/fixture_definitions.h"
 #include "world/objects/c_object_record.h"
+#include "world/objects/tile/c_scene_object_interactable.h"
 #include "world/scene/c_scene.h"
 #include "world/tiles/c_simulating_tile.h"
 #include "world/tiles/c_world_tiles.h"
@@ -464,6 +466,46 @@ TEST_F(VehicleUpload, HostileOrMisplacedUploadsAreRefusedWithNothingLeftBehind)
          "the vehicle is empty"},
         {"LongName", [](auto& m) { m.vehicle_name = vx_string(std::string(257, 'a')); },
          "a name is longer than 256 bytes"},
+        {"TooManyComponents",
+         [this](auto& m)
+         {
+             m.vehicle_data = upload_data(
+                 upload_vehicle_text(1),
+                 [this](c_scene_vehicle& vehicle)
+                 {
+                     for (std::uint32_t i = 0; i < vehicle_upload_component_limit; ++i)
+                     {
+                         auto extra = std::make_unique<c_scene_vehicle_component_block>();
+                         extra->set_definition(scene->definitions.find_by_name(vx_string("01_block")));
+                         extra->data_version = 3;
+                         vehicle.bodies.at(0)->components.push_back(
+                             vx_owned_ptr<c_scene_vehicle_component_base>(extra.release()));
+                     }
+                 });
+         },
+         "the vehicle has more than 65536 components"},
+        {"DesignNineDeep",
+         [this](auto& m)
+         {
+             m.vehicle_data = upload_data(
+                 upload_vehicle_text(2, "<c d=\"03_chip\"><o><vp x=\"5\" y=\"2\"/></o></c>"),
+                 [](c_scene_vehicle& vehicle)
+                 {
+                     for (vx_owned_ptr<c_scene_vehicle_component_base>& component :
+                          vehicle.bodies.at(0)->components)
+                     {
+                         c_scene_vehicle_component_microprocessor* chip = component->as_microprocessor();
+                         if (chip == nullptr)
+                             continue;
+                         c_microprocessor_component_group* group = &chip->design.root;
+                         for (int depth = 0; depth < 9; ++depth)
+                             group =
+                                 group->groups.push_back(vx_make_owned<c_microprocessor_component_group>())
+                                     .get();
+                     }
+                 });
+         },
+         "a microcontroller is nested deeper than 8"},
     };
     for (const refusal_case& test : cases)
     {
@@ -624,6 +666,406 @@ TEST_F(WorkbenchRequests, MapPressCountsOtherVehiclesInTheWorkbench)
     for (int i = 0; i < 6; ++i)
         work.serve_map_vehicle_pressed(4, docked.id);
     EXPECT_EQ(popups(*sender).size(), request_work_answers_per_tick);
+}
+
+} // namespace
+
+namespace
+{
+
+struct recorded_despawn
+{
+    std::uint32_t vehicle_id = 0;
+    std::int32_t peer_id = 0;
+    bool operator==(const recorded_despawn&) const = default;
+};
+
+struct vehicle_request_addons final : c_addon_notifications
+{
+    void on_player_join(const c_addon_player&) override {}
+    void on_player_leave(const c_addon_player&) override {}
+    void on_chat_message(std::uint16_t, const vx_string&, const vx_string&) override {}
+    void on_custom_command(const vx_string&, std::span<const std::string_view>, std::uint16_t, bool,
+                           bool) override
+    {
+    }
+    void on_vehicle_spawn(std::uint32_t, std::int32_t, const vx_vec3d&, std::int32_t) override {}
+    void on_vehicle_despawn(std::uint32_t vehicle_id, std::int32_t peer_id) override
+    {
+        despawns.push_back({vehicle_id, peer_id});
+    }
+    void on_vehicle_teleport(std::uint32_t vehicle_id, std::int32_t, const vx_vec3d& position) override
+    {
+        teleports.push_back(vehicle_id);
+        teleported_from = position;
+    }
+    std::vector<recorded_despawn> despawns;
+    std::vector<std::uint32_t> teleports;
+    vx_vec3d teleported_from;
+};
+
+// Requests 19, 25, 26 and 27 over the same world: real vehicles read from text stand ready in the
+// container with their registry records.
+class VehicleRequests : public VehicleUpload
+{
+protected:
+    void SetUp() override
+    {
+        VehicleUpload::SetUp();
+        work = std::make_unique<c_server_request_work>(*scene, peers);
+        c_server_request_work::vehicle_links links;
+        links.settings = &settings;
+        links.file_lock = &lock;
+        links.addons = &request_addons;
+        links.eject_characters = [this](std::uint32_t id) { ejected.push_back(id); };
+        links.write_snapshot =
+            [this](c_scene_vehicle& vehicle, vx_array<std::uint8_t>& out, vx_string& reason)
+        {
+            return !snapshot_fails &&
+                   vehicle.write_binary_snapshot(&scene->definitions, out, e_binary_format::wire, &reason);
+        };
+        work->set_vehicle_links(std::move(links));
+        c_scene_object* dock = m_tile->definition.find_object("dock_area");
+        ASSERT_NE(dock, nullptr);
+        dock_id = static_cast<std::uint32_t>(dock->index);
+    }
+    void TearDown() override
+    {
+        scene->streaming.state_files.wait_all();
+        work.reset();
+        VehicleUpload::TearDown();
+    }
+
+    // A ready vehicle read from the text, with its record at the dock workbench.
+    vehicle_registry_record& add_vehicle(const std::string& text, const vx_vec3d& position,
+                                         bool is_static = false)
+    {
+        vx_mat4d transform;
+        transform.set_translation(position);
+        vehicle_registry_record& record = scene->vehicle_registry.add_record(transform);
+        record.edit_grid_id = vx_string("dock_area");
+        record.edit_grid_position = {240.0, 0.0, -60.0};
+        vx_mat4d home;
+        home.set_translation({240.0, 1.0, -60.0});
+        record.initial_transform = home;
+        auto entry = vx_make_owned<vehicle_local_entry>();
+        entry->vehicle_id = record.id;
+        entry->state = vehicle_state_ready;
+        entry->vehicle = vx_make_owned<c_scene_vehicle>(transform);
+        vehicle_load_inputs inputs;
+        inputs.definitions = &scene->definitions;
+        inputs.data = {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+        entry->vehicle->load_from_data(inputs);
+        EXPECT_FALSE(entry->vehicle->load_failed);
+        entry->vehicle->transform = transform;
+        entry->vehicle->is_static = is_static;
+        scene->vehicles.entries.push_back(std::move(entry));
+        return record;
+    }
+    // A row of blocks along x, `length` voxels long.
+    static std::string row_text(int length)
+    {
+        std::string text = "<vehicle data_version=\"3\"><bodies><body unique_id=\"1\"><components>";
+        for (int i = 0; i < length; ++i)
+            text += "<c d=\"01_block\"><o><vp x=\"" + std::to_string(i - length / 2) + "\"/></o></c>";
+        return text + "</components></body></bodies></vehicle>";
+    }
+    static std::vector<const c_network_message*> messages_of(const fake_peer& peer, std::uint32_t kind)
+    {
+        std::vector<const c_network_message*> found;
+        for (const vx_owned_ptr<c_network_message>& message : peer.messages)
+        {
+            if (message->kind == kind)
+                found.push_back(message.get());
+        }
+        return found;
+    }
+    // The components of the snapshot a message 13 carries; -1 when it does not read.
+    int workbench_components(const c_network_message& message)
+    {
+        const auto& bench = static_cast<const c_network_message_server_to_client_use_workbench&>(message);
+        vx_array<std::uint8_t> snapshot;
+        if (!byte_array_decompress(bench.workbench_data, snapshot))
+            return -1;
+        if (snapshot.empty())
+            return 0;
+        c_scene_vehicle vehicle{vx_mat4d()};
+        if (!vehicle.read_binary_snapshot(&scene->definitions, {snapshot.data(), snapshot.size()}))
+            return -1;
+        int count = 0;
+        for (const vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
+            count += static_cast<int>(body->components.size());
+        return count;
+    }
+    void clear_all()
+    {
+        clear_events();
+        for (fake_peer& peer : peers.peers)
+            peer.messages.destroy();
+        request_addons.despawns.clear();
+        ejected.clear();
+        ++peers.tick;
+    }
+    // Nothing reached any peer.
+    void expect_silence(const char* name)
+    {
+        for (const fake_peer& peer : peers.peers)
+        {
+            EXPECT_TRUE(peer.events.empty()) << name << " peer " << peer.id;
+            EXPECT_TRUE(peer.messages.empty()) << name << " peer " << peer.id;
+        }
+    }
+
+    std::unique_ptr<c_server_request_work> work;
+    vehicle_request_addons request_addons;
+    std::vector<std::uint32_t> ejected;
+    bool snapshot_fails = false;
+    std::uint32_t dock_id = 0;
+};
+
+TEST_F(VehicleRequests, UseWorkbenchTakesTheOneEditableVehicleOrNothing)
+{
+    struct bench_case
+    {
+        const char* name;
+        // Vehicles in the workbench: static flags.
+        std::vector<bool> vehicles;
+        bool static_bench = false;
+        bool snapshot_fails = false;
+        bool infinite_money = false;
+        bool authorised_far = false;
+        // -1: nothing sent; otherwise the components message 13 carries.
+        int sent_components = -1;
+        std::int32_t balance = 20000;
+        bool despawned = false;
+    };
+    const bench_case cases[] = {
+        {"OneRaftIsTaken", {false}, false, false, false, false, 288, 20576, true},
+        {"TwoVehiclesSendNothing", {false, false}, false, false, false, false, -1, 20000, false},
+        {"AStaticVehicleIsIgnored", {true}, false, false, false, false, 0, 20000, false},
+        {"AStaticBenchWithADynamicVehicleSendsNothing", {false}, true, false, false, false, -1, 20000, false},
+        {"ASnapshotFailureKeepsTheVehicle", {false}, false, true, false, false, -1, 20000, false},
+        {"InfiniteMoneyRefundsNothing", {false}, false, false, true, false, 288, 20000, true},
+        {"TooFarAway", {false}, false, false, false, true, -1, 20000, false},
+    };
+    c_scene_object_edit_grid* grid = m_tile->definition.find_object("dock_area")->as_edit_grid();
+    for (const bench_case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        clear_all();
+        scene->vehicles.entries.destroy();
+        scene->game_data.currency = 20000;
+        grid->is_static = test.static_bench;
+        snapshot_fails = test.snapshot_fails;
+        settings.infinite_money = test.infinite_money;
+        character->transform.set_translation(test.authorised_far ? vx_vec3d(228.0, 1.0, 191.5)
+                                                                 : vx_vec3d(228.0, 1.0, -60.0));
+        std::vector<std::uint32_t> ids;
+        for (std::size_t i = 0; i < test.vehicles.size(); ++i)
+            ids.push_back(
+                add_vehicle(upload_vehicle_text(288), {238.0 + 4.0 * i, 1.0, -60.0}, test.vehicles[i]).id);
+
+        work->serve_use_workbench(4, dock_id);
+
+        const std::vector<const c_network_message*> sent = messages_of(*sender, 13);
+        if (test.sent_components < 0)
+        {
+            expect_silence(test.name);
+        }
+        else
+        {
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(workbench_components(*sent[0]), test.sent_components);
+            EXPECT_TRUE(peers.peers.at(0).messages.empty());
+            EXPECT_TRUE(peers.peers.at(2).messages.empty());
+            EXPECT_EQ(count_events(peers.peers.at(2), c_server_to_client_event_set_currency::kind_id), 1u);
+            EXPECT_EQ(count_events(peers.peers.at(0), c_server_to_client_event_set_currency::kind_id), 0u);
+        }
+        EXPECT_EQ(scene->game_data.currency.load(), test.balance);
+        const vehicle_registry_record* first = scene->vehicle_registry.find(ids.front());
+        EXPECT_EQ(first->pending_removal != 0, test.despawned);
+        if (test.despawned)
+            EXPECT_EQ(request_addons.despawns, (std::vector<recorded_despawn>{{ids.front(), 4}}));
+        else
+            EXPECT_TRUE(request_addons.despawns.empty());
+    }
+    grid->is_static = false;
+}
+
+TEST_F(VehicleRequests, TheRefundMovesFuelIntoTheTileStockAndStopsAtTheMaximum)
+{
+    vehicle_registry_record& record = add_vehicle(upload_vehicle_text(10), {240.0, 1.0, -60.0});
+    c_scene_vehicle& vehicle = *scene->vehicles.get_entry(record.id)->vehicle;
+    c_server_request_work::workbench bench;
+    ASSERT_TRUE(work->find_workbench("dock_area", {240.0, 0.0, -60.0}, bench));
+
+    scene->game_data.currency = std::numeric_limits<std::int32_t>::max() - 5;
+    work->refund_vehicle_to_workbench(vehicle, bench);
+    EXPECT_EQ(scene->game_data.currency.load(), std::numeric_limits<std::int32_t>::max());
+
+    scene->game_data.currency = 100;
+    work->refund_vehicle_to_workbench(vehicle, bench);
+    EXPECT_EQ(scene->game_data.currency.load(), 120);
+}
+
+TEST_F(VehicleRequests, EditVehicleChecksEverythingBeforeItTakesTheVehicle)
+{
+    struct edit_case
+    {
+        const char* name;
+        int length;
+        vx_vec3d position;
+        bool is_static = false;
+        bool hide_interactable = false;
+        bool taken = false;
+    };
+    const edit_case cases[] = {
+        {"FarOutIsTakenBack", 24, {400.0, 1.0, -60.0}, false, false, true},
+        {"ExactlyAsLongAsTheWorkbench", 81, {300.0, 1.0, -60.0}, false, false, false},
+        {"JustShorter", 80, {300.0, 1.0, -60.0}, false, false, true},
+        {"250MetresAway", 24, {490.0, 1.0, -60.0}, false, false, false},
+        {"Static", 24, {300.0, 1.0, -60.0}, true, false, false},
+        {"MissingInteractable", 24, {300.0, 1.0, -60.0}, false, true, false},
+    };
+    c_scene_object* interactable = m_tile->definition.find_object("dock_workbench");
+    ASSERT_NE(interactable, nullptr);
+    c_scene_object_interactable& opener = *interactable->as_interactable();
+    const vx_vec3d stand = opener.transform.transform_point(vx_vec3d(opener.size.x * 0.5 + 1.0, 0.0, 0.0));
+    for (const edit_case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        clear_all();
+        scene->vehicles.entries.destroy();
+        scene->game_data.currency = 1000;
+        opener.target_object_id = vx_string(test.hide_interactable ? "elsewhere" : "dock_area");
+        vehicle_registry_record& record = add_vehicle(row_text(test.length), test.position, test.is_static);
+
+        work->serve_edit_vehicle(4, record.id);
+
+        if (!test.taken)
+        {
+            expect_silence(test.name);
+            EXPECT_EQ(record.pending_removal, 0);
+            EXPECT_EQ(scene->game_data.currency.load(), 1000);
+            EXPECT_TRUE(ejected.empty());
+            continue;
+        }
+        EXPECT_EQ(record.pending_removal, 1);
+        EXPECT_EQ(scene->game_data.currency.load(), 1000 + 2 * test.length);
+        EXPECT_EQ(ejected, std::vector<std::uint32_t>{record.id});
+        const std::vector<const c_network_message*> sent = messages_of(*sender, 13);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(workbench_components(*sent[0]), test.length);
+        EXPECT_LT(static_cast<const c_network_message_server_to_client_use_workbench&>(*sent[0])
+                      .tile_position.distance(stand),
+                  1e-9);
+        for (const fake_peer& peer : peers.peers)
+            EXPECT_EQ(count_events(peer, c_server_to_client_event_teleport_player::kind_id), 1u) << peer.id;
+    }
+    opener.target_object_id = vx_string("dock_area");
+}
+
+TEST_F(VehicleRequests, TeleportVehicleReturnsItHomeOrDespawnsIt)
+{
+    tile_purchase_area area;
+    area.area_id = vx_string("dock_area");
+    area.interactable_transform.set_translation({228.0, 1.0, -60.0});
+    area.interactable_size = vx_vec3(2.0f, 2.0f, 2.0f);
+    scene->tiles.find_tile_at_position({240.0, 0.0, -60.0})->purchase_areas.push_back(area);
+
+    struct teleport_case
+    {
+        const char* name;
+        bool despawn;
+    };
+    for (const teleport_case& test : {teleport_case{"Home", false}, teleport_case{"Despawn", true}})
+    {
+        SCOPED_TRACE(test.name);
+        clear_all();
+        vehicle_registry_record& record = add_vehicle(upload_vehicle_text(24), {600.0, 1.0, -60.0});
+        record.is_first_spawn = 0;
+        // A write of its state still waits: the deletion follows it.
+        const std::string state_file = "working_server/vehicles/" + std::to_string(record.id) + "_state.xml";
+        vx_array<std::uint8_t> text;
+        text.set_count(4);
+        std::memcpy(text.data(), "<s/>", 4);
+        scene->streaming.state_files.write(lock, record.id, std::move(text), nullptr);
+
+        work->serve_teleport_vehicle(4, record.id, test.despawn);
+        scene->streaming.state_files.wait_all();
+
+        EXPECT_FALSE(std::filesystem::exists(user(state_file)));
+        EXPECT_EQ(record.is_first_spawn, 1);
+        EXPECT_EQ(record.transform.translation(), vx_vec3d(240.0, 1.0, -60.0));
+        EXPECT_EQ(request_addons.teleports.back(), record.id);
+        EXPECT_EQ(request_addons.teleported_from, vx_vec3d(600.0, 1.0, -60.0));
+        if (test.despawn)
+        {
+            EXPECT_EQ(record.pending_removal, 1);
+            EXPECT_EQ(request_addons.despawns, (std::vector<recorded_despawn>{{record.id, -1}}));
+            expect_silence(test.name);
+            continue;
+        }
+        EXPECT_EQ(record.pending_removal, 0);
+        EXPECT_EQ(count_events(*sender, c_server_to_client_event_fast_travel::kind_id), 1u);
+        EXPECT_EQ(count_events(*sender, c_server_to_client_event_teleport_player::kind_id), 0u);
+        EXPECT_EQ(count_events(peers.peers.at(0), c_server_to_client_event_teleport_player::kind_id), 1u);
+        EXPECT_EQ(count_events(peers.peers.at(2), c_server_to_client_event_teleport_player::kind_id), 1u);
+    }
+
+    // Without the workbench's area the vehicle goes home and nobody moves; without a workbench
+    // nothing happens.
+    clear_all();
+    scene->tiles.find_tile_at_position({240.0, 0.0, -60.0})->purchase_areas.destroy();
+    vehicle_registry_record& homeless = add_vehicle(upload_vehicle_text(24), {600.0, 1.0, -60.0});
+    work->serve_teleport_vehicle(4, homeless.id, false);
+    EXPECT_EQ(homeless.transform.translation(), vx_vec3d(240.0, 1.0, -60.0));
+    expect_silence("NoArea");
+    vehicle_registry_record& loose = add_vehicle(upload_vehicle_text(24), {600.0, 1.0, -60.0});
+    loose.edit_grid_id = vx_string();
+    work->serve_teleport_vehicle(4, loose.id, false);
+    EXPECT_EQ(loose.transform.translation(), vx_vec3d(600.0, 1.0, -60.0));
+}
+
+TEST_F(VehicleRequests, GetVehicleDataAnswersStreamedVehiclesFourATick)
+{
+    std::vector<std::uint32_t> ids;
+    for (int i = 0; i < 6; ++i)
+    {
+        ids.push_back(add_vehicle(upload_vehicle_text(4), {1000.0 + 10.0 * i, 1.0, 0.0}).id);
+        if (i != 5)
+            sender->sent.open_sent_vehicle_state(static_cast<std::int32_t>(ids.back()));
+    }
+    clear_all();
+    // Not streamed to the requester: nothing.
+    work->serve_get_vehicle_data(4, ids[5]);
+    EXPECT_TRUE(sender->messages.empty());
+
+    // The first answer carries the definition text and the state the entry now holds.
+    work->serve_get_vehicle_data(4, ids[0]);
+    work->serve_get_vehicle_data(4, ids[0]);
+    ASSERT_EQ(messages_of(*sender, 12).size(), 1u);
+    const auto& data =
+        static_cast<const c_network_message_server_to_client_set_vehicle_data&>(*messages_of(*sender, 12)[0]);
+    EXPECT_EQ(data.vehicle_id, ids[0]);
+    vx_array<std::uint8_t> text;
+    ASSERT_TRUE(byte_array_decompress(data.vehicle_data, text));
+    EXPECT_NE(std::string(reinterpret_cast<const char*>(text.data()), text.size()).find("<vehicle"),
+              std::string::npos);
+    const c_sent_vehicle_state* entry =
+        sender->sent.find_sent_vehicle_state(static_cast<std::int32_t>(ids[0]));
+    ASSERT_FALSE(data.vehicle_state.empty());
+    ASSERT_EQ(entry->state.size(), data.vehicle_state.size());
+    EXPECT_EQ(std::memcmp(entry->state.data(), data.vehicle_state.data(), data.vehicle_state.size()), 0);
+    EXPECT_TRUE(peers.peers.at(2).messages.empty());
+
+    // Four a tick: the repeat counted, so three more and then nothing.
+    for (int i = 1; i < 5; ++i)
+        work->serve_get_vehicle_data(4, ids[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(messages_of(*sender, 12).size(), 3u);
+    ++peers.tick;
+    work->serve_get_vehicle_data(4, ids[4]);
+    EXPECT_EQ(messages_of(*sender, 12).size(), 4u);
 }
 
 } // namespace

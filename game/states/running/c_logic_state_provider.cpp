@@ -93,6 +93,27 @@ std::optional<c_save_supervisor_context> c_logic_state_provider::save_context()
                                      network_is_authority()};
 }
 
+void c_logic_state_provider::bind_request_work_links()
+{
+    if (!m_request_work)
+    {
+        return;
+    }
+    c_server_request_work::vehicle_links links;
+    links.settings = &game_settings_get();
+    links.file_lock = m_platform != nullptr ? &m_platform->file_lock() : nullptr;
+    links.addons = m_upload_addons;
+    links.log = &m_upload_lines;
+    links.eject_characters = [this](std::uint32_t vehicle_id)
+    {
+        if (c_game_logic* simulation_logic = logic())
+        {
+            simulation_logic->eject_characters_from_vehicle(vehicle_id);
+        }
+    };
+    m_request_work->set_vehicle_links(std::move(links));
+}
+
 bool c_logic_state_provider::start_world(vx_platform* platform, c_application_data& application)
 {
     m_platform = platform;
@@ -108,6 +129,7 @@ bool c_logic_state_provider::start_world(vx_platform* platform, c_application_da
             (void)handle_spawn_addon_location_event(scene, context, event);
         };
     }
+    bind_request_work_links();
     // The simulation state's build started the session and kept its result.
     return m_simulation == nullptr || m_simulation->session_start() != e_session_start_result::refused;
 }

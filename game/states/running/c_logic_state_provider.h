@@ -65,6 +65,7 @@ public:
         m_upload_addons = &addons;
         if (m_request_work)
             m_request_work->set_addons(&addons);
+        bind_request_work_links();
     }
     // The server's request work over the world and the peers; null before the states are made.
     [[nodiscard]] c_server_request_work* request_work()
@@ -114,4 +115,6 @@ private:
 
     // Null until the world started.
     [[nodiscard]] std::optional<c_save_supervisor_context> save_context();
+    // The request work's settings, file lock, add-ons, lines and character ejection.
+    void bind_request_work_links();
 };

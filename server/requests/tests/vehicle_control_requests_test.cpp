@@ -261,3 +261,95 @@ TEST(ClientRequestTable, VehicleControlRowsHaveHandlersForAnyJoinedPlayer)
         EXPECT_EQ(row.right, e_request_right::any) << type;
     }
 }
+
+namespace
+{
+
+class recording_request_work final : public c_request_work
+{
+public:
+    void map_vehicle_pressed(std::uint16_t peer_id, std::uint32_t vehicle_id) override
+    {
+        calls.push_back("86 " + std::to_string(peer_id) + " " + std::to_string(vehicle_id));
+    }
+    void use_workbench(std::uint16_t peer_id, std::uint32_t workbench_id) override
+    {
+        calls.push_back("19 " + std::to_string(peer_id) + " " + std::to_string(workbench_id));
+    }
+    void get_vehicle_data(std::uint16_t peer_id, std::uint32_t vehicle_id) override
+    {
+        calls.push_back("25 " + std::to_string(peer_id) + " " + std::to_string(vehicle_id));
+    }
+    void edit_vehicle(std::uint16_t peer_id, std::uint32_t vehicle_id) override
+    {
+        calls.push_back("26 " + std::to_string(peer_id) + " " + std::to_string(vehicle_id));
+    }
+    void teleport_vehicle(std::uint16_t peer_id, std::uint32_t vehicle_id, bool despawn) override
+    {
+        calls.push_back("27 " + std::to_string(peer_id) + " " + std::to_string(vehicle_id) +
+                        (despawn ? " despawn" : ""));
+    }
+    std::vector<std::string> calls;
+};
+
+class VehicleWorkRequests : public RequestSession
+{
+protected:
+    void SetUp() override
+    {
+        RequestSession::SetUp();
+        handler.set_request_work(&work);
+    }
+    void send_all(std::uint16_t peer_id)
+    {
+        auto bench = vx_make_owned<c_client_to_server_request_use_workbench>();
+        bench->workbench_id = 5;
+        auto data = vx_make_owned<c_client_to_server_request_get_vehicle_data>();
+        data->vehicle_id = 6;
+        auto edit = vx_make_owned<c_client_to_server_request_edit_vehicle>();
+        edit->vehicle_id = 7;
+        auto teleport = vx_make_owned<c_client_to_server_request_teleport_vehicle>();
+        teleport->vehicle_id = 8;
+        teleport->flag = true;
+        auto press = vx_make_owned<c_client_to_server_request_map_vehicle_pressed>();
+        press->vehicle_id = 9;
+        send(peer_id, std::move(bench), std::move(data), std::move(edit), std::move(teleport),
+             std::move(press));
+    }
+
+    recording_request_work work;
+};
+
+// Each vehicle row reaches the work with the transport sender's id, and only with its right.
+TEST_F(VehicleWorkRequests, RowsReachTheWorkWithTheSenderAndTheirRights)
+{
+    struct route_case
+    {
+        const char* name;
+        bool spawning;
+        bool teleport;
+        std::uint16_t sender;
+        std::vector<std::string> calls;
+    };
+    const std::string a = std::to_string(admin_peer);
+    const std::string p = std::to_string(plain_peer);
+    const route_case cases[] = {
+        {"AdminWithBothSwitches",
+         true,
+         true,
+         admin_peer,
+         {"19 " + a + " 5", "25 " + a + " 6", "26 " + a + " 7", "27 " + a + " 8 despawn", "86 " + a + " 9"}},
+        {"AdminWithoutSwitches", false, false, admin_peer, {"25 " + a + " 6", "86 " + a + " 9"}},
+        {"PlainPlayer", true, true, plain_peer, {"25 " + p + " 6", "86 " + p + " 9"}},
+    };
+    for (const route_case& test : cases)
+    {
+        work.calls.clear();
+        game_settings_get().vehicle_spawning = test.spawning;
+        game_settings_get().difficulty.teleport_vehicle = test.teleport;
+        send_all(test.sender);
+        EXPECT_EQ(work.calls, test.calls) << test.name;
+    }
+}
+
+} // namespace

@@ -60,6 +60,18 @@ void c_server_test_client::vanish()
     m_vanished = true;
 }
 
+void c_server_test_client::upload_vehicle(const vehicle_upload& upload)
+{
+    vx_ring_array<c_named_value_entry> components;
+    for (const auto& [name, count] : upload.components)
+        components.push_back({vx_string(name.c_str()), count});
+    c_network_message_list list;
+    network_message_list_add_request_spawn_vehicle(
+        list, upload.transform, upload.location_name, upload.location_position, upload.data, components,
+        upload.stated_peer_id.value_or(m_session.local_peer_id()), upload.vehicle_name);
+    m_session.pending_large_messages.push(list.pop_front());
+}
+
 void c_server_test_client::pump()
 {
     m_session.update_client();

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class c_server_test_client
@@ -57,6 +58,19 @@ public:
     {
         m_requests.push_back(std::move(fill));
     }
+    // A vehicle upload (message 14), sent with the next pump: every field as given, the stated
+    // peer id the client's own unless one is given.
+    struct vehicle_upload
+    {
+        vx_mat4d transform;
+        vx_array<std::uint8_t> data;
+        vx_string location_name;
+        vx_vec3d location_position;
+        std::vector<std::pair<std::string, std::uint32_t>> components;
+        std::optional<std::uint16_t> stated_peer_id;
+        vx_string vehicle_name = "Error";
+    };
+    void upload_vehicle(const vehicle_upload& upload);
     // Requests of the next request message may claim this peer id instead of the client's own.
     void claim_peer_id(std::optional<std::uint16_t> peer_id) { m_claimed_peer_id = peer_id; }
 

@@ -1,11 +1,13 @@
 #include "vehicle/microcontroller/graph/c_microprocessor_definition.h"
 
 #include "engine/core/vx_log_output.h"
+#include "engine/serialise/vehicle_read_limits.h"
 #include "vehicle/microcontroller/graph/c_microprocessor_component_bridge.h"
 #include "vehicle/microcontroller/graph/microprocessor_design_limits.h"
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace
 {
@@ -296,6 +298,14 @@ bool c_microprocessor_definition::serialise(const vx_serialise_context& context,
     {
         // Runtime values only: the design itself stays whatever the state holds.
         return !archive.overrun();
+    }
+    if (limits.refused() && current_vehicle_read_limits() != nullptr)
+    {
+        // A vehicle read from outside names why it was refused.
+        current_vehicle_read_limits()->refuse(std::string_view(limits.refusal).find("deep") !=
+                                                      std::string_view::npos
+                                                  ? "a microcontroller is nested deeper than 8"
+                                                  : "a microcontroller design is over its caps");
     }
     return finish_read(archive, limits, log);
 }
