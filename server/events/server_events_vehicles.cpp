@@ -293,6 +293,28 @@ void extinguish_body_fire(server_event_context& context,
 }
 
 // ---- 150 to 153
+constexpr std::int32_t detonation_impact_kind = 12;
+// The variants (ammunition types) the projectile table holds.
+constexpr std::uint32_t projectile_variant_count = 5;
+// Impacts wait here for the effects that draw them; more are dropped with a line.
+constexpr std::uint32_t impact_effect_limit = 256;
+
+void push_impact(server_event_context& context, const vx_vec3d& position, std::int32_t kind)
+{
+    vx_ring_array<c_projectile_list::impact_effect>& impacts =
+        context.state.scene->projectiles.impact_effects;
+    if (impacts.size() >= impact_effect_limit)
+    {
+        if (context.state.logic != nullptr && context.state.logic->applier_log != nullptr)
+        {
+            context.state.logic->applier_log->write("impact_effects",
+                                                    "impact dropped: the impact list is full");
+        }
+        return;
+    }
+    impacts.push_back({position, kind});
+}
+
 void detonate_object(server_event_context& context, std::uint32_t object_id)
 {
     c_object_record* record = context.state.scene->objects.find_record(object_id);
@@ -300,7 +322,7 @@ void detonate_object(server_event_context& context, std::uint32_t object_id)
     {
         return;
     }
-    // The impact effect comes with the impact list; the record leaves as the detonation asks.
+    push_impact(context, record->transform.translation(), detonation_impact_kind);
     record->mark_removed();
 }
 
@@ -647,8 +669,16 @@ void apply_vehicle_event(server_event_context& context, c_server_to_client_event
         spawn_projectile(context, vehicle_as<c_server_to_client_event_spawn_projectile>(event));
         break;
     case c_server_to_client_event_spawn_impact::kind_id:
-        // Impacts are effects only; they come with the impact list.
+    {
+        // An effect only; the authority made its own.
+        const auto& e = vehicle_as<c_server_to_client_event_spawn_impact>(event);
+        if (!state.is_authority && e.value_a < static_cast<std::uint32_t>(projectile_kind_count) &&
+            e.value_b < projectile_variant_count && finite3(e.position))
+        {
+            push_impact(context, e.position, static_cast<std::int32_t>(e.value_a));
+        }
         break;
+    }
     case c_server_to_client_event_vehicle_weapon_detonate::kind_id:
     {
         const auto& e = vehicle_as<c_server_to_client_event_vehicle_weapon_detonate>(event);
