@@ -17,6 +17,7 @@
 #include "world/tiles/tile_instances.h"
 #include "world/tiles/world_map_lists.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -368,7 +369,8 @@ bool apply_economy_event(server_event_context& context, c_scene& scene, c_server
         const auto& e = world_as<c_server_to_client_event_sync_mineral_deposit>(event);
         if (e.deposit_index < scene.minerals.rocks.size())
         {
-            scene.minerals.rocks.at(e.deposit_index).count = e.value;
+            scene.minerals.rocks.at(e.deposit_index).count =
+                static_cast<std::int32_t>(std::min<std::uint32_t>(e.value, 0x7FFFFFFF));
         }
         return true;
     }
