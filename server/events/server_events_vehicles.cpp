@@ -588,6 +588,13 @@ bool vehicle_apply_body_motion(c_scene_vehicle& vehicle,
     return true;
 }
 
+void queue_request_get_vehicle_state(c_client_to_server_request_queue& queue, std::uint32_t vehicle_id)
+{
+    auto request = vx_make_owned<c_client_to_server_request_get_vehicle_state>();
+    request->vehicle_id = vehicle_id;
+    queue.push(std::move(request));
+}
+
 bool vehicle_release_logic_references(c_game_logic& logic, std::uint32_t vehicle_id)
 {
     if (logic.hovered_component.vehicle_id == vehicle_id)

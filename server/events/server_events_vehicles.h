@@ -2,6 +2,8 @@
 // The parts of the vehicle events that stand on their own: the body motion of event 126 and the
 // references the logic drops when a vehicle leaves (event 42).
 
+#include "net/messages/c_client_to_server_request.h"
+
 #include <cstdint>
 
 class c_game_logic;
@@ -25,6 +27,9 @@ void vehicle_collect_sub_bodies(const c_scene_vehicle& vehicle, vx_ring_array<ve
 bool vehicle_apply_body_motion(c_scene_vehicle& vehicle,
                                const c_server_to_client_event_set_vehicle_body_motion_state& event,
                                rate_limited_log* log);
+
+// Request 39 for a vehicle whose load finished on a client.
+void queue_request_get_vehicle_state(c_client_to_server_request_queue& queue, std::uint32_t vehicle_id);
 
 // What the logic holds of a leaving vehicle: the hovered component and the two held buttons are
 // cleared; true when the open keypad belongs to it (the caller hides the keypad).
