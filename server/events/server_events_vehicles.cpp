@@ -644,7 +644,12 @@ void apply_vehicle_event(server_event_context& context, c_server_to_client_event
         break;
     }
     case c_server_to_client_event_update_door_seal_state::kind_id:
-        update_door_seal_state(context, vehicle_as<c_server_to_client_event_update_door_seal_state>(event));
+        // The authority's seals are its constraints; only a client mirrors their state.
+        if (!state.is_authority)
+        {
+            update_door_seal_state(context,
+                                   vehicle_as<c_server_to_client_event_update_door_seal_state>(event));
+        }
         break;
     case c_server_to_client_event_update_magall_state::kind_id:
         update_magall_state(context, vehicle_as<c_server_to_client_event_update_magall_state>(event));

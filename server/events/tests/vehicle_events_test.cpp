@@ -350,3 +350,25 @@ TEST(ServerVehicleBodyMotion, AListThatDoesNotFitItsBodiesIsIgnoredWhole)
         EXPECT_NE(lines.text_.find("vehicle 501"), std::string::npos) << r.name;
     }
 }
+
+TEST(ServerVehicleEvents, TheAuthorityKeepsItsBodiesDoorsAndEntries)
+{
+    vehicle_event_rig rig;
+    rig.state.is_authority = true;
+    auto& door = rig.add<c_server_to_client_event_update_door_seal_state>();
+    door.vehicle_id = fixture_vehicle;
+    door.body_id = 10;
+    door.flag_a = true;
+    door.flag_b = true;
+    auto& motion = rig.add<c_server_to_client_event_set_vehicle_body_motion_state>();
+    motion.vehicle_id = fixture_vehicle;
+    motion.sequence = 5;
+    for (int i = 0; i < 3; ++i)
+        motion.bodies.push_back(element(1, {1.0, 2.0, 3.0}));
+    rig.add<c_server_to_client_event_set_initial_vehicle_state>().vehicle_id = fixture_vehicle;
+    rig.apply();
+    EXPECT_FALSE(rig.vehicle->bodies.at(0)->sealing_doors.at(0).sealed);
+    EXPECT_EQ(rig.vehicle->bodies.at(0)->motion.target_tick, 0);
+    EXPECT_EQ(rig.entry->state, vehicle_state_ready);
+    EXPECT_EQ(rig.request_count(), 0u);
+}
