@@ -3,6 +3,7 @@
 #include "game/states/running/c_logic_state_provider.h"
 #include "net/messages/network_roles.h"
 #include "server/app/c_application_state_game.h"
+#include "server/events/server_events_vehicles.h"
 
 c_server_event_application::c_server_event_application(c_application_state_game& game,
                                                        c_network_session& session,
@@ -16,6 +17,9 @@ c_server_event_application::c_server_event_application(c_application_state_game&
     m_state.requests = &game.outgoing_requests;
     m_state.scene = &scene;
     m_state.scene_peers = m_scene_peers.get();
+    // On a client the finished vehicle loads ask for their state through its outgoing queue.
+    scene.vehicle_state_requests = [&game](std::uint32_t vehicle_id)
+    { queue_request_get_vehicle_state(game.outgoing_requests, vehicle_id); };
 }
 
 void c_server_event_application::apply(vx_platform* platform, c_application_data* application,

@@ -1,28 +1,719 @@
-// The vehicle and component events. The relayed uses of vehicle buttons and keypads go to the
-// logic's appliers, so controls work on every process; the other events of this group are
-// applied by the vehicle appliers once they exist.
+// The vehicle and component events. Component values go to the logic's appliers; the vehicles'
+// entries, physics corrections, body motion, doors, sensors, fires and projectiles are applied
+// here. On the authority the vehicle container's entries belong to its streaming and its bodies
+// to its own physics: the mirroring cases (41 to 49, 126) change nothing there.
 
+#include "server/events/server_events_vehicles.h"
+
+#include "engine/core/rate_limited_log.h"
 #include "game/logic/c_game_logic.h"
+#include "game/logic/c_logic_world.h"
+#include "game/states/c_event_logic_to_game.h"
+#include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/events/c_server_event_applier.h"
+#include "server/session/c_network_session.h"
+#include "vehicle/components/c_scene_vehicle_component_base.h"
+#include "world/characters/c_live_character.h"
+#include "world/objects/c_object_record.h"
+#include "world/scene/c_scene.h"
+
+#include <cmath>
+#include <string>
+
+namespace
+{
+
+bool finite3(const vx_vec3d& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool finite_element(const c_body_motion_state& element)
+{
+    const vx_quat& q = element.rotation;
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w) &&
+           finite3(element.position);
+}
+
+vx_mat4d element_transform(const c_body_motion_state& element)
+{
+    vx_mat4d transform;
+    element.rotation.to_mat4d_rotation(transform);
+    transform.set_translation(element.position);
+    return transform;
+}
+
+// The target of one element by its mode; `local` is the body's or part's place in the main body,
+// replaced by the element's transform in mode 2.
+vx_mat4d motion_target(const c_body_motion_state& element, const vx_mat4d& main, vx_mat4d& local)
+{
+    switch (element.kind)
+    {
+    case 0:
+        return main * local;
+    case 1:
+        return element_transform(element);
+    case 2:
+        local = element_transform(element);
+        return main * local;
+    default:
+        return vx_mat4d();
+    }
+}
+
+// The ready entry's vehicle with bodies; null otherwise.
+c_scene_vehicle* ready_vehicle(c_scene& scene, std::uint32_t vehicle_id)
+{
+    vehicle_local_entry* entry = scene.vehicles.get_entry(vehicle_id);
+    return entry != nullptr && entry->is_ready_with_bodies() ? entry->vehicle.get() : nullptr;
+}
+
+// The entry's vehicle in any state, once no load is in flight.
+c_scene_vehicle* any_vehicle(c_scene& scene, std::uint32_t vehicle_id)
+{
+    return scene.vehicles.get_vehicle(vehicle_id);
+}
+
+// The local player's live character, when this process has one.
+c_live_character* local_live_character(server_event_context& context)
+{
+    c_scene* scene = context.state.scene;
+    if (scene == nullptr || scene->local_player == nullptr || !scene->local_player->live_object ||
+        context.state.logic_world == nullptr)
+    {
+        return nullptr;
+    }
+    return context.state.logic_world->find_live_character(scene->local_player->id);
+}
+
+// ---- 41 and 42
+void add_vehicle(server_event_context& context, const c_server_to_client_event_add_vehicle& e)
+{
+    c_scene& scene = *context.state.scene;
+    if (scene.vehicles.apply_add_vehicle(e) == nullptr)
+    {
+        return;
+    }
+    scene.map_vehicles.bind(e.vehicle_id, scene.vehicles);
+    if (context.state.requests != nullptr)
+    {
+        queue_request_get_vehicle_data(*context.state.requests, e.vehicle_id);
+    }
+}
+
+void remove_vehicle(server_event_context& context, const c_server_to_client_event_remove_vehicle& e)
+{
+    c_scene& scene = *context.state.scene;
+    if (context.state.logic != nullptr &&
+        vehicle_release_logic_references(*context.state.logic, e.vehicle_id) &&
+        context.state.logic_to_game_events != nullptr)
+    {
+        queue_logic_event_hide_keypad_input(*context.state.logic_to_game_events);
+    }
+    scene.vehicles.remove_vehicle(e.vehicle_id, scene.physics);
+    scene.map_vehicles.unbind(e.vehicle_id);
+}
+
+// ---- 45: the local player tied to the vehicle moves with the corrected body.
+void sync_vehicle_physics(server_event_context& context,
+                          const c_server_to_client_event_sync_vehicle_physics& e)
+{
+    c_scene& scene = *context.state.scene;
+    c_live_character* character = local_live_character(context);
+    enum class tie : std::uint8_t
+    {
+        none,
+        attached,
+        standing,
+    };
+    tie tied = tie::none;
+    std::uint32_t body_index = 0;
+    if (character != nullptr)
+    {
+        if (character->is_on_ladder &&
+            character->ladder_vehicle_id == static_cast<std::int32_t>(e.vehicle_id))
+        {
+            tied = tie::attached;
+            body_index = character->ladder_body_index;
+        }
+        else if (character->is_seated && character->seat_vehicle_id == e.vehicle_id)
+        {
+            tied = tie::attached;
+            body_index = character->seat_body_index;
+        }
+        else if (character->ground_vehicle_id == e.vehicle_id && e.vehicle_id != 0)
+        {
+            tied = tie::standing;
+            body_index = character->ground_body_id;
+        }
+    }
+    vx_mat4d before;
+    if (tied != tie::none && !scene.vehicles.get_body_transform(e.vehicle_id, body_index, before))
+    {
+        tied = tie::none;
+    }
+    const vx_mat4d relative = tied != tie::none ? before.inverse() * character->transform : vx_mat4d();
+    const std::int32_t tick = static_cast<std::int32_t>(context.network.network_tick);
+    if (!scene.vehicles.apply_sync_vehicle_physics(e.vehicle_id,
+                                                   {e.physics_state.data(), e.physics_state.size()}, tick))
+    {
+        return;
+    }
+    vx_mat4d after;
+    if (tied == tie::none || !scene.vehicles.get_body_transform(e.vehicle_id, body_index, after))
+    {
+        return;
+    }
+    const vx_mat4d moved = after * relative;
+    if (!transform_is_finite(moved))
+    {
+        return;
+    }
+    if (tied == tie::attached)
+    {
+        character->transform = moved;
+    }
+    else
+    {
+        character->set_position(moved.translation());
+    }
+}
+
+// ---- 130, 131, 132, 145 to 148
+void update_door_seal_state(server_event_context& context,
+                            const c_server_to_client_event_update_door_seal_state& e)
+{
+    c_scene_vehicle* vehicle = ready_vehicle(*context.state.scene, e.vehicle_id);
+    c_scene_vehicle_body* body =
+        vehicle != nullptr ? vehicle->find_body_by_id(static_cast<std::int32_t>(e.body_id)) : nullptr;
+    if (body == nullptr || e.door_index >= body->sealing_doors.size())
+    {
+        return;
+    }
+    vehicle_door_seal& door = body->sealing_doors.at(e.door_index);
+    door.seal_wanted = e.flag_b;
+    door.sealed = e.flag_a;
+}
+
+c_scene_vehicle_component_base* component_of(c_scene_vehicle* vehicle, std::uint32_t body_id,
+                                             const vx_vec3i& voxel)
+{
+    c_scene_vehicle_body* body =
+        vehicle != nullptr ? vehicle->find_body_by_id(static_cast<std::int32_t>(body_id)) : nullptr;
+    return body != nullptr ? body->get_component_at_voxel(voxel) : nullptr;
+}
+
+void update_magall_state(server_event_context& context, const c_server_to_client_event_update_magall_state& e)
+{
+    c_scene_vehicle_component_base* component =
+        component_of(any_vehicle(*context.state.scene, e.vehicle_id), e.body_id, e.voxel);
+    if (component == nullptr || component->as_magall() == nullptr)
+    {
+        return;
+    }
+    // The magnet's active flag, value and sound come with the magnet component; its cast is the
+    // seam they are reached through.
+}
+
+void update_transponder_locator(server_event_context& context,
+                                const c_server_to_client_event_update_transponder_locator& e)
+{
+    // The sensor views that take the received pulse come with the sensor components; the lookup
+    // is made so that a miss changes nothing.
+    (void)component_of(any_vehicle(*context.state.scene, e.vehicle_id), e.body_id, e.voxel);
+}
+
+void set_vehicle_tooltip(server_event_context& context, const c_server_to_client_event_set_vehicle_tooltip& e)
+{
+    c_scene& scene = *context.state.scene;
+    if (vehicle_registry_record* record = scene.vehicle_registry.find(e.vehicle_id))
+    {
+        record->custom_tooltip = e.tooltip;
+    }
+    if (vehicle_local_entry* entry = scene.vehicles.get_entry(e.vehicle_id))
+    {
+        entry->custom_tooltip = e.tooltip;
+    }
+}
+
+void set_vehicle_data(server_event_context& context, const c_server_to_client_event_set_vehicle_data& e)
+{
+    c_scene& scene = *context.state.scene;
+    const std::uint8_t flag = e.flag ? 1 : 0;
+    vehicle_registry_record* record = scene.vehicle_registry.find(e.vehicle_id);
+    vehicle_local_entry* entry = scene.vehicles.get_entry(e.vehicle_id);
+    switch (e.value)
+    {
+    case 0:
+        if (record != nullptr)
+            record->is_editable = flag;
+        if (entry != nullptr)
+            entry->is_editable = flag;
+        break;
+    case 1:
+        if (record != nullptr)
+            record->on_map = flag;
+        if (entry != nullptr)
+            entry->map_kind = flag;
+        break;
+    case 2:
+        if (record != nullptr)
+            record->is_invulnerable = flag;
+        if (entry != nullptr)
+            entry->is_invulnerable = flag;
+        break;
+    default:
+        break;
+    }
+}
+
+void extinguish_body_fire(server_event_context& context,
+                          const c_server_to_client_event_extinguish_vehicle_body_fire& e)
+{
+    c_scene& scene = *context.state.scene;
+    const auto extinguish = [&e](const c_scene_vehicle* vehicle)
+    {
+        if (vehicle == nullptr)
+            return;
+        if (c_scene_vehicle_body* body = vehicle->find_body_by_id(static_cast<std::int32_t>(e.body_id)))
+            body->extinguish_all_fires();
+    };
+    const vehicle_registry_record* record = scene.vehicle_registry.find(e.vehicle_id);
+    const c_scene_vehicle* registered =
+        record != nullptr && record->entry != nullptr && !record->entry->is_loading()
+            ? record->entry->vehicle.get()
+            : nullptr;
+    extinguish(registered);
+    const c_scene_vehicle* local = any_vehicle(scene, e.vehicle_id);
+    if (local != registered)
+    {
+        extinguish(local);
+    }
+}
+
+// ---- 150 to 153
+constexpr std::int32_t detonation_impact_kind = 12;
+// The variants (ammunition types) the projectile table holds.
+constexpr std::uint32_t projectile_variant_count = 5;
+// Impacts wait here for the effects that draw them; more are dropped with a line.
+constexpr std::uint32_t impact_effect_limit = 256;
+
+void push_impact(server_event_context& context, const vx_vec3d& position, std::int32_t kind)
+{
+    vx_ring_array<c_projectile_list::impact_effect>& impacts =
+        context.state.scene->projectiles.impact_effects;
+    if (impacts.size() >= impact_effect_limit)
+    {
+        if (context.state.logic != nullptr && context.state.logic->applier_log != nullptr)
+        {
+            context.state.logic->applier_log->write("impact_effects",
+                                                    "impact dropped: the impact list is full");
+        }
+        return;
+    }
+    impacts.push_back({position, kind});
+}
+
+void detonate_object(server_event_context& context, std::uint32_t object_id)
+{
+    c_object_record* record = context.state.scene->objects.find_record(object_id);
+    if (record == nullptr || record->is_removed)
+    {
+        return;
+    }
+    push_impact(context, record->transform.translation(), detonation_impact_kind);
+    record->mark_removed();
+}
+
+void spawn_projectile(server_event_context& context, const c_server_to_client_event_spawn_projectile& e)
+{
+    c_scene& scene = *context.state.scene;
+    // The authority spawned the projectile itself; a second copy would hit twice.
+    if (context.state.is_authority)
+    {
+        return;
+    }
+    const vx_vec3d velocity(e.velocity.x, e.velocity.y, e.velocity.z);
+    const std::int32_t kind = static_cast<std::int32_t>(std::min<std::uint32_t>(e.value_a, 0x7FFFFFFF));
+    const std::int32_t variant = static_cast<std::int32_t>(std::min<std::uint32_t>(e.value_b, 0x7FFFFFFF));
+    if (e.value_c == projectile_no_owner)
+    {
+        projectile_list_spawn(scene.projectiles, kind, variant, e.position, velocity, e.vector);
+        return;
+    }
+    if (e.value_c == context.network.local_peer_id())
+    {
+        return;
+    }
+    c_network_player* player = context.network.find_player(e.value_c);
+    if (player == nullptr || player->character == nullptr || !player->character->live_object)
+    {
+        return;
+    }
+    const vx_vec3d position = player->character->transform.translation() + e.position;
+    projectile_list_spawn(scene.projectiles, kind, variant, position, velocity, e.vector, e.value_c);
+}
+
+template <typename T>
+const T& vehicle_as(const c_server_to_client_event& event)
+{
+    return server_event_as<T>(event);
+}
+
+// Rows whose appliers come with their components and stores; each changes nothing until then.
+void apply_repair_vehicle_pending(const c_server_to_client_event_repair_vehicle&) {}
+void apply_hopper_level_pending(const c_server_to_client_event_set_vehicle_hopper_level&) {}
+void apply_rope_hook_pending(const c_server_to_client_event_use_rope_hook&) {}
+void apply_ammo_belt_pending(const c_server_to_client_event_reload_ammo_belt&) {}
+void apply_load_coal_pending(const c_server_to_client_event_load_coal&) {}
+void apply_fuel_purchase_pending(const c_server_to_client_event_purchase_fuel_from_vehicle&) {}
+void apply_handheld_reload_pending(const c_server_to_client_event_reload_handheld_equipment&) {}
+void apply_drill_rod_constraint_pending(const c_server_to_client_event_component_drill_rod_constraint&) {}
+void apply_remove_drill_rod_pending(const c_server_to_client_event_remove_drill_rod_data&) {}
+void apply_physics_contact_pending(c_scene_vehicle_body&,
+                                   const c_server_to_client_event_add_vehicle_physics_contact&)
+{
+}
+void apply_weapon_detonate_pending(c_scene_vehicle_component_base&) {}
+void apply_drill_rod_constraints_pending(c_object_record&, const vx_mat4d&) {}
+
+// Events handed to the logic; false for the types it does not take.
+bool apply_logic_vehicle_event(server_event_context& context, c_game_logic& logic,
+                               c_server_to_client_event& event)
+{
+    c_server_event_state& state = context.state;
+    switch (event.type_id)
+    {
+    case c_server_to_client_event_repair_vehicle::kind_id:
+        apply_repair_vehicle_pending(vehicle_as<c_server_to_client_event_repair_vehicle>(event));
+        return true;
+    case c_server_to_client_event_use_vehicle_button::kind_id:
+        logic.apply_use_vehicle_button(vehicle_as<c_server_to_client_event_use_vehicle_button>(event));
+        return true;
+    case c_server_to_client_event_set_vehicle_button_float_input::kind_id:
+        logic.apply_set_vehicle_keypad_input(
+            vehicle_as<c_server_to_client_event_set_vehicle_button_float_input>(event));
+        return true;
+    case c_server_to_client_event_set_vehicle_tank_level::kind_id:
+    {
+        const auto& e = vehicle_as<c_server_to_client_event_set_vehicle_tank_level>(event);
+        logic.apply_set_vehicle_tank_level(e.vehicle_id, e.body_index, e.voxel, e.level, e.index);
+        return true;
+    }
+    case c_server_to_client_event_set_vehicle_hopper_level::kind_id:
+        apply_hopper_level_pending(vehicle_as<c_server_to_client_event_set_vehicle_hopper_level>(event));
+        return true;
+    case c_server_to_client_event_set_vehicle_battery_level::kind_id:
+    {
+        const auto& e = vehicle_as<c_server_to_client_event_set_vehicle_battery_level>(event);
+        logic.apply_set_vehicle_battery_level(e.vehicle_id, e.body_index, e.voxel, e.level);
+        return true;
+    }
+    case c_server_to_client_event_set_vehicle_gun::kind_id:
+    {
+        const auto& e = vehicle_as<c_server_to_client_event_set_vehicle_gun>(event);
+        logic.apply_set_vehicle_gun(e.vehicle_id, e.body_index, e.voxel,
+                                    static_cast<std::int32_t>(std::min<std::uint32_t>(e.value, 0x7FFFFFFF)));
+        return true;
+    }
+    case c_server_to_client_event_use_vehicle_inventory::kind_id:
+    {
+        const auto& e = vehicle_as<c_server_to_client_event_use_vehicle_inventory>(event);
+        if (state.logic_peers != nullptr && state.logic_to_game_events != nullptr)
+        {
+            logic.apply_use_vehicle_inventory(*state.logic_peers, *state.logic_to_game_events, e.peer_id,
+                                              e.vehicle_id, e.body_index, e.voxel, e.slot_index, e.slot);
+        }
+        return true;
+    }
+    case c_server_to_client_event_use_rope_hook::kind_id:
+        apply_rope_hook_pending(vehicle_as<c_server_to_client_event_use_rope_hook>(event));
+        return true;
+    case c_server_to_client_event_reload_ammo_belt::kind_id:
+        apply_ammo_belt_pending(vehicle_as<c_server_to_client_event_reload_ammo_belt>(event));
+        return true;
+    case c_server_to_client_event_load_coal::kind_id:
+        apply_load_coal_pending(vehicle_as<c_server_to_client_event_load_coal>(event));
+        return true;
+    case c_server_to_client_event_transponder_locator_pulse::kind_id:
+        logic.apply_transponder_locator_pulse(
+            vehicle_as<c_server_to_client_event_transponder_locator_pulse>(event).peer_id);
+        return true;
+    case c_server_to_client_event_purchase_fuel_from_vehicle::kind_id:
+        if (state.logic_to_game_events != nullptr)
+        {
+            queue_logic_event_show_currency_display(*state.logic_to_game_events);
+        }
+        apply_fuel_purchase_pending(vehicle_as<c_server_to_client_event_purchase_fuel_from_vehicle>(event));
+        return true;
+    case c_server_to_client_event_set_manual_door::kind_id:
+    {
+        const auto& e = vehicle_as<c_server_to_client_event_set_manual_door>(event);
+        logic.apply_set_manual_door(e.vehicle_id, e.body_index, e.voxel, e.flag_a, e.flag_b);
+        return true;
+    }
+    case c_server_to_client_event_reload_handheld_equipment::kind_id:
+        apply_handheld_reload_pending(vehicle_as<c_server_to_client_event_reload_handheld_equipment>(event));
+        return true;
+    case c_server_to_client_event_component_drill_rod_constraint::kind_id:
+        apply_drill_rod_constraint_pending(
+            vehicle_as<c_server_to_client_event_component_drill_rod_constraint>(event));
+        return true;
+    case c_server_to_client_event_remove_drill_rod_data::kind_id:
+        apply_remove_drill_rod_pending(vehicle_as<c_server_to_client_event_remove_drill_rod_data>(event));
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The container's mirror of the server's vehicles (client only); false for the other types.
+bool apply_mirrored_vehicle_event(server_event_context& context, c_server_to_client_event& event)
+{
+    c_scene& scene = *context.state.scene;
+    switch (event.type_id)
+    {
+    case c_server_to_client_event_add_vehicle::kind_id:
+        add_vehicle(context, vehicle_as<c_server_to_client_event_add_vehicle>(event));
+        return true;
+    case c_server_to_client_event_remove_vehicle::kind_id:
+        remove_vehicle(context, vehicle_as<c_server_to_client_event_remove_vehicle>(event));
+        return true;
+    case c_server_to_client_event_set_initial_vehicle_state::kind_id:
+    {
+        const auto& e = vehicle_as<c_server_to_client_event_set_initial_vehicle_state>(event);
+        scene.vehicles.apply_initial_vehicle_state(e.vehicle_id, {e.state.data(), e.state.size()},
+                                                   scene.physics);
+        return true;
+    }
+    case c_server_to_client_event_delta_update_vehicle_state::kind_id:
+    {
+        const auto& e = vehicle_as<c_server_to_client_event_delta_update_vehicle_state>(event);
+        scene.vehicles.apply_delta_vehicle_state(e.vehicle_id, {e.delta.data(), e.delta.size()});
+        return true;
+    }
+    case c_server_to_client_event_sync_vehicle_physics::kind_id:
+        sync_vehicle_physics(context, vehicle_as<c_server_to_client_event_sync_vehicle_physics>(event));
+        return true;
+    case c_server_to_client_event_create_connection::kind_id:
+        scene.vehicles.apply_create_connection(vehicle_as<c_server_to_client_event_create_connection>(event));
+        return true;
+    case c_server_to_client_event_destroy_connection::kind_id:
+        scene.vehicles.apply_destroy_connection(
+            vehicle_as<c_server_to_client_event_destroy_connection>(event));
+        return true;
+    case c_server_to_client_event_set_train_connector_state::kind_id:
+        scene.vehicles.apply_train_connector_state(
+            vehicle_as<c_server_to_client_event_set_train_connector_state>(event));
+        return true;
+    case c_server_to_client_event_handle_force::kind_id:
+        scene.vehicles.apply_body_impulse(vehicle_as<c_server_to_client_event_handle_force>(event),
+                                          scene.physics);
+        return true;
+    case c_server_to_client_event_set_vehicle_body_motion_state::kind_id:
+    {
+        const auto& e = vehicle_as<c_server_to_client_event_set_vehicle_body_motion_state>(event);
+        if (c_scene_vehicle* vehicle = ready_vehicle(scene, e.vehicle_id))
+        {
+            vehicle_apply_body_motion(
+                *vehicle, e, context.state.logic != nullptr ? context.state.logic->applier_log : nullptr);
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void vehicle_collect_sub_bodies(const c_scene_vehicle& vehicle, vx_ring_array<vehicle_moving_part*>& parts)
+{
+    for (std::uint32_t j = 0; j < vehicle.body_count(); ++j)
+    {
+        for (vehicle_moving_part* part : vehicle.bodies.at(j)->moving_parts)
+        {
+            if (part != nullptr)
+            {
+                parts.push_back(part);
+            }
+        }
+    }
+}
+
+bool vehicle_apply_body_motion(c_scene_vehicle& vehicle,
+                               const c_server_to_client_event_set_vehicle_body_motion_state& event,
+                               rate_limited_log* log)
+{
+    vx_ring_array<vehicle_moving_part*> parts;
+    vehicle_collect_sub_bodies(vehicle, parts);
+    const std::uint32_t body_count = vehicle.body_count();
+    const std::uint64_t wanted = static_cast<std::uint64_t>(body_count) + parts.size();
+    bool usable = body_count > vehicle_motion_main_body && event.bodies.size() >= wanted;
+    for (std::uint32_t i = 0; usable && i < wanted; ++i)
+    {
+        usable = finite_element(event.bodies.at(i));
+    }
+    if (!usable)
+    {
+        if (log != nullptr)
+        {
+            log->write(
+                "body_motion:" + std::to_string(event.vehicle_id),
+                "body motion of vehicle " + std::to_string(event.vehicle_id) +
+                    " ignored: the list does not match its bodies or holds a value that is not finite");
+        }
+        return false;
+    }
+    const std::int32_t tick = static_cast<std::int32_t>(event.sequence);
+    const vx_mat4d main = element_transform(event.bodies.at(vehicle_motion_main_body));
+    for (std::uint32_t j = 0; j < body_count; ++j)
+    {
+        c_scene_vehicle_body& body = *vehicle.bodies.at(j);
+        vx_mat4d local = vx_mat4d_from_mat4(body.local_transform);
+        const vx_mat4d target = motion_target(event.bodies.at(j), main, local);
+        if (event.bodies.at(j).kind == 2)
+        {
+            body.local_transform = vx_mat4_from_mat4d(local);
+        }
+        body.set_target_transform(tick, target);
+    }
+    for (std::uint32_t j = 0; j < parts.size(); ++j)
+    {
+        vehicle_moving_part& part = *parts.at(j);
+        part.target_transform = motion_target(event.bodies.at(body_count + j), main, part.local_transform);
+        part.target_tick = tick;
+    }
+    return true;
+}
+
+void queue_request_get_vehicle_state(c_client_to_server_request_queue& queue, std::uint32_t vehicle_id)
+{
+    auto request = vx_make_owned<c_client_to_server_request_get_vehicle_state>();
+    request->vehicle_id = vehicle_id;
+    queue.push(std::move(request));
+}
+
+bool vehicle_release_logic_references(c_game_logic& logic, std::uint32_t vehicle_id)
+{
+    if (logic.hovered_component.vehicle_id == vehicle_id)
+    {
+        logic.hovered_component = {};
+    }
+    for (logic_held_button* button : {&logic.held_button_right, &logic.held_button_left})
+    {
+        if (button->is_held && button->vehicle_id == vehicle_id)
+        {
+            *button = {};
+        }
+    }
+    return logic.has_keypad_button && logic.keypad_button.is_held &&
+           logic.keypad_button.vehicle_id == vehicle_id;
+}
 
 void apply_vehicle_event(server_event_context& context, c_server_to_client_event& event)
 {
-    c_game_logic* logic = context.state.logic;
-    if (logic == nullptr)
+    c_server_event_state& state = context.state;
+    if (state.logic != nullptr && apply_logic_vehicle_event(context, *state.logic, event))
+    {
+        return;
+    }
+    if (state.scene == nullptr)
+    {
+        return;
+    }
+    c_scene& scene = *state.scene;
+    // On the authority the mirrored cases belong to its own streaming and physics.
+    if (!state.is_authority && apply_mirrored_vehicle_event(context, event))
     {
         return;
     }
     switch (event.type_id)
     {
-    case c_server_to_client_event_use_vehicle_button::kind_id:
-        logic->apply_use_vehicle_button(
-            static_cast<const c_server_to_client_event_use_vehicle_button&>(event));
+    case c_server_to_client_event_add_vehicle_physics_contact::kind_id:
+    {
+        const auto& e = vehicle_as<c_server_to_client_event_add_vehicle_physics_contact>(event);
+        if (!state.is_authority)
+        {
+            if (c_scene_vehicle_body* body = scene.vehicles.get_body(e.vehicle_id, e.body_index))
+            {
+                apply_physics_contact_pending(*body, e);
+            }
+        }
         break;
-    case c_server_to_client_event_set_vehicle_button_float_input::kind_id:
-        logic->apply_set_vehicle_keypad_input(
-            static_cast<const c_server_to_client_event_set_vehicle_button_float_input&>(event));
+    }
+    case c_server_to_client_event_update_door_seal_state::kind_id:
+        // The authority's seals are its constraints; only a client mirrors their state.
+        if (!state.is_authority)
+        {
+            update_door_seal_state(context,
+                                   vehicle_as<c_server_to_client_event_update_door_seal_state>(event));
+        }
         break;
+    case c_server_to_client_event_update_magall_state::kind_id:
+        update_magall_state(context, vehicle_as<c_server_to_client_event_update_magall_state>(event));
+        break;
+    case c_server_to_client_event_update_transponder_locator::kind_id:
+        update_transponder_locator(context,
+                                   vehicle_as<c_server_to_client_event_update_transponder_locator>(event));
+        break;
+    case c_server_to_client_event_activate_radar_detector::kind_id:
+        // The detectors' sensor views come with the sensor components.
+        break;
+    case c_server_to_client_event_set_vehicle_tooltip::kind_id:
+        set_vehicle_tooltip(context, vehicle_as<c_server_to_client_event_set_vehicle_tooltip>(event));
+        break;
+    case c_server_to_client_event_set_vehicle_data::kind_id:
+        set_vehicle_data(context, vehicle_as<c_server_to_client_event_set_vehicle_data>(event));
+        break;
+    case c_server_to_client_event_extinguish_vehicle_body_fire::kind_id:
+        extinguish_body_fire(context,
+                             vehicle_as<c_server_to_client_event_extinguish_vehicle_body_fire>(event));
+        break;
+    case c_server_to_client_event_detonate_bomb::kind_id:
+        detonate_object(context, vehicle_as<c_server_to_client_event_detonate_bomb>(event).object_id);
+        break;
+    case c_server_to_client_event_detonate_grenade::kind_id:
+        detonate_object(context, vehicle_as<c_server_to_client_event_detonate_grenade>(event).object_id);
+        break;
+    case c_server_to_client_event_spawn_projectile::kind_id:
+        spawn_projectile(context, vehicle_as<c_server_to_client_event_spawn_projectile>(event));
+        break;
+    case c_server_to_client_event_spawn_impact::kind_id:
+    {
+        // An effect only; the authority made its own.
+        const auto& e = vehicle_as<c_server_to_client_event_spawn_impact>(event);
+        if (!state.is_authority && e.value_a < static_cast<std::uint32_t>(projectile_kind_count) &&
+            e.value_b < projectile_variant_count && finite3(e.position))
+        {
+            push_impact(context, e.position, static_cast<std::int32_t>(e.value_a));
+        }
+        break;
+    }
+    case c_server_to_client_event_vehicle_weapon_detonate::kind_id:
+    {
+        const auto& e = vehicle_as<c_server_to_client_event_vehicle_weapon_detonate>(event);
+        c_scene_vehicle_component_base* component =
+            scene.vehicles.find_component(e.vehicle_id, e.body_index, e.voxel);
+        if (component != nullptr && component->as_weapon() != nullptr)
+        {
+            apply_weapon_detonate_pending(*component);
+        }
+        break;
+    }
+    case c_server_to_client_event_update_drill_rod_constraints::kind_id:
+    {
+        const auto& e = vehicle_as<c_server_to_client_event_update_drill_rod_constraints>(event);
+        c_object_record* record = scene.objects.find_record(e.object_id);
+        if (record != nullptr && !record->is_removed && record->type != dynamic_object_type_transient &&
+            record->type == dynamic_object_type_drill_rod && record->live_object &&
+            record->live_object->as_movable() != nullptr && transform_is_finite(e.transform))
+        {
+            apply_drill_rod_constraints_pending(*record, e.transform);
+        }
+        break;
+    }
     default:
         break;
     }

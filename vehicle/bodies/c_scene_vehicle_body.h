@@ -64,6 +64,11 @@ struct vehicle_body_load_data;
 struct vehicle_moving_part
 {
     vx_mat4d transform;
+    // Clients: the part's place in its vehicle's main body and the target the server's motion
+    // states give it, with that target's tick.
+    vx_mat4d local_transform;
+    vx_mat4d target_transform;
+    std::int32_t target_tick = 0;
     vx_ring_array<body_peer_entry> peer_entries;
 };
 

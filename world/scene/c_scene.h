@@ -77,6 +77,7 @@
 #include "world/tiles/c_path_graph.h"
 #include "world/tiles/c_world_tiles.h"
 #include "world/tiles/world_map_data.h"
+#include "world/tiles/world_map_lists.h"
 
 #include <array>
 #include <cstdint>
@@ -340,6 +341,10 @@ public:
     world_map_data map_data;
     // The map's vehicle entries, bound while their vehicles are loaded.
     world_map_vehicles map_vehicles;
+    // The map's vehicles, objects, lines, zones, islands and revealed cells (the map events').
+    world_map_lists map_lists;
+    // A client's vehicle loads that finished ask the server for their state here (request 39).
+    std::function<void(std::uint32_t vehicle_id)> vehicle_state_requests;
     // The world's loaded add-ons with their locations. Authority only.
     playlist_list playlists;
     // Reads an add-on folder (path, location kind) for a requested location spawn; false when it

@@ -161,9 +161,14 @@ void c_scene::tick_vehicle_body_tasks(c_scene_tick_state& state)
 
 void c_scene::tick_vehicles(c_scene_tick_state& state)
 {
-    // A client's finished loads ask for their state; the server process has no outgoing request
-    // queue, so the ids are not sent anywhere yet.
-    vehicles.request_vehicle_states(state.authority, [](std::uint32_t) {});
+    // A client's finished loads ask for their state (request 39) through the sink its client
+    // gives; without one the ids go nowhere.
+    vehicles.request_vehicle_states(state.authority,
+                                    [this](std::uint32_t id)
+                                    {
+                                        if (vehicle_state_requests)
+                                            vehicle_state_requests(id);
+                                    });
     c_scene_peer_session* session = state.arguments.session;
     vehicle_update_context context{&physics, state.authority,
                                    [session](std::uint32_t object_id, float amount)

@@ -24,12 +24,14 @@
 #include "server/session/testing/c_server_test_client.h"
 #include "world/objects/c_object_record.h"
 #include "world/scene/c_scene_server_hooks.h"
+#include "world/scene/scene_elements.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -253,6 +255,85 @@ TEST_F(ServerOwnClient, AStaleMotionStateDoesNotCostTheChatLineBehindIt)
     ASSERT_TRUE(run_until([&] { return chat_lines > 0; })) << log.text();
     EXPECT_EQ(chat_lines, 1u);
     EXPECT_GE(motion.seen, 1u);
+}
+
+template <typename Event>
+Event& add_event(c_server_to_client_event_list& list)
+{
+    auto event = vx_make_owned<Event>();
+    Event& added = *event;
+    list.push_back(std::move(event));
+    return added;
+}
+
+// The world's saved form: the scene element as the save writes it.
+std::string saved_form(c_scene& scene)
+{
+    vx_archive archive(e_archive_mode::xml, true);
+    serialise_child_scene(archive, {&scene.definitions, &scene.physics, serialise_flags_full}, archive.root(),
+                          "scene", scene);
+    vx_array<std::uint8_t> text;
+    (void)archive.copy_output(text);
+    return std::string(text.begin(), text.end());
+}
+
+TEST_F(ServerOwnClient, PeerZerosEventsLeaveTheWorldsSavedFormAsTheServerMadeIt)
+{
+    c_scene& scene = *events->state().scene;
+    std::set<std::uint32_t> types;
+    std::vector<std::string> changed;
+    state->set_event_application(
+        [&](vx_platform* platform_, c_application_data* application_, c_server_to_client_event_list& list)
+        {
+            ++updates_applied;
+            const std::string before = saved_form(scene);
+            events->apply(platform_, application_, list);
+            const std::string after = saved_form(scene);
+            std::string listed;
+            for (std::uint32_t i = 0; i < list.size(); ++i)
+            {
+                types.insert(list.at(i)->type_id);
+                listed += std::to_string(list.at(i)->type_id) + " ";
+            }
+            if (before != after)
+            {
+                changed.push_back(listed);
+            }
+        });
+    join(first, "Keeper");
+    join(second, "Diver");
+    const std::uint64_t ticks = state->server_tick_count();
+    ASSERT_TRUE(run_until([&] { return state->server_tick_count() >= ticks + 30; }));
+    EXPECT_TRUE(changed.empty()) << "an update whose events changed the world: " << changed.front();
+    EXPECT_GT(types.size(), 3u);
+
+    // The cases the authority already holds, applied again between two ticks.
+    vx_ring_array<std::uint32_t> unlocked = scene.game_data.unlocked_research;
+    c_server_to_client_event_list list;
+    add_event<c_server_to_client_event_set_currency>(list).currency = 123456;
+    auto& research = add_event<c_server_to_client_event_set_unlocked_research>(list);
+    for (const std::uint32_t id : unlocked)
+        research.items.push_back(id);
+    add_event<c_server_to_client_event_add_vehicle>(list).vehicle_id = 4242;
+    add_event<c_server_to_client_event_remove_vehicle>(list).vehicle_id = 4242;
+    add_event<c_server_to_client_event_sync_vehicle_physics>(list).vehicle_id = 4242;
+    add_event<c_server_to_client_event_handle_force>(list).vehicle_id = 4242;
+    add_event<c_server_to_client_event_set_train_connector_state>(list).vehicle_id = 4242;
+    auto& tile = add_event<c_server_to_client_event_add_tile>(list);
+    tile.tile_x = 40;
+    tile.tile_z = 40;
+    auto& map = add_event<c_server_to_client_event_initialise_map_data>(list);
+    map.revealed_tiles.push_back({1, 1});
+    add_event<c_server_to_client_event_add_object>(list).object_id = 1;
+    add_event<c_server_to_client_event_detonate_grenade>(list).object_id = 0xFFFFFF;
+    add_event<c_server_to_client_event_spawn_projectile>(list).value_c = projectile_no_owner;
+    const std::string before = saved_form(scene);
+    ASSERT_NE(before.find("<tiles"), std::string::npos);
+    const std::uint32_t projectiles = scene.projectiles.projectiles.size();
+    events->apply(&platform, &application, list);
+    EXPECT_EQ(saved_form(scene), before);
+    EXPECT_EQ(scene.vehicles.get_entry(4242), nullptr);
+    EXPECT_EQ(scene.projectiles.projectiles.size(), projectiles);
 }
 
 } // namespace

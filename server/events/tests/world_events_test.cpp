@@ -1,0 +1,253 @@
+#include "game/states/map_render_data.h"
+#include "server/events/server_events_world.h"
+#include "server/events/tests/event_application_rig.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class world_event_rig : public event_application_rig
+{
+public:
+    explicit world_event_rig(bool authority = false) { state.is_authority = authority; }
+
+    // The render data the last pushed map event carried (the queue is emptied).
+    const map_render_data* pushed_render_data()
+    {
+        pushed();
+        if (!last_pushed)
+            return nullptr;
+        if (last_pushed->get_type() == c_event_logic_to_game_set_map_render_data::type_id)
+            return static_cast<c_event_logic_to_game_set_map_render_data&>(*last_pushed).render_data.get();
+        if (last_pushed->get_type() == c_event_logic_to_game_set_map_label_render_data::type_id)
+            return static_cast<c_event_logic_to_game_set_map_label_render_data&>(*last_pushed)
+                .render_data.get();
+        return nullptr;
+    }
+};
+
+map_label_record label(std::int32_t kind, const char* text)
+{
+    map_label_record record;
+    record.position = {10.0, 0.0, 20.0};
+    record.text = vx_string(text);
+    record.first_value = kind;
+    record.second_value = 9;
+    return record;
+}
+
+c_map_island_entry island(std::int32_t x, std::int32_t z)
+{
+    c_map_island_entry entry;
+    entry.tile_x = x;
+    entry.tile_z = z;
+    return entry;
+}
+
+} // namespace
+
+TEST(ServerWorldEvents, TheInstanceFileOfATileFile)
+{
+    struct row
+    {
+        const char* name;
+        const char* path;
+    };
+    const row rows[] = {
+        {"data/tiles/island12.xml", "data/tiles/island12_instances.xml"},
+        {"data/tiles/island12", "data/tiles/island12_instances.xml"},
+        {"data/tiles/a.b.xml", "data/tiles/a.b_instances.xml"},
+        {"", "_instances.xml"},
+    };
+    for (const row& r : rows)
+    {
+        EXPECT_EQ(tile_instance_path(r.name).view(), r.path) << r.name;
+    }
+}
+
+TEST(ServerWorldEvents, MapDataReplacesTheIslandsAndRevealsOnlyItsList)
+{
+    world_event_rig rig;
+    rig.scene.map_lists.reveal(5, 5);
+    for (int round = 0; round < 2; ++round)
+    {
+        auto& e = rig.add<c_server_to_client_event_initialise_map_data>();
+        e.islands.push_back(island(1, 2));
+        e.islands.push_back(island(-3, 4));
+        e.revealed_tiles.push_back({1, 2});
+        e.revealed_tiles.push_back({500, 0});
+        e.revealed_tiles.push_back({-128, 127});
+        rig.apply();
+    }
+    const world_map_lists& map = rig.scene.map_lists;
+    ASSERT_EQ(map.islands.size(), 2u);
+    EXPECT_EQ(map.islands.at(1)->x, -3);
+    EXPECT_FALSE(map.is_revealed(5, 5));
+    EXPECT_TRUE(map.is_revealed(1, 2));
+    EXPECT_TRUE(map.is_revealed(-128, 127));
+    EXPECT_EQ(map.revealed_count(), 2u) << "a cell outside the map is ignored";
+    EXPECT_NE(rig.pushed_render_data(), nullptr);
+}
+
+TEST(ServerWorldEvents, LabelIconsByKindThroughMapDataAndThroughMapLabels)
+{
+    struct row
+    {
+        std::int32_t kind;
+        std::uint32_t icons_through_map_data;
+        std::uint32_t icons_through_labels;
+    };
+    const row rows[] = {{-1, 0, 0}, {0, 0, 1}, {1, 1, 1}, {14, 1, 1}, {15, 0, 0}};
+    for (const row& r : rows)
+    {
+        world_event_rig rig;
+        auto& data = rig.add<c_server_to_client_event_initialise_map_data>();
+        data.islands.push_back(island(0, 0));
+        data.islands.at(0).labels.push_back(label(r.kind, "harbour"));
+        rig.apply();
+        const map_render_data* from_data = rig.pushed_render_data();
+        ASSERT_NE(from_data, nullptr);
+        EXPECT_EQ(from_data->icons.size(), r.icons_through_map_data) << r.kind;
+        EXPECT_EQ(from_data->labels.size(), 1u) << r.kind;
+        if (r.icons_through_map_data > 0)
+        {
+            EXPECT_EQ(from_data->icons.items.at(0).item.sprite, r.kind + 31);
+        }
+
+        rig.add<c_server_to_client_event_set_map_label>().labels.push_back(label(r.kind, "buoy"));
+        rig.apply();
+        const map_render_data* from_labels = rig.pushed_render_data();
+        ASSERT_NE(from_labels, nullptr);
+        EXPECT_EQ(from_labels->icons.size(), r.icons_through_labels) << r.kind;
+        ASSERT_EQ(from_labels->labels.size(), 1u);
+        EXPECT_EQ(from_labels->labels.items.at(0).item.value, 9);
+    }
+}
+
+TEST(ServerWorldEvents, MapListsKeepOneVehicleEntryAndRemoveEveryEntryOfAnId)
+{
+    world_event_rig rig;
+    for (int i = 0; i < 2; ++i)
+    {
+        auto& e = rig.add<c_server_to_client_event_add_map_vehicle>();
+        e.vehicle_id = 7;
+        e.position = {double(i), 0.0, 0.0};
+    }
+    for (const std::uint32_t id : {3u, 4u, 3u})
+    {
+        rig.add<c_server_to_client_event_add_map_object>().value_f = id;
+        auto& line = rig.add<c_server_to_client_event_add_map_line>();
+        line.value_b = vx_x32::of(id);
+    }
+    rig.add<c_server_to_client_event_remove_map_object>().map_object_id = 3;
+    rig.add<c_server_to_client_event_remove_map_line>().map_line_id = 3;
+    for (const std::uint32_t state : {1u, 2u})
+    {
+        auto& zone = rig.add<c_server_to_client_event_update_map_addon_zone>();
+        zone.zone_index = 12;
+        zone.state = state;
+    }
+    rig.apply();
+    const world_map_lists& map = rig.scene.map_lists;
+    ASSERT_EQ(map.vehicles.size(), 1u);
+    EXPECT_EQ(map.vehicles.at(0).target_position.x, 0.0) << "the first entry stays";
+    ASSERT_EQ(map.objects.size(), 1u);
+    EXPECT_EQ(map.objects.at(0).object_id, 4u);
+    ASSERT_EQ(map.lines.size(), 1u);
+    EXPECT_EQ(map.lines.at(0).line_id, 4u);
+    ASSERT_EQ(map.addon_zones.size(), 1u);
+    EXPECT_EQ(map.addon_zones.at(0).state, 2u);
+}
+
+TEST(ServerWorldEvents, DepositsResearchAndStoresTakeOnlyWhatTheyHold)
+{
+    struct row
+    {
+        const char* name;
+        std::function<void(world_event_rig&)> add;
+        std::function<void(world_event_rig&)> check;
+    };
+    const row rows[] = {
+        {"a deposit below the count",
+         [](world_event_rig& rig)
+         {
+             auto& e = rig.add<c_server_to_client_event_sync_mineral_deposit>();
+             e.deposit_index = 1;
+             e.value = 42;
+         },
+         [](world_event_rig& rig) { EXPECT_EQ(rig.scene.minerals.rocks.at(1).count, 42); }},
+        {"a deposit at the count",
+         [](world_event_rig& rig)
+         {
+             auto& e = rig.add<c_server_to_client_event_sync_mineral_deposit>();
+             e.deposit_index = 2;
+             e.value = 42;
+         },
+         [](world_event_rig& rig)
+         {
+             EXPECT_NE(rig.scene.minerals.rocks.at(0).count, 42);
+             EXPECT_NE(rig.scene.minerals.rocks.at(1).count, 42);
+         }},
+        {"an empty research list",
+         [](world_event_rig& rig) { rig.add<c_server_to_client_event_set_unlocked_research>(); },
+         [](world_event_rig& rig) { EXPECT_EQ(rig.scene.game_data.unlocked_research.size(), 0u); }},
+        {"a research list twice",
+         [](world_event_rig& rig)
+         {
+             for (int i = 0; i < 2; ++i)
+             {
+                 auto& e = rig.add<c_server_to_client_event_set_unlocked_research>();
+                 e.items.push_back(3);
+                 e.items.push_back(8);
+             }
+         },
+         [](world_event_rig& rig)
+         {
+             ASSERT_EQ(rig.scene.game_data.unlocked_research.size(), 2u);
+             EXPECT_EQ(rig.scene.game_data.unlocked_research.at(1), 8u);
+         }},
+        {"a workbench store",
+         [](world_event_rig& rig)
+         {
+             auto& e = rig.add<c_server_to_client_event_update_workbench_inventory>();
+             e.inventory_key = 77;
+             e.value_a = 5;
+             e.value_b = 6;
+             e.value_c = 1.5f;
+             e.value_d = std::numeric_limits<float>::quiet_NaN();
+         },
+         [](world_event_rig& rig)
+         {
+             tile_inventory* record = tile_inventory_find(rig.scene.tiles.tile_inventories, 77);
+             ASSERT_NE(record, nullptr);
+             EXPECT_EQ(record->item_count, 5u);
+             EXPECT_EQ(record->second_count, 6u);
+             EXPECT_EQ(record->capacity, 500.0f) << "amounts that are not finite are not taken";
+         }},
+    };
+    for (const row& r : rows)
+    {
+        world_event_rig rig;
+        rig.scene.game_data.unlocked_research.push_back(1);
+        rig.scene.minerals.add_rock(vx_mat4d(), 0);
+        rig.scene.minerals.add_rock(vx_mat4d(), 0);
+        r.add(rig);
+        rig.apply();
+        SCOPED_TRACE(r.name);
+        r.check(rig);
+    }
+}
+
+TEST(ServerWorldEvents, TileAndObjectEventsChangeNothingOnTheAuthority)
+{
+    for (const bool authority : {false, true})
+    {
+        world_event_rig rig(authority);
+        auto& add = rig.add<c_server_to_client_event_add_tile>();
+        add.tile_x = 3;
+        add.tile_z = 4;
+        rig.apply();
+        EXPECT_EQ(rig.scene.tiles.find_tile(make_tile_key(3, 4)) != nullptr, !authority) << authority;
+    }
+}
