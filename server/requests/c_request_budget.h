@@ -18,12 +18,27 @@ inline constexpr std::uint32_t chat_requests_per_tick = 4;
 // every peer per tick: four lines of about 500 characters.
 inline constexpr std::uint32_t relay_bytes_per_tick = 2048;
 
+// Thrown, launched and placed objects (flares, glow sticks, bombs, grenades, ore) together.
+inline constexpr std::uint32_t object_spawns_per_tick = 4;
+inline constexpr std::uint32_t projectiles_per_tick = 8;
+// Damage rays, cast after the physics wait.
+inline constexpr std::uint32_t damage_rays_per_tick = 4;
+// Whole vehicle states to the sender; each vehicle at most once.
+inline constexpr std::uint32_t vehicle_state_answers_per_tick = 4;
+// Clearing every player vehicle walks the whole registry.
+inline constexpr std::uint32_t clear_all_vehicles_per_tick = 1;
+
 enum class e_request_budget : std::uint8_t
 {
     chat_requests,
     relay_bytes,
     // The answer to a refused settings change, to the sender only.
     settings_answer,
+    object_spawns,
+    projectiles,
+    damage_rays,
+    vehicle_state_answers,
+    clear_all_vehicles,
     count,
 };
 
@@ -41,6 +56,14 @@ public:
     std::uint32_t take_relay_bytes(const c_network_peer& sender, std::uint32_t wanted);
     // True once per tick: whether the sender may be answered a refused settings change.
     bool take_settings_answer(const c_network_peer& sender);
+    // Whether the sender may have one more of these handled in this tick.
+    bool take_object_spawn(const c_network_peer& sender);
+    bool take_projectile(const c_network_peer& sender);
+    bool take_damage_ray(const c_network_peer& sender);
+    bool take_clear_all_vehicles(const c_network_peer& sender);
+    // Whether the sender may be sent this vehicle's state in this tick: at most
+    // vehicle_state_answers_per_tick vehicles, each once.
+    bool take_vehicle_state_answer(const c_network_peer& sender, std::uint32_t vehicle_id);
 
     // Budgets hit so far (each sender, budget and tick counts once).
     [[nodiscard]] std::uint64_t hits() const { return m_hits; }
@@ -52,9 +75,18 @@ private:
         std::uint32_t chat_requests = 0;
         std::uint32_t relay_bytes = 0;
         bool settings_answered = false;
+        std::uint32_t object_spawns = 0;
+        std::uint32_t projectiles = 0;
+        std::uint32_t damage_rays = 0;
+        std::uint32_t clears = 0;
+        std::vector<std::uint32_t> vehicle_states{};
         // One bit per e_request_budget hit in this tick.
-        std::uint8_t hit = 0;
+        std::uint32_t hit = 0;
     };
+
+    // Counts one more against the limit; false (the hit noted) once it is reached.
+    bool take_counted(const c_network_peer& sender, std::uint32_t spending::*count, std::uint32_t limit,
+                      e_request_budget budget);
 
     spending& spending_of(std::uint16_t peer_id);
     // Logs the first hit of the budget by the sender in this tick.

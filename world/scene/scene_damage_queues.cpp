@@ -1,0 +1,84 @@
+#include "world/scene/scene_damage_queues.h"
+
+#include "engine/physics/vx_physics_scene.h"
+#include "vehicle/bodies/c_scene_vehicle_body.h"
+#include "world/scene/c_vehicle_local_container.h"
+
+#include <algorithm>
+
+namespace
+{
+
+// The ray's collision group and mask: every group, met by everything but the ray group itself.
+constexpr std::int32_t damage_ray_group = 255;
+constexpr std::int32_t damage_ray_mask = 127;
+// The owner kind of a vehicle body's physics object.
+constexpr std::int32_t owner_kind_vehicle_body = 1;
+
+} // namespace
+
+bool scene_damage_queues::is_detonation_queued(std::uint32_t object_id) const
+{
+    return std::any_of(detonations.begin(), detonations.end(),
+                       [&](const scene_detonation_entry& entry) { return entry.object_id == object_id; });
+}
+
+bool scene_damage_queues::queue_damage_ray(const scene_damage_ray& ray)
+{
+    if (damage_rays.size() >= scene_damage_ray_limit)
+        return false;
+    damage_rays.push_back(ray);
+    return true;
+}
+
+std::uint32_t scene_damage_queues::cast_damage_rays(vx_physics_scene& physics,
+                                                    const c_vehicle_local_container& vehicles)
+{
+    std::uint32_t added = 0;
+    if (physics.simulation().has_world())
+    {
+        for (const scene_damage_ray& ray : damage_rays)
+        {
+            if (cast_damage_ray(ray, physics, vehicles))
+                ++added;
+        }
+    }
+    damage_rays.destroy();
+    return added;
+}
+
+bool scene_damage_queues::cast_damage_ray(const scene_damage_ray& ray, vx_physics_scene& physics,
+                                          const c_vehicle_local_container& vehicles)
+{
+    vx_vec3d point;
+    vx_physics_scene_object* object = nullptr;
+    if (!physics.ray_cast_closest({ray.start, ray.end}, point, object, damage_ray_group, damage_ray_mask) ||
+        object == nullptr)
+        return false;
+    // Every owner record of the world starts with its kind.
+    const void* owner = object->user_data.load();
+    if (owner == nullptr || *static_cast<const std::int32_t*>(owner) != owner_kind_vehicle_body)
+        return false;
+    const auto& tag = *static_cast<const vehicle_body_tag*>(owner);
+    const vehicle_local_entry* entry = vehicles.get_entry(tag.vehicle_id);
+    if (entry == nullptr || entry->is_invulnerable != 0 || !entry->is_ready() || !entry->vehicle ||
+        entry->vehicle->bodies.size() <= tag.body_index)
+        return false;
+    const vx_vec3d local = vx_mat4d::inverse_transformed_point(object->get_transform(), point);
+    scene_vehicle_damage_entry damage;
+    damage.vehicle_id = tag.vehicle_id;
+    damage.body_index = tag.body_index;
+    damage.radius = std::min(ray.amount * damage_radius_per_amount, damage_radius_limit);
+    damage.amount = ray.amount;
+    damage.local_point = {static_cast<float>(local.x), static_cast<float>(local.y), static_cast<float>(local.z)};
+    vehicle_damage.push_back(damage);
+    return true;
+}
+
+void scene_damage_queues::drain_unconsumed()
+{
+    detonations_drained += detonations.size();
+    damage_drained += vehicle_damage.size();
+    detonations.destroy();
+    vehicle_damage.destroy();
+}
