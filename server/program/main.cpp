@@ -198,7 +198,8 @@ int main(int argc, char** argv)
             auto objects = std::make_shared<c_object_requests>(
                 static_cast<c_session_hooks_adapter&>(session).session(), scene, requests->budget());
             requests->set_object_requests(objects.get());
-            auto vehicle_requests = std::make_shared<c_vehicle_requests>(scene, state.addons(), requests->budget());
+            auto vehicle_requests =
+                std::make_shared<c_vehicle_requests>(scene, state.addons(), requests->budget());
             requests->set_vehicle_requests(vehicle_requests.get());
             return [requests, vehicles, tiles, work, objects,
                     vehicle_requests](c_network_message_client_to_server_request& message)

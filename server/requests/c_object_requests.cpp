@@ -33,8 +33,8 @@ bool finite_matrix(const vx_mat4d& m)
 
 bool is_flare_type(std::int32_t type)
 {
-    return type == object_type_flare || type == object_type_flare_parachute || type == object_type_flare_signal ||
-           type == object_type_flare_infrared;
+    return type == object_type_flare || type == object_type_flare_parachute ||
+           type == object_type_flare_signal || type == object_type_flare_infrared;
 }
 
 bool is_request_ore(const c_object_record& record)
@@ -82,14 +82,16 @@ void c_object_requests::drop(const c_network_peer& sender, std::string_view requ
 {
     ++m_dropped;
     m_log.write(std::string("object request: ") + std::string(request),
-                "[WARNING] Peer " + std::to_string(sender.peer_id) + " (" + std::string(sender.name().view()) +
-                    ") " + std::string(request) + " dropped: " + std::string(reason));
+                "[WARNING] Peer " + std::to_string(sender.peer_id) + " (" +
+                    std::string(sender.name().view()) + ") " + std::string(request) +
+                    " dropped: " + std::string(reason));
 }
 
 c_object_record& c_object_requests::make_object(const vx_mat4d& transform, std::int32_t type)
 {
     c_object_registry& objects = m_scene.objects;
-    c_object_record& record = objects.create_record_unindexed(transform, static_cast<e_dynamic_object_type>(type));
+    c_object_record& record =
+        objects.create_record_unindexed(transform, static_cast<e_dynamic_object_type>(type));
     // The live object has no physics body until live objects get theirs: velocity, collision
     // flags and attachments stay in the record.
     record.live_object = vx_make_owned<c_scene_object>();
@@ -190,7 +192,8 @@ void c_object_requests::spawn_grenade(const c_network_peer& sender,
     send_snapshots(record);
 }
 
-void c_object_requests::spawn_ore(const c_network_peer& sender, const c_client_to_server_request_spawn_coal& request)
+void c_object_requests::spawn_ore(const c_network_peer& sender,
+                                  const c_client_to_server_request_spawn_coal& request)
 {
     if (!finite3(request.position) || !finite3(request.velocity))
         return drop(sender, "loose ore", "a value is not finite");
@@ -247,7 +250,8 @@ void c_object_requests::place_bomb(const c_network_peer& sender,
             c_scene_vehicle_component_base* component =
                 voxel_inside(request.local_position) ? body->get_component_at_voxel(request.local_position)
                                                      : nullptr;
-            if (component == nullptr || (component->as_door() == nullptr && component->as_door_dock() == nullptr))
+            if (component == nullptr ||
+                (component->as_door() == nullptr && component->as_door_dock() == nullptr))
                 return drop(sender, "bomb", "no door at the voxel");
             // No door carries a physics body of its moving part yet.
             return drop(sender, "bomb", "the door has no moving body");
@@ -261,7 +265,8 @@ void c_object_requests::place_bomb(const c_network_peer& sender,
     }
     else
     {
-        const c_object_record* target = m_scene.objects.find_record(static_cast<std::uint32_t>(request.value));
+        const c_object_record* target =
+            m_scene.objects.find_record(static_cast<std::uint32_t>(request.value));
         if (target == nullptr || !target->live_object || target->live_object->physics_object == nullptr)
             return drop(sender, "bomb", "the object is missing or has no physics body");
         world = vx_mat4d::product(target->live_object->physics_object->get_transform(), request.transform);

@@ -139,7 +139,8 @@ bool c_request_budget::take_counted(const c_network_peer& sender, std::uint32_t 
 
 bool c_request_budget::take_object_spawn(const c_network_peer& sender)
 {
-    return take_counted(sender, &spending::object_spawns, object_spawns_per_tick, e_request_budget::object_spawns);
+    return take_counted(sender, &spending::object_spawns, object_spawns_per_tick,
+                        e_request_budget::object_spawns);
 }
 
 bool c_request_budget::take_projectile(const c_network_peer& sender)

@@ -34,7 +34,8 @@ void forget_peer(vx_ring_array<body_peer_entry>& entries, std::uint16_t peer_id)
 
 } // namespace
 
-c_vehicle_requests::c_vehicle_requests(c_scene& scene, c_addon_notifications& addons, c_request_budget& budget)
+c_vehicle_requests::c_vehicle_requests(c_scene& scene, c_addon_notifications& addons,
+                                       c_request_budget& budget)
     : m_scene(scene), m_addons(addons), m_budget(budget)
 {
 }

@@ -88,7 +88,8 @@ void handle_object_request(c_client_request_handler& handler, c_network_peer& se
     }
 }
 
-void handle_detonate_bombs(c_client_request_handler& handler, c_network_peer& sender, c_client_to_server_request&)
+void handle_detonate_bombs(c_client_request_handler& handler, c_network_peer& sender,
+                           c_client_to_server_request&)
 {
     if (c_object_requests* objects = handler.object_requests())
     {
@@ -101,8 +102,8 @@ void handle_get_vehicle_state(c_client_request_handler& handler, c_network_peer&
 {
     if (c_vehicle_requests* vehicles = handler.vehicle_requests())
     {
-        vehicles->get_vehicle_state(sender,
-                                    static_cast<c_client_to_server_request_get_vehicle_state&>(request).vehicle_id);
+        vehicles->get_vehicle_state(
+            sender, static_cast<c_client_to_server_request_get_vehicle_state&>(request).vehicle_id);
     }
 }
 
@@ -166,16 +167,17 @@ table_type make_table()
     table[39 - 1].handler = handle_get_vehicle_state;
     table[84 - 1].handler =
         handle_object_request<c_client_to_server_request_launch_flare, &c_object_requests::launch_flare>;
-    table[85 - 1].handler =
-        handle_object_request<c_client_to_server_request_launch_glowstick, &c_object_requests::launch_glowstick>;
+    table[85 - 1].handler = handle_object_request<c_client_to_server_request_launch_glowstick,
+                                                  &c_object_requests::launch_glowstick>;
     table[89 - 1].handler =
         handle_object_request<c_client_to_server_request_place_bomb, &c_object_requests::place_bomb>;
     table[90 - 1].handler = handle_detonate_bombs;
-    table[91 - 1].handler =
-        handle_object_request<c_client_to_server_request_spawn_projectile, &c_object_requests::spawn_projectile>;
+    table[91 - 1].handler = handle_object_request<c_client_to_server_request_spawn_projectile,
+                                                  &c_object_requests::spawn_projectile>;
     table[92 - 1].handler =
         handle_object_request<c_client_to_server_request_spawn_grenade, &c_object_requests::spawn_grenade>;
-    table[93 - 1].handler = handle_object_request<c_client_to_server_request_spawn_coal, &c_object_requests::spawn_ore>;
+    table[93 - 1].handler =
+        handle_object_request<c_client_to_server_request_spawn_coal, &c_object_requests::spawn_ore>;
     table[96 - 1].handler =
         handle_object_request<c_client_to_server_request_damage_raycast, &c_object_requests::damage_ray>;
     // A refused settings change tells its sender the settings in force.

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+class c_object_record;
 class c_vehicle_local_container;
 class vx_physics_scene;
 
@@ -63,9 +64,28 @@ public:
     // The same for one ray.
     bool cast_damage_ray(const scene_damage_ray& ray, vx_physics_scene& physics,
                          const c_vehicle_local_container& vehicles);
+    // The debug damage ray of every live character: from its eyes 200 m along its look, a hit on
+    // a body of a ready vehicle (invulnerable or not) adds radius 0.5 and amount 1000. On the
+    // tick thread while no physics step runs; gives the number added.
+    std::uint32_t cast_debug_damage_rays(const vx_ring_array<c_object_record*>& live,
+                                         vx_physics_scene& physics,
+                                         const c_vehicle_local_container& vehicles);
     // Empties the detonations and the damage entries that nothing consumed.
     void drain_unconsumed();
 
+private:
+    struct hit_damage
+    {
+        float radius = 0.0f;
+        float amount = 0.0f;
+        bool spare_invulnerable = true;
+    };
+    // Casts the segment; a hit on a body of a ready vehicle appends the damage entry.
+    bool damage_on_hit(const vx_vec3d& start, const vx_vec3d& end, std::int32_t group, std::int32_t mask,
+                       const hit_damage& damage, vx_physics_scene& physics,
+                       const c_vehicle_local_container& vehicles);
+
+public:
     vx_ring_array<scene_detonation_entry> detonations;
     vx_ring_array<scene_vehicle_damage_entry> vehicle_damage;
     vx_ring_array<scene_damage_ray> damage_rays;

@@ -113,7 +113,8 @@ void BM_ObjectRequestsAtBudget(benchmark::State& state)
         state.ResumeTiming();
         const std::uint64_t before = bench_allocation_count();
         for (vx_owned_ptr<c_network_message>& message : input)
-            rig->handler.handle_client_request(static_cast<c_network_message_client_to_server_request&>(*message));
+            rig->handler.handle_client_request(
+                static_cast<c_network_message_client_to_server_request&>(*message));
         allocations += bench_allocation_count() - before;
     }
     state.counters["objects"] = static_cast<double>(rig->scene.objects.live_records().size());

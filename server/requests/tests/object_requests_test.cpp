@@ -42,7 +42,7 @@ protected:
     }
 
     static vx_owned_ptr<c_client_to_server_request_launch_flare> flare(bool a = true, bool b = false,
-                                                                        bool f = false)
+                                                                       bool f = false)
     {
         auto request = vx_make_owned<c_client_to_server_request_launch_flare>();
         request->position = {10.0, 2.0, -4.0};
@@ -78,9 +78,8 @@ protected:
         request->amount = kind;
         return request;
     }
-    static vx_owned_ptr<c_client_to_server_request_place_bomb> bomb(std::int32_t vehicle = -1,
-                                                                    std::int32_t body = -1,
-                                                                    std::int32_t object = -1)
+    static vx_owned_ptr<c_client_to_server_request_place_bomb>
+    bomb(std::int32_t vehicle = -1, std::int32_t body = -1, std::int32_t object = -1)
     {
         auto request = vx_make_owned<c_client_to_server_request_place_bomb>();
         request->vehicle_id = vehicle;
@@ -175,7 +174,8 @@ TEST_F(ObjectRequests, AFlaresTypeAndLaunchFollowItsFlags)
         ++session.network_tick;
         open_updates();
         send(plain_peer, flare(c.a, c.b, c.f));
-        const c_object_record& record = *scene.objects.live_records().at(scene.objects.live_records().size() - 1);
+        const c_object_record& record =
+            *scene.objects.live_records().at(scene.objects.live_records().size() - 1);
         EXPECT_EQ(record.type, c.type);
         EXPECT_EQ(record.flare_color, (vx_color{10, 20, 30, 255}));
         EXPECT_TRUE(record.flare_smoke);
@@ -197,8 +197,8 @@ TEST_F(ObjectRequests, SnapshotsGoToEveryPeerButTheServersOwn)
 {
     ASSERT_NE(session.find_peer(server_peer)->local_flag, 0);
     const std::function<void()> requests[] = {
-        [&] { send(plain_peer, flare()); },      [&] { send(plain_peer, glow_stick()); },
-        [&] { send(plain_peer, grenade()); },    [&] { send(plain_peer, ore(4)); },
+        [&] { send(plain_peer, flare()); },   [&] { send(plain_peer, glow_stick()); },
+        [&] { send(plain_peer, grenade()); }, [&] { send(plain_peer, ore(4)); },
         [&] { send(plain_peer, bomb()); },
     };
     std::uint32_t made = 0;
@@ -327,7 +327,8 @@ TEST_F(BombPlacement, PlacementFollowsWhatTheRequestNames)
     const bomb_case cases[] = {
         {"free", -1, -1, -1, false, true, bomb_collision_flags_free},
         {"vehicle without body index: free by value", 12, -1, -1, false, true, bomb_collision_flags_free},
-        {"vehicle without body index: placed by value", 12, -1, static_cast<std::int32_t>(crate.id), false, true, 0},
+        {"vehicle without body index: placed by value", 12, -1, static_cast<std::int32_t>(crate.id), false,
+         true, 0},
         {"on the body", 0, 3, -1, false, true, bomb_collision_flags_attached},
         {"on a body without a physics object", 0, 3, -1, false, false, 0},
         {"on a missing body", 0, 4, -1, false, true, 0},
@@ -443,7 +444,8 @@ TEST_F(ObjectRequests, ProjectilesAreRelayedWithAnOwnerOfNoneOrTheSender)
             std::vector<const c_server_to_client_event_spawn_projectile*> relayed;
             for (const auto& event : session.find_peer(peer)->update_message->events)
             {
-                if (const auto* p = dynamic_cast<const c_server_to_client_event_spawn_projectile*>(event.get()))
+                if (const auto* p =
+                        dynamic_cast<const c_server_to_client_event_spawn_projectile*>(event.get()))
                     relayed.push_back(p);
             }
             if (c.relayed_owner < 0)
@@ -477,12 +479,21 @@ TEST_F(ObjectRequests, ADamageRayIsQueuedOnlyFromNearTheSendersCharacter)
     const vx_vec3d near{103.0, 5.0, 100.0};
     const ray_case cases[] = {
         {"near the character", plain_peer, near, {110.0, 5.0, 100.0}, 2000.0f, 2000.0f},
-        {"an amount past the cap is cut", plain_peer, near, {110.0, 5.0, 100.0}, 50000.0f, damage_ray_amount_limit},
+        {"an amount past the cap is cut",
+         plain_peer,
+         near,
+         {110.0, 5.0, 100.0},
+         50000.0f,
+         damage_ray_amount_limit},
         {"50 m away", plain_peer, {150.0, 5.0, 100.0}, {160.0, 5.0, 100.0}, 2000.0f, -1.0f},
         {"an amount that is not a number", plain_peer, near, {110.0, 5.0, 100.0}, objreq_nan, -1.0f},
         {"a negative amount", plain_peer, near, {110.0, 5.0, 100.0}, -5.0f, -1.0f},
-        {"an end that is not finite", plain_peer, near, {std::numeric_limits<double>::infinity(), 5.0, 100.0},
-         5.0f, -1.0f},
+        {"an end that is not finite",
+         plain_peer,
+         near,
+         {std::numeric_limits<double>::infinity(), 5.0, 100.0},
+         5.0f,
+         -1.0f},
         {"longer than the longest ray", plain_peer, near, {1200.0, 5.0, 100.0}, 5.0f, -1.0f},
         {"a sender without a character", other_peer, near, {110.0, 5.0, 100.0}, 5.0f, -1.0f},
     };
@@ -531,7 +542,8 @@ TEST_F(ObjectRequests, OneMessagePutsAtMostTheBudgetsIntoTheTick)
     handler.handle_client_request(message);
     EXPECT_EQ(scene.objects.live_records().size(), object_spawns_per_tick + 0u);
     EXPECT_EQ(count_events(admin_peer, c_server_to_client_event_add_object::kind_id), object_spawns_per_tick);
-    EXPECT_EQ(count_events(admin_peer, c_server_to_client_event_spawn_projectile::kind_id), projectiles_per_tick);
+    EXPECT_EQ(count_events(admin_peer, c_server_to_client_event_spawn_projectile::kind_id),
+              projectiles_per_tick);
     EXPECT_EQ(scene.damage_queues.damage_rays.size(), damage_rays_per_tick);
     EXPECT_EQ(handler.budget().hits(), 3u);
 

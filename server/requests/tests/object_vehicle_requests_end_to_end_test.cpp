@@ -69,8 +69,9 @@ protected:
     }
     static void clear_all(c_server_test_client& client)
     {
-        client.queue_requests([](c_client_to_server_request_queue& requests)
-                              { requests.push(vx_make_owned<c_client_to_server_request_clear_all_vehicles>()); });
+        client.queue_requests(
+            [](c_client_to_server_request_queue& requests)
+            { requests.push(vx_make_owned<c_client_to_server_request_clear_all_vehicles>()); });
     }
     // Saves with the admin until the scene file passes the test.
     bool save_until(const std::function<bool(const std::string&)>& holds)
@@ -89,7 +90,10 @@ protected:
                 return false;
             });
     }
-    static bool has_vehicle_record(const std::string& scene) { return scene.find("<vehicle ") != std::string::npos; }
+    static bool has_vehicle_record(const std::string& scene)
+    {
+        return scene.find("<vehicle ") != std::string::npos;
+    }
 
     static constexpr const char* scene_file = "saves/autosave_server/scene.xml";
     c_server_test_client admin;
@@ -115,7 +119,8 @@ TEST_F(ServerObjectAndVehicleRequests, APlayersFlareReachesTheAdminAndIsSaved)
                    received(admin, c_server_to_client_event_launch_flare::kind_id) == 1;
         }))
         << m_server->output();
-    EXPECT_TRUE(save_until([](const std::string& scene) { return scene.find("type=\"63\"") != std::string::npos; }))
+    EXPECT_TRUE(
+        save_until([](const std::string& scene) { return scene.find("type=\"63\"") != std::string::npos; }))
         << file_text(m_folder + scene_file);
 }
 
@@ -161,8 +166,9 @@ TEST_F(ServerObjectAndVehicleRequests, OnlyTheAdminClearsVehiclesAndSpawnsFromFi
     EXPECT_TRUE(has_vehicle_record(after_plain)) << after_plain;
 
     clear_all(admin);
-    EXPECT_TRUE(save_until([](const std::string& text)
-                           { return text.find("vehicle_counter") != std::string::npos && !has_vehicle_record(text); }))
+    EXPECT_TRUE(save_until(
+        [](const std::string& text)
+        { return text.find("vehicle_counter") != std::string::npos && !has_vehicle_record(text); }))
         << file_text(m_folder + scene_file);
 }
 

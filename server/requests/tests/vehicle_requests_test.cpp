@@ -22,7 +22,8 @@ public:
     void on_player_join(const c_addon_player&) override {}
     void on_player_leave(const c_addon_player&) override {}
     void on_chat_message(std::uint16_t, const vx_string&, const vx_string&) override {}
-    void on_custom_command(const vx_string&, std::span<const std::string_view>, std::uint16_t, bool, bool) override
+    void on_custom_command(const vx_string&, std::span<const std::string_view>, std::uint16_t, bool,
+                           bool) override
     {
     }
     void on_vehicle_spawn(std::uint32_t, std::int32_t, const vx_vec3d&, std::int32_t) override {}
@@ -67,12 +68,14 @@ protected:
     {
         return *record.entry->vehicle->bodies.at(0);
     }
-    static c_scene_vehicle_component_connector& add_connector(c_scene_vehicle_body& body, const vx_vec3i& voxel)
+    static c_scene_vehicle_component_connector& add_connector(c_scene_vehicle_body& body,
+                                                              const vx_vec3i& voxel)
     {
         auto connector = vx_make_owned<c_scene_vehicle_component_connector>();
         connector->voxel_position = voxel;
         connector->body = &body;
-        return static_cast<c_scene_vehicle_component_connector&>(*body.components.push_back(std::move(connector)));
+        return static_cast<c_scene_vehicle_component_connector&>(
+            *body.components.push_back(std::move(connector)));
     }
     static vx_owned_ptr<c_client_to_server_request_get_vehicle_state> state_of(std::uint32_t vehicle_id)
     {
@@ -234,8 +237,8 @@ TEST_F(VehicleRequests, ClearingRemovesEveryPlayerVehicleAndKeepsMissionVehicles
     EXPECT_EQ(first.pending_removal, 0);
 
     send(admin_peer, clear());
-    EXPECT_EQ(despawns.despawns,
-              (std::vector<std::string>{std::to_string(first.id) + " -1", std::to_string(second.id) + " -1"}));
+    EXPECT_EQ(despawns.despawns, (std::vector<std::string>{std::to_string(first.id) + " -1",
+                                                           std::to_string(second.id) + " -1"}));
     EXPECT_EQ(first.pending_removal, 1);
     EXPECT_EQ(second.pending_removal, 1);
     EXPECT_EQ(mission.pending_removal, 0);

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <string>
 
@@ -20,7 +21,8 @@ namespace
 
 std::string damage_hull_text()
 {
-    std::ifstream in(std::filesystem::path(MV_SOURCE_DIR) / "rom/data/debris/target_hull.xml", std::ios::binary);
+    std::ifstream in(std::filesystem::path(MV_SOURCE_DIR) / "rom/data/debris/target_hull.xml",
+                     std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
@@ -130,6 +132,41 @@ TEST_F(SceneDamageQueues, ARayQueuedWhileAStepRunsIsCastByTheNextWorldTick)
     EXPECT_EQ(scene.damage_queues.detonations_drained, detonations_before + 1);
     EXPECT_TRUE(scene.damage_queues.vehicle_damage.empty());
     EXPECT_TRUE(scene.damage_queues.detonations.empty());
+}
+
+// The debug rays of the live characters reach even an invulnerable vehicle, with a fixed damage.
+TEST_F(SceneDamageQueues, ACharactersDebugRayAlongItsLookDamagesTheHull)
+{
+    scene.vehicles.get_entry(damage_hull_id)->is_invulnerable = 1;
+    c_object_record& looking = scene.objects.create_character_record(vx_mat4d());
+    looking.live_object = vx_make_owned<c_scene_object>();
+    looking.live_object->character = vx_make_owned<c_live_character>();
+    c_live_character& character = *looking.live_object->character;
+    character.set_position(damage_hull_at + vx_vec3d{damage_hull_face_x - 4.0,
+                                                     damage_hull_wall_y - c_live_character::eye_height, 0.0});
+    character.look_yaw = std::numbers::pi_v<float> / 2.0f;
+    if (character.look_rotation().column(2).x < 0.0f)
+        character.look_yaw = -character.look_yaw;
+    scene.objects.add_live(looking);
+    // A record without a live character casts nothing.
+    c_object_record& crate = scene.objects.create_record_unindexed(vx_mat4d(), dynamic_object_type_crate);
+    crate.live_object = vx_make_owned<c_scene_object>();
+    scene.objects.add_live(crate);
+
+    EXPECT_EQ(scene.damage_queues.cast_debug_damage_rays(scene.objects.live_records(), scene.physics,
+                                                         scene.vehicles),
+              1u);
+    ASSERT_EQ(scene.damage_queues.vehicle_damage.size(), 1u);
+    const scene_vehicle_damage_entry& entry = scene.damage_queues.vehicle_damage.at(0);
+    EXPECT_EQ(entry.vehicle_id, damage_hull_id);
+    EXPECT_FLOAT_EQ(entry.radius, 0.5f);
+    EXPECT_FLOAT_EQ(entry.amount, 1000.0f);
+
+    // Looking away, it misses.
+    character.look_yaw = -character.look_yaw;
+    EXPECT_EQ(scene.damage_queues.cast_debug_damage_rays(scene.objects.live_records(), scene.physics,
+                                                         scene.vehicles),
+              0u);
 }
 
 TEST(SceneDetonationQueue, KnowsWhichBombsWait)
