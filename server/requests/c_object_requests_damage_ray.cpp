@@ -29,7 +29,10 @@ void c_object_requests::damage_ray(const c_network_peer& sender,
         return drop(sender, "damage ray", "a value is not finite, or the amount is negative");
     if (sender.character == nullptr)
         return drop(sender, "damage ray", "the sender has no character");
-    if (request.start.distance(sender.character->position()) > damage_ray_reach)
+    // Where the server last placed the player (its reported position, carried by its vehicle),
+    // else where its character record stands.
+    const vx_vec3d at = sender.transform_received != 0 ? sender.world_position : sender.character->position();
+    if (request.start.distance(at) > damage_ray_reach)
         return drop(sender, "damage ray", "it starts out of the character's reach");
     if (request.start.distance(request.end) > damage_ray_length_limit)
         return drop(sender, "damage ray", "it is too long");

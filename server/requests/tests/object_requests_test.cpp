@@ -496,7 +496,19 @@ TEST_F(ObjectRequests, ADamageRayIsQueuedOnlyFromNearTheSendersCharacter)
          -1.0f},
         {"longer than the longest ray", plain_peer, near, {1200.0, 5.0, 100.0}, 5.0f, -1.0f},
         {"a sender without a character", other_peer, near, {110.0, 5.0, 100.0}, 5.0f, -1.0f},
+        {"near the character but not where the player stands",
+         admin_peer,
+         near,
+         {110.0, 5.0, 100.0},
+         5.0f,
+         -1.0f},
+        {"where the player stands", admin_peer, {-48.0, 0.0, 0.0}, {-40.0, 0.0, 0.0}, 5.0f, 5.0f},
     };
+    // The admin's character stands at the plain player's, but the admin was last placed at -50.
+    c_network_peer& placed = *session.find_peer(admin_peer);
+    placed.character = &character;
+    placed.transform_received = 1;
+    placed.world_position = {-50.0, 0.0, 0.0};
     for (const ray_case& c : cases)
     {
         SCOPED_TRACE(c.name);
