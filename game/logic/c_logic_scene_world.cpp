@@ -233,6 +233,14 @@ void c_logic_scene_world::read_back_physics()
     m_scene.read_back_physics_step();
 }
 
+void c_logic_scene_world::add_debug_damage_rays()
+{
+    // The queries may not run while a step runs.
+    (void)m_scene.wait_physics_step();
+    (void)m_scene.damage_queues.cast_debug_damage_rays(m_scene.objects.live_records(), m_scene.physics,
+                                                       m_scene.vehicles);
+}
+
 logic_currency c_logic_scene_world::currency()
 {
     return {m_scene.game_data.currency, m_scene.game_data.research_points};

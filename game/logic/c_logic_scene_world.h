@@ -108,10 +108,10 @@ public:
     void unlock_all_islands() override;
     void unlock_all_components() override;
     void unlock_all_component_definitions() override;
-    // Particles, damage rays, trees, the physics snapshot and drill speeds wait for
-    // their subsystems.
+    // Particles, trees, the physics snapshot and drill speeds wait for their subsystems.
     void reload_particles() override {}
-    void add_debug_damage_rays() override {}
+    // Every live character's debug damage ray, into the world's damage list.
+    void add_debug_damage_rays() override;
     void ignite_nearest_tree(const vx_vec3d&, float) override {}
     void extinguish_all_trees() override {}
     bool create_object_record(std::int32_t type, const vx_mat4d& transform) override;

@@ -6,6 +6,8 @@
 #include "server/app/server_main.h"
 #include "server/events/c_server_event_application.h"
 #include "server/requests/c_client_request_handler.h"
+#include "server/requests/c_object_requests.h"
+#include "server/requests/c_vehicle_requests.h"
 #include "server/session/c_logic_peer_session_adapter.h"
 #include "server/session/c_scene_peer_session_adapter.h"
 #include "server/session/c_session_hooks_adapter.h"
@@ -127,6 +129,7 @@ public:
     {
         if (c_server_request_work* work = m_states != nullptr ? m_states->request_work() : nullptr)
             work->serve_character_request(peer_id, request);
+    }
     void use_workbench(std::uint16_t peer_id, std::uint32_t workbench_id) override
     {
         if (c_server_request_work* work = m_states != nullptr ? m_states->request_work() : nullptr)
@@ -217,7 +220,14 @@ int main(int argc, char** argv)
             requests->set_tile_state_queue(tiles.get());
             auto work = std::make_shared<logic_request_work>(states);
             requests->set_request_work(work.get());
-            return [requests, vehicles, tiles, work](c_network_message_client_to_server_request& message)
+            auto objects = std::make_shared<c_object_requests>(
+                static_cast<c_session_hooks_adapter&>(session).session(), scene, requests->budget());
+            requests->set_object_requests(objects.get());
+            auto vehicle_requests =
+                std::make_shared<c_vehicle_requests>(scene, state.addons(), requests->budget());
+            requests->set_vehicle_requests(vehicle_requests.get());
+            return [requests, vehicles, tiles, work, objects,
+                    vehicle_requests](c_network_message_client_to_server_request& message)
             { requests->handle_client_request(message); };
         });
 }

@@ -25,6 +25,8 @@
 
 class c_script_operators;
 class c_scene_vehicle_component_base;
+class c_object_requests;
+class c_vehicle_requests;
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -120,6 +122,14 @@ public:
     {
         return m_budget.take_work_request(sender, type);
     }
+    [[nodiscard]] c_request_budget& budget() { return m_budget; }
+
+    // The world's object requests (84, 85, 89 to 93, 96) and vehicle requests (31, 39); null until
+    // the world is bound (their requests are then dropped).
+    void set_object_requests(c_object_requests* objects) { m_object_requests = objects; }
+    [[nodiscard]] c_object_requests* object_requests() const { return m_object_requests; }
+    void set_vehicle_requests(c_vehicle_requests* vehicles) { m_vehicle_requests = vehicles; }
+    [[nodiscard]] c_vehicle_requests* vehicle_requests() const { return m_vehicle_requests; }
 
 private:
     void relay_chat(const c_network_peer& sender, const vx_string& line);
@@ -140,6 +150,8 @@ private:
     c_request_work* m_work = nullptr;
     c_vehicle_control_access* m_controls = nullptr;
     c_script_operators* m_scripts = nullptr;
+    c_object_requests* m_object_requests = nullptr;
+    c_vehicle_requests* m_vehicle_requests = nullptr;
     // Dropped uses of vehicle controls.
     rate_limited_log m_control_drops;
 

@@ -28,6 +28,23 @@ budget_text text_of(e_request_budget budget)
     case e_request_budget::settings_answer:
         return {"request budget: settings answer",
                 "sent more than one refused settings change in one tick; it is answered once"};
+    case e_request_budget::object_spawns:
+        return {"request budget: object spawns", "sent more than " + std::to_string(object_spawns_per_tick) +
+                                                     " flares, glow sticks, bombs, grenades or ore in one "
+                                                     "tick; the rest are dropped"};
+    case e_request_budget::projectiles:
+        return {"request budget: projectiles", "sent more than " + std::to_string(projectiles_per_tick) +
+                                                   " projectiles in one tick; the rest are dropped"};
+    case e_request_budget::damage_rays:
+        return {"request budget: damage rays", "sent more than " + std::to_string(damage_rays_per_tick) +
+                                                   " damage rays in one tick; the rest are dropped"};
+    case e_request_budget::vehicle_state_answers:
+        return {"request budget: vehicle states",
+                "asked for more than " + std::to_string(vehicle_state_answers_per_tick) +
+                    " vehicle states, or one vehicle twice, in one tick; the rest are dropped"};
+    case e_request_budget::clear_all_vehicles:
+        return {"request budget: clear all vehicles",
+                "asked more than once in one tick to clear all vehicles; the rest are dropped"};
     case e_request_budget::count:
         break;
     }
@@ -59,12 +76,12 @@ c_request_budget::spending& c_request_budget::spending_of(std::uint16_t peer_id)
 
 void c_request_budget::note_hit(const c_network_peer& sender, spending& spent, e_request_budget budget)
 {
-    const auto bit = static_cast<std::uint8_t>(1u << static_cast<unsigned>(budget));
+    const std::uint32_t bit = 1u << static_cast<unsigned>(budget);
     if ((spent.hit & bit) != 0)
     {
         return;
     }
-    spent.hit = static_cast<std::uint8_t>(spent.hit | bit);
+    spent.hit |= bit;
     ++m_hits;
     const budget_text text = text_of(budget);
     m_log.write(text.topic, "[WARNING] Peer " + std::to_string(sender.peer_id) + " (" +
@@ -136,4 +153,53 @@ bool c_request_budget::take_work_request(const c_network_peer& sender, std::uint
                         " requests of type " + std::to_string(type) + " in one tick; the rest are dropped");
     }
     return false;
+}
+
+bool c_request_budget::take_counted(const c_network_peer& sender, std::uint32_t spending::*count,
+                                    std::uint32_t limit, e_request_budget budget)
+{
+    spending& spent = spending_of(sender.peer_id);
+    if (spent.*count >= limit)
+    {
+        note_hit(sender, spent, budget);
+        return false;
+    }
+    ++(spent.*count);
+    return true;
+}
+
+bool c_request_budget::take_object_spawn(const c_network_peer& sender)
+{
+    return take_counted(sender, &spending::object_spawns, object_spawns_per_tick,
+                        e_request_budget::object_spawns);
+}
+
+bool c_request_budget::take_projectile(const c_network_peer& sender)
+{
+    return take_counted(sender, &spending::projectiles, projectiles_per_tick, e_request_budget::projectiles);
+}
+
+bool c_request_budget::take_damage_ray(const c_network_peer& sender)
+{
+    return take_counted(sender, &spending::damage_rays, damage_rays_per_tick, e_request_budget::damage_rays);
+}
+
+bool c_request_budget::take_clear_all_vehicles(const c_network_peer& sender)
+{
+    return take_counted(sender, &spending::clears, clear_all_vehicles_per_tick,
+                        e_request_budget::clear_all_vehicles);
+}
+
+bool c_request_budget::take_vehicle_state_answer(const c_network_peer& sender, std::uint32_t vehicle_id)
+{
+    spending& spent = spending_of(sender.peer_id);
+    if (spent.vehicle_states.size() >= vehicle_state_answers_per_tick ||
+        std::find(spent.vehicle_states.begin(), spent.vehicle_states.end(), vehicle_id) !=
+            spent.vehicle_states.end())
+    {
+        note_hit(sender, spent, e_request_budget::vehicle_state_answers);
+        return false;
+    }
+    spent.vehicle_states.push_back(vehicle_id);
+    return true;
 }

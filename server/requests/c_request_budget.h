@@ -39,6 +39,15 @@ inline constexpr std::array<work_request_budget, 10> work_request_budgets{{
     // A whole bleed-out drop.
     {76, 11},
 }};
+// Thrown, launched and placed objects (flares, glow sticks, bombs, grenades, ore) together.
+inline constexpr std::uint32_t object_spawns_per_tick = 4;
+inline constexpr std::uint32_t projectiles_per_tick = 8;
+// Damage rays, cast after the physics wait.
+inline constexpr std::uint32_t damage_rays_per_tick = 4;
+// Whole vehicle states to the sender; each vehicle at most once.
+inline constexpr std::uint32_t vehicle_state_answers_per_tick = 4;
+// Clearing every player vehicle walks the whole registry.
+inline constexpr std::uint32_t clear_all_vehicles_per_tick = 1;
 
 enum class e_request_budget : std::uint8_t
 {
@@ -46,6 +55,11 @@ enum class e_request_budget : std::uint8_t
     relay_bytes,
     // The answer to a refused settings change, to the sender only.
     settings_answer,
+    object_spawns,
+    projectiles,
+    damage_rays,
+    vehicle_state_answers,
+    clear_all_vehicles,
     count,
 };
 
@@ -66,6 +80,14 @@ public:
     // Whether the sender may have one more request of the type in this tick (work_request_budgets;
     // a type without a budget always may).
     bool take_work_request(const c_network_peer& sender, std::uint32_t type);
+    // Whether the sender may have one more of these handled in this tick.
+    bool take_object_spawn(const c_network_peer& sender);
+    bool take_projectile(const c_network_peer& sender);
+    bool take_damage_ray(const c_network_peer& sender);
+    bool take_clear_all_vehicles(const c_network_peer& sender);
+    // Whether the sender may be sent this vehicle's state in this tick: at most
+    // vehicle_state_answers_per_tick vehicles, each once.
+    bool take_vehicle_state_answer(const c_network_peer& sender, std::uint32_t vehicle_id);
 
     // Budgets hit so far (each sender, budget and tick counts once).
     [[nodiscard]] std::uint64_t hits() const { return m_hits; }
@@ -77,12 +99,21 @@ private:
         std::uint32_t chat_requests = 0;
         std::uint32_t relay_bytes = 0;
         bool settings_answered = false;
+        std::uint32_t object_spawns = 0;
+        std::uint32_t projectiles = 0;
+        std::uint32_t damage_rays = 0;
+        std::uint32_t clears = 0;
+        std::vector<std::uint32_t> vehicle_states{};
         // One bit per e_request_budget hit in this tick.
-        std::uint8_t hit = 0;
         // Per entry of work_request_budgets: requests taken, and one bit per budget hit.
         std::array<std::uint32_t, work_request_budgets.size()> work_requests{};
         std::uint32_t work_hit = 0;
+        std::uint32_t hit = 0;
     };
+
+    // Counts one more against the limit; false (the hit noted) once it is reached.
+    bool take_counted(const c_network_peer& sender, std::uint32_t spending::*count, std::uint32_t limit,
+                      e_request_budget budget);
 
     spending& spending_of(std::uint16_t peer_id);
     // Logs the first hit of the budget by the sender in this tick.

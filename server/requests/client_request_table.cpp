@@ -2,7 +2,9 @@
 
 #include "game/settings/c_game_settings.h"
 #include "server/requests/c_client_request_handler.h"
+#include "server/requests/c_object_requests.h"
 #include "server/requests/c_request_work.h"
+#include "server/requests/c_vehicle_requests.h"
 #include "server/session/c_network_peer.h"
 
 #include <initializer_list>
@@ -81,6 +83,8 @@ void handle_character_request(c_client_request_handler& handler, c_network_peer&
     c_request_work* work = handler.request_work();
     if (work != nullptr && handler.take_work_budget(sender, request.type))
         work->character_request(sender.peer_id, request);
+}
+
 void handle_use_workbench(c_client_request_handler& handler, c_network_peer& sender,
                           c_client_to_server_request& request)
 {
@@ -111,6 +115,45 @@ void handle_teleport_vehicle(c_client_request_handler& handler, c_network_peer& 
     const auto& teleport = static_cast<c_client_to_server_request_teleport_vehicle&>(request);
     if (c_request_work* work = handler.request_work())
         work->teleport_vehicle(sender.peer_id, teleport.vehicle_id, teleport.flag);
+}
+
+// Thrown, launched and placed objects, and the vehicle requests served by the world.
+template <typename Request, void (c_object_requests::*Serve)(const c_network_peer&, const Request&)>
+void handle_object_request(c_client_request_handler& handler, c_network_peer& sender,
+                           c_client_to_server_request& request)
+{
+    if (c_object_requests* objects = handler.object_requests())
+    {
+        (objects->*Serve)(sender, static_cast<Request&>(request));
+    }
+}
+
+void handle_detonate_bombs(c_client_request_handler& handler, c_network_peer& sender,
+                           c_client_to_server_request&)
+{
+    if (c_object_requests* objects = handler.object_requests())
+    {
+        objects->detonate_bombs(sender);
+    }
+}
+
+void handle_get_vehicle_state(c_client_request_handler& handler, c_network_peer& sender,
+                              c_client_to_server_request& request)
+{
+    if (c_vehicle_requests* vehicles = handler.vehicle_requests())
+    {
+        vehicles->get_vehicle_state(
+            sender, static_cast<c_client_to_server_request_get_vehicle_state&>(request).vehicle_id);
+    }
+}
+
+void handle_clear_all_vehicles(c_client_request_handler& handler, c_network_peer& sender,
+                               c_client_to_server_request&)
+{
+    if (c_vehicle_requests* vehicles = handler.vehicle_requests())
+    {
+        vehicles->clear_all_vehicles(sender);
+    }
 }
 
 // Accepted, with no effect.
@@ -167,6 +210,23 @@ table_type make_table()
     table[25 - 1].handler = handle_get_vehicle_data;
     table[26 - 1].handler = handle_edit_vehicle;
     table[27 - 1].handler = handle_teleport_vehicle;
+    table[31 - 1].handler = handle_clear_all_vehicles;
+    table[39 - 1].handler = handle_get_vehicle_state;
+    table[84 - 1].handler =
+        handle_object_request<c_client_to_server_request_launch_flare, &c_object_requests::launch_flare>;
+    table[85 - 1].handler = handle_object_request<c_client_to_server_request_launch_glowstick,
+                                                  &c_object_requests::launch_glowstick>;
+    table[89 - 1].handler =
+        handle_object_request<c_client_to_server_request_place_bomb, &c_object_requests::place_bomb>;
+    table[90 - 1].handler = handle_detonate_bombs;
+    table[91 - 1].handler = handle_object_request<c_client_to_server_request_spawn_projectile,
+                                                  &c_object_requests::spawn_projectile>;
+    table[92 - 1].handler =
+        handle_object_request<c_client_to_server_request_spawn_grenade, &c_object_requests::spawn_grenade>;
+    table[93 - 1].handler =
+        handle_object_request<c_client_to_server_request_spawn_coal, &c_object_requests::spawn_ore>;
+    table[96 - 1].handler =
+        handle_object_request<c_client_to_server_request_damage_raycast, &c_object_requests::damage_ray>;
     // A refused settings change tells its sender the settings in force.
     table[70 - 1].refused = answer_refused_settings;
     return table;

@@ -172,6 +172,10 @@ public:
     vx_vec3 bomb_body_offset;
     bool bomb_component = false;
     vx_vec3i bomb_component_voxel;
+    // The peer that placed the bomb and may detonate it; 0xFFFF for none. Not saved.
+    std::uint16_t bomb_owner_peer_id = 0xFFFF;
+    // The collision flags its body takes: 4 placed on something, 5 standing free. Not saved.
+    std::uint32_t bomb_collision_flags = 0;
     // The one-shot behaviour of a chaff cartridge, impact explosive or grenade has fired. Not saved.
     bool is_triggered = false;
     std::int32_t drill_segments = 1;

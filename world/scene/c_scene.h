@@ -64,6 +64,7 @@
 #include "world/scene/first_spawn_fill.h"
 #include "world/scene/phase_layer_record.h"
 #include "world/scene/radio_link_record.h"
+#include "world/scene/scene_damage_queues.h"
 #include "world/scene/scene_elements.h"
 #include "world/scene/scene_pending_records.h"
 #include "world/scene/scene_rope_vehicles.h"
@@ -366,6 +367,9 @@ public:
     // objects are for comparing only: they may be gone once that tick is over.
     vx_ring_array<c_projectile_list::hit> last_projectile_hits;
     explosion_queue explosions;
+    // Bombs waiting to go off, damage for the vehicles and the peers' damage rays; the rays are
+    // cast at the start of the world tick, the rest emptied at its end until consumers exist.
+    scene_damage_queues damage_queues;
     particle_strip_set spray_strips;
     // Not owned.
     vx_ring_array<radio_link_record*> radios;

@@ -102,6 +102,8 @@ void c_scene::tick(const c_scene_tick_arguments& arguments)
     // The scripts' time budget starts anew; finished abandoned requests go.
     if (script_services)
         script_services->begin_tick();
+    // The step posted by the last tick has ended: the peers' damage rays may query the world.
+    (void)damage_queues.cast_damage_rays(physics, vehicles);
     for (std::uint32_t i = 0; i < tick_step_count; ++i)
     {
         if (tick_step_runs(steps[i].marks, arguments.paused, state.authority))
@@ -110,6 +112,8 @@ void c_scene::tick(const c_scene_tick_arguments& arguments)
             last_tick_steps |= std::uint64_t{1} << i;
         }
     }
+    // Nothing consumes the detonations and the vehicle damage yet.
+    damage_queues.drain_unconsumed();
 }
 
 void c_scene::run_tick_step(std::uint32_t step, c_scene_tick_state& state)

@@ -1,0 +1,45 @@
+// Request 96: a damage ray. The ray is checked against its sender here and cast by the world at the
+// start of its next tick, once the physics step posted meanwhile has been waited for: the physics
+// queries may not run while a step runs.
+
+#include "server/requests/c_object_requests.h"
+
+#include "server/requests/c_request_budget.h"
+#include "server/session/c_network_peer.h"
+#include "world/scene/c_scene.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+bool finite_point(const vx_vec3d& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+} // namespace
+
+void c_object_requests::damage_ray(const c_network_peer& sender,
+                                   const c_client_to_server_request_damage_raycast& request)
+{
+    if (!finite_point(request.start) || !finite_point(request.end) || !std::isfinite(request.amount) ||
+        request.amount < 0.0f)
+        return drop(sender, "damage ray", "a value is not finite, or the amount is negative");
+    if (sender.character == nullptr)
+        return drop(sender, "damage ray", "the sender has no character");
+    // Where the server last placed the player (its reported position, carried by its vehicle),
+    // else where its character record stands.
+    const vx_vec3d at = sender.transform_received != 0 ? sender.world_position : sender.character->position();
+    if (request.start.distance(at) > damage_ray_reach)
+        return drop(sender, "damage ray", "it starts out of the character's reach");
+    if (request.start.distance(request.end) > damage_ray_length_limit)
+        return drop(sender, "damage ray", "it is too long");
+    if (!m_budget.take_damage_ray(sender))
+        return;
+    const scene_damage_ray ray{sender.peer_id, request.start, request.end,
+                               std::min(request.amount, damage_ray_amount_limit)};
+    if (!m_scene.damage_queues.queue_damage_ray(ray))
+        drop(sender, "damage ray", "the world's ray queue is full");
+}

@@ -1,0 +1,568 @@
+// Thrown, launched and placed objects (84, 85, 89 to 93) and damage rays (96): the objects made in
+// the world's registry with their caps, the snapshots to every peer but the server's own, the
+// bombs' placements and detonation queue, the projectile relay and the checks a ray passes before
+// the world casts it.
+
+#include "net/messages/item_rules.h"
+#include "server/requests/c_object_requests.h"
+#include "server/requests/tests/request_test_support.h"
+#include "world/scene/c_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr float objreq_nan = std::numeric_limits<float>::quiet_NaN();
+
+class ObjectRequests : public RequestSession
+{
+protected:
+    void SetUp() override
+    {
+        RequestSession::SetUp();
+        handler.set_object_requests(&objects);
+    }
+
+    // Each request in a tick of its own, so that the per-tick budget does not cut them.
+    template <typename Make>
+    void send_in_ticks(std::uint16_t peer_id, std::uint32_t count, Make make)
+    {
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            ++session.network_tick;
+            send(peer_id, make());
+        }
+    }
+
+    static vx_owned_ptr<c_client_to_server_request_launch_flare> flare(bool a = true, bool b = false,
+                                                                       bool f = false)
+    {
+        auto request = vx_make_owned<c_client_to_server_request_launch_flare>();
+        request->position = {10.0, 2.0, -4.0};
+        request->velocity = {0.0f, 30.0f, 0.0f};
+        request->value = 1.5f;
+        request->color = {10, 20, 30, 255};
+        request->flag_a = a;
+        request->flag_b = b;
+        request->flag_c = true;
+        request->flag_d = false;
+        request->flag_e = true;
+        request->flag_f = f;
+        return request;
+    }
+    static vx_owned_ptr<c_client_to_server_request_launch_glowstick> glow_stick()
+    {
+        auto request = vx_make_owned<c_client_to_server_request_launch_glowstick>();
+        request->position = {1.0, 1.0, 1.0};
+        request->velocity = {1.0f, 0.0f, 0.0f};
+        return request;
+    }
+    static vx_owned_ptr<c_client_to_server_request_spawn_grenade> grenade()
+    {
+        auto request = vx_make_owned<c_client_to_server_request_spawn_grenade>();
+        request->position = {0.0, 3.0, 0.0};
+        request->velocity = {0.0f, 0.0f, 12.0f};
+        return request;
+    }
+    static vx_owned_ptr<c_client_to_server_request_spawn_coal> ore(std::uint32_t kind = 7)
+    {
+        auto request = vx_make_owned<c_client_to_server_request_spawn_coal>();
+        request->position = {5.0, 1.0, 5.0};
+        request->amount = kind;
+        return request;
+    }
+    static vx_owned_ptr<c_client_to_server_request_place_bomb>
+    bomb(std::int32_t vehicle = -1, std::int32_t body = -1, std::int32_t object = -1)
+    {
+        auto request = vx_make_owned<c_client_to_server_request_place_bomb>();
+        request->vehicle_id = vehicle;
+        request->body_index = body;
+        request->value = object;
+        request->transform.set_translation({1.0, 2.0, 3.0});
+        return request;
+    }
+
+    // The live records that are not marked for removal, of the record type.
+    std::vector<c_object_record*> live_of(std::int32_t type) const
+    {
+        std::vector<c_object_record*> found;
+        for (c_object_record* record : scene.objects.live_records())
+        {
+            if (record->type == type && !record->is_removed)
+                found.push_back(record);
+        }
+        return found;
+    }
+    std::uint32_t count_events(std::uint16_t peer_id, std::uint32_t type) const
+    {
+        std::uint32_t count = 0;
+        for (const auto& event : session.find_peer(peer_id)->update_message->events)
+            count += event->type_id == type ? 1 : 0;
+        return count;
+    }
+
+    c_scene scene{c_scene::without_workers};
+    c_object_requests objects{session, scene, handler.budget()};
+};
+
+TEST_F(ObjectRequests, EachKindKeepsItsCapByRemovingTheFirstLiveOne)
+{
+    struct cap_case
+    {
+        const char* name;
+        std::function<void(std::uint32_t)> make;
+        std::int32_t type;
+        std::uint32_t cap;
+    };
+    const cap_case cases[] = {
+        {"flares", [this](std::uint32_t n) { send_in_ticks(plain_peer, n, [] { return flare(); }); },
+         object_type_flare_signal, flare_limit},
+        {"glow sticks",
+         [this](std::uint32_t n) { send_in_ticks(plain_peer, n, [] { return glow_stick(); }); },
+         object_type_glow_stick, glow_stick_limit},
+        {"grenades", [this](std::uint32_t n) { send_in_ticks(plain_peer, n, [] { return grenade(); }); },
+         object_type_grenade, grenade_limit},
+        {"loose ore", [this](std::uint32_t n) { send_in_ticks(other_peer, n, [] { return ore(); }); },
+         object_type_loose_ore, loose_ore_limit},
+    };
+    for (const cap_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // One below the cap: nothing is removed.
+        c.make(c.cap - 1);
+        ASSERT_EQ(live_of(c.type).size(), c.cap - 1);
+        c.make(1);
+        ASSERT_EQ(live_of(c.type).size(), c.cap);
+        c_object_record* first = live_of(c.type).front();
+        // At the cap the first of the live list goes and the new one is made.
+        c.make(1);
+        EXPECT_TRUE(first->is_removed);
+        const std::vector<c_object_record*> kept = live_of(c.type);
+        EXPECT_EQ(kept.size(), c.cap);
+        EXPECT_NE(kept.front(), first);
+        // Asking again keeps the cap (a record already marked is not counted).
+        c.make(3);
+        EXPECT_EQ(live_of(c.type).size(), c.cap);
+    }
+}
+
+TEST_F(ObjectRequests, AFlaresTypeAndLaunchFollowItsFlags)
+{
+    struct flare_case
+    {
+        const char* name;
+        bool a, b, f;
+        std::int32_t type;
+    };
+    const flare_case cases[] = {
+        {"flag_a clear: a hand flare without a launch", false, true, true, object_type_flare},
+        {"flag_a and flag_f, whatever flag_b", true, true, true, object_type_flare_infrared},
+        {"flag_a and flag_f without flag_b", true, false, true, object_type_flare_infrared},
+        {"flag_a and flag_b", true, true, false, object_type_flare_parachute},
+        {"flag_a alone", true, false, false, object_type_flare_signal},
+    };
+    for (const flare_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ++session.network_tick;
+        open_updates();
+        send(plain_peer, flare(c.a, c.b, c.f));
+        const c_object_record& record =
+            *scene.objects.live_records().at(scene.objects.live_records().size() - 1);
+        EXPECT_EQ(record.type, c.type);
+        EXPECT_EQ(record.flare_color, (vx_color{10, 20, 30, 255}));
+        EXPECT_TRUE(record.flare_smoke);
+        EXPECT_FALSE(record.flare_parachute);
+        EXPECT_TRUE(record.flare_infrared);
+        EXPECT_EQ(record.flare_state, 2);
+        // A flare flies up along +z turned onto its velocity.
+        EXPECT_NEAR(record.transform[9], 1.0, 1e-6);
+        EXPECT_EQ(record.position(), (vx_vec3d{10.0, 2.0, -4.0}));
+        const std::uint32_t launches = c.a ? 1 : 0;
+        for (const std::uint16_t peer : {server_peer, plain_peer, admin_peer, other_peer})
+        {
+            EXPECT_EQ(count_events(peer, c_server_to_client_event_launch_flare::kind_id), launches) << peer;
+        }
+    }
+}
+
+TEST_F(ObjectRequests, SnapshotsGoToEveryPeerButTheServersOwn)
+{
+    ASSERT_NE(session.find_peer(server_peer)->local_flag, 0);
+    const std::function<void()> requests[] = {
+        [&] { send(plain_peer, flare()); },   [&] { send(plain_peer, glow_stick()); },
+        [&] { send(plain_peer, grenade()); }, [&] { send(plain_peer, ore(4)); },
+        [&] { send(plain_peer, bomb()); },
+    };
+    std::uint32_t made = 0;
+    for (const auto& request : requests)
+    {
+        ++session.network_tick;
+        open_updates();
+        request();
+        ++made;
+        const c_object_record& record = *scene.objects.live_records().at(made - 1);
+        EXPECT_EQ(count_events(server_peer, c_server_to_client_event_add_object::kind_id), 0u);
+        for (const std::uint16_t peer : {plain_peer, admin_peer, other_peer})
+        {
+            SCOPED_TRACE(peer);
+            ASSERT_EQ(count_events(peer, c_server_to_client_event_add_object::kind_id), 1u);
+            for (const auto& event : session.find_peer(peer)->update_message->events)
+            {
+                const auto* add = dynamic_cast<const c_server_to_client_event_add_object*>(event.get());
+                if (add == nullptr)
+                    continue;
+                EXPECT_EQ(add->object_id, record.id);
+                c_object_record copy;
+                EXPECT_TRUE(copy.read_binary_snapshot({add->object_data.data(), add->object_data.size()}));
+                EXPECT_EQ(copy.type, record.type);
+                EXPECT_EQ(copy.transform, record.transform);
+            }
+        }
+    }
+}
+
+TEST_F(ObjectRequests, LooseOreLivesByItsKindAndStandsForItsItem)
+{
+    struct ore_case
+    {
+        std::uint32_t kind;
+        std::int32_t lifespan;
+    };
+    for (const ore_case& c : {ore_case{7, 14400}, ore_case{3, 14400}, ore_case{11, 14400}, ore_case{4, 3600},
+                              ore_case{12, 3600}, ore_case{0, 3600}})
+    {
+        SCOPED_TRACE(c.kind);
+        ++session.network_tick;
+        send(plain_peer, ore(c.kind));
+        const c_object_record& record = *live_of(object_type_loose_ore).back();
+        EXPECT_EQ(record.lifespan, c.lifespan);
+        EXPECT_EQ(record.item_data.item, item_type_ore);
+        EXPECT_EQ(record.item_data.uses, static_cast<std::int32_t>(c.kind));
+    }
+    ++session.network_tick;
+    send(plain_peer, glow_stick());
+    EXPECT_EQ(live_of(object_type_glow_stick).back()->lifespan, glow_stick_lifespan);
+}
+
+TEST_F(ObjectRequests, ValuesThatAreNotFiniteDropTheRequest)
+{
+    auto bad_flare = flare();
+    bad_flare->velocity.y = objreq_nan;
+    auto bad_stick = glow_stick();
+    bad_stick->position.x = std::numeric_limits<double>::infinity();
+    auto bad_grenade = grenade();
+    bad_grenade->velocity.z = objreq_nan;
+    auto bad_ore = ore();
+    bad_ore->position.z = std::numeric_limits<double>::quiet_NaN();
+    auto bad_bomb = bomb();
+    bad_bomb->transform[5] = std::numeric_limits<double>::quiet_NaN();
+    send(plain_peer, std::move(bad_flare), std::move(bad_stick), std::move(bad_grenade), std::move(bad_ore),
+         std::move(bad_bomb));
+    EXPECT_TRUE(scene.objects.live_records().empty());
+    EXPECT_EQ(objects.dropped(), 5u);
+    EXPECT_EQ(count_events(admin_peer, c_server_to_client_event_add_object::kind_id), 0u);
+}
+
+TEST_F(ObjectRequests, AZeroVelocityLaunchesWithTheIdentityRotation)
+{
+    const vx_mat4d transform = launch_transform({1.0, 2.0, 3.0}, {0.0f, 0.0f, 0.0f});
+    vx_mat4d expected;
+    expected.set_translation({1.0, 2.0, 3.0});
+    EXPECT_EQ(transform, expected);
+}
+
+// A loaded vehicle 12 with body id 3, whose physics object stands in the physics world.
+class BombPlacement : public ObjectRequests
+{
+protected:
+    void SetUp() override
+    {
+        ObjectRequests::SetUp();
+        ground = scene.physics.init_world();
+        scene.physics.execute_events();
+        vehicle_registry_record& record = scene.vehicle_registry.add_record(vx_mat4d());
+        vehicle_add_arguments arguments;
+        arguments.vehicle_id = record.id;
+        auto vehicle = vx_make_owned<c_scene_vehicle>(vx_mat4d());
+        body = vehicle->bodies.push_back(vx_make_owned<c_scene_vehicle_body>(3)).get();
+        entry = scene.vehicles.add_vehicle(arguments, std::move(vehicle));
+        ASSERT_NE(entry, nullptr);
+        entry->state = vehicle_state_ready;
+        record.entry = entry;
+        vehicle_id = static_cast<std::int32_t>(record.id);
+    }
+    void TearDown() override
+    {
+        body->physics_object = nullptr;
+        ObjectRequests::TearDown();
+    }
+
+    vx_physics_scene_object* ground = nullptr;
+    c_scene_vehicle_body* body = nullptr;
+    vehicle_local_entry* entry = nullptr;
+    std::int32_t vehicle_id = 0;
+};
+
+TEST_F(BombPlacement, PlacementFollowsWhatTheRequestNames)
+{
+    // An object without a physics body.
+    c_object_record& crate = scene.objects.create_record_unindexed(vx_mat4d(), dynamic_object_type_crate);
+    struct bomb_case
+    {
+        const char* name;
+        std::int32_t vehicle, body_index, object;
+        bool on_door;
+        bool with_physics;
+        // 0: dropped.
+        std::uint32_t flags;
+    };
+    const bomb_case cases[] = {
+        {"free", -1, -1, -1, false, true, bomb_collision_flags_free},
+        {"vehicle without body index: free by value", 12, -1, -1, false, true, bomb_collision_flags_free},
+        {"vehicle without body index: placed by value", 12, -1, static_cast<std::int32_t>(crate.id), false,
+         true, 0},
+        {"on the body", 0, 3, -1, false, true, bomb_collision_flags_attached},
+        {"on a body without a physics object", 0, 3, -1, false, false, 0},
+        {"on a missing body", 0, 4, -1, false, true, 0},
+        {"on a missing vehicle", 99, 3, -1, false, true, 0},
+        {"on a door that is not there", 0, 3, -1, true, true, 0},
+        {"on a missing object", -1, -1, 123456, false, true, 0},
+        {"on an object without a body", -1, -1, static_cast<std::int32_t>(crate.id), false, true, 0},
+    };
+    for (const bomb_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ++session.network_tick;
+        body->physics_object = c.with_physics ? ground : nullptr;
+        const std::size_t before = live_of(dynamic_object_type_bomb).size();
+        auto request = bomb(c.vehicle == 0 ? vehicle_id : c.vehicle, c.body_index, c.object);
+        request->is_attached = c.on_door;
+        send(plain_peer, std::move(request));
+        const std::vector<c_object_record*> bombs = live_of(dynamic_object_type_bomb);
+        if (c.flags == 0)
+        {
+            EXPECT_EQ(bombs.size(), before);
+            continue;
+        }
+        ASSERT_EQ(bombs.size(), before + 1);
+        const c_object_record& made = *bombs.back();
+        EXPECT_EQ(made.bomb_collision_flags, c.flags);
+        EXPECT_EQ(made.bomb_owner_peer_id, plain_peer);
+        EXPECT_EQ(made.bomb_body_id, c.body_index);
+        EXPECT_EQ(made.bomb_unique_id, c.object);
+        EXPECT_EQ(made.item_data.item, bomb_item_type);
+        EXPECT_EQ(made.item_data.uses, 1);
+        EXPECT_EQ(made.bomb_body_offset, (vx_vec3{1.0f, 2.0f, 3.0f}));
+        // Placed on the body: the body's transform times the request's.
+        const vx_mat4d expected = c.flags == bomb_collision_flags_attached
+                                      ? vx_mat4d::product(ground->get_transform(), bomb()->transform)
+                                      : bomb()->transform;
+        EXPECT_EQ(made.transform, expected);
+    }
+}
+
+TEST_F(ObjectRequests, AnOwnerKeepsSixteenBombsAndDetonatesEachOnce)
+{
+    send_in_ticks(plain_peer, bombs_per_owner_limit, [] { return bomb(); });
+    EXPECT_EQ(live_of(dynamic_object_type_bomb).size(), bombs_per_owner_limit);
+    ++session.network_tick;
+    send(plain_peer, bomb());
+    EXPECT_EQ(live_of(dynamic_object_type_bomb).size(), bombs_per_owner_limit) << "the 17th is refused";
+    ++session.network_tick;
+    send(other_peer, bomb());
+    EXPECT_EQ(live_of(dynamic_object_type_bomb).size(), bombs_per_owner_limit + 1) << "another owner places";
+    for (c_object_record* record : live_of(dynamic_object_type_bomb))
+        record->mark_removed();
+
+    // Three of the plain player's, two of another's, in between.
+    send_in_ticks(plain_peer, 2, [] { return bomb(); });
+    send_in_ticks(other_peer, 2, [] { return bomb(); });
+    send_in_ticks(plain_peer, 1, [] { return bomb(); });
+    std::vector<std::uint32_t> own;
+    for (const c_object_record* record : live_of(dynamic_object_type_bomb))
+    {
+        if (record->bomb_owner_peer_id == plain_peer)
+            own.push_back(record->id);
+    }
+    ASSERT_EQ(own.size(), 3u);
+    send(plain_peer, vx_make_owned<c_client_to_server_request_detonate_bomb>());
+    const auto& queue = scene.damage_queues.detonations;
+    ASSERT_EQ(queue.size(), 3u);
+    for (std::uint32_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(queue.at(i).object_id, own[i]);
+        EXPECT_EQ(queue.at(i).delay, 10 * i);
+        EXPECT_EQ(queue.at(i).owner_peer_id, plain_peer);
+    }
+    send(plain_peer, vx_make_owned<c_client_to_server_request_detonate_bomb>());
+    EXPECT_EQ(queue.size(), 3u) << "a bomb is queued once";
+}
+
+TEST_F(ObjectRequests, ProjectilesAreRelayedWithAnOwnerOfNoneOrTheSender)
+{
+    struct projectile_case
+    {
+        const char* name;
+        std::uint32_t kind, variant;
+        std::uint16_t owner;
+        float speed;
+        // -1: dropped.
+        std::int32_t relayed_owner;
+    };
+    const projectile_case cases[] = {
+        {"another player's id becomes the sender's", 4, 0, other_peer, 300.0f, plain_peer},
+        {"the server's id becomes the sender's", 4, 0, server_peer, 300.0f, plain_peer},
+        {"no owner is kept", 9, 2, projectile_owner_none, 300.0f, projectile_owner_none},
+        {"the sender is kept", 12, 4, plain_peer, 300.0f, plain_peer},
+        {"an unknown kind is dropped", 15, 0, plain_peer, 300.0f, -1},
+        {"an unknown variant is dropped", 4, 5, plain_peer, 300.0f, -1},
+        {"a velocity that is not finite is dropped", 4, 0, plain_peer, objreq_nan, -1},
+    };
+    for (const projectile_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ++session.network_tick;
+        open_updates();
+        auto request = vx_make_owned<c_client_to_server_request_spawn_projectile>();
+        request->kind = c.kind;
+        request->variant = c.variant;
+        request->position = {1.0, 2.0, 3.0};
+        request->velocity = {c.speed, 0.0f, 0.0f};
+        request->vector = {1.0f, 0.0f, 0.0f};
+        request->owner_peer_id = c.owner;
+        send(plain_peer, std::move(request));
+        for (const std::uint16_t peer : {server_peer, plain_peer, admin_peer, other_peer})
+        {
+            std::vector<const c_server_to_client_event_spawn_projectile*> relayed;
+            for (const auto& event : session.find_peer(peer)->update_message->events)
+            {
+                if (const auto* p =
+                        dynamic_cast<const c_server_to_client_event_spawn_projectile*>(event.get()))
+                    relayed.push_back(p);
+            }
+            if (c.relayed_owner < 0)
+            {
+                EXPECT_TRUE(relayed.empty()) << peer;
+                continue;
+            }
+            ASSERT_EQ(relayed.size(), 1u) << peer;
+            EXPECT_EQ(relayed[0]->value_c, static_cast<std::uint16_t>(c.relayed_owner));
+            EXPECT_EQ(relayed[0]->value_a, c.kind);
+            EXPECT_EQ(relayed[0]->value_b, c.variant);
+        }
+    }
+}
+
+TEST_F(ObjectRequests, ADamageRayIsQueuedOnlyFromNearTheSendersCharacter)
+{
+    c_object_record& character = scene.objects.create_character_record(vx_mat4d());
+    character.transform.set_translation({100.0, 5.0, 100.0});
+    session.find_peer(plain_peer)->character = &character;
+    struct ray_case
+    {
+        const char* name;
+        std::uint16_t peer;
+        vx_vec3d start;
+        vx_vec3d end;
+        float amount;
+        // -1: dropped.
+        float queued;
+    };
+    const vx_vec3d near{103.0, 5.0, 100.0};
+    const ray_case cases[] = {
+        {"near the character", plain_peer, near, {110.0, 5.0, 100.0}, 2000.0f, 2000.0f},
+        {"an amount past the cap is cut",
+         plain_peer,
+         near,
+         {110.0, 5.0, 100.0},
+         50000.0f,
+         damage_ray_amount_limit},
+        {"50 m away", plain_peer, {150.0, 5.0, 100.0}, {160.0, 5.0, 100.0}, 2000.0f, -1.0f},
+        {"an amount that is not a number", plain_peer, near, {110.0, 5.0, 100.0}, objreq_nan, -1.0f},
+        {"a negative amount", plain_peer, near, {110.0, 5.0, 100.0}, -5.0f, -1.0f},
+        {"an end that is not finite",
+         plain_peer,
+         near,
+         {std::numeric_limits<double>::infinity(), 5.0, 100.0},
+         5.0f,
+         -1.0f},
+        {"longer than the longest ray", plain_peer, near, {1200.0, 5.0, 100.0}, 5.0f, -1.0f},
+        {"a sender without a character", other_peer, near, {110.0, 5.0, 100.0}, 5.0f, -1.0f},
+        {"near the character but not where the player stands",
+         admin_peer,
+         near,
+         {110.0, 5.0, 100.0},
+         5.0f,
+         -1.0f},
+        {"where the player stands", admin_peer, {-48.0, 0.0, 0.0}, {-40.0, 0.0, 0.0}, 5.0f, 5.0f},
+    };
+    // The admin's character stands at the plain player's, but the admin was last placed at -50.
+    c_network_peer& placed = *session.find_peer(admin_peer);
+    placed.character = &character;
+    placed.transform_received = 1;
+    placed.world_position = {-50.0, 0.0, 0.0};
+    for (const ray_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ++session.network_tick;
+        scene.damage_queues.damage_rays.destroy();
+        auto request = vx_make_owned<c_client_to_server_request_damage_raycast>();
+        request->start = c.start;
+        request->end = c.end;
+        request->amount = c.amount;
+        send(c.peer, std::move(request));
+        if (c.queued < 0.0f)
+        {
+            EXPECT_TRUE(scene.damage_queues.damage_rays.empty());
+            continue;
+        }
+        ASSERT_EQ(scene.damage_queues.damage_rays.size(), 1u);
+        EXPECT_EQ(scene.damage_queues.damage_rays.at(0).peer_id, c.peer);
+        EXPECT_FLOAT_EQ(scene.damage_queues.damage_rays.at(0).amount, c.queued);
+    }
+}
+
+TEST_F(ObjectRequests, OneMessagePutsAtMostTheBudgetsIntoTheTick)
+{
+    c_object_record& character = scene.objects.create_character_record(vx_mat4d());
+    session.find_peer(plain_peer)->character = &character;
+    c_network_message_client_to_server_request message;
+    message.peer_id = plain_peer;
+    for (int i = 0; i < 50; ++i)
+        message.requests.push(flare());
+    for (int i = 0; i < 100; ++i)
+    {
+        auto request = vx_make_owned<c_client_to_server_request_spawn_projectile>();
+        request->kind = 4;
+        message.requests.push(std::move(request));
+    }
+    for (int i = 0; i < 10; ++i)
+    {
+        auto request = vx_make_owned<c_client_to_server_request_damage_raycast>();
+        request->end = {1.0, 0.0, 0.0};
+        request->amount = 1.0f;
+        message.requests.push(std::move(request));
+    }
+    handler.handle_client_request(message);
+    EXPECT_EQ(scene.objects.live_records().size(), object_spawns_per_tick + 0u);
+    EXPECT_EQ(count_events(admin_peer, c_server_to_client_event_add_object::kind_id), object_spawns_per_tick);
+    EXPECT_EQ(count_events(admin_peer, c_server_to_client_event_spawn_projectile::kind_id),
+              projectiles_per_tick);
+    EXPECT_EQ(scene.damage_queues.damage_rays.size(), damage_rays_per_tick);
+    EXPECT_EQ(handler.budget().hits(), 3u);
+
+    // The next tick has the whole budget again.
+    ++session.network_tick;
+    send(plain_peer, flare());
+    EXPECT_EQ(scene.objects.live_records().size(), object_spawns_per_tick + 1u);
+}
+
+} // namespace

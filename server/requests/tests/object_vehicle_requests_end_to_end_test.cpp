@@ -1,0 +1,175 @@
+// The real server program with an admin and a plain player: the plain player's flare reaches the
+// admin and is saved; a loaded buoy's state answers the player who asks for it; clearing every
+// vehicle and spawning from a file are the admin's, not the plain player's.
+
+#include "net/messages/client_to_server_requests.h"
+#include "server/requests/tests/file_text.h"
+#include "server/requests/tests/vehicle_end_to_end_server.h"
+#include "server/session/testing/c_server_test_client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace
+{
+
+// Generous: a sanitizer build on a busy machine answers slowly.
+constexpr std::chrono::milliseconds objects_answer_limit{30000};
+
+class ServerObjectAndVehicleRequests : public server_test::vehicle_end_to_end_server
+{
+protected:
+    ServerObjectAndVehicleRequests() : vehicle_end_to_end_server(objects_answer_limit) {}
+
+    void SetUp() override
+    {
+        open_folder("mv_server_objects_");
+        write_config(admin.player_id());
+        start();
+        join(admin, "Keeper");
+        join(diver, "Diver");
+    }
+
+    // Pumps both clients until `done` holds.
+    bool pump_both_until(const std::function<bool()>& done)
+    {
+        return admin.pump_until(
+            [&]
+            {
+                diver.pump();
+                return done();
+            },
+            objects_answer_limit);
+    }
+    // The events of the type the client received so far.
+    static std::uint32_t received(c_server_test_client& client, std::uint32_t type)
+    {
+        std::uint32_t count = 0;
+        for (const auto& update : client.rings().server_updates)
+        {
+            for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+                count += event->type_id == type ? 1 : 0;
+        }
+        return count;
+    }
+    static void spawn_buoy(c_server_test_client& client)
+    {
+        client.queue_requests(
+            [](c_client_to_server_request_queue& requests)
+            {
+                auto request = vx_make_owned<c_client_to_server_request_debug_spawn_vehicle>();
+                request->transform.set_translation({10.0, 0.0, 20.0});
+                request->file_path = vx_string("data/debris/buoy.xml");
+                requests.push(std::move(request));
+            });
+    }
+    static void clear_all(c_server_test_client& client)
+    {
+        client.queue_requests(
+            [](c_client_to_server_request_queue& requests)
+            { requests.push(vx_make_owned<c_client_to_server_request_clear_all_vehicles>()); });
+    }
+    // Saves with the admin until the scene file passes the test.
+    bool save_until(const std::function<bool(const std::string&)>& holds)
+    {
+        auto last_save = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+        return pump_both_until(
+            [&]
+            {
+                if (holds(file_text(m_folder + scene_file)))
+                    return true;
+                if (std::chrono::steady_clock::now() - last_save > std::chrono::milliseconds(700))
+                {
+                    admin.say("?save");
+                    last_save = std::chrono::steady_clock::now();
+                }
+                return false;
+            });
+    }
+    static bool has_vehicle_record(const std::string& scene)
+    {
+        return scene.find("<vehicle ") != std::string::npos;
+    }
+
+    static constexpr const char* scene_file = "saves/autosave_server/scene.xml";
+    c_server_test_client admin;
+    c_server_test_client diver;
+};
+
+TEST_F(ServerObjectAndVehicleRequests, APlayersFlareReachesTheAdminAndIsSaved)
+{
+    diver.queue_requests(
+        [](c_client_to_server_request_queue& requests)
+        {
+            auto request = vx_make_owned<c_client_to_server_request_launch_flare>();
+            request->position = {4.0, 2.0, 6.0};
+            request->velocity = {0.0f, 40.0f, 0.0f};
+            request->value = 1.0f;
+            request->flag_a = true;
+            requests.push(std::move(request));
+        });
+    ASSERT_TRUE(pump_both_until(
+        [&]
+        {
+            return received(admin, c_server_to_client_event_add_object::kind_id) > 0 &&
+                   received(admin, c_server_to_client_event_launch_flare::kind_id) == 1;
+        }))
+        << m_server->output();
+    EXPECT_TRUE(
+        save_until([](const std::string& scene) { return scene.find("type=\"63\"") != std::string::npos; }))
+        << file_text(m_folder + scene_file);
+}
+
+TEST_F(ServerObjectAndVehicleRequests, ALoadedBuoysStateAnswersThePlayerWhoAsks)
+{
+    spawn_buoy(admin);
+    ASSERT_TRUE(pump_both_until([&] { return server_test::vehicle_added(diver, 1); })) << m_server->output();
+    const auto ask = [&]
+    {
+        diver.queue_requests(
+            [](c_client_to_server_request_queue& requests)
+            {
+                auto request = vx_make_owned<c_client_to_server_request_get_vehicle_state>();
+                request->vehicle_id = 1;
+                requests.push(std::move(request));
+            });
+    };
+    const std::uint32_t physics = c_server_to_client_event_sync_vehicle_physics::kind_id;
+    const std::uint32_t initial = c_server_to_client_event_set_initial_vehicle_state::kind_id;
+    ask();
+    ASSERT_TRUE(pump_both_until([&] { return received(diver, physics) == 1; })) << m_server->output();
+    EXPECT_EQ(received(diver, initial), 0u);
+    EXPECT_EQ(received(admin, physics), 0u) << "the answer is the asker's alone";
+    ask();
+    ASSERT_TRUE(pump_both_until([&] { return received(diver, physics) == 2; })) << m_server->output();
+    EXPECT_EQ(received(diver, initial), 1u);
+}
+
+TEST_F(ServerObjectAndVehicleRequests, OnlyTheAdminClearsVehiclesAndSpawnsFromFiles)
+{
+    spawn_buoy(admin);
+    ASSERT_TRUE(save_until([](const std::string& scene) { return has_vehicle_record(scene); }))
+        << m_server->output();
+
+    // The plain player's clear and spawn are refused while the creative menu is off.
+    clear_all(diver);
+    spawn_buoy(diver);
+    pump_for(diver, std::chrono::milliseconds(500));
+    std::filesystem::remove(m_folder + scene_file);
+    ASSERT_TRUE(save_until([](const std::string& text) { return !text.empty(); }));
+    const std::string after_plain = file_text(m_folder + scene_file);
+    EXPECT_NE(after_plain.find("vehicle_counter=\"1\""), std::string::npos) << after_plain;
+    EXPECT_TRUE(has_vehicle_record(after_plain)) << after_plain;
+
+    clear_all(admin);
+    EXPECT_TRUE(save_until(
+        [](const std::string& text)
+        { return text.find("vehicle_counter") != std::string::npos && !has_vehicle_record(text); }))
+        << file_text(m_folder + scene_file);
+}
+
+} // namespace
