@@ -103,7 +103,8 @@ int c_script_operators::push_time(lua_State* state)
     return 1;
 }
 
+// The clock ticks the world clock advances per game tick: 1, and more while it fast-forwards.
 std::int32_t c_script_operators::get_clock_rate()
 {
-    return world != nullptr && world->clock.fast_forward != 0 ? c_world_clock::fast_forward_rate : 1;
+    return world != nullptr ? world->clock.rate : 1;
 }
