@@ -22,7 +22,7 @@
 #include <string_view>
 
 class c_application_data;
-class c_script_operators;
+class c_script_operators_base;
 class rate_limited_log;
 class script_chat_sink;
 class vx_fair_mutex;
@@ -53,7 +53,7 @@ struct script_host_record
 {
     c_application_data* application = nullptr;
     // Null until the script operations exist.
-    c_script_operators* operations = nullptr;
+    c_script_operators_base* operations = nullptr;
     vx_fair_mutex* file_lock = nullptr;
     vx_string path;
     std::int32_t store = 4;

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 class c_application_data;
-class c_script_operators;
+class c_script_operators_base;
 class rate_limited_log;
 class script_chat_sink;
 class vx_fair_mutex;
@@ -21,7 +21,7 @@ struct addon_script_context
 {
     vx_fair_mutex& file_lock;
     c_application_data* application = nullptr;
-    c_script_operators* operations = nullptr;
+    c_script_operators_base* operations = nullptr;
     // Console lines; null: none.
     rate_limited_log* log = nullptr;
     // Error reports; null: none.

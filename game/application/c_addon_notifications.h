@@ -92,6 +92,12 @@ public:
     }
     // A large meteor started a tsunami at the impact.
     virtual void on_tsunami(const vx_mat4d& /*transform*/, float /*magnitude*/) {}
+    // Every add-on script's onButtonPress: the vehicle, the pressing peer, the button's display
+    // name as the world knows it and the pressed flag.
+    virtual void on_button_press(std::uint32_t /*vehicle_id*/, std::uint16_t /*peer_id*/,
+                                 const vx_string& /*name*/, bool /*pressed*/)
+    {
+    }
 
     // Appends to the notification list, which the add-on host turns into onVehicleLoad,
     // onVehicleUnload, onObjectLoad and onObjectUnload. A full list drops its oldest entry.

@@ -18,6 +18,7 @@
 #include "game/logic/c_logic_peer_session.h"
 #include "game/logic/c_logic_world.h"
 #include "game/states/event_queues.h"
+#include "scripting/operations/c_script_operators.h"
 #include "world/scene/c_physics_rate_chooser.h"
 #include "world/scene/latching_swarm.h"
 
@@ -479,6 +480,9 @@ public:
     std::int32_t use_hold_ticks = 0;
     bool is_tooltips_enabled = true;
     bool is_session_started = false;
+    // What the add-on scripts act through; its world and resource manager are set when the
+    // session starts.
+    c_script_operators script_operators;
     // The presentation's camera as last reported.
     vx_vec3d view_position;
     vx_mat3 view_rotation;

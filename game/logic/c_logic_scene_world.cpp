@@ -6,6 +6,7 @@
 #include "game/definitions/component_unlock_all.h"
 #include "game/settings/c_game_settings.h"
 #include "net/messages/server_to_client_event_pushes.h"
+#include "scripting/operators/c_script_operators_base.h"
 #include "scripting/script_chat_sink.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
@@ -77,8 +78,11 @@ void c_logic_scene_world::run_scripts()
     if (m_scene.scripts.scripts.empty() || m_scene.tile_file_lock == nullptr)
         return;
     scene_script_chat chat(m_session);
-    const addon_script_context context{*m_scene.tile_file_lock, nullptr, nullptr, log, &chat};
-    const std::int64_t rate = m_scene.clock.fast_forward != 0 ? c_world_clock::fast_forward_rate : 1;
+    const addon_script_context context{*m_scene.tile_file_lock, nullptr, m_scene.script_operators, log,
+                                       &chat};
+    const std::int64_t rate = m_scene.script_operators != nullptr ? m_scene.script_operators->get_clock_rate()
+                              : m_scene.clock.fast_forward != 0   ? c_world_clock::fast_forward_rate
+                                                                  : 1;
     m_scene.scripts.tick_scripts(context, rate);
 }
 

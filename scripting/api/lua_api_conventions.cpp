@@ -76,7 +76,7 @@ script_host_record* lua_api_host(lua_State* state)
     return static_cast<script_host_record*>(lua_touserdata(state, lua_upvalueindex(1)));
 }
 
-c_script_operators* lua_api_operations(lua_State* state)
+c_script_operators_base* lua_api_operations(lua_State* state)
 {
     script_host_record* host = lua_api_host(state);
     return host != nullptr ? host->operations : nullptr;

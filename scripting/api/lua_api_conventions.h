@@ -15,7 +15,7 @@ struct lua_State;
 struct luaL_Reg;
 struct script_host_record;
 class c_application_data;
-class c_script_operators;
+class c_script_operators_base;
 
 inline constexpr const char* lua_api_wrong_count = "Wrong number of args";
 
@@ -46,7 +46,7 @@ void lua_api_check_count(lua_State* state, int count);
 // The host record of the function's upvalue; null for none.
 [[nodiscard]] script_host_record* lua_api_host(lua_State* state);
 // The operations of the host record; null when either is absent.
-[[nodiscard]] c_script_operators* lua_api_operations(lua_State* state);
+[[nodiscard]] c_script_operators_base* lua_api_operations(lua_State* state);
 // The application data of the host record; null when either is absent.
 [[nodiscard]] c_application_data* lua_api_application(lua_State* state);
 

@@ -23,7 +23,6 @@
 
 #include <cstdint>
 
-class c_script_operators;
 class c_scene_vehicle_component_base;
 class c_object_requests;
 class c_vehicle_requests;
@@ -108,8 +107,6 @@ public:
     void handle_set_input_axis(c_network_peer& sender, c_client_to_server_request_set_input_axis& request);
     // The world's vehicle container; null until the world is bound (controls are then dropped).
     void set_vehicle_controls(c_vehicle_control_access* controls) { m_controls = controls; }
-    // The add-on scripts' callbacks; null sends none.
-    void set_script_operators(c_script_operators* scripts) { m_scripts = scripts; }
     // The logic's request work; null until the states exist (its requests are then dropped).
     void set_request_work(c_request_work* work) { m_work = work; }
     [[nodiscard]] c_request_work* request_work() const { return m_work; }
@@ -149,7 +146,6 @@ private:
     c_vehicle_fire_control* m_fires = nullptr;
     c_request_work* m_work = nullptr;
     c_vehicle_control_access* m_controls = nullptr;
-    c_script_operators* m_scripts = nullptr;
     c_object_requests* m_object_requests = nullptr;
     c_vehicle_requests* m_vehicle_requests = nullptr;
     // Dropped uses of vehicle controls.

@@ -1,7 +1,6 @@
 #include "server/requests/c_client_request_handler.h"
 
 #include "net/messages/server_to_client_event_pushes.h"
-#include "scripting/operators/c_script_operators.h"
 #include "vehicle/components/c_scene_vehicle_component_button.h"
 #include "world/objects/c_object_record.h"
 
@@ -90,10 +89,10 @@ void c_client_request_handler::handle_use_vehicle_button(
                                            request.flag_b);
         });
     // The scripts hear the name the world gives the component, never the one the request carries.
-    if (!request.flag_b && m_scripts != nullptr)
+    if (!request.flag_b)
     {
-        m_scripts->on_button_press(request.vehicle_id, sender.peer_id, control->get_display_name(),
-                                   request.is_pressed);
+        m_addons.on_button_press(request.vehicle_id, sender.peer_id, control->get_display_name(),
+                                 request.is_pressed);
     }
 }
 

@@ -104,10 +104,10 @@ private:
         std::uint32_t damage_rays = 0;
         std::uint32_t clears = 0;
         std::vector<std::uint32_t> vehicle_states{};
-        // One bit per e_request_budget hit in this tick.
         // Per entry of work_request_budgets: requests taken, and one bit per budget hit.
         std::array<std::uint32_t, work_request_budgets.size()> work_requests{};
         std::uint32_t work_hit = 0;
+        // One bit per e_request_budget hit in this tick.
         std::uint32_t hit = 0;
     };
 

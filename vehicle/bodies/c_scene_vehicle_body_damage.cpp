@@ -6,7 +6,7 @@
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "game/definitions/c_component_definition.h"
-#include "scripting/operators/c_script_operators.h"
+#include "scripting/operators/c_script_operators_base.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
@@ -222,7 +222,7 @@ float vehicle_impact_energy(float impulse, float mass_a, float mass_b)
 void c_scene_vehicle_body::process_physics_results(vx_physics_scene* scene, vehicle_particle_sink* particles,
                                                    const vx_mat4d& inverse_vehicle_transform,
                                                    vehicle_body_fire_steps* fires,
-                                                   c_script_operators* scripts, std::uint32_t vehicle_id,
+                                                   c_script_operators_base* scripts, std::uint32_t vehicle_id,
                                                    std::int32_t body_index)
 {
     if (physics_object == nullptr)
@@ -281,7 +281,7 @@ std::uint32_t c_scene_vehicle_body::queue_rotor_hits()
 }
 
 void c_scene_vehicle_body::handle_collisions(vx_physics_scene* scene, vehicle_particle_sink* particles,
-                                             vehicle_body_fire_steps* fires, c_script_operators* scripts,
+                                             vehicle_body_fire_steps* fires, c_script_operators_base* scripts,
                                              std::uint32_t vehicle_id, std::int32_t body_index)
 {
     if (physics_object == nullptr)
@@ -376,8 +376,9 @@ void c_scene_vehicle_body::handle_collisions(vx_physics_scene* scene, vehicle_pa
 // ---- collision damage ------------------------------------------------------------------
 
 void c_scene_vehicle_body::apply_collision_damage(vehicle_particle_sink* particles, const vx_vec3& position,
-                                                  float impulse, float radius, c_script_operators* scripts,
-                                                  std::uint32_t vehicle_id, std::int32_t body_index)
+                                                  float impulse, float radius,
+                                                  c_script_operators_base* scripts, std::uint32_t vehicle_id,
+                                                  std::int32_t body_index)
 {
     if (!finite(position) || !std::isfinite(impulse) || !std::isfinite(radius) || !(impulse > 0.0f))
     {
@@ -485,8 +486,8 @@ void c_scene_vehicle_body::apply_collision_damage(vehicle_particle_sink* particl
             static_cast<std::uint32_t>(std::min<std::int64_t>(before + add, vehicle_component_max_damage)));
         if (scripts != nullptr && add != 0)
         {
-            scripts->on_vehicle_damaged(vehicle_id, component.voxel_position, static_cast<std::int32_t>(add),
-                                        body_index);
+            scripts->notify_vehicle_damaged(vehicle_id, component.voxel_position,
+                                            static_cast<std::int32_t>(add), body_index);
         }
     }
     if (refresh && particles != nullptr && physics_object != nullptr)
@@ -594,7 +595,7 @@ void c_scene_vehicle_body::apply_collision_damage(vehicle_particle_sink* particl
 
 void c_scene_vehicle_body::apply_repair(vehicle_particle_sink* /*particles*/, const vx_vec3i& centre,
                                         const vx_vec3d& /*world_position*/, std::int32_t amount, float radius,
-                                        c_script_operators* scripts, std::uint32_t vehicle_id,
+                                        c_script_operators_base* scripts, std::uint32_t vehicle_id,
                                         std::int32_t body_index)
 {
     if (amount <= 0 || !std::isfinite(radius))
@@ -655,7 +656,7 @@ void c_scene_vehicle_body::apply_repair(vehicle_particle_sink* /*particles*/, co
             const auto change = static_cast<std::int32_t>(static_cast<std::int64_t>(after) - before);
             if (scripts != nullptr && change != 0)
             {
-                scripts->on_vehicle_damaged(vehicle_id, component.voxel_position, change, body_index);
+                scripts->notify_vehicle_damaged(vehicle_id, component.voxel_position, change, body_index);
             }
             grow_refresh_box(component, refresh_min, refresh_max, refresh);
             repaired = true;

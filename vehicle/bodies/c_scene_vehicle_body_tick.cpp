@@ -7,7 +7,7 @@
 #include "engine/physics/vx_physics_scene_object.h"
 #include "game/definitions/c_component_definition.h"
 #include "net/messages/server_to_client_events_130_173.h"
-#include "scripting/operators/c_script_operators.h"
+#include "scripting/operators/c_script_operators_base.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
@@ -193,7 +193,8 @@ void c_scene_vehicle_body::tick(const vehicle_body_tick_args& args)
         component->set_damage(1);
         if (args.scripts != nullptr)
         {
-            args.scripts->on_vehicle_damaged(args.vehicle_id, component->voxel_position, 1, args.body_index);
+            args.scripts->notify_vehicle_damaged(args.vehicle_id, component->voxel_position, 1,
+                                                 args.body_index);
         }
         // The component's turned voxel box, one voxel wider on every side, by damage chunk.
         const vx_vec3i low = component->get_voxel_min();

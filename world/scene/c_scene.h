@@ -93,6 +93,7 @@ class c_resource_manager_deferred;
 class c_scene_peer;
 class c_scene_peer_session;
 class c_scene_script_operations;
+class c_script_operators_base;
 class c_research_listener;
 
 // The arguments of one world tick, filled by the game logic.
@@ -315,6 +316,9 @@ public:
     vx_ring_array<pending_effect_record> pending_effects;
     // The running add-on scripts; the save keeps their records ("scripts"). Authority only.
     playlist_script_list scripts;
+    // The game logic's script operations, handed to every script the world starts; null until
+    // the session starts.
+    c_script_operators_base* script_operators = nullptr;
     std::uint32_t script_ui_id_counter = 0;
     test_location_record test_location;
     sun_moon_record sun_moon;

@@ -79,6 +79,10 @@ void c_game_state_simulation::build(vx_platform* platform, vx_render_context* re
         c_save_supervisor_context context{
             *world, platform->file_lock(),      logic_events, *data, m_save_chat,
             m_log,  m_logic.role().is_authority};
+        // The scripts the start runs act through the logic's operations.
+        m_logic.script_operators.world = world;
+        m_logic.script_operators.resource_manager = resource_manager();
+        world->script_operators = &m_logic.script_operators;
         c_session_start_settings settings;
         settings.authority = m_logic.role().is_authority;
         settings.dedicated = m_logic.role().is_dedicated_server;

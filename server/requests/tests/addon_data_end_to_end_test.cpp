@@ -150,8 +150,9 @@ TEST_F(ServerAddonData, CountIsSavedReadBackAfterRestartAndReloadAndASelfHolding
     ASSERT_TRUE(wait_for_data(second, "autosave_server", "<v name=\"count\" value=\"2.0\"/>"))
         << read("saves/autosave_server/script_data/0.xml");
 
-    // "?reload_scripts" saves the world first and reads back the save it just wrote, never an
-    // older copy: the count the test writes into the save is overwritten before the reload.
+    // "?save other" makes "other" the world's save. "?reload_scripts" saves the world there first
+    // and reads back the save it just wrote ("other", count 2), never the configured one, where
+    // the test puts 100; a plain "?save" then writes the configured save again.
     second.say("?save other");
     ASSERT_TRUE(wait_for_data(second, "other", "<v name=\"count\" value=\"2.0\"/>"));
     write("saves/autosave_server/script_data/0.xml",
@@ -163,6 +164,8 @@ TEST_F(ServerAddonData, CountIsSavedReadBackAfterRestartAndReloadAndASelfHolding
         data_answer_limit))
         << m_server->output();
     EXPECT_EQ(m_server->output().find("keeper count 101"), std::string::npos);
+    EXPECT_NE(read("saves/autosave_server/script_data/0.xml").find("value=\"100\""), std::string::npos)
+        << "the save before the reload went to the world's save, \"other\"";
     second.say("?save");
     EXPECT_TRUE(wait_for_data(second, "autosave_server", "<v name=\"count\" value=\"3.0\"/>"))
         << read("saves/autosave_server/script_data/0.xml");

@@ -3,7 +3,6 @@
 // has its values checked.
 
 #include "game/definitions/c_component_definition.h"
-#include "scripting/operators/c_script_operators.h"
 #include "server/requests/client_request_table.h"
 #include "server/requests/tests/request_test_support.h"
 #include "vehicle/components/c_scene_vehicle_component_button.h"
@@ -56,26 +55,6 @@ public:
     c_scene_vehicle_component_button keypad;
 };
 
-struct recorded_press
-{
-    std::uint32_t vehicle_id = 0;
-    std::uint16_t peer_id = 0;
-    std::string name;
-    bool pressed = false;
-};
-
-class recording_button_scripts final : public c_script_operators
-{
-public:
-    void on_vehicle_damaged(std::uint32_t, const vx_vec3i&, std::int32_t, std::int32_t) override {}
-    void on_button_press(std::uint32_t vehicle_id, std::uint16_t peer_id, const vx_string& name,
-                         bool pressed) override
-    {
-        presses.push_back({vehicle_id, peer_id, name.c_str(), pressed});
-    }
-    std::vector<recorded_press> presses;
-};
-
 class VehicleControlRequests : public RequestSession
 {
 protected:
@@ -83,7 +62,6 @@ protected:
     {
         RequestSession::SetUp();
         handler.set_vehicle_controls(&controls);
-        handler.set_script_operators(&scripts);
         vx_mat4d near;
         near.set_translation({9.0, 0.0, 0.0});
         near_character = std::make_unique<c_object_record>(101, near, dynamic_object_type_character);
@@ -129,7 +107,6 @@ protected:
     }
 
     desk_controls controls;
-    recording_button_scripts scripts;
     std::unique_ptr<c_object_record> near_character;
 };
 
@@ -149,15 +126,15 @@ TEST_F(VehicleControlRequests, APressInReachReachesEveryPeerAndTheScriptsGetTheW
         EXPECT_FALSE(use.flag_b);
         EXPECT_EQ(use.vector[0].as<float>(), 0.25f);
     }
-    ASSERT_EQ(scripts.presses.size(), 1u);
-    EXPECT_EQ(scripts.presses[0].name, "Main Switch");
-    EXPECT_EQ(scripts.presses[0].peer_id, plain_peer);
-    EXPECT_TRUE(scripts.presses[0].pressed);
+    ASSERT_EQ(addons.presses.size(), 1u);
+    EXPECT_EQ(addons.presses[0].name, "Main Switch");
+    EXPECT_EQ(addons.presses[0].peer_id, plain_peer);
+    EXPECT_TRUE(addons.presses[0].pressed);
 
     // A release is relayed; the scripts are not told.
     send(plain_peer, press(desk_vehicle, 0, switch_voxel, true));
     EXPECT_EQ(control_events(other_peer).size(), 2u);
-    EXPECT_EQ(scripts.presses.size(), 1u);
+    EXPECT_EQ(addons.presses.size(), 1u);
 }
 
 TEST_F(VehicleControlRequests, AKeypadValueReachesEveryPeer)
@@ -219,7 +196,7 @@ TEST_F(VehicleControlRequests, WhatTheSenderMayNotDoIsDroppedWithoutAnEvent)
         {
             EXPECT_TRUE(control_events(peer).empty()) << peer;
         }
-        EXPECT_TRUE(scripts.presses.empty());
+        EXPECT_TRUE(addons.presses.empty());
     }
 }
 

@@ -42,6 +42,20 @@ public:
                          std::to_string(position.z) + " " + std::to_string(cost));
     }
 
+    void on_button_press(std::uint32_t vehicle_id, std::uint16_t peer_id, const vx_string& name,
+                         bool pressed) override
+    {
+        presses.push_back({vehicle_id, peer_id, std::string(name.view()), pressed});
+    }
+
+    struct button_press
+    {
+        std::uint32_t vehicle_id = 0;
+        std::uint16_t peer_id = 0;
+        std::string name;
+        bool pressed = false;
+    };
+    std::vector<button_press> presses;
     std::vector<std::uint16_t> joins;
     std::vector<std::uint16_t> leaves;
     // "peer name: text" per chat line; "peer [admin] [auth] 'text' [token]..." per custom command.

@@ -5,7 +5,7 @@
 #include "engine/physics/vx_physics_scene_object.h"
 #include "game/definitions/c_component_definition.h"
 #include "net/messages/server_to_client_events_130_173.h"
-#include "scripting/operators/c_script_operators.h"
+#include "scripting/operators/c_script_operators_silent.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/testing/component_of_type.h"
@@ -87,11 +87,11 @@ struct recorded_damage
     std::int32_t body_index = 0;
 };
 
-class recording_scripts final : public c_script_operators
+class recording_scripts final : public c_script_operators_silent
 {
 public:
-    void on_vehicle_damaged(std::uint32_t vehicle_id, const vx_vec3i& voxel, std::int32_t amount,
-                            std::int32_t body_index) override
+    void notify_vehicle_damaged(std::uint32_t vehicle_id, const vx_vec3i& voxel, std::int32_t amount,
+                                std::int32_t body_index) override
     {
         reports.push_back({vehicle_id, voxel, amount, body_index});
     }

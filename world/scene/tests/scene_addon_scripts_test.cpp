@@ -4,6 +4,7 @@
 #include "engine/core/tests/temp_user_folder.h"
 #include "game/settings/c_application_data.h"
 #include "game/states/c_event_logic_to_game.h"
+#include "scripting/operators/c_script_operators_silent.h"
 #include "world/scene/c_game_session_start.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/scene_elements.h"
@@ -67,6 +68,7 @@ protected:
     std::unique_ptr<c_scene> start_world(e_session_start_result expected)
     {
         auto scene = std::make_unique<c_scene>(c_scene::without_workers);
+        scene->script_operators = &operators;
         contexts.push_back(std::make_unique<c_save_supervisor_context>(
             c_save_supervisor_context{*scene, lock, events, application, nullptr, nullptr, true}));
         application.save_name = "autosave_server";
@@ -116,6 +118,8 @@ protected:
     c_application_data application;
     std::vector<std::unique_ptr<c_save_supervisor_context>> contexts;
     c_save_supervisor saves;
+    // What every started script's host record must point at.
+    c_script_operators_silent operators;
 };
 
 TEST_F(SceneAddonScripts, ANewWorldMakesOneScriptPerConfiguredPathInConfigurationOrder)
@@ -125,7 +129,10 @@ TEST_F(SceneAddonScripts, ANewWorldMakesOneScriptPerConfiguredPathInConfiguratio
     EXPECT_EQ(script_paths(*scene),
               (std::vector<std::string>{"data/missions/a", "data/missions/b", "data/missions/a"}));
     for (const vx_owned_ptr<playlist_script>& script : scene->scripts.scripts)
+    {
         EXPECT_EQ(global(*script, "created"), "true");
+        EXPECT_EQ(script->host.host.operations, &operators);
+    }
 
     // The playlists come in the order of the folder listing.
     vx_ring_array<c_file_directory_entry> entries;
@@ -204,6 +211,9 @@ TEST_F(SceneAddonScripts, AnEditedScriptTakesEffectAtTheReloadAfterTheSaveWithIt
     EXPECT_EQ(global(*scene->scripts.scripts.at(0), "created"), "false");
     // The playlists were read again.
     EXPECT_EQ(playlist_names(*scene), (std::vector<std::string>{"a", "b", "a", "c"}));
+    // The restarted scripts act through the world's operations again.
+    for (const vx_owned_ptr<playlist_script>& script : scene->scripts.scripts)
+        EXPECT_EQ(script->host.host.operations, &operators);
 }
 
 TEST_F(SceneAddonScripts, SavedDataReturnsAtTheNextStartAndASelfHoldingTableKeepsItsLastFile)

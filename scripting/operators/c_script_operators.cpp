@@ -1,3 +1,0 @@
-#include "scripting/operators/c_script_operators.h"
-
-c_script_operators::~c_script_operators() = default;
