@@ -9,10 +9,10 @@
 #include "engine/serialise/formats/c_inventory_slot.h"
 #include "game/definitions/research_listener.h"
 
-#include <cstdint>
-#include <span>
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_string.h"
+#include <cstdint>
+#include <span>
 
 #include <cstdint>
 #include <functional>

@@ -64,7 +64,7 @@ vx_vec3d stand_point(const vx_mat4d& transform, float width)
     return transform.transform_point(vx_vec3d(width * 0.5 + 1.0, 0.0, 0.0));
 }
 
-bool within_reach(const vx_vec3d& a, const vx_vec3d& b, double reach)
+bool within_bench_reach(const vx_vec3d& a, const vx_vec3d& b, double reach)
 {
     const double dx = a.x - b.x;
     const double dy = a.y - b.y;
@@ -260,7 +260,7 @@ void c_server_request_work::serve_use_workbench(std::uint16_t peer_id, std::uint
     bench.object = bench.tile->data->definition.find_object_by_id(static_cast<std::int32_t>(workbench_id));
     bench.grid = bench.object != nullptr ? bench.object->as_edit_grid() : nullptr;
     if (bench.grid == nullptr ||
-        !within_reach(position, bench.object->transform.translation(), workbench_reach))
+        !within_bench_reach(position, bench.object->transform.translation(), workbench_reach))
         return;
     const c_game_settings& settings =
         m_vehicle_links.settings ? *m_vehicle_links.settings : default_settings();

@@ -27,7 +27,7 @@ namespace
 {
 
 constexpr std::uint32_t request_sync_item_slot = 74;
-constexpr std::int32_t item_cable = 7;
+constexpr std::int32_t rope_item_cable = 7;
 constexpr std::int32_t item_hose = 16;
 constexpr std::int32_t item_rope = 22;
 constexpr std::uint16_t player_peer = 3;
@@ -162,7 +162,7 @@ TEST(ComponentAppliersInTheWorld, ARopeItemJoinsTheHookToTheHand)
         {"a rope of uses 3 is 4 m", rope_item(item_rope, 3), 0, true, 4.0f},
         {"a rope of uses 0", rope_item(item_rope, 0), 0, true, 0.0f},
         {"a hose gives length 0", rope_item(item_hose, 1), 1, true, 0.0f},
-        {"a cable gives length 0", rope_item(item_cable, 0), 2, true, 0.0f},
+        {"a cable gives length 0", rope_item(rope_item_cable, 0), 2, true, 0.0f},
         {"uses 7 attaches nothing", rope_item(item_rope, 7), 0, false, 0.0f},
         {"uses -1 attaches nothing", rope_item(item_rope, -1), 0, false, 0.0f},
         {"a rope on a hose hook", rope_item(item_rope, 3), 1, false, 0.0f},
