@@ -4,9 +4,11 @@
 // not have (yet), and its fields come from outside.
 
 #include "engine/core/math/vx_vec.h"
+#include "game/states/event_queues.h"
 
 #include <cstdint>
 
+class c_character_inventory;
 class c_live_character;
 class c_logic_peer_session;
 class c_logic_world;
@@ -21,6 +23,9 @@ struct applier_character
     c_live_character* character = nullptr;
     [[nodiscard]] explicit operator bool() const { return record != nullptr && character != nullptr; }
 };
+
+// The presentation's inventory view takes the inventory's slots and active slot.
+void refresh_inventory_view(logic_to_game_queue& events, const c_character_inventory& inventory);
 
 // The record with the id (0 is never an id).
 [[nodiscard]] c_object_record* applier_find_record(c_logic_world& world, std::uint32_t object_id);

@@ -38,6 +38,8 @@ c_inventory_slot emptied_slot()
     return c_inventory_slot{};
 }
 
+} // namespace
+
 void refresh_inventory_view(logic_to_game_queue& events, const c_character_inventory& inventory)
 {
     push_new_event<c_event_logic_to_game_update_inventory_ui>(
@@ -49,8 +51,6 @@ void refresh_inventory_view(logic_to_game_queue& events, const c_character_inven
                 e.slots[i] = inventory.get_slot(i);
         });
 }
-
-} // namespace
 
 void c_game_logic::apply_set_vehicle_tank_level(std::uint32_t vehicle_id, std::uint32_t body_index,
                                                 const vx_vec3i& voxel, float level, std::uint32_t fluid_index)

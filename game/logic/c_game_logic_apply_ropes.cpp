@@ -44,18 +44,6 @@ bool rope_of_item(const c_inventory_slot& slot, std::uint32_t& rope_type, float&
     return true;
 }
 
-void push_rope_slot_view(logic_to_game_queue& events, const c_character_inventory& inventory)
-{
-    push_new_event<c_event_logic_to_game_update_inventory_ui>(
-        events,
-        [&](auto& e)
-        {
-            e.active_slot = inventory.get_active_index(false);
-            for (std::uint32_t i = 0; i < e.slots.size(); ++i)
-                e.slots[i] = inventory.get_slot(i);
-        });
-}
-
 } // namespace
 
 void c_game_logic::apply_use_rope_hook(c_logic_peer_session& session, logic_to_game_queue& events,
@@ -144,7 +132,7 @@ void c_game_logic::apply_use_rope_hook(c_logic_peer_session& session, logic_to_g
         sync->slot_index = slot_index;
         sync->item = inventory.get_slot(slot_index);
         m_world.push_request(std::move(sync));
-        push_rope_slot_view(events, inventory);
+        refresh_inventory_view(events, inventory);
     }
     apply_play_equipment_sfx(record.id, resulting_item, vx_string("primary"), true, 1.0f, 1.0f);
 }

@@ -2,6 +2,7 @@
 // paths and HTTP. Stand-ins give their not-found value until the domain is built.
 
 #include "scripting/operations/c_script_operators.h"
+#include "scripting/operators/c_script_operators_silent.h"
 
 #include "world/scene/c_scene.h"
 
@@ -37,17 +38,7 @@ c_pseudo_data_tile* c_script_operators::get_tile_at(const vx_mat4d& /*position*/
 
 vx_vec3d c_script_operators::push_start_tile(vx_vec3d& out_position, lua_State* state)
 {
-    out_position = vx_vec3d(0.0, 8.0, 0.0);
-    lua_createtable(state, 0, 4);
-    lua_pushliteral(state, "data/tiles/island12.xml");
-    lua_setfield(state, -2, "name");
-    lua_pushnumber(state, out_position.x);
-    lua_setfield(state, -2, "x");
-    lua_pushnumber(state, out_position.y);
-    lua_setfield(state, -2, "y");
-    lua_pushnumber(state, out_position.z);
-    lua_setfield(state, -2, "z");
-    return out_position;
+    return push_fallback_start_tile(out_position, state);
 }
 
 void c_script_operators::http_get(std::int32_t /*port*/, const vx_string& /*request*/) {}

@@ -319,7 +319,7 @@ c_pseudo_data_tile* c_script_operators_silent::get_tile_at(const vx_mat4d& /*pos
     return nullptr;
 }
 
-vx_vec3d c_script_operators_silent::push_start_tile(vx_vec3d& out_position, lua_State* state)
+vx_vec3d push_fallback_start_tile(vx_vec3d& out_position, lua_State* state)
 {
     out_position = vx_vec3d(0.0, 8.0, 0.0);
     lua_createtable(state, 0, 4);
@@ -332,6 +332,11 @@ vx_vec3d c_script_operators_silent::push_start_tile(vx_vec3d& out_position, lua_
     lua_pushnumber(state, out_position.z);
     lua_setfield(state, -2, "z");
     return out_position;
+}
+
+vx_vec3d c_script_operators_silent::push_start_tile(vx_vec3d& out_position, lua_State* state)
+{
+    return push_fallback_start_tile(out_position, state);
 }
 
 void c_script_operators_silent::http_get(std::int32_t /*port*/, const vx_string& /*request*/) {}

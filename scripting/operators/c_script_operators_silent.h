@@ -4,6 +4,10 @@
 
 #include "scripting/operators/c_script_operators_base.h"
 
+// The start tile when none is known: a table {name, x, y, z} of "data/tiles/island12.xml" at
+// (0, 8, 0), its position also in `out_position`.
+vx_vec3d push_fallback_start_tile(vx_vec3d& out_position, lua_State* state);
+
 class c_script_operators_silent : public c_script_operators_base
 {
 public:
