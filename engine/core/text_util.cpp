@@ -243,6 +243,17 @@ vx_string to_lower(const vx_string& s)
     return text_string_of(out);
 }
 
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b)
+{
+    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : c; };
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    return true;
+}
+
 vx_string to_upper(const vx_string& s)
 {
     std::string out(s.view());

@@ -46,6 +46,8 @@ void split(const vx_string& s, const char* separator, vx_ring_array<vx_string>& 
 // Copies with only the ASCII letters changed.
 [[nodiscard]] vx_string to_lower(const vx_string& s);
 [[nodiscard]] vx_string to_upper(const vx_string& s);
+// Equal when only ASCII letter case differs; no copy is made.
+[[nodiscard]] bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
 
 // Copy without trailing spaces (0x20 only; tabs and line ends stay).
 [[nodiscard]] vx_string trim_right(const vx_string& s);

@@ -69,10 +69,9 @@ void c_game_data::reset_for_new_game(const c_application_data& application)
 
 bool c_game_data::is_component_unlocked(const vx_string& name) const
 {
-    const vx_string wanted = to_lower(name);
     for (const vx_string& entry : unlocked_components)
     {
-        if (to_lower(entry) == wanted)
+        if (equals_ignoring_ascii_case(entry.view(), name.view()))
         {
             return true;
         }

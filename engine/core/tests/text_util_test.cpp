@@ -212,6 +212,10 @@ TEST(TextUtil, FilterCaseAndTrim)
 
     EXPECT_EQ(to_lower(vx_string("MiXed 123 \xC3\x89")).view(), "mixed 123 \xC3\x89");
     EXPECT_EQ(to_upper(vx_string("caf\xC3\xA9 z")).view(), "CAF\xC3\xA9 Z");
+    EXPECT_TRUE(equals_ignoring_ascii_case("Seat_Small", "seat_SMALL"));
+    EXPECT_FALSE(equals_ignoring_ascii_case("seat", "seats"));
+    EXPECT_FALSE(equals_ignoring_ascii_case("\xC3\x89", "\xC3\xA9")) << "only ASCII letters fold";
+    EXPECT_FALSE(equals_ignoring_ascii_case("[", "{")) << "0x5B and 0x7B differ by 0x20 but are not letters";
 
     EXPECT_EQ(trim_right(vx_string("name   ")).view(), "name");
     EXPECT_EQ(trim_right(vx_string("    ")).view(), "");
