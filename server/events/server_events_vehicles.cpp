@@ -107,6 +107,11 @@ void add_vehicle(server_event_context& context, const c_server_to_client_event_a
 void remove_vehicle(server_event_context& context, const c_server_to_client_event_remove_vehicle& e)
 {
     c_scene& scene = *context.state.scene;
+    // The characters let go of the vehicle: seats, ladders and handles.
+    if (context.state.logic != nullptr)
+    {
+        context.state.logic->eject_characters_from_vehicle(e.vehicle_id);
+    }
     if (context.state.logic != nullptr &&
         vehicle_release_logic_references(*context.state.logic, e.vehicle_id) &&
         context.state.logic_to_game_events != nullptr)
