@@ -4,6 +4,7 @@
 #include "net/messages/network_roles.h"
 #include "server/app/c_application_state_game.h"
 #include "server/events/server_events_vehicles.h"
+#include "server/events/server_events_world.h"
 
 c_server_event_application::c_server_event_application(c_application_state_game& game,
                                                        c_network_session& session,
@@ -20,6 +21,9 @@ c_server_event_application::c_server_event_application(c_application_state_game&
     // On a client the finished vehicle loads ask for their state through its outgoing queue.
     scene.vehicle_state_requests = [&game](std::uint32_t vehicle_id)
     { queue_request_get_vehicle_state(game.outgoing_requests, vehicle_id); };
+    // And the finished tile loads for the tile's states.
+    scene.tile_state_requests = [&game](std::int32_t tile_x, std::int32_t tile_z)
+    { queue_request_update_tile_state(game.outgoing_requests, tile_x, tile_z); };
 }
 
 void c_server_event_application::apply(vx_platform* platform, c_application_data* application,

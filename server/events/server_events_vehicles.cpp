@@ -18,7 +18,9 @@
 #include "world/objects/c_object_record.h"
 #include "world/scene/c_scene.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace
@@ -105,6 +107,11 @@ void add_vehicle(server_event_context& context, const c_server_to_client_event_a
 void remove_vehicle(server_event_context& context, const c_server_to_client_event_remove_vehicle& e)
 {
     c_scene& scene = *context.state.scene;
+    // The characters let go of the vehicle: seats, ladders and handles.
+    if (context.state.logic != nullptr)
+    {
+        context.state.logic->eject_characters_from_vehicle(e.vehicle_id);
+    }
     if (context.state.logic != nullptr &&
         vehicle_release_logic_references(*context.state.logic, e.vehicle_id) &&
         context.state.logic_to_game_events != nullptr)
@@ -361,16 +368,28 @@ const T& vehicle_as(const c_server_to_client_event& event)
     return server_event_as<T>(event);
 }
 
-// Rows whose appliers come with their components and stores; each changes nothing until then.
-void apply_repair_vehicle_pending(const c_server_to_client_event_repair_vehicle&) {}
-void apply_hopper_level_pending(const c_server_to_client_event_set_vehicle_hopper_level&) {}
-void apply_rope_hook_pending(const c_server_to_client_event_use_rope_hook&) {}
-void apply_ammo_belt_pending(const c_server_to_client_event_reload_ammo_belt&) {}
-void apply_load_coal_pending(const c_server_to_client_event_load_coal&) {}
-void apply_fuel_purchase_pending(const c_server_to_client_event_purchase_fuel_from_vehicle&) {}
-void apply_handheld_reload_pending(const c_server_to_client_event_reload_handheld_equipment&) {}
-void apply_drill_rod_constraint_pending(const c_server_to_client_event_component_drill_rod_constraint&) {}
-void apply_remove_drill_rod_pending(const c_server_to_client_event_remove_drill_rod_data&) {}
+// A hopper level travels as a float: a count within the i32 range (the caller drops a level that
+// is not finite).
+std::int32_t hopper_count(float level)
+{
+    const double clamped = std::clamp<double>(level, std::numeric_limits<std::int32_t>::min(),
+                                              std::numeric_limits<std::int32_t>::max());
+    return static_cast<std::int32_t>(clamped);
+}
+
+// The slot events (32 to 34) reach the logic with the logic's peers and presentation queue.
+template <typename T, typename Apply>
+void apply_slot_event(c_server_event_state& state, const c_server_to_client_event& event, Apply apply)
+{
+    const auto& e = vehicle_as<T>(event);
+    if (state.logic_peers != nullptr && state.logic_to_game_events != nullptr)
+    {
+        apply(*state.logic_peers, *state.logic_to_game_events, e);
+    }
+}
+
+// Seams for what the body, weapon and object views do not offer yet: a network contact on a body,
+// a weapon's detonation and a drill rod's physics object; each changes nothing until then.
 void apply_physics_contact_pending(c_scene_vehicle_body&,
                                    const c_server_to_client_event_add_vehicle_physics_contact&)
 {
@@ -386,8 +405,11 @@ bool apply_logic_vehicle_event(server_event_context& context, c_game_logic& logi
     switch (event.type_id)
     {
     case c_server_to_client_event_repair_vehicle::kind_id:
-        apply_repair_vehicle_pending(vehicle_as<c_server_to_client_event_repair_vehicle>(event));
+    {
+        const auto& e = vehicle_as<c_server_to_client_event_repair_vehicle>(event);
+        logic.apply_repair_vehicle(e.peer_id, e.vehicle_id, e.body_index, e.voxel, e.position, e.value);
         return true;
+    }
     case c_server_to_client_event_use_vehicle_button::kind_id:
         logic.apply_use_vehicle_button(vehicle_as<c_server_to_client_event_use_vehicle_button>(event));
         return true;
@@ -402,8 +424,15 @@ bool apply_logic_vehicle_event(server_event_context& context, c_game_logic& logi
         return true;
     }
     case c_server_to_client_event_set_vehicle_hopper_level::kind_id:
-        apply_hopper_level_pending(vehicle_as<c_server_to_client_event_set_vehicle_hopper_level>(event));
+    {
+        const auto& e = vehicle_as<c_server_to_client_event_set_vehicle_hopper_level>(event);
+        if (std::isfinite(e.level))
+        {
+            logic.apply_set_vehicle_hopper_level(e.vehicle_id, e.body_index, e.voxel, hopper_count(e.level),
+                                                 e.index);
+        }
         return true;
+    }
     case c_server_to_client_event_set_vehicle_battery_level::kind_id:
     {
         const auto& e = vehicle_as<c_server_to_client_event_set_vehicle_battery_level>(event);
@@ -428,25 +457,48 @@ bool apply_logic_vehicle_event(server_event_context& context, c_game_logic& logi
         return true;
     }
     case c_server_to_client_event_use_rope_hook::kind_id:
-        apply_rope_hook_pending(vehicle_as<c_server_to_client_event_use_rope_hook>(event));
+        apply_slot_event<c_server_to_client_event_use_rope_hook>(
+            state, event,
+            [&logic](c_logic_peer_session& peers, logic_to_game_queue& events, const auto& e)
+            {
+                logic.apply_use_rope_hook(peers, events, e.peer_id, e.vehicle_id, e.body_index, e.voxel,
+                                          e.value, e.slot, e.flag);
+            });
         return true;
     case c_server_to_client_event_reload_ammo_belt::kind_id:
-        apply_ammo_belt_pending(vehicle_as<c_server_to_client_event_reload_ammo_belt>(event));
+        apply_slot_event<c_server_to_client_event_reload_ammo_belt>(
+            state, event,
+            [&logic](c_logic_peer_session& peers, logic_to_game_queue& events, const auto& e)
+            {
+                logic.apply_reload_ammo_belt(peers, events, e.peer_id, e.vehicle_id, e.body_index, e.voxel,
+                                             e.value, e.slot, e.flag);
+            });
         return true;
     case c_server_to_client_event_load_coal::kind_id:
-        apply_load_coal_pending(vehicle_as<c_server_to_client_event_load_coal>(event));
+        apply_slot_event<c_server_to_client_event_load_coal>(
+            state, event,
+            [&logic](c_logic_peer_session& peers, logic_to_game_queue& events, const auto& e)
+            {
+                logic.apply_load_coal(peers, events, e.peer_id, e.vehicle_id, e.body_index, e.voxel, e.value,
+                                      e.slot, e.flag);
+            });
         return true;
     case c_server_to_client_event_transponder_locator_pulse::kind_id:
         logic.apply_transponder_locator_pulse(
             vehicle_as<c_server_to_client_event_transponder_locator_pulse>(event).peer_id);
         return true;
     case c_server_to_client_event_purchase_fuel_from_vehicle::kind_id:
+    {
         if (state.logic_to_game_events != nullptr)
         {
             queue_logic_event_show_currency_display(*state.logic_to_game_events);
         }
-        apply_fuel_purchase_pending(vehicle_as<c_server_to_client_event_purchase_fuel_from_vehicle>(event));
+        // Vehicle, body, compartment, amount, cost (the i32 the sender wrote) and fluid slot.
+        const auto& e = vehicle_as<c_server_to_client_event_purchase_fuel_from_vehicle>(event);
+        logic.apply_purchase_fuel_from_vehicle(e.value_a, e.value_b, e.value_c, e.amount,
+                                               static_cast<std::int32_t>(e.value_d), e.value_e);
         return true;
+    }
     case c_server_to_client_event_set_manual_door::kind_id:
     {
         const auto& e = vehicle_as<c_server_to_client_event_set_manual_door>(event);
@@ -454,14 +506,22 @@ bool apply_logic_vehicle_event(server_event_context& context, c_game_logic& logi
         return true;
     }
     case c_server_to_client_event_reload_handheld_equipment::kind_id:
-        apply_handheld_reload_pending(vehicle_as<c_server_to_client_event_reload_handheld_equipment>(event));
+    {
+        // The character's object id and the loaded amount.
+        const auto& e = vehicle_as<c_server_to_client_event_reload_handheld_equipment>(event);
+        logic.apply_reload_handheld_equipment(e.value_a, e.value_b);
         return true;
+    }
     case c_server_to_client_event_component_drill_rod_constraint::kind_id:
-        apply_drill_rod_constraint_pending(
-            vehicle_as<c_server_to_client_event_component_drill_rod_constraint>(event));
+    {
+        // Kind, rod, vehicle and body, then the voxel and the flag.
+        const auto& e = vehicle_as<c_server_to_client_event_component_drill_rod_constraint>(event);
+        logic.apply_component_drill_rod_constraint(e.id_a, e.id_b, e.id_c, e.id_d, e.voxel, e.state);
         return true;
+    }
     case c_server_to_client_event_remove_drill_rod_data::kind_id:
-        apply_remove_drill_rod_pending(vehicle_as<c_server_to_client_event_remove_drill_rod_data>(event));
+        logic.apply_remove_drill_rod_data(
+            vehicle_as<c_server_to_client_event_remove_drill_rod_data>(event).object_id);
         return true;
     default:
         return false;

@@ -9,6 +9,7 @@
 #include "game/settings/c_game_settings.h"
 #include "game/states/c_event_logic_to_game.h"
 #include "game/states/map_render_data.h"
+#include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/events/c_server_event_applier.h"
 #include "world/objects/c_object_record.h"
@@ -490,4 +491,13 @@ void apply_world_event(server_event_context& context, c_server_to_client_event& 
         return;
     }
     (void)apply_economy_event(context, *scene, event);
+}
+
+void queue_request_update_tile_state(c_client_to_server_request_queue& queue, std::int32_t tile_x,
+                                     std::int32_t tile_z)
+{
+    auto request = vx_make_owned<c_client_to_server_request_update_tile_state>();
+    request->tile_x = tile_x;
+    request->tile_z = tile_z;
+    queue.push(std::move(request));
 }

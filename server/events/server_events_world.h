@@ -4,7 +4,9 @@
 
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_string.h"
+#include "net/messages/c_client_to_server_request.h"
 
+#include <cstdint>
 #include <string_view>
 
 class c_server_to_client_event_initialise_map_data;
@@ -28,3 +30,7 @@ map_labels_render_data(const c_server_to_client_event_set_map_label& e);
 // The tile file's instance file: the name up to its last '.' (the whole name without one) with
 // "_instances.xml".
 [[nodiscard]] vx_string tile_instance_path(std::string_view file_name);
+
+// Request 38 for a tile whose load finished on a client.
+void queue_request_update_tile_state(c_client_to_server_request_queue& queue, std::int32_t tile_x,
+                                     std::int32_t tile_z);

@@ -350,6 +350,8 @@ public:
     world_map_lists map_lists;
     // A client's vehicle loads that finished ask the server for their state here (request 39).
     std::function<void(std::uint32_t vehicle_id)> vehicle_state_requests;
+    // A client's tile loads that finished ask the server for the tile's states here (request 38).
+    std::function<void(std::int32_t tile_x, std::int32_t tile_z)> tile_state_requests;
     // The world's loaded add-ons with their locations. Authority only.
     playlist_list playlists;
     // Reads an add-on folder (path, location kind) for a requested location spawn; false when it

@@ -80,6 +80,8 @@ void c_scene::tile_streaming_step(bool authority)
     context.worker = streaming_worker ? &*streaming_worker : nullptr;
     context.log = tile_log;
     context.fire_vehicles = &tile_fire_vehicles;
+    if (!authority && tile_state_requests)
+        context.request_tile_state = tile_state_requests;
     tiles.update_streaming(context);
 }
 

@@ -136,6 +136,40 @@ TEST(ServerVehicleEvents, RemoveVehicleClearsTheLogicsReferencesAndHidesItsKeypa
     EXPECT_EQ(std::count(pushed.begin(), pushed.end(), c_event_logic_to_game_hide_keypad_input::type_id), 1);
 }
 
+TEST(ServerVehicleEvents, RemoveVehicleReleasesTheCharactersHoldingItOnly)
+{
+    vehicle_event_rig rig;
+    struct hold_case
+    {
+        const char* what;
+        std::uint32_t vehicle;
+        bool released;
+    };
+    const hold_case cases[] = {
+        {"seated in the removed vehicle", fixture_vehicle, true},
+        {"seated in another vehicle", fixture_vehicle + 1, false},
+    };
+    std::vector<c_live_character*> seated;
+    for (const hold_case& c : cases)
+    {
+        c_live_character& character = rig.characters.add_character(1);
+        character.is_seated = true;
+        character.seat_vehicle_id = c.vehicle;
+        c_object_record& record = rig.characters.record_of(character);
+        record.attach_state.vehicle_seat = {c.vehicle, 0, {}, true};
+        seated.push_back(&character);
+    }
+    rig.add<c_server_to_client_event_remove_vehicle>().vehicle_id = fixture_vehicle;
+    rig.apply();
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        EXPECT_EQ(seated[i]->is_seated, !cases[i].released) << cases[i].what;
+        EXPECT_EQ(rig.characters.record_of(*seated[i]).attach_state.vehicle_seat.is_attached,
+                  !cases[i].released)
+            << cases[i].what;
+    }
+}
+
 TEST(ServerVehicleEvents, RemoveVehicleOnTheAuthorityLeavesItsStreamingsEntry)
 {
     vehicle_event_rig rig;

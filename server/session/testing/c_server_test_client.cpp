@@ -92,7 +92,8 @@ void c_server_test_client::pump()
             }
         }
     }
-    m_session.process_server_messages(m_rings, m_world, time_now_ms());
+    m_session.process_server_messages(m_rings, m_world_hooks != nullptr ? *m_world_hooks : m_world,
+                                      time_now_ms());
     if (m_join && admitted())
     {
         m_session.queue_client_requests(m_set_loaded_sent,

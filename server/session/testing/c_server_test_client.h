@@ -46,6 +46,9 @@ public:
     void vanish();
     // Once admitted, the client reports itself loaded and sends a request message every pump.
     void join_when_admitted(bool join) { m_join = join; }
+    // The messages that concern the world (the handshake's seed, the clock, players who left) go
+    // to this world instead of the stand-in. Set before connect.
+    void use_world(c_client_world_hooks& world) { m_world_hooks = &world; }
 
     // Queues a chat line; it leaves with the next request message.
     void say(std::string_view text);
@@ -115,6 +118,7 @@ private:
     c_network_session m_session{m_config, m_log};
     c_game_message_rings m_rings;
     c_client_world_hooks m_world;
+    c_client_world_hooks* m_world_hooks = nullptr;
     bool m_join = false;
     bool m_send_ticket = true;
     std::vector<vx_string> m_chat;

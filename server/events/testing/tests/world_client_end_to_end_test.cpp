@@ -1,0 +1,176 @@
+// The real server program and a player's client with a world of its own: the tiles around the
+// spawn load on the client, its map holds the islands and the revealed cells, and an admin's buoy
+// and raft appear and load through their data and state; the raft rests where the server saves it.
+
+#include "engine/core/folders.h"
+#include "net/messages/client_to_server_requests.h"
+#include "net/messages/network_roles.h"
+#include "net/messages/server_to_client_events.h"
+#include "server/events/server_events_vehicles.h"
+#include "server/events/testing/c_world_test_client.h"
+#include "server/requests/tests/file_text.h"
+#include "server/requests/tests/vehicle_end_to_end_server.h"
+#include "world/scene/c_scene.h"
+#include "world/tiles/tile_cell.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr std::chrono::milliseconds world_answer_limit{30000};
+constexpr std::uint32_t request_get_vehicle_data = 25;
+constexpr std::uint32_t request_get_vehicle_state = 39;
+constexpr std::uint32_t buoy_id = 1;
+constexpr std::uint32_t raft_id = 2;
+
+std::string tile_report(c_scene& scene)
+{
+    const c_pseudo_data_tile* tile = scene.tiles.find_tile(make_tile_key(0, 0));
+    if (tile == nullptr)
+        return "no tile at the origin";
+    return "tile at the origin: state " + std::to_string(tile->state) + " request " +
+           std::to_string(tile->request) + " file " + std::string(tile->file_name.view());
+}
+
+class ServerWorldClient : public server_test::vehicle_end_to_end_server
+{
+protected:
+    ServerWorldClient() : vehicle_end_to_end_server(world_answer_limit) {}
+
+    void SetUp() override
+    {
+        // The client's world is this process's only world.
+        network_roles_reset_for_tests();
+        set_network_roles(false, false);
+        open_folder("mv_server_world_client_");
+        // The client reads "rom/" in the checkout; its own files stay in a folder of the test.
+        m_entered_from = std::filesystem::current_path();
+        std::filesystem::current_path(MV_SOURCE_DIR);
+        user_data_folder_override() = vx_string((m_folder + "client/").c_str());
+        client = std::make_unique<c_world_test_client>();
+        write_config(client->connection().player_id());
+        start();
+        ASSERT_TRUE(client->connect(m_port, "Keeper", "Harbour"));
+    }
+    void TearDown() override
+    {
+        client.reset();
+        vehicle_end_to_end_server::TearDown();
+        if (!m_entered_from.empty())
+            std::filesystem::current_path(m_entered_from);
+        network_roles_reset_for_tests();
+    }
+
+    bool pump_until(const std::function<bool()>& done)
+    {
+        return client->pump_until(done, world_answer_limit);
+    }
+    void pump_for(std::chrono::milliseconds time)
+    {
+        const auto end = std::chrono::steady_clock::now() + time;
+        (void)client->pump_until([&] { return std::chrono::steady_clock::now() >= end; }, time * 2);
+    }
+
+    [[nodiscard]] std::string state_file(std::uint32_t id) const
+    {
+        return m_folder + "saves/autosave_server/vehicles/" + std::to_string(id) + "_state.xml";
+    }
+    // "?save" through the client, until the vehicle's state file is written again.
+    bool save_through_client(std::uint32_t id)
+    {
+        std::error_code ec;
+        std::filesystem::remove(state_file(id), ec);
+        client->connection().say("?save");
+        return pump_until(
+            [&] { return std::filesystem::exists(state_file(id)) && !file_text(state_file(id)).empty(); });
+    }
+    // An admin's spawn (request 33) at the place.
+    void spawn(const char* path, const vx_vec3d& at)
+    {
+        client->connection().queue_requests(
+            [path, at](c_client_to_server_request_queue& requests)
+            {
+                auto request = vx_make_owned<c_client_to_server_request_debug_spawn_vehicle>();
+                request->transform.set_translation(at);
+                request->file_path = vx_string(path);
+                requests.push(std::move(request));
+            });
+    }
+
+    std::filesystem::path m_entered_from;
+    std::unique_ptr<c_world_test_client> client;
+};
+
+TEST_F(ServerWorldClient, TheClientsWorldMirrorsTilesMapAndFloatingVehicles)
+{
+    c_scene& scene = client->scene();
+    // The spawn block streams in: its records (65), its 25 activations (66), the map (69, 70).
+    ASSERT_TRUE(pump_until([&] { return client->applied(66) >= 25 && client->applied(70) >= 25; }))
+        << m_server->output() << client->log_text();
+    EXPECT_GE(client->applied(65), 1u);
+    EXPECT_EQ(client->applied(69), 1u);
+    EXPECT_FALSE(scene.map_lists.islands.empty());
+    EXPECT_GE(scene.map_lists.revealed_count(), 25u);
+    EXPECT_TRUE(scene.map_lists.is_revealed(0, 0));
+
+    // The island at the origin loads, asks for its states and simulates once they came (68).
+    ASSERT_TRUE(pump_until(
+        [&]
+        {
+            const c_pseudo_data_tile* tile = scene.tiles.find_tile(make_tile_key(0, 0));
+            return tile != nullptr && tile->is_simulating();
+        }))
+        << m_server->output() << client->log_text() << tile_report(scene);
+    EXPECT_GE(client->applied(68), 1u);
+
+    // The admin's buoy and raft on the water east of the island: for each 41, then its data asked
+    // for (25) and received, its state asked for (39), and 43 and 45 to a ready entry.
+    spawn("data/debris/buoy.xml", {230.0, 0.0, 40.0});
+    spawn("data/debris/raft.xml", {250.0, -0.195, 40.0});
+    const auto ready = [&](std::uint32_t id)
+    {
+        const vehicle_local_entry* entry = scene.vehicles.get_entry(id);
+        return entry != nullptr && entry->is_ready_with_bodies();
+    };
+    ASSERT_TRUE(pump_until([&] { return ready(buoy_id) && ready(raft_id) && client->applied(45) >= 2; }))
+        << m_server->output() << client->log_text();
+    const std::vector<std::uint32_t>& sent = client->requests_sent();
+    EXPECT_EQ(std::ranges::count(sent, request_get_vehicle_data), 2);
+    EXPECT_GE(std::ranges::count(sent, request_get_vehicle_state), 2);
+    EXPECT_EQ(client->applied(41), 2u);
+    EXPECT_GE(client->applied(43), 2u);
+    EXPECT_NE(scene.map_lists.find_vehicle(buoy_id), nullptr);
+    EXPECT_NE(scene.map_lists.find_vehicle(raft_id), nullptr);
+
+    // Once the raft floats still the client asks for its state again (the motion states'
+    // precision falls with the distance to the player; the 45 of the answer is exact and starts
+    // them again): its body's target then lies where the server's next save puts the body.
+    pump_for(std::chrono::seconds(10));
+    const std::uint32_t syncs = client->applied(45);
+    client->connection().queue_requests([](c_client_to_server_request_queue& requests)
+                                        { queue_request_get_vehicle_state(requests, raft_id); });
+    ASSERT_TRUE(pump_until([&] { return client->applied(45) > syncs; })) << m_server->output();
+    ASSERT_TRUE(save_through_client(raft_id)) << m_server->output();
+    const std::string text = file_text(state_file(raft_id));
+    const std::size_t body = text.find("<b_0>");
+    const vx_vec3d saved{server_test::attribute_after(text, body, "pos", "x"),
+                         server_test::attribute_after(text, body, "pos", "y"),
+                         server_test::attribute_after(text, body, "pos", "z")};
+    ASSERT_TRUE(std::isfinite(saved.x) && std::isfinite(saved.y) && std::isfinite(saved.z)) << text;
+    const c_scene_vehicle* raft = scene.vehicles.get_vehicle(raft_id);
+    ASSERT_NE(raft, nullptr);
+    const vx_vec3d target = raft->bodies.at(0)->motion.target_transform.translation();
+    EXPECT_LT(target.distance(saved), 0.01)
+        << text << "\nclient target " << target.x << " " << target.y << " " << target.z;
+}
+
+} // namespace

@@ -1,0 +1,366 @@
+// The component rows of the vehicle events reach the logic's appliers through the event dispatch,
+// with each field in its place: a real world container with a ready vehicle, a live player with
+// its peer, and one event per row applied the way an update is.
+
+#include "game/logic/c_logic_scene_world.h"
+#include "game/logic/tests/logic_test_fakes.h"
+#include "game/settings/c_game_settings.h"
+#include "net/messages/network_roles.h"
+#include "server/events/tests/event_application_rig.h"
+#include "vehicle/components/c_scene_vehicle_component_rope_hook.h"
+#include "vehicle/components/c_scene_vehicle_component_steam.h"
+#include "vehicle/components/c_scene_vehicle_component_weapon.h"
+#include "vehicle/components/component_factory.h"
+#include "vehicle/components/testing/component_definition_builder.h"
+#include "vehicle/geometry/c_vehicle_compartment.h"
+#include "world/characters/c_live_character.h"
+#include "world/scene/tests/vehicle_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+constexpr std::uint32_t rows_vehicle = 10;
+constexpr std::uint16_t rows_peer = 3;
+constexpr vx_vec3i part_voxel{1, 0, 0};
+constexpr std::uint32_t rows_slot = 2;
+constexpr std::int32_t rows_item_rope = 22;
+constexpr std::int32_t rows_item_coal = 28;
+constexpr std::int32_t rows_item_belt = 42;
+constexpr std::int32_t rows_marker_item = 11;
+
+// The authority's world container with one ready vehicle (body 0 a static box holding a block at
+// the origin), a live player standing by it, and the frame's state over its logic.
+class component_event_world
+{
+public:
+    component_event_world()
+    {
+        network_roles_reset_for_tests();
+        set_network_roles(true, false);
+        scene.physics.init_world();
+        scene.physics.execute_events();
+        add_fixture_block(scene.definitions);
+        session.add(0, true);
+        world.links.requests = &requests;
+        scene.ropes.vehicles = &scene.rope_vehicles;
+
+        vehicle_local_entry* entry = add_ready_vehicle(scene.vehicles, rows_vehicle, {0.0, 10.0, 0.0});
+        body = entry->vehicle->bodies.at(0).get();
+        body->physics_object =
+            scene.physics.create_box({0.0, 10.0, 0.0}, vx_vec3(1.0f, 0.5f, 1.0f), 0.0f, 0, 0, false, false);
+        scene.physics.execute_events();
+        add_player({0.5, 10.0, 1.5});
+
+        state.logic_to_game_events = &events;
+        state.requests = &requests;
+        state.logic = &logic;
+        state.logic_world = &world;
+        state.logic_peers = &session;
+        state.scene = &scene;
+        state.is_authority = true;
+    }
+    ~component_event_world()
+    {
+        scene.ropes.clear(nullptr, &scene.physics);
+        for (const vx_owned_ptr<vehicle_local_entry>& entry : scene.vehicles.entries)
+        {
+            entry->vehicle->wait_body_tasks();
+            for (const vx_owned_ptr<c_scene_vehicle_body>& each : entry->vehicle->bodies)
+                each->physics_object = nullptr;
+        }
+        character->rope_end_object = nullptr;
+        game_settings_get().infinite_money = false;
+        network_roles_reset_for_tests();
+    }
+    component_event_world(const component_event_world&) = delete;
+    component_event_world& operator=(const component_event_world&) = delete;
+
+    template <typename T>
+    T& add_component(e_vehicle_component_type type, std::uint32_t subtype = 0)
+    {
+        definitions.push_back(std::make_unique<c_component_definition>(
+            component_definition_builder(static_cast<std::int32_t>(type)).take()));
+        c_component_definition& definition = *definitions.back();
+        definition.voxels.emplace_back().flags = 1;
+        definition.logic_gate_subtype = subtype;
+        std::unique_ptr<c_scene_vehicle_component_base> component =
+            create_component_by_type(static_cast<std::uint32_t>(type));
+        component->set_definition(&definition);
+        component->voxel_position = part_voxel;
+        T& placed = dynamic_cast<T&>(*component);
+        EXPECT_TRUE(body->add_component(component));
+        return placed;
+    }
+
+    template <typename Event>
+    Event& add()
+    {
+        auto event = vx_make_owned<Event>();
+        Event& added = *event;
+        update.push_back(std::move(event));
+        return added;
+    }
+    void apply()
+    {
+        apply_server_events(state, nullptr, network, deferred, update, application);
+        update.destroy();
+    }
+
+    c_scene scene{c_scene::without_workers};
+    c_client_to_server_request_queue requests;
+    c_logic_scene_world world{scene, nullptr};
+    fake_session session;
+    logic_to_game_queue events;
+    c_game_logic logic{world, {true, false}};
+    std::vector<std::unique_ptr<c_component_definition>> definitions;
+    c_scene_vehicle_body* body = nullptr;
+    c_object_record* player = nullptr;
+    c_live_character* character = nullptr;
+
+    c_server_config config;
+    event_rig_log log;
+    c_network_session network{config, log};
+    c_application_data application;
+    c_resource_manager_deferred deferred;
+    c_server_event_state state;
+    c_server_to_client_event_list update;
+
+private:
+    void add_player(const vx_vec3d& position)
+    {
+        vx_mat4d transform;
+        transform.set_translation(position);
+        c_object_record& record = scene.objects.create_character_record(transform);
+        record.char_type = 0;
+        record.is_local_player = true;
+        record.live_object = vx_make_owned<c_scene_object>();
+        record.live_object->transform = transform;
+        scene.objects.add_live(record);
+        record.state = 4;
+        record.live_object->character = vx_make_owned<c_live_character>();
+        character = record.live_object->character.get();
+        character->object_id = record.id;
+        character->kind = 0;
+        character->peer_id = rows_peer;
+        character->is_local_player = true;
+        character->transform = transform;
+        character->rope_end_object = scene.physics.create_sphere(position, 0.2f, 0.0f, 0, 0, false);
+        scene.physics.execute_events();
+        session.add(rows_peer).character = &record;
+        player = &record;
+        // A marker the slot appliers overwrite when they write the slot back.
+        record.inventory_data.get_slot(rows_slot) = c_inventory_slot::construct_item(rows_marker_item);
+    }
+};
+
+template <typename Event>
+Event& slot_event(component_event_world& w, const c_inventory_slot& slot, bool flag)
+{
+    Event& e = w.add<Event>();
+    e.peer_id = rows_peer;
+    e.vehicle_id = rows_vehicle;
+    e.body_index = 0;
+    e.voxel = part_voxel;
+    e.value = rows_slot;
+    e.slot = slot;
+    e.flag = flag;
+    return e;
+}
+
+c_inventory_slot item_with_uses(std::int32_t item, std::int32_t uses)
+{
+    c_inventory_slot slot = c_inventory_slot::construct_item(item);
+    slot.uses = uses;
+    return slot;
+}
+
+TEST(VehicleComponentRows, EachRowReachesItsApplierWithItsFields)
+{
+    struct row_case
+    {
+        const char* what;
+        // Places what the row needs and queues its event; returns the reading of its effect.
+        std::function<std::function<std::int64_t()>(component_event_world&)> arrange;
+        std::int64_t before;
+        std::int64_t after;
+    };
+    const row_case cases[] = {
+        {"23 repair lowers the block's damage",
+         [](component_event_world& w) -> std::function<std::int64_t()>
+         {
+             c_scene_vehicle_component_base& block = *w.body->get_component_at_voxel({0, 0, 0});
+             (void)block.set_damage(30);
+             auto& e = w.add<c_server_to_client_event_repair_vehicle>();
+             e.peer_id = rows_peer;
+             e.vehicle_id = rows_vehicle;
+             e.voxel = {0, 0, 0};
+             e.position = {0.0, 10.0, 0.0};
+             e.value = 10;
+             return [&block] { return static_cast<std::int64_t>(block.damage); };
+         },
+         30, 20},
+        {"27 a hopper level fills the store it names",
+         [](component_event_world& w) -> std::function<std::int64_t()>
+         {
+             auto& furnace =
+                 w.add_component<c_scene_vehicle_component_steam>(e_vehicle_component_type::steam);
+             furnace.has_coal_store = true;
+             furnace.coal_store.capacity = 10;
+             auto& e = w.add<c_server_to_client_event_set_vehicle_hopper_level>();
+             e.vehicle_id = rows_vehicle;
+             e.voxel = part_voxel;
+             e.level = 5.0f;
+             e.index = 2;
+             return [&furnace] { return static_cast<std::int64_t>(furnace.coal_store.counts[2]); };
+         },
+         0, 5},
+        {"27 a level that is not finite is dropped",
+         [](component_event_world& w) -> std::function<std::int64_t()>
+         {
+             auto& furnace =
+                 w.add_component<c_scene_vehicle_component_steam>(e_vehicle_component_type::steam);
+             furnace.has_coal_store = true;
+             furnace.coal_store.capacity = 10;
+             furnace.coal_store.counts[2] = 4;
+             auto& e = w.add<c_server_to_client_event_set_vehicle_hopper_level>();
+             e.vehicle_id = rows_vehicle;
+             e.voxel = part_voxel;
+             e.level = std::numeric_limits<float>::quiet_NaN();
+             e.index = 2;
+             return [&furnace] { return static_cast<std::int64_t>(furnace.coal_store.counts[2]); };
+         },
+         4, 4},
+        {"32 a rope item joins the hook to the hand",
+         [](component_event_world& w) -> std::function<std::int64_t()>
+         {
+             auto& hook =
+                 w.add_component<c_scene_vehicle_component_rope_hook>(e_vehicle_component_type::rope_hook);
+             const c_inventory_slot rope = item_with_uses(rows_item_rope, 3);
+             w.player->inventory_data.get_slot(rows_slot) = rope;
+             w.player->inventory_data.active_index = rows_slot;
+             slot_event<c_server_to_client_event_use_rope_hook>(w, rope, true);
+             return [&hook] { return static_cast<std::int64_t>(hook.is_attached); };
+         },
+         0, 1},
+        {"33 an ammunition belt writes the slot back to the peer's character",
+         [](component_event_world& w) -> std::function<std::int64_t()>
+         {
+             w.add_component<c_scene_vehicle_component_weapon>(e_vehicle_component_type::weapon);
+             slot_event<c_server_to_client_event_reload_ammo_belt>(w, item_with_uses(rows_item_belt, 30),
+                                                                   false);
+             return [&w]
+             { return static_cast<std::int64_t>(w.player->inventory_data.get_slot(rows_slot).item); };
+         },
+         rows_marker_item, rows_item_belt},
+        {"34 a coal lump joins its kind's counter",
+         [](component_event_world& w) -> std::function<std::int64_t()>
+         {
+             auto& furnace =
+                 w.add_component<c_scene_vehicle_component_steam>(e_vehicle_component_type::steam);
+             furnace.has_coal_store = true;
+             furnace.coal_store.capacity = 4;
+             slot_event<c_server_to_client_event_load_coal>(w, item_with_uses(rows_item_coal, 3), true);
+             return [&furnace] { return static_cast<std::int64_t>(furnace.coal_store.counts[3]); };
+         },
+         0, 1},
+        {"51 bought fuel charges the balance",
+         [](component_event_world& w) -> std::function<std::int64_t()>
+         {
+             w.body->compartments.add_compartment().volume = 100.0f;
+             w.scene.game_data.currency = 1000;
+             auto& e = w.add<c_server_to_client_event_purchase_fuel_from_vehicle>();
+             e.value_a = rows_vehicle;
+             e.value_b = 0;
+             e.value_c = 0;
+             e.amount = 10.0f;
+             e.value_d = 100;
+             e.value_e = 1;
+             return [&w] { return static_cast<std::int64_t>(w.scene.game_data.currency.load()); };
+         },
+         1000, 900},
+        {"51 bought fuel fills the compartment's fluid",
+         [](component_event_world& w) -> std::function<std::int64_t()>
+         {
+             c_vehicle_compartment& tank = w.body->compartments.add_compartment();
+             tank.volume = 100.0f;
+             w.scene.game_data.currency = 1000;
+             auto& e = w.add<c_server_to_client_event_purchase_fuel_from_vehicle>();
+             e.value_a = rows_vehicle;
+             e.amount = 10.0f;
+             e.value_d = 100;
+             e.value_e = 1;
+             return [&tank] { return static_cast<std::int64_t>(tank.contents.volumes[1]); };
+         },
+         0, 10},
+        {"51 a negative cost as the sender wrote it pays the balance back",
+         [](component_event_world& w) -> std::function<std::int64_t()>
+         {
+             w.scene.game_data.currency = 1000;
+             auto& e = w.add<c_server_to_client_event_purchase_fuel_from_vehicle>();
+             e.value_a = rows_vehicle;
+             e.amount = 1.0f;
+             e.value_d = static_cast<std::uint32_t>(-50);
+             return [&w] { return static_cast<std::int64_t>(w.scene.game_data.currency.load()); };
+         },
+         1000, 1050},
+        {"154 the handheld equipment takes the loaded amount",
+         [](component_event_world& w) -> std::function<std::int64_t()>
+         {
+             auto& e = w.add<c_server_to_client_event_reload_handheld_equipment>();
+             e.value_a = w.character->object_id;
+             e.value_b = 7;
+             return [&w] { return static_cast<std::int64_t>(w.character->handheld_loaded_amount); };
+         },
+         0, 7},
+        {"172 a weld joins the rod's joint list with its vehicle and voxel",
+         [](component_event_world& w) -> std::function<std::int64_t()>
+         {
+             c_object_record& rod =
+                 w.scene.objects.create_object_record(vx_mat4d(), dynamic_object_type_drill_rod);
+             rod.drill_rod.emplace();
+             auto& e = w.add<c_server_to_client_event_component_drill_rod_constraint>();
+             e.id_a = 0;
+             e.id_b = rod.id;
+             e.id_c = rows_vehicle + 5;
+             e.id_d = 0;
+             e.voxel = {4, 5, 6};
+             e.state = true;
+             return [&rod]
+             {
+                 const std::vector<drill_rod_joint>& joints = rod.drill_rod->joints;
+                 return joints.size() == 1 && joints[0].vehicle_id == rows_vehicle + 5 &&
+                                joints[0].voxel == vx_vec3i{4, 5, 6} && joints[0].is_weld
+                            ? std::int64_t{1}
+                            : std::int64_t{static_cast<std::int64_t>(joints.size()) * 10};
+             };
+         },
+         0, 1},
+        {"173 the rod lets go of its joint data",
+         [](component_event_world& w) -> std::function<std::int64_t()>
+         {
+             c_object_record& rod =
+                 w.scene.objects.create_object_record(vx_mat4d(), dynamic_object_type_drill_rod);
+             rod.drill_rod.emplace();
+             w.add<c_server_to_client_event_remove_drill_rod_data>().object_id = rod.id;
+             return [&rod] { return static_cast<std::int64_t>(rod.drill_rod.has_value()); };
+         },
+         1, 0},
+    };
+    for (const row_case& c : cases)
+    {
+        component_event_world w;
+        const std::function<std::int64_t()> read = c.arrange(w);
+        EXPECT_EQ(read(), c.before) << c.what;
+        w.apply();
+        EXPECT_EQ(read(), c.after) << c.what;
+    }
+}
+
+} // namespace
