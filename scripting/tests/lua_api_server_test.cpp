@@ -253,15 +253,15 @@ TEST(ServerApiMessages, EventsCarryTheirTextsCutOnACharacterBoundary)
     host.eval("server.notify(5, 'title', 'text', -1)");
     const c_server_to_client_event_list& events = host.session.peers[2]->events;
     ASSERT_EQ(events.size(), 2u);
-    const auto* chat = dynamic_cast<const c_server_to_client_event_chat_message*>(events[0].get());
+    const auto* chat = dynamic_cast<const c_server_to_client_event_chat_message*>(events.at(0).get());
     ASSERT_NE(chat, nullptr);
     EXPECT_EQ(chat->sender_name.view(), "n");
     EXPECT_EQ(chat->message.view(), std::string(4095, 'x'));
-    const auto* notice = dynamic_cast<const c_server_to_client_event_add_hud_notification*>(events[1].get());
+    const auto* notice = dynamic_cast<const c_server_to_client_event_add_hud_notification*>(events.at(1).get());
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->title.view(), "title");
     EXPECT_EQ(notice->text.view(), "text");
-    EXPECT_EQ(notice->kind.as<std::uint32_t>(), 0xFFFFFFFFu);
+    EXPECT_EQ(notice->kind.bits, 0xFFFFFFFFu);
 }
 
 TEST(ServerApiMessages, TeleportCarriesTheNamedPeerAndTheTranslation)
@@ -275,7 +275,7 @@ TEST(ServerApiMessages, TeleportCarriesTheNamedPeerAndTheTranslation)
     EXPECT_EQ(host.eval("server.setPlayerPos(9, matrix.translation(1, 2, 3))"), "false");
     const c_server_to_client_event_list& events = host.session.peers[0]->events;
     ASSERT_EQ(events.size(), 3u);
-    const auto* teleport = dynamic_cast<const c_server_to_client_event_teleport_player*>(events[1].get());
+    const auto* teleport = dynamic_cast<const c_server_to_client_event_teleport_player*>(events.at(1).get());
     ASSERT_NE(teleport, nullptr);
     EXPECT_EQ(teleport->peer_id, 5);
     EXPECT_EQ(teleport->position.x, 1.0);
