@@ -40,7 +40,10 @@ class server_fake_session final : public script_chat_sink
 public:
     void send_chat(std::string_view, std::string_view) override {}
 
-    [[nodiscard]] std::uint32_t peer_count() const override { return static_cast<std::uint32_t>(peers.size()); }
+    [[nodiscard]] std::uint32_t peer_count() const override
+    {
+        return static_cast<std::uint32_t>(peers.size());
+    }
     [[nodiscard]] script_peer peer_at(std::uint32_t index) const override
     {
         const server_fake_peer& record = *peers.at(index);
@@ -157,9 +160,10 @@ public:
         host.host.session = &session;
         host.host.file_lock = &file_lock;
         ready = host.create_state(pool) && host.run_script(vx_string("x = 1"));
-        ready = ready && luaL_dostring(host.state(), "function show(...) local t = table.pack(...) local s = {} "
-                                                     "for i = 1, t.n do s[i] = tostring(t[i]) end "
-                                                     "return table.concat(s, ',') end") == LUA_OK;
+        ready =
+            ready && luaL_dostring(host.state(), "function show(...) local t = table.pack(...) local s = {} "
+                                                 "for i = 1, t.n do s[i] = tostring(t[i]) end "
+                                                 "return table.concat(s, ',') end") == LUA_OK;
         session.add(0, "host", true);
         session.add(2, "Ann", true).peer.is_admin = true;
         session.add(5, "Bob", true);
@@ -195,15 +199,15 @@ public:
     bool ready = false;
 };
 
-using type_list = std::vector<std::uint32_t>;
+using server_type_list = std::vector<std::uint32_t>;
 
 struct server_message_case
 {
     const char* expression;
     // What peers 0, 2 and 5 received; "error:" cases raise and queue nothing.
-    type_list peer0;
-    type_list peer2;
-    type_list peer5;
+    server_type_list peer0;
+    server_type_list peer2;
+    server_type_list peer5;
     const char* error = nullptr;
 };
 
@@ -229,20 +233,21 @@ TEST_P(ServerApiMessages, ReachTheAddressedJoinedPeers)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ServerApiMessages,
-    ::testing::Values(server_message_case{"server.announce('a')", {}, {}, {}},
-                      server_message_case{"server.announce('a', 'b', 5, 6)", {}, {}, {}},
-                      server_message_case{"server.announce('a', 'b')", {1}, {1}, {1}},
-                      server_message_case{"server.announce('a', 'b', 5)", {}, {}, {1}},
-                      server_message_case{"server.announce('a', 'b', 3)", {}, {}, {}},
-                      server_message_case{"server.announce('a', 'b', 65535)", {1}, {1}, {1}},
-                      server_message_case{"server.announce('a', 'b', 65536)", {1}, {}, {}},
-                      server_message_case{"server.announce('a', 'b', 9)", {}, {}, {}},
-                      server_message_case{"server.notify(-1, 't', 'm', 2)", {120}, {120}, {120}},
-                      server_message_case{"server.notify(65538, 't', 'm', 2)", {}, {120}, {}},
-                      server_message_case{"server.notify(-1, 't', 'm')", {}, {}, {}, "Wrong number of args"},
-                      server_message_case{"server.setPlayerPos(3, matrix.translation(1, 2, 3))", {82}, {82}, {82}},
-                      server_message_case{"server.setPlayerPos(5, matrix.translation(0/0, 2, 3))", {}, {}, {}},
-                      server_message_case{"server.setPlayerPos(5, 7)", {}, {}, {}, "bad matrix input type"}));
+    ::testing::Values(
+        server_message_case{"server.announce('a')", {}, {}, {}},
+        server_message_case{"server.announce('a', 'b', 5, 6)", {}, {}, {}},
+        server_message_case{"server.announce('a', 'b')", {1}, {1}, {1}},
+        server_message_case{"server.announce('a', 'b', 5)", {}, {}, {1}},
+        server_message_case{"server.announce('a', 'b', 3)", {}, {}, {}},
+        server_message_case{"server.announce('a', 'b', 65535)", {1}, {1}, {1}},
+        server_message_case{"server.announce('a', 'b', 65536)", {1}, {}, {}},
+        server_message_case{"server.announce('a', 'b', 9)", {}, {}, {}},
+        server_message_case{"server.notify(-1, 't', 'm', 2)", {120}, {120}, {120}},
+        server_message_case{"server.notify(65538, 't', 'm', 2)", {}, {120}, {}},
+        server_message_case{"server.notify(-1, 't', 'm')", {}, {}, {}, "Wrong number of args"},
+        server_message_case{"server.setPlayerPos(3, matrix.translation(1, 2, 3))", {82}, {82}, {82}},
+        server_message_case{"server.setPlayerPos(5, matrix.translation(0/0, 2, 3))", {}, {}, {}},
+        server_message_case{"server.setPlayerPos(5, 7)", {}, {}, {}, "bad matrix input type"}));
 
 TEST(ServerApiMessages, EventsCarryTheirTextsCutOnACharacterBoundary)
 {
@@ -257,7 +262,8 @@ TEST(ServerApiMessages, EventsCarryTheirTextsCutOnACharacterBoundary)
     ASSERT_NE(chat, nullptr);
     EXPECT_EQ(chat->sender_name.view(), "n");
     EXPECT_EQ(chat->message.view(), std::string(4095, 'x'));
-    const auto* notice = dynamic_cast<const c_server_to_client_event_add_hud_notification*>(events.at(1).get());
+    const auto* notice =
+        dynamic_cast<const c_server_to_client_event_add_hud_notification*>(events.at(1).get());
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->title.view(), "title");
     EXPECT_EQ(notice->text.view(), "text");
@@ -343,10 +349,11 @@ TEST(ServerApiPlayers, ListingGivesEveryPeerRecordWithItsKeys)
     host.session.peers.clear();
     server_fake_peer& own = host.session.add(0, "", true);
     own.peer.steam_id = 0;
-    const char* listing = "(function() local p = server.getPlayers() local s = {} for i, e in ipairs(p) do "
-                          "s[i] = tostring(e.id) .. ':' .. tostring(e.name) .. ':' .. tostring(e.admin) .. ':' "
-                          ".. tostring(e.auth) .. ':' .. tostring(e.steam_id) .. ':' .. tostring(e.object_id) "
-                          "end return #p .. ' ' .. table.concat(s, ' ') end)()";
+    const char* listing =
+        "(function() local p = server.getPlayers() local s = {} for i, e in ipairs(p) do "
+        "s[i] = tostring(e.id) .. ':' .. tostring(e.name) .. ':' .. tostring(e.admin) .. ':' "
+        ".. tostring(e.auth) .. ':' .. tostring(e.steam_id) .. ':' .. tostring(e.object_id) "
+        "end return #p .. ' ' .. table.concat(s, ' ') end)()";
     // An empty server: peer 0 alone, without a name or a player record.
     EXPECT_EQ(host.eval(listing), "1 0:nil:false:false:0:nil");
 
@@ -355,7 +362,8 @@ TEST(ServerApiPlayers, ListingGivesEveryPeerRecordWithItsKeys)
     joined.peer.has_player = true;
     joined.peer.character_id = 44;
     host.session.add(9, "Pat", false).peer.is_admin = true;
-    EXPECT_EQ(host.eval(listing), "3 0:nil:false:false:0:nil 5:Bob:false:true:7005:44 9:Pat:true:false:7009:nil");
+    EXPECT_EQ(host.eval(listing),
+              "3 0:nil:false:false:0:nil 5:Bob:false:true:7005:44 9:Pat:true:false:7009:nil");
 
     host.host.host.application = nullptr;
     EXPECT_TRUE(host.raised("server.getPlayers()", "appdata uninitialized"));
@@ -398,16 +406,18 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ServerApiLookups,
     ::testing::Values(
         server_lookup_case{"server.getPlayerName(99)", ",false"},
-        server_lookup_case{"(function() local m, f = server.getPlayerPos(99) return m[1], m[13], m[16], f end)()",
-                           "1.0,0.0,1.0,false"},
+        server_lookup_case{
+            "(function() local m, f = server.getPlayerPos(99) return m[1], m[13], m[16], f end)()",
+            "1.0,0.0,1.0,false"},
         server_lookup_case{"server.getPlayerCharacterID(99)", "-1,false"},
         server_lookup_case{"server.getPlayerLookDirection(99)", "0.0,0.0,0.0,false"},
         server_lookup_case{"server.getPlayerName(70000)", "Far,true"},
         server_lookup_case{"server.getPlayerName(9)", "Pat,true"},
         server_lookup_case{"server.getPlayerName('5')", "Bob,true"},
-        server_lookup_case{"(function() local m, f = server.getPlayerPos(70000) return m[13], m[14], m[15], m[16], "
-                           "f end)()",
-                           "10.0,20.0,-30.0,1.0,true"},
+        server_lookup_case{
+            "(function() local m, f = server.getPlayerPos(70000) return m[13], m[14], m[15], m[16], "
+            "f end)()",
+            "10.0,20.0,-30.0,1.0,true"},
         server_lookup_case{"server.getPlayerCharacterID(4464)", "77,true"},
         // No player record.
         server_lookup_case{"server.getPlayerCharacterID(2)", "-1,false"},
@@ -425,15 +435,17 @@ TEST(ServerApiPlayers, LookDirectionFollowsYawAndPitch)
     peer.peer.has_player = true;
     peer.character = std::make_unique<c_live_character>();
     peer.character->look_yaw = std::numbers::pi_v<float> / 2.0f;
-    const std::string yawed = host.eval("(function() local x, y, z = server.getPlayerLookDirection(7) return "
-                                        "math.abs(x - 1) < 1e-6 and math.abs(y) < 1e-6 and math.abs(z) < 1e-6 "
-                                        "end)()");
+    const std::string yawed =
+        host.eval("(function() local x, y, z = server.getPlayerLookDirection(7) return "
+                  "math.abs(x - 1) < 1e-6 and math.abs(y) < 1e-6 and math.abs(z) < 1e-6 "
+                  "end)()");
     EXPECT_EQ(yawed, "true");
     peer.character->look_yaw = 0.0f;
     peer.character->look_pitch = 0.3f;
-    const std::string pitched = host.eval("(function() local x, y, z = server.getPlayerLookDirection(7) return "
-                                          "math.abs(x * x + y * y + z * z - 1) < 1e-6 and math.abs(y) > 0.2 and "
-                                          "x == 0 end)()");
+    const std::string pitched =
+        host.eval("(function() local x, y, z = server.getPlayerLookDirection(7) return "
+                  "math.abs(x * x + y * y + z * z - 1) < 1e-6 and math.abs(y) > 0.2 and "
+                  "x == 0 end)()");
     EXPECT_EQ(pitched, "true");
 }
 
@@ -465,8 +477,8 @@ TEST_P(ServerApiAdministration, CallsTheSessionWithTheLow16BitsAndWritesOneLine)
     const std::string function = GetParam().function;
     EXPECT_EQ(host.eval("server." + function + "(65541)"), "");
     EXPECT_EQ(host.eval("server." + function + "(99)"), "");
-    EXPECT_EQ(host.session.calls,
-              (std::vector<std::string>{std::string(GetParam().call) + " 5", std::string(GetParam().call) + " 99"}));
+    EXPECT_EQ(host.session.calls, (std::vector<std::string>{std::string(GetParam().call) + " 5",
+                                                            std::string(GetParam().call) + " 99"}));
     ASSERT_EQ(host.session.console.size(), 2u);
     EXPECT_EQ(host.session.console[0],
               "Add-on \"data/missions/greeter\" server." + function + ": peer 5 \"Bob\"");
@@ -525,22 +537,23 @@ TEST_P(ServerApiSave, QueuesOnlySafeNamesAsTheServersOwnChat)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ServerApiSave,
-    ::testing::Values(server_save_case{"server.save()", "?save"}, server_save_case{"server.save('')", "?save"},
-                      server_save_case{"server.save(nil)", "?save"},
-                      server_save_case{"server.save('trip')", "?save trip"},
-                      server_save_case{"server.save('Trip_2-b')", "?save Trip_2-b"},
-                      server_save_case{"server.save(12)", "?save 12"},
-                      server_save_case{"server.save(string.rep('a', 64))", "?save aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
-                      server_save_case{"server.save('../x')", "", "invalid save name"},
-                      server_save_case{"server.save('..')", "", "invalid save name"},
-                      server_save_case{"server.save('a b')", "", "invalid save name"},
-                      server_save_case{"server.save('x ?kick 1')", "", "invalid save name"},
-                      server_save_case{"server.save('a/b')", "", "invalid save name"},
-                      server_save_case{"server.save('a\\\\b')", "", "invalid save name"},
-                      server_save_case{"server.save(string.rep('a', 65))", "", "invalid save name"},
-                      server_save_case{"server.save('a\\0b')", "", "invalid save name"},
-                      server_save_case{"server.save('\\xC3\\xA9')", "", "invalid save name"},
-                      server_save_case{"server.save('a', 'b')", "", "Wrong number of args"}));
+    ::testing::Values(
+        server_save_case{"server.save()", "?save"}, server_save_case{"server.save('')", "?save"},
+        server_save_case{"server.save(nil)", "?save"}, server_save_case{"server.save('trip')", "?save trip"},
+        server_save_case{"server.save('Trip_2-b')", "?save Trip_2-b"},
+        server_save_case{"server.save(12)", "?save 12"},
+        server_save_case{"server.save(string.rep('a', 64))",
+                         "?save aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+        server_save_case{"server.save('../x')", "", "invalid save name"},
+        server_save_case{"server.save('..')", "", "invalid save name"},
+        server_save_case{"server.save('a b')", "", "invalid save name"},
+        server_save_case{"server.save('x ?kick 1')", "", "invalid save name"},
+        server_save_case{"server.save('a/b')", "", "invalid save name"},
+        server_save_case{"server.save('a\\\\b')", "", "invalid save name"},
+        server_save_case{"server.save(string.rep('a', 65))", "", "invalid save name"},
+        server_save_case{"server.save('a\\0b')", "", "invalid save name"},
+        server_save_case{"server.save('\\xC3\\xA9')", "", "invalid save name"},
+        server_save_case{"server.save('a', 'b')", "", "Wrong number of args"}));
 
 TEST(ServerApiSave, NothingIsQueuedWithoutApplicationDataOperationsOrQueue)
 {

@@ -20,8 +20,9 @@ c_script_session_adapter::c_script_session_adapter(c_network_session& session,
 
 void c_script_session_adapter::send_chat(std::string_view sender, std::string_view text)
 {
-    m_session.for_each_joined_update([&](c_server_to_client_event_list& events)
-                                     { queue_event_chat_message(events, vx_string(sender), vx_string(text)); });
+    m_session.for_each_joined_update(
+        [&](c_server_to_client_event_list& events)
+        { queue_event_chat_message(events, vx_string(sender), vx_string(text)); });
 }
 
 std::uint32_t c_script_session_adapter::peer_count() const

@@ -12,7 +12,7 @@
 namespace
 {
 
-class command_listener final : public c_addon_notifications
+class custom_command_listener final : public c_addon_notifications
 {
 public:
     struct heard
@@ -42,24 +42,24 @@ public:
     std::vector<heard> commands;
 };
 
-struct command_case
+struct custom_command_case
 {
     const char* text;
     std::vector<std::string> words;
 };
 
-class ScriptCustomCommand : public ::testing::TestWithParam<command_case>
+class ScriptCustomCommand : public ::testing::TestWithParam<custom_command_case>
 {
 };
 
 TEST_P(ScriptCustomCommand, EveryWordBetweenBlanksAsFromPeerMinusOneWithRights)
 {
-    command_listener listener;
+    custom_command_listener listener;
     c_script_operators operators;
     operators.addons = &listener;
     operators.run_custom_command(vx_string(GetParam().text));
     ASSERT_EQ(listener.commands.size(), 1u);
-    const command_listener::heard& heard = listener.commands.front();
+    const custom_command_listener::heard& heard = listener.commands.front();
     EXPECT_EQ(heard.text, GetParam().text);
     EXPECT_EQ(heard.words, GetParam().words);
     EXPECT_EQ(heard.peer_id, 0xFFFF);
@@ -68,13 +68,14 @@ TEST_P(ScriptCustomCommand, EveryWordBetweenBlanksAsFromPeerMinusOneWithRights)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScriptCustomCommand,
-                         ::testing::Values(command_case{"?x  y", {"?x", "", "y"}}, command_case{"?go", {"?go"}},
-                                           command_case{"", {""}}, command_case{" a ", {"", "a", ""}},
-                                           command_case{"?t\tb", {"?t\tb"}}));
+                         ::testing::Values(custom_command_case{"?x  y", {"?x", "", "y"}},
+                                           custom_command_case{"?go", {"?go"}}, custom_command_case{"", {""}},
+                                           custom_command_case{" a ", {"", "a", ""}},
+                                           custom_command_case{"?t\tb", {"?t\tb"}}));
 
 TEST(ScriptCustomCommandLimits, LongTextsAreCutOnACharacterBoundaryAndNoAddonsHearNothing)
 {
-    command_listener listener;
+    custom_command_listener listener;
     c_script_operators operators;
     operators.run_custom_command(vx_string("?lost"));
     operators.addons = &listener;

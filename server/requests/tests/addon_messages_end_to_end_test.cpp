@@ -63,7 +63,8 @@ protected:
                                              greeter_start_limit);
         m_port = m_ports.port();
         ASSERT_TRUE(m_server->started());
-        ASSERT_TRUE(m_server->wait_for_output("Server created.\n", greeter_start_limit)) << m_server->output();
+        ASSERT_TRUE(m_server->wait_for_output("Server created.\n", greeter_start_limit))
+            << m_server->output();
     }
 
     void TearDown() override
@@ -93,7 +94,8 @@ protected:
             {
                 if (event->type_id != c_server_to_client_event_add_hud_notification::kind_id)
                     continue;
-                const auto& notice = static_cast<const c_server_to_client_event_add_hud_notification&>(*event);
+                const auto& notice =
+                    static_cast<const c_server_to_client_event_add_hud_notification&>(*event);
                 found.push_back(std::string(notice.title.view()) + ": " + std::string(notice.text.view()));
             }
         }
@@ -121,8 +123,9 @@ TEST_F(ServerAddonMessages, GreetsAJoiningPlayerSavesUnderItsNameAndRefusesAPath
 {
     client.join_when_admitted(true);
     ASSERT_TRUE(client.connect(m_port, "Walker", "Harbour"));
-    ASSERT_TRUE(client.pump_until([&] { return server_test::chat_count(client, "[Greeter]: welcome Walker") == 1; },
-                                  greeter_answer_limit))
+    ASSERT_TRUE(
+        client.pump_until([&] { return server_test::chat_count(client, "[Greeter]: welcome Walker") == 1; },
+                          greeter_answer_limit))
         << m_server->output();
     ASSERT_TRUE(client.pump_until([&] { return !notifications().empty(); }, greeter_answer_limit));
     EXPECT_EQ(notifications(), std::vector<std::string>{"Welcome: to the harbour"});

@@ -2,6 +2,7 @@
 // events reach, the session's administration with its rules, and the server's own requests; each
 // through a script's `server` table where a script is what calls it.
 
+#include "game/settings/c_application_data.h"
 #include "net/messages/client_to_server_requests.h"
 #include "scripting/c_playlist_lua_script.h"
 #include "scripting/operators/c_script_operators_silent.h"
@@ -104,7 +105,7 @@ TEST_F(ScriptSessionAdapter, ListsEveryRecordWithItsFields)
             EXPECT_EQ(peer.character, nullptr);
         }
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"0 host 0 joined", "1 Bob 2001 joined object 41",
+    EXPECT_EQ(seen, (std::vector<std::string>{"0 unnamed client 0 joined", "1 Bob 2001 joined object 41",
                                               "2 Ann 2002 admin joined", "3 Pat 2003"}));
     session.find_connection(1)->character = nullptr;
 }
@@ -113,14 +114,15 @@ TEST_F(ScriptSessionAdapter, ScriptEventsReachTheJoinedPeersUpdates)
 {
     EXPECT_EQ(run("server.announce('greeter', 'hello', 65537)"), "");
     EXPECT_EQ(run("server.notify(-1, 'title', 'text', 1)"), "");
-    EXPECT_EQ(run("assert(server.setPlayerPos(2, matrix.translation(5, 6, 7)) == true)"), "");
-    EXPECT_EQ(run("assert(server.setPlayerPos(3, matrix.translation(5, 6, 7)) == false)"), "");
+    EXPECT_EQ(run("if not (server.setPlayerPos(2, matrix.translation(5, 6, 7)) == true) then failed() end"), "");
+    EXPECT_EQ(run("if not (server.setPlayerPos(3, matrix.translation(5, 6, 7)) == false) then failed() end"), "");
     EXPECT_EQ(event_types(0), (std::vector<std::uint32_t>{120, 82, 82}));
     EXPECT_EQ(event_types(1), (std::vector<std::uint32_t>{1, 120, 82, 82}));
     EXPECT_EQ(event_types(2), (std::vector<std::uint32_t>{120, 82, 82}));
     // The loading peer has no update, and the listing still holds it.
-    EXPECT_EQ(run("local p = server.getPlayers() assert(#p == 4 and p[4].id == 3 and p[4].name == 'Pat')"), "");
-    EXPECT_EQ(run("assert(server.getPlayerName(3) == 'Pat')"), "");
+    EXPECT_EQ(run("local p = server.getPlayers() if not (#p == 4 and p[4].id == 3 and p[4].name == 'Pat') then failed() end"),
+              "");
+    EXPECT_EQ(run("if not (server.getPlayerName(3) == 'Pat') then failed() end"), "");
 }
 
 TEST_F(ScriptSessionAdapter, AdministrationKeepsTheSessionsRulesAndWritesALinePerCall)
@@ -137,10 +139,14 @@ TEST_F(ScriptSessionAdapter, AdministrationKeepsTheSessionsRulesAndWritesALinePe
     EXPECT_EQ(session.find_connection(1)->authorised_flag, 0);
     EXPECT_EQ(session.find_connection(0)->admin_flag, 0);
     const std::string& text = log.text();
-    EXPECT_NE(text.find("Add-on \"data/missions/warden\" server.kickPlayer: peer 0 \"host\""), std::string::npos);
-    EXPECT_NE(text.find("Add-on \"data/missions/warden\" server.kickPlayer: peer 1 \"Bob\""), std::string::npos);
-    EXPECT_NE(text.find("Add-on \"data/missions/warden\" server.banPlayer: peer 2 \"Ann\""), std::string::npos);
-    EXPECT_NE(text.find("Add-on \"data/missions/warden\" server.addAdmin: peer 0 \"host\""), std::string::npos);
+    EXPECT_NE(text.find("Add-on \"data/missions/warden\" server.kickPlayer: peer 0 \"unnamed client\""),
+              std::string::npos);
+    EXPECT_NE(text.find("Add-on \"data/missions/warden\" server.kickPlayer: peer 1 \"Bob\""),
+              std::string::npos);
+    EXPECT_NE(text.find("Add-on \"data/missions/warden\" server.banPlayer: peer 2 \"Ann\""),
+              std::string::npos);
+    EXPECT_NE(text.find("Add-on \"data/missions/warden\" server.addAdmin: peer 0 \"unnamed client\""),
+              std::string::npos);
 }
 
 TEST_F(ScriptSessionAdapter, SaveQueuesTheServersOwnChatLine)
