@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -127,8 +128,14 @@ TEST_F(ServerAddonMessages, GreetsAJoiningPlayerSavesUnderItsNameAndRefusesAPath
         client.pump_until([&] { return server_test::chat_count(client, "[Greeter]: welcome Walker") == 1; },
                           greeter_answer_limit))
         << m_server->output();
-    ASSERT_TRUE(client.pump_until([&] { return !notifications().empty(); }, greeter_answer_limit));
-    EXPECT_EQ(notifications(), std::vector<std::string>{"Welcome: to the harbour"});
+    // The session's own "Joined" notice comes too; the add-on's reaches this player once.
+    const auto welcomed = [&]
+    {
+        const std::vector<std::string> found = notifications();
+        return std::count(found.begin(), found.end(), "Welcome: to the harbour");
+    };
+    ASSERT_TRUE(client.pump_until([&] { return welcomed() > 0; }, greeter_answer_limit));
+    EXPECT_EQ(welcomed(), 1);
     EXPECT_EQ(server_test::chat_count(client, "[Greeter]: where Walker true true 1.0"), 1u);
 
     // The refused name reaches chat as the add-on's error, and nothing is written outside "saves/".

@@ -114,13 +114,16 @@ TEST_F(ScriptSessionAdapter, ScriptEventsReachTheJoinedPeersUpdates)
 {
     EXPECT_EQ(run("server.announce('greeter', 'hello', 65537)"), "");
     EXPECT_EQ(run("server.notify(-1, 'title', 'text', 1)"), "");
-    EXPECT_EQ(run("if not (server.setPlayerPos(2, matrix.translation(5, 6, 7)) == true) then failed() end"), "");
-    EXPECT_EQ(run("if not (server.setPlayerPos(3, matrix.translation(5, 6, 7)) == false) then failed() end"), "");
+    EXPECT_EQ(run("if not (server.setPlayerPos(2, matrix.translation(5, 6, 7)) == true) then failed() end"),
+              "");
+    EXPECT_EQ(run("if not (server.setPlayerPos(3, matrix.translation(5, 6, 7)) == false) then failed() end"),
+              "");
     EXPECT_EQ(event_types(0), (std::vector<std::uint32_t>{120, 82, 82}));
     EXPECT_EQ(event_types(1), (std::vector<std::uint32_t>{1, 120, 82, 82}));
     EXPECT_EQ(event_types(2), (std::vector<std::uint32_t>{120, 82, 82}));
     // The loading peer has no update, and the listing still holds it.
-    EXPECT_EQ(run("local p = server.getPlayers() if not (#p == 4 and p[4].id == 3 and p[4].name == 'Pat') then failed() end"),
+    EXPECT_EQ(run("local p = server.getPlayers() if not (#p == 4 and p[4].id == 3 and p[4].name == 'Pat') "
+                  "then failed() end"),
               "");
     EXPECT_EQ(run("if not (server.getPlayerName(3) == 'Pat') then failed() end"), "");
 }
