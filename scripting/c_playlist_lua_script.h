@@ -55,6 +55,9 @@ struct script_host_record
     // Null until the script operations exist.
     c_script_operators_base* operations = nullptr;
     vx_fair_mutex* file_lock = nullptr;
+    // The scripts' view of the session (peers, administration, the server's own requests); null
+    // without one.
+    script_chat_sink* session = nullptr;
     vx_string path;
     std::int32_t store = 4;
     // The peer of the latest custom command (65535: none); -1 before the first.

@@ -24,7 +24,8 @@ struct addon_script_context
     c_script_operators_base* operations = nullptr;
     // Console lines; null: none.
     rate_limited_log* log = nullptr;
-    // Error reports; null: none.
+    // Error reports, and the session the started scripts' API reaches; null: none. A started
+    // script keeps it, so it outlives the scripts.
     script_chat_sink* chat = nullptr;
 };
 

@@ -1,18 +1,24 @@
 #pragma once
 // c_script_operators: the world's implementation of the script operations. It holds nothing of
-// its own beyond the tutorial flag and two pointers, filled when the session starts; every
-// operation looks things up in the world and changes them there. The game logic owns it for its
-// whole life.
+// its own beyond a few pointers, filled when the session starts; every operation looks things up
+// in the world and changes them there. The game logic owns it for its whole life.
 //
 // The bodies are split by domain (c_script_operators_<domain>.cpp). Where a domain is not built
 // yet its operations do nothing and give their not-found value.
 
 #include "scripting/operators/c_script_operators_base.h"
 
+#include <cstddef>
 #include <cstdint>
 
+class c_addon_notifications;
 class c_resource_manager_deferred;
 class c_scene;
+
+// The longest command text run_custom_command hands the add-ons, in bytes (cut on a UTF-8
+// boundary), and the peer id it names: -1 in 16 bits.
+inline constexpr std::size_t custom_command_max_bytes = 4096;
+inline constexpr std::uint16_t custom_command_peer_id = 0xFFFF;
 
 class c_script_operators final : public c_script_operators_base
 {
@@ -22,13 +28,13 @@ public:
     c_script_operators& operator=(const c_script_operators&) = delete;
     ~c_script_operators() = default;
 
-    // Read and written by the API's tutorial functions only.
-    std::uint8_t is_tutorial = 0;
     // The running game's world; null until the session starts.
     c_scene* world = nullptr;
     // The deferred render-resource manager of the session (ropes make and release theirs through
     // it); null until the session starts.
     c_resource_manager_deferred* resource_manager = nullptr;
+    // The add-ons that hear of the world's custom commands; null until the session starts.
+    c_addon_notifications* addons = nullptr;
 
     std::uint32_t next_map_id() override;
     void run_custom_command(const vx_string& command) override;

@@ -4,9 +4,14 @@
 #include "scripting/operations/c_script_operators.h"
 #include "scripting/operators/c_script_operators_silent.h"
 
+#include "game/application/c_addon_notifications.h"
+#include "scripting/addon_files.h"
 #include "world/scene/c_scene.h"
 
 #include <lua.hpp>
+
+#include <string_view>
+#include <vector>
 
 std::uint32_t c_script_operators::next_map_id()
 {
@@ -15,7 +20,27 @@ std::uint32_t c_script_operators::next_map_id()
     return ++world->script_ui_id_counter;
 }
 
-void c_script_operators::run_custom_command(const vx_string& /*command*/) {}
+void c_script_operators::run_custom_command(const vx_string& command)
+{
+    if (addons == nullptr)
+        return;
+    // The server's own command: every word, empty ones between two blanks included, as from
+    // peer -1 with admin and auth rights. One call puts at most custom_command_max_bytes on the
+    // add-ons.
+    const vx_string text(addon_cut_utf8(command.view(), custom_command_max_bytes));
+    const std::string_view line = text.view();
+    std::vector<std::string_view> words;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= line.size(); ++i)
+    {
+        if (i == line.size() || line[i] == ' ')
+        {
+            words.push_back(line.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    addons->on_custom_command(text, words, custom_command_peer_id, true, true);
+}
 
 void c_script_operators::set_currency(std::int32_t /*amount*/) {}
 

@@ -313,6 +313,9 @@ public:
                                          const vx_ring_array<vx_string>& required_tags,
                                          const vx_ring_array<vx_string>& excluded_tags) = 0;
 
+    // The tutorial flag; read and written by the API's tutorial functions only.
+    std::uint8_t is_tutorial = 0;
+
 protected:
     c_script_operators_base() = default;
     c_script_operators_base(const c_script_operators_base&) = default;

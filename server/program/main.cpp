@@ -10,6 +10,7 @@
 #include "server/requests/c_vehicle_requests.h"
 #include "server/session/c_logic_peer_session_adapter.h"
 #include "server/session/c_scene_peer_session_adapter.h"
+#include "server/session/c_script_session_adapter.h"
 #include "server/session/c_session_hooks_adapter.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "world/scene/c_scene_server_hooks.h"
@@ -162,6 +163,8 @@ int main(int argc, char** argv)
     // What the event application needs of the parts made by the first factory.
     c_logic_state_provider* states = nullptr;
     std::shared_ptr<c_scene_peer_session_adapter> peers;
+    // The add-on scripts' view of the session; it outlives the world and its scripts.
+    std::shared_ptr<c_script_session_adapter> script_session;
     return server_main(
         argc, argv,
         [&states, &peers](c_application_state_game_parts& parts, c_server_config& config, vx_log_output& log)
@@ -182,12 +185,16 @@ int main(int argc, char** argv)
             parts.session = std::move(session);
             parts.scene = std::move(world);
         },
-        [&states, &peers](c_session_hooks& session, c_application_state_game& state, vx_fair_mutex& file_lock)
+        [&states, &peers, &script_session](c_session_hooks& session, c_application_state_game& state,
+                                           vx_fair_mutex& file_lock)
         {
             if (states != nullptr)
                 states->bind_upload_addons(state.addons());
             // The parts factory above made the session and the world.
             c_scene& scene = static_cast<c_scene_server_hooks&>(state.scene()).scene();
+            script_session = std::make_shared<c_script_session_adapter>(
+                static_cast<c_session_hooks_adapter&>(session).session(), &state.outgoing_requests);
+            scene.script_session = script_session.get();
             auto events = std::make_shared<c_server_event_application>(
                 state, static_cast<c_session_hooks_adapter&>(session).session(), *states, scene, peers);
             state.set_event_application([events](vx_platform* platform, c_application_data* application,

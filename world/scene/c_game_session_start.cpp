@@ -143,7 +143,7 @@ e_session_start_result start_session(c_save_supervisor_context& context, c_save_
     rate_limited_log* const addon_log = addon_lines ? &*addon_lines : nullptr;
     const addon_load_context addon_files{context.file_lock, addon_log};
     const addon_script_context addon_scripts{context.file_lock, &application, scene.script_operators,
-                                             addon_log, nullptr};
+                                             addon_log, scene.script_session};
     if (loaded && settings.authority)
     {
         // The add-ons of the world's active paths; its scripts came with the scene.

@@ -290,7 +290,7 @@ void c_save_supervisor::complete(c_save_supervisor_context& context)
         const addon_load_context load{context.file_lock, lines ? &*lines : nullptr};
         scene.playlists.build_from_paths(load, scene.game_data.active_playlists);
         const addon_script_context scripts{context.file_lock, &context.application, scene.script_operators,
-                                           lines ? &*lines : nullptr, nullptr};
+                                           lines ? &*lines : nullptr, scene.script_session};
         scene.scripts.reload_all(scripts, saved_name);
     }
     if (!work.copy)

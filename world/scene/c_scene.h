@@ -94,6 +94,7 @@ class c_scene_peer;
 class c_scene_peer_session;
 class c_scene_script_operations;
 class c_script_operators_base;
+class script_chat_sink;
 class c_research_listener;
 
 // The arguments of one world tick, filled by the game logic.
@@ -319,6 +320,9 @@ public:
     // The game logic's script operations, handed to every script the world starts; null until
     // the session starts.
     c_script_operators_base* script_operators = nullptr;
+    // The scripts' view of the session, handed to every script the world starts and taking their
+    // error reports; null without one. It outlives the world.
+    script_chat_sink* script_session = nullptr;
     std::uint32_t script_ui_id_counter = 0;
     test_location_record test_location;
     sun_moon_record sun_moon;

@@ -64,6 +64,8 @@ c_logic_state_provider::make_state(e_game_state_index index, c_resource_manager_
         parts.log = &m_log;
         auto state = std::make_unique<c_game_state_simulation>(&deferred_events_b, nullptr, std::move(parts));
         m_simulation = state.get();
+        // The scripts' custom commands reach the add-ons.
+        m_simulation->logic().script_operators.addons = m_upload_addons;
         return state;
     }
     case e_game_state_index::spawning:

@@ -63,6 +63,8 @@ public:
     void bind_upload_addons(c_addon_notifications& addons)
     {
         m_upload_addons = &addons;
+        if (m_simulation != nullptr)
+            m_simulation->logic().script_operators.addons = &addons;
         if (m_request_work)
             m_request_work->set_addons(&addons);
         bind_request_work_links();
