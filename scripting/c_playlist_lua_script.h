@@ -55,6 +55,8 @@ struct script_host_record
     // Null until the script operations exist.
     c_script_operators_base* operations = nullptr;
     vx_fair_mutex* file_lock = nullptr;
+    // The joined peers that the API's events reach; null: none.
+    script_chat_sink* peers = nullptr;
     vx_string path;
     std::int32_t store = 4;
     // The peer of the latest custom command (65535: none); -1 before the first.

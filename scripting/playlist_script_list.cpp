@@ -41,6 +41,7 @@ void playlist_script_list::start_script(const addon_script_context& context, pla
     script.host.host.application = context.application;
     script.host.host.operations = context.operations;
     script.host.host.file_lock = &context.file_lock;
+    script.host.host.peers = peers;
     script.host.host.path = script.path;
     script.host.host.store = script.store;
     script.host.host.script_count = static_cast<std::int32_t>(scripts.size());
@@ -96,6 +97,7 @@ void playlist_script_list::tick_scripts(const addon_script_context& context, std
     for (vx_owned_ptr<playlist_script>& script : scripts)
     {
         c_playlist_lua_script& host = script->host;
+        host.host.peers = peers;
         host.in_tick = true;
         const std::uint64_t start = time_now_ns();
         host.on_tick(context.chat, context.log, clock_rate);

@@ -59,6 +59,8 @@ public:
 
     vx_ring_array<vx_owned_ptr<playlist_script>> scripts;
     std::uint32_t next_script_id = 0;
+    // The joined peers every script's API reaches; set by the world's owner, kept for the session.
+    script_chat_sink* peers = nullptr;
 
     [[nodiscard]] lua_memory_pool& pool() { return m_pool; }
 };

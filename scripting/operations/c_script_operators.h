@@ -13,6 +13,7 @@
 
 class c_resource_manager_deferred;
 class c_scene;
+class c_scene_peer_session;
 
 class c_script_operators final : public c_script_operators_base
 {
@@ -29,6 +30,8 @@ public:
     // The deferred render-resource manager of the session (ropes make and release theirs through
     // it); null until the session starts.
     c_resource_manager_deferred* resource_manager = nullptr;
+    // The peers whose updates the operations' events go to; null: nobody is sent anything.
+    c_scene_peer_session* session = nullptr;
 
     std::uint32_t next_map_id() override;
     void run_custom_command(const vx_string& command) override;
