@@ -38,6 +38,9 @@ struct script_peer
     const c_live_character* character = nullptr;
 };
 
+// Fills one peer's share of the events; called once for each peer reached.
+using script_event_maker = std::function<void(c_server_to_client_event_list& events)>;
+
 class script_chat_sink
 {
 public:
@@ -69,4 +72,16 @@ public:
     // The outgoing request queue of the server's own player, worked off by the request handler
     // like its other requests; null when there is none.
     [[nodiscard]] virtual c_client_to_server_request_queue* own_requests() { return nullptr; }
+
+    // The events `make` puts in a list go to the update of every joined peer with an update this
+    // tick (peer 0 included) whose id is `peer_id`; 65535 reaches every one.
+    virtual void send_events(std::uint16_t peer_id, const script_event_maker& make)
+    {
+        visit_joined_updates(
+            [&](std::uint16_t id, c_server_to_client_event_list& events)
+            {
+                if (peer_id == 0xFFFF || id == peer_id)
+                    make(events);
+            });
+    }
 };

@@ -31,40 +31,18 @@ constexpr std::int32_t event_ray_mask = 255;
 } // namespace
 
 c_logic_scene_world::c_logic_scene_world(c_scene& scene, c_scene_peer_session* session)
-    : m_scene(scene), m_session(session), m_ai_world(scene), m_attachments(scene)
+    : m_scene(scene), m_session(session), m_script_peers(session), m_ai_world(scene), m_attachments(scene)
 {
 }
 
-namespace
+c_logic_scene_world::~c_logic_scene_world()
 {
-
-// A script's error report reaches the update of every joined peer of this tick.
-class scene_script_chat final : public script_chat_sink
-{
-public:
-    explicit scene_script_chat(c_scene_peer_session* session) : m_session(session) {}
-
-    void send_chat(std::string_view sender, std::string_view text) override
+    for (vx_owned_ptr<playlist_script>& script : m_scene.scripts.scripts)
     {
-        if (m_session == nullptr)
-            return;
-        for (std::uint32_t i = 0; i < m_session->peer_count(); ++i)
-        {
-            c_scene_peer& peer = m_session->peer_at(i);
-            if (!peer.is_joined() || !peer.has_update())
-                continue;
-            c_server_to_client_event_list made;
-            queue_event_chat_message(made, vx_string(sender), vx_string(text));
-            for (vx_owned_ptr<c_server_to_client_event>& event : made)
-                peer.append_update_event(std::move(event));
-        }
+        if (script->host.host.session == &m_script_peers)
+            script->host.host.session = nullptr;
     }
-
-private:
-    c_scene_peer_session* m_session;
-};
-
-} // namespace
+}
 
 void c_logic_scene_world::run_scripts()
 {
@@ -77,9 +55,8 @@ void c_logic_scene_world::run_scripts()
         m_scene.playlists.tick(addon_load_context{*m_scene.tile_file_lock, log});
     if (m_scene.scripts.scripts.empty() || m_scene.tile_file_lock == nullptr)
         return;
-    scene_script_chat chat(m_session);
     const addon_script_context context{*m_scene.tile_file_lock, nullptr, m_scene.script_operators, log,
-                                       m_scene.script_session != nullptr ? m_scene.script_session : &chat};
+                                       m_scene.script_session != nullptr ? m_scene.script_session : &m_script_peers};
     const std::int64_t rate = m_scene.script_operators != nullptr ? m_scene.script_operators->get_clock_rate()
                               : m_scene.clock.fast_forward != 0   ? c_world_clock::fast_forward_rate
                                                                   : 1;

@@ -13,6 +13,7 @@
 #include "world/characters/c_live_character.h"
 #include "world/scene/c_scene_character_attachments.h"
 #include "world/scene/c_vehicle_local_container.h"
+#include "world/scene/scene_script_peers.h"
 
 class c_scene_vehicle_component_seat;
 
@@ -46,6 +47,13 @@ class c_logic_scene_world final : public c_logic_world, public c_logic_motion_vi
 public:
     // The session, when given, receives the world tick's events.
     c_logic_scene_world(c_scene& scene, c_scene_peer_session* session);
+    c_logic_scene_world(const c_logic_scene_world&) = delete;
+    c_logic_scene_world& operator=(const c_logic_scene_world&) = delete;
+    // The scripts no longer reach the players through it.
+    ~c_logic_scene_world();
+
+    // The scripts' chat and events to the players when the scene has no session view of its own.
+    [[nodiscard]] script_chat_sink& script_peers() { return m_script_peers; }
 
     // The add-on scripts' onTick step (the lists are empty on a client); errors go to the chat of
     // every joined peer. Also loads the add-ons' pending paths.
@@ -225,6 +233,8 @@ private:
     c_scene_peer_session* m_session;
     // The add-on scripts' console lines, over the scene's log once it has one.
     std::optional<rate_limited_log> m_script_log;
+    // The scripts' chat and events to the players, for the whole session.
+    scene_script_peers m_script_peers;
     scene_ai_world m_ai_world;
     c_live_character m_no_character;
     c_scene_character_attachments m_attachments;

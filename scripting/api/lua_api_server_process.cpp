@@ -7,6 +7,7 @@
 #include "net/messages/client_to_server_requests.h"
 #include "scripting/api/lua_api_conventions.h"
 #include "scripting/api/lua_api_server.h"
+#include "scripting/api/lua_api_server_map.h"
 #include "scripting/c_playlist_lua_script.h"
 #include "scripting/operators/c_script_operators_base.h"
 #include "scripting/script_chat_sink.h"
@@ -127,6 +128,6 @@ void lua_api_register_server(lua_State* state, script_host_record* host)
         lua_pushlightuserdata(state, host);
         luaL_setfuncs(state, functions, 1);
     }
-    // The map functions register here as well once they exist.
+    register_lua_api_server_map(state, host);
     lua_setglobal(state, "server");
 }

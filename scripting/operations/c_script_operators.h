@@ -14,6 +14,7 @@
 class c_addon_notifications;
 class c_resource_manager_deferred;
 class c_scene;
+class c_scene_peer_session;
 
 // The longest command text run_custom_command hands the add-ons, in bytes (cut on a UTF-8
 // boundary), and the peer id it names: -1 in 16 bits.
@@ -35,6 +36,8 @@ public:
     c_resource_manager_deferred* resource_manager = nullptr;
     // The add-ons that hear of the world's custom commands; null until the session starts.
     c_addon_notifications* addons = nullptr;
+    // The peers whose updates the operations' events go to; null: nobody is sent anything.
+    c_scene_peer_session* session = nullptr;
 
     std::uint32_t next_map_id() override;
     void run_custom_command(const vx_string& command) override;

@@ -3,7 +3,13 @@
 
 #include "scripting/operations/c_script_operators.h"
 
+#include "scripting/addon_files.h"
+#include "scripting/c_playlist.h"
+#include "world/scene/c_scene.h"
+
 #include <lua.hpp>
+
+#include <string_view>
 
 void c_script_operators::push_zones_with_tags(lua_State* state, const vx_string& /*tags*/)
 {
@@ -83,9 +89,21 @@ void c_script_operators::notify_addon_component_spawned(
 {
 }
 
-vx_string c_script_operators::get_addon_path(const vx_string& /*folder_name*/, bool /*is_rom*/)
+vx_string c_script_operators::get_addon_path(const vx_string& folder_name, bool is_rom)
 {
-    return vx_string("none");
+    // Every loaded add-on, so one without a script is found too; the last match wins.
+    vx_string result("none");
+    if (world == nullptr)
+        return result;
+    for (const vx_owned_ptr<c_playlist>& playlist : world->playlists.playlists)
+    {
+        const std::string_view path = playlist->folder_path.view();
+        const std::size_t slash = path.rfind('/');
+        const std::string_view folder = slash == std::string_view::npos ? path : path.substr(slash + 1);
+        if ((playlist->file_store == 1) == is_rom && folder == folder_name.view())
+            result = addon_resolved_path(playlist->file_store, playlist->folder_path);
+    }
+    return result;
 }
 
 std::int32_t c_script_operators::find_addon_by_name(vx_string /*name*/)

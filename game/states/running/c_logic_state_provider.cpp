@@ -63,6 +63,8 @@ c_logic_state_provider::make_state(e_game_state_index index, c_resource_manager_
         parts.save_chat = m_save_chat.get();
         parts.log = &m_log;
         auto state = std::make_unique<c_game_state_simulation>(&deferred_events_b, nullptr, std::move(parts));
+        // The script operations' events reach the peers of the session.
+        state->logic().script_operators.session = m_scene_peers.get();
         m_simulation = state.get();
         // The scripts' custom commands reach the add-ons.
         m_simulation->logic().script_operators.addons = m_upload_addons;
