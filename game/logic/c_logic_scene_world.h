@@ -46,9 +46,12 @@ class c_logic_scene_world final : public c_logic_world, public c_logic_motion_vi
 public:
     // The session, when given, receives the world tick's events.
     c_logic_scene_world(c_scene& scene, c_scene_peer_session* session);
+    // The scripts stop writing to this world's log.
+    ~c_logic_scene_world();
 
-    // The add-on scripts' onTick step (the lists are empty on a client); errors go to the chat of
-    // every joined peer. Also loads the add-ons' pending paths.
+    // The add-on scripts' phase: held-back events, onTick, HTTP, component actions (the lists are
+    // empty on a client); errors go to the chat of every joined peer. Also loads the add-ons'
+    // pending paths.
     void run_scripts() override;
     [[nodiscard]] bool physics_step_pending() override;
     std::optional<std::uint64_t> wait_physics_step() override;
