@@ -128,10 +128,12 @@ public:
     void on_vehicle_unload(std::uint32_t vehicle_id);
     void on_vehicle_teleport(std::uint32_t vehicle_id, std::int32_t peer_id, const vx_vec3d& position);
     void on_vehicle_despawn(std::uint32_t vehicle_id, std::int32_t peer_id);
-    void on_vehicle_damaged(std::uint32_t vehicle_id, float damage, const vx_vec3i& voxel, std::int32_t body_id);
+    void on_vehicle_damaged(std::uint32_t vehicle_id, float damage, const vx_vec3i& voxel,
+                            std::int32_t body_id);
     void on_object_load(std::uint32_t object_id);
     void on_object_unload(std::uint32_t object_id);
-    void on_button_press(std::uint32_t vehicle_id, std::int32_t peer_id, const vx_string& button, bool is_pressed);
+    void on_button_press(std::uint32_t vehicle_id, std::int32_t peer_id, const vx_string& button,
+                         bool is_pressed);
     void on_spawn_addon_component(std::uint32_t id, const vx_string& display_name, const vx_string& type_name,
                                   std::int32_t addon_index);
     void on_fire_extinguished(const vx_vec3d& position);

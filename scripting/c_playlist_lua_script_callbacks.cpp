@@ -66,7 +66,8 @@ script_value_list callback_player_shape(std::uint64_t steam_id, const vx_string&
 // (peer or object id, vehicle id, seat name)
 script_value_list callback_seat_shape(std::int64_t who, std::int32_t vehicle_id, const vx_string& seat)
 {
-    return callback_arguments(callback_integer(who), callback_integer(vehicle_id), script_value::of_text(seat));
+    return callback_arguments(callback_integer(who), callback_integer(vehicle_id),
+                              script_value::of_text(seat));
 }
 
 // (one id)
@@ -84,8 +85,8 @@ script_value_list callback_item_shape(std::uint32_t character_id, std::uint32_t 
 // (objective id, x, y, z)
 script_value_list callback_objective_shape(std::uint32_t objective_id, const vx_vec3d& position)
 {
-    return callback_arguments(callback_id(objective_id), callback_number(position.x), callback_number(position.y),
-                              callback_number(position.z));
+    return callback_arguments(callback_id(objective_id), callback_number(position.x),
+                              callback_number(position.y), callback_number(position.z));
 }
 
 // (transform, magnitude)
@@ -106,20 +107,20 @@ void c_playlist_lua_script::on_destroy()
     (void)call_callback("onDestroy", {});
 }
 
-void c_playlist_lua_script::on_player_join(std::uint64_t steam_id, const vx_string& name, std::uint16_t peer_id,
-                                           bool is_admin, bool is_auth)
+void c_playlist_lua_script::on_player_join(std::uint64_t steam_id, const vx_string& name,
+                                           std::uint16_t peer_id, bool is_admin, bool is_auth)
 {
     (void)call_callback("onPlayerJoin", callback_player_shape(steam_id, name, peer_id, is_admin, is_auth));
 }
 
-void c_playlist_lua_script::on_player_leave(std::uint64_t steam_id, const vx_string& name, std::uint16_t peer_id,
-                                            bool is_admin, bool is_auth)
+void c_playlist_lua_script::on_player_leave(std::uint64_t steam_id, const vx_string& name,
+                                            std::uint16_t peer_id, bool is_admin, bool is_auth)
 {
     (void)call_callback("onPlayerLeave", callback_player_shape(steam_id, name, peer_id, is_admin, is_auth));
 }
 
-void c_playlist_lua_script::on_player_die(std::uint64_t steam_id, const vx_string& name, std::uint16_t peer_id,
-                                          bool is_admin, bool is_auth)
+void c_playlist_lua_script::on_player_die(std::uint64_t steam_id, const vx_string& name,
+                                          std::uint16_t peer_id, bool is_admin, bool is_auth)
 {
     (void)call_callback("onPlayerDie", callback_player_shape(steam_id, name, peer_id, is_admin, is_auth));
 }
@@ -132,8 +133,9 @@ void c_playlist_lua_script::on_player_respawn(std::uint16_t peer_id)
 void c_playlist_lua_script::on_chat_message(std::uint16_t peer_id, const vx_string& sender,
                                             const vx_string& message)
 {
-    (void)call_callback("onChatMessage", callback_arguments(callback_integer(peer_id), script_value::of_text(sender),
-                                                            script_value::of_text(message)));
+    (void)call_callback("onChatMessage",
+                        callback_arguments(callback_integer(peer_id), script_value::of_text(sender),
+                                           script_value::of_text(message)));
 }
 
 void c_playlist_lua_script::on_custom_command(const vx_string& message, std::uint16_t peer_id, bool is_admin,
@@ -157,7 +159,8 @@ void c_playlist_lua_script::on_toggle_map(std::uint16_t peer_id, bool is_open)
                         callback_arguments(callback_integer(peer_id), script_value::of_boolean(is_open)));
 }
 
-void c_playlist_lua_script::on_player_sit(std::uint16_t peer_id, std::int32_t vehicle_id, const vx_string& seat)
+void c_playlist_lua_script::on_player_sit(std::uint16_t peer_id, std::int32_t vehicle_id,
+                                          const vx_string& seat)
 {
     (void)call_callback("onPlayerSit", callback_seat_shape(peer_id, vehicle_id, seat));
 }
@@ -174,7 +177,8 @@ void c_playlist_lua_script::on_creature_sit(std::uint32_t object_id, std::int32_
     (void)call_callback("onCreatureSit", callback_seat_shape(object_id, vehicle_id, seat));
 }
 
-void c_playlist_lua_script::on_player_unsit(std::uint16_t peer_id, std::int32_t vehicle_id, const vx_string& seat)
+void c_playlist_lua_script::on_player_unsit(std::uint16_t peer_id, std::int32_t vehicle_id,
+                                            const vx_string& seat)
 {
     (void)call_callback("onPlayerUnsit", callback_seat_shape(peer_id, vehicle_id, seat));
 }
@@ -193,7 +197,8 @@ void c_playlist_lua_script::on_creature_unsit(std::uint32_t object_id, std::int3
 
 void c_playlist_lua_script::on_character_pickup(std::uint32_t carrier_id, std::uint32_t carried_id)
 {
-    (void)call_callback("onCharacterPickup", callback_arguments(callback_id(carrier_id), callback_id(carried_id)));
+    (void)call_callback("onCharacterPickup",
+                        callback_arguments(callback_id(carrier_id), callback_id(carried_id)));
 }
 
 void c_playlist_lua_script::on_creature_pickup(std::uint32_t carrier_id, std::uint32_t creature_id,
@@ -267,12 +272,13 @@ void c_playlist_lua_script::on_object_unload(std::uint32_t object_id)
     (void)call_callback("onObjectUnload", callback_id_shape(object_id));
 }
 
-void c_playlist_lua_script::on_button_press(std::uint32_t vehicle_id, std::int32_t peer_id, const vx_string& button,
-                                            bool is_pressed)
+void c_playlist_lua_script::on_button_press(std::uint32_t vehicle_id, std::int32_t peer_id,
+                                            const vx_string& button, bool is_pressed)
 {
     (void)call_callback("onButtonPress",
                         callback_arguments(callback_id(vehicle_id), callback_peer_or_none(peer_id),
-                                           script_value::of_text(button), script_value::of_boolean(is_pressed)));
+                                           script_value::of_text(button),
+                                           script_value::of_boolean(is_pressed)));
 }
 
 void c_playlist_lua_script::on_spawn_addon_component(std::uint32_t id, const vx_string& display_name,
@@ -303,9 +309,9 @@ void c_playlist_lua_script::on_forest_fire_extinguished(std::uint32_t objective_
 void c_playlist_lua_script::on_oil_spill(std::int32_t tile_x, std::int32_t tile_y, float change, float amount,
                                          std::int32_t vehicle_id)
 {
-    (void)call_callback("onOilSpill",
-                        callback_arguments(callback_number(tile_x), callback_number(tile_y), callback_number(change),
-                                           callback_number(amount), callback_integer(vehicle_id)));
+    (void)call_callback("onOilSpill", callback_arguments(callback_number(tile_x), callback_number(tile_y),
+                                                         callback_number(change), callback_number(amount),
+                                                         callback_integer(vehicle_id)));
 }
 
 void c_playlist_lua_script::on_tsunami(const vx_mat4d& transform, float magnitude)
@@ -335,6 +341,7 @@ void c_playlist_lua_script::on_volcano(const vx_mat4d& transform)
 
 void c_playlist_lua_script::on_http_reply(std::int32_t port, const vx_string& request, const vx_string& reply)
 {
-    (void)call_callback("httpReply", callback_arguments(callback_integer(port), script_value::of_text(request),
-                                                        script_value::of_text(reply)));
+    (void)call_callback("httpReply",
+                        callback_arguments(callback_integer(port), script_value::of_text(request),
+                                           script_value::of_text(reply)));
 }

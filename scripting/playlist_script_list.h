@@ -3,9 +3,9 @@
 // is its script index. Every Lua state is used on the tick thread only.
 
 #include "engine/core/vx_owned_ptr.h"
-#include "game/application/c_addon_notifications.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
+#include "game/application/c_addon_notifications.h"
 #include "scripting/playlist_script.h"
 #include "scripting/script_event.h"
 #include "vehicle/microcontroller/lua/lua_sandbox.h"
@@ -99,16 +99,19 @@ public:
     void playlists_on_player_leave(const c_addon_player& player) override;
     void playlists_on_player_die(const c_addon_player& player) override;
     void playlists_on_player_respawn(const c_addon_player& player) override;
-    void playlists_on_chat_message(std::uint16_t peer_id, const vx_string& name, const vx_string& text) override;
+    void playlists_on_chat_message(std::uint16_t peer_id, const vx_string& name,
+                                   const vx_string& text) override;
     void playlists_on_custom_command(const vx_string& text, std::span<const std::string_view> tokens,
                                      std::uint16_t peer_id, bool admin, bool authorised) override;
     void playlists_on_toggle_map(std::uint16_t peer_id, bool is_open) override;
-    void playlists_on_player_sit(std::uint16_t peer_id, std::int32_t vehicle_id, const vx_string& seat) override;
+    void playlists_on_player_sit(std::uint16_t peer_id, std::int32_t vehicle_id,
+                                 const vx_string& seat) override;
     void playlists_on_character_sit(std::uint32_t object_id, std::int32_t vehicle_id,
                                     const vx_string& seat) override;
     void playlists_on_creature_sit(std::uint32_t object_id, std::int32_t vehicle_id,
                                    const vx_string& seat) override;
-    void playlists_on_player_unsit(std::uint16_t peer_id, std::int32_t vehicle_id, const vx_string& seat) override;
+    void playlists_on_player_unsit(std::uint16_t peer_id, std::int32_t vehicle_id,
+                                   const vx_string& seat) override;
     void playlists_on_character_unsit(std::uint32_t object_id, std::int32_t vehicle_id,
                                       const vx_string& seat) override;
     void playlists_on_creature_unsit(std::uint32_t object_id, std::int32_t vehicle_id,

@@ -12,10 +12,10 @@ void playlist_script_list::fan_out(const char* callback, Call&& call)
     assert(on_tick_thread());
     if (m_fan_out_depth >= fan_out_depth_limit)
     {
-        print_cap("addon_fan_out", (std::string("[ERROR] ") + callback + " raised " +
-                                    std::to_string(fan_out_depth_limit) +
-                                    " deep inside add-on callbacks is not delivered")
-                                       .c_str());
+        print_cap("addon_fan_out",
+                  (std::string("[ERROR] ") + callback + " raised " + std::to_string(fan_out_depth_limit) +
+                   " deep inside add-on callbacks is not delivered")
+                      .c_str());
         return;
     }
     ++m_fan_out_depth;
@@ -41,7 +41,8 @@ void playlist_script_list::queue_script_event(const script_event& event)
     assert(on_tick_thread());
     if (script_events.size() >= script_event_limit)
     {
-        print_cap("addon_script_events", "[ERROR] add-on script events: the queue holds 4096, an event is dropped");
+        print_cap("addon_script_events",
+                  "[ERROR] add-on script events: the queue holds 4096, an event is dropped");
         return;
     }
     script_events.push_back(event);
@@ -90,22 +91,28 @@ void playlist_script_list::playlists_on_destroy()
 void playlist_script_list::playlists_on_player_join(const c_addon_player& player)
 {
     fan_out("onPlayerJoin",
-            [&](c_playlist_lua_script& host)
-            { host.on_player_join(player.steam_id, player.name, player.peer_id, player.admin, player.authorised); });
+            [&](c_playlist_lua_script& host) {
+                host.on_player_join(player.steam_id, player.name, player.peer_id, player.admin,
+                                    player.authorised);
+            });
 }
 
 void playlist_script_list::playlists_on_player_leave(const c_addon_player& player)
 {
     fan_out("onPlayerLeave",
-            [&](c_playlist_lua_script& host)
-            { host.on_player_leave(player.steam_id, player.name, player.peer_id, player.admin, player.authorised); });
+            [&](c_playlist_lua_script& host) {
+                host.on_player_leave(player.steam_id, player.name, player.peer_id, player.admin,
+                                     player.authorised);
+            });
 }
 
 void playlist_script_list::playlists_on_player_die(const c_addon_player& player)
 {
     fan_out("onPlayerDie",
-            [&](c_playlist_lua_script& host)
-            { host.on_player_die(player.steam_id, player.name, player.peer_id, player.admin, player.authorised); });
+            [&](c_playlist_lua_script& host) {
+                host.on_player_die(player.steam_id, player.name, player.peer_id, player.admin,
+                                   player.authorised);
+            });
 }
 
 void playlist_script_list::playlists_on_player_respawn(const c_addon_player& player)
@@ -119,7 +126,8 @@ void playlist_script_list::playlists_on_chat_message(std::uint16_t peer_id, cons
     fan_out("onChatMessage", [&](c_playlist_lua_script& host) { host.on_chat_message(peer_id, name, text); });
 }
 
-void playlist_script_list::playlists_on_custom_command(const vx_string& text, std::span<const std::string_view> tokens,
+void playlist_script_list::playlists_on_custom_command(const vx_string& text,
+                                                       std::span<const std::string_view> tokens,
                                                        std::uint16_t peer_id, bool admin, bool authorised)
 {
     fan_out("onCustomCommand", [&](c_playlist_lua_script& host)
@@ -134,7 +142,8 @@ void playlist_script_list::playlists_on_toggle_map(std::uint16_t peer_id, bool i
 void playlist_script_list::playlists_on_player_sit(std::uint16_t peer_id, std::int32_t vehicle_id,
                                                    const vx_string& seat)
 {
-    fan_out("onPlayerSit", [&](c_playlist_lua_script& host) { host.on_player_sit(peer_id, vehicle_id, seat); });
+    fan_out("onPlayerSit",
+            [&](c_playlist_lua_script& host) { host.on_player_sit(peer_id, vehicle_id, seat); });
 }
 
 void playlist_script_list::playlists_on_character_sit(std::uint32_t object_id, std::int32_t vehicle_id,
@@ -147,13 +156,15 @@ void playlist_script_list::playlists_on_character_sit(std::uint32_t object_id, s
 void playlist_script_list::playlists_on_creature_sit(std::uint32_t object_id, std::int32_t vehicle_id,
                                                      const vx_string& seat)
 {
-    fan_out("onCreatureSit", [&](c_playlist_lua_script& host) { host.on_creature_sit(object_id, vehicle_id, seat); });
+    fan_out("onCreatureSit",
+            [&](c_playlist_lua_script& host) { host.on_creature_sit(object_id, vehicle_id, seat); });
 }
 
 void playlist_script_list::playlists_on_player_unsit(std::uint16_t peer_id, std::int32_t vehicle_id,
                                                      const vx_string& seat)
 {
-    fan_out("onPlayerUnsit", [&](c_playlist_lua_script& host) { host.on_player_unsit(peer_id, vehicle_id, seat); });
+    fan_out("onPlayerUnsit",
+            [&](c_playlist_lua_script& host) { host.on_player_unsit(peer_id, vehicle_id, seat); });
 }
 
 void playlist_script_list::playlists_on_character_unsit(std::uint32_t object_id, std::int32_t vehicle_id,
@@ -186,8 +197,8 @@ void playlist_script_list::playlists_on_creature_pickup(std::uint32_t carrier_id
 void playlist_script_list::playlists_on_equipment_pickup(std::uint32_t character_id, std::uint32_t object_id,
                                                          std::int32_t item_type)
 {
-    fan_out("onEquipmentPickup",
-            [&](c_playlist_lua_script& host) { host.on_equipment_pickup(character_id, object_id, item_type); });
+    fan_out("onEquipmentPickup", [&](c_playlist_lua_script& host)
+            { host.on_equipment_pickup(character_id, object_id, item_type); });
 }
 
 void playlist_script_list::playlists_on_equipment_drop(std::uint32_t character_id, std::uint32_t object_id,
@@ -223,7 +234,8 @@ void playlist_script_list::playlists_on_vehicle_teleport(std::uint32_t vehicle_i
 
 void playlist_script_list::playlists_on_vehicle_despawn(std::uint32_t vehicle_id, std::int32_t peer_id)
 {
-    fan_out("onVehicleDespawn", [&](c_playlist_lua_script& host) { host.on_vehicle_despawn(vehicle_id, peer_id); });
+    fan_out("onVehicleDespawn",
+            [&](c_playlist_lua_script& host) { host.on_vehicle_despawn(vehicle_id, peer_id); });
 }
 
 void playlist_script_list::playlists_on_vehicle_damaged(std::uint32_t vehicle_id, float damage,
@@ -234,14 +246,15 @@ void playlist_script_list::playlists_on_vehicle_damaged(std::uint32_t vehicle_id
         const std::lock_guard<std::mutex> hold(m_pending_damage_lock);
         if (m_pending_damage.size() >= script_event_limit)
         {
-            print_cap("addon_vehicle_damage", "[ERROR] add-on vehicle damage reports: 4096 wait, one is dropped");
+            print_cap("addon_vehicle_damage",
+                      "[ERROR] add-on vehicle damage reports: 4096 wait, one is dropped");
             return;
         }
         m_pending_damage.push_back({vehicle_id, damage, voxel, body_id});
         return;
     }
-    fan_out("onVehicleDamaged",
-            [&](c_playlist_lua_script& host) { host.on_vehicle_damaged(vehicle_id, damage, voxel, body_id); });
+    fan_out("onVehicleDamaged", [&](c_playlist_lua_script& host)
+            { host.on_vehicle_damaged(vehicle_id, damage, voxel, body_id); });
 }
 
 void playlist_script_list::deliver_pending_damage()
@@ -273,7 +286,8 @@ void playlist_script_list::playlists_on_button_press(std::uint32_t vehicle_id, s
 }
 
 void playlist_script_list::playlists_on_spawn_addon_component(std::uint32_t id, const vx_string& display_name,
-                                                              const vx_string& type_name, std::int32_t addon_index)
+                                                              const vx_string& type_name,
+                                                              std::int32_t addon_index)
 {
     fan_out("onSpawnAddonComponent", [&](c_playlist_lua_script& host)
             { host.on_spawn_addon_component(id, display_name, type_name, addon_index); });
@@ -284,7 +298,8 @@ void playlist_script_list::playlists_on_fire_extinguished(const vx_vec3d& positi
     fan_out("onFireExtinguished", [&](c_playlist_lua_script& host) { host.on_fire_extinguished(position); });
 }
 
-void playlist_script_list::playlists_on_forest_fire_spawned(std::int32_t objective_id, const vx_vec3d& position)
+void playlist_script_list::playlists_on_forest_fire_spawned(std::int32_t objective_id,
+                                                            const vx_vec3d& position)
 {
     fan_out("onForestFireSpawned", [&](c_playlist_lua_script& host)
             { host.on_forest_fire_spawned(static_cast<std::uint32_t>(objective_id), position); });
@@ -300,8 +315,8 @@ void playlist_script_list::playlists_on_forest_fire_extinguished(std::int32_t ob
 void playlist_script_list::playlists_on_oil_spill(std::int32_t tile_x, std::int32_t tile_y, float change,
                                                   float amount, std::int32_t vehicle_id)
 {
-    fan_out("onOilSpill",
-            [&](c_playlist_lua_script& host) { host.on_oil_spill(tile_x, tile_y, change, amount, vehicle_id); });
+    fan_out("onOilSpill", [&](c_playlist_lua_script& host)
+            { host.on_oil_spill(tile_x, tile_y, change, amount, vehicle_id); });
 }
 
 void playlist_script_list::playlists_on_tsunami(const vx_mat4d& transform, float magnitude)

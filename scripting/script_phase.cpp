@@ -22,7 +22,8 @@ void playlist_script_list::run_script_phase(const addon_script_context& context,
         deliver_script_event(event);
     }
     if (!script_events.empty())
-        print_cap("addon_script_events", "[ERROR] add-on script events: 4096 delivered in one tick, the rest wait");
+        print_cap("addon_script_events",
+                  "[ERROR] add-on script events: 4096 delivered in one tick, the rest wait");
     // 2. onTick.
     tick_scripts(context, clock_rate);
     // 3. HTTP.

@@ -444,7 +444,8 @@ void c_server_request_work::serve_teleport_vehicle(std::uint16_t peer_id, std::u
     }
     m_scene.ropes.remove_external_ropes(m_scene.rope_resources, &m_scene.physics, vehicle_id);
     if (m_vehicle_links.addons != nullptr)
-        m_vehicle_links.addons->playlists_on_vehicle_teleport(vehicle_id, peer_id, record->transform.translation());
+        m_vehicle_links.addons->playlists_on_vehicle_teleport(vehicle_id, peer_id,
+                                                              record->transform.translation());
     record->transform = record->initial_transform;
     if (ready)
     {

@@ -240,7 +240,8 @@ bool c_script_operators::apply_weapon_by_name(vx_network_api* /*peers*/, std::ui
     return false;
 }
 
-queued_component_action* c_script_operators::queue_button_press(std::uint32_t vehicle_id, const vx_vec3i& voxel)
+queued_component_action* c_script_operators::queue_button_press(std::uint32_t vehicle_id,
+                                                                const vx_vec3i& voxel)
 {
     if (world == nullptr)
         return nullptr;
@@ -253,7 +254,9 @@ queued_component_action* c_script_operators::queue_button_press(std::uint32_t ve
 
 void c_script_operators::press_button_by_name(std::uint32_t /*vehicle_id*/, const vx_string& /*name*/) {}
 
-queued_component_action* c_script_operators::queue_keypad_value(std::uint32_t vehicle_id, const vx_vec3i& voxel, float value, float second_value)
+queued_component_action* c_script_operators::queue_keypad_value(std::uint32_t vehicle_id,
+                                                                const vx_vec3i& voxel, float value,
+                                                                float second_value)
 {
     if (world == nullptr)
         return nullptr;
@@ -271,7 +274,8 @@ void c_script_operators::set_keypad_by_name(std::uint32_t /*vehicle_id*/, const 
 {
 }
 
-queued_component_action* c_script_operators::queue_tank_value(std::uint32_t vehicle_id, const vx_vec3i& voxel, float amount, std::int32_t fluid_type)
+queued_component_action* c_script_operators::queue_tank_value(std::uint32_t vehicle_id, const vx_vec3i& voxel,
+                                                              float amount, std::int32_t fluid_type)
 {
     if (world == nullptr)
         return nullptr;
@@ -289,7 +293,8 @@ void c_script_operators::set_tank_by_name(std::uint32_t /*vehicle_id*/, const vx
 {
 }
 
-queued_component_action* c_script_operators::queue_battery_value(std::uint32_t vehicle_id, const vx_vec3i& voxel, float charge)
+queued_component_action* c_script_operators::queue_battery_value(std::uint32_t vehicle_id,
+                                                                 const vx_vec3i& voxel, float charge)
 {
     if (world == nullptr)
         return nullptr;
@@ -306,7 +311,9 @@ void c_script_operators::set_battery_by_name(std::uint32_t /*vehicle_id*/, const
 {
 }
 
-queued_component_action* c_script_operators::queue_hopper_value(std::uint32_t vehicle_id, const vx_vec3i& voxel, float amount, std::int32_t resource_type)
+queued_component_action* c_script_operators::queue_hopper_value(std::uint32_t vehicle_id,
+                                                                const vx_vec3i& voxel, float amount,
+                                                                std::int32_t resource_type)
 {
     if (world == nullptr)
         return nullptr;
@@ -324,7 +331,8 @@ void c_script_operators::set_hopper_by_name(std::uint32_t /*vehicle_id*/, const 
 {
 }
 
-queued_component_action* c_script_operators::queue_weapon_value(std::uint32_t vehicle_id, const vx_vec3i& voxel, float ammunition)
+queued_component_action* c_script_operators::queue_weapon_value(std::uint32_t vehicle_id,
+                                                                const vx_vec3i& voxel, float ammunition)
 {
     if (world == nullptr)
         return nullptr;

@@ -11,9 +11,9 @@ namespace
 // The "type" text scripts receive for a component kind; empty outside the known kinds.
 vx_string notify_component_type_name(std::int32_t kind)
 {
-    static constexpr std::array<const char*, 13> names{"zone",   "object", "character", "vehicle", "flare",
-                                                       "fire",   "loot",   "button",    "animal",  "",
-                                                       "zone",   "zone",   "creature"};
+    static constexpr std::array<const char*, 13> names{"zone", "object", "character", "vehicle", "flare",
+                                                       "fire", "loot",   "button",    "animal",  "",
+                                                       "zone", "zone",   "creature"};
     if (kind < 0 || kind >= static_cast<std::int32_t>(names.size()))
         return vx_string();
     return vx_string(names[static_cast<std::size_t>(kind)]);
@@ -21,8 +21,8 @@ vx_string notify_component_type_name(std::int32_t kind)
 
 } // namespace
 
-void c_script_operators::notify_vehicle_damaged(std::uint32_t vehicle_id, const vx_vec3i& voxel, std::int32_t damage,
-                                                std::int32_t body_id)
+void c_script_operators::notify_vehicle_damaged(std::uint32_t vehicle_id, const vx_vec3i& voxel,
+                                                std::int32_t damage, std::int32_t body_id)
 {
     if (world == nullptr || damage == 0)
         return;
@@ -30,13 +30,21 @@ void c_script_operators::notify_vehicle_damaged(std::uint32_t vehicle_id, const 
 }
 
 void c_script_operators::notify_addon_component_spawned(vx_platform* /*platform*/, std::uint32_t spawned_id,
-                                                        const vx_string& display_name, std::int32_t component_kind,
+                                                        const vx_string& display_name,
+                                                        std::int32_t component_kind,
                                                         std::int32_t /*file_store*/, std::int32_t addon_index)
 {
     if (world == nullptr)
         return;
-    world->scripts.playlists_on_spawn_addon_component(spawned_id, display_name,
-                                                      notify_component_type_name(component_kind), addon_index);
+    // A vehicle is announced as spawned first, at its record's position.
+    constexpr std::int32_t vehicle_kind = 3;
+    if (component_kind == vehicle_kind)
+    {
+        if (const vehicle_registry_record* vehicle = world->vehicle_registry.find(spawned_id))
+            world->scripts.playlists_on_vehicle_spawn(spawned_id, -1, vehicle->transform.translation(), 0);
+    }
+    world->scripts.playlists_on_spawn_addon_component(
+        spawned_id, display_name, notify_component_type_name(component_kind), addon_index);
 }
 
 // The owner's name and rights live with the session, which the operations do not reach yet.
@@ -54,8 +62,8 @@ void c_script_operators::notify_forest_fire_extinguished(const vx_vec3d& positio
         world->scripts.playlists_on_forest_fire_extinguished(objective_id, position);
 }
 
-void c_script_operators::notify_oil_spill(std::int32_t tile_x, std::int32_t tile_z, float change, float amount,
-                                          std::int32_t vehicle_id)
+void c_script_operators::notify_oil_spill(std::int32_t tile_x, std::int32_t tile_z, float change,
+                                          float amount, std::int32_t vehicle_id)
 {
     if (world != nullptr)
         world->scripts.playlists_on_oil_spill(tile_x, tile_z, change, amount, vehicle_id);

@@ -62,10 +62,7 @@ public:
     }
 
     // The global `seen` of a script, one entry a callback.
-    std::vector<std::string> seen(std::uint32_t index = 0)
-    {
-        return strings(index, "seen");
-    }
+    std::vector<std::string> seen(std::uint32_t index = 0) { return strings(index, "seen"); }
 
     std::vector<std::string> strings(std::uint32_t index, const char* global)
     {
@@ -103,15 +100,16 @@ public:
         {
             lua_State* state = script->host.state();
             lua_pushlightuserdata(state, m_bodies.back().get());
-            lua_pushcclosure(state,
-                             [](lua_State* s) -> int
-                             {
-                                 auto* call = static_cast<std::function<void(lua_Integer)>*>(
-                                     lua_touserdata(s, lua_upvalueindex(1)));
-                                 (*call)(luaL_optinteger(s, 1, 0));
-                                 return 0;
-                             },
-                             1);
+            lua_pushcclosure(
+                state,
+                [](lua_State* s) -> int
+                {
+                    auto* call = static_cast<std::function<void(lua_Integer)>*>(
+                        lua_touserdata(s, lua_upvalueindex(1)));
+                    (*call)(luaL_optinteger(s, 1, 0));
+                    return 0;
+                },
+                1);
             lua_setglobal(state, name);
         }
     }
@@ -168,12 +166,14 @@ INSTANTIATE_TEST_SUITE_P(
                           "onPlayerJoin 5 integer=76561198000000001 string=Ann integer=65535 boolean=true "
                           "boolean=false"},
         cbt_argument_case{"PlayerDieCarriesTheSameFields",
-                          [](playlist_script_list& l)
-                          { l.playlists_on_player_die({5, vx_string("Bo"), 3, false, true}); },
+                          [](playlist_script_list& l) {
+                              l.playlists_on_player_die({5, vx_string("Bo"), 3, false, true});
+                          },
                           "onPlayerDie 5 integer=5 string=Bo integer=3 boolean=false boolean=true"},
         cbt_argument_case{"VehicleSpawnAboveTwoToTheThirtyOneAndNoPeer",
-                          [](playlist_script_list& l)
-                          { l.playlists_on_vehicle_spawn(3000000000u, 65535, {1.0, 2.5, -3.0}, 50); },
+                          [](playlist_script_list& l) {
+                              l.playlists_on_vehicle_spawn(3000000000u, 65535, {1.0, 2.5, -3.0}, 50);
+                          },
                           "onVehicleSpawn 6 integer=3000000000 integer=-1 float=1.0 float=2.5 float=-3.0 "
                           "float=50.0"},
         cbt_argument_case{"VehicleDespawnWithAPeer",
@@ -184,27 +184,33 @@ INSTANTIATE_TEST_SUITE_P(
                           { l.playlists_on_button_press(4, 65535, vx_string("horn"), true); },
                           "onButtonPress 4 integer=4 integer=-1 string=horn boolean=true"},
         cbt_argument_case{"SeatTakesTheLadderVehicle",
-                          [](playlist_script_list& l)
-                          { l.playlists_on_character_sit(12, -1, vx_string()); },
+                          [](playlist_script_list& l) { l.playlists_on_character_sit(12, -1, vx_string()); },
                           "onCharacterSit 3 integer=12 integer=-1 string="},
         cbt_argument_case{"CreaturePickup",
                           [](playlist_script_list& l) { l.playlists_on_creature_pickup(1, 2, 3); },
                           "onCreaturePickup 3 integer=1 integer=2 integer=3"},
         cbt_argument_case{"VehicleDamagedVoxelAsNumbers",
-                          [](playlist_script_list& l) { l.playlists_on_vehicle_damaged(8, 2.0f, {1, -2, 3}, 0); },
+                          [](playlist_script_list& l) {
+                              l.playlists_on_vehicle_damaged(8, 2.0f, {1, -2, 3}, 0);
+                          },
                           "onVehicleDamaged 6 integer=8 float=2.0 float=1.0 float=-2.0 float=3.0 integer=0"},
         cbt_argument_case{"SpawnAddonComponent",
-                          [](playlist_script_list& l)
-                          { l.playlists_on_spawn_addon_component(21, vx_string("pad"), vx_string("zone"), 2); },
+                          [](playlist_script_list& l) {
+                              l.playlists_on_spawn_addon_component(21, vx_string("pad"), vx_string("zone"),
+                                                                   2);
+                          },
                           "onSpawnAddonComponent 4 integer=21 string=pad string=zone integer=2"},
         cbt_argument_case{"ForestFireObjectiveThenPosition",
-                          [](playlist_script_list& l) { l.playlists_on_forest_fire_spawned(0, {4.0, 5.0, 6.0}); },
+                          [](playlist_script_list& l) {
+                              l.playlists_on_forest_fire_spawned(0, {4.0, 5.0, 6.0});
+                          },
                           "onForestFireSpawned 4 integer=0 float=4.0 float=5.0 float=6.0"},
         cbt_argument_case{"OilSpillTileAsNumbers",
                           [](playlist_script_list& l) { l.playlists_on_oil_spill(-2, 3, 0.5f, 1.5f, -1); },
                           "onOilSpill 5 float=-2.0 float=3.0 float=0.5 float=1.5 integer=-1"},
         cbt_argument_case{"TsunamiMatrixAsSixteenKeys",
-                          [](playlist_script_list& l) { l.playlists_on_tsunami(cbt_translation(7, 8, 9), 0.5f); },
+                          [](playlist_script_list& l)
+                          { l.playlists_on_tsunami(cbt_translation(7, 8, 9), 0.5f); },
                           "onTsunami 2 table=#16:7.0 float=0.5"},
         cbt_argument_case{"VolcanoMatrixOnly",
                           [](playlist_script_list& l) { l.playlists_on_volcano(cbt_translation(-1, 0, 0)); },
@@ -221,11 +227,12 @@ TEST(AddonCallbackCommand, WordsKeepEmptyOnesAndThePeerIsStored)
     c_playlist_lua_script& host = fixture.add(cbt_recorder);
     const std::string_view words[] = {"?a", "", "b"};
     fixture.list.playlists_on_custom_command(vx_string("?a  b"), words, 65535, true, true);
-    EXPECT_EQ(fixture.seen(), std::vector<std::string>{"onCustomCommand 7 string=?a  b integer=-1 boolean=true "
-                                                       "boolean=true string=?a string= string=b"});
+    EXPECT_EQ(fixture.seen(),
+              std::vector<std::string>{"onCustomCommand 7 string=?a  b integer=-1 boolean=true "
+                                       "boolean=true string=?a string= string=b"});
     EXPECT_EQ(host.host.command_peer_id, 65535);
-    fixture.list.playlists_on_custom_command(vx_string("?x"), std::span<const std::string_view>(words, 1), 4, false,
-                                             false);
+    fixture.list.playlists_on_custom_command(vx_string("?x"), std::span<const std::string_view>(words, 1), 4,
+                                             false, false);
     EXPECT_EQ(host.host.command_peer_id, 4);
 }
 
@@ -237,8 +244,9 @@ TEST(AddonCallbackFanOut, AFailingScriptLeavesTheOthersCalledAndReportsAtItsNext
     c_playlist_lua_script& silent = fixture.add("x = 1", "data/missions/silent");
     c_playlist_lua_script& failing =
         fixture.add("function onPlayerRespawn(peer) missing(peer) end", "data/missions/failing");
-    c_playlist_lua_script& ticked_out = fixture.add(
-        "function onTick() broken() end function onPlayerRespawn(peer) got = peer end", "data/missions/ticked");
+    c_playlist_lua_script& ticked_out =
+        fixture.add("function onTick() broken() end function onPlayerRespawn(peer) got = peer end",
+                    "data/missions/ticked");
     fixture.add(cbt_recorder);
     addon_chat chat;
     ticked_out.on_tick(&chat, nullptr, 1);
@@ -299,8 +307,8 @@ public:
                         std::to_string(second_value));
         return true;
     }
-    bool apply_hopper_at_voxel(vx_network_api*, std::uint32_t vehicle_id, const vx_vec3i&, std::int32_t amount,
-                               std::int32_t resource_type) override
+    bool apply_hopper_at_voxel(vx_network_api*, std::uint32_t vehicle_id, const vx_vec3i&,
+                               std::int32_t amount, std::int32_t resource_type) override
     {
         calls.push_back("hopper " + std::to_string(vehicle_id) + " " + std::to_string(amount) + " " +
                         std::to_string(resource_type));

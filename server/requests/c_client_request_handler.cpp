@@ -141,7 +141,7 @@ void c_client_request_handler::handle_chat(c_network_peer& sender,
     if (!run_command(sender, tokens))
     {
         m_addons.playlists_on_custom_command(text, tokens, sender.peer_id, sender.admin_flag != 0,
-                                   sender.authorised_flag != 0);
+                                             sender.authorised_flag != 0);
     }
 }
 

@@ -92,7 +92,7 @@ void c_client_request_handler::handle_use_vehicle_button(
     if (!request.flag_b)
     {
         m_addons.playlists_on_button_press(request.vehicle_id, sender.peer_id, control->get_display_name(),
-                                 request.is_pressed);
+                                           request.is_pressed);
     }
 }
 

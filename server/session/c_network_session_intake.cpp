@@ -133,5 +133,6 @@ void c_network_session::remove_departed(std::span<const std::uint64_t> auth_fail
             }
         }
     }
-    remove_queued_peers([&](c_network_peer& peer) { addons.playlists_on_player_leave(addon_player_of(peer)); });
+    remove_queued_peers([&](c_network_peer& peer)
+                        { addons.playlists_on_player_leave(addon_player_of(peer)); });
 }
