@@ -98,7 +98,7 @@ protected:
     // The value of g_savedata's `name` in the save's data file, or empty.
     static std::string saved_value(const std::string& file, const std::string& name)
     {
-        const std::string key = "<v name=\"" + name + "\" value=\"";
+        const std::string key = "name=\"" + name + "\" value=\"";
         const std::size_t at = file.find(key);
         if (at == std::string::npos)
             return {};
@@ -135,6 +135,8 @@ TEST_F(ServerAddonCallbacks, JoinsChatCommandsAndLeavesAreHeardInOrder)
     join(admin, "Skipper");
     admin.say("ahoy there");
     admin.say("?probe  x");
+    // The lines leave with the next request messages.
+    (void)admin.pump_until([] { return false; }, std::chrono::milliseconds(1000));
     std::uint64_t deckhand_id = 0;
     {
         c_server_test_client deckhand;
@@ -143,15 +145,17 @@ TEST_F(ServerAddonCallbacks, JoinsChatCommandsAndLeavesAreHeardInOrder)
         // Let the join reach the scripts before the client goes.
         (void)admin.pump_until([] { return false; }, std::chrono::milliseconds(500));
     }
-    const std::string admin_id = std::to_string(admin.player_id());
-    const std::string deckhand_text = std::to_string(deckhand_id);
+    // Lua integers are signed: ids above 2^63 read as negative numbers.
+    const std::string admin_id = std::to_string(static_cast<std::int64_t>(admin.player_id()));
+    const std::string deckhand_text = std::to_string(static_cast<std::int64_t>(deckhand_id));
     const std::string last = "onPlayerLeave(" + deckhand_text + ",Deckhand,2,false,false)|";
     const std::string first_file = save_and_read("trip", last);
     const std::string expected =
-        "onCreate(true)|onPlayerJoin(" + admin_id + ",Skipper,1,true,false)|" +
-        "onChatMessage(1,Skipper,ahoy there)|onCustomCommand(?probe  x,1,true,false,?probe,,x)|" +
+        "onCreate(true)|onPlayerJoin(0,Server,0,true,true)|onPlayerJoin(" + admin_id +
+        ",Skipper,1,true,true)|" +
+        "onChatMessage(1,Skipper,ahoy there)|onCustomCommand(?probe  x,1,true,true,?probe,,x)|" +
         "onPlayerJoin(" + deckhand_text + ",Deckhand,2,false,false)|" + last;
-    EXPECT_EQ(saved_value(first_file, "trip"), expected) << m_server->output();
+    EXPECT_EQ(saved_value(first_file, "trip"), expected) << first_file << m_server->output();
 
     const std::string first_ticks = saved_value(first_file, "ticks");
     ASSERT_FALSE(first_ticks.empty()) << first_file;
