@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -97,6 +98,58 @@ public:
     // onTick with the clock rate, then the error report to every joined peer (and one console line
     // when a log is given). Errors of a callback are cleared after their report.
     void on_tick(script_chat_sink* chat, rate_limited_log* log, std::int64_t clock_rate);
+
+    // One callback each (c_playlist_lua_script_callbacks.cpp): nothing unless the script defines
+    // the global function; a failed call sets state 5. Peer ids marked "or none" pass 65535 as -1.
+    void on_create(bool is_world_create);
+    void on_destroy();
+    void on_player_join(std::uint64_t steam_id, const vx_string& name, std::uint16_t peer_id, bool is_admin,
+                        bool is_auth);
+    void on_player_leave(std::uint64_t steam_id, const vx_string& name, std::uint16_t peer_id, bool is_admin,
+                         bool is_auth);
+    void on_player_die(std::uint64_t steam_id, const vx_string& name, std::uint16_t peer_id, bool is_admin,
+                       bool is_auth);
+    void on_player_respawn(std::uint16_t peer_id);
+    void on_chat_message(std::uint16_t peer_id, const vx_string& sender, const vx_string& message);
+    // Also keeps the peer id, zero-extended, as the host record's command peer id.
+    void on_custom_command(const vx_string& message, std::uint16_t peer_id, bool is_admin, bool is_auth,
+                           std::span<const std::string_view> words);
+    void on_toggle_map(std::uint16_t peer_id, bool is_open);
+    void on_player_sit(std::uint16_t peer_id, std::int32_t vehicle_id, const vx_string& seat);
+    void on_character_sit(std::uint32_t object_id, std::int32_t vehicle_id, const vx_string& seat);
+    void on_creature_sit(std::uint32_t object_id, std::int32_t vehicle_id, const vx_string& seat);
+    void on_player_unsit(std::uint16_t peer_id, std::int32_t vehicle_id, const vx_string& seat);
+    void on_character_unsit(std::uint32_t object_id, std::int32_t vehicle_id, const vx_string& seat);
+    void on_creature_unsit(std::uint32_t object_id, std::int32_t vehicle_id, const vx_string& seat);
+    void on_character_pickup(std::uint32_t carrier_id, std::uint32_t carried_id);
+    void on_creature_pickup(std::uint32_t carrier_id, std::uint32_t creature_id, std::int32_t creature_kind);
+    void on_equipment_pickup(std::uint32_t character_id, std::uint32_t equipment_id, std::int32_t kind);
+    void on_equipment_drop(std::uint32_t character_id, std::uint32_t equipment_id, std::int32_t kind);
+    void on_vehicle_spawn(std::uint32_t vehicle_id, std::int32_t peer_id, const vx_vec3d& position,
+                          std::int32_t cost);
+    void on_vehicle_load(std::uint32_t vehicle_id);
+    void on_vehicle_unload(std::uint32_t vehicle_id);
+    void on_vehicle_teleport(std::uint32_t vehicle_id, std::int32_t peer_id, const vx_vec3d& position);
+    void on_vehicle_despawn(std::uint32_t vehicle_id, std::int32_t peer_id);
+    void on_vehicle_damaged(std::uint32_t vehicle_id, float damage, const vx_vec3i& voxel,
+                            std::int32_t body_id);
+    void on_object_load(std::uint32_t object_id);
+    void on_object_unload(std::uint32_t object_id);
+    void on_button_press(std::uint32_t vehicle_id, std::int32_t peer_id, const vx_string& button,
+                         bool is_pressed);
+    void on_spawn_addon_component(std::uint32_t id, const vx_string& display_name, const vx_string& type_name,
+                                  std::int32_t addon_index);
+    void on_fire_extinguished(const vx_vec3d& position);
+    void on_forest_fire_spawned(std::uint32_t objective_id, const vx_vec3d& position);
+    void on_forest_fire_extinguished(std::uint32_t objective_id, const vx_vec3d& position);
+    void on_oil_spill(std::int32_t tile_x, std::int32_t tile_y, float change, float amount,
+                      std::int32_t vehicle_id);
+    void on_tsunami(const vx_mat4d& transform, float magnitude);
+    void on_whirlpool(const vx_mat4d& transform, float magnitude);
+    void on_meteor(const vx_mat4d& transform, float magnitude);
+    void on_tornado(const vx_mat4d& transform);
+    void on_volcano(const vx_mat4d& transform);
+    void on_http_reply(std::int32_t port, const vx_string& request, const vx_string& reply);
 
     // The XML text of the global `g_savedata` (a value that is no table saves as an empty table;
     // without a state the document holds no "g_savedata"). False, with the cause in `failure`,

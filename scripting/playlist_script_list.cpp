@@ -84,12 +84,7 @@ void playlist_script_list::reload_all(const addon_script_context& context, const
 
 void playlist_script_list::on_create_all(bool is_world_create)
 {
-    for (vx_owned_ptr<playlist_script>& script : scripts)
-    {
-        script_value_list arguments;
-        arguments.push_back(script_value::of_boolean(is_world_create));
-        (void)script->host.call_callback("onCreate", arguments);
-    }
+    playlists_on_create(is_world_create);
 }
 
 void playlist_script_list::tick_scripts(const addon_script_context& context, std::int64_t clock_rate)
@@ -109,7 +104,7 @@ void playlist_script_list::release()
 {
     for (vx_owned_ptr<playlist_script>& script : scripts)
     {
-        (void)script->host.call_callback("onDestroy", {});
+        script->host.on_destroy();
         script->host.close();
     }
 }

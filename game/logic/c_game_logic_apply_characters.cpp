@@ -136,8 +136,8 @@ void c_game_logic::apply_attach_character_to_seat(logic_to_game_queue& events, s
         const vx_string name = seat->get_display_name();
         const auto vehicle = static_cast<std::int32_t>(vehicle_id);
         if (character->kind == 0)
-            addons->on_player_sit(character->peer_id, vehicle, name);
-        addons->on_character_sit(character->object_id, vehicle, name);
+            addons->playlists_on_player_sit(character->peer_id, vehicle, name);
+        addons->playlists_on_character_sit(character->object_id, vehicle, name);
     }
 }
 
@@ -165,8 +165,8 @@ void c_game_logic::apply_detach_character_from_seat(logic_to_game_queue& events,
         if (c_addon_notifications* addons = m_world.addons())
         {
             if (character->kind == 0)
-                addons->on_player_unsit(character->peer_id, vehicle, name);
-            addons->on_character_unsit(character->object_id, vehicle, name);
+                addons->playlists_on_player_unsit(character->peer_id, vehicle, name);
+            addons->playlists_on_character_unsit(character->object_id, vehicle, name);
         }
         record->attach_state.vehicle_seat = {};
         detach_character_from_seat(*record, *character, events);

@@ -114,8 +114,8 @@ void c_game_logic::move_character(logic_to_game_queue& events, c_object_record& 
             const vx_string name = seat != nullptr ? seat->get_display_name() : vx_string();
             const auto vehicle = static_cast<std::int32_t>(character.seat_vehicle_id);
             if (character.kind == 0)
-                addons->on_player_unsit(character.peer_id, vehicle, name);
-            addons->on_character_unsit(character.object_id, vehicle, name);
+                addons->playlists_on_player_unsit(character.peer_id, vehicle, name);
+            addons->playlists_on_character_unsit(character.object_id, vehicle, name);
         }
     }
     if (character_attachment_ops* ops = m_world.attachment_ops())
@@ -384,7 +384,7 @@ void c_game_logic::apply_meteor_impact(const vx_vec3d& position, float magnitude
     {
         vx_mat4d transform;
         transform.set_translation(position);
-        addons->on_tsunami(transform, 0.5f);
+        addons->playlists_on_tsunami(transform, 0.5f);
     }
     wave.intensity = 0.5f;
     wave.scale = scale;

@@ -97,8 +97,8 @@ void c_game_logic::sync_character_attachments(c_object_record& record, c_live_ch
                 {
                     const auto vehicle_id = static_cast<std::int32_t>(place.vehicle_id);
                     if (is_player(character))
-                        addons->on_player_sit(character.peer_id, vehicle_id, name);
-                    addons->on_character_sit(character.object_id, vehicle_id, name);
+                        addons->playlists_on_player_sit(character.peer_id, vehicle_id, name);
+                    addons->playlists_on_character_sit(character.object_id, vehicle_id, name);
                 }
             }
         }
@@ -139,8 +139,8 @@ void c_game_logic::attach_character_to_ladder(c_object_record& record, c_live_ch
     if (c_addon_notifications* addons = m_world.addons())
     {
         if (is_player(character))
-            addons->on_player_sit(character.peer_id, vehicle_id, vx_string());
-        addons->on_character_sit(character.object_id, vehicle_id, vx_string());
+            addons->playlists_on_player_sit(character.peer_id, vehicle_id, vx_string());
+        addons->playlists_on_character_sit(character.object_id, vehicle_id, vx_string());
     }
 }
 
@@ -155,8 +155,8 @@ void c_game_logic::detach_character_from_ladder(c_object_record& record, c_live_
     if (c_addon_notifications* addons = m_world.addons())
     {
         if (is_player(character))
-            addons->on_player_unsit(character.peer_id, vehicle_id, vx_string());
-        addons->on_character_unsit(character.object_id, vehicle_id, vx_string());
+            addons->playlists_on_player_unsit(character.peer_id, vehicle_id, vx_string());
+        addons->playlists_on_character_unsit(character.object_id, vehicle_id, vx_string());
     }
 }
 

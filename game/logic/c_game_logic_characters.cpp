@@ -295,8 +295,8 @@ void c_game_logic::tick_character(c_object_record& record, c_live_character& cha
                                 const vx_string name = seat->get_display_name();
                                 const auto vehicle_id = static_cast<std::int32_t>(character.seat_vehicle_id);
                                 if (is_player)
-                                    addons->on_player_unsit(character.peer_id, vehicle_id, name);
-                                addons->on_character_unsit(character.object_id, vehicle_id, name);
+                                    addons->playlists_on_player_unsit(character.peer_id, vehicle_id, name);
+                                addons->playlists_on_character_unsit(character.object_id, vehicle_id, name);
                             }
                         }
                         if (character_attachment_ops* ops = m_world.attachment_ops())

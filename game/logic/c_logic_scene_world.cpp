@@ -42,6 +42,8 @@ c_logic_scene_world::~c_logic_scene_world()
         if (script->host.host.session == &m_script_peers)
             script->host.host.session = nullptr;
     }
+    if (m_script_log && m_scene.scripts.log == &*m_script_log)
+        m_scene.scripts.log = nullptr;
 }
 
 void c_logic_scene_world::run_scripts()
@@ -54,13 +56,17 @@ void c_logic_scene_world::run_scripts()
     if (m_scene.tile_file_lock != nullptr)
         m_scene.playlists.tick(addon_load_context{*m_scene.tile_file_lock, log});
     if (m_scene.scripts.scripts.empty() || m_scene.tile_file_lock == nullptr)
+    {
+        // Nobody would hear them.
+        m_scene.scripts.script_events.destroy();
         return;
+    }
     const addon_script_context context{*m_scene.tile_file_lock, nullptr, m_scene.script_operators, log,
                                        m_scene.script_session != nullptr ? m_scene.script_session : &m_script_peers};
     const std::int64_t rate = m_scene.script_operators != nullptr ? m_scene.script_operators->get_clock_rate()
                               : m_scene.clock.fast_forward != 0   ? c_world_clock::fast_forward_rate
                                                                   : 1;
-    m_scene.scripts.tick_scripts(context, rate);
+    m_scene.scripts.run_script_phase(context, rate);
 }
 
 void c_logic_scene_world::update_object_records(bool is_authority)

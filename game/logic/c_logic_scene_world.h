@@ -49,14 +49,15 @@ public:
     c_logic_scene_world(c_scene& scene, c_scene_peer_session* session);
     c_logic_scene_world(const c_logic_scene_world&) = delete;
     c_logic_scene_world& operator=(const c_logic_scene_world&) = delete;
-    // The scripts no longer reach the players through it.
+    // The scripts no longer reach the players through it, nor write to this world's log.
     ~c_logic_scene_world();
 
     // The scripts' chat and events to the players when the scene has no session view of its own.
     [[nodiscard]] script_chat_sink& script_peers() { return m_script_peers; }
 
-    // The add-on scripts' onTick step (the lists are empty on a client); errors go to the chat of
-    // every joined peer. Also loads the add-ons' pending paths.
+    // The add-on scripts' phase: held-back events, onTick, HTTP, component actions (the lists are
+    // empty on a client); errors go to the chat of every joined peer. Also loads the add-ons'
+    // pending paths.
     void run_scripts() override;
     [[nodiscard]] bool physics_step_pending() override;
     std::optional<std::uint64_t> wait_physics_step() override;

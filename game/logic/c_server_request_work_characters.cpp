@@ -291,7 +291,7 @@ void c_server_request_work::serve_notify_dead(const c_object_record& record)
     if (record.char_type == 0 && m_addons != nullptr)
     {
         if (c_logic_peer* owner = find_peer(record.char_network_peer_id))
-            m_addons->on_player_die(player_of(*owner));
+            m_addons->playlists_on_player_die(player_of(*owner));
     }
     const std::uint32_t id = record.id;
     for_each_peer([&](c_server_to_client_event_list& events) { queue_event_kill_character(events, id); });
@@ -319,7 +319,7 @@ void c_server_request_work::serve_respawn(std::uint16_t peer_id)
     if (m_addons != nullptr)
     {
         if (c_logic_peer* peer = find_peer(peer_id))
-            m_addons->on_player_respawn(player_of(*peer));
+            m_addons->playlists_on_player_respawn(player_of(*peer));
     }
 }
 
@@ -476,7 +476,7 @@ void c_server_request_work::serve_collect_dynamic_item(std::uint16_t peer_id, st
     if (taken)
     {
         if (m_addons != nullptr)
-            m_addons->on_equipment_pickup(id, item->id, type);
+            m_addons->playlists_on_equipment_pickup(id, item->id, type);
         item->mark_removed();
     }
     character->inventory_data.active_index = slot_index;
@@ -540,7 +540,7 @@ void c_server_request_work::drop_slot(c_object_record& character, std::uint32_t 
             true);
     }
     if (m_addons != nullptr)
-        m_addons->on_equipment_drop(id, record.id, dropped.item);
+        m_addons->playlists_on_equipment_drop(id, record.id, dropped.item);
     if (slot_index != 0)
     {
         for_each_peer([&](c_server_to_client_event_list& events)

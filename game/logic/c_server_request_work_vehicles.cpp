@@ -300,7 +300,7 @@ void c_server_request_work::serve_use_workbench(std::uint16_t peer_id, std::uint
             return;
         refund_vehicle_to_workbench(vehicle, bench);
         if (m_vehicle_links.addons != nullptr)
-            m_vehicle_links.addons->on_vehicle_despawn(vehicle_id, peer_id);
+            m_vehicle_links.addons->playlists_on_vehicle_despawn(vehicle_id, peer_id);
         if (vehicle_registry_record* record = m_scene.vehicle_registry.find(vehicle_id))
             record->mark_despawn();
     }
@@ -400,7 +400,7 @@ void c_server_request_work::serve_edit_vehicle(std::uint16_t peer_id, std::uint3
     if (!take_vehicle_snapshot(vehicle, vehicle_id, compressed))
         return;
     if (m_vehicle_links.addons != nullptr)
-        m_vehicle_links.addons->on_vehicle_despawn(vehicle_id, peer_id);
+        m_vehicle_links.addons->playlists_on_vehicle_despawn(vehicle_id, peer_id);
     record->mark_despawn();
     refund_vehicle_to_workbench(vehicle, bench);
     if (m_vehicle_links.eject_characters)
@@ -444,7 +444,8 @@ void c_server_request_work::serve_teleport_vehicle(std::uint16_t peer_id, std::u
     }
     m_scene.ropes.remove_external_ropes(m_scene.rope_resources, &m_scene.physics, vehicle_id);
     if (m_vehicle_links.addons != nullptr)
-        m_vehicle_links.addons->on_vehicle_teleport(vehicle_id, peer_id, record->transform.translation());
+        m_vehicle_links.addons->playlists_on_vehicle_teleport(vehicle_id, peer_id,
+                                                              record->transform.translation());
     record->transform = record->initial_transform;
     if (ready)
     {
@@ -459,7 +460,7 @@ void c_server_request_work::serve_teleport_vehicle(std::uint16_t peer_id, std::u
     if (despawn)
     {
         if (m_vehicle_links.addons != nullptr)
-            m_vehicle_links.addons->on_vehicle_despawn(vehicle_id, -1);
+            m_vehicle_links.addons->playlists_on_vehicle_despawn(vehicle_id, -1);
         record->mark_despawn();
         return;
     }

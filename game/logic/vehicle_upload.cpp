@@ -368,6 +368,7 @@ spawn_uploaded_vehicle(vehicle_upload_services& services,
     }
     // 13. Scripts.
     if (services.addons != nullptr)
-        services.addons->on_vehicle_spawn(record.id, peer_id, record.transform.translation(), charged);
+        services.addons->playlists_on_vehicle_spawn(record.id, peer_id, record.transform.translation(),
+                                                    charged);
     return {e_vehicle_upload_outcome::spawned, record.id, charged, {}};
 }

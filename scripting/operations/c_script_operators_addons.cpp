@@ -83,12 +83,6 @@ bool c_script_operators::spawn_addon_location(lua_State* /*state*/,
     return false;
 }
 
-void c_script_operators::notify_addon_component_spawned(
-    vx_platform* /*platform*/, std::uint32_t /*spawned_id*/, const vx_string& /*display_name*/,
-    std::int32_t /*component_kind*/, std::int32_t /*file_store*/, std::int32_t /*addon_index*/)
-{
-}
-
 vx_string c_script_operators::get_addon_path(const vx_string& folder_name, bool is_rom)
 {
     // Every loaded add-on, so one without a script is found too; the last match wins.

@@ -3,6 +3,7 @@
 // value.
 
 #include "scripting/operations/c_script_operators.h"
+#include "world/scene/c_scene.h"
 
 #include <lua.hpp>
 
@@ -239,19 +240,33 @@ bool c_script_operators::apply_weapon_by_name(vx_network_api* /*peers*/, std::ui
     return false;
 }
 
-queued_component_action* c_script_operators::queue_button_press(std::uint32_t /*vehicle_id*/,
-                                                                const vx_vec3i& /*voxel*/)
+queued_component_action* c_script_operators::queue_button_press(std::uint32_t vehicle_id,
+                                                                const vx_vec3i& voxel)
 {
-    return nullptr;
+    if (world == nullptr)
+        return nullptr;
+    queued_component_action action;
+    action.vehicle_id = vehicle_id;
+    action.voxel = voxel;
+    action.kind = component_action_button;
+    return world->scripts.queue_component_action(action);
 }
 
 void c_script_operators::press_button_by_name(std::uint32_t /*vehicle_id*/, const vx_string& /*name*/) {}
 
-queued_component_action* c_script_operators::queue_keypad_value(std::uint32_t /*vehicle_id*/,
-                                                                const vx_vec3i& /*voxel*/, float /*value*/,
-                                                                float /*second_value*/)
+queued_component_action* c_script_operators::queue_keypad_value(std::uint32_t vehicle_id,
+                                                                const vx_vec3i& voxel, float value,
+                                                                float second_value)
 {
-    return nullptr;
+    if (world == nullptr)
+        return nullptr;
+    queued_component_action action;
+    action.vehicle_id = vehicle_id;
+    action.voxel = voxel;
+    action.kind = component_action_keypad;
+    action.a = value;
+    action.b = second_value;
+    return world->scripts.queue_component_action(action);
 }
 
 void c_script_operators::set_keypad_by_name(std::uint32_t /*vehicle_id*/, const vx_string& /*name*/,
@@ -259,11 +274,18 @@ void c_script_operators::set_keypad_by_name(std::uint32_t /*vehicle_id*/, const 
 {
 }
 
-queued_component_action* c_script_operators::queue_tank_value(std::uint32_t /*vehicle_id*/,
-                                                              const vx_vec3i& /*voxel*/, float /*amount*/,
-                                                              std::int32_t /*fluid_type*/)
+queued_component_action* c_script_operators::queue_tank_value(std::uint32_t vehicle_id, const vx_vec3i& voxel,
+                                                              float amount, std::int32_t fluid_type)
 {
-    return nullptr;
+    if (world == nullptr)
+        return nullptr;
+    queued_component_action action;
+    action.vehicle_id = vehicle_id;
+    action.voxel = voxel;
+    action.kind = component_action_tank;
+    action.a = amount;
+    action.c = fluid_type;
+    return world->scripts.queue_component_action(action);
 }
 
 void c_script_operators::set_tank_by_name(std::uint32_t /*vehicle_id*/, const vx_string& /*name*/,
@@ -271,10 +293,17 @@ void c_script_operators::set_tank_by_name(std::uint32_t /*vehicle_id*/, const vx
 {
 }
 
-queued_component_action* c_script_operators::queue_battery_value(std::uint32_t /*vehicle_id*/,
-                                                                 const vx_vec3i& /*voxel*/, float /*charge*/)
+queued_component_action* c_script_operators::queue_battery_value(std::uint32_t vehicle_id,
+                                                                 const vx_vec3i& voxel, float charge)
 {
-    return nullptr;
+    if (world == nullptr)
+        return nullptr;
+    queued_component_action action;
+    action.vehicle_id = vehicle_id;
+    action.voxel = voxel;
+    action.kind = component_action_battery;
+    action.a = charge;
+    return world->scripts.queue_component_action(action);
 }
 
 void c_script_operators::set_battery_by_name(std::uint32_t /*vehicle_id*/, const vx_string& /*name*/,
@@ -282,11 +311,19 @@ void c_script_operators::set_battery_by_name(std::uint32_t /*vehicle_id*/, const
 {
 }
 
-queued_component_action* c_script_operators::queue_hopper_value(std::uint32_t /*vehicle_id*/,
-                                                                const vx_vec3i& /*voxel*/, float /*amount*/,
-                                                                std::int32_t /*resource_type*/)
+queued_component_action* c_script_operators::queue_hopper_value(std::uint32_t vehicle_id,
+                                                                const vx_vec3i& voxel, float amount,
+                                                                std::int32_t resource_type)
 {
-    return nullptr;
+    if (world == nullptr)
+        return nullptr;
+    queued_component_action action;
+    action.vehicle_id = vehicle_id;
+    action.voxel = voxel;
+    action.kind = component_action_hopper;
+    action.a = amount;
+    action.c = resource_type;
+    return world->scripts.queue_component_action(action);
 }
 
 void c_script_operators::set_hopper_by_name(std::uint32_t /*vehicle_id*/, const vx_string& /*name*/,
@@ -294,11 +331,17 @@ void c_script_operators::set_hopper_by_name(std::uint32_t /*vehicle_id*/, const 
 {
 }
 
-queued_component_action* c_script_operators::queue_weapon_value(std::uint32_t /*vehicle_id*/,
-                                                                const vx_vec3i& /*voxel*/,
-                                                                float /*ammunition*/)
+queued_component_action* c_script_operators::queue_weapon_value(std::uint32_t vehicle_id,
+                                                                const vx_vec3i& voxel, float ammunition)
 {
-    return nullptr;
+    if (world == nullptr)
+        return nullptr;
+    queued_component_action action;
+    action.vehicle_id = vehicle_id;
+    action.voxel = voxel;
+    action.kind = component_action_weapon;
+    action.a = ammunition;
+    return world->scripts.queue_component_action(action);
 }
 
 void c_script_operators::set_weapon_by_name(std::uint32_t /*vehicle_id*/, const vx_string& /*name*/,

@@ -48,21 +48,6 @@ void c_script_operators::push_volcanos(lua_State* state)
     lua_newtable(state);
 }
 
-void c_script_operators::notify_forest_fire_spawned(const vx_vec3d& /*position*/,
-                                                    std::int32_t /*objective_id*/)
-{
-}
-
-void c_script_operators::notify_forest_fire_extinguished(const vx_vec3d& /*position*/,
-                                                         std::int32_t /*objective_id*/)
-{
-}
-
-void c_script_operators::notify_oil_spill(std::int32_t /*tile_x*/, std::int32_t /*tile_z*/, float /*change*/,
-                                          float /*amount*/, std::int32_t /*vehicle_id*/)
-{
-}
-
 void c_script_operators::set_oil_spill(lua_State* /*state*/, const vx_vec3d& /*position*/, float /*amount*/)
 {
 }

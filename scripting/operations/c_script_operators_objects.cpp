@@ -76,8 +76,6 @@ bool c_script_operators::get_fire_data(std::uint32_t /*object_id*/, bool& out_is
     return false;
 }
 
-void c_script_operators::notify_character_killed(c_network_peer* /*owner*/) {}
-
 bool c_script_operators::get_character_vehicle(std::uint32_t /*object_id*/, std::uint32_t& out_vehicle_id)
 {
     out_vehicle_id = 0;

@@ -3,11 +3,6 @@
 
 #include "scripting/operations/c_script_operators.h"
 
-void c_script_operators::notify_vehicle_damaged(std::uint32_t /*vehicle_id*/, const vx_vec3i& /*voxel*/,
-                                                std::int32_t /*damage*/, std::int32_t /*body_id*/)
-{
-}
-
 vehicle_registry_record* c_script_operators::spawn_vehicle_file(vx_platform* /*platform*/,
                                                                 const vx_string& /*path*/,
                                                                 const vx_mat4d& /*transform*/,

@@ -105,7 +105,7 @@ void c_script_operators::run_custom_command(const vx_string& command)
             start = i + 1;
         }
     }
-    addons->on_custom_command(text, words, custom_command_peer_id, true, true);
+    addons->playlists_on_custom_command(text, words, custom_command_peer_id, true, true);
 }
 
 void c_script_operators::set_currency(std::int32_t amount)

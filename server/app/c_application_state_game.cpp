@@ -57,6 +57,7 @@ c_application_state_game::c_application_state_game(c_application_state_game_part
       m_network(parts.network),
       m_clock(parts.clock ? std::move(parts.clock) : std::function<std::uint32_t()>(time_now_ms)),
       m_addons(parts.addons ? std::move(parts.addons) : std::make_unique<c_addon_notifications_none>()),
+      m_addons_view(parts.addons_in_world != nullptr ? parts.addons_in_world : m_addons.get()),
       m_request_handler(std::move(parts.request_handler)),
       m_event_application(std::move(parts.event_application)), m_log(parts.log)
 {

@@ -74,6 +74,8 @@ struct c_application_state_game_parts
     std::function<std::uint32_t()> clock;
     // The add-ons told of players joining and leaving; none when null.
     std::unique_ptr<c_addon_notifications> addons;
+    // The add-ons as the world holds them (not owned; it outlives the ticks); wins over `addons`.
+    c_addon_notifications* addons_in_world = nullptr;
     // The request handling of the tick, one request message at a time; the messages are dropped
     // unhandled while it is empty.
     std::function<void(c_network_message_client_to_server_request&)> request_handler;
@@ -167,7 +169,7 @@ public:
         m_event_application = std::move(application);
     }
     // The add-ons told of players and their chat.
-    [[nodiscard]] c_addon_notifications& addons() { return *m_addons; }
+    [[nodiscard]] c_addon_notifications& addons() { return *m_addons_view; }
 
     // Authority ticks per second (0 acts as 1).
     void set_tick_rate(std::uint32_t rate);
@@ -257,6 +259,7 @@ private:
     vx_network_api* m_network = nullptr;
     std::function<std::uint32_t()> m_clock;
     std::unique_ptr<c_addon_notifications> m_addons;
+    c_addon_notifications* m_addons_view = nullptr;
     std::function<void(c_network_message_client_to_server_request&)> m_request_handler;
     std::function<void(vx_platform*, c_application_data*, c_server_to_client_event_list&)>
         m_event_application;

@@ -167,7 +167,7 @@ void c_application_state_game::server_tick()
     m_session->process_server_messages(rings, client_world(), time);
     c_handshake_world world{m_scene->seed(), static_cast<std::int32_t>(m_scene->game_data().first_value)};
     fill_join_world(world.join);
-    m_session->process_peer_messages(rings, world, *m_addons, time);
+    m_session->process_peer_messages(rings, world, *m_addons_view, time);
 
     // 11. Requests in arrival order.
     for (vx_owned_ptr<c_network_message_client_to_server_request>& message : rings.pending_requests)
@@ -226,7 +226,7 @@ void c_application_state_game::server_tick()
     }
 
     // 17-18. Vehicle streaming; hopper intake.
-    m_scene->vehicle_streaming_update(network_tick, *m_addons);
+    m_scene->vehicle_streaming_update(network_tick, *m_addons_view);
     m_scene->hopper_intake();
 
     // 19-20. Counters and the broadcasts between joined peers.
@@ -255,7 +255,7 @@ void c_application_state_game::server_tick()
         auth_failed.assign(m_auth_failed_steam_ids.begin(), m_auth_failed_steam_ids.end());
         m_auth_failed_steam_ids.destroy();
     }
-    m_session->remove_departed(auth_failed, *m_addons);
+    m_session->remove_departed(auth_failed, *m_addons_view);
 
     // 26. The updates of the tick are closed.
     m_session->clear_update_messages();

@@ -183,6 +183,7 @@ int main(int argc, char** argv)
             peers = scene_peers;
             parts.states = std::move(provider);
             parts.session = std::move(session);
+            parts.addons_in_world = &world->scene().scripts;
             parts.scene = std::move(world);
         },
         [&states, &peers, &script_session](c_session_hooks& session, c_application_state_game& state,

@@ -140,8 +140,8 @@ void c_client_request_handler::handle_chat(c_network_peer& sender,
     const std::vector<std::string_view> tokens = split_chat_tokens(text.view());
     if (!run_command(sender, tokens))
     {
-        m_addons.on_custom_command(text, tokens, sender.peer_id, sender.admin_flag != 0,
-                                   sender.authorised_flag != 0);
+        m_addons.playlists_on_custom_command(text, tokens, sender.peer_id, sender.admin_flag != 0,
+                                             sender.authorised_flag != 0);
     }
 }
 
@@ -160,7 +160,7 @@ void c_client_request_handler::relay_chat(const c_network_peer& sender, const vx
         return;
     }
     const vx_string text(kept);
-    m_addons.on_chat_message(sender.peer_id, name, text);
+    m_addons.playlists_on_chat_message(sender.peer_id, name, text);
     m_session.for_each_joined_update([&](c_server_to_client_event_list& events)
                                      { queue_event_chat_message(events, vx_string(name), vx_string(text)); });
 }
@@ -294,6 +294,6 @@ void c_client_request_handler::handle_debug_spawn_vehicle(
     const std::uint32_t id = m_vehicles->spawn_vehicle_file(std::move(request.file_path), request.transform);
     if (id != 0)
     {
-        m_addons.on_vehicle_spawn(id, -1, request.transform.column3(3), 0);
+        m_addons.playlists_on_vehicle_spawn(id, -1, request.transform.column3(3), 0);
     }
 }

@@ -91,8 +91,8 @@ void c_client_request_handler::handle_use_vehicle_button(
     // The scripts hear the name the world gives the component, never the one the request carries.
     if (!request.flag_b)
     {
-        m_addons.on_button_press(request.vehicle_id, sender.peer_id, control->get_display_name(),
-                                 request.is_pressed);
+        m_addons.playlists_on_button_press(request.vehicle_id, sender.peer_id, control->get_display_name(),
+                                           request.is_pressed);
     }
 }
 

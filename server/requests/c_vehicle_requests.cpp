@@ -121,7 +121,7 @@ void c_vehicle_requests::clear_all_vehicles(const c_network_peer& sender)
     {
         if (record->player_created == 0 || record->pending_removal != 0)
             continue;
-        m_addons.on_vehicle_despawn(record->id, -1);
+        m_addons.playlists_on_vehicle_despawn(record->id, -1);
         record->mark_despawn();
     }
 }

@@ -50,7 +50,7 @@ void c_network_session::process_peer_messages(c_game_message_rings& rings, const
                 if (peer.state == e_peer_state::loading)
                 {
                     send_join_state(peer, world.join);
-                    addons.on_player_join(addon_player_of(peer));
+                    addons.playlists_on_player_join(addon_player_of(peer));
                 }
                 break;
             case c_network_message_client_to_server_request::kind_id:
@@ -127,11 +127,12 @@ void c_network_session::remove_departed(std::span<const std::uint64_t> auth_fail
         {
             if (peer->local_flag == 0 && peer->steam_id == steam_id)
             {
-                addons.on_player_leave(addon_player_of(*peer));
+                addons.playlists_on_player_leave(addon_player_of(*peer));
                 remove_peer(peer->peer_id, peer_auth_failed_reason);
                 break;
             }
         }
     }
-    remove_queued_peers([&](c_network_peer& peer) { addons.on_player_leave(addon_player_of(peer)); });
+    remove_queued_peers([&](c_network_peer& peer)
+                        { addons.playlists_on_player_leave(addon_player_of(peer)); });
 }

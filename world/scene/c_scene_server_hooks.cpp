@@ -7,6 +7,7 @@
 #include "net/messages/network_messages.h"
 #include "net/messages/network_roles.h"
 #include "net/messages/server_to_client_events.h"
+#include "scripting/script_event.h"
 #include "world/scene/c_scene_streaming.h"
 
 #include <algorithm>
@@ -126,11 +127,17 @@ public:
     }
     void notify(std::int32_t kind, std::uint32_t id) override
     {
-        m_addons.queue_notification(kind, static_cast<std::int32_t>(id));
+        script_event event;
+        event.kind = kind;
+        if (kind == script_event_object_load || kind == script_event_object_unload)
+            event.object_id = id;
+        else
+            event.vehicle_id = id;
+        m_addons.queue_script_event(event);
     }
     void on_vehicle_despawn(std::uint32_t vehicle_id, std::int32_t peer_id) override
     {
-        m_addons.on_vehicle_despawn(vehicle_id, peer_id);
+        m_addons.playlists_on_vehicle_despawn(vehicle_id, peer_id);
     }
     void fill_first_spawn(vehicle_local_entry& entry, const vehicle_registry_record& record) override
     {

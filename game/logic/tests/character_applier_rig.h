@@ -118,32 +118,32 @@ public:
 class applier_rig_addons final : public c_addon_notifications
 {
 public:
-    void on_player_join(const c_addon_player&) override {}
-    void on_player_leave(const c_addon_player&) override {}
-    void on_chat_message(std::uint16_t, const vx_string&, const vx_string&) override {}
-    void on_custom_command(const vx_string&, std::span<const std::string_view>, std::uint16_t, bool,
-                           bool) override
+    void playlists_on_player_join(const c_addon_player&) override {}
+    void playlists_on_player_leave(const c_addon_player&) override {}
+    void playlists_on_chat_message(std::uint16_t, const vx_string&, const vx_string&) override {}
+    void playlists_on_custom_command(const vx_string&, std::span<const std::string_view>, std::uint16_t, bool,
+                                     bool) override
     {
     }
-    void on_vehicle_spawn(std::uint32_t, std::int32_t, const vx_vec3d&, std::int32_t) override {}
-    void on_player_sit(std::uint16_t peer, std::int32_t vehicle, const vx_string& seat) override
+    void playlists_on_vehicle_spawn(std::uint32_t, std::int32_t, const vx_vec3d&, std::int32_t) override {}
+    void playlists_on_player_sit(std::uint16_t peer, std::int32_t vehicle, const vx_string& seat) override
     {
         calls.push_back("player_sit " + std::to_string(peer) + " " + std::to_string(vehicle) + " " +
                         std::string(seat.view()));
     }
-    void on_character_sit(std::uint32_t id, std::int32_t vehicle, const vx_string&) override
+    void playlists_on_character_sit(std::uint32_t id, std::int32_t vehicle, const vx_string&) override
     {
         calls.push_back("character_sit " + std::to_string(id) + " " + std::to_string(vehicle));
     }
-    void on_player_unsit(std::uint16_t peer, std::int32_t vehicle, const vx_string&) override
+    void playlists_on_player_unsit(std::uint16_t peer, std::int32_t vehicle, const vx_string&) override
     {
         calls.push_back("player_unsit " + std::to_string(peer) + " " + std::to_string(vehicle));
     }
-    void on_character_unsit(std::uint32_t id, std::int32_t vehicle, const vx_string&) override
+    void playlists_on_character_unsit(std::uint32_t id, std::int32_t vehicle, const vx_string&) override
     {
         calls.push_back("character_unsit " + std::to_string(id) + " " + std::to_string(vehicle));
     }
-    void on_tsunami(const vx_mat4d&, float magnitude) override
+    void playlists_on_tsunami(const vx_mat4d&, float magnitude) override
     {
         calls.push_back("tsunami " + std::to_string(magnitude));
     }

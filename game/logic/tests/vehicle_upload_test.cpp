@@ -49,15 +49,15 @@ struct recording_addons final : c_addon_notifications
         std::int32_t peer_id = 0;
         std::int32_t cost = 0;
     };
-    void on_player_join(const c_addon_player&) override {}
-    void on_player_leave(const c_addon_player&) override {}
-    void on_chat_message(std::uint16_t, const vx_string&, const vx_string&) override {}
-    void on_custom_command(const vx_string&, std::span<const std::string_view>, std::uint16_t, bool,
-                           bool) override
+    void playlists_on_player_join(const c_addon_player&) override {}
+    void playlists_on_player_leave(const c_addon_player&) override {}
+    void playlists_on_chat_message(std::uint16_t, const vx_string&, const vx_string&) override {}
+    void playlists_on_custom_command(const vx_string&, std::span<const std::string_view>, std::uint16_t, bool,
+                                     bool) override
     {
     }
-    void on_vehicle_spawn(std::uint32_t vehicle_id, std::int32_t peer_id, const vx_vec3d&,
-                          std::int32_t cost) override
+    void playlists_on_vehicle_spawn(std::uint32_t vehicle_id, std::int32_t peer_id, const vx_vec3d&,
+                                    std::int32_t cost) override
     {
         spawns.push_back({vehicle_id, peer_id, cost});
     }
@@ -682,19 +682,20 @@ struct recorded_despawn
 
 struct vehicle_request_addons final : c_addon_notifications
 {
-    void on_player_join(const c_addon_player&) override {}
-    void on_player_leave(const c_addon_player&) override {}
-    void on_chat_message(std::uint16_t, const vx_string&, const vx_string&) override {}
-    void on_custom_command(const vx_string&, std::span<const std::string_view>, std::uint16_t, bool,
-                           bool) override
+    void playlists_on_player_join(const c_addon_player&) override {}
+    void playlists_on_player_leave(const c_addon_player&) override {}
+    void playlists_on_chat_message(std::uint16_t, const vx_string&, const vx_string&) override {}
+    void playlists_on_custom_command(const vx_string&, std::span<const std::string_view>, std::uint16_t, bool,
+                                     bool) override
     {
     }
-    void on_vehicle_spawn(std::uint32_t, std::int32_t, const vx_vec3d&, std::int32_t) override {}
-    void on_vehicle_despawn(std::uint32_t vehicle_id, std::int32_t peer_id) override
+    void playlists_on_vehicle_spawn(std::uint32_t, std::int32_t, const vx_vec3d&, std::int32_t) override {}
+    void playlists_on_vehicle_despawn(std::uint32_t vehicle_id, std::int32_t peer_id) override
     {
         despawns.push_back({vehicle_id, peer_id});
     }
-    void on_vehicle_teleport(std::uint32_t vehicle_id, std::int32_t, const vx_vec3d& position) override
+    void playlists_on_vehicle_teleport(std::uint32_t vehicle_id, std::int32_t,
+                                       const vx_vec3d& position) override
     {
         teleports.push_back(vehicle_id);
         teleported_from = position;

@@ -24,10 +24,10 @@ public:
         bool authorised = false;
     };
 
-    void on_player_join(const c_addon_player&) override {}
-    void on_player_leave(const c_addon_player&) override {}
-    void on_chat_message(std::uint16_t, const vx_string&, const vx_string&) override {}
-    void on_custom_command(const vx_string& text, std::span<const std::string_view> tokens,
+    void playlists_on_player_join(const c_addon_player&) override {}
+    void playlists_on_player_leave(const c_addon_player&) override {}
+    void playlists_on_chat_message(std::uint16_t, const vx_string&, const vx_string&) override {}
+    void playlists_on_custom_command(const vx_string& text, std::span<const std::string_view> tokens,
                            std::uint16_t peer_id, bool admin, bool authorised) override
     {
         heard& entry = commands.emplace_back();
@@ -37,7 +37,7 @@ public:
         entry.admin = admin;
         entry.authorised = authorised;
     }
-    void on_vehicle_spawn(std::uint32_t, std::int32_t, const vx_vec3d&, std::int32_t) override {}
+    void playlists_on_vehicle_spawn(std::uint32_t, std::int32_t, const vx_vec3d&, std::int32_t) override {}
 
     std::vector<heard> commands;
 };

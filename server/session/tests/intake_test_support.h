@@ -16,15 +16,19 @@
 class recording_addons final : public c_addon_notifications
 {
 public:
-    void on_player_join(const c_addon_player& player) override { joins.push_back(player.peer_id); }
-    void on_player_leave(const c_addon_player& player) override { leaves.push_back(player.peer_id); }
-    void on_chat_message(std::uint16_t peer_id, const vx_string& name, const vx_string& text) override
+    void playlists_on_player_join(const c_addon_player& player) override { joins.push_back(player.peer_id); }
+    void playlists_on_player_leave(const c_addon_player& player) override
+    {
+        leaves.push_back(player.peer_id);
+    }
+    void playlists_on_chat_message(std::uint16_t peer_id, const vx_string& name,
+                                   const vx_string& text) override
     {
         chats.push_back(std::to_string(peer_id) + " " + std::string(name.view()) + ": " +
                         std::string(text.view()));
     }
-    void on_custom_command(const vx_string& text, std::span<const std::string_view> tokens,
-                           std::uint16_t peer_id, bool admin, bool authorised) override
+    void playlists_on_custom_command(const vx_string& text, std::span<const std::string_view> tokens,
+                                     std::uint16_t peer_id, bool admin, bool authorised) override
     {
         std::string call = std::to_string(peer_id) + (admin ? " admin" : "") + (authorised ? " auth" : "") +
                            " '" + std::string(text.view()) + "'";
@@ -34,16 +38,16 @@ public:
         }
         commands.push_back(call);
     }
-    void on_vehicle_spawn(std::uint32_t vehicle_id, std::int32_t peer_id, const vx_vec3d& position,
-                          std::int32_t cost) override
+    void playlists_on_vehicle_spawn(std::uint32_t vehicle_id, std::int32_t peer_id, const vx_vec3d& position,
+                                    std::int32_t cost) override
     {
         spawns.push_back(std::to_string(vehicle_id) + " " + std::to_string(peer_id) + " " +
                          std::to_string(position.x) + "," + std::to_string(position.y) + "," +
                          std::to_string(position.z) + " " + std::to_string(cost));
     }
 
-    void on_button_press(std::uint32_t vehicle_id, std::uint16_t peer_id, const vx_string& name,
-                         bool pressed) override
+    void playlists_on_button_press(std::uint32_t vehicle_id, std::uint16_t peer_id, const vx_string& name,
+                                   bool pressed) override
     {
         presses.push_back({vehicle_id, peer_id, std::string(name.view()), pressed});
     }
