@@ -5,6 +5,7 @@
 #include "engine/core/safe_path.h"
 #include "scripting/addon_files.h"
 #include "scripting/api/lua_api_conventions.h"
+#include "scripting/api/lua_api_server_vehicles.h"
 #include "scripting/script_chat_sink.h"
 #include "scripting/script_data.h"
 
@@ -36,7 +37,7 @@ void addon_time_watch(lua_State* state, lua_Debug* record)
     lua_error(state);
 }
 
-// The `server` table is empty until its functions exist.
+// The `server` table starts empty; each domain sets its functions into it.
 const luaL_Reg addon_no_functions[] = {{nullptr, nullptr}};
 
 const char* addon_reader_empty(lua_State*, void*, std::size_t* size)
@@ -92,6 +93,9 @@ void c_playlist_lua_script::register_api()
     lua_setglobal(lua, "g_savedata");
     register_library("debug", lua_api_debug_functions, nullptr);
     register_library("server", addon_no_functions, &host);
+    lua_getglobal(lua, "server");
+    register_lua_api_server_vehicles(lua, &host);
+    lua_pop(lua, 1);
     register_library("matrix", lua_api_matrix_functions, &host);
     register_library("property", lua_api_property_functions, &host);
     lua_sandbox_open_libraries(lua);

@@ -61,6 +61,8 @@ struct script_host_record
     std::int32_t command_peer_id = -1;
     std::int32_t script_count = 1;
     std::int32_t script_index = -1;
+    // The peers' side of the session while the script phase runs; null outside it.
+    script_chat_sink* session = nullptr;
 };
 
 enum e_addon_error_state : std::int32_t

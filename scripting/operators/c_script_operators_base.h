@@ -313,6 +313,10 @@ public:
                                          const vx_ring_array<vx_string>& required_tags,
                                          const vx_ring_array<vx_string>& excluded_tags) = 0;
 
+    // Beside the table: the id of a record a vehicle spawn returned, for callers that know the
+    // record's type by declaration only.
+    virtual std::uint32_t vehicle_record_id(const vehicle_registry_record& record) = 0;
+
 protected:
     c_script_operators_base() = default;
     c_script_operators_base(const c_script_operators_base&) = default;
