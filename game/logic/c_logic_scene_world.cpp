@@ -62,24 +62,26 @@ public:
 
     void send_vehicle_data(std::uint32_t vehicle_id, std::uint32_t kind, bool flag) override
     {
-        for_each_joined([&](c_scene_peer& peer)
-                        {
-                            c_server_to_client_event_list made;
-                            queue_event_set_vehicle_data(made, vehicle_id, kind, flag);
-                            for (vx_owned_ptr<c_server_to_client_event>& event : made)
-                                peer.append_update_event(std::move(event));
-                        });
+        for_each_joined(
+            [&](c_scene_peer& peer)
+            {
+                c_server_to_client_event_list made;
+                queue_event_set_vehicle_data(made, vehicle_id, kind, flag);
+                for (vx_owned_ptr<c_server_to_client_event>& event : made)
+                    peer.append_update_event(std::move(event));
+            });
     }
 
     void send_vehicle_tooltip(std::uint32_t vehicle_id, std::string_view text) override
     {
-        for_each_joined([&](c_scene_peer& peer)
-                        {
-                            auto event = vx_make_owned<c_server_to_client_event_set_vehicle_tooltip>();
-                            event->vehicle_id = vehicle_id;
-                            event->tooltip.assign_bytes(text.data(), static_cast<std::uint32_t>(text.size()));
-                            peer.append_update_event(std::move(event));
-                        });
+        for_each_joined(
+            [&](c_scene_peer& peer)
+            {
+                auto event = vx_make_owned<c_server_to_client_event_set_vehicle_tooltip>();
+                event->vehicle_id = vehicle_id;
+                event->tooltip.assign_bytes(text.data(), static_cast<std::uint32_t>(text.size()));
+                peer.append_update_event(std::move(event));
+            });
     }
 
 private:

@@ -47,11 +47,13 @@ std::optional<std::int32_t> voxel_coordinate(lua_State* state, int index)
 }
 
 // The id of a spawned record, or (-1, false).
-int push_spawn_result(lua_State* state, c_script_operators_base& operations, const vehicle_registry_record* record)
+int push_spawn_result(lua_State* state, c_script_operators_base& operations,
+                      const vehicle_registry_record* record)
 {
     if (record == nullptr)
         return lua_api_push_id_result(state, -1, false);
-    return lua_api_push_id_result(state, static_cast<std::int64_t>(operations.vehicle_record_id(*record)), true);
+    return lua_api_push_id_result(state, static_cast<std::int64_t>(operations.vehicle_record_id(*record)),
+                                  true);
 }
 
 // server.spawnAddonVehicle(transform, addon_index, component_id)
@@ -83,8 +85,9 @@ int lua_api_spawn_vehicle(lua_State* state)
     if (operations == nullptr || !lua_api_finite(transform))
         return lua_api_push_id_result(state, -1, false);
     // The joined path then meets the registry's own check of vehicle files.
-    const vehicle_registry_record* record = operations->spawn_vehicle_file(
-        nullptr, vx_string("data/vehicles/" + std::string(name) + ".xml"), transform, user_data_store, no_peer);
+    const vehicle_registry_record* record =
+        operations->spawn_vehicle_file(nullptr, vx_string("data/vehicles/" + std::string(name) + ".xml"),
+                                       transform, user_data_store, no_peer);
     return push_spawn_result(state, *operations, record);
 }
 
@@ -134,7 +137,8 @@ int lua_api_get_vehicle_pos(lua_State* state)
     }
     c_script_operators_base* operations = lua_api_operations(state);
     vx_mat4d transform;
-    const bool found = operations != nullptr && operations->get_vehicle_transform(id, transform, voxel, use_voxel);
+    const bool found =
+        operations != nullptr && operations->get_vehicle_transform(id, transform, voxel, use_voxel);
     return lua_api_push_matrix_result(state, transform, found);
 }
 

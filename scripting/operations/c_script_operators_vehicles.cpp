@@ -217,7 +217,8 @@ vehicle_registry_record* c_script_operators::spawn_vehicle_file(vx_platform* pla
     return record;
 }
 
-vehicle_registry_record* c_script_operators::spawn_addon_vehicle(vx_platform* platform, std::uint32_t addon_index,
+vehicle_registry_record* c_script_operators::spawn_addon_vehicle(vx_platform* platform,
+                                                                 std::uint32_t addon_index,
                                                                  std::int32_t component_id,
                                                                  const vx_mat4d& transform,
                                                                  std::int32_t owner_peer_id)
@@ -414,7 +415,8 @@ bool c_script_operators::get_vehicle_transform(std::uint32_t vehicle_id, vx_mat4
     return true;
 }
 
-bool c_script_operators::get_vehicle_name(std::uint32_t vehicle_id, vx_string& out_name, bool& out_is_simulating)
+bool c_script_operators::get_vehicle_name(std::uint32_t vehicle_id, vx_string& out_name,
+                                          bool& out_is_simulating)
 {
     out_name = vx_string();
     out_is_simulating = false;
@@ -599,14 +601,16 @@ void c_script_operators::add_vehicle_damage(std::uint32_t vehicle_id, float dama
         added.body_index = i;
         added.radius = radius;
         added.amount = damage;
-        added.local_point = {static_cast<float>(point.x), static_cast<float>(point.y), static_cast<float>(point.z)};
+        added.local_point = {static_cast<float>(point.x), static_cast<float>(point.y),
+                             static_cast<float>(point.z)};
         return;
     }
 }
 
 bool c_script_operators::spawn_vehicle_rope(vx_network_api* /*peers*/, std::uint32_t vehicle_id,
                                             const vx_vec3i& voxel, std::uint32_t second_vehicle_id,
-                                            const vx_vec3i& second_voxel, float rope_length, std::int32_t rope_kind)
+                                            const vx_vec3i& second_voxel, float rope_length,
+                                            std::int32_t rope_kind)
 {
     if (find_vehicle_record(world, vehicle_id) == nullptr ||
         find_vehicle_record(world, second_vehicle_id) == nullptr || !std::isfinite(rope_length) ||

@@ -35,8 +35,9 @@ std::string vehapi_where(const vx_mat4d& transform)
 class vehapi_operations final : public c_script_operators_silent
 {
 public:
-    vehicle_registry_record* spawn_vehicle_file(vx_platform*, const vx_string& path, const vx_mat4d& transform,
-                                                std::int32_t store, std::int32_t peer) override
+    vehicle_registry_record* spawn_vehicle_file(vx_platform*, const vx_string& path,
+                                                const vx_mat4d& transform, std::int32_t store,
+                                                std::int32_t peer) override
     {
         calls.push_back("file " + std::string(path.view()) + " " + std::to_string(store) + " " +
                         std::to_string(peer) + " " + vehapi_where(transform));
@@ -216,11 +217,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "error: invalid vehicle name", ""},
         vehapi_case{"server.spawnVehicle(matrix.translation(1, 2, 3), 'C:x')", "error: invalid vehicle name",
                     ""},
-        vehapi_case{"server.spawnVehicle(matrix.translation(1, 2, 3), '\\\\x')", "error: invalid vehicle name",
+        vehapi_case{"server.spawnVehicle(matrix.translation(1, 2, 3), '\\\\x')",
+                    "error: invalid vehicle name", ""},
+        vehapi_case{"server.spawnVehicle(matrix.translation(1, 2, 3), '')", "error: invalid vehicle name",
                     ""},
-        vehapi_case{"server.spawnVehicle(matrix.translation(1, 2, 3), '')", "error: invalid vehicle name", ""},
-        vehapi_case{"server.spawnVehicle(matrix.translation(1, 2, 3), 'a\\0b')", "error: invalid vehicle name",
-                    ""},
+        vehapi_case{"server.spawnVehicle(matrix.translation(1, 2, 3), 'a\\0b')",
+                    "error: invalid vehicle name", ""},
         vehapi_case{"server.spawnVehicle(matrix.translation(1, 2, 3))", "error: Wrong number of args", ""},
         vehapi_case{"server.despawnVehicle(7, true)", "false", "despawn 7 now"},
         vehapi_case{"server.despawnVehicle(1, false)", "true", "despawn 1 later"},
@@ -248,14 +250,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Flags, LuaApiServerVehicles,
-    ::testing::Values(
-        vehapi_case{"server.setVehicleEditable(12345, true)", "false", "", "147 12345 0 on"},
-        vehapi_case{"server.setVehicleShowOnMap(1, false)", "true", "", "147 1 1 off"},
-        vehapi_case{"server.setVehicleInvulnerable(1, 0)", "true", "", "147 1 2 on"},
-        vehapi_case{"server.setVehicleTooltip(1, 'hi')", "true", "tooltip 1 hi", "146 1 hi"},
-        vehapi_case{"server.getVehicleData(999)", "nil,false", ""},
-        vehapi_case{"server.getVehicleName(999)", ",false", ""},
-        vehapi_case{"server.getVehicleFireCount(1)", "0,true", ""}));
+    ::testing::Values(vehapi_case{"server.setVehicleEditable(12345, true)", "false", "", "147 12345 0 on"},
+                      vehapi_case{"server.setVehicleShowOnMap(1, false)", "true", "", "147 1 1 off"},
+                      vehapi_case{"server.setVehicleInvulnerable(1, 0)", "true", "", "147 1 2 on"},
+                      vehapi_case{"server.setVehicleTooltip(1, 'hi')", "true", "tooltip 1 hi", "146 1 hi"},
+                      vehapi_case{"server.getVehicleData(999)", "nil,false", ""},
+                      vehapi_case{"server.getVehicleName(999)", ",false", ""},
+                      vehapi_case{"server.getVehicleFireCount(1)", "0,true", ""}));
 
 // server.addDamage: the amount clamped to [0, 100] times 800; the radius given, or damage / 2000
 // at most 4.

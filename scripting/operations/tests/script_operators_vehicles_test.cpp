@@ -290,7 +290,8 @@ TEST_F(ScriptVehicleOperations, SpawnFromFileQueuesItsEventAndTakesBackARefusal)
     EXPECT_EQ(name, vx_string("skiff"));
     EXPECT_FALSE(simulating);
 
-    EXPECT_EQ(ops.spawn_vehicle_file(nullptr, vx_string("data/vehicles/missing.xml"), vx_mat4d(), 4, -1), nullptr);
+    EXPECT_EQ(ops.spawn_vehicle_file(nullptr, vx_string("data/vehicles/missing.xml"), vx_mat4d(), 4, -1),
+              nullptr);
     EXPECT_EQ(ops.spawn_vehicle_file(nullptr, vx_string("data/../skiff.xml"), vx_mat4d(), 4, -1), nullptr);
     EXPECT_EQ(scene->vehicle_registry.records.size(), 1u) << "refused records are taken back";
     EXPECT_EQ(recorder.events.size(), 1u);
@@ -301,10 +302,12 @@ TEST_F(ScriptVehicleOperations, SpawnsPerTickAreCapped)
     for (std::uint32_t i = 0; i < c_script_operators::vehicle_spawns_per_tick; ++i)
         ASSERT_NE(ops.spawn_vehicle_file(nullptr, vx_string("data/vehicles/skiff.xml"), vx_mat4d(), 4, -1),
                   nullptr);
-    EXPECT_EQ(ops.spawn_vehicle_file(nullptr, vx_string("data/vehicles/skiff.xml"), vx_mat4d(), 4, -1), nullptr)
+    EXPECT_EQ(ops.spawn_vehicle_file(nullptr, vx_string("data/vehicles/skiff.xml"), vx_mat4d(), 4, -1),
+              nullptr)
         << "the 65th spawn of a tick";
     ops.begin_script_tick();
-    EXPECT_NE(ops.spawn_vehicle_file(nullptr, vx_string("data/vehicles/skiff.xml"), vx_mat4d(), 4, -1), nullptr);
+    EXPECT_NE(ops.spawn_vehicle_file(nullptr, vx_string("data/vehicles/skiff.xml"), vx_mat4d(), 4, -1),
+              nullptr);
 }
 
 TEST_F(ScriptVehicleOperations, AddonVehicleTakesTheComponentsSettings)
@@ -402,8 +405,8 @@ TEST_F(ScriptVehicleOperations, VehicleDataWithAndWithoutALocalVehicle)
     EXPECT_EQ(lua_tointeger(state, -1), 42);
     lua_pop(state, 3);
     lua_getfield(state, -1, "components");
-    for (const char* key : {"signs", "buttons", "seats", "dials", "tanks", "batteries", "hoppers", "guns",
-                            "rope_hooks"})
+    for (const char* key :
+         {"signs", "buttons", "seats", "dials", "tanks", "batteries", "hoppers", "guns", "rope_hooks"})
     {
         lua_getfield(state, -1, key);
         EXPECT_TRUE(lua_istable(state, -1)) << key;

@@ -39,7 +39,8 @@ protected:
             << "<server_data port=\"" << m_port
             << "\" password=\"Harbour\" max_players=\"4\"><admins><id value=\""
             << static_cast<std::int64_t>(admin.player_id()) << "\"/><id value=\""
-            << static_cast<std::int64_t>(again.player_id()) << "\"/></admins><playlists><path path=\"data/missions/milestone\"/></playlists></server_data>";
+            << static_cast<std::int64_t>(again.player_id())
+            << "\"/></admins><playlists><path path=\"data/missions/milestone\"/></playlists></server_data>";
         start();
     }
 
@@ -78,7 +79,8 @@ protected:
 TEST_F(ServerMilestoneAddon, TheSkiffIsSpawnedOnceAndTheDataGoesOnAfterARestart)
 {
     join(admin, "Skipper");
-    ASSERT_TRUE(admin.pump_until([&] { return server_test::vehicle_added(admin, 1); }, milestone_answer_limit))
+    ASSERT_TRUE(
+        admin.pump_until([&] { return server_test::vehicle_added(admin, 1); }, milestone_answer_limit))
         << m_server->output();
     ASSERT_TRUE(save(admin)) << m_server->output();
     ASSERT_TRUE(wait_for(admin, [&] { return saved_value("ticks") > 0.0 && saved_skiffs() > 0; }))

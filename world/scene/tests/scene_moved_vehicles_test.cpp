@@ -64,8 +64,8 @@ protected:
 
     void run_streaming()
     {
-        const streaming_context context{{}, scene.vehicle_registry, scene.vehicles, file_lock, &scene.physics,
-                                        nullptr, nullptr, {}};
+        const streaming_context context{
+            {}, scene.vehicle_registry, scene.vehicles, file_lock, &scene.physics, nullptr, nullptr, {}};
         scene.streaming.process_moved_vehicles(context);
         scene.physics.execute_events();
     }
