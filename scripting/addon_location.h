@@ -2,7 +2,9 @@
 // addon_location: the locations of an add-on and their components as the world places them, and
 // the record a spawned component leaves behind.
 
+#include "engine/core/math/geometry.h"
 #include "engine/core/math/vx_mat.h"
+#include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 
@@ -43,6 +45,16 @@ struct addon_component
     // Vehicles: the file and its location kind, filled in when the location is placed.
     vx_string vehicle_file;
     std::int32_t vehicle_file_kind = 0;
+    // Vehicles spawned by scripts: the box, the offset in the component's own frame added to its
+    // position, and the settings the registry record takes.
+    vx_aabbd spawn_bounds;
+    vx_vec3 spawn_local_offset;
+    bool vehicle_is_static = false;
+    bool vehicle_is_no_sleep = false;
+    bool vehicle_is_editable = false;
+    bool vehicle_is_invulnerable = false;
+    bool vehicle_is_show_on_map = false;
+    bool vehicle_is_transponder_active = false;
 };
 
 struct addon_location

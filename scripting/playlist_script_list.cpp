@@ -93,6 +93,7 @@ void playlist_script_list::tick_scripts(const addon_script_context& context, std
     {
         c_playlist_lua_script& host = script->host;
         host.in_tick = true;
+        host.host.session = context.chat;
         const std::uint64_t start = time_now_ns();
         host.on_tick(context.chat, context.log, clock_rate);
         host.last_tick_duration_ns = time_now_ns() - start;

@@ -8,6 +8,7 @@
 #include "scripting/api/lua_api_conventions.h"
 #include "scripting/api/lua_api_server.h"
 #include "scripting/api/lua_api_server_map.h"
+#include "scripting/api/lua_api_server_vehicles.h"
 #include "scripting/c_playlist_lua_script.h"
 #include "scripting/operators/c_script_operators_base.h"
 #include "scripting/script_chat_sink.h"
@@ -129,5 +130,6 @@ void lua_api_register_server(lua_State* state, script_host_record* host)
         luaL_setfuncs(state, functions, 1);
     }
     register_lua_api_server_map(state, host);
+    register_lua_api_server_vehicles(state, host);
     lua_setglobal(state, "server");
 }

@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string_view>
 
 class c_addon_notifications;
 class c_resource_manager_deferred;
@@ -20,6 +22,7 @@ class c_scene_peer_session;
 // boundary), and the peer id it names: -1 in 16 bits.
 inline constexpr std::size_t custom_command_max_bytes = 4096;
 inline constexpr std::uint16_t custom_command_peer_id = 0xFFFF;
+class rate_limited_log;
 
 class c_script_operators final : public c_script_operators_base
 {
@@ -38,6 +41,35 @@ public:
     c_addon_notifications* addons = nullptr;
     // The peers whose updates the operations' events go to; null: nobody is sent anything.
     c_scene_peer_session* session = nullptr;
+
+    // ---- vehicle operations' links, lent by the game logic (c_script_operators_vehicles.cpp)
+    struct vehicle_links
+    {
+        // The add-ons told of spawns, teleports and despawns; none: nobody is told.
+        std::function<c_addon_notifications*()> addons;
+        // Frees every character attached to the vehicle; none: nothing is freed.
+        std::function<void(std::uint32_t vehicle_id)> eject_characters;
+        // Where the spawn cap is reported; null: the console.
+        rate_limited_log* log = nullptr;
+    } links;
+    // Script spawns (file and add-on) in one tick across every add-on; a further one is refused,
+    // so that a looping script cannot stall the tick reading vehicle files.
+    static constexpr std::uint32_t vehicle_spawns_per_tick = 64;
+    std::uint32_t vehicle_spawns_this_tick = 0;
+    // The script phase starts: the spawn count starts again.
+    void begin_script_tick() { vehicle_spawns_this_tick = 0; }
+    // Queues the add-ons' vehicle event of the kind (0 spawned, 3 teleported) for the next script
+    // phase.
+    void queue_vehicle_script_event(std::int32_t kind, std::uint32_t vehicle_id, std::int32_t peer_id,
+                                    const vx_vec3d& position, std::int32_t cost);
+    // The file's base name: after the last '/', up to the last '.'.
+    [[nodiscard]] static vx_string vehicle_file_base_name(std::string_view path);
+    // The safe move: the target pushed horizontally out to 100 m from every other vehicle within
+    // 100 m of it (along the line from that vehicle, the x axis when they coincide), pass after
+    // pass, at most 16.
+    static constexpr double safe_move_clearance = 100.0;
+    static constexpr std::uint32_t safe_move_passes = 16;
+    [[nodiscard]] vx_vec3d safe_move_target(std::uint32_t vehicle_id, const vx_vec3d& target) const;
 
     std::uint32_t next_map_id() override;
     void run_custom_command(const vx_string& command) override;
@@ -256,4 +288,5 @@ public:
                                  vx_ring_array<vx_vec3d>& out_path,
                                  const vx_ring_array<vx_string>& required_tags,
                                  const vx_ring_array<vx_string>& excluded_tags) override;
+    std::uint32_t vehicle_record_id(const vehicle_registry_record& record) override;
 };

@@ -316,6 +316,10 @@ public:
     // The tutorial flag; read and written by the API's tutorial functions only.
     std::uint8_t is_tutorial = 0;
 
+    // Beside the table: the id of a record a vehicle spawn returned, for callers that know the
+    // record's type by declaration only.
+    virtual std::uint32_t vehicle_record_id(const vehicle_registry_record& record) = 0;
+
 protected:
     c_script_operators_base() = default;
     c_script_operators_base(const c_script_operators_base&) = default;

@@ -848,3 +848,8 @@ std::int32_t c_script_operators_silent::find_ocean_path(const vx_vec3d& /*start*
 {
     return -1;
 }
+
+std::uint32_t c_script_operators_silent::vehicle_record_id(const vehicle_registry_record& /*record*/)
+{
+    return 0;
+}

@@ -233,4 +233,5 @@ public:
                                  vx_ring_array<vx_vec3d>& out_path,
                                  const vx_ring_array<vx_string>& required_tags,
                                  const vx_ring_array<vx_string>& excluded_tags) override;
+    std::uint32_t vehicle_record_id(const vehicle_registry_record& record) override;
 };

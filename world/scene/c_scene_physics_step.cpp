@@ -53,7 +53,9 @@ void c_scene::apply_physics_results()
     {
         if (!entry->is_ready_with_bodies())
             continue;
-        entry->vehicle->update_from_physics();
+        // A moved vehicle keeps its new transform until the streaming has moved its bodies.
+        if (entry->moved == 0)
+            entry->vehicle->update_from_physics();
         // Blade probes and rotor bodies read their contacts, blades break, probes follow the
         // blades; nothing runs on "physics" now.
         if (physics.simulation().has_world())

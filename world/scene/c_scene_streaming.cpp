@@ -213,6 +213,7 @@ void streaming_groups_merge_overlapping(vx_ring_array<vx_owned_ptr<streaming_gro
 void c_scene_streaming::update(const streaming_context& context)
 {
     process_requested_unloads(context);
+    process_moved_vehicles(context);
     if (regroup_countdown == 0)
     {
         regroup_countdown = 60;

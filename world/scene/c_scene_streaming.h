@@ -185,6 +185,9 @@ public:
     void regroup(const streaming_context& context);
     // Ready entries whose unload was requested leave the container.
     void process_requested_unloads(const streaming_context& context);
+    // Ready entries with the moved flag: bodies to the record's transform, velocities zeroed
+    // (through physics commands), flag cleared. An entry whose reload was requested is left to it.
+    void process_moved_vehicles(const streaming_context& context);
     // Completion of load groups, execution of unload groups, the map pass and record clean-up.
     void process_groups_and_map(const streaming_context& context);
     // One object's physics state or one vehicle's state delta, paced by its size.

@@ -197,6 +197,33 @@ void c_scene_streaming::process_requested_unloads(const streaming_context& conte
     }
 }
 
+void c_scene_streaming::process_moved_vehicles(const streaming_context& context)
+{
+    for (const vx_owned_ptr<vehicle_local_entry>& entry : context.container.entries)
+    {
+        if (entry->moved == 0 || entry->unload_request != 0 || !entry->is_ready() || !entry->vehicle)
+            continue;
+        entry->moved = 0;
+        const vehicle_registry_record* record = context.registry.find(entry->vehicle_id);
+        if (record == nullptr)
+            continue;
+        c_scene_vehicle& vehicle = *entry->vehicle;
+        // The transform was already set to the target; the bodies still stand where the physics
+        // left them.
+        vehicle.transform = vehicle.vehicle_transform_of_body(0);
+        move_to_record_transform(context, vehicle, record->transform);
+        if (context.physics == nullptr)
+            continue;
+        for (const vx_owned_ptr<c_scene_vehicle_body>& body : vehicle.bodies)
+        {
+            if (body->physics_object == nullptr)
+                continue;
+            context.physics->set_linear_velocity(body->physics_object, vx_vec3());
+            context.physics->set_angular_velocity(body->physics_object, vx_vec3());
+        }
+    }
+}
+
 bool c_scene_streaming::complete_group(const streaming_context& context, streaming_group& group)
 {
     bool ready = true;

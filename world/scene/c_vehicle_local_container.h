@@ -98,6 +98,9 @@ struct vehicle_local_entry
     // Members go in reverse order: tooltip, state bytes, load task (waiting while it is in
     // flight), vehicle, name.
     std::uint8_t unload_request = 0;
+    // Raised when the vehicle's transform was set from outside (scripts): the streaming moves the
+    // loaded bodies there with their velocities zeroed, then clears it.
+    std::uint8_t moved = 0;
     std::uint32_t vehicle_id = 0;
     vx_string name;
     vx_vec3d edit_grid_position;

@@ -200,8 +200,10 @@ void vehicle_registry::update_from_vehicles(c_vehicle_local_container& container
         if (record == nullptr)
             continue;
         const c_scene_vehicle& vehicle = *entry->vehicle;
-        // The vehicle keeps no tile offset of its own yet: the record's stays.
-        record->transform = vehicle.transform;
+        // The vehicle keeps no tile offset of its own yet: the record's stays. A moved vehicle's
+        // record already holds where it goes.
+        if (entry->moved == 0)
+            record->transform = vehicle.transform;
         vx_aabbd bounds;
         if (vehicle.compute_local_bounds(bounds))
             record->bounds = bounds;
