@@ -98,6 +98,14 @@ public:
                                  const vx_string& /*name*/, bool /*pressed*/)
     {
     }
+    // onCharacterPickup (carrier and carried object ids), onCreaturePickup (the same and the
+    // creature's kind) and onToggleMap (the peer and whether its map is open).
+    virtual void playlists_on_character_pickup(std::uint32_t /*character_id*/, std::uint32_t /*target_id*/) {}
+    virtual void playlists_on_creature_pickup(std::uint32_t /*character_id*/, std::uint32_t /*target_id*/,
+                                              std::int32_t /*kind*/)
+    {
+    }
+    virtual void playlists_on_toggle_map(std::uint16_t /*peer_id*/, bool /*is_open*/) {}
 
     // Appends to the notification list, which the add-on host turns into onVehicleLoad,
     // onVehicleUnload, onObjectLoad and onObjectUnload. A full list drops its oldest entry.

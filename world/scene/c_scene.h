@@ -26,6 +26,7 @@
 #include "effects_audio/effects/particle_strip_set.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_ring_array.h"
+#include "engine/core/vx_shared_ptr.h"
 #include "engine/core/vx_string.h"
 #include "engine/core/vx_worker_thread.h"
 #include "engine/physics/vx_physics_scene.h"
@@ -64,6 +65,7 @@
 #include "world/scene/first_spawn_fill.h"
 #include "world/scene/phase_layer_record.h"
 #include "world/scene/radio_link_record.h"
+#include "world/scene/voice_relay_record.h"
 #include "world/scene/scene_damage_queues.h"
 #include "world/scene/scene_elements.h"
 #include "world/scene/scene_pending_records.h"
@@ -377,6 +379,11 @@ public:
     particle_strip_set spray_strips;
     // Not owned.
     vx_ring_array<radio_link_record*> radios;
+    // The radios that relay players' voices; empty handles are allowed.
+    vx_ring_array<vx_shared_ptr<voice_relay_record>> voice_relays;
+    // Marks each relay occupied when it carries any voice, then drops the relays only the list
+    // still holds (empty handles are stepped over).
+    void maintain_voice_relays();
     c_scene_ropes ropes;
     // The ropes' lookup of loaded vehicles, the bodies their nodes may float in (refilled each
     // tick), and the client's render resources for their meshes (null on the server).
