@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -91,14 +90,11 @@ protected:
             });
     }
 
-    // The saved clock as minutes since the start of the first month (months taken as 31 days).
-    double saved_clock_minutes()
+    // The world clock's running tick count in the saved scene (60 a second at the normal rate).
+    double saved_world_ticks()
     {
-        const std::string scene = file_text(m_folder + "saves/autosave_server/scene.xml");
-        const auto value = [&](const char* name) { return server_test::attribute_after(scene, 0, "game_data", name); };
-        const auto or_zero = [](double v) { return std::isnan(v) ? 0.0 : v; };
-        return ((or_zero(value("month")) * 31.0 + or_zero(value("day"))) * 24.0 + or_zero(value("hour"))) * 60.0 +
-               or_zero(value("minute"));
+        return server_test::attribute_after(file_text(m_folder + "saves/autosave_server/scene.xml"), 0,
+                                            "game_data", "weather");
     }
 
     std::unique_ptr<c_server_test_client> a;
@@ -188,7 +184,7 @@ TEST_F(ServerPlayerRelays, InputsAndVoiceReachThePlayersWithTheirSenderAndAFlood
 TEST_F(ServerPlayerRelays, WhenBothPlayersSleepTheWorldClockRunsFast)
 {
     ASSERT_TRUE(save(*a)) << m_server->output();
-    const double before = saved_clock_minutes();
+    const double before = saved_world_ticks();
     const auto slept_at = std::chrono::steady_clock::now();
     a->set_sleep(true);
     b.set_sleep(true);
@@ -203,8 +199,7 @@ TEST_F(ServerPlayerRelays, WhenBothPlayersSleepTheWorldClockRunsFast)
     ASSERT_TRUE(save(*a)) << m_server->output();
     const double wall_seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - slept_at).count();
-    // A 60-minute day gives 24 clock minutes a second at the normal rate.
-    EXPECT_GT(saved_clock_minutes() - before, 10.0 * 24.0 * wall_seconds);
+    EXPECT_GT(saved_world_ticks() - before, 10.0 * 60.0 * wall_seconds);
 }
 
 } // namespace
