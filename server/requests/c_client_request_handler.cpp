@@ -80,7 +80,8 @@ c_client_request_handler::c_client_request_handler(c_network_session& session, c
 {
 }
 
-void c_client_request_handler::drop_request(const c_network_peer& sender, const char* what, const char* reason)
+void c_client_request_handler::drop_request(const c_network_peer& sender, const char* what,
+                                            const char* reason)
 {
     (void)m_request_drops.write(what, std::string("Dropped ") + what + " of peer " +
                                           std::to_string(sender.peer_id) + ": " + reason);

@@ -12,5 +12,6 @@ class c_inventory_requests
 public:
     // 87: the sender's character loses `amount` health; an amount that is not finite, or below 0
     // (which would heal), is dropped. No event: the character's own replication carries it.
-    static void damage_player(c_network_peer& sender, const c_client_to_server_request_damage_player& request);
+    static void damage_player(c_network_peer& sender,
+                              const c_client_to_server_request_damage_player& request);
 };

@@ -28,8 +28,9 @@ class c_presence_requests
 {
 public:
     // 45: only from a joined sender with a character, and only with finite positions.
-    static void set_authoritative_transform(c_client_request_handler& handler, c_network_peer& sender,
-                                            const c_client_to_server_request_set_authoritative_transform& request);
+    static void
+    set_authoritative_transform(c_client_request_handler& handler, c_network_peer& sender,
+                                const c_client_to_server_request_set_authoritative_transform& request);
     static void set_animation_state(c_network_peer& sender,
                                     const c_client_to_server_request_set_animation_state& request);
     // 49: the sender's asleep flag, then the rule: every joined peer but peer 0 asleep. Every peer

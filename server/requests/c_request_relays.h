@@ -69,8 +69,9 @@ public:
 
     // 17: the carrier must be the sender's character and the carried object must exist; the
     // scripts hear of the pickup (a creature with its kind) before the relay.
-    static void attach_character_to_character(c_client_request_handler& handler, c_network_peer& sender,
-                                              const c_client_to_server_request_attach_character_to_character& request);
+    static void
+    attach_character_to_character(c_client_request_handler& handler, c_network_peer& sender,
+                                  const c_client_to_server_request_attach_character_to_character& request);
     // 32: the sender's character is freed from everything it holds or is held by; the sender gets
     // event 91, every other peer without the local flag event 82. A position that is not finite
     // drops it.

@@ -36,9 +36,10 @@ const vx_ring_array<vx_shared_ptr<voice_relay_record>>& no_relays()
 
 } // namespace
 
-c_voice_playback c_voice_relay::choose_playback(std::uint16_t speaker_id, const vx_vec3d& speaker,
-                                                std::uint16_t listener_id, const vx_vec3d& listener,
-                                                const vx_ring_array<vx_shared_ptr<voice_relay_record>>& relays)
+c_voice_playback
+c_voice_relay::choose_playback(std::uint16_t speaker_id, const vx_vec3d& speaker, std::uint16_t listener_id,
+                               const vx_vec3d& listener,
+                               const vx_ring_array<vx_shared_ptr<voice_relay_record>>& relays)
 {
     const float near = closeness(speaker.distance(listener), voice_proximity_range);
     float best = 0.0f;
@@ -82,8 +83,8 @@ void c_voice_relay::send_voice(c_client_request_handler& handler, c_network_peer
     {
         if (listener->state != e_peer_state::joined || listener->update_message == nullptr)
             continue;
-        const c_voice_playback playback = choose_playback(sender.peer_id, sender.world_position,
-                                                          listener->peer_id, listener->world_position, relays);
+        const c_voice_playback playback = choose_playback(
+            sender.peer_id, sender.world_position, listener->peer_id, listener->world_position, relays);
         queue_event_voice_message(listener->update_message->events, request.audio, request.voice_value,
                                   sender.peer_id, playback.range, playback.offset, playback.radio_level,
                                   playback.is_radio);

@@ -41,9 +41,9 @@ public:
     // The playback at the listener of the speaker's voice: directly, or through the relay
     // carrying the speaker that is heard best there when it beats the direct loudness (the
     // speaker itself always hears its best relay).
-    [[nodiscard]] static c_voice_playback choose_playback(
-        std::uint16_t speaker_id, const vx_vec3d& speaker, std::uint16_t listener_id, const vx_vec3d& listener,
-        const vx_ring_array<vx_shared_ptr<voice_relay_record>>& relays);
+    [[nodiscard]] static c_voice_playback
+    choose_playback(std::uint16_t speaker_id, const vx_vec3d& speaker, std::uint16_t listener_id,
+                    const vx_vec3d& listener, const vx_ring_array<vx_shared_ptr<voice_relay_record>>& relays);
 
     // 3: one voice event to every joined peer with an update; nothing when the sender has no
     // character.

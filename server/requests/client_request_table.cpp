@@ -161,7 +161,8 @@ void handle_clear_all_vehicles(c_client_request_handler& handler, c_network_peer
 }
 
 // Players' voice, presence, inputs, interactions and inventory relays.
-void relay_request(c_client_request_handler& handler, c_network_peer& sender, c_client_to_server_request& request)
+void relay_request(c_client_request_handler& handler, c_network_peer& sender,
+                   c_client_to_server_request& request)
 {
     c_request_relays::relay(handler, sender, request);
 }
@@ -173,15 +174,18 @@ void handle_player_request(c_client_request_handler& handler, c_network_peer& se
     Serve(handler, sender, static_cast<Request&>(request));
 }
 
-void handle_animation_state(c_client_request_handler&, c_network_peer& sender, c_client_to_server_request& request)
+void handle_animation_state(c_client_request_handler&, c_network_peer& sender,
+                            c_client_to_server_request& request)
 {
-    c_presence_requests::set_animation_state(sender,
-                                             static_cast<c_client_to_server_request_set_animation_state&>(request));
+    c_presence_requests::set_animation_state(
+        sender, static_cast<c_client_to_server_request_set_animation_state&>(request));
 }
 
-void handle_damage_player(c_client_request_handler&, c_network_peer& sender, c_client_to_server_request& request)
+void handle_damage_player(c_client_request_handler&, c_network_peer& sender,
+                          c_client_to_server_request& request)
 {
-    c_inventory_requests::damage_player(sender, static_cast<c_client_to_server_request_damage_player&>(request));
+    c_inventory_requests::damage_player(sender,
+                                        static_cast<c_client_to_server_request_damage_player&>(request));
 }
 
 // Accepted, with no effect.
@@ -264,8 +268,8 @@ table_type make_table()
     }
     table[3 - 1].handler =
         handle_player_request<c_client_to_server_request_send_voice_message, c_voice_relay::send_voice>;
-    table[4 - 1].handler =
-        handle_player_request<c_client_to_server_request_update_voice_state, c_voice_relay::update_voice_state>;
+    table[4 - 1].handler = handle_player_request<c_client_to_server_request_update_voice_state,
+                                                 c_voice_relay::update_voice_state>;
     table[17 - 1].handler = handle_player_request<c_client_to_server_request_attach_character_to_character,
                                                   c_request_relays::attach_character_to_character>;
     table[32 - 1].handler =

@@ -67,7 +67,8 @@ TEST(VoicePlayback, DirectOrThroughTheRelayHeardBestAtTheListener)
         {"the speaker hears its best relay however near",
          speaker,
          speaker_at,
-         {make_relay({speaker}, 100.0f, {90.0f, 0.0f, 0.0f}), make_relay({speaker}, 100.0f, {50.0f, 0.0f, 0.0f})},
+         {make_relay({speaker}, 100.0f, {90.0f, 0.0f, 0.0f}),
+          make_relay({speaker}, 100.0f, {50.0f, 0.0f, 0.0f})},
          {100.0f, {50.0f, 0.0f, 0.0f}, 0.75f, true}},
         {"a relay held by a third player: a 15 m sound where it is",
          listener,
@@ -182,8 +183,8 @@ TEST_F(PlayerPresence, AllAsleepFollowsEveryPlayerButTheServersOwnAndIsSentOnlyO
         std::optional<bool> sent;
     };
     const std::vector<sleep_step> steps = {
-        {player_a, true, std::nullopt}, {player_a, true, std::nullopt}, {player_b, true, true},
-        {player_b, true, std::nullopt}, {player_a, false, false},       {player_a, false, std::nullopt},
+        {player_a, true, std::nullopt},   {player_a, true, std::nullopt}, {player_b, true, true},
+        {player_b, true, std::nullopt},   {player_a, false, false},       {player_a, false, std::nullopt},
         {host_peer, false, std::nullopt},
     };
     for (std::size_t i = 0; i < steps.size(); ++i)

@@ -131,18 +131,19 @@ TEST_F(ServerPlayerRelays, InputsAndVoiceReachThePlayersWithTheirSenderAndAFlood
         [&]
         {
             std::size_t n = 0;
-            each<c_server_to_client_event_voice_message>(b, [&](const auto& e) { n += e.speaker_peer_id == from_a; });
+            each<c_server_to_client_event_voice_message>(b, [&](const auto& e)
+                                                         { n += e.speaker_peer_id == from_a; });
             return n == 1;
         }));
     each<c_server_to_client_event_voice_message>(b,
-                                                  [&](const auto& e)
-                                                  {
-                                                      EXPECT_EQ(e.range, 15.0f);
-                                                      EXPECT_FALSE(e.is_radio);
-                                                      EXPECT_EQ(e.offset.x, -3.0f);
-                                                      EXPECT_EQ(e.offset.z, 4.0f);
-                                                      EXPECT_EQ(e.voice_value, 9u);
-                                                  });
+                                                 [&](const auto& e)
+                                                 {
+                                                     EXPECT_EQ(e.range, 15.0f);
+                                                     EXPECT_FALSE(e.is_radio);
+                                                     EXPECT_EQ(e.offset.x, -3.0f);
+                                                     EXPECT_EQ(e.offset.z, 4.0f);
+                                                     EXPECT_EQ(e.voice_value, 9u);
+                                                 });
 
     // One message of 10,000 inputs: never more than the budget in one update, and the server
     // keeps its rate.

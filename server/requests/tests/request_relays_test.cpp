@@ -37,32 +37,19 @@ struct relay_case
 
 // Each request as the rows of the request groups give it.
 constexpr relay_case relay_cases[] = {
-    {1, 7, relay_lead_kind::peer, 0, false},
-    {5, 20, relay_lead_kind::peer, 0, false},
-    {6, 21, relay_lead_kind::none, 0, false},
-    {8, 22, relay_lead_kind::peer, 0, false},
-    {9, 23, relay_lead_kind::peer, 0, false},
-    {12, 18, relay_lead_kind::peer, 4, false},
-    {13, 19, relay_lead_kind::peer, 0, false},
-    {14, 15, relay_lead_kind::peer, 0, false},
-    {15, 16, relay_lead_kind::peer, 0, false},
-    {16, 17, relay_lead_kind::peer, 0, false},
-    {18, 13, relay_lead_kind::peer, 0, false},
-    {22, 82, relay_lead_kind::peer, 0, false},
-    {43, 92, relay_lead_kind::peer, 0, false},
-    {51, 30, relay_lead_kind::peer, 0, false},
-    {66, 31, relay_lead_kind::peer, 0, false},
-    {74, 36, relay_lead_kind::character, 0, false},
-    {77, 37, relay_lead_kind::character, 0, true},
-    {78, 38, relay_lead_kind::character, 0, true},
-    {79, 39, relay_lead_kind::character, 0, false},
-    {80, 32, relay_lead_kind::peer, 0, false},
-    {81, 33, relay_lead_kind::peer, 0, false},
-    {82, 34, relay_lead_kind::peer, 0, false},
-    {83, 142, relay_lead_kind::peer, 0, false},
-    {95, 154, relay_lead_kind::none, 0, false},
-    {97, 162, relay_lead_kind::peer, 0, false},
-    {98, 163, relay_lead_kind::peer, 0, false},
+    {1, 7, relay_lead_kind::peer, 0, false},        {5, 20, relay_lead_kind::peer, 0, false},
+    {6, 21, relay_lead_kind::none, 0, false},       {8, 22, relay_lead_kind::peer, 0, false},
+    {9, 23, relay_lead_kind::peer, 0, false},       {12, 18, relay_lead_kind::peer, 4, false},
+    {13, 19, relay_lead_kind::peer, 0, false},      {14, 15, relay_lead_kind::peer, 0, false},
+    {15, 16, relay_lead_kind::peer, 0, false},      {16, 17, relay_lead_kind::peer, 0, false},
+    {18, 13, relay_lead_kind::peer, 0, false},      {22, 82, relay_lead_kind::peer, 0, false},
+    {43, 92, relay_lead_kind::peer, 0, false},      {51, 30, relay_lead_kind::peer, 0, false},
+    {66, 31, relay_lead_kind::peer, 0, false},      {74, 36, relay_lead_kind::character, 0, false},
+    {77, 37, relay_lead_kind::character, 0, true},  {78, 38, relay_lead_kind::character, 0, true},
+    {79, 39, relay_lead_kind::character, 0, false}, {80, 32, relay_lead_kind::peer, 0, false},
+    {81, 33, relay_lead_kind::peer, 0, false},      {82, 34, relay_lead_kind::peer, 0, false},
+    {83, 142, relay_lead_kind::peer, 0, false},     {95, 154, relay_lead_kind::none, 0, false},
+    {97, 162, relay_lead_kind::peer, 0, false},     {98, 163, relay_lead_kind::peer, 0, false},
     {99, 164, relay_lead_kind::peer, 0, false},
 };
 
@@ -229,7 +216,8 @@ TEST_F(PlayerRelays, CarryingChecksTheCarrierAndTheTargetAndTellsTheScripts)
         request->character_id = c.carrier;
         request->target_id = c.target;
         send(player_a, std::move(request));
-        EXPECT_EQ(addons.notices, c.notice.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.notice});
+        EXPECT_EQ(addons.notices,
+                  c.notice.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.notice});
         for (const std::uint16_t peer : {host_peer, player_a, player_b})
         {
             const auto events = sent<c_server_to_client_event_attach_character_to_character>(peer);
@@ -375,7 +363,8 @@ TEST_F(PlayerRelays, InventoryRelaysNeedTheSendersCharacter)
     EXPECT_EQ(total_events(), 0u);
     // The reload of hand-held equipment names no character.
     send(player_a, make<c_client_to_server_request_reload_handheld_equipment>());
-    EXPECT_EQ(types_of(player_b), (std::vector<std::uint32_t>{c_server_to_client_event_reload_handheld_equipment::kind_id}));
+    EXPECT_EQ(types_of(player_b),
+              (std::vector<std::uint32_t>{c_server_to_client_event_reload_handheld_equipment::kind_id}));
 }
 
 TEST_F(PlayerRelays, OneSendersFloodPassesOnlyItsBudgetsAndLeavesOtherSendersAlone)
