@@ -178,183 +178,188 @@ void push_vehicle_slot_use(Push push, event_list& events, std::uint32_t lead, co
          use.flag);
 }
 
-using lead = e_relay_lead;
-using to = e_relay_recipients;
+using relay_lead = e_relay_lead;
+using relay_to = e_relay_recipients;
 
 constexpr std::array relay_rows{
     c_request_relay_row{
-        1, c_server_to_client_event_set_input::kind_id, lead::sender, to::every_peer, check_input,
+        1, c_server_to_client_event_set_input::kind_id, relay_lead::sender, relay_to::every_peer, check_input,
         [](event_list& e, std::uint32_t l, const request_base& r)
         { queue_event_set_input(e, peer_of(l), as<c_client_to_server_request_set_input>(r).input); }},
-    c_request_relay_row{5, c_server_to_client_event_use_interactable::kind_id, lead::sender, to::every_peer,
-                        nullptr,
+    c_request_relay_row{5, c_server_to_client_event_use_interactable::kind_id, relay_lead::sender,
+                        relay_to::every_peer, nullptr,
                         [](event_list& e, std::uint32_t l, const request_base& r)
                         {
                             const auto& use = as<c_client_to_server_request_use_interactable>(r);
                             queue_event_use_interactable(e, peer_of(l), use.object_id, use.state);
                         }},
-    c_request_relay_row{6, c_server_to_client_event_pickup_movable_object::kind_id, lead::none,
-                        to::every_peer, check_pickup,
+    c_request_relay_row{6, c_server_to_client_event_pickup_movable_object::kind_id, relay_lead::none,
+                        relay_to::every_peer, check_pickup,
                         [](event_list& e, std::uint32_t, const request_base& r)
                         {
                             const auto& pickup = as<c_client_to_server_request_pickup_movable_object>(r);
                             queue_event_pickup_movable_object(e, pickup.character_id, pickup.object_id,
                                                               pickup.is_pickup, pickup.position);
                         }},
-    c_request_relay_row{8, c_server_to_client_event_set_throwing::kind_id, lead::sender, to::every_peer,
-                        nullptr,
+    c_request_relay_row{8, c_server_to_client_event_set_throwing::kind_id, relay_lead::sender,
+                        relay_to::every_peer, nullptr,
                         [](event_list& e, std::uint32_t l, const request_base& r) {
                             queue_event_set_throwing(
                                 e, peer_of(l), as<c_client_to_server_request_set_throwing>(r).is_throwing);
                         }},
-    c_request_relay_row{9, c_server_to_client_event_repair_vehicle::kind_id, lead::sender, to::every_peer,
-                        nullptr,
+    c_request_relay_row{9, c_server_to_client_event_repair_vehicle::kind_id, relay_lead::sender,
+                        relay_to::every_peer, nullptr,
                         [](event_list& e, std::uint32_t l, const request_base& r)
                         {
                             const auto& repair = as<c_client_to_server_request_repair_vehicle>(r);
                             queue_event_repair_vehicle(e, peer_of(l), repair.vehicle_id, repair.body_index,
                                                        repair.voxel, repair.position, repair.value);
                         }},
-    c_request_relay_row{
-        12, c_server_to_client_event_attach_character_to_seat::kind_id, lead::sender, to::every_peer, nullptr,
-        [](event_list& e, std::uint32_t l, const request_base& r)
-        {
-            const auto& seat = as<c_client_to_server_request_attach_character_to_seat>(r);
-            queue_event_attach_character_to_seat(e, peer_of(l), seat.vehicle_id, seat.body_index,
-                                                 vx_x32::of(seat.seat_value), seat.voxel);
-        }},
-    c_request_relay_row{13, c_server_to_client_event_detach_character_from_seat::kind_id, lead::sender,
-                        to::every_peer, nullptr,
+    c_request_relay_row{12, c_server_to_client_event_attach_character_to_seat::kind_id, relay_lead::sender,
+                        relay_to::every_peer, nullptr,
+                        [](event_list& e, std::uint32_t l, const request_base& r)
+                        {
+                            const auto& seat = as<c_client_to_server_request_attach_character_to_seat>(r);
+                            queue_event_attach_character_to_seat(e, peer_of(l), seat.vehicle_id,
+                                                                 seat.body_index, vx_x32::of(seat.seat_value),
+                                                                 seat.voxel);
+                        }},
+    c_request_relay_row{13, c_server_to_client_event_detach_character_from_seat::kind_id, relay_lead::sender,
+                        relay_to::every_peer, nullptr,
                         [](event_list& e, std::uint32_t l, const request_base& r)
                         {
                             queue_event_detach_character_from_seat(
                                 e, peer_of(l),
                                 as<c_client_to_server_request_detach_character_from_seat>(r).vehicle_id);
                         }},
-    c_request_relay_row{14, c_server_to_client_event_attach_character_to_ladder::kind_id, lead::sender,
-                        to::every_peer, nullptr, push_attach_to_ladder},
-    c_request_relay_row{15, c_server_to_client_event_detach_character_from_ladder::kind_id, lead::sender,
-                        to::every_peer, nullptr,
+    c_request_relay_row{14, c_server_to_client_event_attach_character_to_ladder::kind_id, relay_lead::sender,
+                        relay_to::every_peer, nullptr, push_attach_to_ladder},
+    c_request_relay_row{15, c_server_to_client_event_detach_character_from_ladder::kind_id,
+                        relay_lead::sender, relay_to::every_peer, nullptr,
                         [](event_list& e, std::uint32_t l, const request_base& r)
                         {
                             const auto& ladder = as<c_client_to_server_request_detach_from_ladder>(r);
                             queue_event_detach_character_from_ladder(e, peer_of(l), ladder.vehicle_id,
                                                                      ladder.position);
                         }},
-    c_request_relay_row{16, c_server_to_client_event_attach_to_handle::kind_id, lead::sender, to::every_peer,
-                        nullptr, push_attach_to_handle},
-    c_request_relay_row{18, c_server_to_client_event_character_follow_character::kind_id, lead::sender,
-                        to::every_peer, check_follow,
+    c_request_relay_row{16, c_server_to_client_event_attach_to_handle::kind_id, relay_lead::sender,
+                        relay_to::every_peer, nullptr, push_attach_to_handle},
+    c_request_relay_row{18, c_server_to_client_event_character_follow_character::kind_id, relay_lead::sender,
+                        relay_to::every_peer, check_follow,
                         [](event_list& e, std::uint32_t l, const request_base& r)
                         {
                             const auto& follow = as<c_client_to_server_request_character_follow_character>(r);
                             queue_event_character_follow_character(e, peer_of(l), follow.character_id,
                                                                    follow.target_id);
                         }},
-    c_request_relay_row{22, c_server_to_client_event_teleport_player::kind_id, lead::sender, to::every_peer,
-                        check_teleport,
+    c_request_relay_row{22, c_server_to_client_event_teleport_player::kind_id, relay_lead::sender,
+                        relay_to::every_peer, check_teleport,
                         [](event_list& e, std::uint32_t l, const request_base& r) {
                             queue_event_teleport_player(
                                 e, peer_of(l), as<c_client_to_server_request_teleport>(r).position, false);
                         }},
-    c_request_relay_row{
-        43, c_server_to_client_event_play_emote_index::kind_id, lead::sender, to::every_peer, nullptr,
-        [](event_list& e, std::uint32_t l, const request_base& r)
-        {
-            queue_event_play_emote_index(e, peer_of(l),
-                                         as<c_client_to_server_request_play_emote_index>(r).emote_index);
-        }},
-    c_request_relay_row{51, c_server_to_client_event_use_vehicle_inventory::kind_id, lead::sender,
-                        to::every_peer, nullptr, push_use_vehicle_inventory},
-    c_request_relay_row{66, c_server_to_client_event_set_parachute_open::kind_id, lead::sender,
-                        to::every_peer, nullptr,
+    c_request_relay_row{43, c_server_to_client_event_play_emote_index::kind_id, relay_lead::sender,
+                        relay_to::every_peer, nullptr,
+                        [](event_list& e, std::uint32_t l, const request_base& r)
+                        {
+                            queue_event_play_emote_index(
+                                e, peer_of(l),
+                                as<c_client_to_server_request_play_emote_index>(r).emote_index);
+                        }},
+    c_request_relay_row{51, c_server_to_client_event_use_vehicle_inventory::kind_id, relay_lead::sender,
+                        relay_to::every_peer, nullptr, push_use_vehicle_inventory},
+    c_request_relay_row{66, c_server_to_client_event_set_parachute_open::kind_id, relay_lead::sender,
+                        relay_to::every_peer, nullptr,
                         [](event_list& e, std::uint32_t l, const request_base& r)
                         {
                             queue_event_set_parachute_open(
                                 e, peer_of(l), as<c_client_to_server_request_set_parachute_open>(r).is_open);
                         }},
-    c_request_relay_row{74, c_server_to_client_event_set_inventory_item::kind_id, lead::character,
-                        to::every_peer, check_sync_slot,
+    c_request_relay_row{74, c_server_to_client_event_set_inventory_item::kind_id, relay_lead::character,
+                        relay_to::every_peer, check_sync_slot,
                         [](event_list& e, std::uint32_t l, const request_base& r)
                         {
                             const auto& sync = as<c_client_to_server_request_sync_item_slot>(r);
                             queue_event_set_inventory_item(e, l, sync.slot_index, sync.item, false);
                         }},
-    c_request_relay_row{77, c_server_to_client_event_set_active_inventory_slot::kind_id, lead::character,
-                        to::all_but_sender, check_active_slot,
+    c_request_relay_row{77, c_server_to_client_event_set_active_inventory_slot::kind_id,
+                        relay_lead::character, relay_to::all_but_sender, check_active_slot,
                         [](event_list& e, std::uint32_t l, const request_base& r)
                         {
                             queue_event_set_active_inventory_slot(
                                 e, l, as<c_client_to_server_request_set_active_inventory_slot>(r).slot_index);
                         }},
-    c_request_relay_row{78, c_server_to_client_event_on_use_inventory_equipment::kind_id, lead::character,
-                        to::all_but_sender, check_equipment_use,
+    c_request_relay_row{78, c_server_to_client_event_on_use_inventory_equipment::kind_id,
+                        relay_lead::character, relay_to::all_but_sender, check_equipment_use,
                         [](event_list& e, std::uint32_t l, const request_base& r)
                         {
                             const auto& use = as<c_client_to_server_request_on_use_inventory_equipment>(r);
                             queue_event_on_use_inventory_equipment(e, l, use.slot_index, use.item,
                                                                    use.position);
                         }},
-    c_request_relay_row{79, c_server_to_client_event_play_equipment_sfx::kind_id, lead::character,
-                        to::every_peer, check_equipment_sound,
+    c_request_relay_row{79, c_server_to_client_event_play_equipment_sfx::kind_id, relay_lead::character,
+                        relay_to::every_peer, check_equipment_sound,
                         [](event_list& e, std::uint32_t l, const request_base& r)
                         {
                             const auto& sound = as<c_client_to_server_request_play_equipment_sfx>(r);
                             queue_event_play_equipment_sfx(e, l, sound.item_type, vx_string(sound.sound_name),
                                                            sound.flag, sound.value_a, sound.value_b);
                         }},
-    c_request_relay_row{80, c_server_to_client_event_use_rope_hook::kind_id, lead::sender, to::every_peer,
-                        nullptr,
+    c_request_relay_row{80, c_server_to_client_event_use_rope_hook::kind_id, relay_lead::sender,
+                        relay_to::every_peer, nullptr,
                         [](event_list& e, std::uint32_t l, const request_base& r) {
                             push_vehicle_slot_use<c_client_to_server_request_use_rope_hook>(
                                 queue_event_use_rope_hook, e, l, r);
                         }},
+    c_request_relay_row{81, c_server_to_client_event_reload_ammo_belt::kind_id, relay_lead::sender,
+                        relay_to::every_peer, nullptr,
+                        [](event_list& e, std::uint32_t l, const request_base& r)
+                        {
+                            push_vehicle_slot_use<c_client_to_server_request_reload_ammo_belt>(
+                                queue_event_reload_ammo_belt, e, l, r);
+                        }},
     c_request_relay_row{
-        81, c_server_to_client_event_reload_ammo_belt::kind_id, lead::sender, to::every_peer, nullptr,
-        [](event_list& e, std::uint32_t l, const request_base& r) {
-            push_vehicle_slot_use<c_client_to_server_request_reload_ammo_belt>(queue_event_reload_ammo_belt,
-                                                                               e, l, r);
-        }},
-    c_request_relay_row{
-        82, c_server_to_client_event_load_coal::kind_id, lead::sender, to::every_peer, nullptr,
+        82, c_server_to_client_event_load_coal::kind_id, relay_lead::sender, relay_to::every_peer, nullptr,
         [](event_list& e, std::uint32_t l, const request_base& r)
         { push_vehicle_slot_use<c_client_to_server_request_load_coal>(queue_event_load_coal, e, l, r); }},
-    c_request_relay_row{83, c_server_to_client_event_set_manual_door::kind_id, lead::sender, to::every_peer,
-                        nullptr,
+    c_request_relay_row{83, c_server_to_client_event_set_manual_door::kind_id, relay_lead::sender,
+                        relay_to::every_peer, nullptr,
                         [](event_list& e, std::uint32_t l, const request_base& r)
                         {
                             const auto& door = as<c_client_to_server_request_set_manual_door>(r);
                             queue_event_set_manual_door(e, peer_of(l), door.vehicle_id, door.body_index,
                                                         door.voxel, door.flag_a, door.flag_b);
                         }},
-    c_request_relay_row{95, c_server_to_client_event_reload_handheld_equipment::kind_id, lead::none,
-                        to::every_peer, nullptr,
+    c_request_relay_row{95, c_server_to_client_event_reload_handheld_equipment::kind_id, relay_lead::none,
+                        relay_to::every_peer, nullptr,
                         [](event_list& e, std::uint32_t, const request_base& r)
                         {
                             const auto& reload = as<c_client_to_server_request_reload_handheld_equipment>(r);
                             queue_event_reload_handheld_equipment(e, reload.value_a, reload.value_b);
                         }},
-    c_request_relay_row{
-        97, c_server_to_client_event_set_input_buttons::kind_id, lead::sender, to::every_peer, nullptr,
-        [](event_list& e, std::uint32_t l, const request_base& r) {
-            queue_event_set_input_buttons(e, peer_of(l),
-                                          as<c_client_to_server_request_set_input_buttons>(r).buttons);
-        }},
+    c_request_relay_row{97, c_server_to_client_event_set_input_buttons::kind_id, relay_lead::sender,
+                        relay_to::every_peer, nullptr,
+                        [](event_list& e, std::uint32_t l, const request_base& r)
+                        {
+                            queue_event_set_input_buttons(
+                                e, peer_of(l), as<c_client_to_server_request_set_input_buttons>(r).buttons);
+                        }},
     // The axis and value are checked where the request arrives (c_client_request_handler).
-    c_request_relay_row{98, c_server_to_client_event_set_input_axis::kind_id, lead::sender, to::every_peer,
-                        nullptr,
+    c_request_relay_row{98, c_server_to_client_event_set_input_axis::kind_id, relay_lead::sender,
+                        relay_to::every_peer, nullptr,
                         [](event_list& e, std::uint32_t l, const request_base& r)
                         {
                             const auto& axis = as<c_client_to_server_request_set_input_axis>(r);
                             queue_event_set_input_axis(e, peer_of(l), axis.axis_index, axis.value);
                         }},
-    c_request_relay_row{
-        99, c_server_to_client_event_set_input_move::kind_id, lead::sender, to::every_peer, check_move,
-        [](event_list& e, std::uint32_t l, const request_base& r)
-        {
-            const auto pairs = movement_pairs(as<c_client_to_server_request_set_input_move>(r).movement);
-            queue_event_set_input_move(e, peer_of(l), pairs[0], pairs[1]);
-        }},
+    c_request_relay_row{99, c_server_to_client_event_set_input_move::kind_id, relay_lead::sender,
+                        relay_to::every_peer, check_move,
+                        [](event_list& e, std::uint32_t l, const request_base& r)
+                        {
+                            const auto pairs =
+                                movement_pairs(as<c_client_to_server_request_set_input_move>(r).movement);
+                            queue_event_set_input_move(e, peer_of(l), pairs[0], pairs[1]);
+                        }},
 };
 
 } // namespace
@@ -437,9 +442,8 @@ void c_request_relays::fast_travel(c_client_request_handler& handler, c_network_
     }
     if (!handler.budget().take_relayed_request(sender))
         return;
-    const c_network_player* player = handler.session().find_player(sender.peer_id);
-    c_object_record* character =
-        player != nullptr && player->character != nullptr ? player->character : sender.character;
+    // The sender's own character as the server keeps it in the peer record.
+    c_object_record* character = sender.character;
     if (c_scene* world = handler.world();
         world != nullptr && character != nullptr && character->live_object.get() != nullptr)
         character_detach_all(world->physics, *character->live_object);

@@ -91,13 +91,10 @@ void c_voice_relay::send_voice(c_client_request_handler& handler, c_network_peer
     }
 }
 
-void c_voice_relay::update_voice_state(c_client_request_handler& handler, c_network_peer& sender,
+void c_voice_relay::update_voice_state(c_client_request_handler&, c_network_peer& sender,
                                        const c_client_to_server_request_update_voice_state& request)
 {
-    // The sender's own entry only: another player of the same name keeps its state.
-    const c_network_player* player = handler.session().find_player(sender.peer_id);
-    c_object_record* character =
-        player != nullptr && player->character != nullptr ? player->character : sender.character;
-    if (character != nullptr)
-        character->talking_state = request.is_talking ? 1 : 0;
+    // The sender's own character only: another player of the same name keeps its state.
+    if (sender.character != nullptr)
+        sender.character->talking_state = request.is_talking ? 1 : 0;
 }

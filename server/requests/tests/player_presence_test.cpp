@@ -17,9 +17,9 @@ namespace
 
 constexpr double presence_nan = std::numeric_limits<double>::quiet_NaN();
 
-vx_shared_ptr<voice_relay_record> make_relay(std::initializer_list<std::uint32_t> peers, float range,
-                                             const vx_vec3& at, std::int32_t holder = -1,
-                                             float attenuation = 0.25f)
+vx_shared_ptr<voice_relay_record> voice_relay_at(std::initializer_list<std::uint32_t> peers, float range,
+                                                 const vx_vec3& at, std::int32_t holder = -1,
+                                                 float attenuation = 0.25f)
 {
     auto relay = vx_make_shared<voice_relay_record>();
     for (const std::uint32_t peer : peers)
@@ -51,39 +51,39 @@ TEST(VoicePlayback, DirectOrThroughTheRelayHeardBestAtTheListener)
         {"a relay louder than the voice",
          listener,
          {7.5, 0.0, 0.0},
-         {make_relay({speaker}, 100.0f, {17.5f, 0.0f, 0.0f})},
+         {voice_relay_at({speaker}, 100.0f, {17.5f, 0.0f, 0.0f})},
          {100.0f, {10.0f, 0.0f, 0.0f}, 0.75f, true}},
         // Direct loudness 0.5; the relay's closeness 1 - 5 / 10 = 0.5.
         {"a relay exactly as loud: direct",
          listener,
          {7.5, 0.0, 0.0},
-         {make_relay({speaker}, 10.0f, {12.5f, 0.0f, 0.0f})},
+         {voice_relay_at({speaker}, 10.0f, {12.5f, 0.0f, 0.0f})},
          {15.0f, {-7.5f, 0.0f, 0.0f}, 0.0f, false}},
         {"a relay that does not carry the speaker",
          listener,
          {30.0, 0.0, 0.0},
-         {make_relay({3}, 100.0f, {30.0f, 0.0f, 0.0f})},
+         {voice_relay_at({3}, 100.0f, {30.0f, 0.0f, 0.0f})},
          {15.0f, {-30.0f, 0.0f, 0.0f}, 0.0f, false}},
         {"the speaker hears its best relay however near",
          speaker,
          speaker_at,
-         {make_relay({speaker}, 100.0f, {90.0f, 0.0f, 0.0f}),
-          make_relay({speaker}, 100.0f, {50.0f, 0.0f, 0.0f})},
+         {voice_relay_at({speaker}, 100.0f, {90.0f, 0.0f, 0.0f}),
+          voice_relay_at({speaker}, 100.0f, {50.0f, 0.0f, 0.0f})},
          {100.0f, {50.0f, 0.0f, 0.0f}, 0.75f, true}},
         {"a relay held by a third player: a 15 m sound where it is",
          listener,
          {40.0, 0.0, 0.0},
-         {make_relay({speaker}, 100.0f, {40.0f, 3.0f, 0.0f}, 9)},
+         {voice_relay_at({speaker}, 100.0f, {40.0f, 3.0f, 0.0f}, 9)},
          {15.0f, {0.0f, 3.0f, 0.0f}, 0.0f, false}},
         {"a relay the listener holds: the radio itself",
          listener,
          {40.0, 0.0, 0.0},
-         {make_relay({speaker}, 100.0f, {40.0f, 1.0f, 0.0f}, listener)},
+         {voice_relay_at({speaker}, 100.0f, {40.0f, 1.0f, 0.0f}, listener)},
          {100.0f, {0.0f, 1.0f, 0.0f}, 0.75f, true}},
         {"empty handles and a relay of no range are stepped over",
          listener,
          {40.0, 0.0, 0.0},
-         {vx_shared_ptr<voice_relay_record>(), make_relay({speaker}, 0.0f, {40.0f, 0.0f, 0.0f})},
+         {vx_shared_ptr<voice_relay_record>(), voice_relay_at({speaker}, 0.0f, {40.0f, 0.0f, 0.0f})},
          {15.0f, {-40.0f, 0.0f, 0.0f}, 0.0f, false}},
     };
     for (const playback_case& c : cases)
@@ -122,7 +122,7 @@ TEST_F(PlayerVoice, EveryJoinedPeerGetsThePacketWithItsOwnPlayback)
     EXPECT_EQ(sent<c_server_to_client_event_voice_message>(player_a).size(), 1u);
 
     // The world's relays are used.
-    scene.voice_relays.push_back(make_relay({player_a}, 50.0f, {7.5f, 0.0f, 0.0f}));
+    scene.voice_relays.push_back(voice_relay_at({player_a}, 50.0f, {7.5f, 0.0f, 0.0f}));
     next_tick();
     send(player_a, make<c_client_to_server_request_send_voice_message>());
     const auto radio = sent<c_server_to_client_event_voice_message>(player_b);
@@ -154,12 +154,12 @@ TEST_F(PlayerVoice, TalkingStateChangesOnlyTheSendersOwnCharacter)
 TEST(VoiceRelayList, TheTickDropsRelaysOnlyTheListHolds)
 {
     c_scene scene{c_scene::without_workers};
-    const vx_shared_ptr<voice_relay_record> held = make_relay({4}, 10.0f, {});
-    const vx_shared_ptr<voice_relay_record> idle = make_relay({}, 10.0f, {});
-    scene.voice_relays.push_back(make_relay({4}, 10.0f, {}));
+    const vx_shared_ptr<voice_relay_record> held = voice_relay_at({4}, 10.0f, {});
+    const vx_shared_ptr<voice_relay_record> idle = voice_relay_at({}, 10.0f, {});
+    scene.voice_relays.push_back(voice_relay_at({4}, 10.0f, {}));
     scene.voice_relays.push_back(held);
     scene.voice_relays.push_back(vx_shared_ptr<voice_relay_record>());
-    scene.voice_relays.push_back(make_relay({}, 10.0f, {}));
+    scene.voice_relays.push_back(voice_relay_at({}, 10.0f, {}));
     scene.voice_relays.push_back(idle);
     scene.maintain_voice_relays();
     ASSERT_EQ(scene.voice_relays.size(), 3u);

@@ -55,7 +55,8 @@ constexpr relay_case relay_cases[] = {
 
 // A request of the type with its defaults; the acting character, where it names one, is the
 // sender's own.
-vx_owned_ptr<c_client_to_server_request> default_request(std::uint32_t type, std::uint32_t own_character)
+vx_owned_ptr<c_client_to_server_request> relay_request_of_type(std::uint32_t type,
+                                                               std::uint32_t own_character)
 {
     std::vector<std::uint8_t> nothing;
     vx_binary_stream empty(nothing);
@@ -77,7 +78,7 @@ TEST_F(PlayerRelays, EveryRelayReachesItsRecipientsLedByItsSender)
         next_tick();
         c_network_message_client_to_server_request message;
         message.peer_id = player_a;
-        message.requests.push(default_request(c.request, character_a->id));
+        message.requests.push(relay_request_of_type(c.request, character_a->id));
         handler.handle_client_request(message);
 
         EXPECT_TRUE(events_of(loading_peer).empty());
