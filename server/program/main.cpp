@@ -234,6 +234,8 @@ int main(int argc, char** argv)
             auto vehicle_requests =
                 std::make_shared<c_vehicle_requests>(scene, state.addons(), requests->budget());
             requests->set_vehicle_requests(vehicle_requests.get());
+            requests->set_world(&scene);
+            requests->set_all_asleep_flag(state.all_asleep);
             return [requests, vehicles, tiles, work, objects,
                     vehicle_requests](c_network_message_client_to_server_request& message)
             { requests->handle_client_request(message); };

@@ -75,8 +75,16 @@ c_client_request_handler::c_client_request_handler(c_network_session& session, c
                                                    vx_fair_mutex& file_lock, std::function<void()> queue_save,
                                                    c_game_settings& settings)
     : m_session(session), m_addons(addons), m_file_lock(file_lock), m_queue_save(std::move(queue_save)),
-      m_settings(settings), m_budget(session.log()), m_control_drops(session.log())
+      m_settings(settings), m_budget(session.log()), m_control_drops(session.log()),
+      m_request_drops(session.log())
 {
+}
+
+void c_client_request_handler::drop_request(const c_network_peer& sender, const char* what,
+                                            const char* reason)
+{
+    (void)m_request_drops.write(what, std::string("Dropped ") + what + " of peer " +
+                                          std::to_string(sender.peer_id) + ": " + reason);
 }
 
 void c_client_request_handler::handle_client_request(c_network_message_client_to_server_request& message)

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 
+class c_scene;
 class c_scene_vehicle_component_base;
 class c_object_requests;
 class c_vehicle_requests;
@@ -102,8 +103,8 @@ public:
                                    c_client_to_server_request_use_vehicle_button& request);
     void handle_set_vehicle_keypad_input(c_network_peer& sender,
                                          c_client_to_server_request_set_vehicle_button_float_input& request);
-    // Request 98: an axis above 7 or a value that is not finite is dropped; the relay of inputs
-    // is not made here yet.
+    // Request 98: an axis above 7 or a value that is not finite is dropped; the rest is relayed
+    // with the other inputs (c_request_relays).
     void handle_set_input_axis(c_network_peer& sender, c_client_to_server_request_set_input_axis& request);
     // The world's vehicle container; null until the world is bound (controls are then dropped).
     void set_vehicle_controls(c_vehicle_control_access* controls) { m_controls = controls; }
@@ -128,6 +129,19 @@ public:
     void set_vehicle_requests(c_vehicle_requests* vehicles) { m_vehicle_requests = vehicles; }
     [[nodiscard]] c_vehicle_requests* vehicle_requests() const { return m_vehicle_requests; }
 
+    // The world the player relays read (object registry, voice relays, characters' live
+    // objects); null until the world is bound (17 and 32 then detach and look up nothing).
+    void set_world(c_scene* scene) { m_world = scene; }
+    [[nodiscard]] c_scene* world() const { return m_world; }
+    // The game state's all-asleep flag; until bound, the handler's own.
+    void set_all_asleep_flag(bool& flag) { m_all_asleep = &flag; }
+    [[nodiscard]] bool& all_asleep() { return *m_all_asleep; }
+    [[nodiscard]] c_network_session& session() { return m_session; }
+    [[nodiscard]] c_addon_notifications& addons() { return m_addons; }
+    [[nodiscard]] const c_game_settings& settings() const { return m_settings; }
+    // A request dropped for its content: one rate-limited line naming the sender.
+    void drop_request(const c_network_peer& sender, const char* what, const char* reason);
+
 private:
     void relay_chat(const c_network_peer& sender, const vx_string& line);
     // True when the command acted; false sends it to the scripts as a custom command.
@@ -150,6 +164,11 @@ private:
     c_vehicle_requests* m_vehicle_requests = nullptr;
     // Dropped uses of vehicle controls.
     rate_limited_log m_control_drops;
+    c_scene* m_world = nullptr;
+    bool m_own_all_asleep = false;
+    bool* m_all_asleep = &m_own_all_asleep;
+    // Player requests dropped for their content.
+    rate_limited_log m_request_drops;
 
     // The control at the place when the sender may use it; null (logged) otherwise.
     [[nodiscard]] c_scene_vehicle_component_base*

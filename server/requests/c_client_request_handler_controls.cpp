@@ -1,6 +1,7 @@
 #include "server/requests/c_client_request_handler.h"
 
 #include "net/messages/server_to_client_event_pushes.h"
+#include "server/requests/c_request_relays.h"
 #include "vehicle/components/c_scene_vehicle_component_button.h"
 #include "world/objects/c_object_record.h"
 
@@ -135,5 +136,7 @@ void c_client_request_handler::handle_set_input_axis(c_network_peer& sender,
     if (request.axis_index >= input_axis_count || !std::isfinite(request.value))
     {
         drop_control(sender, "input axis", "an axis above 7 or a value that is not finite");
+        return;
     }
+    c_request_relays::relay(*this, sender, request);
 }

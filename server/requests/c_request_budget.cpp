@@ -45,6 +45,16 @@ budget_text text_of(e_request_budget budget)
     case e_request_budget::clear_all_vehicles:
         return {"request budget: clear all vehicles",
                 "asked more than once in one tick to clear all vehicles; the rest are dropped"};
+    case e_request_budget::relayed_requests:
+        return {"request budget: relayed requests",
+                "sent more than " + std::to_string(relayed_requests_per_tick) +
+                    " relayed requests in one tick; the rest are dropped"};
+    case e_request_budget::voice_packets:
+        return {"request budget: voice packets", "sent more than " + std::to_string(voice_packets_per_tick) +
+                                                     " voice packets in one tick; the rest are dropped"};
+    case e_request_budget::voice_bytes:
+        return {"request budget: voice bytes", "sent more than " + std::to_string(voice_bytes_per_tick) +
+                                                   " bytes of voice in one tick; the rest are dropped"};
     case e_request_budget::count:
         break;
     }
@@ -201,5 +211,29 @@ bool c_request_budget::take_vehicle_state_answer(const c_network_peer& sender, s
         return false;
     }
     spent.vehicle_states.push_back(vehicle_id);
+    return true;
+}
+
+bool c_request_budget::take_relayed_request(const c_network_peer& sender)
+{
+    return take_counted(sender, &spending::relayed_requests, relayed_requests_per_tick,
+                        e_request_budget::relayed_requests);
+}
+
+bool c_request_budget::take_voice_packet(const c_network_peer& sender, std::uint32_t bytes)
+{
+    spending& spent = spending_of(sender.peer_id);
+    if (spent.voice_packets >= voice_packets_per_tick)
+    {
+        note_hit(sender, spent, e_request_budget::voice_packets);
+        return false;
+    }
+    if (bytes > voice_bytes_per_tick - spent.voice_bytes)
+    {
+        note_hit(sender, spent, e_request_budget::voice_bytes);
+        return false;
+    }
+    ++spent.voice_packets;
+    spent.voice_bytes += bytes;
     return true;
 }

@@ -48,6 +48,15 @@ inline constexpr std::uint32_t damage_rays_per_tick = 4;
 inline constexpr std::uint32_t vehicle_state_answers_per_tick = 4;
 // Clearing every player vehicle walks the whole registry.
 inline constexpr std::uint32_t clear_all_vehicles_per_tick = 1;
+// Relayed player requests (inputs, interactions, inventory relays, teleports, sleep) whose
+// answer reaches other peers.
+inline constexpr std::uint32_t relayed_requests_per_tick = 32;
+// Voice: packets and their bytes; a larger packet is dropped whole.
+inline constexpr std::uint32_t voice_packets_per_tick = 2;
+inline constexpr std::uint32_t voice_bytes_per_tick = 8192;
+inline constexpr std::uint32_t voice_packet_bytes_limit = 4096;
+// Variable fields copied to every peer: a longer one drops its request.
+inline constexpr std::uint32_t equipment_sound_name_limit = 128;
 
 enum class e_request_budget : std::uint8_t
 {
@@ -60,6 +69,9 @@ enum class e_request_budget : std::uint8_t
     damage_rays,
     vehicle_state_answers,
     clear_all_vehicles,
+    relayed_requests,
+    voice_packets,
+    voice_bytes,
     count,
 };
 
@@ -85,6 +97,10 @@ public:
     bool take_projectile(const c_network_peer& sender);
     bool take_damage_ray(const c_network_peer& sender);
     bool take_clear_all_vehicles(const c_network_peer& sender);
+    bool take_relayed_request(const c_network_peer& sender);
+    // Whether one more voice packet of `bytes` may be relayed: within the packets and the bytes
+    // of the tick.
+    bool take_voice_packet(const c_network_peer& sender, std::uint32_t bytes);
     // Whether the sender may be sent this vehicle's state in this tick: at most
     // vehicle_state_answers_per_tick vehicles, each once.
     bool take_vehicle_state_answer(const c_network_peer& sender, std::uint32_t vehicle_id);
@@ -103,6 +119,9 @@ private:
         std::uint32_t projectiles = 0;
         std::uint32_t damage_rays = 0;
         std::uint32_t clears = 0;
+        std::uint32_t relayed_requests = 0;
+        std::uint32_t voice_packets = 0;
+        std::uint32_t voice_bytes = 0;
         std::vector<std::uint32_t> vehicle_states{};
         // Per entry of work_request_budgets: requests taken, and one bit per budget hit.
         std::array<std::uint32_t, work_request_budgets.size()> work_requests{};

@@ -3,6 +3,7 @@
 #include "game/application/c_addon_notifications.h"
 #include "net/messages/byte_array_compression.h"
 #include "net/messages/byte_array_delta.h"
+#include "net/messages/network_messages.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/requests/c_request_budget.h"
 #include "server/session/c_network_peer.h"

@@ -2,9 +2,13 @@
 
 #include "game/settings/c_game_settings.h"
 #include "server/requests/c_client_request_handler.h"
+#include "server/requests/c_inventory_requests.h"
 #include "server/requests/c_object_requests.h"
+#include "server/requests/c_presence_requests.h"
+#include "server/requests/c_request_relays.h"
 #include "server/requests/c_request_work.h"
 #include "server/requests/c_vehicle_requests.h"
+#include "server/requests/c_voice_relay.h"
 #include "server/session/c_network_peer.h"
 
 #include <initializer_list>
@@ -156,6 +160,34 @@ void handle_clear_all_vehicles(c_client_request_handler& handler, c_network_peer
     }
 }
 
+// Players' voice, presence, inputs, interactions and inventory relays.
+void relay_request(c_client_request_handler& handler, c_network_peer& sender,
+                   c_client_to_server_request& request)
+{
+    c_request_relays::relay(handler, sender, request);
+}
+
+template <typename Request, void (*Serve)(c_client_request_handler&, c_network_peer&, const Request&)>
+void handle_player_request(c_client_request_handler& handler, c_network_peer& sender,
+                           c_client_to_server_request& request)
+{
+    Serve(handler, sender, static_cast<Request&>(request));
+}
+
+void handle_animation_state(c_client_request_handler&, c_network_peer& sender,
+                            c_client_to_server_request& request)
+{
+    c_presence_requests::set_animation_state(
+        sender, static_cast<c_client_to_server_request_set_animation_state&>(request));
+}
+
+void handle_damage_player(c_client_request_handler&, c_network_peer& sender,
+                          c_client_to_server_request& request)
+{
+    c_inventory_requests::damage_player(sender,
+                                        static_cast<c_client_to_server_request_damage_player&>(request));
+}
+
 // Accepted, with no effect.
 void ignore(c_client_request_handler&, c_network_peer&, c_client_to_server_request&) {}
 
@@ -227,6 +259,31 @@ table_type make_table()
         handle_object_request<c_client_to_server_request_spawn_coal, &c_object_requests::spawn_ore>;
     table[96 - 1].handler =
         handle_object_request<c_client_to_server_request_damage_raycast, &c_object_requests::damage_ray>;
+    set_right({32}, e_request_right::admin_or_fast_travel);
+    for (const c_request_relay_row& row : c_request_relays::rows())
+    {
+        // 98 keeps its own intake checks, which end in the relay.
+        if (row.request_type != 98)
+            table[row.request_type - 1].handler = relay_request;
+    }
+    table[3 - 1].handler =
+        handle_player_request<c_client_to_server_request_send_voice_message, c_voice_relay::send_voice>;
+    table[4 - 1].handler = handle_player_request<c_client_to_server_request_update_voice_state,
+                                                 c_voice_relay::update_voice_state>;
+    table[17 - 1].handler = handle_player_request<c_client_to_server_request_attach_character_to_character,
+                                                  c_request_relays::attach_character_to_character>;
+    table[32 - 1].handler =
+        handle_player_request<c_client_to_server_request_fast_travel, c_request_relays::fast_travel>;
+    table[45 - 1].handler = handle_player_request<c_client_to_server_request_set_authoritative_transform,
+                                                  c_presence_requests::set_authoritative_transform>;
+    table[46 - 1].handler = handle_animation_state;
+    table[49 - 1].handler =
+        handle_player_request<c_client_to_server_request_set_sleep, c_presence_requests::set_sleep>;
+    table[50 - 1].handler =
+        handle_player_request<c_client_to_server_request_set_net_stats, c_presence_requests::set_net_stats>;
+    table[67 - 1].handler =
+        handle_player_request<c_client_to_server_request_set_map_state, c_presence_requests::set_map_state>;
+    table[87 - 1].handler = handle_damage_player;
     // A refused settings change tells its sender the settings in force.
     table[70 - 1].refused = answer_refused_settings;
     return table;
@@ -256,6 +313,8 @@ bool request_right_granted(e_request_right right, const c_network_peer& sender,
         return settings.vehicle_spawning && (admin || sender.authorised_flag != 0);
     case e_request_right::teleport_vehicle:
         return settings.difficulty.teleport_vehicle && (admin || sender.authorised_flag != 0);
+    case e_request_right::admin_or_fast_travel:
+        return admin || settings.difficulty.fast_travel;
     }
     return false;
 }

@@ -30,6 +30,8 @@ enum class e_request_right : std::uint8_t
     may_edit,
     // "teleport_vehicle" on, and an admin or authorised player.
     teleport_vehicle,
+    // An admin, or anyone while "fast_travel" is on.
+    admin_or_fast_travel,
 };
 
 // Whether the sender holds the right under these settings.

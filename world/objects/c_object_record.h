@@ -233,6 +233,8 @@ public:
     // A character's master mode, 0 to 3. Not saved.
     std::int32_t master_mode = 0;
     bool is_flashlight = false;
+    // The player's talking state as its client reports it. Not saved.
+    std::uint8_t talking_state = 0;
     std::int32_t char_render_mode = 1;
     // The add-on and mission component that spawned the record.
     vx_string parent_mission_path;

@@ -228,3 +228,30 @@ c_scene_object* c_scene::get_local_player_character() const
 {
     return local_player != nullptr ? local_player->live_object.get() : nullptr;
 }
+
+void c_scene::maintain_voice_relays()
+{
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < voice_relays.size(); ++i)
+    {
+        vx_shared_ptr<voice_relay_record>& relay = voice_relays.at(i);
+        if (relay)
+        {
+            relay->occupied = !relay->peer_ids.empty();
+            if (relay.count() == 1)
+            {
+                relay.release();
+                continue;
+            }
+        }
+        if (kept != i)
+        {
+            voice_relays.at(kept) = std::move(relay);
+        }
+        ++kept;
+    }
+    while (voice_relays.size() > kept)
+    {
+        voice_relays.pop_back();
+    }
+}

@@ -26,6 +26,7 @@
 #include "effects_audio/effects/particle_strip_set.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_ring_array.h"
+#include "engine/core/vx_shared_ptr.h"
 #include "engine/core/vx_string.h"
 #include "engine/core/vx_worker_thread.h"
 #include "engine/physics/vx_physics_scene.h"
@@ -74,6 +75,7 @@
 #include "world/scene/test_location_record.h"
 #include "world/scene/vehicle_registry.h"
 #include "world/scene/vehicle_tile_fires.h"
+#include "world/scene/voice_relay_record.h"
 #include "world/scene/world_map_vehicles.h"
 #include "world/tiles/c_path_graph.h"
 #include "world/tiles/c_world_tiles.h"
@@ -383,6 +385,11 @@ public:
     particle_strip_set spray_strips;
     // Not owned.
     vx_ring_array<radio_link_record*> radios;
+    // The radios that relay players' voices; empty handles are allowed.
+    vx_ring_array<vx_shared_ptr<voice_relay_record>> voice_relays;
+    // Marks each relay occupied when it carries any voice, then drops the relays only the list
+    // still holds (empty handles are stepped over).
+    void maintain_voice_relays();
     c_scene_ropes ropes;
     // The ropes' lookup of loaded vehicles, the bodies their nodes may float in (refilled each
     // tick), and the client's render resources for their meshes (null on the server).

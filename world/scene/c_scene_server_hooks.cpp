@@ -197,6 +197,11 @@ void c_scene_server_hooks::vehicle_streaming_update(std::uint64_t network_tick, 
     m_scene->streaming.update(context);
 }
 
+void c_scene_server_hooks::maintain_registries()
+{
+    m_scene->maintain_voice_relays();
+}
+
 void c_scene_server_hooks::wait_physics_step()
 {
     if (std::optional<std::uint64_t> sample = m_scene->wait_physics_step())

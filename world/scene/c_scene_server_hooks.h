@@ -44,6 +44,8 @@ public:
     void wait_physics_step() override;
     // Step 14: the registry records of ready vehicles follow them.
     void update_vehicle_records() override;
+    // The voice relays only the world's list still holds are dropped.
+    void maintain_registries() override;
     // Step 17: vehicle and object records load and unload by their distance to the players; the
     // peers and the add-ons hear of it.
     void vehicle_streaming_update(std::uint64_t network_tick, c_addon_notifications& addons) override;

@@ -215,7 +215,7 @@ TEST_F(VehicleControlRequests, ASeatedSenderReachesItsOwnVehicleFromAnywhere)
     EXPECT_EQ(control_events(other_peer).size(), 1u);
 }
 
-TEST_F(VehicleControlRequests, InputAxisRequestsAreCheckedOnly)
+TEST_F(VehicleControlRequests, InputAxisRequestsAreCheckedThenRelayed)
 {
     auto axis = [](std::uint8_t index, float value)
     {
@@ -226,7 +226,9 @@ TEST_F(VehicleControlRequests, InputAxisRequestsAreCheckedOnly)
     };
     const std::size_t before = events_of(other_peer).size();
     send(plain_peer, axis(8, 0.5f), axis(0, std::nanf("")), axis(3, 0.5f));
-    EXPECT_EQ(events_of(other_peer).size(), before);
+    // Only the axis within 0 to 7 with a finite value reaches the other peers.
+    ASSERT_EQ(events_of(other_peer).size(), before + 1);
+    EXPECT_EQ(events_of(other_peer).back(), c_server_to_client_event_set_input_axis::kind_id);
 }
 
 TEST(ClientRequestTable, VehicleControlRowsHaveHandlersForAnyJoinedPlayer)

@@ -6,6 +6,8 @@
 #include "net/messages/network_messages.h"
 #include "net/messages/server_to_client_events.h"
 
+#include <cstring>
+
 c_server_test_client::c_server_test_client()
 {
     m_identity.generate();
@@ -165,6 +167,76 @@ void c_server_test_client::notify_waiting_to_spawn()
 {
     queue_requests([](c_client_to_server_request_queue& requests)
                    { requests.push(vx_make_owned<c_client_to_server_request_notify_waiting_to_spawn>()); });
+}
+
+void c_server_test_client::set_input(const c_character_input_state& input)
+{
+    queue_requests(
+        [input](c_client_to_server_request_queue& requests)
+        {
+            auto request = vx_make_owned<c_client_to_server_request_set_input>();
+            request->input = input;
+            requests.push(std::move(request));
+        });
+}
+
+void c_server_test_client::set_input_buttons(const std::array<std::uint64_t, 2>& buttons)
+{
+    queue_requests(
+        [buttons](c_client_to_server_request_queue& requests)
+        {
+            auto request = vx_make_owned<c_client_to_server_request_set_input_buttons>();
+            request->buttons = buttons;
+            requests.push(std::move(request));
+        });
+}
+
+void c_server_test_client::set_input_axis(std::uint8_t axis, float value)
+{
+    queue_requests(
+        [axis, value](c_client_to_server_request_queue& requests)
+        {
+            auto request = vx_make_owned<c_client_to_server_request_set_input_axis>();
+            request->axis_index = axis;
+            request->value = value;
+            requests.push(std::move(request));
+        });
+}
+
+void c_server_test_client::set_input_move(const std::array<float, 4>& movement)
+{
+    queue_requests(
+        [movement](c_client_to_server_request_queue& requests)
+        {
+            auto request = vx_make_owned<c_client_to_server_request_set_input_move>();
+            std::memcpy(request->movement.data(), movement.data(), sizeof(request->movement));
+            requests.push(std::move(request));
+        });
+}
+
+void c_server_test_client::send_voice(const std::vector<std::uint8_t>& audio, std::uint32_t value)
+{
+    queue_requests(
+        [audio, value](c_client_to_server_request_queue& requests)
+        {
+            auto request = vx_make_owned<c_client_to_server_request_send_voice_message>();
+            request->audio.set_count(static_cast<std::uint32_t>(audio.size()));
+            if (!audio.empty())
+                std::memcpy(request->audio.data(), audio.data(), audio.size());
+            request->voice_value = value;
+            requests.push(std::move(request));
+        });
+}
+
+void c_server_test_client::set_sleep(bool asleep)
+{
+    queue_requests(
+        [asleep](c_client_to_server_request_queue& requests)
+        {
+            auto request = vx_make_owned<c_client_to_server_request_set_sleep>();
+            request->is_asleep = asleep;
+            requests.push(std::move(request));
+        });
 }
 
 bool c_server_test_client::pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit)

@@ -12,6 +12,7 @@
 #include "net/transport/vx_network_api.h"
 #include "server/session/c_network_session.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -56,6 +57,15 @@ public:
     void request_tile_state(std::int32_t x, std::int32_t z);
     // Queues the wish to spawn (request 44).
     void notify_waiting_to_spawn();
+    // Queues the player's inputs: the whole control state (1), the button words (97), one axis
+    // (98) and the movement block of four floats (99).
+    void set_input(const c_character_input_state& input);
+    void set_input_buttons(const std::array<std::uint64_t, 2>& buttons);
+    void set_input_axis(std::uint8_t axis, float value);
+    void set_input_move(const std::array<float, 4>& movement);
+    // Queues one voice packet (3) and the sleep state (49).
+    void send_voice(const std::vector<std::uint8_t>& audio, std::uint32_t value = 0);
+    void set_sleep(bool asleep);
     // Queues requests of any type: `fill` runs on the next request message's queue.
     void queue_requests(std::function<void(c_client_to_server_request_queue&)> fill)
     {

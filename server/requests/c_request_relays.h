@@ -1,0 +1,80 @@
+#pragma once
+// c_request_relays: the requests by which a player's inputs, interactions and equipment reach every
+// machine. The authority changes nothing for them: each is turned into the event of the same name
+// and appended to the update of every joined peer (peer 0 and the sender included, or every one
+// but the sender), whose applying it makes the change. One routine serves every row of a small
+// table; carrying another character (17) and fast travel (32) have their own code.
+//
+// Every relayed request counts against the sender's relayed_requests_per_tick. A request that
+// names an acting character must name the sender's own; positions and inputs that are not finite,
+// slots above 10, unknown item types and sound names over equipment_sound_name_limit are dropped.
+
+#include "net/messages/c_client_to_server_request.h"
+#include "net/messages/c_server_to_client_event.h"
+
+#include <cstdint>
+#include <span>
+
+class c_client_request_handler;
+class c_network_peer;
+class c_client_to_server_request_attach_character_to_character;
+class c_client_to_server_request_fast_travel;
+
+// What the event carries before the request's values.
+enum class e_relay_lead : std::uint8_t
+{
+    // Only the request's values.
+    none,
+    // The sender's peer id.
+    sender,
+    // The object id of the sender's character; without a character the request is dropped.
+    character,
+};
+
+enum class e_relay_recipients : std::uint8_t
+{
+    every_peer,
+    // The sender's own client has already made the change.
+    all_but_sender,
+};
+
+struct c_request_relay_row
+{
+    std::uint32_t request_type = 0;
+    std::uint32_t event_type = 0;
+    e_relay_lead lead = e_relay_lead::sender;
+    e_relay_recipients recipients = e_relay_recipients::every_peer;
+    // Null: every request of the type is relayed. Otherwise the reason it is dropped, or null.
+    const char* (*check)(const c_network_peer& sender, const c_client_to_server_request& request) = nullptr;
+    // Appends the event, led by `lead` (the peer id or the character id; unused for none).
+    void (*push)(c_server_to_client_event_list& events, std::uint32_t lead,
+                 const c_client_to_server_request& request) = nullptr;
+};
+
+// Inventory slots a relay may name: 0 to 10, slot 10 being the large-item slot.
+inline constexpr std::uint32_t relay_slot_index_max = 10;
+
+class c_request_relays
+{
+public:
+    // The rows, in request type order.
+    [[nodiscard]] static std::span<const c_request_relay_row> rows();
+    // The row of the request type, or null.
+    [[nodiscard]] static const c_request_relay_row* find(std::uint32_t request_type);
+
+    // The one relay routine: the request's row, its checks, the sender's budget, then the event to
+    // each recipient.
+    static void relay(c_client_request_handler& handler, c_network_peer& sender,
+                      c_client_to_server_request& request);
+
+    // 17: the carrier must be the sender's character and the carried object must exist; the
+    // scripts hear of the pickup (a creature with its kind) before the relay.
+    static void
+    attach_character_to_character(c_client_request_handler& handler, c_network_peer& sender,
+                                  const c_client_to_server_request_attach_character_to_character& request);
+    // 32: the sender's character is freed from everything it holds or is held by; the sender gets
+    // event 91, every other peer without the local flag event 82. A position that is not finite
+    // drops it.
+    static void fast_travel(c_client_request_handler& handler, c_network_peer& sender,
+                            const c_client_to_server_request_fast_travel& request);
+};

@@ -1,0 +1,206 @@
+// The real server program with two clients, A (an admin) and B: inputs and voice relayed with the
+// right sender, a flood held to its budget without slowing the server, and both players asleep
+// making the world clock run fast.
+
+#include "net/messages/client_to_server_requests.h"
+#include "net/messages/server_to_client_events.h"
+#include "server/requests/c_request_budget.h"
+#include "server/requests/tests/file_text.h"
+#include "server/requests/tests/vehicle_end_to_end_server.h"
+#include "server/session/testing/c_server_test_client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace
+{
+
+constexpr std::chrono::milliseconds relay_answer_limit{20000};
+
+class ServerPlayerRelays : public server_test::vehicle_end_to_end_server
+{
+protected:
+    ServerPlayerRelays() : vehicle_end_to_end_server(relay_answer_limit) {}
+
+    void SetUp() override
+    {
+        open_folder("mv_server_player_relays_");
+        const std::string admin_key = m_folder + "admin.key";
+        c_server_test_client probe(admin_key);
+        write_config(probe.player_id());
+        start();
+        a = std::make_unique<c_server_test_client>(admin_key);
+        join(*a, "Keeper");
+        join(b, "Diver");
+        ASSERT_TRUE(pump_both([&] { return a->own_character() != 0 && b.own_character() != 0; }))
+            << m_server->output();
+    }
+
+    static std::uint16_t peer_of(c_server_test_client& client) { return client.session().local_peer_id(); }
+
+    bool pump_both(const std::function<bool()>& done, std::chrono::milliseconds limit = relay_answer_limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end)
+        {
+            a->pump();
+            b.pump();
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+
+    // Visits every event of the type the client received so far.
+    template <typename Event>
+    static void each(c_server_test_client& client, const std::function<void(const Event&)>& visit)
+    {
+        for (const auto& update : client.rings().server_updates)
+        {
+            for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+            {
+                if (event->type_id == Event::kind_id)
+                    visit(static_cast<const Event&>(*event));
+            }
+        }
+    }
+    template <typename Event>
+    static std::size_t count_from(c_server_test_client& client, std::uint16_t peer)
+    {
+        std::size_t n = 0;
+        each<Event>(client, [&](const Event& e) { n += e.peer_id == peer ? 1 : 0; });
+        return n;
+    }
+
+    static void report_position(c_server_test_client& client, const vx_vec3d& at)
+    {
+        client.queue_requests(
+            [at](c_client_to_server_request_queue& requests)
+            {
+                auto request = vx_make_owned<c_client_to_server_request_set_authoritative_transform>();
+                request->world_position = at;
+                request->local_position = at;
+                requests.push(std::move(request));
+            });
+    }
+
+    // The world clock's running tick count in the saved scene (60 a second at the normal rate).
+    double saved_world_ticks()
+    {
+        return server_test::attribute_after(file_text(m_folder + "saves/autosave_server/scene.xml"), 0,
+                                            "game_data", "weather");
+    }
+
+    std::unique_ptr<c_server_test_client> a;
+    c_server_test_client b;
+};
+
+TEST_F(ServerPlayerRelays, InputsAndVoiceReachThePlayersWithTheirSenderAndAFloodKeepsToItsBudget)
+{
+    const std::uint16_t from_a = peer_of(*a);
+    c_character_input_state input;
+    input.axes[2] = 0.25f;
+    a->set_input(input);
+    a->set_input_buttons({3, 0});
+    a->set_input_axis(1, -0.5f);
+    a->set_input_move({0.5f, 0.0f, 10.0f, 5.0f});
+    ASSERT_TRUE(pump_both(
+        [&]
+        {
+            return count_from<c_server_to_client_event_set_input>(*a, from_a) == 1 &&
+                   count_from<c_server_to_client_event_set_input>(b, from_a) == 1 &&
+                   count_from<c_server_to_client_event_set_input_move>(b, from_a) == 1 &&
+                   count_from<c_server_to_client_event_set_input_axis>(b, from_a) == 1 &&
+                   count_from<c_server_to_client_event_set_input_buttons>(b, from_a) == 1;
+        }))
+        << m_server->output();
+    each<c_server_to_client_event_set_input>(b, [](const auto& e) { EXPECT_EQ(e.input.axes[2], 0.25f); });
+
+    // Voice between two reported places.
+    report_position(*a, {10.0, 2.0, 10.0});
+    report_position(b, {13.0, 2.0, 6.0});
+    pump_both([] { return false; }, std::chrono::milliseconds(500));
+    a->send_voice({1, 2, 3}, 9);
+    ASSERT_TRUE(pump_both(
+        [&]
+        {
+            std::size_t n = 0;
+            each<c_server_to_client_event_voice_message>(b, [&](const auto& e)
+                                                         { n += e.speaker_peer_id == from_a; });
+            return n == 1;
+        }));
+    each<c_server_to_client_event_voice_message>(b,
+                                                 [&](const auto& e)
+                                                 {
+                                                     EXPECT_EQ(e.range, 15.0f);
+                                                     EXPECT_FALSE(e.is_radio);
+                                                     EXPECT_EQ(e.offset.x, -3.0f);
+                                                     EXPECT_EQ(e.offset.z, 4.0f);
+                                                     EXPECT_EQ(e.voice_value, 9u);
+                                                 });
+
+    // One message of 10,000 inputs: never more than the budget in one update, and the server
+    // keeps its rate.
+    b.rings().server_updates.destroy();
+    a->queue_requests(
+        [](c_client_to_server_request_queue& requests)
+        {
+            for (int i = 0; i < 10000; ++i)
+                requests.push(vx_make_owned<c_client_to_server_request_set_input>());
+        });
+    const auto start = std::chrono::steady_clock::now();
+    std::size_t updates = 0;
+    std::size_t relayed = 0;
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+    {
+        a->pump();
+        b.pump();
+        for (const auto& update : b.rings().server_updates)
+        {
+            ++updates;
+            std::size_t in_update = 0;
+            for (const vx_owned_ptr<c_server_to_client_event>& event : update->events)
+            {
+                if (event->type_id == c_server_to_client_event_set_input::kind_id &&
+                    static_cast<const c_server_to_client_event_set_input&>(*event).peer_id == from_a)
+                    ++in_update;
+            }
+            EXPECT_LE(in_update, relayed_requests_per_tick);
+            relayed += in_update;
+        }
+        b.rings().server_updates.destroy();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_GE(relayed, 1u);
+    // About 300 at full rate; a loaded machine still gives far more than a stalled tick would.
+    EXPECT_GE(updates, 150u);
+}
+
+TEST_F(ServerPlayerRelays, WhenBothPlayersSleepTheWorldClockRunsFast)
+{
+    ASSERT_TRUE(save(*a)) << m_server->output();
+    const double before = saved_world_ticks();
+    const auto slept_at = std::chrono::steady_clock::now();
+    a->set_sleep(true);
+    b.set_sleep(true);
+    const auto told = [](c_server_test_client& client)
+    {
+        bool asleep = false;
+        each<c_server_to_client_event_set_sleep>(client, [&](const auto& e) { asleep = e.all_asleep; });
+        return asleep;
+    };
+    ASSERT_TRUE(pump_both([&] { return told(*a) && told(b); })) << m_server->output();
+    pump_both([] { return false; }, std::chrono::milliseconds(1000));
+    ASSERT_TRUE(save(*a)) << m_server->output();
+    const double wall_seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - slept_at).count();
+    EXPECT_GT(saved_world_ticks() - before, 10.0 * 60.0 * wall_seconds);
+}
+
+} // namespace

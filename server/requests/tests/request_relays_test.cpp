@@ -1,0 +1,445 @@
+// Players' relays: who receives which event, what it leads with, what it carries; the carried
+// character and fast travel; the checks that drop a request; and the per-sender budgets.
+
+#include "net/messages/client_to_server_requests.h"
+#include "server/requests/c_request_relays.h"
+#include "server/requests/client_request_table.h"
+#include "server/requests/tests/player_requests_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <limits>
+
+namespace
+{
+
+constexpr float relay_nan = std::numeric_limits<float>::quiet_NaN();
+
+using PlayerRelays = PlayerRequestSession;
+
+enum class relay_lead_kind
+{
+    none,
+    peer,
+    character,
+};
+
+struct relay_case
+{
+    std::uint32_t request;
+    std::uint32_t event;
+    relay_lead_kind lead;
+    // Where the lead sits in the event's wire form.
+    std::size_t lead_offset;
+    bool skips_sender;
+};
+
+// Each request as the rows of the request groups give it.
+constexpr relay_case relay_cases[] = {
+    {1, 7, relay_lead_kind::peer, 0, false},        {5, 20, relay_lead_kind::peer, 0, false},
+    {6, 21, relay_lead_kind::none, 0, false},       {8, 22, relay_lead_kind::peer, 0, false},
+    {9, 23, relay_lead_kind::peer, 0, false},       {12, 18, relay_lead_kind::peer, 4, false},
+    {13, 19, relay_lead_kind::peer, 0, false},      {14, 15, relay_lead_kind::peer, 0, false},
+    {15, 16, relay_lead_kind::peer, 0, false},      {16, 17, relay_lead_kind::peer, 0, false},
+    {18, 13, relay_lead_kind::peer, 0, false},      {22, 82, relay_lead_kind::peer, 0, false},
+    {43, 92, relay_lead_kind::peer, 0, false},      {51, 30, relay_lead_kind::peer, 0, false},
+    {66, 31, relay_lead_kind::peer, 0, false},      {74, 36, relay_lead_kind::character, 0, false},
+    {77, 37, relay_lead_kind::character, 0, true},  {78, 38, relay_lead_kind::character, 0, true},
+    {79, 39, relay_lead_kind::character, 0, false}, {80, 32, relay_lead_kind::peer, 0, false},
+    {81, 33, relay_lead_kind::peer, 0, false},      {82, 34, relay_lead_kind::peer, 0, false},
+    {83, 142, relay_lead_kind::peer, 0, false},     {95, 154, relay_lead_kind::none, 0, false},
+    {97, 162, relay_lead_kind::peer, 0, false},     {98, 163, relay_lead_kind::peer, 0, false},
+    {99, 164, relay_lead_kind::peer, 0, false},
+};
+
+// A request of the type with its defaults; the acting character, where it names one, is the
+// sender's own.
+vx_owned_ptr<c_client_to_server_request> relay_request_of_type(std::uint32_t type,
+                                                               std::uint32_t own_character)
+{
+    std::vector<std::uint8_t> nothing;
+    vx_binary_stream empty(nothing);
+    vx_owned_ptr<c_client_to_server_request> request = make_client_to_server_request(type, empty);
+    if (type == c_client_to_server_request_pickup_movable_object::kind_id)
+        static_cast<c_client_to_server_request_pickup_movable_object&>(*request).character_id = own_character;
+    if (type == c_client_to_server_request_character_follow_character::kind_id)
+        static_cast<c_client_to_server_request_character_follow_character&>(*request).character_id =
+            own_character;
+    return request;
+}
+
+TEST_F(PlayerRelays, EveryRelayReachesItsRecipientsLedByItsSender)
+{
+    game_settings_get().dev_goto = true;
+    for (const relay_case& c : relay_cases)
+    {
+        SCOPED_TRACE(testing::Message() << "request " << c.request);
+        next_tick();
+        c_network_message_client_to_server_request message;
+        message.peer_id = player_a;
+        message.requests.push(relay_request_of_type(c.request, character_a->id));
+        handler.handle_client_request(message);
+
+        EXPECT_TRUE(events_of(loading_peer).empty());
+        for (const std::uint16_t peer : {host_peer, player_a, player_b})
+        {
+            SCOPED_TRACE(testing::Message() << "to peer " << peer);
+            const bool skipped = c.skips_sender && peer == player_a;
+            ASSERT_EQ(events_of(peer).size(), skipped ? 0u : 1u);
+            if (skipped)
+                continue;
+            c_server_to_client_event& event = *events_of(peer).at(0);
+            EXPECT_EQ(event.type_id, c.event);
+            const std::vector<std::uint8_t> wire = wire_of(event);
+            if (c.lead == relay_lead_kind::peer)
+            {
+                EXPECT_EQ(read_at<std::uint16_t>(wire, c.lead_offset), player_a);
+            }
+            if (c.lead == relay_lead_kind::character)
+            {
+                EXPECT_EQ(read_at<std::uint32_t>(wire, c.lead_offset), character_a->id);
+            }
+        }
+    }
+}
+
+TEST_F(PlayerRelays, EventsCarryTheRequestsValuesInTheirOwnFields)
+{
+    // 6: only the request's values, its carrier first.
+    auto pickup = make<c_client_to_server_request_pickup_movable_object>();
+    pickup->character_id = character_a->id;
+    pickup->object_id = 991;
+    pickup->is_pickup = true;
+    pickup->position = {1.0f, 2.0f, 3.0f};
+    // 16: the three handle flags keep their wire order.
+    auto handle = make<c_client_to_server_request_attach_to_handle>();
+    handle->flag_a = true;
+    handle->flag_c = false;
+    handle->flag_b = false;
+    // 51: the slot goes before the vehicle in the event.
+    auto inventory = make<c_client_to_server_request_use_vehicle_inventory>();
+    inventory->slot_index = 3;
+    inventory->vehicle_id = 12;
+    inventory->voxel = {1, -2, 3};
+    inventory->item.item = 5;
+    // 99: four floats in two words.
+    auto move = make<c_client_to_server_request_set_input_move>();
+    move->movement = {std::bit_cast<std::uint64_t>(vx_vec2{0.5f, -1.0f}),
+                      std::bit_cast<std::uint64_t>(vx_vec2{90.0f, 10.0f})};
+    send(player_a, std::move(pickup), std::move(handle), std::move(inventory), std::move(move));
+
+    const auto* moved = sent<c_server_to_client_event_pickup_movable_object>(player_b).at(0);
+    EXPECT_EQ(moved->id_a, character_a->id);
+    EXPECT_EQ(moved->id_b, 991u);
+    EXPECT_TRUE(moved->flag);
+    EXPECT_EQ(moved->position[1].as<float>(), 2.0f);
+    const auto* held = sent<c_server_to_client_event_attach_to_handle>(player_b).at(0);
+    EXPECT_TRUE(held->flag_2);
+    EXPECT_FALSE(held->flag_1);
+    const auto* used = sent<c_server_to_client_event_use_vehicle_inventory>(player_b).at(0);
+    EXPECT_EQ(used->slot_index, 3u);
+    EXPECT_EQ(used->vehicle_id, 12u);
+    EXPECT_EQ(used->slot.item, 5);
+    EXPECT_EQ(used->voxel.y, -2);
+    const auto* moving = sent<c_server_to_client_event_set_input_move>(player_b).at(0);
+    EXPECT_EQ(moving->move, (std::array<float, 4>{0.5f, -1.0f, 90.0f, 10.0f}));
+}
+
+TEST_F(PlayerRelays, FastTravelGoesToTheSenderAndAsATeleportToOtherRemotePeers)
+{
+    struct travel_case
+    {
+        const char* name;
+        std::uint16_t from;
+        bool fast_travel_setting;
+        bool admin;
+        // Events at peers 0, 4 and 7.
+        std::vector<std::uint32_t> at_host, at_a, at_b;
+    };
+    constexpr std::uint32_t travel = c_server_to_client_event_fast_travel::kind_id;
+    constexpr std::uint32_t teleport = c_server_to_client_event_teleport_player::kind_id;
+    const travel_case cases[] = {
+        {"a player, setting on", player_a, true, false, {}, {travel}, {teleport}},
+        {"the server's own peer", host_peer, true, false, {travel}, {teleport}, {teleport}},
+        {"a player, setting off", player_a, false, false, {}, {}, {}},
+        {"an admin, setting off", player_a, false, true, {}, {travel}, {teleport}},
+    };
+    for (const travel_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        next_tick();
+        game_settings_get().difficulty.fast_travel = c.fast_travel_setting;
+        session.find_connection(player_a)->admin_flag = c.admin ? 1 : 0;
+        auto request = make<c_client_to_server_request_fast_travel>();
+        request->position = {100.0, 5.0, -20.0};
+        request->flag = true;
+        send(c.from, std::move(request));
+        EXPECT_EQ(types_of(host_peer), c.at_host);
+        EXPECT_EQ(types_of(player_a), c.at_a);
+        EXPECT_EQ(types_of(player_b), c.at_b);
+        EXPECT_TRUE(events_of(loading_peer).empty());
+        for (const auto* event : sent<c_server_to_client_event_teleport_player>(player_b))
+        {
+            EXPECT_EQ(event->peer_id, c.from);
+            EXPECT_TRUE(event->flag);
+            EXPECT_EQ(event->position.x, 100.0);
+        }
+    }
+}
+
+TEST_F(PlayerRelays, CarryingChecksTheCarrierAndTheTargetAndTellsTheScripts)
+{
+    c_object_record& creature = scene.objects.create_object_record(vx_mat4d(), dynamic_object_type_creature);
+    creature.creature_type = 31;
+    struct carry_case
+    {
+        const char* name;
+        std::uint32_t carrier;
+        std::uint32_t target;
+        bool relayed;
+        std::string notice;
+    };
+    const carry_case cases[] = {
+        {"another player", character_a->id, character_b->id, true,
+         "character " + std::to_string(character_a->id) + " " + std::to_string(character_b->id)},
+        {"a creature, with its kind", character_a->id, creature.id, true,
+         "creature " + std::to_string(character_a->id) + " " + std::to_string(creature.id) + " 31"},
+        {"an unknown target", character_a->id, 0xDEAD, false, ""},
+        {"another player's character as the carrier", character_b->id, character_a->id, false, ""},
+    };
+    for (const carry_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        next_tick();
+        addons.notices.clear();
+        auto request = make<c_client_to_server_request_attach_character_to_character>();
+        request->character_id = c.carrier;
+        request->target_id = c.target;
+        send(player_a, std::move(request));
+        EXPECT_EQ(addons.notices,
+                  c.notice.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.notice});
+        for (const std::uint16_t peer : {host_peer, player_a, player_b})
+        {
+            const auto events = sent<c_server_to_client_event_attach_character_to_character>(peer);
+            ASSERT_EQ(events.size(), c.relayed ? 1u : 0u) << peer;
+            if (c.relayed)
+            {
+                EXPECT_EQ(events[0]->peer_id, player_a);
+                EXPECT_EQ(events[0]->target_id, c.target);
+            }
+        }
+    }
+}
+
+TEST_F(PlayerRelays, RequestsWithBadValuesOrAnotherPlayersCharacterAreDropped)
+{
+    struct drop_case
+    {
+        const char* name;
+        std::function<vx_owned_ptr<c_client_to_server_request>(std::uint32_t other)> make;
+    };
+    const drop_case cases[] = {
+        {"6 carried by another player's character",
+         [](std::uint32_t other)
+         {
+             auto r = make<c_client_to_server_request_pickup_movable_object>();
+             r->character_id = other;
+             return vx_owned_ptr<c_client_to_server_request>(std::move(r));
+         }},
+        {"18 led by another player's character",
+         [](std::uint32_t other)
+         {
+             auto r = make<c_client_to_server_request_character_follow_character>();
+             r->character_id = other;
+             return vx_owned_ptr<c_client_to_server_request>(std::move(r));
+         }},
+        {"1 with a NaN axis",
+         [](std::uint32_t)
+         {
+             auto r = make<c_client_to_server_request_set_input>();
+             r->input.axes[3] = relay_nan;
+             return vx_owned_ptr<c_client_to_server_request>(std::move(r));
+         }},
+        {"1 with an infinite look angle",
+         [](std::uint32_t)
+         {
+             auto r = make<c_client_to_server_request_set_input>();
+             r->input.look.y = std::numeric_limits<float>::infinity();
+             return vx_owned_ptr<c_client_to_server_request>(std::move(r));
+         }},
+        {"99 with a NaN movement value",
+         [](std::uint32_t)
+         {
+             auto r = make<c_client_to_server_request_set_input_move>();
+             r->movement[1] = std::bit_cast<std::uint64_t>(vx_vec2{1.0f, relay_nan});
+             return vx_owned_ptr<c_client_to_server_request>(std::move(r));
+         }},
+        {"98 with a NaN value",
+         [](std::uint32_t)
+         {
+             auto r = make<c_client_to_server_request_set_input_axis>();
+             r->value = relay_nan;
+             return vx_owned_ptr<c_client_to_server_request>(std::move(r));
+         }},
+        {"22 to a NaN position",
+         [](std::uint32_t)
+         {
+             auto r = make<c_client_to_server_request_teleport>();
+             r->position.z = std::numeric_limits<double>::quiet_NaN();
+             return vx_owned_ptr<c_client_to_server_request>(std::move(r));
+         }},
+        {"32 to an infinite position",
+         [](std::uint32_t)
+         {
+             auto r = make<c_client_to_server_request_fast_travel>();
+             r->position.x = std::numeric_limits<double>::infinity();
+             return vx_owned_ptr<c_client_to_server_request>(std::move(r));
+         }},
+        {"74 into slot 11",
+         [](std::uint32_t)
+         {
+             auto r = make<c_client_to_server_request_sync_item_slot>();
+             r->slot_index = 11;
+             return vx_owned_ptr<c_client_to_server_request>(std::move(r));
+         }},
+        {"74 with an item outside the table",
+         [](std::uint32_t)
+         {
+             auto r = make<c_client_to_server_request_sync_item_slot>();
+             r->item.item = 79;
+             return vx_owned_ptr<c_client_to_server_request>(std::move(r));
+         }},
+        {"77 to slot 11",
+         [](std::uint32_t)
+         {
+             auto r = make<c_client_to_server_request_set_active_inventory_slot>();
+             r->slot_index = 11;
+             return vx_owned_ptr<c_client_to_server_request>(std::move(r));
+         }},
+        {"78 with a negative item",
+         [](std::uint32_t)
+         {
+             auto r = make<c_client_to_server_request_on_use_inventory_equipment>();
+             r->item.item = -1;
+             return vx_owned_ptr<c_client_to_server_request>(std::move(r));
+         }},
+        {"79 with a sound name of 129 bytes",
+         [](std::uint32_t)
+         {
+             auto r = make<c_client_to_server_request_play_equipment_sfx>();
+             r->sound_name = std::string(equipment_sound_name_limit + 1, 's').c_str();
+             return vx_owned_ptr<c_client_to_server_request>(std::move(r));
+         }},
+    };
+    game_settings_get().dev_goto = true;
+    for (const drop_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        next_tick();
+        c_network_message_client_to_server_request message;
+        message.peer_id = player_a;
+        message.requests.push(c.make(character_b->id));
+        handler.handle_client_request(message);
+        EXPECT_EQ(total_events(), 0u);
+    }
+    // At the edges the same requests pass.
+    next_tick();
+    auto slot = make<c_client_to_server_request_sync_item_slot>();
+    slot->slot_index = relay_slot_index_max;
+    slot->item.item = 78;
+    auto sound = make<c_client_to_server_request_play_equipment_sfx>();
+    sound->sound_name = std::string(equipment_sound_name_limit, 's').c_str();
+    send(player_a, std::move(slot), std::move(sound));
+    EXPECT_EQ(types_of(player_b), (std::vector<std::uint32_t>{36, 39}));
+}
+
+TEST_F(PlayerRelays, InventoryRelaysNeedTheSendersCharacter)
+{
+    session.find_connection(player_a)->character = nullptr;
+    send(player_a, make<c_client_to_server_request_sync_item_slot>(),
+         make<c_client_to_server_request_set_active_inventory_slot>(),
+         make<c_client_to_server_request_on_use_inventory_equipment>(),
+         make<c_client_to_server_request_play_equipment_sfx>());
+    EXPECT_EQ(total_events(), 0u);
+    // The reload of hand-held equipment names no character.
+    send(player_a, make<c_client_to_server_request_reload_handheld_equipment>());
+    EXPECT_EQ(types_of(player_b),
+              (std::vector<std::uint32_t>{c_server_to_client_event_reload_handheld_equipment::kind_id}));
+}
+
+TEST_F(PlayerRelays, OneSendersFloodPassesOnlyItsBudgetsAndLeavesOtherSendersAlone)
+{
+    c_network_message_client_to_server_request flood;
+    flood.peer_id = player_a;
+    for (int i = 0; i < 1000; ++i)
+        flood.requests.push(make<c_client_to_server_request_set_input>());
+    for (int i = 0; i < 100; ++i)
+    {
+        auto voice = make<c_client_to_server_request_send_voice_message>();
+        voice->audio.set_count(voice_packet_bytes_limit);
+        flood.requests.push(std::move(voice));
+    }
+    for (int i = 0; i < 50; ++i)
+        flood.requests.push(make<c_client_to_server_request_play_equipment_sfx>());
+    const auto budget_lines = [&]
+    {
+        const std::string& text = log.text();
+        std::size_t n = 0;
+        for (std::size_t at = text.find("Peer 4 (Diver)"); at != std::string::npos;
+             at = text.find("Peer 4 (Diver)", at + 1))
+            ++n;
+        return n;
+    };
+    const std::size_t lines_before = budget_lines();
+    handler.handle_client_request(flood);
+
+    const std::vector<std::uint32_t> at_b = types_of(player_b);
+    const auto count = [&](std::uint32_t type) { return std::count(at_b.begin(), at_b.end(), type); };
+    EXPECT_EQ(count(c_server_to_client_event_set_input::kind_id), relayed_requests_per_tick);
+    EXPECT_EQ(count(c_server_to_client_event_play_equipment_sfx::kind_id), 0);
+    EXPECT_EQ(count(c_server_to_client_event_voice_message::kind_id), voice_packets_per_tick);
+    // One line for the relays and one for the voice packets, however far over each went.
+    EXPECT_EQ(budget_lines() - lines_before, 2u);
+
+    // Another sender in the same tick: everything passes.
+    c_network_message_client_to_server_request other;
+    other.peer_id = player_b;
+    for (int i = 0; i < 10; ++i)
+        other.requests.push(make<c_client_to_server_request_set_input_buttons>());
+    other.requests.push(make<c_client_to_server_request_send_voice_message>());
+    other.requests.push(make<c_client_to_server_request_send_voice_message>());
+    handler.handle_client_request(other);
+    const auto at_a = sent<c_server_to_client_event_set_input_buttons>(player_a);
+    EXPECT_EQ(at_a.size(), 10u);
+    EXPECT_EQ(sent<c_server_to_client_event_voice_message>(player_a).size(), voice_packets_per_tick + 2u);
+
+    // The next tick gives the flooding sender its budget again.
+    next_tick();
+    send(player_a, make<c_client_to_server_request_set_input>());
+    EXPECT_EQ(sent<c_server_to_client_event_set_input>(player_b).size(), 1u);
+}
+
+TEST_F(PlayerRelays, VoiceBytesAreBoundedPerTickAndOversizedPacketsDropped)
+{
+    const auto packet = [](std::uint32_t bytes)
+    {
+        auto voice = make<c_client_to_server_request_send_voice_message>();
+        voice->audio.set_count(bytes);
+        return voice;
+    };
+    // Over 4 KiB: dropped without costing the budget.
+    send(player_a, packet(voice_packet_bytes_limit + 1), packet(100), packet(100));
+    EXPECT_EQ(sent<c_server_to_client_event_voice_message>(player_b).size(), 2u);
+    next_tick();
+    // Two packets of 4 KiB are the whole 8 KiB.
+    send(player_a, packet(voice_packet_bytes_limit), packet(voice_packet_bytes_limit), packet(1));
+    EXPECT_EQ(sent<c_server_to_client_event_voice_message>(player_b).size(), 2u);
+}
+
+TEST(RequestTableRights, FastTravelIsForAdminsOrWhileTheSettingIsOn)
+{
+    EXPECT_EQ(client_request_table()[32 - 1].right, e_request_right::admin_or_fast_travel);
+}
+
+} // namespace
