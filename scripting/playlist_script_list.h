@@ -2,9 +2,11 @@
 // playlist_script_list: the world's running add-on scripts in creation order. A script's position
 // is its script index. Every Lua state is used on the tick thread only.
 
+#include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
+#include "scripting/http_request_lists.h"
 #include "scripting/playlist_script.h"
 #include "vehicle/microcontroller/lua/lua_sandbox.h"
 
@@ -57,8 +59,24 @@ public:
     // onDestroy, then close, for every script in list order. The list stays.
     void release();
 
+    // Script HTTP: queues a GET of the request text to 127.0.0.1 on the port; the reply reaches
+    // every script's httpReply from a later playlists_http_update.
+    void playlists_http_get(std::int32_t port, const vx_string& request);
+    // One posting and the delivery of the finished requests, through the operations' reply
+    // dispatch (the scripts' own fan-out while there are no operations).
+    void playlists_http_update();
+
+    // Fan-outs: every script in list order.
+    void playlists_on_http_reply(std::int32_t port, const vx_string& request, const vx_string& reply);
+    void playlists_on_forest_fire_spawned(std::int32_t objective_id, const vx_vec3d& position);
+    void playlists_on_forest_fire_extinguished(std::int32_t objective_id, const vx_vec3d& position);
+
     vx_ring_array<vx_owned_ptr<playlist_script>> scripts;
     std::uint32_t next_script_id = 0;
+    // The requests of every script; a reload leaves them, the world's release empties them.
+    http_request_lists http;
+    // Where replies are dispatched; set when the scripts start.
+    c_script_operators_base* http_operations = nullptr;
 
     [[nodiscard]] lua_memory_pool& pool() { return m_pool; }
 };

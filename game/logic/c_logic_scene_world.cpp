@@ -73,8 +73,6 @@ void c_logic_scene_world::run_scripts()
     if (!m_script_log)
         m_script_log.emplace(m_scene.tile_log != nullptr ? *m_scene.tile_log : console);
     rate_limited_log* const log = &*m_script_log;
-    if (m_scene.tile_file_lock != nullptr)
-        m_scene.playlists.tick(addon_load_context{*m_scene.tile_file_lock, log});
     if (m_scene.scripts.scripts.empty() || m_scene.tile_file_lock == nullptr)
         return;
     scene_script_chat chat(m_session);
@@ -84,6 +82,7 @@ void c_logic_scene_world::run_scripts()
                               : m_scene.clock.fast_forward != 0   ? c_world_clock::fast_forward_rate
                                                                   : 1;
     m_scene.scripts.tick_scripts(context, rate);
+    m_scene.scripts.playlists_http_update();
 }
 
 void c_logic_scene_world::update_object_records(bool is_authority)

@@ -136,6 +136,8 @@ const std::array keys{
     written_when(e_write::only_when_not_zero,
                  clamped("microcontroller_http_port_last", &config::microcontroller_http_port_last, u32(0),
                          e_clamp::range, 0, 65535)),
+    clamped("addon_http_port_first", &config::addon_http_port_first, u32(1024), e_clamp::range, 0, 65535),
+    clamped("addon_http_port_last", &config::addon_http_port_last, u32(65535), e_clamp::range, 0, 65535),
 };
 
 constexpr std::array<const char*, 23> default_playlists{

@@ -240,7 +240,7 @@ void wildlife_reading_deletes_the_fish_first_unless_missing()
 
 void fire_list_is_always_written_and_a_cut_fire_keeps_zero_objective()
 {
-    vx_ring_array<vx_owned_ptr<tracked_fire_record>> fires;
+    vx_ring_array<vx_owned_ptr<tracked_fire>> fires;
     EXPECT_TRUE(text_contains(write_xml(
                                   [&](vx_archive& a, vx_xml_node* root)
                                   {
@@ -253,7 +253,7 @@ void fire_list_is_always_written_and_a_cut_fire_keeps_zero_objective()
     read_archive(e_archive_mode::binary, {1, 0, 5, 0, 0, 0, 6, 0, 0, 0},
                  [&](vx_archive& a, vx_xml_node* node) { serialise_tracked_fire_list(a, node, fires); });
     ASSERT_EQ(fires.size(), 1u);
-    EXPECT_EQ(fires.at(0)->pos, (vx_vec2i{5, 6}));
+    EXPECT_EQ(fires.at(0)->tile, (vx_vec2i{5, 6}));
     EXPECT_EQ(fires.at(0)->objective_id, 0u);
 }
 
