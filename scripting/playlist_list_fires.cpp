@@ -4,6 +4,8 @@
 #include "world/tiles/tile_cell.h"
 
 #include <cmath>
+#include <unordered_set>
+#include <utility>
 
 namespace
 {
@@ -29,17 +31,15 @@ void tracked_fire::serialise(vx_archive& archive, vx_xml_node* node)
 
 void settle_loaded_tracked_fires(vx_ring_array<vx_owned_ptr<tracked_fire>>& fires)
 {
-    for (std::uint32_t i = 0; i < fires.size();)
+    std::unordered_set<std::uint64_t> tiles;
+    vx_ring_array<vx_owned_ptr<tracked_fire>> kept;
+    while (!fires.empty())
     {
-        const tracked_fire& fire = *fires.at(i);
-        bool drop = !fire_position_is_finite(fire.world_position);
-        for (std::uint32_t k = 0; k < i && !drop; ++k)
-            drop = fire_tile_key(*fires.at(k)) == fire_tile_key(fire);
-        if (drop)
-            fires.erase_at(i);
-        else
-            ++i;
+        vx_owned_ptr<tracked_fire> fire = fires.pop_front();
+        if (fire_position_is_finite(fire->world_position) && tiles.insert(fire_tile_key(*fire)).second)
+            kept.push_back(std::move(fire));
     }
+    fires = std::move(kept);
 }
 
 void playlist_list::track_forest_fires(const c_tree_manager& trees, playlist_script_list* scripts)

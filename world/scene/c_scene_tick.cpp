@@ -282,6 +282,10 @@ void c_scene::tick_missions_and_research(c_scene_tick_state& state)
             playlist_tick_log.emplace(tile_log != nullptr ? *tile_log : console);
         playlists.tick(addon_load_context{*tile_file_lock, &*playlist_tick_log}, &trees, &scripts);
     }
+    else
+    {
+        playlists.track_forest_fires(trees, &scripts);
+    }
     // The missions and add-on scripts tick once the mission state runs them.
     if (state.arguments.research_listener != nullptr)
         definitions.tick_research(*state.arguments.research_listener, research_ticks(state, clock.rate));
