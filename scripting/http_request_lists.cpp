@@ -77,14 +77,15 @@ void http_request_lists::get(std::int32_t port, vx_string request)
     if (m_queue->waiting_count() >= addon_http_max_waiting)
     {
         ++m_refused_full;
-        warn("addon_http_full", "[warning] Add-on script HTTP request refused: " +
-                                    std::to_string(addon_http_max_waiting) + " already waiting (" +
-                                    std::to_string(m_refused_full) + " refused)");
+        warn("addon_http_full",
+             "[warning] Add-on script HTTP request refused: " + std::to_string(addon_http_max_waiting) +
+                 " already waiting (" + std::to_string(m_refused_full) + " refused)");
         refuse(port, std::move(request), addon_http_queue_full);
         return;
     }
     // The waiting list has room: the append cannot be refused.
-    (void)m_queue->append_request(vx_string(addon_http_host), std::move(request), addon_http_timeout_ms, port);
+    (void)m_queue->append_request(vx_string(addon_http_host), std::move(request), addon_http_timeout_ms,
+                                  port);
 }
 
 void http_request_lists::update(const reply_handler& deliver)

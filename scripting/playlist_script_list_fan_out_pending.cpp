@@ -33,7 +33,8 @@ void playlist_script_list::playlists_on_http_reply(std::int32_t port, const vx_s
     fan_out_call(*this, "httpReply", arguments);
 }
 
-void playlist_script_list::playlists_on_forest_fire_spawned(std::int32_t objective_id, const vx_vec3d& position)
+void playlist_script_list::playlists_on_forest_fire_spawned(std::int32_t objective_id,
+                                                            const vx_vec3d& position)
 {
     fan_out_call(*this, "onForestFireSpawned", forest_fire_arguments(objective_id, position));
 }

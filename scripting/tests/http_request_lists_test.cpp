@@ -240,9 +240,14 @@ TEST_F(AddonHttp, PortsOutsideTheRangeAreRefusedWithoutAConnection)
     EXPECT_EQ(text, "integer 0 /n port not allowed\n"
                     "integer 0 /n port not allowed\n"
                     "integer 0 /n port not allowed\n"
-                    "integer " + std::to_string(port + 1) + " /n port not allowed\n"
-                    "integer " + std::to_string(port - 1) + " /n port not allowed\n"
-                    "integer " + std::to_string(port) + " /n hello\n");
+                    "integer " +
+                        std::to_string(port + 1) +
+                        " /n port not allowed\n"
+                        "integer " +
+                        std::to_string(port - 1) +
+                        " /n port not allowed\n"
+                        "integer " +
+                        std::to_string(port) + " /n hello\n");
 }
 
 TEST_F(AddonHttp, OffWhenTheRangeIsEmpty)

@@ -117,8 +117,8 @@ void c_scene::build(vx_platform& platform, c_resource_manager_deferred& resource
         settings.scripts, platform.has_http_worker() ? &platform.http_worker() : nullptr);
     vehicle_services.script_services = script_services.get();
     // The add-on scripts' HTTP requests run on the same worker.
-    scripts.http.bind(platform.has_http_worker() ? &platform.http_worker() : nullptr, settings.addon_http_ports,
-                      tile_log);
+    scripts.http.bind(platform.has_http_worker() ? &platform.http_worker() : nullptr,
+                      settings.addon_http_ports, tile_log);
 }
 
 void c_scene::release(c_resource_manager_deferred& resources, const c_scene_build_settings& settings)

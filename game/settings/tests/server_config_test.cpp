@@ -213,7 +213,8 @@ TEST_F(ServerConfigFile, LoadsAndRewritesAsTheTableSays)
              EXPECT_EQ(attribute(f, "microcontroller_http_port_first"), "8000");
              EXPECT_EQ(attribute(f, "microcontroller_script_budget_ms"), "20");
          }},
-        {"add-on HTTP ports narrowed", server_data("addon_http_port_first=\"8000\" addon_http_port_last=\"8010\""),
+        {"add-on HTTP ports narrowed",
+         server_data("addon_http_port_first=\"8000\" addon_http_port_last=\"8010\""),
          [](const c_server_config& c, const attribute_list& f, const std::string&)
          {
              EXPECT_EQ(c.addon_http_port_first, 8000u);

@@ -44,9 +44,9 @@ TEST(ScriptOperatorsHttp, RequestsReachTheWorldsListAndRepliesEveryScript)
     {
         playlist_script& script = *scene->scripts.scripts.push_back(vx_make_owned<playlist_script>());
         ASSERT_TRUE(script.host.create_state(scene->scripts.pool()));
-        ASSERT_TRUE(script.host.run_script(vx_string(
-            "replies = '' function httpReply(port, request, reply) "
-            "replies = replies .. math.type(port) .. ' ' .. port .. ' ' .. request .. ' ' .. reply .. ';' end")));
+        ASSERT_TRUE(script.host.run_script(vx_string("replies = '' function httpReply(port, request, reply) "
+                                                     "replies = replies .. math.type(port) .. ' ' .. port .. "
+                                                     "' ' .. request .. ' ' .. reply .. ';' end")));
     }
     scene->scripts.http_operations = &operators;
 
