@@ -116,15 +116,19 @@ void playlist_list::build_by_scan(const addon_load_context& context, const vx_ri
     }
 }
 
-void playlist_list::tick(const addon_load_context& context)
+void playlist_list::tick(const addon_load_context& context, const c_tree_manager* trees,
+                         playlist_script_list* scripts)
 {
-    if (pending_paths.empty())
-        return;
-    for (const vx_string& pending : pending_paths)
+    if (!pending_paths.empty())
     {
-        const vx_string path = addon_path_slashes(pending.view());
-        if (is_active(path.view()))
-            (void)append_loaded(context, path.view(), data_location_rooted_path);
+        for (const vx_string& pending : pending_paths)
+        {
+            const vx_string path = addon_path_slashes(pending.view());
+            if (is_active(path.view()))
+                (void)append_loaded(context, path.view(), data_location_rooted_path);
+        }
+        pending_paths.destroy();
     }
-    pending_paths.destroy();
+    if (trees != nullptr)
+        track_forest_fires(*trees, scripts);
 }

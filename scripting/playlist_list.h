@@ -5,17 +5,32 @@
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
+#include "engine/serialise/vx_archive.h"
 #include "scripting/c_playlist.h"
 
 #include <cstdint>
 
-// A forest fire a script watches (filled by the script callbacks).
+class c_tree_manager;
+class playlist_script_list;
+
+// A forest fire the scripts were told of: the tile of its tree group, where it burns, its objective.
 struct tracked_fire
 {
     vx_vec2i tile;
     vx_vec3d world_position;
     std::uint32_t objective_id = 0;
+
+    // "pos" (attributes "x", "y"), "world_pos", "objective_id", each left out at its default;
+    // binary 8, 24 and 4 bytes.
+    void serialise(vx_archive& archive, vx_xml_node* node);
 };
+
+// A tree group with more burning trees than this becomes a tracked fire.
+inline constexpr std::uint32_t forest_fire_min_burning = 6;
+
+// After a load: the first fire of each tile stays, later ones of the same tile and fires at a
+// non-finite position go.
+void settle_loaded_tracked_fires(vx_ring_array<vx_owned_ptr<tracked_fire>>& fires);
 
 class playlist_list
 {
@@ -30,7 +45,13 @@ public:
     // active path is loaded, in listing order.
     void build_by_scan(const addon_load_context& context, const vx_ring_array<vx_string>& active);
     // Pending paths that are active paths are loaded as kind 3; then the pending paths are emptied.
-    void tick(const addon_load_context& context);
+    // Then, given the world's trees, the forest fires are tracked and the scripts told.
+    void tick(const addon_load_context& context, const c_tree_manager* trees = nullptr,
+              playlist_script_list* scripts = nullptr);
+    // A tracked fire whose tree group burns no more is told to the scripts (extinguished) and goes;
+    // one whose tile is not loaded stays. Then every burning group with more than 5 burning trees
+    // and no tracked fire yet gets one at the centre of its bounds, told to the scripts (spawned).
+    void track_forest_fires(const c_tree_manager& trees, playlist_script_list* scripts);
 
     vx_ring_array<vx_owned_ptr<c_playlist>> playlists;
     vx_ring_array<vx_owned_ptr<tracked_fire>> tracked_fires;

@@ -3,6 +3,7 @@
 #include "engine/core/clock.h"
 #include "engine/core/rate_limited_log.h"
 #include "scripting/addon_files.h"
+#include "scripting/operators/c_script_operators_base.h"
 
 #include <string>
 
@@ -71,6 +72,7 @@ void playlist_script_list::start_script(const addon_script_context& context, pla
 void playlist_script_list::start_all(const addon_script_context& context, bool skip_data,
                                      const vx_string& save_name)
 {
+    http_operations = context.operations;
     for (std::uint32_t i = 0; i < scripts.size(); ++i)
         start_script(context, *scripts.at(i), skip_data, static_cast<std::int32_t>(i), save_name);
 }
@@ -108,4 +110,21 @@ void playlist_script_list::release()
         script->host.on_destroy();
         script->host.close();
     }
+}
+
+void playlist_script_list::playlists_http_get(std::int32_t port, const vx_string& request)
+{
+    http.get(port, request);
+}
+
+void playlist_script_list::playlists_http_update()
+{
+    http.update(
+        [this](std::int32_t port, const vx_string& request, const vx_string& reply)
+        {
+            if (http_operations != nullptr)
+                http_operations->dispatch_http_reply(vx_string("httpReply"), reply, port, request);
+            else
+                playlists_on_http_reply(port, request, reply);
+        });
 }

@@ -2,10 +2,12 @@
 // playlist_script_list: the world's running add-on scripts in creation order. A script's position
 // is its script index. Every Lua state is used on the tick thread only.
 
+#include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 #include "game/application/c_addon_notifications.h"
+#include "scripting/http_request_lists.h"
 #include "scripting/playlist_script.h"
 #include "scripting/script_event.h"
 #include "vehicle/microcontroller/lua/lua_sandbox.h"
@@ -83,7 +85,11 @@ public:
     // phase_delivery_limit), every script's onTick, the HTTP requests, one pass over the component
     // actions.
     void run_script_phase(const addon_script_context& context, std::int64_t clock_rate);
-    // Posts and finishes the scripts' HTTP requests.
+    // Script HTTP: queues a GET of the request text to 127.0.0.1 on the port; the reply reaches
+    // every script's httpReply from a later playlists_http_update.
+    void playlists_http_get(std::int32_t port, const vx_string& request);
+    // One posting and the delivery of the finished requests, through the operations' reply
+    // dispatch (the scripts' own fan-out while there are no operations).
     void playlists_http_update();
     // One pass over the component actions through the operations.
     void run_component_actions(c_script_operators_base& operations, vx_network_api* peers);
@@ -161,6 +167,10 @@ public:
 
     vx_ring_array<vx_owned_ptr<playlist_script>> scripts;
     std::uint32_t next_script_id = 0;
+    // The requests of every script; a reload leaves them, the world's release empties them.
+    http_request_lists http;
+    // Where replies are dispatched; set when the scripts start.
+    c_script_operators_base* http_operations = nullptr;
 
     [[nodiscard]] lua_memory_pool& pool() { return m_pool; }
 

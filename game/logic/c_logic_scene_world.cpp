@@ -53,8 +53,6 @@ void c_logic_scene_world::run_scripts()
     if (!m_script_log)
         m_script_log.emplace(m_scene.tile_log != nullptr ? *m_scene.tile_log : console);
     rate_limited_log* const log = &*m_script_log;
-    if (m_scene.tile_file_lock != nullptr)
-        m_scene.playlists.tick(addon_load_context{*m_scene.tile_file_lock, log});
     if (m_scene.scripts.scripts.empty() || m_scene.tile_file_lock == nullptr)
     {
         // Nobody would hear them.

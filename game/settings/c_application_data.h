@@ -95,7 +95,8 @@ public:
     // no digits) in join_target and sets join_requested; any other text changes nothing.
     void on_join_request(std::string_view connect_text, std::uint64_t& join_target);
 
-    // Add-on scripts' HTTP requests; built by the platform start-up.
+    // The application's own HTTP requests; built by the platform start-up. The add-on scripts'
+    // requests are the world's (its script list).
     c_application_slot<vx_http_queue> http_queue{nullptr, nullptr};
     std::array<std::uint8_t, 4> view_flags{};
     c_client_preferences preferences;
@@ -108,6 +109,9 @@ public:
     std::uint32_t microcontroller_http_port_first = 0;
     std::uint32_t microcontroller_http_port_last = 0;
     std::uint32_t microcontroller_script_budget_ms = 5;
+    // The add-on scripts' HTTP port range; a first of 0 or a first above the last turns it off.
+    std::uint32_t addon_http_port_first = 1024;
+    std::uint32_t addon_http_port_last = 65535;
     std::array<std::uint8_t, 3> mode_flags{};
     bool join_requested = false;
     bool connection_failed = false;

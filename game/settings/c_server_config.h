@@ -108,6 +108,10 @@ public:
     // last: never.
     std::uint32_t microcontroller_http_port_first = 0;
     std::uint32_t microcontroller_http_port_last = 0;
+    // Add-on scripts may reach 127.0.0.1 on these ports; a first of 0 or a first above the last:
+    // never.
+    std::uint32_t addon_http_port_first = 0;
+    std::uint32_t addon_http_port_last = 0;
     // The Lua time all microcontroller scripts of the world may take per tick.
     std::uint32_t microcontroller_script_budget_ms = 0;
     vx_ring_array<std::uint64_t> admins;

@@ -167,13 +167,6 @@ vx_vec3d c_script_operators::push_start_tile(vx_vec3d& out_position, lua_State* 
     return out_position;
 }
 
-void c_script_operators::http_get(std::int32_t /*port*/, const vx_string& /*request*/) {}
-
-void c_script_operators::dispatch_http_reply(const vx_string& /*callback_name*/, const vx_string& /*reply*/,
-                                             std::int32_t /*port*/, const vx_string& /*request*/)
-{
-}
-
 bool c_script_operators::find_ocean_transform(const vx_mat4d& position, float min_distance,
                                               float max_distance, vx_vec3d& out_position)
 {

@@ -2,6 +2,8 @@
 
 #include "world/tiles/tile_cell.h"
 
+#include <algorithm>
+
 void c_tree_manager::add_tree(const vx_vec3d& position, float value, std::uint64_t key)
 {
     tree_group* group = find_group(key);
@@ -12,6 +14,15 @@ void c_tree_manager::add_tree(const vx_vec3d& position, float value, std::uint64
     }
     const double origin_x = 1000.0 * tile_key_x(key);
     const double origin_z = 1000.0 * tile_key_z(key);
+    if (group->trees.empty())
+    {
+        group->bounds_min = position;
+        group->bounds_max = position;
+    }
+    group->bounds_min = {std::min(group->bounds_min.x, position.x), std::min(group->bounds_min.y, position.y),
+                         std::min(group->bounds_min.z, position.z)};
+    group->bounds_max = {std::max(group->bounds_max.x, position.x), std::max(group->bounds_max.y, position.y),
+                         std::max(group->bounds_max.z, position.z)};
     group->trees.push_back({static_cast<float>(position.x - origin_x), static_cast<float>(position.y),
                             static_cast<float>(position.z - origin_z), value});
 }
@@ -39,4 +50,42 @@ void c_tree_manager::fit_tree_states()
             group->states.emplace_back();
         }
     }
+}
+
+bool c_tree_manager::ignite_tree(std::uint64_t key, std::uint32_t tree_index)
+{
+    tree_group* group = find_group(key);
+    if (group == nullptr || tree_index >= group->trees.size() ||
+        std::find(group->burning.begin(), group->burning.end(), tree_index) != group->burning.end())
+        return false;
+    if (group->burning.empty())
+        burning_groups.push_back(key);
+    group->burning.push_back(tree_index);
+    return true;
+}
+
+bool c_tree_manager::extinguish_tree(std::uint64_t key, std::uint32_t tree_index)
+{
+    tree_group* group = find_group(key);
+    if (group == nullptr)
+        return false;
+    for (std::uint32_t i = 0; i < group->burning.size(); ++i)
+    {
+        if (group->burning.at(i) != tree_index)
+            continue;
+        group->burning.erase_at(i);
+        if (group->burning.empty())
+        {
+            for (std::uint32_t k = 0; k < burning_groups.size(); ++k)
+            {
+                if (burning_groups.at(k) == key)
+                {
+                    burning_groups.erase_at(k);
+                    break;
+                }
+            }
+        }
+        return true;
+    }
+    return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // c_tree_manager: trees per tile and forest fires ("tree_state.bin"). For now a tree store: the
-// trees of each tile in one group keyed by its tile key, each tree with its state.
+// trees of each tile in one group keyed by its tile key, each tree with its state, and which trees
+// burn (a stand-in for the forest fires: trees are set on fire and put out by hand).
 
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_owned_ptr.h"
@@ -26,6 +27,11 @@ struct tree_group
     vx_ring_array<vx_vec4> trees;
     // One per tree once fit_tree_states has run; adding a tree does not grow it.
     vx_ring_array<tree_state> states;
+    // Indices of the trees on fire, in the order they caught.
+    vx_ring_array<std::uint32_t> burning;
+    // World-space corners around every tree of the group (both 0 while it has none).
+    vx_vec3d bounds_min;
+    vx_vec3d bounds_max;
 };
 
 class c_tree_manager
@@ -36,11 +42,21 @@ public:
     // Appends a tree at a world position to the group of the tile key, made when missing.
     void add_tree(const vx_vec3d& position, float value, std::uint64_t key);
     [[nodiscard]] tree_group* find_group(std::uint64_t key) const;
+    // The group of a tile; null while the tile's trees are not loaded.
+    [[nodiscard]] const tree_group* find_tile_group(std::uint64_t key) const { return find_group(key); }
+    // Sets a tree of a loaded tile on fire; its group joins `burning_groups` with its first burning
+    // tree. False for a missing group or tree, or one already burning.
+    bool ignite_tree(std::uint64_t key, std::uint32_t tree_index);
+    // Puts a burning tree out; the group leaves `burning_groups` with its last one. False when the
+    // tree was not burning.
+    bool extinguish_tree(std::uint64_t key, std::uint32_t tree_index);
     // Every group's states sized to its tree count, all 0.
     void fit_tree_states();
 
     // In creation order.
     vx_ring_array<vx_owned_ptr<tree_group>> groups;
+    // Tile keys of the groups with burning trees, in the order their first tree caught.
+    vx_ring_array<std::uint64_t> burning_groups;
     vx_ring_array<c_resource_handle> meshes;
     c_creature_sound_bank* sounds = nullptr;
     c_audio_positional_manager* audio = nullptr;

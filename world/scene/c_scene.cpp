@@ -116,6 +116,9 @@ void c_scene::build(vx_platform& platform, c_resource_manager_deferred& resource
     script_services = vx_make_owned<c_microprocessor_script_services>(
         settings.scripts, platform.has_http_worker() ? &platform.http_worker() : nullptr);
     vehicle_services.script_services = script_services.get();
+    // The add-on scripts' HTTP requests run on the same worker.
+    scripts.http.bind(platform.has_http_worker() ? &platform.http_worker() : nullptr,
+                      settings.addon_http_ports, tile_log);
 }
 
 void c_scene::release(c_resource_manager_deferred& resources, const c_scene_build_settings& settings)
@@ -125,8 +128,10 @@ void c_scene::release(c_resource_manager_deferred& resources, const c_scene_buil
     physics_pending = 0;
     physics_unread = 0;
 
-    // onDestroy and close before any object of the world goes.
+    // onDestroy and close before any object of the world goes; the HTTP requests go unanswered
+    // (one the worker runs is waited for).
     scripts.release();
+    scripts.http.release();
     projectiles.clear(&physics);
     last_projectile_hits.destroy();
     objects.clear(physics);

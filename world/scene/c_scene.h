@@ -141,6 +141,8 @@ struct c_scene_build_settings
     bool meshes = false;
     // The microcontroller scripts' HTTP ports and time budget.
     microprocessor_script_settings scripts;
+    // The ports of 127.0.0.1 the add-on scripts' HTTP requests may reach.
+    vx_http_port_policy addon_http_ports = addon_http_default_ports;
 };
 
 // The interface the tiles reach the world through.
@@ -358,8 +360,11 @@ public:
     std::function<void(std::uint32_t vehicle_id)> vehicle_state_requests;
     // A client's tile loads that finished ask the server for the tile's states here (request 38).
     std::function<void(std::int32_t tile_x, std::int32_t tile_z)> tile_state_requests;
-    // The world's loaded add-ons with their locations. Authority only.
+    // The world's loaded add-ons with their locations and the forest fires the scripts were told
+    // of (saved in "missions_global"). Authority only.
     playlist_list playlists;
+    // Console lines of the add-on list's tick (step 22); made on first use.
+    std::optional<rate_limited_log> playlist_tick_log;
     // Reads an add-on folder (path, location kind) for a requested location spawn; false when it
     // cannot. Unset: c_playlist::load_folder.
     std::function<bool(c_playlist& slot, std::string_view path, std::int32_t kind)> load_playlist;
@@ -431,8 +436,6 @@ public:
     // What the world layers' and the projectile ticks reach of this world.
     scene_world_layer_services world_services{vehicles, ocean, vehicle_wind};
     c_mission_state missions;
-    // The fires the global mission state follows ("missions_global").
-    vx_ring_array<vx_owned_ptr<tracked_fire_record>> tracked_fires;
     vx_ring_array<cargo_zone_record> cargo_zones;
     c_microprocessor_library microprocessors;
     c_component_definition_library definitions;

@@ -94,7 +94,7 @@ void c_scene::serialise(const vx_serialise_context& context, vx_archive& archive
                             });
     archive.serialise_child(node, "missions_global",
                             [&](vx_xml_node* child)
-                            { serialise_tracked_fire_list(archive, child, tracked_fires); });
+                            { serialise_tracked_fire_list(archive, child, playlists.tracked_fires); });
     // The ocean keeps no saved state of its own yet.
     archive.serialise_child(node, "ocean", [](vx_xml_node*) {});
     serialise_child_tech_tree(archive, node, definitions.active_research);

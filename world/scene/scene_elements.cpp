@@ -5,13 +5,6 @@
 #include "world/scene/vehicle_registry.h"
 #include "world/scene/world_state_lists.h"
 
-void tracked_fire_record::serialise(vx_archive& archive, vx_xml_node* node)
-{
-    archive.serialise_vec2i(node, "pos", pos, {});
-    archive.serialise_vec3d(node, "world_pos", world_pos, {});
-    archive.serialise_u32(node, "objective_id", objective_id, 0);
-}
-
 void serialise_child_scene(vx_archive& archive, const vx_serialise_context& context, vx_xml_node* parent,
                            const char* name, c_scene& scene)
 {
@@ -72,9 +65,11 @@ void serialise_child_test_location(vx_archive& archive, vx_xml_node* parent, tes
 }
 
 void serialise_tracked_fire_list(vx_archive& archive, vx_xml_node* parent,
-                                 vx_ring_array<vx_owned_ptr<tracked_fire_record>>& list)
+                                 vx_ring_array<vx_owned_ptr<tracked_fire>>& list)
 {
     archive.serialise_list(parent, "tracked_fires", "f", list);
+    if (!archive.is_writing())
+        settle_loaded_tracked_fires(list);
 }
 
 void serialise_addon_script_list(vx_archive& archive, vx_xml_node* parent,

@@ -11,6 +11,7 @@
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/vx_archive.h"
+#include "scripting/playlist_list.h"
 #include "scripting/playlist_script.h"
 #include "world/scene/world_state_records.h"
 
@@ -19,17 +20,6 @@
 class c_scene;
 class vehicle_registry;
 struct test_location_record;
-
-// A fire the global mission state follows.
-struct tracked_fire_record
-{
-    vx_vec2i pos;
-    vx_vec3d world_pos;
-    std::uint32_t objective_id = 0;
-
-    // "pos", "world_pos", "objective_id"; binary 8, 24 and 4 bytes.
-    void serialise(vx_archive& archive, vx_xml_node* node);
-};
 
 // "scene" with c_scene::serialise as its body.
 void serialise_child_scene(vx_archive& archive, const vx_serialise_context& context, vx_xml_node* parent,
@@ -58,9 +48,10 @@ void serialise_child_wildlife(vx_archive& archive, vx_xml_node* parent, std::uin
 // objects ("object"), zones ("zone"); the n-th inner element gives the n-th list.
 void serialise_child_test_location(vx_archive& archive, vx_xml_node* parent, test_location_record& location);
 
-// "tracked_fires" with items "f".
+// "tracked_fires" with items "f". Reading keeps the first fire of each tile and drops fires at a
+// non-finite position.
 void serialise_tracked_fire_list(vx_archive& archive, vx_xml_node* parent,
-                                 vx_ring_array<vx_owned_ptr<tracked_fire_record>>& list);
+                                 vx_ring_array<vx_owned_ptr<tracked_fire>>& list);
 // "scripts" with items "s".
 void serialise_addon_script_list(vx_archive& archive, vx_xml_node* parent,
                                  vx_ring_array<vx_owned_ptr<playlist_script>>& list);

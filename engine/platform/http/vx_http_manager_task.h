@@ -37,6 +37,8 @@ struct vx_http_port_policy
 inline constexpr const char* http_error_host_refused = "host not allowed";
 inline constexpr const char* http_error_port_refused = "port not allowed";
 inline constexpr const char* http_error_timeout = "timeout";
+// The failure text of a task that left its worker without a status (cancelled, or a run that set none).
+inline constexpr const char* http_error_no_reply = "no reply";
 
 // The request data and its outcome. Its own run only marks the task completed.
 class vx_http_manager_task_base : public vx_thread_task
@@ -54,6 +56,17 @@ public:
     [[nodiscard]] const vx_string& path() const { return m_path; }
     [[nodiscard]] std::int32_t port() const { return m_port; }
     [[nodiscard]] std::int32_t timeout_ms() const { return m_timeout_ms; }
+
+    // Called by the owner once no worker holds the task: a task without a status is failed with
+    // "no reply". False when it had one.
+    bool fail_without_status()
+    {
+        if (m_status != e_http_task_status::pending)
+            return false;
+        m_status = e_http_task_status::failed;
+        m_response = http_error_no_reply;
+        return true;
+    }
 
 protected:
     vx_string m_host;

@@ -87,6 +87,19 @@ void vx_http_queue::clear_waiting()
         m_waiting.pop_front();
 }
 
+void vx_http_queue::clear(vx_worker_thread* http_worker)
+{
+    clear_waiting();
+    if (http_worker != nullptr)
+    {
+        for (vx_owned_ptr<vx_http_manager_task>& task : m_running)
+            (void)http_worker->withdraw(task.get());
+    }
+    // Each destructor waits while its task is in flight: only the one running takes time.
+    while (!m_running.empty())
+        m_running.pop_front();
+}
+
 void vx_http_queue::hand_over_running(vx_http_orphans& holder)
 {
     while (!m_running.empty())
@@ -97,14 +110,13 @@ void vx_http_queue::collect_finished(const result_handler& on_finished)
 {
     for (std::uint32_t i = 0; i < m_running.size();)
     {
-        const vx_http_manager_task& task = *m_running.at(i);
-        const bool finished =
-            task.state() != e_task_state::pending && task.status() != e_http_task_status::pending;
-        if (!finished)
+        vx_http_manager_task& task = *m_running.at(i);
+        if (task.in_flight())
         {
             ++i;
             continue;
         }
+        (void)task.fail_without_status();
         if (on_finished)
             on_finished(task);
         m_running.erase_at(i);

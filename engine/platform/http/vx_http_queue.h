@@ -59,8 +59,9 @@ public:
     bool append_request(vx_string&& host, vx_string&& path, std::int32_t timeout_ms, std::int32_t port);
 
     // Posts what the policy allows to the worker, then destroys the finished tasks of `running` (no
-    // longer queued, status not pending), keeping the order of the rest. A task cancelled by the
-    // worker's shutdown keeps status pending and stays.
+    // longer held by a worker), keeping the order of the rest. A finished task without a status (one
+    // cancelled by the worker's shutdown, or a run that set none) is failed with "no reply" first, so
+    // it never keeps its slot.
     void update(vx_worker_thread& http_worker) { update(http_worker, {}); }
     void update(vx_worker_thread& http_worker, const result_handler& on_finished);
     // The two halves of update: posting (the number posted) and collecting.
@@ -69,6 +70,9 @@ public:
 
     // Drops every waiting task (none of them was posted).
     void clear_waiting();
+    // Drops every task: the waiting ones, the running ones still queued on the worker (taken off it
+    // unrun), and the one the worker runs, waited for (at most its time-out).
+    void clear(vx_worker_thread* http_worker);
     // Hands every running task to the holder instead of waiting for it; the queue forgets them.
     void hand_over_running(vx_http_orphans& holder);
 

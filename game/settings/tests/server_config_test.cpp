@@ -213,6 +213,29 @@ TEST_F(ServerConfigFile, LoadsAndRewritesAsTheTableSays)
              EXPECT_EQ(attribute(f, "microcontroller_http_port_first"), "8000");
              EXPECT_EQ(attribute(f, "microcontroller_script_budget_ms"), "20");
          }},
+        {"add-on HTTP ports narrowed",
+         server_data("addon_http_port_first=\"8000\" addon_http_port_last=\"8010\""),
+         [](const c_server_config& c, const attribute_list& f, const std::string&)
+         {
+             EXPECT_EQ(c.addon_http_port_first, 8000u);
+             EXPECT_EQ(c.addon_http_port_last, 8010u);
+             EXPECT_EQ(attribute(f, "addon_http_port_first"), "8000");
+             EXPECT_EQ(attribute(f, "addon_http_port_last"), "8010");
+         }},
+        {"add-on HTTP turned off", server_data("addon_http_port_first=\"0\""),
+         [](const c_server_config& c, const attribute_list& f, const std::string&)
+         {
+             EXPECT_EQ(c.addon_http_port_first, 0u);
+             EXPECT_EQ(attribute(f, "addon_http_port_first"), "0");
+         }},
+        {"add-on HTTP defaults are written", server_data(""),
+         [](const c_server_config& c, const attribute_list& f, const std::string&)
+         {
+             EXPECT_EQ(c.addon_http_port_first, 1024u);
+             EXPECT_EQ(c.addon_http_port_last, 65535u);
+             EXPECT_EQ(attribute(f, "addon_http_port_first"), "1024");
+             EXPECT_EQ(attribute(f, "addon_http_port_last"), "65535");
+         }},
         {"microcontroller script defaults", server_data(""),
          [](const c_server_config& c, const attribute_list& f, const std::string&)
          {
@@ -316,6 +339,8 @@ const refused_config_case refused_config_cases[] = {
      "2: sunset \"1e400\" is not a number from 0.01 to 0.99"},
     {"sunset with letters behind", server_data("sunset=\"0.5x\""),
      "2: sunset \"0.5x\" is not a number from 0.01 to 0.99"},
+    {"addon_http_port_last above the range", server_data("addon_http_port_last=\"65536\""),
+     "2: addon_http_port_last \"65536\" is not a whole number from 0 to 65535"},
     {"vehicle_tick_threads above the range", server_data("vehicle_tick_threads=\"900\""),
      "2: vehicle_tick_threads \"900\" is not a whole number from 0 to 64"},
     {"microcontroller_script_budget_ms zero", server_data("microcontroller_script_budget_ms=\"0\""),

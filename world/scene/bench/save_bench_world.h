@@ -35,8 +35,9 @@ inline void fill_save_bench_world(c_scene& scene)
         vx_mat4d rock;
         rock.set_translation({i * 3.0, 0.0, 1.0});
         scene.minerals.add_rock(rock, i % 4);
-        scene.tracked_fires.push_back(vx_make_owned<tracked_fire_record>())->objective_id =
-            static_cast<std::uint32_t>(i);
+        tracked_fire& fire = *scene.playlists.tracked_fires.push_back(vx_make_owned<tracked_fire>());
+        fire.tile = {i, 0};
+        fire.objective_id = static_cast<std::uint32_t>(i);
     }
 }
 

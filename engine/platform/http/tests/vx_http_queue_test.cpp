@@ -179,7 +179,7 @@ TEST(HttpQueue, FinishedTaskInTheMiddleLeavesTheOrder)
     EXPECT_EQ(finished, (std::vector<std::string>{"/middle", "/first", "/last"}));
 }
 
-TEST(HttpQueue, TaskCancelledByTheWorkerShutdownStaysPending)
+TEST(HttpQueue, TaskCancelledByTheWorkerShutdownFailsWithNoReply)
 {
     test_http_server server("", true);
     vx_http_queue queue({0, 0, {}});
@@ -201,15 +201,43 @@ TEST(HttpQueue, TaskCancelledByTheWorkerShutdownStaysPending)
 
     vx_worker_thread other(http_worker_name);
     std::vector<std::string> finished;
-    queue.update(other, [&](const vx_http_manager_task& task) { finished.emplace_back(task.path().view()); });
-    EXPECT_EQ(finished, std::vector<std::string>{"/busy"});
-    ASSERT_EQ(queue.running_count(), 1u);
-    const vx_http_manager_task& cancelled = queue.running_at(0);
-    EXPECT_EQ(cancelled.path(), "/never");
-    EXPECT_EQ(cancelled.state(), e_task_state::cancelled);
-    EXPECT_EQ(cancelled.status(), e_http_task_status::pending);
-    queue.update(other);
-    EXPECT_EQ(queue.running_count(), 1u);
+    queue.update(other,
+                 [&](const vx_http_manager_task& task)
+                 {
+                     finished.emplace_back(task.path().view());
+                     if (task.path() == "/never")
+                     {
+                         EXPECT_EQ(task.state(), e_task_state::cancelled);
+                         EXPECT_EQ(task.status(), e_http_task_status::failed);
+                         EXPECT_EQ(task.response().view(), "no reply");
+                     }
+                 });
+    // The cancelled task no longer holds its slot.
+    EXPECT_EQ(finished, (std::vector<std::string>{"/busy", "/never"}));
+    EXPECT_EQ(queue.running_count(), 0u);
+}
+
+TEST(HttpQueue, ClearTakesQueuedTasksOffTheWorkerAndWaitsOnlyForTheRunningOne)
+{
+    test_http_server server("", true);
+    vx_worker_thread worker(http_worker_name);
+    vx_http_queue queue({0, 4, {}});
+    // The first holds the worker until its 300 ms time-out; the others would hold it 10 s each.
+    queue.append_request(vx_string("127.0.0.1"), vx_string("/busy"), 300, server.port());
+    for (int i = 0; i < 3; ++i)
+        queue.append_request(vx_string("127.0.0.1"), vx_string("/queued"), 10000, server.port());
+    queue.append_request(vx_string("127.0.0.1"), vx_string("/waiting"), 10000, server.port());
+    (void)queue.post_waiting(worker);
+    ASSERT_EQ(queue.running_count(), 4u);
+    ASSERT_EQ(queue.waiting_count(), 1u);
+    const auto start = std::chrono::steady_clock::now();
+    while (!server.connected() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    queue.clear(&worker);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(queue.running_count(), 0u);
+    EXPECT_EQ(queue.waiting_count(), 0u);
+    EXPECT_EQ(worker.queued(), 0u);
 }
 
 TEST(HttpQueue, ScriptPolicyLimitsTheTasksRunning)
