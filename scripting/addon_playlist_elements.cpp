@@ -28,7 +28,8 @@ void serialise_addon_component_list(vx_archive& archive, vx_xml_node* parent,
     archive.serialise_list(parent, "components", "c", list);
 }
 
-void serialise_child_addon_component(vx_archive& archive, vx_xml_node* parent, addon_component_record& component)
+void serialise_child_addon_component(vx_archive& archive, vx_xml_node* parent,
+                                     addon_component_record& component)
 {
     archive.serialise_child(parent, "c", component);
 }

@@ -25,7 +25,8 @@ void serialise_addon_location_list(vx_archive& archive, vx_xml_node* parent,
 // Container "components", items "c"; each new entry starts as a new component.
 void serialise_addon_component_list(vx_archive& archive, vx_xml_node* parent,
                                     vx_ring_array<vx_owned_ptr<addon_component_record>>& list);
-void serialise_child_addon_component(vx_archive& archive, vx_xml_node* parent, addon_component_record& component);
+void serialise_child_addon_component(vx_archive& archive, vx_xml_node* parent,
+                                     addon_component_record& component);
 
 // The component as a document holding one "c" element.
 [[nodiscard]] vx_string addon_component_copy_text(addon_component_record& component);

@@ -55,7 +55,8 @@ void round_trip(e_archive_mode mode, std::span<const std::uint8_t> input)
         return;
     const vx_array<std::uint8_t> written = write_block(mode, first);
     addon_location_counters second;
-    fuzz_require(read_block(mode, std::span<const std::uint8_t>(written.data(), written.size()), second, whole));
+    fuzz_require(
+        read_block(mode, std::span<const std::uint8_t>(written.data(), written.size()), second, whole));
     // What was written reads whole.
     fuzz_require(whole);
     const vx_array<std::uint8_t> again = write_block(mode, second);

@@ -66,9 +66,9 @@ void addon_component_record::serialise(vx_archive& archive, vx_xml_node* node)
     archive.serialise_u32(node, "id", id, 0);
     archive.serialise_u32(node, "vehicle_parent_id", vehicle_parent_id, 0);
     archive.serialise_mat4(node, "vehicle_parent_transform", vehicle_parent_transform, vx_mat4());
-    archive.serialise_string(node,
-                             component_type == addon_component_cargo_zone ? "cargo_zone_import_cargo_type" : "name",
-                             name, "");
+    archive.serialise_string(
+        node, component_type == addon_component_cargo_zone ? "cargo_zone_import_cargo_type" : "name", name,
+        "");
     archive.serialise_string(node, "display_name", display_name, "");
     archive.serialise_bool(node, "is_sea_floor_object", is_sea_floor_object, false);
     archive.serialise_bool(node, "show_zone_on_map", show_zone_on_map, false);

@@ -61,7 +61,8 @@ bool mission_read_binary(Record& record, const std::vector<std::uint8_t>& bytes)
 addon_component_record& mission_add_component(c_mission_location_descriptor& location,
                                               e_mission_component_type type)
 {
-    addon_component_record& component = *location.components.emplace_back(vx_make_owned<addon_component_record>());
+    addon_component_record& component =
+        *location.components.emplace_back(vx_make_owned<addon_component_record>());
     component.component_type = type;
     return component;
 }
@@ -132,34 +133,34 @@ const addon_component_record& only_component(const c_mission_location_descriptor
 INSTANTIATE_TEST_SUITE_P(
     Cases, MissionFileForm,
     ::testing::Values(
-        mission_form_case{
-            "AbsentKeysReadTheFileDefaultsNotTheCreationValues",
-            "<l><components><c/></components></l>",
-            nullptr,
-            {},
-            {"dynamic_object_type", "character_outfit_category", "character_type", "vehicle_file_store",
-             "env_mod_spawn_num"},
-            [](const c_mission_location_descriptor& location)
-            {
-                EXPECT_EQ(location.env_mod_spawn_num, 0u);
-                const addon_component_record& read = only_component(location);
-                EXPECT_EQ(read.dynamic_object_type, 0);
-                EXPECT_EQ(read.character_outfit_category, 0);
-                EXPECT_EQ(read.character_type, 0);
-                EXPECT_EQ(read.vehicle_file_store, 0);
-                // Keys whose file default is their creation value.
-                EXPECT_EQ(read.zone_radius, 2.5f);
-                EXPECT_TRUE(read.is_fire_lit);
-                EXPECT_TRUE(read.is_flare_lit);
-                EXPECT_EQ(read.ice_scale, 1.0f);
-                EXPECT_EQ(read.spawn_transform, vx_mat4());
-            }},
+        mission_form_case{"AbsentKeysReadTheFileDefaultsNotTheCreationValues",
+                          "<l><components><c/></components></l>",
+                          nullptr,
+                          {},
+                          {"dynamic_object_type", "character_outfit_category", "character_type",
+                           "vehicle_file_store", "env_mod_spawn_num"},
+                          [](const c_mission_location_descriptor& location)
+                          {
+                              EXPECT_EQ(location.env_mod_spawn_num, 0u);
+                              const addon_component_record& read = only_component(location);
+                              EXPECT_EQ(read.dynamic_object_type, 0);
+                              EXPECT_EQ(read.character_outfit_category, 0);
+                              EXPECT_EQ(read.character_type, 0);
+                              EXPECT_EQ(read.vehicle_file_store, 0);
+                              // Keys whose file default is their creation value.
+                              EXPECT_EQ(read.zone_radius, 2.5f);
+                              EXPECT_TRUE(read.is_fire_lit);
+                              EXPECT_TRUE(read.is_flare_lit);
+                              EXPECT_EQ(read.ice_scale, 1.0f);
+                              EXPECT_EQ(read.spawn_transform, vx_mat4());
+                          }},
         mission_form_case{"ANewComponentKeepsItsCreationValuesThroughTheFile",
                           nullptr,
                           [](c_mission_location_descriptor& location)
                           { mission_add_component(location, addon_component_object); },
                           {"env_mod_spawn_num=\"1\"", "dynamic_object_type=\"2\"",
-                           "character_outfit_category=\"11\"", "character_type=\"1\"", "vehicle_file_store=\"1\""},
+                           "character_outfit_category=\"11\"", "character_type=\"1\"",
+                           "vehicle_file_store=\"1\""},
                           {},
                           [](const c_mission_location_descriptor& location)
                           {
@@ -172,8 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                           }},
         mission_form_case{"ACargoZoneKeepsItsTypesUnderItsOwnKey",
                           nullptr,
-                          [](c_mission_location_descriptor& location)
-                          {
+                          [](c_mission_location_descriptor& location) {
                               mission_add_component(location, addon_component_cargo_zone).name =
                                   vx_string("fish,oil");
                           },
@@ -189,17 +189,18 @@ INSTANTIATE_TEST_SUITE_P(
                           {"cargo_zone_import_cargo_type"},
                           [](const c_mission_location_descriptor& location)
                           { EXPECT_EQ(only_component(location).name.view(), "camp"); }},
-        mission_form_case{"TheRetiredKindIsDroppedOnReading",
-                          "<l><components><c component_type=\"0\" id=\"1\"/><c component_type=\"9\" id=\"2\"/>"
-                          "<c component_type=\"3\" id=\"3\"/></components></l>",
-                          nullptr,
-                          {"id=\"1\"", "id=\"3\""},
-                          {"id=\"2\"", "component_type=\"9\""},
-                          [](const c_mission_location_descriptor& location)
-                          {
-                              EXPECT_EQ(mission_kinds(location), (std::vector<std::int32_t>{0, 3}));
-                              EXPECT_EQ(location.components.at(1)->id, 3u);
-                          }},
+        mission_form_case{
+            "TheRetiredKindIsDroppedOnReading",
+            "<l><components><c component_type=\"0\" id=\"1\"/><c component_type=\"9\" id=\"2\"/>"
+            "<c component_type=\"3\" id=\"3\"/></components></l>",
+            nullptr,
+            {"id=\"1\"", "id=\"3\""},
+            {"id=\"2\"", "component_type=\"9\""},
+            [](const c_mission_location_descriptor& location)
+            {
+                EXPECT_EQ(mission_kinds(location), (std::vector<std::int32_t>{0, 3}));
+                EXPECT_EQ(location.components.at(1)->id, 3u);
+            }},
         mission_form_case{"TheRetiredKindIsDroppedAfterWritingToo",
                           nullptr,
                           [](c_mission_location_descriptor& location)
@@ -211,25 +212,28 @@ INSTANTIATE_TEST_SUITE_P(
                           {},
                           [](const c_mission_location_descriptor& location)
                           { EXPECT_EQ(mission_kinds(location), (std::vector<std::int32_t>{5})); }},
-        mission_form_case{"AZeroLocalOffsetIsLeftOut",
-                          nullptr,
-                          [](c_mission_location_descriptor& location)
-                          { mission_add_component(location, addon_component_vehicle); },
-                          {},
-                          {"spawn_local_offset"},
-                          [](const c_mission_location_descriptor& location)
-                          { EXPECT_EQ(only_component(location).spawn_local_offset, (vx_vec3{0.0f, 0.0f, 0.0f})); }},
-        mission_form_case{"ALocalOffsetIsWrittenWithAllThreeAxes",
-                          nullptr,
-                          [](c_mission_location_descriptor& location)
-                          {
-                              mission_add_component(location, addon_component_vehicle).spawn_local_offset = {
-                                  0.0f, 0.0f, 0.5f};
-                          },
-                          {"<spawn_local_offset x=\"0\" y=\"0\" z=\"0.5\"/>"},
-                          {},
-                          [](const c_mission_location_descriptor& location)
-                          { EXPECT_EQ(only_component(location).spawn_local_offset, (vx_vec3{0.0f, 0.0f, 0.5f})); }},
+        mission_form_case{
+            "AZeroLocalOffsetIsLeftOut",
+            nullptr,
+            [](c_mission_location_descriptor& location)
+            { mission_add_component(location, addon_component_vehicle); },
+            {},
+            {"spawn_local_offset"},
+            [](const c_mission_location_descriptor& location) {
+                EXPECT_EQ(only_component(location).spawn_local_offset, (vx_vec3{0.0f, 0.0f, 0.0f}));
+            }},
+        mission_form_case{
+            "ALocalOffsetIsWrittenWithAllThreeAxes",
+            nullptr,
+            [](c_mission_location_descriptor& location) {
+                mission_add_component(location, addon_component_vehicle).spawn_local_offset = {0.0f, 0.0f,
+                                                                                               0.5f};
+            },
+            {"<spawn_local_offset x=\"0\" y=\"0\" z=\"0.5\"/>"},
+            {},
+            [](const c_mission_location_descriptor& location) {
+                EXPECT_EQ(only_component(location).spawn_local_offset, (vx_vec3{0.0f, 0.0f, 0.5f}));
+            }},
         mission_form_case{"LitFlagsAreLeftOutWhileTrue",
                           nullptr,
                           [](c_mission_location_descriptor& location)
@@ -245,7 +249,8 @@ INSTANTIATE_TEST_SUITE_P(
                           nullptr,
                           [](c_mission_location_descriptor& location)
                           {
-                              addon_component_record& flare = mission_add_component(location, addon_component_flare);
+                              addon_component_record& flare =
+                                  mission_add_component(location, addon_component_flare);
                               flare.is_fire_lit = false;
                               flare.is_flare_lit = false;
                           },
@@ -282,7 +287,8 @@ TEST(MissionStrings, ReadTextIsCutTo4096BytesAndKeepsThatLengthInBothModes)
     ASSERT_TRUE(mission_read_binary(from_binary, mission_binary_of(location)));
     EXPECT_EQ(from_binary.name.view(), location.name.view());
     ASSERT_EQ(from_binary.components.size(), 1u);
-    EXPECT_EQ(from_binary.components.at(0)->display_name.view(), location.components.at(0)->display_name.view());
+    EXPECT_EQ(from_binary.components.at(0)->display_name.view(),
+              location.components.at(0)->display_name.view());
 }
 
 // The binary component count of a location stands after "id", two empty strings, "is_env_mod" and
@@ -329,9 +335,9 @@ TEST(MissionComponentScriptName, NamesEachKindAndNothingOutsideThem)
     {
         std::int32_t kind;
         const char* name;
-    } cases[] = {{0, "zone"},  {1, "object"},    {2, "character"}, {3, "vehicle"}, {4, "flare"},
-                 {5, "fire"},  {6, "loot"},      {7, "button"},    {8, "animal"},  {9, ""},
-                 {10, "zone"}, {11, "zone"},     {12, "creature"}, {13, ""},       {-1, ""}};
+    } cases[] = {{0, "zone"},  {1, "object"}, {2, "character"}, {3, "vehicle"}, {4, "flare"},
+                 {5, "fire"},  {6, "loot"},   {7, "button"},    {8, "animal"},  {9, ""},
+                 {10, "zone"}, {11, "zone"},  {12, "creature"}, {13, ""},       {-1, ""}};
     for (const auto& c : cases)
         EXPECT_EQ(addon_component_type_script_name(c.kind).view(), c.name) << c.kind;
 }
@@ -380,20 +386,54 @@ std::string mission_playlist_xml(c_playlist& playlist)
 TEST(MissionEveryKey, TheFileHoldsEveryKeyOfALocationAndAComponent)
 {
     const std::string text = every_key_playlist;
-    for (const char* key :
-         {"location_id_counter", "component_id_counter", "id", "tile", "name", "is_env_mod", "env_mod_spawn_num",
-          "component_type", "spawn_transform", "spawn_bounds", "vehicle_parent_id", "vehicle_parent_transform",
-          "cargo_zone_import_cargo_type", "display_name", "is_sea_floor_object", "show_zone_on_map", "zone_type",
-          "zone_radius", "dynamic_object_type", "loot_type", "character_outfit_category", "character_type",
-          "character_special_outfit", "spawn_local_offset", "vehicle_file_name", "vehicle_file_store",
-          "vehicle_is_static", "vehicle_is_no_sleep", "vehicle_is_editable", "vehicle_is_invulnerable",
-          "vehicle_is_show_on_map", "vehicle_is_transponder_active", "is_fire_lit", "is_explosion",
-          "explosion_magnitude", "flare_hue", "is_flare_lit", "vehicle_button_name", "ice_type", "ice_scale",
-          "animal_type", "creature_type", "graph_links"})
+    for (const char* key : {"location_id_counter",
+                            "component_id_counter",
+                            "id",
+                            "tile",
+                            "name",
+                            "is_env_mod",
+                            "env_mod_spawn_num",
+                            "component_type",
+                            "spawn_transform",
+                            "spawn_bounds",
+                            "vehicle_parent_id",
+                            "vehicle_parent_transform",
+                            "cargo_zone_import_cargo_type",
+                            "display_name",
+                            "is_sea_floor_object",
+                            "show_zone_on_map",
+                            "zone_type",
+                            "zone_radius",
+                            "dynamic_object_type",
+                            "loot_type",
+                            "character_outfit_category",
+                            "character_type",
+                            "character_special_outfit",
+                            "spawn_local_offset",
+                            "vehicle_file_name",
+                            "vehicle_file_store",
+                            "vehicle_is_static",
+                            "vehicle_is_no_sleep",
+                            "vehicle_is_editable",
+                            "vehicle_is_invulnerable",
+                            "vehicle_is_show_on_map",
+                            "vehicle_is_transponder_active",
+                            "is_fire_lit",
+                            "is_explosion",
+                            "explosion_magnitude",
+                            "flare_hue",
+                            "is_flare_lit",
+                            "vehicle_button_name",
+                            "ice_type",
+                            "ice_scale",
+                            "animal_type",
+                            "creature_type",
+                            "graph_links"})
     {
         const std::string attribute = std::string(" ") + key + "=\"";
         const std::string element = std::string("<") + key;
-        EXPECT_TRUE(text.find(attribute) != std::string::npos || text.find(element) != std::string::npos) << key;
+        EXPECT_TRUE(text.find(attribute) != std::string::npos || text.find(element) != std::string::npos)
+            << key;
     }
 }
 
@@ -429,17 +469,22 @@ TEST(MissionEveryKey, EachKeyReadsIntoItsOwnField)
     EXPECT_EQ(c.graph_links.at(1), 9u);
     EXPECT_EQ(c.zone_type, mission_zone_radius);
     EXPECT_EQ(c.zone_radius, 12.0f);
-    const std::int32_t numbers[] = {c.dynamic_object_type, c.loot_type,     c.character_outfit_category,
-                                    c.character_type,      c.character_special_outfit,
-                                    c.vehicle_file_store,  c.animal_type,   c.creature_type};
+    const std::int32_t numbers[] = {c.dynamic_object_type,
+                                    c.loot_type,
+                                    c.character_outfit_category,
+                                    c.character_type,
+                                    c.character_special_outfit,
+                                    c.vehicle_file_store,
+                                    c.animal_type,
+                                    c.creature_type};
     const std::int32_t expected_numbers[] = {5, 1, 3, 2, 14, 4, 4, 6};
     for (std::size_t i = 0; i < std::size(numbers); ++i)
         EXPECT_EQ(numbers[i], expected_numbers[i]) << i;
     EXPECT_EQ(c.spawn_local_offset, (vx_vec3{0.25f, -1.0f, 2.0f}));
     EXPECT_EQ(c.vehicle_file_name.view(), "data/missions/every_key/vehicle_7.xml");
     for (const bool flag : {c.vehicle_is_static, c.vehicle_is_no_sleep, c.vehicle_is_editable,
-                            c.vehicle_is_invulnerable, c.vehicle_is_show_on_map, c.vehicle_is_transponder_active,
-                            c.is_explosion, !c.is_fire_lit, !c.is_flare_lit})
+                            c.vehicle_is_invulnerable, c.vehicle_is_show_on_map,
+                            c.vehicle_is_transponder_active, c.is_explosion, !c.is_fire_lit, !c.is_flare_lit})
         EXPECT_TRUE(flag);
     EXPECT_EQ(c.explosion_magnitude, 2.5f);
     EXPECT_EQ(c.flare_hue, 0.75f);

@@ -59,6 +59,22 @@ void addon_location_spawn_component(c_scene& scene, const addon_spawn_context& c
         vehicle.player_created = 0;
         vehicle.parent_mission_path = mission_path;
         vehicle.parent_mission_component_id = static_cast<std::int32_t>(component.id);
+        // The component's own vehicle settings.
+        vehicle.bounds = component.spawn_bounds;
+        vehicle.is_static = component.vehicle_is_static ? 1 : 0;
+        vehicle.is_no_sleep = component.vehicle_is_no_sleep ? 1 : 0;
+        vehicle.is_editable = component.vehicle_is_editable ? 1 : 0;
+        vehicle.is_invulnerable = component.vehicle_is_invulnerable ? 1 : 0;
+        vehicle.on_map = component.vehicle_is_show_on_map ? 1 : 0;
+        vehicle.edit_grid_id = vx_string("any_workbench");
+        vehicle.addon_tags = component.name;
+        if (component.vehicle_is_transponder_active)
+        {
+            vehicle_transponder& transponder = vehicle.transponders.emplace_back();
+            transponder.vehicle_global_id = vehicle.id;
+            transponder.body_id = 0xFFFFFFFFu;
+            transponder.position = world.translation();
+        }
         if (vehicle.pending_removal == 0)
         {
             record.vehicle_id = vehicle.id;

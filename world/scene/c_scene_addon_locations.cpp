@@ -60,8 +60,8 @@ private:
 };
 
 // Components of kinds 0, 5, 7 and 10 with a parent take the parent's spawned vehicle.
-void link_parents(c_scene& scene, const c_mission_location_descriptor& location, vx_ring_array<addon_spawned_record>& local,
-                  vx_ring_array<addon_spawned_record>& zones)
+void link_parents(c_scene& scene, const c_mission_location_descriptor& location,
+                  vx_ring_array<addon_spawned_record>& local, vx_ring_array<addon_spawned_record>& zones)
 {
     const spawned_index local_index(local);
     const spawned_index zone_index(zones);
@@ -196,8 +196,8 @@ void c_scene::spawn_playlist_env_mod_locations(const addon_spawn_context& contex
                 if (!entry)
                     continue;
                 if (!entry)
-            continue;
-        addon_component_record& component = *entry;
+                    continue;
+                addon_component_record& component = *entry;
                 if (component.component_type == addon_component_vehicle)
                     set_vehicle_file(component, playlist.folder_path, playlist.file_store);
                 if (component.component_type == addon_component_zone ||
@@ -214,7 +214,8 @@ void c_scene::spawn_playlist_env_mod_locations(const addon_spawn_context& contex
                     local.push_back(record);
                 if (component.component_type == addon_component_path_node)
                 {
-                    const vx_vec3d at = (placement * vx_mat4d_from_mat4(component.spawn_transform)).translation();
+                    const vx_vec3d at =
+                        (placement * vx_mat4d_from_mat4(component.spawn_transform)).translation();
                     auto node = vx_make_owned<addon_node>();
                     node->position = {static_cast<float>(at.x), static_cast<float>(at.z)};
                     node->tags = component.name;
@@ -227,8 +228,8 @@ void c_scene::spawn_playlist_env_mod_locations(const addon_spawn_context& contex
             for (const vx_owned_ptr<addon_component_record>& entry : location.components)
             {
                 if (!entry)
-            continue;
-        const addon_component_record& component = *entry;
+                    continue;
+                const addon_component_record& component = *entry;
                 if (component.component_type != addon_component_path_node)
                     continue;
                 const auto own = nodes.find(component.id);

@@ -244,7 +244,8 @@ TEST_F(AddonLocations, SpawnCountsOutsideTheirRangeAreCut)
         const std::uint32_t before = scene->objects.records().size();
         c_playlist& huge = env_mod_playlist("", count);
         scene->spawn_playlist_env_mod_locations(context(), huge);
-        EXPECT_EQ(scene->objects.records().size() - before, static_cast<std::uint32_t>(addon_env_mod_spawn_cap));
+        EXPECT_EQ(scene->objects.records().size() - before,
+                  static_cast<std::uint32_t>(addon_env_mod_spawn_cap));
         ASSERT_EQ(console.lines.size(), 1u);
         EXPECT_NE(console.lines.front().find("cut to 1024"), std::string::npos) << console.lines.front();
         console.lines.clear();
@@ -274,6 +275,36 @@ TEST_F(AddonLocations, VehicleFilesGoThroughTheRegistrysPathCheck)
                 exists(user("working_server/vehicles/" + std::to_string(placed.id) + ".xml")));
     EXPECT_FALSE(exists(user("working_server/vehicles/" + std::to_string(refused.id) + ".xml.bin")));
     EXPECT_EQ(console.lines.size(), 1u);
+}
+
+TEST_F(AddonLocations, AVehicleComponentsSettingsReachItsRegistryRecord)
+{
+    put(user("data/missions/env/vehicle_4.xml"), "<vehicle/>");
+    c_playlist& playlist = env_mod_playlist("", 1);
+    vx_owned_ptr<addon_component_record> vehicle = component_of(addon_component_vehicle, 4);
+    vehicle->name = vx_string("boat,patrol");
+    vehicle->spawn_bounds = vx_aabbd({-1.0, -2.0, -3.0}, {1.0, 2.0, 3.0});
+    vehicle->spawn_transform.set_translation({10.0f, 2.0f, -5.0f});
+    vehicle->vehicle_is_static = true;
+    vehicle->vehicle_is_invulnerable = true;
+    vehicle->vehicle_is_transponder_active = true;
+    playlist.locations.at(0)->components.push_back(std::move(vehicle));
+    scene->spawn_playlist_env_mod_locations(context(), playlist);
+
+    ASSERT_EQ(scene->vehicle_registry.records.size(), 1u);
+    const vehicle_registry_record& placed = *scene->vehicle_registry.records.at(0);
+    EXPECT_EQ(placed.pending_removal, 0);
+    EXPECT_EQ(placed.addon_tags.view(), "boat,patrol");
+    EXPECT_EQ(placed.edit_grid_id.view(), "any_workbench");
+    EXPECT_EQ(placed.bounds.max, (vx_vec3d{1.0, 2.0, 3.0}));
+    // static, no-sleep, editable, invulnerable, on the map, player-made.
+    EXPECT_EQ((std::vector<int>{placed.is_static, placed.is_no_sleep, placed.is_editable,
+                                placed.is_invulnerable, placed.on_map, placed.player_created}),
+              (std::vector<int>{1, 0, 0, 1, 0, 0}));
+    ASSERT_EQ(placed.transponders.size(), 1u);
+    EXPECT_EQ(placed.transponders.at(0).vehicle_global_id, placed.id);
+    EXPECT_EQ(placed.transponders.at(0).body_id, 0xFFFFFFFFu);
+    EXPECT_EQ(placed.transponders.at(0).position, placed.transform.translation());
 }
 
 TEST_F(AddonLocations, PathNodesLinkOneWayWithinTheirOwnPlacement)
