@@ -6,7 +6,7 @@
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/vx_archive.h"
-#include "scripting/addon_location.h"
+#include "scripting/missions/addon_location_counters.h"
 #include "scripting/playlist_script.h"
 
 #include <cstdint>
@@ -21,7 +21,8 @@ struct addon_load_context
     rate_limited_log* log = nullptr;
 };
 
-class c_playlist
+// The location block (location_id_counter, locations, component_id_counter) is the base.
+class c_playlist : public addon_location_counters
 {
 public:
     // The name of an add-on whose "playlist.xml" does not parse.
@@ -32,10 +33,6 @@ public:
     // The location kind the folder was found in.
     std::int32_t file_store = 4;
     vx_string name;
-    // The location block: the next location id, the locations, the next component id.
-    std::uint32_t location_id_counter = 0;
-    vx_ring_array<addon_location> locations;
-    std::uint32_t component_id_counter = 0;
     // Its text is the add-on's "script.lua" and its path the folder; its host never starts.
     playlist_script script;
 

@@ -230,15 +230,17 @@ vehicle_registry_record* c_script_operators::spawn_addon_vehicle(vx_platform* pl
     if (world == nullptr || addon_index >= world->playlists.playlists.size())
         return nullptr;
     const c_playlist& addon = *world->playlists.playlists.at(addon_index);
-    const addon_component* found = nullptr;
-    for (const addon_location& location : addon.locations)
+    const addon_component_record* found = nullptr;
+    for (const vx_owned_ptr<c_mission_location_descriptor>& location : addon.locations)
     {
-        for (const addon_component& component : location.components)
+        if (!location)
+            continue;
+        for (const vx_owned_ptr<addon_component_record>& component : location->components)
         {
-            if (component.type == addon_component_vehicle &&
-                static_cast<std::int64_t>(component.id) == static_cast<std::int64_t>(component_id))
+            if (component && component->component_type == addon_component_vehicle &&
+                static_cast<std::int64_t>(component->id) == static_cast<std::int64_t>(component_id))
             {
-                found = &component;
+                found = component.get();
                 break;
             }
         }
@@ -247,7 +249,7 @@ vehicle_registry_record* c_script_operators::spawn_addon_vehicle(vx_platform* pl
     }
     if (found == nullptr)
         return nullptr;
-    const addon_component& component = *found;
+    const addon_component_record& component = *found;
 
     char file_name[32];
     (void)std::snprintf(file_name, sizeof(file_name), "vehicle_%u.xml", static_cast<unsigned>(component_id));

@@ -266,19 +266,19 @@ TEST(AddonPlaylistElements, APlaylistWithoutLocationsStillWritesBothLocationsEle
 TEST(AddonPlaylistElements, ReadLocationsFollowThoseAlreadyHeldInDocumentOrder)
 {
     c_playlist playlist;
-    playlist.locations.emplace_back().id = 100;
+    playlist.locations.emplace_back(vx_make_owned<c_mission_location_descriptor>())->id = 100;
     read_xml(playlist, "<playlist><locations><locations><l id=\"1\"/><l id=\"2\" name=\"b\"/>"
                        "<l id=\"3\"><components><c id=\"5\" name=\"crane\"/></components></l>"
                        "</locations></locations></playlist>");
     ASSERT_EQ(playlist.locations.size(), 4u);
-    EXPECT_EQ(playlist.locations.at(0).id, 100u);
-    EXPECT_EQ(playlist.locations.at(1).id, 1u);
-    EXPECT_EQ(playlist.locations.at(2).name.view(), "b");
-    // No "components": none; defaults of a new location.
-    EXPECT_TRUE(playlist.locations.at(1).components.empty());
-    EXPECT_EQ(playlist.locations.at(1).env_mod_spawn_num, 1);
-    ASSERT_EQ(playlist.locations.at(3).components.size(), 1u);
-    EXPECT_EQ(playlist.locations.at(3).components.at(0).name.view(), "crane");
+    EXPECT_EQ(playlist.locations.at(0)->id, 100u);
+    EXPECT_EQ(playlist.locations.at(1)->id, 1u);
+    EXPECT_EQ(playlist.locations.at(2)->name.view(), "b");
+    // No "components": none; an absent "env_mod_spawn_num" reads 0, not a new location's 1.
+    EXPECT_TRUE(playlist.locations.at(1)->components.empty());
+    EXPECT_EQ(playlist.locations.at(1)->env_mod_spawn_num, 0u);
+    ASSERT_EQ(playlist.locations.at(3)->components.size(), 1u);
+    EXPECT_EQ(playlist.locations.at(3)->components.at(0)->name.view(), "crane");
 }
 
 TEST(AddonPlaylistElements, BinaryRoundTripAndCountsThatReadNothing)
@@ -287,12 +287,14 @@ TEST(AddonPlaylistElements, BinaryRoundTripAndCountsThatReadNothing)
     playlist.name = vx_string("Harbour");
     playlist.location_id_counter = 4;
     playlist.component_id_counter = 11;
-    addon_location& location = playlist.locations.emplace_back();
+    c_mission_location_descriptor& location =
+        *playlist.locations.emplace_back(vx_make_owned<c_mission_location_descriptor>());
     location.id = 2;
     location.tile = vx_string("island_a");
     location.env_mod_spawn_num = 3;
-    addon_component& component = location.components.emplace_back();
-    component.type = addon_component_vehicle;
+    addon_component_record& component =
+        *location.components.emplace_back(vx_make_owned<addon_component_record>());
+    component.component_type = addon_component_vehicle;
     component.id = 7;
     const std::vector<std::uint8_t> bytes = written_binary(playlist);
     c_playlist back;
@@ -300,10 +302,10 @@ TEST(AddonPlaylistElements, BinaryRoundTripAndCountsThatReadNothing)
     EXPECT_EQ(back.name.view(), "Harbour");
     EXPECT_EQ(back.component_id_counter, 11u);
     ASSERT_EQ(back.locations.size(), 1u);
-    EXPECT_EQ(back.locations.at(0).tile.view(), "island_a");
-    EXPECT_EQ(back.locations.at(0).env_mod_spawn_num, 3);
-    ASSERT_EQ(back.locations.at(0).components.size(), 1u);
-    EXPECT_EQ(back.locations.at(0).components.at(0).id, 7u);
+    EXPECT_EQ(back.locations.at(0)->tile.view(), "island_a");
+    EXPECT_EQ(back.locations.at(0)->env_mod_spawn_num, 3u);
+    ASSERT_EQ(back.locations.at(0)->components.size(), 1u);
+    EXPECT_EQ(back.locations.at(0)->components.at(0)->id, 7u);
 
     // The location count stands before the last counter: 0 and 40000 read no location, and the
     // list held before is emptied.
@@ -315,7 +317,7 @@ TEST(AddonPlaylistElements, BinaryRoundTripAndCountsThatReadNothing)
         counted[counted.size() - 6] = static_cast<std::uint8_t>(count & 0xFFu);
         counted[counted.size() - 5] = static_cast<std::uint8_t>(count >> 8);
         c_playlist target;
-        target.locations.emplace_back();
+        target.locations.emplace_back(vx_make_owned<c_mission_location_descriptor>());
         read_binary(target, counted);
         EXPECT_TRUE(target.locations.empty()) << count;
         EXPECT_EQ(target.component_id_counter, 11u) << count;
@@ -324,21 +326,21 @@ TEST(AddonPlaylistElements, BinaryRoundTripAndCountsThatReadNothing)
 
 TEST(AddonPlaylistElements, ACopiedComponentPastesWithItsStoredKeys)
 {
-    addon_component component;
-    component.type = addon_component_fire;
+    addon_component_record component;
+    component.component_type = addon_component_fire;
     component.id = 12;
-    component.parent_id = 4;
-    component.spawn_transform.set_translation({1.5, -2.0, 30.25});
+    component.vehicle_parent_id = 4;
+    component.spawn_transform.set_translation({1.5f, -2.0f, 30.25f});
     component.name = vx_string("brazier");
     const vx_string text = addon_component_copy_text(component);
     EXPECT_NE(text.view().find("<c "), std::string_view::npos) << text.view();
-    addon_component pasted;
+    addon_component_record pasted;
     ASSERT_TRUE(addon_component_paste_text(text.view(), pasted));
-    EXPECT_EQ(pasted.type, addon_component_fire);
+    EXPECT_EQ(pasted.component_type, addon_component_fire);
     EXPECT_EQ(pasted.id, 12u);
-    EXPECT_EQ(pasted.parent_id, 4u);
+    EXPECT_EQ(pasted.vehicle_parent_id, 4u);
     EXPECT_EQ(pasted.name.view(), "brazier");
-    EXPECT_EQ(pasted.spawn_transform.translation().z, 30.25);
+    EXPECT_EQ(pasted.spawn_transform.translation().z, 30.25f);
     EXPECT_FALSE(addon_component_paste_text("<c id=", pasted));
 }
 

@@ -30,26 +30,26 @@ std::int32_t addon_component_object_type(std::int32_t component_type)
 }
 
 void addon_location_spawn_component(c_scene& scene, const addon_spawn_context& context,
-                                    addon_spawned_record& record, const addon_component& component,
+                                    addon_spawned_record& record, const addon_component_record& component,
                                     const vx_mat4d& placement, std::int32_t mode, std::int32_t file_kind,
                                     std::string_view playlist_path, std::int32_t location_index)
 {
     (void)mode;
     (void)location_index;
     record.component_id = component.id;
-    record.type = component.type;
-    const vx_mat4d world = placement * component.spawn_transform;
+    record.type = component.component_type;
+    const vx_mat4d world = placement * vx_mat4d_from_mat4(component.spawn_transform);
     vx_string mission_path;
     mission_path.assign_bytes(playlist_path.data(), static_cast<std::uint32_t>(playlist_path.size()));
 
-    switch (component.type)
+    switch (component.component_type)
     {
     case addon_component_vehicle:
     {
         // A kind outside a byte is one the registry's check refuses.
         const auto kind = static_cast<std::uint8_t>(file_kind >= 0 && file_kind <= 255 ? file_kind : 0);
         vehicle_registry_record* added = scene.vehicle_registry.add_vehicle_file(
-            context.file_lock, component.vehicle_file, world, kind, context.log);
+            context.file_lock, component.vehicle_file_name, world, kind, context.log);
         if (added == nullptr)
         {
             return;
@@ -59,6 +59,22 @@ void addon_location_spawn_component(c_scene& scene, const addon_spawn_context& c
         vehicle.player_created = 0;
         vehicle.parent_mission_path = mission_path;
         vehicle.parent_mission_component_id = static_cast<std::int32_t>(component.id);
+        // The component's own vehicle settings.
+        vehicle.bounds = component.spawn_bounds;
+        vehicle.is_static = component.vehicle_is_static ? 1 : 0;
+        vehicle.is_no_sleep = component.vehicle_is_no_sleep ? 1 : 0;
+        vehicle.is_editable = component.vehicle_is_editable ? 1 : 0;
+        vehicle.is_invulnerable = component.vehicle_is_invulnerable ? 1 : 0;
+        vehicle.on_map = component.vehicle_is_show_on_map ? 1 : 0;
+        vehicle.edit_grid_id = vx_string("any_workbench");
+        vehicle.addon_tags = component.name;
+        if (component.vehicle_is_transponder_active)
+        {
+            vehicle_transponder& transponder = vehicle.transponders.emplace_back();
+            transponder.vehicle_global_id = vehicle.id;
+            transponder.body_id = 0xFFFFFFFFu;
+            transponder.position = world.translation();
+        }
         if (vehicle.pending_removal == 0)
         {
             record.vehicle_id = vehicle.id;
@@ -81,7 +97,7 @@ void addon_location_spawn_component(c_scene& scene, const addon_spawn_context& c
     default:
         break;
     }
-    const std::int32_t type = addon_component_object_type(component.type);
+    const std::int32_t type = addon_component_object_type(component.component_type);
     if (type == dynamic_object_type_none)
         return;
     c_object_record& object =

@@ -22,6 +22,6 @@ inline constexpr std::int32_t addon_spawn_mode_requested = 2;
 
 // Spawns the component at placement × its spawn transform and fills the record.
 void addon_location_spawn_component(c_scene& scene, const addon_spawn_context& context,
-                                    addon_spawned_record& record, const addon_component& component,
+                                    addon_spawned_record& record, const addon_component_record& component,
                                     const vx_mat4d& placement, std::int32_t mode, std::int32_t file_kind,
                                     std::string_view playlist_path, std::int32_t location_index);

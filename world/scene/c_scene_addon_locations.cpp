@@ -32,12 +32,12 @@ vx_mat4d placement_of(const vx_vec2i& tile)
 }
 
 // "<path>/vehicle_<id>.xml" with the add-on's location kind.
-void set_vehicle_file(addon_component& component, const vx_string& path, std::int32_t kind)
+void set_vehicle_file(addon_component_record& component, const vx_string& path, std::int32_t kind)
 {
     char name[32];
     std::snprintf(name, sizeof(name), "vehicle_%u.xml", component.id);
-    component.vehicle_file = vx_string_concat_text(vx_string_concat_text(path, "/"), name);
-    component.vehicle_file_kind = kind;
+    component.vehicle_file_name = vx_string_concat_text(vx_string_concat_text(path, "/"), name);
+    component.vehicle_file_store = kind;
 }
 
 // The first spawned record of each component id, found in one step each.
@@ -60,19 +60,22 @@ private:
 };
 
 // Components of kinds 0, 5, 7 and 10 with a parent take the parent's spawned vehicle.
-void link_parents(c_scene& scene, const addon_location& location, vx_ring_array<addon_spawned_record>& local,
-                  vx_ring_array<addon_spawned_record>& zones)
+void link_parents(c_scene& scene, const c_mission_location_descriptor& location,
+                  vx_ring_array<addon_spawned_record>& local, vx_ring_array<addon_spawned_record>& zones)
 {
     const spawned_index local_index(local);
     const spawned_index zone_index(zones);
-    for (const addon_component& component : location.components)
+    for (const vx_owned_ptr<addon_component_record>& entry : location.components)
     {
-        const std::int32_t type = component.type;
+        if (!entry)
+            continue;
+        const addon_component_record& component = *entry;
+        const std::int32_t type = component.component_type;
         if ((type != addon_component_zone && type != addon_component_fire && type != addon_component_button &&
              type != addon_component_cargo_zone) ||
-            component.parent_id == 0)
+            component.vehicle_parent_id == 0)
             continue;
-        addon_spawned_record* parent = local_index.find(component.parent_id);
+        addon_spawned_record* parent = local_index.find(component.vehicle_parent_id);
         const bool is_zone = type == addon_component_zone || type == addon_component_cargo_zone;
         addon_spawned_record* child = (is_zone ? zone_index : local_index).find(component.id);
         if (parent == nullptr || child == nullptr)
@@ -160,12 +163,11 @@ void c_scene::spawn_playlist_env_mod_locations(const addon_spawn_context& contex
         return;
     for (std::uint32_t location_index = 0; location_index < playlist.locations.size(); ++location_index)
     {
-        addon_location& location = playlist.locations.at(location_index);
-        if (!location.is_env_mod || location.env_mod_spawn_num < 0)
+        c_mission_location_descriptor& location = *playlist.locations.at(location_index);
+        if (!location.is_env_mod)
             continue;
-        std::uint32_t count = location.env_mod_spawn_num == 0
-                                  ? tiles.tile_record_count()
-                                  : static_cast<std::uint32_t>(location.env_mod_spawn_num);
+        std::uint32_t count =
+            location.env_mod_spawn_num == 0 ? tiles.tile_record_count() : location.env_mod_spawn_num;
         if (count > static_cast<std::uint32_t>(addon_env_mod_spawn_cap))
         {
             print_addon_line(context, "Add-on location " + std::to_string(location.id) + " of \"" +
@@ -189,24 +191,31 @@ void c_scene::spawn_playlist_env_mod_locations(const addon_spawn_context& contex
             vx_ring_array<addon_spawned_record> zones;
             // (component id, index in the add-on node list) of this placement's path nodes.
             std::unordered_map<std::uint32_t, std::uint32_t> nodes;
-            for (addon_component& component : location.components)
+            for (vx_owned_ptr<addon_component_record>& entry : location.components)
             {
-                if (component.type == addon_component_vehicle)
+                if (!entry)
+                    continue;
+                if (!entry)
+                    continue;
+                addon_component_record& component = *entry;
+                if (component.component_type == addon_component_vehicle)
                     set_vehicle_file(component, playlist.folder_path, playlist.file_store);
-                if (component.type == addon_component_zone || component.type == addon_component_button)
+                if (component.component_type == addon_component_zone ||
+                    component.component_type == addon_component_button)
                     continue;
                 addon_spawned_record record;
                 addon_location_spawn_component(*this, context, record, component, placement,
                                                addon_spawn_mode_new_world, playlist.file_store,
                                                playlist.folder_path.view(),
                                                static_cast<std::int32_t>(location_index));
-                if (component.type == addon_component_cargo_zone)
+                if (component.component_type == addon_component_cargo_zone)
                     zones.push_back(record);
                 else
                     local.push_back(record);
-                if (component.type == addon_component_path_node)
+                if (component.component_type == addon_component_path_node)
                 {
-                    const vx_vec3d at = (placement * component.spawn_transform).translation();
+                    const vx_vec3d at =
+                        (placement * vx_mat4d_from_mat4(component.spawn_transform)).translation();
                     auto node = vx_make_owned<addon_node>();
                     node->position = {static_cast<float>(at.x), static_cast<float>(at.z)};
                     node->tags = component.name;
@@ -216,9 +225,12 @@ void c_scene::spawn_playlist_env_mod_locations(const addon_spawn_context& contex
                 }
             }
             // Links one way, to nodes of the same placement only.
-            for (const addon_component& component : location.components)
+            for (const vx_owned_ptr<addon_component_record>& entry : location.components)
             {
-                if (component.type != addon_component_path_node)
+                if (!entry)
+                    continue;
+                const addon_component_record& component = *entry;
+                if (component.component_type != addon_component_path_node)
                     continue;
                 const auto own = nodes.find(component.id);
                 if (own == nodes.end())
@@ -247,11 +259,11 @@ bool c_scene::spawn_addon_location(const addon_spawn_context& context, std::stri
         return false;
     playlist.folder_path = addon_path_slashes(path);
     playlist.file_store = kind;
-    addon_location* location = nullptr;
-    for (addon_location& candidate : playlist.locations)
+    c_mission_location_descriptor* location = nullptr;
+    for (vx_owned_ptr<c_mission_location_descriptor>& candidate : playlist.locations)
     {
-        if (candidate.id == location_id)
-            location = &candidate;
+        if (candidate && candidate->id == location_id)
+            location = candidate.get();
     }
     if (location == nullptr)
         return false;
@@ -262,14 +274,18 @@ bool c_scene::spawn_addon_location(const addon_spawn_context& context, std::stri
     const vx_mat4d placement = placement_of(*tile);
     vx_ring_array<addon_spawned_record> local;
     vx_ring_array<addon_spawned_record> zones;
-    for (addon_component& component : location->components)
+    for (vx_owned_ptr<addon_component_record>& entry : location->components)
     {
-        if (component.type == addon_component_vehicle)
+        if (!entry)
+            continue;
+        addon_component_record& component = *entry;
+        if (component.component_type == addon_component_vehicle)
             set_vehicle_file(component, playlist.folder_path, kind);
         addon_spawned_record record;
         addon_location_spawn_component(*this, context, record, component, placement,
                                        addon_spawn_mode_requested, kind, path, -1);
-        if (component.type == addon_component_zone || component.type == addon_component_cargo_zone)
+        if (component.component_type == addon_component_zone ||
+            component.component_type == addon_component_cargo_zone)
         {
             if (record.zone_index >= 0)
                 test_location.zone_ids.push_back(static_cast<std::uint32_t>(record.zone_index));

@@ -319,12 +319,14 @@ TEST_F(ScriptVehicleOperations, AddonVehicleTakesTheComponentsSettings)
     auto playlist = vx_make_owned<c_playlist>();
     playlist->folder_path = vx_string("data/missions/ours");
     playlist->file_store = 4;
-    addon_location& location = playlist->locations.emplace_back();
-    addon_component& zone = location.components.emplace_back();
-    zone.type = addon_component_zone;
+    c_mission_location_descriptor& location =
+        *playlist->locations.emplace_back(vx_make_owned<c_mission_location_descriptor>());
+    addon_component_record& zone = *location.components.emplace_back(vx_make_owned<addon_component_record>());
+    zone.component_type = addon_component_zone;
     zone.id = 3;
-    addon_component& component = location.components.emplace_back();
-    component.type = addon_component_vehicle;
+    addon_component_record& component =
+        *location.components.emplace_back(vx_make_owned<addon_component_record>());
+    component.component_type = addon_component_vehicle;
     component.id = 3;
     component.name = vx_string("boat,,blue");
     component.spawn_local_offset = {0.0f, 0.0f, 2.0f};

@@ -28,13 +28,19 @@ struct recording_log final : vx_log_output
     std::vector<std::string> lines;
 };
 
-addon_component component_of(std::int32_t type, std::uint32_t id, std::uint32_t parent = 0)
+vx_owned_ptr<addon_component_record> component_of(e_mission_component_type type, std::uint32_t id,
+                                                  std::uint32_t parent = 0)
 {
-    addon_component component;
-    component.type = type;
-    component.id = id;
-    component.parent_id = parent;
+    auto component = vx_make_owned<addon_component_record>();
+    component->component_type = type;
+    component->id = id;
+    component->vehicle_parent_id = parent;
     return component;
+}
+
+c_mission_location_descriptor& add_location(c_playlist& playlist)
+{
+    return *playlist.locations.emplace_back(vx_make_owned<c_mission_location_descriptor>());
 }
 
 // A scene without workers, an add-on folder below the user folder and a console that records.
@@ -59,12 +65,12 @@ protected:
     }
 
     // An add-on with one environment-mod location holding one object component.
-    c_playlist& env_mod_playlist(const char* tile, std::int32_t count)
+    c_playlist& env_mod_playlist(const char* tile, std::uint32_t count)
     {
         auto playlist = vx_make_owned<c_playlist>();
         playlist->name = vx_string("env");
         playlist->folder_path = vx_string("data/missions/env");
-        addon_location& location = playlist->locations.emplace_back();
+        c_mission_location_descriptor& location = add_location(*playlist);
         location.id = 1;
         location.tile = vx_string(tile);
         location.is_env_mod = true;
@@ -230,28 +236,30 @@ TEST_F(AddonLocations, ARequestedSpawnExcludesNothingAndSearchesWithin8000m)
     }
 }
 
-TEST_F(AddonLocations, SpawnCountsOutsideTheirRangeAreRefusedOrCut)
+TEST_F(AddonLocations, SpawnCountsOutsideTheirRangeAreCut)
 {
-    c_playlist& negative = env_mod_playlist("", -5);
-    scene->spawn_playlist_env_mod_locations(context(), negative);
-    EXPECT_EQ(scene->objects.records().size(), 0u);
-    EXPECT_TRUE(console.lines.empty());
-
-    c_playlist& huge = env_mod_playlist("", 5000);
-    scene->spawn_playlist_env_mod_locations(context(), huge);
-    EXPECT_EQ(scene->objects.records().size(), static_cast<std::uint32_t>(addon_env_mod_spawn_cap));
-    ASSERT_EQ(console.lines.size(), 1u);
-    EXPECT_NE(console.lines.front().find("cut to 1024"), std::string::npos) << console.lines.front();
+    // 5000, and the count a file's "-5" reads as.
+    for (const std::uint32_t count : {5000u, 4294967291u})
+    {
+        const std::uint32_t before = scene->objects.records().size();
+        c_playlist& huge = env_mod_playlist("", count);
+        scene->spawn_playlist_env_mod_locations(context(), huge);
+        EXPECT_EQ(scene->objects.records().size() - before,
+                  static_cast<std::uint32_t>(addon_env_mod_spawn_cap));
+        ASSERT_EQ(console.lines.size(), 1u);
+        EXPECT_NE(console.lines.front().find("cut to 1024"), std::string::npos) << console.lines.front();
+        console.lines.clear();
+    }
 }
 
 TEST_F(AddonLocations, VehicleFilesGoThroughTheRegistrysPathCheck)
 {
     put(user("data/missions/env/vehicle_4.xml"), "<vehicle/>");
     c_playlist& good = env_mod_playlist("", 1);
-    good.locations.at(0).components.push_back(component_of(addon_component_vehicle, 4));
+    good.locations.at(0)->components.push_back(component_of(addon_component_vehicle, 4));
     c_playlist& bad = env_mod_playlist("", 1);
     bad.folder_path = vx_string("../env");
-    bad.locations.at(0).components.push_back(component_of(addon_component_vehicle, 4));
+    bad.locations.at(0)->components.push_back(component_of(addon_component_vehicle, 4));
     scene->spawn_playlist_env_mod_locations(context(), good);
     scene->spawn_playlist_env_mod_locations(context(), bad);
 
@@ -269,17 +277,47 @@ TEST_F(AddonLocations, VehicleFilesGoThroughTheRegistrysPathCheck)
     EXPECT_EQ(console.lines.size(), 1u);
 }
 
+TEST_F(AddonLocations, AVehicleComponentsSettingsReachItsRegistryRecord)
+{
+    put(user("data/missions/env/vehicle_4.xml"), "<vehicle/>");
+    c_playlist& playlist = env_mod_playlist("", 1);
+    vx_owned_ptr<addon_component_record> vehicle = component_of(addon_component_vehicle, 4);
+    vehicle->name = vx_string("boat,patrol");
+    vehicle->spawn_bounds = vx_aabbd({-1.0, -2.0, -3.0}, {1.0, 2.0, 3.0});
+    vehicle->spawn_transform.set_translation({10.0f, 2.0f, -5.0f});
+    vehicle->vehicle_is_static = true;
+    vehicle->vehicle_is_invulnerable = true;
+    vehicle->vehicle_is_transponder_active = true;
+    playlist.locations.at(0)->components.push_back(std::move(vehicle));
+    scene->spawn_playlist_env_mod_locations(context(), playlist);
+
+    ASSERT_EQ(scene->vehicle_registry.records.size(), 1u);
+    const vehicle_registry_record& placed = *scene->vehicle_registry.records.at(0);
+    EXPECT_EQ(placed.pending_removal, 0);
+    EXPECT_EQ(placed.addon_tags.view(), "boat,patrol");
+    EXPECT_EQ(placed.edit_grid_id.view(), "any_workbench");
+    EXPECT_EQ(placed.bounds.max, (vx_vec3d{1.0, 2.0, 3.0}));
+    // static, no-sleep, editable, invulnerable, on the map, player-made.
+    EXPECT_EQ((std::vector<int>{placed.is_static, placed.is_no_sleep, placed.is_editable,
+                                placed.is_invulnerable, placed.on_map, placed.player_created}),
+              (std::vector<int>{1, 0, 0, 1, 0, 0}));
+    ASSERT_EQ(placed.transponders.size(), 1u);
+    EXPECT_EQ(placed.transponders.at(0).vehicle_global_id, placed.id);
+    EXPECT_EQ(placed.transponders.at(0).body_id, 0xFFFFFFFFu);
+    EXPECT_EQ(placed.transponders.at(0).position, placed.transform.translation());
+}
+
 TEST_F(AddonLocations, PathNodesLinkOneWayWithinTheirOwnPlacement)
 {
     c_playlist& playlist = env_mod_playlist("", 2);
-    addon_location& location = playlist.locations.at(0);
+    c_mission_location_descriptor& location = *playlist.locations.at(0);
     location.components.destroy();
-    addon_component a = component_of(addon_component_path_node, 1);
-    a.name = vx_string("harbour");
-    a.spawn_transform.set_translation({100.0, 0.0, -50.0});
-    a.graph_links.push_back(2);
+    vx_owned_ptr<addon_component_record> a = component_of(addon_component_path_node, 1);
+    a->name = vx_string("harbour");
+    a->spawn_transform.set_translation({100.0f, 0.0f, -50.0f});
+    a->graph_links.push_back(2);
     // Not a node of the location: dropped.
-    a.graph_links.push_back(77);
+    a->graph_links.push_back(77);
     location.components.push_back(std::move(a));
     location.components.push_back(component_of(addon_component_path_node, 2));
     scene->spawn_playlist_env_mod_locations(context(), playlist);
@@ -305,7 +343,7 @@ TEST_F(AddonLocations, PathNodesLinkOneWayWithinTheirOwnPlacement)
 TEST_F(AddonLocations, ANewWorldSpawnsNoPlainZonesOrButtonsButCargoZones)
 {
     c_playlist& playlist = env_mod_playlist("", 1);
-    addon_location& location = playlist.locations.at(0);
+    c_mission_location_descriptor& location = *playlist.locations.at(0);
     location.components.push_back(component_of(addon_component_zone, 2));
     location.components.push_back(component_of(addon_component_button, 3));
     location.components.push_back(component_of(addon_component_cargo_zone, 4));
@@ -320,7 +358,7 @@ TEST_F(AddonLocations, ActiveAddonsAreMatchedByPathInTheirOrder)
     c_playlist& rom_addon = env_mod_playlist("", 1);
     rom_addon.folder_path = vx_string("rom/data/missions/rom_addon");
     rom_addon.file_store = 2;
-    rom_addon.locations.at(0).components.at(0).type = addon_component_fire;
+    rom_addon.locations.at(0)->components.at(0)->component_type = addon_component_fire;
     c_playlist& inactive = env_mod_playlist("", 1);
     inactive.folder_path = vx_string("data/missions/other");
 
@@ -361,8 +399,8 @@ protected:
             if (path != "data/missions/a" && path != "rom/data/missions/a")
                 return false;
             // A first location with the same id loses to the last one.
-            slot.locations.emplace_back().id = 5;
-            addon_location& location = slot.locations.emplace_back();
+            add_location(slot).id = 5;
+            c_mission_location_descriptor& location = add_location(slot);
             location.id = 5;
             location.components.push_back(component_of(addon_component_zone, 1, 2));
             location.components.push_back(component_of(addon_component_vehicle, 2));
