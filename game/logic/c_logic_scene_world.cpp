@@ -60,7 +60,8 @@ void c_logic_scene_world::run_scripts()
         return;
     }
     const addon_script_context context{*m_scene.tile_file_lock, nullptr, m_scene.script_operators, log,
-                                       m_scene.script_session != nullptr ? m_scene.script_session : &m_script_peers};
+                                       m_scene.script_session != nullptr ? m_scene.script_session
+                                                                         : &m_script_peers};
     const std::int64_t rate = m_scene.script_operators != nullptr ? m_scene.script_operators->get_clock_rate()
                               : m_scene.clock.fast_forward != 0   ? c_world_clock::fast_forward_rate
                                                                   : 1;

@@ -120,11 +120,6 @@ void push_registry_array(lua_State* state, const vx_ring_array<c_vehicle_registr
 
 } // namespace
 
-void c_script_operators::notify_vehicle_damaged(std::uint32_t /*vehicle_id*/, const vx_vec3i& /*voxel*/,
-                                                std::int32_t /*damage*/, std::int32_t /*body_id*/)
-{
-}
-
 void c_script_operators::queue_vehicle_script_event(std::int32_t kind, std::uint32_t vehicle_id,
                                                     std::int32_t peer_id, const vx_vec3d& position,
                                                     std::int32_t cost)

@@ -9,8 +9,8 @@
 #include "scripting/operators/c_script_operators_silent.h"
 
 #include "game/application/c_addon_notifications.h"
-#include "scripting/addon_files.h"
 #include "game/settings/c_game_settings.h"
+#include "scripting/addon_files.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/c_scene_peer_session.h"
 #include "world/tiles/tile_cell.h"
@@ -18,9 +18,9 @@
 #include <lua.hpp>
 
 #include <cmath>
-#include <string_view>
 #include <limits>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace

@@ -2,8 +2,8 @@
 // checks before anything reaches the world, the damage rule and the flag events to the peers.
 
 #include "game/settings/c_application_data.h"
-#include "scripting/api/lua_api_server_vehicles.h"
 #include "net/messages/server_to_client_events_130_173.h"
+#include "scripting/api/lua_api_server_vehicles.h"
 #include "scripting/c_playlist_lua_script.h"
 #include "scripting/operators/c_script_operators_silent.h"
 #include "scripting/script_chat_sink.h"
@@ -115,11 +115,14 @@ public:
         make(list);
         for (vx_owned_ptr<c_server_to_client_event>& event : list)
         {
-            if (const auto* data = dynamic_cast<const c_server_to_client_event_set_vehicle_data*>(event.get()))
-                events.push_back("147 " + std::to_string(data->vehicle_id) + " " + std::to_string(data->value) +
-                                 (data->flag ? " on" : " off"));
-            else if (const auto* tip = dynamic_cast<const c_server_to_client_event_set_vehicle_tooltip*>(event.get()))
-                events.push_back("146 " + std::to_string(tip->vehicle_id) + " " + std::string(tip->tooltip.view()));
+            if (const auto* data =
+                    dynamic_cast<const c_server_to_client_event_set_vehicle_data*>(event.get()))
+                events.push_back("147 " + std::to_string(data->vehicle_id) + " " +
+                                 std::to_string(data->value) + (data->flag ? " on" : " off"));
+            else if (const auto* tip =
+                         dynamic_cast<const c_server_to_client_event_set_vehicle_tooltip*>(event.get()))
+                events.push_back("146 " + std::to_string(tip->vehicle_id) + " " +
+                                 std::string(tip->tooltip.view()));
         }
     }
 

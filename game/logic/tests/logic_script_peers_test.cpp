@@ -70,9 +70,9 @@ TEST(LogicScriptPeers, ReachJoinedPeersWhileTheLogicWorldLives)
         c_logic_scene_world world(*scene, &session);
         script.host.host.session = &world.script_peers();
         script.host.host.session->send_events(0xFFFF, [](c_server_to_client_event_list& events)
-                                            { queue_event_remove_popup(events, 1u); });
+                                              { queue_event_remove_popup(events, 1u); });
         script.host.host.session->send_events(3, [](c_server_to_client_event_list& events)
-                                            { queue_event_remove_map_line(events, 1u); });
+                                              { queue_event_remove_map_line(events, 1u); });
         script.host.host.session->send_chat("a", "b");
         EXPECT_EQ(session.peers[0].types, (std::vector<std::uint32_t>{140, 1}));
         EXPECT_EQ(session.peers[1].types, (std::vector<std::uint32_t>{140, 58, 1}));

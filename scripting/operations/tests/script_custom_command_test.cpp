@@ -28,7 +28,7 @@ public:
     void playlists_on_player_leave(const c_addon_player&) override {}
     void playlists_on_chat_message(std::uint16_t, const vx_string&, const vx_string&) override {}
     void playlists_on_custom_command(const vx_string& text, std::span<const std::string_view> tokens,
-                           std::uint16_t peer_id, bool admin, bool authorised) override
+                                     std::uint16_t peer_id, bool admin, bool authorised) override
     {
         heard& entry = commands.emplace_back();
         entry.text = std::string(text.view());

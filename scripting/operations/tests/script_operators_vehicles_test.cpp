@@ -39,8 +39,9 @@ public:
     void queue_script_event(const script_event& event) override
     {
         if (event.kind == script_event_vehicle_spawn)
-            events.push_back("spawn " + std::to_string(event.vehicle_id) + " " + std::to_string(event.peer_id) +
-                             " " + where(event.position) + " " + std::to_string(event.cost));
+            events.push_back("spawn " + std::to_string(event.vehicle_id) + " " +
+                             std::to_string(event.peer_id) + " " + where(event.position) + " " +
+                             std::to_string(event.cost));
         else if (event.kind == script_event_vehicle_teleport)
             events.push_back("teleport " + std::to_string(event.vehicle_id) + " " +
                              std::to_string(event.peer_id) + " " + where(event.position));
