@@ -240,16 +240,32 @@ bool c_script_operators::apply_weapon_by_name(vx_network_api* /*peers*/, std::ui
     return false;
 }
 
-queued_component_action* c_script_operators::queue_button_press(std::uint32_t vehicle_id,
-                                                                const vx_vec3i& voxel)
+namespace
+{
+
+// Appends the action with age 0 to the world's list; null without a world or when the list is full.
+queued_component_action* queue_world_component_action(c_scene* world, std::uint32_t vehicle_id,
+                                                      const vx_vec3i& voxel, std::int32_t kind, float a,
+                                                      float b, std::int32_t c)
 {
     if (world == nullptr)
         return nullptr;
     queued_component_action action;
     action.vehicle_id = vehicle_id;
     action.voxel = voxel;
-    action.kind = component_action_button;
+    action.kind = kind;
+    action.a = a;
+    action.b = b;
+    action.c = c;
     return world->scripts.queue_component_action(action);
+}
+
+} // namespace
+
+queued_component_action* c_script_operators::queue_button_press(std::uint32_t vehicle_id,
+                                                                const vx_vec3i& voxel)
+{
+    return queue_world_component_action(world, vehicle_id, voxel, component_action_button, 0.0f, 0.0f, 0);
 }
 
 void c_script_operators::press_button_by_name(std::uint32_t /*vehicle_id*/, const vx_string& /*name*/) {}
@@ -258,15 +274,8 @@ queued_component_action* c_script_operators::queue_keypad_value(std::uint32_t ve
                                                                 const vx_vec3i& voxel, float value,
                                                                 float second_value)
 {
-    if (world == nullptr)
-        return nullptr;
-    queued_component_action action;
-    action.vehicle_id = vehicle_id;
-    action.voxel = voxel;
-    action.kind = component_action_keypad;
-    action.a = value;
-    action.b = second_value;
-    return world->scripts.queue_component_action(action);
+    return queue_world_component_action(world, vehicle_id, voxel, component_action_keypad, value,
+                                        second_value, 0);
 }
 
 void c_script_operators::set_keypad_by_name(std::uint32_t /*vehicle_id*/, const vx_string& /*name*/,
@@ -277,15 +286,8 @@ void c_script_operators::set_keypad_by_name(std::uint32_t /*vehicle_id*/, const 
 queued_component_action* c_script_operators::queue_tank_value(std::uint32_t vehicle_id, const vx_vec3i& voxel,
                                                               float amount, std::int32_t fluid_type)
 {
-    if (world == nullptr)
-        return nullptr;
-    queued_component_action action;
-    action.vehicle_id = vehicle_id;
-    action.voxel = voxel;
-    action.kind = component_action_tank;
-    action.a = amount;
-    action.c = fluid_type;
-    return world->scripts.queue_component_action(action);
+    return queue_world_component_action(world, vehicle_id, voxel, component_action_tank, amount, 0.0f,
+                                        fluid_type);
 }
 
 void c_script_operators::set_tank_by_name(std::uint32_t /*vehicle_id*/, const vx_string& /*name*/,
@@ -296,14 +298,7 @@ void c_script_operators::set_tank_by_name(std::uint32_t /*vehicle_id*/, const vx
 queued_component_action* c_script_operators::queue_battery_value(std::uint32_t vehicle_id,
                                                                  const vx_vec3i& voxel, float charge)
 {
-    if (world == nullptr)
-        return nullptr;
-    queued_component_action action;
-    action.vehicle_id = vehicle_id;
-    action.voxel = voxel;
-    action.kind = component_action_battery;
-    action.a = charge;
-    return world->scripts.queue_component_action(action);
+    return queue_world_component_action(world, vehicle_id, voxel, component_action_battery, charge, 0.0f, 0);
 }
 
 void c_script_operators::set_battery_by_name(std::uint32_t /*vehicle_id*/, const vx_string& /*name*/,
@@ -315,15 +310,8 @@ queued_component_action* c_script_operators::queue_hopper_value(std::uint32_t ve
                                                                 const vx_vec3i& voxel, float amount,
                                                                 std::int32_t resource_type)
 {
-    if (world == nullptr)
-        return nullptr;
-    queued_component_action action;
-    action.vehicle_id = vehicle_id;
-    action.voxel = voxel;
-    action.kind = component_action_hopper;
-    action.a = amount;
-    action.c = resource_type;
-    return world->scripts.queue_component_action(action);
+    return queue_world_component_action(world, vehicle_id, voxel, component_action_hopper, amount, 0.0f,
+                                        resource_type);
 }
 
 void c_script_operators::set_hopper_by_name(std::uint32_t /*vehicle_id*/, const vx_string& /*name*/,
@@ -334,14 +322,8 @@ void c_script_operators::set_hopper_by_name(std::uint32_t /*vehicle_id*/, const 
 queued_component_action* c_script_operators::queue_weapon_value(std::uint32_t vehicle_id,
                                                                 const vx_vec3i& voxel, float ammunition)
 {
-    if (world == nullptr)
-        return nullptr;
-    queued_component_action action;
-    action.vehicle_id = vehicle_id;
-    action.voxel = voxel;
-    action.kind = component_action_weapon;
-    action.a = ammunition;
-    return world->scripts.queue_component_action(action);
+    return queue_world_component_action(world, vehicle_id, voxel, component_action_weapon, ammunition, 0.0f,
+                                        0);
 }
 
 void c_script_operators::set_weapon_by_name(std::uint32_t /*vehicle_id*/, const vx_string& /*name*/,
