@@ -4,6 +4,7 @@
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/safe_path.h"
 #include "game/states/c_event_game_to_logic.h"
+#include "scripting/operators/c_script_operators_base.h"
 #include "world/scene/addon_component_spawner.h"
 #include "world/scene/c_scene.h"
 
@@ -95,6 +96,34 @@ void print_addon_line(const addon_spawn_context& context, std::string_view line)
 {
     if (context.log != nullptr)
         (void)context.log->write("addon_location", line);
+}
+
+// The scripts hear of one spawned component: the vehicle's id, else the object's, else 0. A vehicle
+// the registry refused is not reported.
+void report_addon_component_spawn(c_scene& scene, const addon_spawned_record& record,
+                                  const addon_component_record& component, std::int32_t file_store,
+                                  std::int32_t addon_index)
+{
+    if (scene.script_operators == nullptr)
+        return;
+    if (component.component_type == addon_component_vehicle && record.vehicle == nullptr)
+        return;
+    const std::uint32_t id = record.vehicle != nullptr  ? record.vehicle_id
+                             : record.object != nullptr ? record.object->id
+                                                        : 0;
+    scene.script_operators->notify_addon_component_spawned(nullptr, id, component.display_name,
+                                                           component.component_type, file_store, addon_index);
+}
+
+// The add-on's place in the world's list; -1 when it is not in it.
+std::int32_t addon_index_of(const playlist_list& list, const c_playlist& playlist)
+{
+    for (std::uint32_t i = 0; i < list.playlists.size(); ++i)
+    {
+        if (list.playlists.at(i).get() == &playlist)
+            return static_cast<std::int32_t>(i);
+    }
+    return -1;
 }
 
 } // namespace
@@ -208,6 +237,8 @@ void c_scene::spawn_playlist_env_mod_locations(const addon_spawn_context& contex
                                                addon_spawn_mode_new_world, playlist.file_store,
                                                playlist.folder_path.view(),
                                                static_cast<std::int32_t>(location_index));
+                report_addon_component_spawn(*this, record, component, playlist.file_store,
+                                             addon_index_of(playlists, playlist));
                 if (component.component_type == addon_component_cargo_zone)
                     zones.push_back(record);
                 else
@@ -284,6 +315,7 @@ bool c_scene::spawn_addon_location(const addon_spawn_context& context, std::stri
         addon_spawned_record record;
         addon_location_spawn_component(*this, context, record, component, placement,
                                        addon_spawn_mode_requested, kind, path, -1);
+        report_addon_component_spawn(*this, record, component, kind, -1);
         if (component.component_type == addon_component_zone ||
             component.component_type == addon_component_cargo_zone)
         {

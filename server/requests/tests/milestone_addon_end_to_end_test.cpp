@@ -102,4 +102,29 @@ TEST_F(ServerMilestoneAddon, TheSkiffIsSpawnedOnceAndTheDataGoesOnAfterARestart)
     EXPECT_EQ(saved_skiffs(), 1u) << file_text(m_folder + milestone_scene);
 }
 
+TEST_F(ServerMilestoneAddon, RefusedNamesFromTheAddonReachChatAndSpawnOrWriteNothing)
+{
+    join(admin, "Skipper");
+    ASSERT_TRUE(
+        admin.pump_until([&] { return server_test::vehicle_added(admin, 1); }, milestone_answer_limit))
+        << m_server->output();
+    const auto errors = [&](const std::string& part)
+    {
+        std::size_t count = 0;
+        for (const std::string& line : server_test::chat_lines(admin))
+            count += line.find(part) != std::string::npos ? 1 : 0;
+        return count;
+    };
+    for (const char* probe : {"?probe_dotdot", "?probe_abs", "?probe_save"})
+        admin.say(probe);
+    ASSERT_TRUE(admin.pump_until(
+        [&] { return errors("invalid vehicle name") >= 2 && errors("invalid save name") >= 1; },
+        milestone_answer_limit))
+        << m_server->output();
+    pump_for(admin, std::chrono::milliseconds(300));
+    EXPECT_FALSE(server_test::vehicle_added(admin, 2)) << "no second vehicle";
+    EXPECT_FALSE(std::filesystem::exists(m_folder + "x"));
+    EXPECT_FALSE(std::filesystem::exists(m_folder + "saves/x"));
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "engine/core/tests/temp_user_folder.h"
 #include "engine/core/vx_log_output.h"
 #include "game/states/c_event_game_to_logic.h"
+#include "scripting/operators/c_script_operators_silent.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/c_scene_addon_locations.h"
 #include "world/scene/tests/archive_helpers.h"
@@ -20,6 +21,21 @@
 
 namespace
 {
+
+// The spawn reports the scripts would hear, as text.
+class spawn_report_recorder final : public c_script_operators_silent
+{
+public:
+    void notify_addon_component_spawned(vx_platform*, std::uint32_t spawned_id, const vx_string& display_name,
+                                        std::int32_t component_kind, std::int32_t file_store,
+                                        std::int32_t addon_index) override
+    {
+        reports.push_back(std::to_string(spawned_id) + " " + std::string(display_name.view()) + " " +
+                          std::to_string(component_kind) + " " + std::to_string(file_store) + " " +
+                          std::to_string(addon_index));
+    }
+    std::vector<std::string> reports;
+};
 
 struct recording_log final : vx_log_output
 {
@@ -305,6 +321,29 @@ TEST_F(AddonLocations, AVehicleComponentsSettingsReachItsRegistryRecord)
     EXPECT_EQ(placed.transponders.at(0).vehicle_global_id, placed.id);
     EXPECT_EQ(placed.transponders.at(0).body_id, 0xFFFFFFFFu);
     EXPECT_EQ(placed.transponders.at(0).position, placed.transform.translation());
+}
+
+TEST_F(AddonLocations, EverySpawnedComponentIsReportedToTheScriptsOnceButARefusedVehicleIsNot)
+{
+    put(user("data/missions/env/vehicle_4.xml"), "<vehicle/>");
+    scene->playlists.playlists.push_back(vx_make_owned<c_playlist>());
+    c_playlist& playlist = env_mod_playlist("", 1);
+    playlist.file_store = 4;
+    vx_owned_ptr<addon_component_record> vehicle = component_of(addon_component_vehicle, 4);
+    vehicle->display_name = vx_string("patrol");
+    playlist.locations.at(0)->components.push_back(std::move(vehicle));
+    // No file: the registry refuses it.
+    playlist.locations.at(0)->components.push_back(component_of(addon_component_vehicle, 5));
+    spawn_report_recorder recorder;
+    scene->script_operators = &recorder;
+    scene->spawn_playlist_env_mod_locations(context(), playlist);
+    scene->script_operators = nullptr;
+
+    ASSERT_EQ(scene->objects.records().size(), 1u);
+    const std::uint32_t vehicle_id = scene->vehicle_registry.records.at(0)->id;
+    const std::uint32_t object_id = scene->objects.records().at(0)->id;
+    EXPECT_EQ(recorder.reports, (std::vector<std::string>{std::to_string(object_id) + "  1 4 1",
+                                                          std::to_string(vehicle_id) + " patrol 3 4 1"}));
 }
 
 TEST_F(AddonLocations, PathNodesLinkOneWayWithinTheirOwnPlacement)
