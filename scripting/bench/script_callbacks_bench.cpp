@@ -70,4 +70,52 @@ void BM_AddonComponentActionPass(benchmark::State& state)
 }
 BENCHMARK(BM_AddonComponentActionPass);
 
+// Moderate onTick work: about 2,000 Lua instructions over a table, one vehicle look-up and one
+// matrix product.
+constexpr const char* tick_bench_script = R"(
+    data = {}
+    for i = 1, 200 do data[i] = i end
+    function onTick(ticks)
+        local sum = 0
+        for i = 1, #data do sum = sum + data[i] * 2 end
+        local m = server.getVehiclePos(1)
+        local n = matrix.multiply(m, m)
+        total = sum + n[16]
+    end
+)";
+
+// The script phase with 0, 10, 50 and 100 add-ons whose onTick does moderate work; the check after
+// the first phase makes sure the work ran without an error.
+void BM_AddonScriptPhaseWithTickWork(benchmark::State& state)
+{
+    playlist_script_list list;
+    c_script_operators_silent operations;
+    for (int i = 0; i < state.range(0); ++i)
+    {
+        playlist_script& script = *list.scripts.push_back(vx_make_owned<playlist_script>());
+        script.host.host.path = vx_string("data/missions/bench");
+        script.host.host.operations = &operations;
+        if (script.host.create_state(list.pool()))
+            (void)script.host.run_script(vx_string(tick_bench_script));
+    }
+    vx_fair_mutex lock;
+    const addon_script_context context{lock, nullptr, &operations, nullptr, nullptr};
+    list.run_script_phase(context, 1);
+    for (vx_owned_ptr<playlist_script>& script : list.scripts)
+    {
+        if (script->host.error_state != addon_error_none)
+        {
+            state.SkipWithError("an onTick failed");
+            list.release();
+            return;
+        }
+    }
+    for (auto _ : state)
+        list.run_script_phase(context, 1);
+    state.counters["tick_%"] = benchmark::Counter(
+        0.0167 / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    list.release();
+}
+BENCHMARK(BM_AddonScriptPhaseWithTickWork)->Arg(0)->Arg(10)->Arg(50)->Arg(100);
+
 } // namespace
