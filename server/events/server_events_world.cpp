@@ -5,6 +5,7 @@
 
 #include "server/events/server_events_world.h"
 
+#include "engine/core/rate_limited_log.h"
 #include "game/logic/c_game_logic.h"
 #include "game/settings/c_game_settings.h"
 #include "game/states/c_event_logic_to_game.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -193,6 +195,18 @@ bool apply_object_event(c_scene& scene, c_server_to_client_event& event)
 }
 
 // ---- the map (every process: the lists are the map screen's)
+namespace
+{
+
+// One rate-limited line when a map list is full and an entry is dropped.
+void map_list_full(server_event_context& context, const char* what)
+{
+    if (context.state.logic != nullptr && context.state.logic->applier_log != nullptr)
+        context.state.logic->applier_log->write(what, std::string(what) + " dropped: the map list is full");
+}
+
+} // namespace
+
 bool apply_map_event(server_event_context& context, c_scene& scene, c_server_to_client_event& event)
 {
     world_map_lists& map = scene.map_lists;
@@ -218,8 +232,10 @@ bool apply_map_event(server_event_context& context, c_scene& scene, c_server_to_
     case c_server_to_client_event_add_map_object::kind_id:
     {
         const auto& e = world_as<c_server_to_client_event_add_map_object>(event);
-        map.add_object({e.value_a, e.value_b, e.position_a, e.position_b, e.value_c.as<std::uint32_t>(),
-                        e.value_d.as<std::uint32_t>(), e.text_a, e.text_b, e.value_e, e.value_f, e.value_g});
+        if (!map.add_object({e.value_a, e.value_b, e.position_a, e.position_b, e.value_c.as<std::uint32_t>(),
+                             e.value_d.as<std::uint32_t>(), e.text_a, e.text_b, e.value_e, e.value_f,
+                             e.value_g}))
+            map_list_full(context, "map object");
         return true;
     }
     case c_server_to_client_event_remove_map_object::kind_id:
@@ -228,7 +244,8 @@ bool apply_map_event(server_event_context& context, c_scene& scene, c_server_to_
     case c_server_to_client_event_add_map_line::kind_id:
     {
         const auto& e = world_as<c_server_to_client_event_add_map_line>(event);
-        map.add_line({e.position_a, e.position_b, e.value_a, e.value_b.as<std::uint32_t>(), e.value_c});
+        if (!map.add_line({e.position_a, e.position_b, e.value_a, e.value_b.as<std::uint32_t>(), e.value_c}))
+            map_list_full(context, "map line");
         return true;
     }
     case c_server_to_client_event_remove_map_line::kind_id:

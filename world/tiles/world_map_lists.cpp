@@ -63,9 +63,12 @@ const world_map_vehicle_entry* world_map_lists::find_vehicle(std::uint32_t vehic
     return nullptr;
 }
 
-void world_map_lists::add_object(world_map_object_entry entry)
+bool world_map_lists::add_object(world_map_object_entry entry)
 {
+    if (objects.size() >= object_limit)
+        return false;
     objects.push_back(std::move(entry));
+    return true;
 }
 
 void world_map_lists::remove_object(std::uint32_t object_id)
@@ -73,9 +76,12 @@ void world_map_lists::remove_object(std::uint32_t object_id)
     erase_all(objects, [object_id](const world_map_object_entry& e) { return e.object_id == object_id; });
 }
 
-void world_map_lists::add_line(const world_map_line_entry& entry)
+bool world_map_lists::add_line(const world_map_line_entry& entry)
 {
+    if (lines.size() >= line_limit)
+        return false;
     lines.push_back(entry);
+    return true;
 }
 
 void world_map_lists::remove_line(std::uint32_t line_id)

@@ -108,11 +108,16 @@ public:
     void update_vehicle(std::uint32_t vehicle_id, const vx_vec3d& position, const vx_quat& rotation);
     [[nodiscard]] const world_map_vehicle_entry* find_vehicle(std::uint32_t vehicle_id) const;
 
+    // Objects and lines the lists hold at most each; one more is not added (false), so a script
+    // adding markers every tick cannot grow the map without bound.
+    static constexpr std::uint32_t object_limit = 8192;
+    static constexpr std::uint32_t line_limit = 8192;
+
     // Objects and lines are appended; a removal takes every entry of the id, the others keep their
     // order.
-    void add_object(world_map_object_entry entry);
+    bool add_object(world_map_object_entry entry);
     void remove_object(std::uint32_t object_id);
-    void add_line(const world_map_line_entry& entry);
+    bool add_line(const world_map_line_entry& entry);
     void remove_line(std::uint32_t line_id);
     // Adds the zone or updates the one with its id.
     void update_addon_zone(world_map_addon_zone_entry entry);

@@ -160,6 +160,28 @@ TEST(ServerWorldEvents, MapListsKeepOneVehicleEntryAndRemoveEveryEntryOfAnId)
     EXPECT_EQ(map.addon_zones.at(0).state, 2u);
 }
 
+TEST(ServerWorldEvents, MapObjectsAndLinesStopAtTheirLimitAndARemovalMakesRoom)
+{
+    world_event_rig rig;
+    for (std::uint32_t id = 1; id <= world_map_lists::object_limit + 5; ++id)
+    {
+        rig.add<c_server_to_client_event_add_map_object>().value_f = id;
+        rig.add<c_server_to_client_event_add_map_line>().value_b = vx_x32::of(id);
+    }
+    rig.apply();
+    const world_map_lists& map = rig.scene.map_lists;
+    ASSERT_EQ(map.objects.size(), world_map_lists::object_limit);
+    ASSERT_EQ(map.lines.size(), world_map_lists::line_limit);
+    EXPECT_EQ(map.objects.at(map.objects.size() - 1).object_id, world_map_lists::object_limit)
+        << "the ones past the limit are dropped, the first ones stay";
+
+    rig.add<c_server_to_client_event_remove_map_object>().map_object_id = 1;
+    rig.add<c_server_to_client_event_add_map_object>().value_f = 99999;
+    rig.apply();
+    ASSERT_EQ(map.objects.size(), world_map_lists::object_limit);
+    EXPECT_EQ(map.objects.at(map.objects.size() - 1).object_id, 99999u);
+}
+
 TEST(ServerWorldEvents, DepositsResearchAndStoresTakeOnlyWhatTheyHold)
 {
     struct row
