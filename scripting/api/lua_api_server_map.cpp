@@ -83,6 +83,17 @@ int lua_api_server_get_map_id(lua_State* state)
     return 1;
 }
 
+// The four removals: (peer_id, ui_id), one event of the kind to the peer or to every one.
+template <typename Push>
+int map_remove_one(lua_State* state, const Push& push)
+{
+    lua_api_check_count(state, 2);
+    const std::uint16_t peer_id = lua_api_peer_id(state, 1);
+    const std::uint32_t ui_id = lua_api_id(state, 2);
+    map_send(state, peer_id, [&](c_server_to_client_event_list& events) { push(events, ui_id); });
+    return 0;
+}
+
 // server.removeMapID(peer_id, ui_id): every kind of map UI of the id goes.
 int lua_api_server_remove_map_id(lua_State* state)
 {
@@ -131,13 +142,7 @@ int lua_api_server_add_map_object(lua_State* state)
 // server.removeMapObject(peer_id, ui_id)
 int lua_api_server_remove_map_object(lua_State* state)
 {
-    lua_api_check_count(state, 2);
-    const std::uint16_t peer_id = lua_api_peer_id(state, 1);
-    const std::uint32_t ui_id = lua_api_id(state, 2);
-    map_send(state, peer_id,
-             [ui_id](c_server_to_client_event_list& events)
-             { queue_event_remove_map_object(events, ui_id); });
-    return 0;
+    return map_remove_one(state, queue_event_remove_map_object);
 }
 
 // server.addMapLabel(peer_id, ui_id, label_type, name, x, z)
@@ -163,12 +168,7 @@ int lua_api_server_add_map_label(lua_State* state)
 // server.removeMapLabel(peer_id, ui_id)
 int lua_api_server_remove_map_label(lua_State* state)
 {
-    lua_api_check_count(state, 2);
-    const std::uint16_t peer_id = lua_api_peer_id(state, 1);
-    const std::uint32_t ui_id = lua_api_id(state, 2);
-    map_send(state, peer_id,
-             [ui_id](c_server_to_client_event_list& events) { queue_event_remove_map_label(events, ui_id); });
-    return 0;
+    return map_remove_one(state, queue_event_remove_map_label);
 }
 
 // server.addMapLine(peer_id, ui_id, start_matrix, end_matrix, width [, r, g, b, a]): the line lies
@@ -202,12 +202,7 @@ int lua_api_server_add_map_line(lua_State* state)
 // server.removeMapLine(peer_id, ui_id)
 int lua_api_server_remove_map_line(lua_State* state)
 {
-    lua_api_check_count(state, 2);
-    const std::uint16_t peer_id = lua_api_peer_id(state, 1);
-    const std::uint32_t ui_id = lua_api_id(state, 2);
-    map_send(state, peer_id,
-             [ui_id](c_server_to_client_event_list& events) { queue_event_remove_map_line(events, ui_id); });
-    return 0;
+    return map_remove_one(state, queue_event_remove_map_line);
 }
 
 struct map_popup
@@ -278,12 +273,7 @@ int lua_api_server_set_popup_screen(lua_State* state)
 // server.removePopup(peer_id, ui_id)
 int lua_api_server_remove_popup(lua_State* state)
 {
-    lua_api_check_count(state, 2);
-    const std::uint16_t peer_id = lua_api_peer_id(state, 1);
-    const std::uint32_t ui_id = lua_api_id(state, 2);
-    map_send(state, peer_id,
-             [ui_id](c_server_to_client_event_list& events) { queue_event_remove_popup(events, ui_id); });
-    return 0;
+    return map_remove_one(state, queue_event_remove_popup);
 }
 
 const luaL_Reg lua_api_server_map_functions[] = {
