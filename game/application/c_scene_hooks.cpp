@@ -1,6 +1,6 @@
 #include "game/application/c_scene_hooks.h"
 
-#include "game/settings/c_application_data.h"
+#include "settings/c_application_data.h"
 
 void c_scene_stand_in::build(vx_platform*, c_resource_manager_deferred&, c_application_data& application)
 {

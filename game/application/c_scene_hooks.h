@@ -6,8 +6,8 @@
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/core/math/vx_mat.h"
 #include "game/application/c_session_hooks.h"
-#include "game/settings/c_game_data.h"
 #include "net/messages/network_messages.h"
+#include "settings/c_game_data.h"
 
 #include <cstdint>
 #include <optional>

@@ -8,11 +8,11 @@
 #include "game/logic/c_game_logic.h"
 #include "game/logic/character_damage.h"
 
+#include "definitions/c_component_definition.h"
 #include "game/application/c_addon_notifications.h"
-#include "game/definitions/c_component_definition.h"
-#include "game/settings/c_game_settings.h"
 #include "net/messages/byte_array_compression.h"
 #include "net/messages/client_to_server_requests.h"
+#include "settings/c_game_settings.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_connector.h"
 #include "vehicle/components/c_scene_vehicle_component_handle.h"

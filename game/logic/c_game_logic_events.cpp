@@ -3,8 +3,8 @@
 #include "game/logic/c_game_logic.h"
 #include "game/states/event_queues.h"
 
+#include "definitions/inventory_item_table.h"
 #include "engine/core/safe_path.h"
-#include "game/definitions/inventory_item_table.h"
 #include "game/states/c_event_game_to_logic.h"
 #include "game/states/c_event_logic_to_game.h"
 #include "net/messages/client_to_server_requests.h"

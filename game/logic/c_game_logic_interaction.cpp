@@ -5,10 +5,10 @@
 #include "game/logic/applier_lookups.h"
 #include "game/logic/c_game_logic.h"
 
-#include "game/definitions/c_component_definition.h"
-#include "game/definitions/inventory_item_table.h"
-#include "game/settings/c_game_settings.h"
+#include "definitions/c_component_definition.h"
+#include "definitions/inventory_item_table.h"
 #include "net/messages/client_to_server_requests.h"
+#include "settings/c_game_settings.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_button.h"
 #include "vehicle/components/c_scene_vehicle_component_connector.h"

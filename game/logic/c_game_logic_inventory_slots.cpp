@@ -3,7 +3,7 @@
 
 #include "game/logic/c_game_logic.h"
 
-#include "game/definitions/inventory_item_table.h"
+#include "definitions/inventory_item_table.h"
 #include "net/messages/client_to_server_requests.h"
 #include "world/characters/c_live_character.h"
 #include "world/objects/c_object_record.h"

@@ -5,9 +5,9 @@
 // (c_server_request_work_<domain>.cpp); a request that names something missing is dropped with
 // nothing sent.
 
+#include "definitions/research_listener.h"
 #include "engine/core/math/geometry.h"
 #include "engine/serialise/formats/c_inventory_slot.h"
-#include "game/definitions/research_listener.h"
 
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_string.h"

@@ -1,6 +1,6 @@
 #include "game/logic/character_item_steps.h"
 
-#include "game/definitions/inventory_item_table.h"
+#include "definitions/inventory_item_table.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "game/settings/c_application_data.h"
 #include "scripting/addon_files.h"
 #include "scripting/api/lua_api_conventions.h"
 #include "scripting/c_playlist_lua_script.h"
+#include "settings/c_application_data.h"
 
 #include <lua.hpp>
 

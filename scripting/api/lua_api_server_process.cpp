@@ -3,7 +3,6 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/safe_path.h"
-#include "game/settings/c_game_settings.h"
 #include "net/messages/client_to_server_requests.h"
 #include "scripting/api/lua_api_conventions.h"
 #include "scripting/api/lua_api_server.h"
@@ -12,6 +11,7 @@
 #include "scripting/c_playlist_lua_script.h"
 #include "scripting/operators/c_script_operators_base.h"
 #include "scripting/script_chat_sink.h"
+#include "settings/c_game_settings.h"
 
 #include <lua.hpp>
 

@@ -9,8 +9,8 @@
 #include "scripting/operators/c_script_operators_silent.h"
 
 #include "game/application/c_addon_notifications.h"
-#include "game/settings/c_game_settings.h"
 #include "scripting/addon_files.h"
+#include "settings/c_game_settings.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/c_scene_peer_session.h"
 #include "world/tiles/tile_cell.h"

@@ -2,14 +2,14 @@
 // script over a fake session (peer records, this tick's updates, administration calls and the
 // server's own requests) and fake operations.
 
-#include "game/settings/c_application_data.h"
-#include "game/settings/c_game_settings.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
 #include "scripting/api/lua_api_server.h"
 #include "scripting/c_playlist_lua_script.h"
 #include "scripting/operators/c_script_operators_silent.h"
 #include "scripting/script_chat_sink.h"
+#include "settings/c_application_data.h"
+#include "settings/c_game_settings.h"
 #include "world/characters/c_live_character.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // The vehicle functions of `server` from a script: counts, the reading rules, the name and number
 // checks before anything reaches the world, the damage rule and the flag events to the peers.
 
-#include "game/settings/c_application_data.h"
 #include "net/messages/server_to_client_events_130_173.h"
 #include "scripting/api/lua_api_server_vehicles.h"
 #include "scripting/c_playlist_lua_script.h"
 #include "scripting/operators/c_script_operators_silent.h"
 #include "scripting/script_chat_sink.h"
+#include "settings/c_application_data.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>

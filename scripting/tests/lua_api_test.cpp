@@ -1,10 +1,10 @@
 // The add-on API's shared rules (argument counts, readers, not-found results) through functions
 // registered with the real readers, and the debug, property and matrix tables from a script.
 
-#include "game/settings/c_application_data.h"
 #include "scripting/api/lua_api_conventions.h"
 #include "scripting/api/lua_api_debug.h"
 #include "scripting/c_playlist_lua_script.h"
+#include "settings/c_application_data.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>

@@ -1,9 +1,9 @@
 #pragma once
 // The running settings the server takes from its configuration at start-up.
 
-#include "game/settings/c_application_data.h"
-#include "game/settings/c_game_settings.h"
-#include "game/settings/c_server_config.h"
+#include "settings/c_application_data.h"
+#include "settings/c_game_settings.h"
+#include "settings/c_server_config.h"
 
 // Resets the game settings (keeping the seasonal flags) and sets them from the configuration, key
 // by key; where two keys feed one setting, either one being on turns it on. Rogue mode is off.

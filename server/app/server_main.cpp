@@ -12,8 +12,6 @@
 #include "engine/platform/root/vx_platform.h"
 #include "engine/platform/threads.h"
 #include "engine/platform/time.h"
-#include "game/settings/c_application_data.h"
-#include "game/settings/c_server_config.h"
 #include "net/messages/byte_rate_text.h"
 #include "net/messages/network_roles.h"
 #include "net/transport/auth_identity.h"
@@ -25,6 +23,8 @@
 #include "server/app/c_server_loop.h"
 #include "server/app/c_status_panel.h"
 #include "server/app/server_config_settings.h"
+#include "settings/c_application_data.h"
+#include "settings/c_server_config.h"
 
 #include <cerrno>
 #include <csignal>

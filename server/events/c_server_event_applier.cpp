@@ -1,7 +1,7 @@
 #include "server/events/c_server_event_applier.h"
 
-#include "game/settings/c_application_data.h"
 #include "net/messages/character_input_state.h"
+#include "settings/c_application_data.h"
 #include "world/characters/character_input_record.h"
 
 #include <cmath>

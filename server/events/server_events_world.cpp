@@ -7,12 +7,12 @@
 
 #include "engine/core/rate_limited_log.h"
 #include "game/logic/c_game_logic.h"
-#include "game/settings/c_game_settings.h"
 #include "game/states/c_event_logic_to_game.h"
 #include "game/states/map_render_data.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/events/c_server_event_applier.h"
+#include "settings/c_game_settings.h"
 #include "world/objects/c_object_record.h"
 #include "world/scene/c_scene.h"
 #include "world/tiles/tile_cell.h"

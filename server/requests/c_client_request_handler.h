@@ -10,7 +10,6 @@
 #include "engine/core/vx_fair_mutex.h"
 #include "engine/core/vx_string.h"
 #include "game/application/c_addon_notifications.h"
-#include "game/settings/c_game_settings.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/network_messages.h"
 #include "server/requests/c_request_budget.h"
@@ -20,6 +19,7 @@
 #include "server/requests/c_vehicle_fire_control.h"
 #include "server/requests/c_vehicle_spawner.h"
 #include "server/session/c_network_session.h"
+#include "settings/c_game_settings.h"
 
 #include <cstdint>
 

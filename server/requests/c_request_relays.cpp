@@ -1,6 +1,6 @@
 #include "server/requests/c_request_relays.h"
 
-#include "game/definitions/inventory_item_table.h"
+#include "definitions/inventory_item_table.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_event_pushes.h"
 #include "server/requests/c_client_request_handler.h"

@@ -1,6 +1,5 @@
 #include "server/requests/client_request_table.h"
 
-#include "game/settings/c_game_settings.h"
 #include "server/requests/c_client_request_handler.h"
 #include "server/requests/c_inventory_requests.h"
 #include "server/requests/c_object_requests.h"
@@ -10,6 +9,7 @@
 #include "server/requests/c_vehicle_requests.h"
 #include "server/requests/c_voice_relay.h"
 #include "server/session/c_network_peer.h"
+#include "settings/c_game_settings.h"
 
 #include <initializer_list>
 

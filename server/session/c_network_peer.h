@@ -3,9 +3,9 @@
 // with the memory of what was already sent to it. The record owns its three message lists and
 // every message in them.
 
-#include "game/settings/c_peer_sent_state.h"
 #include "net/messages/c_network_message.h"
 #include "server/session/c_network_player.h"
+#include "settings/c_peer_sent_state.h"
 
 #include <array>
 #include <cstddef>

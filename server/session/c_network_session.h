@@ -24,12 +24,12 @@
 #include "game/application/c_addon_notifications.h"
 #include "game/application/c_game_message_rings.h"
 #include "game/application/c_session_hooks.h"
-#include "game/settings/c_game_settings.h"
-#include "game/settings/c_server_config.h"
 #include "net/transport/auth_identity.h"
 #include "net/transport/vx_network_api.h"
 #include "server/session/c_auth_sessions.h"
 #include "server/session/c_network_peer.h"
+#include "settings/c_game_settings.h"
+#include "settings/c_server_config.h"
 
 #include <cstdint>
 #include <functional>

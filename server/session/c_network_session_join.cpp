@@ -2,7 +2,7 @@
 // hear of it. Every event is queued even when its list is empty, so a client always reads the
 // same sequence.
 
-#include "game/definitions/text_table.h"
+#include "definitions/text_table.h"
 #include "net/messages/network_messages.h"
 #include "net/messages/server_to_client_event_pushes.h"
 #include "server/session/c_network_session.h"

@@ -1,7 +1,7 @@
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 
+#include "definitions/c_component_definition.h"
 #include "engine/core/vx_log_output.h"
-#include "game/definitions/c_component_definition.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
 #include "vehicle/components/c_scene_vehicle_component_microprocessor.h"

@@ -1,12 +1,12 @@
 // The body build on the loading worker, and the compound physics shape made when the vehicle
 // enters the scene, with their inverses.
 
+#include "definitions/c_component_definition.h"
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_convex_hull.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
-#include "game/definitions/c_component_definition.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/bodies/vehicle_body_build_seams.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"

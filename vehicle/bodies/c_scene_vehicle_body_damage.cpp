@@ -2,10 +2,10 @@
 // breaks, dampening, hot contacts, collision damage that opens breaches), repair, and the
 // collision sounds.
 
+#include "definitions/c_component_definition.h"
 #include "engine/core/random.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
-#include "game/definitions/c_component_definition.h"
 #include "scripting/operators/c_script_operators_base.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"

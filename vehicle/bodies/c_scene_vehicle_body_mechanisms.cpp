@@ -2,8 +2,8 @@
 // ladder segments, tread loops, jet engine chains and weapon barrels. Each kind they look for is a
 // dynamic component, so they walk the dynamic list (in component order), not every block.
 
+#include "definitions/c_component_definition.h"
 #include "engine/physics/vx_physics_scene.h"
-#include "game/definitions/c_component_definition.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/components/c_scene_vehicle_component_connector.h"
 #include "vehicle/components/c_scene_vehicle_component_jet_engine.h"

@@ -1,13 +1,13 @@
 // Fluid and torque networks of one body, found from geometry: transfer surfaces whose ports face
 // each other directly or through transmission lines share a network.
 
-#include "game/definitions/c_component_definition.h"
+#include "definitions/c_component_definition.h"
+#include "definitions/geometry/c_definition_surface.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
 #include "vehicle/components/c_vehicle_fluid_slot.h"
 #include "vehicle/components/c_vehicle_torque_slot.h"
-#include "vehicle/geometry/c_definition_surface.h"
 
 #include <cstdint>
 #include <deque>

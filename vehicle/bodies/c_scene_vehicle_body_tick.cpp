@@ -2,10 +2,10 @@
 // other vehicles, water and oil through breaches, door spray, train wheels, fire and the
 // consequences of fire damage; and the compartment climate after the components simulated.
 
+#include "definitions/c_component_definition.h"
 #include "engine/core/math/polygon3d.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
-#include "game/definitions/c_component_definition.h"
 #include "net/messages/server_to_client_events_130_173.h"
 #include "scripting/operators/c_script_operators_base.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"

@@ -1,12 +1,12 @@
 #include "vehicle/bodies/c_vehicle_machine_islands.h"
 
-#include "game/definitions/c_component_definition.h"
+#include "definitions/c_component_definition.h"
+#include "definitions/geometry/c_definition_coupling.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/components/c_scene_vehicle_component_modular_engine.h"
 #include "vehicle/components/c_scene_vehicle_component_steam.h"
 #include "vehicle/components/c_scene_vehicle_component_train.h"
 #include "vehicle/components/vehicle_component_coupling.h"
-#include "vehicle/geometry/c_definition_coupling.h"
 
 #include <string_view>
 #include <vector>

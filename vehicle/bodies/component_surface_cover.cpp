@@ -1,9 +1,9 @@
 #include "vehicle/bodies/component_surface_cover.h"
 
-#include "game/definitions/c_component_definition.h"
-#include "game/definitions/surface_mirror.h"
+#include "definitions/c_component_definition.h"
+#include "definitions/geometry/c_definition_surface.h"
+#include "definitions/surface_mirror.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
-#include "vehicle/geometry/c_definition_surface.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #include "vehicle/bodies/door_openings.h"
 
-#include "game/definitions/c_component_definition.h"
+#include "definitions/c_component_definition.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_door.h"

@@ -1,6 +1,6 @@
 #include "vehicle/components/c_component_stand_in_ports.h"
 
-#include "game/definitions/c_component_definition.h"
+#include "definitions/c_component_definition.h"
 
 namespace
 {

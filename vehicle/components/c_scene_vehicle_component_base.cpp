@@ -2,8 +2,8 @@
 
 #include "vehicle/components/component_record.h"
 
-#include "game/definitions/c_component_definition.h"
-#include "vehicle/geometry/c_definition_surface.h"
+#include "definitions/c_component_definition.h"
+#include "definitions/geometry/c_definition_surface.h"
 
 #include <algorithm>
 #include <array>

@@ -37,13 +37,13 @@
 // Every operation runs on the simulation thread; components take no locks. Drawing, panel,
 // icon, sound and render-resource slots keep do-nothing bodies here: this build is headless.
 
+#include "definitions/microcontroller_records/c_definition_logic_node.h"
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_array.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/vx_archive.h"
 #include "vehicle/components/e_vehicle_component_type.h"
-#include "vehicle/microcontroller/records/c_definition_logic_node.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "vehicle/components/c_scene_vehicle_component_button.h"
 
-#include "game/definitions/c_component_definition.h"
+#include "definitions/c_component_definition.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
 #include "vehicle/components/component_slot_forms.h"

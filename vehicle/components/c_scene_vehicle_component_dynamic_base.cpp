@@ -2,7 +2,7 @@
 
 #include "vehicle/components/component_record.h"
 
-#include "game/definitions/c_component_definition.h"
+#include "definitions/c_component_definition.h"
 
 #include <lua.hpp>
 

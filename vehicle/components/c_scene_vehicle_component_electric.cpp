@@ -1,7 +1,7 @@
 #include "vehicle/components/c_scene_vehicle_component_electric.h"
 
+#include "definitions/c_component_definition.h"
 #include "engine/physics/vx_physics_scene_object.h"
-#include "game/definitions/c_component_definition.h"
 #include "vehicle/components/c_vehicle_link_network.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"

@@ -1,7 +1,7 @@
 #include "vehicle/components/c_scene_vehicle_component_engine.h"
 
+#include "definitions/c_component_definition.h"
 #include "engine/core/random.h"
-#include "game/definitions/c_component_definition.h"
 #include "vehicle/components/c_audio_setup.h"
 #include "vehicle/components/c_named_part_context.h"
 #include "vehicle/components/c_vehicle_tick_context.h"

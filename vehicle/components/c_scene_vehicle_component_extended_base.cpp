@@ -1,6 +1,6 @@
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
 
-#include "game/definitions/c_component_definition.h"
+#include "definitions/c_component_definition.h"
 #include "vehicle/components/c_vehicle_electric_slot.h"
 #include "vehicle/components/c_vehicle_fluid_slot.h"
 #include "vehicle/components/c_vehicle_rope_slot.h"

@@ -1,12 +1,12 @@
 #include "vehicle/components/c_scene_vehicle_component_force_emitter.h"
 
+#include "definitions/c_component_definition.h"
 #include "engine/core/math/vx_mat.h"
 #include "engine/physics/vx_physics_commands_state.h"
 #include "engine/physics/vx_physics_constraint.h"
 #include "engine/physics/vx_physics_ghost.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
-#include "game/definitions/c_component_definition.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
 
 #include <algorithm>

@@ -1,12 +1,12 @@
 // The emitter's tick: speed exchange with the torque network, thrust, reaction torque, drawn
 // rotation and sounds.
 
+#include "definitions/c_component_definition.h"
 #include "effects_audio/records/sfx_data.h"
 #include "engine/physics/vx_physics_constraint.h"
 #include "engine/physics/vx_physics_ghost.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
-#include "game/definitions/c_component_definition.h"
 #include "vehicle/components/c_scene_vehicle_component_force_emitter.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/vehicle_bubble_sink.h"

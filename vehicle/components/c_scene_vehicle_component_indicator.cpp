@@ -1,8 +1,8 @@
 #include "vehicle/components/c_scene_vehicle_component_indicator.h"
 
+#include "definitions/c_component_definition.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "engine/serialise/vx_serialise_context.h"
-#include "game/definitions/c_component_definition.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
 #include "vehicle/components/component_error_icon.h"

@@ -1,8 +1,8 @@
 // The indicator's sounds: the warning speaker's named sounds, the horns and the siren's ramp.
 
+#include "definitions/c_component_definition.h"
 #include "effects_audio/records/sfx_data.h"
 #include "engine/core/random.h"
-#include "game/definitions/c_component_definition.h"
 #include "vehicle/components/c_named_part_context.h"
 #include "vehicle/components/c_scene_vehicle_component_indicator.h"
 #include "vehicle/components/c_vehicle_tick_context.h"

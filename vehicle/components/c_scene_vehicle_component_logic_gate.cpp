@@ -1,6 +1,6 @@
 #include "vehicle/components/c_scene_vehicle_component_logic_gate.h"
 
-#include "game/definitions/c_component_definition.h"
+#include "definitions/c_component_definition.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
 #include "vehicle/components/component_error_icon.h"
 #include "vehicle/microcontroller/expression/logic_number_conversions.h"

@@ -2,9 +2,9 @@
 
 #include "vehicle/components/c_scene_vehicle_component_logic_gate.h"
 
+#include "definitions/c_component_definition.h"
 #include "engine/core/clock_text.h"
 #include "engine/serialise/vx_serialise_context.h"
-#include "game/definitions/c_component_definition.h"
 #include "vehicle/components/component_error_icon.h"
 #include "vehicle/components/component_info_text.h"
 #include "vehicle/components/component_slot_forms.h"

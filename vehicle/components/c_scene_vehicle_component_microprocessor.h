@@ -19,7 +19,7 @@
 // Threads: the design is read, refreshed and given its ports wherever the vehicle loads; none of that
 // starts a script. Scripts start at bind_named_parts and close at unbind_named_parts, on the tick.
 
-#include "game/definitions/c_component_definition.h"
+#include "definitions/c_component_definition.h"
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
 #include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
 #include "vehicle/microcontroller/graph/c_microprocessor_definition.h"

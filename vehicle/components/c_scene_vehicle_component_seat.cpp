@@ -1,8 +1,8 @@
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
 
+#include "definitions/c_component_definition.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/serialise/formats/physics_object_state.h"
-#include "game/definitions/c_component_definition.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
 #include "vehicle/components/component_slot_forms.h"

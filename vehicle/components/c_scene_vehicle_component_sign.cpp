@@ -1,7 +1,7 @@
 #include "vehicle/components/c_scene_vehicle_component_sign.h"
 
+#include "definitions/c_component_definition.h"
 #include "engine/serialise/vx_serialise_context.h"
-#include "game/definitions/c_component_definition.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/c_vehicle_tick_lists.h"
 #include "vehicle/components/component_error_icon.h"

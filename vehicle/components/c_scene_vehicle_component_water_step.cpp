@@ -3,8 +3,8 @@
 // torque and hand pumps. The processing sub-types have no step yet.
 #include "vehicle/components/c_scene_vehicle_component_water.h"
 
+#include "definitions/c_component_definition.h"
 #include "engine/physics/vx_physics_scene.h"
-#include "game/definitions/c_component_definition.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/vehicle_bubble_sink.h"
 #include "vehicle/components/vehicle_ocean.h"

@@ -1,6 +1,6 @@
 #include "vehicle/components/c_scene_vehicle_component_wheel.h"
 
-#include "game/definitions/c_component_definition.h"
+#include "definitions/c_component_definition.h"
 
 e_vehicle_component_type c_scene_vehicle_component_wheel::get_type() const
 {

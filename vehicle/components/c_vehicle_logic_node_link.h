@@ -7,9 +7,9 @@
 //   "type"                        e_logic_node_type as an integer, omitted when 0; binary i32
 //                                 (fewer than 4 bytes left reads 0)
 
+#include "definitions/microcontroller_records/c_definition_logic_node.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/serialise/vx_archive.h"
-#include "vehicle/microcontroller/records/c_definition_logic_node.h"
 
 class c_scene_vehicle_component_base;
 class c_vehicle_logic_slot;

@@ -3,10 +3,10 @@
 // error tooltip show. The decision is a pure function; making and drawing the elements belongs to
 // the client's UI and is a no-op on the server.
 
+#include "definitions/microcontroller_records/c_definition_logic_node.h"
 #include "engine/core/math/vx_mat.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_string.h"
-#include "vehicle/microcontroller/records/c_definition_logic_node.h"
 
 #include <initializer_list>
 #include <string>

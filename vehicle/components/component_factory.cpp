@@ -1,6 +1,6 @@
 #include "vehicle/components/component_factory.h"
 
-#include "game/definitions/c_component_definition.h"
+#include "definitions/c_component_definition.h"
 #include "vehicle/components/c_scene_vehicle_component_basic.h"
 #include "vehicle/components/c_scene_vehicle_component_basic_dynamic.h"
 #include "vehicle/components/c_scene_vehicle_component_block.h"

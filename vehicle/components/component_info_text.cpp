@@ -1,7 +1,7 @@
 #include "vehicle/components/component_info_text.h"
 
-#include "game/definitions/c_component_definition.h"
-#include "game/definitions/text_table.h"
+#include "definitions/c_component_definition.h"
+#include "definitions/text_table.h"
 #include "vehicle/components/c_component_slot_lists.h"
 #include "vehicle/components/c_vehicle_electric_slot.h"
 #include "vehicle/components/c_vehicle_fluid_slot.h"

@@ -3,9 +3,9 @@
 // ("###0" label "###1" value "###1" node type), and the names, colours and link widths of the
 // logic node types.
 
+#include "definitions/microcontroller_records/c_definition_logic_node.h"
 #include "engine/core/vx_string.h"
 #include "vehicle/components/vehicle_game_settings.h"
-#include "vehicle/microcontroller/records/c_definition_logic_node.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "vehicle/editor/c_scene_object_construction_info_vehicle_component.h"
 
+#include "definitions/c_component_definition.h"
 #include "engine/serialise/vx_archive.h"
-#include "game/definitions/c_component_definition.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_multibody.h"
 

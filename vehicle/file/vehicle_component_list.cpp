@@ -1,9 +1,9 @@
 #include "vehicle/file/vehicle_component_list.h"
 
+#include "definitions/c_component_definition.h"
+#include "definitions/c_component_definition_library.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/serialise/vehicle_read_limits.h"
-#include "game/definitions/c_component_definition.h"
-#include "game/definitions/c_component_definition_library.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/component_factory.h"

@@ -1,6 +1,6 @@
 #include "vehicle/file/vehicle_load_fixups.h"
 
-#include "game/definitions/c_component_definition.h"
+#include "definitions/c_component_definition.h"
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
 #include "vehicle/components/c_scene_vehicle_component_multibody.h"
 #include "vehicle/components/c_scene_vehicle_component_solid_rocket.h"

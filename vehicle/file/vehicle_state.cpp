@@ -1,11 +1,11 @@
 #include "vehicle/file/vehicle_state.h"
 
+#include "definitions/c_component_definition.h"
 #include "engine/core/rate_limited_log.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/serialise/formats/physics_object_state.h"
 #include "engine/serialise/xml_library.h"
 #include "engine/serialise/xml_text.h"
-#include "game/definitions/c_component_definition.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/file/c_vehicle_record.h"

@@ -1,8 +1,8 @@
 #include "vehicle/geometry/surface_shape_geometry.h"
 
+#include "definitions/geometry/block_mesh_buffers.h"
+#include "definitions/geometry/surface_shape_polygon.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
-#include "vehicle/geometry/block_mesh_buffers.h"
-#include "vehicle/geometry/surface_shape_polygon.h"
 
 #include <cstring>
 

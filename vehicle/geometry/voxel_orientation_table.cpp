@@ -1,6 +1,6 @@
 #include "vehicle/geometry/voxel_orientation_table.h"
 
-#include "vehicle/geometry/block_orientation.h"
+#include "definitions/geometry/block_orientation.h"
 
 #include <bit>
 #include <cmath>

@@ -1,8 +1,8 @@
 // Bringing a loaded vehicle into the scene and taking it out again, on the thread that runs the
 // ticks. Physics changes are queued to the physics scene.
 
+#include "definitions/c_component_definition.h"
 #include "engine/physics/vx_physics_scene.h"
-#include "game/definitions/c_component_definition.h"
 #include "net/messages/client_to_server_requests.h"
 #include "vehicle/components/c_audio_setup.h"
 #include "vehicle/components/c_named_part_context.h"

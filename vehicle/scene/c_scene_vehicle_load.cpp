@@ -1,3 +1,4 @@
+#include "definitions/c_component_definition_library.h"
 #include "engine/core/bin_file.h"
 #include "engine/core/data_file.h"
 #include "engine/core/folders.h"
@@ -5,7 +6,6 @@
 #include "engine/serialise/vx_archive.h"
 #include "engine/serialise/vx_binary_stream.h"
 #include "engine/serialise/vx_xml_document.h"
-#include "game/definitions/c_component_definition_library.h"
 #include "vehicle/bodies/vehicle_body_build_seams.h"
 #include "vehicle/bodies/vehicle_body_couplings.h"
 #include "vehicle/components/c_scene_vehicle_component_microprocessor.h"

@@ -1,6 +1,6 @@
 // Occupancy, rope anchors and the ignition of a vehicle body by a world fire node.
+#include "definitions/c_component_definition.h"
 #include "engine/physics/vx_physics_scene_object.h"
-#include "game/definitions/c_component_definition.h"
 #include "vehicle/components/c_scene_vehicle_component_ladder.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
 #include "vehicle/geometry/c_vehicle_face_piece_node.h"

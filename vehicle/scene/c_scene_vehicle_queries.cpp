@@ -1,11 +1,11 @@
+#include "definitions/c_component_definition.h"
+#include "definitions/c_component_definition_library.h"
+#include "definitions/geometry/c_definition_surface.h"
 #include "engine/physics/vx_physics_scene.h"
-#include "game/definitions/c_component_definition.h"
-#include "game/definitions/c_component_definition_library.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_multibody.h"
 #include "vehicle/components/component_factory.h"
 #include "vehicle/file/vehicle_load_fixups.h"
-#include "vehicle/geometry/c_definition_surface.h"
 #include "vehicle/scene/c_scene_vehicle.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 // Train bogies on the track network: segment changes at the ends, junction branches, derailing
 // and re-railing, and the slider that holds a bogie on its segment.
+#include "definitions/c_component_definition.h"
 #include "engine/physics/vx_physics_constraint.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
-#include "game/definitions/c_component_definition.h"
 #include "vehicle/components/c_scene_vehicle_component_train.h"
 #include "vehicle/scene/c_scene_vehicle.h"
 

@@ -1,6 +1,6 @@
 #include "world/characters/c_character_inventory.h"
 
-#include "game/definitions/inventory_item_table.h"
+#include "definitions/inventory_item_table.h"
 
 #include <cstdlib>
 #include <utility>

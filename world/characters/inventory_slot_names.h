@@ -2,9 +2,9 @@
 // Names shown for inventory slots. The ore item (kind 28) is one item for every ore lump and
 // ingot: its `uses` holds the ore kind, and its name comes from that.
 
+#include "definitions/text_table.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/formats/c_inventory_slot.h"
-#include "game/definitions/text_table.h"
 
 #include <cstdint>
 

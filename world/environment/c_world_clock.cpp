@@ -1,7 +1,7 @@
 #include "world/environment/c_world_clock.h"
 
-#include "game/settings/c_game_data.h"
-#include "game/settings/c_game_settings.h"
+#include "settings/c_game_data.h"
+#include "settings/c_game_settings.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "engine/core/folder_replace.h"
 #include "engine/core/folders.h"
 #include "engine/core/safe_path.h"
-#include "game/settings/c_game_settings.h"
+#include "settings/c_game_settings.h"
 #include "vehicle/scene/vehicle_file_paths.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/vehicle_save_snapshots.h"

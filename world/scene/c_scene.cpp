@@ -1,9 +1,9 @@
 #include "world/scene/c_scene.h"
 
+#include "definitions/inventory_item_table.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "engine/platform/root/vx_platform.h"
-#include "game/definitions/inventory_item_table.h"
-#include "game/settings/c_game_settings.h"
+#include "settings/c_game_settings.h"
 
 namespace
 {

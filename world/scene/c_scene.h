@@ -17,6 +17,7 @@
 // Only the tick thread touches the scene, apart from the physics step on "physics", the tasks on
 // "streaming" (their own data only) and script requests into the oil map (under its mutex).
 
+#include "definitions/c_component_definition_library.h"
 #include "effects_audio/effects/c_audio_positional_manager.h"
 #include "effects_audio/effects/c_creature_sound_bank.h"
 #include "effects_audio/effects/c_particle_manager.h"
@@ -30,13 +31,12 @@
 #include "engine/core/vx_string.h"
 #include "engine/core/vx_worker_thread.h"
 #include "engine/physics/vx_physics_scene.h"
-#include "game/definitions/c_component_definition_library.h"
-#include "game/settings/c_game_data.h"
-#include "game/settings/c_server_config.h"
 #include "scripting/addon_zone_record.h"
 #include "scripting/c_mission_state.h"
 #include "scripting/playlist_list.h"
 #include "scripting/playlist_script_list.h"
+#include "settings/c_game_data.h"
+#include "settings/c_server_config.h"
 #include "vehicle/microcontroller/graph/c_microprocessor_script_services.h"
 #include "vehicle/microcontroller/library/c_microprocessor_library.h"
 #include "world/environment/c_bird_manager.h"

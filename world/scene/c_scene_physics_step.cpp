@@ -4,8 +4,8 @@
 // back once.
 
 #include "engine/core/clock.h"
-#include "game/settings/c_game_settings.h"
 #include "net/messages/network_roles.h"
+#include "settings/c_game_settings.h"
 #include "world/scene/c_scene.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
+#include "definitions/research_entry.h"
 #include "engine/core/folders.h"
-#include "game/definitions/research_entry.h"
-#include "game/settings/c_game_settings.h"
+#include "settings/c_game_settings.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/world_state_lists.h"
 

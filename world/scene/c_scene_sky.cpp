@@ -1,8 +1,8 @@
 #include "world/scene/c_scene_sky.h"
 
 #include "engine/core/random.h"
-#include "game/settings/c_game_settings.h"
 #include "net/messages/server_to_client_events.h"
+#include "settings/c_game_settings.h"
 #include "world/environment/c_clouds.h"
 #include "world/environment/c_scene_weather.h"
 #include "world/scene/c_scene_peer_session.h"

@@ -4,9 +4,9 @@
 #include "world/scene/c_scene_streaming.h"
 
 #include "engine/physics/vx_physics_scene_object.h"
-#include "game/settings/c_peer_sent_state.h"
 #include "net/messages/byte_array_delta.h"
 #include "net/messages/server_to_client_events.h"
+#include "settings/c_peer_sent_state.h"
 #include "world/objects/c_object_registry.h"
 #include "world/scene/c_scene_peer_session.h"
 #include "world/scene/c_vehicle_local_container.h"

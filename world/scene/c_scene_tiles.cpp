@@ -3,7 +3,7 @@
 
 #include "world/scene/c_scene_server_hooks.h"
 
-#include "game/settings/c_game_settings.h"
+#include "settings/c_game_settings.h"
 
 #include <bit>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "world/scene/scene_vehicle_component_services.h"
 
-#include "game/settings/c_game_settings.h"
+#include "settings/c_game_settings.h"
 #include "world/environment/c_scene_weather.h"
 #include "world/environment/c_world_layers.h"
 

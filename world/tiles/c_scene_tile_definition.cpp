@@ -5,8 +5,8 @@
 #include "engine/core/safe_path.h"
 #include "engine/serialise/vx_binary_stream.h"
 #include "engine/serialise/vx_xml_document.h"
-#include "game/settings/c_game_settings.h"
 #include "net/messages/network_roles.h"
+#include "settings/c_game_settings.h"
 
 #include <algorithm>
 #include <cstring>

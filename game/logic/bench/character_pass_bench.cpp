@@ -8,7 +8,7 @@
 #include "bench_allocation_counter.h"
 #include "game/logic/c_game_logic.h"
 #include "game/logic/c_logic_scene_world.h"
-#include "game/settings/c_game_settings.h"
+#include "settings/c_game_settings.h"
 #include "world/objects/world_fire_node.h"
 #include "world/scene/c_scene.h"
 

@@ -5,7 +5,7 @@
 
 #include "bench_allocation_counter.h"
 
-#include "game/definitions/c_component_definition.h"
+#include "definitions/c_component_definition.h"
 #include "game/logic/tests/logic_test_fakes.h"
 #include "vehicle/components/c_scene_vehicle_component_handle.h"
 #include "vehicle/components/c_vehicle_electric_slot.h"

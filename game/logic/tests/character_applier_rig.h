@@ -3,10 +3,10 @@
 // peers naming them, components placed on a ready vehicle, and attachment operations that change
 // the state the way the scene's do while recording their calls.
 
+#include "definitions/c_component_definition.h"
 #include "game/application/c_addon_notifications.h"
-#include "game/definitions/c_component_definition.h"
 #include "game/logic/tests/logic_test_fakes.h"
-#include "game/settings/c_game_settings.h"
+#include "settings/c_game_settings.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "world/scene/character_attachment_ops.h"
 

@@ -1,16 +1,16 @@
 // The character and item requests against a world of our own: a bought tile at (0, 0) with a
 // fast-travel marker, a loot record and item records, and peers 0 (the server's own), 4 and 7,
 // each with a character.
+#include "definitions/inventory_item_table.h"
 #include "engine/core/random.h"
 #include "game/application/c_addon_notifications.h"
-#include "game/definitions/inventory_item_table.h"
 #include "game/logic/c_server_request_work.h"
 #include "game/logic/character_vital_reports.h"
 #include "game/logic/loot_rewards.h"
 #include "game/logic/tests/logic_test_fakes.h"
-#include "game/settings/c_game_settings.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
+#include "settings/c_game_settings.h"
 #include "world/objects/c_object_record.h"
 #include "world/scene/c_scene.h"
 #include "world/tiles/c_world_tiles.h"

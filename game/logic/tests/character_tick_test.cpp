@@ -2,9 +2,9 @@
 // bleed-out timer, the parachute and the shared sync countdown.
 
 #include "game/logic/tests/logic_test_fakes.h"
-#include "game/settings/c_game_settings.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/server_to_client_events.h"
+#include "settings/c_game_settings.h"
 #include "world/scene/character_attachment_ops.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 
 #include "game/logic/c_logic_scene_world.h"
 #include "game/logic/tests/logic_test_fakes.h"
-#include "game/settings/c_game_settings.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/network_roles.h"
+#include "settings/c_game_settings.h"
 #include "vehicle/components/c_scene_vehicle_component_door_manual.h"
 #include "vehicle/components/c_scene_vehicle_component_door_manual_sliding.h"
 #include "vehicle/components/c_scene_vehicle_component_rope_hook.h"

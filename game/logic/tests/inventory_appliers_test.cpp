@@ -3,10 +3,10 @@
 
 #include "game/logic/tests/character_applier_rig.h"
 
-#include "game/definitions/c_component_definition_library.h"
-#include "game/definitions/inventory_item_table.h"
-#include "game/definitions/research_entry.h"
-#include "game/definitions/research_item.h"
+#include "definitions/c_component_definition_library.h"
+#include "definitions/inventory_item_table.h"
+#include "definitions/research_entry.h"
+#include "definitions/research_item.h"
 #include "world/scene/c_scene.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The local player's keys turned into requests, over the rig's world with what a view would hover;
 // the shared slot operations; the workbench message.
 
-#include "game/definitions/inventory_item_table.h"
+#include "definitions/inventory_item_table.h"
 #include "game/logic/tests/character_applier_rig.h"
 #include "net/messages/byte_array_compression.h"
 #include "net/messages/client_to_server_requests.h"

@@ -4,8 +4,8 @@
 
 #include "game/logic/c_game_logic.h"
 #include "game/logic/character_vitals.h"
-#include "game/settings/c_peer_sent_state.h"
 #include "net/messages/c_client_to_server_request.h"
+#include "settings/c_peer_sent_state.h"
 #include "world/characters/c_live_character.h"
 #include "world/environment/presence_zone.h"
 #include "world/objects/c_object_record.h"

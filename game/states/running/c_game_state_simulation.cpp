@@ -3,8 +3,8 @@
 #include "engine/core/folders.h"
 #include "engine/core/random.h"
 #include "engine/platform/root/vx_platform.h"
-#include "game/settings/c_application_data.h"
 #include "net/messages/client_to_server_requests.h"
+#include "settings/c_application_data.h"
 #include "world/scene/c_save_supervisor.h"
 #include "world/scene/c_scene.h"
 

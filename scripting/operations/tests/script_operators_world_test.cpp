@@ -2,10 +2,10 @@
 // inventories and their event, the start tile, money and research, the tile searches and the
 // add-on paths.
 
-#include "game/settings/c_game_settings.h"
 #include "net/messages/server_to_client_events.h"
 #include "scripting/c_playlist.h"
 #include "scripting/operations/c_script_operators.h"
+#include "settings/c_game_settings.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/tests/fake_scene_session.h"
 #include "world/tiles/tile_cell.h"

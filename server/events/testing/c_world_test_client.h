@@ -14,11 +14,11 @@
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "engine/platform/gpu/vx_resource_manager.h"
 #include "engine/platform/root/vx_platform.h"
-#include "game/settings/c_application_data.h"
 #include "game/states/c_game_state.h"
 #include "game/states/event_queues.h"
 #include "server/events/c_server_event_applier.h"
 #include "server/session/testing/c_server_test_client.h"
+#include "settings/c_application_data.h"
 
 #include <array>
 #include <chrono>

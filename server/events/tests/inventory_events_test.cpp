@@ -4,9 +4,9 @@
 
 #include "server/events/tests/event_application_rig.h"
 
+#include "definitions/c_component_definition_library.h"
+#include "definitions/inventory_item_table.h"
 #include "engine/serialise/formats/c_character_visual_data.h"
-#include "game/definitions/c_component_definition_library.h"
-#include "game/definitions/inventory_item_table.h"
 
 #include <gtest/gtest.h>
 

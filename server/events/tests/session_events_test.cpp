@@ -3,7 +3,7 @@
 
 #include "server/events/tests/event_application_rig.h"
 
-#include "game/settings/c_game_settings.h"
+#include "settings/c_game_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include "game/logic/c_logic_scene_world.h"
 #include "game/logic/tests/logic_test_fakes.h"
-#include "game/settings/c_game_settings.h"
 #include "net/messages/network_roles.h"
 #include "server/events/tests/event_application_rig.h"
+#include "settings/c_game_settings.h"
 #include "vehicle/components/c_scene_vehicle_component_rope_hook.h"
 #include "vehicle/components/c_scene_vehicle_component_steam.h"
 #include "vehicle/components/c_scene_vehicle_component_weapon.h"

@@ -4,9 +4,6 @@
 
 #include "engine/core/tests/temp_user_folder.h"
 #include "engine/platform/root/vx_platform.h"
-#include "game/settings/c_application_data.h"
-#include "game/settings/c_server_config.h"
-#include "game/settings/tests/app_test_support.h"
 #include "game/states/running/c_logic_state_provider.h"
 #include "net/messages/network_roles.h"
 #include "net/testing/lossy_p2p_network.h"
@@ -16,6 +13,9 @@
 #include "server/session/c_logic_peer_session_adapter.h"
 #include "server/session/c_scene_peer_session_adapter.h"
 #include "server/session/c_session_hooks_adapter.h"
+#include "settings/c_application_data.h"
+#include "settings/c_server_config.h"
+#include "settings/tests/app_test_support.h"
 #include "world/scene/c_scene_server_hooks.h"
 
 #include <gtest/gtest.h>

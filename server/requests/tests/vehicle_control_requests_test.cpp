@@ -2,7 +2,7 @@
 // with the sender's id; anything it may not make is dropped without an event. Request 98 only
 // has its values checked.
 
-#include "game/definitions/c_component_definition.h"
+#include "definitions/c_component_definition.h"
 #include "server/requests/client_request_table.h"
 #include "server/requests/tests/request_test_support.h"
 #include "vehicle/components/c_scene_vehicle_component_button.h"

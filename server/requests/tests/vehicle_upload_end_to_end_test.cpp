@@ -4,7 +4,7 @@
 // whatever its bill claims; hostile or unauthorised uploads are refused with one reason line to
 // their sender alone, and the server goes on.
 
-#include "game/definitions/testing/source_definitions.h"
+#include "definitions/testing/source_definitions.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/requests/tests/chat_lines.h"
 #include "server/requests/tests/vehicle_end_to_end_server.h"

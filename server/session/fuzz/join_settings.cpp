@@ -5,7 +5,7 @@
 #include "server/session/c_network_session.h"
 
 #include "cmake/fuzz_require.h"
-#include "game/settings/c_game_settings.h"
+#include "settings/c_game_settings.h"
 
 #include <cstdint>
 #include <cstring>

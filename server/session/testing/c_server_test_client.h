@@ -6,11 +6,11 @@
 
 #include "engine/core/vx_log_output.h"
 #include "game/application/c_game_message_rings.h"
-#include "game/settings/c_server_config.h"
 #include "net/transport/auth_identity.h"
 #include "net/transport/udp_p2p_service.h"
 #include "net/transport/vx_network_api.h"
 #include "server/session/c_network_session.h"
+#include "settings/c_server_config.h"
 
 #include <array>
 #include <chrono>

@@ -1,7 +1,7 @@
 // The join snapshot: the sequence a joiner receives, what the server's own client skips, the
 // announcements to the others and the authorisation hint to the admins.
 
-#include "game/definitions/text_table.h"
+#include "definitions/text_table.h"
 #include "server/session/tests/intake_test_support.h"
 
 #include <gtest/gtest.h>

@@ -2,12 +2,12 @@
 // events reach, the session's administration with its rules, and the server's own requests; each
 // through a script's `server` table where a script is what calls it.
 
-#include "game/settings/c_application_data.h"
 #include "net/messages/client_to_server_requests.h"
 #include "scripting/c_playlist_lua_script.h"
 #include "scripting/operators/c_script_operators_silent.h"
 #include "server/session/c_script_session_adapter.h"
 #include "server/session/tests/session_test_support.h"
+#include "settings/c_application_data.h"
 #include "world/objects/c_object_record.h"
 
 #include <gtest/gtest.h>

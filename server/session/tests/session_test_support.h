@@ -2,11 +2,11 @@
 // Test support: a session whose host object is never pumped, so every block and disconnect it is
 // handed waits in the host's command queue; and helpers that read message lists back.
 
-#include "game/settings/tests/app_test_support.h"
 #include "net/messages/network_messages.h"
 #include "net/messages/server_to_client_events.h"
 #include "net/testing/lossy_p2p_network.h"
 #include "server/session/c_network_session.h"
+#include "settings/tests/app_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -8,11 +8,11 @@
 // BM_FireStep: one fire step of a body with 1,000 burning cells on a floor they spread over,
 // emission included.
 
+#include "definitions/c_component_definition.h"
 #include "engine/core/vx_worker_thread.h"
 #include "engine/physics/vx_bullet.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
-#include "game/definitions/c_component_definition.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/bodies/vehicle_body_build_seams.h"
 #include "vehicle/components/component_factory.h"

@@ -7,7 +7,7 @@
 // BM_TickTasks: replace, post and wait for the tick tasks of 200 bodies on one worker, as one
 // tick does; budget_percent is the time as a share of a 16.7 ms tick.
 
-#include "game/definitions/c_component_definition.h"
+#include "definitions/c_component_definition.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/components/component_factory.h"
 

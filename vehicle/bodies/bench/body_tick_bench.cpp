@@ -8,8 +8,8 @@
 // and 20 door seals against a second body, every seal lined up and tested each tick.
 // budget_percent is the time as a share of a 16.7 ms tick.
 
+#include "definitions/c_component_definition.h"
 #include "engine/physics/vx_physics_scene_object.h"
-#include "game/definitions/c_component_definition.h"
 #include "net/messages/server_to_client_events_130_173.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"

@@ -2,7 +2,7 @@
 // small rings of 6 x 5 (ten pieces each) stacked in z. Each iteration rebuilds both lists;
 // budget_percent is the time as a share of a 16.7 ms tick.
 
-#include "game/definitions/c_component_definition.h"
+#include "definitions/c_component_definition.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/components/component_factory.h"
 

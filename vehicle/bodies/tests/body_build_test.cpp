@@ -1,13 +1,13 @@
 // The body build and its compound physics shape in a real physics scene: children by hull and
 // component box, roles, wake, release, the loading worker, and values that would not be finite.
 
+#include "definitions/c_component_definition.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/core/vx_worker_thread.h"
 #include "engine/physics/vx_bullet.h"
 #include "engine/physics/vx_physics_registry.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
-#include "game/definitions/c_component_definition.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/bodies/tests/body_test_support.h"
 #include "vehicle/bodies/vehicle_body_build_seams.h"

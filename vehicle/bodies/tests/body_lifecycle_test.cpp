@@ -2,6 +2,8 @@
 // attached as one compound per body, its networks linked, a deck fire that spreads, is saved and
 // read back, drowns in the sea and ends with one request.
 
+#include "definitions/c_component_definition.h"
+#include "definitions/geometry/c_definition_surface.h"
 #include "engine/core/data_file.h"
 #include "engine/core/vx_fair_mutex.h"
 #include "engine/core/vx_log_output.h"
@@ -11,14 +13,12 @@
 #include "engine/physics/vx_physics_scene_object.h"
 #include "engine/serialise/vx_archive.h"
 #include "engine/serialise/vx_xml_document.h"
-#include "game/definitions/c_component_definition.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/bodies/tests/body_test_support.h"
 #include "vehicle/bodies/vehicle_body_build_seams.h"
 #include "vehicle/components/c_vehicle_fluid_slot.h"
 #include "vehicle/components/c_vehicle_torque_slot.h"
 #include "vehicle/components/component_factory.h"
-#include "vehicle/geometry/c_definition_surface.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Fluid and torque networks of a body from fixture definitions of our own: a tank with one fluid
 // transfer surface, a gearbox with one torque surface, and pipes and a shaft as transmission lines.
 
+#include "definitions/c_component_definition.h"
 #include "engine/core/data_file.h"
 #include "engine/core/vx_fair_mutex.h"
 #include "engine/core/vx_log_output.h"
-#include "game/definitions/c_component_definition.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/bodies/tests/body_test_support.h"
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"

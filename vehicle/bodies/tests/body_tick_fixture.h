@@ -2,8 +2,8 @@
 // Shared by the body tick and damage tests: one-voxel definitions, placing components, a box hull
 // of blocks around one compartment, and recording stand-ins of the services the body calls.
 
+#include "definitions/c_component_definition.h"
 #include "engine/physics/vx_physics_scene_object.h"
-#include "game/definitions/c_component_definition.h"
 #include "net/messages/server_to_client_events_130_173.h"
 #include "scripting/operators/c_script_operators_silent.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"

@@ -1,12 +1,12 @@
 // The covered-surface test: facing surfaces of neighbouring components by shape, turned
 // components and the outline test of partial faces.
 
+#include "definitions/geometry/block_orientation.h"
+#include "definitions/geometry/c_definition_surface.h"
 #include "vehicle/bodies/component_surface_cover.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/component_factory.h"
 #include "vehicle/components/testing/component_definition_builder.h"
-#include "vehicle/geometry/block_orientation.h"
-#include "vehicle/geometry/c_definition_surface.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Body fires: ignition, spreading with its delay and per-tick limit, doors, the end-of-fire
 // request, the water check, sprays, exposure and emission.
 
+#include "definitions/c_component_definition.h"
 #include "engine/physics/vx_physics_scene_object.h"
-#include "game/definitions/c_component_definition.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/bodies/c_vehicle_body_fires.h"
 #include "vehicle/bodies/tests/body_test_support.h"

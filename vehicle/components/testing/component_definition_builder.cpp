@@ -1,6 +1,6 @@
 #include "vehicle/components/testing/component_definition_builder.h"
 
-#include "vehicle/geometry/block_orientation.h"
+#include "definitions/geometry/block_orientation.h"
 
 component_definition_builder::component_definition_builder(std::int32_t type, std::uint32_t flags)
 {

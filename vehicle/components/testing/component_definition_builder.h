@@ -2,7 +2,7 @@
 // component_definition_builder: a real component definition made in code for tests: kind, flags,
 // mirror flags, surfaces, buoyancy surfaces, logic nodes and couplings, without any file.
 
-#include "game/definitions/c_component_definition.h"
+#include "definitions/c_component_definition.h"
 
 #include <cstdint>
 

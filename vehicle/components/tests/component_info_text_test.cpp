@@ -1,4 +1,4 @@
-#include "game/definitions/text_table.h"
+#include "definitions/text_table.h"
 #include "vehicle/components/c_scene_vehicle_component_engine.h"
 #include "vehicle/components/c_vehicle_link_network.h"
 #include "vehicle/components/c_vehicle_logic_node_link.h"

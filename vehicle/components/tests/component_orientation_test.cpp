@@ -1,7 +1,7 @@
+#include "definitions/geometry/c_definition_surface.h"
 #include "vehicle/components/c_scene_vehicle_component_block.h"
 #include "vehicle/components/c_scene_vehicle_component_door.h"
 #include "vehicle/components/testing/component_definition_builder.h"
-#include "vehicle/geometry/c_definition_surface.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/definitions/c_component_definition.h"
+#include "definitions/c_component_definition.h"
 #include "vehicle/components/c_scene_vehicle_component_pump.h"
 #include "vehicle/components/c_scene_vehicle_component_water.h"
 #include "vehicle/components/testing/component_definition_builder.h"

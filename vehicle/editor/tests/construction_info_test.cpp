@@ -1,7 +1,7 @@
 // The editor's construction infos: from a component, copies, secondary parts, the configuration
 // bytes read back, and a merge of bodies.
 
-#include "game/definitions/c_component_definition.h"
+#include "definitions/c_component_definition.h"
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
 #include "vehicle/components/c_scene_vehicle_component_multibody.h"
 #include "vehicle/components/component_factory.h"

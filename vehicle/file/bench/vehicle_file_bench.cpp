@@ -9,9 +9,9 @@
 // variants; way 0 the index, 1 the walk over every definition.
 // BM_DuplicateAuthors/<form>: a vehicle of 30,000 authors over 1,000 ids read and de-duplicated.
 
-#include "game/definitions/c_component_definition_library.h"
-#include "game/definitions/testing/source_definitions.h"
-#include "game/definitions/text_table.h"
+#include "definitions/c_component_definition_library.h"
+#include "definitions/testing/source_definitions.h"
+#include "definitions/text_table.h"
 #include "vehicle/components/testing/component_definition_builder.h"
 #include "vehicle/file/c_vehicle_record.h"
 #include "vehicle/file/vehicle_component_list.h"

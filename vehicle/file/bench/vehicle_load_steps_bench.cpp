@@ -9,7 +9,7 @@
 // BM_State/<form>: the state of a 1,000-part vehicle: 0 binary write, 1 binary read, 2 XML write,
 // 3 XML read, 4 the binary header check alone (a state refused at its last header item).
 
-#include "game/definitions/c_component_definition.h"
+#include "definitions/c_component_definition.h"
 #include "vehicle/bodies/vehicle_body_couplings.h"
 #include "vehicle/components/c_vehicle_fluid_slot.h"
 #include "vehicle/components/component_factory.h"

@@ -5,9 +5,9 @@
 // components' own records normalise some values on reading, so bytes are not compared.)
 
 #include "cmake/fuzz_require.h"
-#include "game/definitions/c_component_definition_library.h"
-#include "game/definitions/testing/source_definitions.h"
-#include "game/definitions/text_table.h"
+#include "definitions/c_component_definition_library.h"
+#include "definitions/testing/source_definitions.h"
+#include "definitions/text_table.h"
 #include "vehicle/file/c_vehicle_record.h"
 
 #include <cstddef>

@@ -2,12 +2,12 @@
 // shapes of the block's volume, sloped the way the block is, and one piece whose hull stays
 // inside the block.
 
+#include "definitions/c_component_definition_library.h"
+#include "definitions/text_table.h"
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_convex_hull.h"
 #include "engine/physics/vx_physics_mesh.h"
-#include "game/definitions/c_component_definition_library.h"
-#include "game/definitions/text_table.h"
 #include "vehicle/geometry/c_vehicle_block_shape_set.h"
 #include "vehicle/geometry/tests/block_shape_test_support.h"
 

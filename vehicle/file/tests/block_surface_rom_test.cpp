@@ -1,10 +1,10 @@
 // The project's own definitions: every surface of every variant carries both meshes, and the
 // surfaces of the blocks lie on their voxels' collision solids, sloped ones in the cut plane.
 
+#include "definitions/c_component_definition_library.h"
+#include "definitions/text_table.h"
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/core/vx_log_output.h"
-#include "game/definitions/c_component_definition_library.h"
-#include "game/definitions/text_table.h"
 #include "vehicle/geometry/c_vehicle_block_shape_set.h"
 #include "vehicle/geometry/tests/block_shape_test_support.h"
 

@@ -1,14 +1,14 @@
 // Compartment rebuilds of bodies read from small vehicle files of our own (block shells, rooms,
 // tanks, a reactor, doors, a buoy pipe) and of the game's skiff, with and without face meshes.
 
+#include "definitions/c_component_definition_library.h"
+#include "definitions/geometry/block_orientation.h"
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/core/rate_limited_log.h"
-#include "game/definitions/c_component_definition_library.h"
 #include "vehicle/components/c_scene_vehicle_component_nuclear.h"
 #include "vehicle/components/c_scene_vehicle_component_water.h"
 #include "vehicle/components/component_factory.h"
 #include "vehicle/file/c_vehicle_record.h"
-#include "vehicle/geometry/block_orientation.h"
 #include "vehicle/geometry/c_vehicle_block_shape_set.h"
 #include "vehicle/geometry/c_vehicle_compartment_set.h"
 

@@ -1,9 +1,9 @@
 // Door openings and panels of bodies read from small vehicle files of our own, with definitions
 // of custom door pieces (types 0-5), doors, a docking door and turret rings.
 
+#include "definitions/c_component_definition_library.h"
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/core/vx_log_output.h"
-#include "game/definitions/c_component_definition_library.h"
 #include "vehicle/bodies/door_openings.h"
 #include "vehicle/components/c_scene_vehicle_component_door.h"
 #include "vehicle/components/c_scene_vehicle_component_door_custom.h"

@@ -2,7 +2,7 @@
 // Small vehicles made in code for the load steps' tests: definitions of our own (the game's set has
 // no coupling points) and components placed on bodies of one vehicle record.
 
-#include "game/definitions/c_component_definition.h"
+#include "definitions/c_component_definition.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/components/component_factory.h"
 #include "vehicle/components/testing/component_definition_builder.h"

@@ -3,10 +3,10 @@
 // and a raft of plain blocks settle at their draught; a hull with a custom door frame low in its
 // end wall floods through the frame's hole and sinks.
 
+#include "definitions/c_component_definition_library.h"
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
-#include "game/definitions/c_component_definition_library.h"
 #include "vehicle/file/c_vehicle_record.h"
 #include "vehicle/geometry/c_vehicle_block_shape_set.h"
 

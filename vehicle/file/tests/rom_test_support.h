@@ -2,11 +2,11 @@
 // Shared by the tests that read the game's own files below the checkout's "rom/": a log that keeps
 // its text, whole-file reads, and a suite fixture holding the game's definition library.
 
+#include "definitions/c_component_definition_library.h"
+#include "definitions/testing/source_definitions.h"
+#include "definitions/text_table.h"
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/core/vx_log_output.h"
-#include "game/definitions/c_component_definition_library.h"
-#include "game/definitions/testing/source_definitions.h"
-#include "game/definitions/text_table.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // every physics voxel of their components and convex pieces whose hulls are valid Bullet hulls
 // inside their boxes.
 
+#include "definitions/c_component_definition_library.h"
+#include "definitions/testing/source_definitions.h"
+#include "definitions/text_table.h"
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_convex_hull.h"
 #include "engine/physics/vx_physics_mesh.h"
-#include "game/definitions/c_component_definition_library.h"
-#include "game/definitions/testing/source_definitions.h"
-#include "game/definitions/text_table.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/file/c_vehicle_record.h"
 #include "vehicle/geometry/block_shape_kind_log.h"

@@ -2,12 +2,12 @@
 // component or a log line, keeps every component, and writes the same tree directly and through
 // the binary form.
 
+#include "definitions/c_component_definition_library.h"
+#include "definitions/testing/source_definitions.h"
+#include "definitions/text_table.h"
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/vx_log_output.h"
-#include "game/definitions/c_component_definition_library.h"
-#include "game/definitions/testing/source_definitions.h"
-#include "game/definitions/text_table.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
 #include "vehicle/components/c_vehicle_link_network.h"

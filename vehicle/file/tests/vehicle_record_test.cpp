@@ -1,8 +1,8 @@
 // The whole vehicle file: read and write in XML and binary, components through the factory onto
 // the body's voxel grid, authors and links, and damaged input.
 
+#include "definitions/c_component_definition_library.h"
 #include "engine/core/vx_log_output.h"
-#include "game/definitions/c_component_definition_library.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_vehicle_fluid_slot.h"
 #include "vehicle/components/component_factory.h"

@@ -1,10 +1,10 @@
 // Boundary collection of c_vehicle_compartment_set: a body's component surfaces, buoy pipes,
 // opening rectangles and seals as face pieces, and the seed of the outer walk.
 
-#include "game/definitions/c_component_definition.h"
+#include "definitions/c_component_definition.h"
+#include "definitions/geometry/c_definition_surface.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_microprocessor.h"
-#include "vehicle/geometry/c_definition_surface.h"
 #include "vehicle/geometry/c_vehicle_compartment_set.h"
 #include "vehicle/geometry/c_vehicle_opening_seal.h"
 #include "vehicle/geometry/rebuild/surface_face_entries.h"

@@ -1,8 +1,8 @@
 // The compartment rebuild of c_vehicle_compartment_set: outer walk, interior scan, compartment
 // walks from the seeds, water and reactor assignment, solid fill and the grouping of openings.
 
+#include "definitions/c_component_definition.h"
 #include "engine/core/rate_limited_log.h"
-#include "game/definitions/c_component_definition.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
 #include "vehicle/components/c_scene_vehicle_component_nuclear.h"

@@ -1,6 +1,6 @@
-#include "vehicle/geometry/block_orientation.h"
-#include "vehicle/geometry/c_definition_coupling.h"
-#include "vehicle/geometry/c_definition_surface.h"
+#include "definitions/geometry/block_orientation.h"
+#include "definitions/geometry/c_definition_coupling.h"
+#include "definitions/geometry/c_definition_surface.h"
 #include "vehicle/geometry/tests/unit_axes.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "vehicle/geometry/block_orientation.h"
+#include "definitions/geometry/block_orientation.h"
 #include "vehicle/geometry/tests/unit_axes.h"
 #include "vehicle/geometry/voxel_orientation_table.h"
 

@@ -1,6 +1,6 @@
 #include "vehicle/microcontroller/graph/c_microprocessor_component_bridge.h"
 
-#include "vehicle/microcontroller/records/microcontroller_record_forms.h"
+#include "definitions/microcontroller_records/microcontroller_record_forms.h"
 
 template <typename T, e_microprocessor_bridge_direction Direction>
 void c_microprocessor_component_bridge<T, Direction>::serialise(const vx_serialise_context& context,

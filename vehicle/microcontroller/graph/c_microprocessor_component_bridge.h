@@ -11,10 +11,10 @@
 // Record: the base keys, then the input pin as "in1" and the output pin as "out1", each dropped
 // when empty.
 
+#include "definitions/microcontroller_records/c_definition_logic_node.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "vehicle/microcontroller/graph/c_microprocessor_component_base.h"
 #include "vehicle/microcontroller/graph/c_microprocessor_logic_node.h"
-#include "vehicle/microcontroller/records/c_definition_logic_node.h"
 
 #include <cstdint>
 

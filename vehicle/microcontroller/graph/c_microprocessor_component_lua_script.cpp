@@ -1,7 +1,7 @@
 #include "vehicle/microcontroller/graph/c_microprocessor_component_lua_script.h"
 
+#include "definitions/microcontroller_records/microcontroller_record_forms.h"
 #include "vehicle/microcontroller/graph/c_microprocessor_script_services.h"
-#include "vehicle/microcontroller/records/microcontroller_record_forms.h"
 
 c_microprocessor_component_lua_script::c_microprocessor_component_lua_script()
 {

@@ -18,6 +18,9 @@
 // raised to that id. A design is read and linked on whichever thread loads it; reading starts no
 // script and evaluates nothing.
 
+#include "definitions/c_component_definition.h"
+#include "definitions/geometry/c_definition_surface.h"
+#include "definitions/microcontroller_records/c_definition_logic_node.h"
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
@@ -26,11 +29,8 @@
 #include "engine/platform/gpu/vx_geometry_data.h"
 #include "engine/serialise/vx_archive.h"
 #include "engine/serialise/vx_serialise_context.h"
-#include "game/definitions/c_component_definition.h"
-#include "vehicle/geometry/c_definition_surface.h"
 #include "vehicle/microcontroller/graph/c_microprocessor_component_group.h"
 #include "vehicle/microcontroller/graph/c_microprocessor_node.h"
-#include "vehicle/microcontroller/records/c_definition_logic_node.h"
 
 #include <array>
 #include <cstdint>

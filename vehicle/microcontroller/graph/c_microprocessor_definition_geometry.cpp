@@ -1,11 +1,11 @@
 // The chip as a physical object: its voxels, surfaces and logic nodes derived from the design,
 // their mirroring, the symbol picture and the editor labels of blocks and bridges.
 
+#include "definitions/c_component_definition.h"
+#include "definitions/geometry/block_orientation.h"
+#include "definitions/surface_mirror.h"
+#include "definitions/text_table.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
-#include "game/definitions/c_component_definition.h"
-#include "game/definitions/surface_mirror.h"
-#include "game/definitions/text_table.h"
-#include "vehicle/geometry/block_orientation.h"
 #include "vehicle/microcontroller/graph/c_microprocessor_definition.h"
 
 #include <algorithm>

@@ -18,12 +18,12 @@
 //
 // Pointers held by pins (owner, bound port, linked output) are non-owning.
 
+#include "definitions/microcontroller_records/c_definition_logic_node.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/serialise/vx_archive.h"
 #include "engine/serialise/vx_serialise_context.h"
 #include "vehicle/components/logic_ports/c_vehicle_logic_data.h"
 #include "vehicle/components/logic_ports/c_vehicle_logic_slot.h"
-#include "vehicle/microcontroller/records/c_definition_logic_node.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "vehicle/microcontroller/graph/c_microprocessor_node.h"
 
-#include "vehicle/microcontroller/records/microcontroller_record_forms.h"
+#include "definitions/microcontroller_records/microcontroller_record_forms.h"
 
 void c_microprocessor_node::serialise(const vx_serialise_context&, vx_archive& archive, vx_xml_node* element)
 {

@@ -7,9 +7,9 @@
 // "component_id" (u32, default 0), "built_slot_index" (s32, default 0). Binary: the definition,
 // then the three as 4 bytes each.
 
+#include "definitions/microcontroller_records/c_definition_logic_node.h"
 #include "engine/serialise/vx_archive.h"
 #include "engine/serialise/vx_serialise_context.h"
-#include "vehicle/microcontroller/records/c_definition_logic_node.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "vehicle/microcontroller/graph/microprocessor_block_catalogue.h"
 
-#include "vehicle/microcontroller/records/c_definition_logic_node.h"
+#include "definitions/microcontroller_records/c_definition_logic_node.h"
 
 #include <array>
 #include <initializer_list>

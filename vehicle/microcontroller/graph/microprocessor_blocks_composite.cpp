@@ -1,7 +1,7 @@
 #include "vehicle/microcontroller/graph/microprocessor_blocks_composite.h"
 
+#include "definitions/microcontroller_records/microcontroller_record_forms.h"
 #include "vehicle/microcontroller/expression/logic_number_conversions.h"
-#include "vehicle/microcontroller/records/microcontroller_record_forms.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,8 +1,8 @@
 #include "vehicle/microcontroller/graph/microprocessor_blocks_control.h"
 
+#include "definitions/microcontroller_records/microcontroller_record_forms.h"
 #include "vehicle/microcontroller/expression/logic_number_conversions.h"
 #include "vehicle/microcontroller/graph/microprocessor_block_keys.h"
-#include "vehicle/microcontroller/records/microcontroller_record_forms.h"
 
 #include <algorithm>
 #include <cmath>

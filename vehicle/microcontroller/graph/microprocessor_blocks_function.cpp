@@ -1,7 +1,7 @@
 #include "vehicle/microcontroller/graph/microprocessor_blocks_function.h"
 
+#include "definitions/microcontroller_records/microcontroller_record_forms.h"
 #include "vehicle/microcontroller/expression/bool_expression_evaluator.h"
-#include "vehicle/microcontroller/records/microcontroller_record_forms.h"
 
 #include <type_traits>
 

@@ -1,6 +1,6 @@
 #include "vehicle/microcontroller/graph/microprocessor_blocks_logic.h"
 
-#include "vehicle/microcontroller/records/microcontroller_record_forms.h"
+#include "definitions/microcontroller_records/microcontroller_record_forms.h"
 
 #include <cmath>
 

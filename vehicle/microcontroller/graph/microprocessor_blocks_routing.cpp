@@ -1,6 +1,6 @@
 #include "vehicle/microcontroller/graph/microprocessor_blocks_routing.h"
 
-#include "vehicle/microcontroller/records/microcontroller_record_forms.h"
+#include "definitions/microcontroller_records/microcontroller_record_forms.h"
 
 c_microprocessor_component_numerical_junction::c_microprocessor_component_numerical_junction()
 {

@@ -1,7 +1,7 @@
 #include "vehicle/microcontroller/graph/microprocessor_blocks_timer.h"
 
+#include "definitions/microcontroller_records/microcontroller_record_forms.h"
 #include "vehicle/microcontroller/graph/microprocessor_block_keys.h"
-#include "vehicle/microcontroller/records/microcontroller_record_forms.h"
 
 namespace
 {

@@ -2,11 +2,11 @@
 // The game's own component library, read once from "rom/", and a log that drops every line: for
 // the benchmarks that load vehicles of the game's blocks.
 
+#include "definitions/c_component_definition_library.h"
+#include "definitions/text_table.h"
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/core/vx_fair_mutex.h"
 #include "engine/core/vx_log_output.h"
-#include "game/definitions/c_component_definition_library.h"
-#include "game/definitions/text_table.h"
 
 #include <memory>
 #include <string>

@@ -10,13 +10,13 @@
 // of the hulls' bottoms below the sea at the end, bytes_per_block the growth of the process's
 // resident memory while the fleet was loaded and built, per block.
 
+#include "definitions/c_component_definition_library.h"
+#include "definitions/text_table.h"
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/core/vx_worker_pool.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
-#include "game/definitions/c_component_definition_library.h"
-#include "game/definitions/text_table.h"
 #include "vehicle/geometry/c_vehicle_block_shape_set.h"
 #include "vehicle/scene/c_scene_vehicle.h"
 

@@ -10,9 +10,9 @@
 // when taken, never written for a save to fail on.
 
 #include "cmake/fuzz_require.h"
+#include "definitions/c_component_definition_library.h"
+#include "definitions/testing/source_definitions.h"
 #include "engine/serialise/vx_archive.h"
-#include "game/definitions/c_component_definition_library.h"
-#include "game/definitions/testing/source_definitions.h"
 #include "vehicle/file/vehicle_state.h"
 #include "vehicle/scene/c_scene_vehicle.h"
 

@@ -3,8 +3,8 @@
 // mirrored in x) and "02_long" (two voxels along x). Also a load of such a text as the container's
 // worker does it.
 
+#include "definitions/c_component_definition_library.h"
 #include "engine/core/vx_owned_ptr.h"
-#include "game/definitions/c_component_definition_library.h"
 #include "vehicle/components/testing/component_definition_builder.h"
 #include "vehicle/scene/c_scene_vehicle.h"
 

@@ -3,8 +3,8 @@
 // read with the given definitions and written as the wire snapshot, compressed; and the bill an
 // editor sends with it (each counted definition by lower-case file name, with its count).
 
+#include "definitions/c_component_definition_library.h"
 #include "engine/core/vx_array.h"
-#include "game/definitions/c_component_definition_library.h"
 #include "net/messages/byte_array_compression.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/scene/c_scene_vehicle.h"

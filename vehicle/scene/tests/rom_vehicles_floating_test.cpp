@@ -3,12 +3,12 @@
 // "vehicle_tick" worker over a still sea: the skiff and the raft come to rest afloat, the open
 // hull floods through the frame in its floor and goes under.
 
+#include "definitions/c_component_definition_library.h"
+#include "definitions/text_table.h"
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
-#include "game/definitions/c_component_definition_library.h"
-#include "game/definitions/text_table.h"
 #include "vehicle/scene/c_scene_vehicle.h"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 // re-rail probe, and clients that only mirror the state. The segment and probe tables also run
 // on the same rails laid through the world's rail graph and read through its adapter.
 
+#include "definitions/c_component_definition.h"
 #include "engine/physics/vx_physics_constraint.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
-#include "game/definitions/c_component_definition.h"
 #include "vehicle/components/c_scene_vehicle_component_train.h"
 #include "vehicle/scene/c_path_graph_tracks.h"
 #include "vehicle/scene/c_scene_vehicle.h"

@@ -4,14 +4,14 @@
 // fixtures dropped from several heights, level or turned, come to rest level at one draught and
 // fall asleep there.
 
+#include "definitions/c_component_definition_library.h"
+#include "definitions/text_table.h"
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/core/vx_worker_pool.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "engine/physics/vx_physics_world.h"
-#include "game/definitions/c_component_definition_library.h"
-#include "game/definitions/text_table.h"
 #include "vehicle/scene/c_scene_vehicle.h"
 
 #include <gtest/gtest.h>

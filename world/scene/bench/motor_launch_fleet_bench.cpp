@@ -14,14 +14,14 @@
 // pass, with the queued physics commands run between passes as between ticks); engine_rps the
 // first launch's engine speed after the measured ticks.
 
+#include "definitions/c_component_definition_library.h"
+#include "definitions/definition_folder.h"
+#include "definitions/text_table.h"
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/core/vx_log_output.h"
-#include "game/definitions/c_component_definition_library.h"
-#include "game/definitions/definition_folder.h"
-#include "game/definitions/text_table.h"
-#include "game/settings/c_game_settings.h"
 #include "net/messages/byte_array_compression.h"
 #include "net/messages/network_roles.h"
+#include "settings/c_game_settings.h"
 #include "vehicle/components/c_scene_vehicle_component_engine.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/first_spawn_fill.h"

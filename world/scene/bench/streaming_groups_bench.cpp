@@ -8,7 +8,7 @@
 #include "engine/core/folders.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/platform/files.h"
-#include "game/settings/c_peer_sent_state.h"
+#include "settings/c_peer_sent_state.h"
 #include "vehicle/scene/testing/fixture_definitions.h"
 #include "world/objects/c_object_registry.h"
 #include "world/scene/c_scene_streaming.h"

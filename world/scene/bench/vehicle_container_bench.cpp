@@ -5,11 +5,11 @@
 // wire propagation) for vehicles with a running engine, a gearbox and a torque meter, with the
 // heap allocations of one pass in steady state (allocs_per_tick).
 
+#include "definitions/definition_folder.h"
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/core/tests/gate_task.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_scene.h"
-#include "game/definitions/definition_folder.h"
 #include "net/messages/byte_array_compression.h"
 #include "vehicle/components/c_scene_vehicle_component_engine.h"
 #include "vehicle/scene/testing/fixture_definitions.h"

@@ -2,7 +2,7 @@
 // A peer table for the world's tests: peers in a list, the events appended to each peer's update
 // kept as their type ids.
 
-#include "game/settings/c_peer_sent_state.h"
+#include "settings/c_peer_sent_state.h"
 #include "world/scene/c_scene_peer_session.h"
 
 #include <cstdint>

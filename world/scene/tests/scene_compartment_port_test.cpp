@@ -1,14 +1,14 @@
 // A fluid port inside a closed compartment exchanges with it while the body task runs on the real
 // "vehicle_tick" workers (run under ThreadSanitizer): for 600 ticks a pump draws the water of a
 // hollow hull's room through the port into a tank.
+#include "definitions/definition_folder.h"
+#include "definitions/text_table.h"
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_scene.h"
-#include "game/definitions/definition_folder.h"
-#include "game/definitions/text_table.h"
-#include "game/settings/c_game_settings.h"
 #include "net/messages/byte_array_compression.h"
 #include "net/messages/network_roles.h"
+#include "settings/c_game_settings.h"
 #include "vehicle/components/c_scene_vehicle_component_water.h"
 #include "vehicle/geometry/c_vehicle_compartment.h"
 #include "world/scene/c_scene.h"

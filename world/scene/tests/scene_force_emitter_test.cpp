@@ -2,15 +2,15 @@
 // its "vehicle_tick" workers and the physics scene (run under ThreadSanitizer): spinning rotor
 // blades harm a character standing in their path, and a boat driven by its engine through a
 // gearbox moves under its water propeller.
+#include "definitions/definition_folder.h"
+#include "definitions/text_table.h"
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_ghost.h"
 #include "engine/physics/vx_physics_scene.h"
-#include "game/definitions/definition_folder.h"
-#include "game/definitions/text_table.h"
-#include "game/settings/c_game_settings.h"
 #include "net/messages/byte_array_compression.h"
 #include "net/messages/network_roles.h"
+#include "settings/c_game_settings.h"
 #include "vehicle/components/c_scene_vehicle_component_engine.h"
 #include "vehicle/components/c_scene_vehicle_component_force_emitter.h"
 #include "vehicle/components/c_scene_vehicle_component_torque.h"

@@ -1,9 +1,9 @@
+#include "definitions/inventory_item_table.h"
 #include "engine/physics/vx_physics_world.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "engine/platform/root/vx_platform.h"
 #include "engine/serialise/vx_xml_document.h"
-#include "game/definitions/inventory_item_table.h"
-#include "game/settings/c_game_settings.h"
+#include "settings/c_game_settings.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/tests/vehicle_fixtures.h"
 

@@ -1,6 +1,6 @@
 #include "engine/core/tests/temp_user_folder.h"
-#include "game/settings/c_game_settings.h"
 #include "net/messages/network_roles.h"
+#include "settings/c_game_settings.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/tests/archive_helpers.h"
 #include "world/scene/tests/fake_scene_session.h"

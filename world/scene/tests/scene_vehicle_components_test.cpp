@@ -1,14 +1,14 @@
 // Vehicles of our own with an engine, a gearbox, a torque meter and a clutch, run through the
 // scene's own vehicle steps with the real container, its "vehicle_tick" workers and the physics
 // scene (run under ThreadSanitizer).
+#include "definitions/definition_folder.h"
+#include "definitions/text_table.h"
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_scene.h"
-#include "game/definitions/definition_folder.h"
-#include "game/definitions/text_table.h"
-#include "game/settings/c_game_settings.h"
 #include "net/messages/byte_array_compression.h"
 #include "net/messages/network_roles.h"
+#include "settings/c_game_settings.h"
 #include "vehicle/components/c_scene_vehicle_component_engine.h"
 #include "vehicle/components/c_scene_vehicle_component_torque.h"
 #include "world/scene/c_scene.h"

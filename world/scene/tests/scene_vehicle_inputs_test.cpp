@@ -2,11 +2,11 @@
 // tasks and body ticks, the rail graph to the bogie step, and, on clients, the interpolation
 // after the world tick; and hulls of our own floating through the scene's own vehicle steps
 // (run under ThreadSanitizer).
+#include "definitions/text_table.h"
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
-#include "game/definitions/text_table.h"
 #include "net/messages/network_roles.h"
 #include "vehicle/geometry/c_vehicle_block_shape_set.h"
 #include "world/scene/c_scene.h"

@@ -3,14 +3,14 @@
 // "vehicle_tick" workers and the physics scene, our own definitions, vehicles loaded from their
 // file text, and the world tick's vehicle steps.
 
+#include "definitions/definition_folder.h"
+#include "definitions/text_table.h"
 #include "effects_audio/sound_bank/c_sound_bank.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_scene.h"
-#include "game/definitions/definition_folder.h"
-#include "game/definitions/text_table.h"
-#include "game/settings/c_game_settings.h"
 #include "net/messages/byte_array_compression.h"
 #include "net/messages/network_roles.h"
+#include "settings/c_game_settings.h"
 #include "world/scene/c_scene.h"
 
 #include <gtest/gtest.h>

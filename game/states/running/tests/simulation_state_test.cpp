@@ -7,12 +7,12 @@
 #include "engine/platform/gpu/tests/gl_recorder.h"
 #include "engine/platform/root/vx_platform.h"
 #include "game/logic/c_logic_scene_world.h"
-#include "game/settings/c_application_data.h"
 #include "game/states/c_event_game_to_logic.h"
 #include "game/states/c_event_logic_to_game.h"
 #include "game/states/c_game_render_assets.h"
 #include "game/states/running/c_game_state_simulation.h"
 #include "net/messages/client_to_server_requests.h"
+#include "settings/c_application_data.h"
 #include "world/scene/c_save_supervisor.h"
 #include "world/scene/c_scene.h"
 

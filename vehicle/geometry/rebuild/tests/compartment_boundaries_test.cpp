@@ -1,8 +1,8 @@
 // Boundary collection: the face entries a surface stands for, surfaces of turned components, and
 // the seal and opening rectangles of bodies of plain blocks made in code.
 
-#include "vehicle/geometry/block_orientation.h"
-#include "vehicle/geometry/c_definition_surface.h"
+#include "definitions/geometry/block_orientation.h"
+#include "definitions/geometry/c_definition_surface.h"
 #include "vehicle/geometry/c_vehicle_compartment_set.h"
 #include "vehicle/geometry/rebuild/surface_face_entries.h"
 #include "vehicle/geometry/rebuild/tests/block_body.h"

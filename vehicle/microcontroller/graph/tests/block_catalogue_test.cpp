@@ -1,6 +1,6 @@
+#include "definitions/microcontroller_records/c_definition_logic_node.h"
 #include "vehicle/microcontroller/graph/microprocessor_block_catalogue.h"
 #include "vehicle/microcontroller/graph/tests/graph_test_support.h"
-#include "vehicle/microcontroller/records/c_definition_logic_node.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/definitions/text_table.h"
+#include "definitions/text_table.h"
 #include "vehicle/microcontroller/graph/c_microprocessor_definition.h"
 #include "vehicle/microcontroller/graph/tests/design_test_support.h"
 

@@ -8,9 +8,9 @@
 // timed). budget_percent is the update's share of a 16.7 ms tick, allocs_per_tick the heap allocations of one
 // update. BM_RopeBuildPhysicsAndMesh: one rope's build_physics_and_mesh with a resource manager.
 
+#include "definitions/c_component_definition.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
-#include "game/definitions/c_component_definition.h"
 #include "vehicle/components/c_scene_vehicle_component_rope_hook.h"
 #include "vehicle/components/component_factory.h"
 #include "vehicle/components/testing/component_definition_builder.h"

@@ -2,8 +2,8 @@
 // Fixture of the rope tests: a real physics scene, one-body vehicles whose body is a box at a
 // chosen place, and rope hooks of a chosen kind on them, found by voxel like loaded ones.
 
+#include "definitions/c_component_definition.h"
 #include "engine/physics/vx_physics_scene.h"
-#include "game/definitions/c_component_definition.h"
 #include "vehicle/components/c_scene_vehicle_component_rope_hook.h"
 #include "vehicle/components/component_factory.h"
 #include "vehicle/components/testing/component_definition_builder.h"

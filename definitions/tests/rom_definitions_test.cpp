@@ -1,0 +1,221 @@
+#include "definitions/c_component_definition.h"
+#include "definitions/definition_folder.h"
+#include "definitions/tests/captured_log.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+const std::string rom_folder = std::string(MV_SOURCE_DIR) + "/" + definition_folder_path;
+
+struct expected_definition
+{
+    const char* file;
+    std::int32_t type;
+    std::int32_t block_type;
+};
+
+// Every file of the project's own set, with its component kind and block type.
+const expected_definition expected[] = {
+    {"01_block", 0, 0},
+    {"02_wedge", 0, 1},
+    {"03_pyramid", 0, 2},
+    {"04_invpyramid", 0, 3},
+    {"05_wedge_2", 0, 4},
+    {"06_pyramid_2", 0, 5},
+    {"07_invpyramid_2", 0, 6},
+    {"08_wedge_4", 0, 7},
+    {"09_pyramid_4", 0, 8},
+    {"10_invpyramid_4", 0, 9},
+    {"battery_small", 31, 0},
+    {"button_keypad_small", 8, 0},
+    {"button_push", 8, 0},
+    {"button_throttle_lever", 8, 0},
+    {"button_toggle", 8, 0},
+    {"buzzer", 21, 0},
+    {"dial", 21, 0},
+    {"digital_display", 21, 0},
+    {"door_frame_corner", 30, 0},
+    {"door_frame_straight", 30, 0},
+    {"engine", 5, 0},
+    {"fluid_tank_small", 24, 0},
+    {"fluid_valve_flow", 24, 0},
+    {"foghorn", 21, 0},
+    {"gate_bool_and", 16, 0},
+    {"gate_bool_blink", 16, 0},
+    {"gate_bool_constant", 16, 0},
+    {"gate_bool_delay", 16, 0},
+    {"gate_bool_not", 16, 0},
+    {"gate_bool_or", 16, 0},
+    {"gate_float_constant", 16, 0},
+    {"gate_float_register", 16, 0},
+    {"gate_function_small", 16, 0},
+    {"gate_up_down", 16, 0},
+    {"generator_small", 31, 0},
+    {"heater", 39, 0},
+    {"indicator", 21, 0},
+    {"laser_beacon", 21, 0},
+    {"microprocessor", 37, 0},
+    {"motor_small", 31, 0},
+    {"pipe_corner", 6, 0},
+    {"pipe_straight", 6, 0},
+    {"propeller", 2, 0},
+    {"propeller_air", 2, 0},
+    {"rope_hook", 48, 0},
+    {"rotor_small", 2, 0},
+    {"rudder", 18, 0},
+    {"seat", 1, 0},
+    {"shaft_tee", 6, 0},
+    {"sign", 28, 0},
+    {"siren", 21, 0},
+    {"small_light", 10, 0},
+    {"solar", 31, 0},
+    {"torque_clutch", 33, 0},
+    {"torque_gearbox", 33, 0},
+    {"torque_meter", 33, 0},
+    {"water_inlet", 24, 0},
+    {"water_pump", 25, 0},
+};
+
+TEST(RomDefinitions, TheFolderHoldsExactlyTheProjectSetInByteOrder)
+{
+    vx_fair_mutex lock;
+    const vx_ring_array<vx_string> names = definition_file_names(lock, vx_string(rom_folder.c_str()));
+    ASSERT_EQ(names.size(), std::size(expected));
+    for (std::uint32_t i = 0; i < names.size(); ++i)
+    {
+        EXPECT_EQ(names.at(i), expected[i].file);
+    }
+}
+
+TEST(RomDefinitions, EveryFileLoadsQuietlyWithItsKind)
+{
+    vx_fair_mutex lock;
+    for (const expected_definition& e : expected)
+    {
+        SCOPED_TRACE(e.file);
+        captured_log log;
+        c_component_definition d;
+        const std::string path = rom_folder + e.file + ".xml";
+        ASSERT_TRUE(component_definition_load_file(lock, vx_string(path.c_str()), d, &log, 2));
+        EXPECT_TRUE(log.lines.empty()) << log.lines;
+        EXPECT_EQ(d.type, e.type);
+        EXPECT_EQ(d.block_type, e.block_type);
+        EXPECT_FALSE(d.name.is_empty());
+        EXPECT_FALSE(d.description.is_empty());
+        EXPECT_FALSE(d.short_description.is_empty());
+        EXPECT_GT(d.mass, 0.0f);
+        EXPECT_GT(d.value, 0u);
+        ASSERT_FALSE(d.voxels.empty());
+        for (const c_definition_voxel& voxel : d.voxels)
+        {
+            EXPECT_EQ(voxel.flags & 1u, 1u); // every voxel takes part in physics
+        }
+        EXPECT_FALSE(d.surfaces.empty());
+        if (e.type == 0)
+        {
+            // Blocks run along -z from their own voxel.
+            for (std::uint32_t i = 0; i < d.voxels.size(); ++i)
+            {
+                EXPECT_EQ(d.voxels.at(i).position, (vx_vec3i{0, 0, -static_cast<std::int32_t>(i)}));
+            }
+            EXPECT_TRUE(d.logic_nodes.empty());
+        }
+        else if (e.type == 30 || e.type == 6)
+        {
+            // Door frame pieces only shape openings; pipes and shafts only join the ports they face.
+            EXPECT_TRUE(d.logic_nodes.empty());
+        }
+        else if (e.type != 37)
+        {
+            // A microcontroller's nodes come from the design it holds.
+            EXPECT_FALSE(d.logic_nodes.empty());
+        }
+    }
+}
+
+// How many logic nodes of a kind and direction a definition has.
+std::uint32_t count_nodes(const c_component_definition& d, e_logic_node_type type, bool input)
+{
+    std::uint32_t n = 0;
+    for (const c_definition_logic_node& node : d.logic_nodes)
+    {
+        n += node.type == type && node.is_input() == input ? 1 : 0;
+    }
+    return n;
+}
+
+TEST(RomDefinitions, ComponentsCarryTheNodesTheirKindsBind)
+{
+    struct node_need
+    {
+        const char* file;
+        e_logic_node_type type;
+        bool input;
+        std::uint32_t at_least;
+    };
+    const node_need needs[] = {
+        {"seat", e_logic_node_type::number, false, 2},
+        {"seat", e_logic_node_type::on_off, false, 2},
+        {"button_push", e_logic_node_type::on_off, false, 1},
+        {"button_toggle", e_logic_node_type::electric, true, 1},
+        {"button_throttle_lever", e_logic_node_type::on_off, true, 2},
+        {"button_throttle_lever", e_logic_node_type::number, false, 1},
+        {"button_keypad_small", e_logic_node_type::number, false, 1},
+        {"battery_small", e_logic_node_type::electric, true, 1},
+        {"battery_small", e_logic_node_type::number, false, 1},
+        {"motor_small", e_logic_node_type::number, true, 1},
+        {"motor_small", e_logic_node_type::power, true, 1},
+        {"motor_small", e_logic_node_type::electric, true, 1},
+        {"propeller", e_logic_node_type::power, true, 1},
+        {"propeller_air", e_logic_node_type::power, true, 1},
+        {"propeller_air", e_logic_node_type::number, true, 1},
+        {"rotor_small", e_logic_node_type::power, true, 1},
+        {"rotor_small", e_logic_node_type::number, true, 3},
+        {"rudder", e_logic_node_type::number, true, 1},
+        {"rudder", e_logic_node_type::electric, true, 1},
+        {"small_light", e_logic_node_type::on_off, true, 1},
+        {"small_light", e_logic_node_type::electric, true, 1},
+        {"indicator", e_logic_node_type::on_off, true, 1},
+        {"gate_bool_and", e_logic_node_type::on_off, true, 2},
+        {"gate_bool_or", e_logic_node_type::on_off, true, 2},
+        {"gate_bool_not", e_logic_node_type::on_off, true, 1},
+        {"gate_bool_constant", e_logic_node_type::on_off, false, 1},
+        {"gate_float_constant", e_logic_node_type::number, false, 1},
+        {"gate_bool_blink", e_logic_node_type::on_off, true, 1},
+        {"gate_bool_delay", e_logic_node_type::on_off, false, 1},
+        {"gate_up_down", e_logic_node_type::number, true, 1},
+        {"gate_float_register", e_logic_node_type::on_off, true, 2},
+        {"gate_function_small", e_logic_node_type::number, true, 3},
+        {"engine", e_logic_node_type::fluid, true, 6},
+        {"engine", e_logic_node_type::power, true, 1},
+        {"engine", e_logic_node_type::number, false, 2},
+        {"torque_gearbox", e_logic_node_type::power, true, 2},
+        {"torque_clutch", e_logic_node_type::number, true, 1},
+        {"torque_meter", e_logic_node_type::number, false, 2},
+        {"water_inlet", e_logic_node_type::fluid, true, 1},
+        {"fluid_valve_flow", e_logic_node_type::fluid, true, 2},
+        {"fluid_tank_small", e_logic_node_type::fluid, true, 2},
+        {"water_pump", e_logic_node_type::fluid, true, 2},
+        {"water_pump", e_logic_node_type::on_off, true, 1},
+        {"generator_small", e_logic_node_type::power, true, 1},
+        {"generator_small", e_logic_node_type::electric, true, 1},
+        {"heater", e_logic_node_type::on_off, true, 1},
+        {"heater", e_logic_node_type::electric, true, 1},
+        {"solar", e_logic_node_type::electric, true, 1},
+    };
+    vx_fair_mutex lock;
+    for (const node_need& need : needs)
+    {
+        SCOPED_TRACE(testing::Message() << need.file << " type " << static_cast<int>(need.type));
+        c_component_definition d;
+        const std::string path = rom_folder + need.file + ".xml";
+        ASSERT_TRUE(component_definition_load_file(lock, vx_string(path.c_str()), d, nullptr, 2));
+        EXPECT_GE(count_nodes(d, need.type, need.input), need.at_least);
+    }
+}
+
+} // namespace

@@ -1,0 +1,748 @@
+#include "settings/c_server_config.h"
+
+#include "engine/core/folders.h"
+#include "engine/core/random.h"
+#include "engine/core/text_util.h"
+#include "engine/serialise/formats/server_data.h"
+#include "engine/serialise/xml_text.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+#include <type_traits>
+#include <vector>
+
+namespace
+{
+
+using config = c_server_config;
+using e_clamp = e_server_config_clamp;
+using e_write = e_server_config_write;
+
+constexpr c_server_config_key key(const char* name, c_server_config_key::field member,
+                                  c_server_config_key::value read_default)
+{
+    return {name, member, read_default};
+}
+
+constexpr c_server_config_key clamped(const char* name, c_server_config_key::field member,
+                                      c_server_config_key::value read_default, e_clamp clamp, double low,
+                                      double high)
+{
+    c_server_config_key entry = key(name, member, read_default);
+    entry.clamp = clamp;
+    entry.low = low;
+    entry.high = high;
+    return entry;
+}
+
+constexpr c_server_config_key written_when(e_write write, c_server_config_key entry)
+{
+    entry.write = write;
+    return entry;
+}
+
+constexpr c_server_config_key drawn(c_server_config_key entry)
+{
+    entry.random_default = true;
+    return entry;
+}
+
+constexpr c_server_config_key secret(c_server_config_key entry)
+{
+    entry.is_secret = true;
+    return entry;
+}
+
+constexpr c_server_config_key after_lists(c_server_config_key entry)
+{
+    entry.lists_before = true;
+    return entry;
+}
+
+constexpr std::uint32_t u32(std::uint32_t v)
+{
+    return v;
+}
+
+const std::array keys{
+    clamped("port", &config::port, u32(25564), e_clamp::range, 1, 65534),
+    key("name", &config::name, "Marlinvale-Server"),
+    drawn(key("seed", &config::seed, u32(0))),
+    key("save_name", &config::save_name, "autosave_server"),
+    clamped("max_players", &config::max_players, u32(32), e_clamp::range, 1, 32),
+    secret(key("password", &config::password, "")),
+    clamped("day_night_length", &config::day_night_length, u32(60), e_clamp::range, 1, 1440),
+    clamped("sunrise", &config::sunrise, 0.25f, e_clamp::range, 0.01f, 0.99f),
+    clamped("sunset", &config::sunset, 0.791f, e_clamp::range, 0.01f, 0.99f),
+    written_when(e_write::only_when_true, key("infinite_money", &config::infinite_money, false)),
+    key("infinite_resources", &config::infinite_resources, false),
+    key("unlock_all_islands", &config::unlock_all_islands, false),
+    key("settings_menu", &config::settings_menu, false),
+    key("base_island", &config::base_island, "data/tiles/island12.xml"),
+    key("settings_menu_lock", &config::settings_menu_lock, true),
+    key("infinite_batteries", &config::infinite_batteries, false),
+    key("infinite_fuel", &config::infinite_fuel, false),
+    key("engine_overheating", &config::engine_overheating, true),
+    key("ceasefire", &config::ceasefire, true),
+    key("infinite_ammo", &config::infinite_ammo, true),
+    key("no_clip", &config::no_clip, false),
+    key("map_teleport", &config::map_teleport, false),
+    key("vehicle_spawn", &config::vehicle_spawn, true),
+    key("photo_mode", &config::photo_mode, true),
+    key("respawning", &config::respawning, true),
+    key("cleanup_vehicle", &config::cleanup_vehicle, false),
+    key("clear_fow", &config::clear_fow, false),
+    key("third_person", &config::third_person, true),
+    key("third_person_vehicle", &config::third_person_vehicle, true),
+    key("vehicle_damage", &config::vehicle_damage, false),
+    key("player_damage", &config::player_damage, false),
+    key("npc_damage", &config::npc_damage, false),
+    written_when(e_write::only_when_true, key("sharks", &config::sharks, false)),
+    key("aggressive_animals", &config::aggressive_animals, false),
+    written_when(e_write::only_when_true, key("megalodon", &config::megalodon, false)),
+    key("sea_monsters", &config::sea_monsters, false),
+    key("lightning", &config::lightning, false),
+    key("teleport_vehicle", &config::teleport_vehicle, true),
+    key("fast_travel", &config::fast_travel, true),
+    written_when(e_write::only_when_true, key("auto_refuel", &config::auto_refuel, false)),
+    clamped("starting_currency", &config::starting_currency, u32(20000), e_clamp::range, 0, 1000000000),
+    key("despawn_on_leave", &config::despawn_on_leave, false),
+    key("map_show_players", &config::map_show_players, true),
+    key("map_show_vehicles", &config::map_show_vehicles, true),
+    key("show_3d_waypoints", &config::show_3d_waypoints, true),
+    key("show_name_plates", &config::show_name_plates, true),
+    key("override_weather", &config::override_weather, false),
+    key("override_time", &config::override_time, false),
+    key("override_wind", &config::override_wind, false),
+    clamped("physics_timestep", &config::physics_timestep, 0.0f, e_clamp::physics_timestep, 0, 0),
+    key("wildlife_enabled", &config::wildlife_enabled, true),
+    clamped("fish_spawn_rate", &config::fish_spawn_rate, u32(2), e_clamp::range, 0, 3),
+    clamped("microcontroller_script_budget_ms", &config::microcontroller_script_budget_ms, u32(5),
+            e_clamp::range, 1, 1000),
+    clamped("addon_http_port_first", &config::addon_http_port_first, u32(1024), e_clamp::range, 0, 65535),
+    clamped("addon_http_port_last", &config::addon_http_port_last, u32(65535), e_clamp::range, 0, 65535),
+    after_lists(key("unlock_components", &config::unlock_components, true)),
+    written_when(e_write::only_when_not_empty, key("crash_report_url", &config::crash_report_url, "")),
+    written_when(e_write::only_when_not_zero, clamped("vehicle_tick_threads", &config::vehicle_tick_threads,
+                                                      u32(0), e_clamp::range, 0, 64)),
+    written_when(e_write::only_when_not_zero,
+                 clamped("microcontroller_http_port_first", &config::microcontroller_http_port_first, u32(0),
+                         e_clamp::range, 0, 65535)),
+    written_when(e_write::only_when_not_zero,
+                 clamped("microcontroller_http_port_last", &config::microcontroller_http_port_last, u32(0),
+                         e_clamp::range, 0, 65535)),
+};
+
+constexpr std::array<const char*, 23> default_playlists{
+    "rom/data/missions/default_ai",
+    "rom/data/missions/default_ai_aircraft",
+    "rom/data/missions/default_cargo",
+    "rom/data/missions/default_dock_bollards",
+    "rom/data/missions/default_elevators",
+    "rom/data/missions/default_forest_fire_missions",
+    "rom/data/missions/default_resource_storage",
+    "rom/data/missions/default_mission_locations",
+    "rom/data/missions/default_mission_transport_locations",
+    "rom/data/missions/default_mission_zones_arctic",
+    "rom/data/missions/default_mission_zones_building",
+    "rom/data/missions/default_mission_zones_delivery",
+    "rom/data/missions/default_mission_zones_main",
+    "rom/data/missions/default_mission_zones_isles",
+    "rom/data/missions/default_natural_disasters",
+    "rom/data/missions/default_paths",
+    "rom/data/missions/default_resource_trading",
+    "rom/data/missions/default_tutorial",
+    "rom/data/missions/default_mission_zones_underwater",
+    "rom/data/missions/default_mission_zones_arid",
+    "rom/data/missions/default_railroad_signals",
+    "rom/data/missions/default_landmarks",
+    "rom/data/missions/default_oil_survey",
+};
+
+template <typename T>
+T default_of(const c_server_config_key& entry)
+{
+    return std::get<T>(entry.read_default);
+}
+
+void bind_key(const c_server_config_key& entry, c_server_config& config, vx_xml_document& document,
+              vx_xml_node* node)
+{
+    const bool omit = entry.write != e_write::always;
+    std::visit(
+        [&](auto member)
+        {
+            auto& value = config.*member;
+            using T = std::remove_reference_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, vx_string>)
+            {
+                document.serialise_attr_string(node, entry.name, value, default_of<const char*>(entry), omit);
+            }
+            else if constexpr (std::is_same_v<T, bool>)
+            {
+                document.serialise_attr_bool(node, entry.name, value, default_of<bool>(entry), omit);
+            }
+            else if constexpr (std::is_same_v<T, float>)
+            {
+                document.serialise_attr_float(node, entry.name, value, default_of<float>(entry), omit);
+            }
+            else
+            {
+                // The seed's read default is a fresh draw, made only when it is needed.
+                std::uint32_t fallback = default_of<std::uint32_t>(entry);
+                if (entry.random_default && !document.is_writing())
+                {
+                    fallback = random_next();
+                }
+                document.serialise_attr_u32(node, entry.name, value, fallback, omit);
+            }
+        },
+        entry.member);
+}
+
+void set_to_default(const c_server_config_key& entry, c_server_config& config)
+{
+    std::visit(
+        [&](auto member)
+        {
+            auto& value = config.*member;
+            using T = std::remove_reference_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, vx_string>)
+            {
+                value = default_of<const char*>(entry);
+            }
+            else
+            {
+                value = default_of<T>(entry);
+            }
+        },
+        entry.member);
+}
+
+void clamp_key(const c_server_config_key& entry, c_server_config& config)
+{
+    if (entry.clamp == e_clamp::none)
+    {
+        return;
+    }
+    if (const auto member = std::get_if<float c_server_config::*>(&entry.member))
+    {
+        float& value = config.**member;
+        if (entry.clamp == e_clamp::physics_timestep)
+        {
+            if (value != 60.0f && value != 120.0f && value != 180.0f)
+            {
+                value = 0.0f;
+            }
+            return;
+        }
+        const auto low = static_cast<float>(entry.low);
+        const auto high = static_cast<float>(entry.high);
+        if (std::isnan(value) || value < low)
+        {
+            value = low;
+        }
+        else if (value > high)
+        {
+            value = high;
+        }
+        return;
+    }
+    if (const auto member = std::get_if<std::uint32_t c_server_config::*>(&entry.member))
+    {
+        std::uint32_t& value = config.**member;
+        const auto low = static_cast<std::uint32_t>(entry.low);
+        const auto high = static_cast<std::uint32_t>(entry.high);
+        value = value < low ? low : (value > high ? high : value);
+    }
+}
+
+std::string system_error_text(int error)
+{
+    if (error == 0)
+    {
+        return "unknown error";
+    }
+    return std::generic_category().message(error);
+}
+
+// Why an existing file could not be read, as the system words it.
+std::string read_failure_reason(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (ec)
+    {
+        return ec.message();
+    }
+    if (std::filesystem::is_directory(status))
+    {
+        return std::make_error_code(std::errc::is_a_directory).message();
+    }
+    if (!std::filesystem::is_regular_file(status))
+    {
+        return "not a regular file";
+    }
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+    {
+        return system_error_text(errno);
+    }
+    std::fclose(file);
+    return std::make_error_code(std::errc::io_error).message();
+}
+
+std::filesystem::path user_file_path(const char* file_name)
+{
+    return std::filesystem::path(std::string(user_data_folder().view()) + file_name);
+}
+
+// The file is made (empty) or narrowed to owner-only before its content is written, so the
+// atomic write, which keeps the permissions of the file it replaces, never exposes the password.
+// Gives true when this created the file.
+bool restrict_permissions(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, ec);
+    bool created = false;
+    if (status.type() == std::filesystem::file_type::not_found)
+    {
+        create_directories(vx_string(path.c_str()));
+        // "x": exclusive creation, so nothing that appeared meanwhile is truncated.
+        if (std::FILE* file = std::fopen(path.c_str(), "wbx"))
+        {
+            std::fclose(file);
+            created = true;
+        }
+    }
+    else if (!std::filesystem::is_regular_file(status))
+    {
+        return false;
+    }
+    std::filesystem::permissions(path,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::replace, ec);
+    return created;
+}
+
+void print_line(vx_log_output& log, const std::string& text)
+{
+    log.write((text + "\n").c_str());
+}
+
+// "<file> line <n>" (the line left out when it is not known).
+std::string file_and_line(const char* file_name, std::uint32_t line)
+{
+    return line != 0 ? std::string(file_name) + " line " + std::to_string(line) : std::string(file_name);
+}
+
+// The warning for a list entry that is no player id.
+std::string skipped_id_line(const char* file_name, const vx_skipped_id& id)
+{
+    return "[WARNING] " + file_and_line(file_name, id.line) + ": " + id.list_name + " entry " +
+           quoted_for_console(id.text) + " is not a player id; left out";
+}
+
+constexpr std::array<const char*, 5> list_names{"admins", "authorized", "blacklist", "whitelist",
+                                                "playlists"};
+
+const c_server_config_key* find_key(std::string_view name)
+{
+    for (const c_server_config_key& entry : keys)
+    {
+        if (name == entry.name)
+        {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+bool is_list_name(std::string_view name)
+{
+    return std::find(list_names.begin(), list_names.end(), name) != list_names.end();
+}
+
+std::string_view trim_space(std::string_view text)
+{
+    constexpr std::string_view space = " \t\r\n";
+    const std::size_t first = text.find_first_not_of(space);
+    if (first == std::string_view::npos)
+    {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
+bool all_digits(std::string_view text)
+{
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A decimal number as the reader takes it whole: an optional sign, digits with an optional '.',
+// an optional exponent; "nan", "inf" and hexadecimal are not numbers here.
+bool is_decimal_number(std::string_view text)
+{
+    if (!text.empty() && (text.front() == '-' || text.front() == '+'))
+    {
+        text.remove_prefix(1);
+    }
+    const std::size_t exponent = text.find_first_of("eE");
+    std::string_view mantissa = text.substr(0, exponent);
+    const std::size_t point = mantissa.find('.');
+    const std::string_view whole = mantissa.substr(0, point);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view{} : mantissa.substr(point + 1);
+    if ((!whole.empty() && !all_digits(whole)) || (!fraction.empty() && !all_digits(fraction)) ||
+        whole.size() + fraction.size() == 0)
+    {
+        return false;
+    }
+    if (exponent == std::string_view::npos)
+    {
+        return true;
+    }
+    std::string_view power = text.substr(exponent + 1);
+    if (!power.empty() && (power.front() == '-' || power.front() == '+'))
+    {
+        power.remove_prefix(1);
+    }
+    return all_digits(power);
+}
+
+std::string number_text(double value)
+{
+    std::array<char, xml_number_text_max> text{};
+    return {text.data(), xml_format_double(value, text.data())};
+}
+
+// Why the key cannot take the text; empty when it can. Each accepted text reads as the value that
+// the check saw.
+std::string value_problem(const c_server_config_key& entry, std::string_view text)
+{
+    if (std::holds_alternative<bool c_server_config::*>(entry.member))
+    {
+        return text == "true" || text == "false" ? std::string() : " is not true or false";
+    }
+    if (std::holds_alternative<vx_string c_server_config::*>(entry.member))
+    {
+        return text.size() <= xml_string_read_max
+                   ? std::string()
+                   : " is longer than " + std::to_string(xml_string_read_max) + " bytes";
+    }
+    const std::string_view number = trim_space(text);
+    if (std::holds_alternative<std::uint32_t c_server_config::*>(entry.member))
+    {
+        const bool ranged = entry.clamp == e_clamp::range;
+        const std::uint64_t low = ranged ? static_cast<std::uint64_t>(entry.low) : 0;
+        const std::uint64_t high = ranged ? static_cast<std::uint64_t>(entry.high) : UINT32_MAX;
+        // More than ten digits are out of range whatever they say; fewer fit the reader's 64 bits.
+        const std::string_view digits = number.substr(std::min(number.find_first_not_of('0'), number.size()));
+        const auto value = all_digits(number) && digits.size() <= 10
+                               ? static_cast<std::uint64_t>(xml_parse_int(number))
+                               : UINT64_MAX;
+        if (value >= low && value <= high)
+        {
+            return {};
+        }
+        return " is not a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+    }
+    const double read = is_decimal_number(number) ? xml_parse_double(number) : std::nan("");
+    const auto value = static_cast<float>(read);
+    if (entry.clamp == e_clamp::physics_timestep)
+    {
+        return value == 0.0f || value == 60.0f || value == 120.0f || value == 180.0f
+                   ? std::string()
+                   : " is not 0, 60, 120 or 180";
+    }
+    if (entry.clamp == e_clamp::range)
+    {
+        const auto low = static_cast<float>(entry.low);
+        const auto high = static_cast<float>(entry.high);
+        return value >= low && value <= high
+                   ? std::string()
+                   : " is not a number from " + number_text(low) + " to " + number_text(high);
+    }
+    return std::isfinite(value) ? std::string() : " is not a number";
+}
+
+// The line on which the value starts, else the one of its name.
+std::uint32_t line_of_value(const vx_xml_document& document, const char* value, const char* name)
+{
+    const std::uint32_t line = document.line_of(value);
+    return line != 0 ? line : document.line_of(name);
+}
+
+} // namespace
+
+std::string server_config_value_error(vx_xml_document& document, const char* file_name)
+{
+    const vx_xml_node* element = vx_xml_document::first_child(document.root(), "server_data");
+    if (element == nullptr)
+    {
+        return {};
+    }
+    const auto error = [&](std::uint32_t line, const std::string& what)
+    { return "[ERROR] " + file_and_line(file_name, line) + ": " + what; };
+    // Every key once, as an attribute or as a child element: the reader takes the first, so a second
+    // one would be dropped by the rewrite.
+    std::vector<std::string_view> seen;
+    const auto check = [&](std::string_view name, std::string_view text, std::uint32_t line) -> std::string
+    {
+        const c_server_config_key* entry = find_key(name);
+        if (entry == nullptr)
+        {
+            return error(line, quoted_for_console(name) + " is not a setting");
+        }
+        if (std::find(seen.begin(), seen.end(), name) != seen.end())
+        {
+            return error(line, std::string(name) + " is set twice");
+        }
+        seen.push_back(name);
+        const std::string problem = value_problem(*entry, text);
+        if (problem.empty())
+        {
+            return {};
+        }
+        std::string what(name);
+        // The password is never shown.
+        if (!entry->is_secret)
+        {
+            what += ' ';
+            what += quoted_for_console(text);
+        }
+        return error(line, what + problem);
+    };
+    for (const vx_xml_attribute* attribute = element->first_attribute(); attribute != nullptr;
+         attribute = attribute->next_attribute())
+    {
+        const std::string_view name(attribute->name(), attribute->name_size());
+        std::string line = check(name, vx_xml_document::value_of(attribute),
+                                 line_of_value(document, attribute->value(), attribute->name()));
+        if (!line.empty())
+        {
+            return line;
+        }
+    }
+    for (const vx_xml_node* child = element->first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (child->type() != rapidxml::node_element)
+        {
+            continue;
+        }
+        const std::string_view name(child->name(), child->name_size());
+        if (is_list_name(name))
+        {
+            continue;
+        }
+        std::string line = check(name, vx_xml_document::value_of(child),
+                                 line_of_value(document, child->value(), child->name()));
+        if (!line.empty())
+        {
+            return line;
+        }
+    }
+    return {};
+}
+
+std::span<const c_server_config_key> server_config_keys()
+{
+    return keys;
+}
+
+std::span<const char* const> server_default_playlists()
+{
+    return default_playlists;
+}
+
+std::string c_server_config_key::display_text(const c_server_config& config) const
+{
+    return std::visit(
+        [&](auto field) -> std::string
+        {
+            const auto& value = config.*field;
+            using T = std::remove_cvref_t<decltype(value)>;
+            if (is_secret)
+            {
+                if constexpr (std::is_same_v<T, vx_string>)
+                {
+                    return value.is_empty() ? "(none)" : "(set)";
+                }
+                return "(set)";
+            }
+            if constexpr (std::is_same_v<T, vx_string>)
+            {
+                return std::string(value.view());
+            }
+            else if constexpr (std::is_same_v<T, bool>)
+            {
+                return value ? "true" : "false";
+            }
+            else
+            {
+                // The file's own number text.
+                vx_xml_document document(true);
+                vx_xml_node* node = document.append_element(document.root(), "k");
+                T copy = value;
+                if constexpr (std::is_same_v<T, float>)
+                {
+                    document.serialise_attr_float(node, "v", copy, 0.0f, false);
+                }
+                else
+                {
+                    document.serialise_attr_u32(node, "v", copy, 0, false);
+                }
+                return std::string(vx_xml_document::value_of(vx_xml_document::first_attribute(node, "v")));
+            }
+        },
+        member);
+}
+
+c_server_config::c_server_config()
+{
+    for (const c_server_config_key& entry : keys)
+    {
+        set_to_default(entry, *this);
+    }
+    seed = 0;
+    lightning = true;
+}
+
+void c_server_config::serialise(vx_xml_document& document, vx_xml_node* node,
+                                const vx_skipped_id_report& skipped)
+{
+    for (const c_server_config_key& entry : keys)
+    {
+        if (entry.lists_before)
+        {
+            serialise_id_list(document, node, "admins", admins, skipped);
+            serialise_id_list(document, node, "authorized", authorized, skipped);
+            serialise_id_list(document, node, "blacklist", blacklist, skipped);
+            serialise_id_list(document, node, "whitelist", whitelist, skipped);
+            serialise_playlists(document, node, playlists);
+        }
+        bind_key(entry, *this, document, node);
+    }
+    for (const std::uint64_t id : whitelist)
+    {
+        if (!admins.contains(id) && !authorized.contains(id))
+        {
+            authorized.push_back(id);
+        }
+    }
+}
+
+void c_server_config::clamp_values()
+{
+    for (const c_server_config_key& entry : keys)
+    {
+        clamp_key(entry, *this);
+    }
+}
+
+void c_server_config::set_default_playlists()
+{
+    playlists.destroy();
+    for (const char* path : default_playlists)
+    {
+        playlists.emplace_back().path = path;
+    }
+}
+
+void c_server_config::add_admin(std::uint64_t player_id)
+{
+    if (!admins.contains(player_id))
+    {
+        admins.push_back(player_id);
+    }
+}
+
+bool c_server_config::is_admin_or_authorized(std::uint64_t player_id) const
+{
+    return admins.contains(player_id) || authorized.contains(player_id);
+}
+
+e_server_config_load_result load_server_config(c_server_config& config, vx_fair_mutex& file_lock,
+                                               vx_log_output& log, const char* file_name)
+{
+    random_seed(static_cast<std::uint32_t>(std::time(nullptr)));
+    config.seed = random_next();
+
+    vx_array<std::uint8_t> bytes;
+    switch (read_user_file_checked(file_lock, vx_string(file_name), bytes))
+    {
+    case e_user_read_result::missing:
+    case e_user_read_result::empty:
+        config.set_default_playlists();
+        save_server_config(config, file_lock, log, file_name);
+        return e_server_config_load_result::ok;
+    case e_user_read_result::failed:
+        print_line(log, "[ERROR] Server settings could not be read: " +
+                            read_failure_reason(user_file_path(file_name)));
+        print_line(log, ">> Please repair the server_config.xml and restart");
+        return e_server_config_load_result::read_failed;
+    case e_user_read_result::ok:
+        break;
+    }
+
+    vx_xml_document document(false);
+    if (!document.parse_text({reinterpret_cast<const char*>(bytes.data()), bytes.size()}))
+    {
+        return e_server_config_load_result::parse_failed;
+    }
+    if (const std::string error = server_config_value_error(document, file_name); !error.empty())
+    {
+        print_line(log, error);
+        return e_server_config_load_result::invalid_value;
+    }
+    const vx_skipped_id_report skipped = [&](const vx_skipped_id& id)
+    { print_line(log, skipped_id_line(file_name, id)); };
+    serialise_server_data(document, document.root(), config, skipped);
+    config.clamp_values();
+    save_server_config(config, file_lock, log, file_name);
+    return e_server_config_load_result::ok;
+}
+
+bool save_server_config(c_server_config& config, vx_fair_mutex& file_lock, vx_log_output& log,
+                        const char* file_name)
+{
+    vx_xml_document document(true);
+    serialise_server_data(document, document.root(), config);
+    const std::string text = document.print();
+    vx_array<std::uint8_t> bytes(static_cast<std::uint32_t>(text.size()));
+    std::copy(text.begin(), text.end(), bytes.data());
+
+    const std::filesystem::path path = user_file_path(file_name);
+    bool created = false;
+    {
+        auto guard = file_lock.lock();
+        created = restrict_permissions(path);
+    }
+    errno = 0;
+    if (write_user_file(file_lock, vx_string(file_name), bytes))
+    {
+        return true;
+    }
+    const int error = errno;
+    if (created)
+    {
+        // Leave no empty placeholder behind a failed first write.
+        auto guard = file_lock.lock();
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) == 0)
+        {
+            std::filesystem::remove(path, ec);
+        }
+    }
+    print_line(log, std::string("[ERROR] Could not write ") + file_name + ": " + system_error_text(error));
+    return false;
+}
