@@ -9,8 +9,8 @@
 #include "game/application/c_addon_notifications.h"
 #include "scripting/http_request_lists.h"
 #include "scripting/playlist_script.h"
-#include "scripting/script_event.h"
 #include "vehicle/microcontroller/lua/lua_sandbox.h"
+#include "world/events/script_event.h"
 
 #include <cstdint>
 #include <mutex>

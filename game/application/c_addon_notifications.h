@@ -12,7 +12,7 @@
 #include <span>
 #include <string_view>
 
-// Defined with the script list (scripting/script_event.h).
+// Defined with the script list (world/events/script_event.h).
 struct script_event;
 
 // Who a notification is about.

@@ -9,9 +9,9 @@
 // simulation never runs, so the spawning state stays current and the ticks run on the main thread.
 
 #include "game/states/c_game_state.h"
-#include "game/states/event_queues.h"
 #include "net/messages/c_client_to_server_request.h"
 #include "net/messages/network_messages.h"
+#include "world/events/event_queues.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 // not have (yet), and its fields come from outside.
 
 #include "engine/core/math/vx_vec.h"
-#include "game/states/event_queues.h"
+#include "world/events/event_queues.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 #include "game/logic/c_game_logic.h"
 
 #include "game/logic/character_item_steps.h"
-#include "game/states/c_event_logic_to_game.h"
-#include "game/states/event_queues.h"
 #include "world/characters/c_live_character.h"
+#include "world/events/c_event_logic_to_game.h"
+#include "world/events/event_queues.h"
 
 #include <algorithm>
 

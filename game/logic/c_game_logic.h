@@ -17,8 +17,8 @@
 #include "game/logic/c_logic_motion_view.h"
 #include "game/logic/c_logic_peer_session.h"
 #include "game/logic/c_logic_world.h"
-#include "game/states/event_queues.h"
 #include "scripting/operations/c_script_operators.h"
+#include "world/events/event_queues.h"
 #include "world/scene/c_physics_rate_chooser.h"
 #include "world/scene/latching_swarm.h"
 

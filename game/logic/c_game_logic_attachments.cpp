@@ -3,7 +3,7 @@
 // tried again on the next.
 
 #include "game/logic/c_game_logic.h"
-#include "game/states/event_queues.h"
+#include "world/events/event_queues.h"
 
 #include "game/application/c_addon_notifications.h"
 #include "game/logic/seat_control_labels.h"

@@ -4,7 +4,7 @@
 // requests and events.
 
 #include "game/logic/c_game_logic.h"
-#include "game/states/event_queues.h"
+#include "world/events/event_queues.h"
 
 #include "definitions/c_component_definition.h"
 #include "game/application/c_addon_notifications.h"

@@ -1,14 +1,14 @@
 // The logic's handling of the presentation's events: one entry per type id, the photo mode,
 // fade, death-screen and bed notices.
 #include "game/logic/c_game_logic.h"
-#include "game/states/event_queues.h"
+#include "world/events/event_queues.h"
 
 #include "definitions/inventory_item_table.h"
 #include "engine/core/safe_path.h"
-#include "game/states/c_event_game_to_logic.h"
-#include "game/states/c_event_logic_to_game.h"
 #include "net/messages/client_to_server_requests.h"
 #include "world/characters/c_live_character.h"
+#include "world/events/c_event_game_to_logic.h"
+#include "world/events/c_event_logic_to_game.h"
 
 #include <algorithm>
 #include <array>

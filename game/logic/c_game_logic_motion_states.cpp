@@ -2,9 +2,9 @@
 
 #include "game/logic/c_game_logic.h"
 
-#include "game/states/c_event_logic_to_game.h"
 #include "net/messages/server_to_client_events.h"
 #include "world/characters/c_live_character.h"
+#include "world/events/c_event_logic_to_game.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,8 +9,8 @@
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/formats/c_inventory_slot.h"
-#include "game/states/c_event_logic_to_game.h"
-#include "game/states/event_queues.h"
+#include "world/events/c_event_logic_to_game.h"
+#include "world/events/event_queues.h"
 
 #include <cstdint>
 #include <optional>

@@ -7,7 +7,7 @@
 // Pointers to the application's objects may be null where a state ignores them.
 
 #include "engine/core/vx_ring_array.h"
-#include "game/states/event_queues.h"
+#include "world/events/event_queues.h"
 
 #include <cstdint>
 

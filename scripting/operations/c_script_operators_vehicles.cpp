@@ -10,11 +10,11 @@
 #include "game/application/c_addon_notifications.h"
 #include "scripting/c_playlist.h"
 #include "scripting/c_playlist_lua_script.h"
-#include "scripting/script_event.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
+#include "world/events/script_event.h"
 #include "world/scene/c_scene.h"
 
 #include <lua.hpp>

@@ -5,12 +5,12 @@
 #include "engine/core/file_lock.h"
 #include "engine/platform/root/vx_platform.h"
 #include "engine/platform/time.h"
-#include "game/states/c_event_game_to_logic.h"
-#include "game/states/c_event_logic_to_game.h"
 #include "net/messages/network_roles.h"
 #include "net/transport/vx_network_api.h"
 #include "settings/c_application_data.h"
 #include "settings/c_game_settings.h"
+#include "world/events/c_event_game_to_logic.h"
+#include "world/events/c_event_logic_to_game.h"
 
 #include "engine/core/vx_log_output.h"
 

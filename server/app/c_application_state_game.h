@@ -26,8 +26,8 @@
 #include "game/application/c_session_hooks.h"
 #include "game/states/c_game_render_assets.h"
 #include "game/states/c_game_state.h"
-#include "game/states/event_queues.h"
 #include "net/messages/character_input_state.h"
+#include "world/events/event_queues.h"
 
 #include <array>
 #include <atomic>

@@ -2,8 +2,6 @@
 // client tick with its pacing, and the local player's requests for both.
 
 #include "engine/platform/root/vx_platform.h"
-#include "game/states/c_event_game_to_logic.h"
-#include "game/states/c_event_logic_to_game.h"
 #include "net/messages/client_to_server_requests.h"
 #include "net/messages/network_roles.h"
 #include "net/messages/server_to_client_events.h"
@@ -11,6 +9,8 @@
 #include "server/app/c_application_state_game.h"
 #include "settings/c_application_data.h"
 #include "settings/c_game_settings.h"
+#include "world/events/c_event_game_to_logic.h"
+#include "world/events/c_event_logic_to_game.h"
 
 #include <algorithm>
 #include <cmath>

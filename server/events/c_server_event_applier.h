@@ -14,9 +14,9 @@
 // (which takes its lock); logic-to-game events and requests go through their locked queues.
 
 #include "game/states/c_game_state.h"
-#include "game/states/event_queues.h"
 #include "net/messages/c_client_to_server_request.h"
 #include "net/messages/c_server_to_client_event.h"
+#include "world/events/event_queues.h"
 
 #include <cstdint>
 #include <functional>

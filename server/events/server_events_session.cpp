@@ -2,7 +2,6 @@
 // sleep, notifications, rewards, the creative-menu settings, popups and the audio mood.
 
 #include "game/logic/c_game_logic.h"
-#include "game/states/c_event_logic_to_game.h"
 #include "game/states/running/c_game_state_spawning.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/events/c_server_event_applier.h"
@@ -10,6 +9,7 @@
 #include "settings/c_application_data.h"
 #include "settings/c_game_settings.h"
 #include "world/characters/c_live_character.h"
+#include "world/events/c_event_logic_to_game.h"
 #include "world/scene/c_scene.h"
 
 #include <algorithm>

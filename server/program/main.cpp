@@ -1,6 +1,7 @@
 #include "engine/core/data_file.h"
 #include "engine/core/rate_limited_log.h"
 #include "game/states/running/c_logic_state_provider.h"
+#include "game/states/running/c_scene_server_hooks.h"
 #include "net/messages/server_to_client_event_pushes.h"
 #include "server/app/c_application_state_game.h"
 #include "server/app/server_main.h"
@@ -13,7 +14,6 @@
 #include "server/session/c_script_session_adapter.h"
 #include "server/session/c_session_hooks_adapter.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
-#include "world/scene/c_scene_server_hooks.h"
 #include "world/scene/vehicle_registry.h"
 
 #include <memory>

@@ -38,9 +38,9 @@
 #include "vehicle/geometry/c_vehicle_convex_piece.h"
 #include "vehicle/geometry/c_vehicle_opening_rect.h"
 #include "vehicle/geometry/c_vehicle_opening_seal.h"
+#include "vehicle/geometry/ladder_segment.h"
 #include "vehicle/geometry/vehicle_render_chunk_set.h"
 #include "vehicle/geometry/vehicle_shape_view.h"
-#include "world/objects/ladder_segment.h"
 
 #include <array>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // rod it holds with the rod's joints.
 
 #include "vehicle/components/c_scene_vehicle_component_extended_base.h"
-#include "world/objects/drill_rod_constraints.h"
+#include "vehicle/components/drill_rod_constraints.h"
 
 #include <cstdint>
 #include <vector>

@@ -18,9 +18,9 @@
 #include "engine/serialise/formats/c_character_visual_data.h"
 #include "engine/serialise/formats/c_inventory_slot.h"
 #include "engine/serialise/vx_archive.h"
+#include "vehicle/components/drill_rod_constraints.h"
 #include "world/characters/c_character_inventory.h"
 #include "world/objects/c_scene_object.h"
-#include "world/objects/drill_rod_constraints.h"
 
 #include <array>
 #include <cstdint>

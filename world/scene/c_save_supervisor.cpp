@@ -2,9 +2,9 @@
 
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/safe_path.h"
-#include "game/states/c_event_logic_to_game.h"
 #include "settings/c_application_data.h"
 #include "settings/c_game_settings.h"
+#include "world/events/c_event_logic_to_game.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/vehicle_save_snapshots.h"
 #include "world/tiles/c_simulating_tile.h"

@@ -27,7 +27,7 @@
 #include "engine/core/vx_log_output.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_string.h"
-#include "game/states/event_queues.h"
+#include "world/events/event_queues.h"
 #include "world/scene/c_game_save_thread_task.h"
 
 #include <optional>

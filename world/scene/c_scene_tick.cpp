@@ -8,7 +8,7 @@
 #include "net/messages/network_roles.h"
 #include "net/messages/server_to_client_events.h"
 #include "settings/c_game_settings.h"
-#include "vehicle/scene/c_path_graph_tracks.h"
+#include "world/scene/c_path_graph_tracks.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/c_scene_peer_session.h"
 #include "world/scene/c_scene_script_operations.h"

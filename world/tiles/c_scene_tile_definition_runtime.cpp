@@ -3,7 +3,7 @@
 
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/serialise/vx_binary_stream.h"
-#include "world/objects/ladder_segment.h"
+#include "vehicle/geometry/ladder_segment.h"
 #include "world/tiles/c_scene_tile_definition.h"
 #include "world/tiles/c_simulating_tile.h"
 

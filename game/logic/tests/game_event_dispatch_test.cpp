@@ -2,9 +2,9 @@
 // photo mode and the death and bed notices.
 
 #include "game/logic/tests/logic_test_fakes.h"
-#include "game/states/c_event_game_to_logic.h"
-#include "game/states/c_event_logic_to_game.h"
 #include "net/messages/client_to_server_requests.h"
+#include "world/events/c_event_game_to_logic.h"
+#include "world/events/c_event_logic_to_game.h"
 
 #include <gtest/gtest.h>
 

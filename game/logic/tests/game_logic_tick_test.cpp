@@ -1,7 +1,7 @@
 // The logic tick's order by role and pause state, single steps, the first tick and the wait list.
 
 #include "game/logic/tests/logic_test_fakes.h"
-#include "game/states/c_event_logic_to_game.h"
+#include "world/events/c_event_logic_to_game.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 
 #include "game/logic/c_logic_scene_world.h"
 #include "game/logic/tests/logic_test_fakes.h"
-#include "game/states/c_event_game_to_logic.h"
-#include "game/states/c_event_logic_to_game.h"
 #include "net/messages/network_roles.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/testing/component_definition_builder.h"
+#include "world/events/c_event_game_to_logic.h"
+#include "world/events/c_event_logic_to_game.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/tests/vehicle_fixtures.h"
 

@@ -2,11 +2,11 @@
 
 #include "engine/core/clock.h"
 #include "engine/platform/root/vx_platform.h"
-#include "game/states/c_event_game_to_logic.h"
 #include "net/messages/network_messages.h"
 #include "net/messages/network_roles.h"
 #include "net/messages/server_to_client_events.h"
 #include "settings/c_game_settings.h"
+#include "world/events/c_event_game_to_logic.h"
 #include "world/scene/c_scene_addon_locations.h"
 
 c_logic_state_provider::c_logic_state_provider(c_scene_server_hooks& world,

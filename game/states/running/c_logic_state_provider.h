@@ -17,9 +17,9 @@
 #include "game/logic/vehicle_upload.h"
 #include "game/states/running/c_game_state_simulation.h"
 #include "game/states/running/c_game_state_spawning.h"
+#include "game/states/running/c_scene_server_hooks.h"
 #include "world/scene/c_save_supervisor.h"
 #include "world/scene/c_scene_peer_session.h"
-#include "world/scene/c_scene_server_hooks.h"
 
 #include <memory>
 #include <optional>

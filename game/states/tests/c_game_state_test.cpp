@@ -1,7 +1,7 @@
 #include "game/states/c_game_state.h"
 
-#include "game/states/c_event_game_to_logic.h"
-#include "game/states/c_event_logic_to_game.h"
+#include "world/events/c_event_game_to_logic.h"
+#include "world/events/c_event_logic_to_game.h"
 
 #include <gtest/gtest.h>
 

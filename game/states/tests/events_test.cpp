@@ -1,6 +1,6 @@
-#include "game/states/c_event_game_to_logic.h"
-#include "game/states/c_event_logic_to_game.h"
-#include "game/states/map_render_data.h"
+#include "world/events/c_event_game_to_logic.h"
+#include "world/events/c_event_logic_to_game.h"
+#include "world/events/map_render_data.h"
 
 #include <gtest/gtest.h>
 

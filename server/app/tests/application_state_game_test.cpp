@@ -1,9 +1,9 @@
 #include "engine/core/tests/case_name.h"
-#include "game/states/c_event_game_to_logic.h"
 #include "net/messages/network_roles.h"
 #include "server/app/c_application_state_game.h"
 #include "settings/c_application_data.h"
 #include "settings/tests/app_test_support.h"
+#include "world/events/c_event_game_to_logic.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 #include "server/events/testing/c_world_test_client.h"
 
 #include "engine/platform/time.h"
-#include "game/states/c_event_game_to_logic.h"
-#include "game/states/c_event_logic_to_game.h"
 #include "game/states/running/c_logic_state_provider.h"
+#include "game/states/running/c_scene_server_hooks.h"
 #include "net/messages/network_messages.h"
 #include "net/messages/network_roles.h"
 #include "server/events/server_events_vehicles.h"
 #include "server/events/server_events_world.h"
 #include "server/session/c_logic_peer_session_adapter.h"
 #include "server/session/c_scene_peer_session_adapter.h"
+#include "world/events/c_event_game_to_logic.h"
+#include "world/events/c_event_logic_to_game.h"
 #include "world/scene/c_scene.h"
-#include "world/scene/c_scene_server_hooks.h"
 
 #include <cassert>
 

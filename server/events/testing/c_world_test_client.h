@@ -15,10 +15,10 @@
 #include "engine/platform/gpu/vx_resource_manager.h"
 #include "engine/platform/root/vx_platform.h"
 #include "game/states/c_game_state.h"
-#include "game/states/event_queues.h"
 #include "server/events/c_server_event_applier.h"
 #include "server/session/testing/c_server_test_client.h"
 #include "settings/c_application_data.h"
+#include "world/events/event_queues.h"
 
 #include <array>
 #include <chrono>

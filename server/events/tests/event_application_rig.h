@@ -5,7 +5,6 @@
 
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
 #include "game/logic/tests/character_applier_rig.h"
-#include "game/states/c_event_logic_to_game.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/events/c_server_event_applier.h"
 #include "server/session/c_network_session.h"
@@ -13,6 +12,7 @@
 #include "settings/c_application_data.h"
 #include "settings/c_server_config.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
+#include "world/events/c_event_logic_to_game.h"
 #include "world/scene/c_scene.h"
 
 #include <memory>

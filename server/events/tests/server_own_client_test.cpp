@@ -4,8 +4,8 @@
 
 #include "engine/core/tests/temp_user_folder.h"
 #include "engine/platform/root/vx_platform.h"
-#include "game/states/c_event_logic_to_game.h"
 #include "game/states/running/c_logic_state_provider.h"
+#include "game/states/running/c_scene_server_hooks.h"
 #include "net/messages/network_roles.h"
 #include "net/messages/server_to_client_events.h"
 #include "net/transport/auth_identity.h"
@@ -22,8 +22,8 @@
 #include "settings/c_game_settings.h"
 #include "settings/c_server_config.h"
 #include "settings/tests/app_test_support.h"
+#include "world/events/c_event_logic_to_game.h"
 #include "world/objects/c_object_record.h"
-#include "world/scene/c_scene_server_hooks.h"
 #include "world/scene/scene_elements.h"
 
 #include <gtest/gtest.h>

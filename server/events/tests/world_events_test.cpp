@@ -1,6 +1,6 @@
-#include "game/states/map_render_data.h"
 #include "server/events/server_events_world.h"
 #include "server/events/tests/event_application_rig.h"
+#include "world/events/map_render_data.h"
 
 #include <gtest/gtest.h>
 

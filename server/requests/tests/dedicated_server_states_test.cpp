@@ -5,6 +5,7 @@
 #include "engine/core/tests/temp_user_folder.h"
 #include "engine/platform/root/vx_platform.h"
 #include "game/states/running/c_logic_state_provider.h"
+#include "game/states/running/c_scene_server_hooks.h"
 #include "net/messages/network_roles.h"
 #include "net/testing/lossy_p2p_network.h"
 #include "net/transport/vx_network_api.h"
@@ -16,7 +17,6 @@
 #include "settings/c_application_data.h"
 #include "settings/c_server_config.h"
 #include "settings/tests/app_test_support.h"
-#include "world/scene/c_scene_server_hooks.h"
 
 #include <gtest/gtest.h>
 

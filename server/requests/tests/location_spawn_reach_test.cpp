@@ -1,10 +1,10 @@
 // The location-spawn event of the game logic is raised only by local code: the request handling
 // has no way to the logic's event queue, and every request type runs through it without one.
 
-#include "game/states/c_event_game_to_logic.h"
-#include "game/states/event_queues.h"
 #include "server/requests/client_request_table.h"
 #include "server/requests/tests/request_test_support.h"
+#include "world/events/c_event_game_to_logic.h"
+#include "world/events/event_queues.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // c_scene_object_ladder: a ladder of a tile ("ladders").
 
-#include "world/objects/ladder_segment.h"
+#include "vehicle/geometry/ladder_segment.h"
 #include "world/objects/tile/c_scene_object_keyed.h"
 
 class c_scene_object_ladder final : public c_scene_object_keyed<c_scene_object_ladder>

@@ -4,9 +4,9 @@
 
 #include "engine/core/folders.h"
 #include "engine/platform/files.h"
-#include "game/states/c_event_logic_to_game.h"
-#include "game/states/event_queues.h"
 #include "settings/c_application_data.h"
+#include "world/events/c_event_logic_to_game.h"
+#include "world/events/event_queues.h"
 #include "world/scene/c_save_supervisor.h"
 #include "world/scene/c_scene.h"
 

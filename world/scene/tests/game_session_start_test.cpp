@@ -1,6 +1,6 @@
 #include "engine/core/tests/temp_user_folder.h"
-#include "game/states/c_event_logic_to_game.h"
 #include "settings/c_application_data.h"
+#include "world/events/c_event_logic_to_game.h"
 #include "world/scene/c_game_session_start.h"
 #include "world/scene/c_scene.h"
 

@@ -8,7 +8,7 @@
 #include "engine/core/vx_fair_mutex.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/platform/files.h"
-#include "world/objects/ladder_segment.h"
+#include "vehicle/geometry/ladder_segment.h"
 #include "world/tiles/c_simulating_tile.h"
 #include "world/tiles/c_world_tiles.h"
 #include "world/tiles/tests/tile_test_support.h"

@@ -9,7 +9,7 @@
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/platform/files.h"
 #include "engine/platform/gpu/c_resource_manager_deferred.h"
-#include "world/objects/ladder_segment.h"
+#include "vehicle/geometry/ladder_segment.h"
 #include "world/tiles/c_world_tiles.h"
 #include "world/tiles/tests/tile_test_support.h"
 

@@ -6,7 +6,7 @@
 #include "engine/physics/vx_physics_world.h"
 #include "engine/serialise/formats/physics_mesh_file.h"
 #include "engine/serialise/vx_xml_document.h"
-#include "world/objects/ladder_segment.h"
+#include "vehicle/geometry/ladder_segment.h"
 #include "world/tiles/c_simulating_tile.h"
 #include "world/tiles/c_world_tiles.h"
 

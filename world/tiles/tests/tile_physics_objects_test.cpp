@@ -10,7 +10,7 @@
 #include "engine/serialise/formats/physics_mesh_file.h"
 #include "engine/serialise/vx_archive.h"
 #include "engine/serialise/vx_xml_document.h"
-#include "world/objects/ladder_segment.h"
+#include "vehicle/geometry/ladder_segment.h"
 #include "world/tiles/c_scene_tile_definition.h"
 #include "world/tiles/c_simulating_tile.h"
 #include "world/tiles/c_world_tiles.h"

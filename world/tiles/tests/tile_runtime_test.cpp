@@ -5,7 +5,7 @@
 #include "engine/serialise/vx_binary_stream.h"
 #include "engine/serialise/vx_xml_document.h"
 #include "tile_folder.h"
-#include "world/objects/ladder_segment.h"
+#include "vehicle/geometry/ladder_segment.h"
 #include "world/tiles/c_simulating_tile.h"
 #include "world/tiles/c_world_tiles.h"
 

@@ -6,8 +6,8 @@
 #include "net/messages/byte_array_delta.h"
 #include "tile_folder.h"
 #include "tile_test_support.h"
+#include "vehicle/geometry/ladder_segment.h"
 #include "world/objects/c_object_registry.h"
-#include "world/objects/ladder_segment.h"
 #include "world/tiles/c_world_tiles.h"
 
 #include <gtest/gtest.h>

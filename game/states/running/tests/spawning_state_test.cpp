@@ -1,9 +1,9 @@
 // The spawning state's phases over a world whose answers each case sets.
 
-#include "game/states/c_event_game_to_logic.h"
-#include "game/states/c_event_logic_to_game.h"
 #include "game/states/running/c_game_state_spawning.h"
 #include "net/messages/client_to_server_requests.h"
+#include "world/events/c_event_game_to_logic.h"
+#include "world/events/c_event_logic_to_game.h"
 
 #include <gtest/gtest.h>
 

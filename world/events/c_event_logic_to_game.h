@@ -12,8 +12,8 @@
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
 #include "engine/serialise/formats/c_inventory_slot.h"
-#include "game/states/event_queues.h"
-#include "game/states/map_hover_data.h"
+#include "world/events/event_queues.h"
+#include "world/events/map_hover_data.h"
 
 #include <array>
 #include <cstdint>

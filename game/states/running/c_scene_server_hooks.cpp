@@ -1,13 +1,13 @@
-#include "world/scene/c_scene_server_hooks.h"
+#include "game/states/running/c_scene_server_hooks.h"
 
 #include "engine/platform/root/vx_platform.h"
 #include "net/messages/network_messages.h"
 #include "net/messages/network_roles.h"
 #include "net/messages/server_to_client_events.h"
-#include "scripting/script_event.h"
 #include "settings/c_application_data.h"
 #include "settings/c_game_settings.h"
 #include "settings/c_peer_sent_state.h"
+#include "world/events/script_event.h"
 #include "world/scene/c_scene_streaming.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-#include "game/states/c_event_logic_to_game.h"
+#include "world/events/c_event_logic_to_game.h"
 
-#include "game/states/event_queues.h"
-#include "game/states/map_render_data.h"
+#include "world/events/event_queues.h"
+#include "world/events/map_render_data.h"
 
 #include <utility>
 

@@ -10,7 +10,7 @@
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_string.h"
-#include "game/states/event_queues.h"
+#include "world/events/event_queues.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "game/states/c_event_game_to_logic.h"
+#include "world/events/c_event_game_to_logic.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 // What the server's world gives a join snapshot: the characters bound to players, the objects,
 // the component inventory; and what becomes of a character whose player left.
 
-#include "world/scene/c_scene_server_hooks.h"
+#include "game/states/running/c_scene_server_hooks.h"
 #include "world/scene/tests/fake_scene_session.h"
 #include "world/scene/tests/vehicle_fixtures.h"
 

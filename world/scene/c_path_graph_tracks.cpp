@@ -1,4 +1,4 @@
-#include "vehicle/scene/c_path_graph_tracks.h"
+#include "world/scene/c_path_graph_tracks.h"
 
 #include "world/tiles/c_path_graph.h"
 

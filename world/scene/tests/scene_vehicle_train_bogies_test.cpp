@@ -8,9 +8,9 @@
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "vehicle/components/c_scene_vehicle_component_train.h"
-#include "vehicle/scene/c_path_graph_tracks.h"
 #include "vehicle/scene/c_scene_vehicle.h"
 #include "vehicle/scene/tests/train_component_fixture.h"
+#include "world/scene/c_path_graph_tracks.h"
 #include "world/tiles/c_path_graph.h"
 
 #include <gtest/gtest.h>
