@@ -2,7 +2,8 @@
 // c_script_operators_base: the operations by which the add-on scripts act on the world, and a
 // few other parts of the system reach the scripts. The order of the operations is part of the
 // contract. This small library sits below the vehicle libraries so that they can report without
-// linking the scripting library; it names the world's types by declaration only.
+// linking the scripting library (the bodies see only vehicle_damage_reports, which it extends); it names the
+// world's types by declaration only.
 //
 // Conventions: ids are 32-bit unsigned; an operation that finds nothing does nothing and returns
 // its not-found value (false, null, -1, "none", nothing pushed, nil, or nil and false for the
@@ -15,6 +16,7 @@
 #include "engine/core/vx_event_queue.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_string.h"
+#include "vehicle/bodies/vehicle_damage_reports.h"
 
 #include <array>
 #include <cstdint>
@@ -50,7 +52,7 @@ struct script_seat_controls
     bool trigger = false;
 };
 
-class c_script_operators_base
+class c_script_operators_base : public vehicle_damage_reports
 {
 public:
     // 1. Increments the world's script_ui_id_counter and returns the new value.
@@ -58,8 +60,8 @@ public:
     // 2. The text's words to every script's onCustomCommand, as from peer -1 with every right.
     virtual void run_custom_command(const vx_string& command) = 0;
     // 3. Every script's onVehicleDamaged; damage 0 passes nothing.
-    virtual void notify_vehicle_damaged(std::uint32_t vehicle_id, const vx_vec3i& voxel, std::int32_t damage,
-                                        std::int32_t body_id) = 0;
+    void notify_vehicle_damaged(std::uint32_t vehicle_id, const vx_vec3i& voxel, std::int32_t damage,
+                                std::int32_t body_id) override = 0;
     // 4-9. Object records.
     virtual c_object_record* spawn_object(const vx_mat4d& transform, std::int32_t kind) = 0;
     virtual void despawn_object(std::uint32_t object_id, bool is_instant) = 0;

@@ -200,24 +200,24 @@ public:
     // The body's place in the vehicle from its physics transform, then handle_collisions.
     void process_physics_results(vx_physics_scene* scene, vehicle_particle_sink* particles,
                                  const vx_mat4d& inverse_vehicle_transform, vehicle_body_fire_steps* fires,
-                                 c_script_operators_base* scripts, std::uint32_t vehicle_id,
+                                 vehicle_damage_reports* scripts, std::uint32_t vehicle_id,
                                  std::int32_t body_index);
     // After the physics read-back: `step_physics_effects` of the physics-effect list (with a
     // scene), then every queued contact in order: blade hits break blades, block hits damage.
     // Nothing without a physics object.
     void handle_collisions(vx_physics_scene* scene, vehicle_particle_sink* particles,
-                           vehicle_body_fire_steps* fires, c_script_operators_base* scripts,
+                           vehicle_body_fire_steps* fires, vehicle_damage_reports* scripts,
                            std::uint32_t vehicle_id, std::int32_t body_index);
     // Authority, after the read-back: the strongest hard hit on each rotor body this step
     // (impulse above rotor_hard_hit_impulse) queued as a blade contact (kind 1). Gives how many
     // were queued; they are the last entries of `physics_contacts`.
     std::uint32_t queue_rotor_hits();
     void apply_collision_damage(vehicle_particle_sink* particles, const vx_vec3& position, float impulse,
-                                float radius, c_script_operators_base* scripts, std::uint32_t vehicle_id,
+                                float radius, vehicle_damage_reports* scripts, std::uint32_t vehicle_id,
                                 std::int32_t body_index);
     void apply_repair(vehicle_particle_sink* particles, const vx_vec3i& centre,
                       const vx_vec3d& world_position, std::int32_t amount, float radius,
-                      c_script_operators_base* scripts, std::uint32_t vehicle_id, std::int32_t body_index);
+                      vehicle_damage_reports* scripts, std::uint32_t vehicle_id, std::int32_t body_index);
     // Resolves the ten collision sounds into the body's members (names only on the server).
     void create_collision_sounds();
     // The damage mesh of the 16-voxel chunk is drawing data: the server only counts the calls.

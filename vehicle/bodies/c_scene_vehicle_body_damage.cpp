@@ -6,7 +6,6 @@
 #include "engine/core/random.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
-#include "scripting/operators/c_script_operators_base.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"
@@ -222,7 +221,7 @@ float vehicle_impact_energy(float impulse, float mass_a, float mass_b)
 void c_scene_vehicle_body::process_physics_results(vx_physics_scene* scene, vehicle_particle_sink* particles,
                                                    const vx_mat4d& inverse_vehicle_transform,
                                                    vehicle_body_fire_steps* fires,
-                                                   c_script_operators_base* scripts, std::uint32_t vehicle_id,
+                                                   vehicle_damage_reports* scripts, std::uint32_t vehicle_id,
                                                    std::int32_t body_index)
 {
     if (physics_object == nullptr)
@@ -281,7 +280,7 @@ std::uint32_t c_scene_vehicle_body::queue_rotor_hits()
 }
 
 void c_scene_vehicle_body::handle_collisions(vx_physics_scene* scene, vehicle_particle_sink* particles,
-                                             vehicle_body_fire_steps* fires, c_script_operators_base* scripts,
+                                             vehicle_body_fire_steps* fires, vehicle_damage_reports* scripts,
                                              std::uint32_t vehicle_id, std::int32_t body_index)
 {
     if (physics_object == nullptr)
@@ -377,7 +376,7 @@ void c_scene_vehicle_body::handle_collisions(vx_physics_scene* scene, vehicle_pa
 
 void c_scene_vehicle_body::apply_collision_damage(vehicle_particle_sink* particles, const vx_vec3& position,
                                                   float impulse, float radius,
-                                                  c_script_operators_base* scripts, std::uint32_t vehicle_id,
+                                                  vehicle_damage_reports* scripts, std::uint32_t vehicle_id,
                                                   std::int32_t body_index)
 {
     if (!finite(position) || !std::isfinite(impulse) || !std::isfinite(radius) || !(impulse > 0.0f))
@@ -595,7 +594,7 @@ void c_scene_vehicle_body::apply_collision_damage(vehicle_particle_sink* particl
 
 void c_scene_vehicle_body::apply_repair(vehicle_particle_sink* /*particles*/, const vx_vec3i& centre,
                                         const vx_vec3d& /*world_position*/, std::int32_t amount, float radius,
-                                        c_script_operators_base* scripts, std::uint32_t vehicle_id,
+                                        vehicle_damage_reports* scripts, std::uint32_t vehicle_id,
                                         std::int32_t body_index)
 {
     if (amount <= 0 || !std::isfinite(radius))

@@ -7,7 +7,6 @@
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "net/messages/server_to_client_events_130_173.h"
-#include "scripting/operators/c_script_operators_base.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/c_scene_vehicle_component_dynamic_base.h"

@@ -5,6 +5,7 @@
 
 #include "engine/core/math/vx_vec.h"
 #include "engine/core/vx_ring_array.h"
+#include "vehicle/bodies/vehicle_damage_reports.h"
 #include "vehicle/components/c_vehicle_tick_context.h"
 #include "vehicle/components/vehicle_peers.h"
 #include "vehicle/geometry/compartment_water_records.h"
@@ -13,7 +14,6 @@
 
 class c_scene_vehicle_body;
 class c_scene_vehicle_component_base;
-class c_script_operators_base;
 class c_server_to_client_event_update_door_seal_state;
 class vehicle_ocean;
 class vehicle_particle_sink;
@@ -79,7 +79,7 @@ struct vehicle_body_tick_args
     vehicle_ocean* ocean = nullptr;
     vehicle_particle_sink* particles = nullptr;
     vehicle_body_network_host* host = nullptr;
-    c_script_operators_base* scripts = nullptr;
+    vehicle_damage_reports* scripts = nullptr;
     vehicle_oil_map* oil_map = nullptr;
     vehicle_body_fire_steps* fires = nullptr;
     // Handed to every post_tick; the tick fills in the body's own fields (physics object, centre

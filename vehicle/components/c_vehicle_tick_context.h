@@ -17,7 +17,6 @@ class vehicle_bubble_sink;
 class vehicle_noise_sink;
 class vehicle_component_event_sink;
 class vehicle_peers;
-class c_projectile_list;
 class vehicle_oil_map;
 class c_vehicle_compartment_set;
 class c_microprocessor_script_services;
@@ -47,8 +46,6 @@ public:
     std::uint32_t game_tick = 0;
     // Null while the body allows no noise sources.
     vehicle_noise_sink* noise_sources = nullptr;
-    // The world's projectiles, into which weapons spawn.
-    c_projectile_list* projectiles = nullptr;
     vehicle_peers* peers = nullptr;
     vehicle_component_event_sink* component_events = nullptr;
     bool suppress_events = false;

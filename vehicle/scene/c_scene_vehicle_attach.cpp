@@ -25,7 +25,6 @@
 #include "vehicle/file/vehicle_voxel_index.h"
 #include "vehicle/geometry/c_vehicle_compartment.h"
 #include "vehicle/scene/c_scene_vehicle.h"
-#include "world/environment/c_world_layers.h"
 
 #include <string_view>
 #include <unordered_map>

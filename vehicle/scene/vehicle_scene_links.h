@@ -8,6 +8,7 @@
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "vehicle/scene/c_scene_ropes_base.h"
+#include "vehicle/scene/vehicle_transponder_layers.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,7 +16,6 @@
 class c_client_to_server_request;
 class c_scene_vehicle;
 class c_scene_vehicle_component_base;
-class c_world_layers;
 class vx_log_output;
 class vx_physics_scene;
 struct ladder_segment;
@@ -77,7 +77,7 @@ struct vehicle_scene_links
     vehicle_container_lists container_lists;
     vx_ring_array<ladder_segment*>* ladders = nullptr;
     vx_ring_array<vehicle_radio_link*>* radio_links = nullptr;
-    c_world_layers* layers = nullptr;
+    vehicle_transponder_layers* layers = nullptr;
     c_scene_ropes_base* ropes = nullptr;
     // The client's render resources for the ropes; null on the server.
     c_resource_manager_deferred* resources = nullptr;

@@ -6,6 +6,7 @@
 #include "engine/core/spatial/vx_bounds_tree.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/core/vx_shared_ptr.h"
+#include "vehicle/scene/vehicle_transponder_layers.h"
 #include "world/environment/heat_zone.h"
 #include "world/environment/presence_zone.h"
 #include "world/environment/transponder_record.h"
@@ -88,7 +89,7 @@ struct meteor_record
     std::int32_t handle = -1;
 };
 
-class c_world_layers
+class c_world_layers final : public vehicle_transponder_layers
 {
 public:
     // One drill-rod string of the world; the tick reads only the destroy flag and the pseudo id.
@@ -115,7 +116,7 @@ public:
 
     // Drops every transponder of the vehicle (each record goes when its last holder lets go),
     // keeping the order of the others.
-    void remove_vehicle_transponders(std::uint32_t vehicle_id);
+    void remove_vehicle_transponders(std::uint32_t vehicle_id) override;
 
     // The add operations. Those returning a counted handle keep the record listed until the tick
     // after the caller's last handle is gone. Handles are taken and released on the tick thread

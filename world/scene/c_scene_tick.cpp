@@ -194,7 +194,6 @@ void c_scene::tick_vehicles(c_scene_tick_state& state)
                                 static_cast<std::uint32_t>(clock.total_ticks),
                                 &vehicles.pending_component_fires);
     context.body_args.component_context = vehicle_services.component_context();
-    context.body_args.component_context.projectiles = &projectiles;
     context.body_args.particles = &vehicle_services;
     context.islands.layers = &vehicle_services;
     // One source per engine island per tick; the layer list is emptied at step 24 of each tick.

@@ -5,8 +5,8 @@
 #include "definitions/c_component_definition.h"
 #include "engine/physics/vx_physics_scene_object.h"
 #include "net/messages/server_to_client_events_130_173.h"
-#include "scripting/operators/c_script_operators_silent.h"
 #include "vehicle/bodies/c_scene_vehicle_body.h"
+#include "vehicle/bodies/vehicle_damage_reports.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
 #include "vehicle/components/testing/component_of_type.h"
 #include "vehicle/components/testing/recording_vehicle_services.h"
@@ -87,7 +87,7 @@ struct recorded_damage
     std::int32_t body_index = 0;
 };
 
-class recording_scripts final : public c_script_operators_silent
+class recording_scripts final : public vehicle_damage_reports
 {
 public:
     void notify_vehicle_damaged(std::uint32_t vehicle_id, const vx_vec3i& voxel, std::int32_t amount,

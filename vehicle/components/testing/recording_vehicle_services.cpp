@@ -13,7 +13,6 @@ c_vehicle_tick_context recording_vehicle_services::context(vx_physics_scene* sce
     result.bubbles = this;
     result.world_layers = this;
     result.noise_sources = this;
-    result.projectiles = &projectiles;
     result.peers = this;
     result.component_events = this;
     result.settings = settings;

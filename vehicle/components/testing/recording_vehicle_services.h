@@ -14,7 +14,6 @@
 #include "vehicle/components/vehicle_peers.h"
 #include "vehicle/components/vehicle_weather.h"
 #include "vehicle/components/vehicle_world_layers.h"
-#include "world/projectiles/c_projectile_list.h"
 
 #include <cstdint>
 #include <memory>
@@ -129,7 +128,6 @@ public:
     vx_ring_array<recorded_particle> particles;
     vx_ring_array<recorded_bubbles> bubbles;
     vx_ring_array<recorded_component_event> component_events;
-    c_projectile_list projectiles;
     std::vector<std::weak_ptr<vehicle_radiation_source>> radiation_sources;
     vx_ring_array<recorded_noise> contamination;
     vx_ring_array<recorded_laser_point> laser_points;
