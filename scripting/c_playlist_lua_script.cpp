@@ -6,8 +6,8 @@
 #include "scripting/addon_files.h"
 #include "scripting/api/lua_api_conventions.h"
 #include "scripting/api/lua_api_server.h"
-#include "scripting/script_chat_sink.h"
 #include "scripting/script_data.h"
+#include "world/scene/script_chat_sink.h"
 
 #include <lua.hpp>
 

@@ -3,7 +3,7 @@
 #include "engine/core/clock.h"
 #include "engine/core/rate_limited_log.h"
 #include "scripting/addon_files.h"
-#include "scripting/operators/c_script_operators_base.h"
+#include "world/script_operators/c_script_operators_base.h"
 
 #include <string>
 

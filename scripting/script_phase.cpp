@@ -1,8 +1,8 @@
 // The script phase of a logic tick and the pass over the queued component actions.
 
 #include "engine/core/rate_limited_log.h"
-#include "scripting/operators/c_script_operators_base.h"
 #include "scripting/playlist_script_list.h"
+#include "world/script_operators/c_script_operators_base.h"
 
 #include <cmath>
 #include <cstdint>

@@ -4,8 +4,8 @@
 #include "scripting/api/lua_api_conventions.h"
 #include "scripting/api/lua_api_server.h"
 #include "scripting/c_playlist_lua_script.h"
-#include "scripting/operators/c_script_operators_base.h"
-#include "scripting/script_chat_sink.h"
+#include "world/scene/script_chat_sink.h"
+#include "world/script_operators/c_script_operators_base.h"
 
 #include "net/messages/server_to_client_event_pushes.h"
 

@@ -9,9 +9,9 @@
 #include "scripting/api/lua_api_server_map.h"
 #include "scripting/api/lua_api_server_vehicles.h"
 #include "scripting/c_playlist_lua_script.h"
-#include "scripting/operators/c_script_operators_base.h"
-#include "scripting/script_chat_sink.h"
 #include "settings/c_game_settings.h"
+#include "world/scene/script_chat_sink.h"
+#include "world/script_operators/c_script_operators_base.h"
 
 #include <lua.hpp>
 

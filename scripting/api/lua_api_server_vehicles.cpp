@@ -5,9 +5,9 @@
 #include "net/messages/server_to_client_events_130_173.h"
 #include "scripting/api/lua_api_conventions.h"
 #include "scripting/c_playlist_lua_script.h"
-#include "scripting/operators/c_script_operators_base.h"
-#include "scripting/script_chat_sink.h"
 #include "vehicle/microcontroller/lua/c_lua_script.h"
+#include "world/scene/script_chat_sink.h"
+#include "world/script_operators/c_script_operators_base.h"
 
 #include <lua.hpp>
 

@@ -1,8 +1,8 @@
 // Add-on callback costs on the tick thread: one callback fanned out to 1, 10 and 50 scripts, the
 // script phase of 50 scripts without onTick, and one pass over a full component-action list.
 
-#include "scripting/operators/c_script_operators_silent.h"
 #include "scripting/playlist_script_list.h"
+#include "world/script_operators/c_script_operators_silent.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 // The bodies are split by domain (c_script_operators_<domain>.cpp). Where a domain is not built
 // yet its operations do nothing and give their not-found value.
 
-#include "scripting/operators/c_script_operators_base.h"
+#include "world/script_operators/c_script_operators_base.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,7 +6,7 @@
 
 #include "net/messages/server_to_client_event_pushes.h"
 #include "scripting/operations/c_script_operators.h"
-#include "scripting/operators/c_script_operators_silent.h"
+#include "world/script_operators/c_script_operators_silent.h"
 
 #include "game/application/c_addon_notifications.h"
 #include "scripting/addon_files.h"

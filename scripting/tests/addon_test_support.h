@@ -4,7 +4,7 @@
 
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/tests/temp_user_folder.h"
-#include "scripting/script_chat_sink.h"
+#include "world/scene/script_chat_sink.h"
 
 #include <filesystem>
 #include <string>

@@ -2,9 +2,9 @@
 
 #include "engine/platform/http/tests/test_http_server.h"
 #include "scripting/http_request_lists.h"
-#include "scripting/operators/c_script_operators_silent.h"
 #include "scripting/playlist_script_list.h"
 #include "scripting/tests/addon_test_support.h"
+#include "world/script_operators/c_script_operators_silent.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>

@@ -4,9 +4,9 @@
 #include "net/messages/server_to_client_events_130_173.h"
 #include "scripting/api/lua_api_server_vehicles.h"
 #include "scripting/c_playlist_lua_script.h"
-#include "scripting/operators/c_script_operators_silent.h"
-#include "scripting/script_chat_sink.h"
 #include "settings/c_application_data.h"
+#include "world/scene/script_chat_sink.h"
+#include "world/script_operators/c_script_operators_silent.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>

@@ -2,9 +2,9 @@
 // script leaving the others called, the script phase's order and bounds, and the queued component
 // actions.
 
-#include "scripting/operators/c_script_operators_silent.h"
 #include "scripting/playlist_script_list.h"
 #include "scripting/tests/addon_test_support.h"
+#include "world/script_operators/c_script_operators_silent.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>

@@ -5,8 +5,8 @@
 // the session's own; requests go on the outgoing queue of the server's own player.
 
 #include "engine/core/rate_limited_log.h"
-#include "scripting/script_chat_sink.h"
 #include "server/session/c_network_session.h"
+#include "world/scene/script_chat_sink.h"
 
 #include <cstdint>
 

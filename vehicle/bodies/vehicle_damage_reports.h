@@ -1,6 +1,6 @@
 #pragma once
 // vehicle_damage_reports: what a body's damage steps tell the add-on scripts. The script operators
-// (scripting/operators/) implement it; the world hands them to the body tick.
+// (world/script_operators/) implement it; the world hands them to the body tick.
 
 #include "engine/core/math/vx_vec.h"
 

@@ -3,10 +3,10 @@
 #include "engine/core/data_file.h"
 #include "engine/core/rate_limited_log.h"
 #include "engine/core/safe_path.h"
-#include "scripting/operators/c_script_operators_base.h"
 #include "world/events/c_event_game_to_logic.h"
 #include "world/scene/addon_component_spawner.h"
 #include "world/scene/c_scene.h"
+#include "world/script_operators/c_script_operators_base.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // session. Chat and events go to the update of each joined peer that has one this tick, the
 // server's own peer 0 included.
 
-#include "scripting/script_chat_sink.h"
+#include "world/scene/script_chat_sink.h"
 
 class c_scene_peer_session;
 

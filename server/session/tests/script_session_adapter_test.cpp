@@ -4,11 +4,11 @@
 
 #include "net/messages/client_to_server_requests.h"
 #include "scripting/c_playlist_lua_script.h"
-#include "scripting/operators/c_script_operators_silent.h"
 #include "server/session/c_script_session_adapter.h"
 #include "server/session/tests/session_test_support.h"
 #include "settings/c_application_data.h"
 #include "world/objects/c_object_record.h"
+#include "world/script_operators/c_script_operators_silent.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>

@@ -2,11 +2,11 @@
 #include "engine/core/tests/case_name.h"
 #include "engine/core/tests/temp_user_folder.h"
 #include "engine/core/vx_log_output.h"
-#include "scripting/operators/c_script_operators_silent.h"
 #include "world/events/c_event_game_to_logic.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/c_scene_addon_locations.h"
 #include "world/scene/tests/archive_helpers.h"
+#include "world/script_operators/c_script_operators_silent.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // loaded world keeps, the "scripts" records in both archive modes, and the reload after a save.
 
 #include "engine/core/tests/temp_user_folder.h"
-#include "scripting/operators/c_script_operators_silent.h"
 #include "settings/c_application_data.h"
 #include "world/events/c_event_logic_to_game.h"
 #include "world/scene/c_game_session_start.h"
 #include "world/scene/c_scene.h"
 #include "world/scene/scene_elements.h"
+#include "world/script_operators/c_script_operators_silent.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>

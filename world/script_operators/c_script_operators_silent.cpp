@@ -1,4 +1,4 @@
-#include "scripting/operators/c_script_operators_silent.h"
+#include "world/script_operators/c_script_operators_silent.h"
 
 #include <lua.hpp>
 

@@ -2,7 +2,7 @@
 // c_script_operators_silent: every script operation does nothing and gives its not-found value.
 // For worlds and tests without add-on scripts; a test overrides the operations it watches.
 
-#include "scripting/operators/c_script_operators_base.h"
+#include "world/script_operators/c_script_operators_base.h"
 
 // The start tile when none is known: a table {name, x, y, z} of "data/tiles/island12.xml" at
 // (0, 8, 0), its position also in `out_position`.
