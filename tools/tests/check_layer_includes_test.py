@@ -9,14 +9,30 @@ from pathlib import Path
 
 CHECK = Path(__file__).resolve().parent.parent / "check_layer_includes.py"
 
+# One header in each layer, lowest first (the fourth layer has two folders).
+LAYER_HEADERS = (
+    "engine/core/vx_string.h",
+    "net/messages/network_messages.h",
+    "effects_audio/sound_bank/c_sound_bank.h",
+    "definitions/c_component_definition.h",
+    "vehicle/scene/c_scene_vehicle.h",
+    "world/scene/c_scene.h",
+    "game/logic/c_game_logic.h",
+    "scripting/playlist_list.h",
+    "server/app/server_main.h",
+)
+SETTINGS_HEADER = "settings/c_server_config.h"
+
 
 class CheckLayerIncludes(unittest.TestCase):
     def setUp(self):
         self._temp = tempfile.TemporaryDirectory()
         self.tree = Path(self._temp.name)
-        self.put("engine/core/vx_string.h", "#pragma once\n")
-        self.put("world/scene/c_scene.h", '#pragma once\n#include "engine/core/vx_string.h"\n')
-        self.put("server/app/server_main.cpp", '#include "server/app/server_main.h"\n#include "world/scene/c_scene.h"\n')
+        # Each layer's header includes every layer below it and its own.
+        for level, header in enumerate(LAYER_HEADERS):
+            below = "".join(f'#include "{h}"\n' for h in LAYER_HEADERS[:level])
+            self.put(header, f'#pragma once\n{below}#include "{header}"\n#include <vector>\n')
+        self.put(SETTINGS_HEADER, '#pragma once\n#include "definitions/c_component_definition.h"\n')
 
     def tearDown(self):
         self._temp.cleanup()
@@ -29,33 +45,63 @@ class CheckLayerIncludes(unittest.TestCase):
     def run_check(self):
         return subprocess.run([sys.executable, str(CHECK), str(self.tree)], capture_output=True, text=True)
 
-    def test_a_tree_whose_lower_folders_include_only_lower_folders_passes(self):
+    def test_a_tree_whose_includes_point_down_or_sideways_passes_silently(self):
+        self.put("definitions/text_table.h", f'#include "{SETTINGS_HEADER}"\n')
         result = self.run_check()
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertEqual(result.stdout, "")
 
-    def test_a_planted_include_of_server_fails_naming_its_file_and_line(self):
-        self.put("world/scene/c_scene.cpp", '#include "world/scene/c_scene.h"\n\n#include "server/app/c_server_config.h"\n')
+    def test_an_include_of_the_layer_above_fails_at_every_level_naming_file_and_line(self):
+        # From each layer into the one above it; tests, benchmarks and fuzz targets are read too.
+        kinds = ("tests/part_test.cpp", "bench/part_bench.cpp", "fuzz/part.cpp", "part.h")
+        for level in range(len(LAYER_HEADERS) - 1):
+            source_top = LAYER_HEADERS[level].split("/", 1)[0]
+            above = LAYER_HEADERS[level + 1]
+            source = f"{source_top}/part/{kinds[level % len(kinds)]}"
+            with self.subTest(source=source, above=above):
+                self.put(source, f'#include "{LAYER_HEADERS[level]}"\n\n#include "{above}"\n')
+                result = self.run_check()
+                self.assertEqual(result.returncode, 1, result.stdout)
+                self.assertIn(f'{source}:3: #include "{above}"', result.stdout)
+                (self.tree / source).unlink()
+        self.assertEqual(self.run_check().returncode, 0)
+
+    def test_the_settings_folder_may_not_include_the_vehicles(self):
+        self.put("settings/tests/server_config_test.cpp", '#include <vehicle/scene/c_scene_vehicle.h>\n')
         result = self.run_check()
         self.assertEqual(result.returncode, 1)
-        self.assertIn('world/scene/c_scene.cpp:3: #include "server/app/c_server_config.h"', result.stdout)
+        self.assertIn("settings/tests/server_config_test.cpp:1:", result.stdout)
 
-    def test_every_lower_folder_and_its_tests_are_checked(self):
-        for folder in ("engine", "net", "game", "world", "vehicle", "scripting", "effects_audio"):
-            with self.subTest(folder=folder):
-                self.put(f"{folder}/part/tests/part_test.cpp", "#include <server/session/c_network_session.h>\n")
-                self.assertEqual(self.run_check().returncode, 1)
-                (self.tree / folder / "part" / "tests" / "part_test.cpp").unlink()
+    def test_the_server_may_include_every_layer(self):
+        includes = "".join(f'#include "{h}"\n' for h in LAYER_HEADERS + (SETTINGS_HEADER,))
+        self.put("server/program/main.cpp", includes)
         self.assertEqual(self.run_check().returncode, 0)
 
     def test_a_relative_include_and_spaces_after_the_hash_are_caught(self):
         self.put("game/logic/c_game_logic.cpp", '#  include "../../server/app/c_game_settings.h"\n')
-        self.assertEqual(self.run_check().returncode, 1)
+        self.put("world/scene/c_scene.cpp", '#include "../../world/scene/c_scene.h"\n#include "../events/x.h"\n')
+        result = self.run_check()
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("game/logic/c_game_logic.cpp:1:", result.stdout)
+        self.assertNotIn("world/scene/c_scene.cpp", result.stdout)
 
-    def test_a_mention_of_server_outside_an_include_passes(self):
-        self.put("net/messages/notes.h", '// server/app/ plugs in here\nconst char* p = "server/app";\n')
-        self.put("net/messages/server_roles.h", '#include "net/messages/server_roles_base.h"\n')
+    def test_a_mention_of_a_higher_layer_outside_an_include_passes(self):
+        self.put("net/messages/notes.h", '// server/app/ plugs in here\nconst char* p = "scripting/playlist_list.h";\n')
+        self.put("net/messages/server_roles.h", '#include "net/messages/server_roles_base.h"\n#include <world>\n')
         result = self.run_check()
         self.assertEqual(result.returncode, 0, result.stdout)
+
+    def test_a_listed_exception_passes_and_a_stale_one_fails(self):
+        self.put("world/scene/c_scene_addons.h", '#include "scripting/playlist_list.h"\n')
+        self.put("tools/layer_include_exceptions.txt", "# pending\nworld/scene/c_scene_addons.h scripting/playlist_list.h\n")
+        result = self.run_check()
+        self.assertEqual(result.returncode, 0, result.stdout)
+        self.assertIn("1 upward includes listed", result.stdout)
+
+        (self.tree / "world/scene/c_scene_addons.h").unlink()
+        result = self.run_check()
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("world/scene/c_scene_addons.h scripting/playlist_list.h", result.stdout)
 
 
 if __name__ == "__main__":

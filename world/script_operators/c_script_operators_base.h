@@ -1,9 +1,9 @@
 #pragma once
 // c_script_operators_base: the operations by which the add-on scripts act on the world, and a
 // few other parts of the system reach the scripts. The order of the operations is part of the
-// contract. This small library sits below the vehicle libraries so that they can report without
-// linking the scripting library (the bodies see only vehicle_damage_reports, which it extends); it names the
-// world's types by declaration only.
+// contract. This small library sits below the world container so that the world can report
+// without linking the scripting library; the vehicle bodies see only vehicle_damage_reports, which
+// it extends. It names the world's types by declaration only.
 //
 // Conventions: ids are 32-bit unsigned; an operation that finds nothing does nothing and returns
 // its not-found value (false, null, -1, "none", nothing pushed, nil, or nil and false for the
