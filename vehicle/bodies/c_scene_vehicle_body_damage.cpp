@@ -375,28 +375,14 @@ void c_scene_vehicle_body::handle_collisions(vx_physics_scene* scene, vehicle_pa
 
 // ---- collision damage ------------------------------------------------------------------
 
-void c_scene_vehicle_body::apply_collision_damage(vehicle_particle_sink* particles, const vx_vec3& position,
-                                                  float impulse, float radius,
-                                                  c_script_operators_base* scripts, std::uint32_t vehicle_id,
-                                                  std::int32_t body_index)
+namespace
 {
-    if (!finite(position) || !std::isfinite(impulse) || !std::isfinite(radius) || !(impulse > 0.0f))
-    {
-        return;
-    }
-    if (collision_cooldown == 0)
-    {
-        // Crash sound: the large set above 2000, else the small one.
-        collision_sound = static_cast<std::int32_t>(random_next() % 4u) + (impulse > 2000.0f ? 4 : 0);
-        collision_cooldown = 10;
-    }
-    const vx_vec3i centre = voxel_of_point(position);
-    const std::int32_t reach = scan_reach(radius);
 
-    vehicle_body_breach& breach = breaches.emplace_back();
-    breach.outside_point = position;
-
-    damage_scan_scratch& scratch = scan_scratch();
+// The cells within `reach` of `centre`: their voxels and compartment entries kept in the scratch
+// tables, every component met listed, and the breach's voxel box grown over them.
+void scan_damage_cells(c_scene_vehicle_body& body, damage_scan_scratch& scratch, const vx_vec3i& centre,
+                       std::int32_t reach, vehicle_body_breach& breach)
+{
     scratch.hits.clear();
     std::uint32_t order = 0;
     for (std::int32_t x = -reach; x < reach; ++x)
@@ -411,9 +397,9 @@ void c_scene_vehicle_body::apply_collision_damage(vehicle_particle_sink* particl
                 }
                 const std::uint32_t index = table_index(x, y, z);
                 const vx_vec3i cell{centre.x + x, centre.y + y, centre.z + z};
-                c_vehicle_voxel* voxel = find_component_at_voxel(cell);
+                c_vehicle_voxel* voxel = body.find_component_at_voxel(cell);
                 scratch.voxels[index] = voxel;
-                scratch.compartment_entries[index] = compartments.voxel_compartment_map.find(cell);
+                scratch.compartment_entries[index] = body.compartments.voxel_compartment_map.find(cell);
                 scratch.side_of_cell[index] = -1;
                 if (voxel == nullptr || voxel->component == nullptr)
                 {
@@ -434,8 +420,11 @@ void c_scene_vehicle_body::apply_collision_damage(vehicle_particle_sink* particl
             }
         }
     }
+}
 
-    // Each component once, at its smallest offset, in the order first met.
+// Each component once, at its smallest offset, in the order first met.
+void merge_damage_hits(damage_scan_scratch& scratch)
+{
     scratch.merged.clear();
     for (const damage_hit& hit : scratch.hits)
     {
@@ -464,12 +453,17 @@ void c_scene_vehicle_body::apply_collision_damage(vehicle_particle_sink* particl
         scratch.slot_keys[slot] = nullptr;
     }
     scratch.slots_taken.clear();
+}
 
+// Damages every merged component by the impulse's pattern less its distance, told to the
+// scripts; the box of the components that were whole (damage 4 or less) grows to be rebuilt.
+void damage_merged_components(const damage_scan_scratch& scratch, float impulse,
+                              c_script_operators_base* scripts, std::uint32_t vehicle_id,
+                              std::int32_t body_index, vx_vec3i& refresh_min, vx_vec3i& refresh_max,
+                              bool& refresh)
+{
     const double clamped = std::min(static_cast<double>(impulse), damage_impulse_limit);
     const std::int64_t pattern = 4 * static_cast<std::int64_t>(std::trunc(clamped / 2000.0));
-    vx_vec3i refresh_min;
-    vx_vec3i refresh_max;
-    bool refresh = false;
     for (const damage_hit& hit : scratch.merged)
     {
         c_scene_vehicle_component_base& component = *hit.component;
@@ -490,17 +484,15 @@ void c_scene_vehicle_body::apply_collision_damage(vehicle_particle_sink* particl
                                             static_cast<std::int32_t>(add), body_index);
         }
     }
-    if (refresh && particles != nullptr && physics_object != nullptr)
-    {
-        const vx_vec3d world =
-            physics_object->get_transform().transform_point({position.x, position.y, position.z});
-        particles->emit_once(impact_smoke_particle, world, {}, 0.0f, std::min(1.0f, impulse / 1000.0f));
-    }
+}
 
-    // Breach sides: compartment cells and empty outside cells, with the damaged plain blocks next
-    // to them as holes.
+// Breach sides: compartment cells and empty outside cells, with the damaged plain blocks next
+// to them as hole candidates.
+void find_breach_sides(const c_scene_vehicle_body& body, damage_scan_scratch& scratch, std::int32_t reach,
+                       vehicle_body_breach& breach)
+{
     scratch.holes.clear();
-    order = 0;
+    std::uint32_t order = 0;
     for (std::int32_t x = -reach; x < reach; ++x)
     {
         for (std::int32_t y = -reach; y < reach; ++y)
@@ -515,7 +507,7 @@ void c_scene_vehicle_body::apply_collision_damage(vehicle_particle_sink* particl
                 const std::int32_t* entry = scratch.compartment_entries[index];
                 std::int32_t key = 0;
                 if (entry != nullptr && *entry >= 0 &&
-                    static_cast<std::uint32_t>(*entry) < compartments.compartments.size())
+                    static_cast<std::uint32_t>(*entry) < body.compartments.compartments.size())
                 {
                     key = *entry;
                 }
@@ -554,7 +546,11 @@ void c_scene_vehicle_body::apply_collision_damage(vehicle_particle_sink* particl
             }
         }
     }
-    // Once per block and side, in the order found.
+}
+
+// The candidates become holes of their sides: once per block and side, in the order found.
+void add_breach_holes(damage_scan_scratch& scratch, vehicle_body_breach& breach)
+{
     scratch.sorted_holes.assign(scratch.holes.begin(), scratch.holes.end());
     std::sort(scratch.sorted_holes.begin(), scratch.sorted_holes.end(),
               [](const damage_hole_candidate& a, const damage_hole_candidate& b)
@@ -584,6 +580,49 @@ void c_scene_vehicle_body::apply_collision_damage(vehicle_particle_sink* particl
         breach.sides.at(hole.side).holes.push_back(
             {{voxel.x, voxel.y, voxel.z}, {-step.x, -step.y, -step.z}});
     }
+}
+
+} // namespace
+
+void c_scene_vehicle_body::apply_collision_damage(vehicle_particle_sink* particles, const vx_vec3& position,
+                                                  float impulse, float radius,
+                                                  c_script_operators_base* scripts, std::uint32_t vehicle_id,
+                                                  std::int32_t body_index)
+{
+    if (!finite(position) || !std::isfinite(impulse) || !std::isfinite(radius) || !(impulse > 0.0f))
+    {
+        return;
+    }
+    if (collision_cooldown == 0)
+    {
+        // Crash sound: the large set above 2000, else the small one.
+        collision_sound = static_cast<std::int32_t>(random_next() % 4u) + (impulse > 2000.0f ? 4 : 0);
+        collision_cooldown = 10;
+    }
+    const vx_vec3i centre = voxel_of_point(position);
+    const std::int32_t reach = scan_reach(radius);
+
+    vehicle_body_breach& breach = breaches.emplace_back();
+    breach.outside_point = position;
+
+    damage_scan_scratch& scratch = scan_scratch();
+    scan_damage_cells(*this, scratch, centre, reach, breach);
+    merge_damage_hits(scratch);
+
+    vx_vec3i refresh_min;
+    vx_vec3i refresh_max;
+    bool refresh = false;
+    damage_merged_components(scratch, impulse, scripts, vehicle_id, body_index, refresh_min, refresh_max,
+                             refresh);
+    if (refresh && particles != nullptr && physics_object != nullptr)
+    {
+        const vx_vec3d world =
+            physics_object->get_transform().transform_point({position.x, position.y, position.z});
+        particles->emit_once(impact_smoke_particle, world, {}, 0.0f, std::min(1.0f, impulse / 1000.0f));
+    }
+
+    find_breach_sides(*this, scratch, reach, breach);
+    add_breach_holes(scratch, breach);
 
     if (refresh)
     {
