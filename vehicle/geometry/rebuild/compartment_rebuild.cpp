@@ -960,6 +960,187 @@ void c_vehicle_compartment_set::group_openings(vehicle_surface_walk_context& con
     }
 }
 
+namespace
+{
+
+// A hull too large for the interior scan keeps no interior: no cells, samples or contacts.
+void drop_interior(c_vehicle_compartment_set& set)
+{
+    set.voxel_compartment_map.clear();
+    set.volume_tree.clear();
+    set.volume_tree.root().weight = 0.0f;
+    set.volume_tree.root().count = 0;
+    set.flat_volume = {};
+    set.contacts.destroy();
+}
+
+// Water parts of the seeding types start a compartment above them, after the scan's seeds.
+void add_water_seeds(const vx_ring_array<c_scene_vehicle_component_dynamic_base*>& dynamic_components,
+                     vx_ring_array<compartment_seed>& seeds)
+{
+    for (const c_scene_vehicle_component_dynamic_base* dynamic : dynamic_components)
+    {
+        auto* component = const_cast<c_scene_vehicle_component_dynamic_base*>(dynamic);
+        if (component == nullptr || component->as_water() == nullptr || component->definition == nullptr ||
+            component->definition->buoyancy_surfaces.empty() ||
+            !water_type_seeds(component->definition->water_component_type) ||
+            !component->has_valid_orientation())
+        {
+            continue;
+        }
+        const vx_vec3i d = component_up(*component);
+        const std::int32_t entry = full_side_entry(d);
+        if (entry >= 0)
+        {
+            seeds.push_back({entry, component->voxel_position, component->voxel_position + d});
+        }
+    }
+}
+
+// Each seed on an unclaimed present piece whose air cell is free starts a compartment and walks it.
+void walk_from_seeds(c_vehicle_compartment_set& set, const vx_ring_array<compartment_seed>& seeds,
+                     vehicle_surface_walk_context& walk_context)
+{
+    for (const compartment_seed& seed : seeds)
+    {
+        c_vehicle_face_piece_node* node = set.face_map.find(seed.wall_cell);
+        const std::uint64_t bit = piece_mask_bit(seed.entry);
+        if (node == nullptr || (node->present & bit) == 0 || (node->claimed & bit) != 0)
+        {
+            continue;
+        }
+        // A room the index map cannot hold would be a compartment nothing can find.
+        if (!set.voxel_compartment_map.in_range(seed.air_cell))
+        {
+            continue;
+        }
+        const auto index = static_cast<std::int32_t>(set.compartments.size());
+        if (std::int32_t* stored = set.voxel_compartment_map.find(seed.air_cell))
+        {
+            if (*stored != -1)
+            {
+                continue;
+            }
+            *stored = index;
+        }
+        else
+        {
+            set.voxel_compartment_map.insert(vx_make_owned<std::int32_t>(index), seed.air_cell);
+        }
+        c_vehicle_compartment& compartment = set.add_compartment();
+        vehicle_surface_loop_list walk;
+        c_vehicle_compartment_set::start_loop(walk, seed.wall_cell, seed.entry);
+        node->claimed |= bit;
+        compartment.add_face_piece(seed.wall_cell, seed.entry);
+        set.record_contact(seed.wall_cell, seed.entry, &compartment);
+        set.follow_buoy_pipes(seed.wall_cell, seed.entry, false, walk, &compartment);
+        set.run_walk(walk, &compartment, walk_context);
+        compartment.scan_volume(set.voxel_compartment_map, index);
+    }
+}
+
+// The compartment holding the cell, with its index; null outside every compartment.
+c_vehicle_compartment* compartment_at(c_vehicle_compartment_set& set, const vx_vec3i& cell,
+                                      std::int32_t& index)
+{
+    const std::int32_t* stored = set.voxel_compartment_map.find(cell);
+    if (stored == nullptr || *stored < 0 || static_cast<std::uint32_t>(*stored) >= set.compartments.size())
+    {
+        return nullptr;
+    }
+    index = *stored;
+    return set.compartments.at(static_cast<std::uint32_t>(*stored)).get();
+}
+
+// Which compartment a water part or reactor samples: the water part at its definition's
+// sample point (mirrored), else a reactor above itself. Water type 19 fills it solid.
+void assign_sampled_compartment(c_vehicle_compartment_set& set,
+                                c_scene_vehicle_component_dynamic_base& component)
+{
+    // The last build's compartments are gone: no pointer into them survives.
+    if (c_scene_vehicle_component_water* water = component.as_water())
+    {
+        water->compartment_index = -1;
+        water->compartment = nullptr;
+    }
+    if (c_scene_vehicle_component_nuclear* reactor = component.as_nuclear())
+    {
+        reactor->compartment_index = -1;
+        reactor->compartment = nullptr;
+    }
+    if (component.definition == nullptr || !component.has_valid_orientation())
+    {
+        return;
+    }
+    const c_component_definition& definition = *component.definition;
+    if (c_scene_vehicle_component_water* water = component.as_water();
+        water != nullptr && water_type_samples(definition.water_component_type))
+    {
+        vx_vec3i s = definition.compartment_sample_pos;
+        if ((definition.mirror_flags & 1u) != 0)
+        {
+            s.x = -s.x;
+        }
+        if ((definition.mirror_flags & 2u) != 0)
+        {
+            s.y = -s.y;
+        }
+        if ((definition.mirror_flags & 4u) != 0)
+        {
+            s.z = -s.z;
+        }
+        std::int32_t index = -1;
+        if (c_vehicle_compartment* found =
+                compartment_at(set, component.voxel_position + component.orientation * s, index))
+        {
+            water->compartment_index = index;
+            water->compartment = found;
+            if (definition.water_component_type == 19)
+            {
+                found->solid_filled = true;
+            }
+            return;
+        }
+    }
+    if (c_scene_vehicle_component_nuclear* reactor = component.as_nuclear())
+    {
+        std::int32_t index = -1;
+        if (c_vehicle_compartment* found =
+                compartment_at(set, component.voxel_position + component_up(component), index))
+        {
+            reactor->compartment_index = index;
+            reactor->compartment = found;
+            if (definition.water_component_type == 19)
+            {
+                found->solid_filled = true;
+            }
+        }
+    }
+}
+
+// The cells of solid-filled compartments go on the block shapes' fill list; every compartment's
+// full cells are freed.
+void list_solid_fill(c_vehicle_compartment_set& set, c_vehicle_block_shape_set& block_shapes)
+{
+    for (vx_owned_ptr<c_vehicle_compartment>& compartment : set.compartments)
+    {
+        if (compartment->solid_filled)
+        {
+            if (!compartment->record_full_cells)
+            {
+                compartment->collect_full_cells();
+            }
+            for (const vx_vec3i& cell : compartment->full_cells)
+            {
+                block_shapes.fill_list.push_back(cell);
+            }
+        }
+        compartment->full_cells.destroy();
+    }
+}
+
+} // namespace
+
 void c_vehicle_compartment_set::rebuild(
     const vx_ring_array<vx_owned_ptr<c_scene_vehicle_component_base>>& components,
     const vx_ring_array<c_scene_vehicle_component_dynamic_base*>& dynamic_components,
@@ -999,165 +1180,24 @@ void c_vehicle_compartment_set::rebuild(
                                                                     std::to_string(interior_cell_cap) +
                                                                     " cells; the body gets no compartments");
         }
-        voxel_compartment_map.clear();
-        volume_tree.clear();
-        volume_tree.root().weight = 0.0f;
-        volume_tree.root().count = 0;
-        flat_volume = {};
-        contacts.destroy();
+        drop_interior(*this);
     }
     else
     {
-        for (const c_scene_vehicle_component_dynamic_base* dynamic : dynamic_components)
-        {
-            auto* component = const_cast<c_scene_vehicle_component_dynamic_base*>(dynamic);
-            if (component == nullptr || component->as_water() == nullptr ||
-                component->definition == nullptr || component->definition->buoyancy_surfaces.empty() ||
-                !water_type_seeds(component->definition->water_component_type) ||
-                !component->has_valid_orientation())
-            {
-                continue;
-            }
-            const vx_vec3i d = component_up(*component);
-            const std::int32_t entry = full_side_entry(d);
-            if (entry >= 0)
-            {
-                seeds.push_back({entry, component->voxel_position, component->voxel_position + d});
-            }
-        }
-
-        for (const compartment_seed& seed : seeds)
-        {
-            c_vehicle_face_piece_node* node = face_map.find(seed.wall_cell);
-            const std::uint64_t bit = piece_mask_bit(seed.entry);
-            if (node == nullptr || (node->present & bit) == 0 || (node->claimed & bit) != 0)
-            {
-                continue;
-            }
-            // A room the index map cannot hold would be a compartment nothing can find.
-            if (!voxel_compartment_map.in_range(seed.air_cell))
-            {
-                continue;
-            }
-            const auto index = static_cast<std::int32_t>(compartments.size());
-            if (std::int32_t* stored = voxel_compartment_map.find(seed.air_cell))
-            {
-                if (*stored != -1)
-                {
-                    continue;
-                }
-                *stored = index;
-            }
-            else
-            {
-                voxel_compartment_map.insert(vx_make_owned<std::int32_t>(index), seed.air_cell);
-            }
-            c_vehicle_compartment& compartment = add_compartment();
-            vehicle_surface_loop_list walk;
-            start_loop(walk, seed.wall_cell, seed.entry);
-            node->claimed |= bit;
-            compartment.add_face_piece(seed.wall_cell, seed.entry);
-            record_contact(seed.wall_cell, seed.entry, &compartment);
-            follow_buoy_pipes(seed.wall_cell, seed.entry, false, walk, &compartment);
-            run_walk(walk, &compartment, walk_context);
-            compartment.scan_volume(voxel_compartment_map, index);
-        }
+        add_water_seeds(dynamic_components, seeds);
+        walk_from_seeds(*this, seeds, walk_context);
     }
     lap(&compartment_rebuild_timing::compartment_walks);
 
     // Which compartment each water part and reactor samples.
-    const auto compartment_at = [&](const vx_vec3i& cell, std::int32_t& index) -> c_vehicle_compartment*
-    {
-        const std::int32_t* stored = voxel_compartment_map.find(cell);
-        if (stored == nullptr || *stored < 0 || static_cast<std::uint32_t>(*stored) >= compartments.size())
-        {
-            return nullptr;
-        }
-        index = *stored;
-        return compartments.at(static_cast<std::uint32_t>(*stored)).get();
-    };
     for (c_scene_vehicle_component_dynamic_base* component : dynamic_components)
     {
-        if (component == nullptr)
+        if (component != nullptr)
         {
-            continue;
-        }
-        // The last build's compartments are gone: no pointer into them survives.
-        if (c_scene_vehicle_component_water* water = component->as_water())
-        {
-            water->compartment_index = -1;
-            water->compartment = nullptr;
-        }
-        if (c_scene_vehicle_component_nuclear* reactor = component->as_nuclear())
-        {
-            reactor->compartment_index = -1;
-            reactor->compartment = nullptr;
-        }
-        if (component->definition == nullptr || !component->has_valid_orientation())
-        {
-            continue;
-        }
-        const c_component_definition& definition = *component->definition;
-        if (c_scene_vehicle_component_water* water = component->as_water();
-            water != nullptr && water_type_samples(definition.water_component_type))
-        {
-            vx_vec3i s = definition.compartment_sample_pos;
-            if ((definition.mirror_flags & 1u) != 0)
-            {
-                s.x = -s.x;
-            }
-            if ((definition.mirror_flags & 2u) != 0)
-            {
-                s.y = -s.y;
-            }
-            if ((definition.mirror_flags & 4u) != 0)
-            {
-                s.z = -s.z;
-            }
-            std::int32_t index = -1;
-            if (c_vehicle_compartment* found =
-                    compartment_at(component->voxel_position + component->orientation * s, index))
-            {
-                water->compartment_index = index;
-                water->compartment = found;
-                if (definition.water_component_type == 19)
-                {
-                    found->solid_filled = true;
-                }
-                continue;
-            }
-        }
-        if (c_scene_vehicle_component_nuclear* reactor = component->as_nuclear())
-        {
-            std::int32_t index = -1;
-            if (c_vehicle_compartment* found =
-                    compartment_at(component->voxel_position + component_up(*component), index))
-            {
-                reactor->compartment_index = index;
-                reactor->compartment = found;
-                if (definition.water_component_type == 19)
-                {
-                    found->solid_filled = true;
-                }
-            }
+            assign_sampled_compartment(*this, *component);
         }
     }
-
-    for (vx_owned_ptr<c_vehicle_compartment>& compartment : compartments)
-    {
-        if (compartment->solid_filled)
-        {
-            if (!compartment->record_full_cells)
-            {
-                compartment->collect_full_cells();
-            }
-            for (const vx_vec3i& cell : compartment->full_cells)
-            {
-                block_shapes.fill_list.push_back(cell);
-            }
-        }
-        compartment->full_cells.destroy();
-    }
+    list_solid_fill(*this, block_shapes);
 
     if (whole)
     {
