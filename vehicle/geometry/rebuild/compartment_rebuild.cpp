@@ -707,12 +707,85 @@ private:
     std::size_t last = 0;
 };
 
+namespace
+{
+
+// One step of an opening walk on the last loop of `walk`, over the opening faces only: the
+// piece across the head's edge is claimed (its first contact taken into the opening's near
+// faces) or, when claimed already, the two edges cancel. True when the step progressed.
+bool opening_walk_step(c_vehicle_compartment_set& set, vehicle_surface_loop_list& walk,
+                       c_vehicle_compartment_opening& o, compartment_contact_queue& queue)
+{
+    const std::uint32_t index = walk.size() - 1;
+    c_vehicle_surface_loop_node* n = walk.at(index);
+    if (n == nullptr)
+    {
+        walk.pop_back();
+        return false;
+    }
+    if (n->edge < 0 || n->edge >= voxel_face_edge_count)
+    {
+        return false;
+    }
+    const voxel_orientation_table& table = voxel_orientation_table_get();
+    const voxel_face_edge& edge = *table.edge_by_id[static_cast<std::size_t>(n->edge)];
+    const std::uint32_t link_count = edge.links.size();
+    const voxel_face_edge_link* found = nullptr;
+    c_vehicle_face_piece_node* node = nullptr;
+    for (std::uint32_t i = 0; link_count > 1 && i + 1 < link_count; ++i)
+    {
+        const voxel_face_edge_link& link = edge.links.at(i);
+        c_vehicle_face_piece_node* candidate = set.opening_face_map.find(n->cell + link.offset);
+        if (candidate != nullptr && (candidate->present & piece_mask_bit(link.entry)) != 0)
+        {
+            found = &link;
+            node = candidate;
+            break;
+        }
+    }
+    if (found == nullptr || found->entry != edge.entry)
+    {
+        return false;
+    }
+    const vx_vec3i cell = n->cell + found->offset;
+    const std::uint64_t bit = piece_mask_bit(found->entry);
+    if ((node->claimed & bit) != 0)
+    {
+        return surface_loop_cancel(walk, index, n, found->edge, cell);
+    }
+    c_vehicle_compartment_contact taken;
+    if (queue.take_first(node, found->entry, &taken))
+    {
+        o.near_faces.push_back(taken);
+    }
+    surface_loop_claim(walk, index, n, found->entry, found->edge, cell);
+    node->claimed |= bit;
+    return true;
+}
+
+// An opening walk that stalled with more than the rectangle's rim open: counted and logged.
+void note_opening_walk_stall(const vehicle_surface_loop_list& walk, vehicle_surface_walk_context& context)
+{
+    ++context.stalled_walks;
+    if (context.log != nullptr)
+    {
+        const c_vehicle_surface_loop_node* head = walk.back();
+        const vx_vec3i cell = head != nullptr ? head->cell : vx_vec3i();
+        context.log->write("compartment_walk_stall",
+                           body_text(context) + ": opening walk left " + std::to_string(walk.size()) +
+                               " loops open at cell (" + std::to_string(cell.x) + ", " +
+                               std::to_string(cell.y) + ", " + std::to_string(cell.z) + ") edge " +
+                               std::to_string(head != nullptr ? head->edge : -1) + "; the walk is ended");
+    }
+}
+
+} // namespace
+
 void c_vehicle_compartment_set::run_opening_walk(const c_vehicle_compartment_contact& r,
                                                  c_vehicle_compartment_opening& o,
                                                  compartment_contact_queue& queue,
                                                  vehicle_surface_walk_context& context)
 {
-    const voxel_orientation_table& table = voxel_orientation_table_get();
     vehicle_surface_loop_list walk;
     start_loop(walk, r.node->cell, r.entry);
     r.node->claimed |= piece_mask_bit(r.entry);
@@ -732,52 +805,7 @@ void c_vehicle_compartment_set::run_opening_walk(const c_vehicle_compartment_con
             break;
         }
         --context.steps_left;
-        const std::uint32_t index = walk.size() - 1;
-        c_vehicle_surface_loop_node* n = walk.at(index);
-        bool progressed = false;
-        if (n == nullptr)
-        {
-            walk.pop_back();
-        }
-        else if (n->edge >= 0 && n->edge < voxel_face_edge_count)
-        {
-            const voxel_face_edge& edge = *table.edge_by_id[static_cast<std::size_t>(n->edge)];
-            const std::uint32_t link_count = edge.links.size();
-            const voxel_face_edge_link* found = nullptr;
-            c_vehicle_face_piece_node* node = nullptr;
-            for (std::uint32_t i = 0; link_count > 1 && i + 1 < link_count; ++i)
-            {
-                const voxel_face_edge_link& link = edge.links.at(i);
-                c_vehicle_face_piece_node* candidate = opening_face_map.find(n->cell + link.offset);
-                if (candidate != nullptr && (candidate->present & piece_mask_bit(link.entry)) != 0)
-                {
-                    found = &link;
-                    node = candidate;
-                    break;
-                }
-            }
-            if (found != nullptr && found->entry == edge.entry)
-            {
-                const vx_vec3i cell = n->cell + found->offset;
-                const std::uint64_t bit = piece_mask_bit(found->entry);
-                if ((node->claimed & bit) != 0)
-                {
-                    progressed = surface_loop_cancel(walk, index, n, found->edge, cell);
-                }
-                else
-                {
-                    c_vehicle_compartment_contact taken;
-                    if (queue.take_first(node, found->entry, &taken))
-                    {
-                        o.near_faces.push_back(taken);
-                    }
-                    surface_loop_claim(walk, index, n, found->entry, found->edge, cell);
-                    node->claimed |= bit;
-                    progressed = true;
-                }
-            }
-        }
-        if (progressed)
+        if (opening_walk_step(*this, walk, o, queue))
         {
             idle = 0;
             continue;
@@ -800,18 +828,7 @@ void c_vehicle_compartment_set::run_opening_walk(const c_vehicle_compartment_con
             // One loop left is the rectangle's rim: the usual end. More are a ring of faces.
             if (walk.size() > 1)
             {
-                ++context.stalled_walks;
-                if (context.log != nullptr)
-                {
-                    const c_vehicle_surface_loop_node* head = walk.back();
-                    const vx_vec3i cell = head != nullptr ? head->cell : vx_vec3i();
-                    context.log->write(
-                        "compartment_walk_stall",
-                        body_text(context) + ": opening walk left " + std::to_string(walk.size()) +
-                            " loops open at cell (" + std::to_string(cell.x) + ", " + std::to_string(cell.y) +
-                            ", " + std::to_string(cell.z) + ") edge " +
-                            std::to_string(head != nullptr ? head->edge : -1) + "; the walk is ended");
-                }
+                note_opening_walk_stall(walk, context);
             }
             break;
         }
@@ -830,29 +847,122 @@ void c_vehicle_compartment_set::run_opening_walk(const c_vehicle_compartment_con
     free_walk(walk);
 }
 
-void c_vehicle_compartment_set::group_openings(vehicle_surface_walk_context& context)
+namespace
 {
-    compartment_contact_queue queue;
-    const auto drain = [&]
+
+using opening_far_owners = std::unordered_map<std::uint64_t, c_vehicle_compartment_opening*>;
+using opening_rect_index = std::unordered_map<std::uint64_t, c_vehicle_opening_rect*>;
+
+// The set's new contacts join the queue in the order they were made.
+void queue_new_contacts(c_vehicle_compartment_set& set, compartment_contact_queue& queue)
+{
+    for (const c_vehicle_compartment_contact& contact : set.contacts)
     {
-        for (const c_vehicle_compartment_contact& contact : contacts)
-        {
-            queue.append(contact);
-        }
-        contacts.destroy();
-    };
-    drain();
-    // The first opening (in list order) holding a face among its far faces.
-    std::unordered_map<std::uint64_t, c_vehicle_compartment_opening*> far_owner;
-    // The first rectangle each opening face was inserted with.
-    std::unordered_map<std::uint64_t, c_vehicle_opening_rect*> rect_of;
-    for (const vehicle_opening_face& face : opening_faces)
+        queue.append(contact);
+    }
+    set.contacts.destroy();
+}
+
+// The first rectangle each opening face was inserted with.
+opening_rect_index index_opening_rects(const c_vehicle_compartment_set& set)
+{
+    opening_rect_index rect_of;
+    for (const vehicle_opening_face& face : set.opening_faces)
     {
-        if (const c_vehicle_face_piece_node* node = opening_face_map.find(face.cell))
+        if (const c_vehicle_face_piece_node* node = set.opening_face_map.find(face.cell))
         {
             rect_of.emplace(compartment_contact_queue::face_key(node, face.entry), face.rect);
         }
     }
+    return rect_of;
+}
+
+// The opening takes the rectangle and its four corners (metres, in the body).
+void take_opening_rect(c_vehicle_compartment_opening& o, c_vehicle_opening_rect& face_rect)
+{
+    o.rect = &face_rect;
+    face_rect.group = &o;
+    const vx_vec3 origin = face_rect.base.to_vec3();
+    const vx_vec3 u = face_rect.side.to_vec3();
+    const vx_vec3 v = face_rect.up.to_vec3();
+    const float nu = static_cast<float>(face_rect.side_extent + 1);
+    const float nv = static_cast<float>(face_rect.up_extent + 1);
+    const vx_vec3 c0 = (origin - u * 0.5f - v * 0.5f) * 0.25f;
+    o.corners[0] = c0;
+    o.corners[1] = c0 + u * (nu * 0.25f);
+    o.corners[2] = c0 + v * (nv * 0.25f);
+    o.corners[3] = c0 + (u * nu + v * nv) * 0.25f;
+}
+
+// The faces across the opening's near faces become its far faces, each owned by the first
+// opening that lists it.
+void list_far_faces(c_vehicle_compartment_set& set, c_vehicle_compartment_opening& o,
+                    opening_far_owners& far_owner)
+{
+    for (const c_vehicle_compartment_contact& near : o.near_faces)
+    {
+        const vx_vec3i cell =
+            near.entry < 30 ? near.node->cell + voxel_entry_direction(near.entry) : near.node->cell;
+        c_vehicle_face_piece_node* far_node = set.opening_face_map.find(cell);
+        const std::int32_t far_entry = voxel_entry_opposite(near.entry);
+        o.far_faces.push_back({far_node, far_entry, nullptr});
+        if (far_node != nullptr)
+        {
+            far_owner.emplace(compartment_contact_queue::face_key(far_node, far_entry), &o);
+        }
+    }
+}
+
+// An opening no contact settled, by its first far face: the compartment behind it when that
+// piece is claimed, else a new compartment walked from it. True when a walk ran.
+bool settle_far_side(c_vehicle_compartment_set& set, c_vehicle_compartment_opening& o,
+                     vehicle_surface_walk_context& context)
+{
+    const std::int32_t e = o.far_faces.at(0).entry;
+    const vx_vec3i c = o.far_faces.at(0).node->cell;
+    c_vehicle_face_piece_node* node = set.face_map.find(c);
+    if (node != nullptr && (node->claimed & piece_mask_bit(e)) != 0)
+    {
+        const std::int32_t* index = set.voxel_compartment_map.find(c + voxel_entry_direction(e));
+        if (index != nullptr && *index >= 0 && static_cast<std::uint32_t>(*index) < set.compartments.size())
+        {
+            c_vehicle_compartment* far = set.compartments.at(static_cast<std::uint32_t>(*index)).get();
+            for (c_vehicle_compartment_contact& face : o.far_faces)
+            {
+                face.compartment = far;
+            }
+            o.far_compartment = far;
+        }
+        return false;
+    }
+    const auto index = static_cast<std::int32_t>(set.compartments.size());
+    c_vehicle_compartment& w = set.add_compartment();
+    for (c_vehicle_compartment_contact& face : o.far_faces)
+    {
+        face.compartment = &w;
+    }
+    o.far_compartment = &w;
+    w.add_face_piece(c, e);
+    if (node != nullptr)
+    {
+        vehicle_surface_loop_list walk;
+        c_vehicle_compartment_set::start_loop(walk, c, e);
+        node->claimed |= piece_mask_bit(e);
+        set.run_walk(walk, &w, context);
+    }
+    w.scan_volume(set.voxel_compartment_map, index);
+    return true;
+}
+
+} // namespace
+
+void c_vehicle_compartment_set::group_openings(vehicle_surface_walk_context& context)
+{
+    compartment_contact_queue queue;
+    queue_new_contacts(*this, queue);
+    // The first opening (in list order) holding a face among its far faces.
+    opening_far_owners far_owner;
+    const opening_rect_index rect_of = index_opening_rects(*this);
     std::uint32_t first_unresolved = 0;
     while (true)
     {
@@ -879,33 +989,10 @@ void c_vehicle_compartment_set::group_openings(vehicle_surface_walk_context& con
             if (const auto rect = rect_of.find(compartment_contact_queue::face_key(r.node, r.entry));
                 rect != rect_of.end())
             {
-                c_vehicle_opening_rect& face_rect = *rect->second;
-                o.rect = &face_rect;
-                face_rect.group = &o;
-                const vx_vec3 origin = face_rect.base.to_vec3();
-                const vx_vec3 u = face_rect.side.to_vec3();
-                const vx_vec3 v = face_rect.up.to_vec3();
-                const float nu = static_cast<float>(face_rect.side_extent + 1);
-                const float nv = static_cast<float>(face_rect.up_extent + 1);
-                const vx_vec3 c0 = (origin - u * 0.5f - v * 0.5f) * 0.25f;
-                o.corners[0] = c0;
-                o.corners[1] = c0 + u * (nu * 0.25f);
-                o.corners[2] = c0 + v * (nv * 0.25f);
-                o.corners[3] = c0 + (u * nu + v * nv) * 0.25f;
+                take_opening_rect(o, *rect->second);
             }
             run_opening_walk(r, o, queue, context);
-            for (const c_vehicle_compartment_contact& near : o.near_faces)
-            {
-                const vx_vec3i cell =
-                    near.entry < 30 ? near.node->cell + voxel_entry_direction(near.entry) : near.node->cell;
-                c_vehicle_face_piece_node* far_node = opening_face_map.find(cell);
-                const std::int32_t far_entry = voxel_entry_opposite(near.entry);
-                o.far_faces.push_back({far_node, far_entry, nullptr});
-                if (far_node != nullptr)
-                {
-                    far_owner.emplace(compartment_contact_queue::face_key(far_node, far_entry), &o);
-                }
-            }
+            list_far_faces(*this, o, far_owner);
         }
 
         while (first_unresolved < openings.size() && openings.at(first_unresolved)->resolved)
@@ -922,41 +1009,11 @@ void c_vehicle_compartment_set::group_openings(vehicle_surface_walk_context& con
         {
             continue;
         }
-        const std::int32_t e = o.far_faces.at(0).entry;
-        const vx_vec3i c = o.far_faces.at(0).node->cell;
-        c_vehicle_face_piece_node* node = face_map.find(c);
-        if (node != nullptr && (node->claimed & piece_mask_bit(e)) != 0)
+        if (settle_far_side(*this, o, context))
         {
-            const std::int32_t* index = voxel_compartment_map.find(c + voxel_entry_direction(e));
-            if (index != nullptr && *index >= 0 && static_cast<std::uint32_t>(*index) < compartments.size())
-            {
-                c_vehicle_compartment* far = compartments.at(static_cast<std::uint32_t>(*index)).get();
-                for (c_vehicle_compartment_contact& face : o.far_faces)
-                {
-                    face.compartment = far;
-                }
-                o.far_compartment = far;
-            }
-            continue;
+            // The walk's contacts join the queue in the order they were made.
+            queue_new_contacts(*this, queue);
         }
-        const auto index = static_cast<std::int32_t>(compartments.size());
-        c_vehicle_compartment& w = add_compartment();
-        for (c_vehicle_compartment_contact& face : o.far_faces)
-        {
-            face.compartment = &w;
-        }
-        o.far_compartment = &w;
-        w.add_face_piece(c, e);
-        if (node != nullptr)
-        {
-            vehicle_surface_loop_list walk;
-            start_loop(walk, c, e);
-            node->claimed |= piece_mask_bit(e);
-            run_walk(walk, &w, context);
-        }
-        w.scan_volume(voxel_compartment_map, index);
-        // The walk's contacts join the queue in the order they were made.
-        drain();
     }
 }
 
