@@ -130,6 +130,72 @@ struct vital_rates
     std::int32_t debuffs = 0;
 };
 
+// Steps 1 to 3: the seat's healing (returned), the blood intensity of the damage rates, and the
+// health rate they make, which suffocation replaces.
+float vital_starting_rates(const c_live_character& character, const vital_step_settings& settings, float h0,
+                           float o0, std::int32_t b0, bool has_tank_air, float step, vital_rates& rates)
+{
+    float s = 0.0f;
+    if (b0 > 0 && character.is_seated)
+    {
+        s = finite_or(settings.seat_health_per_sec, 0.0f);
+        if (!(s > 0.0f || h0 > 0.0f))
+            s = 0.0f;
+    }
+    rates.intensity = std::max({0.0f, std::abs(character.impact_damage_rate) * step * 0.1f,
+                                std::abs(character.hit_damage_rate) * step});
+    if (h0 > 0.0f && o0 <= 0.0f && !has_tank_air)
+    {
+        rates.debuffs |= debuff_suffocating;
+        rates.health = -10.0f;
+    }
+    else
+    {
+        rates.health = character.impact_damage_rate + s + character.fire_damage_rate +
+                       character.vehicle_fire_damage_rate + character.hit_damage_rate;
+        rates.debuffs &= ~debuff_suffocating;
+    }
+    return s;
+}
+
+// Fires and the forest fire burn through the outfit's share; the local player's burn overlay
+// grows while they do.
+fire_exposure vital_burn(c_live_character& character, const character_environment_sample& environment,
+                         const outfit_effects& effects, vital_rates& rates)
+{
+    fire_exposure fire = expose_to_fires(character, environment);
+    fire.damage *= effects.fire_factor;
+    set_bit(rates.debuffs, debuff_burning, fire.is_burning);
+    rates.health -= fire.damage;
+    if (character.is_local_player && fire.damage > 0.0f)
+        character.burn_overlay += (1.0f - character.burn_overlay) * 0.1f;
+    return fire;
+}
+
+// Radiation is taken in through the outfit's share and decays; above 10 it hurts.
+void vital_radiation(c_object_record& record, const character_environment_sample& environment,
+                     const outfit_effects& effects, float radiation_rate, float step, vital_rates& rates)
+{
+    const float intake = std::max(finite_or(environment.radiation, 0.0f), 0.0f) * effects.radiation_factor;
+    record.pseudo_radiation =
+        std::clamp(record.pseudo_radiation + (radiation_rate + intake) * step, 0.0f, 100.0f);
+    set_bit(rates.debuffs, debuff_irradiated, record.pseudo_radiation > 10.0f);
+    if ((rates.debuffs & debuff_irradiated) != 0)
+        rates.health -= record.pseudo_radiation * 0.01f;
+}
+
+// The size of the blood burst by the effect setting (2: none).
+void vital_blood(float intensity, const vital_step_settings& settings, float submersion,
+                 vital_step_result& result)
+{
+    if (intensity > 0.0f && settings.effect_setting != 2)
+    {
+        result.blood_size = settings.effect_setting == 1 ? std::clamp(intensity / 100.0f, 0.1f, 0.3f)
+                                                         : std::clamp(intensity / 100.0f, 0.1f, 1.0f);
+        result.is_blood_underwater = submersion != 0.0f;
+    }
+}
+
 // Oxygen per second: 50 in the air or on a diver's tank, -10 under water without one.
 float vital_breathing(c_live_character& character, c_inventory_slot& outfit, const outfit_effects& effects,
                       bool is_diving, float step, vital_step_result& result)
@@ -369,32 +435,10 @@ vital_step_result update_character_vitals(c_object_record& record, c_live_charac
     const bool is_diving = outfit.item == outfit_diving_equipment || outfit.item == outfit_scuba_gear;
     outfit.oxygen = bounded(outfit.oxygen, 0.0f, 0.0f, 100.0f);
 
-    // 1. Seat healing.
-    float s = 0.0f;
-    if (b0 > 0 && character.is_seated)
-    {
-        s = finite_or(settings.seat_health_per_sec, 0.0f);
-        if (!(s > 0.0f || h0 > 0.0f))
-            s = 0.0f;
-    }
-    const float radiation_rate = -0.2f - 2.0f * s;
-
-    // 2. Impact intensity.
-    rates.intensity = std::max({0.0f, std::abs(character.impact_damage_rate) * step * 0.1f,
-                                std::abs(character.hit_damage_rate) * step});
-
-    // 3. Suffocation.
-    if (h0 > 0.0f && o0 <= 0.0f && !(is_diving && outfit.oxygen > 0.0f))
-    {
-        rates.debuffs |= debuff_suffocating;
-        rates.health = -10.0f;
-    }
-    else
-    {
-        rates.health = character.impact_damage_rate + s + character.fire_damage_rate +
-                       character.vehicle_fire_damage_rate + character.hit_damage_rate;
-        rates.debuffs &= ~debuff_suffocating;
-    }
+    // 1. to 3.
+    const float seat_healing =
+        vital_starting_rates(character, settings, h0, o0, b0, is_diving && outfit.oxygen > 0.0f, step, rates);
+    const float radiation_rate = -0.2f - 2.0f * seat_healing;
 
     // 4. Breathing.
     rates.oxygen = vital_breathing(character, outfit, effects, is_diving, step, result);
@@ -403,12 +447,7 @@ vital_step_result update_character_vitals(c_object_record& record, c_live_charac
     vital_impact(character, step, rates);
 
     // 6. Fire.
-    fire_exposure fire = expose_to_fires(character, environment);
-    fire.damage *= effects.fire_factor;
-    set_bit(rates.debuffs, debuff_burning, fire.is_burning);
-    rates.health -= fire.damage;
-    if (character.is_local_player && fire.damage > 0.0f)
-        character.burn_overlay += (1.0f - character.burn_overlay) * 0.1f;
+    const fire_exposure fire = vital_burn(character, environment, effects, rates);
 
     // 7. Heat zones.
     const float W = std::max(finite_or(environment.heat_zone_warmth, 0.0f), 0.0f);
@@ -418,12 +457,7 @@ vital_step_result update_character_vitals(c_object_record& record, c_live_charac
     vital_dryness(record, character, environment, settings, fire, W, submersion, step, rates);
 
     // 9. Radiation.
-    const float intake = std::max(finite_or(environment.radiation, 0.0f), 0.0f) * effects.radiation_factor;
-    record.pseudo_radiation =
-        std::clamp(record.pseudo_radiation + (radiation_rate + intake) * step, 0.0f, 100.0f);
-    set_bit(rates.debuffs, debuff_irradiated, record.pseudo_radiation > 10.0f);
-    if ((rates.debuffs & debuff_irradiated) != 0)
-        rates.health -= record.pseudo_radiation * 0.01f;
+    vital_radiation(record, environment, effects, radiation_rate, step, rates);
 
     // 10. Warmth.
     vital_warmth(record, character, environment, effects, fire, submersion, step, rates);
@@ -441,12 +475,7 @@ vital_step_result update_character_vitals(c_object_record& record, c_live_charac
                         ((record.pseudo_oxygen != o0 || record.pseudo_temp != w0) && settings.is_sync_due);
 
     // 17. Blood.
-    if (rates.intensity > 0.0f && settings.effect_setting != 2)
-    {
-        result.blood_size = settings.effect_setting == 1 ? std::clamp(rates.intensity / 100.0f, 0.1f, 0.3f)
-                                                         : std::clamp(rates.intensity / 100.0f, 0.1f, 1.0f);
-        result.is_blood_underwater = submersion != 0.0f;
-    }
+    vital_blood(rates.intensity, settings, submersion, result);
 
     // 18. Going down.
     vital_going_down(record, character, settings, result);
