@@ -450,6 +450,32 @@ void projectile_water_effects(c_projectile_list::projectile& p, const projectile
         effects.add_bubbles(*p.water_effect, p.position, p.position + step, density, spread);
 }
 
+// 8. Self-propelled kinds: detonation in water, thrust, smoke. False when it detonated.
+bool propel_projectile(c_projectile_list& list, c_projectile_list::projectile& p,
+                       projectile_tick_context& context)
+{
+    if (p.age > 30 && p.in_water)
+    {
+        projectile_list_add_hit(list, p, nullptr, p.position, p.direction, -p.direction);
+        return false;
+    }
+    if (p.age < 60)
+        p.velocity += to_double(p.direction * 10.0f);
+    if (p.age < 90 && context.effects != nullptr)
+        emit_trail_particle(*context.effects, p);
+    return true;
+}
+
+// 6. The wind pushes by the kind's drag.
+void blow_projectile(c_projectile_list::projectile& p, const projectile_kind_row& row,
+                     const projectile_wind& wind_source)
+{
+    const float factor = projectile_wind_factor(row.drag);
+    const vx_vec3 wind = wind_source.wind_at(p.position);
+    if (finite_vec(wind))
+        p.velocity += to_double(wind * (factor / 60.0f));
+}
+
 // One tick of one projectile (steps 1-12); false when it is to be removed. `physics` is null
 // without a physics world.
 bool fly_projectile(c_projectile_list& list, c_projectile_list::projectile& p,
@@ -504,12 +530,7 @@ bool fly_projectile(c_projectile_list& list, c_projectile_list::projectile& p,
 
     // 6. Wind.
     if (context.wind != nullptr)
-    {
-        const float factor = projectile_wind_factor(row.drag);
-        const vx_vec3 wind = context.wind->wind_at(p.position);
-        if (finite_vec(wind))
-            p.velocity += to_double(wind * (factor / 60.0f));
-    }
+        blow_projectile(p, row, *context.wind);
 
     // 7.
     if (physics != nullptr && step_length > 0.0 &&
@@ -518,18 +539,10 @@ bool fly_projectile(c_projectile_list& list, c_projectile_list::projectile& p,
         return false;
     }
 
-    // 8. Self-propelled kinds: detonation in water, thrust, smoke.
-    if (self_propelled(p.kind))
+    // 8.
+    if (self_propelled(p.kind) && !propel_projectile(list, p, context))
     {
-        if (p.age > 30 && p.in_water)
-        {
-            projectile_list_add_hit(list, p, nullptr, p.position, p.direction, -p.direction);
-            return false;
-        }
-        if (p.age < 60)
-            p.velocity += to_double(p.direction * 10.0f);
-        if (p.age < 90 && context.effects != nullptr)
-            emit_trail_particle(*context.effects, p);
+        return false;
     }
 
     // 9.
