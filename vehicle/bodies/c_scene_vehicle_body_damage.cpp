@@ -280,6 +280,48 @@ std::uint32_t c_scene_vehicle_body::queue_rotor_hits()
     return queued;
 }
 
+namespace
+{
+
+// A blade contact breaks the blade it hit, with smoke at the hit and at the hub; a blade already
+// gone or a contact at the hub breaks nothing.
+void break_rotor_blade(c_scene_vehicle_component_force_emitter& emitter,
+                       const vehicle_body_physics_contact& contact, vehicle_particle_sink* particles)
+{
+    const std::uint32_t blades = blade_limit(emitter);
+    const vx_vec3 q = contact.second + emitter.rotor_centre;
+    const float length = q.length();
+    if (blades == 0 || !(length >= 0.0001f))
+    {
+        return;
+    }
+    const float angle = vx_vec2_signed_angle({0.0f, 1.0f}, {q.x / length, q.z / length});
+    const double step = 2.0 * std::numbers::pi / blades;
+    auto blade = static_cast<std::int64_t>(std::floor((std::numbers::pi - angle) / step + 0.5)) - 1;
+    if (blade < 0)
+    {
+        blade += blades;
+    }
+    if (blade < 0 || blade >= static_cast<std::int64_t>(blades) ||
+        ((emitter.active_rotors >> blade) & 1u) == 0)
+    {
+        return;
+    }
+    if (particles != nullptr)
+    {
+        const vx_mat4d& rotor = emitter.rotor_body->get_transform();
+        const float size = std::clamp(contact.impulse / 1000.0f, 0.5f, 1.0f);
+        particles->emit_once(impact_smoke_particle,
+                             rotor.transform_point({contact.second.x, contact.second.y, contact.second.z}),
+                             {}, 0.0f, size);
+        particles->emit_once(impact_smoke_particle, rotor.translation(), {}, 0.0f, size);
+    }
+    emitter.active_rotors &= ~(1u << blade);
+    emitter.rebuild_rotor_body();
+}
+
+} // namespace
+
 void c_scene_vehicle_body::handle_collisions(vx_physics_scene* scene, vehicle_particle_sink* particles,
                                              vehicle_body_fire_steps* fires, c_script_operators_base* scripts,
                                              std::uint32_t vehicle_id, std::int32_t body_index)
@@ -310,41 +352,10 @@ void c_scene_vehicle_body::handle_collisions(vx_physics_scene* scene, vehicle_pa
         {
             c_scene_vehicle_component_force_emitter* emitter =
                 component ? component->as_force_emitter() : nullptr;
-            if (emitter == nullptr || emitter->rotor_body == nullptr)
+            if (emitter != nullptr && emitter->rotor_body != nullptr)
             {
-                continue;
+                break_rotor_blade(*emitter, contact, particles);
             }
-            const std::uint32_t blades = blade_limit(*emitter);
-            const vx_vec3 q = contact.second + emitter->rotor_centre;
-            const float length = q.length();
-            if (blades == 0 || !(length >= 0.0001f))
-            {
-                continue;
-            }
-            const float angle = vx_vec2_signed_angle({0.0f, 1.0f}, {q.x / length, q.z / length});
-            const double step = 2.0 * std::numbers::pi / blades;
-            auto blade = static_cast<std::int64_t>(std::floor((std::numbers::pi - angle) / step + 0.5)) - 1;
-            if (blade < 0)
-            {
-                blade += blades;
-            }
-            if (blade < 0 || blade >= static_cast<std::int64_t>(blades) ||
-                ((emitter->active_rotors >> blade) & 1u) == 0)
-            {
-                continue;
-            }
-            if (particles != nullptr)
-            {
-                const vx_mat4d& rotor = emitter->rotor_body->get_transform();
-                const float size = std::clamp(contact.impulse / 1000.0f, 0.5f, 1.0f);
-                particles->emit_once(
-                    impact_smoke_particle,
-                    rotor.transform_point({contact.second.x, contact.second.y, contact.second.z}), {}, 0.0f,
-                    size);
-                particles->emit_once(impact_smoke_particle, rotor.translation(), {}, 0.0f, size);
-            }
-            emitter->active_rotors &= ~(1u << blade);
-            emitter->rebuild_rotor_body();
             continue;
         }
         float impulse = contact.impulse;
@@ -632,17 +643,14 @@ void c_scene_vehicle_body::apply_collision_damage(vehicle_particle_sink* particl
 
 // ---- repair ----------------------------------------------------------------------------
 
-void c_scene_vehicle_body::apply_repair(vehicle_particle_sink* /*particles*/, const vx_vec3i& centre,
-                                        const vx_vec3d& /*world_position*/, std::int32_t amount, float radius,
-                                        c_script_operators_base* scripts, std::uint32_t vehicle_id,
-                                        std::int32_t body_index)
+namespace
 {
-    if (amount <= 0 || !std::isfinite(radius))
-    {
-        return;
-    }
-    const std::int32_t reach = scan_reach(radius);
-    damage_scan_scratch& scratch = scan_scratch();
+
+// The components within `reach` of `centre` go to the scratch hits, each once, in ascending
+// address order.
+void collect_repair_hits(const c_scene_vehicle_body& body, damage_scan_scratch& scratch,
+                         const vx_vec3i& centre, std::int32_t reach)
+{
     scratch.hits.clear();
     for (std::int32_t x = -reach; x < reach; ++x)
     {
@@ -657,13 +665,13 @@ void c_scene_vehicle_body::apply_repair(vehicle_particle_sink* /*particles*/, co
                 const std::int64_t cx = static_cast<std::int64_t>(centre.x) + x;
                 const std::int64_t cy = static_cast<std::int64_t>(centre.y) + y;
                 const std::int64_t cz = static_cast<std::int64_t>(centre.z) + z;
-                if (std::max({std::abs(cx), std::abs(cy), std::abs(cz)}) > voxel_limit)
+                if (std::max({std::abs(cx), std::abs(cy), std::abs(cz)}) > c_scene_vehicle_body::voxel_limit)
                 {
                     continue;
                 }
                 c_scene_vehicle_component_base* component =
-                    get_component_at_voxel({static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy),
-                                            static_cast<std::int32_t>(cz)});
+                    body.get_component_at_voxel({static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy),
+                                                 static_cast<std::int32_t>(cz)});
                 if (component != nullptr)
                 {
                     scratch.hits.push_back({component, 0, 0});
@@ -671,55 +679,89 @@ void c_scene_vehicle_body::apply_repair(vehicle_particle_sink* /*particles*/, co
             }
         }
     }
-    // Each component once, in ascending address order.
     std::sort(scratch.hits.begin(), scratch.hits.end(),
               [](const damage_hit& a, const damage_hit& b) { return a.component < b.component; });
     scratch.hits.erase(std::unique(scratch.hits.begin(), scratch.hits.end(),
                                    [](const damage_hit& a, const damage_hit& b)
                                    { return a.component == b.component; }),
                        scratch.hits.end());
+}
 
+// Where a repair goes: its amount, the scripts told of each change, and the box of the
+// components it touched.
+struct repair_pass
+{
+    std::int32_t amount = 0;
+    c_script_operators_base* scripts = nullptr;
+    std::uint32_t vehicle_id = 0;
+    std::int32_t body_index = 0;
     vx_vec3i refresh_min;
     vx_vec3i refresh_max;
     bool refresh = false;
+};
+
+// Lowers the component's damage above its tolerance by the amount; a whole rotor gets one
+// missing blade back every 5 repair ticks. True when anything was repaired.
+bool repair_component(c_scene_vehicle_component_base& component, repair_pass& pass)
+{
+    bool repaired = false;
+    const std::uint32_t before = component.damage;
+    if (before > component.damage_tolerance)
+    {
+        const std::int64_t lowered =
+            std::max<std::int64_t>(0, static_cast<std::int64_t>(before) - pass.amount);
+        const std::uint32_t after = component.set_damage(static_cast<std::uint32_t>(lowered));
+        const auto change = static_cast<std::int32_t>(static_cast<std::int64_t>(after) - before);
+        if (pass.scripts != nullptr && change != 0)
+        {
+            pass.scripts->notify_vehicle_damaged(pass.vehicle_id, component.voxel_position, change,
+                                                 pass.body_index);
+        }
+        grow_refresh_box(component, pass.refresh_min, pass.refresh_max, pass.refresh);
+        repaired = true;
+    }
+    c_scene_vehicle_component_force_emitter* emitter = component.as_force_emitter();
+    if (emitter != nullptr && emitter->damage == 0)
+    {
+        const std::uint32_t missing = missing_blades(*emitter);
+        if (missing != 0)
+        {
+            if (++emitter->rotor_repair_ticks >= 5)
+            {
+                emitter->rotor_repair_ticks = 0;
+                emitter->active_rotors |= missing & (~missing + 1u);
+                emitter->rotor_rebuild_pending = true;
+            }
+            repaired = true;
+        }
+    }
+    return repaired;
+}
+
+} // namespace
+
+void c_scene_vehicle_body::apply_repair(vehicle_particle_sink* /*particles*/, const vx_vec3i& centre,
+                                        const vx_vec3d& /*world_position*/, std::int32_t amount, float radius,
+                                        c_script_operators_base* scripts, std::uint32_t vehicle_id,
+                                        std::int32_t body_index)
+{
+    if (amount <= 0 || !std::isfinite(radius))
+    {
+        return;
+    }
+    damage_scan_scratch& scratch = scan_scratch();
+    collect_repair_hits(*this, scratch, centre, scan_reach(radius));
+
+    repair_pass pass{amount, scripts, vehicle_id, body_index, {}, {}, false};
     bool repaired = false;
     for (const damage_hit& hit : scratch.hits)
     {
-        c_scene_vehicle_component_base& component = *hit.component;
-        const std::uint32_t before = component.damage;
-        if (before > component.damage_tolerance)
-        {
-            const std::int64_t lowered =
-                std::max<std::int64_t>(0, static_cast<std::int64_t>(before) - amount);
-            const std::uint32_t after = component.set_damage(static_cast<std::uint32_t>(lowered));
-            const auto change = static_cast<std::int32_t>(static_cast<std::int64_t>(after) - before);
-            if (scripts != nullptr && change != 0)
-            {
-                scripts->notify_vehicle_damaged(vehicle_id, component.voxel_position, change, body_index);
-            }
-            grow_refresh_box(component, refresh_min, refresh_max, refresh);
-            repaired = true;
-        }
-        c_scene_vehicle_component_force_emitter* emitter = component.as_force_emitter();
-        if (emitter != nullptr && emitter->damage == 0)
-        {
-            const std::uint32_t missing = missing_blades(*emitter);
-            if (missing != 0)
-            {
-                if (++emitter->rotor_repair_ticks >= 5)
-                {
-                    emitter->rotor_repair_ticks = 0;
-                    emitter->active_rotors |= missing & (~missing + 1u);
-                    emitter->rotor_rebuild_pending = true;
-                }
-                repaired = true;
-            }
-        }
+        repaired = repair_component(*hit.component, pass) || repaired;
     }
     // The timed light and the sparks of a repair are drawn only; a server shows nothing.
-    if (repaired && refresh)
+    if (repaired && pass.refresh)
     {
-        rebuild_chunks_in(*this, refresh_min, refresh_max);
+        rebuild_chunks_in(*this, pass.refresh_min, pass.refresh_max);
     }
 }
 
