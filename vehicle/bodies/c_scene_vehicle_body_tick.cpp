@@ -608,6 +608,76 @@ void c_scene_vehicle_body::update_breach_flow(vehicle_ocean* ocean, vehicle_oil_
 
 // ---- door spray ------------------------------------------------------------------------
 
+namespace
+{
+
+// Where water sprays through an open door: the band of the opening between the two sides'
+// levels (world), its centre and area, and the direction from the higher side.
+struct door_spray_band
+{
+    polygon3d band;
+    vx_vec3d centre;
+    vx_vec3d direction;
+    double area = 0.0;
+};
+
+// The spray band of an opening; false when no water passes: levels within 0.1, no band, an empty
+// source or a full receiver.
+bool find_door_spray_band(const c_scene_vehicle_body& body, const c_vehicle_compartment_opening& opening,
+                          const c_vehicle_opening_rect& rect, const vx_mat4d& transform, vehicle_ocean* ocean,
+                          door_spray_band& spray)
+{
+    polygon3d corners;
+    vx_vec3d centre;
+    for (const vx_vec3& corner : opening.corners)
+    {
+        corners.push(transform.transform_point(widen(corner) - widen(body.centre_of_mass)));
+        centre += corners[corners.count - 1];
+    }
+    centre = centre * 0.25;
+    const auto side_level = [&](const c_vehicle_compartment* compartment, double& level, double& value)
+    {
+        if (compartment != nullptr)
+        {
+            level = compartment_level(*compartment);
+            value = compartment->contents.vol_total;
+        }
+        else
+        {
+            level = ocean != nullptr ? ocean->get_surface(centre).point.y : -1000.0;
+            value = 1000000.0;
+        }
+    };
+    double first_level = 0.0;
+    double first_value = 0.0;
+    double second_level = 0.0;
+    double second_value = 0.0;
+    side_level(opening.near_compartment, first_level, first_value);
+    side_level(opening.far_compartment, second_level, second_value);
+    if (!(std::fabs(first_level - second_level) > 0.1))
+    {
+        return false;
+    }
+    const bool first_higher = first_level > second_level;
+    vx_vec3d direction = transform.transform_direction(widen(rect.normal));
+    if (first_higher)
+    {
+        direction = -direction;
+    }
+    const double high = std::max(first_level, second_level);
+    const double low = std::min(first_level, second_level);
+    const double source_value = first_higher ? first_value : second_value;
+    const c_vehicle_compartment* receiver = first_higher ? opening.far_compartment : opening.near_compartment;
+    const polygon3d below = polygon3d_clip_half_space(corners, {0.0, 1.0, 0.0}, high);
+    spray.band = polygon3d_clip_half_space(below, {0.0, -1.0, 0.0}, -low);
+    spray.area = polygon3d_area(spray.band);
+    spray.centre = centre;
+    spray.direction = direction;
+    return spray.area > 0.001 && source_value > 0.001 && (receiver == nullptr || receiver->fill < 1.0f);
+}
+
+} // namespace
+
 void c_scene_vehicle_body::update_door_spray(vehicle_ocean* ocean, vehicle_particle_sink* particles)
 {
     assert(body_task_idle(*this));
@@ -623,52 +693,8 @@ void c_scene_vehicle_body::update_door_spray(vehicle_ocean* ocean, vehicle_parti
         {
             continue;
         }
-        polygon3d corners;
-        vx_vec3d centre;
-        for (const vx_vec3& corner : opening->corners)
-        {
-            corners.push(transform.transform_point(widen(corner) - widen(centre_of_mass)));
-            centre += corners[corners.count - 1];
-        }
-        centre = centre * 0.25;
-        const auto side_level = [&](const c_vehicle_compartment* compartment, double& level, double& value)
-        {
-            if (compartment != nullptr)
-            {
-                level = compartment_level(*compartment);
-                value = compartment->contents.vol_total;
-            }
-            else
-            {
-                level = ocean != nullptr ? ocean->get_surface(centre).point.y : -1000.0;
-                value = 1000000.0;
-            }
-        };
-        double first_level = 0.0;
-        double first_value = 0.0;
-        double second_level = 0.0;
-        double second_value = 0.0;
-        side_level(opening->near_compartment, first_level, first_value);
-        side_level(opening->far_compartment, second_level, second_value);
-        if (!(std::fabs(first_level - second_level) > 0.1))
-        {
-            continue;
-        }
-        const bool first_higher = first_level > second_level;
-        vx_vec3d direction = transform.transform_direction(widen(rect->normal));
-        if (first_higher)
-        {
-            direction = -direction;
-        }
-        const double high = std::max(first_level, second_level);
-        const double low = std::min(first_level, second_level);
-        const double source_value = first_higher ? first_value : second_value;
-        const c_vehicle_compartment* receiver =
-            first_higher ? opening->far_compartment : opening->near_compartment;
-        const polygon3d below = polygon3d_clip_half_space(corners, {0.0, 1.0, 0.0}, high);
-        const polygon3d band = polygon3d_clip_half_space(below, {0.0, -1.0, 0.0}, -low);
-        double area = polygon3d_area(band);
-        if (!(area > 0.001) || !(source_value > 0.001) || (receiver != nullptr && !(receiver->fill < 1.0f)))
+        door_spray_band spray;
+        if (!find_door_spray_band(*this, *opening, *rect, transform, ocean, spray))
         {
             continue;
         }
@@ -676,7 +702,7 @@ void c_scene_vehicle_body::update_door_spray(vehicle_ocean* ocean, vehicle_parti
         {
             spray_emitter = vx_make_shared<spray_particle_emitter>();
         }
-        spray_emitter->position = centre;
+        spray_emitter->position = spray.centre;
         if (particles == nullptr || particles->reduced_effects())
         {
             continue;
@@ -684,11 +710,12 @@ void c_scene_vehicle_body::update_door_spray(vehicle_ocean* ocean, vehicle_parti
         // One particle per step of 60 / (rate · 100) of area.
         const double rate = spray_emitter->rate > 0.0f ? spray_emitter->rate : 1.0;
         const double step = 60.0 / (rate * 100.0);
-        const vx_vec3 velocity{static_cast<float>(direction.x), static_cast<float>(direction.y),
-                               static_cast<float>(direction.z)};
+        const vx_vec3 velocity{static_cast<float>(spray.direction.x), static_cast<float>(spray.direction.y),
+                               static_cast<float>(spray.direction.z)};
+        double area = spray.area;
         for (std::uint32_t emitted = 0; area > 0.0 && emitted < 4096; ++emitted)
         {
-            if (const std::optional<vx_vec3d> point = polygon3d_random_point(band))
+            if (const std::optional<vx_vec3d> point = polygon3d_random_point(spray.band))
             {
                 particles->emit_once(15, *point, velocity, 0.0f, 1.0f);
                 ++door_spray_particles;
