@@ -590,88 +590,111 @@ void c_scene_vehicle::attach_to_scene(const vehicle_scene_links& links)
     m_attached = true;
 }
 
+namespace
+{
+
+// A docked door lets go of its partner: both lose the dock joint.
+void release_door_dock(c_scene_vehicle_component_door_dock& dock, vx_physics_scene* physics)
+{
+    c_scene_vehicle_component_door_dock* partner = dock.partner;
+    if (partner == nullptr)
+        return;
+    attach_wake(physics, partner);
+    if (partner->partner == &dock)
+    {
+        partner->partner = nullptr;
+        partner->dock_joint = nullptr;
+    }
+    dock.partner = nullptr;
+    dock.dock_joint = nullptr;
+}
+
+// A reactor pair comes apart: one constraint joins the pair; whichever side holds it, it goes once.
+void release_reactor_pair(c_scene_vehicle_component_nuclear& nuclear, vx_physics_scene* physics)
+{
+    c_scene_vehicle_component_nuclear* partner = nuclear.partner;
+    if (partner == nullptr)
+        return;
+    attach_wake(physics, partner);
+    vx_physics_constraint* constraint =
+        nuclear.pair_constraint != nullptr ? nuclear.pair_constraint : partner->pair_constraint;
+    if (constraint != nullptr && physics != nullptr)
+        physics->destroy_constraint_fixed(constraint);
+    nuclear.pair_constraint = nullptr;
+    partner->pair_constraint = nullptr;
+    if (partner->partner == &nuclear)
+        partner->partner = nullptr;
+    nuclear.partner = nullptr;
+}
+
+// One component lets go of its partner (waking it) and leaves its cross-vehicle list.
+void release_component_coupling(c_scene_vehicle_component_base& component, vx_physics_scene* physics,
+                                const vehicle_container_lists& lists)
+{
+    if (auto* connector = component.as_connector())
+    {
+        if (c_scene_vehicle_component_connector* partner = connector->partner)
+        {
+            attach_wake(physics, partner);
+            if (partner->partner == connector)
+                partner->partner = nullptr;
+            connector->partner = nullptr;
+        }
+        attach_remove_first(lists.connectors, &component);
+    }
+    else if (attach_is_belt_weapon(component))
+    {
+        attach_remove_first(lists.belt_weapons, &component);
+    }
+    else if (auto* dock = component.as_door_dock())
+    {
+        release_door_dock(*dock, physics);
+        attach_remove_first(lists.docking_doors, &component);
+    }
+    else if (auto* nuclear = component.as_nuclear())
+    {
+        release_reactor_pair(*nuclear, physics);
+        attach_remove_first(lists.nuclear_components, &component);
+    }
+    else if (auto* hook = component.as_rope_hook())
+    {
+        if (c_scene_vehicle_component_rope_hook* partner = hook->partner)
+        {
+            attach_wake(physics, partner);
+            if (partner->partner == hook)
+                partner->partner = nullptr;
+            hook->partner = nullptr;
+        }
+    }
+}
+
+// Welds of custom door panels: the authority owns their constraints.
+void release_opening_welds(c_scene_vehicle_body& body, vx_physics_scene* physics, bool is_authority)
+{
+    for (const auto& opening : body.openings)
+    {
+        if (opening->weld != nullptr && is_authority && physics != nullptr)
+            physics->destroy_constraint_fixed(opening->weld);
+        opening->weld = nullptr;
+        if (opening->partner != nullptr)
+        {
+            if (opening->partner->partner == opening.get())
+                opening->partner->partner = nullptr;
+            opening->partner = nullptr;
+        }
+    }
+}
+
+} // namespace
+
 void c_scene_vehicle::release_couplings(const vehicle_scene_links& links)
 {
     vx_physics_scene* physics = links.physics;
-    const vehicle_container_lists& lists = links.container_lists;
     for (const auto& body : bodies)
     {
         for (c_scene_vehicle_component_dynamic_base* dynamic : body->dynamic_components)
-        {
-            c_scene_vehicle_component_base& component = *dynamic;
-            if (auto* connector = component.as_connector())
-            {
-                if (c_scene_vehicle_component_connector* partner = connector->partner)
-                {
-                    attach_wake(physics, partner);
-                    if (partner->partner == connector)
-                        partner->partner = nullptr;
-                    connector->partner = nullptr;
-                }
-                attach_remove_first(lists.connectors, &component);
-            }
-            else if (attach_is_belt_weapon(component))
-            {
-                attach_remove_first(lists.belt_weapons, &component);
-            }
-            else if (auto* dock = component.as_door_dock())
-            {
-                if (c_scene_vehicle_component_door_dock* partner = dock->partner)
-                {
-                    attach_wake(physics, partner);
-                    if (partner->partner == dock)
-                    {
-                        partner->partner = nullptr;
-                        partner->dock_joint = nullptr;
-                    }
-                    dock->partner = nullptr;
-                    dock->dock_joint = nullptr;
-                }
-                attach_remove_first(lists.docking_doors, &component);
-            }
-            else if (auto* nuclear = component.as_nuclear())
-            {
-                if (c_scene_vehicle_component_nuclear* partner = nuclear->partner)
-                {
-                    attach_wake(physics, partner);
-                    // One constraint joins the pair; whichever side holds it, it goes once.
-                    vx_physics_constraint* constraint = nuclear->pair_constraint != nullptr
-                                                            ? nuclear->pair_constraint
-                                                            : partner->pair_constraint;
-                    if (constraint != nullptr && physics != nullptr)
-                        physics->destroy_constraint_fixed(constraint);
-                    nuclear->pair_constraint = nullptr;
-                    partner->pair_constraint = nullptr;
-                    if (partner->partner == nuclear)
-                        partner->partner = nullptr;
-                    nuclear->partner = nullptr;
-                }
-                attach_remove_first(lists.nuclear_components, &component);
-            }
-            else if (auto* hook = component.as_rope_hook())
-            {
-                if (c_scene_vehicle_component_rope_hook* partner = hook->partner)
-                {
-                    attach_wake(physics, partner);
-                    if (partner->partner == hook)
-                        partner->partner = nullptr;
-                    hook->partner = nullptr;
-                }
-            }
-        }
-        // Welds of custom door panels: the authority owns their constraints.
-        for (const auto& opening : body->openings)
-        {
-            if (opening->weld != nullptr && links.is_authority && physics != nullptr)
-                physics->destroy_constraint_fixed(opening->weld);
-            opening->weld = nullptr;
-            if (opening->partner != nullptr)
-            {
-                if (opening->partner->partner == opening.get())
-                    opening->partner->partner = nullptr;
-                opening->partner = nullptr;
-            }
-        }
+            release_component_coupling(*dynamic, physics, links.container_lists);
+        release_opening_welds(*body, physics, links.is_authority);
     }
 }
 
