@@ -123,6 +123,20 @@ void c_scene_vehicle_component_logic_gate::publish_initial_outputs(std::int32_t 
     publish_initial_on_off(kind);
 }
 
+void c_scene_vehicle_component_logic_gate::set_quotient(float dividend, float divisor)
+{
+    if (std::fabs(divisor) > 1e-6f)
+    {
+        set_output_float_1(dividend / divisor);
+        output_bool.value = false;
+    }
+    else
+    {
+        set_output_float_1(0.0f);
+        output_bool.value = true;
+    }
+}
+
 void c_scene_vehicle_component_logic_gate::order_thresholds()
 {
     if (min_threshold.value > max_threshold.value)
@@ -245,16 +259,7 @@ bool c_scene_vehicle_component_logic_gate::publish_initial_numbers(std::int32_t 
         set_output_float_1(output_float_val);
         return true;
     case 37:
-        if (std::fabs(input_float_2_val) > 1e-6f)
-        {
-            set_output_float_1(input_float_1_val / input_float_2_val);
-            output_bool.value = false;
-        }
-        else
-        {
-            set_output_float_1(0.0f);
-            output_bool.value = true;
-        }
+        set_quotient(input_float_1_val, input_float_2_val);
         return true;
     case 38:
         set_output_float_1(std::fabs(input_float_1_val));

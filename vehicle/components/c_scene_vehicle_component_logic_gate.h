@@ -280,6 +280,8 @@ private:
     bool publish_initial_others(std::int32_t kind);
     // The threshold pair in order, swapped when the minimum is above the maximum.
     void order_thresholds();
+    // 37: O1 the quotient and Q off, or O1 0 and Q on for a divisor within 1e-6 of 0.
+    void set_quotient(float dividend, float divisor);
     // 45: translation of `property_text` and one evaluation with the kept inputs.
     void translate_expression();
     // Everything off: Q, Q2 and O1-O4; composite and audio outputs keep their values.

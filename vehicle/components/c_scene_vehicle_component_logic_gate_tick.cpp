@@ -182,16 +182,7 @@ bool c_scene_vehicle_component_logic_gate::run_number_rule(std::int32_t kind)
         return true;
     case 37:
         keep_numbers();
-        if (std::fabs(n2) > 1e-6f)
-        {
-            set_output_float_1(n1 / n2);
-            output_bool.value = false;
-        }
-        else
-        {
-            set_output_float_1(0.0f);
-            output_bool.value = true;
-        }
+        set_quotient(n1, n2);
         return true;
     case 38:
         input_float_1_val = kept(n1);
