@@ -40,6 +40,7 @@ class c_scene_vehicle_component_seat;
 class character_vital_reports;
 struct c_trail_point;
 struct drill_rod_joint;
+struct vital_step_result;
 struct c_vehicle_attachment;
 class c_server_to_client_event_use_vehicle_button;
 class c_server_to_client_event_set_vehicle_button_float_input;
@@ -562,6 +563,31 @@ private:
     void push_every_tick_events(logic_to_game_queue& events);
 
     [[nodiscard]] vx_vec3d peer_position(c_logic_peer& peer);
+
+    // ---- parts of one character's step (c_game_logic_characters.cpp)
+    // At a ladder's end the character asks to leave it, pushed along the view.
+    void leave_ladder_at_end(c_live_character& character);
+    // A remote player moves along the line between its last two poses.
+    void smooth_remote_player(c_live_character& character);
+    void count_in_presence_zones(const c_live_character& character);
+    // The vital step where damage is on, its result sent on; the countdown of the oxygen and
+    // warmth sync runs either way.
+    void run_character_vitals(c_object_record& record, c_live_character& character,
+                              character_vital_reports& reports, logic_to_game_queue& events);
+    void apply_vital_result(c_object_record& record, c_live_character& character,
+                            c_scene_vehicle_component_seat* seat, const vital_step_result& result,
+                            character_vital_reports& reports, logic_to_game_queue& events);
+    // The character went down: it leaves its seat and attachments and is reported dead.
+    void take_character_down(c_object_record& record, c_live_character& character,
+                             c_scene_vehicle_component_seat* seat, const vital_step_result& result,
+                             character_vital_reports& reports, logic_to_game_queue& events);
+    // The hurt indicator and the health panel of the local player.
+    void show_local_health(const c_object_record& record, const vital_step_result& result,
+                           logic_to_game_queue& events);
+    // Counts the bleed-out timer; when it runs out the first slots are dropped.
+    void tick_bleed_out(c_object_record& record, c_live_character& character, bool simulated);
+    // Fall drag, the local player's parachute pull and the parachute's opening.
+    void tick_parachute(c_object_record& record, c_live_character& character);
 
     // ---- parts of the key handling (c_game_logic_interaction.cpp)
     void use_seat_key(c_object_record& record, c_live_character& character);

@@ -151,46 +151,7 @@ void c_game_logic::tick_character(c_object_record& record, c_live_character& cha
 
     // 2. Ladder end.
     if (character.is_on_ladder && simulated)
-    {
-        const float half = character.ladder_length * 0.5f;
-        if (character.ladder_slider < 0.1f - half || character.ladder_slider > half - 0.1f)
-        {
-            const vx_vec3 axis = character.ladder_rotation.column(2);
-            const vx_vec3 view = view_rotation.column(2);
-            vx_vec3 direction = view;
-            direction.y = std::max(direction.y, 0.0f);
-            direction -= axis * direction.dot(axis);
-            if (!finite(direction) || direction.length_squared() < 0.01f)
-            {
-                direction = character.look_rotation() * vx_vec3(0.0f, 0.0f, 1.0f);
-                if (direction.dot(view) > 0.0f)
-                    direction = -direction;
-            }
-            if (finite(direction) && direction.length_squared() >= 0.01f)
-            {
-                direction.normalise();
-                const vx_vec3 impulse = direction * ladder_exit_impulse;
-                if (character.is_local_player)
-                {
-                    auto request = vx_make_owned<c_client_to_server_request_detach_from_ladder>();
-                    request->vehicle_id = character.object_id;
-                    request->position = impulse;
-                    m_world.push_request(std::move(request));
-                }
-                else if (m_role.is_authority && character.kind != 0)
-                {
-                    // The applier detaches it on every process, this one included.
-                    for (std::uint32_t i = 0;
-                         m_character_session != nullptr && i < m_character_session->peer_count(); ++i)
-                    {
-                        if (c_server_to_client_event_list* list =
-                                m_character_session->peer_at(i).update_events())
-                            queue_event_detach_character_from_ladder(*list, 0, character.object_id, impulse);
-                    }
-                }
-            }
-        }
-    }
+        leave_ladder_at_end(character);
 
     // 3.
     sync_character_attachments(record, character, events);
@@ -199,24 +160,7 @@ void c_game_logic::tick_character(c_object_record& record, c_live_character& cha
     if (is_player)
     {
         if (!character.is_local_player)
-        {
-            ++character.interpolation_counter;
-            const double t = character.ticks_between_poses == 0
-                                 ? 1.0
-                                 : static_cast<double>(character.interpolation_counter) /
-                                       static_cast<double>(character.ticks_between_poses);
-            vx_vec3d previous;
-            vx_vec3d target;
-            c_logic_motion_view& view = m_world.motion_view();
-            if (!is_held(character) && !character.is_seated &&
-                pose_in_world(view, character.previous_pose, previous) &&
-                pose_in_world(view, character.target_pose, target))
-            {
-                const vx_vec3d position = previous + (target - previous) * t;
-                if (std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z))
-                    character.set_position(position);
-            }
-        }
+            smooth_remote_player(character);
         record_trail(character);
     }
     else
@@ -225,118 +169,12 @@ void c_game_logic::tick_character(c_object_record& record, c_live_character& cha
     }
 
     // 6. Presence zones.
-    if (vx_ring_array<presence_zone>* zones = m_world.presence_zones())
-    {
-        for (presence_zone& zone : *zones)
-        {
-            if (counts_in_zone(zone, character))
-                ++zone.count;
-        }
-    }
+    count_in_presence_zones(character);
 
     // 7. Vitals.
     if (simulated)
     {
-        const c_difficulty_settings& difficulty = game_settings_difficulty();
-        if ((record.char_type == 0 && difficulty.player_damage) ||
-            (record.char_type == 1 && difficulty.npc_damage))
-        {
-            character_environment_sample environment;
-            m_world.sample_environment(character, environment);
-            vital_step_settings settings;
-            settings.dt = character_dt;
-            settings.rate = m_world.clock_rate();
-            settings.is_carried = is_carried(character);
-            settings.is_held = is_held(character);
-            settings.is_rain_suppressed = (game_settings_get().seasonal_flags & seasonal_flag_christmas) != 0;
-            settings.is_sync_due = sync_countdown == 0;
-            c_scene_vehicle_component_seat* seat = nullptr;
-            if (character.is_seated)
-            {
-                c_scene_vehicle_component_base* component = m_world.find_vehicle_component(
-                    character.seat_vehicle_id, character.seat_body_index, character.seat_voxel);
-                seat = component != nullptr ? component->as_seat() : nullptr;
-            }
-            if (seat != nullptr && seat->definition != nullptr)
-            {
-                settings.seat_pose = seat->definition->seat_pose;
-                if (seat->damage == 0)
-                    settings.seat_health_per_sec = seat->definition->seat_health_per_sec;
-            }
-            const vital_step_result result =
-                update_character_vitals(record, character, environment, settings);
-            if (result.has_run)
-            {
-                if (result.is_tank_used && character.is_local_player)
-                {
-                    push_new_event<c_event_logic_to_game_update_inventory_ui>(
-                        events,
-                        [&](auto& e)
-                        {
-                            const c_character_inventory& inventory = record.inventory_data;
-                            e.active_slot = inventory.is_hidden ? 0 : inventory.get_active_index(false);
-                            std::copy(inventory.slots.begin(), inventory.slots.end(), e.slots.begin());
-                        });
-                }
-                if (result.needs_sync)
-                    reports.report_health(record, result.sync);
-                if (result.blood_size > 0.0f)
-                    ++character.blood_bursts;
-                if (result.starts_ragdoll)
-                    character.start_ragdoll();
-                if (result.has_gone_down)
-                {
-                    if (result.detaches)
-                    {
-                        if (character.is_seated && seat != nullptr)
-                        {
-                            if (c_addon_notifications* addons = m_world.addons())
-                            {
-                                const vx_string name = seat->get_display_name();
-                                const auto vehicle_id = static_cast<std::int32_t>(character.seat_vehicle_id);
-                                if (is_player)
-                                    addons->playlists_on_player_unsit(character.peer_id, vehicle_id, name);
-                                addons->playlists_on_character_unsit(character.object_id, vehicle_id, name);
-                            }
-                        }
-                        if (character_attachment_ops* ops = m_world.attachment_ops())
-                            ops->detach_all(record, character);
-                    }
-                    reports.report_dead(record);
-                    if (character.is_local_player)
-                        set_death_screen(&character, true, events);
-                }
-                if (!result.is_down && character.is_local_player && is_death_screen)
-                    set_death_screen(&character, false, events);
-                if (character.is_local_player)
-                {
-                    if (result.net_health_change >= 0.0f)
-                        hurt_countdown = hurt_countdown <= 5 ? 0 : hurt_countdown - 5;
-                    else if (hurt_countdown == 0)
-                    {
-                        hurt_intensity = 1.0f;
-                        hurt_countdown = 120;
-                    }
-                    const c_inventory_slot& outfit =
-                        record.inventory_data.slots[c_character_inventory::outfit_slot];
-                    const bool is_diving =
-                        outfit.item == outfit_diving_equipment || outfit.item == outfit_scuba_gear;
-                    push_new_event<c_event_logic_to_game_update_health_ui>(
-                        events,
-                        [&](auto& e)
-                        {
-                            e.status_flags = static_cast<std::uint32_t>(record.pseudo_debuffs);
-                            e.health = record.pseudo_health / record.pseudo_max_health;
-                            e.oxygen = record.pseudo_oxygen / 100.0f;
-                            e.is_suit_worn = is_diving ? 1 : 0;
-                            e.suit_air = outfit.oxygen / 100.0f;
-                            e.temperature = std::clamp(record.pseudo_temp / 5.0f, 0.0f, 1.0f);
-                        });
-                }
-            }
-        }
-        if (--sync_countdown < 0)
-            sync_countdown = sync_countdown_start;
+        run_character_vitals(record, character, reports, events);
     }
     else if (record.pseudo_health <= 0.0f && !character.has_ragdoll && !is_carried(character) &&
              !character.is_seated)
@@ -350,36 +188,7 @@ void c_game_logic::tick_character(c_object_record& record, c_live_character& cha
     character.has_collided = false;
 
     // 9. Bleed-out timer.
-    {
-        std::int32_t& timer = record.pseudo_incapacitated_ticks;
-        const std::int32_t before = timer;
-        if (record.pseudo_health > 0.0f)
-        {
-            if (timer < bleed_out_full_ticks)
-                ++timer;
-        }
-        else if (timer > 0)
-        {
-            --timer;
-        }
-        if (before > 0 && timer == 0 && simulated && !is_respawn_requested)
-        {
-            for (std::uint32_t slot = 0; slot < bleed_out_dropped_slots; ++slot)
-            {
-                const c_inventory_slot& item = record.inventory_data.slots[slot];
-                if (item.item == 0)
-                    continue;
-                auto request = vx_make_owned<c_client_to_server_request_discard_inventory_item>();
-                request->slot_index = slot;
-                request->item = item;
-                request->value = record.id;
-                request->transform = record.transform;
-                m_world.push_request(std::move(request));
-            }
-        }
-        timer = std::clamp(timer, 0, bleed_out_full_ticks);
-        character.bleed_out_timer = static_cast<float>(timer);
-    }
+    tick_bleed_out(record, character, simulated);
 
     // 10.
     if (!is_player)
@@ -388,6 +197,232 @@ void c_game_logic::tick_character(c_object_record& record, c_live_character& cha
         return;
     }
 
+    // 11. to 13.
+    tick_parachute(record, character);
+    record.transform.set_translation(character.position());
+}
+
+void c_game_logic::leave_ladder_at_end(c_live_character& character)
+{
+    const float half = character.ladder_length * 0.5f;
+    if (!(character.ladder_slider < 0.1f - half || character.ladder_slider > half - 0.1f))
+        return;
+    const vx_vec3 axis = character.ladder_rotation.column(2);
+    const vx_vec3 view = view_rotation.column(2);
+    vx_vec3 direction = view;
+    direction.y = std::max(direction.y, 0.0f);
+    direction -= axis * direction.dot(axis);
+    if (!finite(direction) || direction.length_squared() < 0.01f)
+    {
+        direction = character.look_rotation() * vx_vec3(0.0f, 0.0f, 1.0f);
+        if (direction.dot(view) > 0.0f)
+            direction = -direction;
+    }
+    if (!finite(direction) || direction.length_squared() < 0.01f)
+        return;
+    direction.normalise();
+    const vx_vec3 impulse = direction * ladder_exit_impulse;
+    if (character.is_local_player)
+    {
+        auto request = vx_make_owned<c_client_to_server_request_detach_from_ladder>();
+        request->vehicle_id = character.object_id;
+        request->position = impulse;
+        m_world.push_request(std::move(request));
+    }
+    else if (m_role.is_authority && character.kind != 0)
+    {
+        // The applier detaches it on every process, this one included.
+        for (std::uint32_t i = 0; m_character_session != nullptr && i < m_character_session->peer_count();
+             ++i)
+        {
+            if (c_server_to_client_event_list* list = m_character_session->peer_at(i).update_events())
+                queue_event_detach_character_from_ladder(*list, 0, character.object_id, impulse);
+        }
+    }
+}
+
+void c_game_logic::smooth_remote_player(c_live_character& character)
+{
+    ++character.interpolation_counter;
+    const double t = character.ticks_between_poses == 0
+                         ? 1.0
+                         : static_cast<double>(character.interpolation_counter) /
+                               static_cast<double>(character.ticks_between_poses);
+    vx_vec3d previous;
+    vx_vec3d target;
+    c_logic_motion_view& view = m_world.motion_view();
+    if (!is_held(character) && !character.is_seated &&
+        pose_in_world(view, character.previous_pose, previous) &&
+        pose_in_world(view, character.target_pose, target))
+    {
+        const vx_vec3d position = previous + (target - previous) * t;
+        if (std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z))
+            character.set_position(position);
+    }
+}
+
+void c_game_logic::count_in_presence_zones(const c_live_character& character)
+{
+    if (vx_ring_array<presence_zone>* zones = m_world.presence_zones())
+    {
+        for (presence_zone& zone : *zones)
+        {
+            if (counts_in_zone(zone, character))
+                ++zone.count;
+        }
+    }
+}
+
+void c_game_logic::run_character_vitals(c_object_record& record, c_live_character& character,
+                                        character_vital_reports& reports, logic_to_game_queue& events)
+{
+    const c_difficulty_settings& difficulty = game_settings_difficulty();
+    if ((record.char_type == 0 && difficulty.player_damage) ||
+        (record.char_type == 1 && difficulty.npc_damage))
+    {
+        character_environment_sample environment;
+        m_world.sample_environment(character, environment);
+        vital_step_settings settings;
+        settings.dt = character_dt;
+        settings.rate = m_world.clock_rate();
+        settings.is_carried = is_carried(character);
+        settings.is_held = is_held(character);
+        settings.is_rain_suppressed = (game_settings_get().seasonal_flags & seasonal_flag_christmas) != 0;
+        settings.is_sync_due = sync_countdown == 0;
+        c_scene_vehicle_component_seat* seat = nullptr;
+        if (character.is_seated)
+        {
+            c_scene_vehicle_component_base* component = m_world.find_vehicle_component(
+                character.seat_vehicle_id, character.seat_body_index, character.seat_voxel);
+            seat = component != nullptr ? component->as_seat() : nullptr;
+        }
+        if (seat != nullptr && seat->definition != nullptr)
+        {
+            settings.seat_pose = seat->definition->seat_pose;
+            if (seat->damage == 0)
+                settings.seat_health_per_sec = seat->definition->seat_health_per_sec;
+        }
+        const vital_step_result result = update_character_vitals(record, character, environment, settings);
+        if (result.has_run)
+            apply_vital_result(record, character, seat, result, reports, events);
+    }
+    if (--sync_countdown < 0)
+        sync_countdown = sync_countdown_start;
+}
+
+void c_game_logic::apply_vital_result(c_object_record& record, c_live_character& character,
+                                      c_scene_vehicle_component_seat* seat, const vital_step_result& result,
+                                      character_vital_reports& reports, logic_to_game_queue& events)
+{
+    if (result.is_tank_used && character.is_local_player)
+    {
+        push_new_event<c_event_logic_to_game_update_inventory_ui>(
+            events,
+            [&](auto& e)
+            {
+                const c_character_inventory& inventory = record.inventory_data;
+                e.active_slot = inventory.is_hidden ? 0 : inventory.get_active_index(false);
+                std::copy(inventory.slots.begin(), inventory.slots.end(), e.slots.begin());
+            });
+    }
+    if (result.needs_sync)
+        reports.report_health(record, result.sync);
+    if (result.blood_size > 0.0f)
+        ++character.blood_bursts;
+    if (result.starts_ragdoll)
+        character.start_ragdoll();
+    if (result.has_gone_down)
+        take_character_down(record, character, seat, result, reports, events);
+    if (!result.is_down && character.is_local_player && is_death_screen)
+        set_death_screen(&character, false, events);
+    if (character.is_local_player)
+        show_local_health(record, result, events);
+}
+
+void c_game_logic::take_character_down(c_object_record& record, c_live_character& character,
+                                       c_scene_vehicle_component_seat* seat, const vital_step_result& result,
+                                       character_vital_reports& reports, logic_to_game_queue& events)
+{
+    if (result.detaches)
+    {
+        if (character.is_seated && seat != nullptr)
+        {
+            if (c_addon_notifications* addons = m_world.addons())
+            {
+                const vx_string name = seat->get_display_name();
+                const auto vehicle_id = static_cast<std::int32_t>(character.seat_vehicle_id);
+                if (character.kind == 0)
+                    addons->playlists_on_player_unsit(character.peer_id, vehicle_id, name);
+                addons->playlists_on_character_unsit(character.object_id, vehicle_id, name);
+            }
+        }
+        if (character_attachment_ops* ops = m_world.attachment_ops())
+            ops->detach_all(record, character);
+    }
+    reports.report_dead(record);
+    if (character.is_local_player)
+        set_death_screen(&character, true, events);
+}
+
+void c_game_logic::show_local_health(const c_object_record& record, const vital_step_result& result,
+                                     logic_to_game_queue& events)
+{
+    if (result.net_health_change >= 0.0f)
+        hurt_countdown = hurt_countdown <= 5 ? 0 : hurt_countdown - 5;
+    else if (hurt_countdown == 0)
+    {
+        hurt_intensity = 1.0f;
+        hurt_countdown = 120;
+    }
+    const c_inventory_slot& outfit = record.inventory_data.slots[c_character_inventory::outfit_slot];
+    const bool is_diving = outfit.item == outfit_diving_equipment || outfit.item == outfit_scuba_gear;
+    push_new_event<c_event_logic_to_game_update_health_ui>(
+        events,
+        [&](auto& e)
+        {
+            e.status_flags = static_cast<std::uint32_t>(record.pseudo_debuffs);
+            e.health = record.pseudo_health / record.pseudo_max_health;
+            e.oxygen = record.pseudo_oxygen / 100.0f;
+            e.is_suit_worn = is_diving ? 1 : 0;
+            e.suit_air = outfit.oxygen / 100.0f;
+            e.temperature = std::clamp(record.pseudo_temp / 5.0f, 0.0f, 1.0f);
+        });
+}
+
+void c_game_logic::tick_bleed_out(c_object_record& record, c_live_character& character, bool simulated)
+{
+    std::int32_t& timer = record.pseudo_incapacitated_ticks;
+    const std::int32_t before = timer;
+    if (record.pseudo_health > 0.0f)
+    {
+        if (timer < bleed_out_full_ticks)
+            ++timer;
+    }
+    else if (timer > 0)
+    {
+        --timer;
+    }
+    if (before > 0 && timer == 0 && simulated && !is_respawn_requested)
+    {
+        for (std::uint32_t slot = 0; slot < bleed_out_dropped_slots; ++slot)
+        {
+            const c_inventory_slot& item = record.inventory_data.slots[slot];
+            if (item.item == 0)
+                continue;
+            auto request = vx_make_owned<c_client_to_server_request_discard_inventory_item>();
+            request->slot_index = slot;
+            request->item = item;
+            request->value = record.id;
+            request->transform = record.transform;
+            m_world.push_request(std::move(request));
+        }
+    }
+    timer = std::clamp(timer, 0, bleed_out_full_ticks);
+    character.bleed_out_timer = static_cast<float>(timer);
+}
+
+void c_game_logic::tick_parachute(c_object_record& record, c_live_character& character)
+{
     // 11. Fall drag.
     const bool has_parachute =
         record.inventory_data.slots[c_character_inventory::outfit_slot].item == item_parachute;
@@ -423,5 +458,4 @@ void c_game_logic::tick_character(c_object_record& record, c_live_character& cha
                                   : std::max(record.parachute_factor - change, goal);
     character.parachute_sound_open = record.is_parachute_open;
     character.parachute_sound_factor = record.parachute_factor;
-    record.transform.set_translation(character.position());
 }

@@ -279,6 +279,48 @@ std::uint32_t c_scene_vehicle_body::queue_rotor_hits()
     return queued;
 }
 
+namespace
+{
+
+// A blade contact breaks the blade it hit, with smoke at the hit and at the hub; a blade already
+// gone or a contact at the hub breaks nothing.
+void break_rotor_blade(c_scene_vehicle_component_force_emitter& emitter,
+                       const vehicle_body_physics_contact& contact, vehicle_particle_sink* particles)
+{
+    const std::uint32_t blades = blade_limit(emitter);
+    const vx_vec3 q = contact.second + emitter.rotor_centre;
+    const float length = q.length();
+    if (blades == 0 || !(length >= 0.0001f))
+    {
+        return;
+    }
+    const float angle = vx_vec2_signed_angle({0.0f, 1.0f}, {q.x / length, q.z / length});
+    const double step = 2.0 * std::numbers::pi / blades;
+    auto blade = static_cast<std::int64_t>(std::floor((std::numbers::pi - angle) / step + 0.5)) - 1;
+    if (blade < 0)
+    {
+        blade += blades;
+    }
+    if (blade < 0 || blade >= static_cast<std::int64_t>(blades) ||
+        ((emitter.active_rotors >> blade) & 1u) == 0)
+    {
+        return;
+    }
+    if (particles != nullptr)
+    {
+        const vx_mat4d& rotor = emitter.rotor_body->get_transform();
+        const float size = std::clamp(contact.impulse / 1000.0f, 0.5f, 1.0f);
+        particles->emit_once(impact_smoke_particle,
+                             rotor.transform_point({contact.second.x, contact.second.y, contact.second.z}),
+                             {}, 0.0f, size);
+        particles->emit_once(impact_smoke_particle, rotor.translation(), {}, 0.0f, size);
+    }
+    emitter.active_rotors &= ~(1u << blade);
+    emitter.rebuild_rotor_body();
+}
+
+} // namespace
+
 void c_scene_vehicle_body::handle_collisions(vx_physics_scene* scene, vehicle_particle_sink* particles,
                                              vehicle_body_fire_steps* fires, vehicle_damage_reports* scripts,
                                              std::uint32_t vehicle_id, std::int32_t body_index)
@@ -309,41 +351,10 @@ void c_scene_vehicle_body::handle_collisions(vx_physics_scene* scene, vehicle_pa
         {
             c_scene_vehicle_component_force_emitter* emitter =
                 component ? component->as_force_emitter() : nullptr;
-            if (emitter == nullptr || emitter->rotor_body == nullptr)
+            if (emitter != nullptr && emitter->rotor_body != nullptr)
             {
-                continue;
+                break_rotor_blade(*emitter, contact, particles);
             }
-            const std::uint32_t blades = blade_limit(*emitter);
-            const vx_vec3 q = contact.second + emitter->rotor_centre;
-            const float length = q.length();
-            if (blades == 0 || !(length >= 0.0001f))
-            {
-                continue;
-            }
-            const float angle = vx_vec2_signed_angle({0.0f, 1.0f}, {q.x / length, q.z / length});
-            const double step = 2.0 * std::numbers::pi / blades;
-            auto blade = static_cast<std::int64_t>(std::floor((std::numbers::pi - angle) / step + 0.5)) - 1;
-            if (blade < 0)
-            {
-                blade += blades;
-            }
-            if (blade < 0 || blade >= static_cast<std::int64_t>(blades) ||
-                ((emitter->active_rotors >> blade) & 1u) == 0)
-            {
-                continue;
-            }
-            if (particles != nullptr)
-            {
-                const vx_mat4d& rotor = emitter->rotor_body->get_transform();
-                const float size = std::clamp(contact.impulse / 1000.0f, 0.5f, 1.0f);
-                particles->emit_once(
-                    impact_smoke_particle,
-                    rotor.transform_point({contact.second.x, contact.second.y, contact.second.z}), {}, 0.0f,
-                    size);
-                particles->emit_once(impact_smoke_particle, rotor.translation(), {}, 0.0f, size);
-            }
-            emitter->active_rotors &= ~(1u << blade);
-            emitter->rebuild_rotor_body();
             continue;
         }
         float impulse = contact.impulse;
@@ -374,28 +385,14 @@ void c_scene_vehicle_body::handle_collisions(vx_physics_scene* scene, vehicle_pa
 
 // ---- collision damage ------------------------------------------------------------------
 
-void c_scene_vehicle_body::apply_collision_damage(vehicle_particle_sink* particles, const vx_vec3& position,
-                                                  float impulse, float radius,
-                                                  vehicle_damage_reports* scripts, std::uint32_t vehicle_id,
-                                                  std::int32_t body_index)
+namespace
 {
-    if (!finite(position) || !std::isfinite(impulse) || !std::isfinite(radius) || !(impulse > 0.0f))
-    {
-        return;
-    }
-    if (collision_cooldown == 0)
-    {
-        // Crash sound: the large set above 2000, else the small one.
-        collision_sound = static_cast<std::int32_t>(random_next() % 4u) + (impulse > 2000.0f ? 4 : 0);
-        collision_cooldown = 10;
-    }
-    const vx_vec3i centre = voxel_of_point(position);
-    const std::int32_t reach = scan_reach(radius);
 
-    vehicle_body_breach& breach = breaches.emplace_back();
-    breach.outside_point = position;
-
-    damage_scan_scratch& scratch = scan_scratch();
+// The cells within `reach` of `centre`: their voxels and compartment entries kept in the scratch
+// tables, every component met listed, and the breach's voxel box grown over them.
+void scan_damage_cells(c_scene_vehicle_body& body, damage_scan_scratch& scratch, const vx_vec3i& centre,
+                       std::int32_t reach, vehicle_body_breach& breach)
+{
     scratch.hits.clear();
     std::uint32_t order = 0;
     for (std::int32_t x = -reach; x < reach; ++x)
@@ -410,9 +407,9 @@ void c_scene_vehicle_body::apply_collision_damage(vehicle_particle_sink* particl
                 }
                 const std::uint32_t index = table_index(x, y, z);
                 const vx_vec3i cell{centre.x + x, centre.y + y, centre.z + z};
-                c_vehicle_voxel* voxel = find_component_at_voxel(cell);
+                c_vehicle_voxel* voxel = body.find_component_at_voxel(cell);
                 scratch.voxels[index] = voxel;
-                scratch.compartment_entries[index] = compartments.voxel_compartment_map.find(cell);
+                scratch.compartment_entries[index] = body.compartments.voxel_compartment_map.find(cell);
                 scratch.side_of_cell[index] = -1;
                 if (voxel == nullptr || voxel->component == nullptr)
                 {
@@ -433,8 +430,11 @@ void c_scene_vehicle_body::apply_collision_damage(vehicle_particle_sink* particl
             }
         }
     }
+}
 
-    // Each component once, at its smallest offset, in the order first met.
+// Each component once, at its smallest offset, in the order first met.
+void merge_damage_hits(damage_scan_scratch& scratch)
+{
     scratch.merged.clear();
     for (const damage_hit& hit : scratch.hits)
     {
@@ -463,12 +463,17 @@ void c_scene_vehicle_body::apply_collision_damage(vehicle_particle_sink* particl
         scratch.slot_keys[slot] = nullptr;
     }
     scratch.slots_taken.clear();
+}
 
+// Damages every merged component by the impulse's pattern less its distance, told to the
+// scripts; the box of the components that were whole (damage 4 or less) grows to be rebuilt.
+void damage_merged_components(const damage_scan_scratch& scratch, float impulse,
+                              vehicle_damage_reports* scripts, std::uint32_t vehicle_id,
+                              std::int32_t body_index, vx_vec3i& refresh_min, vx_vec3i& refresh_max,
+                              bool& refresh)
+{
     const double clamped = std::min(static_cast<double>(impulse), damage_impulse_limit);
     const std::int64_t pattern = 4 * static_cast<std::int64_t>(std::trunc(clamped / 2000.0));
-    vx_vec3i refresh_min;
-    vx_vec3i refresh_max;
-    bool refresh = false;
     for (const damage_hit& hit : scratch.merged)
     {
         c_scene_vehicle_component_base& component = *hit.component;
@@ -489,17 +494,15 @@ void c_scene_vehicle_body::apply_collision_damage(vehicle_particle_sink* particl
                                             static_cast<std::int32_t>(add), body_index);
         }
     }
-    if (refresh && particles != nullptr && physics_object != nullptr)
-    {
-        const vx_vec3d world =
-            physics_object->get_transform().transform_point({position.x, position.y, position.z});
-        particles->emit_once(impact_smoke_particle, world, {}, 0.0f, std::min(1.0f, impulse / 1000.0f));
-    }
+}
 
-    // Breach sides: compartment cells and empty outside cells, with the damaged plain blocks next
-    // to them as holes.
+// Breach sides: compartment cells and empty outside cells, with the damaged plain blocks next
+// to them as hole candidates.
+void find_breach_sides(const c_scene_vehicle_body& body, damage_scan_scratch& scratch, std::int32_t reach,
+                       vehicle_body_breach& breach)
+{
     scratch.holes.clear();
-    order = 0;
+    std::uint32_t order = 0;
     for (std::int32_t x = -reach; x < reach; ++x)
     {
         for (std::int32_t y = -reach; y < reach; ++y)
@@ -514,7 +517,7 @@ void c_scene_vehicle_body::apply_collision_damage(vehicle_particle_sink* particl
                 const std::int32_t* entry = scratch.compartment_entries[index];
                 std::int32_t key = 0;
                 if (entry != nullptr && *entry >= 0 &&
-                    static_cast<std::uint32_t>(*entry) < compartments.compartments.size())
+                    static_cast<std::uint32_t>(*entry) < body.compartments.compartments.size())
                 {
                     key = *entry;
                 }
@@ -553,7 +556,11 @@ void c_scene_vehicle_body::apply_collision_damage(vehicle_particle_sink* particl
             }
         }
     }
-    // Once per block and side, in the order found.
+}
+
+// The candidates become holes of their sides: once per block and side, in the order found.
+void add_breach_holes(damage_scan_scratch& scratch, vehicle_body_breach& breach)
+{
     scratch.sorted_holes.assign(scratch.holes.begin(), scratch.holes.end());
     std::sort(scratch.sorted_holes.begin(), scratch.sorted_holes.end(),
               [](const damage_hole_candidate& a, const damage_hole_candidate& b)
@@ -583,6 +590,49 @@ void c_scene_vehicle_body::apply_collision_damage(vehicle_particle_sink* particl
         breach.sides.at(hole.side).holes.push_back(
             {{voxel.x, voxel.y, voxel.z}, {-step.x, -step.y, -step.z}});
     }
+}
+
+} // namespace
+
+void c_scene_vehicle_body::apply_collision_damage(vehicle_particle_sink* particles, const vx_vec3& position,
+                                                  float impulse, float radius,
+                                                  vehicle_damage_reports* scripts, std::uint32_t vehicle_id,
+                                                  std::int32_t body_index)
+{
+    if (!finite(position) || !std::isfinite(impulse) || !std::isfinite(radius) || !(impulse > 0.0f))
+    {
+        return;
+    }
+    if (collision_cooldown == 0)
+    {
+        // Crash sound: the large set above 2000, else the small one.
+        collision_sound = static_cast<std::int32_t>(random_next() % 4u) + (impulse > 2000.0f ? 4 : 0);
+        collision_cooldown = 10;
+    }
+    const vx_vec3i centre = voxel_of_point(position);
+    const std::int32_t reach = scan_reach(radius);
+
+    vehicle_body_breach& breach = breaches.emplace_back();
+    breach.outside_point = position;
+
+    damage_scan_scratch& scratch = scan_scratch();
+    scan_damage_cells(*this, scratch, centre, reach, breach);
+    merge_damage_hits(scratch);
+
+    vx_vec3i refresh_min;
+    vx_vec3i refresh_max;
+    bool refresh = false;
+    damage_merged_components(scratch, impulse, scripts, vehicle_id, body_index, refresh_min, refresh_max,
+                             refresh);
+    if (refresh && particles != nullptr && physics_object != nullptr)
+    {
+        const vx_vec3d world =
+            physics_object->get_transform().transform_point({position.x, position.y, position.z});
+        particles->emit_once(impact_smoke_particle, world, {}, 0.0f, std::min(1.0f, impulse / 1000.0f));
+    }
+
+    find_breach_sides(*this, scratch, reach, breach);
+    add_breach_holes(scratch, breach);
 
     if (refresh)
     {
@@ -592,17 +642,14 @@ void c_scene_vehicle_body::apply_collision_damage(vehicle_particle_sink* particl
 
 // ---- repair ----------------------------------------------------------------------------
 
-void c_scene_vehicle_body::apply_repair(vehicle_particle_sink* /*particles*/, const vx_vec3i& centre,
-                                        const vx_vec3d& /*world_position*/, std::int32_t amount, float radius,
-                                        vehicle_damage_reports* scripts, std::uint32_t vehicle_id,
-                                        std::int32_t body_index)
+namespace
 {
-    if (amount <= 0 || !std::isfinite(radius))
-    {
-        return;
-    }
-    const std::int32_t reach = scan_reach(radius);
-    damage_scan_scratch& scratch = scan_scratch();
+
+// The components within `reach` of `centre` go to the scratch hits, each once, in ascending
+// address order.
+void collect_repair_hits(const c_scene_vehicle_body& body, damage_scan_scratch& scratch,
+                         const vx_vec3i& centre, std::int32_t reach)
+{
     scratch.hits.clear();
     for (std::int32_t x = -reach; x < reach; ++x)
     {
@@ -617,13 +664,13 @@ void c_scene_vehicle_body::apply_repair(vehicle_particle_sink* /*particles*/, co
                 const std::int64_t cx = static_cast<std::int64_t>(centre.x) + x;
                 const std::int64_t cy = static_cast<std::int64_t>(centre.y) + y;
                 const std::int64_t cz = static_cast<std::int64_t>(centre.z) + z;
-                if (std::max({std::abs(cx), std::abs(cy), std::abs(cz)}) > voxel_limit)
+                if (std::max({std::abs(cx), std::abs(cy), std::abs(cz)}) > c_scene_vehicle_body::voxel_limit)
                 {
                     continue;
                 }
                 c_scene_vehicle_component_base* component =
-                    get_component_at_voxel({static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy),
-                                            static_cast<std::int32_t>(cz)});
+                    body.get_component_at_voxel({static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy),
+                                                 static_cast<std::int32_t>(cz)});
                 if (component != nullptr)
                 {
                     scratch.hits.push_back({component, 0, 0});
@@ -631,55 +678,89 @@ void c_scene_vehicle_body::apply_repair(vehicle_particle_sink* /*particles*/, co
             }
         }
     }
-    // Each component once, in ascending address order.
     std::sort(scratch.hits.begin(), scratch.hits.end(),
               [](const damage_hit& a, const damage_hit& b) { return a.component < b.component; });
     scratch.hits.erase(std::unique(scratch.hits.begin(), scratch.hits.end(),
                                    [](const damage_hit& a, const damage_hit& b)
                                    { return a.component == b.component; }),
                        scratch.hits.end());
+}
 
+// Where a repair goes: its amount, the scripts told of each change, and the box of the
+// components it touched.
+struct repair_pass
+{
+    std::int32_t amount = 0;
+    vehicle_damage_reports* scripts = nullptr;
+    std::uint32_t vehicle_id = 0;
+    std::int32_t body_index = 0;
     vx_vec3i refresh_min;
     vx_vec3i refresh_max;
     bool refresh = false;
+};
+
+// Lowers the component's damage above its tolerance by the amount; a whole rotor gets one
+// missing blade back every 5 repair ticks. True when anything was repaired.
+bool repair_component(c_scene_vehicle_component_base& component, repair_pass& pass)
+{
+    bool repaired = false;
+    const std::uint32_t before = component.damage;
+    if (before > component.damage_tolerance)
+    {
+        const std::int64_t lowered =
+            std::max<std::int64_t>(0, static_cast<std::int64_t>(before) - pass.amount);
+        const std::uint32_t after = component.set_damage(static_cast<std::uint32_t>(lowered));
+        const auto change = static_cast<std::int32_t>(static_cast<std::int64_t>(after) - before);
+        if (pass.scripts != nullptr && change != 0)
+        {
+            pass.scripts->notify_vehicle_damaged(pass.vehicle_id, component.voxel_position, change,
+                                                 pass.body_index);
+        }
+        grow_refresh_box(component, pass.refresh_min, pass.refresh_max, pass.refresh);
+        repaired = true;
+    }
+    c_scene_vehicle_component_force_emitter* emitter = component.as_force_emitter();
+    if (emitter != nullptr && emitter->damage == 0)
+    {
+        const std::uint32_t missing = missing_blades(*emitter);
+        if (missing != 0)
+        {
+            if (++emitter->rotor_repair_ticks >= 5)
+            {
+                emitter->rotor_repair_ticks = 0;
+                emitter->active_rotors |= missing & (~missing + 1u);
+                emitter->rotor_rebuild_pending = true;
+            }
+            repaired = true;
+        }
+    }
+    return repaired;
+}
+
+} // namespace
+
+void c_scene_vehicle_body::apply_repair(vehicle_particle_sink* /*particles*/, const vx_vec3i& centre,
+                                        const vx_vec3d& /*world_position*/, std::int32_t amount, float radius,
+                                        vehicle_damage_reports* scripts, std::uint32_t vehicle_id,
+                                        std::int32_t body_index)
+{
+    if (amount <= 0 || !std::isfinite(radius))
+    {
+        return;
+    }
+    damage_scan_scratch& scratch = scan_scratch();
+    collect_repair_hits(*this, scratch, centre, scan_reach(radius));
+
+    repair_pass pass{amount, scripts, vehicle_id, body_index, {}, {}, false};
     bool repaired = false;
     for (const damage_hit& hit : scratch.hits)
     {
-        c_scene_vehicle_component_base& component = *hit.component;
-        const std::uint32_t before = component.damage;
-        if (before > component.damage_tolerance)
-        {
-            const std::int64_t lowered =
-                std::max<std::int64_t>(0, static_cast<std::int64_t>(before) - amount);
-            const std::uint32_t after = component.set_damage(static_cast<std::uint32_t>(lowered));
-            const auto change = static_cast<std::int32_t>(static_cast<std::int64_t>(after) - before);
-            if (scripts != nullptr && change != 0)
-            {
-                scripts->notify_vehicle_damaged(vehicle_id, component.voxel_position, change, body_index);
-            }
-            grow_refresh_box(component, refresh_min, refresh_max, refresh);
-            repaired = true;
-        }
-        c_scene_vehicle_component_force_emitter* emitter = component.as_force_emitter();
-        if (emitter != nullptr && emitter->damage == 0)
-        {
-            const std::uint32_t missing = missing_blades(*emitter);
-            if (missing != 0)
-            {
-                if (++emitter->rotor_repair_ticks >= 5)
-                {
-                    emitter->rotor_repair_ticks = 0;
-                    emitter->active_rotors |= missing & (~missing + 1u);
-                    emitter->rotor_rebuild_pending = true;
-                }
-                repaired = true;
-            }
-        }
+        repaired = repair_component(*hit.component, pass) || repaired;
     }
     // The timed light and the sparks of a repair are drawn only; a server shows nothing.
-    if (repaired && refresh)
+    if (repaired && pass.refresh)
     {
-        rebuild_chunks_in(*this, refresh_min, refresh_max);
+        rebuild_chunks_in(*this, pass.refresh_min, pass.refresh_max);
     }
 }
 

@@ -350,13 +350,14 @@ void c_scene_vehicle_body::release_door_seals(vx_physics_scene* scene,
 
 // ---- breach flow -----------------------------------------------------------------------
 
-void c_scene_vehicle_body::update_breach_flow(vehicle_ocean* ocean, vehicle_oil_map* oil_map,
-                                              std::uint32_t vehicle_id)
+namespace
 {
-    // The compartment contents belong to the tick task while it is in flight.
-    assert(body_task_idle(*this));
-    // Clean-up: repaired (or removed) blocks close their holes; empty sides and breaches of fewer
-    // than two sides go.
+
+// Repaired (or removed) blocks close their holes; empty sides and breaches of fewer than two
+// sides go.
+void prune_breaches(c_scene_vehicle_body& body)
+{
+    vx_ring_array<vehicle_body_breach>& breaches = body.breaches;
     for (std::uint32_t b = 0; b < breaches.size();)
     {
         vx_ring_array<vehicle_body_breach_side>& sides = breaches.at(b).sides;
@@ -365,7 +366,7 @@ void c_scene_vehicle_body::update_breach_flow(vehicle_ocean* ocean, vehicle_oil_
             vx_ring_array<vehicle_body_hole>& holes = sides.at(s).holes;
             for (std::uint32_t h = 0; h < holes.size();)
             {
-                const c_scene_vehicle_component_base* block = get_component_at_voxel(holes.at(h).cell);
+                const c_scene_vehicle_component_base* block = body.get_component_at_voxel(holes.at(h).cell);
                 if (block == nullptr || block->damage == 0)
                 {
                     holes.erase_at(h);
@@ -393,152 +394,288 @@ void c_scene_vehicle_body::update_breach_flow(vehicle_ocean* ocean, vehicle_oil_
             ++b;
         }
     }
+}
+
+// The sea's level at the breach: the surface at its outside point, or none when its voxel box
+// lies wholly above the surface.
+float breach_outside_level(const c_scene_vehicle_body& body, const vehicle_body_breach& breach,
+                           const vx_mat4d& transform, vehicle_ocean& ocean)
+{
+    const vx_vec3d reference = transform.transform_point(widen(breach.outside_point));
+    const auto surface = static_cast<float>(ocean.get_surface(reference).point.y);
+    // The voxel box as a world box: wholly above the surface means no water there.
+    double lowest = 1e300;
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const vx_vec3i cell{(corner & 1) ? breach.voxel_max.x : breach.voxel_min.x,
+                            (corner & 2) ? breach.voxel_max.y : breach.voxel_min.y,
+                            (corner & 4) ? breach.voxel_max.z : breach.voxel_min.z};
+        const vx_vec3d local = widen(cell) * c_scene_vehicle_body::voxel_size - widen(body.centre_of_mass);
+        lowest = std::min(lowest, transform.transform_point(local).y);
+    }
+    return lowest > surface ? breach_level_none : surface;
+}
+
+// The side the water leaves from: the highest level above -1000, the first on a tie; -1 when no
+// side has a level.
+std::int32_t breach_source(c_scene_vehicle_body& body, const vehicle_body_breach& breach,
+                           const vx_mat4d& transform, vehicle_ocean* ocean)
+{
+    std::int32_t source = -1;
+    float source_level = breach_level_none;
+    float outside_level = breach_level_none;
+    bool outside_known = false;
+    for (std::uint32_t s = 0; s < breach.sides.size(); ++s)
+    {
+        const vehicle_body_breach_side& side = breach.sides.at(s);
+        float level = breach_level_none;
+        if (const c_vehicle_compartment* compartment =
+                side_compartment(body.compartments, side.compartment_key))
+        {
+            level = compartment_level(*compartment);
+        }
+        else
+        {
+            if (!outside_known && ocean != nullptr)
+            {
+                outside_level = breach_outside_level(body, breach, transform, *ocean);
+            }
+            outside_known = true;
+            level = outside_level;
+        }
+        if (std::isfinite(level) && level > breach_level_none && (source < 0 || level > source_level))
+        {
+            source = static_cast<std::int32_t>(s);
+            source_level = level;
+        }
+    }
+    return source;
+}
+
+// Where the oil and pollutants of a breach are taken from or left: the body's position.
+struct breach_oil_place
+{
+    vehicle_oil_map* oil_map = nullptr;
+    vx_vec3d position;
+    std::uint32_t vehicle_id = 0;
+};
+
+// Moves up to `share` of the source compartment's mixture into another compartment, as much as
+// it has room for.
+void flow_between_compartments(c_vehicle_compartment& from, c_vehicle_compartment& into, float share)
+{
+    const float f = std::min(share, std::max(into.volume - into.contents.vol_total, 0.0f));
+    if (!(f > 0.0f))
+    {
+        return;
+    }
+    const float source_volume = from.contents.vol_total;
+    if (!(source_volume > 0.0f))
+    {
+        return;
+    }
+    for (std::uint32_t k = 0; k < fluid_type_count; ++k)
+    {
+        const float moved = f * from.contents.volumes[k] / source_volume;
+        from.contents.volumes[k] -= moved;
+        into.contents.volumes[k] += moved;
+    }
+    from.contents.vol_total -= f;
+    into.contents.vol_total += f;
+    refresh_fill(from);
+    refresh_fill(into);
+}
+
+// Sea water (and oil from the oil map at the body) flows into a compartment, as much as it has
+// room for of `share`.
+void flow_from_sea(c_vehicle_compartment& into, float share, const breach_oil_place& place)
+{
+    const float f = std::min(share, std::max(into.volume - into.contents.vol_total, 0.0f));
+    if (!(f > 0.0f))
+    {
+        return;
+    }
+    into.contents.vol(e_fluid_type::sea_water) += f;
+    into.contents.vol_total += f;
+    if (place.oil_map != nullptr)
+    {
+        const float oil = place.oil_map->get_at(place.position);
+        const float taken = std::isfinite(oil) ? std::min(f, oil * f / 20.0f) : 0.0f;
+        if (taken != 0.0f)
+        {
+            into.contents.vol(e_fluid_type::crude_oil) += taken;
+            into.contents.vol_total += taken;
+            place.oil_map->add_at(place.position, -taken, static_cast<std::int32_t>(place.vehicle_id));
+        }
+    }
+    refresh_fill(into);
+}
+
+// `share` of the compartment's mixture leaves into the sea; its fuels and crude oil go to the oil
+// map.
+void flow_to_sea(c_vehicle_compartment& from, float share, const breach_oil_place& place)
+{
+    const float source_volume = from.contents.vol_total;
+    if (!(source_volume > 0.0f))
+    {
+        return;
+    }
+    const float fraction = std::min(share / source_volume, 1.0f);
+    const float pollutants_before = from.contents.vol(e_fluid_type::diesel) +
+                                    from.contents.vol(e_fluid_type::jet_fuel) +
+                                    from.contents.vol(e_fluid_type::crude_oil);
+    for (float& volume : from.contents.volumes)
+    {
+        volume -= volume * fraction;
+    }
+    from.contents.vol_total -= source_volume * fraction;
+    refresh_fill(from);
+    const float pollutants_after = from.contents.vol(e_fluid_type::diesel) +
+                                   from.contents.vol(e_fluid_type::jet_fuel) +
+                                   from.contents.vol(e_fluid_type::crude_oil);
+    const float released = pollutants_before - pollutants_after;
+    if (place.oil_map != nullptr && released != 0.0f)
+    {
+        place.oil_map->add_at(place.position, released, static_cast<std::int32_t>(place.vehicle_id));
+    }
+}
+
+// One tick of one breach: the source side's flow (its holes' worth, at most what it holds) is
+// shared among the other sides.
+void flow_through_breach(c_scene_vehicle_body& body, vehicle_body_breach& breach, const vx_mat4d& transform,
+                         vehicle_ocean* ocean, const breach_oil_place& place)
+{
+    const std::uint32_t side_count = breach.sides.size();
+    const std::int32_t source = breach_source(body, breach, transform, ocean);
+    if (source < 0 || side_count < 2)
+    {
+        return;
+    }
+    const vehicle_body_breach_side& source_side = breach.sides.at(static_cast<std::uint32_t>(source));
+    c_vehicle_compartment* from = side_compartment(body.compartments, source_side.compartment_key);
+    float flow = static_cast<float>(source_side.holes.size()) * breach_flow_per_hole;
+    if (from != nullptr)
+    {
+        flow = std::min(flow, std::max(from->contents.vol_total, 0.0f));
+    }
+    const float share = flow / static_cast<float>(side_count - 1);
+    if (!(share > 1e-5f))
+    {
+        return;
+    }
+    for (std::uint32_t s = 0; s < side_count; ++s)
+    {
+        if (s == static_cast<std::uint32_t>(source))
+        {
+            continue;
+        }
+        c_vehicle_compartment* into = side_compartment(body.compartments, breach.sides.at(s).compartment_key);
+        if (into != nullptr && from != nullptr)
+        {
+            flow_between_compartments(*from, *into, share);
+        }
+        else if (into != nullptr)
+        {
+            flow_from_sea(*into, share, place);
+        }
+        else if (from != nullptr)
+        {
+            flow_to_sea(*from, share, place);
+        }
+    }
+}
+
+} // namespace
+
+void c_scene_vehicle_body::update_breach_flow(vehicle_ocean* ocean, vehicle_oil_map* oil_map,
+                                              std::uint32_t vehicle_id)
+{
+    // The compartment contents belong to the tick task while it is in flight.
+    assert(body_task_idle(*this));
+    prune_breaches(*this);
     if (physics_object == nullptr)
     {
         return;
     }
     const vx_mat4d& transform = physics_object->get_transform();
-    const vx_vec3d body_position = transform.translation();
+    const breach_oil_place place{oil_map, transform.translation(), vehicle_id};
     for (vehicle_body_breach& breach : breaches)
     {
-        const std::uint32_t side_count = breach.sides.size();
-        // Levels; the source is the highest above -1000, the first on a tie.
-        std::int32_t source = -1;
-        float source_level = breach_level_none;
-        float outside_level = breach_level_none;
-        bool outside_known = false;
-        for (std::uint32_t s = 0; s < side_count; ++s)
-        {
-            const vehicle_body_breach_side& side = breach.sides.at(s);
-            float level = breach_level_none;
-            if (const c_vehicle_compartment* compartment =
-                    side_compartment(compartments, side.compartment_key))
-            {
-                level = compartment_level(*compartment);
-            }
-            else
-            {
-                if (!outside_known && ocean != nullptr)
-                {
-                    const vx_vec3d reference = transform.transform_point(widen(breach.outside_point));
-                    const auto surface = static_cast<float>(ocean->get_surface(reference).point.y);
-                    // The voxel box as a world box: wholly above the surface means no water there.
-                    double lowest = 1e300;
-                    for (int corner = 0; corner < 8; ++corner)
-                    {
-                        const vx_vec3i cell{(corner & 1) ? breach.voxel_max.x : breach.voxel_min.x,
-                                            (corner & 2) ? breach.voxel_max.y : breach.voxel_min.y,
-                                            (corner & 4) ? breach.voxel_max.z : breach.voxel_min.z};
-                        const vx_vec3d local = widen(cell) * voxel_size - widen(centre_of_mass);
-                        lowest = std::min(lowest, transform.transform_point(local).y);
-                    }
-                    outside_level = lowest > surface ? breach_level_none : surface;
-                }
-                outside_known = true;
-                level = outside_level;
-            }
-            if (std::isfinite(level) && level > breach_level_none && (source < 0 || level > source_level))
-            {
-                source = static_cast<std::int32_t>(s);
-                source_level = level;
-            }
-        }
-        if (source < 0 || side_count < 2)
-        {
-            continue;
-        }
-        const vehicle_body_breach_side& source_side = breach.sides.at(static_cast<std::uint32_t>(source));
-        c_vehicle_compartment* from = side_compartment(compartments, source_side.compartment_key);
-        float flow = static_cast<float>(source_side.holes.size()) * breach_flow_per_hole;
-        if (from != nullptr)
-        {
-            flow = std::min(flow, std::max(from->contents.vol_total, 0.0f));
-        }
-        const float share = flow / static_cast<float>(side_count - 1);
-        if (!(share > 1e-5f))
-        {
-            continue;
-        }
-        for (std::uint32_t s = 0; s < side_count; ++s)
-        {
-            if (s == static_cast<std::uint32_t>(source))
-            {
-                continue;
-            }
-            c_vehicle_compartment* into = side_compartment(compartments, breach.sides.at(s).compartment_key);
-            if (into != nullptr)
-            {
-                const float f = std::min(share, std::max(into->volume - into->contents.vol_total, 0.0f));
-                if (!(f > 0.0f))
-                {
-                    continue;
-                }
-                if (from != nullptr)
-                {
-                    const float source_volume = from->contents.vol_total;
-                    if (!(source_volume > 0.0f))
-                    {
-                        continue;
-                    }
-                    for (std::uint32_t k = 0; k < fluid_type_count; ++k)
-                    {
-                        const float moved = f * from->contents.volumes[k] / source_volume;
-                        from->contents.volumes[k] -= moved;
-                        into->contents.volumes[k] += moved;
-                    }
-                    from->contents.vol_total -= f;
-                    into->contents.vol_total += f;
-                    refresh_fill(*from);
-                }
-                else
-                {
-                    into->contents.vol(e_fluid_type::sea_water) += f;
-                    into->contents.vol_total += f;
-                    if (oil_map != nullptr)
-                    {
-                        const float oil = oil_map->get_at(body_position);
-                        const float taken = std::isfinite(oil) ? std::min(f, oil * f / 20.0f) : 0.0f;
-                        if (taken != 0.0f)
-                        {
-                            into->contents.vol(e_fluid_type::crude_oil) += taken;
-                            into->contents.vol_total += taken;
-                            oil_map->add_at(body_position, -taken, static_cast<std::int32_t>(vehicle_id));
-                        }
-                    }
-                }
-                refresh_fill(*into);
-            }
-            else if (from != nullptr)
-            {
-                const float source_volume = from->contents.vol_total;
-                if (!(source_volume > 0.0f))
-                {
-                    continue;
-                }
-                const float fraction = std::min(share / source_volume, 1.0f);
-                const float pollutants_before = from->contents.vol(e_fluid_type::diesel) +
-                                                from->contents.vol(e_fluid_type::jet_fuel) +
-                                                from->contents.vol(e_fluid_type::crude_oil);
-                for (float& volume : from->contents.volumes)
-                {
-                    volume -= volume * fraction;
-                }
-                from->contents.vol_total -= source_volume * fraction;
-                refresh_fill(*from);
-                const float pollutants_after = from->contents.vol(e_fluid_type::diesel) +
-                                               from->contents.vol(e_fluid_type::jet_fuel) +
-                                               from->contents.vol(e_fluid_type::crude_oil);
-                const float released = pollutants_before - pollutants_after;
-                if (oil_map != nullptr && released != 0.0f)
-                {
-                    oil_map->add_at(body_position, released, static_cast<std::int32_t>(vehicle_id));
-                }
-            }
-        }
+        flow_through_breach(*this, breach, transform, ocean, place);
     }
 }
 
 // ---- door spray ------------------------------------------------------------------------
+
+namespace
+{
+
+// Where water sprays through an open door: the band of the opening between the two sides'
+// levels (world), its centre and area, and the direction from the higher side.
+struct door_spray_band
+{
+    polygon3d band;
+    vx_vec3d centre;
+    vx_vec3d direction;
+    double area = 0.0;
+};
+
+// The spray band of an opening; false when no water passes: levels within 0.1, no band, an empty
+// source or a full receiver.
+bool find_door_spray_band(const c_scene_vehicle_body& body, const c_vehicle_compartment_opening& opening,
+                          const c_vehicle_opening_rect& rect, const vx_mat4d& transform, vehicle_ocean* ocean,
+                          door_spray_band& spray)
+{
+    polygon3d corners;
+    vx_vec3d centre;
+    for (const vx_vec3& corner : opening.corners)
+    {
+        corners.push(transform.transform_point(widen(corner) - widen(body.centre_of_mass)));
+        centre += corners[corners.count - 1];
+    }
+    centre = centre * 0.25;
+    const auto side_level = [&](const c_vehicle_compartment* compartment, double& level, double& value)
+    {
+        if (compartment != nullptr)
+        {
+            level = compartment_level(*compartment);
+            value = compartment->contents.vol_total;
+        }
+        else
+        {
+            level = ocean != nullptr ? ocean->get_surface(centre).point.y : -1000.0;
+            value = 1000000.0;
+        }
+    };
+    double first_level = 0.0;
+    double first_value = 0.0;
+    double second_level = 0.0;
+    double second_value = 0.0;
+    side_level(opening.near_compartment, first_level, first_value);
+    side_level(opening.far_compartment, second_level, second_value);
+    if (!(std::fabs(first_level - second_level) > 0.1))
+    {
+        return false;
+    }
+    const bool first_higher = first_level > second_level;
+    vx_vec3d direction = transform.transform_direction(widen(rect.normal));
+    if (first_higher)
+    {
+        direction = -direction;
+    }
+    const double high = std::max(first_level, second_level);
+    const double low = std::min(first_level, second_level);
+    const double source_value = first_higher ? first_value : second_value;
+    const c_vehicle_compartment* receiver = first_higher ? opening.far_compartment : opening.near_compartment;
+    const polygon3d below = polygon3d_clip_half_space(corners, {0.0, 1.0, 0.0}, high);
+    spray.band = polygon3d_clip_half_space(below, {0.0, -1.0, 0.0}, -low);
+    spray.area = polygon3d_area(spray.band);
+    spray.centre = centre;
+    spray.direction = direction;
+    return spray.area > 0.001 && source_value > 0.001 && (receiver == nullptr || receiver->fill < 1.0f);
+}
+
+} // namespace
 
 void c_scene_vehicle_body::update_door_spray(vehicle_ocean* ocean, vehicle_particle_sink* particles)
 {
@@ -555,52 +692,8 @@ void c_scene_vehicle_body::update_door_spray(vehicle_ocean* ocean, vehicle_parti
         {
             continue;
         }
-        polygon3d corners;
-        vx_vec3d centre;
-        for (const vx_vec3& corner : opening->corners)
-        {
-            corners.push(transform.transform_point(widen(corner) - widen(centre_of_mass)));
-            centre += corners[corners.count - 1];
-        }
-        centre = centre * 0.25;
-        const auto side_level = [&](const c_vehicle_compartment* compartment, double& level, double& value)
-        {
-            if (compartment != nullptr)
-            {
-                level = compartment_level(*compartment);
-                value = compartment->contents.vol_total;
-            }
-            else
-            {
-                level = ocean != nullptr ? ocean->get_surface(centre).point.y : -1000.0;
-                value = 1000000.0;
-            }
-        };
-        double first_level = 0.0;
-        double first_value = 0.0;
-        double second_level = 0.0;
-        double second_value = 0.0;
-        side_level(opening->near_compartment, first_level, first_value);
-        side_level(opening->far_compartment, second_level, second_value);
-        if (!(std::fabs(first_level - second_level) > 0.1))
-        {
-            continue;
-        }
-        const bool first_higher = first_level > second_level;
-        vx_vec3d direction = transform.transform_direction(widen(rect->normal));
-        if (first_higher)
-        {
-            direction = -direction;
-        }
-        const double high = std::max(first_level, second_level);
-        const double low = std::min(first_level, second_level);
-        const double source_value = first_higher ? first_value : second_value;
-        const c_vehicle_compartment* receiver =
-            first_higher ? opening->far_compartment : opening->near_compartment;
-        const polygon3d below = polygon3d_clip_half_space(corners, {0.0, 1.0, 0.0}, high);
-        const polygon3d band = polygon3d_clip_half_space(below, {0.0, -1.0, 0.0}, -low);
-        double area = polygon3d_area(band);
-        if (!(area > 0.001) || !(source_value > 0.001) || (receiver != nullptr && !(receiver->fill < 1.0f)))
+        door_spray_band spray;
+        if (!find_door_spray_band(*this, *opening, *rect, transform, ocean, spray))
         {
             continue;
         }
@@ -608,7 +701,7 @@ void c_scene_vehicle_body::update_door_spray(vehicle_ocean* ocean, vehicle_parti
         {
             spray_emitter = vx_make_shared<spray_particle_emitter>();
         }
-        spray_emitter->position = centre;
+        spray_emitter->position = spray.centre;
         if (particles == nullptr || particles->reduced_effects())
         {
             continue;
@@ -616,11 +709,12 @@ void c_scene_vehicle_body::update_door_spray(vehicle_ocean* ocean, vehicle_parti
         // One particle per step of 60 / (rate · 100) of area.
         const double rate = spray_emitter->rate > 0.0f ? spray_emitter->rate : 1.0;
         const double step = 60.0 / (rate * 100.0);
-        const vx_vec3 velocity{static_cast<float>(direction.x), static_cast<float>(direction.y),
-                               static_cast<float>(direction.z)};
+        const vx_vec3 velocity{static_cast<float>(spray.direction.x), static_cast<float>(spray.direction.y),
+                               static_cast<float>(spray.direction.z)};
+        double area = spray.area;
         for (std::uint32_t emitted = 0; area > 0.0 && emitted < 4096; ++emitted)
         {
-            if (const std::optional<vx_vec3d> point = polygon3d_random_point(band))
+            if (const std::optional<vx_vec3d> point = polygon3d_random_point(spray.band))
             {
                 particles->emit_once(15, *point, velocity, 0.0f, 1.0f);
                 ++door_spray_particles;

@@ -118,11 +118,33 @@ void c_scene_vehicle_component_logic_gate::bind_ports()
 
 void c_scene_vehicle_component_logic_gate::publish_initial_outputs(std::int32_t kind)
 {
-    const auto order_thresholds = [this]
+    if (publish_initial_numbers(kind) || publish_initial_others(kind))
+        return;
+    publish_initial_on_off(kind);
+}
+
+void c_scene_vehicle_component_logic_gate::set_quotient(float dividend, float divisor)
+{
+    if (std::fabs(divisor) > 1e-6f)
     {
-        if (min_threshold.value > max_threshold.value)
-            std::swap(min_threshold, max_threshold);
-    };
+        set_output_float_1(dividend / divisor);
+        output_bool.value = false;
+    }
+    else
+    {
+        set_output_float_1(0.0f);
+        output_bool.value = true;
+    }
+}
+
+void c_scene_vehicle_component_logic_gate::order_thresholds()
+{
+    if (min_threshold.value > max_threshold.value)
+        std::swap(min_threshold, max_threshold);
+}
+
+void c_scene_vehicle_component_logic_gate::publish_initial_on_off(std::int32_t kind)
+{
     switch (kind)
     {
     case 1:
@@ -134,38 +156,8 @@ void c_scene_vehicle_component_logic_gate::publish_initial_outputs(std::int32_t 
     case 3:
         output_bool.value = !input_bool_1_val;
         break;
-    case 4:
-    {
-        if (max_lever_value.value < min_lever_value.value)
-            std::swap(min_lever_value, max_lever_value);
-        float start = std::max(starting_lever_value.value, min_lever_value.value);
-        start = std::min(start, max_lever_value.value);
-        starting_lever_value.construct_from_value(start);
-        output_float_val = start;
-        set_output_float_1(start);
-        break;
-    }
-    case 5:
-        set_output_float_1(input_bool_1_val ? input_float_1_val : 0.0f);
-        set_output_float_2(input_bool_1_val ? 0.0f : input_float_1_val);
-        break;
-    case 6:
-        set_output_float_1(input_float_1_val + input_float_2_val);
-        break;
-    case 7:
-        set_output_float_1(input_float_1_val - input_float_2_val);
-        break;
-    case 15:
-        set_output_float_1(input_float_1_val * input_float_2_val);
-        break;
-    case 8:
-        set_output_float_1(-input_float_1_val);
-        break;
     case 9:
         output_bool.value = input_bool_1_val;
-        break;
-    case 10:
-        set_output_float_1(input_bool_1_val ? input_float_1_val : input_float_2_val);
         break;
     case 11:
         output_bool.value = input_bool_1_val && timer < logic_gate_ticks(timer_scalar_2);
@@ -179,45 +171,11 @@ void c_scene_vehicle_component_logic_gate::publish_initial_outputs(std::int32_t 
         output_bool.value =
             input_float_1_val >= min_threshold.value && input_float_1_val <= max_threshold.value;
         break;
-    case 14:
-        set_output_float_1(property_output_float_val.value);
-        break;
-    case 16:
-        order_thresholds();
-        set_output_float_1(std::min(std::max(input_float_1_val, min_threshold.value), max_threshold.value));
-        break;
     case 17:
         output_bool.value = true;
         break;
-    case 18:
-    case 19:
-    case 21:
-    case 49:
-        set_output_float_1(input_float_1_val);
-        break;
     case 22:
         output_bool.value = input_float_2_val > input_float_1_val;
-        break;
-    case 24:
-    case 25:
-    case 53:
-    case 54:
-    case 60:
-    case 61:
-        break;
-    case 26:
-        set_output_float_1(
-            std::fabs(input_float_2_val) > 1e-6f ? std::fmod(input_float_1_val, input_float_2_val) : 0.0f);
-        break;
-    case 30:
-    case 41:
-    case 50:
-        set_output_float_1(0.0f);
-        set_output_float_2(0.0f);
-        break;
-    case 32:
-        output_float_val = property_output_float_val.value;
-        set_output_float_1(output_float_val);
         break;
     case 33:
         output_bool.value = input_float_1_val > input_float_2_val;
@@ -232,36 +190,80 @@ void c_scene_vehicle_component_logic_gate::publish_initial_outputs(std::int32_t 
     case 58:
         output_bool.value = false;
         break;
-    case 37:
-        if (std::fabs(input_float_2_val) > 1e-6f)
-        {
-            set_output_float_1(input_float_1_val / input_float_2_val);
-            output_bool.value = false;
-        }
-        else
-        {
-            set_output_float_1(0.0f);
-            output_bool.value = true;
-        }
+    default:
+        // 0, 46, 47, 48, 56 and every number outside the table.
+        output_bool.value = input_bool_1_val && input_bool_2_val;
         break;
+    }
+}
+
+bool c_scene_vehicle_component_logic_gate::publish_initial_numbers(std::int32_t kind)
+{
+    switch (kind)
+    {
+    case 4:
+    {
+        if (max_lever_value.value < min_lever_value.value)
+            std::swap(min_lever_value, max_lever_value);
+        float start = std::max(starting_lever_value.value, min_lever_value.value);
+        start = std::min(start, max_lever_value.value);
+        starting_lever_value.construct_from_value(start);
+        output_float_val = start;
+        set_output_float_1(start);
+        return true;
+    }
+    case 5:
+        set_output_float_1(input_bool_1_val ? input_float_1_val : 0.0f);
+        set_output_float_2(input_bool_1_val ? 0.0f : input_float_1_val);
+        return true;
+    case 6:
+        set_output_float_1(input_float_1_val + input_float_2_val);
+        return true;
+    case 7:
+        set_output_float_1(input_float_1_val - input_float_2_val);
+        return true;
+    case 15:
+        set_output_float_1(input_float_1_val * input_float_2_val);
+        return true;
+    case 8:
+        set_output_float_1(-input_float_1_val);
+        return true;
+    case 10:
+        set_output_float_1(input_bool_1_val ? input_float_1_val : input_float_2_val);
+        return true;
+    case 14:
+        set_output_float_1(property_output_float_val.value);
+        return true;
+    case 16:
+        order_thresholds();
+        set_output_float_1(std::min(std::max(input_float_1_val, min_threshold.value), max_threshold.value));
+        return true;
+    case 18:
+    case 19:
+    case 21:
+    case 49:
+        set_output_float_1(input_float_1_val);
+        return true;
+    case 26:
+        set_output_float_1(
+            std::fabs(input_float_2_val) > 1e-6f ? std::fmod(input_float_1_val, input_float_2_val) : 0.0f);
+        return true;
+    case 30:
+    case 41:
+    case 50:
+        set_output_float_1(0.0f);
+        set_output_float_2(0.0f);
+        return true;
+    case 32:
+        output_float_val = property_output_float_val.value;
+        set_output_float_1(output_float_val);
+        return true;
+    case 37:
+        set_quotient(input_float_1_val, input_float_2_val);
+        return true;
     case 38:
         set_output_float_1(std::fabs(input_float_1_val));
-        break;
-    case 43:
-        apply_trigonometric(input_float_1_val);
-        break;
-    case 44:
-        apply_exponent(input_float_1_val);
-        break;
-    case 45:
-        translate_expression();
-        break;
-    case 51:
-        output_audio.value.clear();
-        break;
-    case 52:
-        input_audio.value.clear();
-        break;
+        return true;
     case 20:
     case 23:
     case 27:
@@ -274,11 +276,40 @@ void c_scene_vehicle_component_logic_gate::publish_initial_outputs(std::int32_t 
     case 55:
     case 59:
         set_output_float_1(0.0f);
-        break;
+        return true;
     default:
-        // 0, 46, 47, 48, 56 and every number outside the table.
-        output_bool.value = input_bool_1_val && input_bool_2_val;
-        break;
+        return false;
+    }
+}
+
+bool c_scene_vehicle_component_logic_gate::publish_initial_others(std::int32_t kind)
+{
+    switch (kind)
+    {
+    case 24:
+    case 25:
+    case 53:
+    case 54:
+    case 60:
+    case 61:
+        return true;
+    case 43:
+        apply_trigonometric(input_float_1_val);
+        return true;
+    case 44:
+        apply_exponent(input_float_1_val);
+        return true;
+    case 45:
+        translate_expression();
+        return true;
+    case 51:
+        output_audio.value.clear();
+        return true;
+    case 52:
+        input_audio.value.clear();
+        return true;
+    default:
+        return false;
     }
 }
 

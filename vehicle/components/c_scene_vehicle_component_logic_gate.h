@@ -273,11 +273,25 @@ public:
 private:
     // The initial outputs of the sub-type from the kept values.
     void publish_initial_outputs(std::int32_t kind);
+    // Its parts: on/off results (with every sub-type outside the table), number results, and
+    // the rest (expression, audio, nothing); the last two are false for a sub-type not theirs.
+    void publish_initial_on_off(std::int32_t kind);
+    bool publish_initial_numbers(std::int32_t kind);
+    bool publish_initial_others(std::int32_t kind);
+    // The threshold pair in order, swapped when the minimum is above the maximum.
+    void order_thresholds();
+    // 37: O1 the quotient and Q off, or O1 0 and Q on for a divisor within 1e-6 of 0.
+    void set_quotient(float dividend, float divisor);
     // 45: translation of `property_text` and one evaluation with the kept inputs.
     void translate_expression();
     // Everything off: Q, Q2 and O1-O4; composite and audio outputs keep their values.
     void write_off();
+    // The sub-type's rule for this tick: on/off rules, number rules, or the stepped blocks (every
+    // sub-type outside the table a sensor); the first two are false for a sub-type not theirs.
     void run_rule(std::int32_t kind);
+    bool run_on_off_rule(std::int32_t kind);
+    bool run_number_rule(std::int32_t kind);
+    void run_stepped_rule(std::int32_t kind);
     void step_up_down();
     void step_blinker();
     void step_delay();

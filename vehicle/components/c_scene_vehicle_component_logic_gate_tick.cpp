@@ -54,6 +54,13 @@ void c_scene_vehicle_component_logic_gate::write_off()
 
 void c_scene_vehicle_component_logic_gate::run_rule(std::int32_t kind)
 {
+    if (run_on_off_rule(kind) || run_number_rule(kind))
+        return;
+    run_stepped_rule(kind);
+}
+
+bool c_scene_vehicle_component_logic_gate::run_on_off_rule(std::int32_t kind)
+{
     const bool b1 = input_bool_1.value;
     const bool b2 = input_bool_2.value;
     const float n1 = input_float_1.value;
@@ -74,47 +81,124 @@ void c_scene_vehicle_component_logic_gate::run_rule(std::int32_t kind)
     case 1:
         keep_bools();
         output_bool.value = b1 || b2;
-        return;
+        return true;
     case 2:
         keep_bools();
         output_bool.value = b1 != b2;
-        return;
+        return true;
     case 3:
         input_bool_1_val = b1;
         output_bool.value = !b1;
-        return;
-    case 4:
-        step_up_down();
-        return;
+        return true;
+    case 9:
+        if (b1 == input_bool_1_val)
+            return true;
+        input_bool_1_val = b1;
+        if (b1)
+            output_bool.value = !output_bool.value;
+        return true;
+    case 13:
+        input_float_1_val = kept(n1);
+        output_bool.value = n1 >= min_threshold.value && n1 <= max_threshold.value;
+        return true;
+    case 17:
+        output_bool.value = true;
+        return true;
+    case 22:
+        keep_numbers();
+        output_bool.value = n2 > n1;
+        return true;
+    case 33:
+        keep_numbers();
+        output_bool.value = n1 > n2;
+        return true;
+    case 0:
+    case 48:
+        keep_bools();
+        output_bool.value = b1 && b2;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool c_scene_vehicle_component_logic_gate::run_number_rule(std::int32_t kind)
+{
+    const bool b1 = input_bool_1.value;
+    const float n1 = input_float_1.value;
+    const float n2 = input_float_2.value;
+    const auto keep_numbers = [&]
+    {
+        input_float_1_val = kept(n1);
+        input_float_2_val = kept(n2);
+    };
+
+    switch (kind)
+    {
     case 5:
         input_bool_1_val = b1;
         input_float_1_val = kept(n1);
         set_output_float_1(b1 ? n1 : 0.0f);
         set_output_float_2(b1 ? 0.0f : n1);
-        return;
+        return true;
     case 6:
         keep_numbers();
         set_output_float_1(n1 + n2);
-        return;
+        return true;
     case 7:
         keep_numbers();
         set_output_float_1(n1 - n2);
-        return;
+        return true;
     case 8:
         input_float_1_val = kept(n1);
         set_output_float_1(-n1);
-        return;
-    case 9:
-        if (b1 == input_bool_1_val)
-            return;
-        input_bool_1_val = b1;
-        if (b1)
-            output_bool.value = !output_bool.value;
-        return;
+        return true;
     case 10:
         input_bool_1_val = b1;
         keep_numbers();
         set_output_float_1(b1 ? n1 : n2);
+        return true;
+    case 14:
+        set_output_float_1(property_output_float_val.value);
+        return true;
+    case 15:
+        keep_numbers();
+        set_output_float_1(n1 * n2);
+        return true;
+    case 16:
+        input_float_1_val = kept(n1);
+        set_output_float_1(std::min(std::max(n1, min_threshold.value), max_threshold.value));
+        return true;
+    case 21:
+        set_output_float_1(input_float_1_val);
+        return true;
+    case 26:
+        keep_numbers();
+        set_output_float_1(std::fabs(n2) > 1e-6f ? std::fmod(n1, n2) : 0.0f);
+        return true;
+    case 27:
+        input_float_1_val = kept(n1);
+        set_output_float_1(n1 + output_float_1.value);
+        return true;
+    case 37:
+        keep_numbers();
+        set_quotient(n1, n2);
+        return true;
+    case 38:
+        input_float_1_val = kept(n1);
+        set_output_float_1(std::fabs(n1));
+        return true;
+    default:
+        return false;
+    }
+}
+
+void c_scene_vehicle_component_logic_gate::run_stepped_rule(std::int32_t kind)
+{
+    switch (kind)
+    {
+    case 4:
+        step_up_down();
         return;
     case 11:
         step_blinker();
@@ -122,41 +206,8 @@ void c_scene_vehicle_component_logic_gate::run_rule(std::int32_t kind)
     case 12:
         step_delay();
         return;
-    case 13:
-        input_float_1_val = kept(n1);
-        output_bool.value = n1 >= min_threshold.value && n1 <= max_threshold.value;
-        return;
-    case 14:
-        set_output_float_1(property_output_float_val.value);
-        return;
-    case 15:
-        keep_numbers();
-        set_output_float_1(n1 * n2);
-        return;
-    case 16:
-        input_float_1_val = kept(n1);
-        set_output_float_1(std::min(std::max(n1, min_threshold.value), max_threshold.value));
-        return;
-    case 17:
-        output_bool.value = true;
-        return;
-    case 21:
-        set_output_float_1(input_float_1_val);
-        return;
-    case 22:
-        keep_numbers();
-        output_bool.value = n2 > n1;
-        return;
     case 24:
     case 25:
-        return;
-    case 26:
-        keep_numbers();
-        set_output_float_1(std::fabs(n2) > 1e-6f ? std::fmod(n1, n2) : 0.0f);
-        return;
-    case 27:
-        input_float_1_val = kept(n1);
-        set_output_float_1(n1 + output_float_1.value);
         return;
     case 28:
         step_ping_pong();
@@ -167,10 +218,6 @@ void c_scene_vehicle_component_logic_gate::run_rule(std::int32_t kind)
     case 32:
         step_memory_register();
         return;
-    case 33:
-        keep_numbers();
-        output_bool.value = n1 > n2;
-        return;
     case 34:
         step_sr_latch();
         return;
@@ -180,23 +227,6 @@ void c_scene_vehicle_component_logic_gate::run_rule(std::int32_t kind)
     case 36:
         step_capacitor();
         return;
-    case 37:
-        keep_numbers();
-        if (std::fabs(n2) > 1e-6f)
-        {
-            set_output_float_1(n1 / n2);
-            output_bool.value = false;
-        }
-        else
-        {
-            set_output_float_1(0.0f);
-            output_bool.value = true;
-        }
-        return;
-    case 38:
-        input_float_1_val = kept(n1);
-        set_output_float_1(std::fabs(n1));
-        return;
     case 43:
         step_trigonometric();
         return;
@@ -205,11 +235,6 @@ void c_scene_vehicle_component_logic_gate::run_rule(std::int32_t kind)
         return;
     case 45:
         step_function();
-        return;
-    case 0:
-    case 48:
-        keep_bools();
-        output_bool.value = b1 && b2;
         return;
     default:
         step_sensor(kind);

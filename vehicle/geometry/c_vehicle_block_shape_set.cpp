@@ -124,6 +124,105 @@ bool c_vehicle_block_shape_set::new_plane_fits(const c_vehicle_convex_piece& pie
                            });
 }
 
+bool c_vehicle_block_shape_set::layer_voxel_open(const c_vehicle_convex_piece& piece, const vx_vec3i& v,
+                                                 bool& accepted,
+                                                 vx_ring_array<c_vehicle_shape_plane>& new_planes)
+{
+    ++counters.layer_visits;
+    const std::int32_t m = !piece.planes.empty() ? classify_against(v, piece.planes) : -1;
+    if (m == 1)
+    {
+        return true;
+    }
+    const c_vehicle_block_shape* shape = shape_map.find(v);
+    if (shape == nullptr || shape->claimed)
+    {
+        return false;
+    }
+    if (!shape->cut)
+    {
+        accepted = accepted || m == -1;
+        return m == -1;
+    }
+    for (const c_vehicle_shape_plane& plane : piece.planes)
+    {
+        if (shape_planes_coincide(shape->plane, plane))
+        {
+            accepted = true;
+            return true;
+        }
+    }
+    bool on_plane = false;
+    for (const c_vehicle_shape_plane& plane : piece.planes)
+    {
+        if (voxel_classify_plane(v, plane) != 0)
+        {
+            continue;
+        }
+        const std::int32_t r = shape->classify_plane(plane);
+        if (r == 1)
+        {
+            return false;
+        }
+        on_plane = on_plane || r == 0;
+    }
+    if (on_plane)
+    {
+        accepted = true;
+        return true;
+    }
+    if (!new_plane_fits(piece, shape->plane))
+    {
+        return false;
+    }
+    new_planes.push_back(shape->plane);
+    accepted = true;
+    return true;
+}
+
+bool c_vehicle_block_shape_set::new_planes_fit_layer(const c_vehicle_convex_piece& piece, const vx_vec3i& lo,
+                                                     const vx_vec3i& hi,
+                                                     const vx_ring_array<c_vehicle_shape_plane>& new_planes)
+{
+    const bool has_planes = !piece.planes.empty();
+    return for_each_in_box(lo, hi,
+                           [&](const vx_vec3i& v)
+                           {
+                               ++counters.layer_visits;
+                               if (has_planes && classify_against(v, piece.planes) == 1)
+                               {
+                                   return true;
+                               }
+                               const c_vehicle_block_shape* shape = shape_map.find(v);
+                               if (shape == nullptr)
+                               {
+                                   return true;
+                               }
+                               bool touched = false;
+                               bool face = false;
+                               for (const c_vehicle_shape_plane& plane : new_planes)
+                               {
+                                   if (voxel_classify_plane(v, plane) == 0)
+                                   {
+                                       touched = true;
+                                       face = face || (shape->cut && shape->classify_plane(plane) == 0);
+                                   }
+                               }
+                               if (!touched)
+                               {
+                                   return true;
+                               }
+                               for (const c_vehicle_shape_plane& plane : piece.planes)
+                               {
+                                   if (voxel_classify_plane(v, plane) == 0)
+                                   {
+                                       face = face || (shape->cut && shape->classify_plane(plane) == 0);
+                                   }
+                               }
+                               return face;
+                           });
+}
+
 c_vehicle_block_shape_set::layer_result c_vehicle_block_shape_set::take_layer(c_vehicle_convex_piece& piece,
                                                                               int direction)
 {
@@ -139,62 +238,8 @@ c_vehicle_block_shape_set::layer_result c_vehicle_block_shape_set::take_layer(c_
     // First pass.
     vx_ring_array<c_vehicle_shape_plane> new_planes;
     bool accepted = false;
-    const bool has_planes = !piece.planes.empty();
-    const bool open = for_each_in_box(lo, hi,
-                                      [&](const vx_vec3i& v)
-                                      {
-                                          ++counters.layer_visits;
-                                          const std::int32_t m =
-                                              has_planes ? classify_against(v, piece.planes) : -1;
-                                          if (m == 1)
-                                          {
-                                              return true;
-                                          }
-                                          const c_vehicle_block_shape* shape = shape_map.find(v);
-                                          if (shape == nullptr || shape->claimed)
-                                          {
-                                              return false;
-                                          }
-                                          if (!shape->cut)
-                                          {
-                                              accepted = accepted || m == -1;
-                                              return m == -1;
-                                          }
-                                          for (const c_vehicle_shape_plane& plane : piece.planes)
-                                          {
-                                              if (shape_planes_coincide(shape->plane, plane))
-                                              {
-                                                  accepted = true;
-                                                  return true;
-                                              }
-                                          }
-                                          bool on_plane = false;
-                                          for (const c_vehicle_shape_plane& plane : piece.planes)
-                                          {
-                                              if (voxel_classify_plane(v, plane) != 0)
-                                              {
-                                                  continue;
-                                              }
-                                              const std::int32_t r = shape->classify_plane(plane);
-                                              if (r == 1)
-                                              {
-                                                  return false;
-                                              }
-                                              on_plane = on_plane || r == 0;
-                                          }
-                                          if (on_plane)
-                                          {
-                                              accepted = true;
-                                              return true;
-                                          }
-                                          if (!new_plane_fits(piece, shape->plane))
-                                          {
-                                              return false;
-                                          }
-                                          new_planes.push_back(shape->plane);
-                                          accepted = true;
-                                          return true;
-                                      });
+    const bool open = for_each_in_box(
+        lo, hi, [&](const vx_vec3i& v) { return layer_voxel_open(piece, v, accepted, new_planes); });
     if (!open)
     {
         return layer_result::blocked;
@@ -205,47 +250,10 @@ c_vehicle_block_shape_set::layer_result c_vehicle_block_shape_set::take_layer(c_
         return layer_result::empty;
     }
 
-    // Second pass: every shape that a new plane cuts must have a face on one of the planes.
+    // Second pass, then the new planes join the piece's.
     if (!new_planes.empty())
     {
-        const bool fits =
-            for_each_in_box(lo, hi,
-                            [&](const vx_vec3i& v)
-                            {
-                                ++counters.layer_visits;
-                                if (has_planes && classify_against(v, piece.planes) == 1)
-                                {
-                                    return true;
-                                }
-                                const c_vehicle_block_shape* shape = shape_map.find(v);
-                                if (shape == nullptr)
-                                {
-                                    return true;
-                                }
-                                bool touched = false;
-                                bool face = false;
-                                for (const c_vehicle_shape_plane& plane : new_planes)
-                                {
-                                    if (voxel_classify_plane(v, plane) == 0)
-                                    {
-                                        touched = true;
-                                        face = face || (shape->cut && shape->classify_plane(plane) == 0);
-                                    }
-                                }
-                                if (!touched)
-                                {
-                                    return true;
-                                }
-                                for (const c_vehicle_shape_plane& plane : piece.planes)
-                                {
-                                    if (voxel_classify_plane(v, plane) == 0)
-                                    {
-                                        face = face || (shape->cut && shape->classify_plane(plane) == 0);
-                                    }
-                                }
-                                return face;
-                            });
-        if (!fits)
+        if (!new_planes_fit_layer(piece, lo, hi, new_planes))
         {
             return layer_result::blocked;
         }

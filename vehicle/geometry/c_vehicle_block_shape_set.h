@@ -83,5 +83,13 @@ private:
         blocked,
     };
     layer_result take_layer(c_vehicle_convex_piece& piece, int direction);
+    // The first pass over a layer's voxel: false when it blocks the layer; `accepted` when it
+    // joins the piece, a shape's plane the piece needs going to `new_planes`.
+    bool layer_voxel_open(const c_vehicle_convex_piece& piece, const vx_vec3i& v, bool& accepted,
+                          vx_ring_array<c_vehicle_shape_plane>& new_planes);
+    // The second pass: every shape of the layer that a new plane cuts has a face on one of the
+    // planes.
+    bool new_planes_fit_layer(const c_vehicle_convex_piece& piece, const vx_vec3i& lo, const vx_vec3i& hi,
+                              const vx_ring_array<c_vehicle_shape_plane>& new_planes);
     void claim(const c_vehicle_convex_piece& piece);
 };

@@ -71,20 +71,19 @@ void move_between(c_vehicle_compartment& source, c_vehicle_compartment& destinat
     destination.fill = fill_of(destination);
 }
 
-} // namespace
-
-void c_vehicle_compartment_set::simulate_flow(vehicle_oil_map* oil_map)
+// Heights of every compartment in the world; one holding water adds the weight of its water at
+// its centroid to the force list.
+void weigh_compartments(c_vehicle_compartment_set& set)
 {
-    const float divisor = hull_buoyancy_divisor(mass);
-    const vx_vec3d centre_of_mass = physics_transform.translation();
-    // Heights and the weight of the water held.
-    for (const vx_owned_ptr<c_vehicle_compartment>& owned : compartments)
+    const float divisor = hull_buoyancy_divisor(set.mass);
+    const vx_vec3d centre_of_mass = set.physics_transform.translation();
+    for (const vx_owned_ptr<c_vehicle_compartment>& owned : set.compartments)
     {
         c_vehicle_compartment& compartment = *owned;
         const vx_aabbd cells(
             vx_vec3d(compartment.bounds_min.x, compartment.bounds_min.y, compartment.bounds_min.z) * 0.25,
             vx_vec3d(compartment.bounds_max.x, compartment.bounds_max.y, compartment.bounds_max.z) * 0.25);
-        const vx_aabbd box = vx_aabbd_transform(world_transform, cells);
+        const vx_aabbd box = vx_aabbd_transform(set.world_transform, cells);
         compartment.bottom_height = static_cast<float>(box.min.y);
         compartment.top_height = static_cast<float>(box.max.y);
         if (!holds_water(compartment))
@@ -94,141 +93,176 @@ void c_vehicle_compartment_set::simulate_flow(vehicle_oil_map* oil_map)
         }
         if (compartment.fill > 0.0f)
         {
-            const vx_vec3d at = world_transform.transform_point(
+            const vx_vec3d at = set.world_transform.transform_point(
                 vx_vec3d(compartment.centroid.x, compartment.centroid.y, compartment.centroid.z));
-            const double weight = -static_cast<double>(gravity) * 1000.0 * compartment.fill *
+            const double weight = -static_cast<double>(set.gravity) * 1000.0 * compartment.fill *
                                   (compartment.volume * 0.01 / divisor) * 2.0;
-            force_list.push_back({at - centre_of_mass, vx_vec3d(0.0, weight, 0.0)});
+            set.force_list.push_back({at - centre_of_mass, vx_vec3d(0.0, weight, 0.0)});
         }
     }
+}
 
+// Compartment to compartment through an opening, from the higher level down.
+void opening_flow_between(const prepared_opening& opening, c_vehicle_compartment& a_side,
+                          c_vehicle_compartment& b_side)
+{
+    if (!holds_water(a_side) || !holds_water(b_side))
+    {
+        return;
+    }
+    const float u = opening.rate;
+    const float b = opening.bottom;
+    const float t = opening.top;
+    const float level_a = level_of(a_side);
+    const float level_b = level_of(b_side);
+    c_vehicle_compartment* source = nullptr;
+    c_vehicle_compartment* destination = nullptr;
+    if (level_a > b && level_a > level_b)
+    {
+        source = &a_side;
+        destination = &b_side;
+    }
+    else if (level_b > b && level_b > level_a)
+    {
+        source = &b_side;
+        destination = &a_side;
+    }
+    else
+    {
+        return;
+    }
+    const float source_level = level_of(*source);
+    const float destination_level = level_of(*destination);
+    const float drop = source_level - destination_level;
+    const float k = clamp01((source_level - b) / (t - b));
+    const float m = std::min(
+        {k * u, 0.5f * drop / (destination->top_height - destination->bottom_height) * destination->volume,
+         0.5f * drop / (source->top_height - source->bottom_height) * source->volume,
+         source->contents.vol_total, destination->volume - destination->contents.vol_total});
+    if (m > 0.0f && std::isfinite(m))
+    {
+        move_between(*source, *destination, m);
+    }
+}
+
+// The sea, above the compartment's level, flows in through the opening with oil from the oil map;
+// the water's temperature blends toward the opening's.
+void opening_flow_in(c_vehicle_compartment_set& set, const prepared_opening& opening,
+                     c_vehicle_compartment& compartment, float sea, float k, vehicle_oil_map* oil_map)
+{
+    c_fluid_contents& contents = compartment.contents;
+    const float span = compartment.top_height - compartment.bottom_height;
+    const float level = level_of(compartment);
+    const float m =
+        std::min(k * opening.rate, 0.5f * std::min((sea - level) / span * compartment.volume,
+                                                   (1.0f - compartment.fill) * compartment.volume));
+    if (!(m > 0.0f) || !std::isfinite(m))
+    {
+        return;
+    }
+    contents.vol_total += m;
+    contents.volumes.at(sea_water_index) += m;
+    if (oil_map != nullptr)
+    {
+        const float oil = oil_map->get_at(opening.centre);
+        // Never more oil than water, never a negative amount.
+        const float o = std::isfinite(oil) ? std::clamp(oil * m / 20.0f, 0.0f, m) : 0.0f;
+        if (o != 0.0f)
+        {
+            contents.vol_total += o;
+            contents.volumes.at(oil_index) += o;
+            oil_map->add_at(opening.centre, -o, static_cast<std::int32_t>(set.vehicle_id));
+        }
+    }
+    c_math_blend_value<float>& blend = compartment.temperature_blend;
+    if (opening.temperature_due)
+    {
+        blend.set_target(opening.temperature);
+    }
+    blend.update();
+    contents.temp += (blend.get() - contents.temp) * (m / contents.vol_total);
+    compartment.fill = fill_of(compartment);
+}
+
+// The compartment, above the sea, drains through the opening: its pollutants go to the oil map,
+// its radiation to the contamination queue.
+void opening_flow_out(c_vehicle_compartment_set& set, const prepared_opening& opening,
+                      c_vehicle_compartment& compartment, float sea, vehicle_oil_map* oil_map)
+{
+    c_fluid_contents& contents = compartment.contents;
+    const float b = opening.bottom;
+    const float span = compartment.top_height - compartment.bottom_height;
+    const float level = level_of(compartment);
+    const float k_out = clamp01((level - b) / (opening.top - b));
+    const float m =
+        std::min({k_out * opening.rate, 0.5f * (level - std::max(sea, b)) / span * compartment.volume,
+                  contents.vol_total});
+    if (!(m > 0.0f) || !std::isfinite(m) || !(contents.vol_total > 0.0f))
+    {
+        return;
+    }
+    const float carried = pollutants(contents);
+    const float before = contents.vol_total;
+    contents.vol_total -= m;
+    const float scale = contents.vol_total / before;
+    for (float& volume : contents.volumes)
+    {
+        volume *= scale;
+    }
+    if (carried != 0.0f && oil_map != nullptr)
+    {
+        oil_map->add_at(opening.centre, carried - pollutants(contents),
+                        static_cast<std::int32_t>(set.vehicle_id));
+    }
+    if (contents.rad > 1e-4f)
+    {
+        set.pending_contamination.push_back({opening.centre, contents.rad * contents.vol_total});
+    }
+    compartment.fill = fill_of(compartment);
+}
+
+// One passing opening's flow: between its two compartments, or between its one and the sea.
+void flow_through_opening(c_vehicle_compartment_set& set, const prepared_opening& opening,
+                          vehicle_oil_map* oil_map)
+{
+    if (opening.side_a != nullptr && opening.side_b != nullptr)
+    {
+        opening_flow_between(opening, *opening.side_a, *opening.side_b);
+        return;
+    }
+    c_vehicle_compartment* compartment = opening.side_a != nullptr ? opening.side_a : opening.side_b;
+    if (compartment == nullptr || !holds_water(*compartment))
+    {
+        return;
+    }
+    float sea = 0.0f;
+    if (!set.sea_grid.height_at(opening.centre, sea))
+    {
+        sea = set.fallback_sea_height;
+    }
+    const float level = level_of(*compartment);
+    const float k = clamp01((sea - opening.bottom) / (opening.top - opening.bottom));
+    if (sea > level && k > 0.0f)
+    {
+        opening_flow_in(set, opening, *compartment, sea, k, oil_map);
+    }
+    else if (sea <= level)
+    {
+        opening_flow_out(set, opening, *compartment, sea, oil_map);
+    }
+}
+
+} // namespace
+
+void c_vehicle_compartment_set::simulate_flow(vehicle_oil_map* oil_map)
+{
+    weigh_compartments(*this);
     for (std::uint32_t i = 0; i < prepared_openings.size(); ++i)
     {
         const prepared_opening& opening = prepared_openings.at(i);
-        if (!opening.passes || !(opening.rate > 0.0f))
+        if (opening.passes && opening.rate > 0.0f)
         {
-            continue;
-        }
-        const float u = opening.rate;
-        const float b = opening.bottom;
-        const float t = opening.top;
-        c_vehicle_compartment* a_side = opening.side_a;
-        c_vehicle_compartment* b_side = opening.side_b;
-        if (a_side != nullptr && b_side != nullptr)
-        {
-            // Compartment to compartment, from the higher level down.
-            if (!holds_water(*a_side) || !holds_water(*b_side))
-            {
-                continue;
-            }
-            const float level_a = level_of(*a_side);
-            const float level_b = level_of(*b_side);
-            c_vehicle_compartment* source = nullptr;
-            c_vehicle_compartment* destination = nullptr;
-            if (level_a > b && level_a > level_b)
-            {
-                source = a_side;
-                destination = b_side;
-            }
-            else if (level_b > b && level_b > level_a)
-            {
-                source = b_side;
-                destination = a_side;
-            }
-            else
-            {
-                continue;
-            }
-            const float source_level = level_of(*source);
-            const float destination_level = level_of(*destination);
-            const float drop = source_level - destination_level;
-            const float k = clamp01((source_level - b) / (t - b));
-            const float m = std::min(
-                {k * u,
-                 0.5f * drop / (destination->top_height - destination->bottom_height) * destination->volume,
-                 0.5f * drop / (source->top_height - source->bottom_height) * source->volume,
-                 source->contents.vol_total, destination->volume - destination->contents.vol_total});
-            if (m > 0.0f && std::isfinite(m))
-            {
-                move_between(*source, *destination, m);
-            }
-            continue;
-        }
-        c_vehicle_compartment* compartment = a_side != nullptr ? a_side : b_side;
-        if (compartment == nullptr || !holds_water(*compartment))
-        {
-            continue;
-        }
-        // Compartment and sea.
-        c_fluid_contents& contents = compartment->contents;
-        float sea = 0.0f;
-        if (!sea_grid.height_at(opening.centre, sea))
-        {
-            sea = fallback_sea_height;
-        }
-        const float span = compartment->top_height - compartment->bottom_height;
-        const float level = level_of(*compartment);
-        const float k = clamp01((sea - b) / (t - b));
-        if (sea > level && k > 0.0f)
-        {
-            const float m =
-                std::min(k * u, 0.5f * std::min((sea - level) / span * compartment->volume,
-                                                (1.0f - compartment->fill) * compartment->volume));
-            if (!(m > 0.0f) || !std::isfinite(m))
-            {
-                continue;
-            }
-            contents.vol_total += m;
-            contents.volumes.at(sea_water_index) += m;
-            if (oil_map != nullptr)
-            {
-                const float oil = oil_map->get_at(opening.centre);
-                // Never more oil than water, never a negative amount.
-                const float o = std::isfinite(oil) ? std::clamp(oil * m / 20.0f, 0.0f, m) : 0.0f;
-                if (o != 0.0f)
-                {
-                    contents.vol_total += o;
-                    contents.volumes.at(oil_index) += o;
-                    oil_map->add_at(opening.centre, -o, static_cast<std::int32_t>(vehicle_id));
-                }
-            }
-            c_math_blend_value<float>& blend = compartment->temperature_blend;
-            if (opening.temperature_due)
-            {
-                blend.set_target(opening.temperature);
-            }
-            blend.update();
-            contents.temp += (blend.get() - contents.temp) * (m / contents.vol_total);
-            compartment->fill = fill_of(*compartment);
-        }
-        else if (sea <= level)
-        {
-            const float k_out = clamp01((level - b) / (t - b));
-            const float m =
-                std::min({k_out * u, 0.5f * (level - std::max(sea, b)) / span * compartment->volume,
-                          contents.vol_total});
-            if (!(m > 0.0f) || !std::isfinite(m) || !(contents.vol_total > 0.0f))
-            {
-                continue;
-            }
-            const float carried = pollutants(contents);
-            const float before = contents.vol_total;
-            contents.vol_total -= m;
-            const float scale = contents.vol_total / before;
-            for (float& volume : contents.volumes)
-            {
-                volume *= scale;
-            }
-            if (carried != 0.0f && oil_map != nullptr)
-            {
-                oil_map->add_at(opening.centre, carried - pollutants(contents),
-                                static_cast<std::int32_t>(vehicle_id));
-            }
-            if (contents.rad > 1e-4f)
-            {
-                pending_contamination.push_back({opening.centre, contents.rad * contents.vol_total});
-            }
-            compartment->fill = fill_of(*compartment);
+            flow_through_opening(*this, opening, oil_map);
         }
     }
     tick_transform = world_transform;

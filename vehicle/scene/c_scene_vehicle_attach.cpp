@@ -408,6 +408,107 @@ void c_scene_vehicle::connect_logic_node_link(c_vehicle_logic_node_link& link,
         link.port_0->as_logic()->connect(link.port_1->as_logic());
 }
 
+namespace
+{
+
+using attach_body_list = vx_ring_array<vx_owned_ptr<c_scene_vehicle_body>>;
+
+// Step 6: the joints of every jointed part to the body of its linked part.
+void attach_create_joints(const attach_body_list& bodies, vx_physics_scene& physics)
+{
+    attach_each_component(bodies,
+                          [&](std::uint32_t body_index, c_scene_vehicle_component_base& component)
+                          {
+                              auto* dynamic = component.as_dynamic_base();
+                              if (dynamic == nullptr || component.definition == nullptr ||
+                                  (component.definition->flags & attach_definition_flag_joint) == 0)
+                                  return;
+                              c_scene_vehicle_component_base* linked = dynamic->get_linked_part();
+                              if (linked == nullptr || linked->body == nullptr)
+                                  return;
+                              c_scene_vehicle_body& own = *bodies.at(body_index);
+                              dynamic->create_joint(physics, own.physics_object, linked->body->physics_object,
+                                                    own.centre_of_mass, linked->body->centre_of_mass);
+                          });
+}
+
+// Step 9 for one body: its parts' registration lists, then the set-up steps.
+void attach_set_up_body(c_scene_vehicle_body& body, std::uint32_t vehicle_id, vx_physics_scene* physics,
+                        const vehicle_scene_links& links)
+{
+    body.tick_lists.clear();
+    for (c_scene_vehicle_component_dynamic_base* dynamic : body.dynamic_components)
+    {
+        dynamic->bind_sounds(attach_audio_setup);
+        dynamic->bind_named_parts(attach_named_parts);
+        dynamic->register_in_vehicle(body.tick_lists);
+    }
+    body.build_slider_tracks();
+    if (physics != nullptr)
+        body.set_piston_travel_limits(*physics);
+    if (links.ladders != nullptr)
+        body.build_ladder_segments(*links.ladders);
+    body.build_tread_loops();
+    body.link_jet_engine_chains();
+    for (c_scene_vehicle_component_dynamic_base* dynamic : body.dynamic_components)
+    {
+        if (auto* camera = dynamic->as_camera())
+        {
+            camera->vehicle_id = vehicle_id;
+            camera->attached_body_id = static_cast<std::uint32_t>(body.unique_id);
+            camera->attached_voxel = camera->voxel_position;
+            camera->attached = true;
+        }
+    }
+    body.assemble_weapon_barrels();
+}
+
+// Step 15: the authority asks itself, through its own queue, to store each new rig's drill rods.
+void attach_request_drill_rod_storage(const attach_body_list& bodies, std::uint32_t vehicle_id,
+                                      vehicle_request_queue& requests)
+{
+    for (const auto& body : bodies)
+    {
+        for (c_scene_vehicle_component_dynamic_base* dynamic : body->dynamic_components)
+        {
+            auto* rig = dynamic->as_oil_rig();
+            if (rig == nullptr || rig->definition == nullptr || rig->definition->oil_component_type != 2 ||
+                !rig->spawn_rod)
+                continue;
+            auto request = std::make_unique<c_client_to_server_request_spawn_drill_rod_storage>();
+            request->vehicle_id = vehicle_id;
+            request->body_index = static_cast<std::uint32_t>(body->unique_id);
+            request->voxel = rig->voxel_position;
+            requests.push(std::move(request));
+        }
+    }
+}
+
+// Step 16: a client joins its rigs to the drill rods the world records for them.
+void attach_join_drill_rods(const attach_body_list& bodies, std::uint32_t vehicle_id,
+                            const vehicle_drill_rod_records& drill_rods)
+{
+    for (const vehicle_drill_rod_record& record : drill_rods.records())
+    {
+        if (record.vehicle_id != vehicle_id)
+            continue;
+        for (const auto& body : bodies)
+        {
+            if (static_cast<std::uint32_t>(body->unique_id) != record.body_id)
+                continue;
+            c_scene_vehicle_component_base* found = body->get_component_at_voxel(record.voxel);
+            if (auto* rig = found != nullptr ? found->as_oil_rig() : nullptr)
+            {
+                rig->drill_rod_state = record.state;
+                ++rig->drill_rod_joins;
+            }
+            break;
+        }
+    }
+}
+
+} // namespace
+
 void c_scene_vehicle::attach_to_scene(const vehicle_scene_links& links)
 {
     if (m_attached)
@@ -443,55 +544,14 @@ void c_scene_vehicle::attach_to_scene(const vehicle_scene_links& links)
     vx_owned_ptr<vehicle_attach_plan> plan = take_attach_plan();
     apply_registries(*plan);
     if (physics != nullptr)
-        attach_each_component(bodies,
-                              [&](std::uint32_t body_index, c_scene_vehicle_component_base& component)
-                              {
-                                  auto* dynamic = component.as_dynamic_base();
-                                  if (dynamic == nullptr || component.definition == nullptr ||
-                                      (component.definition->flags & attach_definition_flag_joint) == 0)
-                                      return;
-                                  c_scene_vehicle_component_base* linked = dynamic->get_linked_part();
-                                  if (linked == nullptr || linked->body == nullptr)
-                                      return;
-                                  c_scene_vehicle_body& own = *bodies.at(body_index);
-                                  dynamic->create_joint(*physics, own.physics_object,
-                                                        linked->body->physics_object, own.centre_of_mass,
-                                                        linked->body->centre_of_mass);
-                              });
+        attach_create_joints(bodies, *physics);
     apply_wire_ports(*plan);
     for (const auto& body : bodies)
         body->create_collision_sounds();
 
     // 9: per body, registration lists, then the set-up steps.
     for (std::uint32_t i = 0; i < bodies.size(); ++i)
-    {
-        c_scene_vehicle_body& body = *bodies.at(i);
-        body.tick_lists.clear();
-        for (c_scene_vehicle_component_dynamic_base* dynamic : body.dynamic_components)
-        {
-            dynamic->bind_sounds(attach_audio_setup);
-            dynamic->bind_named_parts(attach_named_parts);
-            dynamic->register_in_vehicle(body.tick_lists);
-        }
-        body.build_slider_tracks();
-        if (physics != nullptr)
-            body.set_piston_travel_limits(*physics);
-        if (links.ladders != nullptr)
-            body.build_ladder_segments(*links.ladders);
-        body.build_tread_loops();
-        body.link_jet_engine_chains();
-        for (c_scene_vehicle_component_dynamic_base* dynamic : body.dynamic_components)
-        {
-            if (auto* camera = dynamic->as_camera())
-            {
-                camera->vehicle_id = vehicle_id;
-                camera->attached_body_id = static_cast<std::uint32_t>(body.unique_id);
-                camera->attached_voxel = camera->voxel_position;
-                camera->attached = true;
-            }
-        }
-        body.assemble_weapon_barrels();
-    }
+        attach_set_up_body(*bodies.at(i), vehicle_id, physics, links);
 
     // 10: a first spawn starts every component from its spawn defaults (apply_spawn_defaults).
     if (links.is_first_spawn)
@@ -514,137 +574,126 @@ void c_scene_vehicle::attach_to_scene(const vehicle_scene_links& links)
         links.ropes->on_vehicle_loaded(links.resources, physics, *this);
     }
 
-    // 15: the authority asks itself, through its own queue, to store a new rig's drill rods.
+    // 15.
     if (links.is_authority)
     {
         if (links.is_first_spawn && links.requests != nullptr)
-        {
-            for (const auto& body : bodies)
-            {
-                for (c_scene_vehicle_component_dynamic_base* dynamic : body->dynamic_components)
-                {
-                    auto* rig = dynamic->as_oil_rig();
-                    if (rig == nullptr || rig->definition == nullptr ||
-                        rig->definition->oil_component_type != 2 || !rig->spawn_rod)
-                        continue;
-                    auto request = std::make_unique<c_client_to_server_request_spawn_drill_rod_storage>();
-                    request->vehicle_id = vehicle_id;
-                    request->body_index = static_cast<std::uint32_t>(body->unique_id);
-                    request->voxel = rig->voxel_position;
-                    links.requests->push(std::move(request));
-                }
-            }
-        }
+            attach_request_drill_rod_storage(bodies, vehicle_id, *links.requests);
         m_attached = true;
         return;
     }
 
-    // 16: a client joins its rigs to the drill rods the world records for them.
+    // 16.
     if (links.drill_rods != nullptr)
-    {
-        for (const vehicle_drill_rod_record& record : links.drill_rods->records())
-        {
-            if (record.vehicle_id != vehicle_id)
-                continue;
-            for (const auto& body : bodies)
-            {
-                if (static_cast<std::uint32_t>(body->unique_id) != record.body_id)
-                    continue;
-                c_scene_vehicle_component_base* found = body->get_component_at_voxel(record.voxel);
-                if (auto* rig = found != nullptr ? found->as_oil_rig() : nullptr)
-                {
-                    rig->drill_rod_state = record.state;
-                    ++rig->drill_rod_joins;
-                }
-                break;
-            }
-        }
-    }
+        attach_join_drill_rods(bodies, vehicle_id, *links.drill_rods);
     m_attached = true;
 }
+
+namespace
+{
+
+// A docked door lets go of its partner: both lose the dock joint.
+void release_door_dock(c_scene_vehicle_component_door_dock& dock, vx_physics_scene* physics)
+{
+    c_scene_vehicle_component_door_dock* partner = dock.partner;
+    if (partner == nullptr)
+        return;
+    attach_wake(physics, partner);
+    if (partner->partner == &dock)
+    {
+        partner->partner = nullptr;
+        partner->dock_joint = nullptr;
+    }
+    dock.partner = nullptr;
+    dock.dock_joint = nullptr;
+}
+
+// A reactor pair comes apart: one constraint joins the pair; whichever side holds it, it goes once.
+void release_reactor_pair(c_scene_vehicle_component_nuclear& nuclear, vx_physics_scene* physics)
+{
+    c_scene_vehicle_component_nuclear* partner = nuclear.partner;
+    if (partner == nullptr)
+        return;
+    attach_wake(physics, partner);
+    vx_physics_constraint* constraint =
+        nuclear.pair_constraint != nullptr ? nuclear.pair_constraint : partner->pair_constraint;
+    if (constraint != nullptr && physics != nullptr)
+        physics->destroy_constraint_fixed(constraint);
+    nuclear.pair_constraint = nullptr;
+    partner->pair_constraint = nullptr;
+    if (partner->partner == &nuclear)
+        partner->partner = nullptr;
+    nuclear.partner = nullptr;
+}
+
+// One component lets go of its partner (waking it) and leaves its cross-vehicle list.
+void release_component_coupling(c_scene_vehicle_component_base& component, vx_physics_scene* physics,
+                                const vehicle_container_lists& lists)
+{
+    if (auto* connector = component.as_connector())
+    {
+        if (c_scene_vehicle_component_connector* partner = connector->partner)
+        {
+            attach_wake(physics, partner);
+            if (partner->partner == connector)
+                partner->partner = nullptr;
+            connector->partner = nullptr;
+        }
+        attach_remove_first(lists.connectors, &component);
+    }
+    else if (attach_is_belt_weapon(component))
+    {
+        attach_remove_first(lists.belt_weapons, &component);
+    }
+    else if (auto* dock = component.as_door_dock())
+    {
+        release_door_dock(*dock, physics);
+        attach_remove_first(lists.docking_doors, &component);
+    }
+    else if (auto* nuclear = component.as_nuclear())
+    {
+        release_reactor_pair(*nuclear, physics);
+        attach_remove_first(lists.nuclear_components, &component);
+    }
+    else if (auto* hook = component.as_rope_hook())
+    {
+        if (c_scene_vehicle_component_rope_hook* partner = hook->partner)
+        {
+            attach_wake(physics, partner);
+            if (partner->partner == hook)
+                partner->partner = nullptr;
+            hook->partner = nullptr;
+        }
+    }
+}
+
+// Welds of custom door panels: the authority owns their constraints.
+void release_opening_welds(c_scene_vehicle_body& body, vx_physics_scene* physics, bool is_authority)
+{
+    for (const auto& opening : body.openings)
+    {
+        if (opening->weld != nullptr && is_authority && physics != nullptr)
+            physics->destroy_constraint_fixed(opening->weld);
+        opening->weld = nullptr;
+        if (opening->partner != nullptr)
+        {
+            if (opening->partner->partner == opening.get())
+                opening->partner->partner = nullptr;
+            opening->partner = nullptr;
+        }
+    }
+}
+
+} // namespace
 
 void c_scene_vehicle::release_couplings(const vehicle_scene_links& links)
 {
     vx_physics_scene* physics = links.physics;
-    const vehicle_container_lists& lists = links.container_lists;
     for (const auto& body : bodies)
     {
         for (c_scene_vehicle_component_dynamic_base* dynamic : body->dynamic_components)
-        {
-            c_scene_vehicle_component_base& component = *dynamic;
-            if (auto* connector = component.as_connector())
-            {
-                if (c_scene_vehicle_component_connector* partner = connector->partner)
-                {
-                    attach_wake(physics, partner);
-                    if (partner->partner == connector)
-                        partner->partner = nullptr;
-                    connector->partner = nullptr;
-                }
-                attach_remove_first(lists.connectors, &component);
-            }
-            else if (attach_is_belt_weapon(component))
-            {
-                attach_remove_first(lists.belt_weapons, &component);
-            }
-            else if (auto* dock = component.as_door_dock())
-            {
-                if (c_scene_vehicle_component_door_dock* partner = dock->partner)
-                {
-                    attach_wake(physics, partner);
-                    if (partner->partner == dock)
-                    {
-                        partner->partner = nullptr;
-                        partner->dock_joint = nullptr;
-                    }
-                    dock->partner = nullptr;
-                    dock->dock_joint = nullptr;
-                }
-                attach_remove_first(lists.docking_doors, &component);
-            }
-            else if (auto* nuclear = component.as_nuclear())
-            {
-                if (c_scene_vehicle_component_nuclear* partner = nuclear->partner)
-                {
-                    attach_wake(physics, partner);
-                    // One constraint joins the pair; whichever side holds it, it goes once.
-                    vx_physics_constraint* constraint = nuclear->pair_constraint != nullptr
-                                                            ? nuclear->pair_constraint
-                                                            : partner->pair_constraint;
-                    if (constraint != nullptr && physics != nullptr)
-                        physics->destroy_constraint_fixed(constraint);
-                    nuclear->pair_constraint = nullptr;
-                    partner->pair_constraint = nullptr;
-                    if (partner->partner == nuclear)
-                        partner->partner = nullptr;
-                    nuclear->partner = nullptr;
-                }
-                attach_remove_first(lists.nuclear_components, &component);
-            }
-            else if (auto* hook = component.as_rope_hook())
-            {
-                if (c_scene_vehicle_component_rope_hook* partner = hook->partner)
-                {
-                    attach_wake(physics, partner);
-                    if (partner->partner == hook)
-                        partner->partner = nullptr;
-                    hook->partner = nullptr;
-                }
-            }
-        }
-        // Welds of custom door panels: the authority owns their constraints.
-        for (const auto& opening : body->openings)
-        {
-            if (opening->weld != nullptr && links.is_authority && physics != nullptr)
-                physics->destroy_constraint_fixed(opening->weld);
-            opening->weld = nullptr;
-            if (opening->partner != nullptr)
-            {
-                if (opening->partner->partner == opening.get())
-                    opening->partner->partner = nullptr;
-                opening->partner = nullptr;
-            }
-        }
+            release_component_coupling(*dynamic, physics, links.container_lists);
+        release_opening_welds(*body, physics, links.is_authority);
     }
 }
 

@@ -300,6 +300,182 @@ void projectile_list_add_hit(c_projectile_list& list, const c_projectile_list::p
 namespace
 {
 
+// 1. First tick: the noise, and whether it starts inside a compartment.
+void projectile_first_tick(c_projectile_list::projectile& p, const projectile_kind_row& row,
+                           projectile_tick_context& context)
+{
+    if (context.layers != nullptr)
+        context.layers->add_noise(p.position, row.damage * 500.0f);
+    if (context.vehicles != nullptr)
+    {
+        const void* compartment = nullptr;
+        float level = 0.0f;
+        if (context.vehicles->water_level_at(p.position, compartment, level))
+            p.started_in_compartment = true;
+    }
+}
+
+// A ray hit the projectile passes through: its owner's own character (small arms), a creature
+// without contact response, another projectile for a self-propelled kind. A projectile it does hit
+// expires on its next tick once past its first ones.
+bool projectile_passes_hit(c_projectile_list& list, const c_projectile_list::projectile& p,
+                           projectile_tick_context& context, const vx_physics_ray_hit& hit)
+{
+    const std::int32_t owner = owner_kind(hit.object);
+    if (p.kind <= 5 && owner == collision_owner_character && context.peers != nullptr &&
+        p.owner_peer_id != projectile_no_owner &&
+        context.peers->is_peer_character(p.owner_peer_id, *hit.object))
+        return true;
+    if (owner == collision_owner_creature && (hit.object->collision_flags & no_contact_response_flag) != 0)
+        return true;
+    if (owner == collision_owner_projectile)
+    {
+        if (self_propelled(p.kind))
+            return true;
+        for (c_projectile_list::projectile& other : list.projectiles)
+        {
+            if (other.ghost == hit.object && other.age > ghost_hit_min_age)
+                other.age = kind_row(other.kind).lifetime;
+        }
+    }
+    return false;
+}
+
+// 7. Ray test along the step, nearest hit first; true when a hit consumes the projectile.
+bool projectile_ray_test(c_projectile_list& list, c_projectile_list::projectile& p,
+                         const projectile_kind_row& row, projectile_tick_context& context,
+                         vx_physics_scene& physics, vx_ring_array<vx_physics_ray_hit>& hits,
+                         const vx_vec3d& step, double step_length)
+{
+    bool consumed = false;
+    hits.clear_keeping_storage();
+    physics.ray_cast_all({p.position, p.position + step}, hits, projectile_ray_group, projectile_ray_mask);
+    const vx_vec3 flight = to_float(step * (1.0 / step_length));
+    const std::uint32_t count = std::min(hits.size(), c_projectile_list::max_ray_hits);
+    for (std::uint32_t h = 0; h < count && !consumed; ++h)
+    {
+        const vx_physics_ray_hit& hit = hits.at(h);
+        if (projectile_passes_hit(list, p, context, hit))
+            continue;
+        projectile_list_add_hit(list, p, hit.object, hit.point, flight, hit.normal);
+        if (p.ammo_type == static_cast<std::int32_t>(e_projectile_damage::armor_piercing))
+        {
+            p.velocity *= static_cast<double>(row.penetration);
+            consumed = p.velocity.length_squared() < slow_speed_squared;
+        }
+        else
+        {
+            consumed = true;
+        }
+    }
+    hits.clear_keeping_storage();
+    return consumed;
+}
+
+// 9. The ghost sits where the projectile is before this tick's move.
+void place_projectile_ghost(c_projectile_list& list, c_projectile_list::projectile& p,
+                            const projectile_kind_row& row, vx_physics_scene& physics,
+                            vx_owned_ptr<projectile_ghost_moves>& ghost_moves)
+{
+    if (p.ghost == nullptr)
+    {
+        p.ghost = physics.create_ghost(vx_make_owned<btSphereShape>(static_cast<double>(row.ghost_radius)),
+                                       projectile_ghost_group, projectile_ghost_mask);
+        p.ghost->user_data = &list.ghost_owner;
+    }
+    vx_mat4d at;
+    at.set_translation(p.position);
+    p.ghost->transform = at;
+    if (!ghost_moves)
+        ghost_moves = vx_make_owned<projectile_ghost_moves>();
+    ghost_moves->moves.push_back({p.ghost, at});
+}
+
+// 12. Water entry: true when the projectile, out of the water, crossed a compartment's level or
+// the sea this tick; `splash` is where.
+bool projectile_enters_water(c_projectile_list::projectile& p, projectile_tick_context& context,
+                             const vx_vec3d& step, vx_vec3d& splash)
+{
+    bool entered = false;
+    bool answered = false;
+    const double y = p.position.y;
+    const double y_prev = y - step.y;
+    if (p.started_in_compartment && context.vehicles != nullptr)
+    {
+        const void* compartment = nullptr;
+        float level = 0.0f;
+        if (context.vehicles->water_level_at(p.position, compartment, level))
+        {
+            answered = true;
+            if (static_cast<double>(level) > y)
+            {
+                entered = true;
+                splash = p.position - step * crossing(level, y, y_prev);
+            }
+        }
+    }
+    if (!answered)
+    {
+        if (context.sea != nullptr)
+        {
+            const double h = context.sea->surface_height_at(p.position);
+            if (y - h <= 0.0)
+            {
+                entered = true;
+                const double h_prev = context.sea->surface_height_at(p.position - step);
+                splash = p.position - step * crossing(0.0, y - h, y_prev - h_prev);
+            }
+        }
+        if (!entered)
+            p.started_in_compartment = false;
+    }
+    return entered;
+}
+
+// The splash of an entry and the bubble trail under water.
+void projectile_water_effects(c_projectile_list::projectile& p, const projectile_kind_row& row,
+                              projectile_effects& effects, bool entered, const vx_vec3d& splash,
+                              const vx_vec3d& step)
+{
+    const float speed = static_cast<float>(p.velocity.length());
+    const float density = speed * 0.001f;
+    const float spread = row.effect_size * 0.2f;
+    if (entered)
+    {
+        p.water_effect = effects.spawn_splash(splash, speed * row.damage * 0.1f);
+        if (p.water_effect)
+            effects.add_bubbles(*p.water_effect, splash, p.position, density, spread);
+    }
+    if (p.water_effect)
+        effects.add_bubbles(*p.water_effect, p.position, p.position + step, density, spread);
+}
+
+// 8. Self-propelled kinds: detonation in water, thrust, smoke. False when it detonated.
+bool propel_projectile(c_projectile_list& list, c_projectile_list::projectile& p,
+                       projectile_tick_context& context)
+{
+    if (p.age > 30 && p.in_water)
+    {
+        projectile_list_add_hit(list, p, nullptr, p.position, p.direction, -p.direction);
+        return false;
+    }
+    if (p.age < 60)
+        p.velocity += to_double(p.direction * 10.0f);
+    if (p.age < 90 && context.effects != nullptr)
+        emit_trail_particle(*context.effects, p);
+    return true;
+}
+
+// 6. The wind pushes by the kind's drag.
+void blow_projectile(c_projectile_list::projectile& p, const projectile_kind_row& row,
+                     const projectile_wind& wind_source)
+{
+    const float factor = projectile_wind_factor(row.drag);
+    const vx_vec3 wind = wind_source.wind_at(p.position);
+    if (finite_vec(wind))
+        p.velocity += to_double(wind * (factor / 60.0f));
+}
+
 // One tick of one projectile (steps 1-12); false when it is to be removed. `physics` is null
 // without a physics world.
 bool fly_projectile(c_projectile_list& list, c_projectile_list::projectile& p,
@@ -315,19 +491,9 @@ bool fly_projectile(c_projectile_list& list, c_projectile_list::projectile& p,
         return false;
     }
 
-    // 1. First tick: the noise, and whether it starts inside a compartment.
+    // 1.
     if (p.age == 0)
-    {
-        if (context.layers != nullptr)
-            context.layers->add_noise(p.position, row.damage * 500.0f);
-        if (context.vehicles != nullptr)
-        {
-            const void* compartment = nullptr;
-            float level = 0.0f;
-            if (context.vehicles->water_level_at(p.position, compartment, level))
-                p.started_in_compartment = true;
-        }
-    }
+        projectile_first_tick(p, row, context);
 
     // 2. The step; the direction turns toward it (a zero step leaves it).
     const vx_vec3d step = p.velocity * (1.0 / 60.0);
@@ -364,92 +530,24 @@ bool fly_projectile(c_projectile_list& list, c_projectile_list::projectile& p,
 
     // 6. Wind.
     if (context.wind != nullptr)
-    {
-        const float factor = projectile_wind_factor(row.drag);
-        const vx_vec3 wind = context.wind->wind_at(p.position);
-        if (finite_vec(wind))
-            p.velocity += to_double(wind * (factor / 60.0f));
-    }
+        blow_projectile(p, row, *context.wind);
 
-    // 7. Ray test along the step, nearest hit first.
-    bool consumed = false;
-    if (physics != nullptr && step_length > 0.0)
-    {
-        hits.clear_keeping_storage();
-        physics->ray_cast_all({p.position, p.position + step}, hits, projectile_ray_group,
-                              projectile_ray_mask);
-        const vx_vec3 flight = to_float(step * (1.0 / step_length));
-        const std::uint32_t count = std::min(hits.size(), c_projectile_list::max_ray_hits);
-        for (std::uint32_t h = 0; h < count && !consumed; ++h)
-        {
-            const vx_physics_ray_hit& hit = hits.at(h);
-            const std::int32_t owner = owner_kind(hit.object);
-            if (p.kind <= 5 && owner == collision_owner_character && context.peers != nullptr &&
-                p.owner_peer_id != projectile_no_owner &&
-                context.peers->is_peer_character(p.owner_peer_id, *hit.object))
-                continue;
-            if (owner == collision_owner_creature &&
-                (hit.object->collision_flags & no_contact_response_flag) != 0)
-                continue;
-            if (owner == collision_owner_projectile)
-            {
-                if (self_propelled(p.kind))
-                    continue;
-                for (c_projectile_list::projectile& other : list.projectiles)
-                {
-                    if (other.ghost == hit.object && other.age > ghost_hit_min_age)
-                        other.age = kind_row(other.kind).lifetime;
-                }
-            }
-            projectile_list_add_hit(list, p, hit.object, hit.point, flight, hit.normal);
-            if (p.ammo_type == static_cast<std::int32_t>(e_projectile_damage::armor_piercing))
-            {
-                p.velocity *= static_cast<double>(row.penetration);
-                consumed = p.velocity.length_squared() < slow_speed_squared;
-            }
-            else
-            {
-                consumed = true;
-            }
-        }
-        hits.clear_keeping_storage();
-    }
-    if (consumed)
+    // 7.
+    if (physics != nullptr && step_length > 0.0 &&
+        projectile_ray_test(list, p, row, context, *physics, hits, step, step_length))
     {
         return false;
     }
 
-    // 8. Self-propelled kinds: detonation in water, thrust, smoke.
-    if (self_propelled(p.kind))
+    // 8.
+    if (self_propelled(p.kind) && !propel_projectile(list, p, context))
     {
-        if (p.age > 30 && p.in_water)
-        {
-            projectile_list_add_hit(list, p, nullptr, p.position, p.direction, -p.direction);
-            return false;
-        }
-        if (p.age < 60)
-            p.velocity += to_double(p.direction * 10.0f);
-        if (p.age < 90 && context.effects != nullptr)
-            emit_trail_particle(*context.effects, p);
+        return false;
     }
 
-    // 9. The ghost sits where the projectile is before this tick's move.
+    // 9.
     if (row.ghost_radius > 0.0f && physics != nullptr)
-    {
-        if (p.ghost == nullptr)
-        {
-            p.ghost =
-                physics->create_ghost(vx_make_owned<btSphereShape>(static_cast<double>(row.ghost_radius)),
-                                      projectile_ghost_group, projectile_ghost_mask);
-            p.ghost->user_data = &list.ghost_owner;
-        }
-        vx_mat4d at;
-        at.set_translation(p.position);
-        p.ghost->transform = at;
-        if (!ghost_moves)
-            ghost_moves = vx_make_owned<projectile_ghost_moves>();
-        ghost_moves->moves.push_back({p.ghost, at});
-    }
+        place_projectile_ghost(list, p, row, *physics, ghost_moves);
 
     // 10. Motion.
     ++p.age;
@@ -462,59 +560,16 @@ bool fly_projectile(c_projectile_list& list, c_projectile_list::projectile& p,
     const float water_factor = p.in_water ? (p.kind == 3 ? 0.98f : 0.8f) : 1.0f;
     p.velocity *= static_cast<double>(row.drag * water_factor);
 
-    // 12. Water entry.
+    // 12.
     bool entered = false;
     vx_vec3d splash;
     if (!p.in_water)
     {
-        bool answered = false;
-        const double y = p.position.y;
-        const double y_prev = y - step.y;
-        if (p.started_in_compartment && context.vehicles != nullptr)
-        {
-            const void* compartment = nullptr;
-            float level = 0.0f;
-            if (context.vehicles->water_level_at(p.position, compartment, level))
-            {
-                answered = true;
-                if (static_cast<double>(level) > y)
-                {
-                    entered = true;
-                    splash = p.position - step * crossing(level, y, y_prev);
-                }
-            }
-        }
-        if (!answered)
-        {
-            if (context.sea != nullptr)
-            {
-                const double h = context.sea->surface_height_at(p.position);
-                if (y - h <= 0.0)
-                {
-                    entered = true;
-                    const double h_prev = context.sea->surface_height_at(p.position - step);
-                    splash = p.position - step * crossing(0.0, y - h, y_prev - h_prev);
-                }
-            }
-            if (!entered)
-                p.started_in_compartment = false;
-        }
+        entered = projectile_enters_water(p, context, step, splash);
         p.in_water = entered;
     }
     if (context.effects != nullptr)
-    {
-        const float speed = static_cast<float>(p.velocity.length());
-        const float density = speed * 0.001f;
-        const float spread = row.effect_size * 0.2f;
-        if (entered)
-        {
-            p.water_effect = context.effects->spawn_splash(splash, speed * row.damage * 0.1f);
-            if (p.water_effect)
-                context.effects->add_bubbles(*p.water_effect, splash, p.position, density, spread);
-        }
-        if (p.water_effect)
-            context.effects->add_bubbles(*p.water_effect, p.position, p.position + step, density, spread);
-    }
+        projectile_water_effects(p, row, *context.effects, entered, splash, step);
     return true;
 }
 

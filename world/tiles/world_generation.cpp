@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <span>
 #include <string>
 
 namespace
@@ -242,58 +243,65 @@ std::optional<vx_vec3d> c_world_tiles::purchase_start_island(const vx_vec3d& pos
     return std::nullopt;
 }
 
-world_generation_result c_world_tiles::generate_world(const tile_add_context& context,
-                                                      const world_generation_settings& settings)
+namespace
 {
-    world_generation_result result;
-    const bool new_world = settings.new_world;
-    const std::uint32_t world_seed = settings.seed;
-    // Places at the cell when it is free; the state is re-seeded with 0 and not drawn from.
+
+// One run of the world's generation: where it places and the state its placements draw from.
+struct world_generation_run
+{
+    c_world_tiles& tiles;
+    const tile_add_context& context;
+    const world_generation_settings& settings;
+    bool new_world = false;
+    std::uint32_t world_seed = 0;
     std::uint32_t state = 0;
-    const auto place_at = [&](std::string_view path, const vx_vec2i& cell)
-    { place_tile_near(context, path, cell, 0, 0, 0, state, 0, new_world); };
 
-    // 1. Start.
-    coastal_ocean_cells.destroy();
-    seed = world_seed;
-    state = 0;
+    // Places at the cell when it is free; the state is re-seeded with 0 and not drawn from.
+    void place_at(std::string_view path, const vx_vec2i& cell)
+    {
+        tiles.place_tile_near(context, path, cell, 0, 0, 0, state, 0, new_world);
+    }
+};
 
-    // 2. Base island, at (0, 0) without a free check.
+// 2. Base island, at (0, 0) without a free check.
+void place_base_island(world_generation_run& run)
+{
     const std::string_view base =
-        settings.base_island.is_empty() ? default_base_island : settings.base_island.view();
-    if (add_tile_by_name(context, 0, 0, base, new_world) == nullptr)
+        run.settings.base_island.is_empty() ? default_base_island : run.settings.base_island.view();
+    if (run.tiles.add_tile_by_name(run.context, 0, 0, base, run.new_world) == nullptr)
     {
-        generation_log_line(settings.log, "Base island \"" + std::string(base) +
-                                              "\" is not a known tile; nothing placed at (0, 0)");
+        generation_log_line(run.settings.log, "Base island \"" + std::string(base) +
+                                                  "\" is not a known tile; nothing placed at (0, 0)");
     }
+}
 
-    // 3. Fixed home tiles.
-    for (const fixed_tile& tile : home_tiles)
+// 4. Numbered region sets: the files that exist below "rom/".
+void place_region_sets(world_generation_run& run)
+{
+    if (run.settings.file_lock == nullptr)
     {
-        place_at(tile.path, tile.cell);
+        return;
     }
-
-    // 4. Numbered region sets: the files that exist below "rom/".
-    if (settings.file_lock != nullptr)
+    for (const region_set& set : region_sets)
     {
-        for (const region_set& set : region_sets)
+        for (std::int32_t i = 0; i <= set.i_last; ++i)
         {
-            for (std::int32_t i = 0; i <= set.i_last; ++i)
+            for (std::int32_t j = 0; j <= set.j_last; ++j)
             {
-                for (std::int32_t j = 0; j <= set.j_last; ++j)
+                const std::string name =
+                    std::string(set.prefix) + std::to_string(i) + "_" + std::to_string(j) + ".xml";
+                if (!data_file_missing(*run.settings.file_lock, data_location_rom, vx_string(name.c_str())))
                 {
-                    const std::string name =
-                        std::string(set.prefix) + std::to_string(i) + "_" + std::to_string(j) + ".xml";
-                    if (!data_file_missing(*settings.file_lock, data_location_rom, vx_string(name.c_str())))
-                    {
-                        place_at(name, add({i, j}, set.offset));
-                    }
+                    run.place_at(name, add({i, j}, set.offset));
                 }
             }
         }
     }
+}
 
-    // 5. Coastal cells: empty cells of the home region with a tile within 20 cells.
+// 5. Coastal cells: empty cells of the home region with a tile within 20 cells.
+void find_coastal_cells(c_world_tiles& tiles)
+{
     vx_ring_array<c_pseudo_data_tile*> near;
     for (std::int32_t i = 0; i <= 50; ++i)
     {
@@ -301,101 +309,112 @@ world_generation_result c_world_tiles::generate_world(const tile_add_context& co
         {
             const vx_vec2i p{i - 38, j - 35};
             near.destroy();
-            tile_map.query_rect(near, {p.x - 20, p.y - 20}, {p.x + 20, p.y + 20});
-            if (!near.empty() && tile_map.find(p) == nullptr)
+            tiles.tile_map.query_rect(near, {p.x - 20, p.y - 20}, {p.x + 20, p.y + 20});
+            if (!near.empty() && tiles.tile_map.find(p) == nullptr)
             {
-                coastal_ocean_cells.push_back(p);
+                tiles.coastal_ocean_cells.push_back(p);
             }
         }
     }
+}
 
-    // 6. The arctic centre (the state is 0 here, so it is always (-29, 90)) and its group.
-    state = 0;
-    const std::int32_t arctic_dz = random_lcg_i16_range(state, -5, 5);
-    const std::int32_t arctic_dx = random_lcg_i16_range(state, -20, 20);
+// 6. The arctic centre (the state is 0 here, so it is always (-29, 90)) and its group.
+vx_vec2i place_arctic(world_generation_run& run)
+{
+    run.state = 0;
+    const std::int32_t arctic_dz = random_lcg_i16_range(run.state, -5, 5);
+    const std::int32_t arctic_dx = random_lcg_i16_range(run.state, -20, 20);
     const vx_vec2i arctic{-20 + arctic_dx, 90 + arctic_dz};
-    result.arctic_centre = arctic;
     for (const fixed_tile& tile : arctic_tiles)
     {
-        place_at(tile.path, add(arctic, tile.cell));
+        run.place_at(tile.path, add(arctic, tile.cell));
     }
-    place_tile_near(context, "data/tiles/arctic_island_survey.xml", arctic, 0, 5,
-                    world_seed + arctic_survey_seed, state, 2, new_world);
-    place_at("data/tiles/island11.xml", {0, -1});
+    run.tiles.place_tile_near(run.context, "data/tiles/arctic_island_survey.xml", arctic, 0, 5,
+                              run.world_seed + arctic_survey_seed, run.state, 2, run.new_world);
+    run.place_at("data/tiles/island11.xml", {0, -1});
+    return arctic;
+}
 
-    // 7. The railway.
-    state = world_seed + railway_seed;
-    generate_railway(context, arctic, state, new_world);
-
-    // 8. The main archipelago.
-    for (const ring_tile& tile : archipelago_tiles)
+// The tiles of a ring table around the archipelago's centre, each from its own seed; the cell of
+// the player base on the oil rig when the table holds it.
+vx_vec2i place_ring_tiles(world_generation_run& run, std::span<const ring_tile> ring_tiles)
+{
+    vx_vec2i oil_rig_playerbase;
+    for (const ring_tile& tile : ring_tiles)
     {
-        const vx_vec2i cell =
-            place_tile_near(context, tile.path, archipelago_centre, tile.min_distance, tile.max_distance,
-                            world_seed + tile.seed_constant, state, 0, new_world);
+        const vx_vec2i cell = run.tiles.place_tile_near(
+            run.context, tile.path, archipelago_centre, tile.min_distance, tile.max_distance,
+            run.world_seed + tile.seed_constant, run.state, 0, run.new_world);
         if (tile.path == "data/tiles/oil_rig_playerbase.xml")
         {
-            result.oil_rig_playerbase = cell;
+            oil_rig_playerbase = cell;
         }
     }
+    return oil_rig_playerbase;
+}
 
-    // 9. The volcano group; around (0, 0) when its centre found no cell.
-    const vx_vec2i volcano = place_tile_near(context, volcano_centre_tile, arctic, 4, 10,
-                                             world_seed + volcano_seed, state, 1, new_world);
-    result.volcano_centre = volcano;
+// 9. The volcano group; around (0, 0) when its centre found no cell.
+vx_vec2i place_volcano(world_generation_run& run, const vx_vec2i& arctic)
+{
+    const vx_vec2i volcano =
+        run.tiles.place_tile_near(run.context, volcano_centre_tile, arctic, 4, 10,
+                                  run.world_seed + volcano_seed, run.state, 1, run.new_world);
     for (const fixed_tile& tile : volcano_tiles)
     {
-        place_at(tile.path, add(volcano, tile.cell));
+        run.place_at(tile.path, add(volcano, tile.cell));
     }
+    return volcano;
+}
 
-    // 10. Seabed tiles.
-    for (const ring_tile& tile : seabed_tiles)
-    {
-        place_tile_near(context, tile.path, archipelago_centre, tile.min_distance, tile.max_distance,
-                        world_seed + tile.seed_constant, state, 0, new_world);
-    }
-
-    // 11. Fillers: 256 placements at free cells (a name the catalogue lacks still counts, so the
-    // step ends); capped in case the region has no free cell left.
-    state = world_seed + filler_seed;
+// 11. Fillers: 256 placements at free cells (a name the catalogue lacks still counts, so the
+// step ends); capped in case the region has no free cell left.
+void place_fillers(world_generation_run& run)
+{
+    run.state = run.world_seed + filler_seed;
     std::uint32_t placed = 0;
     std::uint32_t passes = 0;
     while (placed < 256)
     {
         if (++passes > filler_pass_limit)
         {
-            generation_log_line(settings.log, "World generation placed " + std::to_string(placed) +
-                                                  " of 256 filler islands: no free cell found");
+            generation_log_line(run.settings.log, "World generation placed " + std::to_string(placed) +
+                                                      " of 256 filler islands: no free cell found");
             break;
         }
-        const std::int32_t x = random_lcg_i16_range(state, -63, 64);
-        const std::int32_t z = random_lcg_i16_range(state, -63, 64);
-        const std::int32_t a = random_lcg_u16_range(state, 0, 9);
-        const std::int32_t b = random_lcg_u16_range(state, 0, 14);
-        if (tile_map.find(vx_vec2i{x, z}) != nullptr)
+        const std::int32_t x = random_lcg_i16_range(run.state, -63, 64);
+        const std::int32_t z = random_lcg_i16_range(run.state, -63, 64);
+        const std::int32_t a = random_lcg_u16_range(run.state, 0, 9);
+        const std::int32_t b = random_lcg_u16_range(run.state, 0, 14);
+        if (run.tiles.tile_map.find(vx_vec2i{x, z}) != nullptr)
         {
             continue;
         }
-        add_tile_by_name(context, x, z,
-                         filler_tile_name(z, static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b)),
-                         new_world);
+        run.tiles.add_tile_by_name(
+            run.context, x, z,
+            filler_tile_name(z, static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b)), run.new_world);
         ++placed;
     }
+}
 
-    // 12. A wind turbine near every tile of type 8, all from the same seed.
-    near.destroy();
-    tile_map.query_rect(near, {-63, -63}, {64, 64});
+// 12. A wind turbine near every tile of type 8, all from the same seed.
+void place_wind_turbines(world_generation_run& run)
+{
+    vx_ring_array<c_pseudo_data_tile*> near;
+    run.tiles.tile_map.query_rect(near, {-63, -63}, {64, 64});
     for (const c_pseudo_data_tile* tile : near)
     {
         if (tile->tile_type == e_tile_type::brinkfield)
         {
-            place_tile_near(context, "data/tiles/wind_turbine.xml", {tile->x, tile->z}, 1, 2,
-                            world_seed + wind_turbine_seed, state, 0, new_world);
+            run.tiles.place_tile_near(run.context, "data/tiles/wind_turbine.xml", {tile->x, tile->z}, 1, 2,
+                                      run.world_seed + wind_turbine_seed, run.state, 0, run.new_world);
         }
     }
+}
 
-    // 13. Ice shelves around the arctic centre from their own state.
-    std::uint32_t ice = world_seed + ice_shelf_seed;
+// 13. Ice shelves around the arctic centre from their own state.
+void place_ice_shelves(world_generation_run& run, const vx_vec2i& arctic)
+{
+    std::uint32_t ice = run.world_seed + ice_shelf_seed;
     for (std::uint32_t k = 0; k < 512; ++k)
     {
         const float r = random_float_lcg(ice, 1.0f, 6.0f);
@@ -406,16 +425,64 @@ world_generation_result c_world_tiles::generate_world(const tile_add_context& co
         const std::uint32_t q = random_lcg_next(ice) & 3u;
         char name[64];
         std::snprintf(name, sizeof(name), "data/tiles/ice_shelf_%02u_rot_%u.xml", n, q);
-        place_tile_near(context, name, add(arctic, offset), 0, 0, world_seed + ice_shelf_seed + k, state, 0,
-                        new_world);
+        run.tiles.place_tile_near(run.context, name, add(arctic, offset), 0, 0,
+                                  run.world_seed + ice_shelf_seed + k, run.state, 0, run.new_world);
     }
+}
+
+} // namespace
+
+world_generation_result c_world_tiles::generate_world(const tile_add_context& context,
+                                                      const world_generation_settings& settings)
+{
+    world_generation_result result;
+    world_generation_run run{*this, context, settings, settings.new_world, settings.seed, 0};
+
+    // 1. Start.
+    coastal_ocean_cells.destroy();
+    seed = run.world_seed;
+    run.state = 0;
+
+    // 2.
+    place_base_island(run);
+
+    // 3. Fixed home tiles.
+    for (const fixed_tile& tile : home_tiles)
+    {
+        run.place_at(tile.path, tile.cell);
+    }
+
+    // 4. and 5.
+    place_region_sets(run);
+    find_coastal_cells(*this);
+
+    // 6.
+    result.arctic_centre = place_arctic(run);
+
+    // 7. The railway.
+    run.state = run.world_seed + railway_seed;
+    generate_railway(context, result.arctic_centre, run.state, run.new_world);
+
+    // 8. The main archipelago.
+    result.oil_rig_playerbase = place_ring_tiles(run, archipelago_tiles);
+
+    // 9.
+    result.volcano_centre = place_volcano(run, result.arctic_centre);
+
+    // 10. Seabed tiles.
+    place_ring_tiles(run, seabed_tiles);
+
+    // 11. to 13.
+    place_fillers(run);
+    place_wind_turbines(run);
+    place_ice_shelves(run, result.arctic_centre);
 
     // 14. The island mask (no upload on a headless server); the trade rates are their owner's
     // step. A new world's oil deposits; a loaded world's bought tiles.
     rebuild_island_mask(nullptr);
-    if (new_world)
+    if (run.new_world)
         place_oil_deposits(oil_deposits, result.arctic_centre, result.oil_rig_playerbase);
-    if (!new_world && settings.purchased_tiles != nullptr)
+    if (!run.new_world && settings.purchased_tiles != nullptr)
     {
         for (const vx_vec2i& cell : *settings.purchased_tiles)
         {

@@ -208,6 +208,182 @@ void c_vehicle_compartment_set::add_surface(const c_scene_vehicle_component_base
     }
 }
 
+namespace
+{
+
+// The voxel's buoy pipes, turned with its component, join the pipe bits of its cell.
+void add_pipe_bits(c_vehicle_compartment_set& set, const c_scene_vehicle_component_base& component,
+                   const c_definition_voxel& voxel)
+{
+    const vx_vec3i cell = component.voxel_position + component.orientation * voxel.position;
+    if (!set.pipe_map.in_range(cell))
+    {
+        return;
+    }
+    std::int32_t* bits = set.pipe_map.find(cell);
+    if (bits == nullptr)
+    {
+        bits = set.pipe_map.insert(vx_make_owned<std::int32_t>(0), cell)->get();
+    }
+    for (std::int32_t d = 0; d < 6; ++d)
+    {
+        if ((voxel.buoy_pipes & (1u << d)) == 0)
+        {
+            continue;
+        }
+        const vx_vec3i turned = component.orientation * pipe_side(d);
+        for (std::int32_t d2 = 0; d2 < 6; ++d2)
+        {
+            if (pipe_side(d2) == turned)
+            {
+                *bits |= 1 << d2;
+            }
+        }
+    }
+}
+
+// A component's surfaces and buoy pipes (a microprocessor's own, else its definition's); its
+// voxels are counted.
+void add_component_boundaries(c_vehicle_compartment_set& set, const c_scene_vehicle_component_base& component,
+                              std::uint64_t& voxel_count)
+{
+    const vx_ring_array<vx_owned_ptr<c_definition_surface>>* surfaces = nullptr;
+    const vx_ring_array<c_definition_voxel>* voxels = nullptr;
+    auto* chip = const_cast<c_scene_vehicle_component_base&>(component).as_microprocessor();
+    if (chip != nullptr)
+    {
+        surfaces = &chip->get_buoyancy_surfaces();
+        voxels = &chip->get_voxels();
+    }
+    else if (component.definition != nullptr)
+    {
+        surfaces = &component.definition->buoyancy_surfaces;
+        voxels = &component.definition->voxels;
+    }
+    else
+    {
+        return;
+    }
+    for (const vx_owned_ptr<c_definition_surface>& surface : *surfaces)
+    {
+        set.add_surface(component, *surface);
+    }
+    for (const c_definition_voxel& voxel : *voxels)
+    {
+        ++voxel_count;
+        if ((voxel.buoy_pipes & 0x3Fu) != 0)
+        {
+            add_pipe_bits(set, component, voxel);
+        }
+    }
+}
+
+// An opening rectangle's faces, both ways, unless it is empty, blocked or not axis-aligned. Its
+// last build's mesh rows and opening are dropped either way.
+void add_opening_rect(c_vehicle_compartment_set& set, c_vehicle_opening_rect& rect)
+{
+    rect.mesh_rows.delete_all();
+    // The last build's opening is gone: no pointer into it survives.
+    rect.group = nullptr;
+    if (rect.side_extent < 0 || rect.up_extent < 0)
+    {
+        return;
+    }
+    if (rect.check_blocking && rect_blocked(set.face_map, rect))
+    {
+        return;
+    }
+    const std::int32_t e = full_side_entry(rect.normal);
+    if (!is_unit_axis(rect.normal) || e < 0)
+    {
+        return;
+    }
+    for (std::int32_t j = 0; j <= rect.side_extent; ++j)
+    {
+        for (std::int32_t k = 0; k <= rect.up_extent; ++k)
+        {
+            const vx_vec3i x = rect.base + scaled(rect.side, j) + scaled(rect.up, k);
+            set.add_face_piece(x, e, true, &rect);
+            set.add_face_piece(x + rect.normal, voxel_entry_opposite(e), true, &rect);
+        }
+    }
+}
+
+// A seal is closed when every cell of the panel holds the full side of its normal.
+void test_seal(const c_vehicle_compartment_set& set, c_vehicle_opening_seal& seal)
+{
+    if (seal.side_extent < 0)
+    {
+        seal.sealed = true;
+        return;
+    }
+    const std::uint64_t bit = piece_mask_bit(full_side_entry(seal.normal));
+    bool closed = bit != 0;
+    for (std::int32_t j = 0; closed && j <= seal.side_extent; ++j)
+    {
+        for (std::int32_t k = 0; closed && k <= seal.up_extent; ++k)
+        {
+            const c_vehicle_face_piece_node* node =
+                set.face_map.find(seal.min_cell + scaled(seal.side, j) + scaled(seal.up, k));
+            closed = node != nullptr && (node->present & bit) != 0;
+        }
+    }
+    if (closed)
+    {
+        seal.sealed = true;
+    }
+}
+
+// A full side beside a diagonal edge gives way to its quarters.
+void reconcile_diagonal_edges(c_vehicle_compartment_set& set)
+{
+    for (const vehicle_diagonal_edge& diagonal : set.diagonal_edges)
+    {
+        for (const voxel_face_edge_link& link : diagonal.edge->links)
+        {
+            if (link.entry < 6 || link.entry > 29)
+            {
+                continue;
+            }
+            if (c_vehicle_face_piece_node* node = set.face_map.find(diagonal.cell + link.offset))
+            {
+                node->normalise(link.entry);
+            }
+        }
+    }
+    set.diagonal_edges.destroy();
+}
+
+// The outer walk starts on the lowest downward piece of the first downward piece's column.
+void seed_outer_walk(c_vehicle_compartment_set& set)
+{
+    if (!set.has_first_down)
+    {
+        return;
+    }
+    for (std::int32_t z = set.bounds_min.z; z <= set.bounds_max.z; ++z)
+    {
+        const vx_vec3i cell(set.first_down_cell.x, set.first_down_cell.y, z);
+        c_vehicle_face_piece_node* node = set.face_map.find(cell);
+        if (node == nullptr)
+        {
+            continue;
+        }
+        for (std::int32_t k = 0; k < voxel_orientation_entry_count; ++k)
+        {
+            if ((node->present & piece_mask_bit(k)) != 0 && piece_entry_is_downward(k))
+            {
+                c_vehicle_compartment_set::start_loop(set.loops, cell, k);
+                node->claimed |= piece_mask_bit(k);
+                set.claim_outer_face(cell, k);
+                return;
+            }
+        }
+    }
+}
+
+} // namespace
+
 void c_vehicle_compartment_set::collect_boundaries(
     const vx_ring_array<vx_owned_ptr<c_scene_vehicle_component_base>>& components,
     const vx_ring_array<vx_owned_ptr<c_vehicle_opening_rect>>& opening_rects,
@@ -220,63 +396,9 @@ void c_vehicle_compartment_set::collect_boundaries(
     for (const vx_owned_ptr<c_scene_vehicle_component_base>& owned : components)
     {
         const c_scene_vehicle_component_base* component = owned.get();
-        if (component == nullptr || !component->has_valid_orientation())
+        if (component != nullptr && component->has_valid_orientation())
         {
-            continue;
-        }
-        const vx_ring_array<vx_owned_ptr<c_definition_surface>>* surfaces = nullptr;
-        const vx_ring_array<c_definition_voxel>* voxels = nullptr;
-        auto* chip = const_cast<c_scene_vehicle_component_base*>(component)->as_microprocessor();
-        if (chip != nullptr)
-        {
-            surfaces = &chip->get_buoyancy_surfaces();
-            voxels = &chip->get_voxels();
-        }
-        else if (component->definition != nullptr)
-        {
-            surfaces = &component->definition->buoyancy_surfaces;
-            voxels = &component->definition->voxels;
-        }
-        else
-        {
-            continue;
-        }
-        for (const vx_owned_ptr<c_definition_surface>& surface : *surfaces)
-        {
-            add_surface(*component, *surface);
-        }
-        for (const c_definition_voxel& voxel : *voxels)
-        {
-            ++voxel_count;
-            if ((voxel.buoy_pipes & 0x3Fu) == 0)
-            {
-                continue;
-            }
-            const vx_vec3i cell = component->voxel_position + component->orientation * voxel.position;
-            if (!pipe_map.in_range(cell))
-            {
-                continue;
-            }
-            std::int32_t* bits = pipe_map.find(cell);
-            if (bits == nullptr)
-            {
-                bits = pipe_map.insert(vx_make_owned<std::int32_t>(0), cell)->get();
-            }
-            for (std::int32_t d = 0; d < 6; ++d)
-            {
-                if ((voxel.buoy_pipes & (1u << d)) == 0)
-                {
-                    continue;
-                }
-                const vx_vec3i turned = component->orientation * pipe_side(d);
-                for (std::int32_t d2 = 0; d2 < 6; ++d2)
-                {
-                    if (pipe_side(d2) == turned)
-                    {
-                        *bits |= 1 << d2;
-                    }
-                }
-            }
+            add_component_boundaries(*this, *component, voxel_count);
         }
     }
 
@@ -285,110 +407,20 @@ void c_vehicle_compartment_set::collect_boundaries(
     const float side = static_cast<float>(std::cbrt(m)) * 0.25f;
     reference_area = 0.9f * 6.0f * side * side;
 
-    // Opening rectangles.
     for (const vx_owned_ptr<c_vehicle_opening_rect>& owned : opening_rects)
     {
-        c_vehicle_opening_rect* rect = owned.get();
-        if (rect == nullptr)
+        if (c_vehicle_opening_rect* rect = owned.get())
         {
-            continue;
-        }
-        rect->mesh_rows.delete_all();
-        // The last build's opening is gone: no pointer into it survives.
-        rect->group = nullptr;
-        if (rect->side_extent < 0 || rect->up_extent < 0)
-        {
-            continue;
-        }
-        if (rect->check_blocking && rect_blocked(face_map, *rect))
-        {
-            continue;
-        }
-        const std::int32_t e = full_side_entry(rect->normal);
-        if (!is_unit_axis(rect->normal) || e < 0)
-        {
-            continue;
-        }
-        for (std::int32_t j = 0; j <= rect->side_extent; ++j)
-        {
-            for (std::int32_t k = 0; k <= rect->up_extent; ++k)
-            {
-                const vx_vec3i x = rect->base + scaled(rect->side, j) + scaled(rect->up, k);
-                add_face_piece(x, e, true, rect);
-                add_face_piece(x + rect->normal, voxel_entry_opposite(e), true, rect);
-            }
+            add_opening_rect(*this, *rect);
         }
     }
-
-    // Seals: closed when every cell of the panel holds the full side of its normal.
     for (const vx_owned_ptr<c_vehicle_opening_seal>& owned : seals)
     {
-        c_vehicle_opening_seal* seal = owned.get();
-        if (seal == nullptr)
+        if (c_vehicle_opening_seal* seal = owned.get())
         {
-            continue;
-        }
-        if (seal->side_extent < 0)
-        {
-            seal->sealed = true;
-            continue;
-        }
-        const std::uint64_t bit = piece_mask_bit(full_side_entry(seal->normal));
-        bool closed = bit != 0;
-        for (std::int32_t j = 0; closed && j <= seal->side_extent; ++j)
-        {
-            for (std::int32_t k = 0; closed && k <= seal->up_extent; ++k)
-            {
-                const c_vehicle_face_piece_node* node =
-                    face_map.find(seal->min_cell + scaled(seal->side, j) + scaled(seal->up, k));
-                closed = node != nullptr && (node->present & bit) != 0;
-            }
-        }
-        if (closed)
-        {
-            seal->sealed = true;
+            test_seal(*this, *seal);
         }
     }
-
-    // A full side beside a diagonal edge gives way to its quarters.
-    for (const vehicle_diagonal_edge& diagonal : diagonal_edges)
-    {
-        for (const voxel_face_edge_link& link : diagonal.edge->links)
-        {
-            if (link.entry < 6 || link.entry > 29)
-            {
-                continue;
-            }
-            if (c_vehicle_face_piece_node* node = face_map.find(diagonal.cell + link.offset))
-            {
-                node->normalise(link.entry);
-            }
-        }
-    }
-    diagonal_edges.destroy();
-
-    // The outer walk starts on the lowest downward piece of the first downward piece's column.
-    if (!has_first_down)
-    {
-        return;
-    }
-    for (std::int32_t z = bounds_min.z; z <= bounds_max.z; ++z)
-    {
-        const vx_vec3i cell(first_down_cell.x, first_down_cell.y, z);
-        c_vehicle_face_piece_node* node = face_map.find(cell);
-        if (node == nullptr)
-        {
-            continue;
-        }
-        for (std::int32_t k = 0; k < voxel_orientation_entry_count; ++k)
-        {
-            if ((node->present & piece_mask_bit(k)) != 0 && piece_entry_is_downward(k))
-            {
-                start_loop(loops, cell, k);
-                node->claimed |= piece_mask_bit(k);
-                claim_outer_face(cell, k);
-                return;
-            }
-        }
-    }
+    reconcile_diagonal_edges(*this);
+    seed_outer_walk(*this);
 }

@@ -1,5 +1,5 @@
 // The compartment rebuild of c_vehicle_compartment_set: outer walk, interior scan, compartment
-// walks from the seeds, water and reactor assignment, solid fill and the grouping of openings.
+// walks from the seeds, water and reactor assignment and the solid fill.
 
 #include "definitions/c_component_definition.h"
 #include "engine/core/rate_limited_log.h"
@@ -17,10 +17,8 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <tuple>
-#include <unordered_map>
 #include <vector>
 
 namespace
@@ -639,326 +637,186 @@ bool c_vehicle_compartment_set::scan_hull_interior_full_box(const vehicle_voxel_
     return whole;
 }
 
-// The contacts not yet grouped, in order, found by (node, entry) in constant time: the last one,
-// the first one of a face, and removal keeping the order of the rest.
-class compartment_contact_queue
+namespace
 {
-public:
-    void append(const c_vehicle_compartment_contact& contact)
-    {
-        const auto index = static_cast<std::uint32_t>(list.size());
-        list.push_back(contact);
-        alive.push_back(1);
-        by_face[face_key(contact.node, contact.entry)].push_back(index);
-        last = list.size();
-    }
 
-    [[nodiscard]] bool empty()
-    {
-        while (last > 0 && alive[last - 1] == 0)
-        {
-            --last;
-        }
-        return last == 0;
-    }
-
-    // The last contact; the queue is not empty.
-    [[nodiscard]] const c_vehicle_compartment_contact& back() { return list[last - 1]; }
-    void pop_back() { alive[last - 1] = 0; }
-
-    // Takes out the first contact of the face; false when there is none.
-    bool take_first(const c_vehicle_face_piece_node* node, std::int32_t entry,
-                    c_vehicle_compartment_contact* out)
-    {
-        const auto found = by_face.find(face_key(node, entry));
-        if (found == by_face.end())
-        {
-            return false;
-        }
-        std::deque<std::uint32_t>& indices = found->second;
-        while (!indices.empty() && alive[indices.front()] == 0)
-        {
-            indices.pop_front();
-        }
-        if (indices.empty())
-        {
-            return false;
-        }
-        const std::uint32_t index = indices.front();
-        indices.pop_front();
-        alive[index] = 0;
-        if (out != nullptr)
-        {
-            *out = list[index];
-        }
-        return true;
-    }
-
-    static std::uint64_t face_key(const c_vehicle_face_piece_node* node, std::int32_t entry)
-    {
-        return (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(node)) << 6) ^
-               static_cast<std::uint64_t>(static_cast<std::uint32_t>(entry) & 63u);
-    }
-
-private:
-    std::vector<c_vehicle_compartment_contact> list;
-    std::vector<std::uint8_t> alive;
-    std::unordered_map<std::uint64_t, std::deque<std::uint32_t>> by_face;
-    std::size_t last = 0;
-};
-
-void c_vehicle_compartment_set::run_opening_walk(const c_vehicle_compartment_contact& r,
-                                                 c_vehicle_compartment_opening& o,
-                                                 compartment_contact_queue& queue,
-                                                 vehicle_surface_walk_context& context)
+// A hull too large for the interior scan keeps no interior: no cells, samples or contacts.
+void drop_interior(c_vehicle_compartment_set& set)
 {
-    const voxel_orientation_table& table = voxel_orientation_table_get();
-    vehicle_surface_loop_list walk;
-    start_loop(walk, r.node->cell, r.entry);
-    r.node->claimed |= piece_mask_bit(r.entry);
-    std::uint32_t idle = 0;
-    std::uint32_t open_nodes = 0;
-    while (!walk.empty())
-    {
-        if (context.steps_left == 0)
-        {
-            ++context.budget_ends;
-            if (context.log != nullptr)
-            {
-                context.log->write("compartment_walk_budget",
-                                   body_text(context) + ": compartment rebuild ran out of walk steps; "
-                                                        "the opening walk is ended");
-            }
-            break;
-        }
-        --context.steps_left;
-        const std::uint32_t index = walk.size() - 1;
-        c_vehicle_surface_loop_node* n = walk.at(index);
-        bool progressed = false;
-        if (n == nullptr)
-        {
-            walk.pop_back();
-        }
-        else if (n->edge >= 0 && n->edge < voxel_face_edge_count)
-        {
-            const voxel_face_edge& edge = *table.edge_by_id[static_cast<std::size_t>(n->edge)];
-            const std::uint32_t link_count = edge.links.size();
-            const voxel_face_edge_link* found = nullptr;
-            c_vehicle_face_piece_node* node = nullptr;
-            for (std::uint32_t i = 0; link_count > 1 && i + 1 < link_count; ++i)
-            {
-                const voxel_face_edge_link& link = edge.links.at(i);
-                c_vehicle_face_piece_node* candidate = opening_face_map.find(n->cell + link.offset);
-                if (candidate != nullptr && (candidate->present & piece_mask_bit(link.entry)) != 0)
-                {
-                    found = &link;
-                    node = candidate;
-                    break;
-                }
-            }
-            if (found != nullptr && found->entry == edge.entry)
-            {
-                const vx_vec3i cell = n->cell + found->offset;
-                const std::uint64_t bit = piece_mask_bit(found->entry);
-                if ((node->claimed & bit) != 0)
-                {
-                    progressed = surface_loop_cancel(walk, index, n, found->edge, cell);
-                }
-                else
-                {
-                    c_vehicle_compartment_contact taken;
-                    if (queue.take_first(node, found->entry, &taken))
-                    {
-                        o.near_faces.push_back(taken);
-                    }
-                    surface_loop_claim(walk, index, n, found->entry, found->edge, cell);
-                    node->claimed |= bit;
-                    progressed = true;
-                }
-            }
-        }
-        if (progressed)
-        {
-            idle = 0;
-            continue;
-        }
-        if (walk.empty())
-        {
-            break;
-        }
-        if (idle == 0)
-        {
-            open_nodes = 0;
-            for (const c_vehicle_surface_loop_node* head : walk)
-            {
-                open_nodes += surface_loop_size(head);
-            }
-        }
-        ++idle;
-        if (idle >= open_nodes)
-        {
-            // One loop left is the rectangle's rim: the usual end. More are a ring of faces.
-            if (walk.size() > 1)
-            {
-                ++context.stalled_walks;
-                if (context.log != nullptr)
-                {
-                    const c_vehicle_surface_loop_node* head = walk.back();
-                    const vx_vec3i cell = head != nullptr ? head->cell : vx_vec3i();
-                    context.log->write(
-                        "compartment_walk_stall",
-                        body_text(context) + ": opening walk left " + std::to_string(walk.size()) +
-                            " loops open at cell (" + std::to_string(cell.x) + ", " + std::to_string(cell.y) +
-                            ", " + std::to_string(cell.z) + ") edge " +
-                            std::to_string(head != nullptr ? head->edge : -1) + "; the walk is ended");
-                }
-            }
-            break;
-        }
-        c_vehicle_surface_loop_node* head = walk.back();
-        if (head != nullptr)
-        {
-            walk.back() = head->next;
-        }
-        if (walk.size() > 1)
-        {
-            c_vehicle_surface_loop_node* moved = walk.back();
-            walk.pop_back();
-            walk.push_front(moved);
-        }
-    }
-    free_walk(walk);
+    set.voxel_compartment_map.clear();
+    set.volume_tree.clear();
+    set.volume_tree.root().weight = 0.0f;
+    set.volume_tree.root().count = 0;
+    set.flat_volume = {};
+    set.contacts.destroy();
 }
 
-void c_vehicle_compartment_set::group_openings(vehicle_surface_walk_context& context)
+// Water parts of the seeding types start a compartment above them, after the scan's seeds.
+void add_water_seeds(const vx_ring_array<c_scene_vehicle_component_dynamic_base*>& dynamic_components,
+                     vx_ring_array<compartment_seed>& seeds)
 {
-    compartment_contact_queue queue;
-    const auto drain = [&]
+    for (const c_scene_vehicle_component_dynamic_base* dynamic : dynamic_components)
     {
-        for (const c_vehicle_compartment_contact& contact : contacts)
+        auto* component = const_cast<c_scene_vehicle_component_dynamic_base*>(dynamic);
+        if (component == nullptr || component->as_water() == nullptr || component->definition == nullptr ||
+            component->definition->buoyancy_surfaces.empty() ||
+            !water_type_seeds(component->definition->water_component_type) ||
+            !component->has_valid_orientation())
         {
-            queue.append(contact);
+            continue;
         }
-        contacts.destroy();
-    };
-    drain();
-    // The first opening (in list order) holding a face among its far faces.
-    std::unordered_map<std::uint64_t, c_vehicle_compartment_opening*> far_owner;
-    // The first rectangle each opening face was inserted with.
-    std::unordered_map<std::uint64_t, c_vehicle_opening_rect*> rect_of;
-    for (const vehicle_opening_face& face : opening_faces)
-    {
-        if (const c_vehicle_face_piece_node* node = opening_face_map.find(face.cell))
+        const vx_vec3i d = component_up(*component);
+        const std::int32_t entry = full_side_entry(d);
+        if (entry >= 0)
         {
-            rect_of.emplace(compartment_contact_queue::face_key(node, face.entry), face.rect);
+            seeds.push_back({entry, component->voxel_position, component->voxel_position + d});
         }
     }
-    std::uint32_t first_unresolved = 0;
-    while (true)
+}
+
+// Each seed on an unclaimed present piece whose air cell is free starts a compartment and walks it.
+void walk_from_seeds(c_vehicle_compartment_set& set, const vx_ring_array<compartment_seed>& seeds,
+                     vehicle_surface_walk_context& walk_context)
+{
+    for (const compartment_seed& seed : seeds)
     {
-        while (!queue.empty())
+        c_vehicle_face_piece_node* node = set.face_map.find(seed.wall_cell);
+        const std::uint64_t bit = piece_mask_bit(seed.entry);
+        if (node == nullptr || (node->present & bit) == 0 || (node->claimed & bit) != 0)
         {
-            const c_vehicle_compartment_contact r = queue.back();
-            queue.pop_back();
-            const auto owner = far_owner.find(compartment_contact_queue::face_key(r.node, r.entry));
-            if (owner != far_owner.end())
+            continue;
+        }
+        // A room the index map cannot hold would be a compartment nothing can find.
+        if (!set.voxel_compartment_map.in_range(seed.air_cell))
+        {
+            continue;
+        }
+        const auto index = static_cast<std::int32_t>(set.compartments.size());
+        if (std::int32_t* stored = set.voxel_compartment_map.find(seed.air_cell))
+        {
+            if (*stored != -1)
             {
-                c_vehicle_compartment_opening& matched = *owner->second;
-                for (const c_vehicle_compartment_contact& far : matched.far_faces)
-                {
-                    queue.take_first(far.node, far.entry, nullptr);
-                }
-                matched.far_compartment = r.compartment;
-                matched.resolved = true;
                 continue;
             }
-            openings.push_back(vx_make_owned<c_vehicle_compartment_opening>());
-            c_vehicle_compartment_opening& o = *openings.back();
-            o.near_compartment = r.compartment;
-            o.near_faces.push_back(r);
-            if (const auto rect = rect_of.find(compartment_contact_queue::face_key(r.node, r.entry));
-                rect != rect_of.end())
-            {
-                c_vehicle_opening_rect& face_rect = *rect->second;
-                o.rect = &face_rect;
-                face_rect.group = &o;
-                const vx_vec3 origin = face_rect.base.to_vec3();
-                const vx_vec3 u = face_rect.side.to_vec3();
-                const vx_vec3 v = face_rect.up.to_vec3();
-                const float nu = static_cast<float>(face_rect.side_extent + 1);
-                const float nv = static_cast<float>(face_rect.up_extent + 1);
-                const vx_vec3 c0 = (origin - u * 0.5f - v * 0.5f) * 0.25f;
-                o.corners[0] = c0;
-                o.corners[1] = c0 + u * (nu * 0.25f);
-                o.corners[2] = c0 + v * (nv * 0.25f);
-                o.corners[3] = c0 + (u * nu + v * nv) * 0.25f;
-            }
-            run_opening_walk(r, o, queue, context);
-            for (const c_vehicle_compartment_contact& near : o.near_faces)
-            {
-                const vx_vec3i cell =
-                    near.entry < 30 ? near.node->cell + voxel_entry_direction(near.entry) : near.node->cell;
-                c_vehicle_face_piece_node* far_node = opening_face_map.find(cell);
-                const std::int32_t far_entry = voxel_entry_opposite(near.entry);
-                o.far_faces.push_back({far_node, far_entry, nullptr});
-                if (far_node != nullptr)
-                {
-                    far_owner.emplace(compartment_contact_queue::face_key(far_node, far_entry), &o);
-                }
-            }
+            *stored = index;
         }
-
-        while (first_unresolved < openings.size() && openings.at(first_unresolved)->resolved)
+        else
         {
-            ++first_unresolved;
+            set.voxel_compartment_map.insert(vx_make_owned<std::int32_t>(index), seed.air_cell);
         }
-        if (first_unresolved == openings.size())
-        {
-            return;
-        }
-        c_vehicle_compartment_opening& o = *openings.at(first_unresolved);
-        o.resolved = true;
-        if (o.far_faces.empty() || o.far_faces.at(0).node == nullptr)
-        {
-            continue;
-        }
-        const std::int32_t e = o.far_faces.at(0).entry;
-        const vx_vec3i c = o.far_faces.at(0).node->cell;
-        c_vehicle_face_piece_node* node = face_map.find(c);
-        if (node != nullptr && (node->claimed & piece_mask_bit(e)) != 0)
-        {
-            const std::int32_t* index = voxel_compartment_map.find(c + voxel_entry_direction(e));
-            if (index != nullptr && *index >= 0 && static_cast<std::uint32_t>(*index) < compartments.size())
-            {
-                c_vehicle_compartment* far = compartments.at(static_cast<std::uint32_t>(*index)).get();
-                for (c_vehicle_compartment_contact& face : o.far_faces)
-                {
-                    face.compartment = far;
-                }
-                o.far_compartment = far;
-            }
-            continue;
-        }
-        const auto index = static_cast<std::int32_t>(compartments.size());
-        c_vehicle_compartment& w = add_compartment();
-        for (c_vehicle_compartment_contact& face : o.far_faces)
-        {
-            face.compartment = &w;
-        }
-        o.far_compartment = &w;
-        w.add_face_piece(c, e);
-        if (node != nullptr)
-        {
-            vehicle_surface_loop_list walk;
-            start_loop(walk, c, e);
-            node->claimed |= piece_mask_bit(e);
-            run_walk(walk, &w, context);
-        }
-        w.scan_volume(voxel_compartment_map, index);
-        // The walk's contacts join the queue in the order they were made.
-        drain();
+        c_vehicle_compartment& compartment = set.add_compartment();
+        vehicle_surface_loop_list walk;
+        c_vehicle_compartment_set::start_loop(walk, seed.wall_cell, seed.entry);
+        node->claimed |= bit;
+        compartment.add_face_piece(seed.wall_cell, seed.entry);
+        set.record_contact(seed.wall_cell, seed.entry, &compartment);
+        set.follow_buoy_pipes(seed.wall_cell, seed.entry, false, walk, &compartment);
+        set.run_walk(walk, &compartment, walk_context);
+        compartment.scan_volume(set.voxel_compartment_map, index);
     }
 }
+
+// The compartment holding the cell, with its index; null outside every compartment.
+c_vehicle_compartment* compartment_at(c_vehicle_compartment_set& set, const vx_vec3i& cell,
+                                      std::int32_t& index)
+{
+    const std::int32_t* stored = set.voxel_compartment_map.find(cell);
+    if (stored == nullptr || *stored < 0 || static_cast<std::uint32_t>(*stored) >= set.compartments.size())
+    {
+        return nullptr;
+    }
+    index = *stored;
+    return set.compartments.at(static_cast<std::uint32_t>(*stored)).get();
+}
+
+// Which compartment a water part or reactor samples: the water part at its definition's
+// sample point (mirrored), else a reactor above itself. Water type 19 fills it solid.
+void assign_sampled_compartment(c_vehicle_compartment_set& set,
+                                c_scene_vehicle_component_dynamic_base& component)
+{
+    // The last build's compartments are gone: no pointer into them survives.
+    if (c_scene_vehicle_component_water* water = component.as_water())
+    {
+        water->compartment_index = -1;
+        water->compartment = nullptr;
+    }
+    if (c_scene_vehicle_component_nuclear* reactor = component.as_nuclear())
+    {
+        reactor->compartment_index = -1;
+        reactor->compartment = nullptr;
+    }
+    if (component.definition == nullptr || !component.has_valid_orientation())
+    {
+        return;
+    }
+    const c_component_definition& definition = *component.definition;
+    if (c_scene_vehicle_component_water* water = component.as_water();
+        water != nullptr && water_type_samples(definition.water_component_type))
+    {
+        vx_vec3i s = definition.compartment_sample_pos;
+        if ((definition.mirror_flags & 1u) != 0)
+        {
+            s.x = -s.x;
+        }
+        if ((definition.mirror_flags & 2u) != 0)
+        {
+            s.y = -s.y;
+        }
+        if ((definition.mirror_flags & 4u) != 0)
+        {
+            s.z = -s.z;
+        }
+        std::int32_t index = -1;
+        if (c_vehicle_compartment* found =
+                compartment_at(set, component.voxel_position + component.orientation * s, index))
+        {
+            water->compartment_index = index;
+            water->compartment = found;
+            if (definition.water_component_type == 19)
+            {
+                found->solid_filled = true;
+            }
+            return;
+        }
+    }
+    if (c_scene_vehicle_component_nuclear* reactor = component.as_nuclear())
+    {
+        std::int32_t index = -1;
+        if (c_vehicle_compartment* found =
+                compartment_at(set, component.voxel_position + component_up(component), index))
+        {
+            reactor->compartment_index = index;
+            reactor->compartment = found;
+            if (definition.water_component_type == 19)
+            {
+                found->solid_filled = true;
+            }
+        }
+    }
+}
+
+// The cells of solid-filled compartments go on the block shapes' fill list; every compartment's
+// full cells are freed.
+void list_solid_fill(c_vehicle_compartment_set& set, c_vehicle_block_shape_set& block_shapes)
+{
+    for (vx_owned_ptr<c_vehicle_compartment>& compartment : set.compartments)
+    {
+        if (compartment->solid_filled)
+        {
+            if (!compartment->record_full_cells)
+            {
+                compartment->collect_full_cells();
+            }
+            for (const vx_vec3i& cell : compartment->full_cells)
+            {
+                block_shapes.fill_list.push_back(cell);
+            }
+        }
+        compartment->full_cells.destroy();
+    }
+}
+
+} // namespace
 
 void c_vehicle_compartment_set::rebuild(
     const vx_ring_array<vx_owned_ptr<c_scene_vehicle_component_base>>& components,
@@ -999,165 +857,24 @@ void c_vehicle_compartment_set::rebuild(
                                                                     std::to_string(interior_cell_cap) +
                                                                     " cells; the body gets no compartments");
         }
-        voxel_compartment_map.clear();
-        volume_tree.clear();
-        volume_tree.root().weight = 0.0f;
-        volume_tree.root().count = 0;
-        flat_volume = {};
-        contacts.destroy();
+        drop_interior(*this);
     }
     else
     {
-        for (const c_scene_vehicle_component_dynamic_base* dynamic : dynamic_components)
-        {
-            auto* component = const_cast<c_scene_vehicle_component_dynamic_base*>(dynamic);
-            if (component == nullptr || component->as_water() == nullptr ||
-                component->definition == nullptr || component->definition->buoyancy_surfaces.empty() ||
-                !water_type_seeds(component->definition->water_component_type) ||
-                !component->has_valid_orientation())
-            {
-                continue;
-            }
-            const vx_vec3i d = component_up(*component);
-            const std::int32_t entry = full_side_entry(d);
-            if (entry >= 0)
-            {
-                seeds.push_back({entry, component->voxel_position, component->voxel_position + d});
-            }
-        }
-
-        for (const compartment_seed& seed : seeds)
-        {
-            c_vehicle_face_piece_node* node = face_map.find(seed.wall_cell);
-            const std::uint64_t bit = piece_mask_bit(seed.entry);
-            if (node == nullptr || (node->present & bit) == 0 || (node->claimed & bit) != 0)
-            {
-                continue;
-            }
-            // A room the index map cannot hold would be a compartment nothing can find.
-            if (!voxel_compartment_map.in_range(seed.air_cell))
-            {
-                continue;
-            }
-            const auto index = static_cast<std::int32_t>(compartments.size());
-            if (std::int32_t* stored = voxel_compartment_map.find(seed.air_cell))
-            {
-                if (*stored != -1)
-                {
-                    continue;
-                }
-                *stored = index;
-            }
-            else
-            {
-                voxel_compartment_map.insert(vx_make_owned<std::int32_t>(index), seed.air_cell);
-            }
-            c_vehicle_compartment& compartment = add_compartment();
-            vehicle_surface_loop_list walk;
-            start_loop(walk, seed.wall_cell, seed.entry);
-            node->claimed |= bit;
-            compartment.add_face_piece(seed.wall_cell, seed.entry);
-            record_contact(seed.wall_cell, seed.entry, &compartment);
-            follow_buoy_pipes(seed.wall_cell, seed.entry, false, walk, &compartment);
-            run_walk(walk, &compartment, walk_context);
-            compartment.scan_volume(voxel_compartment_map, index);
-        }
+        add_water_seeds(dynamic_components, seeds);
+        walk_from_seeds(*this, seeds, walk_context);
     }
     lap(&compartment_rebuild_timing::compartment_walks);
 
     // Which compartment each water part and reactor samples.
-    const auto compartment_at = [&](const vx_vec3i& cell, std::int32_t& index) -> c_vehicle_compartment*
-    {
-        const std::int32_t* stored = voxel_compartment_map.find(cell);
-        if (stored == nullptr || *stored < 0 || static_cast<std::uint32_t>(*stored) >= compartments.size())
-        {
-            return nullptr;
-        }
-        index = *stored;
-        return compartments.at(static_cast<std::uint32_t>(*stored)).get();
-    };
     for (c_scene_vehicle_component_dynamic_base* component : dynamic_components)
     {
-        if (component == nullptr)
+        if (component != nullptr)
         {
-            continue;
-        }
-        // The last build's compartments are gone: no pointer into them survives.
-        if (c_scene_vehicle_component_water* water = component->as_water())
-        {
-            water->compartment_index = -1;
-            water->compartment = nullptr;
-        }
-        if (c_scene_vehicle_component_nuclear* reactor = component->as_nuclear())
-        {
-            reactor->compartment_index = -1;
-            reactor->compartment = nullptr;
-        }
-        if (component->definition == nullptr || !component->has_valid_orientation())
-        {
-            continue;
-        }
-        const c_component_definition& definition = *component->definition;
-        if (c_scene_vehicle_component_water* water = component->as_water();
-            water != nullptr && water_type_samples(definition.water_component_type))
-        {
-            vx_vec3i s = definition.compartment_sample_pos;
-            if ((definition.mirror_flags & 1u) != 0)
-            {
-                s.x = -s.x;
-            }
-            if ((definition.mirror_flags & 2u) != 0)
-            {
-                s.y = -s.y;
-            }
-            if ((definition.mirror_flags & 4u) != 0)
-            {
-                s.z = -s.z;
-            }
-            std::int32_t index = -1;
-            if (c_vehicle_compartment* found =
-                    compartment_at(component->voxel_position + component->orientation * s, index))
-            {
-                water->compartment_index = index;
-                water->compartment = found;
-                if (definition.water_component_type == 19)
-                {
-                    found->solid_filled = true;
-                }
-                continue;
-            }
-        }
-        if (c_scene_vehicle_component_nuclear* reactor = component->as_nuclear())
-        {
-            std::int32_t index = -1;
-            if (c_vehicle_compartment* found =
-                    compartment_at(component->voxel_position + component_up(*component), index))
-            {
-                reactor->compartment_index = index;
-                reactor->compartment = found;
-                if (definition.water_component_type == 19)
-                {
-                    found->solid_filled = true;
-                }
-            }
+            assign_sampled_compartment(*this, *component);
         }
     }
-
-    for (vx_owned_ptr<c_vehicle_compartment>& compartment : compartments)
-    {
-        if (compartment->solid_filled)
-        {
-            if (!compartment->record_full_cells)
-            {
-                compartment->collect_full_cells();
-            }
-            for (const vx_vec3i& cell : compartment->full_cells)
-            {
-                block_shapes.fill_list.push_back(cell);
-            }
-        }
-        compartment->full_cells.destroy();
-    }
+    list_solid_fill(*this, block_shapes);
 
     if (whole)
     {
