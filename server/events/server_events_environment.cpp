@@ -46,7 +46,8 @@ void apply_time_of_day(server_event_context& context, const c_server_to_client_e
         return;
     }
     if (context.state.scene != nullptr)
-        context.state.scene->clock.set_time(static_cast<std::int32_t>(e.value_a), static_cast<std::int32_t>(e.value_b));
+        context.state.scene->clock.set_time(static_cast<std::int32_t>(e.value_a),
+                                            static_cast<std::int32_t>(e.value_b));
 }
 
 void apply_game_date(server_event_context& context, const c_server_to_client_event_set_game_date& e)
@@ -59,7 +60,8 @@ void apply_game_date(server_event_context& context, const c_server_to_client_eve
         return;
     }
     if (context.state.scene != nullptr)
-        context.state.scene->clock.set_date(static_cast<std::int32_t>(e.value_a), static_cast<std::int32_t>(e.value_b),
+        context.state.scene->clock.set_date(static_cast<std::int32_t>(e.value_a),
+                                            static_cast<std::int32_t>(e.value_b),
                                             static_cast<std::int32_t>(e.value_c));
 }
 

@@ -60,5 +60,6 @@ void c_environment_requests::set_time_of_day_percent(
         return;
     world->clock.set_time_of_day(request.time);
     const c_world_clock_time time = world->clock.get_time();
-    send_time_to_every_peer(handler, static_cast<std::uint32_t>(time.minute), static_cast<std::uint32_t>(time.hour));
+    send_time_to_every_peer(handler, static_cast<std::uint32_t>(time.minute),
+                            static_cast<std::uint32_t>(time.hour));
 }

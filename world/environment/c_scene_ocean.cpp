@@ -56,7 +56,8 @@ void c_scene_ocean::start(std::uint32_t world_seed)
         grid_1 = std::make_unique<ocean_lookup_grid>();
     current_grid = grid_0.get();
     // A new computation: no velocities from a world before.
-    wave_thread = std::make_unique<c_scene_ocean_wave_update_thread_object>(choppiness, vertex_array(), *grid_1);
+    wave_thread =
+        std::make_unique<c_scene_ocean_wave_update_thread_object>(choppiness, vertex_array(), *grid_1);
     wave_thread->compute_field(0.0f);
     wave_thread->keep_previous_vertices();
 }

@@ -6,7 +6,8 @@
 #include <cstddef>
 #include <new>
 
-static_assert(sizeof(ocean_complex) == sizeof(kiss_fft_cpx) && alignof(ocean_complex) <= alignof(kiss_fft_cpx),
+static_assert(sizeof(ocean_complex) == sizeof(kiss_fft_cpx) &&
+                  alignof(ocean_complex) <= alignof(kiss_fft_cpx),
               "ocean_complex must share the library's complex layout");
 static_assert(sizeof(ocean_fft_buffer) == sizeof(kiss_fft_cpx) * ocean_fft_size);
 

@@ -179,8 +179,8 @@ float ocean_phillips_amplitude(const c_scene_ocean& ocean, float kx, float kz)
         d = 0.0f;
     const float kl2 = k2 * (l * l);
     const float d2 = d * d;
-    const float p = a * repeatable_exp(-1.0f / kl2) / (k2 * k2) * (d2 * d2 * d2) *
-                    repeatable_exp(-kl2 * 0.000001f);
+    const float p =
+        a * repeatable_exp(-1.0f / kl2) / (k2 * k2) * (d2 * d2 * d2) * repeatable_exp(-kl2 * 0.000001f);
     if (!(p >= 0.0f) || !std::isfinite(p))
         return 0.0f;
     return std::sqrt(p * 0.5f);
@@ -354,9 +354,10 @@ void c_scene_ocean_wave_update_thread_object::update_foam()
             const std::uint32_t right = column + 1;
             const std::uint32_t left = column + fft_mask;
             const float cross = half_choppiness * (dz[at(row, right)].re - dz[at(row, left)].re);
-            const float jacobian = (1.0f + half_choppiness * (dz[at(up, column)].re - dz[at(down, column)].re)) *
-                                       (1.0f + half_choppiness * (dx[at(row, right)].re - dx[at(row, left)].re)) -
-                                   cross * cross;
+            const float jacobian =
+                (1.0f + half_choppiness * (dz[at(up, column)].re - dz[at(down, column)].re)) *
+                    (1.0f + half_choppiness * (dx[at(row, right)].re - dx[at(row, left)].re)) -
+                cross * cross;
             ocean_vertex& vertex = m_vertices[vertex_index(row, column)];
             float foam = vertex.foam;
             if (jacobian < fold_threshold)
@@ -443,7 +444,8 @@ void c_scene_ocean_wave_update_thread_object::fill_grid()
                     corner.position.x += shift_x;
                     corner.position.z += shift_z;
                 }
-                (void)grid.cell(static_cast<std::uint32_t>(wrapped_column), static_cast<std::uint32_t>(wrapped_row))
+                (void)grid
+                    .cell(static_cast<std::uint32_t>(wrapped_column), static_cast<std::uint32_t>(wrapped_row))
                     .append(copy);
             }
         }

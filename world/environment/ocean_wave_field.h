@@ -133,7 +133,8 @@ public:
 
     // Links to the ocean's choppiness, its vertex array and the grid the first computation
     // fills; makes the five plans and clears that grid.
-    c_scene_ocean_wave_update_thread_object(const float& choppiness, std::span<ocean_vertex, ocean_vertex_count> vertices,
+    c_scene_ocean_wave_update_thread_object(const float& choppiness,
+                                            std::span<ocean_vertex, ocean_vertex_count> vertices,
                                             ocean_lookup_grid& grid);
 
     // The surface at t seconds into the vertex array and the target grid.
@@ -146,7 +147,8 @@ public:
     void set_target_grid(ocean_lookup_grid& grid) { m_target_grid = &grid; }
     [[nodiscard]] ocean_lookup_grid& target_grid() const { return *m_target_grid; }
     [[nodiscard]] bool has_previous() const { return m_has_previous != 0; }
-    [[nodiscard]] const ocean_complex& spectrum(e_spectrum which, std::uint32_t row, std::uint32_t column) const
+    [[nodiscard]] const ocean_complex& spectrum(e_spectrum which, std::uint32_t row,
+                                                std::uint32_t column) const
     {
         return m_spectra[which][row * ocean_fft_side + column];
     }

@@ -116,7 +116,8 @@ e_session_start_result start_session(c_save_supervisor_context& context, c_save_
     {
         char line[80];
         std::snprintf(line, sizeof(line), "Ocean: wave field for seed %u, checksum %08x",
-                      static_cast<unsigned>(application.seed), static_cast<unsigned>(scene.ocean.field_checksum()));
+                      static_cast<unsigned>(application.seed),
+                      static_cast<unsigned>(scene.ocean.field_checksum()));
         print(context, line);
     }
     // The dedicated server has no map screen: the catalogue skips the map geometry.

@@ -81,9 +81,10 @@ TEST(RepeatableMaths, WithinOneUlpOverTheRanges)
         SCOPED_TRACE(test.what);
         for (int i = 0; i <= samples; ++i)
         {
-            const float x = test.logarithmic
-                                ? test.first * std::pow(test.last / test.first, static_cast<float>(i) / samples)
-                                : test.first + (test.last - test.first) * (static_cast<float>(i) / samples);
+            const float x =
+                test.logarithmic
+                    ? test.first * std::pow(test.last / test.first, static_cast<float>(i) / samples)
+                    : test.first + (test.last - test.first) * (static_cast<float>(i) / samples);
             const float expected = static_cast<float>(test.reference(static_cast<long double>(x)));
             ASSERT_LE(float_step_distance(test.function(x), expected), 1) << "at " << x;
         }
@@ -107,7 +108,9 @@ TEST(RepeatableMaths, SpecialValues)
     EXPECT_TRUE(std::isnan(repeatable_log(-1.0f)));
     EXPECT_TRUE(std::isnan(repeatable_log(repeatable_nan)));
     // The smallest subnormal.
-    EXPECT_LE(float_step_distance(repeatable_log(std::numeric_limits<float>::denorm_min()), -103.2789306640625f), 1);
+    EXPECT_LE(
+        float_step_distance(repeatable_log(std::numeric_limits<float>::denorm_min()), -103.2789306640625f),
+        1);
     // Huge arguments stay in range.
     for (const float x : {3.0e38f, -1.0e20f, 1.0e10f})
     {
@@ -125,9 +128,9 @@ TEST(RepeatableMaths, PinnedBits)
         std::uint32_t cos;
     };
     const pinned_trig trig[] = {
-        {0.5f, 0x3ef57744u, 0x3f60a940u},      {-1.0f, 0xbf576aa4u, 0x3f0a5140u},
+        {0.5f, 0x3ef57744u, 0x3f60a940u},        {-1.0f, 0xbf576aa4u, 0x3f0a5140u},
         {3.14159274f, 0xb3bbbd2eu, 0xbf800000u}, {100.0f, 0xbf01a12eu, 0x3f5cc0eeu},
-        {731.25f, 0x3f2cd2c7u, 0xbf3cdc28u},   {-0.0001f, 0xb8d1b717u, 0x3f800000u},
+        {731.25f, 0x3f2cd2c7u, 0xbf3cdc28u},     {-0.0001f, 0xb8d1b717u, 0x3f800000u},
         {1.0e6f, 0xbeb33259u, 0x3f6fcefdu},
     };
     for (const pinned_trig& p : trig)

@@ -62,7 +62,8 @@ protected:
     std::size_t lines_containing(const std::string& text) const
     {
         std::size_t count = 0;
-        for (std::size_t at = log.text().find(text); at != std::string::npos; at = log.text().find(text, at + 1))
+        for (std::size_t at = log.text().find(text); at != std::string::npos;
+             at = log.text().find(text, at + 1))
             ++count;
         return count;
     }
@@ -93,7 +94,8 @@ vx_owned_ptr<c_client_to_server_request_set_time_of_day> set_time(std::uint32_t 
 
 vx_owned_ptr<c_client_to_server_request_set_time_of_day_percent> set_fraction(float fraction)
 {
-    return request_with<c_client_to_server_request_set_time_of_day_percent>([&](auto& r) { r.time = fraction; });
+    return request_with<c_client_to_server_request_set_time_of_day_percent>([&](auto& r)
+                                                                            { r.time = fraction; });
 }
 
 TEST_F(ClockRequests, EveryPeerHearsTheTimeAndPeerZeroSetsTheClock)
@@ -111,8 +113,7 @@ TEST_F(ClockRequests, EveryPeerHearsTheTimeAndPeerZeroSetsTheClock)
     const clock_case cases[] = {
         {"28 at six o'clock", [this] { send(player_a, set_time(0, 6)); }, time_event{0, 6}, 6, 0},
         {"28 at 23:59", [this] { send(player_b, set_time(59, 23)); }, time_event{59, 23}, 23, 59},
-        {"47 at half the day", [this] { send(player_a, set_fraction(0.5f)); }, time_event{0, 12},
-         12, 0},
+        {"47 at half the day", [this] { send(player_a, set_fraction(0.5f)); }, time_event{0, 12}, 12, 0},
         // Past the end of the day: the whole day, which the next advance rolls over.
         {"47 above 1", [this] { send(player_a, set_fraction(1.7f)); }, time_event{0, 24}, 24, 0},
         {"47 below 0", [this] { send(player_a, set_fraction(-3.0f)); }, time_event{0, 0}, 0, 0},
@@ -142,14 +143,11 @@ TEST_F(ClockRequests, TimesOutsideTheDayAreDroppedWithOneLine)
     };
     const dropped_case cases[] = {
         {"28 at hour 24", [this] { send(player_a, set_time(0, 24)); }, "outside the day"},
-        {"28 at hour 4294967295", [this] { send(player_b, set_time(0, 4294967295u)); },
-         "outside the day"},
+        {"28 at hour 4294967295", [this] { send(player_b, set_time(0, 4294967295u)); }, "outside the day"},
         {"28 at minute 60", [this] { send(player_b, set_time(60, 6)); }, "outside the day"},
-        {"47 not a number",
-         [this] { send(player_a, set_fraction(std::numeric_limits<float>::quiet_NaN())); },
+        {"47 not a number", [this] { send(player_a, set_fraction(std::numeric_limits<float>::quiet_NaN())); },
          "not finite"},
-        {"47 infinite",
-         [this] { send(player_a, set_fraction(std::numeric_limits<float>::infinity())); },
+        {"47 infinite", [this] { send(player_a, set_fraction(std::numeric_limits<float>::infinity())); },
          "not finite"},
     };
     for (const dropped_case& test : cases)
@@ -264,8 +262,8 @@ TEST_F(ClockRequests, DateAndDaylightEventsOutsideTheirRangesAreIgnored)
         c_server_to_client_event_list list;
         test.add(list);
         apply(list);
-        const bool changed = scene.clock.day != 5 || scene.clock.month != 6 || scene.clock.get_time().hour != 3 ||
-                             scene.clock.day_length != 216000;
+        const bool changed = scene.clock.day != 5 || scene.clock.month != 6 ||
+                             scene.clock.get_time().hour != 3 || scene.clock.day_length != 216000;
         EXPECT_EQ(changed, test.applied);
         EXPECT_EQ(log.text() != log_before, !test.applied);
     }

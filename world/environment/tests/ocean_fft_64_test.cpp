@@ -61,9 +61,15 @@ TEST(OceanFft64, MatchesThePlainTransform)
     for (cd& value : noisy)
         value = {noise(), noise()};
     const transform_case cases[] = {
-        {"impulse at the origin", [](int r, int c) { return r == 0 && c == 0 ? cd{1.0, 0.0} : cd{}; }},
+        {"impulse at the origin",
+         [](int r, int c) {
+             return r == 0 && c == 0 ? cd{1.0, 0.0} : cd{};
+         }},
         // Row and column swapped would show here: the peak of e^(-2 pi i (3 kr + 5 kc) / 64).
-        {"impulse at row 3, column 5", [](int r, int c) { return r == 3 && c == 5 ? cd{2.0, -1.0} : cd{}; }},
+        {"impulse at row 3, column 5",
+         [](int r, int c) {
+             return r == 3 && c == 5 ? cd{2.0, -1.0} : cd{};
+         }},
         // A plane wave e^(2 pi i (7 r + 2 c) / 64) transforms to 4096 at (7, 2) and 0 elsewhere.
         {"plane wave", [](int r, int c) { return std::polar(1.0, 2.0 * pi * (7.0 * r + 2.0 * c) / side); }},
         {"noise", [&noisy](int r, int c) { return noisy[r * side + c]; }},
@@ -89,7 +95,8 @@ TEST(OceanFft64, MatchesThePlainTransform)
         for (int i = 0; i < side * side; ++i)
         {
             const cd got{buffer->values[i].re, buffer->values[i].im};
-            ASSERT_LE(std::abs(got - expected[i]), 1e-3 * scale) << "at row " << i / side << ", column " << i % side;
+            ASSERT_LE(std::abs(got - expected[i]), 1e-3 * scale)
+                << "at row " << i / side << ", column " << i % side;
         }
     }
     // Unnormalised: the plane wave's peak holds the whole sum.

@@ -131,7 +131,8 @@ TEST(OceanWaveField, LastColumnAndRowRepeatTheFirst)
         EXPECT_EQ(repeat.position.z - repeat.base.z, first.position.z - first.base.z);
         EXPECT_EQ(repeat.normal, first.normal);
         EXPECT_EQ(repeat.foam, first.foam);
-        EXPECT_EQ((repeat.base.x - first.base.x) + (repeat.base.z - first.base.z), c1 != c0 && r1 != r0 ? 416.0 : 208.0);
+        EXPECT_EQ((repeat.base.x - first.base.x) + (repeat.base.z - first.base.z),
+                  c1 != c0 && r1 != r0 ? 416.0 : 208.0);
     };
     for (std::uint32_t i = 0; i < 64; ++i)
     {
@@ -182,7 +183,8 @@ float jacobian(const c_scene_ocean& ocean, std::uint32_t row, std::uint32_t colu
 {
     const auto& dx = ocean.wave_thread->displacement(false).values;
     const auto& dz = ocean.wave_thread->displacement(true).values;
-    const auto v = [](const auto& buffer, std::uint32_t r, std::uint32_t c) { return buffer[(r % 64) * 64 + c % 64].re; };
+    const auto v = [](const auto& buffer, std::uint32_t r, std::uint32_t c)
+    { return buffer[(r % 64) * 64 + c % 64].re; };
     const float h = 0.5f * ocean.choppiness;
     const float cross = h * (v(dz, row, column + 1) - v(dz, row, column + 63));
     return (1.0f + h * (v(dz, row + 1, column) - v(dz, row + 63, column))) *
@@ -212,7 +214,8 @@ TEST(OceanWaveField, FoamGrowsWhereTheSurfaceFoldsAndFadesElsewhere)
                 const std::uint32_t i = row * ocean_vertex_side + column;
                 const float j = jacobian(*ocean, row, column);
                 const float old_foam = before[i].foam;
-                const float expected = j < 0.3f ? std::min(old_foam + (0.3f - j) * 0.2f, 1.0f) : old_foam * 0.98f;
+                const float expected =
+                    j < 0.3f ? std::min(old_foam + (0.3f - j) * 0.2f, 1.0f) : old_foam * 0.98f;
                 ASSERT_EQ(ocean->vertices[i].foam, expected) << row << ", " << column;
                 if (j < 0.3f)
                     ++folded;
@@ -374,7 +377,7 @@ TEST(OceanWaveField, LookupIndicesSplitEachQuadInTwo)
         EXPECT_EQ((*indices)[i], first[i]);
     const std::uint16_t a = 63 * 65 + 63;
     const std::uint16_t last[6] = {a, static_cast<std::uint16_t>(a + 66), static_cast<std::uint16_t>(a + 65),
-                                   a, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + 66)};
+                                   a, static_cast<std::uint16_t>(a + 1),  static_cast<std::uint16_t>(a + 66)};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ((*indices)[indices->size() - 6 + i], last[i]);
 }
