@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git python3 clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libbullet-dev librapidxml-dev
-  liblua5.3-dev libsodium-dev libcpp-httplib-dev liblodepng-dev
+  liblua5.3-dev libsodium-dev libcpp-httplib-dev liblodepng-dev libkissfft-dev
 )
 # With --bench: what only the benchmarks build against (the transport's side-by-side run).
 if [ "${1:-}" = --bench ]; then

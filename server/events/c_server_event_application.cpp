@@ -5,13 +5,16 @@
 #include "server/app/c_application_state_game.h"
 #include "server/events/server_events_vehicles.h"
 #include "server/events/server_events_world.h"
+#include "server/session/c_network_session.h"
 
 c_server_event_application::c_server_event_application(c_application_state_game& game,
                                                        c_network_session& session,
                                                        c_logic_state_provider& states, c_scene& scene,
                                                        std::shared_ptr<c_scene_peer_session> scene_peers)
-    : m_game(game), m_session(session), m_states(states), m_scene_peers(std::move(scene_peers))
+    : m_game(game), m_session(session), m_states(states), m_scene_peers(std::move(scene_peers)),
+      m_log(session.log())
 {
+    m_state.log = &m_log;
     m_state.state_switch = &game.state_switch();
     m_state.set_tick_rate = [&game](std::uint32_t rate) { game.set_tick_rate(rate); };
     m_state.logic_to_game_events = &game.logic_to_game_events;

@@ -4,6 +4,7 @@
 // parts that change while the states are made (the logic, the spawning state and the simulation
 // state's flags) are read again for every update.
 
+#include "engine/core/rate_limited_log.h"
 #include "server/events/c_server_event_applier.h"
 
 #include <memory>
@@ -29,4 +30,5 @@ private:
     c_logic_state_provider& m_states;
     std::shared_ptr<c_scene_peer_session> m_scene_peers;
     c_server_event_state m_state;
+    rate_limited_log m_log;
 };

@@ -31,6 +31,7 @@ class c_network_session;
 class c_resource_manager_deferred;
 class c_scene;
 class c_scene_peer_session;
+class rate_limited_log;
 struct c_character_input_state;
 struct character_input_record;
 
@@ -83,6 +84,8 @@ struct c_server_event_state
     c_scene_peer_session* scene_peers = nullptr;
     // The motion-state events' appliers; applied without report when null.
     c_motion_state_sink* motion_states = nullptr;
+    // Events ignored for their content: one rate-limited line each (none when null).
+    rate_limited_log* log = nullptr;
 
     // The process's roles.
     bool is_authority = true;

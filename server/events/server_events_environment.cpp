@@ -1,9 +1,94 @@
 // The environment, weather, wildlife, tree and effect events. The motion states of dynamic
-// objects and birds report through the motion-state sink; the others are applied by the
-// environment's appliers once they exist.
+// objects and birds report through the motion-state sink; the world clock's events set the
+// scene's clock; the others are applied by the environment's appliers once they exist.
 
+#include "engine/core/rate_limited_log.h"
+#include "game/logic/c_game_logic.h"
+#include "settings/c_game_settings.h"
 #include "net/messages/server_to_client_events.h"
 #include "server/events/c_server_event_applier.h"
+#include "world/scene/c_scene.h"
+
+#include <cmath>
+#include <string>
+
+namespace
+{
+
+// The dial's limits: a minute of 0..59 and an hour of 0..24 (24 is the end of the day).
+constexpr std::uint32_t last_minute = 59;
+constexpr std::uint32_t last_hour = 24;
+// Day of the month and month count from 0.
+constexpr std::uint32_t last_day = 30;
+constexpr std::uint32_t last_month = 11;
+// The configuration's bounds of the day length (real minutes) and of sunrise and sunset.
+constexpr std::uint32_t min_day_minutes = 1;
+constexpr std::uint32_t max_day_minutes = 1440;
+constexpr float min_sun_fraction = 0.01f;
+constexpr float max_sun_fraction = 0.99f;
+
+void ignore_event(server_event_context& context, const char* topic, const std::string& line)
+{
+    rate_limited_log* log = context.state.log;
+    if (log == nullptr && context.state.logic != nullptr)
+        log = context.state.logic->applier_log;
+    if (log != nullptr)
+        log->write(topic, line);
+}
+
+void apply_time_of_day(server_event_context& context, const c_server_to_client_event_set_time_of_day& e)
+{
+    if (e.value_a > last_minute || e.value_b > last_hour)
+    {
+        ignore_event(context, "set_time_of_day",
+                     "Time of day " + std::to_string(e.value_b) + ":" + std::to_string(e.value_a) +
+                         " ignored: outside the day");
+        return;
+    }
+    if (context.state.scene != nullptr)
+        context.state.scene->clock.set_time(static_cast<std::int32_t>(e.value_a),
+                                            static_cast<std::int32_t>(e.value_b));
+}
+
+void apply_game_date(server_event_context& context, const c_server_to_client_event_set_game_date& e)
+{
+    if (e.value_a > last_day || e.value_b > last_month)
+    {
+        ignore_event(context, "set_game_date",
+                     "Date day " + std::to_string(e.value_a) + " month " + std::to_string(e.value_b) +
+                         " ignored: outside the calendar");
+        return;
+    }
+    if (context.state.scene != nullptr)
+        context.state.scene->clock.set_date(static_cast<std::int32_t>(e.value_a),
+                                            static_cast<std::int32_t>(e.value_b),
+                                            static_cast<std::int32_t>(e.value_c));
+}
+
+bool sun_fraction_usable(float value)
+{
+    return std::isfinite(value) && value >= min_sun_fraction && value <= max_sun_fraction;
+}
+
+void apply_daylight_hours(server_event_context& context, const c_server_to_client_event_set_daylight_hours& e)
+{
+    if (e.day_night_length < min_day_minutes || e.day_night_length > max_day_minutes ||
+        !sun_fraction_usable(e.sunrise) || !sun_fraction_usable(e.sunset))
+    {
+        ignore_event(context, "set_daylight_hours",
+                     "Daylight hours ignored: a day of " + std::to_string(e.day_night_length) +
+                         " minutes or a sunrise or sunset outside the configuration's bounds");
+        return;
+    }
+    c_game_settings& settings = game_settings_get();
+    settings.day_night_length = e.day_night_length;
+    settings.sunrise = e.sunrise;
+    settings.sunset = e.sunset;
+    if (context.state.scene != nullptr)
+        context.state.scene->clock.apply_day_length();
+}
+
+} // namespace
 
 bool apply_environment_event(server_event_context& context, c_server_to_client_event& event)
 {
@@ -16,6 +101,15 @@ bool apply_environment_event(server_event_context& context, c_server_to_client_e
         {
             return context.state.motion_states->apply_motion_state(event) != e_motion_state_result::stale;
         }
+        return true;
+    case c_server_to_client_event_set_time_of_day::kind_id:
+        apply_time_of_day(context, server_event_as<c_server_to_client_event_set_time_of_day>(event));
+        return true;
+    case c_server_to_client_event_set_game_date::kind_id:
+        apply_game_date(context, server_event_as<c_server_to_client_event_set_game_date>(event));
+        return true;
+    case c_server_to_client_event_set_daylight_hours::kind_id:
+        apply_daylight_hours(context, server_event_as<c_server_to_client_event_set_daylight_hours>(event));
         return true;
     default:
         return true;

@@ -28,6 +28,9 @@ budget_text text_of(e_request_budget budget)
     case e_request_budget::settings_answer:
         return {"request budget: settings answer",
                 "sent more than one refused settings change in one tick; it is answered once"};
+    case e_request_budget::time_answer:
+        return {"request budget: time answer",
+                "asked for the time more than once in one tick; it is answered once"};
     case e_request_budget::object_spawns:
         return {"request budget: object spawns", "sent more than " + std::to_string(object_spawns_per_tick) +
                                                      " flares, glow sticks, bombs, grenades or ore in one "
@@ -131,6 +134,18 @@ bool c_request_budget::take_settings_answer(const c_network_peer& sender)
         return false;
     }
     spent.settings_answered = true;
+    return true;
+}
+
+bool c_request_budget::take_time_answer(const c_network_peer& sender)
+{
+    spending& spent = spending_of(sender.peer_id);
+    if (spent.time_answered)
+    {
+        note_hit(sender, spent, e_request_budget::time_answer);
+        return false;
+    }
+    spent.time_answered = true;
     return true;
 }
 

@@ -64,6 +64,8 @@ enum class e_request_budget : std::uint8_t
     relay_bytes,
     // The answer to a refused settings change, to the sender only.
     settings_answer,
+    // The world clock's time, to the sender only.
+    time_answer,
     object_spawns,
     projectiles,
     damage_rays,
@@ -89,6 +91,8 @@ public:
     std::uint32_t take_relay_bytes(const c_network_peer& sender, std::uint32_t wanted);
     // True once per tick: whether the sender may be answered a refused settings change.
     bool take_settings_answer(const c_network_peer& sender);
+    // True once per tick: whether the sender may be told the world clock's time.
+    bool take_time_answer(const c_network_peer& sender);
     // Whether the sender may have one more request of the type in this tick (work_request_budgets;
     // a type without a budget always may).
     bool take_work_request(const c_network_peer& sender, std::uint32_t type);
@@ -115,6 +119,7 @@ private:
         std::uint32_t chat_requests = 0;
         std::uint32_t relay_bytes = 0;
         bool settings_answered = false;
+        bool time_answered = false;
         std::uint32_t object_spawns = 0;
         std::uint32_t projectiles = 0;
         std::uint32_t damage_rays = 0;

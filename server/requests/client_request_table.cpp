@@ -1,6 +1,7 @@
 #include "server/requests/client_request_table.h"
 
 #include "server/requests/c_client_request_handler.h"
+#include "server/requests/c_environment_requests.h"
 #include "server/requests/c_inventory_requests.h"
 #include "server/requests/c_object_requests.h"
 #include "server/requests/c_presence_requests.h"
@@ -215,7 +216,7 @@ table_type make_table()
     set_right({33, 69}, e_request_right::admin);
     set_right({70}, e_request_right::admin_or_unlocked);
     set_right(
-        {24, 28, 31, 34, 35, 36, 37, 40, 41, 42, 47, 48, 56, 57, 58, 59, 60, 61, 62, 63, 65, 71, 72, 73, 94},
+        {24, 31, 34, 35, 36, 37, 40, 41, 42, 47, 48, 56, 57, 58, 59, 60, 61, 62, 63, 65, 71, 72, 73, 94},
         e_request_right::creative);
     set_right({22}, e_request_right::admin_or_dev_goto);
     // The end of a body's fires, announced by the server's own fire step.
@@ -284,6 +285,13 @@ table_type make_table()
     table[67 - 1].handler =
         handle_player_request<c_client_to_server_request_set_map_state, c_presence_requests::set_map_state>;
     table[87 - 1].handler = handle_damage_player;
+    // The world clock: 28 and 29 from any joined player (the bed's wake-up and the dial), 47 creative.
+    table[28 - 1].handler = handle_player_request<c_client_to_server_request_set_time_of_day,
+                                                  c_environment_requests::set_time_of_day>;
+    table[29 - 1].handler = handle_player_request<c_client_to_server_request_update_time_of_day,
+                                                  c_environment_requests::update_time_of_day>;
+    table[47 - 1].handler = handle_player_request<c_client_to_server_request_set_time_of_day_percent,
+                                                  c_environment_requests::set_time_of_day_percent>;
     // A refused settings change tells its sender the settings in force.
     table[70 - 1].refused = answer_refused_settings;
     return table;

@@ -1,5 +1,6 @@
 #include "world/environment/c_world_clock.h"
 
+#include "engine/core/math/scalar.h"
 #include "settings/c_game_data.h"
 #include "settings/c_game_settings.h"
 
@@ -148,7 +149,7 @@ c_world_clock_time c_world_clock::get_time() const
     const std::int32_t hour_ticks = hour_length();
     const float minute =
         1.0f / static_cast<float>(hour_ticks) * static_cast<float>(tick % hour_ticks) * 60.0f;
-    return {static_cast<std::int32_t>(minute), tick / hour_ticks, day, month, year};
+    return {checked_int32(minute), tick / hour_ticks, day, month, year};
 }
 
 void c_world_clock::set_tick_from(std::int64_t minute, std::int64_t hour)
@@ -177,7 +178,7 @@ void c_world_clock::set_time_of_day(float fraction)
     const float x = fraction * 24.0f;
     const float h = std::floor(x);
     const float m = std::floor((x - h) * 60.0f);
-    set_tick_from(static_cast<std::int64_t>(m), static_cast<std::int64_t>(h));
+    set_tick_from(checked_int32(m), checked_int32(h));
 }
 
 void c_world_clock::set_fast_forward(bool on)

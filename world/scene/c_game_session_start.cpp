@@ -13,6 +13,7 @@
 #include "world/scene/c_scene_addon_locations.h"
 #include "world/tiles/world_generation.h"
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -110,6 +111,15 @@ e_session_start_result start_session(c_save_supervisor_context& context, c_save_
     scene.seed_b = application.seed;
     scene.tiles.seed = application.seed;
     scene.clock.world_seed = application.seed;
+    // The sea from the seed, the same bits on every machine: the checksum lets them be compared.
+    scene.ocean.start(application.seed);
+    {
+        char line[80];
+        std::snprintf(line, sizeof(line), "Ocean: wave field for seed %u, checksum %08x",
+                      static_cast<unsigned>(application.seed),
+                      static_cast<unsigned>(scene.ocean.field_checksum()));
+        print(context, line);
+    }
     // The dedicated server has no map screen: the catalogue skips the map geometry.
     scene.tiles.load_tile_catalogue(context.file_lock, settings.dedicated, context.log, nullptr);
     if (settings.authority)

@@ -72,8 +72,8 @@ void c_scene::build(vx_platform& platform, c_resource_manager_deferred& resource
     physics.init_world(this, &c_scene::on_physics_substep);
 
     // 5-6: ocean and weather.
-    ocean.set_up(objects, {208.0f, 0.00005f, 0.00005f, 1.0f, 0.0f, 5.0f, 5.0f}, resources,
-                 {3.0f / 255.0f, 5.0f / 255.0f, 6.0f / 255.0f, 2.0f / 255.0f, 0.0f, 3.0f / 255.0f});
+    // The wave field itself comes from the world seed when the game starts (c_scene_ocean::start).
+    ocean.set_up(objects, resources);
     weather.load_noise_textures(file_lock, resources);
 
     // 7-9: sky, sun and moon, weather particles, lightning and clouds.

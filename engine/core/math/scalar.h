@@ -36,6 +36,18 @@ constexpr float float_clamp_in_place(float& v, float lo, float hi)
     v = v < hi ? v : hi;
     return v;
 }
+// The value truncated toward zero as a 32-bit integer: not a number gives 0, a value beyond the
+// range gives the nearer end of it. Every float or double from outside goes through this.
+constexpr std::int32_t checked_int32(double value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0)
+        return 2147483647;
+    if (value <= -2147483648.0)
+        return -2147483647 - 1;
+    return static_cast<std::int32_t>(value);
+}
 // Unsigned clamp in place.
 constexpr void u32_clamp_in_place(std::uint32_t& v, std::uint32_t lo, std::uint32_t hi)
 {

@@ -70,6 +70,28 @@ void expect_quat_near(const vx_quat& q, const vx_quat& e, float tol = 1e-6f)
     EXPECT_NEAR(q.w, e.w, tol);
 }
 
+TEST(MathScalar, CheckedInt32)
+{
+    struct conversion
+    {
+        double value;
+        std::int32_t expected;
+    };
+    const conversion cases[] = {
+        {nan_f, 0},
+        {2.9, 2},
+        {-2.9, -2},
+        {2147483647.0, 2147483647},
+        {1.0e20, 2147483647},
+        {std::numeric_limits<double>::infinity(), 2147483647},
+        {-2147483648.0, -2147483647 - 1},
+        {-1.0e20, -2147483647 - 1},
+        {-std::numeric_limits<double>::infinity(), -2147483647 - 1},
+    };
+    for (const conversion& c : cases)
+        EXPECT_EQ(checked_int32(c.value), c.expected) << c.value;
+}
+
 TEST(MathScalar, BtBasisReadsRowsAsColumns)
 {
     const float h = std::sqrt(0.5f);

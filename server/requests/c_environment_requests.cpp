@@ -1,0 +1,65 @@
+#include "server/requests/c_environment_requests.h"
+
+#include "net/messages/client_to_server_requests.h"
+#include "net/messages/server_to_client_event_pushes.h"
+#include "server/requests/c_client_request_handler.h"
+#include "world/scene/c_scene.h"
+
+#include <cmath>
+
+namespace
+{
+
+constexpr std::uint32_t last_minute = 59;
+constexpr std::uint32_t last_hour = 23;
+
+void send_time_to_every_peer(c_client_request_handler& handler, std::uint32_t minute, std::uint32_t hour)
+{
+    handler.session().for_each_joined_update([&](c_server_to_client_event_list& events)
+                                             { queue_event_set_time_of_day(events, minute, hour); });
+}
+
+} // namespace
+
+void c_environment_requests::set_time_of_day(c_client_request_handler& handler, c_network_peer& sender,
+                                             const c_client_to_server_request_set_time_of_day& request)
+{
+    if (request.minute > last_minute || request.hour > last_hour)
+    {
+        handler.drop_request(sender, "a time of day", "a minute or hour outside the day");
+        return;
+    }
+    // Every joined peer hears each one: bounded like the relays.
+    if (!handler.budget().take_relayed_request(sender))
+        return;
+    send_time_to_every_peer(handler, request.minute, request.hour);
+}
+
+void c_environment_requests::update_time_of_day(c_client_request_handler& handler, c_network_peer& sender,
+                                                const c_client_to_server_request_update_time_of_day&)
+{
+    const c_scene* world = handler.world();
+    if (world == nullptr || sender.update_message == nullptr || !handler.budget().take_time_answer(sender))
+        return;
+    const c_world_clock_time time = world->clock.get_time();
+    queue_event_set_time_of_day(sender.update_message->events, static_cast<std::uint32_t>(time.minute),
+                                static_cast<std::uint32_t>(time.hour));
+}
+
+void c_environment_requests::set_time_of_day_percent(
+    c_client_request_handler& handler, c_network_peer& sender,
+    const c_client_to_server_request_set_time_of_day_percent& request)
+{
+    if (!std::isfinite(request.time))
+    {
+        handler.drop_request(sender, "a time of day", "a fraction of the day that is not finite");
+        return;
+    }
+    c_scene* world = handler.world();
+    if (world == nullptr || !handler.budget().take_relayed_request(sender))
+        return;
+    world->clock.set_time_of_day(request.time);
+    const c_world_clock_time time = world->clock.get_time();
+    send_time_to_every_peer(handler, static_cast<std::uint32_t>(time.minute),
+                            static_cast<std::uint32_t>(time.hour));
+}

@@ -1,0 +1,453 @@
+#include "world/environment/ocean_wave_field.h"
+
+#include "engine/core/math/repeatable_maths.h"
+#include "engine/core/math/scalar.h"
+#include "engine/core/random.h"
+#include "world/environment/c_scene_ocean.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+
+constexpr float two_pi = 6.283185307179586f;
+// The frequencies are whole multiples of 2 pi / 200 s, so the field repeats every 200 s.
+constexpr float base_frequency = 0.03141593f;
+// Below this a wave number or a wind speed counts as zero.
+constexpr float tiny_length = 0.000001f;
+constexpr std::uint32_t centre_index = 32;
+constexpr std::uint32_t fft_mask = ocean_fft_side - 1;
+// The polar method rejects about a fifth of the pairs; a generator that never leaves the
+// rejected region gives (0, 0) after this many tries.
+constexpr std::uint32_t gaussian_tries = 10000;
+// Foam grows where the surface folds (Jacobian below this) and fades elsewhere.
+constexpr float fold_threshold = 0.3f;
+constexpr float foam_growth = 0.2f;
+constexpr float foam_decay = 0.98f;
+// Lookup cells a triangle may be put in, and how far beyond the patch the cell walk may start.
+constexpr std::uint32_t cells_per_triangle = 16;
+constexpr std::int32_t cell_walk_bound = 64;
+constexpr float ticks_per_second = 60.0f;
+
+std::uint32_t vertex_index(std::uint32_t row, std::uint32_t column)
+{
+    return row * ocean_vertex_side + column;
+}
+
+float draw_unit(std::uint32_t& seed)
+{
+    return static_cast<float>(random_lcg_next(seed)) / 32767.0f * 2.0f - 1.0f;
+}
+
+// Two independent standard normal numbers by the polar method.
+ocean_complex gaussian_pair(std::uint32_t& seed)
+{
+    for (std::uint32_t attempt = 0; attempt < gaussian_tries; ++attempt)
+    {
+        const float u = draw_unit(seed);
+        const float v = draw_unit(seed);
+        const float s = u * u + v * v;
+        // s is never 0 for these draws; the test keeps the logarithm finite all the same.
+        if (s >= 1.0f || s <= 0.0f)
+            continue;
+        const float f = std::sqrt(-2.0f * repeatable_log(s) / s);
+        return {u * f, v * f};
+    }
+    return {};
+}
+
+void fnv1a_bytes(std::uint32_t& hash, std::uint64_t bits, std::uint32_t byte_count)
+{
+    for (std::uint32_t i = 0; i < byte_count; ++i)
+    {
+        hash ^= static_cast<std::uint32_t>((bits >> (8 * i)) & 0xFFu);
+        hash *= 16777619u;
+    }
+}
+
+bool finite(const vx_vec3d& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+std::int32_t cell_coordinate(double value)
+{
+    return checked_int32(std::floor((value + ocean_half_patch) / ocean_grid_cell_size));
+}
+
+std::int32_t wrap_cell(std::int32_t value)
+{
+    const std::int32_t side = static_cast<std::int32_t>(ocean_grid_side);
+    return ((value % side) + side) % side;
+}
+
+} // namespace
+
+// ---- records
+
+ocean_grid_cell::ocean_grid_cell() : m_triangles(std::make_unique<ocean_triangle[]>(capacity)) {}
+
+bool ocean_grid_cell::append(const ocean_triangle& triangle)
+{
+    if (used >= capacity)
+        return false;
+    m_triangles[used] = triangle;
+    ++used;
+    return true;
+}
+
+ocean_lookup_grid::ocean_lookup_grid() : cells(ocean_grid_cell_count) {}
+
+void ocean_lookup_grid::clear()
+{
+    for (ocean_grid_cell& cell : cells)
+        cell.used = 0;
+}
+
+ocean_grid_cell& ocean_lookup_grid::cell(std::uint32_t column, std::uint32_t row)
+{
+    return cells[column * ocean_grid_side + row];
+}
+
+const ocean_grid_cell& ocean_lookup_grid::cell(std::uint32_t column, std::uint32_t row) const
+{
+    return cells[column * ocean_grid_side + row];
+}
+
+void ocean_build_lookup_indices(ocean_lookup_index_list& indices)
+{
+    std::size_t next = 0;
+    for (std::uint32_t row = 0; row < ocean_fft_side; ++row)
+    {
+        for (std::uint32_t column = 0; column < ocean_fft_side; ++column)
+        {
+            const auto a = static_cast<std::uint16_t>(vertex_index(row, column));
+            const auto b = static_cast<std::uint16_t>(a + 1);
+            const auto c = static_cast<std::uint16_t>(a + ocean_vertex_side);
+            const auto d = static_cast<std::uint16_t>(c + 1);
+            for (const std::uint16_t index : {a, d, c, a, b, d})
+                indices[next++] = index;
+        }
+    }
+}
+
+std::uint32_t ocean_field_checksum(std::span<const ocean_vertex> vertices)
+{
+    std::uint32_t hash = 2166136261u;
+    for (const ocean_vertex& vertex : vertices)
+    {
+        fnv1a_bytes(hash, std::bit_cast<std::uint64_t>(vertex.position.y), 8);
+        fnv1a_bytes(hash, std::bit_cast<std::uint32_t>(vertex.normal.x), 4);
+        fnv1a_bytes(hash, std::bit_cast<std::uint32_t>(vertex.normal.y), 4);
+        fnv1a_bytes(hash, std::bit_cast<std::uint32_t>(vertex.normal.z), 4);
+        fnv1a_bytes(hash, std::bit_cast<std::uint32_t>(vertex.foam), 4);
+    }
+    return hash;
+}
+
+// ---- spectrum
+
+float ocean_wave_number(std::uint32_t index, float patch_size)
+{
+    return static_cast<float>(static_cast<std::int32_t>(index) - static_cast<std::int32_t>(centre_index)) *
+           two_pi / patch_size;
+}
+
+float ocean_phillips_amplitude(const c_scene_ocean& ocean, float kx, float kz)
+{
+    const float k2 = kx * kx + kz * kz;
+    const float k = std::sqrt(k2);
+    if (!(k >= tiny_length))
+        return 0.0f;
+    const float a = ocean.amplitude;
+    const float wx = ocean.wind_x;
+    const float wz = ocean.wind_z;
+    const float g = ocean.gravity;
+    if (!std::isfinite(a) || a < 0.0f || !std::isfinite(wx) || !std::isfinite(wz) || !std::isfinite(g) ||
+        !(g > 0.0f))
+        return 0.0f;
+    const float w2 = wx * wx + wz * wz;
+    const float w = std::sqrt(w2);
+    if (!(w >= tiny_length) || !std::isfinite(w))
+        return 0.0f;
+    const float l = w2 / g;
+    float d = (kx / k) * (wx / w) + (kz / k) * (wz / w);
+    if (d < 0.0f)
+        d = 0.0f;
+    const float kl2 = k2 * (l * l);
+    const float d2 = d * d;
+    const float p =
+        a * repeatable_exp(-1.0f / kl2) / (k2 * k2) * (d2 * d2 * d2) * repeatable_exp(-kl2 * 0.000001f);
+    if (!(p >= 0.0f) || !std::isfinite(p))
+        return 0.0f;
+    return std::sqrt(p * 0.5f);
+}
+
+void c_scene_ocean::generate_gaussians(std::uint32_t& seed)
+{
+    for (ocean_vertex& vertex : vertex_array())
+    {
+        vertex.gaussian1 = gaussian_pair(seed);
+        vertex.gaussian2 = gaussian_pair(seed);
+    }
+}
+
+void c_scene_ocean::build_spectrum(bool reset)
+{
+    const std::span<ocean_vertex, ocean_vertex_count> field = vertex_array();
+    for (std::uint32_t row = 0; row < ocean_vertex_side; ++row)
+    {
+        const float kz = ocean_wave_number(row, patch_size);
+        for (std::uint32_t column = 0; column < ocean_vertex_side; ++column)
+        {
+            const float kx = ocean_wave_number(column, patch_size);
+            ocean_vertex& vertex = field[vertex_index(row, column)];
+            const float a = ocean_phillips_amplitude(*this, kx, kz);
+            const float b = ocean_phillips_amplitude(*this, -kx, -kz);
+            vertex.h0 = {vertex.gaussian1.re * a, vertex.gaussian1.im * a};
+            vertex.h0_conj = {vertex.gaussian2.re * b, -(vertex.gaussian2.im * b)};
+            if (reset)
+            {
+                const vx_vec3d rest{(static_cast<double>(column) - centre_index) * ocean_vertex_spacing, 0.0,
+                                    (static_cast<double>(row) - centre_index) * ocean_vertex_spacing};
+                vertex.base = rest;
+                vertex.position = rest;
+                vertex.normal = {0.0f, 1.0f, 0.0f};
+                vertex.foam = 0.0f;
+            }
+        }
+    }
+}
+
+// ---- the computation
+
+c_scene_ocean_wave_update_thread_object::c_scene_ocean_wave_update_thread_object(
+    const float& choppiness, std::span<ocean_vertex, ocean_vertex_count> vertices, ocean_lookup_grid& grid)
+    : m_choppiness(&choppiness), m_vertices(vertices), m_target_grid(&grid)
+{
+    ocean_build_lookup_indices(m_indices);
+    clear_grid();
+}
+
+void c_scene_ocean_wave_update_thread_object::clear_grid()
+{
+    m_target_grid->clear();
+}
+
+void c_scene_ocean_wave_update_thread_object::keep_previous_vertices()
+{
+    if (!m_previous)
+        m_previous = std::make_unique<ocean_vertex[]>(ocean_vertex_count);
+    std::copy(m_vertices.begin(), m_vertices.end(), m_previous.get());
+    m_has_previous = 1;
+}
+
+void c_scene_ocean_wave_update_thread_object::compute_field(float t)
+{
+    evolve_spectra(t);
+    for (std::uint32_t i = 0; i < spectrum_count; ++i)
+        m_plans[i].transform(m_buffers[i]);
+    write_vertices();
+    update_foam();
+    clear_grid();
+    update_velocities();
+    fill_grid();
+}
+
+void c_scene_ocean_wave_update_thread_object::evolve_spectra(float t)
+{
+    for (std::uint32_t row = 0; row < ocean_fft_side; ++row)
+    {
+        const float kz = ocean_wave_number(row, patch_size);
+        for (std::uint32_t column = 0; column < ocean_fft_side; ++column)
+        {
+            const float kx = ocean_wave_number(column, patch_size);
+            const float k = std::sqrt(kx * kx + kz * kz);
+            const float omega = std::floor(std::sqrt(gravity * k) / base_frequency) * base_frequency;
+            const float phase = omega * t;
+            const float c = repeatable_cos(phase);
+            const float s = repeatable_sin(phase);
+            const ocean_vertex& vertex = m_vertices[vertex_index(row, column)];
+            const ocean_complex h0 = vertex.h0;
+            const ocean_complex hc = vertex.h0_conj;
+            // h0 (c + i s) + conj(h0(-k)) (c - i s)
+            const ocean_complex h{(h0.re * c - h0.im * s) + (hc.re * c + hc.im * s),
+                                  (h0.re * s + h0.im * c) + (hc.im * c - hc.re * s)};
+            ocean_complex displacement_x{};
+            ocean_complex displacement_z{};
+            if (k >= tiny_length)
+            {
+                const float ux = kx / k;
+                const float uz = kz / k;
+                displacement_x = {ux * h.im, -(ux * h.re)};
+                displacement_z = {uz * h.im, -(uz * h.re)};
+            }
+            const std::uint32_t at = row * ocean_fft_side + column;
+            m_spectra[spectrum_height][at] = h;
+            m_spectra[spectrum_slope_x][at] = {-(kx * h.im), kx * h.re};
+            m_spectra[spectrum_slope_z][at] = {-(kz * h.im), kz * h.re};
+            m_spectra[spectrum_displacement_x][at] = displacement_x;
+            m_spectra[spectrum_displacement_z][at] = displacement_z;
+        }
+    }
+    for (std::uint32_t i = 0; i < spectrum_count; ++i)
+        m_buffers[i].values = m_spectra[i];
+}
+
+void c_scene_ocean_wave_update_thread_object::write_vertices()
+{
+    const float choppiness = *m_choppiness;
+    auto& height = m_buffers[spectrum_height].values;
+    auto& slope_x = m_buffers[spectrum_slope_x].values;
+    auto& slope_z = m_buffers[spectrum_slope_z].values;
+    auto& displacement_x = m_buffers[spectrum_displacement_x].values;
+    auto& displacement_z = m_buffers[spectrum_displacement_z].values;
+    for (std::uint32_t row = 0; row < ocean_fft_side; ++row)
+    {
+        for (std::uint32_t column = 0; column < ocean_fft_side; ++column)
+        {
+            const std::uint32_t at = row * ocean_fft_side + column;
+            const float sign = ((row + column) & 1u) != 0 ? -1.0f : 1.0f;
+            displacement_x[at] = {displacement_x[at].re * sign, displacement_x[at].im * sign};
+            displacement_z[at] = {displacement_z[at].re * sign, displacement_z[at].im * sign};
+            const float y = sign * height[at].re;
+            const float dx = displacement_x[at].re * choppiness;
+            const float dz = displacement_z[at].re * choppiness;
+            const float nx = -(sign * slope_x[at].re);
+            const float nz = -(sign * slope_z[at].re);
+            const float length = std::sqrt(nx * nx + 1.0f + nz * nz);
+            const vx_vec3 normal{nx / length, 1.0f / length, nz / length};
+            const auto place = [&](std::uint32_t r, std::uint32_t c)
+            {
+                ocean_vertex& vertex = m_vertices[vertex_index(r, c)];
+                vertex.position = {vertex.base.x + static_cast<double>(dx), static_cast<double>(y),
+                                   vertex.base.z + static_cast<double>(dz)};
+                vertex.normal = normal;
+            };
+            place(row, column);
+            if (column == 0)
+                place(row, ocean_fft_side);
+            if (row == 0)
+                place(ocean_fft_side, column);
+            if (row == 0 && column == 0)
+                place(ocean_fft_side, ocean_fft_side);
+        }
+    }
+}
+
+void c_scene_ocean_wave_update_thread_object::update_foam()
+{
+    const float half_choppiness = 0.5f * *m_choppiness;
+    const auto& dx = m_buffers[spectrum_displacement_x].values;
+    const auto& dz = m_buffers[spectrum_displacement_z].values;
+    const auto at = [](std::uint32_t row, std::uint32_t column)
+    { return (row & fft_mask) * ocean_fft_side + (column & fft_mask); };
+    for (std::uint32_t row = 0; row < ocean_fft_side; ++row)
+    {
+        for (std::uint32_t column = 0; column < ocean_fft_side; ++column)
+        {
+            const std::uint32_t up = row + 1;
+            const std::uint32_t down = row + fft_mask;
+            const std::uint32_t right = column + 1;
+            const std::uint32_t left = column + fft_mask;
+            const float cross = half_choppiness * (dz[at(row, right)].re - dz[at(row, left)].re);
+            const float jacobian =
+                (1.0f + half_choppiness * (dz[at(up, column)].re - dz[at(down, column)].re)) *
+                    (1.0f + half_choppiness * (dx[at(row, right)].re - dx[at(row, left)].re)) -
+                cross * cross;
+            ocean_vertex& vertex = m_vertices[vertex_index(row, column)];
+            float foam = vertex.foam;
+            if (jacobian < fold_threshold)
+                foam += (fold_threshold - jacobian) * foam_growth;
+            else
+                foam *= foam_decay;
+            foam = std::clamp(foam, 0.0f, 1.0f);
+            vertex.foam = foam;
+            if (column == 0)
+                m_vertices[vertex_index(row, ocean_fft_side)].foam = foam;
+            if (row == 0)
+                m_vertices[vertex_index(ocean_fft_side, column)].foam = foam;
+            if (row == 0 && column == 0)
+                m_vertices[vertex_index(ocean_fft_side, ocean_fft_side)].foam = foam;
+        }
+    }
+}
+
+void c_scene_ocean_wave_update_thread_object::update_velocities()
+{
+    if (m_has_previous == 0)
+        return;
+    for (std::uint32_t i = 0; i < ocean_vertex_count; ++i)
+    {
+        ocean_vertex& vertex = m_vertices[i];
+        const vx_vec3d& before = m_previous[i].position;
+        vertex.velocity = {static_cast<float>(vertex.position.x - before.x) * ticks_per_second,
+                           static_cast<float>(vertex.position.y - before.y) * ticks_per_second,
+                           static_cast<float>(vertex.position.z - before.z) * ticks_per_second};
+    }
+}
+
+void c_scene_ocean_wave_update_thread_object::fill_grid()
+{
+    ocean_lookup_grid& grid = *m_target_grid;
+    for (std::uint32_t t = 0; t < ocean_lookup_triangle_count; ++t)
+    {
+        ocean_triangle triangle{};
+        std::int32_t min_column = 0;
+        std::int32_t max_column = 0;
+        std::int32_t min_row = 0;
+        std::int32_t max_row = 0;
+        bool usable = true;
+        for (std::uint32_t corner = 0; corner < 3; ++corner)
+        {
+            const ocean_vertex& vertex = m_vertices[m_indices[t * 3 + corner]];
+            ocean_triangle_vertex& target = triangle.vertices[corner];
+            target.position = vertex.position;
+            target.normal = {0.0f, 1.0f, 0.0f};
+            target.velocity = m_has_previous != 0 ? vertex.velocity : vx_vec3{};
+            if (!finite(vertex.position))
+            {
+                usable = false;
+                break;
+            }
+            const std::int32_t column = cell_coordinate(vertex.position.x);
+            const std::int32_t row = cell_coordinate(vertex.position.z);
+            min_column = corner == 0 ? column : std::min(min_column, column);
+            max_column = corner == 0 ? column : std::max(max_column, column);
+            min_row = corner == 0 ? row : std::min(min_row, row);
+            max_row = corner == 0 ? row : std::max(max_row, row);
+        }
+        if (!usable)
+            continue;
+        min_column = std::min(min_column, cell_walk_bound);
+        min_row = std::min(min_row, cell_walk_bound);
+        max_column = std::max(max_column, -cell_walk_bound);
+        max_row = std::max(max_row, -cell_walk_bound);
+        if (min_column > max_column || min_row > max_row)
+            continue;
+        std::uint32_t placed = 0;
+        for (std::int64_t column = min_column; column <= max_column && placed < cells_per_triangle; ++column)
+        {
+            for (std::int64_t row = min_row; row <= max_row && placed < cells_per_triangle; ++row)
+            {
+                ++placed;
+                const std::int32_t wrapped_column = wrap_cell(static_cast<std::int32_t>(column));
+                const std::int32_t wrapped_row = wrap_cell(static_cast<std::int32_t>(row));
+                const double shift_x = static_cast<double>(wrapped_column - column) * ocean_grid_cell_size;
+                const double shift_z = static_cast<double>(wrapped_row - row) * ocean_grid_cell_size;
+                ocean_triangle copy = triangle;
+                for (ocean_triangle_vertex& corner : copy.vertices)
+                {
+                    corner.position.x += shift_x;
+                    corner.position.z += shift_z;
+                }
+                (void)grid
+                    .cell(static_cast<std::uint32_t>(wrapped_column), static_cast<std::uint32_t>(wrapped_row))
+                    .append(copy);
+            }
+        }
+    }
+}

@@ -1,0 +1,184 @@
+#pragma once
+// ocean_wave_field: the sea's statistical wave field. One square patch of 208 m repeats in both
+// directions; a wind-wave spectrum sampled once with Gaussian numbers from the world seed is
+// advanced to any time t and transformed to space on a 64 x 64 grid, giving 65 x 65 displaced
+// vertices with normals, foam and velocities and a 32 x 32 grid of triangle cells through which
+// point queries find the surface. Everything depends only on the seed, the spectrum values and
+// t, and is computed with repeatable arithmetic, so every machine gets the same bits.
+
+#include "engine/core/math/vx_vec.h"
+#include "world/environment/ocean_fft_64.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+class c_scene_ocean;
+
+inline constexpr std::uint32_t ocean_vertex_side = 65;
+inline constexpr std::uint32_t ocean_vertex_count = ocean_vertex_side * ocean_vertex_side;
+inline constexpr float ocean_patch_size = 208.0f;
+inline constexpr double ocean_half_patch = 104.0;
+// Rest spacing of the vertices: the patch over 64 quads.
+inline constexpr double ocean_vertex_spacing = 3.25;
+inline constexpr std::uint32_t ocean_grid_side = 32;
+inline constexpr std::uint32_t ocean_grid_cell_count = ocean_grid_side * ocean_grid_side;
+inline constexpr double ocean_grid_cell_size = 6.5;
+inline constexpr std::uint32_t ocean_lookup_triangle_count = 2 * 64 * 64;
+inline constexpr float ocean_gravity = 9.8f;
+
+// One vertex of the 65 x 65 grid, row-major (rows along z, columns along x). Column 64 and
+// row 64 repeat column 0 and row 0 with bases one patch further on.
+struct ocean_vertex
+{
+    // Base plus horizontal displacement in x and z; the height in y.
+    vx_vec3d position;
+    vx_vec3 normal;
+    // m/s.
+    vx_vec3 velocity;
+    ocean_complex h0;
+    // conj(h0(-k)).
+    ocean_complex h0_conj;
+    ocean_complex gaussian1;
+    ocean_complex gaussian2;
+    // Rest position: ((column - 32) * 3.25, 0, (row - 32) * 3.25).
+    vx_vec3d base;
+    // 0..1.
+    float foam = 0.0f;
+};
+
+struct ocean_triangle_vertex
+{
+    vx_vec3d position;
+    // Always (0, 1, 0).
+    vx_vec3 normal;
+    vx_vec3 velocity;
+};
+
+struct alignas(16) ocean_triangle
+{
+    std::array<ocean_triangle_vertex, 3> vertices;
+};
+
+// One cell of a lookup grid: up to 256 triangles in a block of its own.
+class ocean_grid_cell
+{
+public:
+    static constexpr std::uint32_t capacity = 256;
+
+    // Used count 0 and 256 zeroed triangles.
+    ocean_grid_cell();
+
+    // Appends the triangle while the cell has room; false (dropped) when it is full.
+    bool append(const ocean_triangle& triangle);
+    [[nodiscard]] std::span<const ocean_triangle> triangles() const { return {m_triangles.get(), used}; }
+
+    std::uint32_t used = 0;
+
+private:
+    std::unique_ptr<ocean_triangle[]> m_triangles;
+};
+
+// 32 x 32 cells of 6.5 m over the patch; cell index = column * 32 + row, the column from x and
+// the row from z. About 37 MB.
+class ocean_lookup_grid
+{
+public:
+    ocean_lookup_grid();
+
+    // Every cell's used count to 0.
+    void clear();
+    [[nodiscard]] ocean_grid_cell& cell(std::uint32_t column, std::uint32_t row);
+    [[nodiscard]] const ocean_grid_cell& cell(std::uint32_t column, std::uint32_t row) const;
+
+    std::vector<ocean_grid_cell> cells;
+};
+
+// The lookup triangles as vertex indices: quads in row-major order, each split into
+// (a, d, c) and (a, b, d) with a = (row, column), b = (row, column + 1), c = (row + 1, column) and
+// d = (row + 1, column + 1).
+using ocean_lookup_index_list = std::array<std::uint16_t, ocean_lookup_triangle_count * 3>;
+void ocean_build_lookup_indices(ocean_lookup_index_list& indices);
+
+// sqrt(P(k) / 2) for the directional wind-wave spectrum P of the ocean's amplitude, wind and
+// gravity. 0 at k = 0, against the wind, and for a calm or unusable wind or amplitude (a wind
+// below 1e-6 m/s, values that are not finite, a negative amplitude): the flat sea the formula
+// tends to as the wind dies.
+[[nodiscard]] float ocean_phillips_amplitude(const c_scene_ocean& ocean, float kx, float kz);
+
+// The wave number of grid index i (0..64) for the patch size: (i - 32) * 2 pi / size.
+[[nodiscard]] float ocean_wave_number(std::uint32_t index, float patch_size);
+
+// FNV-1a 32 over the bits of every vertex's height (8 bytes), normal (3 x 4) and foam (4), in
+// vertex order, each value's bytes lowest first: equal fields give equal checksums on every
+// machine.
+[[nodiscard]] std::uint32_t ocean_field_checksum(std::span<const ocean_vertex> vertices);
+
+// The computation of the wave field for one time. The wave thread owns it once there is one;
+// until then the ocean runs it on the tick thread.
+class c_scene_ocean_wave_update_thread_object
+{
+public:
+    enum e_spectrum : std::uint32_t
+    {
+        spectrum_height,
+        spectrum_slope_x,
+        spectrum_slope_z,
+        spectrum_displacement_x,
+        spectrum_displacement_z,
+        spectrum_count,
+    };
+
+    // Links to the ocean's choppiness, its vertex array and the grid the first computation
+    // fills; makes the five plans and clears that grid.
+    c_scene_ocean_wave_update_thread_object(const float& choppiness,
+                                            std::span<ocean_vertex, ocean_vertex_count> vertices,
+                                            ocean_lookup_grid& grid);
+
+    // The surface at t seconds into the vertex array and the target grid.
+    void compute_field(float t);
+    // The target grid's used counts to 0.
+    void clear_grid();
+    // Keeps the vertices for the next computation's velocities (the block is made on the first
+    // call, the only allocation of the computation).
+    void keep_previous_vertices();
+    void set_target_grid(ocean_lookup_grid& grid) { m_target_grid = &grid; }
+    [[nodiscard]] ocean_lookup_grid& target_grid() const { return *m_target_grid; }
+    [[nodiscard]] bool has_previous() const { return m_has_previous != 0; }
+    [[nodiscard]] const ocean_complex& spectrum(e_spectrum which, std::uint32_t row,
+                                                std::uint32_t column) const
+    {
+        return m_spectra[which][row * ocean_fft_side + column];
+    }
+    // The signed displacement buffers of the last computation (x, then z).
+    [[nodiscard]] const ocean_fft_buffer& displacement(bool z) const
+    {
+        return m_buffers[z ? spectrum_displacement_z : spectrum_displacement_x];
+    }
+
+    // 1 while no request is pending.
+    std::uint8_t idle = 1;
+    // Seconds, of the requested field.
+    float time = 0.0f;
+    float patch_size = ocean_patch_size;
+    float gravity = ocean_gravity;
+
+private:
+    void evolve_spectra(float t);
+    void write_vertices();
+    void update_foam();
+    void update_velocities();
+    void fill_grid();
+
+    const float* m_choppiness;
+    std::array<std::array<ocean_complex, ocean_fft_size>, spectrum_count> m_spectra{};
+    std::array<ocean_fft_64, spectrum_count> m_plans;
+    std::array<ocean_fft_buffer, spectrum_count> m_buffers{};
+    std::span<ocean_vertex, ocean_vertex_count> m_vertices;
+    std::unique_ptr<ocean_vertex[]> m_previous;
+    std::uint8_t m_has_previous = 0;
+    ocean_lookup_index_list m_indices{};
+    ocean_lookup_grid* m_target_grid;
+};
