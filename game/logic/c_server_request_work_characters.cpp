@@ -214,10 +214,9 @@ void c_server_request_work::serve_leave_wardrobe(std::uint16_t peer_id, std::spa
     if (refusal != nullptr)
     {
         if (m_vehicle_links.log != nullptr)
-            (void)m_vehicle_links.log->write("leave_wardrobe", "[WARNING] Peer " + std::to_string(peer_id) +
-                                                                   " leave_wardrobe dropped (" +
-                                                                   std::to_string(outfit.size()) +
-                                                                   " bytes): " + refusal);
+            (void)m_vehicle_links.log->write(
+                "leave_wardrobe", "[WARNING] Peer " + std::to_string(peer_id) + " leave_wardrobe dropped (" +
+                                      std::to_string(outfit.size()) + " bytes): " + refusal);
         return;
     }
     // The sender's look as the server keeps it: read over a copy of the record's, every value

@@ -22,7 +22,8 @@ constexpr std::string_view female = "female";
 class mesh_table
 {
 public:
-    mesh_table& run(std::int32_t first, std::string_view gender, std::initializer_list<std::string_view> items)
+    mesh_table& run(std::int32_t first, std::string_view gender,
+                    std::initializer_list<std::string_view> items)
     {
         mesh_run& added = m_runs.emplace_back();
         added.first = first;
@@ -32,7 +33,8 @@ public:
         return *this;
     }
     // item_01 to item_<count>.
-    mesh_table& numbered(std::int32_t first, std::string_view gender, std::string_view item, std::int32_t count)
+    mesh_table& numbered(std::int32_t first, std::string_view gender, std::string_view item,
+                         std::int32_t count)
     {
         mesh_run& added = m_runs.emplace_back();
         added.first = first;
@@ -96,31 +98,33 @@ const mesh_table& hat_table()
     static const mesh_table table = []
     {
         const std::initializer_list<std::string_view> common = {
-            "beanie",    "beer_hat",    "captain_hat", "diving_helmet", "fisherman_hat", "hard_hat",    "pirate_hat",
-            "police_hat", "shark_hat", "aviator_hat", "headset",       "pilot_helmet",  "umbrella_hat"};
+            "beanie",   "beer_hat",     "captain_hat", "diving_helmet", "fisherman_hat",
+            "hard_hat", "pirate_hat",   "police_hat",  "shark_hat",     "aviator_hat",
+            "headset",  "pilot_helmet", "umbrella_hat"};
         const std::initializer_list<std::string_view> outdoor = {
-            "adventure_hat", "chainsaw_helmet", "park_ranger_hat", "pilot_hat", "pith_helmet", "ski_headwear",
-            "straw_hat"};
+            "adventure_hat", "chainsaw_helmet", "park_ranger_hat", "pilot_hat",
+            "pith_helmet",   "ski_headwear",    "straw_hat"};
         mesh_table built;
         built.run(1, male, common)
             .run(14, female, common)
-            .pairs(27, {"halloween_hat_witch", "halloween_hat_pumpkin", "christmas_hat_antlers", "christmas_hat_santa"})
+            .pairs(27, {"halloween_hat_witch", "halloween_hat_pumpkin", "christmas_hat_antlers",
+                        "christmas_hat_santa"})
             .run(35, male, {"xmas_winter_hat"})
             .run(36, female, {"xmas_winterhat"})
-            .pairs(37, {"xmas_tree_hat", "xmas_tophat_scalf", "xmas_pudding_hat", "xmas_party_hat", "xmas_elf_hat",
-                        "xmas_nutcraker"})
+            .pairs(37, {"xmas_tree_hat", "xmas_tophat_scalf", "xmas_pudding_hat", "xmas_party_hat",
+                        "xmas_elf_hat", "xmas_nutcraker"})
             .run(49, male,
                  {"weapons_ushanka", "weapons_sheriff_hat", "weapons_air_sidecap", "weapons_air_officer_hat",
-                  "weapons_navy_sidecap", "weapons_navy_officer_hat", "weapons_r4_2_helmet", "weapons_helmet_hb_052",
-                  "weapons_helmet_visor", "weapons_heli_helmet", "weapons_headset", "weapons_cap",
-                  "weapons_boonie_hat", "weapons_bomb_disposal_helmet", "weapons_beret", "weapons_army_sidecap",
-                  "weapons_army_officer"})
+                  "weapons_navy_sidecap", "weapons_navy_officer_hat", "weapons_r4_2_helmet",
+                  "weapons_helmet_hb_052", "weapons_helmet_visor", "weapons_heli_helmet", "weapons_headset",
+                  "weapons_cap", "weapons_boonie_hat", "weapons_bomb_disposal_helmet", "weapons_beret",
+                  "weapons_army_sidecap", "weapons_army_officer"})
             .run(66, female,
                  {"weapons_ushanka", "weapons_sheriff_hat", "weapons_air_sidecap", "weapons_air_officer_hat",
-                  "weapons_navy_sidecap", "weapons_navy_officer", "weapons_r4_2_helmet", "weapons_helmet_hb_052",
-                  "weapons_helmet_visor", "weapons_heli_helmet", "weapons_headset", "weapons_cap",
-                  "weapons_boonie_hat", "weapons_bomb_disposal_helmet", "weapons_beret", "weapons_army_sidecap",
-                  "weapons_army_officer_hat"})
+                  "weapons_navy_sidecap", "weapons_navy_officer", "weapons_r4_2_helmet",
+                  "weapons_helmet_hb_052", "weapons_helmet_visor", "weapons_heli_helmet", "weapons_headset",
+                  "weapons_cap", "weapons_boonie_hat", "weapons_bomb_disposal_helmet", "weapons_beret",
+                  "weapons_army_sidecap", "weapons_army_officer_hat"})
             .run(83, female, outdoor)
             .run(90, male, outdoor);
         return built;
@@ -157,20 +161,31 @@ const mesh_table& clothing_table()
     static const mesh_table table = []
     {
         const std::initializer_list<std::string_view> work = {
-            "doctor_stethoscope", "fisherman_wader_straps", "lab_coat",     "life_jacket",
+            "doctor_stethoscope", "fisherman_wader_straps", "lab_coat",      "life_jacket",
             "hazmat_suit",        "jacket_aviator",         "police_jacket", "pilot_lifepreserve"};
         const std::initializer_list<std::string_view> suits = {"weapons_suit_bowtie", "weapons_suit"};
         const std::initializer_list<std::string_view> service = {
-            "weapons_safety_vest",  "weapons_air_suit", "weapons_navy_uniform",
+            "weapons_safety_vest",  "weapons_air_suit",      "weapons_navy_uniform",
             "weapons_navy_suit",    "weapons_messenger_bag", "weapons_backpack",
             "weapons_assault_pack", "weapons_army_uniform",  "weapons_army_suit"};
-        const std::initializer_list<std::string_view> casual = {"body_warmer", "cardigan",      "hoodie_down",
-                                                                "hoodie_up",   "leggings",      "puffer_jacket",
-                                                                "raincoat",    "varsity_jacket"};
-        const std::initializer_list<std::string_view> uniforms = {
-            "airline_attendant", "fishing_overalls", "guard",       "harness",  "nurse",
-            "overalls",          "park_ranger",      "pilot",       "police_coat", "royal_guard",
-            "safari",            "sar_uniform",      "sergon",      "submarine_sweater", "western"};
+        const std::initializer_list<std::string_view> casual = {
+            "body_warmer", "cardigan",      "hoodie_down", "hoodie_up",
+            "leggings",    "puffer_jacket", "raincoat",    "varsity_jacket"};
+        const std::initializer_list<std::string_view> uniforms = {"airline_attendant",
+                                                                  "fishing_overalls",
+                                                                  "guard",
+                                                                  "harness",
+                                                                  "nurse",
+                                                                  "overalls",
+                                                                  "park_ranger",
+                                                                  "pilot",
+                                                                  "police_coat",
+                                                                  "royal_guard",
+                                                                  "safari",
+                                                                  "sar_uniform",
+                                                                  "sergon",
+                                                                  "submarine_sweater",
+                                                                  "western"};
         mesh_table built;
         built.run(1, male, work)
             .run(9, female, work)
@@ -184,19 +199,21 @@ const mesh_table& clothing_table()
             .run(57, female, casual)
             .run(65, female,
                  {"shirt_orvane", "shirt_telvik", "shirt_pomru", "shirt_skelda", "shirt_yuvo", "shirt_marqet",
-                  "shirt_dovrash", "shirt_ilka", "shirt_quenby", "shirt_fennow", "shirt_worbel", "shirt_marlinvale"})
+                  "shirt_dovrash", "shirt_ilka", "shirt_quenby", "shirt_fennow", "shirt_worbel",
+                  "shirt_marlinvale"})
             .run(77, female,
-                 {"hoodie_orvane", "hoodie_telvik", "hoodie_pomru", "hoodie_skelda", "hoodie_yuvo", "hoodie_marqet",
-                  "hoodie_dovrash", "hoodie_ilka", "hoodie_quenby", "hoodie_fennow", "hoodie_worbel",
-                  "hoodie_marlinvale"})
+                 {"hoodie_orvane", "hoodie_telvik", "hoodie_pomru", "hoodie_skelda", "hoodie_yuvo",
+                  "hoodie_marqet", "hoodie_dovrash", "hoodie_ilka", "hoodie_quenby", "hoodie_fennow",
+                  "hoodie_worbel", "hoodie_marlinvale"})
             .run(89, male, casual)
             .run(97, male,
-                 {"shirt_orvane", "shirt_telvik", "shirt_pomru", "shirt_skelda", "shirt_yuvo", "shirt_marquet",
-                  "shirt_dov_rash", "shirt_ilka", "shirt_quenby", "shirt_fennow", "shirt_worbel", "shirt_marlinvale"})
+                 {"shirt_orvane", "shirt_telvik", "shirt_pomru", "shirt_skelda", "shirt_yuvo",
+                  "shirt_marquet", "shirt_dov_rash", "shirt_ilka", "shirt_quenby", "shirt_fennow",
+                  "shirt_worbel", "shirt_marlinvale"})
             .run(109, male,
-                 {"hoodie_orvane", "hoodie_telvik", "hoodie_pomru", "hoodie_skelda", "hoodie_yuvo", "hoodie_marquet",
-                  "hoodie_dov_rash", "hoodie_ilka", "hoodie_quenby", "hoodie_fennow", "hoodie_worbel",
-                  "hoodie_marlinvale"})
+                 {"hoodie_orvane", "hoodie_telvik", "hoodie_pomru", "hoodie_skelda", "hoodie_yuvo",
+                  "hoodie_marquet", "hoodie_dov_rash", "hoodie_ilka", "hoodie_quenby", "hoodie_fennow",
+                  "hoodie_worbel", "hoodie_marlinvale"})
             .run(121, female, uniforms)
             .run(136, male, uniforms);
         return built;
@@ -210,8 +227,8 @@ const mesh_table& special_outfit_table()
         mesh_table()
             .run(1, male, {"diving_outfit", "firefighter_outfit", "scuba_outfit"})
             .run(4, female, {"diving_outfit", "firefighter_outfit", "scuba_outfit"})
-            .pairs(7, {"parachute_backpack", "outfit_arctic", "hazmat_suit", "weapons_plate_vest", "weapons_chest_rig",
-                       "weapons_bomb_disposal_outfit"})
+            .pairs(7, {"parachute_backpack", "outfit_arctic", "hazmat_suit", "weapons_plate_vest",
+                       "weapons_chest_rig", "weapons_bomb_disposal_outfit"})
             // The vests break the pairing: tactical 19 and 22, armour 21 and 20.
             .run(19, male, {"weapons_tactical_vest"})
             .run(20, female, {"weapons_armour_vest"})

@@ -753,9 +753,10 @@ void c_character_visual_data::apply_halloween_costume(std::uint32_t selector)
         break;
     case 29:
     case 30:
-        color_mesh_hat = by_selector(std::array<vx_color, 5>{rgb(252, 146, 47), rgb(232, 156, 16),
-                                                             rgb(255, 155, 0), rgb(168, 76, 0), rgb(168, 168, 0)},
-                                     a);
+        color_mesh_hat =
+            by_selector(std::array<vx_color, 5>{rgb(252, 146, 47), rgb(232, 156, 16), rgb(255, 155, 0),
+                                                rgb(168, 76, 0), rgb(168, 168, 0)},
+                        a);
         break;
     default:
         break;
@@ -785,9 +786,10 @@ void c_character_visual_data::apply_christmas_costume(std::uint32_t selector)
     {
     case 31:
     case 32:
-        color_mesh_hat = by_selector(std::array<vx_color, 6>{rgb(232, 230, 199), rgb(104, 88, 56), rgb(96, 54, 17),
-                                                             rgb(61, 50, 41), rgb(96, 40, 4), rgb(206, 194, 167)},
-                                     a);
+        color_mesh_hat =
+            by_selector(std::array<vx_color, 6>{rgb(232, 230, 199), rgb(104, 88, 56), rgb(96, 54, 17),
+                                                rgb(61, 50, 41), rgb(96, 40, 4), rgb(206, 194, 167)},
+                        a);
         break;
     case 33:
     case 34:

@@ -375,7 +375,8 @@ TEST_F(CharacterRequestWork, WardrobeRelaysTheServersOwnReadingOfExactlyOneOutfi
         c_client_to_server_request_leave_wardrobe request;
         request.outfit_data = vx_array<std::uint8_t>(static_cast<std::uint32_t>(test.size));
         if (test.size != 0)
-            std::memcpy(request.outfit_data.data(), outfit.data(), std::min<std::size_t>(test.size, outfit.size()));
+            std::memcpy(request.outfit_data.data(), outfit.data(),
+                        std::min<std::size_t>(test.size, outfit.size()));
         work->serve_character_request(test.sender, request);
         expect_everyone(test.relayed ? type_list{event_leave_wardrobe} : type_list{}, test.name);
         EXPECT_EQ(log.lines.find("leave_wardrobe dropped") != std::string::npos, !test.relayed) << log.lines;

@@ -109,10 +109,12 @@ protected:
         const std::filesystem::path target = m_folder + "data/missions/npc_crowd";
         std::filesystem::create_directories(target);
         for (const char* name : {"playlist.xml", "script.lua"})
-            std::filesystem::copy_file(std::filesystem::path(MV_SOURCE_DIR) / "server/requests/tests/npc_crowd" / name,
+            std::filesystem::copy_file(std::filesystem::path(MV_SOURCE_DIR) /
+                                           "server/requests/tests/npc_crowd" / name,
                                        target / name);
         std::ofstream(m_folder + "server_config.xml", std::ios::binary)
-            << "<server_data port=\"" << m_port << "\" password=\"Harbour\" max_players=\"4\"><admins><id value=\""
+            << "<server_data port=\"" << m_port
+            << "\" password=\"Harbour\" max_players=\"4\"><admins><id value=\""
             << static_cast<std::int64_t>(admin.player_id()) << "\"/><id value=\""
             << static_cast<std::int64_t>(again.player_id())
             << "\"/></admins><playlists><path path=\"data/missions/npc_crowd\"/></playlists></server_data>";
@@ -138,7 +140,8 @@ protected:
 TEST_F(ServerNpcCrowd, StreamedInCharactersKeepTheirGeneratedLooksThroughARestart)
 {
     join(admin, "Keeper");
-    ASSERT_TRUE(admin.pump_until([&] { return generated_characters(admin) >= crowd_size; }, crowd_answer_limit))
+    ASSERT_TRUE(
+        admin.pump_until([&] { return generated_characters(admin) >= crowd_size; }, crowd_answer_limit))
         << m_server->output();
     ASSERT_TRUE(save(admin)) << m_server->output();
     const std::vector<std::string> first = crowd_looks();
@@ -149,7 +152,8 @@ TEST_F(ServerNpcCrowd, StreamedInCharactersKeepTheirGeneratedLooksThroughARestar
     }
     const std::string& waiter = first[0];
     for (const char* part : {"color_chest", "color_shoulders", "color_belt"})
-        EXPECT_NE(waiter.find(std::string("<") + part + " r=\"235\" g=\"235\" b=\"235\"/>"), std::string::npos)
+        EXPECT_NE(waiter.find(std::string("<") + part + " r=\"235\" g=\"235\" b=\"235\"/>"),
+                  std::string::npos)
             << part << ": " << waiter;
     for (const char* part : {"color_legs_upper", "color_legs_lower", "color_feet"})
         EXPECT_NE(waiter.find(std::string("<") + part + " r=\"37\" g=\"39\" b=\"46\"/>"), std::string::npos)
@@ -213,7 +217,8 @@ TEST_F(ServerNpcCrowd, TheWardrobeRelaysOnlyOneOutfitAsTheServerReadsIt)
     EXPECT_TRUE(relayed().empty()) << "107 bytes are not an outfit";
 
     send(character_visual_data_binary_size);
-    ASSERT_TRUE(admin.pump_until([&] { return !relayed().empty(); }, crowd_answer_limit)) << m_server->output();
+    ASSERT_TRUE(admin.pump_until([&] { return !relayed().empty(); }, crowd_answer_limit))
+        << m_server->output();
     const c_server_to_client_event_leave_wardrobe& event = *relayed().front();
     EXPECT_EQ(event.peer_id, admin.session().local_peer_id());
     ASSERT_EQ(event.data.size(), character_visual_data_binary_size);
