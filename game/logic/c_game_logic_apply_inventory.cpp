@@ -169,6 +169,8 @@ void c_game_logic::apply_leave_wardrobe(c_logic_peer_session& session, std::uint
     std::memcpy(bytes.data(), outfit.data(), character_visual_data_binary_size);
     c_character_visual_data look = record->visual_data;
     character_outfit_from_bytes(look, bytes);
+    // A received look is never generated over.
+    look.is_generated = true;
     look.outfit_changed = true;
     record->visual_data = look;
     // The body mesh and visuals are rebuilt where they are drawn.

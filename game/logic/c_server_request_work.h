@@ -115,7 +115,9 @@ public:
     void serve_character_request(std::uint16_t peer_id, c_client_to_server_request& request);
     // 20: every peer hears that the sender opens the wardrobe.
     void serve_use_wardrobe(std::uint16_t peer_id);
-    // 21: the outfit (at most 1 KiB, readable as an outfit) goes to every peer with the sender.
+    // 21: exactly 106 bytes from a joined peer with a character, read over its record's look and
+    // kept within the mesh tables (special outfit: the record's), go to every peer as the
+    // server's own encoding with the sender; the record takes the look at once.
     void serve_leave_wardrobe(std::uint16_t peer_id, std::span<const std::uint8_t> outfit);
     // 54: a finite amount of 0 to 100 for a character or creature within reach of the sender's
     // character goes to every peer; a revive clears the target's death notice.

@@ -2,6 +2,7 @@
 
 #include "definitions/inventory_item_table.h"
 #include "definitions/research_entry.h"
+#include "engine/core/rate_limited_log.h"
 #include "engine/serialise/formats/c_character_visual_data.h"
 #include "game/application/c_addon_notifications.h"
 #include "game/logic/c_logic_peer_session.h"
@@ -19,11 +20,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace
 {
 
-constexpr std::uint32_t outfit_bytes_limit = 1024;
 constexpr std::uint32_t well_ticks = 36000;
 constexpr float recover_amount_limit = 100.0f;
 constexpr float drop_speed_limit = 100.0f;
@@ -201,22 +202,39 @@ void c_server_request_work::serve_use_wardrobe(std::uint16_t peer_id)
 
 void c_server_request_work::serve_leave_wardrobe(std::uint16_t peer_id, std::span<const std::uint8_t> outfit)
 {
-    if (character_of(peer_id) == nullptr || outfit.size() > outfit_bytes_limit ||
-        outfit.size() < character_visual_data_binary_size)
+    c_logic_peer* peer = find_peer(peer_id);
+    c_object_record* record = character_of(peer_id);
+    const char* refusal = nullptr;
+    if (peer == nullptr || peer->update_events() == nullptr)
+        refusal = "not joined";
+    else if (record == nullptr)
+        refusal = "no character";
+    else if (outfit.size() != character_visual_data_binary_size)
+        refusal = "not a 106-byte outfit";
+    if (refusal != nullptr)
+    {
+        if (m_vehicle_links.log != nullptr)
+            (void)m_vehicle_links.log->write(
+                "leave_wardrobe", "[WARNING] Peer " + std::to_string(peer_id) + " leave_wardrobe dropped (" +
+                                      std::to_string(outfit.size()) + " bytes): " + refusal);
         return;
-    const vx_array<std::uint8_t> bytes = copy_bytes(outfit);
-    // Read once before the relay: a block that does not read goes nowhere.
-    vx_archive archive(e_archive_mode::binary, false);
-    if (!archive.load_input(bytes))
-        return;
-    c_character_visual_data scratch;
-    character_outfit_from_bytes(scratch, bytes);
+    }
+    // The sender's look as the server keeps it: read over a copy of the record's, every value
+    // kept within the mesh tables, the special outfit the record's own (its outfit slot decides).
+    c_character_visual_data look = record->visual_data;
+    character_outfit_from_bytes(look, copy_bytes(outfit));
+    look.clear_values_outside_tables();
+    look.special_outfit_mesh = record->visual_data.special_outfit_mesh;
+    look.is_generated = true;
+    record->visual_data = look;
+    vx_array<std::uint8_t> bytes;
+    character_outfit_to_bytes(look, bytes);
     for_each_peer(
         [&](c_server_to_client_event_list& events)
         {
             auto event = vx_make_owned<c_server_to_client_event_leave_wardrobe>();
             event->peer_id = peer_id;
-            event->data = copy_bytes(outfit);
+            event->data = copy_bytes({bytes.data(), bytes.size()});
             events.push_back(std::move(event));
         });
 }

@@ -104,6 +104,9 @@ void addon_location_spawn_component(c_scene& scene, const addon_spawn_context& c
         type == dynamic_object_type_character
             ? scene.objects.create_character_record(world)
             : scene.objects.create_object_record(world, static_cast<e_dynamic_object_type>(type));
+    // The outfit category of the generated look; the seed and the rest come with the registry.
+    if (type == dynamic_object_type_character)
+        object.char_outfit = component.character_outfit_category;
     object.is_mission = true;
     object.parent_mission_path = mission_path;
     object.parent_mission_component_id = static_cast<std::int32_t>(component.id);

@@ -135,6 +135,8 @@ struct streaming_context
     std::uint64_t network_tick = 0;
     // The state sync runs only on a dedicated server.
     bool dedicated = false;
+    // The game settings' seasonal event bits: the costumes characters without a player wear.
+    std::uint32_t seasonal_flags = 0;
 };
 
 // Squared distance of two positions: summed in double, narrowed to float.

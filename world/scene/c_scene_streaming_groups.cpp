@@ -13,6 +13,7 @@
 #include "settings/c_peer_sent_state.h"
 #include "vehicle/file/vehicle_state.h"
 #include "world/objects/c_object_registry.h"
+#include "world/objects/character_look.h"
 #include "world/objects/ropes/c_scene_ropes.h"
 #include "world/scene/addon_zone_record.h"
 #include "world/scene/c_scene_peer_session.h"
@@ -246,6 +247,9 @@ bool c_scene_streaming::complete_group(const streaming_context& context, streami
         if (!record->live_object)
             record->live_object = vx_make_owned<c_scene_object>();
         record->live_object->transform = record->transform;
+        // The look is settled before the snapshot that carries it is written.
+        if (record->is_character())
+            (void)prepare_character_look(*record, context.seasonal_flags);
         if (context.objects != nullptr)
             context.objects->add_live(*record);
         record->state = 4;

@@ -167,6 +167,22 @@ void c_character_visual_data::update_part_colours()
     color_feet = feet == 0 ? color_skin : color_shoes;
 }
 
+void c_character_visual_data::clear_values_outside_tables()
+{
+    keep_in_table(hair_mesh, character_hair_mesh_count);
+    keep_in_table(upper_mesh, character_eyebrows_mesh_count);
+    keep_in_table(mid_mesh, character_moustache_mesh_count);
+    keep_in_table(lower_mesh, character_beard_mesh_count);
+    keep_in_table(glasses_mesh, character_glasses_mesh_count);
+    keep_in_table(mask_mesh, character_mask_mesh_count);
+    keep_in_table(hat_mesh, character_hat_mesh_count);
+    keep_in_table(hat_mesh_override, character_hat_mesh_count);
+    keep_in_table(clothing_mesh, character_clothing_mesh_count);
+    chest_style = chest_style > character_chest_style_max ? 0 : chest_style;
+    leg_style = leg_style > character_leg_style_max ? 0 : leg_style;
+    feet_style = feet_style > character_feet_style_max ? 0 : feet_style;
+}
+
 void c_character_visual_data::serialise(const vx_serialise_context&, vx_archive& archive, vx_xml_node* node)
 {
     archive.serialise_bool(node, "is_male", is_male, false);

@@ -21,6 +21,17 @@ inline constexpr std::uint32_t character_visual_data_binary_size = 106;
 // Clothing and hat numbers from these up name no mesh and are stored as 0.
 inline constexpr std::int32_t character_clothing_mesh_count = 151;
 inline constexpr std::int32_t character_hat_mesh_count = 97;
+// Values past these name no mesh either (0 to count - 1 are in the tables).
+inline constexpr std::int32_t character_hair_mesh_count = 14;
+inline constexpr std::int32_t character_eyebrows_mesh_count = 5;
+inline constexpr std::int32_t character_moustache_mesh_count = 6;
+inline constexpr std::int32_t character_beard_mesh_count = 6;
+inline constexpr std::int32_t character_glasses_mesh_count = 15;
+inline constexpr std::int32_t character_mask_mesh_count = 5;
+// Largest shirt, trouser and shoe styles.
+inline constexpr std::uint32_t character_chest_style_max = 4;
+inline constexpr std::uint32_t character_leg_style_max = 2;
+inline constexpr std::uint32_t character_feet_style_max = 2;
 
 // The colour swatches of looks; built once, never changed.
 struct c_character_appearance_tables
@@ -85,6 +96,23 @@ struct c_character_visual_data
     void set_defaults();
     // The eight part colours from skin, shirt, trousers and shoes by the three styles.
     void update_part_colours();
+
+    // Generated looks (c_character_visual_data_generate.cpp). `state` is the caller's generator
+    // state, advanced by every draw (random_lcg_next); the thread's generator is not touched.
+    // Outfit categories: 0 none, 1 worker, 2 fishing, 3 waiter, 4 swimsuit, 5 military, 6 office,
+    // 7 police, 8 science, 9 medical, 10 wetsuit, 11 civilian.
+    // Hair, hat, eyebrows, garment, glasses, mask, moustache and beard for the gender; a category
+    // past the table adds nothing to the base lists.
+    void generate_outfit(std::int32_t category, std::uint32_t& state);
+    // The part colours and the colours of the worn meshes; reads the gender, hat, mask and
+    // garment. A category outside 0..11 takes category 0's palette and no category rule.
+    void generate_colors(std::int32_t category, std::uint32_t& state);
+    // Seasonal costumes chosen by the selector (the record's id); they draw nothing.
+    void apply_halloween_costume(std::uint32_t selector);
+    void apply_christmas_costume(std::uint32_t selector);
+    // A look from outside made safe to wear: every mesh value without a table entry (special
+    // outfit aside) and every style past its range becomes 0.
+    void clear_values_outside_tables();
     // Both directions, both archive modes. Afterwards a clothing or hat number outside its table
     // (negative included) is 0. Binary reading: a number whose 4 bytes are missing becomes 0;
     // a colour or bool whose bytes are missing keeps its value.

@@ -3,6 +3,8 @@
 // each with a character.
 #include "definitions/inventory_item_table.h"
 #include "engine/core/random.h"
+#include "engine/core/rate_limited_log.h"
+#include "engine/core/vx_log_output.h"
 #include "game/application/c_addon_notifications.h"
 #include "game/logic/c_server_request_work.h"
 #include "game/logic/character_vital_reports.h"
@@ -17,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -25,6 +29,13 @@
 
 namespace
 {
+
+struct wardrobe_log final : vx_log_output
+{
+    void write(const char* text) override { lines += text; }
+    const char* name() const override { return "wardrobe"; }
+    std::string lines;
+};
 
 constexpr std::uint32_t event_set_inventory_item = 36;
 constexpr std::uint32_t event_set_active_slot = 37;
@@ -318,35 +329,80 @@ TEST_F(CharacterRequestWork, RecoverNeedsACharacterOrCreatureWithinReachAndABoun
 
 // ---- wardrobe ---------------------------------------------------------------------------------
 
-TEST_F(CharacterRequestWork, WardrobeRelaysOnlyReadableOutfitsUpToOneKibibyte)
+TEST_F(CharacterRequestWork, WardrobeRelaysTheServersOwnReadingOfExactlyOneOutfit)
 {
     work->serve_use_wardrobe(4);
     expect_everyone({event_use_wardrobe}, "use");
 
+    wardrobe_log log;
+    rate_limited_log lines(log);
+    c_server_request_work::vehicle_links links;
+    links.log = &lines;
+    work->set_vehicle_links(std::move(links));
+
+    // The record's outfit slot gave it the diving outfit.
+    character(4).visual_data.special_outfit_mesh = 1;
+    c_character_visual_data sent = c_character_visual_data::construct_player_default();
+    sent.hair_mesh = 200;
+    sent.special_outfit_mesh = 5;
+    sent.hat_mesh = 3;
+    sent.chest_style = 9;
+    sent.color_chest = {1, 2, 3, 255};
+    vx_array<std::uint8_t> outfit;
+    character_outfit_to_bytes(sent, outfit);
+
     struct outfit_case
     {
         const char* name;
+        std::uint16_t sender;
         std::size_t size;
         bool relayed;
     };
     const outfit_case cases[] = {
-        {"Outfit", character_visual_data_binary_size, true},
-        {"OneKibibyte", 1024, true},
-        {"TooLong", 1025, false},
-        {"TooShort", character_visual_data_binary_size - 1, false},
-        {"Empty", 0, false},
+        {"OneShort", 4, character_visual_data_binary_size - 1, false},
+        {"OneOver", 4, character_visual_data_binary_size + 1, false},
+        {"OneKibibyte", 4, 1024, false},
+        {"Empty", 4, 0, false},
+        {"NoCharacter", 9, character_visual_data_binary_size, false},
+        {"Outfit", 4, character_visual_data_binary_size, true},
     };
+    peers.add(9);
     for (const outfit_case& test : cases)
     {
+        SCOPED_TRACE(test.name);
         next_tick();
-        std::vector<std::uint8_t> bytes(test.size, 0);
-        work->serve_leave_wardrobe(4, {bytes.data(), bytes.size()});
+        log.lines.clear();
+        c_client_to_server_request_leave_wardrobe request;
+        request.outfit_data = vx_array<std::uint8_t>(static_cast<std::uint32_t>(test.size));
+        if (test.size != 0)
+            std::memcpy(request.outfit_data.data(), outfit.data(),
+                        std::min<std::size_t>(test.size, outfit.size()));
+        work->serve_character_request(test.sender, request);
         expect_everyone(test.relayed ? type_list{event_leave_wardrobe} : type_list{}, test.name);
-        if (test.relayed)
-        {
-            EXPECT_EQ(first_event<c_server_to_client_event_leave_wardrobe>(7)->data.size(), test.size);
-        }
+        EXPECT_EQ(log.lines.find("leave_wardrobe dropped") != std::string::npos, !test.relayed) << log.lines;
+        EXPECT_EQ(character(4).visual_data.is_generated, test.relayed);
     }
+
+    // Every peer, the server's own included, gets the same 106 bytes: the server's reading.
+    const vx_array<std::uint8_t>& relayed = first_event<c_server_to_client_event_leave_wardrobe>(0)->data;
+    ASSERT_EQ(relayed.size(), character_visual_data_binary_size);
+    for (const std::uint16_t id : {4, 7})
+    {
+        const auto* event = first_event<c_server_to_client_event_leave_wardrobe>(id);
+        EXPECT_EQ(event->peer_id, 4);
+        EXPECT_TRUE(std::equal(relayed.data(), relayed.data() + relayed.size(), event->data.data()));
+    }
+    c_character_visual_data received;
+    character_outfit_from_bytes(received, relayed);
+    EXPECT_EQ(received.hair_mesh, 0);
+    EXPECT_EQ(received.special_outfit_mesh, 1);
+    EXPECT_EQ(received.chest_style, 0u);
+    EXPECT_EQ(received.hat_mesh, 3);
+    EXPECT_EQ(received.color_chest, sent.color_chest);
+    EXPECT_TRUE(received.is_generated);
+    EXPECT_EQ(character(4).visual_data.hair_mesh, 0);
+    EXPECT_EQ(character(4).visual_data.special_outfit_mesh, 1);
+    EXPECT_EQ(character(4).visual_data.color_chest, sent.color_chest);
 }
 
 // ---- respawn ----------------------------------------------------------------------------------

@@ -139,6 +139,8 @@ TEST_F(InventoryAppliers, LeavingTheWardrobeReadsAWholeOutfitOnly)
 
     c_character_visual_data dressed = record.visual_data;
     dressed.is_male = !dressed.is_male;
+    // Sent without the mark: a received look is marked all the same, never generated over.
+    dressed.is_generated = false;
     vx_array<std::uint8_t> bytes;
     character_outfit_to_bytes(dressed, bytes);
     const c_character_visual_data old_look = record.visual_data;
@@ -154,6 +156,7 @@ TEST_F(InventoryAppliers, LeavingTheWardrobeReadsAWholeOutfitOnly)
                                        std::span<const std::uint8_t>(bytes.data(), bytes.size()));
         EXPECT_EQ(record.visual_data.is_male, dressed.is_male);
         EXPECT_TRUE(record.visual_data.outfit_changed);
+        EXPECT_TRUE(record.visual_data.is_generated);
     }
 }
 

@@ -199,6 +199,7 @@ void c_scene_server_hooks::vehicle_streaming_update(std::uint64_t network_tick, 
     context.log = m_log ? &*m_log : nullptr;
     context.network_tick = network_tick;
     context.dedicated = is_dedicated_server();
+    context.seasonal_flags = game_settings_seasonal_event_flags();
     m_scene->streaming.update(context);
 }
 

@@ -323,6 +323,30 @@ TEST_F(AddonLocations, AVehicleComponentsSettingsReachItsRegistryRecord)
     EXPECT_EQ(placed.transponders.at(0).position, placed.transform.translation());
 }
 
+TEST_F(AddonLocations, ACharacterComponentGivesItsRecordTheOutfitCategory)
+{
+    c_playlist& playlist = env_mod_playlist("", 1);
+    for (const std::int32_t category : {3, 12})
+    {
+        vx_owned_ptr<addon_component_record> character =
+            component_of(addon_component_character, static_cast<std::uint32_t>(10 + category));
+        character->character_outfit_category = category;
+        playlist.locations.at(0)->components.push_back(std::move(character));
+    }
+    scene->spawn_playlist_env_mod_locations(context(), playlist);
+
+    std::vector<std::int32_t> outfits;
+    for (std::uint32_t i = 0; i < scene->objects.records().size(); ++i)
+    {
+        const c_object_record& record = *scene->objects.records().at(i);
+        if (record.is_character())
+            outfits.push_back(record.char_outfit);
+        else
+            EXPECT_EQ(record.char_outfit, 0);
+    }
+    EXPECT_EQ(outfits, (std::vector<std::int32_t>{3, 12}));
+}
+
 TEST_F(AddonLocations, EverySpawnedComponentIsReportedToTheScriptsOnceButARefusedVehicleIsNot)
 {
     put(user("data/missions/env/vehicle_4.xml"), "<vehicle/>");

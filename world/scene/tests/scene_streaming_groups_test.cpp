@@ -11,6 +11,7 @@
 #include "engine/physics/vx_physics_commands_state.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "engine/platform/files.h"
+#include "settings/c_game_settings.h"
 #include "net/messages/byte_array_compression.h"
 #include "net/messages/server_to_client_events.h"
 #include "vehicle/components/c_scene_vehicle_component_base.h"
@@ -222,6 +223,45 @@ TEST_F(StreamingGroups, CrateGoesLiveWithItsVehicleOnceEveryTileIsSimulating)
     EXPECT_EQ(record.entry->vehicle->transform.column3(3).x, 11.0);
     ASSERT_NE(map.find(record.id), nullptr);
     EXPECT_EQ(map.find(record.id)->vehicle, record.entry->vehicle.get());
+}
+
+// A character without a player is dressed before the add event carries its record: the saved
+// look is generated, the live copy wears the season's costume.
+TEST_F(StreamingGroups, CharacterGoesLiveWithItsGeneratedLookInTheAddEvent)
+{
+    vx_mat4d at;
+    at.set_translation({10.0, 0.0, 0.0});
+    c_object_record& waiter = objects.create_character_record(at);
+    waiter.bounds = {{-0.25, -0.25, -0.25}, {0.25, 0.25, 0.25}};
+    waiter.char_type = 1;
+    waiter.char_outfit = 3;
+    waiter.char_color_seed = 1;
+    waiter.visual_data.is_male = true;
+    diver().position = {0.0, 0.0, 0.0};
+    streaming_context with = context();
+    with.seasonal_flags = seasonal_flag_halloween;
+    streaming.regroup(with);
+    streaming.process_groups_and_map(with);
+    ASSERT_EQ(waiter.state, 4);
+
+    const vx_color& white = character_appearance_tables().work_colors[9];
+    EXPECT_TRUE(waiter.visual_data.is_generated);
+    EXPECT_EQ(waiter.visual_data.color_chest, white);
+    EXPECT_EQ(waiter.visual_data.hat_mesh, 0);
+    c_character_visual_data costume = waiter.visual_data;
+    costume.apply_halloween_costume(waiter.id);
+    EXPECT_EQ(waiter.live_visual_data, costume);
+
+    const c_server_to_client_event_add_object* added = nullptr;
+    for (const vx_owned_ptr<c_server_to_client_event>& event : diver().events)
+    {
+        if (event->type_id == 74)
+            added = static_cast<const c_server_to_client_event_add_object*>(event.get());
+    }
+    ASSERT_NE(added, nullptr);
+    c_object_record copy;
+    ASSERT_TRUE(copy.read_binary_snapshot({added->object_data.data(), added->object_data.size()}));
+    EXPECT_EQ(copy.visual_data, waiter.visual_data);
 }
 
 // A vehicle whose load failed is never announced and leaves the scene at once; its record and

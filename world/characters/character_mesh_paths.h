@@ -1,0 +1,19 @@
+#pragma once
+// The file names of a character's worn meshes by their mesh values:
+// "meshes/survivor_" + "male" or "female" + "_" + item + ".anim". The value alone fixes the
+// gender. Each function gives an empty string for 0, a negative value or one past its table.
+
+#include "engine/core/vx_string.h"
+
+#include <cstdint>
+
+[[nodiscard]] vx_string character_glasses_mesh_path(std::int32_t value);
+[[nodiscard]] vx_string character_mask_mesh_path(std::int32_t value);
+// hat_mesh and hat_mesh_override.
+[[nodiscard]] vx_string character_hat_mesh_path(std::int32_t value);
+[[nodiscard]] vx_string character_hair_mesh_path(std::int32_t value);
+[[nodiscard]] vx_string character_eyebrows_mesh_path(std::int32_t value);
+[[nodiscard]] vx_string character_moustache_mesh_path(std::int32_t value);
+[[nodiscard]] vx_string character_beard_mesh_path(std::int32_t value);
+[[nodiscard]] vx_string character_clothing_mesh_path(std::int32_t value);
+[[nodiscard]] vx_string character_special_outfit_mesh_path(std::int32_t value);
