@@ -243,7 +243,7 @@ bool c_vehicle_fire_cell::serialise(vx_archive& archive, vx_xml_node* element,
 
 void c_vehicle_fire_map::all_cells(vx_ring_array<c_vehicle_fire_cell*>& out) const
 {
-    out.destroy();
+    out.clear_keeping_storage();
     cells.query_box(out, {fire_tree_min, fire_tree_min, fire_tree_min},
                     {fire_tree_max, fire_tree_max, fire_tree_max});
 }
@@ -626,43 +626,14 @@ void c_vehicle_body_fires::tick(const vehicle_fire_tick_inputs& inputs,
 
 // ---- water and sprays ---------------------------------------------------------------------
 
-namespace
-{
-
-// The world height of a cell's centre (voxel i spans [0.25 i, 0.25 (i + 1)) in the walk).
-double fire_cell_centre_height(const vx_mat4d& body_world, const vx_vec3i& pos)
-{
-    const vx_vec3d centre(pos.x * 0.25 + 0.125, pos.y * 0.25 + 0.125, pos.z * 0.25 + 0.125);
-    return vx_mat4d_transform_point(body_world, centre).y;
-}
-
-constexpr double fire_cell_half = 0.125;
-
-} // namespace
-
 void c_vehicle_body_fires::collect_under_sea(const vx_mat4d& body_world, const vehicle_fire_sea_sampler& sea)
 {
     vx_ring_array<c_vehicle_fire_cell*> list;
     outer_map.all_cells(list);
     for (c_vehicle_fire_cell* cell : list)
     {
-        const double y = fire_cell_centre_height(body_world, cell->pos);
-        if (!std::isfinite(y) || y - fire_cell_half > sea.highest)
-        {
-            continue;
-        }
-        if (sea.lowest - 10.0 > y + fire_cell_half)
-        {
+        if (vehicle_fire_cell_under_sea(body_world, sea, cell->pos))
             extinguish_list.push_back(cell->pos);
-            continue;
-        }
-        const vx_vec3d centre(cell->pos.x * 0.25 + 0.125, cell->pos.y * 0.25 + 0.125,
-                              cell->pos.z * 0.25 + 0.125);
-        const double w = sea.height_at(vx_mat4d_transform_point(body_world, centre));
-        if (w > y - fire_cell_half)
-        {
-            extinguish_list.push_back(cell->pos);
-        }
     }
 }
 
@@ -670,28 +641,15 @@ void c_vehicle_body_fires::collect_flooded(const c_vehicle_fire_map& map,
                                            const c_vehicle_compartment& compartment,
                                            const vx_mat4d& body_world)
 {
-    const double bottom = compartment.bottom_height;
-    const double top = compartment.top_height;
-    const vx_vec3d sample = vx_mat4d_transform_point(body_world, vx_vec3d_from_vec3(compartment.centroid));
-    const double level =
-        sample.y - (top - bottom) / 2.0 + (top - bottom) * static_cast<double>(compartment.fill);
-    if (!std::isfinite(level))
-    {
+    const vehicle_fire_flood_level flood = vehicle_fire_flood_level_of(compartment, body_world);
+    if (!flood.usable)
         return;
-    }
     vx_ring_array<c_vehicle_fire_cell*> list;
     map.all_cells(list);
     for (c_vehicle_fire_cell* cell : list)
     {
-        const double y = fire_cell_centre_height(body_world, cell->pos);
-        if (!std::isfinite(y) || y - fire_cell_half > top)
-        {
-            continue;
-        }
-        if (bottom > y + fire_cell_half || level > y - fire_cell_half)
-        {
+        if (vehicle_fire_cell_flooded(flood, body_world, cell->pos))
             extinguish_list.push_back(cell->pos);
-        }
     }
 }
 
@@ -747,23 +705,9 @@ void c_vehicle_body_fires::extinguish_cell(c_vehicle_fire_map& map, const vx_vec
 void c_vehicle_body_fires::water_check(const c_vehicle_compartment_set& compartments,
                                        const vx_mat4d& body_world, const vehicle_fire_sea_sampler& sea)
 {
-    extinguish_list.destroy();
-    collect_under_sea(body_world, sea);
-    for (const vx_vec3i& position : extinguish_list)
-    {
-        extinguish_cell(outer_map, position);
-    }
-    extinguish_list.destroy();
-    for (std::uint32_t i = 0; i < compartment_maps.size() && i < compartments.compartments.size(); ++i)
-    {
-        c_vehicle_fire_map& map = *compartment_maps.at(i);
-        collect_flooded(map, *compartments.compartments.at(i), body_world);
-        for (const vx_vec3i& position : extinguish_list)
-        {
-            extinguish_cell(map, position);
-        }
-        extinguish_list.destroy();
-    }
+    water_pass.restart();
+    vehicle_tick_budget whole(0xFFFFFFFFu);
+    (void)water_pass.step(*this, compartments, body_world, sea, whole);
 }
 
 void c_vehicle_body_fires::extinguish_around(const vx_vec3i& voxel)
@@ -857,6 +801,7 @@ void c_vehicle_body_fires::resize_compartments(std::uint32_t count)
     {
         return;
     }
+    water_pass.restart();
     for (const auto& map : compartment_maps)
     {
         deactivate_map_nodes(*map);
