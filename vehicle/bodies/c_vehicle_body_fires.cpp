@@ -15,9 +15,11 @@
 #include "vehicle/geometry/voxel_orientation_table.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace
 {
@@ -818,14 +820,23 @@ void c_vehicle_body_fires::resize_compartments(std::uint32_t count)
 void c_vehicle_body_fires::read_xml_compartment_maps(vx_archive& archive, vx_xml_node* list,
                                                      std::uint32_t map_cap, vehicle_fire_read_report& report)
 {
-    std::uint32_t size = 0;
-    archive.serialise_u32(list, "size", size, 0);
-    // Maps only for the "f" children present, never more than "size" or the cap; a size above
-    // the list limit is no list at all and reads no map.
-    const std::uint32_t cap = size > fire_map_list_limit ? 0 : std::min(size, map_cap);
-    if (size > cap)
+    // Maps only for the "f" children present, never more than "size" or the cap; a size that is
+    // not a whole number up to the list limit is no list at all and reads no map. Extra maps are
+    // those present past what is read, never a count the size claims.
+    std::uint32_t cap = 0;
+    if (const vx_xml_attribute* declared = vx_xml_document::first_attribute(list, "size"))
     {
-        report.extra_maps += size - cap;
+        const std::string_view text = vx_xml_document::value_of(declared);
+        std::uint32_t size = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
+        if (error != std::errc() || end != text.data() + text.size() || size > fire_map_list_limit)
+        {
+            report.bad_size = std::string(text.substr(0, 32));
+        }
+        else
+        {
+            cap = std::min(size, map_cap);
+        }
     }
     for (const auto& map : compartment_maps)
     {
@@ -950,15 +961,20 @@ void c_vehicle_body_fires::serialise(vx_archive& archive, vx_xml_node* body_elem
     {
         map->collect_active_nodes(active_nodes);
     }
-    if (report.total() > 0 && log != nullptr)
+    if ((report.total() > 0 || !report.bad_size.empty()) && log != nullptr)
     {
         char line[256];
         std::snprintf(line, sizeof(line),
                       "vehicle body %d: fire state items dropped (%u outside the grid, %u repeated cells, "
-                      "%u bad nodes, %u extra maps, %u cut short)\n",
+                      "%u bad nodes, %u extra maps, %u cut short)",
                       body_unique_id, report.outside_grid, report.repeated_cells, report.bad_nodes,
                       report.extra_maps, report.cut_short);
-        log->write(line);
+        std::string text = line;
+        if (!report.bad_size.empty())
+            text += "; the fire map count \"" + report.bad_size + "\" is not a whole number from 0 to " +
+                    std::to_string(fire_map_list_limit) + ", so no compartment map is read";
+        text += "\n";
+        log->write(text.c_str());
     }
 }
 

@@ -17,6 +17,7 @@
 #include "vehicle/bodies/c_vehicle_voxel.h"
 
 #include <cstdint>
+#include <string>
 
 class c_scene_vehicle_body;
 class c_scene_vehicle_component_base;
@@ -42,10 +43,12 @@ struct vehicle_fire_read_report
     std::uint32_t bad_nodes = 0;
     std::uint32_t extra_maps = 0;
     std::uint32_t cut_short = 0;
+    // The text of a compartment map count that is no count (its first 32 bytes); empty when fine.
+    std::string bad_size;
 
-    [[nodiscard]] std::uint32_t total() const
+    [[nodiscard]] std::uint64_t total() const
     {
-        return outside_grid + repeated_cells + bad_nodes + extra_maps + cut_short;
+        return std::uint64_t{outside_grid} + repeated_cells + bad_nodes + extra_maps + cut_short;
     }
 };
 

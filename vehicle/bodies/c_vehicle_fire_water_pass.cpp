@@ -105,12 +105,19 @@ bool c_vehicle_fire_water_pass::step(c_vehicle_body_fires& fires, const c_vehicl
     // The compartment's water may have moved since the map was begun.
     if (m_begun && m_slot != 0)
         m_flood = vehicle_fire_flood_level_of(*compartments.compartments.at(m_slot - 1), body_world);
-    while (budget.has_left())
+    for (;;)
     {
         if (!m_begun)
+        {
+            if (!budget.has_left())
+                return false;
             begin_slot(fires, compartments, body_world, budget);
+            continue;
+        }
         if (m_next < m_cells.size())
         {
+            if (!budget.has_left())
+                return false;
             const vx_vec3i pos = m_cells.at(m_next++);
             budget.spend(1);
             c_vehicle_fire_map& map = m_slot == 0 ? fires.outer_map : *fires.compartment_maps.at(m_slot - 1);
@@ -131,5 +138,4 @@ bool c_vehicle_fire_water_pass::step(c_vehicle_body_fires& fires, const c_vehicl
             return true;
         }
     }
-    return false;
 }

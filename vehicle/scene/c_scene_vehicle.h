@@ -277,6 +277,8 @@ struct vehicle_load_inputs
     bool infinite_money = false;
     // Where the failure line goes; null for none.
     vx_log_output* log = nullptr;
+    // The file the data came from, named at the end of the failure line; empty: not named.
+    std::string_view file_name;
     // Bytes; zero: no budget.
     std::uint64_t memory_budget = vehicle_load_default_memory_budget;
     // Zero: no budget (the container's loads set one).

@@ -184,6 +184,7 @@ void c_vehicle_local_thread_task_load::run()
     inputs.log = sink;
     inputs.memory_budget = memory_budget;
     inputs.time_budget = time_budget;
+    inputs.file_name = file_path.view();
     vehicle.load_from_data(inputs);
     if (!vehicle.load_failed && file_lock != nullptr && !state_path.is_empty())
         read_state_file();

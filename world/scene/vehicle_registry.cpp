@@ -208,6 +208,8 @@ vehicle_registry_fixups vehicle_registry::settle_loaded_records()
             const bool initial = transform_is_usable(record->initial_transform);
             record->transform = initial ? record->initial_transform : vx_mat4d();
             record->load_refused = !initial;
+            if (!initial)
+                fixups.refused_ids.push_back(record->id);
         }
         if (!transform_is_usable(record->initial_transform))
             record->initial_transform = record->transform;

@@ -93,6 +93,8 @@ struct vehicle_registry_fixups
     std::uint32_t bad_transforms = 0;
     // The counter was below the largest id.
     bool counter_raised = false;
+    // Records kept but not loaded in this run: neither transform was finite and invertible.
+    std::vector<std::uint32_t> refused_ids;
 
     [[nodiscard]] bool any() const { return repeated_ids != 0 || bad_transforms != 0 || counter_raised; }
 };
