@@ -424,9 +424,9 @@ void c_server_request_work::serve_teleport_vehicle(std::uint16_t peer_id, std::u
     if (requester == nullptr || record == nullptr || record->edit_grid_id.is_empty())
         return;
     // The vehicle goes back to where it was spawned: a place an older world may hold outside the map.
-    if (!despawn && !check_vehicle_placement(record->initial_transform,
-                                             {"request 27", "peer " + std::to_string(peer_id)},
-                                             m_vehicle_links.log, vehicle_id))
+    if (!despawn &&
+        !check_vehicle_placement(record->initial_transform, {"request 27", "peer " + std::to_string(peer_id)},
+                                 m_vehicle_links.log, vehicle_id))
         return;
     c_pseudo_data_tile* tile = m_scene.tiles.find_tile_at_position(record->edit_grid_position);
     if (tile == nullptr)

@@ -154,8 +154,8 @@ vehicle_placement_caller c_script_operators::script_placement_caller(std::string
 {
     vehicle_placement_caller caller;
     caller.path = calling_function.empty() ? path : calling_function;
-    caller.caller = calling_addon.empty() ? std::string("an add-on script")
-                                          : "add-on " + std::string(calling_addon);
+    caller.caller =
+        calling_addon.empty() ? std::string("an add-on script") : "add-on " + std::string(calling_addon);
     return caller;
 }
 

@@ -16,5 +16,6 @@ public:
     // peer; gives its id, also when the file was refused or unreadable (the record is then marked
     // for removal); 0 when no record was made (the placement refused, no vehicle in the file, or
     // every vehicle id handed out).
-    virtual std::uint32_t spawn_vehicle_file(vx_string path, const vx_mat4d& transform, std::uint16_t peer_id) = 0;
+    virtual std::uint32_t spawn_vehicle_file(vx_string path, const vx_mat4d& transform,
+                                             std::uint16_t peer_id) = 0;
 };

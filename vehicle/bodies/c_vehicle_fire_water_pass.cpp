@@ -88,12 +88,12 @@ void c_vehicle_fire_water_pass::begin_slot(c_vehicle_body_fires& fires,
     m_scratch.clear_keeping_storage();
 }
 
-bool c_vehicle_fire_water_pass::step(c_vehicle_body_fires& fires, const c_vehicle_compartment_set& compartments,
+bool c_vehicle_fire_water_pass::step(c_vehicle_body_fires& fires,
+                                     const c_vehicle_compartment_set& compartments,
                                      const vx_mat4d& body_world, const vehicle_fire_sea_sampler& sea,
                                      vehicle_tick_budget& budget)
 {
-    const std::uint32_t slots =
-        1 + std::min(fires.compartment_maps.size(), compartments.compartments.size());
+    const std::uint32_t slots = 1 + std::min(fires.compartment_maps.size(), compartments.compartments.size());
     if (m_slot >= slots)
         restart();
     if (fires.count_cells() == 0)

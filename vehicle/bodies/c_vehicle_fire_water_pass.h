@@ -37,8 +37,8 @@ private:
 
 // Whether the cell at the body voxel lies under the sea (its centre's height through body_world,
 // a quarter metre a voxel). False for a height that is not finite.
-[[nodiscard]] bool vehicle_fire_cell_under_sea(const vx_mat4d& body_world, const vehicle_fire_sea_sampler& sea,
-                                               const vx_vec3i& pos);
+[[nodiscard]] bool vehicle_fire_cell_under_sea(const vx_mat4d& body_world,
+                                               const vehicle_fire_sea_sampler& sea, const vx_vec3i& pos);
 
 // A compartment's water as the flood check reads it: its bottom, top and water level in world height.
 struct vehicle_fire_flood_level
@@ -51,8 +51,8 @@ struct vehicle_fire_flood_level
 };
 [[nodiscard]] vehicle_fire_flood_level vehicle_fire_flood_level_of(const c_vehicle_compartment& compartment,
                                                                    const vx_mat4d& body_world);
-[[nodiscard]] bool vehicle_fire_cell_flooded(const vehicle_fire_flood_level& flood, const vx_mat4d& body_world,
-                                             const vx_vec3i& pos);
+[[nodiscard]] bool vehicle_fire_cell_flooded(const vehicle_fire_flood_level& flood,
+                                             const vx_mat4d& body_world, const vx_vec3i& pos);
 
 class c_vehicle_fire_water_pass
 {

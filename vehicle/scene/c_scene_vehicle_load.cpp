@@ -328,8 +328,7 @@ void c_scene_vehicle::load_from_data(const vehicle_load_inputs& inputs)
         if (body->compartments.compartments.size() > vehicle_fire_map_limit)
         {
             load_failed = true;
-            log_load_failure(inputs, vehicle_id,
-                             "a body has more compartments than its fire state holds");
+            log_load_failure(inputs, vehicle_id, "a body has more compartments than its fire state holds");
             return;
         }
     }

@@ -174,8 +174,9 @@ void c_scene_vehicle::check_fires_against_water(const vehicle_ocean* ocean)
     }
     if (++m_fire_budget_ticks == vehicle_budget_report_ticks && m_tick_world.log != nullptr)
     {
-        const std::string line = "[WARNING] Vehicle " + std::to_string(vehicle_id) +
-                                 " keeps using up its tick budget: its fire checks are spread over several ticks\n";
+        const std::string line =
+            "[WARNING] Vehicle " + std::to_string(vehicle_id) +
+            " keeps using up its tick budget: its fire checks are spread over several ticks\n";
         m_tick_world.log->write(line.c_str());
     }
 }
@@ -221,11 +222,10 @@ std::uint32_t c_scene_vehicle::keep_bodies_finite(vx_physics_scene& physics, vx_
         if (non_finite_restores++ == 0 && log != nullptr)
         {
             const vx_vec3d at = target.translation();
-            const std::string line = "[WARNING] Vehicle " + std::to_string(vehicle_id) + " body " +
-                                     std::to_string(body.unique_id) +
-                                     ": its physics state is not finite; put back at rest at (" +
-                                     std::to_string(at.x) + ", " + std::to_string(at.y) + ", " +
-                                     std::to_string(at.z) + ")\n";
+            const std::string line =
+                "[WARNING] Vehicle " + std::to_string(vehicle_id) + " body " +
+                std::to_string(body.unique_id) + ": its physics state is not finite; put back at rest at (" +
+                std::to_string(at.x) + ", " + std::to_string(at.y) + ", " + std::to_string(at.z) + ")\n";
             log->write(line.c_str());
         }
         ++restored;

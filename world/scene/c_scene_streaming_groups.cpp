@@ -123,7 +123,8 @@ void read_state_file(const streaming_context& context, std::uint32_t vehicle_id,
 
 // The state the load task read and parsed on "vehicle_save" is applied; a load posted without
 // one (a load of another kind) reads the file here.
-void restore_vehicle_state(const streaming_context& context, vehicle_local_entry& entry, c_scene_vehicle& vehicle)
+void restore_vehicle_state(const streaming_context& context, vehicle_local_entry& entry,
+                           c_scene_vehicle& vehicle)
 {
     if (!entry.state_read_ahead)
     {

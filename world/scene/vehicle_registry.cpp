@@ -172,8 +172,8 @@ vehicle_registry_record* vehicle_registry::add_vehicle_file(vx_fair_mutex& file_
         {
             // Refused before a record is made: no id is used and nothing reaches the map.
             if (log != nullptr)
-                log->write("vehicle_file", "[WARNING] Vehicle not spawned (" + std::string(caller.path) + ", " +
-                                               caller.caller + "): " + std::string(path.view()) +
+                log->write("vehicle_file", "[WARNING] Vehicle not spawned (" + std::string(caller.path) +
+                                               ", " + caller.caller + "): " + std::string(path.view()) +
                                                " holds no vehicle");
             return nullptr;
         }

@@ -15,7 +15,8 @@ namespace
 class recording_spawner final : public c_vehicle_spawner
 {
 public:
-    std::uint32_t spawn_vehicle_file(vx_string path, const vx_mat4d& transform, std::uint16_t peer_id) override
+    std::uint32_t spawn_vehicle_file(vx_string path, const vx_mat4d& transform,
+                                     std::uint16_t peer_id) override
     {
         calls.push_back(std::string(path.view()) + " at " + std::to_string(transform.column3(3).x) + " by " +
                         std::to_string(peer_id));

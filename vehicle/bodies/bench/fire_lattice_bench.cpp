@@ -81,8 +81,10 @@ void BM_FireLatticeBudgetedTick(benchmark::State& state)
     {
         const auto start = std::chrono::steady_clock::now();
         vehicle_tick_budget budget(vehicle_fire_tick_budget);
-        benchmark::DoNotOptimize(lattice.fires.water_check_step(lattice.compartments, lattice.above_sea, sea, budget));
-        const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize(
+            lattice.fires.water_check_step(lattice.compartments, lattice.above_sea, sea, budget));
+        const double ns =
+            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
         total_ns += ns;
         worst_ns = ns > worst_ns ? ns : worst_ns;
     }
@@ -91,8 +93,9 @@ void BM_FireLatticeBudgetedTick(benchmark::State& state)
     state.counters["tick_us"] = total_ns / ticks / 1000.0;
     state.counters["worst_tick_us"] = worst_ns / 1000.0;
     state.counters["share_of_2ms"] = total_ns / ticks / vehicle_share_ns;
-    state.counters["ticks_per_pass"] =
-        lattice.fires.water_pass.passes() > 0 ? ticks / static_cast<double>(lattice.fires.water_pass.passes()) : 0.0;
+    state.counters["ticks_per_pass"] = lattice.fires.water_pass.passes() > 0
+                                           ? ticks / static_cast<double>(lattice.fires.water_pass.passes())
+                                           : 0.0;
 }
 BENCHMARK(BM_FireLatticeBudgetedTick)->Unit(benchmark::kMicrosecond);
 

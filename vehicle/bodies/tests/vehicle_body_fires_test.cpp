@@ -338,8 +338,8 @@ TEST_F(BodyFires, TheWaterCheckSpreadOverTicksEndsAsTheWholeCheck)
         // Calls until the pass ends.
         std::uint32_t calls;
     };
-    for (const budget_case& c : {budget_case{1, work}, budget_case{2, (work + 1) / 2}, budget_case{5, (work + 4) / 5},
-                                 budget_case{work, 1}, budget_case{4096, 1}})
+    for (const budget_case& c : {budget_case{1, work}, budget_case{2, (work + 1) / 2},
+                                 budget_case{5, (work + 4) / 5}, budget_case{work, 1}, budget_case{4096, 1}})
     {
         SCOPED_TRACE(c.budget);
         c_vehicle_body_fires spread;

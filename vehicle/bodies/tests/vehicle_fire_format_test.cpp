@@ -251,17 +251,19 @@ TEST(VehicleFireFormat, AMapCountThatIsNoCountIsNamedOnItsLine)
         SCOPED_TRACE(c.size);
         c_vehicle_body_fires fires;
         line_log log;
-        read_xml(fires, std::string("<body><compartment_fires size=\"") + c.size +
-                            "\"><f/><f><f count=\"1\"><active_fire0><nodes><f/></nodes></active_fire0></f></f>"
-                            "</compartment_fires></body>",
+        read_xml(fires,
+                 std::string("<body><compartment_fires size=\"") + c.size +
+                     "\"><f/><f><f count=\"1\"><active_fire0><nodes><f/></nodes></active_fire0></f></f>"
+                     "</compartment_fires></body>",
                  &log);
         EXPECT_EQ(fires.compartment_maps.size(), 0u);
         ASSERT_EQ(log.lines.size(), 1u);
         const std::string& line = log.lines.at(0);
         EXPECT_NE(line.find("vehicle body 7"), std::string::npos) << line;
         EXPECT_NE(line.find("2 extra maps"), std::string::npos) << line;
-        EXPECT_NE(line.find(std::string("fire map count ") + c.named + " is not a whole number from 0 to 32768"),
-                  std::string::npos)
+        EXPECT_NE(
+            line.find(std::string("fire map count ") + c.named + " is not a whole number from 0 to 32768"),
+            std::string::npos)
             << line;
     }
 }

@@ -12,9 +12,9 @@
 #include "game/definitions/text_table.h"
 #include "vehicle/components/c_scene_vehicle_component_ladder.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
+#include "vehicle/file/vehicle_state.h"
 #include "vehicle/geometry/c_vehicle_block_shape_set.h"
 #include "vehicle/geometry/c_vehicle_face_piece_node.h"
-#include "vehicle/file/vehicle_state.h"
 #include "vehicle/scene/c_scene_vehicle.h"
 
 #include <gtest/gtest.h>
@@ -339,7 +339,8 @@ TEST_F(VehicleTickPipeline, ABodyTurnedNonFiniteIsPutBackAtRestWithOneLine)
         EXPECT_EQ(written.find("inf"), std::string::npos) << written;
 
         EXPECT_EQ(vehicle.keep_bodies_finite(scene, &log), 1u);
-        EXPECT_FALSE(body.physics_object->get_transform().differs(round == 0 ? last : body.last_finite_transform));
+        EXPECT_FALSE(
+            body.physics_object->get_transform().differs(round == 0 ? last : body.last_finite_transform));
         EXPECT_EQ(body.physics_object->linear_velocity.x, 0.0f);
         EXPECT_EQ(body.physics_object->angular_velocity.y, 0.0f);
         vehicle.update_from_physics();
