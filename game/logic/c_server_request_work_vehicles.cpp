@@ -17,6 +17,7 @@
 #include "vehicle/scene/c_scene_vehicle.h"
 #include "world/objects/tile/c_scene_object_edit_grid.h"
 #include "world/scene/c_scene.h"
+#include "world/scene/vehicle_placement.h"
 #include "world/tiles/tile_cell.h"
 
 #include <algorithm>
@@ -421,6 +422,11 @@ void c_server_request_work::serve_teleport_vehicle(std::uint16_t peer_id, std::u
     c_logic_peer* requester = find_peer(peer_id);
     vehicle_registry_record* record = m_scene.vehicle_registry.find(vehicle_id);
     if (requester == nullptr || record == nullptr || record->edit_grid_id.is_empty())
+        return;
+    // The vehicle goes back to where it was spawned: a place an older world may hold outside the map.
+    if (!despawn &&
+        !check_vehicle_placement(record->initial_transform, {"request 27", "peer " + std::to_string(peer_id)},
+                                 m_vehicle_links.log, vehicle_id))
         return;
     c_pseudo_data_tile* tile = m_scene.tiles.find_tile_at_position(record->edit_grid_position);
     if (tile == nullptr)

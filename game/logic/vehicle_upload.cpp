@@ -15,6 +15,7 @@
 #include "world/objects/c_object_record.h"
 #include "world/objects/tile/c_scene_object_edit_grid.h"
 #include "world/scene/c_scene.h"
+#include "world/scene/vehicle_placement.h"
 
 #include <algorithm>
 #include <cctype>
@@ -51,11 +52,6 @@ std::uint64_t tile_key_of(const c_pseudo_data_tile& tile)
 {
     return static_cast<std::uint32_t>(tile.x) |
            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(tile.z)) << 32);
-}
-
-bool finite_vector(const vx_vec3d& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 // Whether the point lies in the grid's box, grown by the margin, in the grid's own axes.
@@ -302,9 +298,7 @@ spawn_uploaded_vehicle(vehicle_upload_services& services,
         if (vehicle.is_static != bench.grid->is_static)
             return refuse(services, sender, peer_id, "the vehicle does not suit the workbench");
     }
-    else if (!finite_vector(position) || std::abs(position.x) >= vehicle_upload_map_half_extent ||
-             std::abs(position.z) >= vehicle_upload_map_half_extent || position.y <= vehicle_upload_lowest ||
-             position.y >= vehicle_upload_highest)
+    else if (!vehicle_position_in_map(position))
     {
         return refuse(services, sender, peer_id, "outside the map");
     }

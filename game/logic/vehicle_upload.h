@@ -34,10 +34,6 @@ inline constexpr std::uint32_t vehicle_upload_text_limit = 256;
 // How far a workbench upload may stand outside its edit area, and its sender from it.
 inline constexpr double vehicle_upload_box_margin = 2.0;
 inline constexpr double vehicle_upload_reach = 250.0;
-// The tile map a spawn without a workbench must lie in.
-inline constexpr double vehicle_upload_map_half_extent = 127500.0;
-inline constexpr double vehicle_upload_lowest = -1000.0;
-inline constexpr double vehicle_upload_highest = 10000.0;
 // Rotation axes: unit and orthogonal within this.
 inline constexpr double vehicle_upload_axis_tolerance = 1e-3;
 // Rate: one inflate per peer in this many ticks; uploads decoded in one tick; refusal lines.

@@ -48,6 +48,30 @@ std::optional<std::int32_t> voxel_coordinate(lua_State* state, int index)
     return static_cast<std::int32_t>(value);
 }
 
+// Names the calling add-on and the API function to the operations for the length of one call,
+// so that a refused placement says who asked.
+class placement_caller_scope
+{
+public:
+    placement_caller_scope(lua_State* state, c_script_operators_base& operations, std::string_view function)
+        : m_operations(operations)
+    {
+        const script_host_record* host = lua_api_host(state);
+        m_operations.calling_addon = host != nullptr ? host->path.view() : std::string_view();
+        m_operations.calling_function = function;
+    }
+    ~placement_caller_scope()
+    {
+        m_operations.calling_addon = {};
+        m_operations.calling_function = {};
+    }
+    placement_caller_scope(const placement_caller_scope&) = delete;
+    placement_caller_scope& operator=(const placement_caller_scope&) = delete;
+
+private:
+    c_script_operators_base& m_operations;
+};
+
 // The id of a spawned record, or (-1, false).
 int push_spawn_result(lua_State* state, c_script_operators_base& operations,
                       const vehicle_registry_record* record)
@@ -66,8 +90,10 @@ int lua_api_spawn_addon_vehicle(lua_State* state)
     const std::optional<std::int64_t> addon = truncated_in_range(state, 2, 0.0, 4294967295.0);
     const std::optional<std::int64_t> component = truncated_in_range(state, 3, INT32_MIN, INT32_MAX);
     c_script_operators_base* operations = lua_api_operations(state);
-    if (operations == nullptr || !addon || !component || !lua_api_finite(transform))
+    if (operations == nullptr || !addon || !component)
         return lua_api_push_id_result(state, -1, false);
+    // The placement rule (finite, within the map) is the operation's, with its line.
+    const placement_caller_scope caller(state, *operations, "server.spawnAddonVehicle");
     return push_spawn_result(state, *operations,
                              operations->spawn_addon_vehicle(nullptr, static_cast<std::uint32_t>(*addon),
                                                              static_cast<std::int32_t>(*component), transform,
@@ -84,9 +110,10 @@ int lua_api_spawn_vehicle(lua_State* state)
     if (name.empty() || check_relative_path(name) != e_path_check::ok)
         lua_raise_error_at_line(state, invalid_vehicle_name);
     c_script_operators_base* operations = lua_api_operations(state);
-    if (operations == nullptr || !lua_api_finite(transform))
+    if (operations == nullptr)
         return lua_api_push_id_result(state, -1, false);
-    // The joined path then meets the registry's own check of vehicle files.
+    const placement_caller_scope caller(state, *operations, "server.spawnVehicle");
+    // The joined path then meets the registry's own check of vehicle files and placements.
     const vehicle_registry_record* record =
         operations->spawn_vehicle_file(nullptr, vx_string("data/vehicles/" + std::string(name) + ".xml"),
                                        transform, user_data_store, no_peer);
@@ -153,8 +180,12 @@ int set_vehicle_pos(lua_State* state, bool is_safe)
     c_script_operators_base* operations = lua_api_operations(state);
     vx_mat4d used;
     bool moved = false;
-    if (operations != nullptr && lua_api_finite(transform))
+    if (operations != nullptr)
+    {
+        const placement_caller_scope caller(state, *operations,
+                                            is_safe ? "server.setVehiclePosSafe" : "server.setVehiclePos");
         moved = operations->set_vehicle_transform(id, transform, 0xFFFF, used, is_safe);
+    }
     lua_pushboolean(state, moved ? 1 : 0);
     if (!is_safe)
         return 1;

@@ -6,6 +6,7 @@
 // The bodies are split by domain (c_script_operators_<domain>.cpp). Where a domain is not built
 // yet its operations do nothing and give their not-found value.
 
+#include "world/scene/vehicle_placement.h"
 #include "world/script_operators/c_script_operators_base.h"
 
 #include <cstddef>
@@ -70,6 +71,9 @@ public:
     static constexpr double safe_move_clearance = 100.0;
     static constexpr std::uint32_t safe_move_passes = 16;
     [[nodiscard]] vx_vec3d safe_move_target(std::uint32_t vehicle_id, const vx_vec3d& target) const;
+    // The placement rule's caller for a script's spawn or move: the API function and the add-on
+    // when the call came through the API, `path` and "an add-on script" otherwise.
+    [[nodiscard]] vehicle_placement_caller script_placement_caller(std::string_view path) const;
 
     std::uint32_t next_map_id() override;
     void run_custom_command(const vx_string& command) override;

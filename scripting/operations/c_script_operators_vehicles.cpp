@@ -16,6 +16,7 @@
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
 #include "world/events/script_event.h"
 #include "world/scene/c_scene.h"
+#include "world/scene/vehicle_placement.h"
 
 #include <lua.hpp>
 
@@ -149,6 +150,15 @@ vx_string c_script_operators::vehicle_file_base_name(std::string_view path)
     return name;
 }
 
+vehicle_placement_caller c_script_operators::script_placement_caller(std::string_view path) const
+{
+    vehicle_placement_caller caller;
+    caller.path = calling_function.empty() ? path : calling_function;
+    caller.caller =
+        calling_addon.empty() ? std::string("an add-on script") : "add-on " + std::string(calling_addon);
+    return caller;
+}
+
 vx_vec3d c_script_operators::safe_move_target(std::uint32_t vehicle_id, const vx_vec3d& target) const
 {
     vx_vec3d result = target;
@@ -187,7 +197,7 @@ vehicle_registry_record* c_script_operators::spawn_vehicle_file(vx_platform* pla
                                                                 std::int32_t file_store,
                                                                 std::int32_t owner_peer_id)
 {
-    if (world == nullptr || !finite_transform(transform))
+    if (world == nullptr)
         return nullptr;
     vx_fair_mutex* lock = platform != nullptr ? &platform->file_lock() : world->tile_file_lock;
     if (lock == nullptr)
@@ -203,8 +213,8 @@ vehicle_registry_record* c_script_operators::spawn_vehicle_file(vx_platform* pla
     ++vehicle_spawns_this_tick;
     // A store outside a byte is one the registry's path check refuses.
     const auto kind = static_cast<std::uint8_t>(file_store >= 0 && file_store <= 255 ? file_store : 0);
-    vehicle_registry_record* record =
-        world->vehicle_registry.add_vehicle_file(*lock, path, transform, kind, links.log);
+    vehicle_registry_record* record = world->vehicle_registry.add_vehicle_file(
+        *lock, path, transform, kind, &spawn_log(links.log), script_placement_caller("vehicle spawn"));
     if (record == nullptr)
         return nullptr;
     if (record->pending_removal != 0)
@@ -285,7 +295,9 @@ bool c_script_operators::set_vehicle_transform(std::uint32_t vehicle_id, const v
 {
     out_transform = vx_mat4d();
     vehicle_registry_record* record = find_vehicle_record(world, vehicle_id);
-    if (record == nullptr || !finite_transform(transform))
+    const char* path = is_safe ? "vehicle safe move" : "vehicle move";
+    if (record == nullptr ||
+        !check_vehicle_placement(transform, script_placement_caller(path), &spawn_log(links.log), vehicle_id))
         return false;
     vehicle_local_entry* entry = find_local_entry(*world, vehicle_id);
     if (entry_is_loaded(entry))
@@ -312,7 +324,8 @@ bool c_script_operators::set_vehicle_transform(std::uint32_t vehicle_id, const v
     }
     if (is_safe)
         target.set_translation(safe_move_target(vehicle_id, wanted));
-    if (!finite_transform(target))
+    // The corrected target meets the rule too: the body's offset or the clearance may carry it out.
+    if (!check_vehicle_placement(target, script_placement_caller(path), &spawn_log(links.log), vehicle_id))
         return false;
 
     record->transform = target;

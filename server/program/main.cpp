@@ -50,10 +50,12 @@ public:
     {
     }
 
-    std::uint32_t spawn_vehicle_file(vx_string path, const vx_mat4d& transform) override
+    std::uint32_t spawn_vehicle_file(vx_string path, const vx_mat4d& transform,
+                                     std::uint16_t peer_id) override
     {
         const vehicle_registry_record* record = m_scene.vehicle_registry.add_vehicle_file(
-            m_file_lock, std::move(path), transform, data_location_rom, &m_log);
+            m_file_lock, std::move(path), transform, data_location_rom, &m_log,
+            {"request 33", "peer " + std::to_string(peer_id)});
         return record != nullptr ? record->id : 0;
     }
 

@@ -4,6 +4,7 @@
 #include "net/messages/server_to_client_event_pushes.h"
 #include "server/requests/client_request_table.h"
 #include "server/session/creative_menu_settings.h"
+#include "world/scene/vehicle_placement.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -286,20 +287,19 @@ void c_client_request_handler::handle_extinguish_body_fire(
 }
 
 void c_client_request_handler::handle_debug_spawn_vehicle(
-    c_network_peer&, c_client_to_server_request_debug_spawn_vehicle& request)
+    c_network_peer& sender, c_client_to_server_request_debug_spawn_vehicle& request)
 {
     if (m_vehicles == nullptr)
     {
         return;
     }
-    for (const double value : request.transform.m)
+    if (!check_vehicle_placement(request.transform, {"request 33", "peer " + std::to_string(sender.peer_id)},
+                                 &m_request_drops))
     {
-        if (!std::isfinite(value))
-        {
-            return;
-        }
+        return;
     }
-    const std::uint32_t id = m_vehicles->spawn_vehicle_file(std::move(request.file_path), request.transform);
+    const std::uint32_t id =
+        m_vehicles->spawn_vehicle_file(std::move(request.file_path), request.transform, sender.peer_id);
     if (id != 0)
     {
         m_addons.playlists_on_vehicle_spawn(id, -1, request.transform.column3(3), 0);

@@ -69,8 +69,9 @@ public:
     // switches in force, once per tick however many it sent.
     void answer_refused_settings(c_network_peer& sender);
     // Request type 33 (admins): a registry record for the vehicle file at the transform, then the
-    // add-ons' onVehicleSpawn. A transform that is not finite drops it; so does a handler without
-    // a spawner.
+    // add-ons' onVehicleSpawn. A transform the placement rule refuses (not finite, or outside the
+    // map) is dropped with one line naming the sender; so is any request to a handler without a
+    // spawner (without the line).
     void handle_debug_spawn_vehicle(c_network_peer& sender,
                                     c_client_to_server_request_debug_spawn_vehicle& request);
 

@@ -12,8 +12,10 @@ class c_vehicle_spawner
 public:
     virtual ~c_vehicle_spawner() = default;
 
-    // A new registry record for the vehicle file (a path below "data/" of "rom/"); gives its id,
-    // also when the file was refused or unreadable (the record is then marked for removal); 0 when
-    // no record was made (every vehicle id handed out).
-    virtual std::uint32_t spawn_vehicle_file(vx_string path, const vx_mat4d& transform) = 0;
+    // A new registry record for the vehicle file (a path below "data/" of "rom/") asked for by the
+    // peer; gives its id, also when the file was refused or unreadable (the record is then marked
+    // for removal); 0 when no record was made (the placement refused, no vehicle in the file, or
+    // every vehicle id handed out).
+    virtual std::uint32_t spawn_vehicle_file(vx_string path, const vx_mat4d& transform,
+                                             std::uint16_t peer_id) = 0;
 };

@@ -325,6 +325,10 @@ public:
     vx_shared_ptr<spray_particle_emitter> spray_emitter;
     // While the vehicle is in the scene; null otherwise.
     vx_physics_scene_object* physics_object = nullptr;
+    // The physics transform after the last step that left the body finite; a body that turns
+    // non-finite is put back there at rest (c_scene_vehicle::keep_bodies_finite).
+    vx_mat4d last_finite_transform;
+    bool has_last_finite_transform = false;
     vx_vec3 centre_of_mass;
     float mass = 0.0f;
     // The mass before balancing over the balanced mass, times 10.

@@ -15,9 +15,11 @@
 #include "vehicle/geometry/voxel_orientation_table.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace
 {
@@ -243,7 +245,7 @@ bool c_vehicle_fire_cell::serialise(vx_archive& archive, vx_xml_node* element,
 
 void c_vehicle_fire_map::all_cells(vx_ring_array<c_vehicle_fire_cell*>& out) const
 {
-    out.destroy();
+    out.clear_keeping_storage();
     cells.query_box(out, {fire_tree_min, fire_tree_min, fire_tree_min},
                     {fire_tree_max, fire_tree_max, fire_tree_max});
 }
@@ -626,43 +628,14 @@ void c_vehicle_body_fires::tick(const vehicle_fire_tick_inputs& inputs,
 
 // ---- water and sprays ---------------------------------------------------------------------
 
-namespace
-{
-
-// The world height of a cell's centre (voxel i spans [0.25 i, 0.25 (i + 1)) in the walk).
-double fire_cell_centre_height(const vx_mat4d& body_world, const vx_vec3i& pos)
-{
-    const vx_vec3d centre(pos.x * 0.25 + 0.125, pos.y * 0.25 + 0.125, pos.z * 0.25 + 0.125);
-    return vx_mat4d_transform_point(body_world, centre).y;
-}
-
-constexpr double fire_cell_half = 0.125;
-
-} // namespace
-
 void c_vehicle_body_fires::collect_under_sea(const vx_mat4d& body_world, const vehicle_fire_sea_sampler& sea)
 {
     vx_ring_array<c_vehicle_fire_cell*> list;
     outer_map.all_cells(list);
     for (c_vehicle_fire_cell* cell : list)
     {
-        const double y = fire_cell_centre_height(body_world, cell->pos);
-        if (!std::isfinite(y) || y - fire_cell_half > sea.highest)
-        {
-            continue;
-        }
-        if (sea.lowest - 10.0 > y + fire_cell_half)
-        {
+        if (vehicle_fire_cell_under_sea(body_world, sea, cell->pos))
             extinguish_list.push_back(cell->pos);
-            continue;
-        }
-        const vx_vec3d centre(cell->pos.x * 0.25 + 0.125, cell->pos.y * 0.25 + 0.125,
-                              cell->pos.z * 0.25 + 0.125);
-        const double w = sea.height_at(vx_mat4d_transform_point(body_world, centre));
-        if (w > y - fire_cell_half)
-        {
-            extinguish_list.push_back(cell->pos);
-        }
     }
 }
 
@@ -670,28 +643,15 @@ void c_vehicle_body_fires::collect_flooded(const c_vehicle_fire_map& map,
                                            const c_vehicle_compartment& compartment,
                                            const vx_mat4d& body_world)
 {
-    const double bottom = compartment.bottom_height;
-    const double top = compartment.top_height;
-    const vx_vec3d sample = vx_mat4d_transform_point(body_world, vx_vec3d_from_vec3(compartment.centroid));
-    const double level =
-        sample.y - (top - bottom) / 2.0 + (top - bottom) * static_cast<double>(compartment.fill);
-    if (!std::isfinite(level))
-    {
+    const vehicle_fire_flood_level flood = vehicle_fire_flood_level_of(compartment, body_world);
+    if (!flood.usable)
         return;
-    }
     vx_ring_array<c_vehicle_fire_cell*> list;
     map.all_cells(list);
     for (c_vehicle_fire_cell* cell : list)
     {
-        const double y = fire_cell_centre_height(body_world, cell->pos);
-        if (!std::isfinite(y) || y - fire_cell_half > top)
-        {
-            continue;
-        }
-        if (bottom > y + fire_cell_half || level > y - fire_cell_half)
-        {
+        if (vehicle_fire_cell_flooded(flood, body_world, cell->pos))
             extinguish_list.push_back(cell->pos);
-        }
     }
 }
 
@@ -747,23 +707,9 @@ void c_vehicle_body_fires::extinguish_cell(c_vehicle_fire_map& map, const vx_vec
 void c_vehicle_body_fires::water_check(const c_vehicle_compartment_set& compartments,
                                        const vx_mat4d& body_world, const vehicle_fire_sea_sampler& sea)
 {
-    extinguish_list.destroy();
-    collect_under_sea(body_world, sea);
-    for (const vx_vec3i& position : extinguish_list)
-    {
-        extinguish_cell(outer_map, position);
-    }
-    extinguish_list.destroy();
-    for (std::uint32_t i = 0; i < compartment_maps.size() && i < compartments.compartments.size(); ++i)
-    {
-        c_vehicle_fire_map& map = *compartment_maps.at(i);
-        collect_flooded(map, *compartments.compartments.at(i), body_world);
-        for (const vx_vec3i& position : extinguish_list)
-        {
-            extinguish_cell(map, position);
-        }
-        extinguish_list.destroy();
-    }
+    water_pass.restart();
+    vehicle_tick_budget whole(0xFFFFFFFFu);
+    (void)water_pass.step(*this, compartments, body_world, sea, whole);
 }
 
 void c_vehicle_body_fires::extinguish_around(const vx_vec3i& voxel)
@@ -857,6 +803,7 @@ void c_vehicle_body_fires::resize_compartments(std::uint32_t count)
     {
         return;
     }
+    water_pass.restart();
     for (const auto& map : compartment_maps)
     {
         deactivate_map_nodes(*map);
@@ -873,14 +820,23 @@ void c_vehicle_body_fires::resize_compartments(std::uint32_t count)
 void c_vehicle_body_fires::read_xml_compartment_maps(vx_archive& archive, vx_xml_node* list,
                                                      std::uint32_t map_cap, vehicle_fire_read_report& report)
 {
-    std::uint32_t size = 0;
-    archive.serialise_u32(list, "size", size, 0);
-    // Maps only for the "f" children present, never more than "size" or the cap; a size above
-    // the list limit is no list at all and reads no map.
-    const std::uint32_t cap = size > fire_map_list_limit ? 0 : std::min(size, map_cap);
-    if (size > cap)
+    // Maps only for the "f" children present, never more than "size" or the cap; a size that is
+    // not a whole number up to the list limit is no list at all and reads no map. Extra maps are
+    // those present past what is read, never a count the size claims.
+    std::uint32_t cap = 0;
+    if (const vx_xml_attribute* declared = vx_xml_document::first_attribute(list, "size"))
     {
-        report.extra_maps += size - cap;
+        const std::string_view text = vx_xml_document::value_of(declared);
+        std::uint32_t size = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
+        if (error != std::errc() || end != text.data() + text.size() || size > fire_map_list_limit)
+        {
+            report.bad_size = std::string(text.substr(0, 32));
+        }
+        else
+        {
+            cap = std::min(size, map_cap);
+        }
     }
     for (const auto& map : compartment_maps)
     {
@@ -1005,15 +961,20 @@ void c_vehicle_body_fires::serialise(vx_archive& archive, vx_xml_node* body_elem
     {
         map->collect_active_nodes(active_nodes);
     }
-    if (report.total() > 0 && log != nullptr)
+    if ((report.total() > 0 || !report.bad_size.empty()) && log != nullptr)
     {
         char line[256];
         std::snprintf(line, sizeof(line),
                       "vehicle body %d: fire state items dropped (%u outside the grid, %u repeated cells, "
-                      "%u bad nodes, %u extra maps, %u cut short)\n",
+                      "%u bad nodes, %u extra maps, %u cut short)",
                       body_unique_id, report.outside_grid, report.repeated_cells, report.bad_nodes,
                       report.extra_maps, report.cut_short);
-        log->write(line);
+        std::string text = line;
+        if (!report.bad_size.empty())
+            text += "; the fire map count \"" + report.bad_size + "\" is not a whole number from 0 to " +
+                    std::to_string(fire_map_list_limit) + ", so no compartment map is read";
+        text += "\n";
+        log->write(text.c_str());
     }
 }
 

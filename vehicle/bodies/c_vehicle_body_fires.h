@@ -13,9 +13,11 @@
 #include "engine/core/vx_owned_ptr.h"
 #include "engine/core/vx_ring_array.h"
 #include "engine/serialise/vx_archive.h"
+#include "vehicle/bodies/c_vehicle_fire_water_pass.h"
 #include "vehicle/bodies/c_vehicle_voxel.h"
 
 #include <cstdint>
+#include <string>
 
 class c_scene_vehicle_body;
 class c_scene_vehicle_component_base;
@@ -41,10 +43,12 @@ struct vehicle_fire_read_report
     std::uint32_t bad_nodes = 0;
     std::uint32_t extra_maps = 0;
     std::uint32_t cut_short = 0;
+    // The text of a compartment map count that is no count (its first 32 bytes); empty when fine.
+    std::string bad_size;
 
-    [[nodiscard]] std::uint32_t total() const
+    [[nodiscard]] std::uint64_t total() const
     {
-        return outside_grid + repeated_cells + bad_nodes + extra_maps + cut_short;
+        return std::uint64_t{outside_grid} + repeated_cells + bad_nodes + extra_maps + cut_short;
     }
 };
 
@@ -211,10 +215,17 @@ public:
                          const vx_mat4d& body_world);
     // Puts out the cell at the position and re-activates the cells around it (±1).
     void extinguish_cell(c_vehicle_fire_map& map, const vx_vec3i& position);
-    // The whole water check after a body's tick: the sea on the outer map, then each compartment's
-    // water on its map; the list is emptied after each pass.
+    // The whole water check at once: the sea on the outer map, then each compartment's water on
+    // its map (a fresh pass, without a budget).
     void water_check(const c_vehicle_compartment_set& compartments, const vx_mat4d& body_world,
                      const vehicle_fire_sea_sampler& sea);
+    // The water check as the vehicle tick runs it: the next share of the pass within the budget
+    // (c_vehicle_fire_water_pass); true when a pass ended or nothing burns.
+    bool water_check_step(const c_vehicle_compartment_set& compartments, const vx_mat4d& body_world,
+                          const vehicle_fire_sea_sampler& sea, vehicle_tick_budget& budget)
+    {
+        return water_pass.step(*this, compartments, body_world, sea, budget);
+    }
     // A spray hit: cells within 8 voxels go out, cells at 9 are re-activated.
     void extinguish_around(const vx_vec3i& voxel);
 
@@ -250,6 +261,8 @@ public:
     vx_ring_array<vehicle_fire_effect> compartment_effects;
     vehicle_fire_effect outer_effect;
     std::int32_t previous_total = 0;
+    // Where the spread water check stands.
+    c_vehicle_fire_water_pass water_pass;
 
 private:
     // Takes every node of the map out of the active list (order kept).

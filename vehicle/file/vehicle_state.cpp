@@ -153,6 +153,35 @@ struct physics_state_target
     }
 };
 
+// The physics state as it is written: the object's, or, when that is not finite, the body's last
+// finite transform at rest, so that a save never holds a value that is not a number.
+struct written_physics_state
+{
+    vx_mat4d transform;
+    vx_vec3 linear_velocity;
+    vx_vec3 angular_velocity;
+};
+
+struct written_physics_target
+{
+    void set_transform(written_physics_state*, const vx_mat4d&) {}
+    void set_linear_velocity(written_physics_state*, const vx_vec3&) {}
+    void set_angular_velocity(written_physics_state*, const vx_vec3&) {}
+};
+
+void write_finite_physics_state(vx_archive& archive, vx_xml_node* node, const c_scene_vehicle_body& body)
+{
+    const vx_physics_scene_object& object = *body.physics_object;
+    written_physics_state state{object.transform, object.linear_velocity, object.angular_velocity};
+    if (!physics_state_is_finite(state.transform, state.linear_velocity, state.angular_velocity) &&
+        body.has_last_finite_transform)
+    {
+        state = {body.last_finite_transform, vx_vec3(), vx_vec3()};
+    }
+    written_physics_target target;
+    serialise_object_state(target, archive, node, "physics", state);
+}
+
 // "<prefix><decimal>" with a plain decimal (no sign, no leading zero); false otherwise.
 bool parse_index(std::string_view name, std::string_view prefix, std::uint32_t& index)
 {
@@ -265,9 +294,10 @@ void read_compartment_state(vx_archive& archive, const body_state_keys& keys, st
 // last good one stays).
 void serialise_usable_transform(vx_archive& archive, vx_xml_node* node, const char* name, vx_mat4d& transform)
 {
-    vx_mat4d read = transform;
+    // Writing: a transform that is not finite goes out as the identity (never a NaN).
+    vx_mat4d read = archive.is_writing() && !transform_is_finite(transform) ? vx_mat4d() : transform;
     archive.serialise_mat4d(node, name, read, vx_mat4d());
-    if (archive.is_writing() || transform_is_usable(read))
+    if (!archive.is_writing() && transform_is_usable(read))
     {
         transform = read;
     }
@@ -275,9 +305,9 @@ void serialise_usable_transform(vx_archive& archive, vx_xml_node* node, const ch
 
 void serialise_usable_transform(vx_archive& archive, vx_xml_node* node, const char* name, vx_mat4& transform)
 {
-    vx_mat4 read = transform;
+    vx_mat4 read = archive.is_writing() && !transform_is_finite(transform) ? vx_mat4() : transform;
     archive.serialise_mat4(node, name, read, vx_mat4());
-    if (archive.is_writing() || transform_is_usable(read))
+    if (!archive.is_writing() && transform_is_usable(read))
     {
         transform = read;
     }
@@ -563,7 +593,11 @@ void serialise_body_state(c_scene_vehicle_body& body, const vx_serialise_context
     if (context.test_flag(serialise_flag_physics_state))
     {
         serialise_usable_transform(archive, node, "local_transform", body.local_transform);
-        if (body.physics_object != nullptr)
+        if (body.physics_object != nullptr && archive.is_writing())
+        {
+            write_finite_physics_state(archive, node, body);
+        }
+        else if (body.physics_object != nullptr)
         {
             physics_state_target target{context.physics_scene};
             serialise_object_state(target, archive, node, "physics", *body.physics_object);

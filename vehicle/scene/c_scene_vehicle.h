@@ -277,6 +277,8 @@ struct vehicle_load_inputs
     bool infinite_money = false;
     // Where the failure line goes; null for none.
     vx_log_output* log = nullptr;
+    // The file the data came from, named at the end of the failure line; empty: not named.
+    std::string_view file_name;
     // Bytes; zero: no budget.
     std::uint64_t memory_budget = vehicle_load_default_memory_budget;
     // Zero: no budget (the container's loads set one).
@@ -450,8 +452,17 @@ public:
     // End of the container's update: each body's task is waited for and its forces queued.
     virtual void apply_body_tick_results(vx_physics_scene& physics, bool authority);
     // Each body: its task waited for (the content changes queued meanwhile applied in order,
-    // snapshot, contamination, climate), its own tick, then the fire water check.
+    // snapshot, contamination, climate) and its own tick; then the fire water checks.
     virtual void tick_bodies(const vehicle_body_tick_args& args);
+    // The bodies' fire water checks within the vehicle's fire budget for one tick
+    // (vehicle_fire_tick_budget): from the body where the last tick's budget ran out, in body
+    // order, each body's pass going on where it stopped. A vehicle whose budget runs out for
+    // vehicle_budget_report_ticks ticks in a row is named on the log once, until a tick leaves
+    // some of the budget over.
+    void check_fires_against_water(const vehicle_ocean* ocean);
+    // Ticks in a row that used up the whole fire budget.
+    [[nodiscard]] std::uint32_t fire_budget_ticks() const { return m_fire_budget_ticks; }
+    static constexpr std::uint32_t vehicle_budget_report_ticks = 600;
     // After the physics step: the vehicle follows its first body; the bodies take their
     // simulated transforms only when every body has a physics object.
     void update_from_physics();
@@ -464,6 +475,13 @@ public:
     void take_physics_results() { update_from_physics(); }
     // Bodies skipped by post_body_tick_tasks for a non-finite state since the vehicle was made.
     std::uint32_t non_finite_skips = 0;
+    // After the physics step, before update_from_physics: a body whose transform or velocities
+    // are not finite goes back to its last finite transform (else the vehicle's, else its spawn
+    // place) with both velocities zero; a finite body's transform is kept as its last finite one.
+    // The first such body of the vehicle gives one line on the log. Gives the bodies put back.
+    std::uint32_t keep_bodies_finite(vx_physics_scene& physics, vx_log_output* log);
+    // Bodies put back by keep_bodies_finite since the vehicle was made.
+    std::uint32_t non_finite_restores = 0;
 
     // ---- network steps (c_scene_vehicle_networks_step.cpp) -----------------------------------
     // Before the components simulate: fluid centres and grants, torque speeds and gear momentum,
@@ -551,6 +569,9 @@ private:
     void apply_wire_ports(const vehicle_attach_plan& plan);
 
     vehicle_tick_world m_tick_world;
+    // The body whose fire water check goes first in the next tick.
+    std::uint32_t m_fire_body_cursor = 0;
+    std::uint32_t m_fire_budget_ticks = 0;
     vx_owned_ptr<vehicle_attach_plan> m_attach_plan;
     // The last `harm_components` list.
     vx_ring_array<vehicle_harm_component> m_harm_list;

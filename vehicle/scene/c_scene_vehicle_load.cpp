@@ -42,12 +42,16 @@ public:
     std::uint32_t take_up_to(std::int64_t, std::uint32_t) override { return 0; }
 };
 
-void log_load_failure(vx_log_output* log, std::uint32_t id, const std::string& reason)
+// One line per failed load; a named file is kept as it is, so the line says which one.
+void log_load_failure(const vehicle_load_inputs& inputs, std::uint32_t id, const std::string& reason)
 {
-    if (log == nullptr)
+    if (inputs.log == nullptr)
         return;
-    const std::string line = "[ERROR] Vehicle " + std::to_string(id) + " cannot be loaded: " + reason + "\n";
-    log->write(line.c_str());
+    std::string line = "[ERROR] Vehicle " + std::to_string(id) + " cannot be loaded: " + reason;
+    if (!inputs.file_name.empty())
+        line += " (" + std::string(inputs.file_name) + ", kept as it is)";
+    line += "\n";
+    inputs.log->write(line.c_str());
 }
 
 // One line for a vehicle whose microcontrollers came with a side above 32 (read as 32).
@@ -224,7 +228,7 @@ void c_scene_vehicle::load_from_data(const vehicle_load_inputs& inputs)
         if (inputs.time_budget.count() == 0 || std::chrono::steady_clock::now() - start <= inputs.time_budget)
             return false;
         load_failed = true;
-        log_load_failure(inputs.log, vehicle_id,
+        log_load_failure(inputs, vehicle_id,
                          "the load passed its time budget of " + std::to_string(inputs.time_budget.count()) +
                              " ms");
         if (free_bodies)
@@ -264,7 +268,7 @@ void c_scene_vehicle::load_from_data(const vehicle_load_inputs& inputs)
     if (!reason.empty())
     {
         load_failed = true;
-        log_load_failure(inputs.log, vehicle_id, reason);
+        log_load_failure(inputs, vehicle_id, reason);
         // What was read stays out of the scene; nothing is built over it. A vehicle over its
         // budget keeps nothing.
         if (!inputs.binary)
@@ -324,8 +328,7 @@ void c_scene_vehicle::load_from_data(const vehicle_load_inputs& inputs)
         if (body->compartments.compartments.size() > vehicle_fire_map_limit)
         {
             load_failed = true;
-            log_load_failure(inputs.log, vehicle_id,
-                             "a body has more compartments than its fire state holds");
+            log_load_failure(inputs, vehicle_id, "a body has more compartments than its fire state holds");
             return;
         }
     }
@@ -339,7 +342,7 @@ void c_scene_vehicle::load_from_data(const vehicle_load_inputs& inputs)
         if (!bodies.at(i)->physics_shape_is_finite(transform, *builds.at(builds.size() - bodies.size() + i)))
         {
             load_failed = true;
-            log_load_failure(inputs.log, vehicle_id, "a body's physics shape is not finite");
+            log_load_failure(inputs, vehicle_id, "a body's physics shape is not finite");
             return;
         }
     }

@@ -9,6 +9,7 @@
 #include "vehicle/scene/c_scene_vehicle.h"
 
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -141,11 +142,95 @@ void c_scene_vehicle::tick_bodies(const vehicle_body_tick_args& args)
                                             static_cast<std::uint32_t>(tick_count));
         }
         body.tick(body_tick_args(b, args));
-        if (body.physics_object == nullptr)
-            continue;
-        const ocean_fire_sea sea(args.ocean, body);
-        body.fires.water_check(body.compartments, body_world_transform(b), sea);
     }
+    check_fires_against_water(args.ocean);
+}
+
+void c_scene_vehicle::check_fires_against_water(const vehicle_ocean* ocean)
+{
+    const std::uint32_t count = bodies.size();
+    if (count == 0)
+        return;
+    if (m_fire_body_cursor >= count)
+        m_fire_body_cursor = 0;
+    vehicle_tick_budget budget(vehicle_fire_tick_budget);
+    for (std::uint32_t visited = 0; visited < count && budget.has_left(); ++visited)
+    {
+        const std::uint32_t b = m_fire_body_cursor;
+        c_scene_vehicle_body& body = *bodies.at(b);
+        if (body.physics_object != nullptr)
+        {
+            const ocean_fire_sea sea(ocean, body);
+            // The budget ran out inside this body: it goes on from here next tick.
+            if (!body.fires.water_check_step(body.compartments, body_world_transform(b), sea, budget))
+                break;
+        }
+        m_fire_body_cursor = (b + 1) % count;
+    }
+    if (budget.has_left())
+    {
+        m_fire_budget_ticks = 0;
+        return;
+    }
+    if (++m_fire_budget_ticks == vehicle_budget_report_ticks && m_tick_world.log != nullptr)
+    {
+        const std::string line =
+            "[WARNING] Vehicle " + std::to_string(vehicle_id) +
+            " keeps using up its tick budget: its fire checks are spread over several ticks\n";
+        m_tick_world.log->write(line.c_str());
+    }
+}
+
+std::uint32_t c_scene_vehicle::keep_bodies_finite(vx_physics_scene& physics, vx_log_output* log)
+{
+    std::uint32_t restored = 0;
+    for (std::uint32_t b = 0; b < bodies.size(); ++b)
+    {
+        c_scene_vehicle_body& body = *bodies.at(b);
+        vx_physics_scene_object* object = body.physics_object;
+        if (object == nullptr)
+            continue;
+        const vx_vec3& linear = object->linear_velocity;
+        const vx_vec3& angular = object->angular_velocity;
+        const vx_mat4d& current = object->get_transform();
+        if (transform_is_usable(current) && finite3(linear.x, linear.y, linear.z) &&
+            finite3(angular.x, angular.y, angular.z))
+        {
+            body.last_finite_transform = current;
+            body.has_last_finite_transform = true;
+            continue;
+        }
+        vx_mat4d target;
+        if (body.has_last_finite_transform)
+        {
+            target = body.last_finite_transform;
+        }
+        else
+        {
+            // The body's place in the vehicle, at its centre of mass, as the physics object holds it.
+            vx_mat4d to_centre;
+            to_centre.set_translation(vx_vec3d_from_vec3(body.centre_of_mass));
+            target = vx_mat4d::product(vx_mat4d::product(transform, vx_mat4d_from_mat4(body.local_transform)),
+                                       to_centre);
+            if (!transform_is_usable(target))
+                target = vx_mat4d();
+        }
+        physics.set_transform(object, target);
+        physics.set_linear_velocity(object, vx_vec3());
+        physics.set_angular_velocity(object, vx_vec3());
+        body.motion.transform = target;
+        if (non_finite_restores++ == 0 && log != nullptr)
+        {
+            const vx_vec3d at = target.translation();
+            const std::string line =
+                "[WARNING] Vehicle " + std::to_string(vehicle_id) + " body " +
+                std::to_string(body.unique_id) + ": its physics state is not finite; put back at rest at (" +
+                std::to_string(at.x) + ", " + std::to_string(at.y) + ", " + std::to_string(at.z) + ")\n";
+            log->write(line.c_str());
+        }
+        ++restored;
+    }
+    return restored;
 }
 
 void c_scene_vehicle::update_from_physics()

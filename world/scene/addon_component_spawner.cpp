@@ -3,6 +3,8 @@
 #include "world/scene/c_scene.h"
 #include "world/scene/c_scene_addon_locations.h"
 
+#include <string>
+
 std::int32_t addon_component_object_type(std::int32_t component_type)
 {
     switch (component_type)
@@ -49,7 +51,8 @@ void addon_location_spawn_component(c_scene& scene, const addon_spawn_context& c
         // A kind outside a byte is one the registry's check refuses.
         const auto kind = static_cast<std::uint8_t>(file_kind >= 0 && file_kind <= 255 ? file_kind : 0);
         vehicle_registry_record* added = scene.vehicle_registry.add_vehicle_file(
-            context.file_lock, component.vehicle_file_name, world, kind, context.log);
+            context.file_lock, component.vehicle_file_name, world, kind, context.log,
+            {"add-on location", "add-on " + std::string(playlist_path)});
         if (added == nullptr)
         {
             return;

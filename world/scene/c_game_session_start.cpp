@@ -104,6 +104,19 @@ e_session_start_result start_session(c_save_supervisor_context& context, c_save_
                                    " repeated ids dropped, " + std::to_string(fixups.bad_transforms) +
                                    " transforms not finite or not invertible replaced, counter " +
                                    std::to_string(scene.vehicle_registry.vehicle_counter));
+            // Each record kept without a usable transform, once per start: which file and why.
+            constexpr std::size_t named_records = 16;
+            for (std::size_t i = 0; i < fixups.refused_ids.size() && i < named_records; ++i)
+            {
+                const std::uint32_t id = fixups.refused_ids[i];
+                print(context, "[WARNING] Vehicle " + std::to_string(id) + " (" +
+                                   std::string(make_vehicle_file_path(id).view()) +
+                                   ") is kept but not loaded in this run: its saved transforms are not "
+                                   "finite or cannot be inverted");
+            }
+            if (fixups.refused_ids.size() > named_records)
+                print(context, "[WARNING] " + std::to_string(fixups.refused_ids.size() - named_records) +
+                                   " more vehicles are kept but not loaded for the same reason");
         }
     }
 

@@ -49,10 +49,14 @@ void c_scene::apply_physics_results()
             {contact.kind, step.vehicle_id, body_index, vx_vec3d_from_vec3(contact.position), contact.second,
              contact.impulse, false, std::min(contact.impulse / 2000.0f, 4.0f)});
     };
+    vx_log_output* finite_log = vehicle_tick_inputs(network_is_authority()).log;
     for (const vx_owned_ptr<vehicle_local_entry>& entry : vehicles.entries)
     {
         if (!entry->is_ready_with_bodies())
             continue;
+        // A body the step left non-finite goes back to its last finite place before anything reads it.
+        if (physics.simulation().has_world())
+            entry->vehicle->keep_bodies_finite(physics, finite_log);
         // A moved vehicle keeps its new transform until the streaming has moved its bodies.
         if (entry->moved == 0)
             entry->vehicle->update_from_physics();

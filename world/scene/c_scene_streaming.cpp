@@ -270,9 +270,11 @@ bool c_scene_streaming::start_load(const streaming_context& context, vehicle_reg
         context.map->bind(record.id, context.container);
     record.stored_load_distance =
         streaming_nearest_observer_distance_sq(context.peers, context.container, record.transform.column3(3));
+    // The state file is read and parsed on "vehicle_save" too: the tick only applies it.
     (void)context.container.post_load_file_task(
         record.id, context.file_lock, path, byte_array_decompress_limit, context.physics, context.game_data,
-        context.definitions, record.is_first_spawn, record.player_created);
+        context.definitions, record.is_first_spawn, record.player_created,
+        make_vehicle_state_file_path(record.id));
     record.load_state = 2;
     // Every started load clears it, by seed or by growth: the state file is the vehicle's from now.
     record.is_first_spawn = 0;

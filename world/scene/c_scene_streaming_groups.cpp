@@ -84,6 +84,23 @@ constexpr std::uint32_t state_file_flags = vehicle_state_transform | vehicle_sta
 
 // Reads the state file into the vehicle when there is one. A file larger than the inflate limit is
 // not read: the vehicle keeps the state its vehicle file gives.
+void apply_state_file(const streaming_context& context, c_scene_vehicle& vehicle, vx_archive& archive)
+{
+    // The save and the unload write the full vehicle state; older unloads wrote the transforms
+    // alone. The bodies' physics states reach their objects through the scene, velocities included.
+    if (vx_xml_document::first_child(archive.root(), "vehicle_state") != nullptr)
+        (void)serialise_vehicle_state(vehicle, {nullptr, context.physics, 6}, archive, archive.root());
+    else if (vx_xml_node* node = archive.child_node(archive.root(), "state"))
+        vehicle.serialise_state(archive, node, state_file_flags);
+}
+
+void log_state_too_large(const streaming_context& context, std::uint32_t vehicle_id)
+{
+    log_line(context, "vehicle_state_file",
+             "Vehicle state file " + std::string(make_vehicle_state_file_path(vehicle_id).view()) +
+                 " is too large and was not read");
+}
+
 void read_state_file(const streaming_context& context, std::uint32_t vehicle_id, c_scene_vehicle& vehicle)
 {
     const vx_string path = make_vehicle_state_file_path(vehicle_id);
@@ -94,22 +111,34 @@ void read_state_file(const streaming_context& context, std::uint32_t vehicle_id,
         return;
     if (size > byte_array_decompress_limit)
     {
-        log_line(context, "vehicle_state_file",
-                 "Vehicle state file " + std::string(path.view()) + " is too large and was not read");
+        log_state_too_large(context, vehicle_id);
         return;
     }
     vx_array<std::uint8_t> text;
     if (!read_user_file(context.file_lock, path, text))
         return;
     vx_archive archive(e_archive_mode::xml, false);
-    if (!archive.load_input(text))
+    if (archive.load_input(text))
+        apply_state_file(context, vehicle, archive);
+}
+
+// The state the load task read and parsed on "vehicle_save" is applied; a load posted without
+// one (a load of another kind) reads the file here.
+void restore_vehicle_state(const streaming_context& context, vehicle_local_entry& entry,
+                           c_scene_vehicle& vehicle)
+{
+    if (!entry.state_read_ahead)
+    {
+        read_state_file(context, entry.vehicle_id, vehicle);
         return;
-    // The save and the unload write the full vehicle state; older unloads wrote the transforms
-    // alone. The bodies' physics states reach their objects through the scene, velocities included.
-    if (vx_xml_document::first_child(archive.root(), "vehicle_state") != nullptr)
-        (void)serialise_vehicle_state(vehicle, {nullptr, context.physics, 6}, archive, archive.root());
-    else if (vx_xml_node* node = archive.child_node(archive.root(), "state"))
-        vehicle.serialise_state(archive, node, state_file_flags);
+    }
+    entry.state_read_ahead = false;
+    if (entry.read_ahead_too_large)
+        log_state_too_large(context, entry.vehicle_id);
+    else if (entry.read_ahead_state)
+        apply_state_file(context, vehicle, *entry.read_ahead_state);
+    entry.read_ahead_state.reset(nullptr);
+    entry.read_ahead_too_large = false;
 }
 
 // The vehicle and its bodies move to the record's transform.
@@ -291,7 +320,7 @@ bool c_scene_streaming::complete_group(const streaming_context& context, streami
         if (!context.container.attach_loaded(*entry, *context.physics))
             continue;
         c_scene_vehicle& vehicle = *entry->vehicle;
-        read_state_file(context, record->id, vehicle);
+        restore_vehicle_state(context, *entry, vehicle);
         move_to_record_transform(context, vehicle, record->transform);
         if (first_spawn)
             world.fill_first_spawn(*entry, *record);

@@ -1,6 +1,7 @@
 #include "world/scene/c_vehicle_local_container.h"
 
 #include "engine/core/bin_file.h"
+#include "engine/core/folders.h"
 #include "engine/core/vx_log_output.h"
 #include "engine/physics/vx_physics_scene.h"
 #include "net/messages/byte_array_compression.h"
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -182,7 +184,30 @@ void c_vehicle_local_thread_task_load::run()
     inputs.log = sink;
     inputs.memory_budget = memory_budget;
     inputs.time_budget = time_budget;
+    inputs.file_name = file_path.view();
     vehicle.load_from_data(inputs);
+    if (!vehicle.load_failed && file_lock != nullptr && !state_path.is_empty())
+        read_state_file();
+}
+
+void c_vehicle_local_thread_task_load::read_state_file()
+{
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(
+        std::string(user_data_folder().view()) + std::string(state_path.view()), error);
+    if (error)
+        return;
+    if (size > file_size_limit)
+    {
+        state_too_large = true;
+        return;
+    }
+    vx_array<std::uint8_t> bytes;
+    if (!read_user_file(*file_lock, state_path, bytes))
+        return;
+    auto parsed = vx_make_owned<vx_archive>(e_archive_mode::xml, false);
+    if (parsed->load_input(bytes))
+        parsed_state = std::move(parsed);
 }
 
 bool c_vehicle_local_thread_task_load::read_file()
@@ -366,7 +391,7 @@ bool c_vehicle_local_container::post_load_file_task(std::uint32_t id, vx_fair_mu
                                                     vx_physics_scene* physics, const c_game_data* game_data,
                                                     const c_component_definition_library* definitions,
                                                     std::uint8_t is_first_spawn,
-                                                    std::uint8_t is_player_created)
+                                                    std::uint8_t is_player_created, vx_string state_path)
 {
     vehicle_local_entry* entry = get_entry(id);
     if (entry == nullptr || entry->state != vehicle_state_added || !save_worker)
@@ -375,6 +400,7 @@ bool c_vehicle_local_container::post_load_file_task(std::uint32_t id, vx_fair_mu
     task->file_lock = &file_lock;
     task->file_path = std::move(path);
     task->file_size_limit = size_limit;
+    task->state_path = std::move(state_path);
     return post_load(*entry, std::move(task), physics, game_data, definitions, is_first_spawn,
                      is_player_created);
 }
@@ -493,6 +519,10 @@ bool c_vehicle_local_container::attach_loaded(vehicle_local_entry& entry, vx_phy
         return false;
     entry.vehicle->vehicle_detail = vehicle_detail;
     entry.vehicle->attach_to_scene(scene_links_for(physics, entry));
+    // The state the task read ahead stays with the entry for the streaming to apply.
+    entry.state_read_ahead = !entry.load_task->state_path.is_empty();
+    entry.read_ahead_state = std::move(entry.load_task->parsed_state);
+    entry.read_ahead_too_large = entry.load_task->state_too_large;
     release_spent_load(std::move(entry.load_task));
     return true;
 }

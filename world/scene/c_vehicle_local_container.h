@@ -18,6 +18,7 @@
 #include "engine/core/vx_string.h"
 #include "engine/core/vx_worker_pool.h"
 #include "engine/core/vx_worker_thread.h"
+#include "engine/serialise/vx_archive.h"
 #include "vehicle/scene/c_scene_vehicle.h"
 #include "vehicle/scene/vehicle_harm_owner_registry.h"
 #include "world/scene/vehicle_carrier_index.h"
@@ -91,6 +92,17 @@ public:
     std::chrono::milliseconds time_budget = vehicle_load_default_time_budget;
     // One build record per loaded body, for the body's entry into the scene.
     vx_ring_array<vx_owned_ptr<vehicle_body_load_data>> body_builds;
+
+    // When set (with file_lock), run() also reads this user file after a good load and parses it
+    // as XML into `parsed_state`, so that the tick thread only applies it. A missing file leaves it
+    // null; one over file_size_limit is not read and sets `state_too_large`. The archive is handed
+    // to the tick thread with the finished task and used there alone.
+    vx_string state_path;
+    vx_owned_ptr<vx_archive> parsed_state;
+    bool state_too_large = false;
+
+private:
+    void read_state_file();
 };
 
 struct vehicle_local_entry
@@ -121,6 +133,11 @@ struct vehicle_local_entry
     // A delta arrived while the load was in flight: state_bytes is read into the vehicle once
     // the load has finished.
     bool is_state_unread = false;
+    // Taken from the load task when it is attached: whether the task read the state file ahead,
+    // its parsed state (null: no file, or one too large) and whether it was too large.
+    bool state_read_ahead = false;
+    vx_owned_ptr<vx_archive> read_ahead_state;
+    bool read_ahead_too_large = false;
     vx_string custom_tooltip;
 
     [[nodiscard]] bool is_ready() const { return state == vehicle_state_ready; }
@@ -224,11 +241,14 @@ public:
                              const c_game_data* game_data, const c_component_definition_library* definitions,
                              std::uint8_t is_first_spawn, std::uint8_t is_player_created);
     // The same with the vehicle's user file, read and inflated by the task on "vehicle_save"
-    // under `file_lock` (which outlives the container): the caller's thread reads nothing.
+    // under `file_lock` (which outlives the container): the caller's thread reads nothing. With a
+    // state path the task also reads and parses that state file after a good load
+    // (c_vehicle_local_thread_task_load::state_path).
     bool post_load_file_task(std::uint32_t id, vx_fair_mutex& file_lock, vx_string path,
                              std::uint32_t size_limit, vx_physics_scene* physics,
                              const c_game_data* game_data, const c_component_definition_library* definitions,
-                             std::uint8_t is_first_spawn, std::uint8_t is_player_created);
+                             std::uint8_t is_first_spawn, std::uint8_t is_player_created,
+                             vx_string state_path = {});
     // Withdraws a load still queued, else waits for the running one; then the vehicle leaves
     // the scene and the entry is deleted. False when there is no entry with the id.
     bool remove_vehicle(std::uint32_t id, vx_physics_scene& physics);

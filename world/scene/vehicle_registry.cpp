@@ -8,11 +8,13 @@
 #include "engine/core/rate_limited_log.h"
 #include "net/messages/byte_array_compression.h"
 #include "world/scene/c_vehicle_local_container.h"
+#include "world/scene/vehicle_placement.h"
 #include "world/scene/vehicle_source_path.h"
 #include "world/scene/world_state_lists.h"
 
 #include <cassert>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 namespace
@@ -34,12 +36,62 @@ void log_refusal(rate_limited_log* log, std::uint32_t id, const char* reason)
     log->write("vehicle_file", "Vehicle " + std::to_string(id) + " has no vehicle file: " + reason);
 }
 
+vx_mat4d finite_or(const vx_mat4d& transform, const vx_mat4d& other)
+{
+    if (transform_is_finite(transform))
+        return transform;
+    return transform_is_finite(other) ? other : vx_mat4d();
+}
+
+// Whether a vehicle file's text starts with a "vehicle" element, after an optional byte order
+// mark, white space, declarations and comments.
+bool text_holds_vehicle(std::string_view text)
+{
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    for (;;)
+    {
+        const std::size_t start = text.find_first_not_of(" \t\r\n");
+        if (start == std::string_view::npos)
+            return false;
+        text.remove_prefix(start);
+        std::string_view end_mark;
+        if (text.substr(0, 4) == "<!--")
+            end_mark = "-->";
+        else if (text.substr(0, 2) == "<?" || text.substr(0, 2) == "<!")
+            end_mark = ">";
+        else
+            break;
+        const std::size_t end = text.find(end_mark, 2);
+        if (end == std::string_view::npos)
+            return false;
+        text.remove_prefix(end + end_mark.size());
+    }
+    constexpr std::string_view root = "<vehicle";
+    if (text.substr(0, root.size()) != root || text.size() == root.size())
+        return false;
+    const char after = text[root.size()];
+    return after == '>' || after == '/' || after == ' ' || after == '\t' || after == '\r' || after == '\n';
+}
+
 } // namespace
 
 void vehicle_registry_record::serialise(vx_archive& archive, vx_xml_node* node)
 {
-    archive.serialise_mat4d(node, "transform", transform, vx_mat4d{});
-    archive.serialise_mat4d(node, "initial_transform", initial_transform, vx_mat4d{});
+    if (archive.is_writing())
+    {
+        // Nothing that is not a number is written: such a transform goes out as the other one
+        // when that is finite, else as the identity.
+        vx_mat4d written = finite_or(transform, initial_transform);
+        vx_mat4d written_initial = finite_or(initial_transform, written);
+        archive.serialise_mat4d(node, "transform", written, vx_mat4d{});
+        archive.serialise_mat4d(node, "initial_transform", written_initial, vx_mat4d{});
+    }
+    else
+    {
+        archive.serialise_mat4d(node, "transform", transform, vx_mat4d{});
+        archive.serialise_mat4d(node, "initial_transform", initial_transform, vx_mat4d{});
+    }
     archive.serialise_vec2i(node, "tile_offset", tile_offset, {});
     archive.serialise_u32(node, "id", id, 0);
     serialise_flag(archive, node, "player_created", player_created, false);
@@ -88,7 +140,8 @@ vehicle_registry_record& vehicle_registry::add_record(const vx_mat4d& transform)
 
 vehicle_registry_record* vehicle_registry::add_vehicle_file(vx_fair_mutex& file_lock, vx_string path,
                                                             const vx_mat4d& transform, std::uint8_t kind,
-                                                            rate_limited_log* log)
+                                                            rate_limited_log* log,
+                                                            const vehicle_placement_caller& caller)
 {
     if (!has_free_id())
     {
@@ -97,10 +150,10 @@ vehicle_registry_record* vehicle_registry::add_vehicle_file(vx_fair_mutex& file_
                                           std::to_string(last_vehicle_id) + " has been handed out");
         return nullptr;
     }
-    const bool usable = transform_is_usable(transform);
-    vehicle_registry_record& record = add_record(usable ? transform : vx_mat4d());
+    if (!check_vehicle_placement(transform, caller, log))
+        return nullptr;
     const vehicle_source_path source = check_vehicle_source_path(kind, path.view());
-    const char* failure = usable ? source.refusal : "transform is not finite or cannot be inverted";
+    const char* failure = source.refusal;
     vx_string text;
     std::uint64_t size = 0;
     if (failure == nullptr && vehicle_file_size(source.kind, source.path, size) &&
@@ -115,9 +168,19 @@ vehicle_registry_record* vehicle_registry::add_vehicle_file(vx_fair_mutex& file_
             failure = "file cannot be read";
         else if (text.length() > byte_array_decompress_limit)
             failure = "file too large";
-        else if (!write_user_file_compressed(file_lock, make_vehicle_file_path(record.id), text))
-            failure = "working file cannot be written";
+        else if (!text_holds_vehicle(text.view()))
+        {
+            // Refused before a record is made: no id is used and nothing reaches the map.
+            if (log != nullptr)
+                log->write("vehicle_file", "[WARNING] Vehicle not spawned (" + std::string(caller.path) +
+                                               ", " + caller.caller + "): " + std::string(path.view()) +
+                                               " holds no vehicle");
+            return nullptr;
+        }
     }
+    vehicle_registry_record& record = add_record(transform);
+    if (failure == nullptr && !write_user_file_compressed(file_lock, make_vehicle_file_path(record.id), text))
+        failure = "working file cannot be written";
     if (failure != nullptr)
     {
         record.mark_despawn();
@@ -145,6 +208,8 @@ vehicle_registry_fixups vehicle_registry::settle_loaded_records()
             const bool initial = transform_is_usable(record->initial_transform);
             record->transform = initial ? record->initial_transform : vx_mat4d();
             record->load_refused = !initial;
+            if (!initial)
+                fixups.refused_ids.push_back(record->id);
         }
         if (!transform_is_usable(record->initial_transform))
             record->initial_transform = record->transform;

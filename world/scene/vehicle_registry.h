@@ -13,6 +13,7 @@
 #include "engine/serialise/vx_archive.h"
 #include "vehicle/scene/vehicle_file_paths.h"
 #include "world/scene/discarded_vehicle_ids.h"
+#include "world/scene/vehicle_placement.h"
 #include "world/scene/world_state_records.h"
 
 #include <cstdint>
@@ -92,6 +93,8 @@ struct vehicle_registry_fixups
     std::uint32_t bad_transforms = 0;
     // The counter was below the largest id.
     bool counter_raised = false;
+    // Records kept but not loaded in this run: neither transform was finite and invertible.
+    std::vector<std::uint32_t> refused_ids;
 
     [[nodiscard]] bool any() const { return repeated_ids != 0 || bad_transforms != 0 || counter_raised; }
 };
@@ -123,12 +126,14 @@ public:
     [[nodiscard]] bool has_free_id() const { return vehicle_counter < last_vehicle_id; }
     // A new record whose vehicle file is copied into its working file. A path the source check
     // refuses, an unreadable file or a text over the container's inflate limit gives the record
-    // marked pending_removal, no working file, and one line on the log (when given); so does a
-    // transform that is not finite or not invertible (the record then holds the identity). With
-    // every id handed out no record is made: null, with one line.
+    // marked pending_removal, no working file, and one line on the log (when given). No record is
+    // made (null, with one line naming the caller's path and the caller) for a transform the
+    // placement rule refuses, for a text that holds no "vehicle" element (a tile file, say), or
+    // with every id handed out.
     vehicle_registry_record* add_vehicle_file(vx_fair_mutex& file_lock, vx_string path,
                                               const vx_mat4d& transform, std::uint8_t kind,
-                                              rate_limited_log* log);
+                                              rate_limited_log* log,
+                                              const vehicle_placement_caller& caller = {});
     // First record with the id, or null.
     [[nodiscard]] vehicle_registry_record* find(std::uint32_t id) const;
     // Notes the vehicle in `discarded`, then deletes the ropes with an end on the vehicle (when

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 struct lua_State;
 struct vehicle_registry_record;
@@ -317,6 +318,10 @@ public:
 
     // The tutorial flag; read and written by the API's tutorial functions only.
     std::uint8_t is_tutorial = 0;
+    // The add-on whose script calls a vehicle spawn or move (its path) and the API function it
+    // called, named when the placement is refused; empty outside such a call.
+    std::string_view calling_addon;
+    std::string_view calling_function;
 
     // Beside the table: the id of a record a vehicle spawn returned, for callers that know the
     // record's type by declaration only.

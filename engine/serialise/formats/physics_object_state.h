@@ -49,7 +49,8 @@ concept vx_physics_state_scene = requires(Scene& scene, Object& object, const vx
 };
 
 // "transform" ("pos" and "rot"), "lin_vel" and "ang_vel" (float "x", "y", "z", left out when
-// zero). A missing element in XML leaves the object untouched; a missing "transform" reads as
+// zero). A state that is not finite is written at rest (a transform that is not finite as the
+// identity). A missing element in XML leaves the object untouched; a missing "transform" reads as
 // the identity at the origin and a missing velocity as zero. A binary state cut short by the
 // end of the input, holding a value that is not a finite number or a transform that cannot be
 // inverted, is not applied.
@@ -66,6 +67,17 @@ void serialise_object_state(Scene& scene, vx_archive& archive, vx_xml_node* pare
         transform = object.transform;
         linear_velocity = object.linear_velocity;
         angular_velocity = object.angular_velocity;
+        // Nothing that is not a number is ever written: such a state goes out at rest, a transform
+        // that is not finite as the identity.
+        if (!physics_state_is_finite(transform, linear_velocity, angular_velocity))
+        {
+            if (!transform_is_finite(transform))
+            {
+                transform = vx_mat4d();
+            }
+            linear_velocity = vx_vec3();
+            angular_velocity = vx_vec3();
+        }
     }
     vx_xml_node* node = archive.child_node(parent, name);
     if (archive.is_xml() && node == nullptr)

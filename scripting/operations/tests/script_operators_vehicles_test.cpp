@@ -2,8 +2,10 @@
 // the safe move, despawns, queries, transponders, damage, ropes and the spawn cap.
 
 #include "engine/core/file_lock.h"
+#include "engine/core/rate_limited_log.h"
 #include "engine/core/tests/temp_user_folder.h"
 #include "engine/core/vx_fair_mutex.h"
+#include "engine/core/vx_log_output.h"
 #include "game/application/c_addon_notifications.h"
 #include "scripting/c_playlist.h"
 #include "scripting/operations/c_script_operators.h"
@@ -168,7 +170,7 @@ TEST_F(ScriptVehicleOperations, MovesWriteTheRecordAndFlagTheLoadedVehicle)
     EXPECT_EQ(ejected, (std::vector<std::uint32_t>{loaded.id}));
     EXPECT_EQ(recorder.events.back(), "teleport 2 7 (100,0,0)");
 
-    // A transform that is not finite moves nothing and tells nobody.
+    // A transform that is not finite moves nothing and tells no script (the console hears of it).
     vx_mat4d broken = vehops_at(1, 2, 3);
     broken.m[13] = std::nan("");
     const std::size_t told = recorder.events.size();
@@ -299,6 +301,60 @@ TEST_F(ScriptVehicleOperations, SpawnFromFileQueuesItsEventAndTakesBackARefusal)
     EXPECT_EQ(ops.spawn_vehicle_file(nullptr, vx_string("data/../skiff.xml"), vx_mat4d(), 4, -1), nullptr);
     EXPECT_EQ(scene->vehicle_registry.records.size(), 1u) << "refused records are taken back";
     EXPECT_EQ(recorder.events.size(), 1u);
+}
+
+// The placement rule on the scripts' spawns and moves: a place that is not finite or outside the
+// map gives the failure result and changes nothing, with one line naming the API function and the
+// calling add-on.
+TEST_F(ScriptVehicleOperations, PlacementsTheRuleRefusesChangeNothingWithALine)
+{
+    class kept_lines final : public vx_log_output
+    {
+    public:
+        void write(const char* text) override { lines.emplace_back(text); }
+        [[nodiscard]] const char* name() const override { return "test"; }
+        std::vector<std::string> lines;
+    };
+    kept_lines sink;
+    rate_limited_log log(sink, 100);
+    ops.links.log = &log;
+    vehicle_registry_record& loaded = add_vehicle({100, 0, 0}, true);
+    const std::size_t records = scene->vehicle_registry.records.size();
+    const std::size_t told = recorder.events.size();
+    vx_mat4d used = vehops_at(1, 1, 1);
+
+    ops.calling_addon = "data/missions/ours";
+    ops.calling_function = "server.spawnVehicle";
+    EXPECT_EQ(ops.spawn_vehicle_file(nullptr, vx_string("data/vehicles/skiff.xml"),
+                                     vehops_at(1e300, 0, 1e300), 4, -1),
+              nullptr);
+    ops.calling_function = "server.setVehiclePos";
+    EXPECT_FALSE(ops.set_vehicle_transform(loaded.id, vehops_at(130000, 0, 0), 0xFFFF, used, false));
+    vx_mat4d broken = vehops_at(1, 2, 3);
+    broken.m[13] = std::nan("");
+    EXPECT_FALSE(ops.set_vehicle_transform(loaded.id, broken, 0xFFFF, used, false));
+    ops.calling_addon = {};
+    ops.calling_function = {};
+    // Called from within the system: a generic caller.
+    EXPECT_FALSE(ops.set_vehicle_transform(loaded.id, vehops_at(0, 20000, 0), 0xFFFF, used, true));
+
+    EXPECT_EQ(scene->vehicle_registry.records.size(), records);
+    EXPECT_EQ(recorder.events.size(), told) << "no event for a refused place";
+    EXPECT_EQ(loaded.transform.translation(), (vx_vec3d{100, 0, 0}));
+    EXPECT_EQ(loaded.entry->moved, 0);
+    const std::vector<std::string> expected = {
+        "[WARNING] Vehicle placement refused (server.spawnVehicle, add-on data/missions/ours): the position "
+        "is "
+        "outside the map\n",
+        "[WARNING] Vehicle placement refused (server.setVehiclePos, add-on data/missions/ours) for vehicle " +
+            std::to_string(loaded.id) + ": the position is outside the map\n",
+        "[WARNING] Vehicle placement refused (server.setVehiclePos, add-on data/missions/ours) for vehicle " +
+            std::to_string(loaded.id) + ": the transform is not finite\n",
+        "[WARNING] Vehicle placement refused (vehicle safe move, an add-on script) for vehicle " +
+            std::to_string(loaded.id) + ": the position is outside the map\n",
+    };
+    EXPECT_EQ(sink.lines, expected);
+    ops.links.log = nullptr;
 }
 
 TEST_F(ScriptVehicleOperations, SpawnsPerTickAreCapped)

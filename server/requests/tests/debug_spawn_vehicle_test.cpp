@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -14,9 +15,11 @@ namespace
 class recording_spawner final : public c_vehicle_spawner
 {
 public:
-    std::uint32_t spawn_vehicle_file(vx_string path, const vx_mat4d& transform) override
+    std::uint32_t spawn_vehicle_file(vx_string path, const vx_mat4d& transform,
+                                     std::uint16_t peer_id) override
     {
-        calls.push_back(std::string(path.view()) + " at " + std::to_string(transform.column3(3).x));
+        calls.push_back(std::string(path.view()) + " at " + std::to_string(transform.column3(3).x) + " by " +
+                        std::to_string(peer_id));
         return ++counter;
     }
 
@@ -43,6 +46,23 @@ protected:
         return request;
     }
 
+    // The placement refusals on the log, in order.
+    std::vector<std::string> refusal_lines() const
+    {
+        std::vector<std::string> found;
+        std::size_t start = 0;
+        const std::string& text = log.text();
+        while (start < text.size())
+        {
+            const std::size_t end = std::min(text.find('\n', start), text.size());
+            const std::string line = text.substr(start, end - start);
+            if (line.find("Vehicle placement refused (request 33, peer 2): ") != std::string::npos)
+                found.push_back(line);
+            start = end + 1;
+        }
+        return found;
+    }
+
     recording_spawner spawner;
 };
 
@@ -50,33 +70,56 @@ TEST_F(DebugSpawnVehicle, AdminsSpawnIsRecordedAndAnnouncedWithoutPeerOrCost)
 {
     send(admin_peer, spawn("data/debris/buoy.xml", 1.0));
     send(server_peer, spawn("data/debris/other.xml", 4.0));
-    EXPECT_EQ(spawner.calls, (std::vector<std::string>{"data/debris/buoy.xml at 1.000000",
-                                                       "data/debris/other.xml at 4.000000"}));
+    EXPECT_EQ(spawner.calls, (std::vector<std::string>{"data/debris/buoy.xml at 1.000000 by 2",
+                                                       "data/debris/other.xml at 4.000000 by 0"}));
     EXPECT_EQ(addons.spawns, (std::vector<std::string>{"1 -1 1.000000,2.000000,3.000000 0",
                                                        "2 -1 4.000000,2.000000,3.000000 0"}));
 }
 
-TEST_F(DebugSpawnVehicle, PlainPlayersAndTransformsThatAreNotFiniteChangeNothing)
+TEST_F(DebugSpawnVehicle, PlainPlayersChangeNothing)
+{
+    for (const std::uint16_t peer : {plain_peer, other_peer})
+    {
+        send(peer, spawn("data/debris/buoy.xml", 1.0));
+        EXPECT_TRUE(spawner.calls.empty()) << peer;
+        EXPECT_TRUE(addons.spawns.empty()) << peer;
+    }
+}
+
+// The placement rule: a transform that is not finite, cannot be inverted or lies outside the map
+// spawns nothing and says so in one line naming the request and the sender.
+TEST_F(DebugSpawnVehicle, PlacementsTheRuleRefusesChangeNothingWithOneLineEach)
 {
     struct drop_case
     {
         const char* name;
-        std::uint16_t peer;
         double x;
         double bad;
+        const char* reason;
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
-    for (const drop_case& c : {drop_case{"plain player", plain_peer, 1.0, 0.0},
-                               {"other plain player", other_peer, 1.0, 0.0},
-                               {"NaN position", admin_peer, nan, 0.0},
-                               {"infinite position", admin_peer, -inf, 0.0},
-                               {"NaN rotation", admin_peer, 1.0, nan}})
+    // At most five lines of a topic go out in ten seconds: five cases.
+    const std::vector<drop_case> cases = {
+        {"NaN position", nan, 0.0, "not finite"},
+        {"NaN rotation", 1.0, nan, "not finite"},
+        {"flat rotation", 1.0, -1.0, "cannot be inverted"},
+        {"absurd position", 1e300, 0.0, "outside the map"},
+        {"just past the edge", 127500.0, 0.0, "outside the map"},
+    };
+    std::size_t lines = 0;
+    for (const drop_case& c : cases)
     {
-        send(c.peer, spawn("data/debris/buoy.xml", c.x, c.bad));
-        EXPECT_TRUE(spawner.calls.empty()) << c.name;
-        EXPECT_TRUE(addons.spawns.empty()) << c.name;
+        SCOPED_TRACE(c.name);
+        send(admin_peer, spawn("data/debris/buoy.xml", c.x, c.bad));
+        EXPECT_TRUE(spawner.calls.empty());
+        EXPECT_TRUE(addons.spawns.empty());
+        const std::vector<std::string> refused = refusal_lines();
+        ASSERT_EQ(refused.size(), ++lines) << log.text();
+        EXPECT_NE(refused.back().find(c.reason), std::string::npos) << refused.back();
     }
+    // Just inside the edge is taken.
+    send(admin_peer, spawn("data/debris/buoy.xml", 127499.0));
+    EXPECT_EQ(spawner.calls.size(), 1u);
 }
 
 TEST_F(DebugSpawnVehicle, WithoutAWorldTheRequestIsDropped)

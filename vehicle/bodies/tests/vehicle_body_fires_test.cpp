@@ -314,6 +314,71 @@ TEST_F(BodyFires, CompartmentWaterPutsOutItsOwnMapOnly)
     EXPECT_EQ(fires.active_nodes.at(0)->cell, inside.find({0, 0, 0}));
 }
 
+// The water check as the vehicle tick runs it, spread over calls by a budget: whatever the budget,
+// the pass ends with the cells the whole check leaves, no call spends more than its budget (a
+// unit a map begun or a cell checked), and no call runs more than one pass.
+TEST_F(BodyFires, TheWaterCheckSpreadOverTicksEndsAsTheWholeCheck)
+{
+    constexpr std::int32_t count = 4;
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        auto& compartment = compartments.add_compartment();
+        compartment.bottom_height = -1.0f;
+        compartment.top_height = 1.0f;
+        compartment.fill = 0.5f;
+        for (const std::int32_t y : {-1, 0})
+            compartments.voxel_compartment_map.insert(vx_make_owned<std::int32_t>(i), vx_vec3i{i * 2, y, 0});
+    }
+    // Per map: the outer map (every cell), then the compartments' (two cells each).
+    const std::uint32_t work = 1 + (count * 2 + 2) + count * (1 + 2);
+    const vehicle_fire_flat_sea sea(0.0f);
+    struct budget_case
+    {
+        std::uint32_t budget;
+        // Calls until the pass ends.
+        std::uint32_t calls;
+    };
+    for (const budget_case& c : {budget_case{1, work}, budget_case{2, (work + 1) / 2},
+                                 budget_case{5, (work + 4) / 5}, budget_case{work, 1}, budget_case{4096, 1}})
+    {
+        SCOPED_TRACE(c.budget);
+        c_vehicle_body_fires spread;
+        spread.resize_compartments(count);
+        for (std::int32_t i = 0; i < count; ++i)
+        {
+            for (const std::int32_t y : {-1, 0})
+                spread.ignite_surface(compartments, {i * 2, y, 0}, up);
+        }
+        spread.ignite_surface(compartments, {20, -2, 0}, up);
+        spread.ignite_surface(compartments, {20, 2, 0}, up);
+        std::uint32_t calls = 0;
+        bool ended = false;
+        while (!ended && calls < 2 * work)
+        {
+            vehicle_tick_budget budget(c.budget);
+            ended = spread.water_check_step(compartments, vx_mat4d(), sea, budget);
+            ++calls;
+        }
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(spread.water_pass.passes(), 1u);
+        EXPECT_EQ(spread.outer_map.cell_count(), static_cast<std::uint32_t>(count + 1));
+        EXPECT_EQ(spread.outer_map.find({20, -2, 0}), nullptr);
+        EXPECT_NE(spread.outer_map.find({20, 2, 0}), nullptr);
+        for (std::int32_t i = 0; i < count; ++i)
+        {
+            const c_vehicle_fire_map& inside = *spread.compartment_maps.at(static_cast<std::uint32_t>(i));
+            EXPECT_EQ(inside.find({i * 2, -1, 0}), nullptr) << i;
+            EXPECT_NE(inside.find({i * 2, 0, 0}), nullptr) << i;
+            EXPECT_EQ(spread.outer_map.find({i * 2, -1, 0}), nullptr) << i;
+        }
+        // A whole budget finds nothing more to do, and a pass of one call.
+        vehicle_tick_budget whole(4096);
+        EXPECT_TRUE(spread.water_check_step(compartments, vx_mat4d(), sea, whole));
+        EXPECT_EQ(spread.water_pass.passes(), 2u);
+        EXPECT_EQ(whole.left(), 4096u - (1 + (count + 1) + count * (1 + 1)));
+    }
+}
+
 TEST_F(BodyFires, ASprayPutsOutEightVoxelsAroundAndWakesTheNinth)
 {
     for (std::int32_t x : {0, 8, 9, 10})

@@ -235,6 +235,39 @@ INSTANTIATE_TEST_SUITE_P(
                        0, 0, 1}),
     [](const ::testing::TestParamInfo<malformed_case>& info) { return info.param.name; });
 
+// A compartment map count that is no count reads no map and says so, with the maps present (not
+// the count claimed) as the extra ones.
+TEST(VehicleFireFormat, AMapCountThatIsNoCountIsNamedOnItsLine)
+{
+    struct size_case
+    {
+        const char* size;
+        const char* named;
+    };
+    for (const size_case& c : {size_case{"4294967295", "\"4294967295\""}, size_case{"-1", "\"-1\""},
+                               size_case{"2147483647", "\"2147483647\""}, size_case{"32769", "\"32769\""},
+                               size_case{"x", "\"x\""}})
+    {
+        SCOPED_TRACE(c.size);
+        c_vehicle_body_fires fires;
+        line_log log;
+        read_xml(fires,
+                 std::string("<body><compartment_fires size=\"") + c.size +
+                     "\"><f/><f><f count=\"1\"><active_fire0><nodes><f/></nodes></active_fire0></f></f>"
+                     "</compartment_fires></body>",
+                 &log);
+        EXPECT_EQ(fires.compartment_maps.size(), 0u);
+        ASSERT_EQ(log.lines.size(), 1u);
+        const std::string& line = log.lines.at(0);
+        EXPECT_NE(line.find("vehicle body 7"), std::string::npos) << line;
+        EXPECT_NE(line.find("2 extra maps"), std::string::npos) << line;
+        EXPECT_NE(
+            line.find(std::string("fire map count ") + c.named + " is not a whole number from 0 to 32768"),
+            std::string::npos)
+            << line;
+    }
+}
+
 TEST(VehicleFireFormat, AHugeCountOnAShortBlockReadsWhatIsThere)
 {
     c_vehicle_body_fires written;

@@ -12,6 +12,7 @@
 #include "engine/physics/vx_physics_scene_object.h"
 #include "vehicle/components/c_scene_vehicle_component_ladder.h"
 #include "vehicle/components/c_scene_vehicle_component_seat.h"
+#include "vehicle/file/vehicle_state.h"
 #include "vehicle/geometry/c_vehicle_block_shape_set.h"
 #include "vehicle/geometry/c_vehicle_face_piece_node.h"
 #include "vehicle/scene/c_scene_vehicle.h"
@@ -296,6 +297,61 @@ TEST_F(VehicleTickPipeline, ANonFiniteBodyGetsNoTaskAndIsLoggedOnce)
     EXPECT_EQ(body.compartments.tick_count, 0u);
     EXPECT_EQ(vehicle.non_finite_skips, 3u);
     EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), '\n'), 1);
+}
+
+// A body driven to a non-finite state through the physics step goes back to its last finite place
+// at rest, the vehicle follows it, one line names the vehicle once however often it happens, and
+// the state written meanwhile holds no NaN or infinity.
+TEST_F(VehicleTickPipeline, ABodyTurnedNonFiniteIsPutBackAtRestWithOneLine)
+{
+    c_scene_vehicle& vehicle = add_hull("box_hull", 900.0f, 60.0, 0.55);
+    vehicle.vehicle_id = 17;
+    c_scene_vehicle_body& body = *vehicle.bodies.at(0);
+    tick_kept_log log;
+    const auto tick_and_keep = [&]
+    {
+        run_tick();
+        vehicle.keep_bodies_finite(scene, &log);
+        vehicle.update_from_physics();
+    };
+    for (int tick = 0; tick < 5; ++tick)
+        tick_and_keep();
+    ASSERT_TRUE(body.has_last_finite_transform);
+    const vx_mat4d last = body.physics_object->get_transform();
+    EXPECT_EQ(log.lines, "");
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        scene.set_linear_velocity(body.physics_object, {std::numeric_limits<float>::infinity(), 0.0f, 0.0f});
+        run_tick();
+        ASSERT_FALSE(transform_is_finite(body.physics_object->get_transform()) &&
+                     std::isfinite(body.physics_object->linear_velocity.x))
+            << "the step left the body finite";
+
+        // Written before the guard runs: nothing that is not a number reaches the text.
+        vx_archive out(e_archive_mode::xml, true);
+        ASSERT_TRUE(serialise_vehicle_state(vehicle, {nullptr, nullptr, 6}, out, out.root()));
+        vx_array<std::uint8_t> text;
+        ASSERT_TRUE(out.copy_output(text));
+        const std::string written(reinterpret_cast<const char*>(text.data()), text.size());
+        EXPECT_EQ(written.find("nan"), std::string::npos) << written;
+        EXPECT_EQ(written.find("inf"), std::string::npos) << written;
+
+        EXPECT_EQ(vehicle.keep_bodies_finite(scene, &log), 1u);
+        EXPECT_FALSE(
+            body.physics_object->get_transform().differs(round == 0 ? last : body.last_finite_transform));
+        EXPECT_EQ(body.physics_object->linear_velocity.x, 0.0f);
+        EXPECT_EQ(body.physics_object->angular_velocity.y, 0.0f);
+        vehicle.update_from_physics();
+        EXPECT_TRUE(transform_is_finite(vehicle.transform));
+        for (int tick = 0; tick < 3; ++tick)
+            tick_and_keep();
+        EXPECT_TRUE(transform_is_finite(body.physics_object->get_transform()));
+    }
+    EXPECT_EQ(vehicle.non_finite_restores, 2u);
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), '\n'), 1) << log.lines;
+    EXPECT_NE(log.lines.find("Vehicle 17 body"), std::string::npos) << log.lines;
 }
 
 TEST_F(VehicleTickPipeline, HullsFloatThroughTheWholePipeline)

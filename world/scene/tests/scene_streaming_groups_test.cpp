@@ -589,6 +589,35 @@ TEST_F(StreamingGroups, UnloadKeepsTheWholeStateThroughReloads)
     }
 }
 
+// The state file is read and parsed by the load task on "vehicle_save": once the task is done the
+// file may go, and the tick still applies the state the task read.
+TEST_F(StreamingGroups, TheStateFileIsReadByTheLoadTaskNotTheTick)
+{
+    vehicle_registry_record& record = record_at(10.0, vehicle_two_bodies);
+    load(record);
+    record.entry->vehicle->bodies.at(1)->components.at(2)->damage = 9;
+    record.entry->unload_request = 1;
+    streaming.process_requested_unloads(context());
+    streaming.state_files.wait_all();
+    ASSERT_EQ(record.entry, nullptr);
+    ASSERT_TRUE(exists("working_server/vehicles/1_state.xml"));
+
+    streaming.regroup_countdown = 0;
+    diver().position = record.transform.column3(3);
+    streaming.regroup(context());
+    ASSERT_NE(record.entry, nullptr);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!c_vehicle_local_container::is_load_done(*record.entry) &&
+           std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(c_vehicle_local_container::is_load_done(*record.entry));
+    std::filesystem::remove(user("working_server/vehicles/1_state.xml"));
+    streaming.process_groups_and_map(context());
+    ASSERT_EQ(record.entry->state, vehicle_state_ready);
+    EXPECT_EQ(record.entry->vehicle->bodies.at(1)->components.at(2)->damage, 9u);
+    EXPECT_FALSE(record.entry->read_ahead_state) << "the parsed state is freed once applied";
+}
+
 // A vehicle over the body cap and a working file over the size limit are each refused with one
 // line, the file by its size before it is read; the vehicle loading beside them is not held up.
 TEST_F(StreamingGroups, HostileFilesAreRefusedWhileTheOthersLoad)

@@ -265,9 +265,13 @@ protected:
         put(m_work + "/rom/data/debris/huge.xml", std::string(byte_array_decompress_limit + 1, 'x'));
         put(m_work + "/system/data/boat.xml", std::string(vehicle_one_block));
         put(m_work + "/outside.xml", std::string(vehicle_one_block));
-        put(user("data/vehicles/plain.xml"), "plain text");
+        put(user("data/vehicles/plain.xml"), "<vehicle name=\"plain\"/>");
         ASSERT_TRUE(write_user_file_compressed(file_lock_, vx_string("data/vehicles/packed.xml"),
-                                               vx_string("packed text")));
+                                               vx_string("<!-- packed -->\n<vehicle>packed</vehicle>")));
+        put(m_work + "/rom/data/tiles/island.xml",
+            "<?xml version=\"1.0\"?>\n<definition><vehicles/></definition>");
+        put(m_work + "/rom/data/debris/vehicles.xml", "<vehicles/>");
+        put(m_work + "/rom/data/debris/empty.xml", "  \n");
         put(user("saves/x"), "save text");
         ASSERT_EQ(chdir(m_work.c_str()), 0);
     }
@@ -303,8 +307,8 @@ TEST_F(VehicleRegistryFiles, AddVehicleFileChecksPathAndWritesWorkingFile)
     const std::string boat(vehicle_one_block);
     const std::vector<file_case> cases = {
         {"kind 1 good", 1, "data/debris/boat.xml", boat},
-        {"kind 4 compressed", 4, "data/vehicles/packed.xml", "packed text"},
-        {"kind 4 plain", 4, "data/vehicles/plain.xml", "plain text"},
+        {"kind 4 compressed", 4, "data/vehicles/packed.xml", "<!-- packed -->\n<vehicle>packed</vehicle>"},
+        {"kind 4 plain", 4, "data/vehicles/plain.xml", "<vehicle name=\"plain\"/>"},
         {"missing file", 1, "data/debris/none.xml", "(none)"},
         {"kind 0", 0, "data/boat.xml", "(none)"},
         {"kind 2 below rom/data", 2, "rom/data/debris/boat.xml", boat},
@@ -342,26 +346,63 @@ TEST_F(VehicleRegistryFiles, AddVehicleFileChecksPathAndWritesWorkingFile)
     EXPECT_EQ(registry.records.size(), cases.size());
 }
 
-TEST_F(VehicleRegistryFiles, ARequestedTransformThatIsNotFiniteOrNotInvertibleIsRefused)
+// Refusals that make no record: the placement rule's (not finite, not invertible, outside the
+// map) and a file that holds no vehicle (a tile file, say). No id is used, no file is written, and
+// one line names the caller's path and the caller.
+TEST_F(VehicleRegistryFiles, RefusedPlacementsAndFilesWithoutAVehicleMakeNoRecord)
 {
+    struct refusal_case
+    {
+        const char* name;
+        vx_mat4d transform;
+        const char* path;
+        const char* line;
+    };
     vx_mat4d nan_at;
     nan_at.set_translation({std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0});
     vx_mat4d flat;
     flat.at(1, 1) = 0.0;
+    vx_mat4d far_out;
+    far_out.set_translation({1e300, 0.0, 1e300});
+    vx_mat4d too_deep;
+    too_deep.set_translation({0.0, -1000.0, 0.0});
+    const std::vector<refusal_case> cases = {
+        {"NaN position", nan_at, "data/debris/boat.xml",
+         "Vehicle placement refused (request 33, peer 4): the transform is not finite"},
+        {"flat rotation", flat, "data/debris/boat.xml",
+         "Vehicle placement refused (request 33, peer 4): the rotation cannot be inverted"},
+        {"10^300 across", far_out, "data/debris/boat.xml",
+         "Vehicle placement refused (request 33, peer 4): the position is outside the map"},
+        {"1 km down", too_deep, "data/debris/boat.xml",
+         "Vehicle placement refused (request 33, peer 4): the position is outside the map"},
+        {"tile file", vx_mat4d{}, "data/tiles/island.xml",
+         "Vehicle not spawned (request 33, peer 4): data/tiles/island.xml holds no vehicle"},
+        {"other root", vx_mat4d{}, "data/debris/vehicles.xml",
+         "Vehicle not spawned (request 33, peer 4): data/debris/vehicles.xml holds no vehicle"},
+        {"blank file", vx_mat4d{}, "data/debris/empty.xml",
+         "Vehicle not spawned (request 33, peer 4): data/debris/empty.xml holds no vehicle"},
+    };
     vehicle_registry registry;
     lines_log sink;
     rate_limited_log log(sink, 100);
-    for (const vx_mat4d& transform : {nan_at, flat})
+    for (const refusal_case& c : cases)
     {
-        vehicle_registry_record& record =
-            *registry.add_vehicle_file(file_lock_, vx_string("data/debris/boat.xml"), transform, 1, &log);
-        EXPECT_EQ(record.pending_removal, 1);
-        EXPECT_EQ(working_text(record.id), "(none)");
-        EXPECT_FALSE(record.transform.differs(vx_mat4d{}));
-        ASSERT_FALSE(sink.lines.empty());
-        EXPECT_TRUE(contains(sink.lines.back(), "not finite")) << sink.lines.back();
+        SCOPED_TRACE(c.name);
+        const std::size_t lines_before = sink.lines.size();
+        EXPECT_EQ(registry.add_vehicle_file(file_lock_, vx_string(c.path), c.transform, 1, &log,
+                                            {"request 33", "peer 4"}),
+                  nullptr);
+        EXPECT_EQ(registry.records.size(), 0u);
+        EXPECT_EQ(registry.vehicle_counter, 0u);
+        EXPECT_EQ(working_text(1), "(none)");
+        ASSERT_EQ(sink.lines.size(), lines_before + 1);
+        EXPECT_TRUE(contains(sink.lines.back(), c.line)) << sink.lines.back();
     }
-    EXPECT_EQ(sink.lines.size(), 2u);
+    // The next good spawn takes the first id.
+    const vehicle_registry_record* record =
+        registry.add_vehicle_file(file_lock_, vx_string("data/debris/boat.xml"), vx_mat4d{}, 1, &log);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->id, 1u);
 }
 
 // The last id is handed out once; after it (counter saved there, or raised there by a loaded
