@@ -77,6 +77,17 @@ void c_server_test_client::upload_vehicle(const vehicle_upload& upload)
 void c_server_test_client::pump()
 {
     m_session.update_client();
+    if (c_network_peer* local = m_session.local_client(); local != nullptr && m_claimed_version)
+    {
+        for (vx_owned_ptr<c_network_message>& message : local->outgoing)
+        {
+            if (message->kind == c_network_message_client_to_server_handshake::kind_id)
+            {
+                static_cast<c_network_message_client_to_server_handshake&>(*message).version =
+                    vx_string(m_claimed_version->c_str());
+            }
+        }
+    }
     if (const c_network_peer* local = m_session.local_client())
     {
         for (const vx_owned_ptr<c_network_message>& message : local->incoming)

@@ -39,6 +39,8 @@ public:
     bool connect(std::uint16_t port, std::string_view name, std::string_view password);
     // Without a ticket the handshake carries an empty one. Set before connect.
     void send_ticket(bool send) { m_send_ticket = send; }
+    // The handshake claims this game version instead of the client's own. Set before connect.
+    void claim_version(std::string_view version) { m_claimed_version = std::string(version); }
     // Datagrams claim this player id instead of the key's own (an impostor: the ticket, signed
     // with the client's key, does not verify for it). Set before connect.
     void claim_player_id(std::uint64_t id) { m_claimed_player_id = id; }
@@ -135,6 +137,7 @@ private:
     std::vector<std::function<void(c_client_to_server_request_queue&)>> m_requests;
     std::optional<std::uint16_t> m_claimed_peer_id;
     std::optional<std::uint64_t> m_claimed_player_id;
+    std::optional<std::string> m_claimed_version;
     bool m_vanished = false;
     bool m_set_loaded_sent = false;
     std::vector<std::uint32_t> m_message_kinds;
