@@ -251,8 +251,8 @@ const start_case start_cases[] = {
      "[ERROR] server_config.xml line 1: the file is empty; remove it to start with the defaults\n", 1},
     {"a misspelt root element", plain_arguments, "<server_dat port=\"PORT\" password=\"x\"/>",
      "[ERROR] server_config.xml line 1: the root element \"server_dat\" is not server_data\n", 1},
-    {"a port with a blank", plain_arguments, "<server_data port=\" PORT\"/>",
-     "[ERROR] server_config.xml line 1: port \" PORT\" is not a whole number from 1 to 65534\n", 1},
+    {"a port with a blank", plain_arguments, "<server_data port=\" 123\"/>",
+     "[ERROR] server_config.xml line 1: port \" 123\" is not a whole number from 1 to 65534\n", 1},
     {"a base island outside the tiles", plain_arguments,
      "<server_data port=\"PORT\" base_island=\"../server_config.xml\"/>",
      "[ERROR] server_config.xml line 1: base_island \"../server_config.xml\" is not a file under "
