@@ -107,8 +107,13 @@ void c_server_test_client::pump()
     }
     m_session.process_server_messages(m_rings, m_world_hooks != nullptr ? *m_world_hooks : m_world,
                                       time_now_ms());
-    if (m_join && admitted())
+    // A game client sends its requests once a frame of its 60 Hz network tick, whatever the rate
+    // of its pumps.
+    const std::uint32_t now = time_now_ms();
+    if (m_join && admitted() &&
+        (!m_last_requests_ms || now - *m_last_requests_ms >= client_request_interval_ms))
     {
+        m_last_requests_ms = now;
         m_session.queue_client_requests(m_set_loaded_sent,
                                         [this](c_client_to_server_request_queue& requests)
                                         {

@@ -47,7 +47,8 @@ public:
     // The client's game ends at once: its network thread stops and nothing more is sent, not even
     // a disconnect.
     void vanish();
-    // Once admitted, the client reports itself loaded and sends a request message every pump.
+    // Once admitted, the client reports itself loaded and sends a request message every 16 ms (at
+    // the next pump), as a game client's 60 Hz network tick does.
     void join_when_admitted(bool join) { m_join = join; }
     // The messages that concern the world (the handshake's seed, the clock, players who left) go
     // to this world instead of the stand-in. Set before connect.
@@ -138,6 +139,8 @@ private:
     std::optional<std::uint16_t> m_claimed_peer_id;
     std::optional<std::uint64_t> m_claimed_player_id;
     std::optional<std::string> m_claimed_version;
+    static constexpr std::uint32_t client_request_interval_ms = 16;
+    std::optional<std::uint32_t> m_last_requests_ms;
     bool m_vanished = false;
     bool m_set_loaded_sent = false;
     std::vector<std::uint32_t> m_message_kinds;
