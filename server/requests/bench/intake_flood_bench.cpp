@@ -22,17 +22,17 @@
 namespace
 {
 
-constexpr std::uint16_t honest_count = 8;
+constexpr std::uint16_t flood_honest_count = 8;
 constexpr std::uint32_t flood_messages_per_tick = 64;
 
-class discard_log final : public vx_log_output
+class flood_discard_log final : public vx_log_output
 {
 public:
     void write(const char*) override {}
     [[nodiscard]] const char* name() const override { return "discard"; }
 };
 
-vx_array<std::uint8_t> voice_state_block(std::uint32_t count)
+vx_array<std::uint8_t> flood_voice_state_block(std::uint32_t count)
 {
     c_network_message_list list;
     c_network_message_client_to_server_request& message = network_message_list_add_request(list, 0);
@@ -48,7 +48,7 @@ vx_array<std::uint8_t> voice_state_block(std::uint32_t count)
     return block;
 }
 
-void hand_over(c_network_session& session, std::uint16_t peer_id, const vx_array<std::uint8_t>& block)
+void flood_hand_over(c_network_session& session, std::uint16_t peer_id, const vx_array<std::uint8_t>& block)
 {
     host_transport_event event;
     event.kind = e_host_event::message;
@@ -57,7 +57,7 @@ void hand_over(c_network_session& session, std::uint16_t peer_id, const vx_array
     session.handle_host_event(event);
 }
 
-std::uint64_t held_bytes(const c_network_session& session)
+std::uint64_t flood_held_bytes(const c_network_session& session)
 {
     std::uint64_t total = 0;
     for (const vx_owned_ptr<c_network_peer>& peer : session.peers())
@@ -71,7 +71,7 @@ void BM_IntakeFlood(benchmark::State& state)
 {
     const auto flooders = static_cast<std::uint16_t>(state.range(0));
     const bool bounded = state.range(1) != 0;
-    discard_log log;
+    flood_discard_log log;
     c_server_config config;
     lossy_p2p_network net{1, lossy_pipe_settings{}};
     lossy_p2p_endpoint& endpoint = net.add_endpoint(1);
@@ -87,15 +87,15 @@ void BM_IntakeFlood(benchmark::State& state)
     vx_fair_mutex file_lock;
     c_game_settings settings;
     c_client_request_handler handler{session, addons, file_lock, [] {}, settings};
-    for (std::uint16_t id = 1; id <= honest_count + flooders; ++id)
+    for (std::uint16_t id = 1; id <= flood_honest_count + flooders; ++id)
     {
         c_network_peer& peer = session.add_peer(id, 0x1000 + id);
         peer.set_name("Player " + std::to_string(id));
         session.add_joined(peer);
     }
-    const vx_array<std::uint8_t> flood = voice_state_block(1024);
-    const vx_array<std::uint8_t> play = voice_state_block(3);
-    const std::uint64_t received = std::uint64_t{honest_count} * play.size() +
+    const vx_array<std::uint8_t> flood = flood_voice_state_block(1024);
+    const vx_array<std::uint8_t> play = flood_voice_state_block(3);
+    const std::uint64_t received = std::uint64_t{flood_honest_count} * play.size() +
                                    std::uint64_t{flooders} * flood_messages_per_tick * flood.size();
     c_game_message_rings rings;
     const c_handshake_world world{};
@@ -111,15 +111,15 @@ void BM_IntakeFlood(benchmark::State& state)
             peer->update_message = &network_message_list_add_update(peer->outgoing, session.network_tick, 16);
         }
         state.ResumeTiming();
-        for (std::uint16_t id = 1; id <= honest_count; ++id)
+        for (std::uint16_t id = 1; id <= flood_honest_count; ++id)
         {
-            hand_over(session, id, play);
+            flood_hand_over(session, id, play);
         }
-        for (std::uint16_t id = honest_count + 1; id <= honest_count + flooders; ++id)
+        for (std::uint16_t id = flood_honest_count + 1; id <= flood_honest_count + flooders; ++id)
         {
             for (std::uint32_t k = 0; k < flood_messages_per_tick; ++k)
             {
-                hand_over(session, id, flood);
+                flood_hand_over(session, id, flood);
             }
         }
         session.take_host_events();
@@ -131,7 +131,7 @@ void BM_IntakeFlood(benchmark::State& state)
         rings.pending_requests.destroy();
         if (++iterations == static_cast<std::int64_t>(state.max_iterations / 2))
         {
-            held_at_half = held_bytes(session);
+            held_at_half = flood_held_bytes(session);
         }
     }
     const double mb = static_cast<double>(received) / 1e6;
@@ -140,9 +140,9 @@ void BM_IntakeFlood(benchmark::State& state)
         benchmark::Counter(1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["cpu_ns_per_received_MB"] = benchmark::Counter(
         mb * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["held_MB"] = static_cast<double>(held_bytes(session)) / 1e6;
+    state.counters["held_MB"] = static_cast<double>(flood_held_bytes(session)) / 1e6;
     state.counters["held_growth_MB"] =
-        (static_cast<double>(held_bytes(session)) - static_cast<double>(held_at_half)) / 1e6;
+        (static_cast<double>(flood_held_bytes(session)) - static_cast<double>(held_at_half)) / 1e6;
     session.close_session();
 }
 
