@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <type_traits>
@@ -371,15 +372,20 @@ bool is_list_name(std::string_view name)
     return std::find(list_names.begin(), list_names.end(), name) != list_names.end();
 }
 
-std::string_view trim_space(std::string_view text)
+// "data/tiles/<name>.xml" with a plain file name: nothing that leaves the folder.
+bool is_tile_file_name(std::string_view text)
 {
-    constexpr std::string_view space = " \t\r\n";
-    const std::size_t first = text.find_first_not_of(space);
-    if (first == std::string_view::npos)
+    constexpr std::string_view folder = "data/tiles/";
+    constexpr std::string_view extension = ".xml";
+    if (!text.starts_with(folder) || !text.ends_with(extension) ||
+        text.size() <= folder.size() + extension.size())
     {
-        return {};
+        return false;
     }
-    return text.substr(first, text.find_last_not_of(space) - first + 1);
+    const std::string_view name = text.substr(folder.size());
+    return name.front() != '.' && name.find_first_of("/\\:") == std::string_view::npos &&
+           std::all_of(name.begin(), name.end(),
+                       [](char c) { return static_cast<unsigned char>(c) >= 0x20; });
 }
 
 bool all_digits(std::string_view text)
@@ -435,11 +441,22 @@ std::string value_problem(const c_server_config_key& entry, std::string_view tex
     }
     if (std::holds_alternative<vx_string c_server_config::*>(entry.member))
     {
-        return text.size() <= xml_string_read_max
-                   ? std::string()
-                   : " is longer than " + std::to_string(xml_string_read_max) + " bytes";
+        if (text.size() > xml_string_read_max)
+        {
+            return " is longer than " + std::to_string(xml_string_read_max) + " bytes";
+        }
+        if (std::string_view(entry.name) == "save_name" && text.empty())
+        {
+            return " is not a save name";
+        }
+        if (std::string_view(entry.name) == "base_island" && !is_tile_file_name(text))
+        {
+            return " is not a file under rom/data/tiles/";
+        }
+        return {};
     }
-    const std::string_view number = trim_space(text);
+    // A number is read as written: blanks around it are refused like any other character.
+    const std::string_view number = text;
     if (std::holds_alternative<std::uint32_t c_server_config::*>(entry.member))
     {
         const bool ranged = entry.clamp == e_clamp::range;
@@ -482,17 +499,101 @@ std::uint32_t line_of_value(const vx_xml_document& document, const char* value, 
     return line != 0 ? line : document.line_of(name);
 }
 
+// The line of a DOCTYPE before the root element, else 0. Its entities are never expanded, but a
+// file that declares them was not written by the server.
+std::uint32_t doctype_line(std::string_view text)
+{
+    std::size_t at = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    const auto line_at = [&](std::size_t position)
+    { return static_cast<std::uint32_t>(1 + std::count(text.begin(), text.begin() + position, '\n')); };
+    while (at < text.size())
+    {
+        const std::string_view rest = text.substr(at);
+        if (rest.front() == ' ' || rest.front() == '\t' || rest.front() == '\r' || rest.front() == '\n')
+        {
+            ++at;
+            continue;
+        }
+        const auto skip_to = [&](std::string_view end)
+        {
+            const std::size_t found = rest.find(end);
+            at = found == std::string_view::npos ? text.size() : at + found + end.size();
+        };
+        if (rest.starts_with("<?"))
+        {
+            skip_to("?>");
+        }
+        else if (rest.starts_with("<!--"))
+        {
+            skip_to("-->");
+        }
+        else if (rest.starts_with("<!DOCTYPE") || rest.starts_with("<!doctype"))
+        {
+            return line_at(at);
+        }
+        else
+        {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+// The text of a setting given as an attribute or a child element, with its line.
+std::optional<std::string_view> setting_text(const vx_xml_document& document, const vx_xml_node* element,
+                                             const char* name, std::uint32_t& line)
+{
+    if (const vx_xml_attribute* attribute = vx_xml_document::first_attribute(element, name))
+    {
+        line = line_of_value(document, attribute->value(), attribute->name());
+        return vx_xml_document::value_of(attribute);
+    }
+    if (const vx_xml_node* child = vx_xml_document::first_child(element, name))
+    {
+        line = line_of_value(document, child->value(), child->name());
+        return vx_xml_document::value_of(child);
+    }
+    return std::nullopt;
+}
+
+std::string server_config_text(c_server_config& config)
+{
+    vx_xml_document document(true);
+    serialise_server_data(document, document.root(), config);
+    return document.print();
+}
+
 } // namespace
 
 std::string server_config_value_error(vx_xml_document& document, const char* file_name)
 {
-    const vx_xml_node* element = vx_xml_document::first_child(document.root(), "server_data");
-    if (element == nullptr)
-    {
-        return {};
-    }
     const auto error = [&](std::uint32_t line, const std::string& what)
     { return "[ERROR] " + file_and_line(file_name, line) + ": " + what; };
+    // One root element, "server_data": anything else is not this file, and reading it as the
+    // defaults would start an open server and rewrite the admin's file.
+    const vx_xml_node* element = nullptr;
+    for (const vx_xml_node* top = document.root()->first_node(); top != nullptr; top = top->next_sibling())
+    {
+        if (top->type() != rapidxml::node_element)
+        {
+            continue;
+        }
+        const std::string_view name(top->name(), top->name_size());
+        const std::uint32_t line = document.line_of(top->name());
+        if (element != nullptr)
+        {
+            return error(line, "a second root element " + quoted_for_console(name) + " after server_data");
+        }
+        if (name != "server_data")
+        {
+            return error(line, "the root element " + quoted_for_console(name) + " is not server_data");
+        }
+        element = top;
+    }
+    if (element == nullptr)
+    {
+        return error(1, "no server_data element");
+    }
     // Every key once, as an attribute or as a child element: the reader takes the first, so a second
     // one would be dropped by the rewrite.
     std::vector<std::string_view> seen;
@@ -542,6 +643,12 @@ std::string server_config_value_error(vx_xml_document& document, const char* fil
         const std::string_view name(child->name(), child->name_size());
         if (is_list_name(name))
         {
+            // The reader takes the first list of a name: a second one would be lost by the rewrite.
+            if (std::find(seen.begin(), seen.end(), name) != seen.end())
+            {
+                return error(document.line_of(child->name()), std::string(name) + " is given twice");
+            }
+            seen.push_back(name);
             continue;
         }
         std::string line = check(name, vx_xml_document::value_of(child),
@@ -672,7 +779,8 @@ bool c_server_config::is_admin_or_authorized(std::uint64_t player_id) const
 }
 
 e_server_config_load_result load_server_config(c_server_config& config, vx_fair_mutex& file_lock,
-                                               vx_log_output& log, const char* file_name)
+                                               vx_log_output& log, const char* file_name,
+                                               const server_tile_file_check& tile_file_exists)
 {
     random_seed(static_cast<std::uint32_t>(std::time(nullptr)));
     config.seed = random_next();
@@ -681,10 +789,15 @@ e_server_config_load_result load_server_config(c_server_config& config, vx_fair_
     switch (read_user_file_checked(file_lock, vx_string(file_name), bytes))
     {
     case e_user_read_result::missing:
-    case e_user_read_result::empty:
         config.set_default_playlists();
         save_server_config(config, file_lock, log, file_name);
         return e_server_config_load_result::ok;
+    case e_user_read_result::empty:
+        // Never written so by the server (its writes replace the file whole): the admin's file
+        // was lost or cut, and starting on the defaults would open the server to everyone.
+        print_line(log, "[ERROR] " + file_and_line(file_name, 1) +
+                            ": the file is empty; remove it to start with the defaults");
+        return e_server_config_load_result::invalid_value;
     case e_user_read_result::failed:
         print_line(log, "[ERROR] Server settings could not be read: " +
                             read_failure_reason(user_file_path(file_name)));
@@ -694,8 +807,14 @@ e_server_config_load_result load_server_config(c_server_config& config, vx_fair_
         break;
     }
 
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (const std::uint32_t line = doctype_line(text); line != 0)
+    {
+        print_line(log, "[ERROR] " + file_and_line(file_name, line) + ": a DOCTYPE is not allowed");
+        return e_server_config_load_result::invalid_value;
+    }
     vx_xml_document document(false);
-    if (!document.parse_text({reinterpret_cast<const char*>(bytes.data()), bytes.size()}))
+    if (!document.parse_text(text))
     {
         return e_server_config_load_result::parse_failed;
     }
@@ -704,10 +823,37 @@ e_server_config_load_result load_server_config(c_server_config& config, vx_fair_
         print_line(log, error);
         return e_server_config_load_result::invalid_value;
     }
+    if (tile_file_exists)
+    {
+        const vx_xml_node* element = vx_xml_document::first_child(document.root(), "server_data");
+        std::uint32_t line = 0;
+        const std::optional<std::string_view> island = setting_text(document, element, "base_island", line);
+        if (island && !tile_file_exists(*island))
+        {
+            print_line(log, "[ERROR] " + file_and_line(file_name, line) + ": base_island " +
+                                quoted_for_console(*island) + " is not a file under rom/data/tiles/");
+            return e_server_config_load_result::invalid_value;
+        }
+    }
     const vx_skipped_id_report skipped = [&](const vx_skipped_id& id)
     { print_line(log, skipped_id_line(file_name, id)); };
     serialise_server_data(document, document.root(), config, skipped);
     config.clamp_values();
+    // The admin's own text is kept beside the rewrite the first time the server changes it.
+    if (server_config_text(config) != text)
+    {
+        const std::string backup = std::string(file_name) + ".bak";
+        {
+            auto guard = file_lock.lock();
+            (void)restrict_permissions(user_file_path(backup.c_str()));
+        }
+        if (!write_user_file(file_lock, vx_string(backup.c_str()), bytes))
+        {
+            print_line(log, "[ERROR] Could not write " + backup + ": " + system_error_text(errno) + "; " +
+                                file_name + " is left as it is");
+            return e_server_config_load_result::ok;
+        }
+    }
     save_server_config(config, file_lock, log, file_name);
     return e_server_config_load_result::ok;
 }
@@ -715,9 +861,7 @@ e_server_config_load_result load_server_config(c_server_config& config, vx_fair_
 bool save_server_config(c_server_config& config, vx_fair_mutex& file_lock, vx_log_output& log,
                         const char* file_name)
 {
-    vx_xml_document document(true);
-    serialise_server_data(document, document.root(), config);
-    const std::string text = document.print();
+    const std::string text = server_config_text(config);
     vx_array<std::uint8_t> bytes(static_cast<std::uint32_t>(text.size()));
     std::copy(text.begin(), text.end(), bytes.data());
 

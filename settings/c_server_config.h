@@ -20,8 +20,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 
 inline constexpr const char* server_config_file_name = "server_config.xml";
@@ -193,33 +195,41 @@ struct c_server_config_key
 
 enum class e_server_config_load_result
 {
-    ok,            // read and normalised, or defaults because there was no file (or an empty one)
+    ok,            // read and normalised, or defaults because there was no file
     parse_failed,  // the file is not well-formed XML; it is left as it is
     read_failed,   // the file exists but cannot be read; it is left as it is and the reason printed
     invalid_value, // a key the server cannot take; it is left as it is and the key's line printed
 };
 
-// The "[ERROR] ..." line (without its line end) for the first setting of the parsed file's
-// "server_data" that reading would not take as it stands, naming the file, the line and the value:
-// an attribute or child element that is no key of the table, a key given twice, a switch other than
-// "true" or "false", a number that is not a plain decimal or lies outside its key's range (a whole
-// number for a u32 key; 0, 60, 120 or 180 for physics_timestep), a text longer than
-// xml_string_read_max. Empty when every key reads as written. The password's value is never shown.
+// The "[ERROR] ..." line (without its line end) for the first fault of the parsed file that reading
+// would not take as it stands, naming the file, the line and the value: no root element, a root
+// other than "server_data" or a second one, an attribute or child element that is no key of the
+// table, a key or list given twice, a switch other than "true" or "false", a number that is not a
+// plain decimal (no blanks) or lies outside its key's range (a whole number for a u32 key; 0, 60,
+// 120 or 180 for physics_timestep), a text longer than xml_string_read_max, an empty save_name, a
+// base_island that is not "data/tiles/<file>.xml". Empty when every key reads as written. The
+// password's value is never shown.
 [[nodiscard]] std::string server_config_value_error(vx_xml_document& document,
                                                     const char* file_name = server_config_file_name);
 
 // Seeds the generator with the time and draws the seed, then reads the file below the user data
-// folder. No file or an empty one: the default playlists, written at once. A file that reads and
-// parses and whose every key has a value it can take: its values, written back at once; a list
+// folder. No file: the default playlists, written at once (a first start). A file that reads and
+// parses and whose every key has a value it can take (and whose base_island names a file, when
+// `tile_file_exists` is given): its values, written back at once, by a temporary file and a
+// rename; when that changes the file's text, the text read is kept first in "<file>.bak". A list
 // entry that is no player id is left out with "[WARNING] <file> line <n>: <list> entry "<value>"
-// is not a player id; left out". A key it cannot take prints the line of
-// server_config_value_error and changes nothing on disk. Any other read failure prints "[ERROR]
-// Server settings could not be read: <reason>" and ">> Please repair the server_config.xml and
-// restart" and changes nothing on disk. The server starts only on ok; the caller prints the parse
-// failure.
-[[nodiscard]] e_server_config_load_result load_server_config(c_server_config& config,
-                                                             vx_fair_mutex& file_lock, vx_log_output& log,
-                                                             const char* file_name = server_config_file_name);
+// is not a player id; left out". An empty file, a DOCTYPE, or a value it cannot take prints one
+// "[ERROR] <file> line <n>: ..." line and changes nothing on disk. Any other read failure prints
+// "[ERROR] Server settings could not be read: <reason>" and ">> Please repair the
+// server_config.xml and restart" and changes nothing on disk. The server starts only on ok; the
+// caller prints the parse failure.
+// Whether a "base_island" path names a tile file the game data holds.
+using server_tile_file_check = std::function<bool(std::string_view path)>;
+
+[[nodiscard]] e_server_config_load_result
+load_server_config(c_server_config& config, vx_fair_mutex& file_lock, vx_log_output& log,
+                   const char* file_name = server_config_file_name,
+                   const server_tile_file_check& tile_file_exists = {});
 
 // Writes the configuration atomically, mode 0600. On failure prints "[ERROR] Could not write
 // server_config.xml: <reason>", keeps the old file and returns false.

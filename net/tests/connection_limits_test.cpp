@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <utility>
+#include <vector>
+
 namespace
 {
 
@@ -185,25 +189,181 @@ TEST_F(UnadmittedConnection, SeveralFreedInOnePassAreForgottenByTheirIds)
     EXPECT_EQ(player.events.back().kind, e_client_event::message);
 }
 
-TEST_F(UnadmittedConnection, RefusedHandshakeFreesItsSlotWithinOnePassAfterTheRefusalLeaves)
+// As the session refuses a handshake: the refusal, then a disconnect after pending data.
+void refuse(lossy_session& s, std::uint16_t peer_id, std::uint8_t seed)
 {
-    lossy_session s;
+    s.host.send_to_peer(peer_id, test_block(40, seed), 0);
+    s.host.disconnect_peer(peer_id, true);
+}
+
+void send_from(test_client& c, std::uint8_t seed)
+{
+    client_send_command command = make_client_command(e_client_command::send);
+    command.data = test_block(30, seed);
+    c.object.push_command(std::move(command));
+}
+
+TEST_F(UnadmittedConnection, RefusedConnectionIsFreedOnceItsRefusalIsAcknowledged)
+{
+    lossy_session s(with_log({}));
     s.admit_on_connect = false;
     test_client& refused = s.add_client();
     s.run(100);
     ASSERT_EQ(s.host.connection_count(), 1u);
-    // As the session refuses: the refusal as a last block, then a disconnect after pending data.
-    s.host.send_to_peer(1, test_block(40, 9), 0);
-    s.host.disconnect_peer(1, true);
+    refuse(s, 1, 9);
     s.step();
-    EXPECT_EQ(s.host.connection_count(), 0u);
+    EXPECT_EQ(s.host.connection_count(), 1u) << "held until the client has the refusal";
     s.run(100);
+    EXPECT_EQ(s.host.connection_count(), 0u) << "freed once acknowledged";
     // The refusal arrived, and before the disconnect was told.
     ASSERT_GE(refused.events.size(), 3u);
     EXPECT_EQ(refused.events[1].kind, e_client_event::message);
     EXPECT_TRUE(same_bytes(refused.events[1].data, test_block(40, 9)));
     EXPECT_EQ(refused.reason(), client_reason_server_disconnected);
 }
+
+TEST_F(UnadmittedConnection, RefusalThatIsNeverAcknowledgedIsFreedTwoSecondsLater)
+{
+    lossy_session s(with_log({}));
+    s.admit_on_connect = false;
+    test_client& refused = s.add_client();
+    s.run(100);
+    refused.endpoint.set_muted(true);
+    refuse(s, 1, 9);
+    s.run(1900);
+    EXPECT_EQ(s.host.connection_count(), 1u);
+    s.run(200);
+    EXPECT_EQ(s.host.connection_count(), 0u);
+    EXPECT_EQ(s.host_events_of(e_host_event::disconnected).size(), 1u);
+}
+
+TEST_F(UnadmittedConnection, AnotherHandshakeBeforeTheFreeIsJudgedLikeTheFirst)
+{
+    lossy_session s(with_log({}));
+    s.admit_on_connect = false;
+    test_client& player = s.add_client();
+    s.run(100);
+    refuse(s, 1, 9);
+    // The player tries again at once: its second message leaves with the refusal's acknowledgement.
+    send_from(player, 1);
+    s.run(100);
+    ASSERT_EQ(s.host_events_of(e_host_event::message).size(), 1u);
+    EXPECT_EQ(s.host.connection_count(), 1u) << "the second handshake waits for its answer";
+    // Refused again: the new refusal is delivered and the connection freed after it.
+    refuse(s, 1, 10);
+    s.run(100);
+    EXPECT_EQ(s.host.connection_count(), 0u);
+    std::vector<const client_transport_event*> messages;
+    for (const client_transport_event& e : player.events)
+        if (e.kind == e_client_event::message)
+            messages.push_back(&e);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(same_bytes(messages[1]->data, test_block(40, 10)));
+
+    // A third try, this time admitted: the connection stays.
+    test_client& again = s.add_client();
+    s.run(100);
+    const std::uint16_t id = s.host_events_of(e_host_event::connected).back()->peer_id;
+    refuse(s, id, 11);
+    send_from(again, 2);
+    s.run(100);
+    s.host.admit_peer(id);
+    s.run(3000);
+    ASSERT_NE(s.host.find_connection(id), nullptr);
+    EXPECT_TRUE(s.host.find_connection(id)->admitted);
+}
+
+// One address opens handshake-less connections at a steady rate while a player behind the same
+// address tries to join, handshaking as soon as it is connected; the session's part (admit on
+// the handshake) is played here.
+struct shared_address_race
+{
+    std::uint32_t flood_per_second;
+    std::uint32_t least_joins; // of 6 attempts
+};
+
+class SharedAddressRace : public UnadmittedConnection,
+                          public ::testing::WithParamInterface<shared_address_race>
+{
+};
+
+TEST_P(SharedAddressRace, PlayerWhoHandshakesInItsFirstSecondGetsIn)
+{
+    const shared_address_race& race = GetParam();
+    lossy_session s(with_log({}));
+    s.admit_on_connect = false;
+    constexpr std::uint64_t shared = 0x7C00;
+    // Requests at the rate on average, spaced unevenly as a real flood's are; a flood connection
+    // asks once (a connect request that is not answered is not repeated) and, once proven, says
+    // nothing more.
+    std::mt19937 random(race.flood_per_second);
+    std::uniform_int_distribution<std::uint32_t> spacing(500 / race.flood_per_second,
+                                                         1500 / race.flood_per_second);
+    std::uniform_int_distribution<std::uint32_t> pass(5, 15);
+    std::uint32_t next_flood = 0;
+    std::uint32_t now = 0;
+    std::size_t events_seen = 0;
+    std::vector<std::pair<test_client*, std::uint32_t>> flood;
+    const auto flood_step = [&]
+    {
+        for (; next_flood <= now; next_flood += spacing(random))
+            flood.emplace_back(&s.add_client(shared), now);
+        // Passes of uneven length, as a loaded machine runs them.
+        const std::uint32_t pass_ms = pass(random);
+        s.step(pass_ms);
+        now += pass_ms;
+        for (auto& [c, since] : flood)
+            if (c->alive && (c->proven || now - since >= 900))
+                c->alive = false;
+    };
+    // The flood fills the address's share first.
+    for (int i = 0; i < 200; ++i)
+        flood_step();
+
+    std::uint32_t joins = 0;
+    for (int attempt = 0; attempt < 6; ++attempt)
+    {
+        test_client& player = s.add_client(shared);
+        player.prove = false;
+        std::uint16_t player_id = 0;
+        bool handshaken = false;
+        bool admitted = false;
+        for (int i = 0; i < 800 && !admitted; ++i)
+        {
+            flood_step();
+            if (!handshaken && player.object.state() == vx_network_object_client::e_state::connected)
+            {
+                // The handshake proves the address and asks to be admitted.
+                handshaken = true;
+                send_from(player, 3);
+            }
+            for (; events_seen < s.host_events.size(); ++events_seen)
+            {
+                const host_transport_event& e = s.host_events[events_seen];
+                if (e.kind == e_host_event::connected && e.remote_id == player.endpoint.id())
+                    player_id = e.peer_id;
+                if (e.kind == e_host_event::message && e.peer_id == player_id && player_id != 0)
+                {
+                    s.host.admit_peer(player_id);
+                    admitted = true;
+                }
+            }
+        }
+        for (int i = 0; i < 100; ++i)
+            flood_step();
+        const auto* c = player_id != 0 ? s.host.find_connection(player_id) : nullptr;
+        joins += c != nullptr && c->admitted ? 1 : 0;
+        player.alive = false;
+    }
+    EXPECT_GE(joins, race.least_joins);
+    // The flood never held more than its share.
+    EXPECT_LE(unadmitted(s), host_settings{}.max_unadmitted_per_address);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, SharedAddressRace,
+                         ::testing::Values(shared_address_race{3, 6}, shared_address_race{20, 3}),
+                         [](const auto& info)
+                         { return std::to_string(info.param.flood_per_second) + "PerSecond"; });
 
 TEST_F(UnadmittedConnection, OneAddressHoldsAShareButItsAdmittedPlayersAreNotLimited)
 {
@@ -212,10 +372,11 @@ TEST_F(UnadmittedConnection, OneAddressHoldsAShareButItsAdmittedPlayersAreNotLim
     add_clients(s, 6, 1, 0x7800);
     s.run(300);
     EXPECT_EQ(s.host.connection_count(), 4u);
-    EXPECT_EQ(s.host.unproven_count(), 2u) << "the proofs over the share stay unproven";
-    EXPECT_NE(
-        sink.all.find("Proof from endpoint 4100 not taken: its address holds 4 connections not yet admitted"),
-        std::string::npos)
+    EXPECT_EQ(s.host.unproven_count(), 0u) << "a proof over the share takes the oldest one's place";
+    EXPECT_EQ(s.host_events_of(e_host_event::disconnected).size(), 2u);
+    EXPECT_NE(sink.all.find("Proof from endpoint 4100 over its share of connections not yet admitted: peer 1 "
+                            "(endpoint 4096), without a handshake, was closed"),
+              std::string::npos)
         << sink.all;
     // Another address is not held back.
     s.add_client(0x7801);

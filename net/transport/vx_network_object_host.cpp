@@ -38,7 +38,8 @@ bool is_control(const transport_packet_view& packet)
 
 vx_network_object_host::vx_network_object_host(p2p_datagram_service& service, transport_clock clock,
                                                host_settings settings)
-    : m_service(service), m_clock(std::move(clock)), m_settings(settings)
+    : m_service(service), m_clock(std::move(clock)), m_settings(settings),
+      m_bucket_key(transport_random_token())
 {
     if (m_settings.max_connections > transport_max_peer_id)
     {
@@ -487,9 +488,10 @@ void vx_network_object_host::run_commands(std::uint32_t now)
             m_shut_down_time = now;
             break;
         case e_host_command::send:
-            // A connection waiting to close takes nothing new.
+            // A connection waiting to close takes nothing new, but a refused one is still
+            // answered (it may send another handshake until it is freed).
             if (host_connection* c = find_live(command->peer_id);
-                c != nullptr && !c->draining && c->closing == 0)
+                c != nullptr && (!c->draining || !c->admitted) && c->closing == 0)
             {
                 touch(*c);
                 c->link.queue_message(std::span(command->data.data(), command->data.size()),
@@ -507,8 +509,9 @@ void vx_network_object_host::run_commands(std::uint32_t now)
                         close_connection(*c);
                     }
                 }
-                else if (c->closing == 0 && !c->draining)
+                else if (c->closing == 0 && (!c->draining || !c->admitted))
                 {
+                    // A refusal's wait starts again with each refusal.
                     c->draining = true;
                     c->drain_start = now;
                 }
@@ -543,7 +546,10 @@ void vx_network_object_host::run_commands(std::uint32_t now)
         case e_host_command::admit:
             if (host_connection* c = find_live(command->peer_id))
             {
+                // A handshake after a refusal may be admitted: the connection stays.
                 c->admitted = true;
+                c->draining = false;
+                touch(*c);
             }
             break;
         case e_host_command::start_listening:
@@ -656,7 +662,6 @@ void vx_network_object_host::send_and_deliver(std::uint32_t now)
     m_any_touched = false;
     m_any_requiet = false;
     std::int64_t next_visit = std::int64_t{1} << 30;
-    vx_owned_ptr<transport_packet> holder;
     for (std::uint32_t i = 0; i < m_connections.size(); ++i)
     {
         host_connection& c = m_connections.at(i);
@@ -680,8 +685,12 @@ void vx_network_object_host::send_and_deliver(std::uint32_t now)
             c.last_ping_time = now;
             c.link.queue_ping();
         }
-        if (c.draining &&
-            (!c.link.has_unacknowledged_data() || now - c.drain_start > transport_pending_data_ms))
+        // A refused connection that sent another handshake waits for the session's answer to it.
+        if (c.draining && !c.admitted && deliver_messages(c))
+        {
+            c.draining = false;
+        }
+        if (c.draining && (!c.link.has_unacknowledged_data() || now - c.drain_start > drain_limit(c)))
         {
             close_connection(c);
         }
@@ -693,36 +702,37 @@ void vx_network_object_host::send_and_deliver(std::uint32_t now)
         const std::uint32_t oldest = c.closing == 0 ? c.link.oldest_unacknowledged_time(now) : now;
         check_send_backlog(c, now, oldest);
         flush(c, now);
-        if (c.draining && !c.admitted && c.closing == 0)
-        {
-            // A refused connection: what it was told has left, so its slot is freed now.
-            close_connection(c);
-        }
-        if (c.removed)
-        {
-            continue;
-        }
-        for (std::uint32_t used = c.link.used_sub_channels(); used != 0; used &= used - 1)
-        {
-            const auto s = static_cast<std::uint32_t>(std::countr_zero(used));
-            while (c.link.sub_channel(s).take_message(holder))
-            {
-                if (!holder->is(e_transport_packet_kind::data_fragment))
-                {
-                    continue;
-                }
-                host_transport_event event;
-                event.kind = e_host_event::message;
-                event.peer_id = c.peer_id;
-                event.data = holder->payload.release_block();
-                m_events.push(vx_make_owned<host_transport_event>(std::move(event)));
-            }
-        }
+        (void)deliver_messages(c);
         set_quiet_time(c, now, oldest);
         next_visit = std::min<std::int64_t>(
             next_visit, c.quiet ? static_cast<std::int32_t>(c.quiet_until - now) : std::int64_t{0});
     }
     m_next_visit = now + static_cast<std::uint32_t>(next_visit);
+}
+
+bool vx_network_object_host::deliver_messages(host_connection& c)
+{
+    bool any = false;
+    vx_owned_ptr<transport_packet> holder;
+    for (std::uint32_t used = c.link.used_sub_channels(); used != 0; used &= used - 1)
+    {
+        const auto s = static_cast<std::uint32_t>(std::countr_zero(used));
+        while (c.link.sub_channel(s).take_message(holder))
+        {
+            if (!holder->is(e_transport_packet_kind::data_fragment))
+            {
+                continue;
+            }
+            any = true;
+            c.handshake_sent = true;
+            host_transport_event event;
+            event.kind = e_host_event::message;
+            event.peer_id = c.peer_id;
+            event.data = holder->payload.release_block();
+            m_events.push(vx_make_owned<host_transport_event>(std::move(event)));
+        }
+    }
+    return any;
 }
 
 void vx_network_object_host::set_quiet_time(host_connection& c, std::uint32_t now, std::uint32_t oldest) const
@@ -738,7 +748,7 @@ void vx_network_object_host::set_quiet_time(host_connection& c, std::uint32_t no
     until(c.last_ping_time, transport_ping_interval_ms);
     if (c.draining)
     {
-        until(c.drain_start, transport_pending_data_ms);
+        until(c.drain_start, drain_limit(c));
     }
     if (c.closing == 0)
     {

@@ -75,13 +75,23 @@ struct host_settings
     // A proven connection whose handshake is not admitted within this long is closed, its slot
     // freed at once.
     std::uint32_t unadmitted_ms = 10000;
+    // A connection not yet admitted that is let go after pending data (a refused handshake) is
+    // freed once that data is acknowledged, or this long after the last refusal at the latest, so
+    // that the refusal reaches the client; until then it may send another handshake.
+    std::uint32_t refusal_ms = 2000;
+    // Connect requests that may make an unproven connection, per address: a token bucket of this
+    // many a second with room for a burst. A request over it is dropped before anything is looked
+    // up or kept, so a flood of requests from one address costs a counter.
+    std::uint32_t connect_requests_per_second = 8;
+    std::uint32_t connect_request_burst = 16;
     // A closing connection whose disconnect is not acknowledged is freed after this long (the
     // disconnect has been sent four times by then), so that peers gone without a word do not
     // hold slots until the time-out.
     std::uint32_t closing_ms = 4000;
-    // Proven connections not yet admitted from one address at most; a proof over it is not taken
-    // (the address stays unproven). Admitted connections from one address are not limited
-    // (players may share one).
+    // Proven connections not yet admitted from one address at most. A proof over it takes the
+    // place of the address's oldest connection that has not sent a handshake; when every one has,
+    // the proof is not taken (the address stays unproven). Admitted connections from one address
+    // are not limited (players may share one).
     std::uint32_t max_unadmitted_per_address = 16;
     // Slots kept for connections that are admitted or about to be (at least the most players,
     // 32, and 4): once only these are free, a newcomer's proof takes the place of the oldest
@@ -140,6 +150,9 @@ public:
         std::uint16_t receive_channel = 0;
         // The session admitted the peer's handshake: it may send messages up to the largest.
         bool admitted = false;
+        // A whole message (before admission, its handshake) was delivered to the session: the
+        // connection is kept ahead of those of its address that sent none.
+        bool handshake_sent = false;
         // When the address proved itself (the connection was made), and when it began closing.
         std::uint32_t proven_at = 0;
         std::uint32_t closing_since = 0;
@@ -233,6 +246,13 @@ private:
     // not yet admitted when only reserved slots are left; false (logged) when the proof is not
     // taken.
     bool make_room_for_proof(const unproven_connection& u);
+    // Takes one connect request from the address's bucket; false when it is empty.
+    bool take_connect_token(const p2p_peer& from, std::uint32_t now);
+    // Milliseconds a connection being let go waits for its pending data to be acknowledged.
+    [[nodiscard]] std::uint32_t drain_limit(const host_connection& c) const
+    {
+        return c.admitted ? transport_pending_data_ms : m_settings.refusal_ms;
+    }
     // Sends one disconnect, never resent, and frees the slot at once (a connection never
     // admitted is owed no more).
     void end_unadmitted(host_connection& c);
@@ -250,6 +270,8 @@ private:
     bool handle_packet(host_connection& c, const transport_packet_view& packet, std::uint32_t now,
                        bool& drop_rest);
     void send_and_deliver(std::uint32_t now);
+    // Hands the connection's complete messages to the session; true when there was one.
+    bool deliver_messages(host_connection& c);
     // Sets when the connection next needs a visit with nothing touching it (`oldest` as for
     // check_send_backlog).
     void set_quiet_time(host_connection& c, std::uint32_t now, std::uint32_t oldest) const;
@@ -300,6 +322,18 @@ private:
     bool m_time_out_check_set = false;
     std::uint32_t m_time_out_check = 0;
     std::vector<unproven_connection> m_unproven;
+    // Connect request buckets, found by a keyed hash of the address: a fixed table, so a flood
+    // from many addresses makes nothing grow (addresses that meet share a bucket).
+    struct connect_bucket
+    {
+        // Thousandths of a request.
+        std::uint32_t tokens = 0;
+        std::uint32_t refilled_at = 0;
+        bool used = false;
+    };
+    static constexpr std::uint32_t connect_bucket_count = 4096;
+    std::vector<connect_bucket> m_connect_buckets = std::vector<connect_bucket>(connect_bucket_count);
+    std::uint64_t m_bucket_key = 0;
     std::uint32_t m_last_unproven_read = 0;
     std::function<void()> m_command_signal;
     std::uint16_t m_send_channel = 0;

@@ -3,6 +3,7 @@
 
 #include "net/transport/vx_network_object_host.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -61,9 +62,45 @@ void vx_network_object_host::send_accept(const p2p_peer& to, std::uint64_t clien
     }
 }
 
+bool vx_network_object_host::take_connect_token(const p2p_peer& from, std::uint32_t now)
+{
+    const std::uint64_t address = m_service.address_key(from);
+    if (address == 0 || m_settings.connect_requests_per_second == 0)
+    {
+        return true;
+    }
+    // A keyed hash: which addresses share a bucket cannot be chosen from outside.
+    std::uint64_t h = (address ^ m_bucket_key) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+    connect_bucket& bucket = m_connect_buckets[static_cast<std::uint32_t>(h) % connect_bucket_count];
+    const std::uint64_t full = std::uint64_t{m_settings.connect_request_burst} * 1000u;
+    if (!bucket.used)
+    {
+        bucket.used = true;
+        bucket.tokens = static_cast<std::uint32_t>(full);
+        bucket.refilled_at = now;
+    }
+    // Each millisecond adds rate thousandths of a request; a long pause fills the bucket.
+    const std::uint64_t added =
+        std::uint64_t{now - bucket.refilled_at} * m_settings.connect_requests_per_second;
+    bucket.tokens = static_cast<std::uint32_t>(std::min(full, bucket.tokens + added));
+    bucket.refilled_at = now;
+    if (bucket.tokens < 1000u)
+    {
+        return false;
+    }
+
+    bucket.tokens -= 1000u;
+    return true;
+}
+
 void vx_network_object_host::take_connect_request(const p2p_peer& from, std::uint64_t client_token,
                                                   std::uint32_t now)
 {
+    if (!take_connect_token(from, now))
+    {
+        return;
+    }
     // A repeated request gets the same accept again, and only that.
     for (const host_connection& c : m_connections)
     {
@@ -208,7 +245,11 @@ bool vx_network_object_host::make_room_for_proof(const unproven_connection& u)
     const std::uint64_t address = m_service.address_key(u.remote);
     std::uint32_t live = 0;
     std::uint32_t unadmitted_of_address = 0;
+    // The list keeps the order of the proofs: the first one met is the oldest. Those that sent a
+    // handshake go last.
     host_connection* oldest_unadmitted = nullptr;
+    host_connection* oldest_silent = nullptr;
+    host_connection* oldest_silent_of_address = nullptr;
     for (host_connection& c : m_connections)
     {
         if (c.removed)
@@ -220,27 +261,45 @@ bool vx_network_object_host::make_room_for_proof(const unproven_connection& u)
         {
             continue;
         }
-        // The list keeps the order of the proofs: the first one met is the oldest.
+        const bool same_address = address != 0 && m_service.address_key(c.remote) == address;
         oldest_unadmitted = oldest_unadmitted == nullptr ? &c : oldest_unadmitted;
-        if (address != 0 && m_service.address_key(c.remote) == address)
+        if (!c.handshake_sent)
         {
-            ++unadmitted_of_address;
+            oldest_silent = oldest_silent == nullptr ? &c : oldest_silent;
+            if (same_address && oldest_silent_of_address == nullptr)
+            {
+                oldest_silent_of_address = &c;
+            }
         }
+        unadmitted_of_address += same_address ? 1 : 0;
     }
     if (unadmitted_of_address >= m_settings.max_unadmitted_per_address)
     {
-        note("unadmitted_share", "Proof from " + m_service.address_text(u.remote) +
-                                     " not taken: its address holds " +
-                                     std::to_string(unadmitted_of_address) + " connections not yet admitted");
-        return false;
+        if (oldest_silent_of_address == nullptr)
+        {
+            note("unadmitted_share",
+                 "Proof from " + m_service.address_text(u.remote) + " not taken: its address holds " +
+                     std::to_string(unadmitted_of_address) + " connections waiting for their handshakes");
+            return false;
+        }
+        // The address's share goes round: a newcomer takes the place of its oldest connection
+        // that never sent a handshake, so one player behind an address that floods it still gets
+        // in by handshaking in time.
+        note("unadmitted_share",
+             "Proof from " + m_service.address_text(u.remote) +
+                 " over its share of connections not yet admitted: " +
+                 describe(oldest_silent_of_address->peer_id, oldest_silent_of_address->remote) +
+                 ", without a handshake, was closed");
+        end_unadmitted(*oldest_silent_of_address);
+        return true;
     }
     const std::uint32_t free = live < m_settings.max_connections ? m_settings.max_connections - live : 0;
-    if (free <= m_settings.reserved_connections && oldest_unadmitted != nullptr)
+    host_connection* const pushed_out = oldest_silent != nullptr ? oldest_silent : oldest_unadmitted;
+    if (free <= m_settings.reserved_connections && pushed_out != nullptr)
     {
         note("unadmitted_table", "Connections not yet admitted fill the table: the oldest, " +
-                                     describe(oldest_unadmitted->peer_id, oldest_unadmitted->remote) +
-                                     ", was closed");
-        end_unadmitted(*oldest_unadmitted);
+                                     describe(pushed_out->peer_id, pushed_out->remote) + ", was closed");
+        end_unadmitted(*pushed_out);
         return true;
     }
     if (free == 0)

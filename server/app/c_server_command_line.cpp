@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string_view>
+#include <utility>
 
 namespace
 {
@@ -90,6 +91,8 @@ c_server_command_line c_server_command_line::parse(std::span<const char* const> 
             result.error = std::move(line);
         }
     };
+    bool server_dir_given = false;
+    bool bind_ip_given = false;
     for (std::size_t i = 1; i < arguments.size(); ++i)
     {
         const std::string_view argument = arguments[i] != nullptr ? arguments[i] : "";
@@ -111,6 +114,13 @@ c_server_command_line c_server_command_line::parse(std::span<const char* const> 
             continue;
         }
         const char* value = arguments[++i];
+        bool& given = argument == option_server_dir ? server_dir_given : bind_ip_given;
+        if (std::exchange(given, true))
+        {
+            // Which one was meant cannot be told: neither is taken.
+            fail("[ERROR] Option " + std::string(argument) + " is given twice; --help lists the options");
+            continue;
+        }
         if (argument == option_server_dir)
         {
             result.has_server_dir = true;

@@ -2,7 +2,7 @@
 // c_server_command_line: the options of the server program.
 //
 // The arguments after the program's name are read in turn; each is an option, and an option that
-// takes a value takes the argument after it. A later occurrence overrides an earlier one.
+// takes a value takes the argument after it. An option given twice is an error.
 // - "+server_dir <folder>": the user data folder; '\' becomes '/' and a '/' is appended unless the
 //   folder ends with one.
 // - "+bind_ip <a.b.c.d>": the address to bind: exactly four decimal numbers 0-255 joined by '.'.

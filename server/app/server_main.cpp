@@ -1,6 +1,7 @@
 #include "server/app/server_main.h"
 
 #include "engine/core/clock.h"
+#include "engine/core/data_file.h"
 #include "engine/core/file_lock.h"
 #include "engine/core/folders.h"
 #include "engine/core/rate_limited_log.h"
@@ -145,7 +146,19 @@ public:
     // EXIT_SUCCESS when the loop may run.
     int start()
     {
-        switch (load_server_config(m_config, m_platform.file_lock(), m_log))
+        // Started without the game data (a test's own folder), no tile can be checked.
+        std::error_code no_tiles;
+        server_tile_file_check tile_file_exists;
+        if (std::filesystem::is_directory("rom/data/tiles", no_tiles))
+        {
+            tile_file_exists = [this](std::string_view path)
+            {
+                return !data_file_missing(m_platform.file_lock(), data_location_rom,
+                                          vx_string(std::string(path).c_str()));
+            };
+        }
+        switch (load_server_config(m_config, m_platform.file_lock(), m_log, server_config_file_name,
+                                   tile_file_exists))
         {
         case e_server_config_load_result::ok:
             break;

@@ -5,6 +5,7 @@
 
 #include "net/messages/c_network_message.h"
 #include "server/session/c_network_player.h"
+#include "server/session/c_peer_intake.h"
 #include "settings/c_peer_sent_state.h"
 
 #include <array>
@@ -30,7 +31,9 @@ enum class e_peer_state : std::uint32_t
 class c_network_peer final : public c_network_player, public c_peer_sent_state
 {
 public:
-    // Received from this connection and not yet consumed.
+    // Received from this connection and not yet decoded: taken within a budget each tick.
+    c_peer_intake intake;
+    // Received from this connection, decoded and not yet consumed.
     c_network_message_list incoming;
     // This tick's messages, sent as one block.
     c_network_message_list outgoing;
@@ -67,6 +70,8 @@ public:
     std::optional<std::uint32_t> pending_since_ms;
     std::uint32_t refusals = 0;
     bool removal_queued = false;
+    // A refusal waits in the outgoing list: the connection is let go once it is sent.
+    bool refusal_sent = false;
     // Set when the authority teleported the peer's character.
     bool is_teleported = false;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -157,8 +158,8 @@ void c_network_session::handle_host_event(host_transport_event& event) noexcept
         {
             return;
         }
-        vx_binary_stream stream = count_received(*peer, event.data);
-        read_client_message_list(peer->incoming, stream, peer->peer_id);
+        (void)count_received(*peer, event.data);
+        take_into_intake(*peer, std::move(event.data));
         return;
     }
     case e_host_event::round_trip:
@@ -183,6 +184,7 @@ void c_network_session::take_host_events() noexcept
     {
         handle_host_event(*event);
     }
+    decode_intake();
     ++network_tick;
 }
 
@@ -526,6 +528,11 @@ void c_network_session::send_peer_messages() noexcept
                 peer.outgoing.destroy();
                 peer.large_outgoing.destroy();
                 queue_removal(peer.peer_id, e_peer_close::at_once);
+            }
+            else if (std::exchange(peer.refusal_sent, false) && m_host)
+            {
+                // After its refusal: the transport frees the connection once the client has it.
+                m_host->disconnect_peer(peer.peer_id, true);
             }
         }
         else if (m_local_client)

@@ -108,9 +108,11 @@ enum : std::int32_t
     refusal_ticket = 9,
 };
 
-// A connection without an admitted handshake is removed after this long; a refused one once its
-// refusal is sent.
+// A connection without an admitted handshake is removed after this long. A refused one stays
+// until the transport frees it (its refusal acknowledged, or a short wait later), and another
+// handshake on it is judged like the first, up to refusals_per_connection refusals.
 inline constexpr std::uint32_t pending_connection_limit_ms = 30000;
+inline constexpr std::uint32_t refusals_per_connection = 8;
 
 // What a client shows for a refusal with this reason.
 [[nodiscard]] const char* handshake_refusal_text(std::int32_t reason);
@@ -140,10 +142,15 @@ public:
     // Starts hosting with the server's own local client, peer 0, whose handshake waits in its
     // incoming list for the next server tick.
     void start_server_session() noexcept;
-    // One host transport event. Events for peer ids without a record are dropped.
+    // One host transport event. Events for peer ids without a record are dropped; a message waits
+    // undecoded in its peer's intake (dropped over the intake's cap).
     void handle_host_event(host_transport_event& event) noexcept;
-    // Every waiting host event, then one more network tick.
+    // Every waiting host event, then each peer's waiting messages within its budget of the tick
+    // (decode_intake), then one more network tick.
     void take_host_events() noexcept;
+    // Decodes each peer's waiting messages into its incoming list, as far as the tick's budget
+    // of the peer allows.
+    void decode_intake() noexcept;
 
     // ---- client ---------------------------------------------------------------------------------
 
@@ -263,6 +270,8 @@ public:
 
     std::uint32_t maximum_players = 10;
     vx_string password;
+    // What each remote peer may have decoded per tick and keep waiting.
+    peer_intake_limits intake_limits;
     // Queued by the presentation side for the local client; moved to its large list by the ticks.
     vx_event_queue<c_network_message> pending_large_messages;
     // Character records of removed peers (not owned), handled and emptied by the server tick.
@@ -388,12 +397,20 @@ private:
     // Reused by every serialisation; grows to the largest block written so far.
     std::vector<std::uint8_t> m_scratch;
     std::optional<std::int32_t> m_last_refusal;
+    // The time of the last server tick's intake, for the intake's caps.
+    std::uint32_t m_intake_now = 0;
     vx_string m_last_refusal_text;
 
     // Admission and intake helpers.
     void refuse(c_network_peer& peer, std::int32_t reason) noexcept;
     void log_refusal(const c_network_peer& peer, std::int32_t reason);
     void queue_removal_once(c_network_peer& peer) noexcept;
+    // A refused connection: the refusal leaves with the tick's sends and the transport frees the
+    // connection once it is acknowledged; the record stays until then.
+    void let_refused_go(c_network_peer& peer) noexcept;
+    // Queues a message for the peer's intake; drops it over the cap, and disconnects a peer that
+    // stays over it.
+    void take_into_intake(c_network_peer& peer, vx_array<std::uint8_t>&& block);
     // Admitted remote connections, those claiming `except_id` left out.
     [[nodiscard]] std::uint32_t count_admitted_remote(std::uint64_t except_id) const;
     [[nodiscard]] bool password_matches(const vx_string& offered) const;

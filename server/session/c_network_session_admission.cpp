@@ -103,6 +103,23 @@ void c_network_session::queue_removal_once(c_network_peer& peer) noexcept
     }
 }
 
+void c_network_session::let_refused_go(c_network_peer& peer) noexcept
+{
+    if (peer.local_flag != 0)
+    {
+        return;
+    }
+    if (peer.refusals >= refusals_per_connection)
+    {
+        // Enough tries on one connection: its last refusal goes out as its last block.
+        queue_removal_once(peer);
+        return;
+    }
+    // The refusal leaves with the tick's sends, followed by the disconnect that lets the connection
+    // go once the client has acknowledged it: the player always reads why.
+    peer.refusal_sent = true;
+}
+
 void c_network_session::log_refusal(const c_network_peer& peer, std::int32_t reason)
 {
     (void)m_refusal_log.write("refusal", "Refused peer " + std::to_string(peer.peer_id) + " (" +
@@ -201,8 +218,7 @@ bool c_network_session::admit_handshake(c_network_peer& peer,
         }
         log_refusal(peer, *refusal);
         ++peer.refusals;
-        // The refusal goes out as the connection's last block, and its slot is freed then.
-        queue_removal_once(peer);
+        let_refused_go(peer);
         return false;
     }
 
@@ -222,6 +238,8 @@ bool c_network_session::admit_handshake(c_network_peer& peer,
         return false;
     }
     peer.outgoing.push_back(std::move(reply));
+    // An earlier refusal in this tick no longer lets the connection go.
+    peer.refusal_sent = false;
     peer.state = e_peer_state::loading;
     peer.host_flag = peer.local_flag;
     peer.set_name(handshake.name.view());

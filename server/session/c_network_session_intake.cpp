@@ -23,9 +23,53 @@ c_addon_player addon_player_of(const c_network_peer& peer)
 
 } // namespace
 
+void c_network_session::take_into_intake(c_network_peer& peer, vx_array<std::uint8_t>&& block)
+{
+    if (peer.removal_queued)
+    {
+        return;
+    }
+    switch (peer.intake.push(std::move(block), m_intake_now, intake_limits))
+    {
+    case c_peer_intake::e_push::queued:
+        return;
+    case c_peer_intake::e_push::dropped:
+        (void)m_refusal_log.write("intake",
+                                  "Messages of peer " + std::to_string(peer.peer_id) + " (" + peer.address +
+                                      ") dropped: " + std::to_string(peer.intake.waiting()) + " messages, " +
+                                      std::to_string(peer.intake.held_bytes()) + " bytes wait to be read");
+        return;
+    case c_peer_intake::e_push::over_too_long:
+        // As a lost connection: at once, and the others hear the reason of a time-out.
+        (void)m_refusal_log.write("intake_disconnect",
+                                  "Disconnected peer " + std::to_string(peer.peer_id) + " (" + peer.address +
+                                      "): it sent more than it may for " +
+                                      std::to_string(intake_limits.over_cap_ms / 1000) + " s");
+        peer.intake.clear();
+        peer.removal_queued = true;
+        queue_removal(peer.peer_id, e_peer_close::at_once);
+        return;
+    }
+}
+
+void c_network_session::decode_intake() noexcept
+{
+    vx_array<std::uint8_t> block;
+    for (const vx_owned_ptr<c_network_peer>& peer : m_peers)
+    {
+        peer->intake.begin_tick();
+        while (peer->intake.take(block, intake_limits))
+        {
+            vx_binary_stream stream(std::span<const std::uint8_t>(block.data(), block.size()));
+            read_client_message_list(peer->incoming, stream, peer->peer_id);
+        }
+    }
+}
+
 void c_network_session::process_peer_messages(c_game_message_rings& rings, const c_handshake_world& world,
                                               c_addon_notifications& addons, std::uint32_t now_ms) noexcept
 {
+    m_intake_now = now_ms;
     // By index: a record is never deleted here, but a join appends nothing to this list either.
     for (std::uint32_t index = 0; index < m_peers.size(); ++index)
     {

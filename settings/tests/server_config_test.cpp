@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace
 {
@@ -85,7 +86,6 @@ TEST_F(ServerConfigFile, LoadsAndRewritesAsTheTableSays)
 {
     const std::vector<config_case> cases{
         {"no file", std::nullopt, expect_defaults_written},
-        {"empty file", "", expect_defaults_written},
         {"max_players at its bounds", server_data("max_players=\"1\""),
          [](const c_server_config& c, const attribute_list& f, const std::string&)
          {
@@ -109,8 +109,8 @@ TEST_F(ServerConfigFile, LoadsAndRewritesAsTheTableSays)
              EXPECT_EQ(attribute(f, "sunrise"), "0.99");
              EXPECT_EQ(attribute(f, "seed"), "4294967295");
          }},
-        {"every range at its lower bound, spaces and leading zeros",
-         server_data("port=\" 0001 \" day_night_length=\"1\" sunset=\"1e-2\" starting_currency=\"0\" "
+        {"every range at its lower bound and leading zeros",
+         server_data("port=\"0001\" day_night_length=\"1\" sunset=\"1e-2\" starting_currency=\"0\" "
                      "fish_spawn_rate=\"0\" seed=\"0\""),
          [](const c_server_config& c, const attribute_list& f, const std::string&)
          {
@@ -170,16 +170,6 @@ TEST_F(ServerConfigFile, LoadsAndRewritesAsTheTableSays)
          {
              EXPECT_LE(c.seed, 32767u);
              EXPECT_EQ(attribute(f, "seed"), std::to_string(c.seed));
-         }},
-        {"no server_data", "<?xml version=\"1.0\"?>\n<other port=\"1\"/>\n",
-         [](const c_server_config& c, const attribute_list& f, const std::string&)
-         {
-             // The constructor's values; the seed is the one drawn before reading.
-             EXPECT_LE(c.seed, 32767u);
-             EXPECT_EQ(attribute(f, "seed"), std::to_string(c.seed));
-             EXPECT_EQ(c.port, 25564u);
-             EXPECT_TRUE(c.playlists.empty());
-             EXPECT_EQ(attribute(f, "lightning"), "true");
          }},
         {"crash report address",
          server_data("crash_report_url=\"https://reports.example/submit\" lightning=\"false\""),
@@ -285,6 +275,12 @@ class ServerConfigRefuses : public user_folder_test, public ::testing::WithParam
 {
 };
 
+// The tiles the game data holds, as far as these tests are concerned.
+bool known_tile(std::string_view path)
+{
+    return path == "data/tiles/island12.xml" || path == "data/tiles/arid_island_5_14.xml";
+}
+
 TEST_P(ServerConfigRefuses, AValueItsKeyCannotTakeWithOneLineAndLeavesTheFileAsItWas)
 {
     const refused_config_case& c = GetParam();
@@ -292,9 +288,18 @@ TEST_P(ServerConfigRefuses, AValueItsKeyCannotTakeWithOneLineAndLeavesTheFileAsI
     put(path, c.content);
     c_server_config config;
     captured_log log;
-    EXPECT_EQ(load_server_config(config, file_lock(), log), e_server_config_load_result::invalid_value);
+    EXPECT_EQ(load_server_config(config, file_lock(), log, server_config_file_name, known_tile),
+              e_server_config_load_result::invalid_value);
     EXPECT_EQ(log.text(), "[ERROR] server_config.xml line " + c.line + "\n");
     EXPECT_EQ(contents(path), c.content);
+    // Nothing else was written beside it: no copy, no temporary.
+    std::size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(m_user))
+    {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1u);
 }
 
 const refused_config_case refused_config_cases[] = {
@@ -361,10 +366,80 @@ const refused_config_case refused_config_cases[] = {
     {"an element that is no key or list", server_data("", "\n<admin><id value=\"7\"/></admin>"),
      "3: \"admin\" is not a setting"},
     {"a key set twice", server_data("port=\"25564\"", "\n<port>25565</port>"), "3: port is set twice"},
+    {"an empty file", "", "1: the file is empty; remove it to start with the defaults"},
+    {"a misspelled root element", "<?xml version=\"1.0\"?>\n<server_dat password=\"x\"></server_dat>\n",
+     "2: the root element \"server_dat\" is not server_data"},
+    {"no element at all", "<?xml version=\"1.0\"?>\n<!-- settings -->\n", "1: no server_data element"},
+    {"another root element", "<?xml version=\"1.0\"?>\n<other port=\"1\"/>\n",
+     "2: the root element \"other\" is not server_data"},
+    {"a second root element", server_data("port=\"25564\"") + "<server_data port=\"1\"/>\n",
+     "3: a second root element \"server_data\" after server_data"},
+    {"a DOCTYPE",
+     "<?xml version=\"1.0\"?>\n<!DOCTYPE server_data [<!ENTITY n \"x\">]>\n<server_data name=\"&n;\"/>\n",
+     "2: a DOCTYPE is not allowed"},
+    {"a number with a blank before", server_data("port=\" 123\""),
+     "2: port \" 123\" is not a whole number from 1 to 65534"},
+    {"a number with a blank behind", server_data("sunrise=\"0.5 \""),
+     "2: sunrise \"0.5 \" is not a number from 0.01 to 0.99"},
+    {"an empty save_name", server_data("save_name=\"\""), "2: save_name \"\" is not a save name"},
+    {"base_island outside the game data", server_data("base_island=\"../../etc/passwd\""),
+     "2: base_island \"../../etc/passwd\" is not a file under rom/data/tiles/"},
+    {"base_island in another folder", server_data("base_island=\"data/debris/buoy.xml\""),
+     "2: base_island \"data/debris/buoy.xml\" is not a file under rom/data/tiles/"},
+    {"base_island below a tile folder", server_data("base_island=\"data/tiles/../../x.xml\""),
+     "2: base_island \"data/tiles/../../x.xml\" is not a file under rom/data/tiles/"},
+    {"base_island a tile the game data lacks", server_data("base_island=\"data/tiles/island99.xml\""),
+     "2: base_island \"data/tiles/island99.xml\" is not a file under rom/data/tiles/"},
+    {"a list given twice", server_data("", "\n<admins/>\n<admins><id value=\"7\"/></admins>"),
+     "4: admins is given twice"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ServerConfigRefuses, ::testing::ValuesIn(refused_config_cases),
                          [](const auto& info) { return case_name(info.param.label); });
+
+// The good twins of the refused files: each reads, and the admin's text is kept in the ".bak" the
+// first time the server rewrites it.
+TEST_F(ServerConfigFile, TheTwinsOfRefusedFilesReadAndTheAdminsTextIsKeptOnce)
+{
+    const std::string path = user(server_config_file_name);
+    const std::string backup = path + ".bak";
+    const std::string admin_text = "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- my server -->\n"
+                                   "<server_data port=\"123\" sunrise=\"0.5\" save_name=\"w\" "
+                                   "base_island=\"data/tiles/arid_island_5_14.xml\" password=\"hunter2\">\n"
+                                   "<admins><id value=\"7\"/></admins><blacklist/></server_data>\n";
+    put(path, admin_text);
+    c_server_config config;
+    captured_log log;
+    ASSERT_EQ(load_server_config(config, file_lock(), log, server_config_file_name, known_tile),
+              e_server_config_load_result::ok);
+    EXPECT_EQ(log.text(), "");
+    EXPECT_EQ(config.port, 123u);
+    EXPECT_EQ(config.save_name, vx_string("w"));
+    EXPECT_EQ(config.base_island, vx_string("data/tiles/arid_island_5_14.xml"));
+    EXPECT_TRUE(config.admins.contains(7));
+    EXPECT_EQ(contents(backup), admin_text);
+    constexpr auto owner_only = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+    EXPECT_EQ(std::filesystem::status(backup).permissions(), owner_only);
+    const std::string rewritten = contents(path);
+    EXPECT_NE(rewritten, admin_text);
+
+    // The server's own text read back changes nothing: the copy stays the admin's.
+    put(backup, "kept");
+    c_server_config again;
+    ASSERT_EQ(load_server_config(again, file_lock(), log, server_config_file_name, known_tile),
+              e_server_config_load_result::ok);
+    EXPECT_EQ(contents(path), rewritten);
+    EXPECT_EQ(contents(backup), "kept");
+
+    // A later change by the admin is kept again, over the older copy.
+    const std::string changed = rewritten.substr(0, rewritten.size() - 1) + "<!-- edited -->\n";
+    put(path, changed);
+    c_server_config third;
+    ASSERT_EQ(load_server_config(third, file_lock(), log, server_config_file_name, known_tile),
+              e_server_config_load_result::ok);
+    EXPECT_EQ(contents(backup), changed);
+    EXPECT_EQ(contents(path), rewritten);
+}
 
 TEST_F(ServerConfigFile, PlayerIdsReadSignedOrUnsignedAndOtherValuesAreReportedWithTheirLine)
 {
@@ -476,7 +551,8 @@ TEST_F(ServerConfigFile, AFailedWriteIsReportedAndKeepsTheOldFileAndTheValues)
     // The load itself succeeds: the server starts with the file's values.
     ASSERT_EQ(load_server_config(config, file_lock(), log), e_server_config_load_result::ok);
     EXPECT_EQ(config.port, 1234u);
-    EXPECT_EQ(log.text().rfind("[ERROR] Could not write server_config.xml: ", 0), 0u) << log.text();
+    // The admin's text cannot be kept aside either: the file is left as it is.
+    EXPECT_EQ(log.text().rfind("[ERROR] Could not write server_config.xml", 0), 0u) << log.text();
     EXPECT_EQ(log.text().find("hunter2"), std::string::npos);
     EXPECT_EQ(contents(path), old);
 

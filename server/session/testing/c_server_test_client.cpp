@@ -77,6 +77,17 @@ void c_server_test_client::upload_vehicle(const vehicle_upload& upload)
 void c_server_test_client::pump()
 {
     m_session.update_client();
+    if (c_network_peer* local = m_session.local_client(); local != nullptr && m_claimed_version)
+    {
+        for (vx_owned_ptr<c_network_message>& message : local->outgoing)
+        {
+            if (message->kind == c_network_message_client_to_server_handshake::kind_id)
+            {
+                static_cast<c_network_message_client_to_server_handshake&>(*message).version =
+                    vx_string(m_claimed_version->c_str());
+            }
+        }
+    }
     if (const c_network_peer* local = m_session.local_client())
     {
         for (const vx_owned_ptr<c_network_message>& message : local->incoming)
@@ -96,8 +107,13 @@ void c_server_test_client::pump()
     }
     m_session.process_server_messages(m_rings, m_world_hooks != nullptr ? *m_world_hooks : m_world,
                                       time_now_ms());
-    if (m_join && admitted())
+    // A game client sends its requests once a frame of its 60 Hz network tick, whatever the rate
+    // of its pumps.
+    const std::uint32_t now = time_now_ms();
+    if (m_join && admitted() &&
+        (!m_last_requests_ms || now - *m_last_requests_ms >= client_request_interval_ms))
     {
+        m_last_requests_ms = now;
         m_session.queue_client_requests(m_set_loaded_sent,
                                         [this](c_client_to_server_request_queue& requests)
                                         {

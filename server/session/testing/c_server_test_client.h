@@ -39,13 +39,16 @@ public:
     bool connect(std::uint16_t port, std::string_view name, std::string_view password);
     // Without a ticket the handshake carries an empty one. Set before connect.
     void send_ticket(bool send) { m_send_ticket = send; }
+    // The handshake claims this game version instead of the client's own. Set before connect.
+    void claim_version(std::string_view version) { m_claimed_version = std::string(version); }
     // Datagrams claim this player id instead of the key's own (an impostor: the ticket, signed
     // with the client's key, does not verify for it). Set before connect.
     void claim_player_id(std::uint64_t id) { m_claimed_player_id = id; }
     // The client's game ends at once: its network thread stops and nothing more is sent, not even
     // a disconnect.
     void vanish();
-    // Once admitted, the client reports itself loaded and sends a request message every pump.
+    // Once admitted, the client reports itself loaded and sends a request message every 16 ms (at
+    // the next pump), as a game client's 60 Hz network tick does.
     void join_when_admitted(bool join) { m_join = join; }
     // The messages that concern the world (the handshake's seed, the clock, players who left) go
     // to this world instead of the stand-in. Set before connect.
@@ -135,6 +138,9 @@ private:
     std::vector<std::function<void(c_client_to_server_request_queue&)>> m_requests;
     std::optional<std::uint16_t> m_claimed_peer_id;
     std::optional<std::uint64_t> m_claimed_player_id;
+    std::optional<std::string> m_claimed_version;
+    static constexpr std::uint32_t client_request_interval_ms = 16;
+    std::optional<std::uint32_t> m_last_requests_ms;
     bool m_vanished = false;
     bool m_set_loaded_sent = false;
     std::vector<std::uint32_t> m_message_kinds;

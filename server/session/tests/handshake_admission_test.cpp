@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -140,24 +141,69 @@ TEST_F(Admission, OnlyAdmittedConnectionsFillTheServer)
     EXPECT_EQ(refusals_of(retry), (std::vector<std::int32_t>{3}));
 }
 
-TEST_F(Admission, RefusedConnectionIsLetGoOnceItsRefusalIsSent)
+TEST_F(Admission, RefusedConnectionIsLetGoAfterItsRefusalAndMayTryAgainUntilThen)
 {
     session.password = "Harbour";
     c_network_peer& peer = connect_player(1);
     send_handshake(peer, "Harbor");
     process();
-    ASSERT_EQ(session.removal_queue().size(), 1u);
-    EXPECT_EQ(session.removal_queue().at(0).peer_id, 1);
-    EXPECT_EQ(session.removal_queue().at(0).close, e_peer_close::after_pending_data)
-        << "the refusal goes first";
-    EXPECT_EQ(messages_of<c_network_message_server_to_client_fail_handshake>(peer.outgoing).size(), 1u);
+    EXPECT_TRUE(session.removal_queue().empty()) << "the record stays until the transport frees it";
+    ASSERT_EQ(messages_of<c_network_message_server_to_client_fail_handshake>(peer.outgoing).size(), 1u);
 
-    // A second handshake on its way out is not examined.
+    // The tick's sends: the refusal, then the disconnect that waits for it to be acknowledged.
+    session.send_peer_messages();
+    std::vector<host_send_command> commands = sent();
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0].kind, e_host_command::send);
+    EXPECT_EQ(kinds_of(read_block(commands[0].data)),
+              (std::vector<std::uint32_t>{c_network_message_server_to_client_fail_handshake::kind_id}));
+    EXPECT_EQ(commands[1].kind, e_host_command::disconnect);
+    EXPECT_EQ(commands[1].peer_id, 1);
+    EXPECT_TRUE(commands[1].after_pending_data);
+
+    // A second handshake before the transport lets it go is judged like the first.
     send_handshake(peer, "Harbour");
     process();
-    EXPECT_FALSE(was_admitted(peer));
-    session.remove_departed({}, addons);
-    EXPECT_EQ(session.find_connection(1), nullptr);
+    EXPECT_TRUE(was_admitted(peer));
+    session.send_peer_messages();
+    commands = sent();
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(std::count_if(commands.begin(), commands.end(),
+                            [](const host_send_command& c) { return c.kind == e_host_command::disconnect; }),
+              0);
+}
+
+TEST_F(Admission, ARefusalAndAnAdmissionInOneTickLeaveTheConnectionOpen)
+{
+    session.password = "Harbour";
+    c_network_peer& peer = connect_player(1);
+    send_handshake(peer, "Harbor");
+    send_handshake(peer, "Harbour");
+    process();
+    EXPECT_TRUE(was_admitted(peer));
+    session.send_peer_messages();
+    for (const host_send_command& command : sent())
+    {
+        EXPECT_NE(command.kind, e_host_command::disconnect);
+    }
+}
+
+TEST_F(Admission, TooManyRefusalsOnOneConnectionLetItGo)
+{
+    session.password = "Harbour";
+    c_network_peer& peer = connect_player(1);
+    for (std::uint32_t i = 0; i < refusals_per_connection; ++i)
+    {
+        EXPECT_TRUE(session.removal_queue().empty()) << i;
+        send_handshake(peer, "Harbor");
+        process();
+    }
+    ASSERT_EQ(session.removal_queue().size(), 1u);
+    EXPECT_EQ(session.removal_queue().at(0).close, e_peer_close::after_pending_data)
+        << "the refusal goes first";
+    send_handshake(peer, "Harbour");
+    process();
+    EXPECT_FALSE(was_admitted(peer)) << "a connection on its way out is not examined";
 }
 
 TEST_F(Admission, ReturningPlayerTakesThePlaceOfItsOldConnection)
@@ -201,6 +247,14 @@ TEST_F(Admission, ClaimOnAJoinedPlayersIdWithoutItsKeyLeavesThatPlayerAlone)
     send_handshake(impostor, "", ticket_for(old));
     process();
     EXPECT_EQ(refusals_of(impostor), (std::vector<std::int32_t>{9}));
+    session.remove_departed({}, addons);
+    EXPECT_EQ(session.find_connection(1), &old);
+    EXPECT_TRUE(addons.leaves.empty());
+    // The transport lets the impostor's connection go once its refusal is acknowledged.
+    host_transport_event gone;
+    gone.kind = e_host_event::disconnected;
+    gone.peer_id = 2;
+    session.handle_host_event(gone);
     session.remove_departed({}, addons);
     EXPECT_EQ(session.find_connection(1), &old);
     EXPECT_EQ(addons.leaves, (std::vector<std::uint16_t>{2})) << "only the impostor goes";
@@ -266,7 +320,7 @@ TEST_F(Admission, ConnectionsThatNeverGetInAreLetGo)
     {
         send_handshake(stubborn, "", vx_string());
         process(1000 + pending_connection_limit_ms - 1);
-        EXPECT_EQ(session.removal_queue().size(), 1u) << "refused: queued at once, and once";
+        EXPECT_TRUE(session.removal_queue().empty()) << "refused: let go by the transport";
     }
     process(1000 + pending_connection_limit_ms);
     EXPECT_EQ(session.removal_queue().size(), 2u) << "each queued once";

@@ -54,6 +54,8 @@ TEST_F(SessionHostEvents, DataIsReadWithTheConnectionsOwnPeerId)
     const std::uint32_t size = block.size();
     host_transport_event event = data_event(3, std::move(block));
     session.handle_host_event(event);
+    EXPECT_TRUE(peer.incoming.empty()) << "decoded with the tick's intake, not on arrival";
+    session.decode_intake();
 
     ASSERT_EQ(kinds_of(peer.incoming), (std::vector<std::uint32_t>{3, 2}));
     EXPECT_EQ(messages_of<c_network_message_client_to_server_request>(peer.incoming)[0]->peer_id, 3)

@@ -115,6 +115,7 @@ TEST_F(Intake, ForgedSenderReachesTheRequestRingAsTheConnection)
     event.peer_id = 4;
     event.data = std::move(block);
     session.handle_host_event(event);
+    session.decode_intake();
     process();
     ASSERT_EQ(rings.pending_requests.size(), 1u);
     EXPECT_EQ(rings.pending_requests.at(0)->peer_id, 4);

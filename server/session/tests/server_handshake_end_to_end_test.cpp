@@ -8,6 +8,7 @@
 #include "net/transport/p2p_envelope.h"
 #include "server/app/tests/server_process.h"
 #include "server/session/testing/c_server_test_client.h"
+#include "server/session/tests/lossy_udp_relay.h"
 #include "world/objects/c_object_record.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +152,95 @@ TEST_F(ServerHandshake, RefusalsCarryTheirReason)
     EXPECT_EQ(second.refusal(), 3);
     EXPECT_EQ(second.refusal_text(), "Server is full");
 }
+
+// Every refusal code over real UDP, through a relay that drops a share of the datagrams each way:
+// the client reads its refusal, never only the end of its connection, three rounds in a row.
+class ServerRefusalDelivery : public ServerHandshake, public ::testing::WithParamInterface<double>
+{
+protected:
+    [[nodiscard]] std::string key_of(const char* who) const { return m_folder + "keys_" + who; }
+};
+
+TEST_P(ServerRefusalDelivery, EveryRefusalReachesTheClient)
+{
+    const double loss = GetParam();
+    struct refusal_case
+    {
+        const char* who;
+        const char* password;
+        std::int32_t reason;
+        bool whitelisted = true;
+        bool ticket = true;
+        const char* version = nullptr;
+    };
+    const refusal_case cases[] = {
+        {"no_password", "", 0},
+        {"mistyped", "harbour", 1},
+        {"old_version", "Harbour", 2, true, true, "v1.0.0"},
+        {"stranger", "Harbour", 5, false},
+        {"banned", "Harbour", 6},
+        {"no_ticket", "Harbour", 9, true, false},
+    };
+    std::string whitelist = "<whitelist>";
+    for (const char* who :
+         {"no_password", "mistyped", "old_version", "banned", "no_ticket", "first", "second"})
+    {
+        whitelist +=
+            "<id value=\"" +
+            std::to_string(static_cast<std::int64_t>(c_server_test_client(key_of(who)).player_id())) + "\"/>";
+    }
+    whitelist +=
+        "</whitelist><blacklist><id value=\"" +
+        std::to_string(static_cast<std::int64_t>(c_server_test_client(key_of("banned")).player_id())) +
+        "\"/></blacklist>";
+    ASSERT_NO_FATAL_FAILURE(start(1, whitelist));
+
+    std::uint32_t seed = 1;
+    // The relay outlives the client, whose goodbye on the way out goes through it.
+    const auto attempt = [&](const char* who, const char* password, bool ticket, const char* version,
+                             lossy_udp_relay& relay, c_server_test_client& client)
+    {
+        ASSERT_TRUE(relay.open());
+        client.send_ticket(ticket);
+        if (version != nullptr)
+            client.claim_version(version);
+        client.join_when_admitted(true);
+        ASSERT_TRUE(client.connect(relay.port(), who, password));
+        ASSERT_TRUE(client.pump_until([&] { return client.refusal().has_value() || client.admitted(); },
+                                      answer_limit))
+            << who << ": " << client.session().connect_error().c_str();
+    };
+    for (int round = 0; round < 3; ++round)
+    {
+        for (const refusal_case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.who) + ", round " + std::to_string(round));
+            lossy_udp_relay relay(m_port, loss, seed++);
+            c_server_test_client client(c.whitelisted ? key_of(c.who) : std::string());
+            ASSERT_NO_FATAL_FAILURE(attempt(c.who, c.password, c.ticket, c.version, relay, client));
+            EXPECT_EQ(client.refusal(), c.reason);
+            EXPECT_FALSE(client.admitted());
+        }
+    }
+    // The one slot taken, the next player reads that the server is full.
+    lossy_udp_relay first_relay(m_port, loss, 100);
+    c_server_test_client first(key_of("first"));
+    ASSERT_NO_FATAL_FAILURE(attempt("first", "Harbour", true, nullptr, first_relay, first));
+    ASSERT_TRUE(first.admitted()) << "refused with " << first.refusal().value_or(-1);
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE("full, round " + std::to_string(round));
+        first.pump();
+        lossy_udp_relay relay(m_port, loss, seed++);
+        c_server_test_client second(key_of("second"));
+        ASSERT_NO_FATAL_FAILURE(attempt("second", "Harbour", true, nullptr, relay, second));
+        EXPECT_EQ(second.refusal(), 3);
+        EXPECT_EQ(second.refusal_text(), "Server is full");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Loss, ServerRefusalDelivery, ::testing::Values(0.0, 0.2),
+                         [](const auto& info) { return info.param == 0.0 ? "None" : "TwentyPercent"; });
 
 TEST_F(ServerHandshake, JoinSnapshotComesInItsOrderWithTheJoinersCharacter)
 {
@@ -464,14 +554,17 @@ TEST_F(ServerHandshake, PlayerJoinsWithinTwoSecondsWhileOneAddressKeepsFillingTh
     }
     std::this_thread::sleep_until(fill_start + std::chrono::milliseconds(20000));
     filler.stop();
-    EXPECT_GT(filler.proofs(), 300u) << "the filler's addresses were proven";
+    // The address makes new connections as fast as its connect request bucket lets it: a burst of
+    // 16, then 8 a second.
+    EXPECT_GT(filler.proofs(), 150u) << "the filler's address was proven";
     const std::uint64_t rss_after = resident_kib(m_server->pid());
     ASSERT_NE(rss_before, 0u);
     EXPECT_LT(rss_after, rss_before + 16u * 1024u) << rss_before << " KiB before, " << rss_after << " after";
     // Each hit was logged, a few lines at most.
     EXPECT_TRUE(m_server->wait_for_output("connections not yet admitted", answer_limit))
         << m_server->output();
-    EXPECT_TRUE(m_server->wait_for_output("no handshake admitted within 10 s", answer_limit))
+    // The fill's last connections, not pushed out by newer ones, are closed 10 s after their proofs.
+    EXPECT_TRUE(m_server->wait_for_output("no handshake admitted within 10 s", answer_limit + answer_limit))
         << m_server->output();
 }
 
