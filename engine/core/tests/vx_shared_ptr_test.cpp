@@ -30,7 +30,8 @@ TEST(VxSharedPtr, CountsFollowTheHandles)
     EXPECT_EQ(second.get(), first.get());
 
     second.copy_from(first); // same block: nothing changes
-    second = second;
+    const auto& same = second; // self-assignment (through a reference, which the compiler accepts)
+    second = same;
     EXPECT_EQ(first.count(), 2u);
 
     first.release();

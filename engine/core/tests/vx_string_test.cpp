@@ -201,7 +201,8 @@ TEST(VxString, AssignFromOwnText)
     EXPECT_EQ(s, "tail");
     EXPECT_EQ(s.capacity(), 32u);
 
-    s = s;
+    const vx_string& same = s; // self-assignment (through a reference, which the compiler accepts)
+    s = same;
     EXPECT_EQ(s, "tail");
 }
 
