@@ -201,7 +201,8 @@ TEST(VxString, AssignFromOwnText)
     EXPECT_EQ(s, "tail");
     EXPECT_EQ(s.capacity(), 32u);
 
-    const vx_string& same = s; // self-assignment (through a reference, which the compiler accepts)
+    // Self-assignment, through a reference (which the compiler accepts).
+    const vx_string& same = s;
     s = same;
     EXPECT_EQ(s, "tail");
 }
