@@ -65,26 +65,30 @@ phase_names=()
 phase_cpu=()
 phase_wall=()
 
-cpu_seconds() {
+# Sets cpu_total to the CPU seconds so far. `times` runs in this shell (in a subshell it would
+# count only the subshell).
+cpu_total=0
+cpu_now() {
   local t
   t=$(mktemp)
   times >"$t"
-  awk 'NR == 1 || NR == 2 {
+  cpu_total=$(awk 'NR == 1 || NR == 2 {
     split($1, u, /[ms]/); split($2, s, /[ms]/); total += u[1] * 60 + u[2] + s[1] * 60 + s[2] }
-    END { printf "%.2f\n", total }' "$t"
+    END { printf "%.2f\n", total }' "$t")
   rm -f "$t"
 }
 
 # phase <name> <command...>: runs the command and records its cost.
 phase() {
-  local name=$1 cpu0 wall0 cpu1
+  local name=$1 cpu0 wall0
   shift
-  cpu0=$(cpu_seconds)
+  cpu_now
+  cpu0=$cpu_total
   wall0=$EPOCHREALTIME
   "$@"
-  cpu1=$(cpu_seconds)
+  cpu_now
   phase_names+=("$name")
-  phase_cpu+=("$(awk -v a="$cpu0" -v b="$cpu1" 'BEGIN { printf "%.0f", b - a }')")
+  phase_cpu+=("$(awk -v a="$cpu0" -v b="$cpu_total" 'BEGIN { printf "%.0f", b - a }')")
   phase_wall+=("$(awk -v a="$wall0" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.0f", b - a }')")
 }
 
